@@ -1,0 +1,67 @@
+# Shared build rules. Each src/<unit>/CMakeLists.txt calls vantoria_library;
+# each test file tests/<unit>/<name>_test.cpp becomes its own test program.
+
+set(VANTORIA_WARNINGS -Wall -Wextra)
+
+# vantoria_library(<unit> DEPENDS <units...> LIBS <other targets...>)
+# Sources are every .cpp in the folder; headers are reached as "<unit>/x.h".
+function(vantoria_library unit)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(vt_${unit} STATIC ${srcs} ${hdrs})
+  target_include_directories(vt_${unit} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(vt_${unit} PRIVATE ${VANTORIA_WARNINGS})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(vt_${unit} PUBLIC vt_${dep})
+  endforeach()
+  target_link_libraries(vt_${unit} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# vantoria_tests(<unit> [LIBS <extra targets...>])
+# Every <name>_test.cpp in the current folder is one test program linking
+# vt_<unit>. A file that defines its own main() links plain GTest; the others
+# get the shared main of tests/support (offscreen QApplication, fresh
+# VANTORIA_HOME).
+function(vantoria_tests unit)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(name ${t} NAME_WE)
+    set(exe ${unit}_${name})
+    add_executable(${exe} ${t} ${helpers})
+    target_compile_options(${exe} PRIVATE ${VANTORIA_WARNINGS})
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    file(READ ${t} body)
+    string(FIND "${body}" "int main(" has_main)
+    if(has_main EQUAL -1)
+      target_link_libraries(${exe} PRIVATE vt_test_main)
+    else()
+      target_link_libraries(${exe} PRIVATE vt_test_support GTest::gtest GTest::gmock)
+    endif()
+    if(TARGET vt_${unit})
+      target_link_libraries(${exe} PRIVATE vt_${unit})
+    endif()
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${exe} PRIVATE
+      VANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      VANTORIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTORIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                 LABELS ${unit}
+                 TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# vantoria_bench(<file.cpp> LIBS <targets...>): a benchmark program under bench/.
+function(vantoria_bench src)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(bench_${name} ${src})
+  target_compile_options(bench_${name} PRIVATE ${VANTORIA_WARNINGS})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS})
+  target_compile_definitions(bench_${name} PRIVATE VANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()

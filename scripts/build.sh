@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds the project into ${VANTORIA_BUILD_DIR:-build}.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"
+# The compiler cache lives outside the checkout, so a fresh clone reuses it.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vantoria-ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+GENERATOR=()
+if command -v ninja >/dev/null 2>&1; then GENERATOR=(-G Ninja); fi
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$BUILD_DIR" -j "${VANTORIA_JOBS:-$(nproc)}" "$@"

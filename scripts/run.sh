@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the terminal. With no broker
+# configured (no ini/ip.ini in the base folder) it runs against the local
+# fake broker of tests/peers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+bash scripts/build.sh --target vantoria fix
+
+BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"
+export VANTORIA_HOME="${VANTORIA_HOME:-$PWD/$BUILD_DIR/home}"
+mkdir -p "$VANTORIA_HOME"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+peer_pids=()
+cleanup() { for p in "${peer_pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+if [ ! -f "$VANTORIA_HOME/ini/ip.ini" ] && [ -x scripts/start_peers.sh ]; then
+  # Starts the fake broker and writes the settings that point at it.
+  source scripts/start_peers.sh
+fi
+
+"$BUILD_DIR/vantoria" "$@"

@@ -1,0 +1,21 @@
+#pragma once
+// A fresh base folder for one test program: VANTORIA_HOME points at a new
+// temporary folder for the program's whole run, removed at exit.
+#include <string>
+
+namespace testsupport {
+
+// The temporary base folder made by the shared test main (or by
+// make_test_home for programs with their own main).
+const std::string& test_home();
+
+// Creates a new temporary folder, points VANTORIA_HOME at it and returns it.
+std::string make_test_home();
+
+// Removes everything under the base folder, keeping the folder itself.
+void clear_test_home();
+
+// Absolute path of a file in the source tree ("tests/core/data/x.ini").
+std::string source_path(const std::string& relative);
+
+} // namespace testsupport
