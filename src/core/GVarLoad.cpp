@@ -1,0 +1,3 @@
+#include "core/GVar.h"
+
+void GVar::load_ini_files() {}

@@ -1,0 +1,48 @@
+#pragma once
+// Once a second, has the GUI thread turn the grey (changed) cells of two
+// watched grid columns back to black, on the visible rows only.
+#include <ace/Thread_Mutex.h>
+#include <atomic>
+#include <thread>
+
+#include "platform/Graphics.h"
+
+// What the refresh pass needs of a grid; the board's grid is adapted to it.
+class ICellColorGrid {
+public:
+    virtual ~ICellColorGrid() = default;
+    virtual int TopRow() const = 0;
+    virtual int VisibleRowCount() const = 0;
+    virtual int RowCount() const = 0;
+    virtual TColor cell_color(int col, int row) const = 0;
+    virtual void set_cell_color(int col, int row, TColor color) = 0;
+};
+
+class RefreshThread {
+public:
+    RefreshThread(ACE_Thread_Mutex* grid_mutex, ICellColorGrid* grid, bool create_suspended = false);
+    virtual ~RefreshThread();
+
+    void set_col1(int col) { column1 = col; }
+    void set_col2(int col) { column2 = col; }
+    // Later passes do nothing; the owner calls it before freeing its grid.
+    void detach();
+    // One pass; runs on the GUI thread.
+    void reset_grey_cells();
+
+    void Start();
+    void Terminate();
+    // Asks the thread to stop and waits for it.
+    void WaitFor();
+
+protected:
+    virtual void Execute();
+
+private:
+    std::atomic<ACE_Thread_Mutex*> grid_mutex;
+    std::atomic<ICellColorGrid*> grid;
+    std::atomic<int> column1{-1};
+    std::atomic<int> column2{-1};
+    std::atomic<bool> terminated{false};
+    std::thread worker;
+};
