@@ -1,0 +1,56 @@
+#pragma once
+// TIniFile with the private-profile semantics the program relies on:
+// sections and keys match without regard to ASCII case, values are trimmed
+// (and one pair of surrounding quotes is stripped, as the Windows profile
+// reader does), a missing file reads as empty, a new key goes at the end of
+// its section, a new section at the end of the file, and every write reaches
+// the disk at once through a temporary file renamed into place. Comment
+// lines (';') and lines the reader does not understand are kept on rewrite.
+// The file is read again on each call, so two TIniFile objects on one file
+// see each other's writes (as on Windows).
+#include <stdexcept>
+#include <string>
+
+class TStringList;
+
+class TIniFile {
+public:
+    // The path is used as given; callers build it under the base folder.
+    // An existing file whose name differs only in letter case is used.
+    explicit TIniFile(const std::string& path);
+
+    const std::string& FileName() const { return path_; }
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    int ReadInteger(const std::string& section, const std::string& key, int def) const;
+    // "0"/"1" and the other StrToBool texts; anything else gives def.
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    double ReadFloat(const std::string& section, const std::string& key, double def) const;
+
+    // Writes throw EIniFileException when the file cannot be written.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);  // "1"/"0"
+    void WriteFloat(const std::string& section, const std::string& key, double value);
+
+    // The lists are cleared first; keys and sections in file order.
+    void ReadSection(const std::string& section, TStringList& keys) const;
+    void ReadSections(TStringList& sections) const;
+    void ReadSectionValues(const std::string& section, TStringList& lines) const;  // "key=value"
+
+    void DeleteKey(const std::string& section, const std::string& key);
+    void EraseSection(const std::string& section);
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+
+    // Writes are immediate; kept for VCL callers.
+    void UpdateFile() {}
+
+private:
+    std::string path_;
+};
+
+class EIniFileException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

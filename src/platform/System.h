@@ -1,0 +1,80 @@
+#pragma once
+// Stand-ins for the Win32 services the program calls: the single-instance
+// lock, starting programs, opening links, random bytes, the trade sound,
+// machine and OS texts.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The single-instance lock: an flock()ed file. The kernel drops the lock
+// when the process ends in any way (also SIGKILL), so a crashed run never
+// leaves it held. The file itself stays; only the lock matters.
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    ~InstanceLock();  // releases
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Takes the lock on path (created when missing) without waiting. True
+    // when this object now holds it; false when another process (or another
+    // InstanceLock) holds it, or the file cannot be opened (*why tells).
+    bool acquire(const std::string& path, std::string* why = nullptr);
+    void release();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Default path of the program's lock: base_folder()/<name>.lock.
+std::string instance_lock_path(const std::string& name);
+
+// Outcome of starting a program.
+struct RunResult {
+    bool started = false;   // the program could be executed
+    bool finished = false;  // it ended within the wait
+    int exit_code = -1;     // when finished: its exit code (128 + signal when killed by one)
+    int pid = -1;
+    std::string error;      // why it did not start
+};
+
+// Starts argv[0] (looked up in PATH when it holds no '/') with the
+// arguments as given, never through a shell, in working_dir when not
+// empty. Does not wait; the child is reaped in the background.
+RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir = "");
+
+// As start_program, then waits at most timeout_ms for it to end. A program
+// still running after the wait is left running (finished = false).
+RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir = "");
+
+// Opens a link or a file with the desktop's handler (xdg-open). True when
+// xdg-open could be started.
+bool open_document(const std::string& url_or_path);
+
+// Random bytes from the kernel (getrandom). False only when the kernel
+// refuses.
+bool random_bytes(void* buf, std::size_t n);
+std::string random_bytes(std::size_t n);
+
+// Plays a WAV file without waiting, through the first installed player of
+// pw-play, paplay, aplay. Returns false (and does nothing, shows nothing)
+// when the file is missing or no player is installed.
+bool play_sound(const std::string& wav_path);
+// The player that play_sound would use ("" when none); overridable for tests.
+std::string sound_player();
+void set_sound_players(const std::vector<std::string>& candidates);
+
+// The machine's host name.
+std::string computer_name();
+// "Linux <release> <machine>" and the distribution's PRETTY_NAME when known.
+std::string os_text();
+
+// Process id of the running program.
+int current_pid();
+
+} // namespace platform
