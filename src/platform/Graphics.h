@@ -315,3 +315,168 @@ class TBrush : public TGraphicsObject {
 namespace platform {
 std::uint32_t apply_rop2(TPenMode mode, std::uint32_t pen, std::uint32_t dest);
 }
+
+// ---------------------------------------------------------------------------
+// Text alignment (SetTextAlign), DrawText flags and background modes, with
+// the Windows values.
+constexpr unsigned TA_NOUPDATECP = 0, TA_UPDATECP = 1;
+constexpr unsigned TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6;
+constexpr unsigned TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
+constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
+                   DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
+                   DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+                   DT_END_ELLIPSIS = 0x8000;
+constexpr int TRANSPARENT = 1, OPAQUE = 2;
+
+class TBitmap;
+
+// GDI-style drawing. A canvas draws either on an image (a TBitmap, or a
+// form's backing image), where every pen mode is exact per pixel, or on a
+// painter that Qt gives during a paint (a grid's owner-drawn cell), where
+// the non-copy modes fall back to Qt's raster operations.
+//
+// GDI's rules that callers rely on: LineTo leaves the end point unpainted;
+// Rectangle and FillRect exclude the right and bottom edges; the pen mode
+// applies to the brush fill of Rectangle, Ellipse and Polygon too; dashed
+// 1-pixel lines use GDI's patterns and fill their gaps with the background
+// colour unless the background mode is TRANSPARENT; a pen wider than 1 draws
+// solid whatever its style.
+class TCanvas {
+ public:
+  TCanvas();
+  explicit TCanvas(QImage* image);
+  explicit TCanvas(QPainter* painter);
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+  ~TCanvas();
+
+  // Retargets the canvas (nullptr detaches). Pen, brush and font stay.
+  void SetTarget(QImage* image);
+  void SetTarget(QPainter* painter);
+  QImage* TargetImage() const { return image_; }
+
+  TPen* Pen() { return &pen_; }
+  TBrush* Brush() { return &brush_; }
+  TFont* Font() { return &font_; }
+
+  TPoint PenPos() const { return pen_pos_; }
+  void setPenPos(TPoint p) { pen_pos_ = p; }
+  void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
+  void LineTo(int x, int y);
+  void Polyline(const TPoint* points, int count);
+  void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), static_cast<int>(points.size())); }
+  void Polygon(const TPoint* points, int count);
+  void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), static_cast<int>(points.size())); }
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  void Ellipse(int x1, int y1, int x2, int y2);
+  void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+  void FillRect(const TRect& r);
+  void FrameRect(const TRect& r);
+
+  TColor Pixels(int x, int y) const;
+  void setPixels(int x, int y, TColor color);
+
+  // Text, in the canvas font, placed by the text alignment; the background is
+  // the brush colour unless the background mode is TRANSPARENT. TextOut moves
+  // the pen to the end of the text, as the VCL does.
+  void TextOut(int x, int y, const std::string& text);
+  // Text clipped to the rectangle, its top left at (x, y).
+  void TextRect(const TRect& r, int x, int y, const std::string& text);
+  // Single-line DrawText: the text placed in the rectangle by the DT_ flags;
+  // DT_CALCRECT only measures (right and bottom become the text's extent).
+  int DrawText(const std::string& text, TRect& r, unsigned flags);
+  int TextWidth(const std::string& text) const;
+  int TextHeight(const std::string& text) const;
+  TPoint TextExtent(const std::string& text) const;
+
+  unsigned SetTextAlign(unsigned align);
+  unsigned TextAlign() const { return text_align_; }
+  int SetBkMode(int mode);
+  int BkMode() const { return bk_mode_; }
+  TColor SetBkColor(TColor color);
+  TColor SetTextColor(TColor color);
+
+  // Clipping: the target's whole area unless narrowed.
+  TRect ClipRect() const;
+  void SetClipRect(const TRect& r);
+  void ResetClipRect();
+
+  // Copies (and stretches) src's rectangle of another canvas into dest.
+  void CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect);
+  void Draw(int x, int y, TBitmap* bitmap);
+  void StretchDraw(const TRect& dest, TBitmap* bitmap);
+
+  // Fires after each drawing call (a form repaints its screen from it).
+  std::function<void()> OnChange;
+
+ private:
+  struct Impl;
+  friend struct Impl;
+  void penChanged();
+  void brushChanged();
+  void fontChanged();
+  void changed();
+
+  TPen pen_;
+  TBrush brush_;
+  TFont font_;
+  TPoint pen_pos_;
+  QImage* image_ = nullptr;
+  QPainter* painter_ = nullptr;  // borrowed
+  unsigned text_align_ = TA_LEFT | TA_TOP;
+  int bk_mode_ = OPAQUE;
+  TColor bk_color_ = clWhite;
+  TColor text_color_ = clWindowText;
+  std::unique_ptr<Impl> d_;
+};
+
+// Windows-style calls on a canvas, as the original code makes them on
+// Canvas->Handle.
+unsigned SetTextAlign(TCanvas* canvas, unsigned align);
+int SetBkMode(TCanvas* canvas, int mode);
+TColor SetTextColor(TCanvas* canvas, TColor color);
+TColor SetBkColor(TCanvas* canvas, TColor color);
+int DrawText(TCanvas* canvas, const std::string& text, int length, TRect* r, unsigned flags);
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+// A bitmap with its canvas. A new or grown area is white.
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(int width, int height);
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+  ~TBitmap();
+
+  int Width() const;
+  int Height() const;
+  void setWidth(int w) { SetSize(w, Height()); }
+  void setHeight(int h) { SetSize(Width(), h); }
+  // Keeps the old content at the top left.
+  void SetSize(int w, int h);
+  bool Empty() const { return Width() == 0 || Height() == 0; }
+  TPixelFormat PixelFormat() const { return pixel_format_; }
+  void setPixelFormat(TPixelFormat f) { pixel_format_ = f; }
+  bool Transparent() const { return transparent_; }
+  void setTransparent(bool v) { transparent_ = v; }
+  TColor TransparentColor() const { return transparent_color_; }
+  void setTransparentColor(TColor c) { transparent_color_ = c; }
+
+  TCanvas* Canvas() { return canvas_.get(); }
+  const QImage& Image() const;
+  QImage& Image();
+  void Assign(const TBitmap& other);
+
+  // PNG or BMP by the file's extension; false when it cannot be written/read.
+  bool SaveToFile(const std::string& path) const;
+  bool LoadFromFile(const std::string& path);
+
+ private:
+  std::unique_ptr<QImage> image_;
+  std::unique_ptr<TCanvas> canvas_;
+  TPixelFormat pixel_format_ = pfDevice;
+  bool transparent_ = false;
+  TColor transparent_color_ = clDefault;
+};
