@@ -1,0 +1,137 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+void global_init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    const HttpRequest* request;
+    HttpResponse* response;
+    CURL* curl;
+    bool headers_told = false;
+};
+
+void read_head(CURL* curl, HttpResponse& response)
+{
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    char* content_type = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
+        response.content_type = content_type;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        response.content_length = static_cast<long long>(length);
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (!t->headers_told) {
+        t->headers_told = true;
+        read_head(t->curl, *t->response);
+        if (t->request->on_headers)
+            t->request->on_headers(*t->response);
+    }
+    t->response->received += n;
+    if (t->request->on_data)
+        return t->request->on_data(data, n) ? n : 0;
+    t->response->body.append(data, n);
+    return n;
+}
+
+HttpFailure classify(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return HttpFailure::None;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return HttpFailure::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailure::Timeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return HttpFailure::NameNotResolved;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return HttpFailure::Certificate;
+    default:
+        return HttpFailure::Other;
+    }
+}
+
+} // namespace
+
+HttpResponse http_request(const HttpRequest& request)
+{
+    global_init();
+    HttpResponse response;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        response.error_text = "curl_easy_init failed";
+        return response;
+    }
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    Transfer transfer{&request, &response, curl};
+    curl_slist* headers = nullptr;
+    for (const auto& h : request.headers)
+        headers = curl_slist_append(headers, h.c_str());
+    // No "Expect: 100-continue" round trip on POST.
+    headers = curl_slist_append(headers, "Expect:");
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    if (!request.user_agent.empty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
+    if (!request.extra_ca_file.empty()) {
+        // The extra bundle as the CA file, the system's folder beside it.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, request.extra_ca_file.c_str());
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, info && info->capath ? info->capath : "/etc/ssl/certs");
+    }
+    if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    CURLcode code = curl_easy_perform(curl);
+    response.curl_code = static_cast<int>(code);
+    response.failure = classify(code);
+    response.ok = code == CURLE_OK;
+    if (!response.ok)
+        response.error_text = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+    response.content_type.clear();
+    read_head(curl, response);
+
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return response;
+}
+
+} // namespace platform
