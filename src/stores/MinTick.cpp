@@ -1,0 +1,627 @@
+#include "stores/MinTick.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "platform/SysUtils.h"
+#include "stores/StockBase.h"
+#include "stores/slot_labels.h"
+
+// ---------------------------------------------------------------- records
+
+Sec_Tick* SecMap::find(int32_t seq) const
+{
+    auto it = std::lower_bound(ticks.begin(), ticks.end(), seq,
+                               [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
+    return it != ticks.end() && (*it)->seq == seq ? *it : nullptr;
+}
+
+void SecMap::insert(Sec_Tick* tick)
+{
+    // Serials arrive almost always in order: append is the common case.
+    if (ticks.empty() || ticks.back()->seq < tick->seq) {
+        ticks.push_back(tick);
+        return;
+    }
+    auto it = std::lower_bound(ticks.begin(), ticks.end(), tick->seq,
+                               [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
+    if (it != ticks.end() && (*it)->seq == tick->seq)
+        return;
+    ticks.insert(it, tick);
+}
+
+Min_Tick& Min_Tick::operator=(const Min_Tick& other)
+{
+    if (this == &other)
+        return *this;
+    seq = other.seq;
+    hour = other.hour;
+    min = other.min;
+    sec = other.sec;
+    tQ = other.tQ;
+    totQ = other.totQ;
+    UpDn = other.UpDn;
+    bP = other.bP;
+    sP = other.sP;
+    open = other.open;
+    high = other.high;
+    low = other.low;
+    tP = other.tP;
+    flag = other.flag;
+    secs.reset();
+    return *this;
+}
+
+Min_Tick& Min_Tick::clear()
+{
+    seq = hour = min = sec = tQ = totQ = 0;
+    UpDn = bP = sP = open = high = low = tP = 0;
+    flag = false;
+    return *this;
+}
+
+// ---------------------------------------------------------------- store state
+
+namespace {
+
+constexpr int32_t SECOND_TICK_LIMIT = 50000;
+
+struct Seconds {
+    std::deque<Sec_Tick> store;  // stable addresses; owns the ticks
+    SecMap index;
+};
+
+int two_digits(const std::string& s, std::size_t pos)
+{
+    if (pos + 1 >= s.size() || s[pos] < '0' || s[pos] > '9' || s[pos + 1] < '0' || s[pos + 1] > '9')
+        return 0;
+    return (s[pos] - '0') * 10 + (s[pos + 1] - '0');
+}
+
+std::string two(int v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string fixed(double v, int digits)
+{
+    return FloatToStrF(v, ffFixed, 10, digits);
+}
+
+// Volume sums kept in range of the 32-bit minute fields.
+int32_t clamp32(double v)
+{
+    if (v > static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (v < static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+struct MinTick::Series {
+    bool min_entry = false;  // has an entry in the minute table, possibly holding none
+    std::unique_ptr<MinMap> minutes;
+    bool sec_entry = false;
+    std::unique_ptr<Seconds> seconds;
+
+    bool has_stat = false;
+    float MxQ = 0;
+    float MaxVal = -999999;
+    int32_t MaxLoc = -1;
+    float MinVal = 999999;
+    int32_t MinLoc = -1;
+    bool has_storage = false;
+    bool storageFlag = false;
+    int32_t storageSeq = 0;
+
+    // The minute of the previous trade: most trades land in it again.
+    int32_t last_index = INT32_MIN;
+    Min_Tick* last_minute = nullptr;
+
+    void initial_stats()
+    {
+        has_stat = true;
+        MxQ = 0;
+        MaxVal = -999999;
+        MinVal = 999999;
+        MaxLoc = -1;
+        MinLoc = -1;
+    }
+    void initial_storage()
+    {
+        has_storage = true;
+        storageFlag = false;
+        storageSeq = 0;
+    }
+    void drop_minutes()
+    {
+        minutes.reset();
+        last_index = INT32_MIN;
+        last_minute = nullptr;
+    }
+};
+
+struct MinTick::Window {
+    int s = 0;
+    int e = 0;
+    bool crossing = false;
+    bool spread = false;
+    bool uses_main = false;
+};
+
+struct MinTick::Trade {
+    int32_t seq = 0;
+    int32_t hour = 0;
+    int32_t min = 0;
+    int32_t sec = 0;
+    float tP = 0, bP = 0, sP = 0, UpDn = 0;
+    double tQ = 0, totQ = 0;
+    float open = 0, high = 0, low = 0;
+};
+
+struct MinTick::SecResult {
+    bool go_on = true;
+    Sec_Tick* tick = nullptr;
+    bool resent = false;
+    double volume_diff = 0;
+    bool over_limit = false;
+};
+
+MinTick::MinTick()
+{
+    if (stores::setting_is_yes("DEBUG_MINTICK"))
+        log.open("min_tick");
+
+    GVar* gvar = MyGVar::instance();
+    std::string st = gvar->get("MAIN_ST");
+    std::string et = gvar->get("MAIN_ET");
+    const bool st_given = !st.empty();
+    if (st.empty())
+        st = "09:00";
+    if (et.empty())
+        et = "13:30";
+
+    startSlot = slot_of_time(st, 36);
+    if (et > st) {
+        const int j = first_slot_at_or_after(et, startSlot);
+        if (j >= 0)
+            endSlot = j;
+    } else {
+        const int k = first_slot_at_or_after(et, 0);
+        if (k >= 0)
+            endSlot = k + 96;
+    }
+    if (st_given) {
+        gvar->set("TO_TIME_ST", std::to_string(startSlot));
+        gvar->set("TO_TIME_ED", std::to_string(endSlot));
+    }
+    ext_future = read_file_text(stores::base_path("ini/ext_future.ini"));
+}
+
+MinTick::~MinTick()
+{
+    clear_data();
+}
+
+void MinTick::log_line(const std::string& text) const
+{
+    log.write(text);
+}
+
+bool MinTick::logs_trades_of(const std::string& id)
+{
+    return id == "1000" || id == "4000" || !(id.size() >= 4 && id.compare(2, 2, "00") == 0);
+}
+
+MinTick::Window MinTick::window_for(const std::string& id, const std::string& mt, const NameValue* record) const
+{
+    Window w;
+    if (mt == "3") {
+        w.s = 35;
+        w.e = 55;
+        if (id.compare(0, 2, "TW") == 0)
+            w.e = 57;
+        else if (!ext_future.empty() && ext_future.find(id.substr(0, 3)) != std::string::npos)
+            w.e = 65;
+        w.spread = id.find('/') != std::string::npos;
+    } else if (mt == "6") {
+        w.s = record ? to_int_trim(record->get("st_idx")) : 0;
+        w.e = (record ? to_int_trim(record->get("ed_idx")) : 0) % 96;
+        w.crossing = w.e < w.s;
+    } else if (mt == "7") {
+        w.s = 36;
+        w.e = 60;
+    } else {
+        w.s = startSlot;
+        w.e = endSlot;
+        w.uses_main = true;
+    }
+    return w;
+}
+
+MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, const std::string& mt)
+{
+    SecResult r;
+    if (trade.totQ >= SECOND_TICK_LIMIT) {
+        r.over_limit = true;
+        return r;
+    }
+    if (stock.seconds) {
+        if (Sec_Tick* known = stock.seconds->index.find(trade.seq)) {
+            if (known->sec == trade.sec && known->tQ == static_cast<float>(trade.tQ) && known->tP == trade.tP) {
+                r.go_on = false;
+                return r;
+            }
+            r.resent = true;
+            if (known->tQ != static_cast<float>(trade.tQ))
+                r.volume_diff = trade.tQ - known->tQ;
+            r.tick = known;
+        } else {
+            stock.seconds->store.emplace_back();
+            r.tick = &stock.seconds->store.back();
+            r.tick->seq = trade.seq;
+            stock.seconds->index.insert(r.tick);
+        }
+    } else if (mt != "9" && mt != "3") {
+        stock.sec_entry = true;
+        stock.seconds = std::make_unique<Seconds>();
+        stock.seconds->store.emplace_back();
+        r.tick = &stock.seconds->store.back();
+        r.tick->seq = trade.seq;
+        stock.seconds->index.insert(r.tick);
+    }
+    if (r.tick) {
+        r.tick->seq = trade.seq;
+        r.tick->sec = trade.sec;
+        r.tick->tQ = static_cast<float>(trade.tQ);
+        r.tick->bP = trade.bP;
+        r.tick->sP = trade.sP;
+        r.tick->tP = trade.tP;
+    }
+    return r;
+}
+
+bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index, const Trade& trade,
+                            const SecResult& sec, const std::string& mt, const Window& w, int mode, bool from_nv)
+{
+    if (!stock.minutes) {
+        stock.min_entry = true;
+        stock.minutes = std::make_unique<MinMap>();
+        stock.last_index = INT32_MIN;
+        stock.last_minute = nullptr;
+        stock.initial_stats();
+    }
+    if (w.crossing && index < w.s * 15)
+        index += 1440;
+
+    Min_Tick* minute;
+    if (stock.last_minute && stock.last_index == index) {
+        minute = stock.last_minute;
+    } else {
+        auto it = stock.minutes->find(index);
+        minute = it == stock.minutes->end() ? nullptr : &it->second;
+    }
+
+    if (minute) {
+        const int32_t totq_before = minute->totQ;
+        minute->sec = trade.sec;
+        minute->seq = trade.seq;
+        minute->bP = trade.bP;
+        minute->sP = trade.sP;
+        minute->tP = trade.tP;
+        if (mt == "8") {
+            minute->tQ = 0;
+        } else if (mt == "1" || mt == "2" || mt == "3" || mt == "7") {
+            // A re-sent trade whose volume changed moves the minute by the
+            // difference, so the minute stays the sum of its trades.
+            double add = sec.resent ? sec.volume_diff : trade.tQ;
+            double sum = static_cast<double>(minute->tQ) + add;
+            minute->tQ = clamp32(sum < 0 ? 0 : sum);
+        } else if (mt == "9") {
+            minute->tQ = clamp32(trade.tQ);
+        }
+        minute->totQ = clamp32(trade.totQ);
+        minute->UpDn = trade.UpDn;
+        if (mode == 0) {
+            if (trade.tP > minute->high)
+                minute->high = trade.tP;
+            if (trade.tP < minute->low)
+                minute->low = trade.tP;
+        } else if (mode == 1) {
+            minute->high = trade.high;
+            minute->low = trade.low;
+        }
+        if (from_nv && sec.over_limit && totq_before < SECOND_TICK_LIMIT && log.is_open())
+            log_line(stores::local_hms_ms() + " id= " + id + " (over 50000) => kill secMap\n");
+    } else {
+        Min_Tick& created = (*stock.minutes)[index];
+        created.clear();
+        if (mt != "9" && mt != "3")
+            created.secs = std::make_unique<SecMap>();
+        created.seq = trade.seq;
+        created.hour = trade.hour;
+        created.min = trade.min;
+        created.sec = trade.sec;
+        created.tQ = clamp32(trade.tQ);
+        created.totQ = clamp32(trade.totQ);
+        created.UpDn = trade.UpDn;
+        created.bP = trade.bP;
+        created.sP = trade.sP;
+        created.tP = trade.tP;
+        if (mode == 0) {
+            created.open = created.high = created.low = trade.tP;
+        } else if (mode == 1) {
+            created.open = trade.open;
+            created.high = trade.high;
+            created.low = trade.low;
+        }
+        created.flag = false;
+        minute = &created;
+    }
+    stock.last_index = index;
+    stock.last_minute = minute;
+
+    bool moved = false;
+    if (static_cast<float>(minute->tQ) > stock.MxQ)
+        stock.MxQ = static_cast<float>(minute->tQ);
+    if (stock.MaxVal < minute->high) {
+        stock.MaxVal = minute->high;
+        stock.MaxLoc = index;
+        moved = true;
+    }
+    if (stock.MinVal > minute->low) {
+        stock.MinVal = minute->low;
+        stock.MinLoc = index;
+        moved = true;
+    }
+    if (minute->secs && sec.tick)
+        minute->secs->insert(sec.tick);
+    return moved;
+}
+
+bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::string& mt)
+{
+    if (tick == nullptr)
+        return false;
+    if (is_special_seq(tick->seq)) {
+        if (log.is_open())
+            log_line(stores::local_hms_ms() + " (ERROR-99999,99998)id= " + id + ", tSeq= " +
+                     std::to_string(tick->seq) + " \n");
+        return false;
+    }
+    std::string time = tick->time.substr(0, 8);
+    Trade trade;
+    trade.seq = tick->seq;
+    trade.tP = tick->tP;
+    trade.bP = tick->bP;
+    trade.sP = tick->sP;
+    trade.UpDn = tick->UpDn;
+    trade.tQ = tick->tQ;
+    trade.totQ = tick->totQ;
+
+    NameValue* record = nullptr;
+    if (mt == "8" || mt == "6")
+        record = MyStockBase::instance()->get(id);
+    if (mt == "8") {
+        if (record && record->get("yClose").empty() && trade.tP > 0 && trade.tP - trade.UpDn > 0)
+            record->set("yClose", FloatToStrF(trade.tP - trade.UpDn, ffFixed, 15, 2));
+        trade.tQ = trade.totQ = 0;
+    }
+    if (mt == "6" && record == nullptr)
+        return false;
+    const Window w = window_for(id, mt, record);
+    if (w.uses_main && mt == "8" && time.compare(0, 5, "99:99") == 0)
+        time = slot_labels[w.e % 96] + ":01";
+
+    if (!w.spread && !(trade.tP > 0)) {
+        if (log.is_open())
+            log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " + time +
+                     ", tP(0)= " + fixed(trade.tP, 2) + "\n");
+        return false;
+    }
+    if (log.is_open() && logs_trades_of(id))
+        log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " + time +
+                 ", tP= " + fixed(trade.tP, 2) + ", tQ= " + fixed(trade.tQ, 0) + "\n");
+
+    trade.hour = two_digits(time, 0);
+    trade.min = two_digits(time, 3);
+    trade.sec = two_digits(time, 6);
+
+    auto& slot = series[id];
+    if (!slot)
+        slot = std::make_unique<Series>();
+    const SecResult sec = file_second(*slot, trade, mt);
+    if (!sec.go_on)
+        return false;
+    return update_minute(id, *slot, trade.hour * 60 + trade.min, trade, sec, mt, w, 0, false);
+}
+
+bool MinTick::setNV(const std::string& id, Min_Tick* tick, int mode)
+{
+    return tick ? setNV(id, *tick, mode) : false;
+}
+
+bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
+{
+    if (is_special_seq(tick.seq)) {
+        if (log.is_open())
+            log_line(stores::local_hms_ms() + " (ERROR-99999,99998)id= " + id + ", tSeq= " +
+                     std::to_string(tick.seq) + " \n");
+        return false;
+    }
+    const std::string time = two(tick.hour) + ":" + two(tick.min);
+    Trade trade;
+    trade.seq = tick.seq;
+    trade.sec = tick.sec;
+    trade.tP = tick.tP;
+    trade.bP = tick.bP;
+    trade.sP = tick.sP;
+    trade.tQ = tick.tQ;
+    trade.totQ = tick.totQ;
+    if (mode == 1) {
+        trade.open = tick.open;
+        trade.high = tick.high;
+        trade.low = tick.low;
+    }
+
+    NameValue* record = MyStockBase::instance()->get(id);
+    if (record == nullptr)
+        return false;
+    const std::string mt = record->get("MT");
+    std::string y_close = record->get("yClose");
+    if (mt == "8") {
+        if (y_close.empty() && trade.tP > 0) {
+            y_close = FloatToStrF(trade.tP - tick.UpDn, ffFixed, 15, 2);
+            record->set("yClose", y_close);
+        }
+        trade.tQ = trade.totQ = 0;
+    }
+    const Window w = window_for(id, mt, record);
+    if (w.uses_main && mt == "8" && tick.hour == 99 && tick.min == 99) {
+        const std::string& label = slot_labels[w.e % 96];
+        tick.hour = two_digits(label, 0);
+        tick.min = two_digits(label, 3) + 5;
+    }
+    const double ref = to_float_trim(y_close);
+    if (tick.hour >= 24 || tick.min >= 60 || (ref == 0 && !w.spread && mt != "7")) {
+        if (log.is_open() && logs_trades_of(id))
+            log_line(stores::local_hms_ms() + " (ERROR)id= " + id + ", hour= " + std::to_string(tick.hour) +
+                     ", min= " + std::to_string(tick.min) + ", REF= " + y_close + ", MT= " + mt + "\n");
+        return false;
+    }
+    const int32_t index = tick.hour * 60 + tick.min;
+    const bool inside = w.crossing ? (index <= w.e * 15 + 5 || index >= w.s * 15)
+                                   : (w.s * 15 <= index && index <= w.e * 15 + 5);
+    if (!inside) {
+        if (log.is_open())
+            log_line(stores::local_hms_ms() + (w.crossing ? " (ERROR2)id= " : " (ERROR1)id= ") + id +
+                     ", tt= " + std::to_string(index) + (w.crossing ? ", overD= true \n" : ", overD= false \n"));
+        return false;
+    }
+    if (!w.spread && !(trade.tP > 0)) {
+        if (log.is_open())
+            log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " + time +
+                     ", tP(0)= " + fixed(trade.tP, 2) + "\n");
+        return false;
+    }
+    if (log.is_open() && logs_trades_of(id))
+        log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " + time +
+                 ", tP= " + fixed(trade.tP, 2) + ", tQ= " + fixed(trade.tQ, 0) + "\n");
+
+    trade.hour = tick.hour;
+    trade.min = tick.min;
+    trade.UpDn = static_cast<float>(trade.tP - ref);
+
+    auto& slot = series[id];
+    if (!slot)
+        slot = std::make_unique<Series>();
+    const SecResult sec = file_second(*slot, trade, mt);
+    if (!sec.go_on)
+        return false;
+    return update_minute(id, *slot, index, trade, sec, mt, w, mode, true);
+}
+
+const MinMap* MinTick::get(const std::string& id)
+{
+    auto it = series.find(id);
+    const MinMap* found = it == series.end() ? nullptr : it->second->minutes.get();
+    if (log.is_open())
+        log_line(stores::local_hms_ms() + " get, id= " + id + (found ? ", tTick <> 0\n" : ", tTick = 0 \n"));
+    return found;
+}
+
+float MinTick::get_stat(const std::string& id, const std::string& key) const
+{
+    auto it = series.find(id);
+    if (it == series.end() || !it->second->has_stat)
+        return 0;
+    const Series& s = *it->second;
+    if (key == "MxQ")
+        return s.MxQ;
+    if (key == "MaxVal")
+        return s.MaxVal;
+    if (key == "MinVal")
+        return s.MinVal;
+    if (key == "MaxLoc")
+        return static_cast<float>(s.MaxLoc);
+    if (key == "MinLoc")
+        return static_cast<float>(s.MinLoc);
+    return 0;
+}
+
+NameValue* MinTick::to_name_value(const Min_Tick* tick)
+{
+    if (tick == nullptr)
+        return nullptr;
+    auto* nv = new NameValue();
+    nv->set("seq", std::to_string(tick->seq));
+    nv->set("time", two(tick->hour) + ":" + two(tick->min) + ":" + two(tick->sec));
+    nv->set("totQ", std::to_string(tick->totQ));
+    nv->set("tQ", std::to_string(tick->tQ));
+    nv->set("UpDn", FloatToStr(static_cast<double>(tick->UpDn)));
+    nv->set("bP", FloatToStr(static_cast<double>(tick->bP)));
+    nv->set("sP", FloatToStr(static_cast<double>(tick->sP)));
+    nv->set("tP", FloatToStr(static_cast<double>(tick->tP)));
+    nv->set("high", FloatToStr(static_cast<double>(tick->high)));
+    nv->set("low", FloatToStr(static_cast<double>(tick->low)));
+    nv->set("open", FloatToStr(static_cast<double>(tick->open)));
+    return nv;
+}
+
+void MinTick::reset(const std::string& id)
+{
+    std::string line = stores::local_hms() + " reset, id = " + id;
+    auto it = series.find(id);
+    Series* s = it == series.end() ? nullptr : it->second.get();
+    if (s && s->sec_entry) {
+        line += s->seconds ? ", AllSecMap found, sTick <> 0" : ", AllSecMap found, sTick = 0";
+        s->seconds.reset();
+    } else {
+        line += ", AllSecMap not found";
+    }
+    if (s && s->min_entry) {
+        line += s->minutes ? ", AllMinMap found, tTick <> 0" : ", AllMinMap found, tTick = 0";
+        s->drop_minutes();
+        s->initial_stats();
+        s->initial_storage();
+    } else {
+        line += ", AllMinMap not found";
+    }
+    log_line(line + "\n");
+}
+
+void MinTick::clear_data()
+{
+    log_line(stores::local_ymd() + " " + stores::local_hms() + " clear_data ========== st \n");
+    for (auto& [id, s] : series) {
+        if (s->min_entry) {
+            s->drop_minutes();
+            s->min_entry = false;
+            s->initial_stats();
+            s->initial_storage();
+        }
+        s->seconds.reset();
+        s->sec_entry = false;
+    }
+    log_line(stores::local_ymd() + " " + stores::local_hms() + " clear_data ========== ed \n");
+}
+
+void MinTick::set_flag(const std::string& id, int mode, int32_t seq, bool flag)
+{
+    if (mode != 1)
+        return;
+    auto& slot = series[id];
+    if (!slot)
+        slot = std::make_unique<Series>();
+    slot->has_storage = true;
+    slot->storageFlag = flag;
+    if (!flag && seq > 0)
+        slot->storageSeq = seq;
+}
