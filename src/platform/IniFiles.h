@@ -23,11 +23,14 @@ public:
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
-    // "0"/"1" and the other StrToBool texts; anything else gives def.
+    // As the VCL: the value read as an integer, non-zero = true; a value
+    // that is not an integer ("True", "Y") gives def.
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     double ReadFloat(const std::string& section, const std::string& key, double def) const;
 
-    // Writes throw EIniFileException when the file cannot be written.
+    // Writes throw EIniFileException when the file cannot be written. Line
+    // breaks inside a section, key or value are written as blanks (so an
+    // outside value can never add lines of its own).
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1"/"0"
@@ -40,6 +43,7 @@ public:
 
     void DeleteKey(const std::string& section, const std::string& key);
     void EraseSection(const std::string& section);
+    // As the VCL: true only when the section holds at least one key.
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
 

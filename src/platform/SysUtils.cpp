@@ -428,7 +428,7 @@ std::string general_text(double v, int precision, int digits)
     if (is_zero(d))
         return "0";
     std::string out = d.negative ? "-" : "";
-    if (d.exp > precision || d.exp < -4) {
+    if (d.exp > precision || d.exp < -3) {
         out += d.digits[0];
         if (d.digits.size() > 1)
             out += "." + d.digits.substr(1);

@@ -1,19 +1,318 @@
 #include "platform/System.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/Files.h"
+
+extern char** environ;
+
 namespace platform {
+
+namespace {
+
+std::mutex players_mutex;
+std::vector<std::string> player_candidates = {"pw-play", "paplay", "aplay"};
+
+// The program's path for a name without '/', searched in PATH; "" when absent.
+std::string find_in_path(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find(':', i);
+        if (j == std::string::npos)
+            j = p.size();
+        std::string dir = p.substr(i, j - i);
+        if (dir.empty())
+            dir = ".";
+        std::string full = dir + "/" + name;
+        struct stat st;
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0)
+            return full;
+        i = j + 1;
+    }
+    return {};
+}
+
+void reap_in_background(pid_t pid)
+{
+    std::thread([pid] {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+int exit_code_of(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+RunResult spawn(const std::vector<std::string>& argv, const std::string& working_dir, bool quiet)
+{
+    RunResult r;
+    if (argv.empty() || argv[0].empty()) {
+        r.error = "no program given";
+        return r;
+    }
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!working_dir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, native_path(working_dir).c_str());
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The child starts with default signal handling whatever this process
+    // has set (Qt and ACE install handlers).
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = -1;
+    int rc = ::posix_spawnp(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        r.error = argv[0] + ": " + std::strerror(rc);
+        return r;
+    }
+    r.started = true;
+    r.pid = pid;
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- InstanceLock
+
 InstanceLock::~InstanceLock() { release(); }
-bool InstanceLock::acquire(const std::string&, std::string*) { return true; }
-void InstanceLock::release() { fd_ = -1; }
-std::string instance_lock_path(const std::string& name) { return name + ".lock"; }
-RunResult start_program(const std::vector<std::string>&, const std::string&) { return {}; }
-RunResult run_program(const std::vector<std::string>&, int, const std::string&) { return {}; }
-bool open_document(const std::string&) { return false; }
-bool random_bytes(void*, std::size_t) { return false; }
-std::string random_bytes(std::size_t n) { return std::string(n, '\0'); }
-bool play_sound(const std::string&) { return false; }
-std::string sound_player() { return {}; }
-void set_sound_players(const std::vector<std::string>&) {}
-std::string computer_name() { return {}; }
-std::string os_text() { return {}; }
-int current_pid() { return 0; }
+
+bool InstanceLock::acquire(const std::string& path_in, std::string* why)
+{
+    if (fd_ >= 0)
+        return true;
+    const std::string path = resolve_existing(path_in);
+    // O_CLOEXEC: a program we start must not inherit (and so keep) the lock.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (why)
+            *why = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        if (why)
+            *why = e == EWOULDBLOCK ? "another instance holds " + path : path + ": " + std::strerror(e);
+        return false;
+    }
+    // The holder's pid, for people looking at the file.
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) < 0) {
+        // informative only
+    }
+    fd_ = fd;
+    return true;
+}
+
+void InstanceLock::release()
+{
+    if (fd_ < 0)
+        return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+std::string instance_lock_path(const std::string& name) { return base_folder() + "/" + name + ".lock"; }
+
+// ---------------------------------------------------------------- programs
+
+RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir)
+{
+    RunResult r = spawn(argv, working_dir, false);
+    if (r.started)
+        reap_in_background(r.pid);
+    return r;
+}
+
+RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir)
+{
+    RunResult r = spawn(argv, working_dir, false);
+    if (!r.started)
+        return r;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    auto pause = std::chrono::milliseconds(1);
+    while (true) {
+        int status = 0;
+        pid_t w = ::waitpid(r.pid, &status, WNOHANG);
+        if (w == r.pid) {
+            r.finished = true;
+            r.exit_code = exit_code_of(status);
+            return r;
+        }
+        if (w < 0 && errno != EINTR) {
+            // Someone else reaped it (SIGCHLD ignored): it has ended, code unknown.
+            r.finished = true;
+            return r;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    reap_in_background(r.pid);
+    return r;
+}
+
+bool open_document(const std::string& target)
+{
+    if (target.empty())
+        return false;
+    std::string arg = target;
+    // xdg-open would read a leading '-' as an option.
+    if (arg[0] == '-')
+        arg = "./" + arg;
+    RunResult r = spawn({"xdg-open", arg}, "", true);
+    if (r.started)
+        reap_in_background(r.pid);
+    return r.started;
+}
+
+// ---------------------------------------------------------------- random
+
+bool random_bytes(void* buf, std::size_t n)
+{
+    auto* p = static_cast<unsigned char*>(buf);
+    while (n > 0) {
+        ssize_t got = ::getrandom(p, n, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::string random_bytes(std::size_t n)
+{
+    std::string out(n, '\0');
+    if (!random_bytes(out.data(), n))
+        return {};
+    return out;
+}
+
+// ---------------------------------------------------------------- sound
+
+void set_sound_players(const std::vector<std::string>& candidates)
+{
+    std::lock_guard<std::mutex> lock(players_mutex);
+    player_candidates = candidates;
+}
+
+std::string sound_player()
+{
+    std::vector<std::string> c;
+    {
+        std::lock_guard<std::mutex> lock(players_mutex);
+        c = player_candidates;
+    }
+    for (const std::string& name : c) {
+        std::string full = find_in_path(name);
+        if (!full.empty())
+            return full;
+    }
+    return {};
+}
+
+bool play_sound(const std::string& wav_path)
+{
+    const std::string file = resolve_existing(wav_path);
+    if (!FileExists(file))
+        return false;
+    const std::string player = sound_player();
+    if (player.empty())
+        return false;
+    std::vector<std::string> argv{player};
+    if (player.size() >= 5 && player.compare(player.size() - 5, 5, "aplay") == 0)
+        argv.push_back("-q");
+    argv.push_back(file);
+    RunResult r = spawn(argv, "", true);
+    if (r.started)
+        reap_in_background(r.pid);
+    return r.started;
+}
+
+// ---------------------------------------------------------------- machine
+
+std::string computer_name()
+{
+    char buf[256];
+    if (::gethostname(buf, sizeof buf) != 0)
+        return {};
+    buf[sizeof buf - 1] = '\0';
+    return buf;
+}
+
+std::string os_text()
+{
+    std::string out;
+    struct utsname u;
+    if (::uname(&u) == 0)
+        out = std::string(u.sysname) + " " + u.release + " " + u.machine;
+    std::string rel;
+    if (read_file("/etc/os-release", rel)) {
+        size_t p = rel.find("PRETTY_NAME=");
+        if (p != std::string::npos) {
+            size_t e = rel.find('\n', p);
+            std::string v = rel.substr(p + 12, e == std::string::npos ? std::string::npos : e - p - 12);
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.substr(1, v.size() - 2);
+            if (!v.empty())
+                out += (out.empty() ? "" : ", ") + v;
+        }
+    }
+    return out;
+}
+
+int current_pid() { return static_cast<int>(::getpid()); }
+
 } // namespace platform

@@ -1,27 +1,363 @@
 #include "platform/Threads.h"
 
-#include <chrono>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
 
-TThread::TThread(bool createSuspended) { if (!createSuspended) Start(); }
-TThread::~TThread() { if (thread_.joinable()) { Terminate(); thread_.join(); } }
-void TThread::Start() { if (started_.exchange(true)) return; thread_ = std::thread([this] { run(); }); }
-void TThread::run() { Execute(); finished_ = true; }
-int TThread::WaitFor() { if (thread_.joinable()) thread_.join(); return ReturnValue; }
-bool TThread::Synchronize(const std::function<void()>& fn) { fn(); return true; }
-void TThread::Queue(const std::function<void()>& fn) { fn(); }
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <list>
+#include <mutex>
+
+namespace {
+
+const std::thread::id main_thread_id = std::this_thread::get_id();
+
+// One Synchronize call waiting for the GUI thread.
+struct Request {
+    std::function<void()> fn;
+    std::mutex m;
+    std::condition_variable cv;
+    enum State { Pending, Running, Done, Cancelled } state = Pending;
+    std::exception_ptr error;
+
+    // Pending -> Cancelled, waking the worker; a running or finished call is
+    // left alone.
+    void cancel()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (state == Pending) {
+            state = Cancelled;
+            cv.notify_all();
+        }
+    }
+};
+
+// Travels inside the posted event. When Qt drops the event without running
+// it (the application object is destroyed with events still queued), the
+// last copy of the guard dies and releases the waiting worker.
+struct RequestGuard {
+    std::shared_ptr<Request> req;
+    ~RequestGuard()
+    {
+        if (req)
+            req->cancel();
+    }
+};
+
+struct SyncState {
+    std::mutex m;
+    bool explicit_shutdown = false;  // shutdown_synchronize()
+    bool app_gone = false;           // the hooked application quit or was destroyed
+    QCoreApplication* hooked = nullptr;
+    std::list<std::weak_ptr<Request>> pending;
+};
+
+SyncState& state()
+{
+    static SyncState* s = new SyncState;  // never destroyed: workers may outlive static destruction
+    return *s;
+}
+
+void cancel_all_locked(SyncState& s)
+{
+    for (auto& w : s.pending)
+        if (auto r = w.lock())
+            r->cancel();
+    s.pending.clear();
+}
+
+void on_app_ending()
+{
+    SyncState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.app_gone = true;
+    cancel_all_locked(s);
+}
+
+// Connects the shutdown signals of the current application object once.
+// Called with the state mutex held.
+void hook_app_locked(SyncState& s, QCoreApplication* app)
+{
+    if (s.hooked == app)
+        return;
+    s.hooked = app;
+    s.app_gone = false;  // a new application object: Synchronize works again
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { on_app_ending(); });
+    QObject::connect(app, &QObject::destroyed, [] {
+        on_app_ending();
+        std::lock_guard<std::mutex> lock(state().m);
+        state().hooked = nullptr;
+    });
+}
+
+bool shut_down_locked(const SyncState& s) { return s.explicit_shutdown || s.app_gone; }
+
+void run_queued(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "TThread::Queue: exception: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "TThread::Queue: unknown exception\n");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Synchronize
+
+bool TThread::Synchronize(const std::function<void()>& fn)
+{
+    SyncState& s = state();
+    auto req = std::make_shared<Request>();
+    req->fn = fn;
+    {
+        std::unique_lock<std::mutex> lock(s.m);
+        if (shut_down_locked(s))
+            return false;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() == QThread::currentThread()) {
+            lock.unlock();
+            fn();
+            return true;
+        }
+        hook_app_locked(s, app);
+        s.pending.push_back(req);
+        auto guard = std::make_shared<RequestGuard>(RequestGuard{req});
+        QMetaObject::invokeMethod(
+            app,
+            [guard] {
+                Request& r = *guard->req;
+                {
+                    std::lock_guard<std::mutex> l(r.m);
+                    if (r.state != Request::Pending)
+                        return;
+                    r.state = Request::Running;
+                }
+                try {
+                    r.fn();
+                } catch (...) {
+                    r.error = std::current_exception();
+                }
+                std::lock_guard<std::mutex> l(r.m);
+                r.state = Request::Done;
+                r.cv.notify_all();
+            },
+            Qt::QueuedConnection);
+    }
+    bool ran;
+    {
+        std::unique_lock<std::mutex> lock(req->m);
+        req->cv.wait(lock, [&] { return req->state == Request::Done || req->state == Request::Cancelled; });
+        ran = req->state == Request::Done;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        s.pending.remove_if([&](const std::weak_ptr<Request>& w) {
+            auto p = w.lock();
+            return !p || p == req;
+        });
+    }
+    if (ran && req->error)
+        std::rethrow_exception(req->error);
+    return ran;
+}
+
+void TThread::Queue(const std::function<void()>& fn)
+{
+    SyncState& s = state();
+    std::unique_lock<std::mutex> lock(s.m);
+    if (shut_down_locked(s))
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() == QThread::currentThread()) {
+        lock.unlock();
+        run_queued(fn);
+        return;
+    }
+    hook_app_locked(s, app);
+    QMetaObject::invokeMethod(app, [fn] { run_queued(fn); }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- TThread
+
+struct TThread::Control {
+    std::mutex m;
+    TThread* self = nullptr;  // cleared by the destructor
+};
+
+TThread::TThread(bool createSuspended) : control_(std::make_shared<Control>())
+{
+    control_->self = this;
+    if (createSuspended)
+        return;
+    // The derived object is not complete yet: start once the constructor
+    // chain has returned, at the next turn of the GUI event loop (or at
+    // once through Start()/WaitFor(), whichever comes first).
+    std::weak_ptr<Control> weak = control_;
+    auto deferred = [weak] {
+        auto c = weak.lock();
+        if (!c)
+            return;
+        std::lock_guard<std::mutex> lock(c->m);
+        if (c->self)
+            c->self->Start();
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, deferred, Qt::QueuedConnection);
+}
+
+TThread::~TThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(control_->m);
+        control_->self = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(start_mutex_);
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+        } else {
+            Terminate();
+            start_mutex_.unlock();
+            wait_finished();
+            start_mutex_.lock();
+            thread_.join();
+        }
+    }
+}
+
+void TThread::Start()
+{
+    std::lock_guard<std::mutex> lock(start_mutex_);
+    if (started_.exchange(true))
+        return;
+    thread_ = std::thread([this] { run(); });
+}
+
+void TThread::run()
+{
+    {
+        // Wait until Start() has stored thread_.
+        std::lock_guard<std::mutex> lock(start_mutex_);
+    }
+    try {
+        Execute();
+    } catch (...) {
+        FatalException = std::current_exception();
+    }
+    if (OnTerminate) {
+        try {
+            Synchronize([this] { OnTerminate(this); });
+        } catch (...) {
+            if (!FatalException)
+                FatalException = std::current_exception();
+        }
+    }
+    if (FreeOnTerminate) {
+        {
+            std::lock_guard<std::mutex> lock(start_mutex_);
+            thread_.detach();
+        }
+        finished_.store(true);
+        delete this;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(finish_mutex_);
+    finished_.store(true);
+    finish_cv_.notify_all();
+}
+
+int TThread::WaitFor()
+{
+    if (FreeOnTerminate)
+        throw EThread("WaitFor on a FreeOnTerminate thread");
+    Start();
+    {
+        std::lock_guard<std::mutex> lock(start_mutex_);
+        if (thread_.get_id() == std::this_thread::get_id())
+            throw EThread("A thread cannot wait for itself");
+    }
+    wait_finished();
+    return ReturnValue;
+}
+
+void TThread::wait_finished()
+{
+    std::unique_lock<std::mutex> lock(finish_mutex_);
+    if (!platform::is_gui_thread() || !QCoreApplication::instance()) {
+        finish_cv_.wait(lock, [&] { return finished_.load(); });
+        return;
+    }
+    // The worker may be waiting in Synchronize for this very thread.
+    while (!finish_cv_.wait_for(lock, std::chrono::milliseconds(5), [&] { return finished_.load(); })) {
+        lock.unlock();
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        lock.lock();
+    }
+}
+
+// ---------------------------------------------------------------- clocks
 
 uint64_t GetTickCount64()
 {
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
+
 uint32_t GetTickCount() { return static_cast<uint32_t>(GetTickCount64()); }
+
 void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// ---------------------------------------------------------------- platform
+
 namespace platform {
-bool is_gui_thread() { return true; }
-void process_messages() {}
-void shutdown_synchronize() {}
-bool synchronize_shut_down() { return false; }
-void reset_synchronize() {}
+
+bool is_gui_thread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        return app->thread() == QThread::currentThread();
+    return std::this_thread::get_id() == main_thread_id;
+}
+
+void process_messages()
+{
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void shutdown_synchronize()
+{
+    SyncState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.explicit_shutdown = true;
+    cancel_all_locked(s);
+}
+
+bool synchronize_shut_down()
+{
+    SyncState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    return shut_down_locked(s);
+}
+
+void reset_synchronize()
+{
+    SyncState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.explicit_shutdown = false;
+    s.app_gone = false;
+}
+
 } // namespace platform

@@ -7,6 +7,9 @@
 // object exists the function is run directly on the calling thread (tests
 // of non-GUI code, tools).
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,9 +24,16 @@ public:
 
 class TThread {
 public:
-    // createSuspended: Start() (or Resume()) runs Execute later.
+    // createSuspended true: Start() (or Resume()) runs Execute later.
+    // createSuspended false: C++ cannot run Execute before the derived
+    // constructor has finished, so the thread starts at the next turn of the
+    // GUI event loop, or at once when Start() or WaitFor() is called first.
+    // Without an application object, call Start().
     explicit TThread(bool createSuspended);
-    virtual ~TThread();  // Terminate + WaitFor when still running and not FreeOnTerminate
+    // Terminate + wait when still running (not for FreeOnTerminate threads,
+    // which delete themselves). On the GUI thread the wait keeps serving
+    // Synchronize calls, so a worker blocked in Synchronize cannot deadlock it.
+    virtual ~TThread();
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
 
@@ -31,8 +41,9 @@ public:
     void Resume() { Start(); }
     void Terminate() { terminated_.store(true); }
     bool Terminated() const { return terminated_.load(); }
-    // Waits until Execute has returned; returns ReturnValue. Must not be
-    // called from the thread itself (throws EThread), nor on a
+    // Waits until Execute has returned; returns ReturnValue. On the GUI
+    // thread it serves Synchronize calls while it waits (as the VCL's
+    // WaitFor does). Throws EThread from the thread itself or on a
     // FreeOnTerminate thread.
     int WaitFor();
     bool Finished() const { return finished_.load(); }
@@ -59,7 +70,13 @@ protected:
     virtual void Execute() = 0;
 
 private:
+    struct Control;
     void run();
+    void wait_finished();
+    std::shared_ptr<Control> control_;
+    std::mutex start_mutex_;
+    std::mutex finish_mutex_;
+    std::condition_variable finish_cv_;
     std::thread thread_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
