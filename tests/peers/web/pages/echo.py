@@ -1,0 +1,19 @@
+"""Handlers that answer with what they received (for tests of request texts).
+
+A page names one as "handler": "echo" (function handle) or "echo:query".
+"""
+
+import json
+
+
+def handle(request):
+    """The request body, unchanged, with the request's content type."""
+    return 200, {"Content-Type": request.header("Content-Type",
+                                                "application/octet-stream")}, \
+        request.body
+
+
+def query(request):
+    """The query parameters as a JSON object."""
+    return 200, {"Content-Type": "application/json"}, \
+        json.dumps(request.query, sort_keys=True)

@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""Self-test of the fake broker web service, over real sockets on loopback."""
+
+import base64
+import gzip
+import http.client
+import json
+import os
+import shutil
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "server.py")
+CERTS = os.path.join(os.path.dirname(HERE), "certs.py")
+
+_cert_dir = None
+
+
+def cert_dir():
+    global _cert_dir
+    if _cert_dir is None:
+        _cert_dir = tempfile.mkdtemp(prefix="web-peer-certs-")
+        subprocess.run([sys.executable, CERTS, _cert_dir], check=True)
+    return _cert_dir
+
+
+def tearDownModule():
+    if _cert_dir:
+        shutil.rmtree(_cert_dir, ignore_errors=True)
+
+
+class Peer:
+    """One running server with its control channel."""
+
+    def __init__(self, pages=None, plain=False, untrusted=False, extra=()):
+        self.tmp = tempfile.mkdtemp(prefix="web-peer-test-")
+        args = [sys.executable, SERVER]
+        if pages is not None:
+            path = os.path.join(self.tmp, "pages.json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump({"pages": pages}, f)
+            args += ["--pages", path]
+        self.plain = plain
+        if plain:
+            args.append("--plain")
+        else:
+            name = "untrusted_server" if untrusted else "server"
+            args += ["--cert", os.path.join(cert_dir(), name + ".pem"),
+                     "--key", os.path.join(cert_dir(), name + ".key")]
+        args += list(extra)
+        env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, env=env)
+        first = self.proc.stdout.readline().decode()
+        if not first.startswith("PORT "):
+            self.proc.kill()
+            self.proc.wait()
+            self.proc.stdin.close()
+            self.proc.stdout.close()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            raise RuntimeError("server did not start: %r" % first)
+        self.port = int(first.split()[1])
+
+    @property
+    def base(self):
+        return "%s://127.0.0.1:%d" % ("http" if self.plain else "https",
+                                      self.port)
+
+    def command(self, obj):
+        self.proc.stdin.write(json.dumps(obj).encode() + b"\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+    def requests(self):
+        return self.command({"op": "requests"})["requests"]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            try:
+                self.command({"op": "stop"})
+            except (BrokenPipeError, ValueError):
+                pass
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        for f in (self.proc.stdin, self.proc.stdout):
+            f.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def trusting_context():
+    return ssl.create_default_context(
+        cafile=os.path.join(cert_dir(), "ca.pem"))
+
+
+def fetch(url, data=None, timeout=10, headers=None):
+    """(status, headers, body) of one request, errors included."""
+    req = urllib.request.Request(url, data=data, headers=headers or {})
+    ctx = trusting_context() if url.startswith("https") else None
+    try:
+        with urllib.request.urlopen(req, timeout=timeout, context=ctx) as r:
+            return r.status, r.headers, r.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.headers, e.read()
+
+
+class PeerTestCase(unittest.TestCase):
+    pages = []
+    plain = False
+
+    def setUp(self):
+        self.peer = Peer(self.pages, plain=self.plain)
+        self.addCleanup(self.peer.stop)
+
+
+class PageTableTest(PeerTestCase):
+    BIG5 = "中文".encode("big5")
+    pages = [
+        {"path": "/text", "content_type": "text/plain", "body": "hello"},
+        {"path": "/bytes", "content_type": "application/octet-stream",
+         "body_b64": base64.b64encode(BIG5 + b"\0x").decode()},
+        {"path": "/zlib", "content_type": "text/plain", "body": "z" * 5000,
+         "compress": "zlib"},
+        {"path": "/gzip", "body": "g" * 100, "compress": "gzip"},
+        {"path": "/chunked", "body": "c" * 10000, "transfer": "chunked"},
+        {"path": "/error", "html_error": True},
+        {"path": "/teapot", "status": 418, "body": "no",
+         "headers": {"X-Extra": "1"}},
+        {"method": "POST", "path": "/form", "body": "posted"},
+        {"method": "*", "path": "/any", "body": "any"},
+    ]
+
+    def test_pages_answer_as_the_table_says(self):
+        cases = [
+            # path, status, body, header checks
+            ("/text", 200, b"hello", {"Content-Type": "text/plain",
+                                      "Content-Length": "5"}),
+            ("/bytes", 200, self.BIG5 + b"\0x", {}),
+            ("/teapot", 418, b"no", {"X-Extra": "1"}),
+            ("/any", 200, b"any", {}),
+            ("/missing", 404, None, {}),
+        ]
+        for path, status, body, headers in cases:
+            with self.subTest(path=path):
+                got_status, got_headers, got_body = fetch(self.peer.base + path)
+                self.assertEqual(got_status, status)
+                if body is not None:
+                    self.assertEqual(got_body, body)
+                for name, value in headers.items():
+                    self.assertEqual(got_headers.get(name), value)
+
+    def test_zlib_body_is_the_raw_stream_without_content_encoding(self):
+        status, headers, body = fetch(self.peer.base + "/zlib")
+        self.assertEqual(status, 200)
+        self.assertIsNone(headers.get("Content-Encoding"))
+        self.assertLess(len(body), 5000)
+        self.assertEqual(int(headers["Content-Length"]), len(body))
+        self.assertEqual(zlib.decompress(body), b"z" * 5000)
+
+    def test_gzip_body_carries_content_encoding(self):
+        status, headers, body = fetch(self.peer.base + "/gzip")
+        self.assertEqual(headers.get("Content-Encoding"), "gzip")
+        self.assertEqual(gzip.decompress(body), b"g" * 100)
+
+    def test_chunked_body_has_no_length(self):
+        status, headers, body = fetch(self.peer.base + "/chunked")
+        self.assertEqual(headers.get("Transfer-Encoding"), "chunked")
+        self.assertIsNone(headers.get("Content-Length"))
+        self.assertEqual(body, b"c" * 10000)
+
+    def test_html_error_page_is_500_and_begins_with_markup(self):
+        status, headers, body = fetch(self.peer.base + "/error")
+        self.assertEqual(status, 500)
+        self.assertTrue(body.startswith(b"<!"))
+
+    def test_method_is_part_of_the_key(self):
+        self.assertEqual(fetch(self.peer.base + "/form", data=b"a=1")[2],
+                         b"posted")
+        self.assertEqual(fetch(self.peer.base + "/form")[0], 404)
+
+    def test_keep_alive_connection_serves_several_requests(self):
+        conn = http.client.HTTPSConnection("127.0.0.1", self.peer.port,
+                                           context=trusting_context(),
+                                           timeout=10)
+        try:
+            for _ in range(3):
+                conn.request("GET", "/text")
+                self.assertEqual(conn.getresponse().read(), b"hello")
+        finally:
+            conn.close()
+
+
+class RecordingTest(PeerTestCase):
+    pages = [{"method": "POST", "path": "/svc/page.aspx", "body": "ok"}]
+
+    def test_request_is_recorded_with_query_headers_and_body(self):
+        body = b"name=" + "值".encode("big5") + b"&x=\0"
+        fetch(self.peer.base + "/svc/page.aspx?svcType=AP&a=%A4%A4&b=",
+              data=body, headers={"Content-Type": "text/xml; charset=utf-8"})
+        (r,) = self.peer.requests()
+        self.assertEqual(r["method"], "POST")
+        self.assertEqual(r["path"], "/svc/page.aspx")
+        self.assertEqual(r["query"], "svcType=AP&a=%A4%A4&b=")
+        self.assertEqual(r["query_params"],
+                         [["svcType", "AP"], ["a", "\xa4\xa4"], ["b", ""]])
+        self.assertEqual(base64.b64decode(r["body_b64"]), body)
+        headers = {n.lower(): v for n, v in r["headers"]}
+        self.assertEqual(headers["content-type"], "text/xml; charset=utf-8")
+        self.assertAlmostEqual(r["time"], time.time(), delta=30)
+
+    def test_unanswered_requests_are_recorded_too(self):
+        self.peer.command({"op": "set_page", "path": "/drop", "close": True})
+        with self.assertRaises((http.client.HTTPException, OSError)):
+            fetch(self.peer.base + "/drop", timeout=5)
+        self.assertEqual([r["path"] for r in self.peer.requests()], ["/drop"])
+
+    def test_clear_requests_forgets_earlier_ones(self):
+        fetch(self.peer.base + "/a")
+        self.peer.command({"op": "clear_requests"})
+        fetch(self.peer.base + "/b")
+        self.assertEqual([r["path"] for r in self.peer.requests()], ["/b"])
+
+    def test_line_form_holds_the_same_fields(self):
+        fetch(self.peer.base + "/svc/page.aspx?q=1", data=b"a\tb\nc")
+        self.peer.proc.stdin.write(b'{"op":"requests","format":"lines"}\n')
+        self.peer.proc.stdin.flush()
+        head = self.peer.proc.stdout.readline().decode()
+        self.assertEqual(head, "REQUESTS 1\n")
+        fields = self.peer.proc.stdout.readline().decode().rstrip("\n")
+        method, path, query, body, headers, when = fields.split("\t")
+        self.assertEqual(method, "POST")
+        self.assertEqual(base64.b64decode(path), b"/svc/page.aspx")
+        self.assertEqual(base64.b64decode(query), b"q=1")
+        self.assertEqual(base64.b64decode(body), b"a\tb\nc")
+        self.assertIn(b"Content-Length: 5\n", base64.b64decode(headers))
+        float(when)
+
+
+class BehaviourTest(PeerTestCase):
+    pages = [
+        {"path": "/slow", "body": "late", "delay": 0.6},
+        {"path": "/hang", "hang": True},
+        {"path": "/stall", "hang": "after_headers", "body": "never"},
+        {"path": "/close", "close": True},
+        {"path": "/short", "body": "0123456789" * 100, "short_by": 10},
+        {"path": "/toend", "body": "x" * 3000, "transfer": "close"},
+    ]
+
+    def test_delay_answers_late(self):
+        start = time.monotonic()
+        self.assertEqual(fetch(self.peer.base + "/slow")[2], b"late")
+        self.assertGreaterEqual(time.monotonic() - start, 0.55)
+
+    def test_hanging_pages_time_the_client_out(self):
+        for path in ("/hang", "/stall"):
+            with self.subTest(path=path):
+                start = time.monotonic()
+                with self.assertRaises((socket.timeout, urllib.error.URLError)):
+                    fetch(self.peer.base + path, timeout=0.5)
+                self.assertLess(time.monotonic() - start, 5)
+
+    def test_close_drops_the_connection_without_an_answer(self):
+        with self.assertRaises((http.client.HTTPException, OSError)):
+            fetch(self.peer.base + "/close")
+
+    def test_short_transfer_promises_more_than_it_sends(self):
+        conn = http.client.HTTPSConnection("127.0.0.1", self.peer.port,
+                                           context=trusting_context(),
+                                           timeout=10)
+        try:
+            conn.request("GET", "/short")
+            resp = conn.getresponse()
+            self.assertEqual(resp.getheader("Content-Length"), "1000")
+            with self.assertRaises(http.client.IncompleteRead) as cm:
+                resp.read()
+            self.assertEqual(len(cm.exception.partial), 990)
+        finally:
+            conn.close()
+
+    def test_transfer_close_sends_no_length_and_ends_at_close(self):
+        status, headers, body = fetch(self.peer.base + "/toend")
+        self.assertIsNone(headers.get("Content-Length"))
+        self.assertEqual(body, b"x" * 3000)
+
+    def test_stop_ends_the_server_while_a_request_hangs(self):
+        conn = http.client.HTTPSConnection("127.0.0.1", self.peer.port,
+                                           context=trusting_context(),
+                                           timeout=10)
+        try:
+            conn.request("GET", "/hang")
+            time.sleep(0.2)
+            start = time.monotonic()
+            self.peer.command({"op": "stop"})
+            self.peer.proc.wait(5)
+            self.assertLess(time.monotonic() - start, 3)
+        finally:
+            conn.close()
+
+
+class ControlTest(PeerTestCase):
+    def test_set_page_changes_the_answer_at_run_time(self):
+        self.assertEqual(fetch(self.peer.base + "/p")[0], 404)
+        self.assertEqual(self.peer.command(
+            {"op": "set_page", "path": "/p", "body": "one"}), {"ok": True})
+        self.assertEqual(fetch(self.peer.base + "/p")[2], b"one")
+        self.peer.command({"op": "set_page", "path": "/p",
+                           "page": {"body": "two", "status": 201}})
+        self.assertEqual(fetch(self.peer.base + "/p")[:3:2], (201, b"two"))
+        self.assertEqual(self.peer.command(
+            {"op": "remove_page", "path": "/p"}), {"ok": True})
+        self.assertEqual(fetch(self.peer.base + "/p")[0], 404)
+
+    def test_bad_commands_answer_an_error_and_the_server_goes_on(self):
+        bad = [
+            {"op": "nonsense"},
+            {"op": "set_page", "body": "no path"},
+            {"op": "set_page", "path": "/x", "colour": "red"},
+            {"op": "set_page", "path": "/x", "compress": "brotli"},
+            {"op": "set_page", "path": "/x", "handler": "no_such_module"},
+            {"op": "set_page", "path": "/x", "handler": "../evil"},
+        ]
+        for cmd in bad:
+            with self.subTest(cmd=cmd):
+                reply = self.peer.command(cmd)
+                self.assertFalse(reply["ok"])
+                self.assertTrue(reply["error"])
+        self.peer.proc.stdin.write(b"not json\n")
+        self.peer.proc.stdin.flush()
+        self.assertFalse(json.loads(self.peer.proc.stdout.readline())["ok"])
+        self.assertEqual(self.peer.command({"op": "ping"}), {"ok": True})
+
+    def test_handler_function_gets_the_request(self):
+        self.peer.command({"op": "set_page", "method": "POST", "path": "/e",
+                           "handler": "echo"})
+        self.peer.command({"op": "set_page", "path": "/q",
+                           "handler": "echo:query", "compress": "zlib"})
+        status, headers, body = fetch(self.peer.base + "/e", data=b"\xa4\xa4",
+                                      headers={"Content-Type": "text/x"})
+        self.assertEqual((status, headers["Content-Type"], body),
+                         (200, "text/x", b"\xa4\xa4"))
+        body = fetch(self.peer.base + "/q?a=1&b=%41")[2]
+        self.assertEqual(json.loads(zlib.decompress(body)),
+                         {"a": "1", "b": "A"})
+
+    def test_end_of_stdin_stops_the_server(self):
+        self.peer.proc.stdin.close()
+        self.assertEqual(self.peer.proc.wait(5), 0)
+
+
+class ListeningTest(unittest.TestCase):
+    def test_listens_on_127_0_0_1_only(self):
+        peer = Peer([{"path": "/", "body": "x"}], plain=True)
+        self.addCleanup(peer.stop)
+        self.assertEqual(fetch(peer.base + "/")[2], b"x")
+        # Any other address of the host, loopback or not, is refused.
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.2", peer.port), timeout=5)
+
+    def test_untrusted_certificate_fails_verification(self):
+        peer = Peer([{"path": "/", "body": "x"}], untrusted=True)
+        self.addCleanup(peer.stop)
+        with self.assertRaises(urllib.error.URLError) as cm:
+            fetch(peer.base + "/")
+        self.assertIsInstance(cm.exception.reason,
+                              ssl.SSLCertVerificationError)
+
+    def test_localhost_name_is_in_the_certificate(self):
+        peer = Peer([{"path": "/", "body": "x"}])
+        self.addCleanup(peer.stop)
+        url = "https://localhost:%d/" % peer.port
+        try:
+            self.assertEqual(fetch(url)[2], b"x")
+        except urllib.error.URLError as e:
+            # localhost resolving to ::1 only reaches nothing here
+            if not isinstance(e.reason, ConnectionRefusedError):
+                raise
+
+    def test_no_control_mode_runs_until_sigterm(self):
+        peer = Peer([{"path": "/", "body": "x"}], plain=True,
+                    extra=["--no-control"])
+        self.addCleanup(peer.stop)
+        peer.proc.stdin.close()
+        self.assertEqual(fetch(peer.base + "/")[2], b"x")
+        peer.proc.terminate()
+        self.assertEqual(peer.proc.wait(5), 0)
+
+    def test_page_table_file_with_a_bad_page_is_refused(self):
+        with self.assertRaises(RuntimeError):
+            Peer([{"path": "/", "transfer": "pigeon"}], plain=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
