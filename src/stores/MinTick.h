@@ -109,6 +109,7 @@ public:
     int get_start_slot() const { return startSlot; }
     int get_end_slot() const { return endSlot; }
     int log_handle() const { return log.handle(); }
+    const std::string& log_path() const { return log.path(); }
 
     struct Series;
 

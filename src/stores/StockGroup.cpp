@@ -167,6 +167,12 @@ void StockGroup::clear(const std::string& table, const std::string& action)
     }
 }
 
+void StockGroup::clear_all()
+{
+    groups.clear();
+    stocks.clear();
+}
+
 std::string StockGroup::get_stock_keys(const std::string& id) const
 {
     const std::string needle = id + ",";

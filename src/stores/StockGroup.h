@@ -60,6 +60,8 @@ public:
     void load_indy(const std::string& path);
 
     bool get_split_kinds() const { return split_kinds; }
+    // Drops every entry of both tables.
+    void clear_all();
 
     struct Entry;
     using Table = std::map<std::string, std::unique_ptr<Entry>>;

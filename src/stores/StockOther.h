@@ -36,6 +36,7 @@ public:
 
     bool end_log() const { return endLog; }
     int log_handle() const { return log.handle(); }
+    const std::string& log_path() const { return log.path(); }
 
 private:
     Dealed_Tick& record_for(const std::string& key);

@@ -39,6 +39,7 @@ public:
     void clear_data(const std::string& type);
 
     int log_handle() const { return log.handle(); }
+    const std::string& log_path() const { return log.path(); }
 
 private:
     std::unordered_map<std::string, std::unique_ptr<QP_Base>> records;

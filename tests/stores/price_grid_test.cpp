@@ -1,0 +1,172 @@
+// The price grid of stocks and the futures and options symbols.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/NameValue.h"
+#include "stores/StockBase.h"
+#include "stores_fixture.h"
+
+namespace {
+
+std::unique_ptr<NameValue> rec(const std::string& mt, const std::string& ud, const std::string& id = "2330")
+{
+    return std::unique_ptr<NameValue>(storetest::record({{"MT", mt}, {"UD", ud}, {"stock_id", id}}));
+}
+
+struct CheckCase {
+    const char* ud;
+    const char* price;
+    bool valid;
+};
+
+TEST(PriceGrid, CheckPriceFollowsTheBandOfEachTable)
+{
+    const CheckCase cases[] = {
+        // UD "0": listed and OTC stocks
+        {"0", "9.99", true}, {"0", "10.01", false}, {"0", "10.05", true}, {"0", "49.95", true},
+        {"0", "50.05", false}, {"0", "50.1", true}, {"0", "99.9", true}, {"0", "100.5", true},
+        {"0", "100.3", false}, {"0", "512", true}, {"0", "512.5", false}, {"0", "999", true},
+        {"0", "1005", true}, {"0", "1002", false}, {"0", "12.345", false}, {"0", "0", false}, {"0", "-5", false},
+        {"0", " 10.05 ", true}, {"0", "abc", false}, {"0", "", false},
+        // UD "1": warrants
+        {"1", "4.99", true}, {"1", "5.01", false}, {"1", "5.05", true}, {"1", "10.05", false}, {"1", "10.1", true},
+        {"1", "50.5", true}, {"1", "50.1", false}, {"1", "499", true}, {"1", "500.5", false}, {"1", "505", true},
+        // UD "2"
+        {"2", "149.95", true}, {"2", "149.97", false}, {"2", "150.5", false}, {"2", "151", true},
+        {"2", "1005", true}, {"2", "1001", false},
+        // UD "3": funds
+        {"3", "49.99", true}, {"3", "50.01", false}, {"3", "50.05", true}, {"3", "0", false},
+        // UD "7": every positive hundredth
+        {"7", "0.01", true}, {"7", "123.47", true}, {"7", "0", false},
+        // any other UD accepts every number with two decimals
+        {"", "-5", true}, {"", "0", true}, {"", "1.005", false}, {"9", "17.33", true},
+    };
+    StockBase& base = *MyStockBase::instance();
+    for (const CheckCase& c : cases) {
+        auto r = rec("1", c.ud);
+        EXPECT_EQ(base.check_price(c.price, r.get()), c.valid) << "UD " << c.ud << " price " << c.price;
+    }
+    EXPECT_FALSE(base.check_price("10", nullptr));
+}
+
+TEST(PriceGrid, WholeUnitIdsTakeOnlyWholeNumbers)
+{
+    StockBase& base = *MyStockBase::instance();
+    auto au = rec("7", "1", "AU9999");
+    EXPECT_TRUE(base.check_price("2100", au.get()));
+    EXPECT_FALSE(base.check_price("2100.5", au.get()));
+    EXPECT_TRUE(base.check_price("0", au.get()));
+    EXPECT_DOUBLE_EQ(base.step_price(2100, true, au.get()), 2101);
+    EXPECT_DOUBLE_EQ(base.step_price(2100, false, au.get()), 2099);
+}
+
+struct StepCase {
+    const char* ud;
+    double price;
+    bool up;
+    double step;
+    double round;
+};
+
+TEST(PriceGrid, StepAndRoundAtBandBoundaries)
+{
+    const StepCase cases[] = {
+        {"0", 9.99, true, 10.00, 9.99},     {"0", 10.00, true, 10.05, 10.00},  {"0", 10.00, false, 9.99, 10.00},
+        {"0", 50.00, false, 49.95, 50.00},  {"0", 1000.00, false, 999.00, 1000.00},
+        {"0", 10.02, true, 10.07, 10.05},   {"0", 10.02, false, 9.97, 10.00},  {"0", 10.05, true, 10.10, 10.05},
+        {"0", 10.05, false, 10.00, 10.05},  {"0", 0.21, true, 0.22, 0.21},     {"0", 423.7, false, 423.2, 423.5},
+        {"0", 423.7, true, 424.2, 424.0},   {"0", 523.7, false, 522.7, 523.0}, {"0", 1000.00, true, 1005.00, 1000.00},
+        {"1", 5.00, false, 4.99, 5.00},     {"1", 500.00, true, 505.00, 500.00}, {"1", 500.00, false, 499.00, 500.00},
+        {"1", 10.00, false, 9.95, 10.00},   {"2", 150.00, false, 149.95, 150.00}, {"2", 150.00, true, 151.00, 150.00},
+        {"3", 50.00, false, 49.99, 50.00},  {"3", 50.02, true, 50.07, 50.05},
+        {"0", -1.00, true, -1.00, -1.00},
+    };
+    StockBase& base = *MyStockBase::instance();
+    for (const StepCase& c : cases) {
+        auto r = rec("1", c.ud);
+        EXPECT_NEAR(base.step_price(c.price, c.up, r.get()), c.step, 1e-9)
+            << "step UD " << c.ud << " " << c.price << (c.up ? " up" : " down");
+        EXPECT_NEAR(base.round_price(c.price, c.up, r.get()), c.round, 1e-9)
+            << "round UD " << c.ud << " " << c.price << (c.up ? " up" : " down");
+    }
+}
+
+TEST(PriceGrid, OnlyStockMarketsHaveAGrid)
+{
+    StockBase& base = *MyStockBase::instance();
+    for (const char* mt : {"3", "6", "9", ""}) {
+        auto r = rec(mt, "0");
+        EXPECT_EQ(base.step_price(10, true, r.get()), 0) << mt;
+        EXPECT_EQ(base.round_price(10.02, true, r.get()), 0) << mt;
+    }
+    EXPECT_EQ(base.step_price(10, true, nullptr), 0);
+    auto otc = rec("2", "0"), emerging = rec("7", "0");
+    EXPECT_NEAR(base.step_price(10, true, otc.get()), 10.05, 1e-9);
+    EXPECT_NEAR(base.step_price(10, true, emerging.get()), 10.05, 1e-9);
+}
+
+TEST(PriceGrid, MovePriceStopsAtTheLimits)
+{
+    StockBase& base = *MyStockBase::instance();
+    std::unique_ptr<NameValue> r(storetest::record(
+        {{"MT", "1"}, {"UD", "0"}, {"Up", "11.00"}, {"Dn", "9.00"}, {"clUp", "10.10"}, {"clDn", "9.90"}}));
+    struct {
+        const char* price;
+        int n;
+        bool cl;
+        const char* expected;
+    } cases[] = {
+        {"10.95", 1, false, "11.00"}, {"10.95", 2, false, "0"},  {"11.00", 1, false, "0"},
+        {"11.00", -1, false, "10.95"}, {"9.00", -1, false, "0"}, {"10.00", 0, false, "0"},
+        {"9.99", 3, false, "10.10"},   {"10.05", 1, true, "10.10"}, {"10.05", 2, true, "0"},
+        {"0", 1, false, "0"},          {"x", 1, false, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base.move_price(c.price, c.n, r.get(), c.cl), c.expected) << c.price << " n=" << c.n;
+
+    std::unique_ptr<NameValue> fut(storetest::record({{"MT", "3"}, {"Up", "20000"}, {"Dn", "1"}}));
+    EXPECT_EQ(base.move_price("17000", 1, fut.get(), false), "0");
+    EXPECT_EQ(base.move_price("10", 1, nullptr, false), "0");
+}
+
+class FoSymbols : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storetest::reset_stores();
+        // The strike digits of a product come from its option series.
+        base.insert_data(storetest::record({{"stock_id", "TXO17000E4"}, {"MT", "3"}, {"FO", "O"}, {"comn", "TXO"},
+                                            {"dp", "0"}, {"CP", "C"}, {"eprice", "17000"}, {"yyyymm", "202405"}}),
+                         0);
+        base.insert_data(storetest::record({{"stock_id", "TEO00045E4"}, {"MT", "3"}, {"FO", "O"}, {"comn", "TEO"},
+                                            {"dp", "1"}, {"CP", "C"}, {"eprice", "4.5"}, {"yyyymm", "202405"}}),
+                         0);
+    }
+    StockBase& base = *MyStockBase::instance();
+};
+
+TEST_F(FoSymbols, MakeFoCodeBuildsFuturesAndOptionSymbols)
+{
+    EXPECT_EQ(base.make_fo_code("TXO", "202405", "17000", "C"), "TXO17000E4");
+    EXPECT_EQ(base.make_fo_code("TXO", "202405", "17000", "P"), "TXO17000Q4");
+    EXPECT_EQ(base.make_fo_code("TXO", "202401", "17000", "C"), "TXO17000A4");
+    EXPECT_EQ(base.make_fo_code("TXO", "202412", "17000", "P"), "TXO17000X4");
+    EXPECT_EQ(base.make_fo_code("TEO", "202405", "4.5", "C"), "TEO00045E4");
+    EXPECT_EQ(base.make_fo_code("TXF", "202405", "", ""), "TXFE4");
+    EXPECT_EQ(base.make_fo_code("TXF", "202512", "0", "F"), "TXFL5");
+    EXPECT_EQ(base.make_fo_code("ZZO", "202405", "100", "C"), "") << "no strike digits known";
+    EXPECT_EQ(base.make_fo_code("TX", "202405", "100", "C"), "");
+    EXPECT_EQ(base.make_fo_code("TXO", "20245", "100", "C"), "");
+}
+
+TEST_F(FoSymbols, FoPriceTextReadsTheStrikeBack)
+{
+    EXPECT_EQ(base.fo_price_text("TXO17000E4", -1), "17000");
+    EXPECT_EQ(base.fo_price_text("TEO00045E4", -1), "4.5");
+    EXPECT_EQ(base.fo_price_text("TXO17000E4", 2), "170.00");
+    EXPECT_EQ(base.fo_price_text("ZZO17000E4", -1), "") << "unknown product";
+    EXPECT_EQ(base.fo_price_text("TXFE4", 0), "");
+}
+
+} // namespace
