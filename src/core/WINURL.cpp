@@ -479,7 +479,7 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
     ok = ok && res.ok && !write_failed && res.status < 400;
     if (ok && res.content_length >= 0 && static_cast<long long>(res.received) != res.content_length)
         ok = false;
-    if (!ok || !RenameFile(tmp, target)) {
+    if (!ok || ::rename(tmp.c_str(), platform::resolve_existing(target).c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }

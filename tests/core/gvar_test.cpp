@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/Hooks.h"
+#include "support/test_home.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GVarLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::clear_test_home();
+        home = testsupport::test_home();
+        fs::copy(std::string(VANTORIA_TEST_DATA) + "/ini", home + "/ini", fs::copy_options::recursive);
+        core::hooks().import_panels = [this](const std::string& text) {
+            panels.push_back(text);
+        };
+        core::hooks().fex_set_value = [this](const std::string& k, const std::string& v) { fex[k] = v; };
+    }
+    void TearDown() override
+    {
+        core::hooks().import_panels = nullptr;
+        core::hooks().fex_set_value = nullptr;
+    }
+    void touch(const std::string& relative)
+    {
+        fs::create_directories(fs::path(home + "/" + relative).parent_path());
+        write_file_text(home + "/" + relative, "x", 0);
+    }
+    bool exists(const std::string& relative) { return fs::exists(home + "/" + relative); }
+
+    std::string home;
+    std::vector<std::string> panels;
+    std::map<std::string, std::string> fex;
+};
+
+} // namespace
+
+TEST_F(GVarLoad, EveryFileInItsStep)
+{
+    GVar g;
+    g.load_ini_files();
+    struct Case {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"A", "B=C"},                // split at the first "="
+        {"INFO_IP ", " 1.2.3.4 "},   // ip.ini is not trimmed
+        {"WEB_IP", "webhost"},       // web.ini under WEB_
+        {"WEB_1234", "branchhost"},
+        {"INFO_IP", "10.0.0.1"},     // my_info_ip.ini trimmed
+        {"EMPTYV", ""},              // trimmed empty value skipped
+        {"QUOTE_PORT", "7000"},
+        {"U1", "aU2=b"},             // uid.ini: line breaks removed, one pair
+        {"DEBUG", "Y"},              // Agent.ini upper-cased
+        {"SHARED", "common"},        // common.ini last
+        {"RT_MSG", "Y"},
+        {"FEX_A", ""},               // futures settings never reach GVar
+        {"noequals", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(g.get(c.key), c.value) << c.key;
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0], "[]\r\nP001<,5bCP\r\nrow1\r\n");
+    EXPECT_EQ(fex, (std::map<std::string, std::string>{{"FEX_A", "1"}, {"FEX_B", " x"}}));
+}
+
+TEST_F(GVarLoad, ResetRequestsDeleteOnlyWhatTheyName)
+{
+    touch("log/old1.log");
+    touch("log/old2.log");
+    touch("log/keep.log");
+    touch("evil.log");
+    touch("KD/2330.dat");
+    touch("KD/2330.idx");
+    touch("KD/23301.dat");
+    touch("KD/other.dat");
+    fs::create_directories(home + "/KD/2330.sub");
+    GVar g;
+    g.load_ini_files();
+
+    EXPECT_FALSE(exists("log/old1.log"));
+    EXPECT_FALSE(exists("log/old2.log"));
+    EXPECT_TRUE(exists("log/keep.log"));
+    EXPECT_TRUE(exists("evil.log"));  // "../evil" is refused
+    EXPECT_FALSE(exists("KD/2330.dat"));
+    EXPECT_FALSE(exists("KD/2330.idx"));
+    EXPECT_TRUE(exists("KD/23301.dat"));
+    EXPECT_TRUE(exists("KD/other.dat"));  // the wildcard entry is refused
+    EXPECT_TRUE(exists("KD/2330.sub"));   // folders are never removed
+    // Each used reset file is emptied, also when its folder is missing.
+    EXPECT_EQ(fs::file_size(home + "/ini/logReset.ini"), 0u);
+    EXPECT_EQ(fs::file_size(home + "/ini/KReset.ini"), 0u);
+    EXPECT_EQ(fs::file_size(home + "/ini/KDOReset.ini"), 0u);
+    EXPECT_FALSE(exists("KD_O"));
+    // The refusals are logged.
+    std::string logs;
+    for (const auto& e : fs::directory_iterator(home + "/log"))
+        if (e.path().string().find("_Daemon.log") != std::string::npos)
+            logs += read_file_text(e.path().string());
+    EXPECT_NE(logs.find("../evil"), std::string::npos);
+    EXPECT_NE(logs.find("[*]"), std::string::npos);
+}
+
+TEST_F(GVarLoad, MissingFilesKeepValuesAndStillHandOverLayouts)
+{
+    fs::remove_all(home + "/ini");
+    GVar g;
+    g.set("KEPT", "1");
+    g.load_ini_files();
+    EXPECT_EQ(g.get("KEPT"), "1");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0], "");
+}
+
+TEST(GVar, EmptyKeysAndThreads)
+{
+    GVar g;
+    g.set("", "x");
+    EXPECT_EQ(g.get(""), "");
+    EXPECT_EQ(g.get("never"), "");
+    // Workers (the order-reply feed) set keys while others read.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&g, t] {
+            for (int i = 0; i < 2000; ++i) {
+                g.set("K" + std::to_string(t) + "_" + std::to_string(i % 50), std::to_string(i));
+                (void)g.get("K0_1");
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(g.get("K3_49"), "1999");
+}

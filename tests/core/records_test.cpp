@@ -1,0 +1,176 @@
+// NameValue, the server clock offset and the AES text cipher.
+#include <gtest/gtest.h>
+
+#include "core/AESCrypt.h"
+#include "core/DiffDT.h"
+#include "core/GVar.h"
+#include "core/NameValue.h"
+
+TEST(NameValue, SetGetAndEmptyNames)
+{
+    NameValue nv;
+    nv.set("", "x");
+    EXPECT_EQ(nv.get(""), "");
+    EXPECT_TRUE(nv.empty());
+    EXPECT_EQ(nv.get("absent"), "");
+    EXPECT_EQ(nv.to_text(), "");  // a lookup never inserts
+    nv.set("a", "1");
+    nv.set("a", "2");
+    EXPECT_EQ(nv.size(), 1u);
+    EXPECT_EQ(nv.get("a"), "2");
+}
+
+TEST(NameValue, ByteOrderOfNames)
+{
+    NameValue nv;
+    nv.set("b", "2");
+    nv.set("a", "1");
+    nv.set("B", "3");
+    EXPECT_EQ(nv.to_text(), "B=3, a=1, b=2, ");
+    nv.set("ab", "x");
+    nv.set("中", "c");
+    std::vector<std::string> names;
+    for (const auto& p : *nv.get_list())
+        names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "ab", "b", "中"}));
+}
+
+TEST(NameValue, CopyToKeepsTargetsOwnFields)
+{
+    NameValue src, dst;
+    int record = 5;
+    src.set("a", "1");
+    src.set_data(&record);
+    dst.set("a", "9");
+    dst.set("z", "1");
+    dst.id = "2330";
+    src.copy_to(dst);
+    EXPECT_EQ(dst.to_text(), "a=1, z=1, ");
+    EXPECT_EQ(dst.get_data(), nullptr);
+    EXPECT_EQ(dst.id, "2330");
+}
+
+TEST(NameValue, GetListIsRebuiltEachTime)
+{
+    NameValue nv;
+    nv.set("a", "1");
+    nv.set("b", "2");
+    EXPECT_EQ(nv.get_list()->size(), 2u);
+    nv.set("a", "changed");
+    NameValueList* list = nv.get_list();
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[0].value, "changed");
+    nv.clear_list();
+    EXPECT_TRUE(list->empty());
+    EXPECT_EQ(nv.size(), 2u);
+}
+
+TEST(NameValue, DestroyingLeavesAttachedRecordAlone)
+{
+    auto attached = std::make_unique<NameValue>();
+    attached->set("alive", "Y");
+    {
+        NameValue msg;
+        msg.set_data(attached.get());
+        msg.set_data2(attached.get());
+    }
+    EXPECT_EQ(attached->get("alive"), "Y");
+}
+
+TEST(DiffDT, CodesForNowAndForAGivenTime)
+{
+    DiffDT clock;
+    // Before any setting the server time is the local time.
+    std::string before = FormatDateTime("hh:nn:ss", Now());
+    std::string t = clock.format_time(3);
+    std::string after = FormatDateTime("hh:nn:ss", Now());
+    EXPECT_TRUE(t == before || t == after) << t;
+
+    TDateTime at = EncodeDateTime(2026, 3, 4, 9, 5, 7, 0);
+    EXPECT_EQ(clock.format_time(10, at), "2026/03/04 09:05:07");
+    EXPECT_EQ(clock.format_time(11, at), "2026/03/04");
+    EXPECT_EQ(clock.format_time(12, at), "20260304");
+    EXPECT_EQ(clock.format_time(13, at), "09:05:07");
+    EXPECT_EQ(clock.format_time(14, at), "090507");
+    for (int code : {7, 8, 9, 15, -1, 100})
+        EXPECT_EQ(clock.format_time(code, at), "") << code;
+    EXPECT_EQ(clock.format_time(5).size(), 14u);
+    EXPECT_EQ(clock.format_time(6).size(), 6u);
+}
+
+TEST(DiffDT, OffsetMovesAcrossMidnightAndYear)
+{
+    DiffDT clock;
+    clock.set_server_time(IncSecond(Now(), 90));
+    EXPECT_NEAR(double(clock.get_diff()) * SecsPerDay, 90.0, 1.0);
+    TDateTime late = EncodeDateTime(2026, 12, 31, 23, 59, 0, 0);
+    EXPECT_EQ(clock.format_time(12, late), "20270101");
+    EXPECT_EQ(clock.format_time(10, late).substr(0, 16), "2027/01/01 00:00");
+    // Formats do not depend on the global separators.
+    char saved = DateSeparator;
+    DateSeparator = '-';
+    EXPECT_EQ(clock.format_time(11, late), "2027/01/01");
+    DateSeparator = saved;
+}
+
+TEST(AESCrypt, KnownVectorsAndRoundTrip)
+{
+    AESCrypt aes;
+    // Expected texts made with "openssl enc -aes-128-cbc" from the same
+    // zero-filled key and IV bytes.
+    const std::string key = "1a2b3c4d5e6f";
+    const std::string iv = "!VantoriaKeys.20261221#";  // only the first 16 bytes count
+    EXPECT_EQ(aes.encrypt("Vantoria", key, iv), "R8gEQcBKkn6bj0Ch8suFiw==");
+    EXPECT_EQ(aes.encrypt("", key, iv), "dsA7T5+LHkgnB0fQNt333A==");
+    EXPECT_EQ(aes.encrypt("0123456789abcdef", key, iv), "trAkK/7zDWUZUkjsxR4Jf5nFkfZJ5RWr7KF6+Hvw3do=");
+    EXPECT_EQ(aes.encrypt("Vantoria", key, "!VantoriaKeys.20"), "R8gEQcBKkn6bj0Ch8suFiw==");
+    EXPECT_EQ(aes.encrypt("Vantoria", std::string("1a2b3c4d5e6f\0zz", 15), iv), "R8gEQcBKkn6bj0Ch8suFiw==");
+
+    EXPECT_EQ(aes.decrypt("R8gEQcBKkn6bj0Ch8suFiw==", key, iv), "Vantoria");
+    EXPECT_EQ(aes.decrypt("dsA7T5+LHkgnB0fQNt333A==", key, iv), "");
+    EXPECT_EQ(aes.decrypt("R8gEQcBKkn6bj0Ch8suFiw==\r\ngarbage", key, iv), "Vantoria");
+    std::string binary("a\0b\xff\x90", 5);
+    EXPECT_EQ(aes.decrypt(aes.encrypt(binary, key, iv), key, iv), binary);
+}
+
+TEST(AESCrypt, DecryptErrors)
+{
+    AESCrypt aes;
+    const std::string key = "k", iv = "v";
+    EXPECT_EQ(aes.decrypt("", key, iv), "解密失敗：長度錯誤");
+    EXPECT_EQ(aes.decrypt(aes.base64_encode(std::string(24, 'x')), key, iv), "解密失敗：長度錯誤");
+    // A wrong IV changes only the first block.
+    std::string plain(40, 'p');
+    std::string other = aes.decrypt(aes.encrypt(plain, key, iv), key, "w");
+    ASSERT_EQ(other.size(), plain.size());
+    EXPECT_NE(other.substr(0, 16), plain.substr(0, 16));
+    EXPECT_EQ(other.substr(16), plain.substr(16));
+    // Find a key under which the last byte decrypts to a negative value.
+    std::string cipher = aes.encrypt("x", key, iv);
+    bool seen_padding_error = false;
+    for (int i = 0; i < 200 && !seen_padding_error; ++i)
+        seen_padding_error = aes.decrypt(cipher, "key" + std::to_string(i), iv) == "解密失敗：補位錯誤";
+    EXPECT_TRUE(seen_padding_error);
+}
+
+TEST(AESCrypt, Base64AndRandomBytes)
+{
+    AESCrypt aes;
+    EXPECT_EQ(aes.base64_encode("ab?"), "YWI/");
+    EXPECT_EQ(aes.base64_encode("a"), "YQ==");
+    EXPECT_EQ(aes.base64_decode("YWI/"), "ab?");
+    EXPECT_EQ(aes.base64_decode("YQ==trailing"), "a");
+    EXPECT_EQ(aes.base64_decode("YWJj\nYWJj"), "abc");
+    unsigned char a[16] = {0}, b[16] = {0};
+    EXPECT_TRUE(aes.random_bytes(a, 16));
+    EXPECT_TRUE(aes.random_bytes(b, 16));
+    EXPECT_NE(std::string(reinterpret_cast<char*>(a), 16), std::string(reinterpret_cast<char*>(b), 16));
+}
+
+TEST(AESCrypt, StartupKeepsConfiguredKeyAndPassesSelfTest)
+{
+    MyGVar::instance()->set("AESKEY", "!ConfiguredKey.12345678#");
+    EXPECT_TRUE(MyAESCrypt::instance()->startup_self_test());
+    EXPECT_EQ(MyGVar::instance()->get("AESKEY"), "!ConfiguredKey.12345678#");
+    EXPECT_EQ(MyGVar::instance()->get("AESIV"), AESCrypt::default_iv_text);
+}

@@ -1,0 +1,347 @@
+// The web client against the fake broker over HTTPS on loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <zlib.h>
+
+#include "core/DiffDT.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/Hooks.h"
+#include "core/WINURL.h"
+#include "platform/Big5.h"
+#include "platform/Files.h"
+#include "support/test_home.h"
+#include "support/web_peer.h"
+
+using testsupport::PageSpec;
+using testsupport::WebPeer;
+
+namespace {
+
+std::string zlib_compress(const std::string& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+PageSpec page(const std::string& body, const std::string& type = "text/html")
+{
+    PageSpec p;
+    p.body = body;
+    p.content_type = type;
+    return p;
+}
+
+std::string web_log()
+{
+    std::string text;
+    platform::read_file(testsupport::test_home() + "/log/" + MyDiffDT::instance()->format_time(2) +
+                            "_DEBUG_WINURL.log",
+                        text);
+    return text;
+}
+
+class WebClient : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        peer = new WebPeer;
+        peer->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override
+    {
+        peer->clear_requests();
+        GVar* g = MyGVar::instance();
+        g->set("WEB_IP", peer->host());
+        g->set("PDC_IP", "");
+        g->set("REQUEST_IP", "");
+        g->set("HTTP_CA_FILE", peer->ca_bundle());
+        g->set("HTTP_TIMEOUT", "");
+        g->set("HTTP_CONNECT_TIMEOUT", "");
+        g->set("DEBUG_URL", "");
+    }
+    std::vector<testsupport::WebRequest> received() { return peer->requests(); }
+
+    static WebPeer* peer;
+    WINURL web;
+};
+
+WebPeer* WebClient::peer = nullptr;
+
+} // namespace
+
+TEST_F(WebClient, HostChoiceWithPdcAndRequestIp)
+{
+    WebPeer pdc;
+    pdc.start();
+    pdc.set_page("POST", "/r/getStkNews.aspx", page("<r>pdc</r>"));
+    peer->set_page("POST", "/r/plain.aspx", page("web"));
+    MyGVar::instance()->set("PDC_IP", pdc.host());
+
+    EXPECT_EQ(web.send_post("/r/getStkNews.aspx", "<r/>", ""), "<r>pdc</r>");
+    EXPECT_EQ(web.send_post("/r/plain.aspx", "a=1", ""), "web");
+    EXPECT_NE(web_log().find("(use pdc) (utf-8)"), std::string::npos);
+
+    // REQUEST_IP wins over both.
+    pdc.set_page("POST", "/r/plain.aspx", page("via request ip"));
+    MyGVar::instance()->set("REQUEST_IP", pdc.host());
+    EXPECT_EQ(web.send_post("/r/plain.aspx", "a=1", ""), "via request ip");
+    MyGVar::instance()->set("REQUEST_IP", "");
+}
+
+TEST_F(WebClient, GetAppendsParametersOnce)
+{
+    peer->set_page("GET", "/q.aspx", page("ok"));
+    EXPECT_EQ(web.send_get("/q.aspx?x=1", ""), "ok");
+    EXPECT_EQ(web.send_get("/q.aspx?name=svcType", ""), "ok");  // in a value it counts too
+    std::string zipped = zlib_compress("inflated reply");
+    PageSpec z = page("", "application/octet-stream");
+    z.body = zipped;
+    peer->set_page("GET", "/z.aspx", z);
+    EXPECT_EQ(web.send_get(peer->base_url() + "/z.aspx?a=1", "ZIP"), "inflated reply");
+    EXPECT_EQ(web.send_get(peer->base_url() + "/z.aspx?a=1&streamType=X", "ZIP"), "inflated reply");
+
+    auto reqs = received();
+    ASSERT_EQ(reqs.size(), 4u);
+    EXPECT_EQ(reqs[0].query, "x=1&svcType=AP");
+    EXPECT_EQ(reqs[1].query, "name=svcType");
+    EXPECT_EQ(reqs[2].query, "a=1&svcType=AP&streamType=ZIP");
+    EXPECT_EQ(reqs[2].header("Accept-Encoding"), "deflate");
+    EXPECT_EQ(reqs[3].query, "a=1&streamType=X&svcType=AP");
+}
+
+TEST_F(WebClient, GetRepliesWithHtmlComeBackEmpty)
+{
+    peer->set_page("GET", "/h.aspx", page("<r><v>a<!b</v></r>", "text/xml"));
+    EXPECT_EQ(web.send_get("/h.aspx?a=1", ""), "");
+    PageSpec err;
+    err.html_error = true;
+    peer->set_page("GET", "/e.aspx", err);
+    EXPECT_EQ(web.send_get("/e.aspx?a=1", ""), "");
+}
+
+TEST_F(WebClient, ContentTypesPerPage)
+{
+    struct Case {
+        const char* path;
+        const char* mode;
+        const char* type;
+    } cases[] = {
+        {"/r/Logon/CustomerLogin.aspx", "", "application/x-www-form-urlencoded"},
+        {"/r/svcPortal.aspx", "", "text/xml; charset=utf-8"},
+        {"/r/UserInfoVerify.aspx", "", "text/xml; charset=utf-8"},
+        {"/r/VerifyTSEOrder.aspx", "", "text/xml; charset=utf-8"},
+        {"/r/getStkCompany.aspx", "", "text/xml; charset=utf-8"},
+        {"/r/getKData.aspx", "", "application/x-www-form-urlencoded"},
+        {"/r/K1Stock.aspx", "", "application/x-www-form-urlencoded"},
+        {"/r/qryTableX.aspx", "ZIP", "application/json"},
+    };
+    MyGVar::instance()->set("PDC_IP", peer->host());
+    for (const auto& c : cases) {
+        peer->clear_requests();
+        PageSpec p = page("");
+        p.handler = "echo";
+        peer->set_page("POST", c.path, p);
+        web.send_post(c.path, "a=1", c.mode);
+        auto reqs = received();
+        ASSERT_EQ(reqs.size(), 1u) << c.path;
+        EXPECT_EQ(reqs[0].header("Content-Type"), c.type) << c.path;
+        EXPECT_EQ(reqs[0].body, "a=1") << c.path;
+    }
+}
+
+TEST_F(WebClient, EmptyBodyIsSentWithItsContentType)
+{
+    peer->set_page("POST", "/r/empty.aspx", page("fine"));
+    EXPECT_EQ(web.send_post("/r/empty.aspx", "", ""), "fine");
+    auto reqs = received();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].body, "");
+    EXPECT_EQ(reqs[0].header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(WebClient, Big5AndUtf8AtTheEdge)
+{
+    // A form body goes as Big5, a Big5 reply comes back as UTF-8.
+    PageSpec big5 = page(platform::utf8_to_big5("成功"), "text/html");
+    peer->set_page("POST", "/r/form.aspx", big5);
+    EXPECT_EQ(web.send_post("/r/form.aspx", "name=中", ""), "成功");
+    // An XML body for a "charset=utf-8" page goes as UTF-8, its reply too.
+    peer->set_page("POST", "/r/svcPortal.aspx", page("<r>成功</r>", "text/xml"));
+    EXPECT_EQ(web.send_post("/r/svcPortal.aspx", "<r>中</r>", ""), "<r>成功</r>");
+    // A charset named by the reply wins.
+    peer->set_page("POST", "/r/named.aspx", page("好", "text/plain; charset=utf-8"));
+    EXPECT_EQ(web.send_post("/r/named.aspx", "a=1", ""), "好");
+    auto reqs = received();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0].body, "name=\xA4\xA4");
+    EXPECT_EQ(reqs[1].body, "<r>中</r>");
+}
+
+TEST_F(WebClient, CompressedPostInflatesPastTenTimes)
+{
+    std::string big(200000, 'a');
+    for (std::size_t i = 0; i < big.size(); i += 97)
+        big[i] = char('a' + i % 26);
+    std::string zipped = zlib_compress(big);
+    ASSERT_GT(big.size(), zipped.size() * 10);
+    PageSpec p = page("", "application/octet-stream");
+    p.body = zipped;
+    peer->set_page("POST", "/r/table.aspx", p);
+    EXPECT_EQ(web.send_post("/r/table.aspx", "{}", "ZIP"), big);
+    // The log never holds the compressed bytes whole.
+    std::string log = web_log();
+    EXPECT_NE(log.find("rawData= (" + std::to_string(zipped.size()) + " bytes)"), std::string::npos);
+    EXPECT_EQ(log.find(zipped), std::string::npos);
+}
+
+TEST_F(WebClient, CompressedPostThatIsNotZlibIsReturnedAsSent)
+{
+    peer->set_page("POST", "/r/plainerr.aspx", page("not compressed"));
+    EXPECT_EQ(web.send_post("/r/plainerr.aspx", "{}", "ZIP"), "not compressed");
+    EXPECT_NE(web_log().find("解壓縮失敗, zlib error=-3"), std::string::npos);
+}
+
+TEST_F(WebClient, TimeoutRefusedAndBadCertificate)
+{
+    MyGVar::instance()->set("HTTP_TIMEOUT", "1");
+    PageSpec hang;
+    hang.hang = PageSpec::Hang::before_answer;
+    peer->set_page("POST", "/r/hang.aspx", hang);
+    peer->set_page("GET", "/hang.aspx", hang);
+    EXPECT_EQ(web.send_post("/r/hang.aspx", "a=1", ""), "");
+    EXPECT_EQ(web.send_get("/hang.aspx?a=1", ""), "(error)HttpSendRequest failed !! ErrorCode(12002)");
+    EXPECT_NE(web_log().find("HttpSendRequest 失敗！錯誤代碼: 12002 (0x2EE2)\n原因：連線或回應逾時。"),
+              std::string::npos)
+        << web_log();
+
+    // A port nobody listens on.
+    {
+        WebPeer gone;
+        gone.start();
+        std::string host = gone.host();
+        gone.stop();
+        MyGVar::instance()->set("REQUEST_IP", host);
+    }
+    EXPECT_EQ(web.send_post("/r/x.aspx", "a=1", ""), "");
+    EXPECT_EQ(web.send_get("/x.aspx?a=1", ""), "(error)HttpSendRequest failed !! ErrorCode(12029)");
+    EXPECT_NE(web_log().find("原因：無法連線到伺服器。請檢查網路或防火牆。"), std::string::npos);
+
+    WebPeer untrusted;
+    testsupport::WebPeerOptions options;
+    options.untrusted_cert = true;
+    untrusted.start("", options);
+    untrusted.set_page("GET", "/x.aspx", page("must not be read"));
+    MyGVar::instance()->set("REQUEST_IP", untrusted.host());
+    EXPECT_EQ(web.send_get("/x.aspx?a=1", ""), "(error)HttpSendRequest failed !! ErrorCode(12175)");
+    EXPECT_EQ(web.send_get(untrusted.base_url() + "/x.aspx?a=1", "ZIP"), "(error)InternetOpenUrlA failed !!");
+    MyGVar::instance()->set("REQUEST_IP", "");
+}
+
+TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked)
+{
+    std::vector<std::string> shown;
+    core::hooks().show_error = [&](const std::string& caption, const std::string& text) {
+        shown.push_back(caption + "|" + text);
+    };
+    MyGVar::instance()->set("REQUEST_IP", "127.0.0.1:1");
+    web.send_post("/r/x.aspx", "a=1", "");
+    EXPECT_TRUE(shown.empty());
+    MyGVar::instance()->set("HTTP_SHOW_MSG", "Y");
+    web.send_post("/r/x.aspx", "a=1", "");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("錯誤提示|HttpSendRequest 失敗！錯誤代碼: 12029 (0x2EFD)", 0), 0u) << shown[0];
+    MyGVar::instance()->set("HTTP_SHOW_MSG", "");
+    MyGVar::instance()->set("REQUEST_IP", "");
+    core::hooks().show_error = nullptr;
+}
+
+TEST_F(WebClient, LogIsMaskedAndAbbreviated)
+{
+    peer->set_page("POST", "/r/login.aspx", page("<r><ticket>T-SECRET</ticket><m>ok</m></r>"));
+    web.send_post("/r/login.aspx?uuid=U-SECRET", "ID=A1&PASSWORD=P-SECRET&x=1", "");
+    std::string log = web_log();
+    for (const char* secret : {"T-SECRET", "U-SECRET", "P-SECRET"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    // A short reply appears as head and as tail.
+    std::string masked = "<r><ticket> *** </ticket><m>ok</m></r>";
+    EXPECT_NE(log.find(" ret= " + masked + "\n ... \n" + masked + "\nlength= " + std::to_string(masked.size())),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(WebClient, UnzipDoublesItsRoom)
+{
+    // About 300 compressed bytes that inflate to 5,000: the rooms 4x, 8x and
+    // 16x are too small, 32x fits.
+    std::string text;
+    unsigned seed = 7;
+    while (text.size() < 5000) {
+        seed = seed * 1103515245 + 12345;
+        text += (seed >> 16) % 40 == 0 ? char('a' + (seed >> 8) % 4) : 'x';
+    }
+    std::string zipped = zlib_compress(text);
+    ASSERT_GT(zipped.size() * 32, text.size());
+    ASSERT_LT(zipped.size() * 16, text.size());
+    std::string out;
+    EXPECT_TRUE(web.unzip(zipped.data(), zipped.size(), out));
+    EXPECT_EQ(out, text);
+    EXPECT_FALSE(web.unzip(nullptr, 3, out));
+    EXPECT_FALSE(web.unzip("junk", 4, out));
+    std::string huge(15728640 + 1, '\0');
+    std::string zhuge = zlib_compress(huge);
+    EXPECT_FALSE(web.unzip(zhuge.data(), zhuge.size(), out));
+}
+
+TEST_F(WebClient, DownloadReplacesTheFileOnlyWhenComplete)
+{
+    std::string body(20000, 'd');
+    peer->set_page("GET", "/f/file.dat", page(body, "application/octet-stream"));
+    std::string target = testsupport::test_home() + "/file.dat";
+    write_file_text(target, "old", 0);
+    std::vector<std::string> progress;
+    auto sink = [&](const std::string& t) { progress.push_back(t); };
+
+    EXPECT_TRUE(web.download((peer->base_url() + "/f/file.dat").c_str(), target.c_str(), sink));
+    std::string got;
+    ASSERT_TRUE(platform::read_file(target, got));
+    EXPECT_TRUE(got == body) << got.size();
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(progress[0], "Progress: 40% (8192 / 20000 bytes)");
+    EXPECT_EQ(progress[2], "Progress: 100% (20000 / 20000 bytes)");
+
+    PageSpec chunked = page(body, "application/octet-stream");
+    chunked.transfer = PageSpec::Transfer::chunked;
+    peer->set_page("GET", "/f/nolength.dat", chunked);
+    progress.clear();
+    EXPECT_TRUE(web.download((peer->base_url() + "/f/nolength.dat").c_str(), target.c_str(), sink));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress[0], "Downloaded 8192 bytes...");
+
+    // A short transfer or an error page leaves the old file in place.
+    write_file_text(target, "old", 0);
+    PageSpec short_page = page(body, "application/octet-stream");
+    short_page.short_by = 100;
+    peer->set_page("GET", "/f/short.dat", short_page);
+    EXPECT_FALSE(web.download((peer->base_url() + "/f/short.dat").c_str(), target.c_str()));
+    PageSpec missing = page("<html>404</html>");
+    missing.status = 404;
+    peer->set_page("GET", "/f/missing.dat", missing);
+    EXPECT_FALSE(web.download((peer->base_url() + "/f/missing.dat").c_str(), target.c_str()));
+    ASSERT_TRUE(platform::read_file(target, got));
+    EXPECT_EQ(got, "old");
+    int leftovers = 0;
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::test_home()))
+        leftovers += e.path().filename().string().find(".part") != std::string::npos;
+    EXPECT_EQ(leftovers, 0);
+}
