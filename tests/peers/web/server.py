@@ -22,6 +22,9 @@ import time
 import urllib.parse
 import zlib
 
+# Handler modules are imported from the source tree; keep it clean.
+sys.dont_write_bytecode = True
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 LISTEN_HOST = "127.0.0.1"
 
@@ -190,8 +193,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _serve(self):
         target = self.path
         path, _, query = target.partition("?")
-        length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length) if length > 0 else b""
+        body = self._read_body()
         request = Request(self.command, path, query,
                           [(k, v) for k, v in self.headers.items()], body)
         self.server.table.record(request)
@@ -205,6 +207,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._answer(page, request)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             self.close_connection = True
+
+    def _read_body(self):
+        if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
+            parts = []
+            while True:
+                size_line = self.rfile.readline(1024)
+                size = int(size_line.split(b";")[0].strip() or b"0", 16)
+                if size == 0:
+                    # trailer lines up to the empty one
+                    while self.rfile.readline(1024) not in (b"\r\n", b"\n", b""):
+                        pass
+                    return b"".join(parts)
+                parts.append(self.rfile.read(size))
+                self.rfile.readline(1024)
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
 
     do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = _serve
 

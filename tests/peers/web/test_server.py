@@ -219,6 +219,20 @@ class RecordingTest(PeerTestCase):
         self.assertEqual(headers["content-type"], "text/xml; charset=utf-8")
         self.assertAlmostEqual(r["time"], time.time(), delta=30)
 
+    def test_chunked_request_body_is_recorded_whole(self):
+        conn = http.client.HTTPSConnection("127.0.0.1", self.peer.port,
+                                           context=trusting_context(),
+                                           timeout=10)
+        try:
+            conn.request("POST", "/svc/page.aspx",
+                         body=iter([b"first,", b"", b"second"]),
+                         encode_chunked=True)
+            self.assertEqual(conn.getresponse().read(), b"ok")
+        finally:
+            conn.close()
+        (r,) = self.peer.requests()
+        self.assertEqual(base64.b64decode(r["body_b64"]), b"first,second")
+
     def test_unanswered_requests_are_recorded_too(self):
         self.peer.command({"op": "set_page", "path": "/drop", "close": True})
         with self.assertRaises((http.client.HTTPException, OSError)):
