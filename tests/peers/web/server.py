@@ -36,7 +36,7 @@ HTML_ERROR_BODY = (
 PAGE_KEYS = {
     "status", "content_type", "body", "body_b64", "file", "headers",
     "delay", "hang", "close", "html_error", "compress", "transfer",
-    "short_by", "handler", "reason",
+    "short_by", "handler", "args", "reason",
 }
 
 
@@ -47,7 +47,7 @@ class PageError(ValueError):
 class Request:
     """What a handler function receives."""
 
-    def __init__(self, method, path, query_string, headers, body):
+    def __init__(self, method, path, query_string, headers, body, args=None):
         self.method = method
         self.path = path
         self.query_string = query_string
@@ -59,6 +59,7 @@ class Request:
         self.query = dict(self.query_list)
         self.headers = headers  # list of (name, value)
         self.body = body        # bytes
+        self.args = args        # the page's "args", for handlers shared by pages
 
     def header(self, name, default=None):
         lname = name.lower()
@@ -254,17 +255,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             content_type = "text/html"
             body = HTML_ERROR_BODY.encode("ascii")
         if "_handler" in page:
+            request.args = page.get("args")
             try:
                 status, extra, body = page["_handler"](request)
+                status = int(status)
+                if isinstance(extra, dict):
+                    extra = list(extra.items())
             except Exception as e:
                 # A broken handler answers 500 so the test sees it at once.
                 sys.stderr.write("web peer: handler %s failed: %r\n"
                                  % (page["handler"], e))
-                status, extra, body = 500, {"Content-Type": "text/plain"}, \
+                status, extra, body = 500, [("Content-Type", "text/plain")], \
                     ("handler error: %r\n" % e)
             if isinstance(body, str):
                 body = body.encode("utf-8")
-            for k, v in (extra or {}).items():
+            for k, v in extra or []:
                 if k.lower() == "content-type":
                     content_type = v
                 else:

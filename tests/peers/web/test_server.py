@@ -7,6 +7,7 @@ import http.client
 import json
 import os
 import shutil
+import signal
 import socket
 import ssl
 import subprocess
@@ -366,6 +367,16 @@ class ControlTest(PeerTestCase):
         body = fetch(self.peer.base + "/q?a=1&b=%41")[2]
         self.assertEqual(json.loads(zlib.decompress(body)),
                          {"a": "1", "b": "A"})
+        self.peer.command({"op": "set_page", "path": "/f", "handler":
+                           "echo:fixed", "args": {"status": 202, "body": "x"}})
+        self.assertEqual(fetch(self.peer.base + "/f")[:3:2], (202, b"x"))
+
+    def test_failing_handler_answers_500_with_its_error(self):
+        self.peer.command({"op": "set_page", "path": "/broken",
+                           "handler": "echo:fixed", "args": "not a dict"})
+        status, headers, body = fetch(self.peer.base + "/broken")
+        self.assertEqual(status, 500)
+        self.assertIn(b"AttributeError", body)
 
     def test_end_of_stdin_stops_the_server(self):
         self.peer.proc.stdin.close()
@@ -412,6 +423,46 @@ class ListeningTest(unittest.TestCase):
     def test_page_table_file_with_a_bad_page_is_refused(self):
         with self.assertRaises(RuntimeError):
             Peer([{"path": "/", "transfer": "pigeon"}], plain=True)
+
+
+class DemoStartTest(unittest.TestCase):
+    """scripts/start_peers.sh as scripts/run.sh sources it."""
+
+    def test_start_peers_exports_a_working_port_and_ca(self):
+        home = tempfile.mkdtemp(prefix="web-peer-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        root = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+        script = ("set -euo pipefail; peer_pids=(); "
+                  "source scripts/start_peers.sh 2>/dev/null; "
+                  "echo \"${peer_pids[0]} $VANTORIA_WEB_PEER_PORT "
+                  "$VANTORIA_CA_BUNDLE\"")
+        out = subprocess.run(["bash", "-c", script], cwd=root, check=True,
+                             env=dict(os.environ, VANTORIA_HOME=home),
+                             stdout=subprocess.PIPE, timeout=60).stdout
+        pid, port, ca = out.decode().split()
+        self.addCleanup(self._kill, int(pid))
+        self.assertEqual(ca, os.path.join(home, "peers", "certs", "ca.pem"))
+        ctx = ssl.create_default_context(cafile=ca)
+        url = "https://127.0.0.1:%s/" % port
+        with urllib.request.urlopen(url, context=ctx, timeout=10) as r:
+            self.assertEqual(r.status, 200)
+
+    @staticmethod
+    def _kill(pid):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        # The server is not our child (the shell that started it has gone),
+        # so it ends as a zombie until someone else reaps it.
+        for _ in range(100):
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    if f.read().rpartition(")")[2].split()[0] == "Z":
+                        return
+            except OSError:
+                return
+            time.sleep(0.05)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,13 @@ def handle(request):
         request.body
 
 
+def fixed(request):
+    """Answers the page's args: {"status": ..., "body": ...}."""
+    args = request.args or {}
+    return args.get("status", 200), [("Content-Type", "text/plain")], \
+        args.get("body", "")
+
+
 def query(request):
     """The query parameters as a JSON object."""
     return 200, {"Content-Type": "application/json"}, \
