@@ -174,6 +174,15 @@ TEST_F(WebPeerTest, PagesChangeWhileTheServerRuns)
     EXPECT_EQ(r.body, "late");
     EXPECT_NE(r.headers.find("X-Test: yes"), std::string::npos);
 
+    PageSpec scripted;
+    scripted.handler = "echo:fixed";
+    scripted.args_json = R"({"status": 203, "body": "from args"})";
+    scripted.compress = PageSpec::Compress::gzip;
+    peer.set_page("GET", "/scripted", scripted);
+    r = fetch(peer.base_url() + "/scripted", peer.ca_bundle());
+    EXPECT_EQ(r.status, 203);
+    EXPECT_NE(r.headers.find("Content-Encoding: gzip"), std::string::npos);
+
     peer.remove_page("GET", "/Query/qryTable.aspx");
     EXPECT_EQ(fetch(peer.base_url() + "/Query/qryTable.aspx", peer.ca_bundle()).status, 404);
 

@@ -292,6 +292,8 @@ std::string PageSpec::to_json() const
         j += ",\"short_by\":" + std::to_string(short_by);
     if (!handler.empty())
         j += ",\"handler\":" + json_quote(handler);
+    if (!args_json.empty())
+        j += ",\"args\":" + args_json;
     return j + "}";
 }
 
@@ -447,6 +449,7 @@ std::string WebPeer::ca_bundle() const
 
 std::string WebPeer::command(const std::string& json_line)
 {
+    std::lock_guard lock(control_);
     if (!process_)
         throw std::runtime_error("the web peer is not running");
     if (!process_->write_stdin(one_line(json_line) + "\n"))
@@ -484,7 +487,14 @@ void WebPeer::clear_requests()
 
 std::vector<WebRequest> WebPeer::requests()
 {
-    std::string head = command("{\"op\":\"requests\",\"format\":\"lines\"}");
+    std::lock_guard lock(control_);
+    if (!process_)
+        throw std::runtime_error("the web peer is not running");
+    const std::string ask = "{\"op\":\"requests\",\"format\":\"lines\"}\n";
+    if (!process_->write_stdin(ask))
+        throw std::runtime_error("the web peer's control channel is closed");
+    auto head_line = process_->read_line(kReplyTimeout);
+    std::string head = head_line.value_or("(no answer)");
     if (head.rfind("REQUESTS ", 0) != 0)
         throw std::runtime_error("unexpected answer from the web peer: " + head);
     int count = std::atoi(head.c_str() + 9);

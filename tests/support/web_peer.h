@@ -10,10 +10,12 @@
 //   auto reqs = peer.requests();
 //
 // Failures to start or to talk to the server throw std::runtime_error with
-// the reason; GoogleTest reports them as a failed test.
+// the reason; GoogleTest reports them as a failed test. The control calls may
+// come from any thread; start and stop belong to the test's own thread.
 #include "process.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,7 @@ struct PageSpec {
     Transfer transfer = Transfer::length;
     int short_by = 0;                   // send this many bytes fewer than Content-Length says
     std::string handler;                // "module[:function]" under tests/peers/web/pages
+    std::string args_json;              // JSON value handed to the handler as request.args
 
     std::string to_json() const;
 };
@@ -111,6 +114,7 @@ public:
 private:
     std::string command(const std::string& json_line);
 
+    std::mutex control_; // one command and its answer at a time
     std::unique_ptr<ChildProcess> process_;
     std::string work_dir_;
     int port_ = 0;

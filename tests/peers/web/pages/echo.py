@@ -1,6 +1,7 @@
-"""Handlers that answer with what they received (for tests of request texts).
+"""Small general handlers: the request echoed back, or an answer from args.
 
-A page names one as "handler": "echo" (function handle) or "echo:query".
+A page names one as "handler": "echo" (function handle), "echo:query" or
+"echo:fixed".
 """
 
 import json
