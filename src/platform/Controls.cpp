@@ -674,6 +674,21 @@ void TControl::doMouseUp(TMouseButton b, TShiftState s, int x, int y) {
 bool TControl::HandleEvent(QObject*, QEvent*) { return false; }
 
 bool TControl::dispatchEvent(QObject* o, QEvent* e) {
+  // Handlers run inside Qt's event delivery, which must not see exceptions.
+  try {
+    return dispatchEventUnguarded(o, e);
+  } catch (...) {
+    platform::handle_event_exception(this);
+    return true;
+  }
+}
+
+bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress ||
+      e->type() == QEvent::MouseButtonRelease) {
+    QPointF g = static_cast<QMouseEvent*>(e)->globalPosition();
+    platform::note_cursor_pos(static_cast<int>(g.x()), static_cast<int>(g.y()));
+  }
   if (HandleEvent(o, e)) return true;
   QWidget* w = widget();
   if (!w) return false;

@@ -433,6 +433,8 @@ class TControl : public TComponent {
   virtual bool clickOnMouseUp() const;
   // Called by TWinControl when the control changes parents.
   void parentChanged();
+  // The Visible flag without showing or hiding anything (forms start hidden).
+  void initVisible(bool v) { visible_ = v; }
   void applyParentFontAndColor();
 
   // The mouse/drag/hover state machine; protected so that controls drawing
@@ -445,6 +447,7 @@ class TControl : public TComponent {
   friend class TWinControl;
   friend struct ControlPrivate;
   void init(QWidget* widget);
+  bool dispatchEventUnguarded(QObject* w, QEvent* e);
   void requestParentRealign();
 
   struct Impl;
@@ -543,7 +546,20 @@ WORD vcl_key_from_qt(int qt_key, int qt_modifiers);
 int qt_key_from_vcl(WORD key);
 TShiftState shift_from_qt(int qt_modifiers, int qt_buttons = 0);
 QCursor qt_cursor(TCursor cursor);
+// Records the last pointer position a control saw (Mouse->CursorPos).
+void note_cursor_pos(int x, int y);
 // True when nothing can be shown to a user: no application object, or Qt's
 // offscreen or minimal platform. Modal boxes then answer by themselves.
 bool headless();
+// Runs an event handler; an exception it throws goes to
+// Application->HandleException (defined with the forms) instead of into Qt.
+void handle_event_exception(TObject* sender);
+template <class F>
+void guarded(TObject* sender, F&& fn) {
+  try {
+    fn();
+  } catch (...) {
+    handle_event_exception(sender);
+  }
+}
 }  // namespace platform
