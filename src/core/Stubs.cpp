@@ -9,21 +9,7 @@
 
 
 
-SelfStock::SelfStock() {}
-SelfStock::~SelfStock() {}
-NameValue* SelfStock::find_group(const std::string&) { return nullptr; }
-std::string SelfStock::get_list(const std::string&) { return {}; }
-std::string SelfStock::add_stock(const std::string&, const std::string&) { return {}; }
-bool SelfStock::erase_stock(const std::string&, const std::string&) { return false; }
-void SelfStock::set_list(std::unique_ptr<SelfGroupList>, const std::string&) {}
-void SelfStock::set_self_from_str(const std::string&, const std::string&) {}
-std::string SelfStock::self_stock_to_file() { return {}; }
-std::string SelfStock::new_group_id() { return {}; }
 void SelfStock::set_combo_by_name(TComboBox*) {}
-std::vector<std::string> SelfStock::group_names() const { return {}; }
-void SelfStock::Notify(const std::string&, const std::string&) {}
-void SelfStock::reg_board(IFormBase*) {}
-void SelfStock::unreg_board(IFormBase*) {}
 
 void IUtil::focus_select_all(TControl*) {}
 bool IUtil::select_combo_text(TComboBox*, const std::string&) { return false; }
