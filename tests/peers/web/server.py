@@ -135,7 +135,19 @@ def check_page(spec, base_dir):
         raise PageError("hang must be true, false or \"after_headers\"")
     if "handler" in page:
         page["_handler"] = load_handler(page["handler"])
+    elif page.get("compress"):
+        # Compressed once here, so that a benchmark against a large page
+        # times the client, not this server.
+        page["_compressed"] = compress_body(page["_body"], page["compress"])
     return page
+
+
+def compress_body(body, how):
+    if how == "zlib":
+        # The broker sends the zlib stream as the body itself, with no
+        # Content-Encoding header; the client inflates it on its own.
+        return zlib.compress(body)
+    return gzip.compress(body)
 
 
 class PageTable:
@@ -276,13 +288,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     headers.append((k, str(v)))
 
         compress = page.get("compress")
-        if compress == "zlib":
-            # The broker sends the zlib stream as the body itself, with no
-            # Content-Encoding header; the client inflates it on its own.
-            body = zlib.compress(body)
-        elif compress == "gzip":
-            body = gzip.compress(body)
-            headers.append(("Content-Encoding", "gzip"))
+        if compress and not page.get("html_error"):
+            body = page.get("_compressed") or compress_body(body, compress)
+            if compress == "gzip":
+                headers.append(("Content-Encoding", "gzip"))
 
         transfer = page.get("transfer", "length")
         short_by = int(page.get("short_by", 0))
