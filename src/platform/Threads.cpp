@@ -119,17 +119,19 @@ bool TThread::Synchronize(const std::function<void()>& fn)
     req->fn = fn;
     {
         std::unique_lock<std::mutex> lock(s.m);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app)
+            hook_app_locked(s, app);
         if (shut_down_locked(s))
             return false;
-        QCoreApplication* app = QCoreApplication::instance();
         if (!app || app->thread() == QThread::currentThread()) {
             lock.unlock();
             fn();
             return true;
         }
-        hook_app_locked(s, app);
         s.pending.push_back(req);
-        auto guard = std::make_shared<RequestGuard>(RequestGuard{req});
+        auto guard = std::make_shared<RequestGuard>();
+        guard->req = req;
         QMetaObject::invokeMethod(
             app,
             [guard] {
@@ -173,15 +175,16 @@ void TThread::Queue(const std::function<void()>& fn)
 {
     SyncState& s = state();
     std::unique_lock<std::mutex> lock(s.m);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        hook_app_locked(s, app);
     if (shut_down_locked(s))
         return;
-    QCoreApplication* app = QCoreApplication::instance();
     if (!app || app->thread() == QThread::currentThread()) {
         lock.unlock();
         run_queued(fn);
         return;
     }
-    hook_app_locked(s, app);
     QMetaObject::invokeMethod(app, [fn] { run_queued(fn); }, Qt::QueuedConnection);
 }
 

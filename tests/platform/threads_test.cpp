@@ -1,0 +1,233 @@
+#include "platform/Threads.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Serves the GUI thread's events until pred holds or the time is up.
+template <typename Pred>
+bool pump_until(Pred pred, int timeout_ms = 5000)
+{
+    const uint64_t end = GetTickCount64() + static_cast<uint64_t>(timeout_ms);
+    while (!pred()) {
+        if (GetTickCount64() > end)
+            return false;
+        platform::process_messages();
+        Sleep(1);
+    }
+    return true;
+}
+
+class SynchronizeTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        platform::reset_synchronize();
+        platform::process_messages();
+    }
+};
+
+TEST_F(SynchronizeTest, SeveralWorkersWhileTheGuiThreadIsBusy)
+{
+    const QThread* gui = QCoreApplication::instance()->thread();
+    int counter = 0;  // deliberately unguarded: only the GUI thread may touch it
+    std::atomic<int> off_gui{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                bool ran = TThread::Synchronize([&] {
+                    if (QThread::currentThread() != gui)
+                        ++off_gui;
+                    ++counter;
+                });
+                EXPECT_TRUE(ran);
+            }
+            ++done;
+        });
+    // The GUI thread is busy: nothing may run yet.
+    Sleep(100);
+    EXPECT_EQ(counter, 0);
+    EXPECT_TRUE(pump_until([&] { return done == 4; }));
+    for (auto& t : workers)
+        t.join();
+    EXPECT_EQ(counter, 200);
+    EXPECT_EQ(off_gui, 0);
+}
+
+TEST_F(SynchronizeTest, RunsDirectlyOnTheGuiThread)
+{
+    bool ran = false;
+    EXPECT_TRUE(TThread::Synchronize([&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(platform::is_gui_thread());
+}
+
+TEST_F(SynchronizeTest, AnExceptionReachesTheCallingWorker)
+{
+    std::string caught;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        try {
+            TThread::Synchronize([] { throw std::runtime_error("bad quote"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        finished = true;
+    });
+    EXPECT_TRUE(pump_until([&] { return finished.load(); }));
+    worker.join();
+    EXPECT_EQ(caught, "bad quote");
+}
+
+TEST_F(SynchronizeTest, ShutdownReleasesABlockedWorkerWithoutRunningIt)
+{
+    std::atomic<int> result{-1};
+    std::atomic<bool> ran{false};
+    std::thread worker([&] { result = TThread::Synchronize([&] { ran = true; }) ? 1 : 0; });
+    Sleep(50);  // the worker is now waiting for the GUI thread, which does not serve it
+    EXPECT_EQ(result, -1);
+    platform::shutdown_synchronize();
+    worker.join();  // would hang if the worker were not released
+    EXPECT_EQ(result, 0);
+    platform::process_messages();  // the queued call, served late, must not run
+    EXPECT_FALSE(ran);
+    // Later calls return at once.
+    std::thread late([&] { result = TThread::Synchronize([&] { ran = true; }) ? 1 : 0; });
+    late.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(platform::synchronize_shut_down());
+}
+
+TEST_F(SynchronizeTest, QueueDoesNotWait)
+{
+    std::atomic<bool> ran{false};
+    std::thread worker([&] { TThread::Queue([&] { ran = true; }); });
+    worker.join();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(pump_until([&] { return ran.load(); }));
+}
+
+class CountingThread : public TThread {
+public:
+    explicit CountingThread(bool suspended, std::atomic<int>* destroyed = nullptr)
+        : TThread(suspended), destroyed_(destroyed)
+    {
+    }
+    ~CountingThread() override
+    {
+        Terminate();
+        if (destroyed_)
+            ++*destroyed_;
+    }
+    std::atomic<int> loops{0};
+    std::atomic<bool> gui_side{false};
+    bool sync_in_loop = false;
+    bool throw_in_execute = false;
+
+protected:
+    void Execute() override
+    {
+        if (throw_in_execute)
+            throw std::runtime_error("failed");
+        while (!Terminated()) {
+            ++loops;
+            if (sync_in_loop)
+                Synchronize([this] { gui_side = platform::is_gui_thread(); });
+            Sleep(1);
+        }
+        ReturnValue = 7;
+    }
+
+private:
+    std::atomic<int>* destroyed_;
+};
+
+TEST(TThreadLifecycle, SuspendedStartTerminateWaitFor)
+{
+    CountingThread t(true);
+    Sleep(20);
+    EXPECT_EQ(t.loops, 0);  // created suspended
+    t.Start();
+    EXPECT_TRUE(pump_until([&] { return t.loops > 3; }));
+    EXPECT_FALSE(t.Finished());
+    t.Terminate();
+    EXPECT_EQ(t.WaitFor(), 7);
+    EXPECT_TRUE(t.Finished());
+}
+
+TEST(TThreadLifecycle, NotSuspendedStartsOnceTheEventLoopTurns)
+{
+    CountingThread t(false);
+    EXPECT_TRUE(pump_until([&] { return t.loops > 0; }));
+    t.Terminate();
+    EXPECT_EQ(t.WaitFor(), 7);
+}
+
+TEST(TThreadLifecycle, WaitForOnTheGuiThreadServesSynchronize)
+{
+    // The worker synchronises in every loop; WaitFor on the GUI thread must
+    // keep serving it or both would wait for each other forever.
+    CountingThread t(true);
+    t.sync_in_loop = true;
+    t.Start();
+    EXPECT_TRUE(pump_until([&] { return t.loops > 2; }));
+    t.Terminate();
+    EXPECT_EQ(t.WaitFor(), 7);
+    EXPECT_TRUE(t.gui_side);
+}
+
+TEST(TThreadLifecycle, DestroyingARunningSynchronizingThreadDoesNotHang)
+{
+    std::atomic<int> destroyed{0};
+    auto* t = new CountingThread(true, &destroyed);
+    t->sync_in_loop = true;
+    t->Start();
+    EXPECT_TRUE(pump_until([&] { return t->loops > 2; }));
+    delete t;
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(TThreadLifecycle, FreeOnTerminateDeletesItselfAfterOnTerminate)
+{
+    std::atomic<int> destroyed{0};
+    std::atomic<bool> on_terminate_gui{false};
+    auto* t = new CountingThread(true, &destroyed);
+    t->FreeOnTerminate = true;
+    t->OnTerminate = [&](TThread*) { on_terminate_gui = platform::is_gui_thread(); };
+    t->Start();
+    EXPECT_TRUE(pump_until([&] { return t->loops > 0; }));
+    EXPECT_THROW(t->WaitFor(), EThread);  // it may be gone by the time WaitFor would return
+    t->Terminate();
+    EXPECT_TRUE(pump_until([&] { return destroyed == 1; }));
+    EXPECT_TRUE(on_terminate_gui);
+}
+
+TEST(TThreadLifecycle, AnExceptionInExecuteIsKept)
+{
+    CountingThread t(true);
+    t.throw_in_execute = true;
+    t.Start();
+    t.WaitFor();
+    ASSERT_TRUE(t.FatalException);
+    EXPECT_THROW(std::rethrow_exception(t.FatalException), std::runtime_error);
+}
+
+TEST(Clocks, TickCountIsMonotonicAndSleepWaits)
+{
+    const uint32_t a = GetTickCount();
+    Sleep(30);
+    const uint32_t b = GetTickCount();
+    EXPECT_GE(b - a, 29u);
+    EXPECT_LT(b - a, 2000u);
+}
+
+} // namespace
