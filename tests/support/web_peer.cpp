@@ -154,11 +154,13 @@ std::string base64_encode(std::string_view data)
     return out;
 }
 
+// Not printf: the test main's QApplication takes the locale from the
+// environment, and JSON wants a point whatever the locale says.
 std::string number_text(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : "0";
 }
 
 } // namespace
