@@ -158,7 +158,8 @@ void StockGroup::clear(const std::string& table, const std::string& action)
             empty_it = key.find("PANEL") == std::string::npos && key.find("SYNC") == std::string::npos &&
                        key.find("Indy") == std::string::npos && key.find("INDY") == std::string::npos;
         } else {
-            empty_it = key.empty() || key.find(action) != std::string::npos;
+            // An empty action is contained in no key but the empty one.
+            empty_it = key.empty() || (!action.empty() && key.find(action) != std::string::npos);
         }
         if (empty_it) {
             e->group.data.clear();

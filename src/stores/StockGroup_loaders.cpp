@@ -125,6 +125,7 @@ void StockGroup::load_groups(const std::string& path)
 
     if (!indy_list.empty())
         set_group("#INDY#", indy_list, "");
+    ForceDirectories(stores::base_path("log"));
     write_file_text(stores::base_path("log/indy_gp.log"),
                     "cntGP-idea-cpy-indy= " + std::to_string(categories) + ", " + std::to_string(concepts) + ", " +
                         std::to_string(conglomerates) + ", " + std::to_string(industries) + "\r\n",
