@@ -1,0 +1,194 @@
+#include "platform/System.h"
+#include "platform/Files.h"
+#include "platform/Threads.h"
+
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string under(const std::string& rel) { return platform::base_folder() + "/" + rel; }
+
+// Waits (bounded) for a file that a started program writes.
+bool wait_for_file(const std::string& path, int timeout_ms = 5000)
+{
+    const uint64_t end = GetTickCount64() + static_cast<uint64_t>(timeout_ms);
+    while (!FileExists(path)) {
+        if (GetTickCount64() > end)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+// An executable shell script that records its arguments, one a line.
+std::string make_recorder(const std::string& name, const std::string& record_file)
+{
+    const std::string path = under("bin/" + name);
+    EXPECT_TRUE(platform::atomic_write(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                 record_file + ".part\"\nmv \"" + record_file + ".part\" \"" +
+                                                 record_file + "\"\n"));
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+TEST(InstanceLock, AKilledHolderLeavesTheLockFree)
+{
+    const std::string path = platform::instance_lock_path("vantoria");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::InstanceLock lock;
+        const char ok = lock.acquire(path) ? '1' : '0';
+        if (write(ready[1], &ok, 1) != 1)
+            _exit(2);
+        pause();  // hold it until killed
+        _exit(0);
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(ok, '1');
+
+    platform::InstanceLock mine;
+    std::string why;
+    EXPECT_FALSE(mine.acquire(path, &why));
+    EXPECT_NE(why.find("another instance"), std::string::npos) << why;
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(mine.acquire(path, &why)) << why;
+    EXPECT_TRUE(mine.held());
+}
+
+TEST(InstanceLock, OneHolderAtATimeWithinTheProcessToo)
+{
+    const std::string path = under("single.lock");
+    platform::InstanceLock a, b;
+    EXPECT_TRUE(a.acquire(path));
+    EXPECT_FALSE(b.acquire(path));
+    a.release();
+    EXPECT_TRUE(b.acquire(path));
+    std::string why;
+    platform::InstanceLock c;
+    EXPECT_FALSE(c.acquire(under("no/such/folder/x.lock"), &why));
+    EXPECT_FALSE(why.empty());
+}
+
+TEST(Programs, ArgumentsReachTheProgramVerbatimWithoutAShell)
+{
+    const std::string out = under("args.txt");
+    const std::string prog = make_recorder("record", out);
+    const std::string tricky = "a b; touch " + under("pwned") + " $(id) `id` \"q\" 'x'";
+    platform::RunResult r = platform::run_program({prog, tricky, "", "*"}, 5000);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0);
+    std::string got;
+    ASSERT_TRUE(platform::read_file(out, got));
+    EXPECT_EQ(got, tricky + "\n\n*\n");
+    EXPECT_FALSE(FileExists(under("pwned")));
+}
+
+TEST(Programs, BoundedWaitExitCodesAndFailures)
+{
+    platform::RunResult r = platform::run_program({"sh", "-c", "exit 3"}, 5000);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 3);
+
+    const uint64_t t0 = GetTickCount64();
+    r = platform::run_program({"sleep", "5"}, 100);
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.finished);
+    EXPECT_LT(GetTickCount64() - t0, 2000u);
+    kill(r.pid, SIGKILL);
+
+    r = platform::run_program({"sh", "-c", "kill -9 $$"}, 5000);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 128 + 9);
+
+    r = platform::start_program({"no-such-program-vantoria"});
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(platform::start_program({}).started);
+}
+
+TEST(Programs, StartDoesNotWaitAndHonoursTheWorkingFolder)
+{
+    ASSERT_TRUE(ForceDirectories(under("work")));
+    const uint64_t t0 = GetTickCount64();
+    platform::RunResult r = platform::start_program({"sh", "-c", "sleep 0.3; touch done"}, under("work"));
+    EXPECT_TRUE(r.started);
+    EXPECT_LT(GetTickCount64() - t0, 250u);
+    EXPECT_TRUE(wait_for_file(under("work/done")));
+}
+
+TEST(Documents, XdgOpenGetsTheTargetAsOneArgument)
+{
+    const std::string out = under("opened.txt");
+    make_recorder("xdg-open", out);
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (under("bin") + ":" + saved).c_str(), 1);
+
+    EXPECT_TRUE(platform::open_document("https://example.test/a?x=1&y=$(id)"));
+    EXPECT_TRUE(wait_for_file(out));
+    std::string got;
+    platform::read_file(out, got);
+    EXPECT_EQ(got, "https://example.test/a?x=1&y=$(id)\n");
+
+    DeleteFile(out);
+    EXPECT_TRUE(platform::open_document("-rf"));  // never read as an option
+    EXPECT_TRUE(wait_for_file(out));
+    platform::read_file(out, got);
+    EXPECT_EQ(got, "./-rf\n");
+    EXPECT_FALSE(platform::open_document(""));
+    setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(Sound, PlaysThroughTheFirstInstalledPlayerOrDoesNothing)
+{
+    const std::string wav = under("sound/trade.wav");
+    ASSERT_TRUE(platform::atomic_write(wav, "RIFF....WAVE"));
+
+    platform::set_sound_players({"no-such-player-1", "no-such-player-2"});
+    EXPECT_EQ(platform::sound_player(), "");
+    EXPECT_FALSE(platform::play_sound(wav));
+
+    const std::string out = under("played.txt");
+    const std::string player = make_recorder("fake-play", out);
+    platform::set_sound_players({"no-such-player-1", player});
+    EXPECT_EQ(platform::sound_player(), player);
+    EXPECT_FALSE(platform::play_sound(under("sound/missing.wav")));
+    EXPECT_TRUE(platform::play_sound(under("SOUND/TRADE.WAV")));
+    EXPECT_TRUE(wait_for_file(out));
+    std::string got;
+    platform::read_file(out, got);
+    EXPECT_EQ(got, wav + "\n");
+    platform::set_sound_players({"pw-play", "paplay", "aplay"});
+}
+
+TEST(Machine, RandomBytesNamesAndOsText)
+{
+    const std::string a = platform::random_bytes(32), b = platform::random_bytes(32);
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, std::string(32, '\0'));
+    unsigned char buf[4096];
+    EXPECT_TRUE(platform::random_bytes(buf, sizeof buf));
+    EXPECT_FALSE(platform::computer_name().empty());
+    EXPECT_EQ(platform::os_text().rfind("Linux ", 0), 0u) << platform::os_text();
+    EXPECT_EQ(platform::current_pid(), getpid());
+}
+
+} // namespace
