@@ -200,6 +200,8 @@ bool ChildProcess::fill_buffer(Clock::time_point deadline)
     int r = ::poll(&p, 1, remaining_ms(deadline));
     if (r < 0 && errno == EINTR)
         return true;
+    if (r < 0)
+        stdout_eof_ = true; // a pipe that cannot be polled will not give more
     if (r <= 0)
         return false;
     char chunk[4096];
