@@ -1,0 +1,509 @@
+#include "Z/FeedRecords.h"
+#include "Z/Text.h"
+
+#include <ace/Log_Msg.h>
+
+using Z::to_float;
+using Z::to_int;
+using Z::to_int_truncated;
+
+bool sInfoBase::parse(const std::string& text)
+{
+    Z::FieldCutter cut(text, ',', Z::max_field_width);
+    for (auto& f : fields_)
+        f = cut.next();
+    return true;
+}
+
+const std::string& sInfoBase::field(std::size_t i) const
+{
+    static const std::string empty;
+    return i < fields_.size() ? fields_[i] : empty;
+}
+
+ParseObj::ParseObj(const std::string& text, std::size_t n) : sInfoBase(255, n) { parse(text); }
+
+bool ParseObj::parse(const std::string& text)
+{
+    Z::FieldCutter cut(text, ',');
+    for (auto& f : fields_)
+        f = cut.next();
+    return true;
+}
+
+// ---- stock messages
+
+template <class Tick, class Info, uint8_t Kind, bool Bitty>
+std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const
+{
+    auto t = std::make_shared<Tick>();
+    t->STOCK_ID = field(1);
+    t->SERIAL = to_int(field(0));
+    t->TIME_STAMP = field(6);
+    t->BUY_PRICE = to_float(field(37));
+    t->SELL_PRICE = to_float(field(38));
+    t->DEALED_PRICE = to_float(field(7));
+    t->DEALED_VOL = to_int(field(8));
+    t->TOTAL_VOLUME = to_int(field(10));
+    t->UP_DOWN = to_float(field(16));
+    t->HIGHEST_PRICE = to_float(field(14));
+    t->LOWEST_PRICE = to_float(field(15));
+    t->OPEN_PRICE = to_float(field(13));
+    t->BUY_POWER_QTY = to_int_truncated(field(40));
+    t->SELL_POWER_QTY = to_int_truncated(field(41));
+    t->EQ_POWER_QTY = to_int_truncated(field(42));
+    t->STATUS_FLAG = field(43);
+    t->compute_percentages();
+    t->apply_status_flags(true, to_float(field(45)), to_int(field(46)));
+    t->BITTY = Bitty ? 1 : 0;
+    return t;
+}
+
+template <class Tick, class Info, uint8_t Kind, bool Bitty>
+BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const
+{
+    BestFive b;
+    for (int n = 1; n <= 5; ++n) {
+        b.buy_price(n) = to_float(field(15 + 2 * n));
+        b.buy_volume(n) = to_int(field(16 + 2 * n));
+        b.sell_price(n) = to_float(field(25 + 2 * n));
+        b.sell_volume(n) = to_int(field(26 + 2 * n));
+    }
+    return b;
+}
+
+template <class Tick, class Info, uint8_t Kind, bool Bitty>
+std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<Info>();
+    info->append(std::move(r));
+    info->set_head(make_best_five());
+    return info;
+}
+
+template class sInfoStock<TSE_Realtick, InfoTSE, 0, false>;
+template class sInfoStock<OTC_Realtick, InfoOTC, 2, false>;
+template class sInfoStock<TSE_Realtick, InfoTSE, 37, true>;
+template class sInfoStock<OTC_Realtick, InfoOTC, 39, true>;
+
+// ---- fixed-price and odd-lot trades
+
+template <class Tick, class Info, uint8_t Kind, bool Odd>
+std::shared_ptr<Tick> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_record() const
+{
+    auto t = std::make_shared<Tick>();
+    t->SERIAL = to_int(field(0));
+    t->STOCK_ID = field(1);
+    t->TIME_STAMP = field(3);
+    t->DEALED_PRICE = to_float(field(4));
+    t->DEALED_VOL = to_int(field(5));
+    if (Odd) {
+        t->BUY_PRICE = to_float(field(6));
+        t->SELL_PRICE = to_float(field(7));
+    }
+    return t;
+}
+
+template <class Tick, class Info, uint8_t Kind, bool Odd>
+std::unique_ptr<InfoBase> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<Info>();
+    info->append(std::move(r));
+    info->set_head(BestFive{});
+    return info;
+}
+
+template class sInfoSpecialTrade<TSE_Realtick, InfoTSE, 6, false>;
+template class sInfoSpecialTrade<OTC_Realtick, InfoOTC, 7, false>;
+template class sInfoSpecialTrade<TSE_Realtick, InfoTSE, 8, true>;
+template class sInfoSpecialTrade<OTC_Realtick, InfoOTC, 9, true>;
+
+// ---- new-index ticks
+
+template <class Tick, class Info, uint8_t Kind>
+std::shared_ptr<Tick> sInfoNewIndexT<Tick, Info, Kind>::make_record() const
+{
+    auto t = std::make_shared<Tick>();
+    t->SERIAL = to_int(field(1));
+    t->STOCK_ID = field(2);
+    t->TIME_STAMP = field(3);
+    t->DEALED_PRICE = to_float(field(4));
+    t->HIGHEST_PRICE = to_float(field(6));
+    t->LOWEST_PRICE = to_float(field(7));
+    t->UP_DOWN = to_float(field(8));
+    t->OPEN_PRICE = to_float(field(9));
+    float last_close = to_float(field(5));
+    if (last_close != 0) {
+        t->RANGE_PCT = (t->HIGHEST_PRICE - t->LOWEST_PRICE) / last_close * 100;
+        t->UP_DOWN_PCT = t->UP_DOWN / last_close * 100;
+    }
+    return t;
+}
+
+template <class Tick, class Info, uint8_t Kind>
+std::unique_ptr<InfoBase> sInfoNewIndexT<Tick, Info, Kind>::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<Info>();
+    info->append(std::move(r));
+    return info;
+}
+
+template class sInfoNewIndexT<TSE_Realtick, InfoTSE, 10>;
+template class sInfoNewIndexT<OTC_Realtick, InfoOTC, 15>;
+
+// ---- main-index messages
+
+namespace {
+
+template <class Main>
+void fill_main_head(const sInfoBase& s, Main& m)
+{
+    m.SERIAL = to_int(s.field(0));
+    m.STOCK_ID = s.field(1);
+    m.TIME_STAMP = s.field(3);
+    m.TOT_AMT = Z::to_double(s.field(4));
+    m.TRADE_QTY = to_int(s.field(5));
+    m.TRADE_CNT = to_int(s.field(6));
+}
+
+void fill_stats(const sInfoBase& s, std::size_t first, OrderStats& g)
+{
+    // Wire order: buy count, buy quantity, sell count, sell quantity.
+    g.BUY_CNT = to_int(s.field(first));
+    g.BUY_QTY = to_int(s.field(first + 1));
+    g.SELL_CNT = to_int(s.field(first + 2));
+    g.SELL_QTY = to_int(s.field(first + 3));
+}
+
+MarketCounts counts_from(const sInfoBase& s, std::size_t first)
+{
+    MarketCounts c{};
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = to_int(s.field(first + i));
+    return c;
+}
+
+} // namespace
+
+std::shared_ptr<TSE_Main> sInfoTSEM::make_record() const
+{
+    auto m = std::make_shared<TSE_Main>();
+    fill_main_head(*this, *m);
+    for (int i = 0; i < 43; ++i) {
+        m->SUB_INDEX[i] = to_float(field(7 + i));
+        m->SUB_INDEX_YCLOSE[i] = to_float(field(50 + i));
+    }
+    for (int g = 0; g < 6; ++g)
+        fill_stats(*this, 93 + 4 * g, m->ORDER_STATS[g]);
+    m->MARKET_COUNTS = make_counts();
+    return m;
+}
+
+MarketCounts sInfoTSEM::make_counts() const { return counts_from(*this, 117); }
+
+std::unique_ptr<InfoBase> sInfoTSEM::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<InfoTSEM>();
+    info->append(std::move(r));
+    info->set_head(make_counts());
+    return info;
+}
+
+std::shared_ptr<OTC_Main> sInfoOTCM::make_record() const
+{
+    auto m = std::make_shared<OTC_Main>();
+    fill_main_head(*this, *m);
+    for (int i = 0; i < 26; ++i) {
+        m->SUB_INDEX[i] = to_float(field(7 + i));
+        m->SUB_INDEX_YCLOSE[i] = to_float(field(40 + i));
+    }
+    fill_stats(*this, 73, m->ORDER_STATS[0]);
+    m->MARKET_COUNTS = make_counts();
+    return m;
+}
+
+MarketCounts sInfoOTCM::make_counts() const { return counts_from(*this, 77); }
+
+std::unique_ptr<InfoBase> sInfoOTCM::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<InfoOTCM>();
+    info->append(std::move(r));
+    info->set_head(make_counts());
+    return info;
+}
+
+// ---- sector messages
+
+template <class Record, class Info, uint8_t Kind, std::size_t Fields>
+std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() const
+{
+    auto k = std::make_shared<Record>();
+    k->SERIAL = to_int(field(0));
+    k->STOCK_ID = field(1);
+    k->TIME_STAMP = field(3);
+    for (std::size_t c = 0; c < k->SECTORS.size(); ++c) {
+        KindStock_Info& s = k->SECTORS[c];
+        std::size_t b = 4 + 11 * c;
+        s.VAL_1 = to_float(field(b));
+        s.VAL_2 = to_float(field(b + 1));
+        s.VAL_3 = Z::to_double(field(b + 2));
+        s.VAL_4 = to_int(field(b + 3));
+        s.VAL_5 = to_int(field(b + 4));
+        s.VAL_6 = to_int(field(b + 5));
+        s.VAL_7 = to_int(field(b + 6));
+        s.VAL_8 = to_int(field(b + 7));
+        s.VAL_9 = to_int(field(b + 8));
+        s.VAL_10 = to_float(field(b + 9));
+        s.VAL_11 = to_float(field(b + 10));
+        s.VAL_SUM = s.VAL_5 + s.VAL_6 + s.VAL_7 + s.VAL_8 + s.VAL_9;
+    }
+    return k;
+}
+
+template <class Record, class Info, uint8_t Kind, std::size_t Fields>
+std::unique_ptr<InfoBase> sInfoKind<Record, Info, Kind, Fields>::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<Info>();
+    info->append(std::move(r));
+    return info;
+}
+
+template class sInfoKind<TSE_KindStock, InfoTSEK, 20, 499>;
+template class sInfoKind<OTC_KindStock, InfoOTCK, 21, 279>;
+
+// ---- suspensions
+
+template <class Record, class Info, uint8_t Kind>
+std::shared_ptr<Record> sInfoSuspend<Record, Info, Kind>::make_record() const
+{
+    auto r = std::make_shared<Record>();
+    r->STOCK_ID = field(2);
+    r->SERIAL = to_int(field(1));
+    r->SUSPEND_TIME_STAMP = field(3);
+    r->RESUME_TIME_STAMP = field(4);
+    r->LINE = field(2) + "," + field(3) + "," + field(4);
+    return r;
+}
+
+template <class Record, class Info, uint8_t Kind>
+std::unique_ptr<InfoBase> sInfoSuspend<Record, Info, Kind>::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<Info>();
+    info->append(std::move(r));
+    return info;
+}
+
+template class sInfoSuspend<TSE_SuspendInfo, InfoTSESuspendInfo, 23>;
+template class sInfoSuspend<OTC_SuspendInfo, InfoOTCSuspendInfo, 24>;
+
+// ---- futures ticks and best fives
+
+std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const
+{
+    auto t = std::make_shared<TFE_Realtick>();
+    t->COMMODITY_ID = field(1);
+    t->SERIAL = to_int(field(0));
+    t->TIME_STAMP = field(2);
+    t->BUY_PRICE = to_float(field(3));
+    t->SELL_PRICE = to_float(field(4));
+    t->DEALED_PRICE = to_float(field(5));
+    t->DEALED_VOL = to_int(field(6));
+    t->COL_8 = to_int(field(7));
+    t->COL_9 = to_float(field(8));
+    t->COL_10 = to_float(field(9));
+    t->COL_11 = to_float(field(10));
+    t->COL_12 = to_float(field(11));
+    t->BEFORE_OPEN = kind == 33 ? 1 : 0;
+    t->COL_14_1 = 0;
+    t->COL_14_2 = t->DEALED_VOL;
+    t->FEED_SERIAL = t->SERIAL;
+    if (min_tick && !field(13).empty()) {
+        if (!field(12).empty())
+            t->SERIAL = to_int_truncated(field(12));
+        t->COL_14 = field(13);
+        t->apply_extension(field(13));
+        Z::FieldCutter items(field(13), ':');
+        std::string item1 = items.next();
+        t->LINE = field(12);
+        for (int i = 1; i <= 5; ++i)
+            t->LINE += "," + field(i);
+        t->LINE += "," + item1;
+        for (int i = 7; i <= 11; ++i)
+            t->LINE += "," + field(i);
+        t->LINE += "," + field(0) + "," + field(13);
+    } else {
+        t->LINE = field(0);
+        for (int i = 1; i <= 12; ++i)
+            t->LINE += "," + field(i);
+        t->LINE += ",";
+    }
+    float divisor = t->DEALED_PRICE - t->COL_9;
+    if (t->DEALED_PRICE != 0 && divisor > 0) {
+        t->RANGE_PCT = (t->COL_10 - t->COL_11) / divisor * 100;
+        t->UP_DOWN_PCT = t->COL_9 / divisor * 100;
+    }
+    return t;
+}
+
+std::unique_ptr<InfoBase> sInfoTFE_Tick::make_info()
+{
+    auto r = make_record();
+    if (!r)
+        return nullptr;
+    auto info = std::make_unique<InfoTFE_Tick>();
+    info->append(std::move(r));
+    return info;
+}
+
+TFE_BestFive sInfoTFE_BestFive::make_record() const
+{
+    TFE_BestFive b;
+    b.COMMODITY_ID = field(0);
+    for (int n = 1; n <= 5; ++n) {
+        b.buy_price(n) = to_float(field(2 * n - 1));
+        b.buy_volume(n) = to_int(field(2 * n));
+        b.sell_price(n) = to_float(field(2 * n + 9));
+        b.sell_volume(n) = to_int(field(2 * n + 10));
+    }
+    b.BEFORE_OPEN = kind == 34 ? 1 : 0;
+    return b;
+}
+
+std::unique_ptr<InfoBase> sInfoTFE_BestFive::make_info()
+{
+    auto info = std::make_unique<InfoTFE_BestFive>();
+    info->set(make_record());
+    return info;
+}
+
+// ---- factories
+
+namespace {
+
+void first_two_fields(const std::string& text, std::string& f0, std::string& f1)
+{
+    Z::FieldCutter cut(text, ',');
+    f0 = cut.next();
+    f1 = text.find(',') == std::string::npos ? std::string() : cut.next();
+}
+
+} // namespace
+
+std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text)
+{
+    std::string f0, f1;
+    first_two_fields(text, f0, f1);
+    if (f0 == "99999")
+        return std::make_unique<sInfoTSEFix>(text);
+    if (f0 == "99998")
+        return std::make_unique<sInfoTSEOdd>(text);
+    if (f0 == "NewIndex")
+        return std::make_unique<sInfoTSENewIndex>(text);
+    if (f0 == "SuspendInfo")
+        return std::make_unique<sInfoTSESuspendInfo>(text);
+    if (f1 == "999999")
+        return std::make_unique<sInfoTSEM>(text);
+    if (f1 == "999900")
+        return std::make_unique<sInfoTSEK>(text);
+    return std::make_unique<sInfoTSE>(text);
+}
+
+std::unique_ptr<sInfoBase> OTC_Factory::create(const std::string& text)
+{
+    std::string f0, f1;
+    first_two_fields(text, f0, f1);
+    if (f0 == "99999")
+        return std::make_unique<sInfoOTCFix>(text);
+    if (f0 == "99998")
+        return std::make_unique<sInfoOTCOdd>(text);
+    if (f0 == "NewIndex")
+        return std::make_unique<sInfoOTCNewIndex>(text);
+    if (f0 == "SuspendInfo")
+        return std::make_unique<sInfoOTCSuspendInfo>(text);
+    if (f1 == "999998")
+        return std::make_unique<sInfoOTCM>(text);
+    if (f1 == "999800")
+        return std::make_unique<sInfoOTCK>(text);
+    return std::make_unique<sInfoOTC>(text);
+}
+
+std::string TFE_Factory::extract_tag(const std::string& text, const char* open, const char* close,
+                                     std::size_t start, std::size_t* end)
+{
+    if (end)
+        *end = std::string::npos;
+    std::size_t a = text.find(open, start);
+    if (a == std::string::npos) {
+        ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t --  Error Message: can't find %s tag.\n"), open));
+        return {};
+    }
+    a += std::char_traits<char>::length(open);
+    if (a >= text.size())
+        return {};
+    std::size_t b = text.find(close, a);
+    if (b == std::string::npos) {
+        ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t --  Error Message: can't find %s tag.\n"), close));
+        return {};
+    }
+    if (end)
+        *end = b + std::char_traits<char>::length(close);
+    return text.substr(a, b - a);
+}
+
+std::unique_ptr<sInfoBase> TFE_Factory::create(const std::string& text)
+{
+    std::string type = extract_tag(text, "<TYPE>", "</TYPE>", 0);
+    std::string data = extract_tag(text, "<DATA>", "</DATA>", 0);
+    if (type == "BESTFIVE")
+        return std::make_unique<sInfoTFE_BestFive>(data);
+    if (type == "TICK")
+        return std::make_unique<sInfoTFE_Tick>(data, min_tick);
+    if (type == "BESTFIVE_BO")
+        return std::make_unique<sInfoTFE_BestFive_BO>(data);
+    if (type == "TICK_BO")
+        return std::make_unique<sInfoTFE_Tick_BO>(data, min_tick);
+    return nullptr;
+}
+
+std::unique_ptr<sInfoBase> TSE_Factory_BO::create(const std::string& text) { return std::make_unique<sInfoTSE_BO>(text); }
+std::unique_ptr<sInfoBase> OTC_Factory_BO::create(const std::string& text) { return std::make_unique<sInfoOTC_BO>(text); }
+std::unique_ptr<sInfoBase> TSE_Factory_Bitty::create(const std::string& text) { return std::make_unique<sInfoTSE_Bitty>(text); }
+std::unique_ptr<sInfoBase> OTC_Factory_Bitty::create(const std::string& text) { return std::make_unique<sInfoOTC_Bitty>(text); }
+
+SimpleReply::SimpleReply(const std::string& text) : InfoBase(100)
+{
+    std::size_t a = text.find(',');
+    if (a == std::string::npos) {
+        data = text;
+        return;
+    }
+    type = text.substr(0, a);
+    std::size_t b = text.find(',', a + 1);
+    if (b == std::string::npos) {
+        data = text.substr(a + 1);
+        return;
+    }
+    id = text.substr(a + 1, b - a - 1);
+    data = text.substr(b + 1);
+}

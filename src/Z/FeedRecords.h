@@ -1,0 +1,213 @@
+#pragma once
+// Feed record classes: one quote message of the feed cut into its fields,
+// and the factories that pick the class of a message.
+#include "Z/Notifications.h"
+#include "Z/Records.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class sInfoBase {
+public:
+    virtual ~sInfoBase() = default;
+    // Cuts the text into the class's fields (each at most 127 Big5 bytes).
+    virtual bool parse(const std::string& text);
+    virtual std::string key() const = 0;
+    virtual std::unique_ptr<InfoBase> make_info() = 0;
+    virtual int32_t serial() const = 0;
+
+    uint8_t kind;
+    const std::string& field(std::size_t i) const;
+    std::size_t field_count() const { return fields_.size(); }
+
+protected:
+    sInfoBase(uint8_t k, std::size_t n) : kind(k), fields_(n) {}
+    std::vector<std::string> fields_;
+};
+
+// A plain field splitter used by the text converters: fields keep every
+// character (no width cut).
+class ParseObj : public sInfoBase {
+public:
+    ParseObj(const std::string& text, std::size_t n);
+    bool parse(const std::string& text) override;
+    std::string key() const override { return {}; }
+    std::unique_ptr<InfoBase> make_info() override { return nullptr; }
+    int32_t serial() const override { return 0; }
+    const std::string& get(std::size_t n) const { return field(n); }
+};
+
+// Stock message (47 fields): sInfoTSE, sInfoOTC and their BO and Bitty kin.
+template <class Tick, class Info, uint8_t Kind, bool Bitty>
+class sInfoStock : public sInfoBase {
+public:
+    using tick_type = Tick;
+    explicit sInfoStock(const std::string& text, uint8_t k = Kind) : sInfoBase(k, 47) { parse(text); }
+    std::string key() const override { return field(1); }
+    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<Tick> make_record() const;
+    BestFive make_best_five() const;
+};
+
+using sInfoTSE = sInfoStock<TSE_Realtick, InfoTSE, 0, false>;
+using sInfoOTC = sInfoStock<OTC_Realtick, InfoOTC, 2, false>;
+using sInfoTSE_Bitty = sInfoStock<TSE_Realtick, InfoTSE, 37, true>;
+using sInfoOTC_Bitty = sInfoStock<OTC_Realtick, InfoOTC, 39, true>;
+class sInfoTSE_BO : public sInfoTSE {
+public:
+    explicit sInfoTSE_BO(const std::string& text) : sInfoTSE(text, 35) {}
+};
+class sInfoOTC_BO : public sInfoOTC {
+public:
+    explicit sInfoOTC_BO(const std::string& text) : sInfoOTC(text, 36) {}
+};
+
+// Fixed-price (99999, 6 fields) and odd-lot (99998, 8 fields) trades.
+template <class Tick, class Info, uint8_t Kind, bool Odd>
+class sInfoSpecialTrade : public sInfoBase {
+public:
+    using tick_type = Tick;
+    explicit sInfoSpecialTrade(const std::string& text) : sInfoBase(Kind, Odd ? 8 : 6) { parse(text); }
+    std::string key() const override { return field(1); }
+    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<Tick> make_record() const;
+    BestFive make_best_five() const { return {}; }
+};
+using sInfoTSEFix = sInfoSpecialTrade<TSE_Realtick, InfoTSE, 6, false>;
+using sInfoOTCFix = sInfoSpecialTrade<OTC_Realtick, InfoOTC, 7, false>;
+using sInfoTSEOdd = sInfoSpecialTrade<TSE_Realtick, InfoTSE, 8, true>;
+using sInfoOTCOdd = sInfoSpecialTrade<OTC_Realtick, InfoOTC, 9, true>;
+
+// Index tick of a new index (10 fields); its serial sits in field 1 and is
+// not read by serial().
+template <class Tick, class Info, uint8_t Kind>
+class sInfoNewIndexT : public sInfoBase {
+public:
+    using tick_type = Tick;
+    explicit sInfoNewIndexT(const std::string& text) : sInfoBase(Kind, 10) { parse(text); }
+    std::string key() const override { return field(2); }
+    int32_t serial() const override { return 0; }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<Tick> make_record() const;
+};
+using sInfoTSENewIndex = sInfoNewIndexT<TSE_Realtick, InfoTSE, 10>;
+using sInfoOTCNewIndex = sInfoNewIndexT<OTC_Realtick, InfoOTC, 15>;
+
+class sInfoTSEM : public sInfoBase {
+public:
+    explicit sInfoTSEM(const std::string& text) : sInfoBase(1, 133) { parse(text); }
+    std::string key() const override { return field(1); }
+    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<TSE_Main> make_record() const;
+    MarketCounts make_counts() const;
+};
+
+class sInfoOTCM : public sInfoBase {
+public:
+    explicit sInfoOTCM(const std::string& text) : sInfoBase(3, 93) { parse(text); }
+    std::string key() const override { return field(1); }
+    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<OTC_Main> make_record() const;
+    MarketCounts make_counts() const;
+};
+
+template <class Record, class Info, uint8_t Kind, std::size_t Fields>
+class sInfoKind : public sInfoBase {
+public:
+    using record_type = Record;
+    explicit sInfoKind(const std::string& text) : sInfoBase(Kind, Fields) { parse(text); }
+    std::string key() const override { return field(1); }
+    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<Record> make_record() const;
+};
+using sInfoTSEK = sInfoKind<TSE_KindStock, InfoTSEK, 20, 499>;
+using sInfoOTCK = sInfoKind<OTC_KindStock, InfoOTCK, 21, 279>;
+
+template <class Record, class Info, uint8_t Kind>
+class sInfoSuspend : public sInfoBase {
+public:
+    using record_type = Record;
+    explicit sInfoSuspend(const std::string& text) : sInfoBase(Kind, 5) { parse(text); }
+    std::string key() const override { return field(2); }
+    int32_t serial() const override { return Z::to_int(field(1)); }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<Record> make_record() const;
+};
+using sInfoTSESuspendInfo = sInfoSuspend<TSE_SuspendInfo, InfoTSESuspendInfo, 23>;
+using sInfoOTCSuspendInfo = sInfoSuspend<OTC_SuspendInfo, InfoOTCSuspendInfo, 24>;
+
+class sInfoTFE_Tick : public sInfoBase {
+public:
+    explicit sInfoTFE_Tick(const std::string& text, uint8_t min_tick_ = 0, uint8_t k = 4)
+        : sInfoBase(k, 14), min_tick(min_tick_) { parse(text); }
+    std::string key() const override { return field(1); }
+    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::unique_ptr<InfoBase> make_info() override;
+    std::shared_ptr<TFE_Realtick> make_record() const;
+    uint8_t min_tick;
+};
+class sInfoTFE_Tick_BO : public sInfoTFE_Tick {
+public:
+    explicit sInfoTFE_Tick_BO(const std::string& text, uint8_t min_tick_ = 0) : sInfoTFE_Tick(text, min_tick_, 33) {}
+};
+
+class sInfoTFE_BestFive : public sInfoBase {
+public:
+    explicit sInfoTFE_BestFive(const std::string& text, uint8_t k = 5) : sInfoBase(k, 21) { parse(text); }
+    std::string key() const override { return field(0); }
+    int32_t serial() const override { return 0; }
+    std::unique_ptr<InfoBase> make_info() override;
+    TFE_BestFive make_record() const;
+};
+class sInfoTFE_BestFive_BO : public sInfoTFE_BestFive {
+public:
+    explicit sInfoTFE_BestFive_BO(const std::string& text) : sInfoTFE_BestFive(text, 34) {}
+};
+
+// Record factories, one per decoding task.
+class sInfoFactory {
+public:
+    virtual ~sInfoFactory() = default;
+    virtual std::unique_ptr<sInfoBase> create(const std::string& text) = 0;
+    uint8_t min_tick = 0;
+};
+
+class TSE_Factory : public sInfoFactory {
+public:
+    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+};
+class OTC_Factory : public sInfoFactory {
+public:
+    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+};
+class TFE_Factory : public sInfoFactory {
+public:
+    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    // The text between the two tags from `start`; `end` gets the position
+    // after the closing tag, or npos when nothing was found.
+    static std::string extract_tag(const std::string& text, const char* open, const char* close,
+                                   std::size_t start, std::size_t* end = nullptr);
+};
+class TSE_Factory_BO : public sInfoFactory {
+public:
+    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+};
+class OTC_Factory_BO : public sInfoFactory {
+public:
+    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+};
+class TSE_Factory_Bitty : public sInfoFactory {
+public:
+    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+};
+class OTC_Factory_Bitty : public sInfoFactory {
+public:
+    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+};

@@ -1,0 +1,613 @@
+#include "Z/Net.h"
+#include "Z/Daemon.h"
+#include "Z/Text.h"
+
+#include <ace/ACE.h>
+#include <ace/Log_Msg.h>
+#include <ace/OS_NS_errno.h>
+#include <ace/OS_NS_sys_time.h>
+
+#include <cerrno>
+#include <cstring>
+#include <zlib.h>
+
+namespace {
+
+bool digits_value(const char* p, size_t n, size_t& value)
+{
+    value = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        value = value * 10 + static_cast<size_t>(p[i] - '0');
+    }
+    return true;
+}
+
+// The decimal value of the leading digits of a four-character count.
+int leading_number(const char* p, size_t n)
+{
+    int v = 0;
+    for (size_t i = 0; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
+        v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+} // namespace
+
+// ---- handlers
+
+EnhancedSvcReceiver::EnhancedSvcReceiver() = default;
+
+int EnhancedSvcReceiver::open(void*)
+{
+    if (reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == -1)
+        return -1;
+    registered_ = true;
+    return 0;
+}
+
+int EnhancedSvcReceiver::handle_recv_err(ACE_HANDLE) { return 0; }
+
+RcvClient::RcvClient(INotifyForm* listener) : warning(true, listener) {}
+
+RcvClient::~RcvClient()
+{
+    drop_connection();
+    warning.Terminate();
+}
+
+int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask)
+{
+    registered_ = false;
+    if (peer().close() == -1)
+        return -1;
+    return 0;
+}
+
+void RcvClient::drop_connection()
+{
+    if (registered_.exchange(false))
+        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    std::lock_guard g(send_lock);
+    peer().close();
+}
+
+void RcvClient::leave_reactor()
+{
+    if (registered_.load())
+        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK);
+}
+
+int RcvClient::handle_recv_err(ACE_HANDLE)
+{
+    int err = errno;
+    ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] RcvClient handle_recv_err errno:%d, %m\n"), err));
+    if (err == ETIME)
+        return 0;
+    drop_connection();
+    server_lost();
+    return 0;
+}
+
+void RcvClient::server_lost()
+{
+    if (lost_reported_.exchange(true))
+        return;
+    warning.set_warn(0, "(info Server Disconnected.)");
+    warning.Resume();
+}
+
+ssize_t RcvClient::send_msg(const char* bytes, size_t length, const ACE_Time_Value* timeout)
+{
+    std::lock_guard g(send_lock);
+    size_t sent = 0;
+    ssize_t r = ACE::send_n(peer().get_handle(), bytes, length, timeout, &sent);
+    if (r == -1 || sent < length) {
+        int err = errno ? errno : EPIPE;
+        errno = err;
+        ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] Rcvclient send fail! errno: %d, %m\n"), err));
+        return -1;
+    }
+    ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] Rcvclient sent %d byte(s). \n"), static_cast<int>(sent)));
+    return static_cast<ssize_t>(sent);
+}
+
+RcvClientZ::RcvClientZ(INotifyForm* listener, Unzipper* z) : RcvClient(listener), inflater(z) {}
+
+int RcvClientZ::open(void* connector)
+{
+    lost_reported_ = false;
+    return RcvClient::open(connector);
+}
+
+bool RcvClientZ::read_exact(char* buf, size_t n)
+{
+    size_t got = 0;
+    ssize_t r = ACE::recv_n(peer().get_handle(), buf, n, &frame_timeout, &got);
+    if (r == static_cast<ssize_t>(n))
+        return true;
+    if (r == 0 || (r > 0 && got < n))
+        errno = ECONNRESET;  // the peer closed the connection
+    return false;
+}
+
+RcvClientZ::ReadResult RcvClientZ::read_frame()
+{
+    char head[5];
+    if (!read_exact(head, 5))
+        return ReadResult::error;
+    // Resynchronise one byte at a time, so that garbage of any length costs
+    // only itself and never the frames after it.
+    long skipped = 0;
+    while (std::memcmp(head, "PRCMS", 5) != 0 && std::memcmp(head, "PRCML", 5) != 0) {
+        std::memmove(head, head + 1, 4);
+        if (!read_exact(head + 4, 1))
+            return ReadResult::error;
+        ++skipped;
+    }
+    if (skipped > 0)
+        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] skipped %d byte(s) before a frame head\n"), static_cast<int>(skipped)));
+    size_t digits = head[4] == 'S' ? 6 : 8;
+    char len[8];
+    if (!read_exact(len, digits))
+        return ReadResult::error;
+    size_t n = 0;
+    if (!digits_value(len, digits, n) || n == 0 || n > Z::max_frame_length) {
+        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] frame refused: length \"%s\" is not a frame length (limit %d)\n"),
+                   std::string(len, digits).c_str(), static_cast<int>(Z::max_frame_length)));
+        ++frames_refused;
+        return ReadResult::refused;
+    }
+    auto* block = new ACE_Message_Block(n);
+    if (!read_exact(block->wr_ptr(), n)) {
+        int err = errno;
+        block->release();
+        errno = err;
+        return ReadResult::error;
+    }
+    block->wr_ptr(n);
+    ++frames_read;
+    if (inflater->put(block) == -1)
+        block->release();
+    return ReadResult::frame;
+}
+
+int RcvClientZ::handle_input(ACE_HANDLE h)
+{
+    if (read_frame() == ReadResult::error)
+        handle_recv_err(h);
+    return 0;
+}
+
+// ---- history requests and acknowledgements
+
+int AckCallBackZ::handle_timeout(const ACE_Time_Value&, const void*)
+{
+    owner_->send_ack();
+    return 0;
+}
+
+RequestClientZ::RequestClientZ(INotifyForm* listener, Unzipper* z, RcvClientZ* peer, int interval)
+    : RcvClientZ(listener, z), ack(this), ack_interval(interval), quote_peer(peer)
+{
+    requests_.high_water_mark(20975120);
+    requests_.low_water_mark(20975120);
+}
+
+RequestClientZ::~RequestClientZ()
+{
+    stop_timer();
+    stop_requests();
+}
+
+int RequestClientZ::open(void* connector)
+{
+    if (RcvClientZ::open(connector) == -1)
+        return -1;
+    if (ack_timer != 0)
+        timer_queue.cancel(ack_timer);
+    ACE_Time_Value every(ack_interval);
+    ack_timer = timer_queue.schedule(&ack, nullptr, timer_queue.timer_queue()->gettimeofday() + every, every);
+    if (!timer_running_.exchange(true))
+        timer_queue.activate();
+    return 0;
+}
+
+void RequestClientZ::stop_timer()
+{
+    if (ack_timer != 0) {
+        timer_queue.cancel(ack_timer);
+        ack_timer = 0;
+    }
+    if (timer_running_.exchange(false)) {
+        timer_queue.deactivate();
+        timer_queue.wait();
+    }
+}
+
+void RequestClientZ::send_ack()
+{
+    std::lock_guard g(request_lock);
+    if (peer().get_handle() == ACE_INVALID_HANDLE)
+        return;
+    ACE::send_n(peer().get_handle(), "ACKNO", 5);
+}
+
+int RequestClientZ::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return requests_.enqueue_tail(mb, timeout); }
+
+void RequestClientZ::start_requests()
+{
+    if (request_thread_.joinable())
+        return;
+    requests_.activate();
+    request_thread_ = std::thread([this] { svc(); });
+}
+
+void RequestClientZ::stop_requests()
+{
+    requests_.deactivate();
+    if (request_thread_.joinable())
+        request_thread_.join();
+    discard_requests();
+}
+
+void RequestClientZ::discard_requests()
+{
+    ACE_Message_Block* mb = nullptr;
+    ACE_Time_Value now = ACE_Time_Value::zero;
+    bool was_active = !requests_.deactivated();
+    requests_.activate();
+    while (!requests_.is_empty() && requests_.dequeue_head(mb, &now) != -1)
+        mb->release();
+    if (!was_active)
+        requests_.deactivate();
+}
+
+std::string RequestClientZ::request_frame(const std::string& type, const std::string& id, const std::string& s)
+{
+    std::string begin = s, end;
+    if (auto colon = s.find(':'); colon != std::string::npos) {
+        begin = s.substr(0, colon);
+        end = s.substr(colon + 1);
+    }
+    std::string frame;
+    if (!begin.empty() && !end.empty())
+        frame = "REQSN" + Z::tagged("TYPE", type) + Z::tagged("ID", id) + Z::tagged("BEGIN_SERIAL", begin) + Z::tagged("END_SERIAL", end);
+    else if (!begin.empty())
+        frame = "REQSV" + Z::tagged("TYPE", type) + Z::tagged("ID", id) + Z::tagged("SERIAL", begin);
+    else
+        frame = "REQST" + Z::tagged("TYPE", type) + Z::tagged("ID", id);
+    return frame;
+}
+
+int RequestClientZ::svc()
+{
+    for (;;) {
+        ACE_Message_Block* mb = nullptr;
+        if (requests_.dequeue_head(mb) == -1)
+            break;
+        auto text = [](ACE_Message_Block* b) { return b ? std::string(b->rd_ptr(), b->length()) : std::string(); };
+        std::string type = text(mb);
+        std::string id = text(mb->cont());
+        std::string serial = mb->cont() ? text(mb->cont()->cont()) : std::string();
+        mb->release();
+        std::string frame = request_frame(type, id, serial);
+        if (frame.size() > Z::max_request_frame) {
+            ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] RequestClientZ request refused: %d bytes over the limit\n"), static_cast<int>(frame.size())));
+            continue;
+        }
+        ssize_t r;
+        {
+            std::lock_guard g(request_lock);
+            if (one_connection.load()) {
+                r = quote_peer->send_msg(frame.data(), frame.size());
+            } else {
+                size_t sent = 0;
+                r = ACE::send_n(peer().get_handle(), frame.data(), frame.size(), nullptr, &sent);
+                if (r != -1 && sent < frame.size())
+                    r = -1;
+            }
+        }
+        if (r < 0)
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] RequestClientZ send fail! errno: %d, %m\n"), errno));
+        else
+            ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] RequestClientZ sent %d byte(s). [RequestClient.svc]\n"), static_cast<int>(r)));
+    }
+    return 0;
+}
+
+// ---- inflater
+
+Unzipper::Unzipper(int threads, size_t size) : QueueTask("Unzipper", threads), buffer_size(size)
+{
+    // The inflater is reached directly by the handlers, not through the registry.
+    InfoManager::instance()->unbind("Unzipper", this);
+}
+
+Unzipper::~Unzipper()
+{
+    send_stop();
+    wait();
+}
+
+int Unzipper::svc()
+{
+    ACE_Message_Block* mb = nullptr;
+    while (next_block(mb)) {
+        if (!deliver(mb->rd_ptr(), mb->length()))
+            ++frames_dropped;
+        mb->release();
+    }
+    return 0;
+}
+
+bool Unzipper::deliver(const char* data, size_t length)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    std::string raw;
+    raw.resize(std::min<size_t>(buffer_size, std::max<size_t>(length * 8, 4096)));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = static_cast<uInt>(length);
+    int rc = Z_OK;
+    for (;;) {
+        if (zs.total_out == raw.size()) {
+            if (raw.size() >= buffer_size) {
+                rc = Z_BUF_ERROR;
+                break;
+            }
+            raw.resize(std::min(buffer_size, raw.size() * 2));
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(raw.data() + zs.total_out);
+        zs.avail_out = static_cast<uInt>(raw.size() - zs.total_out);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
+            break;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+            break;
+    }
+    size_t out = zs.total_out;
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] frame dropped: payload of %d bytes does not inflate (%d)\n"), static_cast<int>(length), rc));
+        return false;
+    }
+    raw.resize(out);
+    std::string text = Z::feed_text_to_utf8(raw);
+    if (ACE_LOG_MSG->log_priority_enabled(LM_DEBUG)) {
+        ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] msg unzipped. zipped length: %d, unzipped length: %d.\n"), static_cast<int>(length), static_cast<int>(out)));
+        ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] unzipped : %s.\n"), text.substr(0, 1000).c_str()));
+    }
+    std::size_t pos = 0;
+    std::string name, value;
+    for (;;) {
+        std::size_t after_name = 0, after_value = 0;
+        if (!Z::tag_value(text, "NAME", name, pos, &after_name))
+            break;
+        if (!Z::tag_value(text, "VALUE", value, after_name, &after_value)) {
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] <VALUE> = nil\n")));
+            break;
+        }
+        ACE_Task_Base* task = InfoManager::instance()->find(name);
+        if (task) {
+            auto* block = new ACE_Message_Block(value.size() + 1);
+            block->copy(value.data(), value.size());
+            block->msg_priority(1);
+            if (task->put(block) == -1)
+                block->release();
+        } else {
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), name.c_str()));
+        }
+        pos = after_value;
+    }
+    return true;
+}
+
+// ---- connector and login
+
+ClientConnector::ClientConnector(InfoDaemonZ* d, SvcHandlerBase* h, const std::string& line)
+    : handler(h), login_line(line), daemon(d) {}
+
+ClientConnector::ClientConnector(SvcHandlerBase* h, const std::string& line) : handler(h), login_line(line), daemon(nullptr) {}
+
+void ClientConnector::set_login_line(const std::string& line)
+{
+    std::lock_guard g(line_lock_);
+    login_line = line;
+}
+
+void ClientConnector::disconnect()
+{
+    if (!handler)
+        return;
+    if (auto* rc = dynamic_cast<RcvClient*>(handler)) {
+        rc->drop_connection();
+        return;
+    }
+    handler->reactor()->remove_handler(handler, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    handler->peer().close();
+}
+
+int ClientConnector::connect_to(const ACE_INET_Addr& addr, const ACE_Time_Value& timeout)
+{
+    ACE_Synch_Options options(ACE_Synch_Options::USE_TIMEOUT, timeout);
+    SvcHandlerBase* h = handler;
+    return connect(h, addr, options);
+}
+
+int ClientConnector::connect_svc_handler(SvcHandlerBase*& sh, const ACE_INET_Addr& remote, ACE_Time_Value* timeout,
+                                         const ACE_INET_Addr& local, int reuse, int flags, int perms)
+{
+    if (ACE_Connector<SvcHandlerBase, ACE_SOCK_Connector>::connect_svc_handler(sh, remote, timeout, local, reuse, flags, perms) == -1)
+        return -1;
+    return login(sh);
+}
+
+bool ClientConnector::read_block(ACE_SOCK_Stream& s, std::string& out)
+{
+    char count[4];
+    if (s.recv_n(count, 4, &block_timeout) != 4)
+        return false;
+    int n = leading_number(count, 4);
+    out.clear();
+    if (n < 1 || n > 127)
+        return true;
+    out.resize(static_cast<size_t>(n));
+    return s.recv_n(out.data(), static_cast<size_t>(n), &block_timeout) == n;
+}
+
+int ClientConnector::login(SvcHandlerBase* sh)
+{
+    std::string line;
+    {
+        std::lock_guard g(line_lock_);
+        line = login_line;
+    }
+    if (line.size() > Z::max_login_line) {
+        ACE_DEBUG((LM_ERROR, ACE_TEXT("-- %t -- [%T] login line of %d characters refused\n"), static_cast<int>(line.size())));
+        sh->peer().close();
+        return -1;
+    }
+    size_t n = line.size() + (line.rfind("LOGNL", 0) == 0 ? 1 : 0);
+    sh->peer().send_n(line.c_str(), n);
+    char answer[6] = {0};
+    if (sh->peer().recv_n(answer, 5, &answer_timeout) != 5) {
+        sh->peer().close();
+        return -1;
+    }
+    ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] %s\n"), answer));
+    std::string a(answer, 5);
+    if (a == "NOTAV") {
+        // A refused login says nothing about the day files: they stay for
+        // the login that succeeds.
+        if (daemon)
+            daemon->set_instance_key("");
+        sh->peer().close();
+        return -1;
+    }
+    if (a == "LOGSU" || a == "LOGOP") {
+        if (daemon) {
+            daemon->set_login_ok(true);
+            daemon->set_one_connection(a == "LOGOP");
+            daemon->set_instance_key("");
+            daemon->check_instance_key();
+        }
+        return 0;
+    }
+    if (a == "LOGCH" || a == "LOGCP") {
+        if (!daemon)
+            return 0;
+        daemon->set_login_ok(true);
+        daemon->set_one_connection(a == "LOGCP");
+        char count[4];
+        if (sh->peer().recv_n(count, 4, &block_timeout) != 4) {
+            daemon->set_instance_key("");
+            daemon->check_instance_key();
+            sh->peer().close();
+            return -1;
+        }
+        int len = leading_number(count, 4);
+        if (len >= 1 && len <= 127) {
+            std::string key(static_cast<size_t>(len), '\0');
+            if (sh->peer().recv_n(key.data(), key.size(), &block_timeout) != len) {
+                daemon->set_instance_key("");
+                daemon->check_instance_key();
+                sh->peer().close();
+                return -1;
+            }
+            daemon->set_instance_key(key);
+            daemon->check_instance_key();
+        }
+        return 0;
+    }
+    if (a == "MOREQ") {
+        if (daemon) {
+            std::string address;
+            if (read_block(sh->peer(), address)) {
+                std::size_t colon = address.find(':');
+                if (colon != std::string::npos && colon > 0)
+                    daemon->set_redirect(address.substr(0, colon),
+                                         static_cast<uint16_t>(leading_number(address.c_str() + colon + 1, address.size() - colon - 1)));
+                else
+                    daemon->set_redirect("", 0);
+                daemon->set_instance_key("");
+            }
+        }
+        sh->peer().close();
+        return -1;
+    }
+    if (daemon) {
+        daemon->set_login_ok(false);
+        daemon->set_one_connection(false);
+        daemon->set_instance_key("");
+        daemon->check_instance_key();
+    }
+    return 0;
+}
+
+// ---- keep-alive
+
+ConnectDetectThread::ConnectDetectThread(RcvClient* h, int i) : interval(i), quote_handler(h) {}
+
+ConnectDetectThread::~ConnectDetectThread() { end_task(); }
+
+int ConnectDetectThread::open(void*)
+{
+    if (thr_count() > 0)
+        return 0;
+    msg_queue()->flush();
+    msg_queue()->activate();
+    return activate(THR_NEW_LWP | THR_JOINABLE, 1);
+}
+
+void ConnectDetectThread::end_task()
+{
+    if (thr_count() > 0) {
+        auto* stop = new ACE_Message_Block(0, ACE_Message_Block::MB_STOP);
+        if (putq(stop) == -1)
+            stop->release();
+    }
+    wait();
+}
+
+int ConnectDetectThread::alive_check()
+{
+    if (stopping.load())
+        return -1;
+    ACE_Time_Value three(3);
+    if (quote_handler->send_msg("ALVCK", 5, &three) == 5) {
+        ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] Connector Alive check.\n")));
+        return 0;
+    }
+    int err = errno;
+    ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] Connector Alive check  fail: [errno: %d].\n"), err));
+    if (err == ETIME)
+        return 0;
+    quote_handler->server_lost();
+    return -1;
+}
+
+int ConnectDetectThread::svc()
+{
+    ACE_Time_Value deadline = ACE_OS::gettimeofday() + ACE_Time_Value(interval);
+    for (;;) {
+        ACE_Message_Block* mb = nullptr;
+        if (getq(mb, &deadline) != -1) {
+            bool stop = mb->msg_type() == ACE_Message_Block::MB_STOP;
+            mb->release();
+            if (stop)
+                return 0;
+            continue;
+        }
+        if (errno == EWOULDBLOCK) {
+            if (alive_check() == -1)
+                return 0;
+            deadline = ACE_OS::gettimeofday() + ACE_Time_Value(interval);
+            continue;
+        }
+        if (msg_queue()->deactivated())
+            return 0;
+    }
+}

@@ -1,0 +1,191 @@
+#pragma once
+// The quote server's two connections: the login connector, the receiving
+// handlers with the frame reader, the history-request sender with its
+// acknowledgement timer, the inflating task and the keep-alive task.
+#include "Z/Tasks.h"
+#include "Z/Threads.h"
+
+#include <ace/Connector.h>
+#include <ace/Event_Handler.h>
+#include <ace/SOCK_Connector.h>
+#include <ace/SOCK_Stream.h>
+#include <ace/Svc_Handler.h>
+#include <ace/Synch.h>
+#include <ace/Timer_Heap.h>
+#include <ace/Timer_Queue_Adapters.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class InfoDaemonZ;
+class Unzipper;
+class RequestClientZ;
+
+using SvcHandlerBase = ACE_Svc_Handler<ACE_SOCK_Stream, ACE_NULL_SYNCH>;
+
+namespace Z {
+
+// Largest compressed frame accepted from the server. Real frames are far
+// smaller; a larger length is a corrupt stream, not an allocation to make.
+constexpr std::size_t max_frame_length = 8 * 1024 * 1024;
+// Redirect answers followed in one connect before giving up on them.
+constexpr int max_redirects = 5;
+// Longest login line sent (it travels in a 128-byte buffer with its NUL).
+constexpr std::size_t max_login_line = 127;
+// Longest history request frame.
+constexpr std::size_t max_request_frame = 255;
+
+} // namespace Z
+
+class EnhancedSvcReceiver : public SvcHandlerBase {
+public:
+    EnhancedSvcReceiver();
+    int open(void* connector = nullptr) override;
+    virtual int handle_recv_err(ACE_HANDLE handle);
+    // Whether the handler is registered with the reactor.
+    bool is_open() const { return registered_.load(); }
+
+protected:
+    std::atomic<bool> registered_{false};
+};
+
+class RcvClient : public EnhancedSvcReceiver {
+public:
+    explicit RcvClient(INotifyForm* listener);
+    ~RcvClient() override;
+    int handle_close(ACE_HANDLE = ACE_INVALID_HANDLE, ACE_Reactor_Mask = ACE_Event_Handler::ALL_EVENTS_MASK) override;
+    int handle_recv_err(ACE_HANDLE handle) override;
+    virtual void leave_reactor();
+
+    ssize_t send_msg(const char* bytes, size_t length, const ACE_Time_Value* timeout = nullptr);
+    // Reports the loss once per connection (warning code 0).
+    void server_lost();
+    // Closes the socket after taking the handler off the reactor.
+    void drop_connection();
+
+    WarningThread warning;
+    std::mutex send_lock;
+
+protected:
+    std::atomic<bool> lost_reported_{false};
+};
+
+class RcvClientZ : public RcvClient {
+public:
+    RcvClientZ(INotifyForm* listener, Unzipper* inflater);
+    int open(void* connector = nullptr) override;
+    int handle_input(ACE_HANDLE = ACE_INVALID_HANDLE) override;
+
+    Unzipper* inflater;
+    // Time-out of each read of a frame part.
+    ACE_Time_Value frame_timeout{10};
+    std::atomic<long> frames_read{0};
+    std::atomic<long> frames_refused{0};
+
+private:
+    enum class ReadResult { frame, refused, error };
+    ReadResult read_frame();
+    bool read_exact(char* buf, size_t n);
+};
+
+class AckCallBackZ : public ACE_Event_Handler {
+public:
+    explicit AckCallBackZ(RequestClientZ* owner) : owner_(owner) {}
+    int handle_timeout(const ACE_Time_Value&, const void*) override;
+
+private:
+    RequestClientZ* owner_;
+};
+
+class RequestClientZ : public RcvClientZ {
+public:
+    RequestClientZ(INotifyForm* listener, Unzipper* inflater, RcvClientZ* quote_peer, int ack_interval);
+    ~RequestClientZ() override;
+    int open(void* connector = nullptr) override;
+    // Queues one history request: three chained blocks (market, id, serial part).
+    int put(ACE_Message_Block* mb, ACE_Time_Value* timeout = nullptr) override;
+    int svc() override;
+    void set_one_connection(bool on) { one_connection = on; }
+    // Starts the request thread when it does not run.
+    void start_requests();
+    void stop_requests();
+    void discard_requests();
+    // The frame for a request (REQST, REQSV or REQSN).
+    static std::string request_frame(const std::string& type, const std::string& id, const std::string& serial);
+    void send_ack();
+    void stop_timer();
+
+    std::mutex request_lock;
+    ACE_Thread_Timer_Queue_Adapter<ACE_Timer_Heap> timer_queue;
+    AckCallBackZ ack;
+    int ack_interval;
+    long ack_timer = 0;
+    RcvClientZ* quote_peer;
+    std::atomic<bool> one_connection{false};
+
+private:
+    ACE_Message_Queue<ACE_MT_SYNCH> requests_;
+    std::thread request_thread_;
+    std::atomic<bool> timer_running_{false};
+};
+
+class Unzipper : public QueueTask {
+public:
+    Unzipper(int thread_count, size_t buffer_size);
+    ~Unzipper() override;
+    int svc() override;
+    // Inflates one frame and hands its pairs to their tasks; false when the
+    // payload does not inflate.
+    bool deliver(const char* data, size_t length);
+    size_t buffer_size;
+    std::atomic<long> frames_dropped{0};
+};
+
+class ClientConnector : public ACE_Connector<SvcHandlerBase, ACE_SOCK_Connector> {
+public:
+    ClientConnector(InfoDaemonZ* daemon, SvcHandlerBase* handler, const std::string& login_line);
+    ClientConnector(SvcHandlerBase* handler, const std::string& login_line);
+    void set_login_line(const std::string& line);
+    void disconnect();
+    int handle_close(ACE_HANDLE = ACE_INVALID_HANDLE, ACE_Reactor_Mask = ACE_Event_Handler::ALL_EVENTS_MASK) override { return 0; }
+    // Connects the handler to host:port with a blocking connect and a time-out.
+    int connect_to(const ACE_INET_Addr& addr, const ACE_Time_Value& timeout);
+
+    // Time-outs of the answer and of the key or address block.
+    ACE_Time_Value answer_timeout{10};
+    ACE_Time_Value block_timeout{2};
+
+protected:
+    int connect_svc_handler(SvcHandlerBase*& sh, const ACE_INET_Addr& remote, ACE_Time_Value* timeout,
+                            const ACE_INET_Addr& local, int reuse, int flags, int perms) override;
+
+private:
+    int login(SvcHandlerBase* sh);
+    bool read_block(ACE_SOCK_Stream& s, std::string& out);
+
+    SvcHandlerBase* handler;
+    std::string login_line;
+    std::mutex line_lock_;
+    InfoDaemonZ* daemon;
+};
+
+class ConnectDetectThread : public ACE_Task<ACE_MT_SYNCH> {
+public:
+    ConnectDetectThread(RcvClient* quote_handler, int interval = 60);
+    ~ConnectDetectThread() override;
+    int get_interval() const { return interval; }
+    int alive_check();
+    void set_stopping(bool on) { stopping = on; }
+    int svc() override;
+    int open(void* = nullptr) override;
+    int close(u_long = 0) override { return 0; }
+    void end_task();
+
+    int interval;
+    RcvClient* quote_handler;
+    std::atomic<bool> stopping{false};
+};

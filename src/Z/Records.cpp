@@ -1,0 +1,142 @@
+#include "Z/Records.h"
+#include "Z/Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace Z {
+namespace {
+
+// Skips what the C conversions skip before a number: blanks and a plus sign
+// (from_chars takes neither).
+const char* number_start(const std::string& text, const char* end)
+{
+    const char* p = text.data();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    return p;
+}
+
+template <class T>
+T parse_number(const std::string& text)
+{
+    const char* end = text.data() + text.size();
+    const char* p = number_start(text, end);
+    T value{};
+    auto [ptr, ec] = std::from_chars(p, end, value);
+    if (ec == std::errc::result_out_of_range) {
+        // The C conversions saturate; keep that rather than giving 0.
+        if constexpr (std::is_floating_point_v<T>)
+            return (p < end && *p == '-') ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+        else
+            return (p < end && *p == '-') ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    }
+    if (ec != std::errc())
+        return T{};
+    return value;
+}
+
+int32_t clamp_int32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+float to_float(const std::string& text) { return parse_number<float>(text); }
+double to_double(const std::string& text) { return parse_number<double>(text); }
+
+int32_t to_int(const std::string& text)
+{
+    long long v = parse_number<long long>(text);
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+int32_t to_int_truncated(const std::string& text) { return clamp_int32(std::trunc(to_double(text))); }
+
+} // namespace Z
+
+float& BestFive::buy_price(int n)
+{
+    float* p[] = {&BUY_PRICE_1, &BUY_PRICE_2, &BUY_PRICE_3, &BUY_PRICE_4, &BUY_PRICE_5};
+    return *p[n - 1];
+}
+int32_t& BestFive::buy_volume(int n)
+{
+    int32_t* p[] = {&BUY_VOLUME_1, &BUY_VOLUME_2, &BUY_VOLUME_3, &BUY_VOLUME_4, &BUY_VOLUME_5};
+    return *p[n - 1];
+}
+float& BestFive::sell_price(int n)
+{
+    float* p[] = {&SELL_PRICE_1, &SELL_PRICE_2, &SELL_PRICE_3, &SELL_PRICE_4, &SELL_PRICE_5};
+    return *p[n - 1];
+}
+int32_t& BestFive::sell_volume(int n)
+{
+    int32_t* p[] = {&SELL_VOLUME_1, &SELL_VOLUME_2, &SELL_VOLUME_3, &SELL_VOLUME_4, &SELL_VOLUME_5};
+    return *p[n - 1];
+}
+
+void StockRealtick::compute_percentages()
+{
+    float divisor = DEALED_PRICE - UP_DOWN;
+    if (DEALED_PRICE != 0 && divisor > 0) {
+        RANGE_PCT = (HIGHEST_PRICE - LOWEST_PRICE) / divisor * 100;
+        UP_DOWN_PCT = UP_DOWN / divisor * 100;
+    } else {
+        RANGE_PCT = 0;
+        UP_DOWN_PCT = 0;
+    }
+}
+
+void StockRealtick::apply_status_flags(bool with_suspend, float trial_price, int32_t trial_volume)
+{
+    TEST_MATCH = STATUS_FLAG_3 = MARK_EXT = SUSPEND_MATCH = PRE_OPEN_TEST = 0;
+    TEST_DEALED_PRICE = 0;
+    TEST_DEALED_VOLUME = 0;
+    const std::string& s = STATUS_FLAG;
+    if (s.size() < 5)
+        return;
+    TEST_MATCH = s[0] == 'Y';
+    STATUS_FLAG_3 = s[2] == 'Y';
+    MARK_EXT = s[4] == 'Y';
+    if (with_suspend)
+        SUSPEND_MATCH = s.size() >= 7 && s[6] == 'Y';
+    if (TEST_MATCH) {
+        TEST_DEALED_PRICE = trial_price;
+        TEST_DEALED_VOLUME = trial_volume;
+    }
+    PRE_OPEN_TEST = TEST_MATCH && TIME_STAMP < std::string("09:00:00");
+}
+
+void TFE_Realtick::apply_extension(const std::string& text)
+{
+    Z::FieldCutter items(text, ':');
+    std::string item[10];
+    for (int i = 1; i <= 9; ++i)
+        item[i] = items.next();
+    if (!item[1].empty())
+        COL_14_1 = Z::to_int(item[1]);
+    if (!item[2].empty())
+        COL_14_2 = Z::to_int(item[2]);
+    COL_14_3 = Z::to_float(item[3]);
+    COL_14_4 = Z::to_float(item[4]);
+    COL_14_5 = Z::to_float(item[5]);
+    COL_14_6 = Z::to_float(item[6]);
+    COL_14_7 = Z::to_int(item[7]);
+    COL_14_8 = Z::to_int(item[8]);
+    COL_14_9 = Z::to_int(item[9]);
+}

@@ -1,0 +1,210 @@
+#pragma once
+// Value records of one trading day: ticks, main-index and sector messages,
+// basic data, best fives and trading suspensions. Once a record is in the day
+// store it is never changed again, so the store hands the same record to
+// readers on other threads through shared pointers.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Z {
+
+// Numeric conversions of the feed: C decimal and integer conversion, text
+// after the number ignored, empty or non-numeric text 0.
+float to_float(const std::string& text);
+double to_double(const std::string& text);
+int32_t to_int(const std::string& text);
+// Converted as a decimal number, then truncated toward zero.
+int32_t to_int_truncated(const std::string& text);
+
+} // namespace Z
+
+struct BestFive {
+    float BUY_PRICE_1 = 0, BUY_PRICE_2 = 0, BUY_PRICE_3 = 0, BUY_PRICE_4 = 0, BUY_PRICE_5 = 0;
+    int32_t BUY_VOLUME_1 = 0, BUY_VOLUME_2 = 0, BUY_VOLUME_3 = 0, BUY_VOLUME_4 = 0, BUY_VOLUME_5 = 0;
+    float SELL_PRICE_1 = 0, SELL_PRICE_2 = 0, SELL_PRICE_3 = 0, SELL_PRICE_4 = 0, SELL_PRICE_5 = 0;
+    int32_t SELL_VOLUME_1 = 0, SELL_VOLUME_2 = 0, SELL_VOLUME_3 = 0, SELL_VOLUME_4 = 0, SELL_VOLUME_5 = 0;
+
+    // Level n (1..5) accessors, so that parsers can loop over levels.
+    float& buy_price(int n);
+    int32_t& buy_volume(int n);
+    float& sell_price(int n);
+    int32_t& sell_volume(int n);
+    float buy_price(int n) const { return const_cast<BestFive*>(this)->buy_price(n); }
+    int32_t buy_volume(int n) const { return const_cast<BestFive*>(this)->buy_volume(n); }
+    float sell_price(int n) const { return const_cast<BestFive*>(this)->sell_price(n); }
+    int32_t sell_volume(int n) const { return const_cast<BestFive*>(this)->sell_volume(n); }
+    bool operator==(const BestFive&) const = default;
+};
+
+// One trade tick of a listed (TSE) or over-the-counter (OTC) instrument.
+struct StockRealtick {
+    std::string STOCK_ID;
+    int32_t SERIAL = 0;
+    std::string TIME_STAMP;
+    float BUY_PRICE = 0;
+    float SELL_PRICE = 0;
+    float DEALED_PRICE = 0;
+    int32_t DEALED_VOL = 0;
+    int32_t TOTAL_VOLUME = 0;
+    float UP_DOWN = 0;
+    float HIGHEST_PRICE = 0;
+    float LOWEST_PRICE = 0;
+    float RANGE_PCT = 0;
+    float UP_DOWN_PCT = 0;
+    int32_t BUY_POWER_QTY = 0;
+    int32_t SELL_POWER_QTY = 0;
+    int32_t EQ_POWER_QTY = 0;
+    std::string LINE;
+    float OPEN_PRICE = 0;
+    uint8_t FORMER_MARK = 0;
+    uint8_t MARK_EXT = 0;
+    std::string STATUS_FLAG;
+    uint8_t PRE_OPEN_TEST = 0;
+    uint8_t TEST_MATCH = 0;
+    uint8_t STATUS_FLAG_3 = 0;
+    float TEST_DEALED_PRICE = 0;
+    int32_t TEST_DEALED_VOLUME = 0;
+    uint8_t SUSPEND_MATCH = 0;
+    uint8_t BITTY = 0;
+
+    const std::string& key() const { return STOCK_ID; }
+    // Fills RANGE_PCT and UP_DOWN_PCT from the prices.
+    void compute_percentages();
+    // Fills the trial and status members from STATUS_FLAG; with_trial takes
+    // the given trial price and volume when the tick is a trial match.
+    void apply_status_flags(bool with_suspend, float trial_price, int32_t trial_volume);
+};
+struct TSE_Realtick : StockRealtick {};
+struct OTC_Realtick : StockRealtick {};
+
+// One tick of a futures or options contract.
+struct TFE_Realtick {
+    std::string COMMODITY_ID;
+    int32_t SERIAL = 0;
+    std::string TIME_STAMP;
+    float BUY_PRICE = 0, SELL_PRICE = 0, DEALED_PRICE = 0;
+    int32_t DEALED_VOL = 0;
+    int32_t COL_8 = 0;
+    float COL_9 = 0;
+    float COL_10 = 0, COL_11 = 0;
+    float RANGE_PCT = 0, UP_DOWN_PCT = 0;
+    std::string LINE;
+    float COL_12 = 0;
+    int32_t FEED_SERIAL = 0;
+    int32_t COL_14_1 = 0;
+    int32_t COL_14_2 = 0;
+    float COL_14_3 = 0, COL_14_4 = 0, COL_14_5 = 0, COL_14_6 = 0;
+    int32_t COL_14_7 = 0, COL_14_8 = 0, COL_14_9 = 0;
+    std::string COL_14;
+    uint8_t FORMER_MARK = 0;
+    uint8_t BEFORE_OPEN = 0;
+
+    const std::string& key() const { return COMMODITY_ID; }
+    // Reads the colon-separated extension items of COL_14 text.
+    void apply_extension(const std::string& text);
+};
+
+// Group of ORDER_STATS, stored in this order (the feed gives buy count, buy
+// quantity, sell count, sell quantity).
+struct OrderStats {
+    int32_t BUY_CNT = 0, SELL_CNT = 0, BUY_QTY = 0, SELL_QTY = 0;
+};
+
+using MarketCounts = std::array<int32_t, 11>;
+
+template <int SubIndexes, int StatGroups>
+struct MainRecord {
+    static constexpr int sub_index_count = SubIndexes;
+    static constexpr int stat_group_count = StatGroups;
+    int32_t SERIAL = 0;
+    std::string STOCK_ID;
+    std::string TIME_STAMP;
+    double TOT_AMT = 0;
+    int32_t TRADE_QTY = 0;
+    int32_t TRADE_CNT = 0;
+    std::array<float, SubIndexes> SUB_INDEX{};
+    std::array<float, SubIndexes> SUB_INDEX_YCLOSE{};
+    std::array<OrderStats, StatGroups> ORDER_STATS{};
+    MarketCounts MARKET_COUNTS{};
+    uint8_t FROM_STORE = 0;
+};
+struct TSE_Main : MainRecord<43, 6> {};
+struct OTC_Main : MainRecord<26, 1> {};
+
+struct KindStock_Info {
+    std::string TEXT;
+    float VAL_1 = 0;
+    float VAL_2 = 0;
+    double VAL_3 = 0;
+    int32_t VAL_4 = 0;
+    int32_t VAL_5 = 0, VAL_6 = 0, VAL_7 = 0, VAL_8 = 0, VAL_9 = 0;
+    int32_t VAL_SUM = 0;
+    float VAL_10 = 0;
+    float VAL_11 = 999999.0f;
+};
+
+template <int Sectors>
+struct KindRecord {
+    static constexpr int sector_count = Sectors;
+    int32_t SERIAL = 0;
+    std::string STOCK_ID;
+    std::string TIME_STAMP;
+    std::array<KindStock_Info, Sectors> SECTORS{};
+};
+struct TSE_KindStock : KindRecord<45> {};
+struct OTC_KindStock : KindRecord<25> {};
+
+struct TSE_Basic {
+    std::string STOCK_ID;
+    std::string STOCK_NAME;
+    float REF_PRICE = 0;
+    float TOP_PRICE = 0;
+    float BOT_PRICE = 0;
+    int32_t BT_VALUE = 0;
+    const std::string& key() const { return STOCK_ID; }
+};
+
+struct OTC_Basic {
+    std::string STOCK_ID;
+    std::string STOCK_NAME;
+    float REF_PRICE = 0;
+    float TOP_PRICE = 0;
+    float BOT_PRICE = 0;
+    std::string MARKET_CLASS;
+    std::string STOCK_CLASS;
+    float LAST_AVG_PRICE = 0;
+    int32_t BT_VALUE = 0;
+    const std::string& key() const { return STOCK_ID; }
+};
+
+struct TFE_Basic {
+    std::string COMMODITY_ID;
+    float REF_PRICE = 0;
+    float TOP_PRICE = 0;
+    float BOT_PRICE = 0;
+    std::string XACT_DATE;
+    std::string TFE_TEXT_4;
+    int32_t DDP = 0;
+    int32_t DP = 0;
+    uint8_t BASIC_FLAG = 0;
+    std::string TFE_TEXT_8;
+    const std::string& key() const { return COMMODITY_ID; }
+};
+
+struct TFE_BestFive : BestFive {
+    std::string COMMODITY_ID;
+    uint8_t BEFORE_OPEN = 0;
+};
+
+struct SuspendInfo {
+    std::string STOCK_ID;
+    int32_t SERIAL = 0;
+    std::string SUSPEND_TIME_STAMP;
+    std::string RESUME_TIME_STAMP;
+    std::string LINE;
+    const std::string& key() const { return STOCK_ID; }
+};
+struct TSE_SuspendInfo : SuspendInfo {};
+struct OTC_SuspendInfo : SuspendInfo {};

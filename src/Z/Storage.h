@@ -1,0 +1,331 @@
+#pragma once
+// The day store: per-market containers of the day's ticks, best fives,
+// basic data, main-index, sector and suspension records, and the store task
+// that applies the decoded feed.
+#include "Z/FeedRecords.h"
+#include "Z/Notifications.h"
+#include "Z/Records.h"
+
+#include <ace/Message_Block.h>
+#include <ace/Synch_Traits.h>
+#include <ace/Task.h>
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class InfoACEStorage;
+class NotifyThread;
+class INotifyForm;
+
+namespace Z {
+
+// A text-keyed table with its own reader-writer lock: each lookup, entry or
+// removal is atomic by itself.
+template <class V>
+class LockedMap {
+public:
+    bool find(const std::string& k, V* out = nullptr) const
+    {
+        std::shared_lock g(lock_);
+        auto it = map_.find(k);
+        if (it == map_.end())
+            return false;
+        if (out)
+            *out = it->second;
+        return true;
+    }
+    bool contains(const std::string& k) const { return find(k); }
+    // Binds or rebinds.
+    void rebind(const std::string& k, V v)
+    {
+        std::unique_lock g(lock_);
+        map_[k] = std::move(v);
+    }
+    // Binds unless present; true when bound now.
+    bool bind(const std::string& k, V v)
+    {
+        std::unique_lock g(lock_);
+        return map_.emplace(k, std::move(v)).second;
+    }
+    bool unbind(const std::string& k)
+    {
+        std::unique_lock g(lock_);
+        return map_.erase(k) > 0;
+    }
+    void clear()
+    {
+        std::unique_lock g(lock_);
+        map_.clear();
+    }
+    // Replaces the whole content at once.
+    void assign(std::unordered_map<std::string, V> m)
+    {
+        std::unique_lock g(lock_);
+        map_.swap(m);
+    }
+    std::size_t size() const
+    {
+        std::shared_lock g(lock_);
+        return map_.size();
+    }
+    std::map<std::string, V> snapshot() const
+    {
+        std::shared_lock g(lock_);
+        return {map_.begin(), map_.end()};
+    }
+
+private:
+    mutable std::shared_mutex lock_;
+    std::unordered_map<std::string, V> map_;
+};
+
+using SN_Map = LockedMap<std::string>;
+using StrLongMap = LockedMap<long>;
+using StrBoolMap = LockedMap<int>;
+
+// True for futures ids of market type 6: exactly four characters ending in
+// "I" (the international indexes), which carry no volume.
+bool is_index_like_contract(const std::string& id);
+
+} // namespace Z
+
+// Tick list of one instrument, oldest first.
+template <class Tick>
+using TickList = std::list<std::shared_ptr<Tick>>;
+
+template <class Tick, class Basic, class Main, class Kind, class Suspend>
+class StorageTpl {
+public:
+    using tick_type = Tick;
+    using basic_type = Basic;
+    using main_type = Main;
+    using kind_type = Kind;
+    using suspend_type = Suspend;
+
+    explicit StorageTpl(int wait_count_ = 20) : wait_count(wait_count_) {}
+
+    bool put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest);
+    bool put_index_tick(std::shared_ptr<Tick> t);
+    bool put_main(std::shared_ptr<Main> m, const MarketCounts& counts);
+    bool put_kind(std::shared_ptr<Kind> k);
+    bool put_suspend(std::shared_ptr<Suspend> r);
+    bool merge_main(std::vector<std::shared_ptr<Main>> list, InfoACEStorage& store);
+    bool merge_kind(std::vector<std::shared_ptr<Kind>> list);
+    bool add_basic(std::unique_ptr<Basic> r);
+    bool add_index_id(const std::string& id);
+    int set_extend_close(const std::string& text);
+    void set_main_loaded() { main_loaded = true; }
+    void set_basic_loaded() { basic_loaded = true; }
+    void set_kind_loaded() { kind_loaded = true; }
+    bool clearList(const std::string& id, bool drop);
+    bool get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out, BestFive& best);
+    bool get_main(std::vector<std::shared_ptr<Main>>& out, MarketCounts& summary_out);
+    bool get_kinds(std::vector<std::shared_ptr<Kind>>& out);
+    bool get_suspends(std::vector<std::shared_ptr<Suspend>>& out);
+    bool copy_basics(std::vector<std::shared_ptr<Basic>>& out);
+    void save_hist(InfoACEStorage& store, const std::string& market_text);
+
+    int merge_former(InfoACEStorage& store, const std::string& id, const std::string& text, const std::string& market_text);
+    bool put_bestfive(const std::string& id, const BestFive& b);
+    std::shared_ptr<Tick> get_last_tick(const std::string& id);
+    BestFive get_bestfive(const std::string& id);
+    std::shared_ptr<Main> get_last_main();
+    std::shared_ptr<Kind> get_last_kind();
+    void clear_all();
+    void clear_ticks();
+    bool is_index_id(const std::string& id) const;
+    void set_market_counts(const MarketCounts& c);
+    MarketCounts get_summary() const;
+    std::string get_extend_close() const;
+    bool has_basic(const std::string& id) const { return basics.contains(id); }
+    bool get_basic(const std::string& id, Basic& out) const { return basics.find(id, &out); }
+    std::size_t tick_count(const std::string& id);
+
+    Z::LockedMap<Basic> basics;
+    std::list<std::shared_ptr<Main>> mains;
+    mutable std::mutex main_lock;
+    MarketCounts summary{};
+    std::list<std::shared_ptr<Kind>> kinds;
+    std::mutex kind_lock;
+    Z::LockedMap<std::shared_ptr<TickList<Tick>>> ticks;
+    Z::LockedMap<std::shared_ptr<std::mutex>> key_locks;
+    Z::LockedMap<BestFive> best_fives;
+    std::atomic<bool> main_loaded{false};
+    std::atomic<bool> basic_loaded{false};
+    std::atomic<bool> kind_loaded{false};
+    int wait_count;
+    // Pause between two checks of kind_loaded, in milliseconds.
+    int kind_wait_ms = 1000;
+    std::atomic<bool> closed{false};
+    std::string market;
+    std::list<std::shared_ptr<Suspend>> suspends;
+    std::map<std::string, Suspend> suspend_map;
+    std::mutex suspend_lock;
+    Z::StrBoolMap index_ids;
+    mutable std::mutex extend_close_lock;
+    std::string extend_close;
+    std::mutex table_lock;
+
+private:
+    bool wait_flag(const std::atomic<bool>& flag) const;
+    std::shared_ptr<std::mutex> lock_of(const std::string& id) const;
+};
+
+template <class Tick, class Basic, class BestFiveT>
+class TFE_StorageTpl {
+public:
+    explicit TFE_StorageTpl(int wait_count_ = 20) : wait_count(wait_count_) {}
+
+    bool put_tick(std::shared_ptr<Tick> t);
+    bool put_bestfive(const BestFiveT& b);
+    bool add_basic(std::unique_ptr<Basic> r);
+    void set_basic_loaded() { basic_loaded = true; }
+    bool clearList(const std::string& id, bool drop);
+    bool get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out);
+    BestFiveT get_bestfive(const std::string& id);
+    bool copy_basics(std::vector<std::shared_ptr<Basic>>& out);
+    void save_hist(InfoACEStorage& store, const std::string& market_text);
+    int merge_former(InfoACEStorage& store, const std::string& id, const std::string& text);
+    void replace_basic(std::unique_ptr<Basic> r);
+    std::shared_ptr<Tick> get_last_tick(const std::string& id);
+    bool get_basic(const std::string& id, std::vector<std::shared_ptr<Basic>>& out);
+    std::unique_ptr<Basic> get_basic(const std::string& id);
+    void clear_all();
+    void clear_trial();
+    std::size_t tick_count(const std::string& id);
+
+    Z::LockedMap<Basic> basics;
+    Z::LockedMap<std::shared_ptr<TickList<Tick>>> ticks;
+    Z::LockedMap<std::shared_ptr<std::mutex>> key_locks;
+    Z::LockedMap<BestFiveT> best_fives;
+    std::atomic<bool> basic_loaded{false};
+    int wait_count;
+    std::atomic<bool> closed{false};
+
+private:
+    std::shared_ptr<std::mutex> lock_of(const std::string& id) const;
+};
+
+using TSE_Storage = StorageTpl<TSE_Realtick, TSE_Basic, TSE_Main, TSE_KindStock, TSE_SuspendInfo>;
+using OTC_Storage = StorageTpl<OTC_Realtick, OTC_Basic, OTC_Main, OTC_KindStock, OTC_SuspendInfo>;
+using TFE_Storage = TFE_StorageTpl<TFE_Realtick, TFE_Basic, TFE_BestFive>;
+
+class IInfoStorage {
+public:
+    virtual ~IInfoStorage() = default;
+    virtual int noop_key(uint8_t market, const std::string& key) = 0;
+    virtual std::unique_ptr<InfoBase> get_snapshot(uint8_t code, const std::string& key) = 0;
+    virtual int noop() = 0;
+    virtual std::unique_ptr<InfoBase> get_market_list(uint8_t code) = 0;
+    virtual std::unique_ptr<InfoBase> get_basic_list(uint8_t code) = 0;
+    // Takes the record; always true.
+    virtual bool put_record(sInfoBase* record) = 0;
+    // Takes the chain (handler name, payload behind it); always 1.
+    virtual int put_former(ACE_Message_Block* chain, int mode) = 0;
+    virtual bool has_former(const std::string& market, const std::string& key) = 0;
+};
+
+class InfoACEStorage : public IInfoStorage, public ACE_Task<ACE_MT_SYNCH> {
+public:
+    InfoACEStorage(INotifyForm* listener, int thread_count);
+    ~InfoACEStorage() override;
+
+    int noop_key(uint8_t, const std::string&) override { return 0; }
+    std::unique_ptr<InfoBase> get_snapshot(uint8_t code, const std::string& key) override;
+    int noop() override { return 0; }
+    std::unique_ptr<InfoBase> get_market_list(uint8_t code) override;
+    std::unique_ptr<InfoBase> get_basic_list(uint8_t code) override;
+    bool put_record(sInfoBase* record) override;
+    int put_former(ACE_Message_Block* chain, int mode) override;
+    bool has_former(const std::string& market, const std::string& key) override;
+    bool forget_former(uint8_t market, const std::string& key);
+    bool reset_former(uint8_t market, const std::string& key);
+    void publish_snapshot(const std::string& market, const std::string& key);
+    void publish_main(const std::string& market);
+    int open(void* = nullptr) override;
+    int put(ACE_Message_Block* mb, ACE_Time_Value* timeout = nullptr) override;
+    int svc() override;
+    int close(u_long = 0) override { return 0; }
+    void publish_suspend(const std::string& market, const std::string& key);
+
+    // Convenience form of put_former for callers that hold the two texts.
+    int put_former(const std::string& name, const std::string& payload, int mode);
+
+    void publish_kind(const std::string& market);
+    void publish_tfe_basic(const std::string& market, const std::string& key);
+    int32_t get_last_serial(const std::string& market, const std::string& key);
+    uint8_t get_basic_flag(const std::string& market, const std::string& key);
+    bool chk_stock_base(const std::string& id);
+    void clear_all();
+    void clear_trial();
+    void clear_tfe_trial();
+    void save_day_files();
+    // Ends the task threads (a stop message), waiting for them.
+    void stop_task();
+    // Sets or clears the closed flag of the three containers.
+    void set_closed(bool on);
+
+    int put_former_tse(const std::string& id, const std::string& ticks, const std::string& best, bool from_server);
+    int put_former_otc(const std::string& id, const std::string& ticks, const std::string& best, bool from_server);
+    int put_former_tfe(const std::string& id, const std::string& ticks, const std::string& best,
+                       const std::string& basic, bool from_server);
+    static BestFive parse_best_five(const std::string& text);
+    int32_t last_serial_in_text(const std::string& text, const std::string& market);
+
+    std::shared_ptr<TSE_Main> to_tse_main(const std::string& line);
+    std::shared_ptr<OTC_Main> to_otc_main(const std::string& line);
+    std::shared_ptr<TSE_KindStock> to_tse_kind(const std::string& line);
+    std::shared_ptr<OTC_KindStock> to_otc_kind(const std::string& line);
+    std::unique_ptr<TSE_Basic> to_tse_basic(const std::string& line);
+    std::unique_ptr<OTC_Basic> to_otc_basic(const std::string& line);
+    std::unique_ptr<TFE_Basic> to_tfe_basic(const std::string& line);
+    std::shared_ptr<TSE_SuspendInfo> to_tse_suspend(const std::string& line);
+    std::shared_ptr<OTC_SuspendInfo> to_otc_suspend(const std::string& line);
+    std::shared_ptr<TSE_Realtick> to_tse_tick(const std::string& line);
+    std::shared_ptr<OTC_Realtick> to_otc_tick(const std::string& line);
+    std::shared_ptr<TFE_Realtick> to_tfe_tick(const std::string& line);
+
+    NotifyThread* get_notifier() { return notifier.get(); }
+    long last_serial_of(const std::string& key) const;
+
+    Z::StrLongMap last_serial;
+    int thread_count;
+    TSE_Storage tse;
+    OTC_Storage otc;
+    TFE_Storage tfe;
+    Z::SN_Map tse_former, otc_former, tfe_former;
+    std::mutex tse_lock, otc_lock, tfe_lock;
+    std::recursive_mutex publish_lock;
+    std::unique_ptr<NotifyThread> notifier;
+    INotifyForm* listener;
+    std::atomic<bool> main_closed{false};
+    std::atomic<bool> min_tick{false};
+    std::atomic<bool> tfe_trial{false};
+    std::atomic<bool> stock_trial{false};
+    std::atomic<bool> trial_purged{false};
+
+private:
+    template <class S, class Tick>
+    std::shared_ptr<Tick> stock_tick_from_text(S& container, const std::string& line, bool tse);
+    template <class S>
+    int put_former_stock(S& container, std::mutex& market_lock, Z::SN_Map& former, const char* market,
+                         const std::string& id, const std::string& ticks, const std::string& best, bool from_server);
+    template <class S, class Info>
+    void publish_stock_snapshot(S& container, Z::SN_Map& former, const std::string& key);
+    void apply(sInfoBase* record);
+    template <class Rec>
+    void apply_stock_tick(Rec* rec, bool tse, bool live_market_lock);
+    void apply_tfe_tick(sInfoTFE_Tick* rec);
+    void apply_tfe_bestfive(sInfoTFE_BestFive* rec);
+    void take_in_market_former(const std::string& name, const std::string& id, const std::string& ticks, int mode);
+    void write_basic_day_file(const char* market, const std::string& ticks);
+    void drain_queue();
+};

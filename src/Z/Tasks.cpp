@@ -1,0 +1,272 @@
+#include "Z/Tasks.h"
+
+#include <ace/Log_Msg.h>
+#include <ace/OS_NS_sys_time.h>
+
+// ---- registry
+
+InfoManager* InfoManager::instance() { return TheInfoManager::instance(); }
+
+ACE_Task_Base* InfoManager::find(const std::string& name) const
+{
+    std::shared_lock g(lock_);
+    auto it = tasks_.find(name);
+    return it == tasks_.end() ? nullptr : it->second;
+}
+
+void InfoManager::bind(const std::string& name, ACE_Task_Base* task)
+{
+    std::unique_lock g(lock_);
+    tasks_[name] = task;
+}
+
+void InfoManager::unbind(const std::string& name, ACE_Task_Base* task)
+{
+    std::unique_lock g(lock_);
+    auto it = tasks_.find(name);
+    if (it != tasks_.end() && it->second == task)
+        tasks_.erase(it);
+}
+
+// ---- common task part
+
+QueueTask::QueueTask(const std::string& n, int threads, size_t water_mark) : name(n), thread_count(threads)
+{
+    msg_queue()->high_water_mark(water_mark);
+    msg_queue()->low_water_mark(water_mark);
+    InfoManager::instance()->bind(name, this);
+}
+
+QueueTask::~QueueTask() { InfoManager::instance()->unbind(name, this); }
+
+int QueueTask::open(void*)
+{
+    if (thr_count() > 0)
+        return 0;
+    msg_queue()->activate();
+    return activate(THR_NEW_LWP | THR_JOINABLE, thread_count);
+}
+
+int QueueTask::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return putq(mb, timeout); }
+
+void QueueTask::send_stop()
+{
+    if (thr_count() == 0)
+        return;
+    auto* stop = new ACE_Message_Block(0, ACE_Message_Block::MB_STOP);
+    if (putq(stop) == -1)
+        stop->release();
+}
+
+void QueueTask::discard_queue()
+{
+    ACE_Message_Block* mb = nullptr;
+    ACE_Time_Value now = ACE_Time_Value::zero;
+    while (!msg_queue()->is_empty() && getq(mb, &now) != -1) {
+        if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
+            // A stop block must survive a discard, or its thread never ends.
+            ungetq(mb);
+            break;
+        }
+        mb->release();
+    }
+}
+
+bool QueueTask::next_block(ACE_Message_Block*& mb)
+{
+    if (getq(mb) == -1)
+        return false;
+    if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
+        if (thr_count() > 1)
+            putq(mb->duplicate());
+        mb->release();
+        return false;
+    }
+    return true;
+}
+
+// ---- decoding task
+
+template <class Factory>
+InfoHandler<Factory>::InfoHandler(InfoACEStorage* s, INotifyForm* l, const std::string& n, int threads)
+    : QueueTask(n, threads), store(s), listener(l)
+{
+    if (listener)
+        notify_thread = std::make_unique<NotifyThread>(listener);
+}
+
+template <class Factory>
+InfoHandler<Factory>::~InfoHandler()
+{
+    send_stop();
+    wait();
+    stop_notify_thread();
+}
+
+template <class Factory>
+void InfoHandler<Factory>::stop_notify_thread()
+{
+    if (notify_thread)
+        notify_thread->stop();
+}
+
+template <class Factory>
+long InfoHandler<Factory>::last_serial_of(const std::string& key) const
+{
+    long v = 0;
+    last_serial.find(key, &v);
+    return v;
+}
+
+template <class Factory>
+void InfoHandler<Factory>::set_subscribed(const std::set<std::string>& keys)
+{
+    std::unordered_map<std::string, int> m;
+    for (const auto& k : keys)
+        m.emplace(k, 1);
+    subscribed.assign(std::move(m));
+}
+
+template <class Factory>
+void InfoHandler<Factory>::reset_tables()
+{
+    discard_queue();
+    subscribed.clear();
+    last_serial.clear();
+}
+
+namespace {
+
+bool is_bo_kind(uint8_t k) { return k >= 33 && k <= 36; }
+
+} // namespace
+
+template <class Factory>
+int InfoHandler<Factory>::svc()
+{
+    ACE_Message_Block* mb = nullptr;
+    while (next_block(mb)) {
+        std::string text(mb->rd_ptr(), mb->length());
+        std::unique_ptr<sInfoBase> record = factory.create(text);
+        mb->release();
+        if (!record)
+            continue;
+        if (record->kind == 23 || record->kind == 24) {
+            if (notify_thread)
+                notify_thread->put(record->make_info());
+            store->put_record(record.release());
+            continue;
+        }
+        int32_t current = record->serial();
+        if (current != 0) {
+            std::string key = record->key();
+            long last = 0;
+            if (!last_serial.find(key, &last)) {
+                last = current;
+                last_serial.rebind(key, current);
+            }
+            if (current < last) {
+                ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), key.c_str(), current, static_cast<int>(last)));
+            } else {
+                if (current > last + 1)
+                    ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoHandler] %s, current: %d, last: %d\n"), key.c_str(), current, static_cast<int>(last)));
+                last_serial.rebind(key, current);
+            }
+        }
+        if (is_bo_kind(record->kind) && store->trial_purged.load())
+            continue;
+        if (notify_thread) {
+            std::string key = record->key();
+            if (subscribed.contains(key)) {
+                notify_thread->put(record->make_info());
+            } else {
+                if (key.find(".BT") != std::string::npos)
+                    notify_thread->put(record->make_info());
+                if (is_bo_kind(record->kind))
+                    notify_thread->put(record->make_info());
+            }
+        }
+        store->put_record(record.release());
+    }
+    return 0;
+}
+
+template class InfoHandler<TSE_Factory>;
+template class InfoHandler<OTC_Factory>;
+template class InfoHandler<TFE_Factory>;
+template class InfoHandler<TSE_Factory_BO>;
+template class InfoHandler<OTC_Factory_BO>;
+template class InfoHandler<TSE_Factory_Bitty>;
+template class InfoHandler<OTC_Factory_Bitty>;
+
+// ---- history task
+
+FormerInfoHandler::FormerInfoHandler(IInfoStorage* s, const std::string& n, int threads) : QueueTask(n, threads), store(s) {}
+
+FormerInfoHandler::~FormerInfoHandler()
+{
+    send_stop();
+    wait();
+}
+
+int FormerInfoHandler::svc()
+{
+    ACE_Message_Block* mb = nullptr;
+    while (next_block(mb)) {
+        ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- handler got mb.\n")));
+        auto* head = new ACE_Message_Block(name.size());
+        head->copy(name.data(), name.size());
+        head->cont(mb);
+        ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- trying to save to storage.\n")));
+        store->put_former(head, 1);
+    }
+    return 0;
+}
+
+// ---- simple replies
+
+SimpleReplyHandler::SimpleReplyHandler(IInfoStorage* s, INotifyForm* l, const std::string& n)
+    : QueueTask(n, 1), store(s), listener(l)
+{
+    if (listener)
+        notify_thread = std::make_unique<NotifyThread>(listener);
+}
+
+SimpleReplyHandler::~SimpleReplyHandler()
+{
+    send_stop();
+    wait();
+    stop_notify_thread();
+}
+
+void SimpleReplyHandler::stop_notify_thread()
+{
+    if (notify_thread)
+        notify_thread->stop();
+}
+
+int SimpleReplyHandler::svc()
+{
+    ACE_Message_Block* mb = nullptr;
+    while (next_block(mb)) {
+        auto reply = std::make_unique<SimpleReply>(std::string(mb->rd_ptr(), mb->length()));
+        mb->release();
+        if (reply->type == "NEW_BASIC") {
+            std::string payload = "<ID>" + reply->id + "</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>" + reply->data + "</BASIC>";
+            store->put_former(
+                [&] {
+                    auto* head = new ACE_Message_Block(10);
+                    head->copy("TFE_FORMER", 10);
+                    auto* body = new ACE_Message_Block(payload.size() + 1);
+                    body->copy(payload.data(), payload.size());
+                    head->cont(body);
+                    return head;
+                }(),
+                0);
+            continue;
+        }
+        if (notify_thread)
+            notify_thread->put(std::move(reply));
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Decoding tasks: one ACE task per record family between the inflater and
+// the two consumers of a quote (the day store and the GUI thread), the
+// history task, the simple-reply task, and the registry that names them.
+#include "Z/FeedRecords.h"
+#include "Z/Storage.h"
+#include "Z/Threads.h"
+
+#include <ace/Singleton.h>
+#include <ace/Synch.h>
+#include <ace/Task.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+
+class InfoManager {
+public:
+    static InfoManager* instance();
+    ACE_Task_Base* find(const std::string& name) const;
+    // Registers a task, replacing an earlier binding of the name.
+    void bind(const std::string& name, ACE_Task_Base* task);
+    // Removes the binding when it still names this task.
+    void unbind(const std::string& name, ACE_Task_Base* task);
+
+private:
+    mutable std::shared_mutex lock_;
+    std::map<std::string, ACE_Task_Base*> tasks_;
+};
+using TheInfoManager = ACE_Singleton<InfoManager, ACE_Recursive_Thread_Mutex>;
+
+// Common part of the quote side's tasks: a bounded queue of message blocks
+// in arrival order, a number of threads, and a stop block that each thread
+// passes on to the next.
+class QueueTask : public ACE_Task<ACE_MT_SYNCH> {
+public:
+    QueueTask(const std::string& name, int thread_count, size_t water_mark = 16384);
+    ~QueueTask() override;
+    int open(void* = nullptr) override;
+    int put(ACE_Message_Block* mb, ACE_Time_Value* timeout = nullptr) override;
+    int close(u_long = 0) override { return 0; }
+    // Puts a stop block behind the queued blocks; wait() then joins.
+    void send_stop();
+    // Releases every queued block without waiting.
+    virtual void discard_queue();
+    const std::string& get_name() const { return name; }
+
+protected:
+    // Takes the next block; false when the loop must end (stop block or a
+    // closed queue).
+    bool next_block(ACE_Message_Block*& mb);
+
+    std::string name;
+    int thread_count;
+};
+
+template <class Factory>
+class InfoHandler : public QueueTask {
+public:
+    InfoHandler(InfoACEStorage* store, INotifyForm* listener, const std::string& name, int thread_count);
+    ~InfoHandler() override;
+    int svc() override;
+
+    void set_subscribed(const std::set<std::string>& keys);
+    bool is_subscribed(const std::string& key) const { return subscribed.contains(key); }
+    // Empties the queue and both maps (the daemon's stop).
+    void reset_tables();
+    void set_min_tick(uint8_t on) { factory.min_tick = on; }
+    NotifyThread* get_notify_thread() { return notify_thread.get(); }
+    void stop_notify_thread();
+    long last_serial_of(const std::string& key) const;
+
+    Z::StrBoolMap subscribed;
+    Z::StrLongMap last_serial;
+    InfoACEStorage* store;
+    INotifyForm* listener;
+    Factory factory;
+    std::unique_ptr<NotifyThread> notify_thread;
+};
+
+class FormerInfoHandler : public QueueTask {
+public:
+    FormerInfoHandler(IInfoStorage* store, const std::string& name, int thread_count);
+    ~FormerInfoHandler() override;
+    int svc() override;
+    IInfoStorage* store;
+};
+
+class SimpleReplyHandler : public QueueTask {
+public:
+    SimpleReplyHandler(IInfoStorage* store, INotifyForm* listener, const std::string& name);
+    ~SimpleReplyHandler() override;
+    int svc() override;
+    void stop_notify_thread();
+    IInfoStorage* store;
+    INotifyForm* listener;
+    std::unique_ptr<NotifyThread> notify_thread;
+};

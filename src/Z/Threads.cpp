@@ -1,0 +1,205 @@
+#include "Z/Threads.h"
+
+#include <ace/Log_Msg.h>
+#include <ace/OS_NS_sys_time.h>
+#include <ace/Thread.h>
+
+#include "platform/Threads.h"
+
+#include <chrono>
+
+namespace Z {
+
+void join_pumping(std::thread& t, const std::atomic<bool>& finished)
+{
+    if (!t.joinable())
+        return;
+    while (!finished.load()) {
+        platform::process_messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    t.join();
+}
+
+} // namespace Z
+
+// ---- NotifyThread
+
+NotifyThread::NotifyThread(INotifyForm* l) : queue(16384, 16384), listener(l)
+{
+    thread_ = std::thread([this] { Execute(); });
+}
+
+NotifyThread::~NotifyThread() { stop(); }
+
+bool NotifyThread::put(std::unique_ptr<InfoBase> record)
+{
+    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(record.get()), 0);
+    if (queue.enqueue_tail(mb) == -1) {
+        // Only a stopped thread refuses; the record goes with the refusal.
+        mb->release();
+        return true;
+    }
+    record.release();
+    return true;
+}
+
+std::size_t NotifyThread::pending() const { return const_cast<ACE_Message_Queue<ACE_MT_SYNCH>&>(queue).message_count(); }
+
+void NotifyThread::deliver()
+{
+    if (listener && current)
+        refused = !listener->doShow(current);
+}
+
+void NotifyThread::Execute()
+{
+    while (!terminated.load()) {
+        current = nullptr;
+        ACE_Message_Block* mb = nullptr;
+        ACE_Time_Value until = ACE_OS::gettimeofday() + ACE_Time_Value(5);
+        if (queue.dequeue_head(mb, &until) == -1) {
+            if (queue.deactivated())
+                break;
+            continue;
+        }
+        current = reinterpret_cast<InfoBase*>(mb->base());
+        mb->release();
+        if (current) {
+            refused = false;
+            bool running = TThread::Synchronize([this] { deliver(); });
+            while (running && refused && !terminated.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                running = TThread::Synchronize([this] { deliver(); });
+            }
+            delete current;
+        }
+        current = nullptr;
+    }
+    finished = true;
+}
+
+void NotifyThread::stop()
+{
+    if (!thread_.joinable())
+        return;
+    terminated = true;
+    queue.deactivate();
+    Z::join_pumping(thread_, finished);
+    queue.activate();
+    ACE_Message_Block* mb = nullptr;
+    ACE_Time_Value now = ACE_Time_Value::zero;
+    while (!queue.is_empty() && queue.dequeue_head(mb, &now) != -1) {
+        delete reinterpret_cast<InfoBase*>(mb->base());
+        mb->release();
+    }
+    queue.deactivate();
+}
+
+// ---- ReactorThread
+
+namespace {
+std::atomic<bool> reactor_stop_requested{false};
+}
+
+ReactorThread::ReactorThread(bool create_suspended, ACE_Reactor* r) : reactor_(r ? r : ACE_Reactor::instance())
+{
+    if (!create_suspended)
+        Resume();
+}
+
+ReactorThread::~ReactorThread() { stop(); }
+
+void ReactorThread::Resume()
+{
+    if (thread_.joinable())
+        return;
+    reactor_stop_requested = false;
+    reactor_->reset_reactor_event_loop();
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void ReactorThread::Execute()
+{
+    reactor_->owner(ACE_Thread::self());
+    while (!reactor_stop_requested.load() && !reactor_->reactor_event_loop_done())
+        reactor_->run_reactor_event_loop();
+}
+
+void ReactorThread::stop()
+{
+    if (!thread_.joinable())
+        return;
+    reactor_stop_requested = true;
+    reactor_->end_reactor_event_loop();
+    reactor_->notify();
+    thread_.join();
+}
+
+void ReactorThread::WaitFor()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+// ---- WarningThread
+
+WarningThread::WarningThread(bool create_suspended, INotifyForm* l) : listener(l)
+{
+    thread_ = std::thread([this] { Execute(); });
+    if (!create_suspended)
+        Resume();
+}
+
+WarningThread::~WarningThread() { Terminate(); }
+
+void WarningThread::set_warn(uint8_t c, const std::string& t)
+{
+    std::lock_guard g(lock_);
+    code = c;
+    text = t;
+}
+
+void WarningThread::Resume()
+{
+    {
+        std::lock_guard g(lock_);
+        ++resumes_;
+    }
+    wake_.notify_one();
+}
+
+void WarningThread::Terminate()
+{
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard g(lock_);
+        terminated_ = true;
+    }
+    wake_.notify_one();
+    Z::join_pumping(thread_, finished_);
+}
+
+void WarningThread::Execute()
+{
+    for (;;) {
+        uint8_t c;
+        std::string t;
+        {
+            std::unique_lock g(lock_);
+            wake_.wait(g, [this] { return terminated_ || resumes_ > 0; });
+            if (terminated_)
+                break;
+            resumes_ = 0;
+            c = code;
+            t = text;
+        }
+        TThread::Synchronize([&] {
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] WarningThread : %d, %s\n"), c, t.c_str()));
+            if (listener)
+                listener->handleErrMsg(c, t);
+        });
+    }
+    finished_ = true;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Threads that carry the quote side's work to the GUI thread, and the
+// reactor thread that serves every socket handler.
+#include "Z/Notifications.h"
+
+#include <ace/Synch.h>
+#include <ace/Message_Queue.h>
+#include <ace/Reactor.h>
+#include <ace/Synch_Traits.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// What a receiver of quote records offers (RtTick implements it).
+class INotifyForm {
+public:
+    virtual ~INotifyForm() = default;
+    // A connection warning.
+    virtual void handleErrMsg(uint8_t code, const std::string& text) = 0;
+    // Takes one record; false asks for the same record again 50 ms later.
+    // The receiver must not keep or destroy the record.
+    virtual bool doShow(InfoBase* record) = 0;
+};
+
+namespace Z {
+
+// Waits for a thread to end. On the GUI thread it keeps processing GUI
+// events meanwhile, so that a thread waiting in Synchronize can finish.
+void join_pumping(std::thread& t, const std::atomic<bool>& finished);
+
+} // namespace Z
+
+class NotifyThread {
+public:
+    explicit NotifyThread(INotifyForm* listener);
+    ~NotifyThread();
+    NotifyThread(const NotifyThread&) = delete;
+    NotifyThread& operator=(const NotifyThread&) = delete;
+
+    // Queues a record (or none, which is skipped); the thread owns it from now on.
+    bool put(std::unique_ptr<InfoBase> record);
+    bool put(InfoBase* record) { return put(std::unique_ptr<InfoBase>(record)); }
+    // Ends the thread and waits for it; undelivered records are destroyed.
+    // After stop() the listener is never called again.
+    void stop();
+    std::size_t pending() const;
+
+private:
+    void Execute();
+    void deliver();
+
+    ACE_Message_Queue<ACE_MT_SYNCH> queue;
+    INotifyForm* listener;
+    InfoBase* current = nullptr;
+    bool refused = false;
+    std::atomic<bool> terminated{false};
+    std::atomic<bool> finished{false};
+    std::thread thread_;
+};
+
+class ReactorThread {
+public:
+    explicit ReactorThread(bool create_suspended = false, ACE_Reactor* reactor = nullptr);
+    ~ReactorThread();
+    void Resume();
+    void stop();
+    void WaitFor();
+    ACE_Reactor* reactor() const { return reactor_; }
+
+private:
+    void Execute();
+    ACE_Reactor* reactor_;
+    std::thread thread_;
+};
+
+class WarningThread {
+public:
+    WarningThread(bool create_suspended, INotifyForm* listener);
+    ~WarningThread();
+    void set_warn(uint8_t code, const std::string& text);
+    void Resume();
+    void Terminate();
+
+private:
+    void Execute();
+
+    uint8_t code = 0;
+    std::string text;
+    INotifyForm* listener;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    int resumes_ = 0;
+    bool terminated_ = false;
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};

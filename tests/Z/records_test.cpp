@@ -1,0 +1,364 @@
+// Feed record classes, factories and the text converters of the day store.
+#include "Z/FeedRecords.h"
+#include "Z/Storage.h"
+#include "listener_fixture.h"
+
+#include <gtest/gtest.h>
+
+using ztest::stock_text;
+
+TEST(StockTick, PercentagesAndStatusFlags)
+{
+    struct Case {
+        const char* price;
+        const char* updown;
+        const char* status;
+        const char* time;
+        const char* trial;
+        float range_pct, updown_pct;
+        int test_match, suspend, pre_open;
+        float trial_price;
+    } cases[] = {
+        // no trade yet, and a divisor of 0: both percentages 0
+        {"0", "5", "NNNNNNN", "09:10:00", "", 0, 0, 0, 0, 0, 0},
+        {"5", "5", "NNNNNNN", "09:10:00", "", 0, 0, 0, 0, 0, 0},
+        // (110 - 90) / (105 - 5) * 100 and 5 / 100 * 100
+        {"105", "5", "NNNNNNN", "09:10:00", "", 20, 5, 0, 0, 0, 0},
+        // 5 or 6 characters: suspension never set; 4: nothing at all
+        {"105", "5", "YNNNY", "09:10:00", "101", 20, 5, 1, 0, 0, 101},
+        {"105", "5", "YNNNNY", "09:10:00", "101", 20, 5, 1, 0, 0, 101},
+        {"105", "5", "NNNNNNY", "09:10:00", "101", 20, 5, 0, 1, 0, 0},
+        {"105", "5", "YNNN", "08:30:00", "101", 20, 5, 0, 0, 0, 0},
+        // lower case is not set
+        {"105", "5", "yNNNNNN", "08:30:00", "101", 20, 5, 0, 0, 0, 0},
+        // trial before the open, byte-wise compared with "09:00:00"
+        {"105", "5", "YNNNNNN", "08:59:59", "101", 20, 5, 1, 0, 1, 101},
+        {"105", "5", "YNNNNNN", "09:00:00", "101", 20, 5, 1, 0, 0, 101},
+    };
+    for (const auto& c : cases) {
+        std::string text = stock_text(3, "2330", c.time, c.price, 1, c.status, c.trial, "7");
+        // stock_text puts high 110, low 90 and a change in field 16; use the case's change
+        std::vector<std::string> f;
+        ParseObj p(text, 47);
+        for (int i = 0; i < 47; ++i)
+            f.push_back(p.get(i));
+        f[16] = c.updown;
+        std::string line;
+        for (int i = 0; i < 47; ++i)
+            line += (i ? "," : "") + f[i];
+        sInfoTSE rec(line);
+        auto t = rec.make_record();
+        SCOPED_TRACE(std::string(c.price) + " " + c.status + " " + c.time);
+        EXPECT_FLOAT_EQ(t->RANGE_PCT, c.range_pct);
+        EXPECT_FLOAT_EQ(t->UP_DOWN_PCT, c.updown_pct);
+        EXPECT_EQ(t->TEST_MATCH, c.test_match);
+        EXPECT_EQ(t->SUSPEND_MATCH, c.suspend);
+        EXPECT_EQ(t->PRE_OPEN_TEST, c.pre_open);
+        EXPECT_FLOAT_EQ(t->TEST_DEALED_PRICE, c.trial_price);
+        EXPECT_EQ(t->TEST_DEALED_VOLUME, c.trial_price != 0 ? 7 : 0);
+    }
+}
+
+TEST(StockTick, ShortMessageConvertsToZerosAndFieldsAreCut)
+{
+    sInfoTSE rec("1,2330,name,1,2,3,09:00:00,500,10");
+    auto t = rec.make_record();
+    EXPECT_EQ(t->BUY_PRICE, 0);
+    EXPECT_EQ(t->TOTAL_VOLUME, 0);
+    EXPECT_TRUE(t->STATUS_FLAG.empty());
+    EXPECT_FLOAT_EQ(t->DEALED_PRICE, 500);
+    EXPECT_EQ(rec.make_best_five(), BestFive{});
+
+    std::string longid(200, 'A');
+    sInfoTSE cut("1," + longid);
+    EXPECT_EQ(cut.key(), std::string(127, 'A'));
+}
+
+TEST(StockTick, PowerQuantitiesAreTruncatedAndBestFiveIsRead)
+{
+    sInfoTSE rec(stock_text(3, "2330", "09:10:00", "105"));
+    auto t = rec.make_record();
+    BestFive b = rec.make_best_five();
+    EXPECT_FLOAT_EQ(b.BUY_PRICE_1, 99);
+    EXPECT_EQ(b.BUY_VOLUME_5, 5);
+    EXPECT_FLOAT_EQ(b.SELL_PRICE_3, 103);
+    EXPECT_EQ(b.SELL_VOLUME_2, 12);
+    sInfoTSE power("1,2330,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,12.9,-3.7,8x");
+    auto p = power.make_record();
+    EXPECT_EQ(p->BUY_POWER_QTY, 12);
+    EXPECT_EQ(p->SELL_POWER_QTY, -3);
+    EXPECT_EQ(p->EQ_POWER_QTY, 8);
+    EXPECT_EQ(t->BITTY, 0);
+    EXPECT_EQ(sInfoTSE_Bitty(stock_text(3, "2330.BT", "09:10:00", "105")).make_record()->BITTY, 1);
+}
+
+TEST(Factories, PickTheRecordClass)
+{
+    TSE_Factory tse;
+    OTC_Factory otc;
+    struct Case {
+        sInfoFactory* f;
+        const char* text;
+        int kind;
+    } cases[] = {
+        {&tse, "99999,999999,x", 6},
+        {&tse, "99998,2330,x", 8},
+        {&tse, "NewIndex,17,IX0001", 10},
+        {&tse, "SuspendInfo,1,2317", 23},
+        {&tse, "5,999999,x", 1},
+        {&tse, "5,999900,x", 20},
+        {&tse, "5,2330,x", 0},
+        {&tse, "999999", 0},           // no comma: field 1 is empty
+        {&tse, "1,SuspendInfo", 0},    // only field 0 names a suspension
+        {&otc, "5,999998,x", 3},
+        {&otc, "5,999800,x", 21},
+        {&otc, "5,999999,x", 2},       // the listed ids mean nothing here
+        {&otc, "99999,6488", 7},
+        {&otc, "99998,6488", 9},
+        {&otc, "NewIndex,1,X", 15},
+        {&otc, "SuspendInfo,1,6488", 24},
+    };
+    for (const auto& c : cases) {
+        auto r = c.f->create(c.text);
+        ASSERT_TRUE(r) << c.text;
+        EXPECT_EQ(r->kind, c.kind) << c.text;
+    }
+    EXPECT_EQ(TSE_Factory_BO().create("x")->kind, 35);
+    EXPECT_EQ(OTC_Factory_BO().create("x")->kind, 36);
+    EXPECT_EQ(TSE_Factory_Bitty().create("x")->kind, 37);
+    EXPECT_EQ(OTC_Factory_Bitty().create("x")->kind, 39);
+}
+
+TEST(Factories, FuturesTypeTags)
+{
+    TFE_Factory f;
+    struct Case {
+        const char* text;
+        int kind;  // -1: no record
+    } cases[] = {
+        {"<TYPE>TICK</TYPE><DATA>1,TXFA7</DATA>", 4},
+        {"<TYPE>TICK_BO</TYPE><DATA>1,TXFA7</DATA>", 33},
+        {"<TYPE>BESTFIVE</TYPE><DATA>TXFA7</DATA>", 5},
+        {"<TYPE>BESTFIVE_BO</TYPE><DATA>TXFA7</DATA>", 34},
+        {"<TYPE>TICK</TYPE>", 4},  // no DATA: a record from the empty text
+        {"<TYPE></TYPE><DATA>1</DATA>", -1},
+        {"<TYPE>tick</TYPE><DATA>1</DATA>", -1},
+        {"<TYPE>", -1},
+    };
+    for (const auto& c : cases) {
+        auto r = f.create(c.text);
+        if (c.kind < 0) {
+            EXPECT_FALSE(r) << c.text;
+        } else {
+            ASSERT_TRUE(r) << c.text;
+            EXPECT_EQ(r->kind, c.kind) << c.text;
+        }
+    }
+}
+
+TEST(FuturesTick, LineAndExtension)
+{
+    // Without the extension: 13 fields and an empty 14th, whatever min_tick says.
+    sInfoTFE_Tick plain("7,TXFA7,09:00:01,1,2,100,3,30,5,110,90,99,,", 1);
+    auto p = plain.make_record();
+    EXPECT_EQ(p->LINE, "7,TXFA7,09:00:01,1,2,100,3,30,5,110,90,99,,");
+    EXPECT_EQ(p->FEED_SERIAL, 7);
+    EXPECT_EQ(p->COL_14_2, 3);
+    EXPECT_FLOAT_EQ(p->UP_DOWN_PCT, 5.0f / 95 * 100);
+
+    // With min_tick and an extension: the serial comes from field 12.
+    sInfoTFE_Tick ext("7,TXFA7,09:00:01,1,2,100,3,30,5,110,90,99,42,11:22:1.5:2.5:3.5:4.5:7:8:9", 1);
+    auto e = ext.make_record();
+    EXPECT_EQ(e->SERIAL, 42);
+    EXPECT_EQ(e->FEED_SERIAL, 7);
+    EXPECT_EQ(e->COL_14_1, 11);
+    EXPECT_EQ(e->COL_14_2, 22);
+    EXPECT_FLOAT_EQ(e->COL_14_6, 4.5f);
+    EXPECT_EQ(e->COL_14_9, 9);
+    EXPECT_EQ(e->LINE, "42,TXFA7,09:00:01,1,2,100,11,30,5,110,90,99,7,11:22:1.5:2.5:3.5:4.5:7:8:9");
+
+    // Empty field 12 keeps the message serial, and the line starts empty.
+    sInfoTFE_Tick noserial("7,TXFA7,09:00:01,1,2,100,3,30,5,110,90,99,,1:2", 1);
+    auto n = noserial.make_record();
+    EXPECT_EQ(n->SERIAL, 7);
+    EXPECT_EQ(n->LINE.substr(0, 7), ",TXFA7,");
+
+    EXPECT_EQ(sInfoTFE_Tick_BO("1,X").make_record()->BEFORE_OPEN, 1);
+}
+
+TEST(OtherRecords, SpecialTradesIndexMainKindSuspension)
+{
+    auto fix = sInfoTSEFix("99999,2330,name,14:30:00,506,120").make_record();
+    EXPECT_EQ(fix->SERIAL, 99999);
+    EXPECT_EQ(fix->DEALED_VOL, 120);
+    EXPECT_EQ(fix->TIME_STAMP, "14:30:00");
+    auto odd = sInfoOTCOdd("99998,6488,n,14:30:00,603,2,602,604").make_record();
+    EXPECT_FLOAT_EQ(odd->SELL_PRICE, 604);
+    auto odd_info = sInfoTSEOdd("99998,2330,n,14:30:00,603,2,602,604").make_info();
+    EXPECT_EQ(static_cast<InfoTSE*>(odd_info.get())->best_five, BestFive{});
+
+    sInfoTSENewIndex idx("NewIndex,17,IX0001,09:10:00,1234.5,1200,1240,1199,34.5,1201");
+    EXPECT_EQ(idx.serial(), 0);
+    EXPECT_EQ(idx.key(), "IX0001");
+    auto it = idx.make_record();
+    EXPECT_EQ(it->SERIAL, 17);
+    EXPECT_FLOAT_EQ(it->RANGE_PCT, 41.0f / 1200 * 100);
+
+    std::vector<std::string> f(133, "0");
+    f[1] = "999999";
+    f[3] = "09:10:05";
+    f[93] = "1"; f[94] = "2"; f[95] = "3"; f[96] = "4";
+    for (int i = 0; i < 11; ++i)
+        f[117 + i] = std::to_string(i + 1);
+    std::string line;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        line += (i ? "," : "") + f[i];
+    sInfoTSEM m(line);
+    auto mr = m.make_record();
+    // buy count, buy quantity, sell count, sell quantity on the wire
+    EXPECT_EQ(mr->ORDER_STATS[0].BUY_CNT, 1);
+    EXPECT_EQ(mr->ORDER_STATS[0].SELL_CNT, 3);
+    EXPECT_EQ(mr->ORDER_STATS[0].BUY_QTY, 2);
+    EXPECT_EQ(m.make_counts()[10], 11);
+
+    KindStock_Info fresh;
+    EXPECT_FLOAT_EQ(fresh.VAL_11, 999999.0f);
+    EXPECT_EQ(fresh.VAL_SUM, 0);
+
+    auto s = sInfoTSESuspendInfo("SuspendInfo,4,2317,10:00:00,10:30:00").make_record();
+    EXPECT_EQ(s->LINE, "2317,10:00:00,10:30:00");
+    EXPECT_EQ(s->SERIAL, 4);
+}
+
+TEST(OtherRecords, SimpleReplySplitsAtTheFirstTwoCommas)
+{
+    struct Case {
+        const char* text;
+        const char* type;
+        const char* id;
+        const char* data;
+    } cases[] = {
+        {"NEW_BASIC,TXFA7,20260101,TXFA7,1,2,3", "NEW_BASIC", "TXFA7", "20260101,TXFA7,1,2,3"},
+        {"A,rest", "A", "", "rest"},
+        {"nocomma", "", "", "nocomma"},
+    };
+    for (const auto& c : cases) {
+        SimpleReply r(c.text);
+        EXPECT_EQ(r.type, c.type);
+        EXPECT_EQ(r.id, c.id);
+        EXPECT_EQ(r.data, c.data);
+        EXPECT_EQ(r.kind, 100);
+    }
+}
+
+class Converters : public ::testing::Test {
+protected:
+    InfoACEStorage store{nullptr, 1};
+};
+
+TEST_F(Converters, BasicLines)
+{
+    auto b = store.to_tse_basic("2330,台積電,500,550,450,77\r\n");
+    EXPECT_EQ(b->STOCK_NAME, "台積電");
+    EXPECT_EQ(b->BT_VALUE, 0);
+    EXPECT_EQ(store.to_tse_basic("2330.BT,x,1,2,3,77")->BT_VALUE, 77);
+    auto o = store.to_otc_basic("6488.BT,x,1,2,3,EMG,31,5");
+    EXPECT_TRUE(o->MARKET_CLASS.empty());
+    EXPECT_TRUE(o->STOCK_CLASS.empty());
+    auto e = store.to_otc_basic("8069,x,1,2,3,EMG,31,79.5");
+    EXPECT_EQ(e->MARKET_CLASS, "EMG");
+    EXPECT_FLOAT_EQ(e->LAST_AVG_PRICE, 79.5f);
+    auto f = store.to_tfe_basic("TXFA7,17000,18700,15300,F,2,1,Y,z");
+    EXPECT_EQ(f->DDP, 2);
+    EXPECT_EQ(f->BASIC_FLAG, 1);
+    EXPECT_EQ(store.to_tfe_basic("TXFA7,1,2,3,F,2,1,y,z")->BASIC_FLAG, 0);
+}
+
+TEST_F(Converters, TickLinesInStockAndIndexForm)
+{
+    const char* line = "5,2330,09:05:00,505,7,504.5,505.5,100,5,506,499,1.9,2,3,500,,YNNNNNN";
+    auto a = store.to_tse_tick(line);
+    auto b = store.to_tse_tick(std::string(line) + "\r\n");
+    EXPECT_EQ(a->LINE, b->LINE);
+    EXPECT_EQ(a->LINE, line);
+    EXPECT_EQ(a->BUY_POWER_QTY, 1);
+    EXPECT_EQ(a->TEST_MATCH, 1);
+    EXPECT_EQ(a->TEST_DEALED_PRICE, 0);  // the text form carries no trial price
+    EXPECT_EQ(a->SUSPEND_MATCH, 0);
+
+    // Index form for "TW" ids, "EMP99" and the new-index set; the stock form otherwise.
+    for (const char* id : {"TWA00", "EMP99"}) {
+        auto t = store.to_tse_tick(std::string("5,") + id + ",09:05:00,1000,990,1010,980,10,995");
+        EXPECT_FLOAT_EQ(t->UP_DOWN, 10) << id;
+        EXPECT_FLOAT_EQ(t->UP_DOWN_PCT, 10.0f / 990 * 100) << id;
+        EXPECT_FLOAT_EQ(t->RANGE_PCT, 30.0f / 990 * 100) << id;
+        EXPECT_EQ(t->DEALED_VOL, 0) << id;
+    }
+    EXPECT_EQ(store.to_otc_tick("5,TWB00,09:05:00,1000,990,1010,980,10,995")->RANGE_PCT, 0);
+    EXPECT_EQ(store.to_tse_tick("5,EMP990,09:05:00,1000,990")->DEALED_VOL, 990);
+    EXPECT_EQ(store.to_tse_tick("5,TWA00,09:05:00,1000,0,1010,980,10,995")->UP_DOWN_PCT, 0);
+
+    auto fix = store.to_tse_tick("99999,2330,14:30:00,506,120,1,2,3");
+    EXPECT_EQ(fix->DEALED_VOL, 120);
+    EXPECT_EQ(fix->BUY_PRICE, 0);
+    auto odd = store.to_tse_tick("99998,2330,14:30:00,506,2,505,507,3");
+    EXPECT_FLOAT_EQ(odd->SELL_PRICE, 507);
+    EXPECT_EQ(odd->TOTAL_VOLUME, 0);
+}
+
+TEST_F(Converters, FuturesTickLineUsesNegativeDivisorAndMinTick)
+{
+    auto t = store.to_tfe_tick("3,TXFA7,09:00:00,1,2,100,4,9,150,120,80,99,3,");
+    EXPECT_FLOAT_EQ(t->UP_DOWN_PCT, 150.0f / -50 * 100);
+    EXPECT_EQ(t->FEED_SERIAL, 3);
+    store.min_tick = true;
+    auto e = store.to_tfe_tick("3,TXFA7,09:00:00,1,2,100,4,9,150,120,80,99,17,5:6");
+    EXPECT_EQ(e->FEED_SERIAL, 17);
+    EXPECT_EQ(e->COL_14_1, 5);
+    EXPECT_EQ(store.to_tfe_tick("3,TXFA7,09:00:00,1,2,100,4,9,150,120,80,99,17,")->FEED_SERIAL, 3);
+}
+
+TEST_F(Converters, MainLinesAndMarketCounts)
+{
+    std::vector<std::string> f(78, "0");
+    f[1] = "999998";
+    f[63] = "4";  // fourth count
+    f[76] = "215";
+    f[77] = "205";
+    std::string line;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        line += (i ? "," : "") + f[i];
+    auto m = store.to_otc_main(line);
+    EXPECT_FLOAT_EQ(m->SUB_INDEX[25], 215);
+    EXPECT_FLOAT_EQ(m->SUB_INDEX_YCLOSE[25], 205);
+    EXPECT_EQ(m->MARKET_COUNTS[3], 4);
+    EXPECT_EQ(store.otc.get_summary()[3], 4);
+    // A short line leaves the 26th sub-index 0.
+    EXPECT_EQ(store.to_otc_main(line.substr(0, line.find(",215")).substr(0, 140))->SUB_INDEX[25], 0);
+
+    // Counts whose fourth and fifth are 0 are neither kept nor summarised.
+    std::vector<std::string> g(127, "0");
+    for (int i = 0; i < 11; ++i)
+        g[116 + i] = (i == 3 || i == 4) ? "0" : "9";
+    std::string tl;
+    for (std::size_t i = 0; i < g.size(); ++i)
+        tl += (i ? "," : "") + g[i];
+    auto t = store.to_tse_main(tl);
+    EXPECT_EQ(t->MARKET_COUNTS, MarketCounts{});
+    EXPECT_EQ(store.tse.get_summary(), MarketCounts{});
+}
+
+TEST_F(Converters, BestFiveTextAndLastSerial)
+{
+    BestFive b = InfoACEStorage::parse_best_five("1,2,3,4,5,6,7,8,9,10,11,12");
+    EXPECT_FLOAT_EQ(b.BUY_PRICE_1, 1);
+    EXPECT_EQ(b.BUY_VOLUME_1, 2);
+    EXPECT_FLOAT_EQ(b.SELL_PRICE_1, 11);
+    EXPECT_EQ(b.SELL_VOLUME_1, 12);
+    EXPECT_EQ(b.SELL_VOLUME_2, 0);
+    EXPECT_EQ(InfoACEStorage::parse_best_five(""), BestFive{});
+
+    EXPECT_EQ(store.last_serial_in_text("1,TXFA7\n2,TXFA7\n3,TXFA7\n\n", "TFE"), 3);
+    EXPECT_EQ(store.last_serial_in_text("3,TXFA7", "TFE"), 0);  // one line, no line feed before it
+    EXPECT_EQ(store.last_serial_in_text("1,A\n2,A", "XXX"), 0);
+}

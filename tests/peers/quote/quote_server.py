@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+"""A fake quote server on loopback: the feed ("quote") and history ("storage")
+connections of the broker's quote service, scripted from a scenario file.
+
+It listens on two ports of 127.0.0.1 (0 picks free ones), prints
+"PORTS <quote> <storage>" on stdout and then takes one command per line on
+stdin, answering each with one line (see README.md).
+
+Python 3 standard library only; written from the protocol, not from the
+terminal's code.
+"""
+
+import argparse
+import json
+import socket
+import sys
+import threading
+import time
+import zlib
+
+HEADS_COUNTED = (b"STALL", b"STRMV", b"SREQM")
+HEADS_PLAIN = (b"ACKNO", b"ALVCK")
+HEADS_REQUEST = (b"REQST", b"REQSV", b"REQSN")
+
+
+def frame_bytes(pairs, long_form=False):
+    """One PRCMS/PRCML frame of zlib-compressed NAME/VALUE pairs (Big5)."""
+    text = "".join("<NAME>%s</NAME><VALUE>%s</VALUE>" % (n, v) for n, v in pairs)
+    payload = zlib.compress(text.encode("big5", errors="replace"))
+    if long_form or len(payload) > 999999:
+        return b"PRCML" + b"%08d" % len(payload) + payload
+    return b"PRCMS" + b"%06d" % len(payload) + payload
+
+
+def tag(text, name, start=0):
+    """Value between <name> and </name> from start, and the end position."""
+    open_tag, close_tag = "<%s>" % name, "</%s>" % name
+    a = text.find(open_tag, start)
+    if a < 0:
+        return None, start
+    a += len(open_tag)
+    b = text.find(close_tag, a)
+    if b < 0:
+        return None, start
+    return text[a:b], b + len(close_tag)
+
+
+class Connection:
+    def __init__(self, server, kind, sock):
+        self.server = server
+        self.kind = kind
+        self.sock = sock
+        self.send_lock = threading.Lock()
+        self.one_connection = False
+        self.closed = False
+
+    def send(self, data):
+        with self.send_lock:
+            try:
+                self.sock.sendall(data)
+                return True
+            except OSError:
+                return False
+
+    def close(self):
+        self.closed = True
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+    def run(self):
+        try:
+            if not self.login():
+                self.close()
+                return
+            self.read_requests()
+        except OSError:
+            pass
+        finally:
+            self.server.forget(self)
+
+    def login(self):
+        line = b""
+        self.sock.settimeout(0.5)
+        try:
+            while len(line) < 256:
+                b = self.sock.recv(1)
+                if not b:
+                    return False
+                if b == b"\0":
+                    break
+                line += b
+        except socket.timeout:
+            pass
+        self.sock.settimeout(None)
+        self.server.record(self.kind, "LOGIN", line.decode("latin-1"))
+        answer = self.server.login_answer(self.kind)
+        code = answer.split(":", 1)[0]
+        rest = answer.split(":", 1)[1] if ":" in answer else ""
+        if code in ("LOGCH", "LOGCP"):
+            key = rest.encode()
+            self.send(code.encode() + b"%04d" % len(key) + key)
+        elif code == "MOREQ":
+            addr = rest.encode()
+            self.send(b"MOREQ" + b"%04d" % len(addr) + addr)
+        elif code == "MOREQ_SELF":
+            addr = ("127.0.0.1:%d" % self.server.ports["quote"]).encode()
+            self.send(b"MOREQ" + b"%04d" % len(addr) + addr)
+            code = "MOREQ"
+        elif code == "SILENT":
+            time.sleep(float(rest or "30"))
+            return False
+        elif code == "RAW":
+            self.send(rest.encode())
+        else:
+            self.send(code.encode())
+        if code in ("MOREQ", "NOTAV"):
+            time.sleep(0.1)
+            return False
+        self.one_connection = code in ("LOGOP", "LOGCP")
+        self.server.logged_in(self)
+        return True
+
+    def read_requests(self):
+        buf = b""
+        while True:
+            data = self.sock.recv(65536)
+            if not data:
+                return
+            buf += data
+            while True:
+                used = self.parse_one(buf)
+                if used == 0:
+                    break
+                buf = buf[used:]
+
+    def parse_one(self, buf):
+        if len(buf) < 5:
+            return 0
+        head = buf[:5]
+        if head in HEADS_PLAIN:
+            self.server.record(self.kind, head.decode(), "")
+            return 5
+        if head in HEADS_COUNTED:
+            if len(buf) < 9:
+                return 0
+            n = int(buf[5:9])
+            if len(buf) < 9 + n:
+                return 0
+            payload = buf[9:9 + n].decode("latin-1")
+            self.server.record(self.kind, head.decode(), payload)
+            if head == b"STALL":
+                self.server.subscribed(self, payload)
+            return 9 + n
+        if head in HEADS_REQUEST:
+            text = buf.decode("latin-1")
+            need = {"REQST": ["ID"], "REQSV": ["ID", "SERIAL"], "REQSN": ["ID", "BEGIN_SERIAL", "END_SERIAL"]}[head.decode()]
+            end = 5
+            values = {}
+            for name in ["TYPE"] + need:
+                value, end2 = tag(text, name, end)
+                if value is None:
+                    return 0
+                values[name] = value
+                end = end2
+            self.server.record(self.kind, head.decode(), text[5:end])
+            self.server.history_request(self, values)
+            return end
+        # Unknown bytes: keep them visible and move on.
+        self.server.record(self.kind, "JUNK", buf[:1].decode("latin-1"))
+        return 1
+
+
+class QuoteServer:
+    def __init__(self, scenario):
+        self.scenario = scenario
+        self.lock = threading.Condition()
+        self.received = []
+        self.conns = []
+        self.answers = {"quote": "LOGSU", "storage": "LOGSU"}
+        self.auto_push = scenario.get("auto_push", True)
+        self.answer_history = True
+        self.ports = {}
+        self.listeners = {}
+        for kind in ("quote", "storage"):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind(("127.0.0.1", 0))
+            s.listen(16)
+            self.listeners[kind] = s
+            self.ports[kind] = s.getsockname()[1]
+            threading.Thread(target=self.accept_loop, args=(kind, s), daemon=True).start()
+
+    def accept_loop(self, kind, s):
+        while True:
+            try:
+                sock, _ = s.accept()
+            except OSError:
+                return
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            conn = Connection(self, kind, sock)
+            with self.lock:
+                self.conns.append(conn)
+            threading.Thread(target=conn.run, daemon=True).start()
+
+    def forget(self, conn):
+        with self.lock:
+            if conn in self.conns:
+                self.conns.remove(conn)
+            self.lock.notify_all()
+
+    def record(self, kind, head, payload):
+        with self.lock:
+            self.received.append((kind, head, payload))
+            self.lock.notify_all()
+
+    def login_answer(self, kind):
+        with self.lock:
+            return self.answers[kind]
+
+    def conn(self, kind):
+        with self.lock:
+            live = [c for c in self.conns if c.kind == kind and not c.closed]
+        return live[-1] if live else None
+
+    def history_conn(self):
+        q = self.conn("quote")
+        if q is not None and q.one_connection:
+            return q
+        return self.conn("storage")
+
+    def logged_in(self, conn):
+        if not self.auto_push:
+            return
+        if conn.kind == "storage" or conn.one_connection:
+            self.push(conn)
+
+    def push(self, conn=None):
+        conn = conn or self.history_conn()
+        if conn is None:
+            return False
+        for pairs in self.scenario.get("on_login", []):
+            conn.send(frame_bytes(pairs))
+        return True
+
+    def subscribed(self, conn, payload):
+        pass
+
+    def history_request(self, conn, values):
+        if not self.answer_history:
+            return
+        key = "%s:%s" % (values["TYPE"], values["ID"])
+        h = self.scenario.get("history", {}).get(key, {})
+        value = "<ID>%s</ID><TICKS>%s</TICKS><BESTFIVE>%s</BESTFIVE>" % (
+            values["ID"], h.get("ticks", ""), h.get("bestfive", ""))
+        if "basic" in h:
+            value += "<BASIC>%s</BASIC>" % h["basic"]
+        conn.send(frame_bytes([(values["TYPE"] + "_FORMER", value)]))
+
+    def play(self, group, per_frame):
+        conn = self.conn("quote")
+        if conn is None:
+            return 0
+        pairs = self.scenario.get("live", {}).get(group, [])
+        sent = 0
+        for i in range(0, len(pairs), per_frame):
+            if conn.send(frame_bytes(pairs[i:i + per_frame])):
+                sent += 1
+        return sent
+
+    def drop(self):
+        with self.lock:
+            conns = list(self.conns)
+        for c in conns:
+            c.close()
+        return len(conns)
+
+
+def escape(text):
+    return text.replace("\\", "\\\\").replace("\n", "\\n").replace("\t", "\\t")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--scenario", default="")
+    args = ap.parse_args()
+    scenario = {}
+    if args.scenario:
+        with open(args.scenario, encoding="utf-8") as f:
+            scenario = json.load(f)
+    server = QuoteServer(scenario)
+    out = sys.stdout
+    out.write("PORTS %d %d\n" % (server.ports["quote"], server.ports["storage"]))
+    out.flush()
+
+    for raw in sys.stdin:
+        words = raw.rstrip("\n").split(" ")
+        cmd, args_ = words[0], words[1:]
+        reply = "OK"
+        try:
+            if cmd == "quit":
+                out.write("OK\n")
+                out.flush()
+                break
+            elif cmd == "login":
+                with server.lock:
+                    server.answers[args_[0]] = args_[1]
+            elif cmd == "autopush":
+                server.auto_push = args_[0] == "on"
+            elif cmd == "history":
+                server.answer_history = args_[0] == "on"
+            elif cmd == "push":
+                reply = "OK" if server.push() else "ERR no connection"
+            elif cmd == "play":
+                per = int(args_[1]) if len(args_) > 1 else 1
+                reply = "OK %d" % server.play(args_[0], per)
+            elif cmd == "send":
+                # send <conn> <json list of [name, value] pairs> (one frame)
+                conn = server.conn(args_[0])
+                pairs = json.loads(" ".join(args_[1:]))
+                reply = "OK" if conn and conn.send(frame_bytes(pairs)) else "ERR no connection"
+            elif cmd == "sendlong":
+                conn = server.conn(args_[0])
+                pairs = json.loads(" ".join(args_[1:]))
+                reply = "OK" if conn and conn.send(frame_bytes(pairs, True)) else "ERR no connection"
+            elif cmd == "garbage":
+                conn = server.conn(args_[0])
+                data = (b"xyzw#" * 1000)[:int(args_[1])]
+                reply = "OK" if conn and conn.send(data) else "ERR no connection"
+            elif cmd == "corrupt":
+                conn = server.conn(args_[0])
+                bad = b"this is not a zlib stream"
+                reply = "OK" if conn and conn.send(b"PRCMS%06d" % len(bad) + bad) else "ERR no connection"
+            elif cmd == "huge":
+                conn = server.conn(args_[0])
+                reply = "OK" if conn and conn.send(b"PRCML99999999") else "ERR no connection"
+            elif cmd == "stall":
+                # Half a frame, and the rest never comes.
+                conn = server.conn(args_[0])
+                pairs = json.loads(" ".join(args_[1:]))
+                data = frame_bytes(pairs)
+                reply = "OK" if conn and conn.send(data[:len(data) // 2]) else "ERR no connection"
+            elif cmd == "drop":
+                reply = "OK %d" % server.drop()
+            elif cmd == "connections":
+                with server.lock:
+                    reply = "OK " + " ".join(c.kind for c in server.conns if not c.closed)
+            elif cmd == "received":
+                with server.lock:
+                    items = list(server.received)
+                lines = ["%s\t%s\t%s" % (k, h, escape(p)) for k, h, p in items]
+                reply = "RECEIVED %d\n%s" % (len(lines), "\n".join(lines)) if lines else "RECEIVED 0"
+            elif cmd == "clear":
+                with server.lock:
+                    server.received.clear()
+            elif cmd == "wait":
+                # wait <head> <count> <seconds>: until that many frames arrived
+                head, count, secs = args_[0], int(args_[1]), float(args_[2])
+                deadline = time.time() + secs
+                with server.lock:
+                    while sum(1 for _, h, _p in server.received if h == head) < count:
+                        left = deadline - time.time()
+                        if left <= 0:
+                            break
+                        server.lock.wait(left)
+                    n = sum(1 for _, h, _p in server.received if h == head)
+                reply = ("OK %d" if n >= count else "TIMEOUT %d") % n
+            else:
+                reply = "ERR unknown command"
+        except (IndexError, ValueError) as e:
+            reply = "ERR %s" % e
+        out.write(reply + "\n")
+        out.flush()
+    server.drop()
+
+
+if __name__ == "__main__":
+    main()
