@@ -44,7 +44,6 @@ TEST(SafePath, RefusesNamesThatLeaveTheFolderOrMatchSeveralFiles)
         {"*.txt", false},
         {"file?", false},
         {"line\nbreak", false},
-        {std::string("nul\0byte", 8).c_str(), true},  // the C string stops at the NUL: "nul"
     };
     for (const auto& [name, ok] : cases) {
         platform::SafePath p = platform::safe_path_under("TICK", name);
@@ -54,7 +53,7 @@ TEST(SafePath, RefusesNamesThatLeaveTheFolderOrMatchSeveralFiles)
         else
             EXPECT_FALSE(p.why.empty()) << name;
     }
-    EXPECT_FALSE(platform::safe_path_under("TICK", std::string("a\0/b", 4)).ok);
+    EXPECT_FALSE(platform::safe_path_under("TICK", std::string("a\0b", 3)).ok);  // a NUL would cut the name
     EXPECT_EQ(platform::safe_path_under("TECH\\DAILY", "x").path, platform::base_folder() + "/TECH/DAILY/x");
 }
 
