@@ -3,11 +3,11 @@
 // watched grid columns back to black, on the visible rows only.
 #include <ace/Thread_Mutex.h>
 #include <atomic>
-#include <thread>
 
 #include "platform/Graphics.h"
+#include "platform/Threads.h"
 
-// What the refresh pass needs of a grid; the board's grid is adapted to it.
+// What the refresh pass needs of a grid; a board adapts its grid to it.
 class ICellColorGrid {
 public:
     virtual ~ICellColorGrid() = default;
@@ -18,10 +18,11 @@ public:
     virtual void set_cell_color(int col, int row, TColor color) = 0;
 };
 
-class RefreshThread {
+class RefreshThread : public TThread {
 public:
+    // Starts at once unless create_suspended. Both columns start at -1.
     RefreshThread(ACE_Thread_Mutex* grid_mutex, ICellColorGrid* grid, bool create_suspended = false);
-    virtual ~RefreshThread();
+    ~RefreshThread() override;
 
     void set_col1(int col) { column1 = col; }
     void set_col2(int col) { column2 = col; }
@@ -30,19 +31,12 @@ public:
     // One pass; runs on the GUI thread.
     void reset_grey_cells();
 
-    void Start();
-    void Terminate();
-    // Asks the thread to stop and waits for it.
-    void WaitFor();
-
 protected:
-    virtual void Execute();
+    void Execute() override;
 
 private:
     std::atomic<ACE_Thread_Mutex*> grid_mutex;
     std::atomic<ICellColorGrid*> grid;
     std::atomic<int> column1{-1};
     std::atomic<int> column2{-1};
-    std::atomic<bool> terminated{false};
-    std::thread worker;
 };
