@@ -1,0 +1,66 @@
+#pragma once
+// The accounts of the logged-in customer, the current account and the
+// forms to tell when it changes.
+#include <ace/Recursive_Thread_Mutex.h>
+#include <ace/Singleton.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/NameValue.h"
+
+class IFormBase;
+
+class AccInfo {
+public:
+    AccInfo();
+    ~AccInfo();
+
+    // Stores the record under its bracc, or merges it into the stored one
+    // (its pairs win) and frees it; a record without bracc is freed.
+    void add_acc(std::unique_ptr<NameValue> rec);
+    // Exact key only; null for an empty or unknown key.
+    NameValue* get(const std::string& bracc) const;
+    // A field of the account; an account text of branch and account number
+    // without the check character finds its record by its first 10 characters.
+    std::string get_value(const std::string& acc, const std::string& field) const;
+    void set_value(const std::string& bracc, const std::string& field, const std::string& value);
+
+    // The items a combo box gets: mode 9 appends to `items`, other modes
+    // replace them; mode 1 skips values already present. Returns the index
+    // to select (-1 for none). Appends "全部" as AccInfo::set_combo does.
+    int fill_combo(std::vector<std::string>& items, const std::string& field, int mode);
+    // Fills a VCL-style combo box (Items with Clear/Add/Count/[], ItemIndex).
+    template <class Box>
+    void set_combo(Box* box, const std::string& field, int mode) {
+        if (!box) return;
+        std::vector<std::string> items;
+        for (int i = 0; i < box->Items->Count(); ++i) items.push_back((*box->Items)[i]);
+        int sel = fill_combo(items, field, mode);
+        box->Items->Clear();
+        for (auto& s : items) box->Items->Add(s);
+        box->ItemIndex = sel;
+    }
+
+    std::string get_cur_acc() const { return cur_acc; }
+    // Makes the account current, marks the account queries stale and tells
+    // the listed forms (except the sender) and the tab holders.
+    void set_cur_acc(IFormBase* sender, const std::string& acc);
+    void reg_form(IFormBase* form);
+    void un_reg_form(IFormBase* form);
+    void clear_data();
+
+    // Every account record in key order (still owned by the store).
+    const std::map<std::string, std::unique_ptr<NameValue>>& records() const { return accounts; }
+
+private:
+    std::map<std::string, std::unique_ptr<NameValue>> accounts;
+    NameValue message;
+    std::string cur_acc;
+    std::string combo_field;
+    std::vector<IFormBase*> forms;
+};
+
+typedef ACE_Singleton<AccInfo, ACE_Recursive_Thread_Mutex> MyAccInfo;

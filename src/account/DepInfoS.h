@@ -1,0 +1,46 @@
+#pragma once
+// Inventory summaries: per account, one record per stock and trade type
+// summing the open holdings listed in its det_str.
+#include <ace/Recursive_Thread_Mutex.h>
+#include <ace/Singleton.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "account/DebugLog.h"
+#include "account/Registrations.h"
+#include "core/NameValue.h"
+
+class DepInfoS {
+public:
+    DepInfoS();
+    ~DepInfoS();
+
+    // Adds a loaded holding (the caller's record) to its summary, first
+    // filling a missing fee, tax, short-sale fee and cost into it.
+    void set_NV_from_detail(NameValue* holding);
+    // act +1: a new holding; act -1: the quantity a detail line closes.
+    void reply_update(NameValue* rec, int act);
+    // act -1: a holding's old values off; act +1: a restored detail line.
+    bool reback(NameValue* rec, int act);
+    NameValue* get_dep(const std::string& bracc, const std::string& stock_id, const std::string& trade_type) const;
+    void clear_data();
+
+    void reg(IFormBase* form, const std::string& filter) { regs.reg(form, filter); }
+    void un_reg(IFormBase* form) { regs.un_reg(form); }
+    void notify(NameValue* summary);
+    Registrations& registrations() { return regs; }
+
+private:
+    void enter(const std::string& bracc, const std::string& depkey, std::unique_ptr<NameValue> summary);
+
+    mutable std::mutex index_lock;
+    std::map<std::string, std::map<std::string, std::unique_ptr<NameValue>>> accounts;
+    std::map<std::string, NameValue*> flat;
+    Registrations regs;
+    account::DebugLog log;
+};
+
+typedef ACE_Singleton<DepInfoS, ACE_Recursive_Thread_Mutex> MyDepInfoS;

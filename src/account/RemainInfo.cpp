@@ -1,0 +1,205 @@
+#include "account/RemainInfo.h"
+
+#include "account/AccountHooks.h"
+#include "account/DepInfoS.h"
+#include "account/Money.h"
+
+using account::whole;
+
+namespace {
+// "資券" lists both kinds; an empty kind is in no list.
+bool listed_in(const std::string& kinds, const std::string& kind) {
+    return !kind.empty() && kinds.find(kind) != std::string::npos;
+}
+}  // namespace
+
+RemainInfo::RemainInfo() {
+    if (account::setting_on("DEBUG_ORDER")) log.open_fixed("log/remain.log", " ========= begin ============= ");
+}
+
+RemainInfo::~RemainInfo() = default;
+
+NameValue* RemainInfo::find(const std::string& bracc, const std::string& r_key) const {
+    std::lock_guard<std::mutex> g(index_lock);
+    auto a = accounts.find(bracc);
+    if (a == accounts.end()) return nullptr;
+    auto h = a->second.find(r_key);
+    return h == a->second.end() ? nullptr : h->second.get();
+}
+
+NameValue* RemainInfo::get_holding(const std::string& r_key) const {
+    std::lock_guard<std::mutex> g(index_lock);
+    auto it = flat.find(r_key);
+    return it == flat.end() ? nullptr : it->second;
+}
+
+NameValue* RemainInfo::set_NV(std::unique_ptr<NameValue>& holding) {
+    if (!holding) return nullptr;
+    std::string acc_mix = holding->get("acc_mix");
+    std::string bracc;
+    if (!acc_mix.empty()) {
+        bracc = account::acc_key(acc_mix);
+        if (holding->get("bracc").empty()) holding->set("bracc", bracc);
+    } else {
+        bracc = holding->get("bracc");
+    }
+    if (bracc.empty()) {
+        log.write(account::local_hms() + " set_NV: bracc = NULL\n");
+        return nullptr;
+    }
+    std::string r_key = holding->get("r_key");
+    if (r_key.empty()) {
+        log.write(account::local_hms() + " set_NV: r_key = NULL\n");
+        return nullptr;
+    }
+    if (NameValue* stored = find(bracc, r_key)) {
+        holding->copy_to(*stored);
+        holding.reset();
+        return stored;
+    }
+    std::lock_guard<std::mutex> g(index_lock);
+    NameValue* stored = holding.get();
+    flat[r_key] = stored;
+    accounts[bracc][r_key] = std::move(holding);
+    return stored;
+}
+
+void RemainInfo::reply_update(NameValue* fill) {
+    if (!fill) return;
+    std::string bracc = account::acc_key(fill->get("acc_mix"));
+    if (fill->get("bracc").empty() && !bracc.empty()) fill->set("bracc", bracc);
+    std::string r_key = fill->get("r_key");
+    std::string line = " reply_update, bracc= " + bracc + ", r_key= " + r_key + ", tQr= " + fill->get("tQr");
+    if (r_key.empty() || bracc.empty()) return;
+    int64_t q = whole(fill->get("tQr"));
+
+    bool has_account;
+    {
+        std::lock_guard<std::mutex> g(index_lock);
+        has_account = accounts.find(bracc) != accounts.end();
+    }
+    NameValue* h = nullptr;
+    auto open_new = [&]() {
+        auto copy = std::make_unique<NameValue>(*fill);
+        if (copy->get("trade_type") == "零") copy->set("trade_type", "現");
+        h = copy.get();
+        std::lock_guard<std::mutex> g(index_lock);
+        flat[r_key] = h;
+        accounts[bracc][r_key] = std::move(copy);
+    };
+    if (!has_account) {
+        if (q < 1) {
+            line += ", not find  (new list and nV), tQ = 0";
+        } else {
+            line += ", not find  (new list and nV), tQ > 0";
+            open_new();
+        }
+    } else {
+        line += ", find";
+        h = find(bracc, r_key);
+        if (h) {
+            line += ", r_key match (over write) , => MyDepInfoS->reback(nVr, -1) ";
+            MyDepInfoS::instance()->reback(h, -1);
+            fill->copy_to(*h);
+            // Odd shares are held as cash, whether opened or overwritten.
+            if (h->get("trade_type") == "零") h->set("trade_type", "現");
+        } else if (q < 1) {
+            line += ", r_key not match (new nV), tQ = 0";
+        } else {
+            line += ", r_key not match (new nV), tQ > 0";
+            open_new();
+        }
+    }
+    if (h) {
+        h->set("quantity", h->get("deal_quantity"));
+        std::string t = h->get("trade_type");
+        if (t == "資") {
+            h->set("tPr", h->get("mb_price"));
+            h->set("tPs", h->get("pro_self"));
+            h->set("item_type", "整股");
+        } else if (t == "券") {
+            h->set("tDep", h->get("dep_price"));
+            h->set("tAss", h->get("ass_price"));
+            h->set("item_type", "整股");
+        }
+        MyDepInfoS::instance()->reply_update(h, 1);
+        line += ", =>MyDepInfoS->reply_update(nVr, 1)";
+        notify(h);
+    } else {
+        line += ", nVr is null ";
+    }
+    log.write(account::local_hms() + line + "\n");
+}
+
+std::unique_ptr<HoldingList> RemainInfo::get_acc_remain(const std::string& bracc, const std::string& stock_id,
+                                                        const std::string& trade_types,
+                                                        const std::string& item_types,
+                                                        const std::string& trade_date) {
+    std::string line = " get_acc_remain, acc= " + bracc + ", ttype= " + trade_types + ", iType= " + item_types +
+                       ", date= " + trade_date + ", list_count= ";
+    std::unique_ptr<HoldingList> list;
+    {
+        std::lock_guard<std::mutex> g(index_lock);
+        auto a = bracc.empty() ? accounts.end() : accounts.find(bracc);
+        if (a != accounts.end()) {
+            list = std::make_unique<HoldingList>();
+            for (auto& [key, h] : a->second) {
+                if (!stock_id.empty() && stock_id != h->get("stock_id")) continue;
+                if (!trade_types.empty() && !listed_in(trade_types, h->get("trade_type"))) continue;
+                if (!item_types.empty() && !listed_in(item_types, h->get("item_type"))) continue;
+                if (!trade_date.empty() && trade_date != h->get("trade_date")) continue;
+                list->push_back(h.get());
+            }
+        }
+    }
+    if (list) line += std::to_string(list->size());
+    log.write(account::local_hms() + line + "\n");
+    return list;
+}
+
+bool RemainInfo::reback(NameValue* line, int act) {
+    if (!line) return false;
+    std::string bracc = account::acc_key(line->get("acc_mix"));
+    if (line->get("bracc").empty() && !bracc.empty()) line->set("bracc", bracc);
+    std::string ttype = line->get("trade_type");
+    std::string r_key = line->get("r_key");
+    if (bracc.empty() || r_key.empty()) {
+        log.write(account::local_hms() + " reback, bracc= " + bracc + ", r_key= " + r_key + "\n");
+        return false;
+    }
+    NameValue* h = find(bracc, r_key);
+    if (!h) return false;
+    auto add = [&](const std::string& field, const std::string& part) {
+        h->set(field, account::num(whole(h->get(field)) + act * whole(line->get(part))));
+    };
+    add("tQr", "deal_quantity");
+    add("cost", "pb_cost");
+    add("deal_fee", "deal_fee");
+    add("deal_tax", "deal_tax");
+    if (ttype == "資") {
+        add("tPr", "pb_mbp");
+        add("tPs", "pb_ps");
+        add("interest", "pb_int");
+    } else if (ttype == "券") {
+        add("tDep", "pb_dep");
+        add("tAss", "pb_ass");
+        add("interest", "pb_int");
+        add("dep_int", "pb_dep_int");
+        add("ass_int", "pb_ass_int");
+        add("ms_fee", "ms_fee");
+    }
+    MyDepInfoS::instance()->reback(line, act);
+    return true;
+}
+
+void RemainInfo::clear_data() {
+    log.write("=========== clear_data =============\n\n");
+    std::lock_guard<std::mutex> g(index_lock);
+    flat.clear();
+    accounts.clear();
+}
+
+void RemainInfo::notify(NameValue* holding) {
+    if (!holding) return;
+    regs.deliver(holding, account::acc_key(holding->get("acc_mix")), false, "RemainInfo");
+}

@@ -1,0 +1,206 @@
+#include "account/RevInfo.h"
+
+#include "account/AccountHooks.h"
+#include "account/Money.h"
+#include "core/Helpers.h"
+#include "platform/Files.h"
+
+namespace {
+
+const char kDefaultGroup[] = "暫存";
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string escape(const std::string& v) {
+    size_t first = 0, last = v.size();
+    while (first < last && is_blank(v[first])) ++first;
+    while (last > first && is_blank(v[last - 1])) --last;
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        bool edge_blank = is_blank(c) && (i < first || i >= last);
+        if (c == '%') out += "%25";
+        else if (c == ',') out += "%2C";
+        else if (c == '\r') out += "%0D";
+        else if (c == '\n') out += "%0A";
+        else if (edge_blank) out += c == ' ' ? "%20" : "%09";
+        else out += c;
+    }
+    return out;
+}
+
+// Only the escapes written above are read back; any other "%" stays.
+std::string unescape(const std::string& v) {
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '%' && i + 2 < v.size()) {
+            std::string code = v.substr(i + 1, 2);
+            char c = 0;
+            if (code == "25") c = '%';
+            else if (code == "2C" || code == "2c") c = ',';
+            else if (code == "0D" || code == "0d") c = '\r';
+            else if (code == "0A" || code == "0a") c = '\n';
+            else if (code == "20") c = ' ';
+            else if (code == "09") c = '\t';
+            if (c) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += v[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string RevInfo::file_path() { return platform::path_under_base("ini/rev_order.ini"); }
+
+std::string RevInfo::order_line(const NameValue& order) {
+    std::string line;
+    for (auto& [name, value] : order.get_pairs()) line += name + "=" + escape(value) + ", ";
+    return line;
+}
+
+std::unique_ptr<NameValue> RevInfo::parse_line(const std::string& line) {
+    auto order = std::make_unique<NameValue>();
+    size_t start = 0;
+    while (start <= line.size()) {
+        size_t comma = line.find(',', start);
+        std::string piece = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t eq = piece.find('=');
+        if (eq != std::string::npos)
+            order->set(trim_blanks(piece.substr(0, eq)), unescape(trim_blanks(piece.substr(eq + 1))));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return order;
+}
+
+void RevInfo::save() const {
+    std::string text;
+    for (auto& o : orders) text += order_line(*o) + "\r\n";
+    platform::atomic_write(file_path(), text);
+}
+
+void RevInfo::add_group(const std::string& name) {
+    std::string entry = name + ",";
+    size_t pos = 0;
+    while ((pos = grp_list.find(entry, pos)) != std::string::npos) {
+        if (pos == 0 || grp_list[pos - 1] == ',') return;
+        ++pos;
+    }
+    grp_list += entry;
+}
+
+int RevInfo::load_ini(const std::string& import_path) {
+    std::string file = file_path();
+    if (!import_path.empty()) {
+        if (!FileExists(import_path)) return 0;
+        std::string data;
+        if (!platform::read_file(import_path, data)) return 0;
+        DeleteFile(file);
+        platform::atomic_write(file, data);
+        if (!orders.empty()) {
+            orders.clear();
+            set_grp_list("");
+            sel_grp.clear();
+        }
+        // The imported file brings its own numbers.
+        last_seq = 0;
+    }
+    std::string text = read_file_text(file);
+    if (auto lines = split_to_list(text, "\r\n")) {
+        for (auto& line : *lines) add_order(parse_line(line));
+    }
+    if (!text.empty()) set_grp_list(grp_list);
+    save();
+    return 1;
+}
+
+void RevInfo::add_order(std::unique_ptr<NameValue> order) {
+    if (!order) return;
+    NameValue* sent = nullptr;
+    std::string seq = order->get("seq_r");
+    auto append = [&]() {
+        order->set("act", "add");
+        std::string g = order->get("grp");
+        add_group(g.empty() ? kDefaultGroup : g);
+        sent = order.get();
+        orders.push_back(std::move(order));
+    };
+    if (seq.empty()) {
+        ++last_seq;
+        order->set("seq_r", std::to_string(last_seq));
+        append();
+    } else {
+        int64_t n = account::whole(seq);
+        if (n > last_seq && n <= INT32_MAX) last_seq = static_cast<int>(n);
+        for (auto& o : orders) {
+            if (o->get("seq_r") == seq) {
+                o->set("act", "upd");
+                order->copy_to(*o);
+                sent = o.get();
+                break;
+            }
+        }
+        if (!sent) append();
+    }
+    save();
+    notify(sent);
+}
+
+void RevInfo::upd_order(const std::string& seq_r, const std::string& name, const std::string& value) {
+    if (seq_r.empty() || name.empty() || value.empty()) return;
+    for (auto& o : orders) {
+        if (o->get("seq_r") != seq_r) continue;
+        o->set(name, value);
+        o->set("act", "upd");
+        notify(o.get());
+        save();
+        return;
+    }
+}
+
+void RevInfo::del_order(const std::string& seq_r) {
+    if (seq_r.empty()) return;
+    for (auto it = orders.end(); it != orders.begin();) {
+        --it;
+        if ((*it)->get("seq_r") != seq_r) continue;
+        std::unique_ptr<NameValue> gone = std::move(*it);
+        orders.erase(it);
+        gone->set("act", "remove");
+        notify(gone.get());
+        save();
+        if (orders.empty()) last_seq = 0;
+        return;
+    }
+}
+
+void RevInfo::set_grp_list(const std::string& text) {
+    grp_list = text;
+    NameValue msg;
+    msg.set("data_type", "RevInfo");
+    msg.set("act", "grp_reload");
+    notify(&msg);
+}
+
+void RevInfo::del_grp(const std::string& name) {
+    if (name.empty()) return;
+    orders.remove_if([&](const std::unique_ptr<NameValue>& o) { return o->get("grp") == name; });
+    save();
+    if (orders.empty()) last_seq = 0;
+}
+
+void RevInfo::ren_grp(const std::string& old_name, const std::string& new_name) {
+    if (old_name.empty() || new_name.empty()) return;
+    for (auto& o : orders)
+        if (o->get("grp") == old_name) o->set("grp", new_name);
+    save();
+}
+
+void RevInfo::notify(NameValue* msg) {
+    if (!msg) return;
+    regs.deliver(msg, account::acc_key(msg->get("acc_mix")), msg->get("act") == "grp_reload", "RevInfo");
+}

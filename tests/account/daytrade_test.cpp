@@ -1,0 +1,157 @@
+// Day-trade offset records and the trade sums the day-trade routine reads.
+#include "account_fixture.h"
+
+#include "account/AGInfo.h"
+#include "account/RateInfo.h"
+#include "account/SumTrade.h"
+
+using namespace acctest;
+
+namespace {
+
+std::unique_ptr<NameValue> leg(const char* tid, const char* type, const char* price) {
+    auto t = record({{"acc_mix", kAccMix}, {"stock_id", "2330"}, {"trade_date", "2024/05/06"}});
+    t->set("trade_tid_no", tid);
+    t->set("trade_type", type);
+    t->set("trade_price", price);
+    return t;
+}
+
+class DayTradeTest : public AccountTest {
+protected:
+    void SetUp() override {
+        AccountTest::SetUp();
+        market.add_stock("2330", {{"TAX", "3"}, {"MT", "1"}});
+    }
+    AGInfo* ag() { return MyAGInfo::instance(); }
+};
+
+}  // namespace
+
+TEST_F(DayTradeTest, CashDayTradePaysHalfTheTax) {
+    auto buy = leg("B1", "現", "50");
+    auto sell = leg("S1", "現", "51");
+    RecordingForm form;
+    ag()->reg(&form, kBracc);
+    ag()->set(1000, buy.get(), sell.get());
+    NameValue* r = ag()->get(std::string(kBracc) + "C2330B1S1");
+    ASSERT_NE(r, nullptr);
+    // Buy: 50000, fee trunc(71.25) = 71 x 0.5 = 35.5 -> 36, sum 50036.
+    // Sell: 51000, fee trunc(72.68) = 72 x 0.5 = 36, tax 51000 x 0.0015 = 76.5 -> 76;
+    // 51000 - 36 - 76 = 50888; profit 852.
+    EXPECT_EQ(r->get("mb_trade_amt"), "50000");
+    EXPECT_EQ(r->get("mb_deal_fee"), "36");
+    EXPECT_EQ(r->get("mb_sum"), "50036");
+    EXPECT_EQ(r->get("ms_deal_fee"), "36");
+    EXPECT_EQ(r->get("ms_deal_tax"), "76");
+    EXPECT_EQ(r->get("ms_sum"), "50888");
+    EXPECT_EQ(r->get("net_amt"), "50888");
+    EXPECT_EQ(r->get("profit"), "852");
+    EXPECT_EQ(r->get("ms_fee"), "");
+    EXPECT_EQ(r->get("trade_type"), "現沖");
+    EXPECT_EQ(r->get("t_type"), "現股");
+    EXPECT_EQ(r->get("ag_no"), "S1-B1");
+    ASSERT_EQ(form.got.size(), 1u);
+    EXPECT_EQ(form.got[0].get("data_type"), "AGInfo");
+    ag()->un_reg(&form);
+}
+
+TEST_F(DayTradeTest, MarginDayTradeReadsTheShortFeeRateWhenBooking) {
+    // The store exists before the borrow rates arrive (first use at start).
+    ag()->size();
+    auto rate = record({{"f_no", "A"}, {"borrow_rate", "0.001"}});
+    MyRateInfo::instance()->set_rate(2, rate);
+    auto buy = leg("B1", "資", "50");
+    auto sell = leg("S1", "券", "51");
+    ag()->set(1000, buy.get(), sell.get());
+    NameValue* r = ag()->get(std::string(kBracc) + "M2330B1S1");
+    ASSERT_NE(r, nullptr);
+    // Full tax 153; short fee 51000 x 0.001 = 51; 51000 - 36 - 51 - 153.
+    EXPECT_EQ(r->get("ms_deal_tax"), "153");
+    EXPECT_EQ(r->get("ms_fee"), "51");
+    EXPECT_EQ(r->get("ms_sum"), "50760");
+    EXPECT_EQ(r->get("trade_type"), "券沖");
+    EXPECT_EQ(r->get("t_type"), "資券");
+}
+
+TEST_F(DayTradeTest, OneCashLegMakesAMarginDayTrade) {
+    auto buy = leg("B1", "現", "50");
+    auto sell = leg("S1", "券", "51");
+    ag()->set(1000, buy.get(), sell.get());
+    EXPECT_NE(ag()->get(std::string(kBracc) + "M2330B1S1"), nullptr);
+}
+
+TEST_F(DayTradeTest, SmallTradesPayTheMinimumFeeAndRebookingRecomputes) {
+    auto buy = leg("B1", "現", "10");
+    auto sell = leg("S1", "現", "10.5");
+    ag()->set(100, buy.get(), sell.get());
+    std::string key = std::string(kBracc) + "C2330B1S1";
+    NameValue* r = ag()->get(key);
+    EXPECT_EQ(r->get("mb_deal_fee"), "20");
+    EXPECT_EQ(r->get("ms_deal_fee"), "20");
+
+    EXPECT_TRUE(ag()->reset(kBracc, "2330", false));
+    EXPECT_EQ(r->get("reset"), "1");
+    EXPECT_FALSE(ag()->reset(kBracc, "2330", false));  // already reset
+    EXPECT_FALSE(ag()->reset(kBracc, "2330", true));   // no margin records
+    ag()->set(1000, buy.get(), sell.get());
+    EXPECT_EQ(ag()->size(), 1u);
+    EXPECT_EQ(r->get("reset"), "");
+    EXPECT_EQ(r->get("agQ"), "1000");
+    EXPECT_EQ(r->get("mb_trade_amt"), "10000");
+
+    auto other = leg("S2", "現", "10.5");
+    other->set("stock_id", "2317");
+    ag()->set(100, buy.get(), other.get());
+    ag()->set(0, buy.get(), sell.get());
+    EXPECT_EQ(ag()->size(), 1u);
+}
+
+TEST_F(DayTradeTest, TradeSumsAddQuantitiesAndCutAmounts) {
+    SumTrade* s = MySumTrade::instance();
+    std::string acc = kBracc;
+    auto t = record({{"acc_mix", kAccMix}, {"stock_id", "2330"}, {"trade_type", "現"}, {"buy_sell", "買"},
+                     {"deal_quantity", "2"}, {"trade_price", "10.5"}});
+    s->add_trade(t.get());
+    EXPECT_EQ(s->get(acc + "totAmt"), 21000);
+    EXPECT_EQ(s->get(acc + "2330totQ"), 2);
+    EXPECT_EQ(s->get(acc + "2330現bQ"), 2);
+    EXPECT_EQ(s->get(acc + "2330現bAmt"), 21000);
+
+    // Odd shares count one share per unit: 300 x 10.5 = 3150; 3 x 10.5 = 31.5 cut to 31.
+    t->set("trade_type", "零");
+    t->set("deal_quantity", "300");
+    s->add_trade(t.get());
+    t->set("deal_quantity", "3");
+    s->add_trade(t.get());
+    EXPECT_EQ(s->get(acc + "2330零bAmt"), 3181);
+    t->set("deal_quantity", "0");
+    s->add_trade(t.get());
+    EXPECT_EQ(s->get(acc + "2330零bQ"), 303);
+
+    // 499 lots at 5000: beyond 32 bits.
+    t->set("trade_type", "現");
+    t->set("deal_quantity", "499");
+    t->set("trade_price", "5000");
+    s->add_trade(t.get());
+    EXPECT_EQ(s->get(acc + "2330現bAmt"), 21000 + 2495000000LL);
+}
+
+TEST_F(DayTradeTest, MarginSaleFiguresSkipExchangeTradedFunds) {
+    market.add_stock("0050", {{"ETF", "Y"}});
+    SumTrade* s = MySumTrade::instance();
+    std::string acc = kBracc;
+    auto t = record({{"acc_mix", kAccMix}, {"stock_id", "0050"}, {"trade_type", "資"}, {"buy_sell", "賣"},
+                     {"deal_quantity", "1"}, {"trade_price", "100.5"}});
+    s->add_trade(t.get());
+    // 1 x 1000 x 100.5 = 100500, up to thousands: 101000.
+    EXPECT_EQ(s->get(acc + "PbMbr"), 101000);
+    EXPECT_EQ(s->get(acc + "PbMbr_N"), 0);
+    t->set("stock_id", "2330");
+    s->add_trade(t.get());
+    s->add_trade(t.get());
+    // 2330: 2 x 100500 = 201000.
+    EXPECT_EQ(s->get(acc + "2330PbMbr"), 201000);
+    EXPECT_EQ(s->get(acc + "PbMbr"), 302000);
+    EXPECT_EQ(s->get(acc + "PbMbr_N"), 201000);
+}
