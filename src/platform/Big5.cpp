@@ -210,6 +210,18 @@ std::string big5_cut(const std::string& utf8, std::size_t max_width)
     return utf8.substr(0, big5_cut_length(utf8, max_width));
 }
 
+std::size_t big5_bytes_cut_length(const std::string& big5, std::size_t max_bytes)
+{
+    std::size_t i = 0;
+    while (i < big5.size()) {
+        std::size_t n = is_big5_lead(static_cast<unsigned char>(big5[i])) && i + 1 < big5.size() ? 2 : 1;
+        if (i + n > max_bytes)
+            break;
+        i += n;
+    }
+    return i;
+}
+
 std::size_t utf8_cut_length(const std::string& utf8, std::size_t max_bytes)
 {
     std::size_t i = 0;

@@ -28,6 +28,11 @@ std::string big5_cut(const std::string& utf8, std::size_t max_width);
 // Byte length of the UTF-8 prefix that big5_cut would keep.
 std::size_t big5_cut_length(const std::string& utf8, std::size_t max_width);
 
+// For Big5 bytes as received (fixed-layout wire records): the length of the
+// longest prefix of at most max_bytes bytes that does not end inside a
+// double-byte character (a lead byte 0x81-0xFE takes the next byte with it).
+std::size_t big5_bytes_cut_length(const std::string& big5, std::size_t max_bytes);
+
 // Length of the valid UTF-8 prefix of at most max_bytes bytes that ends on
 // a character boundary (for cutting a UTF-8 text by bytes).
 std::size_t utf8_cut_length(const std::string& utf8, std::size_t max_bytes);

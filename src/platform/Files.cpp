@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <mutex>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,16 +19,6 @@
 namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool equal_ci(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 bool exists(const std::string& p)
 {
@@ -50,20 +42,59 @@ std::vector<std::string> split_components(const std::string& p)
 }
 
 // The entry of folder whose name equals name ignoring ASCII case, or "".
-std::string find_ci(const std::string& folder, const std::string& name)
+// Listings are cached per folder and dropped when the folder's change time
+// moves, so repeated lookups in a big folder (one file per stock) do not
+// read the whole folder every time.
+struct FolderListing {
+    struct timespec mtime {};
+    std::unordered_map<std::string, std::string> by_lower;
+};
+
+std::mutex listing_mutex;
+std::unordered_map<std::string, FolderListing> listings;
+
+std::string lowered(const std::string& s)
 {
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d)
+    std::string out(s);
+    for (char& c : out)
+        c = lower(c);
+    return out;
+}
+
+std::string find_ci(const std::string& folder_in, const std::string& name)
+{
+    const std::string folder = folder_in.empty() ? std::string(".") : folder_in;
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    std::string found;
-    while (struct dirent* e = ::readdir(d)) {
-        if (equal_ci(e->d_name, name)) {
-            found = e->d_name;
-            break;
+    std::lock_guard<std::mutex> lock(listing_mutex);
+    FolderListing& l = listings[folder];
+    if (l.mtime.tv_sec != st.st_mtim.tv_sec || l.mtime.tv_nsec != st.st_mtim.tv_nsec || l.by_lower.empty()) {
+        l.by_lower.clear();
+        DIR* d = ::opendir(folder.c_str());
+        if (!d)
+            return {};
+        while (struct dirent* e = ::readdir(d))
+            l.by_lower.emplace(lowered(e->d_name), e->d_name);
+        ::closedir(d);
+        l.mtime = st.st_mtim;
+        if (listings.size() > 256) {
+            // Bounded: forget the other folders rather than grow without end.
+            FolderListing keep = std::move(l);
+            listings.clear();
+            listings[folder] = std::move(keep);
+            auto it = listings[folder].by_lower.find(lowered(name));
+            return it == listings[folder].by_lower.end() ? std::string() : it->second;
         }
     }
-    ::closedir(d);
-    return found;
+    auto it = l.by_lower.find(lowered(name));
+    if (it == l.by_lower.end())
+        return {};
+    // The cached name may be stale within one timestamp tick: check it.
+    struct stat est;
+    if (::lstat((folder + "/" + it->second).c_str(), &est) != 0)
+        return {};
+    return it->second;
 }
 
 TDateTime from_time_t(time_t t, long nsec)

@@ -52,6 +52,12 @@ RunResult start_program(const std::vector<std::string>& argv, const std::string&
 // still running after the wait is left running (finished = false).
 RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir = "");
 
+// Splits a Windows-style command line (as WinExec took it) into an
+// argument vector: blanks separate arguments, double quotes group them,
+// backslashes before a quote escape it (CommandLineToArgvW rules). The
+// result goes to start_program; nothing is ever given to a shell.
+std::vector<std::string> split_command_line(const std::string& command_line);
+
 // Opens a link or a file with the desktop's handler (xdg-open). True when
 // xdg-open could be started.
 bool open_document(const std::string& url_or_path);

@@ -120,4 +120,12 @@ TEST(Big5Width, CutsNeverSplitACharacter)
     EXPECT_TRUE(platform::is_valid_utf8("中文 ok"));
 }
 
+TEST(Big5Width, WireBytesAreCutOnCharacterBoundaries)
+{
+    const std::string big5 = "A\xA4\xA4\xA4\xE5" "B";  // A中文B
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 6}, {9, 6}};
+    for (const auto& [max, expected] : cases)
+        EXPECT_EQ(platform::big5_bytes_cut_length(big5, max), expected) << max;
+}
+
 } // namespace

@@ -134,6 +134,25 @@ TEST(Programs, StartDoesNotWaitAndHonoursTheWorkingFolder)
     EXPECT_TRUE(wait_for_file(under("work/done")));
 }
 
+TEST(Programs, WindowsCommandLinesSplitIntoArguments)
+{
+    using V = std::vector<std::string>;
+    const std::pair<const char*, V> cases[] = {
+        {"FIX.EXE", {"FIX.EXE"}},
+        {"  a   b\tc ", {"a", "b", "c"}},
+        {"\"C:\\Program Files\\x.exe\" -s", {"C:\\Program Files\\x.exe", "-s"}},
+        {"a\"b c\"d e", {"ab cd", "e"}},
+        {"\"\"", {""}},
+        {"say \\\"hi\\\"", {"say", "\"hi\""}},
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"path\\to\\file", {"path\\to\\file"}},
+        {"x; rm -rf /", {"x;", "rm", "-rf", "/"}},
+        {"", {}},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(platform::split_command_line(line), expected) << line;
+}
+
 TEST(Documents, XdgOpenGetsTheTargetAsOneArgument)
 {
     const std::string out = under("opened.txt");
