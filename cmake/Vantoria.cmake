@@ -49,7 +49,10 @@ function(vantoria_tests unit)
       VANTORIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTORIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      # One ENVIRONMENT entry only: a list here is split apart by the
+      # discovery step and takes the following properties with it.
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "VANTORIA_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
                  LABELS ${unit}
                  TIMEOUT 300)
   endforeach()
