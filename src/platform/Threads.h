@@ -31,7 +31,8 @@ public:
     // Without an application object, call Start().
     explicit TThread(bool createSuspended);
     // Terminate + wait when still running (not for FreeOnTerminate threads,
-    // which delete themselves). On the GUI thread the wait keeps serving
+    // which delete themselves). A derived class whose Execute uses its own
+    // members should Terminate() and WaitFor() in its own destructor. On the GUI thread the wait keeps serving
     // Synchronize calls, so a worker blocked in Synchronize cannot deadlock it.
     virtual ~TThread();
     TThread(const TThread&) = delete;
@@ -55,15 +56,18 @@ public:
 
     // Runs fn on the GUI thread and waits. Returns true when fn ran; false
     // when the program is shutting down and fn was not run (the caller
-    // should then leave its loop). An exception thrown by fn is caught on
-    // the GUI thread and rethrown here, in the calling thread.
+    // should then leave its loop). Shutting down starts with
+    // platform::shutdown_synchronize(), the application's aboutToQuit, or the
+    // destruction of the application object; a worker already waiting is
+    // released at that moment. An exception thrown by fn is caught on the
+    // GUI thread and rethrown here, in the calling thread.
     static bool Synchronize(const std::function<void()>& fn);
-    bool Synchronize(const std::function<void()>& fn, int) { return TThread::Synchronize(fn); }
 
-    // Posts fn to the GUI thread without waiting (dropped during shutdown).
+    // Posts fn to the GUI thread without waiting (dropped during shutdown;
+    // run at once on the GUI thread). Its exceptions are written to stderr.
     static void Queue(const std::function<void()>& fn);
 
-    // Exceptions escaping Execute are kept here (as FatalException).
+    // An exception escaping Execute is kept here (the thread then ends).
     std::exception_ptr FatalException;
 
 protected:
