@@ -90,3 +90,30 @@ TEST(Font, SizeAndHeightAreOneValueAndChangesNotify) {
 }
 
 }  // namespace
+
+#include "platform/ColorBox.h"
+
+namespace {
+
+TEST(ColorBox, ListsTheVclColoursInOrderAndSelectsByColour) {
+  TColorBox box(nullptr);
+  EXPECT_EQ(box.Colors(0), clBlack);
+  EXPECT_EQ(box.ColorNames(15), "clWhite");
+  EXPECT_EQ(box.ColorNames(16), "clMoneyGreen");
+  EXPECT_EQ(box.ColorNames(20), "clActiveBorder");
+  int changes = 0;
+  box.OnChange = [&](TObject*) { ++changes; };
+  box.setSelected(clFuchsia);
+  EXPECT_EQ(box.ItemIndex(), 13);
+  EXPECT_EQ(box.Selected(), clFuchsia);
+  box.setSelected(RGB(1, 2, 3));  // not listed
+  EXPECT_EQ(box.ItemIndex(), -1);
+  EXPECT_EQ(changes, 0);  // the program's changes are silent
+
+  box.setStyle(box.Style() << cbCustomColor << cbPrettyNames);
+  box.setSelected(RGB(1, 2, 3));
+  EXPECT_EQ(box.Selected(), RGB(1, 2, 3));
+  EXPECT_EQ(box.ColorNames(15), "White");
+}
+
+}  // namespace
