@@ -40,7 +40,7 @@ NameValue* DetailInfo::set_NV(std::unique_ptr<NameValue> line) {
         }
     }
     MyDepInfoS::instance()->reply_update(stored, -1);
-    log.line(std::string(" set_NV : ") + (new_account ? " NF, " : "") + stored->to_text());
+    if (log.is_open()) log.line(std::string(" set_NV : ") + (new_account ? " NF, " : "") + stored->to_text());
     return stored;
 }
 

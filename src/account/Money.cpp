@@ -104,6 +104,9 @@ int64_t parse_int(const std::string& s) {
     return v;
 }
 
+// Whole numbers below 10^15 are exact in a double and need no decimal form.
+bool exact_whole(double x) { return std::fabs(x) < 1e15 && x == std::trunc(x); }
+
 }  // namespace
 
 int64_t whole(const std::string& text) {
@@ -132,17 +135,25 @@ double decimal(const std::string& text) {
 
 std::string fixed_text(double x, int decimals) {
     if (decimals < 0) decimals = 0;
+    if (exact_whole(x)) {
+        std::string out = std::to_string(static_cast<int64_t>(x));
+        if (out == "-0") out = "0";
+        if (decimals > 0) out += "." + std::string(decimals, '0');
+        return out;
+    }
     return build(digits_of(x), decimals, true);
 }
 
 int64_t round_whole(double x) {
     if (!std::isfinite(x)) return 0;
+    if (exact_whole(x)) return static_cast<int64_t>(x);
     if (std::fabs(x) >= 9.0e18) return x < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     return parse_int(fixed_text(x, 0));
 }
 
 int64_t trunc_whole(double x) {
     if (!std::isfinite(x)) return 0;
+    if (exact_whole(x)) return static_cast<int64_t>(x);
     if (std::fabs(x) >= 9.0e18) return x < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     Digits g = digits_of(x);
     // The 15-digit form first (so 284.99999999999998 reads as 285), then
@@ -154,6 +165,7 @@ int64_t trunc_whole(double x) {
 
 int64_t floor_whole(double x) {
     if (!std::isfinite(x)) return 0;
+    if (exact_whole(x)) return static_cast<int64_t>(x);
     Digits g = digits_of(x);
     std::string fifteen = build(g, std::max(0, 15 - g.point + 1), true);
     size_t dot = fifteen.find('.');
