@@ -1122,7 +1122,12 @@ std::string FormatFloat(const std::string& fmt, double value)
         return apply_pattern(analyse(sections[2]), Decimal{"0", 0, false}, false);
     if (raw.negative && sections.size() >= 2 && !sections[1].empty()) {
         NumberPattern neg = analyse(sections[1]);
-        return apply_pattern(neg, raw, false);
+        if (!rounded_zero(neg))
+            return apply_pattern(neg, raw, false);
+        // Rounds to zero: shown as zero, not in the negative form.
+        if (sections.size() >= 3 && !sections[2].empty())
+            return apply_pattern(analyse(sections[2]), Decimal{"0", 0, false}, false);
+        return apply_pattern(pos, Decimal{"0", 0, false}, false);
     }
     return apply_pattern(pos, raw, true);
 }

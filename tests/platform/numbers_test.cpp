@@ -18,6 +18,8 @@ TEST(FormatFloatText, PatternsAndRounding)
         {"0.00", 1.005, "1.01"},
         {"0.00", -2.675, "-2.68"},
         {"0.00", 0.125, "0.13"},
+        {"0.00", 0.005, "0.01"},  // the carry creates the first digit
+        {"0.00", 0.0049, "0.00"},
         {"0", 2.5, "3"},
         {"0", -2.5, "-3"},
         {"0", 0.49, "0"},
@@ -47,6 +49,8 @@ TEST(FormatFloatText, PatternsAndRounding)
         {"\"NT$\"#,##0", 1500, "NT$1,500"},
         {"0.00;(0.00)", -1.5, "(1.50)"},
         {"0.00;(0.00)", 1.5, "1.50"},
+        {"0.00;(0.00)", -0.001, "0.00"},
+        {"0.00;(0.00);\"zero\"", -0.001, "zero"},
         {"0.00;(0.00);\"zero\"", 0, "zero"},
         {"0.00;;\"zero\"", 0.001, "zero"},
         {"0.00;", -1.5, "-1.50"},
@@ -76,6 +80,8 @@ TEST(FloatToStrFText, FixedGeneralNumberExponent)
         {2.675, ffFixed, 15, 2, "2.68"},
         {-2.5, ffFixed, 15, 0, "-3"},
         {0, ffFixed, 15, 2, "0.00"},
+        {0.005, ffFixed, 15, 2, "0.01"},
+        {99.995, ffFixed, 15, 2, "100.00"},
         {12345, ffFixed, 15, 0, "12345"},
         // Precision limits the significant digits, digits the decimals.
         {1234.5678, ffFixed, 4, 2, "1235.00"},
