@@ -5,6 +5,7 @@
 #include "account/AccountHooks.h"
 #include "account/BCInfo.h"
 #include "core/IFormBase.h"
+#include "platform/StdCtrls.h"
 
 AccInfo::AccInfo() = default;
 AccInfo::~AccInfo() = default;
@@ -64,6 +65,19 @@ int AccInfo::fill_combo(std::vector<std::string>& items, const std::string& fiel
     }
     if (account::setting("APP_STYLE") != "AGENT" && items.size() > 1 && mode != 9) items.push_back("全部");
     return sel;
+}
+
+void AccInfo::set_combo(TComboBox* box, const std::string& field, int mode) {
+    if (!box) return;
+    std::vector<std::string> items;
+    TStrings* list = box->Items();
+    for (int i = 0; i < list->Count(); ++i) items.push_back((*list)[i]);
+    int sel = fill_combo(items, field, mode);
+    list->BeginUpdate();
+    list->Clear();
+    for (auto& s : items) list->Add(s);
+    list->EndUpdate();
+    box->setItemIndex(sel);
 }
 
 void AccInfo::set_cur_acc(IFormBase* sender, const std::string& acc) {

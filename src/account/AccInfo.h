@@ -12,6 +12,7 @@
 #include "core/NameValue.h"
 
 class IFormBase;
+class TComboBox;
 
 class AccInfo {
 public:
@@ -32,17 +33,9 @@ public:
     // replace them; mode 1 skips values already present. Returns the index
     // to select (-1 for none). Appends "全部" as AccInfo::set_combo does.
     int fill_combo(std::vector<std::string>& items, const std::string& field, int mode);
-    // Fills a VCL-style combo box (Items with Clear/Add/Count/[], ItemIndex).
-    template <class Box>
-    void set_combo(Box* box, const std::string& field, int mode) {
-        if (!box) return;
-        std::vector<std::string> items;
-        for (int i = 0; i < box->Items->Count(); ++i) items.push_back((*box->Items)[i]);
-        int sel = fill_combo(items, field, mode);
-        box->Items->Clear();
-        for (auto& s : items) box->Items->Add(s);
-        box->ItemIndex = sel;
-    }
+    // Fills the combo box with that field of every account and selects the
+    // current account (item 0 when it is not there).
+    void set_combo(TComboBox* box, const std::string& field, int mode);
 
     std::string get_cur_acc() const { return cur_acc; }
     // Makes the account current, marks the account queries stale and tells

@@ -5,6 +5,7 @@
 #include "account/AccInfo.h"
 #include "account/BCInfo.h"
 #include "account/RemainInfo.h"
+#include "platform/StdCtrls.h"
 
 using namespace acctest;
 
@@ -71,6 +72,20 @@ TEST_F(AccInfoTest, ComboItems) {
     items.clear();
     acc()->fill_combo(items, "acc_mix", 0);
     EXPECT_EQ(items.size(), 2u);
+}
+
+TEST_F(AccInfoTest, ComboBoxGetsTheAccountsAndTheSelection) {
+    acc()->add_acc(record({{"bracc", "9A012222222"}, {"acc_mix", "9A01-222222-2乙"}}));
+    TComboBox box(nullptr);
+    box.Items()->Add("old");
+    acc()->set_combo(&box, "acc_mix", 0);
+    acc()->set_cur_acc(nullptr, "9A01-222222-2乙");
+    acc()->set_combo(&box, "acc_mix", 0);
+    ASSERT_EQ(box.Items()->Count(), 3);
+    EXPECT_EQ((*box.Items())[2], "全部");
+    EXPECT_EQ(box.ItemIndex(), 1);
+    acc()->set_combo(&box, "acc_mix", 9);
+    EXPECT_EQ(box.Items()->Count(), 5);
 }
 
 TEST_F(AccInfoTest, ChangingTheCurrentAccountTellsTheOtherForms) {
