@@ -1,6 +1,8 @@
 #include "core/Helpers.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +206,16 @@ int32_t to_int_trim(const std::string& text)
 
 double to_float(const std::string& text)
 {
+    // Fast path for the plain decimals of the feed; anything else goes the
+    // VCL way (blanks, a "+" sign, exponents), 0 when unreadable.
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && ((*b >= '0' && *b <= '9') || *b == '-' || *b == '.')) {
+        double v = 0;
+        auto [end, ec] = std::from_chars(b, e, v, std::chars_format::fixed);
+        if (ec == std::errc() && end == e && std::isfinite(v))
+            return v;
+    }
     return StrToFloatDef(text, 0.0);
 }
 

@@ -17,15 +17,15 @@ struct Hooks {
     std::function<std::string()> get_uuid;
     // PanelManager::refresh_self_menu: rebuilds the add-to-watch-list menus.
     std::function<void()> refresh_self_menu;
-    // Shows an error message box (caption, text); unset: not shown.
+    // Shows an error box (caption, text). Unset: the platform's message box
+    // (error icon, topmost), which tests answer through the modal hook.
     std::function<void(const std::string& caption, const std::string& text)> show_error;
-    // Lets pending window messages run (Application->ProcessMessages).
-    std::function<void()> process_messages;
-    // Shows or restores the busy cursor around a blocking request.
-    std::function<void(bool busy)> busy_cursor;
 };
 
 // The one set of hooks of the process.
 Hooks& hooks();
+
+// Shows an error box through show_error, or the platform's message box.
+void show_error(const std::string& caption, const std::string& text);
 
 } // namespace core

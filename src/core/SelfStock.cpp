@@ -11,6 +11,7 @@
 #include "core/Hooks.h"
 #include "core/IFormBase.h"
 #include "core/WINURL.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 
@@ -99,8 +100,7 @@ void SelfStock::log(const std::string& text)
 
 void SelfStock::show_error(const std::string& text)
 {
-    if (core::hooks().show_error)
-        core::hooks().show_error("錯誤視窗", text);
+    core::show_error("錯誤視窗", text);
 }
 
 NameValue* SelfStock::find_group(const std::string& name)

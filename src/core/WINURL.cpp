@@ -12,8 +12,11 @@
 #include "core/Helpers.h"
 #include "core/Hooks.h"
 #include "platform/Big5.h"
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
+#include "platform/Threads.h"
 
 namespace {
 
@@ -300,9 +303,8 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
     if (!idle)
         return {};
     idle = false;
-    auto& hook = core::hooks();
-    if (hook.busy_cursor)
-        hook.busy_cursor(true);
+    if (Screen)
+        Screen->setCursor(crHourGlass);
 
     std::string reply;
     try {
@@ -338,8 +340,8 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
         log_reply(stamp, reply);
     }
 
-    if (hook.busy_cursor)
-        hook.busy_cursor(false);
+    if (Screen)
+        Screen->setCursor(crDefault);
     if (contains(reply, "<!"))
         reply.clear();
     idle = true;
@@ -380,8 +382,8 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         } else {
             std::string message = send_failure_message(wininet_code(res));
             log(log_time() + " " + message + "\n");
-            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y" && core::hooks().show_error)
-                core::hooks().show_error("錯誤提示", message);
+            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y")
+                core::show_error("錯誤提示", message);
         }
     } else {
         req.headers.push_back("Content-Type: application/json");
@@ -390,8 +392,8 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         if (!res.ok) {
             std::string message = send_failure_message(wininet_code(res));
             log(log_time() + " " + message + "\n");
-            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y" && core::hooks().show_error)
-                core::hooks().show_error("錯誤提示", message);
+            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y")
+                core::show_error("錯誤提示", message);
         } else {
             const std::string& raw = res.body;
             // The compressed bytes are not text; the log gets their size and
@@ -455,8 +457,7 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
         else
             std::snprintf(text, sizeof text, "Downloaded %lu bytes...", (unsigned long)count);
         progress(text);
-        if (core::hooks().process_messages)
-            core::hooks().process_messages();
+        platform::process_messages();
     };
     req.on_headers = [&](const platform::HttpResponse& head) { total = head.content_length; };
     // Progress follows pieces of 8,192 bytes, whatever sizes the socket gives.

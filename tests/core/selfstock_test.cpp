@@ -10,6 +10,7 @@
 #include "core/SelfStock.h"
 #include "core/WINURL.h"
 #include "platform/Big5.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "support/test_home.h"
 #include "support/web_peer.h"
@@ -71,15 +72,16 @@ protected:
         g->set("Ticket", "TICKET1");
         uuids = 0;
         core::hooks().get_uuid = [this] { return "uuid-" + std::to_string(++uuids); };
-        core::hooks().show_error = [this](const std::string& caption, const std::string& text) {
-            errors.push_back(caption + "|" + text);
-        };
+        platform::set_modal_hook([this](const platform::ModalRequest& r) {
+            errors.push_back(r.caption + "|" + r.text);
+            return platform::ModalAnswer{IDOK, "", clBlack};
+        });
         core::hooks().refresh_self_menu = [this] { ++menu_refreshes; };
     }
     void TearDown() override
     {
         core::hooks().get_uuid = nullptr;
-        core::hooks().show_error = nullptr;
+        platform::set_modal_hook(nullptr);
         core::hooks().refresh_self_menu = nullptr;
     }
     std::vector<testsupport::WebRequest> saves() { return peer->requests(); }

@@ -7,9 +7,9 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
-#include "core/Hooks.h"
 #include "core/WINURL.h"
 #include "platform/Big5.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "support/test_home.h"
 #include "support/web_peer.h"
@@ -251,9 +251,11 @@ TEST_F(WebClient, TimeoutRefusedAndBadCertificate)
 TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked)
 {
     std::vector<std::string> shown;
-    core::hooks().show_error = [&](const std::string& caption, const std::string& text) {
-        shown.push_back(caption + "|" + text);
-    };
+    platform::set_modal_hook([&](const platform::ModalRequest& r) {
+        shown.push_back(r.caption + "|" + r.text);
+        EXPECT_EQ(r.flags, MB_ICONERROR | MB_TOPMOST);
+        return platform::ModalAnswer{IDOK, "", clBlack};
+    });
     MyGVar::instance()->set("REQUEST_IP", "127.0.0.1:1");
     web.send_post("/r/x.aspx", "a=1", "");
     EXPECT_TRUE(shown.empty());
@@ -263,7 +265,7 @@ TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked)
     EXPECT_EQ(shown[0].rfind("錯誤提示|HttpSendRequest 失敗！錯誤代碼: 12029 (0x2EFD)", 0), 0u) << shown[0];
     MyGVar::instance()->set("HTTP_SHOW_MSG", "");
     MyGVar::instance()->set("REQUEST_IP", "");
-    core::hooks().show_error = nullptr;
+    platform::set_modal_hook(nullptr);
 }
 
 TEST_F(WebClient, LogIsMaskedAndAbbreviated)
