@@ -182,7 +182,8 @@ std::string resolve_existing(const std::string& path_in)
     return cur;
 }
 
-bool wildcard_match(const std::string& mask, const std::string& name)
+namespace {
+bool match_plain(const std::string& mask, const std::string& name)
 {
     // Iterative '*' matcher with backtracking to the last star.
     size_t m = 0, n = 0, star = std::string::npos, mark = 0;
@@ -202,10 +203,18 @@ bool wildcard_match(const std::string& mask, const std::string& name)
     }
     while (m < mask.size() && mask[m] == '*')
         ++m;
-    // "*.*" matches names without a dot too, as on Windows.
-    if (m + 2 == mask.size() && mask.compare(m, 2, ".*") == 0)
-        return true;
     return m == mask.size();
+}
+} // namespace
+
+bool wildcard_match(const std::string& mask, const std::string& name)
+{
+    if (match_plain(mask, name))
+        return true;
+    // As on Windows, a mask ending in ".*" also matches the name without
+    // any extension ("2330.*" matches "2330", "*.*" matches everything).
+    return mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
+           match_plain(mask.substr(0, mask.size() - 2), name);
 }
 
 std::vector<TSearchRec> list_files(const std::string& folder_in, const std::string& mask, bool folders)

@@ -178,7 +178,8 @@ TEST(Wildcards, MatchLikeWindows)
         {"*", "anything", true},  {"*.txt", "a.TXT", true},  {"*.txt", "a.txt.bak", false},
         {"a?c", "abc", true},     {"a?c", "ac", false},      {"*_DEBUG*.log", "20240229_DEBUG_x.log", true},
         {"*.*", "noext", true},   {"2330*", "2330", true},   {"x*y*z", "xaybz", true},
-        {"x*y*z", "xaybza", false},
+        {"x*y*z", "xaybza", false}, {"2330.*", "2330", true}, {"2330.*", "2330.kd", true},
+        {"2330.*", "23301.kd", false},
     };
     for (const auto& [mask, name, ok] : cases)
         EXPECT_EQ(platform::wildcard_match(mask, name), ok) << mask << " " << name;
