@@ -14,6 +14,9 @@
 
 Sec_Tick* SecMap::find(int32_t seq) const
 {
+    // A new trade has a serial above every filed one: no search.
+    if (ticks.empty() || last_seq < seq)
+        return nullptr;
     auto it = std::lower_bound(ticks.begin(), ticks.end(), seq,
                                [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
     return it != ticks.end() && (*it)->seq == seq ? *it : nullptr;
@@ -22,8 +25,9 @@ Sec_Tick* SecMap::find(int32_t seq) const
 void SecMap::insert(Sec_Tick* tick)
 {
     // Serials arrive almost always in order: append is the common case.
-    if (ticks.empty() || ticks.back()->seq < tick->seq) {
+    if (ticks.empty() || last_seq < tick->seq) {
         ticks.push_back(tick);
+        last_seq = tick->seq;
         return;
     }
     auto it = std::lower_bound(ticks.begin(), ticks.end(), tick->seq,
@@ -69,10 +73,11 @@ namespace {
 
 constexpr int32_t SECOND_TICK_LIMIT = 50000;
 
-struct Seconds {
-    std::deque<Sec_Tick> store;  // stable addresses; owns the ticks
-    SecMap index;
-};
+
+char market_code(const std::string& mt)
+{
+    return mt.size() == 1 ? mt[0] : '\0';
+}
 
 int two_digits(const std::string& s, std::size_t pos)
 {
@@ -109,7 +114,11 @@ struct MinTick::Series {
     bool min_entry = false;  // has an entry in the minute table, possibly holding none
     std::unique_ptr<MinMap> minutes;
     bool sec_entry = false;
-    std::unique_ptr<Seconds> seconds;
+    // The stock's second ticks: owned here (stable addresses), indexed by
+    // serial; has_seconds false when the stock holds none.
+    bool has_seconds = false;
+    std::deque<Sec_Tick> sec_store;
+    SecMap sec_index;
 
     bool has_stat = false;
     float MxQ = 0;
@@ -139,6 +148,12 @@ struct MinTick::Series {
         has_storage = true;
         storageFlag = false;
         storageSeq = 0;
+    }
+    void drop_seconds()
+    {
+        has_seconds = false;
+        sec_index.clear();
+        std::deque<Sec_Tick>().swap(sec_store);
     }
     void drop_minutes()
     {
@@ -220,10 +235,10 @@ bool MinTick::logs_trades_of(const std::string& id)
     return id == "1000" || id == "4000" || !(id.size() >= 4 && id.compare(2, 2, "00") == 0);
 }
 
-MinTick::Window MinTick::window_for(const std::string& id, const std::string& mt, const NameValue* record) const
+MinTick::Window MinTick::window_for(const std::string& id, char mt, const NameValue* record) const
 {
     Window w;
-    if (mt == "3") {
+    if (mt == '3') {
         w.s = 35;
         w.e = 55;
         if (id.compare(0, 2, "TW") == 0)
@@ -231,11 +246,11 @@ MinTick::Window MinTick::window_for(const std::string& id, const std::string& mt
         else if (!ext_future.empty() && ext_future.find(id.substr(0, 3)) != std::string::npos)
             w.e = 65;
         w.spread = id.find('/') != std::string::npos;
-    } else if (mt == "6") {
+    } else if (mt == '6') {
         w.s = record ? to_int_trim(record->get("st_idx")) : 0;
         w.e = (record ? to_int_trim(record->get("ed_idx")) : 0) % 96;
         w.crossing = w.e < w.s;
-    } else if (mt == "7") {
+    } else if (mt == '7') {
         w.s = 36;
         w.e = 60;
     } else {
@@ -246,15 +261,15 @@ MinTick::Window MinTick::window_for(const std::string& id, const std::string& mt
     return w;
 }
 
-MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, const std::string& mt)
+MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char mt)
 {
     SecResult r;
     if (trade.totQ >= SECOND_TICK_LIMIT) {
         r.over_limit = true;
         return r;
     }
-    if (stock.seconds) {
-        if (Sec_Tick* known = stock.seconds->index.find(trade.seq)) {
+    if (stock.has_seconds) {
+        if (Sec_Tick* known = stock.sec_index.find(trade.seq)) {
             if (known->sec == trade.sec && known->tQ == static_cast<float>(trade.tQ) && known->tP == trade.tP) {
                 r.go_on = false;
                 return r;
@@ -264,18 +279,19 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, const
                 r.volume_diff = trade.tQ - known->tQ;
             r.tick = known;
         } else {
-            stock.seconds->store.emplace_back();
-            r.tick = &stock.seconds->store.back();
+            stock.sec_store.emplace_back();
+            r.tick = &stock.sec_store.back();
             r.tick->seq = trade.seq;
-            stock.seconds->index.insert(r.tick);
+            stock.sec_index.insert(r.tick);
         }
-    } else if (mt != "9" && mt != "3") {
+    } else if (mt != '9' && mt != '3') {
         stock.sec_entry = true;
-        stock.seconds = std::make_unique<Seconds>();
-        stock.seconds->store.emplace_back();
-        r.tick = &stock.seconds->store.back();
+        stock.has_seconds = true;
+        stock.sec_index.reserve(1024);
+        stock.sec_store.emplace_back();
+        r.tick = &stock.sec_store.back();
         r.tick->seq = trade.seq;
-        stock.seconds->index.insert(r.tick);
+        stock.sec_index.insert(r.tick);
     }
     if (r.tick) {
         r.tick->seq = trade.seq;
@@ -289,7 +305,7 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, const
 }
 
 bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index, const Trade& trade,
-                            const SecResult& sec, const std::string& mt, const Window& w, int mode, bool from_nv)
+                            const SecResult& sec, char mt, const Window& w, int mode, bool from_nv)
 {
     if (!stock.minutes) {
         stock.min_entry = true;
@@ -301,9 +317,14 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
     if (w.crossing && index < w.s * 15)
         index += 1440;
 
-    Min_Tick* minute;
+    // Trades come in time order: the minute of the previous trade, or a new
+    // minute after the last one, spares the search.
+    Min_Tick* minute = nullptr;
+    bool at_end = false;
     if (stock.last_minute && stock.last_index == index) {
         minute = stock.last_minute;
+    } else if (stock.minutes->empty() || stock.minutes->rbegin()->first < index) {
+        at_end = true;
     } else {
         auto it = stock.minutes->find(index);
         minute = it == stock.minutes->end() ? nullptr : &it->second;
@@ -316,15 +337,15 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
         minute->bP = trade.bP;
         minute->sP = trade.sP;
         minute->tP = trade.tP;
-        if (mt == "8") {
+        if (mt == '8') {
             minute->tQ = 0;
-        } else if (mt == "1" || mt == "2" || mt == "3" || mt == "7") {
+        } else if (mt == '1' || mt == '2' || mt == '3' || mt == '7') {
             // A re-sent trade whose volume changed moves the minute by the
             // difference, so the minute stays the sum of its trades.
             double add = sec.resent ? sec.volume_diff : trade.tQ;
             double sum = static_cast<double>(minute->tQ) + add;
             minute->tQ = clamp32(sum < 0 ? 0 : sum);
-        } else if (mt == "9") {
+        } else if (mt == '9') {
             minute->tQ = clamp32(trade.tQ);
         }
         minute->totQ = clamp32(trade.totQ);
@@ -341,10 +362,13 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
         if (from_nv && sec.over_limit && totq_before < SECOND_TICK_LIMIT && log.is_open())
             log_line(stores::local_hms_ms() + " id= " + id + " (over 50000) => kill secMap\n");
     } else {
-        Min_Tick& created = (*stock.minutes)[index];
+        Min_Tick& created = at_end ? stock.minutes->emplace_hint(stock.minutes->end(), index, Min_Tick())->second
+                                   : (*stock.minutes)[index];
         created.clear();
-        if (mt != "9" && mt != "3")
-            created.secs = std::make_unique<SecMap>();
+        if (mt != '9' && mt != '3') {
+            created.secs.emplace();
+            created.secs->reserve(16);
+        }
         created.seq = trade.seq;
         created.hour = trade.hour;
         created.min = trade.min;
@@ -386,7 +410,7 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
     return moved;
 }
 
-bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::string& mt)
+bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::string& mt_text)
 {
     if (tick == nullptr)
         return false;
@@ -396,7 +420,7 @@ bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::str
                      std::to_string(tick->seq) + " \n");
         return false;
     }
-    std::string time = tick->time.substr(0, 8);
+    const char mt = market_code(mt_text);
     Trade trade;
     trade.seq = tick->seq;
     trade.tP = tick->tP;
@@ -407,40 +431,38 @@ bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::str
     trade.totQ = tick->totQ;
 
     NameValue* record = nullptr;
-    if (mt == "8" || mt == "6")
+    if (mt == '8' || mt == '6')
         record = MyStockBase::instance()->get(id);
-    if (mt == "8") {
+    if (mt == '8') {
         if (record && record->get("yClose").empty() && trade.tP > 0 && trade.tP - trade.UpDn > 0)
             record->set("yClose", FloatToStrF(trade.tP - trade.UpDn, ffFixed, 15, 2));
         trade.tQ = trade.totQ = 0;
     }
-    if (mt == "6" && record == nullptr)
+    if (mt == '6' && record == nullptr)
         return false;
     const Window w = window_for(id, mt, record);
-    if (w.uses_main && mt == "8" && time.compare(0, 5, "99:99") == 0)
-        time = slot_labels[w.e % 96] + ":01";
-
-    if (!w.spread && !(trade.tP > 0)) {
-        if (log.is_open())
-            log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " + time +
-                     ", tP(0)= " + fixed(trade.tP, 2) + "\n");
-        return false;
-    }
-    if (log.is_open() && logs_trades_of(id))
-        log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " + time +
-                 ", tP= " + fixed(trade.tP, 2) + ", tQ= " + fixed(trade.tQ, 0) + "\n");
-
+    const std::string& time = (w.uses_main && mt == '8' && tick->time.compare(0, 5, "99:99") == 0)
+                                  ? slot_labels[w.e % 96] + ":01"
+                                  : tick->time;
     trade.hour = two_digits(time, 0);
     trade.min = two_digits(time, 3);
     trade.sec = two_digits(time, 6);
 
-    auto& slot = series[id];
-    if (!slot)
-        slot = std::make_unique<Series>();
-    const SecResult sec = file_second(*slot, trade, mt);
+    if (!w.spread && !(trade.tP > 0)) {
+        if (log.is_open())
+            log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " +
+                     time.substr(0, 8) + ", tP(0)= " + fixed(trade.tP, 2) + "\n");
+        return false;
+    }
+    if (log.is_open() && logs_trades_of(id))
+        log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " +
+                 time.substr(0, 8) + ", tP= " + fixed(trade.tP, 2) + ", tQ= " + fixed(trade.tQ, 0) + "\n");
+
+    Series& stock = series.get_or_create(id);
+    const SecResult sec = file_second(stock, trade, mt);
     if (!sec.go_on)
         return false;
-    return update_minute(id, *slot, trade.hour * 60 + trade.min, trade, sec, mt, w, 0, false);
+    return update_minute(id, stock, trade.hour * 60 + trade.min, trade, sec, mt, w, 0, false);
 }
 
 bool MinTick::setNV(const std::string& id, Min_Tick* tick, int mode)
@@ -474,9 +496,10 @@ bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
     NameValue* record = MyStockBase::instance()->get(id);
     if (record == nullptr)
         return false;
-    const std::string mt = record->get("MT");
+    const std::string mt_text = record->get("MT");
+    const char mt = market_code(mt_text);
     std::string y_close = record->get("yClose");
-    if (mt == "8") {
+    if (mt == '8') {
         if (y_close.empty() && trade.tP > 0) {
             y_close = FloatToStrF(trade.tP - tick.UpDn, ffFixed, 15, 2);
             record->set("yClose", y_close);
@@ -484,16 +507,16 @@ bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
         trade.tQ = trade.totQ = 0;
     }
     const Window w = window_for(id, mt, record);
-    if (w.uses_main && mt == "8" && tick.hour == 99 && tick.min == 99) {
+    if (w.uses_main && mt == '8' && tick.hour == 99 && tick.min == 99) {
         const std::string& label = slot_labels[w.e % 96];
         tick.hour = two_digits(label, 0);
         tick.min = two_digits(label, 3) + 5;
     }
     const double ref = to_float_trim(y_close);
-    if (tick.hour >= 24 || tick.min >= 60 || (ref == 0 && !w.spread && mt != "7")) {
+    if (tick.hour >= 24 || tick.min >= 60 || (ref == 0 && !w.spread && mt != '7')) {
         if (log.is_open() && logs_trades_of(id))
             log_line(stores::local_hms_ms() + " (ERROR)id= " + id + ", hour= " + std::to_string(tick.hour) +
-                     ", min= " + std::to_string(tick.min) + ", REF= " + y_close + ", MT= " + mt + "\n");
+                     ", min= " + std::to_string(tick.min) + ", REF= " + y_close + ", MT= " + mt_text + "\n");
         return false;
     }
     const int32_t index = tick.hour * 60 + tick.min;
@@ -519,19 +542,17 @@ bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
     trade.min = tick.min;
     trade.UpDn = static_cast<float>(trade.tP - ref);
 
-    auto& slot = series[id];
-    if (!slot)
-        slot = std::make_unique<Series>();
-    const SecResult sec = file_second(*slot, trade, mt);
+    Series& stock = series.get_or_create(id);
+    const SecResult sec = file_second(stock, trade, mt);
     if (!sec.go_on)
         return false;
-    return update_minute(id, *slot, index, trade, sec, mt, w, mode, true);
+    return update_minute(id, stock, index, trade, sec, mt, w, mode, true);
 }
 
 const MinMap* MinTick::get(const std::string& id)
 {
-    auto it = series.find(id);
-    const MinMap* found = it == series.end() ? nullptr : it->second->minutes.get();
+    const Series* s = series.find(id);
+    const MinMap* found = s ? s->minutes.get() : nullptr;
     if (log.is_open())
         log_line(stores::local_hms_ms() + " get, id= " + id + (found ? ", tTick <> 0\n" : ", tTick = 0 \n"));
     return found;
@@ -539,10 +560,10 @@ const MinMap* MinTick::get(const std::string& id)
 
 float MinTick::get_stat(const std::string& id, const std::string& key) const
 {
-    auto it = series.find(id);
-    if (it == series.end() || !it->second->has_stat)
+    const Series* found = series.find(id);
+    if (found == nullptr || !found->has_stat)
         return 0;
-    const Series& s = *it->second;
+    const Series& s = *found;
     if (key == "MxQ")
         return s.MxQ;
     if (key == "MaxVal")
@@ -578,11 +599,10 @@ NameValue* MinTick::to_name_value(const Min_Tick* tick)
 void MinTick::reset(const std::string& id)
 {
     std::string line = stores::local_hms() + " reset, id = " + id;
-    auto it = series.find(id);
-    Series* s = it == series.end() ? nullptr : it->second.get();
+    Series* s = series.find(id);
     if (s && s->sec_entry) {
-        line += s->seconds ? ", AllSecMap found, sTick <> 0" : ", AllSecMap found, sTick = 0";
-        s->seconds.reset();
+        line += s->has_seconds ? ", AllSecMap found, sTick <> 0" : ", AllSecMap found, sTick = 0";
+        s->drop_seconds();
     } else {
         line += ", AllSecMap not found";
     }
@@ -600,16 +620,16 @@ void MinTick::reset(const std::string& id)
 void MinTick::clear_data()
 {
     log_line(stores::local_ymd() + " " + stores::local_hms() + " clear_data ========== st \n");
-    for (auto& [id, s] : series) {
-        if (s->min_entry) {
-            s->drop_minutes();
-            s->min_entry = false;
-            s->initial_stats();
-            s->initial_storage();
+    series.for_each([](const std::string&, Series& s) {
+        if (s.min_entry) {
+            s.drop_minutes();
+            s.min_entry = false;
+            s.initial_stats();
+            s.initial_storage();
         }
-        s->seconds.reset();
-        s->sec_entry = false;
-    }
+        s.drop_seconds();
+        s.sec_entry = false;
+    });
     log_line(stores::local_ymd() + " " + stores::local_hms() + " clear_data ========== ed \n");
 }
 
@@ -617,11 +637,9 @@ void MinTick::set_flag(const std::string& id, int mode, int32_t seq, bool flag)
 {
     if (mode != 1)
         return;
-    auto& slot = series[id];
-    if (!slot)
-        slot = std::make_unique<Series>();
-    slot->has_storage = true;
-    slot->storageFlag = flag;
+    Series& s = series.get_or_create(id);
+    s.has_storage = true;
+    s.storageFlag = flag;
     if (!flag && seq > 0)
-        slot->storageSeq = seq;
+        s.storageSeq = seq;
 }

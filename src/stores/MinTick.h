@@ -11,12 +11,14 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/NameValue.h"
 #include "stores/Dealed_Tick.h"
+#include "stores/IdMap.h"
 #include "stores/StoreLog.h"
 
 // One trade (24 bytes).
@@ -42,9 +44,11 @@ public:
     // Files the tick under its serial unless that serial is filed already.
     void insert(Sec_Tick* tick);
     void clear() { ticks.clear(); }
+    void reserve(std::size_t n) { ticks.reserve(n); }
 
 private:
     std::vector<Sec_Tick*> ticks;  // sorted by seq
+    int32_t last_seq = 0;          // seq of ticks.back()
 };
 
 // One minute of a stock, or one trade or bar handed to MinTick::setNV.
@@ -64,7 +68,7 @@ struct Min_Tick {
     float tP = 0;
     bool flag = false;
     // The minute's own second ticks (none for market types "9" and "3").
-    std::unique_ptr<SecMap> secs;
+    std::optional<SecMap> secs;
 
     Min_Tick() = default;
     // A copy carries the figures only: the second ticks stay with the
@@ -118,14 +122,16 @@ private:
     struct Trade;
     struct SecResult;
 
-    Window window_for(const std::string& id, const std::string& mt, const NameValue* record) const;
-    SecResult file_second(Series& series, const Trade& trade, const std::string& mt);
+    // Market types travel as one character inside the store ('\0' for an
+    // empty or longer text, which no rule names).
+    Window window_for(const std::string& id, char mt, const NameValue* record) const;
+    SecResult file_second(Series& series, const Trade& trade, char mt);
     bool update_minute(const std::string& id, Series& series, int32_t index, const Trade& trade,
-                       const SecResult& sec, const std::string& mt, const Window& w, int mode, bool from_nv);
+                       const SecResult& sec, char mt, const Window& w, int mode, bool from_nv);
     void log_line(const std::string& text) const;
     static bool logs_trades_of(const std::string& id);
 
-    std::unordered_map<std::string, std::unique_ptr<Series>> series;
+    stores::IdMap<Series> series;
     int startSlot = 36;
     int endSlot = 54;
     std::string ext_future;

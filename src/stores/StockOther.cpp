@@ -54,16 +54,12 @@ StockOther::~StockOther() = default;
 
 Dealed_Tick* StockOther::get_tick(const std::string& key)
 {
-    auto it = records.find(key);
-    return it == records.end() ? nullptr : it->second.get();
+    return records.find(key);
 }
 
 Dealed_Tick& StockOther::record_for(const std::string& key)
 {
-    auto& slot = records[key];
-    if (!slot)
-        slot = std::make_unique<Dealed_Tick>();
-    return *slot;
+    return records.get_or_create(key);
 }
 
 void StockOther::set(const std::string& id, const Dealed_Tick* t)
@@ -71,7 +67,7 @@ void StockOther::set(const std::string& id, const Dealed_Tick* t)
     if (t == nullptr || t->tP == 0)
         return;
     const bool special = is_special_seq(t->seq);
-    Dealed_Tick& rec = record_for(special ? id + std::to_string(t->seq) : id);
+    Dealed_Tick& rec = special ? record_for(id + std::to_string(t->seq)) : record_for(id);
 
     if (!special) {
         if (t->seq < rec.seq)
@@ -127,7 +123,7 @@ void StockOther::setNV(const std::string& id, const Min_Tick* m)
     if (id.empty() || m == nullptr)
         return;
     const bool special = is_special_seq(m->seq);
-    Dealed_Tick& rec = record_for(special ? id + std::to_string(m->seq) : id);
+    Dealed_Tick& rec = special ? record_for(id + std::to_string(m->seq)) : record_for(id);
     const double ref = static_cast<double>(m->tP) - static_cast<double>(m->UpDn);
 
     if (special || m->seq <= rec.seq) {
@@ -218,23 +214,22 @@ void StockOther::clear_data(const std::string& type)
     if (!all && type != "TO" && type != "FO")
         return;
     // The log lists the cleared records in key order.
-    std::vector<const std::string*> keys;
-    keys.reserve(records.size());
-    for (const auto& entry : records)
-        keys.push_back(&entry.first);
-    std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    std::vector<std::pair<std::string, Dealed_Tick*>> keyed;
+    keyed.reserve(records.size());
+    records.for_each([&](const std::string& key, Dealed_Tick& rec) { keyed.emplace_back(key, &rec); });
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     StockBase* base = MyStockBase::instance();
-    for (const std::string* key : keys) {
+    for (const auto& [key, rec] : keyed) {
         if (!all) {
-            const std::string mt = base->get_value(*key, "MT");
+            const std::string mt = base->get_value(key, "MT");
             const bool selected = type == "TO" ? (mt == "1" || mt == "2") : mt == "3";
             if (!selected)
                 continue;
         }
         log.write(FormatDateTime("yyyy/mm/dd", Now()) + " " + stores::local_hms() + " clear_data, type= " + type +
-                  ", id= " + *key + "\n");
-        zero(*records[*key]);
+                  ", id= " + key + "\n");
+        zero(*rec);
     }
     if (all) {
         records.clear();

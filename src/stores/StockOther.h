@@ -5,11 +5,10 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 
-#include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "stores/Dealed_Tick.h"
+#include "stores/IdMap.h"
 #include "stores/StoreLog.h"
 
 struct Min_Tick;
@@ -42,7 +41,7 @@ private:
     Dealed_Tick& record_for(const std::string& key);
     void flag_match(const std::string& id, const Dealed_Tick* tick, bool test);
 
-    std::unordered_map<std::string, std::unique_ptr<Dealed_Tick>> records;
+    stores::IdMap<Dealed_Tick> records;
     StoreLog log;
     // Set by a trial-matching trade after 13:25:00 (the closing call): from
     // then on every regular trade is logged, until the day's data is cleared.

@@ -3,6 +3,51 @@
 #include "platform/SysUtils.h"
 #include "stores/StockBase.h"
 
+#include <algorithm>
+
+PriceVolumeMap::const_iterator PriceVolumeMap::find(float price) const
+{
+    auto it = std::lower_bound(rows.begin(), rows.end(), price,
+                               [](const value_type& row, float p) { return row.first < p; });
+    return it != rows.end() && it->first == price ? it : rows.end();
+}
+
+int64_t PriceVolumeMap::at(float price) const
+{
+    auto it = find(price);
+    return it == rows.end() ? 0 : it->second;
+}
+
+bool PriceVolumeMap::add(float price, int64_t qty)
+{
+    // Prices move by a few steps between trades: look beside the previous
+    // trade's row before searching.
+    const std::size_t lo = last >= 2 ? last - 2 : 0;
+    const std::size_t hi = std::min(last + 3, rows.size());
+    for (std::size_t i = lo; i < hi; ++i) {
+        if (rows[i].first == price) {
+            rows[i].second += qty;
+            last = i;
+            return false;
+        }
+    }
+    auto it = std::lower_bound(rows.begin(), rows.end(), price,
+                               [](const value_type& row, float p) { return row.first < p; });
+    last = static_cast<std::size_t>(it - rows.begin());
+    if (it != rows.end() && it->first == price) {
+        it->second += qty;
+        return false;
+    }
+    rows.insert(it, value_type(price, qty));
+    return true;
+}
+
+void PriceVolumeMap::clear()
+{
+    rows.clear();
+    last = 0;
+}
+
 StockQP::StockQP()
 {
     if (stores::setting_is_yes("DEBUG_QP"))
@@ -13,8 +58,7 @@ StockQP::~StockQP() = default;
 
 QP_Base* StockQP::get(const std::string& id)
 {
-    auto it = records.find(id);
-    return it == records.end() ? nullptr : it->second.get();
+    return records.find(id);
 }
 
 void StockQP::set(const std::string& id, float price, int32_t qty, int32_t seq)
@@ -25,34 +69,26 @@ void StockQP::set(const std::string& id, float price, int32_t qty, int32_t seq)
         log.write(stores::local_hms() + " set, id= " + id + ", seq= " + std::to_string(seq) +
                   ", pp= " + FloatToStrF(price, ffFixed, 10, 2) + ", qq= " + std::to_string(qty) + "\n");
 
-    auto it = records.find(id);
-    if (it != records.end() && it->second) {
-        QP_Base& rec = *it->second;
-        if (seq <= rec.seq)
+    if (QP_Base* found = records.find(id)) {
+        if (seq <= found->seq)
             return;
-        rec.seq = seq;
-        auto [pos, inserted] = rec.qtyByPrice.try_emplace(price, qty);
-        if (inserted)
-            ++rec.priceCnt;
-        else
-            pos->second += qty;
+        found->seq = seq;
+        if (found->qtyByPrice.add(price, qty))
+            ++found->priceCnt;
         return;
     }
-    auto rec = std::make_unique<QP_Base>();
-    rec->seq = seq;
-    rec->qtyByPrice.emplace(price, qty);
-    rec->priceCnt = 1;
-    records[id] = std::move(rec);
+    QP_Base& rec = records.get_or_create(id);
+    rec.seq = seq;
+    rec.qtyByPrice.add(price, qty);
+    rec.priceCnt = 1;
 }
 
 void StockQP::reset(const std::string& id)
 {
-    auto it = records.find(id);
-    if (it == records.end())
+    if (records.find(id) == nullptr)
         return;
-    if (it->second)
-        log.write(stores::local_hms() + " reset, id= " + id + "\n");
-    records.erase(it);
+    log.write(stores::local_hms() + " reset, id= " + id + "\n");
+    records.erase(id);
 }
 
 void StockQP::clear_data(const std::string& type)
@@ -65,15 +101,13 @@ void StockQP::clear_data(const std::string& type)
     if (type != "TO" && type != "FO")
         return;
     StockBase* base = MyStockBase::instance();
-    for (auto& [id, rec] : records) {
-        if (!rec)
-            continue;
+    records.for_each([&](const std::string& id, QP_Base& rec) {
         const std::string mt = base->get_value(id, "MT");
         const bool selected = type == "TO" ? (mt == "1" || mt == "2") : mt == "3";
         if (!selected)
-            continue;
-        rec->seq = 0;
-        rec->priceCnt = 0;
-        rec->qtyByPrice.clear();
-    }
+            return;
+        rec.seq = 0;
+        rec.priceCnt = 0;
+        rec.qtyByPrice.clear();
+    });
 }

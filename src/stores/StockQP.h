@@ -6,18 +6,42 @@
 #include <ace/Singleton.h>
 
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <utility>
+#include <vector>
 #include <string>
-#include <unordered_map>
 
 #include "stores/Dealed_Tick.h"
+#include "stores/IdMap.h"
 #include "stores/StoreLog.h"
 
+// Volume per price in ascending price order: a sorted array, since a trade
+// lands on a price that is there already far more often than on a new one.
+// Day volumes are summed in 64 bits.
+class PriceVolumeMap {
+public:
+    using value_type = std::pair<float, int64_t>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    const_iterator begin() const { return rows.begin(); }
+    const_iterator end() const { return rows.end(); }
+    std::size_t size() const { return rows.size(); }
+    bool empty() const { return rows.empty(); }
+    const_iterator find(float price) const;
+    // The volume at the price; 0 when the price is absent.
+    int64_t at(float price) const;
+    // Adds the volume at the price; true when the price is new.
+    bool add(float price, int64_t qty);
+    void clear();
+
+private:
+    std::vector<value_type> rows;
+    std::size_t last = 0;  // row of the previous trade
+};
+
 struct QP_Base {
-    int32_t seq = 0;                        // highest sequence number taken in
-    std::map<float, int64_t> qtyByPrice;   // volume per price, ascending price
-    int32_t priceCnt = 0;                  // == qtyByPrice.size()
+    int32_t seq = 0;              // highest sequence number taken in
+    PriceVolumeMap qtyByPrice;    // volume per price, ascending price
+    int32_t priceCnt = 0;         // == qtyByPrice.size()
 };
 
 class StockQP {
@@ -42,7 +66,7 @@ public:
     const std::string& log_path() const { return log.path(); }
 
 private:
-    std::unordered_map<std::string, std::unique_ptr<QP_Base>> records;
+    stores::IdMap<QP_Base> records;
     StoreLog log;
 };
 

@@ -219,7 +219,7 @@ TEST_F(MinTickTest, MinutesAggregateTradesInAnyOrder)
     EXPECT_EQ(m901->sec, 59);
     EXPECT_EQ(m901->hour, 9);
     EXPECT_EQ(m901->min, 1);
-    ASSERT_NE(m901->secs, nullptr);
+    ASSERT_TRUE(m901->secs);
     EXPECT_EQ(m901->secs->size(), 3u);
 
     const Min_Tick* m900 = minute(store, "2330", 540);
@@ -276,7 +276,7 @@ TEST_F(MinTickTest, FuturesAndTypeNineKeepNoSecondTicks)
     store.set("TXFE5", &f, "3");
     store.set("TXFE5", &f, "3");
     const Min_Tick* m = minute(store, "TXFE5", 540);
-    EXPECT_EQ(m->secs, nullptr);
+    EXPECT_FALSE(m->secs);
     EXPECT_EQ(m->tQ, 4) << "without second ticks a repeat counts again";
 
     basic("2399", "9");
@@ -284,7 +284,7 @@ TEST_F(MinTickTest, FuturesAndTypeNineKeepNoSecondTicks)
     store.setNV("2399", a, 0);
     store.setNV("2399", b, 0);
     m = minute(store, "2399", 570);
-    EXPECT_EQ(m->secs, nullptr);
+    EXPECT_FALSE(m->secs);
     EXPECT_EQ(m->tQ, 3) << "type 9 keeps the last trade's volume";
 }
 
@@ -335,9 +335,9 @@ TEST_F(MinTickTest, MinuteAsNameValue)
     EXPECT_EQ(MinTick::to_name_value(nullptr), nullptr);
 
     // Copies carry the figures, never the store's second ticks.
-    m.secs = std::make_unique<SecMap>();
+    m.secs.emplace();
     Min_Tick copy = m;
-    EXPECT_EQ(copy.secs, nullptr);
+    EXPECT_FALSE(copy.secs);
     EXPECT_EQ(copy.tP, 12.3f);
     copy.clear();
     EXPECT_EQ(copy.tP, 0);
