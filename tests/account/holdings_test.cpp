@@ -87,6 +87,11 @@ TEST_F(HoldingsTest, SummaryAddsHoldingsOnceByWholeKey) {
     EXPECT_EQ(s->get("deal_fee"), "73");
     EXPECT_EQ(s->get("cost"), "102073");
     EXPECT_EQ(s->get("det_str"), "K12,K1,");
+    // "1," ends the entry "K1," but is no entry of its own.
+    auto c = holding("1", "現", {{"tQr", "1000"}, {"trade_amt", "51000"}, {"deal_fee", "36"}, {"cost", "51036"}});
+    sums()->set_NV_from_detail(c.get());
+    EXPECT_EQ(s->get("tQr"), "3000");
+    EXPECT_EQ(s->get("det_str"), "K12,K1,1,");
 }
 
 TEST_F(HoldingsTest, ClosedQuantityComesOffTheSummary) {
