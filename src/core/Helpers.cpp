@@ -1,5 +1,6 @@
 #include "core/Helpers.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -229,8 +231,25 @@ double to_float_trim(const std::string& text)
     return to_float(trim_blanks(text));
 }
 
-std::string read_file_text(const std::string& path)
+namespace {
+
+// Relative names (".\\ini\\x.ini", "log/x.log") live under the base folder;
+// an existing file in another letter case is used.
+std::string program_path(const std::string& path)
 {
+    std::string p = platform::native_path(path);
+    if (!p.empty() && p[0] == '/')
+        return platform::resolve_existing(p);
+    return platform::path_under_base(p);
+}
+
+} // namespace
+
+std::string read_file_text(const std::string& path_in)
+{
+    if (path_in.empty())
+        return {};
+    std::string path = program_path(path_in);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
@@ -285,10 +304,11 @@ bool write_all(int fd, const std::string& text)
 
 } // namespace
 
-void write_file_text(const std::string& path, const std::string& text, int mode)
+void write_file_text(const std::string& path_in, const std::string& text, int mode)
 {
-    if (path.empty())
+    if (path_in.empty())
         return;
+    const std::string path = program_path(path_in);
     if (mode == 1) {
         // One write per call with O_APPEND, so concurrent writers of one log
         // interleave whole lines.
@@ -300,7 +320,8 @@ void write_file_text(const std::string& path, const std::string& text, int mode)
         return;
     }
     // Replace through a temporary file, so a crash never leaves half a file.
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    static std::atomic<unsigned> serial{0};
+    std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;

@@ -39,6 +39,10 @@ double to_float_trim(const std::string& text);
 double to_float(const char* text);
 double to_float(const std::string& text);
 
+// Paths: a relative path (also written Windows-style, ".\\ini\\x.ini") is
+// taken under the program's base folder; an existing file whose name differs
+// only in letter case is used.
+//
 // Whole text of a file, every line (the last one too) followed by CR LF;
 // reading stops at a NUL byte. Empty when missing or unreadable.
 std::string read_file_text(const std::string& path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Helpers.h"
 #include "core/StringUtil.h"
 #include "platform/SysUtils.h"
@@ -111,6 +113,14 @@ TEST(FileText, WriteModes)
     EXPECT_EQ(read_file_text(path), "new\r\n");
     write_file_text(testsupport::test_home() + "/no/such/folder/x.txt", "lost", 1);  // silently dropped
     EXPECT_EQ(read_file_text(testsupport::test_home() + "/no/such/folder/x.txt"), "");
+}
+
+TEST(FileText, RelativeWindowsStylePathsLiveUnderTheBaseFolder)
+{
+    std::filesystem::create_directories(testsupport::test_home() + "/ini");
+    write_file_text(".\\ini\\Rel.ini", "A=1\r\n", 0);
+    EXPECT_EQ(read_file_text(testsupport::test_home() + "/ini/Rel.ini"), "A=1\r\n");
+    EXPECT_EQ(read_file_text("ini/rel.INI"), "A=1\r\n");  // letter case of an existing file
 }
 
 TEST(FuturesMonthCodes, DecodeEncodeAndCallPut)

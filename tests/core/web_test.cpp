@@ -226,13 +226,7 @@ TEST_F(WebClient, TimeoutRefusedAndBadCertificate)
         << web_log();
 
     // A port nobody listens on.
-    {
-        WebPeer gone;
-        gone.start();
-        std::string host = gone.host();
-        gone.stop();
-        MyGVar::instance()->set("REQUEST_IP", host);
-    }
+    MyGVar::instance()->set("REQUEST_IP", "127.0.0.1:1");
     EXPECT_EQ(web.send_post("/r/x.aspx", "a=1", ""), "");
     EXPECT_EQ(web.send_get("/x.aspx?a=1", ""), "(error)HttpSendRequest failed !! ErrorCode(12029)");
     EXPECT_NE(web_log().find("原因：無法連線到伺服器。請檢查網路或防火牆。"), std::string::npos);
