@@ -12,10 +12,10 @@
 #include <sys/time.h>
 #include <vector>
 
-char DateSeparator = '/';
-char TimeSeparator = ':';
-std::string ShortDateFormat = "yyyy/mm/dd";
-std::string LongTimeFormat = "hh:nn:ss";
+std::atomic<char> DateSeparator{'/'};
+std::atomic<char> TimeSeparator{':'};
+SharedFormatText ShortDateFormat("yyyy/mm/dd");
+SharedFormatText LongTimeFormat("hh:nn:ss");
 
 namespace {
 
@@ -193,7 +193,7 @@ void format_into(std::string& out, const std::string& fmt, double dt, int depth)
             else if (n == 4)
                 out += kLongDays[wday];
             else if (depth < 2)
-                format_into(out, ShortDateFormat, dt, depth + 1);
+                format_into(out, ShortDateFormat.get(), dt, depth + 1);
             i += n;
             last_token = 'D';
             continue;
@@ -235,7 +235,7 @@ void format_into(std::string& out, const std::string& fmt, double dt, int depth)
         case 'T': {
             size_t n = count_run('T');
             if (depth < 2)
-                format_into(out, n == 1 ? std::string("hh:nn") : LongTimeFormat, dt, depth + 1);
+                format_into(out, n == 1 ? std::string("hh:nn") : LongTimeFormat.get(), dt, depth + 1);
             i += n;
             last_token = 'T';
             continue;
@@ -243,10 +243,10 @@ void format_into(std::string& out, const std::string& fmt, double dt, int depth)
         case 'C': {
             ++i;
             if (depth < 2) {
-                format_into(out, ShortDateFormat, dt, depth + 1);
+                format_into(out, ShortDateFormat.get(), dt, depth + 1);
                 if (st.ms != 0) {
                     out += ' ';
-                    format_into(out, LongTimeFormat, dt, depth + 1);
+                    format_into(out, LongTimeFormat.get(), dt, depth + 1);
                 }
             }
             last_token = 'C';
@@ -732,7 +732,7 @@ struct DateOrder {
 DateOrder date_order()
 {
     std::string letters;
-    for (char c : ShortDateFormat) {
+    for (char c : ShortDateFormat.get()) {
         char u = ascii_upper(c);
         if ((u == 'Y' || u == 'M' || u == 'D') && letters.find(u) == std::string::npos)
             letters += u;
@@ -1054,8 +1054,8 @@ std::string FormatDateTime(const std::string& fmt, TDateTime dt)
     return out;
 }
 
-std::string DateToStr(TDateTime dt) { return FormatDateTime(ShortDateFormat, dt); }
-std::string TimeToStr(TDateTime dt) { return FormatDateTime(LongTimeFormat, dt); }
+std::string DateToStr(TDateTime dt) { return FormatDateTime(ShortDateFormat.get(), dt); }
+std::string TimeToStr(TDateTime dt) { return FormatDateTime(LongTimeFormat.get(), dt); }
 std::string DateTimeToStr(TDateTime dt) { return FormatDateTime("c", dt); }
 
 bool TryStrToDateTime(const std::string& s, TDateTime& out) { return parse_date_time(s, Want::DateTime, out); }

@@ -2,7 +2,9 @@
 // VCL-style value types and text/number/date functions over std::string
 // (UTF-8). Names and behaviour follow the VCL, including its rounding and
 // its EConvertError on bad input.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -53,13 +55,36 @@ public:
     void DecodeTime(Word* hour, Word* min, Word* sec, Word* msec) const;
 };
 
+// A process-wide format text that one thread may set while others format
+// (the program sets the date format again at several points).
+class SharedFormatText {
+public:
+    explicit SharedFormatText(const char* initial) : value_(initial) {}
+    SharedFormatText& operator=(const std::string& v)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        value_ = v;
+        return *this;
+    }
+    std::string get() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return value_;
+    }
+    operator std::string() const { return get(); }
+    friend bool operator==(const SharedFormatText& a, const std::string& b) { return a.get() == b; }
+
+private:
+    mutable std::mutex m_;
+    std::string value_;
+};
+
 // Process-wide formatting settings (the VCL's globals). "/" in a date format
-// prints DateSeparator, ":" prints TimeSeparator. Not thread-safe to change
-// while other threads format; the program sets them at start-up.
-extern char DateSeparator;
-extern char TimeSeparator;
-extern std::string ShortDateFormat;  // default "yyyy/mm/dd"
-extern std::string LongTimeFormat;   // default "hh:nn:ss"
+// prints DateSeparator, ":" prints TimeSeparator. Safe to set from any thread.
+extern std::atomic<char> DateSeparator;
+extern std::atomic<char> TimeSeparator;
+extern SharedFormatText ShortDateFormat;  // default "yyyy/mm/dd"
+extern SharedFormatText LongTimeFormat;   // default "hh:nn:ss"
 
 constexpr double MSecsPerDay = 86400000.0;
 constexpr double SecsPerDay = 86400.0;
