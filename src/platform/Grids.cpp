@@ -397,6 +397,7 @@ int qt_align(TAlignment h, TVAlignment v) {
 void GridView::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   const QRect area = e->rect();
+  const QRegion region = e->region();
   TColor bg = grid_->Color();
   if (bg == clNone) bg = grid_->Parent() ? grid_->Parent()->Color() : clWindow;
   p.fillRect(area, platform::to_qcolor(bg));
@@ -450,12 +451,12 @@ void GridView::paintEvent(QPaintEvent* e) {
           continue;
         }
       }
-      if (!rc.intersects(area)) continue;
+      if (!region.intersects(rc)) continue;
       paintCell(p, c, r, rc);
     }
   }
   for (const auto& [base, rc] : merged)
-    if (rc.intersects(area)) paintCell(p, base.first, base.second, rc);
+    if (region.intersects(rc)) paintCell(p, base.first, base.second, rc);
   grid_->canvas_->SetTarget(static_cast<QPainter*>(nullptr));
 }
 
