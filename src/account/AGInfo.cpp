@@ -48,10 +48,12 @@ void AGInfo::set(int64_t quantity, NameValue* buy, NameValue* sell) {
     log.write("set, key= " + key + "\n");
 
     NameValue* rec = nullptr;
+    bool found;
     {
         std::lock_guard<std::mutex> g(map_lock);
         auto it = records.find(key);
-        if (it == records.end()) {
+        found = it != records.end();
+        if (!found) {
             auto fresh = std::make_unique<NameValue>();
             rec = fresh.get();
             records[key] = std::move(fresh);
@@ -59,7 +61,7 @@ void AGInfo::set(int64_t quantity, NameValue* buy, NameValue* sell) {
             rec = it->second.get();
         }
     }
-    log.write(rec->get("acc_mix").empty() ? "set, key not found, key= " + key + "\n" : "set, key exist\n");
+    log.write(found ? std::string("set, key exist\n") : "set, key not found, key= " + key + "\n");
     rec->set("reset", "");
 
     double tax = tax_rate, fee = fee_rate;

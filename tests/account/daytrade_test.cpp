@@ -4,6 +4,8 @@
 #include "account/AGInfo.h"
 #include "account/RateInfo.h"
 #include "account/SumTrade.h"
+#include "core/Helpers.h"
+#include "platform/Files.h"
 
 using namespace acctest;
 
@@ -154,4 +156,22 @@ TEST_F(DayTradeTest, MarginSaleFiguresSkipExchangeTradedFunds) {
     EXPECT_EQ(s->get(acc + "2330PbMbr"), 201000);
     EXPECT_EQ(s->get(acc + "PbMbr"), 302000);
     EXPECT_EQ(s->get(acc + "PbMbr_N"), 201000);
+}
+
+TEST_F(DayTradeTest, QuietSumLogKeepsTradeAndFigureLinesOnly) {
+    set_setting("DEBUG_SUM", "Y");
+    set_setting("DEBUG_SUM_AG", "Y");
+    SumTrade sums;  // reads its switches when created
+    auto t = record({{"acc_mix", kAccMix}, {"stock_id", "2330"}, {"trade_type", "資"}, {"buy_sell", "賣"},
+                     {"deal_quantity", "1"}, {"trade_price", "10"}});
+    sums.add_trade(t.get());
+    t->set("deal_quantity", "0");
+    sums.add_trade(t.get());
+    set_setting("DEBUG_SUM", "");
+    set_setting("DEBUG_SUM_AG", "");
+    std::string log = read_file_text(platform::path_under_base("log/20240506_SumTrade.log"));
+    EXPECT_NE(log.find(", Q= 1, Amt= 10000, "), std::string::npos);
+    EXPECT_NE(log.find("PbMbr = 10000, "), std::string::npos);
+    EXPECT_EQ(log.find("totAmt"), std::string::npos);
+    EXPECT_NE(log.find(", dealQ = 0  "), std::string::npos);
 }
