@@ -5,7 +5,9 @@
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolTip>
@@ -187,7 +189,8 @@ TComponent::~TComponent() {
   std::vector<TComponent*> notify = free_notifies_;
   free_notifies_.clear();
   for (TComponent* c : notify) {
-    c->RemoveFreeNotification(this);
+    auto& theirs = c->free_notifies_;
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
     c->Notification(this, opRemove);
   }
   if (owner_) {
@@ -251,8 +254,11 @@ void TComponent::FreeNotification(TComponent* component) {
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  auto& v = free_notifies_;
-  v.erase(std::remove(v.begin(), v.end(), component), v.end());
+  if (!component) return;
+  auto& mine = free_notifies_;
+  mine.erase(std::remove(mine.begin(), mine.end(), component), mine.end());
+  auto& theirs = component->free_notifies_;
+  theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}
@@ -271,6 +277,10 @@ struct TControl::Impl {
   bool suppress_click = false;
   bool entered = false;
   int tab_order = -1;
+  std::unique_ptr<QImage> surface;
+  std::unique_ptr<TCanvas> canvas;
+  bool full_paint = true;
+  bool painting = false;
 };
 
 TControl::TControl(TComponent* AOwner) : TControl(AOwner, new QWidget) {}
@@ -295,7 +305,6 @@ TControl::~TControl() {
   if (g_drag.source == this) g_drag = DragState{};
   if (g_drag.target == this) g_drag.target = nullptr;
   font_.OnChange = nullptr;
-  if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
   if (parent_) parent_->removeControl(this);
   parent_ = nullptr;
   if (d_->hover) {
@@ -349,7 +358,8 @@ void TControl::applyParentFontAndColor() {
     font_.OnChange = nullptr;
     font_.Assign(parent_->font_);
     font_.OnChange = saved;
-    if (QWidget* w = widget()) w->setFont(font_.ToQFont());
+    FontChanged();  // applies it (and passes it on to our own children)
+    parent_font_ = true;
   }
   if (parent_color_) color_ = parent_->color_;
 }
@@ -463,19 +473,8 @@ void TControl::FontChanged() {
   w->setPalette(p);
   // Children that follow their parent's font follow this one.
   if (auto* self = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < self->ControlCount(); ++i) {
-      TControl* child = self->Controls(i);
-      if (child->parent_font_) {
-        child->applyParentFontAndColor();
-        if (auto* wc = dynamic_cast<TWinControl*>(child)) {
-          // Let the child's own children follow too.
-          auto saved = wc->font_.OnChange;
-          wc->FontChanged();
-          wc->parent_font_ = true;
-          (void)saved;
-        }
-      }
-    }
+    for (TControl* child : self->controls_)
+      if (child->parent_font_) child->applyParentFontAndColor();
 }
 
 void TControl::SetText(const std::string& s) { text_ = s; }
@@ -496,7 +495,8 @@ void TControl::setCursor(TCursor c) {
 }
 
 void TControl::setPopupMenu(TPopupMenu* menu) {
-  if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
+  // The old link stays: a notice from a menu no longer used is ignored, and
+  // the link may also serve another reference between the two.
   popup_menu_ = menu;
   if (menu) menu->FreeNotification(this);
 }
@@ -515,7 +515,27 @@ void TControl::SendToBack() {
 }
 
 void TControl::Invalidate() {
+  d_->full_paint = true;
+  if (QWidget* s = paintSurface()) s->update();
   if (QWidget* w = widget()) w->update();
+}
+
+TCanvas* TControl::surfaceCanvas() {
+  if (!d_->canvas) {
+    QWidget* s = paintSurface();
+    QSize size = s ? s->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+    d_->surface = std::make_unique<QImage>(size, QImage::Format_RGB32);
+    d_->surface->fill(platform::to_qcolor(color_));
+    d_->canvas = std::make_unique<TCanvas>(d_->surface.get());
+    d_->canvas->Font()->Assign(font_);
+    d_->canvas->Brush()->Color = color_;
+    d_->canvas->OnChange = [this] {
+      if (d_->painting) return;
+      if (QWidget* sw = paintSurface()) sw->update();
+    };
+    d_->full_paint = true;
+  }
+  return d_->canvas.get();
 }
 
 void TControl::Repaint() {
@@ -759,6 +779,32 @@ bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
         return true;
       }
       return false;
+    }
+    case QEvent::Paint: {
+      if (!d_->canvas || o != paintSurface()) return false;
+      auto* s = static_cast<QWidget*>(o);
+      if (d_->surface->size() != s->size() && !s->size().isEmpty()) {
+        // A resized surface is painted afresh.
+        QImage grown(s->size(), QImage::Format_RGB32);
+        grown.fill(platform::to_qcolor(color_));
+        *d_->surface = grown;
+        d_->canvas->SetTarget(d_->surface.get());
+        d_->full_paint = true;
+      }
+      // SetTarget ends the canvas's own painter on the image, which must not
+      // be open while the image is filled or shown.
+      d_->canvas->SetTarget(d_->surface.get());
+      if (d_->full_paint) {
+        d_->full_paint = false;
+        d_->painting = true;
+        d_->surface->fill(platform::to_qcolor(color_));
+        platform::guarded(this, [&] { PaintSurface(); });
+        d_->canvas->SetTarget(d_->surface.get());
+        d_->painting = false;
+      }
+      QPainter p(s);
+      p.drawImage(0, 0, *d_->surface);
+      return true;
     }
     case QEvent::Resize:
       if (o == w && w->size() != d_->last_size) {
@@ -1027,6 +1073,9 @@ bool TWinControl::HandleEvent(QObject* o, QEvent* e) {
         for (TWinControl* f : previewers)
           if (!f->doKeyDown(key, shift)) return true;
         if (!doKeyDown(key, shift)) return true;
+        if ((key == VK_RETURN || key == VK_ESCAPE) && shift.Empty())
+          for (TWinControl* f = form; f; f = f->Parent() ? f->Parent()->GetParentForm() : nullptr)
+            if (f->DialogKey(key)) return true;
       }
       wchar_t ch = typed_char(ke);
       if (ch == 0 || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
@@ -1046,8 +1095,9 @@ bool TWinControl::HandleEvent(QObject* o, QEvent* e) {
       return false;
     }
     case QEvent::FocusIn: {
-      auto reason = static_cast<QFocusEvent*>(e)->reason();
-      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+      // A window coming back keeps its control entered (entered is still
+      // set); its first activation enters the control that has the focus.
+      if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
       if (!d_->entered) {
         d_->entered = true;
         DoEnter();

@@ -269,7 +269,9 @@ class TComponent : public TObject {
   // True while the destructor runs (the VCL's csDestroying).
   bool Destroying() const { return destroying_; }
 
-  // The component is told through Notification(c, opRemove) when c is deleted.
+  // Both components are told through Notification(other, opRemove) when the
+  // other is deleted (a link both ways, as in the VCL). Removing the link
+  // removes it both ways.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
 
@@ -437,6 +439,14 @@ class TControl : public TComponent {
   void initVisible(bool v) { visible_ = v; }
   void applyParentFontAndColor();
 
+  // A GDI-style drawing surface over the widget paintSurface() gives: a
+  // backing image that Canvas() draws on at any time. A paint after
+  // Invalidate (or a resize) clears it to Color and calls PaintSurface (the
+  // OnPaint of forms and paint boxes); otherwise the image is shown as drawn.
+  TCanvas* surfaceCanvas();
+  virtual QWidget* paintSurface() const { return widget(); }
+  virtual void PaintSurface() {}
+
   // The mouse/drag/hover state machine; protected so that controls drawing
   // their own contents can reuse it.
   void doMouseDown(TMouseButton b, TShiftState s, int x, int y);
@@ -499,6 +509,8 @@ class TWinControl : public TControl {
 
   // A form previews its controls' keys (KeyPreview).
   virtual bool WantsKeyPreview() const { return false; }
+  // A form's Enter and Escape (Default and Cancel buttons); true when taken.
+  virtual bool DialogKey(WORD) { return false; }
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;

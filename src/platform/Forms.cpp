@@ -97,7 +97,6 @@ TCustomForm::~TCustomForm() {
   auto& v = forms_list();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   if (Application->MainForm() == this) Application->setMainForm(nullptr);
-  if (menu_) menu_->RemoveFreeNotification(this);
   // Controls and components go now, while the form is still a form.
   DestroyComponents();
 }
@@ -134,6 +133,7 @@ void TCustomForm::Release() {
 QWidget* TCustomForm::ClientWidget() const { return client_; }
 
 void TCustomForm::layoutClient() {
+  if (Destroying()) return;
   QWidget* w = widget();
   if (!w || !client_) return;
   int top = 0;
@@ -337,11 +337,32 @@ void TCustomForm::setActiveControl(TWinControl* c) {
   if (c) c->SetFocus();
 }
 
+namespace {
+// Lays the form out again when its menu bar changes height (items come and go).
+class BarWatch : public QObject {
+ public:
+  explicit BarWatch(std::function<void()> fn) : fn_(std::move(fn)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ActionAdded:
+      case QEvent::ActionRemoved:
+      case QEvent::ActionChanged:
+      case QEvent::LayoutRequest: fn_(); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+}  // namespace
+
 void TCustomForm::setMenu(TMainMenu* menu) {
   if (menu_ == menu) return;
   if (menu_) {
-    menu_->RemoveFreeNotification(this);
     if (QMenuBar* bar = menu_->menuBar()) {
+      if (bar_watch_) bar->removeEventFilter(bar_watch_.get());
       bar->hide();
       bar->setParent(nullptr);
     }
@@ -352,6 +373,8 @@ void TCustomForm::setMenu(TMainMenu* menu) {
     if (QMenuBar* bar = menu_->menuBar()) {
       bar->setParent(widget());
       bar->show();
+      if (!bar_watch_) bar_watch_ = std::make_unique<BarWatch>([this] { layoutClient(); });
+      bar->installEventFilter(bar_watch_.get());
     }
   }
   layoutClient();
@@ -471,6 +494,10 @@ bool TCustomForm::DialogKey(WORD key) {
   return false;
 }
 
+void TCustomForm::PaintSurface() {
+  if (OnPaint) OnPaint(this);
+}
+
 bool TCustomForm::HandleEvent(QObject* o, QEvent* e) {
   QWidget* w = widget();
   if (o == w) {
@@ -492,9 +519,8 @@ bool TCustomForm::HandleEvent(QObject* o, QEvent* e) {
       default: break;
     }
   }
-  if (o == client_ && e->type() == QEvent::Paint && OnPaint) {
-    platform::guarded(this, [&] { OnPaint(this); });
-  }
+  // A form with OnPaint draws through its canvas.
+  if (o == client_ && e->type() == QEvent::Paint && OnPaint) surfaceCanvas();
   return TWinControl::HandleEvent(o, e);
 }
 

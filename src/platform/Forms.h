@@ -14,6 +14,7 @@
 // Delete a form with Free() (or Release() from its own handlers): plain
 // `delete` still works but fires OnDestroy after the derived class is gone.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,12 +121,15 @@ class TCustomForm : public TWinControl {
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
   TNotifyEvent OnDestroy;
-  // Fired when the form's client area is painted (draw through the widget).
+  // Fired when the client area must be painted afresh; draw on Canvas().
   TNotifyEvent OnPaint;
+  // The client area's canvas (GDI-style: drawing shows at once; a repaint
+  // clears it and fires OnPaint).
+  TCanvas* Canvas() { return surfaceCanvas(); }
 
   // The Enter/Escape keys of a dialog: Enter clicks the Default button,
   // Escape the Cancel button. True when a button took the key.
-  virtual bool DialogKey(WORD key);
+  bool DialogKey(WORD key) override;
 
  protected:
   QWidget* ClientWidget() const override;
@@ -137,10 +141,13 @@ class TCustomForm : public TWinControl {
   virtual void DoHide();
   virtual void DoClose(TCloseAction& action);
   void fireDestroy();
+  QWidget* paintSurface() const override { return client_; }
+  void PaintSurface() override;
 
  private:
   void layoutClient();
   void applyWindowFlags();
+  std::unique_ptr<QObject> bar_watch_;
   void placeOnFirstShow();
   QWidget* client_;
   TMainMenu* menu_ = nullptr;

@@ -260,7 +260,6 @@ QWidget* TPopupMenu::rootWidget() const { return menu_.data(); }
 QMenu* TPopupMenu::qmenu() const { return menu_.data(); }
 
 void TPopupMenu::setPopupComponent(TComponent* c) {
-  if (popup_component_) popup_component_->RemoveFreeNotification(this);
   popup_component_ = c;
   if (c) c->FreeNotification(this);
 }
@@ -274,8 +273,7 @@ void TPopupMenu::Popup(int X, int Y) {
   popup_point_ = {X, Y};
   if (OnPopup) OnPopup(this);
   if (!menu_ || menu_->actions().isEmpty()) return;
-  if (platform::headless())
-    menu_->popup(QPoint(X, Y));
-  else
-    menu_->exec(QPoint(X, Y));
+  // Headless there is nobody to pick: the menu is not shown (a shown popup
+  // would hold the mouse and keys); its items can still be clicked.
+  if (!platform::headless()) menu_->exec(QPoint(X, Y));
 }

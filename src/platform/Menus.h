@@ -145,8 +145,8 @@ class TPopupMenu : public TMenu {
   ~TPopupMenu() override;
 
   // Shows the menu at a screen point. OnPopup fires first. With a display
-  // the call returns once the menu has closed, as the VCL's; headless it
-  // returns at once and the menu stays open until an item is picked.
+  // the call returns once the menu has closed, as the VCL's; headless the
+  // menu is not shown and the call returns at once.
   void Popup(int X, int Y);
   // The control that was right-clicked (or set by the caller).
   TComponent* PopupComponent() const { return popup_component_; }

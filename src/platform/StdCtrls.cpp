@@ -297,8 +297,13 @@ TLabeledEdit::TLabeledEdit(TComponent* AOwner) : TEdit(AOwner), label_(new TLabe
 
 void TLabeledEdit::setParent(TWinControl* parent) {
   TEdit::setParent(parent);
-  label_->setParent(parent);
+  if (label_) label_->setParent(parent);
   placeLabel();
+}
+
+void TLabeledEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  TEdit::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == label_) label_ = nullptr;
 }
 
 void TLabeledEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -308,7 +313,7 @@ void TLabeledEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TLabeledEdit::setVisible(bool v) {
   TEdit::setVisible(v);
-  label_->setVisible(v);
+  if (label_) label_->setVisible(v);
 }
 
 void TLabeledEdit::setLabelPosition(TLabelPosition p) {
@@ -330,6 +335,35 @@ void TLabeledEdit::placeLabel() {
     case lpLeft: label_->SetBounds(Left() - lw - label_spacing_, Top() + (Height() - lh) / 2, lw, lh); break;
     case lpRight: label_->SetBounds(Left() + Width() + label_spacing_, Top() + (Height() - lh) / 2, lw, lh); break;
   }
+}
+
+void TAdvEdit::setLabelCaption(const std::string& s) {
+  EditLabel()->setCaption(s);
+  setLabelPosition(LabelPosition());
+}
+
+void TAdvEdit::setEditType(TAdvEditType t) {
+  edit_type_ = t;
+  setNumbersOnly(t == etNumeric);
+  if (t == etUppercase) setCharCase(ecUpperCase);
+  if (t == etLowercase) setCharCase(ecLowerCase);
+  if (t == etFloat)
+    if (QLineEdit* e = lineEdit()) {
+      delete e->validator();
+      e->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*\\.?[0-9]*"), e));
+    }
+}
+
+int TAdvEdit::IntValue() const {
+  bool ok = false;
+  int v = QString::fromStdString(Text()).trimmed().toInt(&ok);
+  return ok ? v : 0;
+}
+
+double TAdvEdit::FloatValue() const {
+  bool ok = false;
+  double v = QString::fromStdString(Text()).trimmed().toDouble(&ok);
+  return ok ? v : 0.0;
 }
 
 // ---------------------------------------------------------------------------

@@ -153,11 +153,50 @@ class TLabeledEdit : public TEdit {
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void setVisible(bool v) override;
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
   void placeLabel();
   TLabel* label_;
   TLabelPosition label_position_ = lpAbove;
   int label_spacing_ = 3;
+};
+
+// An edit with an input mask; the mask is kept, input is not masked.
+class TMaskEdit : public TEdit {
+  VCL_CLASS(TMaskEdit, TEdit)
+ public:
+  explicit TMaskEdit(TComponent* AOwner) : TEdit(AOwner) {}
+  std::string EditMask() const { return edit_mask_; }
+  void setEditMask(const std::string& m) { edit_mask_ = m; }
+  std::string EditText() const { return Text(); }
+
+ private:
+  std::string edit_mask_;
+};
+
+enum TAdvEditType { etString, etNumeric, etFloat, etUppercase, etLowercase };
+
+// The TMS labelled edit: a caption label and typed input.
+class TAdvEdit : public TLabeledEdit {
+  VCL_CLASS(TAdvEdit, TLabeledEdit)
+ public:
+  explicit TAdvEdit(TComponent* AOwner) : TLabeledEdit(AOwner) { setLabelPosition(lpLeft); }
+  std::string LabelCaption() const { return EditLabel()->Caption(); }
+  void setLabelCaption(const std::string& s);
+  TAdvEditType EditType() const { return edit_type_; }
+  void setEditType(TAdvEditType t);
+  // The text as a number, 0 when it is not one.
+  int IntValue() const;
+  void setIntValue(int v) { setText(std::to_string(v)); }
+  double FloatValue() const;
+  int Precision() const { return precision_; }
+  void setPrecision(int p) { precision_ = p; }
+
+ private:
+  TAdvEditType edit_type_ = etString;
+  int precision_ = 0;
 };
 
 class TMemo : public TCustomEdit {
@@ -266,6 +305,19 @@ class TRadioButton : public TWinControl {
 
  private:
   bool checked_ = false;
+};
+
+// The TMS and Raize look-alikes keep their own class names (forms test them).
+class TAdvOfficeRadioButton : public TRadioButton {
+  VCL_CLASS(TAdvOfficeRadioButton, TRadioButton)
+ public:
+  explicit TAdvOfficeRadioButton(TComponent* AOwner) : TRadioButton(AOwner) {}
+};
+
+class TRzCheckBox : public TCheckBox {
+  VCL_CLASS(TRzCheckBox, TCheckBox)
+ public:
+  explicit TRzCheckBox(TComponent* AOwner) : TCheckBox(AOwner) {}
 };
 
 class TComboBox : public TWinControl {

@@ -1,0 +1,207 @@
+#include "platform/ComCtrls.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSlider>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/Graphics.h"
+
+void TStatusPanel::setText(const std::string& s) {
+  text_ = s;
+  bar_->panelsChanged();
+}
+
+void TStatusPanel::setWidth(int w) {
+  width_ = w;
+  bar_->panelsChanged();
+}
+
+void TStatusPanel::setAlignment(TAlignment a) {
+  alignment_ = a;
+  bar_->panelsChanged();
+}
+
+int TStatusPanel::Index() const {
+  TStatusPanels* ps = bar_->Panels();
+  for (int i = 0; i < ps->Count(); ++i)
+    if (ps->Items(i) == this) return i;
+  return -1;
+}
+
+TStatusPanel* TStatusPanels::Add() {
+  panels_.push_back(std::make_unique<TStatusPanel>(bar_));
+  bar_->panelsChanged();
+  return panels_.back().get();
+}
+
+TStatusPanel* TStatusPanels::Items(int index) const {
+  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return panels_[static_cast<size_t>(index)].get();
+}
+
+void TStatusPanels::Delete(int index) {
+  Items(index);
+  panels_.erase(panels_.begin() + index);
+  bar_->panelsChanged();
+}
+
+void TStatusPanels::Clear() {
+  panels_.clear();
+  bar_->panelsChanged();
+}
+
+TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner) {
+  widget()->resize(200, 19);
+  setAlign(alBottom);
+  FontChanged();
+  setParentFont(true);
+}
+
+void TStatusBar::FontChanged() {
+  TWinControl::FontChanged();
+  int needed = Font()->PixelSize() + 8;
+  if (Height() < needed) setHeight(needed);
+}
+
+void TStatusBar::setSimpleText(const std::string& s) {
+  simple_text_ = s;
+  Invalidate();
+}
+
+void TStatusBar::setSimplePanel(bool v) {
+  simple_panel_ = v;
+  Invalidate();
+}
+
+bool TStatusBar::HandleEvent(QObject* o, QEvent* e) {
+  QWidget* w = widget();
+  if (o == w && e->type() == QEvent::Paint) {
+    QPainter p(w);
+    QRect r = w->rect();
+    p.fillRect(r, platform::to_qcolor(Color()));
+    p.setFont(Font()->ToQFont());
+    auto draw = [&](const QRect& cell, const std::string& text, TAlignment a) {
+      p.setPen(platform::to_qcolor(clBtnShadow));
+      p.drawRect(cell.adjusted(0, 1, -2, -1));
+      p.setPen(platform::to_qcolor(Font()->Color));
+      int align = Qt::AlignVCenter | (a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+      p.drawText(cell.adjusted(3, 0, -4, 0), align, QString::fromStdString(text));
+    };
+    if (simple_panel_ || panels_.Count() == 0) {
+      draw(r, simple_text_, taLeftJustify);
+    } else {
+      int x = 0;
+      for (int i = 0; i < panels_.Count(); ++i) {
+        TStatusPanel* panel = panels_.Items(i);
+        int width = i == panels_.Count() - 1 ? std::max(0, r.width() - x) : panel->Width();
+        draw(QRect(x, 0, width, r.height()), panel->Text(), panel->Alignment());
+        x += width;
+      }
+    }
+    return true;
+  }
+  return TWinControl::HandleEvent(o, e);
+}
+
+// ---------------------------------------------------------------------------
+
+TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner, new QSlider(Qt::Horizontal)) {
+  QSlider* s = slider();
+  s->resize(150, 45);
+  s->setTickPosition(QSlider::TicksBelow);
+  setTabStop(true);
+  sync();
+  QObject::connect(s, &QSlider::valueChanged, s, [this](int v) {
+    if (!syncing_) setPosition(v);
+  });
+}
+
+QSlider* TTrackBar::slider() const { return static_cast<QSlider*>(widget()); }
+
+void TTrackBar::sync() {
+  QSlider* s = slider();
+  if (!s) return;
+  syncing_ = true;
+  s->setRange(min_, max_);
+  s->setValue(position_);
+  s->setTickInterval(frequency_);
+  s->setPageStep(page_size_);
+  s->setOrientation(orientation_ == trHorizontal ? Qt::Horizontal : Qt::Vertical);
+  syncing_ = false;
+}
+
+void TTrackBar::setMin(int v) {
+  min_ = v;
+  if (max_ < min_) max_ = min_;
+  setPosition(position_);
+  sync();
+}
+
+void TTrackBar::setMax(int v) {
+  max_ = v;
+  if (min_ > max_) min_ = max_;
+  setPosition(position_);
+  sync();
+}
+
+void TTrackBar::setPosition(int v) {
+  v = std::clamp(v, min_, max_);
+  if (v == position_) return;
+  position_ = v;
+  sync();
+  if (OnChange) platform::guarded(this, [&] { OnChange(this); });
+}
+
+void TTrackBar::setFrequency(int f) {
+  frequency_ = f;
+  sync();
+}
+
+void TTrackBar::setOrientation(TTrackBarOrientation o) {
+  orientation_ = o;
+  sync();
+}
+
+void TTrackBar::setPageSize(int v) {
+  page_size_ = v;
+  sync();
+}
+
+// ---------------------------------------------------------------------------
+
+TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner, new QProgressBar) {
+  progressBar()->resize(150, 17);
+  progressBar()->setTextVisible(false);
+  sync();
+}
+
+QProgressBar* TProgressBar::progressBar() const { return static_cast<QProgressBar*>(widget()); }
+
+void TProgressBar::sync() {
+  if (QProgressBar* b = progressBar()) {
+    b->setRange(min_, max_);
+    b->setValue(position_);
+  }
+}
+
+void TProgressBar::setMin(int v) {
+  min_ = v;
+  if (max_ < min_) max_ = min_;
+  position_ = std::clamp(position_, min_, max_);
+  sync();
+}
+
+void TProgressBar::setMax(int v) {
+  max_ = v;
+  if (min_ > max_) min_ = max_;
+  position_ = std::clamp(position_, min_, max_);
+  sync();
+}
+
+void TProgressBar::setPosition(int v) {
+  position_ = std::clamp(v, min_, max_);
+  sync();
+}

@@ -1,0 +1,140 @@
+#pragma once
+// TStatusBar, TTrackBar and TProgressBar. Property style as in Controls.h.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+
+class QSlider;
+class QProgressBar;
+
+class TStatusBar;
+
+class TStatusPanel {
+ public:
+  explicit TStatusPanel(TStatusBar* bar) : bar_(bar) {}
+  std::string Text() const { return text_; }
+  void setText(const std::string& s);
+  int Width() const { return width_; }
+  void setWidth(int w);
+  TAlignment Alignment() const { return alignment_; }
+  void setAlignment(TAlignment a);
+  int Index() const;
+
+ private:
+  TStatusBar* bar_;
+  std::string text_;
+  int width_ = 50;
+  TAlignment alignment_ = taLeftJustify;
+};
+
+class TStatusPanels {
+ public:
+  explicit TStatusPanels(TStatusBar* bar) : bar_(bar) {}
+  int Count() const { return static_cast<int>(panels_.size()); }
+  TStatusPanel* Add();
+  TStatusPanel* Items(int index) const;
+  TStatusPanel* operator[](int index) const { return Items(index); }
+  void Delete(int index);
+  void Clear();
+
+ private:
+  friend class TStatusPanel;
+  TStatusBar* bar_;
+  std::vector<std::unique_ptr<TStatusPanel>> panels_;
+};
+
+// Aligned to the bottom by default. With SimplePanel (or no panels) it shows
+// SimpleText; otherwise its panels, left to right, the last one taking the
+// rest of the width.
+class TStatusBar : public TWinControl {
+  VCL_CLASS(TStatusBar, TWinControl)
+ public:
+  explicit TStatusBar(TComponent* AOwner);
+  std::string SimpleText() const { return simple_text_; }
+  void setSimpleText(const std::string& s);
+  bool SimplePanel() const { return simple_panel_; }
+  void setSimplePanel(bool v);
+  TStatusPanels* Panels() { return &panels_; }
+  bool SizeGrip() const { return size_grip_; }
+  void setSizeGrip(bool v) { size_grip_ = v; }
+  // Internal: a panel changed.
+  void panelsChanged() { Invalidate(); }
+
+ protected:
+  bool HandleEvent(QObject* w, QEvent* e) override;
+  // The bar grows with its font, as the VCL's does.
+  void FontChanged() override;
+
+ private:
+  std::string simple_text_;
+  bool simple_panel_ = false;
+  bool size_grip_ = true;
+  TStatusPanels panels_{this};
+};
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+
+// OnChange fires whenever Position changes (dragged or set in code).
+class TTrackBar : public TWinControl {
+  VCL_CLASS(TTrackBar, TWinControl)
+ public:
+  explicit TTrackBar(TComponent* AOwner);
+  int Min() const { return min_; }
+  void setMin(int v);
+  int Max() const { return max_; }
+  void setMax(int v);
+  int Position() const { return position_; }
+  void setPosition(int v);
+  int Frequency() const { return frequency_; }
+  void setFrequency(int f);
+  TTrackBarOrientation Orientation() const { return orientation_; }
+  void setOrientation(TTrackBarOrientation o);
+  int PageSize() const { return page_size_; }
+  void setPageSize(int v);
+  QSlider* slider() const;
+
+  TNotifyEvent OnChange;
+
+ protected:
+  bool clickOnMouseUp() const override { return false; }
+
+ private:
+  void sync();
+  int min_ = 0;
+  int max_ = 10;
+  int position_ = 0;
+  int frequency_ = 1;
+  int page_size_ = 2;
+  TTrackBarOrientation orientation_ = trHorizontal;
+  bool syncing_ = false;
+};
+
+class TProgressBar : public TWinControl {
+  VCL_CLASS(TProgressBar, TWinControl)
+ public:
+  explicit TProgressBar(TComponent* AOwner);
+  int Min() const { return min_; }
+  void setMin(int v);
+  int Max() const { return max_; }
+  void setMax(int v);
+  // Kept within [Min, Max].
+  int Position() const { return position_; }
+  void setPosition(int v);
+  int Step() const { return step_; }
+  void setStep(int v) { step_ = v; }
+  void StepIt() { setPosition(position_ + step_); }
+  void StepBy(int delta) { setPosition(position_ + delta); }
+  bool Smooth() const { return smooth_; }
+  void setSmooth(bool v) { smooth_ = v; }
+  QProgressBar* progressBar() const;
+
+ private:
+  void sync();
+  int min_ = 0;
+  int max_ = 100;
+  int position_ = 0;
+  int step_ = 10;
+  bool smooth_ = false;
+};
