@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/SysUtils.h"
+
 namespace {
 
 // The Windows default values of the system colours, by colour index, as RGB.
@@ -239,19 +241,19 @@ TColor StringToColor(const std::string& text) {
     base = 16;
     i += 2;
   }
-  if (i >= n) throw std::invalid_argument("'" + text + "' is not a valid integer value");
+  if (i >= n) throw EConvertError("'" + text + "' is not a valid integer value");
   std::uint64_t value = 0;
   for (; i < n; ++i) {
     int digit;
     char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
     if (ch >= '0' && ch <= '9') digit = ch - '0';
     else if (base == 16 && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-    else throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    else throw EConvertError("'" + text + "' is not a valid integer value");
     value = value * base + digit;
-    if (value > 0xFFFFFFFFull) throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    if (value > 0xFFFFFFFFull) throw EConvertError("'" + text + "' is not a valid integer value");
   }
   if (base == 10 && value > (negative ? 0x80000000ull : 0x7FFFFFFFull))
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    throw EConvertError("'" + text + "' is not a valid integer value");
   auto v = static_cast<std::uint32_t>(value);
   if (negative) v = 0u - v;
   return static_cast<TColor>(v);

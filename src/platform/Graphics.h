@@ -90,7 +90,7 @@ TColor ColorToRGB(TColor color);
 // "clRed" for a named colour, otherwise "$00BBGGRR".
 std::string ColorToString(TColor color);
 // A VCL colour name, "$hex" or a decimal number; anything else throws
-// std::invalid_argument (EConvertError in the VCL).
+// EConvertError, as the VCL does.
 TColor StringToColor(const std::string& text);
 // As above without throwing: false when the text is not a colour.
 bool IdentToColor(const std::string& ident, TColor& color);

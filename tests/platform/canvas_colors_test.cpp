@@ -1,5 +1,6 @@
 // Colour names and values, the system colour table, and font properties.
 #include "platform/Graphics.h"
+#include "platform/SysUtils.h"
 
 #include <QColor>
 #include <QFont>
@@ -34,7 +35,7 @@ TEST(ColorNames, ValuesAndTextForms) {
 
 TEST(ColorNames, TextThatIsNoColourThrows) {
   for (const char* bad : {"", "clRedd", "$", "12x", "$1G", "99999999999"})
-    EXPECT_THROW(StringToColor(bad), std::invalid_argument) << bad;
+    EXPECT_THROW(StringToColor(bad), EConvertError) << bad;
   TColor c = clAqua;
   EXPECT_FALSE(IdentToColor("nope", c));
   EXPECT_EQ(c, clAqua);

@@ -347,3 +347,39 @@ TEST(Bitmap, ResizingKeepsTheContentAndSaveLoadRoundTrips) {
 }
 
 }  // namespace
+
+#include "platform/Forms.h"
+
+#include <QWidget>
+
+namespace {
+
+// A chart draws its frame on a bitmap of the form's client size and copies it
+// to the form in one operation; a transient mark drawn on the form is
+// removed by copying the bitmap back.
+TEST(CanvasOnForm, BitmapCopiedToTheFormAndAMarkRemovedByCopyingBack) {
+  TForm form(nullptr);
+  form.setClientWidth(160);
+  form.setClientHeight(100);
+  TBitmap bmp(form.ClientWidth(), form.ClientHeight());
+  clear(bmp, clBlack);
+  bmp.Canvas()->Pen()->Color = clRed;
+  bmp.Canvas()->MoveTo(0, 50);
+  bmp.Canvas()->LineTo(160, 50);
+  TCanvas* screen = form.Canvas();
+  screen->Draw(0, 0, &bmp);
+  EXPECT_EQ(screen->Pixels(30, 50), clRed);
+  EXPECT_EQ(screen->Pixels(30, 20), clBlack);
+
+  screen->Pen()->Mode = pmXor;
+  screen->Pen()->Color = clWhite;
+  screen->MoveTo(30, 0);
+  screen->LineTo(30, 100);
+  EXPECT_EQ(screen->Pixels(30, 20), clWhite);
+  EXPECT_EQ(screen->Pixels(30, 50), RGB(0, 255, 255));
+  screen->CopyRect(Rect(0, 0, 160, 100), bmp.Canvas(), Rect(0, 0, 160, 100));
+  EXPECT_EQ(screen->Pixels(30, 20), clBlack);
+  EXPECT_EQ(screen->Pixels(30, 50), clRed);
+}
+
+}  // namespace
