@@ -4,6 +4,8 @@
 
 #include "core/Helpers.h"
 #include "core/StringUtil.h"
+
+#include <ace/Message_Block.h>
 #include "platform/SysUtils.h"
 #include "support/test_home.h"
 
@@ -212,6 +214,16 @@ TEST(StringUtil, SecondSet)
     EXPECT_EQ(digits.length(), 4u);
     EXPECT_TRUE(in_strict_order(1, 2, 3));
     EXPECT_FALSE(in_strict_order(1, 1, 3));
+}
+
+TEST(StringUtil, MessageBlockHoldsExactlyTheText)
+{
+    ACE_Message_Block* mb = text_to_message_block(ACE_CString("abc\0d", 5), 7);
+    ASSERT_NE(mb, nullptr);
+    EXPECT_EQ(mb->length(), 5u);
+    EXPECT_EQ(mb->msg_priority(), 7u);
+    EXPECT_EQ(std::string(mb->rd_ptr(), mb->length()), std::string("abc\0d", 5));
+    mb->release();
 }
 
 TEST(CutBig5Width, NeverSplitsACharacter)

@@ -276,6 +276,22 @@ TEST_F(WebClient, LogIsMaskedAndAbbreviated)
         << log;
 }
 
+TEST_F(WebClient, WorksWithoutItsLog)
+{
+    // A base folder whose "log" is a file: the day log cannot be opened.
+    std::string home = testsupport::test_home() + "/nolog";
+    std::filesystem::create_directories(home);
+    write_file_text(home + "/log", "not a folder", 0);
+    std::string saved = getenv("VANTORIA_HOME");
+    setenv("VANTORIA_HOME", home.c_str(), 1);
+    {
+        WINURL quiet;
+        peer->set_page("POST", "/r/quiet.aspx", page("still fine"));
+        EXPECT_EQ(quiet.send_post("/r/quiet.aspx", "a=1", ""), "still fine");
+    }
+    setenv("VANTORIA_HOME", saved.c_str(), 1);
+}
+
 TEST_F(WebClient, UnzipDoublesItsRoom)
 {
     // About 300 compressed bytes that inflate to 5,000: the rooms 4x, 8x and
