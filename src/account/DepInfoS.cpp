@@ -42,7 +42,7 @@ void DepInfoS::enter(const std::string& bracc, const std::string& depkey, std::u
     accounts[bracc][depkey] = std::move(summary);
 }
 
-void DepInfoS::set_NV_from_detail(NameValue* h) {
+void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
     if (!h) return;
     std::string acc_mix = h->get("acc_mix");
     std::string bracc = acc_mix.empty() ? h->get("bracc") : account::acc_key(acc_mix);

@@ -20,7 +20,8 @@ public:
 
     // Adds a loaded holding (the caller's record) to its summary, first
     // filling a missing fee, tax, short-sale fee and cost into it.
-    void set_NV_from_detail(NameValue* holding);
+    // The table loader passes mode 0; no other mode is used.
+    void set_NV_from_detail(NameValue* holding, int mode = 0);
     // act +1: a new holding; act -1: the quantity a detail line closes.
     void reply_update(NameValue* rec, int act);
     // act -1: a holding's old values off; act +1: a restored detail line.

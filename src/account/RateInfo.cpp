@@ -192,7 +192,7 @@ std::string RateInfo::holding_key(const NameValue& trade) {
 // and tax, then by kind (cash buy/sell, margin buy/sell, short sell/cover)
 // the net pay, cost, loan or deposit, the holding opened, or the holdings
 // closed.
-void RateInfo::cal_trade(NameValue* t) {
+void RateInfo::cal_trade(NameValue* t, int /*mode*/) {
     if (!t) return;
     std::string acc_mix = t->get("acc_mix");
     std::string ttype = t->get("trade_type");

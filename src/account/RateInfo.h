@@ -30,7 +30,8 @@ public:
     double get_ms_fee_rate() const;
 
     // Prices one trade record of the order book in place (see the .cpp).
-    void cal_trade(NameValue* trade);
+    // The order book passes a second argument 0; it selects nothing.
+    void cal_trade(NameValue* trade, int mode = 0);
     // Trial profit of a position row at another price, written as cal_pf.
     void cal_pf(NameValue* row, const std::string& price);
 
