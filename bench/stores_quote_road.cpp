@@ -3,6 +3,7 @@
 // StockOther::set, MinTick::set and StockQP::set as the dispatcher does.
 // Prints trades per second (the three calls only) and the peak memory.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -16,6 +17,15 @@
 #include "stores_bench_home.h"
 
 namespace {
+
+// CPU time of this thread: the figure that other programs on a shared
+// machine do not inflate by taking the core away.
+double thread_cpu_seconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 struct Instrument {
     std::string id;
@@ -67,6 +77,7 @@ int main(int argc, char** argv)
 
     const int day_seconds = (13 * 3600 + 30 * 60) - 9 * 3600;
     std::chrono::nanoseconds spent{0};
+    double cpu = 0;
     for (int k = 0; k < trades_each; ++k) {
         const std::string time = hms(9 * 3600 + static_cast<int>(static_cast<long long>(k) * day_seconds / trades_each));
         for (Instrument& in : list) {
@@ -89,19 +100,23 @@ int main(int argc, char** argv)
             t.time = time;
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_seconds();
         for (const Instrument& in : list) {
             other.set(in.id, &in.last);
             minutes.set(in.id, &in.last, in.mt);
             qp.set(in.id, in.last.tP, in.last.tQ, in.last.seq);
         }
+        cpu += thread_cpu_seconds() - cpu_start;
         spent += std::chrono::steady_clock::now() - start;
     }
 
     const double total = static_cast<double>(instruments) * trades_each;
     const double seconds = std::chrono::duration<double>(spent).count();
     std::printf("instruments %d, trades each %d, trades %.0f\n", instruments, trades_each, total);
-    std::printf("time in the three stores %.3f s, %.0f trades per second, %.0f ns per trade\n", seconds,
+    std::printf("wall time in the three stores %.3f s, %.0f trades per second, %.0f ns per trade\n", seconds,
                 total / seconds, seconds * 1e9 / total);
+    std::printf("cpu time in the three stores %.3f s, %.0f trades per second, %.0f ns per trade\n", cpu,
+                total / cpu, cpu * 1e9 / total);
     std::printf("peak memory %.0f MiB\n", peak_memory_mib());
 
     const MinMap* m = minutes.get(list[0].id);

@@ -110,29 +110,57 @@ int32_t clamp32(double v)
 
 } // namespace
 
-struct MinTick::Series {
-    bool min_entry = false;  // has an entry in the minute table, possibly holding none
-    std::unique_ptr<MinMap> minutes;
-    bool sec_entry = false;
-    // The stock's second ticks: owned here (stable addresses), indexed by
-    // serial; has_seconds false when the stock holds none.
-    bool has_seconds = false;
-    std::deque<Sec_Tick> sec_store;
-    SecMap sec_index;
+// A stock's second ticks, in chunks that never move: the serial index and
+// the minutes point into them.
+class SecStore {
+public:
+    Sec_Tick* add()
+    {
+        if (left == 0) {
+            chunks.push_back(std::make_unique<Sec_Tick[]>(CHUNK));
+            next = chunks.back().get();
+            left = CHUNK;
+        }
+        --left;
+        return next++;
+    }
+    void clear()
+    {
+        chunks.clear();
+        next = nullptr;
+        left = 0;
+    }
 
+private:
+    static constexpr std::size_t CHUNK = 512;
+    Sec_Tick* next = nullptr;
+    std::size_t left = 0;
+    std::vector<std::unique_ptr<Sec_Tick[]>> chunks;
+};
+
+// The fields a trade touches come first, so that they share cache lines.
+struct MinTick::Series {
+    // The minute of the previous trade: most trades land in it again.
+    int32_t last_index = INT32_MIN;
+    Min_Tick* last_minute = nullptr;
+    std::unique_ptr<MinMap> minutes;
+    bool min_entry = false;  // has an entry in the minute table, possibly holding none
+    bool sec_entry = false;
+    // The stock's second ticks: owned by sec_store, indexed by serial;
+    // has_seconds false when the stock holds none.
+    bool has_seconds = false;
     bool has_stat = false;
     float MxQ = 0;
     float MaxVal = -999999;
     int32_t MaxLoc = -1;
     float MinVal = 999999;
     int32_t MinLoc = -1;
+    SecMap sec_index;
+    SecStore sec_store;
+
     bool has_storage = false;
     bool storageFlag = false;
     int32_t storageSeq = 0;
-
-    // The minute of the previous trade: most trades land in it again.
-    int32_t last_index = INT32_MIN;
-    Min_Tick* last_minute = nullptr;
 
     void initial_stats()
     {
@@ -153,7 +181,7 @@ struct MinTick::Series {
     {
         has_seconds = false;
         sec_index.clear();
-        std::deque<Sec_Tick>().swap(sec_store);
+        sec_store.clear();
     }
     void drop_minutes()
     {
@@ -279,8 +307,7 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char 
                 r.volume_diff = trade.tQ - known->tQ;
             r.tick = known;
         } else {
-            stock.sec_store.emplace_back();
-            r.tick = &stock.sec_store.back();
+            r.tick = stock.sec_store.add();
             r.tick->seq = trade.seq;
             stock.sec_index.insert(r.tick);
         }
@@ -288,8 +315,7 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char 
         stock.sec_entry = true;
         stock.has_seconds = true;
         stock.sec_index.reserve(1024);
-        stock.sec_store.emplace_back();
-        r.tick = &stock.sec_store.back();
+        r.tick = stock.sec_store.add();
         r.tick->seq = trade.seq;
         stock.sec_index.insert(r.tick);
     }

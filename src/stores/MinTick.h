@@ -8,7 +8,6 @@
 #include <ace/Singleton.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
