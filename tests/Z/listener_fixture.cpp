@@ -112,14 +112,22 @@ int TestListener::count(int kind, const std::string& key)
 
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
 {
+    // Pumps without sleeping between checks, so that threads waiting in
+    // Synchronize are served as fast as they ask.
     auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+    auto next_check = std::chrono::steady_clock::now();
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= next_check) {
+            if (pred())
+                return true;
+            if (now > end)
+                return false;
+            next_check = now + std::chrono::milliseconds(1);
+        }
         platform::process_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::yield();
     }
-    return true;
 }
 
 void pump_for(std::chrono::milliseconds t)
@@ -127,7 +135,7 @@ void pump_for(std::chrono::milliseconds t)
     auto end = std::chrono::steady_clock::now() + t;
     while (std::chrono::steady_clock::now() < end) {
         platform::process_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::yield();
     }
 }
 

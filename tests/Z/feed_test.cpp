@@ -1,0 +1,368 @@
+// The quote daemon against the fake quote server on loopback: login answers,
+// subscriptions and history, every record family into the day store and to
+// the listener, keep-alives, losses and reconnects, bad frames, day files.
+#include "Z/Daemon.h"
+#include "Z/DayFiles.h"
+#include "listener_fixture.h"
+#include "support/quote_peer.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace std::chrono_literals;
+using ztest::stock_text;
+using ztest::wait_until;
+
+namespace {
+
+const char* login_line = "LOGNL0001A123456789,xxx";
+
+} // namespace
+
+class Feed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::clear_test_home();
+        ASSERT_TRUE(peer.start());
+        reactor = std::make_unique<ReactorThread>();
+    }
+    void TearDown() override
+    {
+        daemon.reset();
+        reactor.reset();
+        peer.stop();
+    }
+    InfoDaemonZ& make_daemon(uint16_t quote_port = 0, const std::string& hosts = "127.0.0.1")
+    {
+        daemon.reset();
+        daemon = std::make_unique<InfoDaemonZ>(&listener);
+        daemon->setProperties(hosts, quote_port ? quote_port : peer.quote_port(), hosts, peer.storage_port(), login_line);
+        daemon->set_login_timeouts(ACE_Time_Value(3), ACE_Time_Value(1));
+        daemon->set_frame_timeout(ACE_Time_Value(1));
+        return *daemon;
+    }
+    // Connects and waits for the market data the server sends at login.
+    void connect()
+    {
+        ASSERT_EQ(make_daemon().init(), 0);
+        ASSERT_TRUE(wait_until([&] {
+            auto* s = daemon->get_store();
+            return s->tse.basic_loaded && s->otc.basic_loaded && s->tfe.basic_loaded && s->tse.main_loaded && s->otc.kind_loaded;
+        }));
+    }
+    void subscribe_day()
+    {
+        daemon->req_subscribe(0, {"2330", "2317"});
+        daemon->req_subscribe(1, {"6488"});
+        daemon->req_subscribe(2, {"TXFA7"});
+        auto* s = daemon->get_store();
+        ASSERT_TRUE(wait_until([&] {
+            return s->has_former("TSE", "2330") && s->has_former("OTC", "6488") && s->has_former("TFE", "TXFA7") &&
+                   s->has_former("TSE", "2317");
+        }));
+    }
+
+    testsupport::QuotePeer peer;
+    ztest::TestListener listener;
+    std::unique_ptr<ReactorThread> reactor;
+    std::unique_ptr<InfoDaemonZ> daemon;
+};
+
+TEST_F(Feed, LoginAnswers)
+{
+    struct Case {
+        const char* answer;
+        int result;
+        bool login_ok, one_connection;
+        const char* key;
+        const char* connections;  // what the server holds afterwards
+    } cases[] = {
+        {"LOGSU", 0, true, false, "", "quote storage"},
+        {"LOGOP", 0, true, true, "", "quote"},
+        {"LOGCH:K7a9Z", 0, true, false, "K7a9Z", "quote storage"},
+        {"LOGCP:KEY", 0, true, true, "KEY", "quote"},
+        {"RAW:HELLO", 0, false, false, "", "quote storage"},
+        {"NOTAV", -1, false, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        peer.set_login("quote", c.answer);
+        auto& d = make_daemon();
+        EXPECT_EQ(d.init(), c.result);
+        EXPECT_EQ(d.is_login_ok(), c.login_ok);
+        EXPECT_EQ(d.is_one_connection(), c.one_connection);
+        EXPECT_EQ(d.get_instance_key(), c.key);
+        ztest::pump_for(150ms);
+        std::string conns = peer.command("connections");
+        EXPECT_EQ(conns, std::string("OK ") + c.connections);
+        daemon.reset();
+        ASSERT_TRUE(wait_until([&] { return peer.command("connections") == "OK "; }, 5s));
+    }
+    auto logins = peer.received("LOGIN");
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(logins.front().payload, login_line);
+}
+
+TEST_F(Feed, RedirectIsFollowedAndBounded)
+{
+    testsupport::QuotePeer second;
+    ASSERT_TRUE(second.start());
+    peer.set_login("quote", "MOREQ:127.0.0.1:" + std::to_string(second.quote_port()));
+    auto& d = make_daemon();
+    d.setProperties("127.0.0.1", peer.quote_port(), "127.0.0.1", second.storage_port(), login_line);
+    EXPECT_EQ(d.init(), 0);
+    EXPECT_EQ(d.get_host(), "127.0.0.1");
+    EXPECT_EQ(second.received("LOGIN").size(), 2u);  // quote and storage on the redirect target
+    daemon.reset();
+
+    // A server that redirects to itself for ever: a handful of tries, then a failure.
+    second.set_login("quote", "MOREQ_SELF");
+    auto& e = make_daemon(second.quote_port());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(e.init(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_LE(second.received("LOGIN").size(), 2u + 1 + Z::max_redirects);
+    second.stop();
+}
+
+TEST_F(Feed, AddressListGoesOnToTheNextHost)
+{
+    auto& d = make_daemon(0, "127.0.0.2,127.0.0.1");
+    EXPECT_EQ(d.init(), 0);
+    EXPECT_EQ(d.get_host(), "127.0.0.1");
+}
+
+TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener)
+{
+    connect();
+    subscribe_day();
+    auto* s = daemon->get_store();
+    // Subscriptions and history requests as the server saw them.
+    ASSERT_TRUE(peer.wait_for("STALL", 3, 5s));
+    ASSERT_TRUE(peer.wait_for("REQSV", 4, 5s));
+    auto stall = peer.received("STALL");
+    ASSERT_GE(stall.size(), 3u);
+    EXPECT_EQ(stall[0].payload, ",2317,2330");
+    auto req = peer.received("REQSV");
+    ASSERT_GE(req.size(), 4u);
+    EXPECT_EQ(req[0].connection, "storage");
+    EXPECT_NE(req[0].payload.find("<SERIAL>00000,"), std::string::npos);
+
+    // The history arrived: merged ticks and a snapshot with the history mark.
+    EXPECT_EQ(s->tse.tick_count("2330"), 3u);
+    EXPECT_EQ(s->tfe.tick_count("TXFA7"), 3u);
+    ASSERT_TRUE(wait_until([&] { return listener.count(0, "2330") >= 1 && listener.count(2, "TXFA7") >= 1; }));
+
+    EXPECT_GT(peer.play("day", 4), 0);
+    ASSERT_TRUE(wait_until([&] { return listener.count(100) == 1 && s->tse.tick_count("2330") >= 6; }));
+    ASSERT_TRUE(wait_until([&] { return s->tfe.tick_count("TXFA7") == 4 && s->otc.tick_count("6488") == 4; }));
+    EXPECT_EQ(s->tse.tick_count("2330"), 6u);  // 1-3 from history, 4, 5 live, 99999
+    EXPECT_EQ(s->get_last_serial("TSE", "2330"), 5);
+    EXPECT_EQ(s->tse.tick_count("2330.BT"), 1u);
+    EXPECT_EQ(s->tse.tick_count("IX0001"), 1u);
+
+    std::vector<std::shared_ptr<TSE_Main>> mains;
+    MarketCounts counts;
+    ASSERT_TRUE(s->tse.get_main(mains, counts));
+    EXPECT_EQ(mains.size(), 2u);
+    EXPECT_EQ(counts[3], 8);
+    ASSERT_TRUE(wait_until([&] {
+        return listener.count(1, "6488") >= 2 && listener.count(3) >= 1 && listener.count(4) >= 1 && listener.count(5) >= 1 &&
+               listener.count(20) >= 1 && listener.count(21) >= 1 && listener.count(23, "2317") >= 1;
+    }));
+    EXPECT_EQ(listener.count(0, "2330.BT"), 1);  // odd-lot ids are always notified
+    auto replies = listener.delivered();
+    auto reply = std::find_if(replies.begin(), replies.end(), [](auto& d) { return d.kind == 100; });
+    ASSERT_NE(reply, replies.end());
+    EXPECT_EQ(reply->text, "盤中公告");  // Big5 on the wire, UTF-8 here
+    EXPECT_TRUE(listener.on_gui_thread);
+
+    // Basic data kept its Chinese name.
+    auto basics = s->get_basic_list(6);
+    ASSERT_TRUE(basics);
+    bool named = false;
+    for (auto& b : static_cast<InfoTSEB*>(basics.get())->items)
+        named = named || (b->STOCK_ID == "2330" && b->STOCK_NAME == "台積電");
+    EXPECT_TRUE(named);
+
+    // Out-of-order and skipped serials are logged, never dropped. The
+    // fixed-price record shares the stock's key, so its 99999 is the
+    // handler's last serial from then on.
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 99999);
+    peer.play("gap");
+    ASSERT_TRUE(wait_until([&] { return s->tse.tick_count("2330") == 8; }));
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 99999);
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2317"), 1);
+}
+
+TEST_F(Feed, UnknownNamesInAFrameDoNotCostTheOthers)
+{
+    connect();
+    daemon->req_subscribe(0, {"2330"});
+    daemon->req_subscribe(1, {"6488"});
+    ASSERT_TRUE(peer.send("quote", {{"TSE", stock_text(40, "2330", "10:00:00", "510")},
+                                    {"NOSUCH", "whatever"},
+                                    {"OTC", stock_text(40, "6488", "10:00:00", "610")}}));
+    ASSERT_TRUE(wait_until([&] {
+        auto d = listener.delivered();
+        return std::any_of(d.begin(), d.end(), [](auto& x) { return x.kind == 0 && x.serial == 40; }) &&
+               std::any_of(d.begin(), d.end(), [](auto& x) { return x.kind == 1 && x.serial == 40; });
+    }));
+}
+
+TEST_F(Feed, BadFramesLoseNothingStored)
+{
+    connect();
+    subscribe_day();
+    auto* s = daemon->get_store();
+    std::size_t held = s->tse.tick_count("2330");
+    auto live = [&](int serial) {
+        return std::vector<std::pair<std::string, std::string>>{{"TSE", stock_text(serial, "2330", "10:00:00", "510")}};
+    };
+    auto arrived = [&](int serial) {
+        return wait_until([&] {
+            auto d = listener.delivered();
+            return std::any_of(d.begin(), d.end(), [&](auto& x) { return x.kind == 0 && x.serial == serial; });
+        });
+    };
+    // Garbage of a length that is not a multiple of five, then a frame.
+    ASSERT_TRUE(peer.garbage("quote", 3));
+    ASSERT_TRUE(peer.send("quote", live(4)));
+    EXPECT_TRUE(arrived(4));
+    // A payload that does not inflate.
+    ASSERT_TRUE(peer.corrupt("quote"));
+    ASSERT_TRUE(peer.send("quote", live(5)));
+    EXPECT_TRUE(arrived(5));
+    // A length far beyond any frame: refused without an allocation.
+    ASSERT_TRUE(peer.huge_length("quote"));
+    ASSERT_TRUE(peer.send("quote", live(6), true));
+    EXPECT_TRUE(arrived(6));
+    EXPECT_GE(daemon->quote_client.frames_refused.load(), 1);
+    // Half a frame and silence: the read times out, the connection stays.
+    ASSERT_TRUE(peer.stall("quote", live(7)));
+    ztest::pump_for(1500ms);
+    ASSERT_TRUE(peer.send("quote", live(8)));
+    EXPECT_TRUE(arrived(8));
+    EXPECT_TRUE(listener.warnings().empty());
+    EXPECT_EQ(s->tse.tick_count("2330"), held + 4);  // 4, 5, 6 and 8
+    EXPECT_EQ(peer.command("connections"), "OK quote storage");
+}
+
+TEST_F(Feed, KeepAliveAndAcknowledgements)
+{
+    auto& d = make_daemon();
+    d.set_keep_alive_interval(1);
+    d.storage_client.ack_interval = 1;
+    ASSERT_EQ(d.init(), 0);
+    EXPECT_TRUE(peer.wait_for("ALVCK", 2, 5s));
+    EXPECT_TRUE(peer.wait_for("ACKNO", 2, 5s));
+    for (auto& f : peer.received("ALVCK"))
+        EXPECT_EQ(f.connection, "quote");
+    for (auto& f : peer.received("ACKNO"))
+        EXPECT_EQ(f.connection, "storage");
+}
+
+TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit)
+{
+    auto& d = make_daemon();
+    d.set_keep_alive_interval(1);
+    ASSERT_EQ(d.init(), 0);
+    ASSERT_TRUE(peer.drop());
+    ASSERT_TRUE(wait_until([&] { return !listener.warnings().empty(); }));
+    ztest::pump_for(2500ms);  // the keep-alive fails too, and adds no warning
+    auto w = listener.warnings();
+    ASSERT_EQ(w.size(), 2u);  // one per connection
+    for (auto& [code, text] : w) {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(text, "(info Server Disconnected.)");
+    }
+
+    d.stop();
+    ASSERT_EQ(d.init(), 0);
+    EXPECT_TRUE(d.is_quote_up());
+    d.req_subscribe(0, {"2330"});
+    ASSERT_TRUE(peer.wait_for("STALL", 1, 5s));
+    EXPECT_TRUE(peer.wait_for("ALVCK", 1, 5s));
+}
+
+TEST_F(Feed, OneConnectionCarriesTheHistory)
+{
+    peer.set_login("quote", "LOGOP");
+    ASSERT_EQ(make_daemon().init(), 0);
+    ASSERT_TRUE(wait_until([&] { return daemon->get_store()->tse.basic_loaded.load(); }));
+    daemon->req_subscribe(0, {"2330"});
+    ASSERT_TRUE(peer.wait_for("REQSV", 1, 5s));
+    EXPECT_EQ(peer.received("REQSV")[0].connection, "quote");
+    EXPECT_TRUE(wait_until([&] { return daemon->get_store()->has_former("TSE", "2330"); }));
+}
+
+TEST_F(Feed, RequestFramesAndRanking)
+{
+    struct Case {
+        const char* serial;
+        const char* frame;
+    } cases[] = {
+        {"00001,X:00009,X", "REQSN<TYPE>TSE</TYPE><ID>X</ID><BEGIN_SERIAL>00001,X</BEGIN_SERIAL><END_SERIAL>00009,X</END_SERIAL>"},
+        {"00001,X", "REQSV<TYPE>TSE</TYPE><ID>X</ID><SERIAL>00001,X</SERIAL>"},
+        {"", "REQST<TYPE>TSE</TYPE><ID>X</ID>"},
+        {"00001,X:", "REQSV<TYPE>TSE</TYPE><ID>X</ID><SERIAL>00001,X</SERIAL>"},
+        {":00001,X", "REQST<TYPE>TSE</TYPE><ID>X</ID>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RequestClientZ::request_frame("TSE", "X", c.serial), c.frame) << c.serial;
+
+    ASSERT_EQ(make_daemon().init(), 0);
+    EXPECT_GT(daemon->req_ranking("RANK1", "B", true), 0);
+    EXPECT_GT(daemon->unsub_ranking("RANK1"), 0);
+    ASSERT_TRUE(peer.wait_for("SREQM", 2, 5s));
+    auto f = peer.received("SREQM");
+    EXPECT_EQ(f[0].payload, ",RANK1,B,N,Y");
+    EXPECT_EQ(f[1].payload, ",UNSUB_RANKING,,N,RANK1");
+
+    // A range request of a daily futures series asks first .. last + 1.
+    daemon->set_min_tick(true);
+    daemon->req_storage(2, "TXFA7(d)", 0, 5);
+    ASSERT_TRUE(peer.wait_for("REQSN", 1, 5s));
+    EXPECT_NE(peer.received("REQSN")[0].payload.find("<BEGIN_SERIAL>00001,TXFA7</BEGIN_SERIAL><END_SERIAL>00006,TXFA7</END_SERIAL>"),
+              std::string::npos);
+}
+
+TEST_F(Feed, DayFilesAreReplayedForTheSameInstanceOnly)
+{
+    peer.set_login("quote", "LOGCH:DAY-1");
+    connect();
+    subscribe_day();
+    auto* s = daemon->get_store();
+    std::size_t held = s->tse.tick_count("2330");
+    ASSERT_EQ(held, 3u);
+    daemon->stop();
+    std::string folder = Z::tick_folder();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/TSE_2330.hist"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/TFE_TXFA7.hist"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/TSE_BASIC.hist"));
+    EXPECT_EQ(s->tse.tick_count("2330"), 0u);
+
+    // A restart with the same key: the store is refilled before any history answer.
+    peer.command("autopush off");
+    peer.command("history off");
+    daemon.reset();
+    ASSERT_EQ(make_daemon().init(), 0);
+    s = daemon->get_store();
+    EXPECT_TRUE(wait_until([&] { return s->tse.tick_count("2330") == held && s->tfe.tick_count("TXFA7") == 3; }));
+    EXPECT_FALSE(s->has_former("TSE", "2330"));  // a replay marks nothing
+    daemon.reset();
+
+    // Another key: the day files belong to another day and are deleted.
+    peer.set_login("quote", "LOGCH:DAY-2");
+    ASSERT_EQ(make_daemon().init(), 0);
+    s = daemon->get_store();
+    ztest::pump_for(200ms);
+    EXPECT_EQ(s->tse.tick_count("2330"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/TSE_2330.hist"));
+    std::string key;
+    ASSERT_TRUE(Z::read_file(folder + "/instance_key.dat", key));
+    EXPECT_EQ(key, "DAY-2\n");
+}

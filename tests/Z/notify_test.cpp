@@ -1,0 +1,85 @@
+// Notify threads: records reach the listener on the GUI thread, in order,
+// once each, and nothing reaches it after stop().
+#include "Z/Threads.h"
+#include "listener_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> destroyed{0};
+
+class Counted : public InfoTSE {
+public:
+    explicit Counted(int n) { items.push_back(std::make_shared<TSE_Realtick>()); items[0]->SERIAL = n; }
+    ~Counted() override { ++destroyed; }
+};
+
+} // namespace
+
+TEST(NotifyThread, RefusedRecordIsOfferedAgainAndDestroyedOnce)
+{
+    destroyed = 0;
+    ztest::TestListener listener;
+    listener.refuse_next = 3;
+    NotifyThread t(&listener);
+    auto start = std::chrono::steady_clock::now();
+    t.put(std::make_unique<Counted>(1));
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0) == 1; }));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(listener.offers, 4);
+    EXPECT_GE(took, std::chrono::milliseconds(140));  // three pauses of 50 ms
+    EXPECT_TRUE(ztest::wait_until([&] { return destroyed.load() == 1; }));
+    EXPECT_TRUE(listener.on_gui_thread);
+    t.stop();
+    EXPECT_EQ(destroyed.load(), 1);
+}
+
+TEST(NotifyThread, EmptyEntriesAreSkippedAndBurstsKeepTheirOrder)
+{
+    ztest::TestListener listener;
+    NotifyThread t(&listener);
+    t.put(std::unique_ptr<InfoBase>());
+    const int n = 100000;
+    for (int i = 1; i <= n; ++i)
+        t.put(std::make_unique<Counted>(i));
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0) == n; }, std::chrono::seconds(60)));
+    auto d = listener.delivered();
+    bool ordered = true;
+    for (int i = 0; i < n; ++i)
+        ordered = ordered && d[i].serial == i + 1;
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(listener.offers, n);
+}
+
+TEST(NotifyThread, StopEndsDeliveryAndFreesWhatIsLeft)
+{
+    destroyed = 0;
+    ztest::TestListener listener;
+    listener.refuse_next = 1000000;  // never takes anything
+    auto t = std::make_unique<NotifyThread>(&listener);
+    for (int i = 0; i < 5; ++i)
+        t->put(std::make_unique<Counted>(i));
+    ztest::pump_for(std::chrono::milliseconds(80));
+    t->stop();
+    int offers = listener.offers;
+    EXPECT_EQ(destroyed.load(), 5);
+    ztest::pump_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(listener.offers, offers);
+    t.reset();
+}
+
+TEST(WarningThread, EachResumeDeliversTheStoredWarningOnce)
+{
+    ztest::TestListener listener;
+    WarningThread w(true, &listener);
+    w.set_warn(0, "(info Server Disconnected.)");
+    w.Resume();
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.warnings().size() == 1; }));
+    ztest::pump_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(listener.warnings().size(), 1u);
+    EXPECT_EQ(listener.warnings()[0].second, "(info Server Disconnected.)");
+    w.Terminate();
+}

@@ -1,0 +1,360 @@
+// The day store: containers, store task, history merge, queries, resets and
+// day files.
+#include "Z/DayFiles.h"
+#include "Z/Storage.h"
+#include "listener_fixture.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using ztest::stock_text;
+
+namespace {
+
+std::vector<int> serials_of(const std::vector<std::shared_ptr<TSE_Realtick>>& list)
+{
+    std::vector<int> s;
+    for (auto& t : list)
+        s.push_back(t->SERIAL);
+    return s;
+}
+
+std::vector<int> tfe_serials(TFE_Storage& tfe, const std::string& id)
+{
+    std::vector<std::shared_ptr<TFE_Realtick>> list;
+    tfe.get_ticks(id, list);
+    std::vector<int> s;
+    for (auto& t : list)
+        s.push_back(t->SERIAL);
+    return s;
+}
+
+std::string tse_line(int serial, const std::string& id = "2330")
+{
+    return std::to_string(serial) + "," + id + ",09:00:00,500,1,499,501,10,1,501,499,0,0,0,500,,NNNNNNN";
+}
+
+std::string tfe_line(int serial, const std::string& id = "TXFA7", int vol = 1)
+{
+    return std::to_string(serial) + "," + id + ",09:00:00,1,2,100," + std::to_string(vol) + ",9,1,2,3,4,,";
+}
+
+std::string lines(std::initializer_list<int> serials, std::string (*make)(int, const std::string&), const std::string& id)
+{
+    std::string s;
+    for (int x : serials)
+        s += make(x, id) + "\n";
+    return s;
+}
+
+std::string tse_lines(std::initializer_list<int> s) { return lines(s, [](int x, const std::string& id) { return tse_line(x, id); }, "2330"); }
+
+} // namespace
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::clear_test_home();
+        store.open();
+        store.tse.add_basic(store.to_tse_basic("2330,台積電,500,550,450,0"));
+        store.tse.add_basic(store.to_tse_basic("2317,鴻海,100,110,90,0"));
+        store.otc.add_basic(store.to_otc_basic("6488,環球晶,600,660,540,OTC,24,0"));
+        store.tfe.add_basic(store.to_tfe_basic("TXFA7,17000,18700,15300,F,0,0,N,"));
+    }
+    void TearDown() override { store.stop_task(); }
+
+    // Applies records through the store task and waits until it is idle.
+    void apply(std::unique_ptr<sInfoBase> r)
+    {
+        store.put_record(r.release());
+        settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(ztest::wait_until([&] { return store.msg_queue()->is_empty(); }));
+        ztest::pump_for(std::chrono::milliseconds(20));
+    }
+    std::vector<int> tse_serials(const std::string& id)
+    {
+        std::vector<std::shared_ptr<TSE_Realtick>> list;
+        BestFive b;
+        store.tse.get_ticks(id, list, b);
+        return serials_of(list);
+    }
+
+    ztest::TestListener listener;
+    InfoACEStorage store{&listener, 1};
+    TSE_Factory tse_factory;
+    TFE_Factory tfe_factory;
+};
+
+TEST_F(Store, StockTicksNeedBasicDataAndKeepOnlyTheLatestWithoutHistory)
+{
+    apply(tse_factory.create(stock_text(1, "9999", "09:00:00", "10")));
+    EXPECT_EQ(store.tse.tick_count("9999"), 0u);  // no basic data, no lock: dropped
+
+    apply(tse_factory.create(stock_text(1, "2330", "09:00:00", "0")));  // the first tick enters even quote-only
+    apply(tse_factory.create(stock_text(2, "2330", "09:00:01", "0")));  // quote only: not listed
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{1}));
+    apply(tse_factory.create(stock_text(3, "2330", "09:00:02", "500")));
+    apply(tse_factory.create(stock_text(4, "2330", "09:00:03", "501")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{4}));
+
+    // With a history mark every trade tick is kept; special serials never touch the best five.
+    store.tse_former.rebind("2330", "1");
+    apply(tse_factory.create(stock_text(5, "2330", "09:00:04", "502")));
+    BestFive before = store.tse.get_bestfive("2330");
+    apply(tse_factory.create("99999,2330,name,14:30:00,506,120"));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{4, 5, 99999}));
+    EXPECT_EQ(store.tse.get_bestfive("2330"), before);
+}
+
+TEST_F(Store, SerialCheckNeverRefusesARecord)
+{
+    store.tse_former.rebind("2330", "1");
+    for (int s : {5, 5, 3, 9})
+        apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    EXPECT_EQ(store.last_serial_of("2330"), 9);
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{5, 5, 3, 9}));
+}
+
+TEST_F(Store, FuturesTicksStayInSerialOrder)
+{
+    for (int s : {5, 6, 6, 4})
+        apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{5, 6}));
+}
+
+TEST_F(Store, TrialTicksArePurgedOnceAtTheOpen)
+{
+    store.tse_former.rebind("2330", "1");
+    apply(tse_factory.create(stock_text(1, "2330", "08:50:00", "0", 1, "YNNNNNN", "499", "3")));
+    apply(tse_factory.create(stock_text(2, "2330", "08:55:00", "0", 1, "YNNNNNN", "500", "3")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{1, 2}));
+    apply(tse_factory.create(stock_text(3, "2330", "09:00:00", "500")));
+    EXPECT_TRUE(store.trial_purged.load());
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{3}));  // the open tick starts the list anew
+    apply(tse_factory.create(stock_text(4, "2330", "09:00:01", "501")));
+    apply(tse_factory.create(stock_text(5, "2330", "08:59:00", "0", 1, "YNNNNNN", "500", "3")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{3, 4}));
+}
+
+TEST_F(Store, StockHistoryMergesAroundLiveTicks)
+{
+    store.tse_former.rebind("2330", "1");
+    for (int s = 50; s <= 60; ++s)
+        apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    store.tse_former.unbind("2330");
+
+    std::string text;
+    for (int s = 1; s <= 55; ++s)
+        text += tse_line(s) + "\n";
+    text += "\n" + tse_line(99999);
+    EXPECT_EQ(store.put_former_tse("2330", text, "1,2,3,4", true), 1);
+    std::vector<int> want;
+    for (int s = 1; s <= 60; ++s)
+        want.push_back(s);
+    want.push_back(99999);
+    EXPECT_EQ(tse_serials("2330"), want);
+    EXPECT_EQ(store.last_serial_of("2330"), 99999);
+    EXPECT_TRUE(store.has_former("TSE", "2330"));
+    // A second answer for a marked id is ignored.
+    EXPECT_EQ(store.put_former_tse("2330", tse_lines({70}), "", true), 0);
+    EXPECT_TRUE(ztest::wait_until([&] { return listener.count(0, "2330") == 1; }));
+    EXPECT_EQ(listener.delivered().back().former_mark, 1);
+}
+
+TEST_F(Store, ReplayMergesWithoutMarkOrSnapshot)
+{
+    EXPECT_EQ(store.put_former_tse("2330", tse_lines({1, 2, 3}), "", false), 1);
+    EXPECT_FALSE(store.has_former("TSE", "2330"));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{}));  // no best five yet: get_ticks refuses
+    EXPECT_EQ(store.tse.tick_count("2330"), 3u);
+    EXPECT_EQ(store.put_former_tse("2330", tse_lines({1, 2, 3, 4}), "1,1", true), 1);
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{1, 2, 3}));  // 4 is not older than the head
+    EXPECT_TRUE(ztest::wait_until([&] { return listener.count(0, "2330") == 1; }));
+}
+
+TEST_F(Store, FuturesHistoryFillsEveryGap)
+{
+    for (int s : {10, 11, 15})
+        apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
+    std::string text;
+    for (int s = 1; s <= 20; ++s)
+        text += tfe_line(s) + "\n";
+    EXPECT_EQ(store.put_former_tfe("TXFA7", text, "", "", true), 1);
+    std::vector<int> want;
+    for (int s = 1; s <= 20; ++s)
+        want.push_back(s);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), want);
+    EXPECT_EQ(store.last_serial_of("TXFA7"), 20);
+}
+
+TEST_F(Store, FuturesBasicOnlyMessageRepublishesAndUnbinds)
+{
+    store.tfe_former.rebind("TXFA7", "1");
+    store.put_former("TFE_FORMER", "<ID>TXFA7</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>20260101,TXFA7,17100,18800,15400,F,0,0,N,</BASIC>", 0);
+    EXPECT_FALSE(store.has_former("TFE", "TXFA7"));
+    auto b = store.tfe.get_basic("TXFA7");
+    ASSERT_TRUE(b);
+    EXPECT_FLOAT_EQ(b->REF_PRICE, 17100);
+    EXPECT_EQ(b->XACT_DATE, "20260101");
+    EXPECT_TRUE(ztest::wait_until([&] { return listener.count(8, "TXFA7") == 1; }));
+}
+
+TEST_F(Store, SnapshotsSurviveTheStoreDroppingItsRecords)
+{
+    store.tse_former.rebind("2330", "1");
+    for (int s = 1; s <= 3; ++s)
+        apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    auto snap = store.get_snapshot(0, "2330");
+    ASSERT_TRUE(snap);
+    store.set_closed(true);
+    store.clear_all();
+    store.set_closed(false);
+    auto* info = static_cast<InfoTSE*>(snap.get());
+    ASSERT_EQ(info->items.size(), 3u);
+    EXPECT_EQ(info->items[2]->STOCK_ID, "2330");  // still alive after the clear
+    EXPECT_FALSE(store.get_snapshot(0, "2330"));
+}
+
+TEST_F(Store, QueriesAndTheirRefusals)
+{
+    EXPECT_FALSE(store.get_snapshot(0, "2330"));  // no history mark
+    EXPECT_FALSE(store.get_basic_list(6));        // basic data not yet loaded from the server
+    store.tse.set_basic_loaded();
+    auto basics = store.get_basic_list(6);
+    ASSERT_TRUE(basics);
+    EXPECT_EQ(static_cast<InfoTSEB*>(basics.get())->items.size(), 2u);
+
+    // Only special-serial ticks: no snapshot and serial 0.
+    store.tse_former.rebind("2317", "1");
+    apply(tse_factory.create("99999,2317,n,14:30:00,100,5"));
+    EXPECT_EQ(store.get_last_serial("TSE", "2317"), 0);
+    EXPECT_FALSE(store.get_snapshot(0, "2317"));  // listed, but no best five
+
+    // Ticks with no volume: the newest ordinary tick all the same.
+    apply(tse_factory.create(stock_text(7, "2317", "09:00:00", "100", 0)));
+    EXPECT_EQ(store.get_last_serial("TSE", "2317"), 7);
+
+    // Futures best five of a marked contract without one: empty, not null.
+    store.tfe_former.rebind("TXFA7", "1");
+    auto five = store.get_snapshot(5, "TXFA7");
+    ASSERT_TRUE(five);
+    EXPECT_TRUE(static_cast<InfoTFE_BestFive*>(five.get())->COMMODITY_ID.empty());
+
+    EXPECT_TRUE(store.chk_stock_base("TWA00"));
+    EXPECT_TRUE(store.chk_stock_base("EMP99"));
+    EXPECT_FALSE(store.chk_stock_base("EMP990"));
+}
+
+TEST_F(Store, KindListWaitsThenGivesUp)
+{
+    store.tse.kind_wait_ms = 20;
+    EXPECT_FALSE(store.get_market_list(20));
+    store.put_former("TSE_FORMER", "<ID>kind</ID><TICKS>3,999900,,09:00:00</TICKS><BESTFIVE></BESTFIVE>", 1);
+    auto kinds = store.get_market_list(20);
+    ASSERT_TRUE(kinds);
+    EXPECT_EQ(static_cast<InfoTSEK*>(kinds.get())->items.size(), 1u);
+    EXPECT_TRUE(store.has_former("TSE", "kind"));
+}
+
+TEST_F(Store, MainMergePutsOlderHistoryInFront)
+{
+    auto main = [&](int serial, const char* time) {
+        return store.to_tse_main(std::to_string(serial) + ",999999," + time);
+    };
+    store.tse.put_main(main(3, "09:00:03"), MarketCounts{});
+    store.tse.put_main(main(4, "09:00:04"), MarketCounts{});
+    store.tse.merge_main({main(1, "09:00:01"), main(0, "x"), main(2, "09:00:02"), main(3, "09:00:03")}, store);
+    std::vector<std::shared_ptr<TSE_Main>> list;
+    MarketCounts c;
+    store.tse.set_main_loaded();
+    ASSERT_TRUE(store.tse.get_main(list, c));
+    std::vector<int> s;
+    for (auto& m : list)
+        s.push_back(m->SERIAL);
+    EXPECT_EQ(s, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(store.main_closed.load());
+    store.tse.put_main(main(5, "99:99:99"), MarketCounts{});
+    store.tse.merge_main({}, store);
+    EXPECT_TRUE(store.main_closed.load());
+}
+
+TEST_F(Store, ResetAndForgetFormer)
+{
+    store.put_former_tse("2330", tse_lines({1, 2}), "1,1", true);
+    apply(tse_factory.create(stock_text(3, "2330", "09:00:00", "500")));
+    EXPECT_EQ(store.tse.tick_count("2330"), 3u);
+    EXPECT_TRUE(store.forget_former(0, "2330"));  // mark gone, ticks kept
+    EXPECT_EQ(store.tse.tick_count("2330"), 3u);
+    apply(tse_factory.create(stock_text(4, "2330", "09:00:01", "500")));
+    EXPECT_EQ(store.tse.tick_count("2330"), 1u);  // unmarked: the next trade replaces all
+
+    // A key marked only in the futures set passes through the stock markets.
+    store.tfe_former.rebind("TXFA7", "1");
+    EXPECT_TRUE(store.reset_former(0, "TXFA7"));
+    EXPECT_FALSE(store.has_former("TFE", "TXFA7"));
+    EXPECT_FALSE(store.reset_former(7, "2330"));
+}
+
+TEST_F(Store, SuspensionsMergeByStock)
+{
+    apply(TSE_Factory().create("SuspendInfo,2,2317,10:00:00,10:30:00"));
+    apply(TSE_Factory().create("SuspendInfo,2,2317,11:00:00,11:30:00"));  // equal serial: unchanged
+    apply(TSE_Factory().create("SuspendInfo,5,2317,12:00:00,12:30:00"));
+    auto list = store.get_market_list(23);
+    ASSERT_TRUE(list);
+    auto& items = static_cast<InfoTSESuspendInfo*>(list.get())->items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->SUSPEND_TIME_STAMP, "12:00:00");
+}
+
+TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount)
+{
+    struct Case {
+        const char* id;
+        std::vector<int> serials;
+        bool file;
+    } cases[] = {
+        {"2330", {1, 2, 3, 99999}, true},
+        {"2317", {1, 2, 4}, false},
+        {"6488", {1, 99999, 2}, false},
+    };
+    for (const auto& c : cases) {
+        bool tse = std::string(c.id) != "6488";
+        std::string text;
+        for (int s : c.serials)
+            text += std::to_string(s) + "," + c.id + ",09:00:00,10,1,9,11,1,1,11,9,0,0,0,10,,NNNNNNN\n";
+        if (tse)
+            store.put_former_tse(c.id, text, "1,1", true);
+        else
+            store.put_former_otc(c.id, text, "1,1", true);
+    }
+    // A live tick has no line: counted (the special serial took 4), not written.
+    apply(tse_factory.create(stock_text(5, "2330", "09:30:00", "500")));
+    store.tse.add_basic(store.to_tse_basic("2412,中華電,100,110,90,0"));
+    apply(tse_factory.create(stock_text(1, "2412", "09:30:00", "100")));  // never taken in: no file
+    store.save_day_files();
+
+    std::string body;
+    ASSERT_TRUE(Z::read_file(Z::tick_folder() + "/TSE_2330.hist", body));
+    EXPECT_EQ(body.substr(body.size() - 6), "ENDING");
+    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 4);
+    for (const char* missing : {"TSE_2317.hist", "OTC_6488.hist", "TSE_2412.hist"})
+        EXPECT_FALSE(std::filesystem::exists(Z::tick_folder() + "/" + missing)) << missing;
+}
+
+TEST_F(Store, UnsafeIdsNeverBecomeFileNames)
+{
+    store.tfe.add_basic(store.to_tfe_basic("TXFA7/B7,1,2,3,F,0,0,N,"));
+    store.put_former_tfe("TXFA7/B7", tfe_line(1, "TXFA7/B7") + "\n" + tfe_line(2, "TXFA7/B7") + "\n", "", "", true);
+    store.save_day_files();
+    EXPECT_EQ(store.tfe.tick_count("TXFA7/B7"), 2u);
+    for (auto& n : Z::list_folder(Z::tick_folder()))
+        EXPECT_EQ(n.find("B7"), std::string::npos) << n;
+    EXPECT_FALSE(std::filesystem::exists(Z::tick_folder() + "/TFE_TXFA7"));
+}

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Self-test of the fake quote server: login answers, framing, requests and
+the control commands, spoken over raw sockets on 127.0.0.1."""
+
+import os
+import socket
+import subprocess
+import sys
+import time
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "quote_server.py")
+DAY = os.path.join(HERE, "scenarios", "day.json")
+
+
+class Peer:
+    def __init__(self, scenario=DAY):
+        args = [sys.executable, "-u", SERVER] + (["--scenario", scenario] if scenario else [])
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        words = self.proc.stdout.readline().split()
+        assert words[0] == "PORTS", words
+        self.quote, self.storage = int(words[1]), int(words[2])
+
+    def cmd(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        return self.proc.stdout.readline().rstrip("\n")
+
+    def received(self):
+        first = self.cmd("received")
+        n = int(first.split()[1])
+        return [self.proc.stdout.readline().rstrip("\n").split("\t") for _ in range(n)]
+
+    def close(self):
+        self.cmd("quit")
+        self.proc.wait(5)
+
+
+def recv_exact(sock, n):
+    data = b""
+    while len(data) < n:
+        chunk = sock.recv(n - len(data))
+        if not chunk:
+            raise EOFError("closed after %d of %d bytes" % (len(data), n))
+        data += chunk
+    return data
+
+
+def read_frame(sock):
+    head = recv_exact(sock, 5)
+    digits = 6 if head == b"PRCMS" else 8
+    assert head in (b"PRCMS", b"PRCML"), head
+    n = int(recv_exact(sock, digits))
+    return zlib.decompress(recv_exact(sock, n)).decode("big5")
+
+
+def login(port, line=b"LOGNL0001A123,xxx\0"):
+    s = socket.create_connection(("127.0.0.1", port), timeout=5)
+    s.sendall(line)
+    return s, recv_exact(s, 5)
+
+
+class QuoteServerTest(unittest.TestCase):
+    def setUp(self):
+        self.peer = Peer()
+
+    def tearDown(self):
+        self.peer.close()
+
+    def test_login_answers(self):
+        cases = [("LOGSU", b"LOGSU", b""), ("LOGCH:abcde", b"LOGCH", b"0005abcde"),
+                 ("LOGCP:", b"LOGCP", b"0000"), ("MOREQ:10.0.0.1:21168", b"MOREQ", b"001410.0.0.1:21168"),
+                 ("NOTAV", b"NOTAV", b"")]
+        for answer, head, rest in cases:
+            self.peer.cmd("login quote " + answer)
+            s, got = login(self.peer.quote)
+            self.assertEqual(got, head)
+            if rest:
+                self.assertEqual(recv_exact(s, len(rest)), rest)
+            s.close()
+        logins = [r for r in self.peer.received() if r[1] == "LOGIN"]
+        self.assertEqual(logins[0][2], "LOGNL0001A123,xxx")
+
+    def test_market_data_at_login_and_history_answers(self):
+        s, got = login(self.peer.storage)
+        self.assertEqual(got, b"LOGSU")
+        first = read_frame(s)
+        self.assertIn("<NAME>TSE_FORMER</NAME><VALUE><ID>basic</ID>", first)
+        self.assertIn("台積電", first)
+        read_frame(s)
+        s.sendall(b"REQSV<TYPE>TSE</TYPE><ID>2330</ID><SERIAL>00000,2330</SERIAL>ACKNO")
+        answer = read_frame(s)
+        self.assertIn("<NAME>TSE_FORMER</NAME><VALUE><ID>2330</ID><TICKS>1,2330,", answer)
+        self.assertEqual(self.peer.cmd("wait ACKNO 1 5"), "OK 1")
+        heads = [r[1] for r in self.peer.received()]
+        self.assertIn("REQSV", heads)
+
+    def test_feed_commands(self):
+        q, _ = login(self.peer.quote)
+        q.sendall(b"STALL0010,2330,2317ALVCK")
+        self.assertEqual(self.peer.cmd("wait ALVCK 1 5"), "OK 1")
+        stall = [r for r in self.peer.received() if r[1] == "STALL"]
+        self.assertEqual(stall[0][2], ",2330,2317")
+        self.assertTrue(self.peer.cmd("play day 100").startswith("OK "))
+        self.assertIn("<NAME>TSE</NAME>", read_frame(q))
+        self.assertEqual(self.peer.cmd("huge quote"), "OK")
+        self.assertEqual(recv_exact(q, 13), b"PRCML99999999")
+        self.assertEqual(self.peer.cmd('sendlong quote [["OTC", "x"]]'), "OK")
+        self.assertEqual(recv_exact(q, 5), b"PRCML")
+        self.assertEqual(self.peer.cmd("drop"), "OK 1")
+        q.settimeout(5)
+        while q.recv(65536):
+            pass  # the rest of the long frame, then the server's close
+
+
+if __name__ == "__main__":
+    unittest.main()
