@@ -8,8 +8,9 @@
 // lines (';') and lines the reader does not understand are kept on rewrite.
 // The file is read again on each call, so two TIniFile objects on one file
 // see each other's writes (as on Windows).
-#include <stdexcept>
 #include <string>
+
+#include "platform/SysUtils.h"
 
 class TStringList;
 
@@ -54,7 +55,7 @@ private:
     std::string path_;
 };
 
-class EIniFileException : public std::runtime_error {
+class EIniFileException : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
