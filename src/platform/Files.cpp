@@ -466,10 +466,19 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     const std::string dst = resolve_existing(to);
     if (failIfExists && exists(dst))
         return false;
+    const std::string src = resolve_existing(from);
+    struct stat st;
     std::string data;
-    if (!platform::read_file(from, data))
+    if (::stat(src.c_str(), &st) != 0 || !platform::read_file(src, data))
         return false;
-    return platform::atomic_write(dst, data);
+    if (!platform::atomic_write(dst, data))
+        return false;
+    // As the Win32 CopyFile: the copy keeps the source's last-write time
+    // and permissions.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, dst.c_str(), times, 0);
+    ::chmod(dst.c_str(), st.st_mode & 07777);
+    return true;
 }
 
 int64_t FileSizeOf(const std::string& path)

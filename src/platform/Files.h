@@ -38,7 +38,9 @@ bool RemoveDir(const std::string& path);          // an empty folder only
 bool DeleteFile(const std::string& path);
 // As Win32 MoveFile: fails (false) when the target exists; a folder can be renamed too.
 bool RenameFile(const std::string& from, const std::string& to);
-// failIfExists as the Win32 CopyFile: true refuses to overwrite an existing target.
+// failIfExists as the Win32 CopyFile: true refuses to overwrite an existing
+// target. The copy keeps the source's last-write time; it is written
+// through a temporary file, so a failed copy leaves no partial target.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 int64_t FileSizeOf(const std::string& path);     // -1 when missing
 // Last-write time as a local TDateTime; -1 when missing (as FileAge's failure).

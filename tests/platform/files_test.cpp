@@ -138,12 +138,14 @@ TEST_F(FilesTest, CopyRenameDeleteAndFolders)
     EXPECT_EQ(FileSizeOf(under("nothing")), -1);
 }
 
-TEST_F(FilesTest, LastWriteTime)
+TEST_F(FilesTest, LastWriteTimeSurvivesACopy)
 {
     put("t.txt", "x");
     const TDateTime when = EncodeDateTime(2024, 2, 29, 13, 5, 7, 0);
     ASSERT_TRUE(SetFileLastWrite(under("t.txt"), when));
     EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss", FileLastWrite(under("T.TXT"))), "2024/02/29 13:05:07");
+    ASSERT_TRUE(CopyFile(under("t.txt"), under("bak/t.txt"), true));
+    EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss", FileLastWrite(under("bak/t.txt"))), "2024/02/29 13:05:07");
     EXPECT_EQ(FileLastWrite(under("none")).Val, -1.0);
 }
 
