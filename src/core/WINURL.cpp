@@ -108,11 +108,31 @@ std::string target_of(const std::string& url)
     return slash == std::string::npos ? "/" : url.substr(slash);
 }
 
+// The bytes of a URL that may not travel raw (blanks, controls, non-ASCII,
+// a few delimiters) as %XX; everything else, "%" escapes included, stays.
+std::string escape_url(const std::string& url)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
+            c == '{' || c == '|' || c == '}') {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 platform::HttpRequest base_request(const std::string& method, const std::string& url)
 {
     platform::HttpRequest req;
     req.method = method;
-    req.url = url;
+    req.url = escape_url(url);
     req.extra_ca_file = trim_blanks(MyGVar::instance()->get("HTTP_CA_FILE"));
     req.connect_timeout_ms = seconds_setting("HTTP_CONNECT_TIMEOUT", 10);
     req.timeout_ms = seconds_setting("HTTP_TIMEOUT", 60);
@@ -320,10 +340,16 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
                 reply = "(error)InternetOpenUrlA failed !!";
             } else if (!res.body.empty()) {
                 std::string inflated;
-                if (unzip(res.body.data(), res.body.size(), inflated))
+                int rc = inflate_with_room(res.body.data(), res.body.size(),
+                                           std::max<std::size_t>(res.body.size() * 4, 1024), inflated);
+                // Bytes that are not zlib at all are the server's own text;
+                // zlib data too large to inflate is never handed on raw.
+                if (rc == Z_OK)
                     reply = reply_to_utf8(inflated, res.content_type, false);
-                else
+                else if (rc == Z_DATA_ERROR)
                     reply = reply_to_utf8(res.body, res.content_type, false);
+                else
+                    log(log_time() + " 解壓縮失敗, zlib error=" + std::to_string(rc) + "\n");
             }
         } else {
             platform::HttpRequest req = base_request("GET", origin_of(host) + target_of(url));

@@ -16,6 +16,9 @@
 //     decode64 work on the Big5 bytes too, so that stored strings stay
 //     readable by the user's other terminals; md5_hex digests the Big5 bytes
 //     (the same as UTF-8 for the ASCII fields of request codes).
+//   - paths and queries go as their UTF-8 bytes (callers percent-encode
+//     Big5 values with url_encode where the service wants Big5); bytes that
+//     may not stand raw in a URL (blanks, non-ASCII) travel as %XX.
 //   - download copies bytes unchanged.
 // Lengths in the log excerpts count Big5 width and never split a character.
 //

@@ -182,10 +182,14 @@ TEST_F(WebClient, Big5AndUtf8AtTheEdge)
     // A charset named by the reply wins.
     peer->set_page("POST", "/r/named.aspx", page("好", "text/plain; charset=utf-8"));
     EXPECT_EQ(web.send_post("/r/named.aspx", "a=1", ""), "好");
+    // A query keeps its UTF-8 bytes; what may not stand raw is escaped.
+    peer->set_page("POST", "/r/TSEOrder/order.aspx", page("ok"));
+    EXPECT_EQ(web.send_post("/r/TSEOrder/order.aspx?x=1&orderlist=中 文|", "", ""), "ok");
     auto reqs = received();
-    ASSERT_EQ(reqs.size(), 3u);
+    ASSERT_EQ(reqs.size(), 4u);
     EXPECT_EQ(reqs[0].body, "name=\xA4\xA4");
     EXPECT_EQ(reqs[1].body, "<r>中</r>");
+    EXPECT_EQ(reqs[3].query_value("orderlist").value_or("<none>"), "中 文|");
 }
 
 TEST_F(WebClient, CompressedPostInflatesPastTenTimes)
