@@ -238,6 +238,9 @@ void TComponent::DestroyComponents() {
   // which leave the list themselves; so take the last one each time.
   while (!components_.empty()) {
     TComponent* c = components_.back();
+    c->BeforeDestruction();
+    // BeforeDestruction may itself have freed components: look again.
+    if (components_.empty() || components_.back() != c) continue;
     components_.pop_back();
     c->owner_ = nullptr;
     delete c;
@@ -832,6 +835,8 @@ TWinControl::~TWinControl() {
   DestroyComponents();
   while (!controls_.empty()) {
     TControl* c = controls_.back();
+    c->BeforeDestruction();
+    if (controls_.empty() || controls_.back() != c) continue;
     controls_.pop_back();
     c->parent_ = nullptr;
     delete c;

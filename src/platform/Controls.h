@@ -266,6 +266,9 @@ class TComponent : public TObject {
   void RemoveComponent(TComponent* component);
   // Deletes every owned component, the last one first.
   void DestroyComponents();
+  // Called on a component just before its owner or parent deletes it, while
+  // it is still whole (forms fire OnDestroy here).
+  virtual void BeforeDestruction() {}
   // True while the destructor runs (the VCL's csDestroying).
   bool Destroying() const { return destroying_; }
 

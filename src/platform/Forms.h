@@ -62,6 +62,7 @@ class TCustomForm : public TWinControl {
   void AfterConstruction();
   // OnDestroy (once), then delete.
   void Free();
+  void BeforeDestruction() override { fireDestroy(); }
   // Frees the form once the current event has been handled (safe from the
   // form's own handlers).
   void Release();

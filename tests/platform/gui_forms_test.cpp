@@ -204,6 +204,22 @@ TEST(Docking, AFormDocksIntoAPanelAndUndocks) {
   delete host_form;
 }
 
+TEST(Docking, ADockedFormGoesWithItsPanelAndSeesItselfWholeInOnDestroy) {
+  auto* page = new TForm(nullptr);
+  auto* host = new TWinControl(page);
+  host->setParent(page);
+  std::vector<std::string> log;
+  auto* f = NewForm<TfrmProbe>(Application, &log);  // owned elsewhere, docked here
+  f->setParent(host);
+  auto* box = new TWinControl(f);  // a control of the form's own
+  box->setParent(f);
+  delete host;
+  EXPECT_EQ(log.back(), "destroy:edtCode");
+  auto found = Application->FindComponentsByClass("TfrmProbe");
+  EXPECT_EQ(std::find(found.begin(), found.end(), f), found.end());
+  delete page;
+}
+
 TEST(ModalForms, ShowModalGoesThroughTheHookWithTheFormUp) {
   BoxAnswers boxes;
   std::vector<std::string> log;
