@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/SysUtils.h"
+
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 // Thrown for a bad index, or for a duplicate in a sorted list with dupError.
-#include "platform/SysUtils.h"
 class EStringListError : public Exception {
 public:
     using Exception::Exception;
