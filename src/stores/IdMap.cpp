@@ -19,8 +19,10 @@ uint32_t hash_id(const std::string& id)
 
 InstrumentIndex& InstrumentIndex::instance()
 {
-    static InstrumentIndex index;
-    return index;
+    // Never destroyed: the stores that use it are singletons torn down at
+    // exit after the program's own static objects.
+    static InstrumentIndex* index = new InstrumentIndex();
+    return *index;
 }
 
 std::size_t InstrumentIndex::slot_of(const std::string& id, uint32_t hash) const

@@ -250,7 +250,9 @@ MinTick::MinTick()
 
 MinTick::~MinTick()
 {
-    clear_data();
+    // At exit the text and time helpers may be gone already: no log lines.
+    log.close();
+    series.clear();
 }
 
 void MinTick::log_line(const std::string& text) const

@@ -26,6 +26,7 @@ public:
     void set(const std::string& id, const Dealed_Tick* tick);
     // One index tick or replayed trade.
     void setNV(const std::string& id, const Min_Tick* tick);
+    void setNV(const std::string& id, const Min_Tick& tick) { setNV(id, &tick); }
     // Clears the trade figures of the regular record (low becomes 999999).
     void reset(const std::string& id);
     void setSupMatch(const std::string& id, const Dealed_Tick* tick);
