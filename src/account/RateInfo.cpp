@@ -1,6 +1,7 @@
 #include "account/RateInfo.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "account/AccInfo.h"
 #include "account/AccountHooks.h"
@@ -17,16 +18,32 @@ using account::whole;
 
 namespace account {
 
-// p / n rounded half away from zero, exactly.
-int64_t round_div(int64_t p, int64_t n) {
+namespace {
+using wide = __int128;
+
+int64_t clamp64(wide v) {
+    const wide hi = std::numeric_limits<int64_t>::max(), lo = std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v > hi ? hi : v < lo ? lo : v);
+}
+}  // namespace
+
+// Products of amounts and quantities are taken in 128 bits: figures from a
+// table row are not trusted to stay small.
+int64_t mul_div_round(int64_t a, int64_t b, int64_t n) {
     if (n == 0) return 0;
-    if (n < 0) {
+    wide p = static_cast<wide>(a) * b, d = n;
+    if (d < 0) {
         p = -p;
-        n = -n;
+        d = -d;
     }
-    int64_t q = p / n, r = p % n;
-    if (2 * std::llabs(r) >= n) q += p < 0 ? -1 : 1;
-    return q;
+    wide q = p / d, r = p % d;
+    if (2 * (r < 0 ? -r : r) >= d) q += p < 0 ? -1 : 1;
+    return clamp64(q);
+}
+
+int64_t mul_div_trunc(int64_t a, int64_t b, int64_t n) {
+    if (n == 0) return 0;
+    return clamp64(static_cast<wide>(a) * b / n);
 }
 
 int64_t trade_amount(double price, int64_t q, bool odd) {
@@ -60,12 +77,12 @@ int64_t short_deposit(int64_t amount, double ratio) {
 
 int64_t partial_loan(int64_t h, int64_t Q, int64_t n) {
     if (n <= 0) return 0;
-    int64_t p = Q * h;
-    int64_t x = p / n;
-    int64_t r = p % n;
+    wide p = static_cast<wide>(Q) * h;
+    wide x = p / n;
+    wide r = p % n;
     // Only a fraction above one half counts up.
     if (2 * r > n) ++x;
-    int64_t part = (x + 999) / 1000 * 1000;
+    int64_t part = clamp64((x + 999) / 1000 * 1000);
     // Rounding up to thousands must not repay more than is still lent.
     if (part > h) part = h < 0 ? 0 : h;
     return part;
@@ -73,7 +90,7 @@ int64_t partial_loan(int64_t h, int64_t Q, int64_t n) {
 
 int64_t partial_deposit(int64_t d, int64_t Q, int64_t n) {
     if (n <= 0) return 0;
-    return d * Q / (n * 100) * 100;
+    return clamp64(static_cast<wide>(d) * Q / (static_cast<wide>(n) * 100) * 100);
 }
 
 }  // namespace account
@@ -336,7 +353,7 @@ void RateInfo::cal_cash_close(NameValue* t, std::vector<NameValue*>* list, int64
             int64_t phi = whole(h->get("deal_fee"));
             double c = decimal(h->get("cost"));
             double a = decimal(h->get("trade_price")) * static_cast<double>(k);
-            int64_t f = k == n ? phi : account::round_div(phi * k, n);
+            int64_t f = k == n ? phi : account::mul_div_round(phi, k, n);
             h->set("tQr", num(n - k));
             h->set("deal_fee", num(phi - f));
             h->set("cost", num(round_whole(c - (a + static_cast<double>(f)))));
@@ -380,7 +397,7 @@ void RateInfo::cal_mb_close(NameValue* t, std::vector<NameValue*>* list) {
                 h->set("cost", num(round_whole(c - (f + p))));
             } else {
                 loan = account::partial_loan(hh, k, n);
-                intr = account::round_div(i * k, n);
+                intr = account::mul_div_round(i, k, n);
                 f = static_cast<double>(phi) * static_cast<double>(k) / static_cast<double>(n);
                 int64_t h_rest = hh - loan;
                 double a_rest = decimal(h->get("trade_price")) * static_cast<double>(n - k);
@@ -453,12 +470,12 @@ void RateInfo::cal_ms_close(NameValue* t, std::vector<NameValue*>* list) {
                 zero_fields(h, {"tAss", "tDep", "tQr", "ass_int", "dep_int", "deal_fee", "deal_tax", "ms_fee"});
             } else {
                 dep = account::partial_deposit(d, k, n);
-                ass = s * k / n;
-                di_part = account::round_div(di * k, n);
-                si_part = account::round_div(si * k, n);
-                f = account::round_div(phi * k, n);
-                tx = account::round_div(tau * k, n);
-                m = account::round_div(mu * k, n);
+                ass = account::mul_div_trunc(s, k, n);
+                di_part = account::mul_div_round(di, k, n);
+                si_part = account::mul_div_round(si, k, n);
+                f = account::mul_div_round(phi, k, n);
+                tx = account::mul_div_round(tau, k, n);
+                m = account::mul_div_round(mu, k, n);
                 h->set("deal_fee", num(phi - f));
                 h->set("deal_tax", num(tau - tx));
                 h->set("ms_fee", num(mu - m));

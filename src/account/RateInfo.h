@@ -86,7 +86,8 @@ int64_t short_deposit(int64_t amount, double ratio);
 int64_t partial_loan(int64_t h, int64_t Q, int64_t n);
 // The deposit part of a partial short closing: whole hundreds, cut down.
 int64_t partial_deposit(int64_t d, int64_t Q, int64_t n);
-// p / n rounded half away from zero, in whole numbers.
-int64_t round_div(int64_t p, int64_t n);
+// a x b / n rounded half away from zero, and cut toward zero; exact.
+int64_t mul_div_round(int64_t a, int64_t b, int64_t n);
+int64_t mul_div_trunc(int64_t a, int64_t b, int64_t n);
 
 }  // namespace account

@@ -175,6 +175,14 @@ TEST_F(ClosingTest, PartialLoanAndDepositParts) {
     // Deposit: trunc(d x Q / n / 100) x 100.
     EXPECT_EQ(account::partial_deposit(90000, 1000, 3000), 30000);
     EXPECT_EQ(account::partial_deposit(91000, 1000, 3000), 30300);
+    // Shares of fees and interest: halves away from zero; products beyond
+    // 64 bits from a bad table row neither wrap nor crash.
+    EXPECT_EQ(account::mul_div_round(60, 2000, 5000), 24);
+    EXPECT_EQ(account::mul_div_round(5, 1, 2), 3);
+    EXPECT_EQ(account::mul_div_round(-5, 1, 2), -3);
+    EXPECT_EQ(account::mul_div_round(1, 1, 0), 0);
+    EXPECT_EQ(account::partial_loan(4000000000000000000LL, 1000000, 2000000), 2000000000000000000LL);
+    EXPECT_EQ(account::mul_div_trunc(4000000000000000000LL, 3, 6), 2000000000000000000LL);
 }
 
 TEST_F(ClosingTest, MarginLoanPartNeverExceedsTheRemainingLoan) {
