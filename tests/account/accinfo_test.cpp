@@ -125,6 +125,25 @@ TEST_F(AccInfoTest, ChangingTheCurrentAccountTellsTheOtherForms) {
     EXPECT_TRUE(bc->getQryFlag("Dep"));
 }
 
+TEST_F(AccInfoTest, AFormLeavingTheListWhileToldIsSafe) {
+    struct Leaving : IFormBase {
+        void Update_Form(NameValue*) override {
+            ++calls;
+            MyAccInfo::instance()->un_reg_form(this);
+        }
+        int calls = 0;
+    } leaving;
+    std::vector<std::string> items;
+    acc()->fill_combo(items, "acc_mix", 0);
+    acc()->reg_form(&leaving);
+    acc()->reg_form(&f2);
+    acc()->set_cur_acc(&f1, "9A01-111111-1甲X");
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(f2.got.size(), 1u);
+    acc()->set_cur_acc(&f1, "9A01-111111-1甲Y");
+    EXPECT_EQ(leaving.calls, 1);
+}
+
 TEST_F(AccInfoTest, StoreRegistrationsFilterAndRenumber) {
     RemainInfo* store = MyRemainInfo::instance();
     RecordingForm mine, all, other;
