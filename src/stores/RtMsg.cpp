@@ -114,6 +114,16 @@ void RtMsg::Notify(const std::string& text, int type)
                 forms.push_back(entry.second);
     }
     for (IFormBase* form : forms) {
+        {
+            // A form notified earlier may have closed (and unregistered)
+            // another one.
+            std::lock_guard<std::mutex> guard(map_lock);
+            bool still = false;
+            for (const auto& entry : allFormMap)
+                still = still || entry.second == form;
+            if (!still)
+                continue;
+        }
         noticeNV.set("msg", text);
         noticeNV.set("data_type", "RtMsg");
         noticeNV.set("act", std::to_string(type));

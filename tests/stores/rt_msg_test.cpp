@@ -95,6 +95,23 @@ TEST_F(RtMsgTest, RegistrationIsOncePerForm)
     EXPECT_EQ(form.got, (std::vector<std::string>{"2|a"}));
 }
 
+TEST_F(RtMsgTest, AFormClosedDuringANoticeIsNotCalled)
+{
+    struct Closer : IFormBase {
+        RtMsg* service = nullptr;
+        IFormBase* other = nullptr;
+        void Update_Form(NameValue*) override { service->unreg_form(other); }
+    };
+    Form second;
+    Closer first;
+    first.service = &service;
+    first.other = &second;
+    service.reg_form(&first);
+    service.reg_form(&second);
+    service.Notify("a", 2);
+    EXPECT_TRUE(second.got.empty());
+}
+
 TEST_F(RtMsgTest, AFailingFormIsHiddenAndTheOthersStillHear)
 {
     Form bad, good;
