@@ -134,7 +134,7 @@ TEST_F(ClosingTest, MarginSellRepaysItsShareOfTheLoan) {
     auto t = sell("資", "賣", "1000", "55");
     MyRateInfo::instance()->cal_trade(t.get());
     // Loan part 1000 x 100000 / 3000 = 33333.33 -> 33333 -> 34000;
-    // interest round(100); fee part 35.33; remaining loan 66000; remaining
+    // interest round(100); fee share 35.33; remaining loan 66000; remaining
     // amount 50 x 2000 = 100000; own funds left 34000, released 16000;
     // cost round(50106 - 16035.33) = 34071; fee round(70.67) = 71.
     EXPECT_EQ(h->get("tQr"), "2000");
