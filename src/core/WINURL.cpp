@@ -164,7 +164,17 @@ std::string reply_to_utf8(const std::string& bytes, const std::string& content_t
             charset.pop_back();
         utf8 = charset == "utf-8" || charset == "utf8";
     }
-    return utf8 ? bytes : platform::big5_to_utf8(bytes);
+    if (utf8)
+        return bytes;
+    // Most replies are plain ASCII, which both code pages share.
+    bool ascii = true;
+    for (unsigned char c : bytes) {
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    return ascii ? bytes : platform::big5_to_utf8(bytes);
 }
 
 // A text reply as the original read it: pieces of 16,383 bytes, each cut at
