@@ -15,6 +15,8 @@
 
 #include "core/NameValue.h"
 
+class TComboBox;
+
 // The product combo box that fill_fo_combo fills (a TComboBox in the forms;
 // tests use a plain list).
 class FoComboTarget {
@@ -60,6 +62,9 @@ public:
     std::string get_category(const std::string& code_or_name) const;
     void load_index_conf();
     void fill_fo_combo(const std::string& key, FoComboTarget* combo, int fire_change, bool sorted);
+    // The same on a platform combo box; its OnChange fires with the combo as
+    // sender.
+    void fill_fo_combo(const std::string& key, TComboBox* combo, int fire_change, bool sorted);
 
     // Price grid (prices in hundredths internally).
     bool check_price(const std::string& price, const NameValue* record) const;

@@ -6,6 +6,7 @@
 
 #include "core/Hooks.h"
 #include "core/NameValue.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "stores/FexVar.h"
 #include "stores/StockBase.h"
@@ -256,6 +257,24 @@ TEST_F(StockBaseTest, OtherCombosTakeTheStockListAndSelectTheFirst)
     base.fill_fo_combo("#OPTION#", &combo, 1, false);
     EXPECT_TRUE(combo.items.empty());
     EXPECT_EQ(combo.changes, 0) << "nothing to select, no change event";
+}
+
+TEST_F(StockBaseTest, PlatformComboIsFilledSortedAndNotified)
+{
+    MyFexVar::instance()->set_value("TXO", "臺指");
+    MyStockGroup::instance()->set_group("#OPTION#", "Opt-TXO,Opt-TEO,", "");
+    TComboBox combo(nullptr);
+    int changes = 0;
+    combo.OnChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, &combo);
+        ++changes;
+    };
+    base.fill_fo_combo("#OPTION#", &combo, 1, true);
+    ASSERT_EQ(combo.Items()->Count(), 2);
+    EXPECT_EQ(combo.Items()->Strings(0), "TEO-");
+    EXPECT_EQ(combo.Items()->Strings(1), "TXO-臺指");
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace
