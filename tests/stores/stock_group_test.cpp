@@ -1,6 +1,8 @@
 // The group store and its two file loaders.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/NameValue.h"
 #include "platform/Files.h"
 #include "stores/Idea.h"
@@ -95,6 +97,37 @@ TEST_F(StockGroupTest, AppendKeepsTheIndexTrueAfterWholeRewrites)
     EXPECT_TRUE(groups.append_stock_item("K", "C", "", true));
     EXPECT_FALSE(groups.append_stock_item("K", "BB", "", true));
     EXPECT_EQ(groups.get_stock_data("K"), "A,BB,C,");
+}
+
+// The plain rule the index must agree with: append unless the item occurs
+// (substring) or, for the exact test, unless it is an item.
+std::string append_plainly(std::string list, const std::string& item, bool exact)
+{
+    const bool present = exact ? stores::list_has_item(list, item) : list.find(item) != std::string::npos;
+    return present ? list : list + item + ",";
+}
+
+TEST_F(StockGroupTest, IndexedAppendAgreesWithThePlainSearch)
+{
+    std::mt19937 rng(7);
+    for (int exact = 0; exact < 2; ++exact) {
+        std::string expected;
+        const std::string key = exact ? "EXACT" : "SUBSTR";
+        for (int i = 0; i < 3000; ++i) {
+            // Short digit texts of mixed length collide often as substrings.
+            std::string item = std::to_string(rng() % 2000);
+            if (rng() % 3 == 0)
+                item += std::to_string(rng() % 10);
+            expected = append_plainly(expected, item, exact);
+            groups.append_stock_item(key, item, "", exact);
+            if (i == 1500) {
+                // Rewritten whole in between, as other writers do.
+                expected += "77";
+                groups.set_stock(key, expected, "");
+            }
+        }
+        EXPECT_EQ(groups.get_stock_data(key), expected) << key;
+    }
 }
 
 TEST_F(StockGroupTest, GroupFileSortsConceptAndConglomerateGroups)
