@@ -1,17 +1,50 @@
 #pragma once
-// The account-query service client. Here only its re-query flags: which
-// result lists must be fetched again because the account's data changed.
-// The queries and result lists come with the service itself.
+// The client of the broker's account-query web service. One service for one
+// account (or one stock) per qry_service call; the reply's rows are kept in
+// one result list per tag until a view empties it, and eight re-query flags
+// tell the views whether the kept rows are still good. GUI thread only; the
+// singleton's mutex guards its creation, nothing else.
+//
+// Settings: DEBUG_BC ("Y": debug log log/<server yyyymmdd>_BILL_CENTER.log),
+// DEBUG_BC_POSTDATA ("Y": also the masked request bodies), BILL_ST/BILL_ET
+// (the evening window in which every tag reads stale, 17:00:00-17:30:00 when
+// empty), BILL_IP (the service host, WEB_IP when empty), WEB_ROOT_POST (the
+// service root, "PBMService" when empty), BC_SHARED_TEXT (the eight
+// characters shared with the service that end the request-code input,
+// kDefaultSharedText when empty), query_post_br/query_post_acc (the branch
+// and account the caller is querying, read back into each row).
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "account/DebugLog.h"
+#include "core/NameValue.h"
+
+using BCList = std::vector<std::unique_ptr<NameValue>>;
 
 class BCInfo {
 public:
     BCInfo();
+    ~BCInfo();
+    BCInfo(const BCInfo&) = delete;
+    BCInfo& operator=(const BCInfo&) = delete;
+
+    // The request-code text used while BC_SHARED_TEXT is unset.
+    static constexpr const char* kDefaultSharedText = "VNTR8A1Q";
+    // The same-day inventory reset of a "Dep" reply runs while the server
+    // time sorts before this.
+    static constexpr const char* kDepResetCutoff = "14:00:00";
+
+    // Posts one request of the tag's service with the data list and lists
+    // the reply's rows. Mode 0 lists into the tag's list, 1 lists nothing
+    // and returns the raw data list (not for "Dep"), 2 lists realised
+    // profit rows into "TEMP". Returns "查詢成功!" when rows were listed,
+    // "無資料" for an empty data list, the service's or the server's error
+    // text, or the empty text (nothing posted, post failed, token mismatch).
+    std::string qry_service(const std::string& tag, const std::string& data_list, int mode);
 
     // Sets the flag of the tag ("RstSum", "RstDet", "RemMB", "RemMS",
     // "Dep", "MTDet", "TodayPF", "Pay"; "ALL" all eight). With notify 1 it
@@ -24,12 +57,45 @@ public:
     // Clears one flag (what clearing a result list does to it).
     void clear_flag(const std::string& tag);
 
+    // Frees the rows of the tag's list (and of its summary) and clears the
+    // tag's flag. "PayNAG" clears the "Pay" flag.
+    void clear_list(const std::string& tag);
+    // Every list emptied, then every flag set.
+    void clear_data();
+    // The tag's list, still owned here; null for a tag without one.
+    const BCList* get_qry_list(const std::string& tag);
+
+    // Turns the reply's data list into rows of the tag; returns the number
+    // of rows listed (for "stock_margin_tbl" the lines read).
+    int insertToList(const std::string& tag, const std::string& data_list, int mode);
+    // Takes the row into the tag's list: true when appended as a new row,
+    // false when folded into an older "Dep" row (row freed, null) or when
+    // the tag has no list (row left with the caller).
+    bool add_row(const std::string& tag, std::unique_ptr<NameValue>& row);
+
 private:
+    BCList* list_of(const std::string& tag);
     bool* flag_of(const std::string& tag);
 
+    // Steps of a query.
+    std::string check_reply(const std::string& tag, const std::string& code, const std::string& data_list,
+                            int mode, const std::string& reply, int& count);
+    std::string list_dep_reply(const std::string& data_list, const std::string& reply, int& count);
+    std::string same_day_reset_key(const std::string& data_list);
+
+    // Row builders of insertToList, one per tag family.
+    int insert_dep(const std::vector<std::string>& lines);
+    int insert_rem(const std::string& tag, const std::vector<std::string>& lines);
+    int insert_stock_margin(const std::vector<std::string>& lines);
+    int insert_profit(const std::string& tag, const std::vector<std::string>& lines, int mode);
+    int insert_settlement(const std::string& tag, const std::vector<std::string>& lines);
+
     account::DebugLog log;
+    BCList lstRstSum, lstRstDet, lstAGPFSum, lstDep, lstRemMB, lstRemMS, lstPayNAG, lstPayNAGSum, lstPayAG,
+        lstTodayPF, lstTEMP, lstMTDet, lstMTSum;
     bool reQryRstSum = true, reQryRstDet = true, reQryMb = true, reQryMs = true;
     bool reQryDep = true, reQryMT = true, reQryTPF = true, reQryPay = true;
+    NameValue dep_msg;
 };
 
 typedef ACE_Singleton<BCInfo, ACE_Recursive_Thread_Mutex> MyBCInfo;

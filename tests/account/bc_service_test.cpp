@@ -1,0 +1,606 @@
+// The account-query service client against the fake broker over HTTPS:
+// the request it posts, the reply checks in their order, each tag's rows in
+// its list, the same-day inventory reset and the host setting of a request.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "account/AccInfo.h"
+#include "account/BCInfo.h"
+#include "account/DepInfo.h"
+#include "account_fixture.h"
+#include "core/GVar.h"
+#include "core/WINURL.h"
+#include "stores/StockMargin.h"
+#include "support/test_home.h"
+#include "support/web_peer.h"
+
+using namespace acctest;
+using testsupport::PageSpec;
+using testsupport::WebPeer;
+
+namespace {
+
+const char* const kPath = "/PBMService/svcPortal.aspx";
+const char* const kSecondMix = "9A01-765432-1李大華";
+const char* const kSecondBracc = "9A017654321";
+
+PageSpec service_page(const std::string& args_json = "") {
+    PageSpec p;
+    p.handler = "account_bc";
+    p.args_json = args_json;
+    return p;
+}
+
+PageSpec fixed_reply(const std::string& xml) {
+    PageSpec p;
+    p.content_type = "text/xml; charset=utf-8";
+    p.body = xml;
+    return p;
+}
+
+const NameValue* find_row(const BCList* list, const std::string& name, const std::string& value) {
+    if (!list) return nullptr;
+    for (auto& r : *list)
+        if (r->get(name) == value) return r.get();
+    return nullptr;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+class BCService : public AccountTest {
+protected:
+    static void SetUpTestSuite() {
+        peer = new WebPeer;
+        peer->start();
+    }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+
+    void SetUp() override {
+        AccountTest::SetUp();
+        add_test_account();
+        auto second = record({{"bracc", kSecondBracc}, {"acc_mix", kSecondMix}});
+        MyAccInfo::instance()->add_acc(std::move(second));
+        MyStockMargin::instance()->clear_data();
+        bc()->clear_data();
+        peer->clear_requests();
+        peer->set_page("POST", kPath, service_page());
+        GVar* g = MyGVar::instance();
+        g->set("WEB_IP", peer->host());
+        g->set("HTTP_CA_FILE", peer->ca_bundle());
+        for (const char* k : {"BILL_IP", "WEB_ROOT_POST", "BC_SHARED_TEXT", "REQUEST_IP", "DEBUG_BC",
+                              "DEBUG_BC_POSTDATA", "BILL_ST", "BILL_ET"})
+            g->set(k, "");
+    }
+    void TearDown() override {
+        bc()->clear_data();
+        MyDepInfo::instance()->set_clear_bracc("ALL");
+    }
+
+    static BCInfo* bc() { return MyBCInfo::instance(); }
+
+    // What a view does for one account: the settings, then the query.
+    static std::string query(const std::string& tag, const std::string& acc, int mode = 0,
+                             const std::string& extra = "") {
+        set_setting("query_post_br", "9A01");
+        set_setting("query_post_acc", acc);
+        return bc()->qry_service(tag, "9A01," + acc + extra, mode);
+    }
+
+    static WebPeer* peer;
+};
+
+WebPeer* BCService::peer = nullptr;
+
+// ------------------------------------------------------------ the request
+
+TEST_F(BCService, RequestCarriesServiceCodeTimeAndACodeThePeerAccepts) {
+    test_clock().now = "2024/05/06 09:05:07";
+    EXPECT_EQ(query("RstSum", "1234567"), "查詢成功!");
+
+    auto reqs = peer->requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].method, "POST");
+    EXPECT_EQ(reqs[0].path, kPath);
+    EXPECT_NE(reqs[0].header("Content-Type").find("text/xml"), std::string::npos);
+    const std::string& body = reqs[0].body;
+    EXPECT_EQ(body.rfind("<r><svcType>AP</svcType><svcToken>pbms2001</svcToken><reqdate>20240506</reqdate>"
+                         "<reqtime>090507</reqtime><tcode>",
+                         0),
+              0u)
+        << body;
+    EXPECT_NE(body.find("</tcode><datalist><l>9A01,1234567</l></datalist></r>"), std::string::npos) << body;
+    EXPECT_EQ(body.find(' '), std::string::npos);
+}
+
+TEST_F(BCService, SharedTextIsASettingBothSidesMustAgreeOn) {
+    struct Case {
+        const char* setting;
+        const char* peer_secret;
+        const char* message;
+    } cases[] = {
+        {"", "", "查詢成功!"},                  // both on the default
+        {"K7Q2M9X1", "K7Q2M9X1", "查詢成功!"},  // a deployment's own text
+        {"K7Q2M9X1", "", "驗證碼錯誤"},          // the peer still on the default
+        {"", "K7Q2M9X1", "驗證碼錯誤"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + "/" + c.peer_secret);
+        bc()->clear_list("RstSum");
+        set_setting("BC_SHARED_TEXT", c.setting);
+        std::string args = *c.peer_secret ? std::string(R"({"secret":")") + c.peer_secret + "\"}" : "";
+        peer->set_page("POST", kPath, service_page(args));
+        EXPECT_EQ(query("RstSum", "1234567"), c.message);
+        EXPECT_EQ(bc()->get_qry_list("RstSum")->empty(), std::string(c.message) != "查詢成功!");
+    }
+}
+
+TEST_F(BCService, TagOutsideTheTableIsPostedWithAnEmptyServiceCode) {
+    test_clock().now = "2024/05/06 11:22:33";
+    EXPECT_EQ(query("Nope", "1234567"), "無此服務");
+    auto reqs = peer->requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    std::string expected = WINURL::md5_hex(std::string("AP20240506112233") + BCInfo::kDefaultSharedText);
+    for (char& c : expected) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(reqs[0].body.find("<svcToken></svcToken>"), std::string::npos);
+    EXPECT_NE(reqs[0].body.find("<tcode>" + expected + "</tcode>"), std::string::npos) << reqs[0].body;
+}
+
+TEST_F(BCService, EmptyTagOrDataListPostsNothing) {
+    EXPECT_EQ(bc()->qry_service("", "9A01,1234567", 0), "");
+    EXPECT_EQ(bc()->qry_service("Dep", "", 0), "");
+    EXPECT_TRUE(peer->requests().empty());
+}
+
+TEST_F(BCService, TypedMarkupInTheDataListCannotReshapeTheRequest) {
+    set_setting("query_post_br", "9A01");
+    bc()->qry_service("stock_margin_tbl", "9A01,2330</l><l>9A01,6488", 0);
+    auto reqs = peer->requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_NE(reqs[0].body.find("<datalist><l>9A01,2330&lt;/l&gt;&lt;l&gt;9A01,6488</l></datalist>"),
+              std::string::npos)
+        << reqs[0].body;
+}
+
+TEST_F(BCService, WriteBackRowsGoAsTheyAreAndListNothing) {
+    std::string rows = "<l>9A01,1234567,2330,55.5</l><l>9A01,1234567,2317,101</l>";
+    EXPECT_EQ(bc()->qry_service("RstSumSetTP", rows, 1), "設定成功");
+    auto reqs = peer->requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_NE(reqs[0].body.find("<svcToken>pbms2007</svcToken>"), std::string::npos);
+    EXPECT_NE(reqs[0].body.find("<datalist>" + rows + "</datalist></r>"), std::string::npos) << reqs[0].body;
+}
+
+// ------------------------------------------------------------ the host of the request
+
+TEST_F(BCService, AccountServiceHostIsUsedForTheRequestOnlyAndAlwaysLetGo) {
+    // The web host is dead: only the account-service host answers.
+    set_setting("WEB_IP", "127.0.0.1:1");
+    set_setting("BILL_IP", peer->host());
+    EXPECT_EQ(query("RstSum", "1234567"), "查詢成功!");
+    EXPECT_EQ(MyGVar::instance()->get("REQUEST_IP"), "");
+
+    // A dead account-service host: the post fails, the setting is still emptied.
+    set_setting("BILL_IP", "127.0.0.1:1");
+    bc()->clear_list("RstSum");
+    EXPECT_EQ(query("RstSum", "1234567"), "");
+    EXPECT_EQ(MyGVar::instance()->get("REQUEST_IP"), "");
+    EXPECT_TRUE(bc()->get_qry_list("RstSum")->empty());
+}
+
+TEST_F(BCService, ServiceRootSetting) {
+    set_setting("WEB_ROOT_POST", "Bill2");
+    peer->set_page("POST", "/Bill2/svcPortal.aspx", service_page());
+    EXPECT_EQ(query("RstSum", "1234567"), "查詢成功!");
+    EXPECT_EQ(peer->requests().at(0).path, "/Bill2/svcPortal.aspx");
+}
+
+// ------------------------------------------------------------ reply checks
+
+TEST_F(BCService, FailedRepliesGiveTheirMessageAndListNothing) {
+    struct Case {
+        const char* form;
+        const char* message;
+    } cases[] = {
+        {"exception", "無法取得資料, 伺服器回傳錯誤 !"},
+        {"errmsg", "帳號不存在"},
+        {"respcode", "查詢逾時"},
+        {"nomatch", "無符合之資料"},
+        {"token", ""},
+        {"empty", "無資料"},
+        {"selfclosed", ""},
+    };
+    for (const char* tag : {"Dep", "RstSum", "PayNAG"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tag) + " " + c.form);
+            peer->set_page("POST", kPath, service_page(std::string(R"({"form":")") + c.form + "\"}"));
+            EXPECT_EQ(query(tag, "1234567"), c.message);
+            EXPECT_TRUE(bc()->get_qry_list(tag)->empty());
+        }
+    }
+    EXPECT_TRUE(MyDepInfo::instance()->rows_of(kBracc).empty());
+}
+
+TEST_F(BCService, ReplyChecksRunInTheirOrder) {
+    const std::string ok_rows =
+        "<svcToken>pbms4001</svcToken><datalist><l>2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,"
+        "現沖</l></datalist>";
+    struct Case {
+        const char* what;
+        std::string reply;
+        const char* message;
+        bool listed;
+    } cases[] = {
+        {"exception anywhere wins", "<r><respcode>000</respcode>" + ok_rows + "<x>exception</x></r>",
+         "無法取得資料, 伺服器回傳錯誤 !", false},
+        {"capital Exception is no server error", "<r><respcode>000</respcode><respmsg>Exception</respmsg>" + ok_rows + "</r>",
+         "查詢成功!", true},
+        {"errmsg before respcode", "<r><e errmsg= 密碼錯誤 /><respcode>000</respcode>" + ok_rows + "</r>", "密碼錯誤",
+         false},
+        {"errmsg after the first />", "<r><a/><e errmsg=late><respcode>000</respcode>" + ok_rows + "</r>", "", false},
+        {"errmsg without />", "<r errmsg=open><respcode>000</respcode>" + ok_rows + "</r>", "", false},
+        {"respcode 0000 succeeds", "<r><respcode>0000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
+        {"respcode 1000 succeeds", "<r><respcode>1000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
+        {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", "忙碌", false},
+        {"token checked after respcode",
+         "<r><respcode>000</respcode><svcToken>pbms4002</svcToken><datalist><l>a</l></datalist></r>", "", false},
+        {"no datalist at all", "<r><respcode>000</respcode><svcToken>pbms4001</svcToken></r>", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bc()->clear_list("PayAG");
+        peer->set_page("POST", kPath, fixed_reply(c.reply));
+        EXPECT_EQ(query("PayAG", "1234567"), c.message);
+        EXPECT_EQ(bc()->get_qry_list("PayAG")->size(), c.listed ? 1u : 0u);
+    }
+}
+
+TEST_F(BCService, SecondAccountFailsAfterTheFirstListed) {
+    peer->set_page("POST", kPath, service_page(R"({"fail_accounts":{"7654321":"respcode"}})"));
+    EXPECT_EQ(query("RstSum", "1234567"), "查詢成功!");
+    EXPECT_EQ(query("RstSum", "7654321"), "查詢逾時");
+    const BCList* rows = bc()->get_qry_list("RstSum");
+    ASSERT_EQ(rows->size(), 3u);
+    for (auto& r : *rows) EXPECT_EQ(r->get("bracc"), kBracc);
+}
+
+TEST_F(BCService, ModeOneReturnsTheRawListAndListsNothing) {
+    std::string raw = query("BillDet", "1234567", 1, ",20240501,20240506");
+    EXPECT_EQ(raw, "<l>2024/05/06,現股,B,2330,1000,50,50000</l>");
+    EXPECT_EQ(query("MTCal", "1234567", 1), "<l>9A01,1234567,168.3,0</l>");
+    EXPECT_EQ(query("RstSum", "1234567", 1).rfind("<l>X,2330,", 0), 0u);
+    EXPECT_TRUE(bc()->get_qry_list("RstSum")->empty());
+    // The inventory lists whatever the mode.
+    EXPECT_EQ(query("Dep", "1234567", 1), "查詢成功!");
+    EXPECT_EQ(bc()->get_qry_list("Dep")->size(), 3u);
+}
+
+// ------------------------------------------------------------ holdings
+
+TEST_F(BCService, InventoryFoldsKindsOfAStockAndFillsTheInventoryStore) {
+    RecordingForm all;
+    MyDepInfo::instance()->reg(&all, "ALL");
+    EXPECT_EQ(query("Dep", "1234567"), "查詢成功!");
+    MyDepInfo::instance()->un_reg(&all);
+
+    const BCList* dep = bc()->get_qry_list("Dep");
+    ASSERT_EQ(dep->size(), 3u);  // 2330 (cash + margin), 6488, 2317; the 16-field line skipped
+    const NameValue* tsmc = find_row(dep, "stock_id", "2330");
+    ASSERT_TRUE(tsmc);
+    struct Field {
+        const char* name;
+        const char* value;
+    } fields[] = {
+        {"un_id", "9A0112345672330"}, {"acc_mix", kAccMix}, {"bracc", kBracc}, {"market", "上市"},
+        {"trade_type", "資"},         {"tP", "580"},        {"cd_B_yQ", "5"},  {"cd_B_tQ_1", "5"},
+        {"cd_B_tQ", "5"},             {"mb_yQ", "2"},       {"mb_B_o", "1"},   {"mb_tQ_1", "2"},
+        {"mb_tQ", "3"},               {"ms_yQ", "0"},       {"ms_tQ", "0"},
+    };
+    for (auto& f : fields) EXPECT_EQ(tsmc->get(f.name), f.value) << f.name;
+    const NameValue* short_line = find_row(dep, "stock_id", "6488");
+    ASSERT_TRUE(short_line);
+    EXPECT_EQ(short_line->get("ms_yQ"), "1");
+    EXPECT_EQ(short_line->get("cd_B_yQ"), "0");
+    EXPECT_EQ(find_row(dep, "stock_id", "2317")->get("cd_B_yQ"), "3");
+
+    DepInfo* store = MyDepInfo::instance();
+    EXPECT_EQ(store->get_stk_list(kBracc), "2330,6488,2317,");
+    // The store got the first line of 2330 only, its other kinds "0".
+    NameValue* held = store->get_row(kBracc, "2330");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->get("cd_B_yQ"), "5");
+    EXPECT_EQ(held->get("mb_yQ"), "0");
+    EXPECT_EQ(store->rows_of(kBracc).size(), 3u);
+    // The held-stock list went out, then the query's own message.
+    ASSERT_EQ(all.got.size(), 2u);
+    EXPECT_EQ(all.got[0].get("action"), "reget");
+    EXPECT_EQ(all.got[1].get("data_type"), "DepInfo");
+}
+
+TEST_F(BCService, SameDayInventoryResetClearsTheAccountThenReturnsTheTargetToAll) {
+    DepInfo* store = MyDepInfo::instance();
+    // 1101 is no longer in the reply: only the reset brings its orders to 0.
+    auto stale = record({{"bracc", kBracc}, {"acc_mix", kAccMix}, {"stock_id", "1101"}, {"cd_B_o", "7"}});
+    store->set_NV(stale);
+    auto other = record({{"bracc", kSecondBracc}, {"acc_mix", kSecondMix}, {"stock_id", "2603"}, {"cd_B_o", "4"}});
+    store->set_NV(other);
+
+    test_clock().now = "2024/05/06 13:59:59";
+    EXPECT_EQ(query("Dep", "1234567"), "查詢成功!");
+    EXPECT_EQ(store->get_bracc(), "ALL");
+    EXPECT_EQ(store->get(kBracc, "1101", "cd_B_o"), "0");
+    EXPECT_EQ(store->get(kBracc, "2330", "cd_B_yQ"), "5");
+    EXPECT_EQ(store->get(kSecondBracc, "2603", "cd_B_o"), "4");  // another account is left alone
+
+    // After the cut-off there is no reset of its own: the second account's
+    // rows are stored only because the target is every account again.
+    test_clock().now = "2024/05/06 14:30:00";
+    bc()->clear_list("Dep");
+    EXPECT_EQ(query("Dep", "7654321"), "查詢成功!");
+    EXPECT_EQ(store->get(kSecondBracc, "2603", "cd_B_yQ"), "2");
+    EXPECT_EQ(store->get(kSecondBracc, "2603", "cd_B_o"), "0");
+}
+
+TEST_F(BCService, SameDayResetRunsOnlyOnTheTradingDayBeforeTheCutOff) {
+    struct Case {
+        const char* now;
+        const char* extra;  // data list after the branch
+        bool reset;
+    } cases[] = {
+        {"2024/05/06 13:59:59", ",1234567", true},
+        {"2024/05/06 14:00:00", ",1234567", false},
+        {"2024/05/07 09:00:00", ",1234567", false},  // not the trading date
+        {"2024/05/06 10:00:00", ",", false},         // nothing after the comma
+    };
+    DepInfo* store = MyDepInfo::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.now) + c.extra);
+        store->set_clear_bracc("ALL");
+        store->clear_data();
+        auto stale = record({{"bracc", kBracc}, {"acc_mix", kAccMix}, {"stock_id", "1101"}, {"cd_B_o", "7"}});
+        store->set_NV(stale);
+        bc()->clear_list("Dep");
+        test_clock().now = c.now;
+        set_setting("query_post_br", "9A01");
+        set_setting("query_post_acc", "1234567");
+        EXPECT_EQ(bc()->qry_service("Dep", std::string("9A01") + c.extra, 0), "查詢成功!");
+        EXPECT_EQ(store->get(kBracc, "1101", "cd_B_o"), c.reset ? "0" : "7");
+        EXPECT_EQ(store->get_bracc(), "ALL");
+    }
+}
+
+TEST_F(BCService, BalancePositions) {
+    EXPECT_EQ(query("RemMB", "1234567"), "查詢成功!");
+    const BCList* mb = bc()->get_qry_list("RemMB");
+    ASSERT_EQ(mb->size(), 2u);
+    const NameValue& a = *(*mb)[0];
+    EXPECT_EQ(a.get("tPs"), "400");
+    EXPECT_EQ(a.get("r_key"), "9A0120240502" "2330" "T0001" "10");
+    EXPECT_EQ(a.get("tQr"), "100");
+    EXPECT_EQ(a.get("tPr"), "600");
+    EXPECT_EQ(a.get("trade_type"), "資");
+    EXPECT_EQ(a.get("buy_sell"), "買");
+    EXPECT_EQ(a.get("item_type"), "整股");
+    EXPECT_EQ(a.get_pairs().count("mb_item"), 0u);
+    const NameValue& b = *(*mb)[1];
+    EXPECT_EQ(b.get("tPs"), "-600");  // empty price and quantity count as 0
+    EXPECT_EQ(b.get("mb_item"), "M1");
+
+    EXPECT_EQ(query("RemMS", "1234567"), "查詢成功!");
+    const BCList* ms = bc()->get_qry_list("RemMS");
+    ASSERT_EQ(ms->size(), 2u);
+    EXPECT_EQ((*ms)[0]->get("tDep"), "405000");
+    EXPECT_EQ((*ms)[0]->get("tAss"), "40000");
+    EXPECT_EQ((*ms)[0]->get("tP"), "450");
+    EXPECT_EQ((*ms)[0]->get("buy_sell"), "賣");
+    EXPECT_EQ((*ms)[0]->get_pairs().count("ms_item"), 0u);
+    EXPECT_EQ((*ms)[1]->get("ms_item"), "N2");
+}
+
+TEST_F(BCService, MarginQuotaIsFiledInTheMarginStore) {
+    set_setting("query_post_br", "9A01");
+    EXPECT_EQ(bc()->qry_service("stock_margin_tbl", "9A01,2330", 0), "查詢成功!");
+    EXPECT_EQ(bc()->qry_service("stock_margin_tbl", "9A01,6488", 0), "查詢成功!");
+    StockMargin* store = MyStockMargin::instance();
+    NameValue* tsmc = store->get_exact("9A01F012330");
+    ASSERT_TRUE(tsmc);
+    EXPECT_EQ(tsmc->get("mbQ"), " 1000");  // as received
+    EXPECT_EQ(tsmc->get("msR"), "90");
+    EXPECT_EQ(tsmc->get("trade_unit"), "1000");
+    EXPECT_EQ(tsmc->get("cdag_flag"), "Y");
+    EXPECT_EQ(tsmc->get("branchid"), "9A01");
+    NameValue* gw = store->get_exact("9A01XX6488");
+    ASSERT_TRUE(gw);
+    EXPECT_EQ(gw->get("fno"), "XX");
+    EXPECT_EQ(gw->get("mb_stop_bdate"), "20240510");
+}
+
+// ------------------------------------------------------------ profit and loss
+
+TEST_F(BCService, UnrealisedProfitSummaryRows) {
+    EXPECT_EQ(query("RstSum", "1234567"), "查詢成功!");
+    const BCList* rows = bc()->get_qry_list("RstSum");
+    ASSERT_EQ(rows->size(), 3u);
+    struct Expect {
+        const char* un_id;
+        const char* trade_type;
+        const char* buy_sell;  // "-": no pair
+        const char* adj_tP;
+    } expect[] = {
+        {"9A0112345672330現股", "現", "-", "-"},
+        {"9A0112345672330融資", "資", "買", "Y"},
+        {"9A0112345676488融券", "券", "賣", "-"},
+    };
+    for (auto& e : expect) {
+        SCOPED_TRACE(e.un_id);
+        const NameValue* r = find_row(rows, "un_id", e.un_id);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->get("trade_type"), e.trade_type);
+        auto has = [&](const char* n) { return r->get_pairs().count(n) ? r->get(n) : std::string("-"); };
+        EXPECT_EQ(has("buy_sell"), e.buy_sell);
+        EXPECT_EQ(has("adj_tP"), e.adj_tP);
+    }
+    const NameValue* cash = find_row(rows, "un_id", "9A0112345672330現股");
+    EXPECT_EQ(cash->get("cost"), "550785");
+    EXPECT_EQ(cash->get("tp_net_pay"), "578000");
+    EXPECT_EQ(cash->get("profit_ratio"), "4.94");
+}
+
+TEST_F(BCService, UnrealisedDetailKeepsTodaysDaySummary) {
+    EXPECT_EQ(query("RstDet", "1234567"), "查詢成功!");
+    const BCList* rows = bc()->get_qry_list("RstDet");
+    ASSERT_EQ(rows->size(), 3u);
+    const NameValue* own = find_row(rows, "trade_tid_no", "T3");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->get("trade_price"), "25.3");
+    EXPECT_EQ(own->get("new_trade_price"), "Y");
+    EXPECT_EQ(own->get("un_id"), "9A0112345672024/05/03資買2317");
+    const NameValue* plain = find_row(rows, "trade_tid_no", "T1");
+    EXPECT_EQ(plain->get("trade_price"), "50");
+    EXPECT_EQ(plain->get("new_trade_price"), "");
+
+    // Only today's two lines, folded into one.
+    const BCList* day = bc()->get_qry_list("AGPFSum");
+    ASSERT_EQ(day->size(), 1u);
+    const NameValue& s = *(*day)[0];
+    EXPECT_EQ(s.get("trade_price"), "53.00");
+    EXPECT_EQ(s.get("tQr"), "4000");
+    EXPECT_EQ(s.get("cost"), "212302");
+    EXPECT_EQ(s.get("profit"), "-4302");
+    EXPECT_EQ(s.get("profit_ratio"), "-2.03");
+    EXPECT_EQ(s.get("deal_fee"), "302");
+    EXPECT_EQ(s.get("tp_net_pay"), "208000");
+
+    bc()->clear_list("RstDet");
+    EXPECT_TRUE(bc()->get_qry_list("AGPFSum")->empty());
+}
+
+TEST_F(BCService, RealisedProfitGoesByModeAndDetailToTemp) {
+    EXPECT_EQ(query("TodayPF", "1234567", 0, ",2024/05/06,2024/05/06"), "查詢成功!");
+    const BCList* today = bc()->get_qry_list("TodayPF");
+    ASSERT_EQ(today->size(), 2u);
+    const NameValue& sale = *(*today)[0];
+    EXPECT_EQ(sale.get("trade_type"), "現");
+    EXPECT_EQ(sale.get("trade_type_s"), "現股");
+    EXPECT_EQ(sale.get_pairs().count("agQ"), 0u);
+    EXPECT_EQ(sale.get_pairs().count("new_cost"), 0u);
+    const NameValue& offset = *(*today)[1];
+    EXPECT_EQ(offset.get("agQ"), "2000");
+    EXPECT_EQ(offset.get("new_cost"), "201000");
+
+    EXPECT_EQ(query("TodayPF", "1234567", 2, ",2024/04/01,2024/04/30"), "查詢成功!");
+    EXPECT_EQ(bc()->get_qry_list("TodayPF")->size(), 2u);
+    EXPECT_EQ(query("PFDet", "1234567", 2), "查詢成功!");
+    const BCList* temp = bc()->get_qry_list("TEMP");
+    ASSERT_EQ(temp->size(), 3u);
+    const NameValue& det = *(*temp)[2];
+    EXPECT_EQ(det.get("trade_type"), "現股");  // as received
+    EXPECT_EQ(det.get("buy_sell"), "B");
+    EXPECT_EQ(det.get("net_amt"), "-550785");
+}
+
+// ------------------------------------------------------------ settlement and maintenance
+
+TEST_F(BCService, SettlementEstimateRowsAndTheirSummary) {
+    EXPECT_EQ(query("PayNAG", "1234567"), "查詢成功!");
+    const BCList* rows = bc()->get_qry_list("PayNAG");
+    ASSERT_EQ(rows->size(), 5u);  // the day trade is left out
+    EXPECT_FALSE(find_row(rows, "stock_id", "2603"));
+
+    const NameValue* odd = find_row(rows, "trade_tid_no", "T3");
+    EXPECT_EQ(odd->get("trade_type"), "零");
+    EXPECT_EQ(odd->get("buy_sell"), "賣");
+    EXPECT_EQ(odd->get("cost"), "49779");
+    const NameValue* margin = find_row(rows, "trade_tid_no", "T4");
+    EXPECT_EQ(margin->get("trade_type"), "資");
+    EXPECT_EQ(margin->get("mb_price"), "60000");
+    EXPECT_EQ(margin->get("pro_self"), "40000");
+    EXPECT_EQ(margin->get_pairs().count("ass_price"), 0u);
+    EXPECT_EQ(margin->get("interest"), "5");
+    EXPECT_EQ(margin->get("ag_profit"), "99");
+    EXPECT_EQ(margin->get("net_amt"), "-40145");
+    EXPECT_EQ(margin->get("cost"), "40145");
+    EXPECT_EQ(margin->get("tp_net_pay"), "45145");
+    EXPECT_EQ(margin->get("profit_ratio"), "12.45");
+    const NameValue* short_sale = find_row(rows, "trade_tid_no", "T5");
+    EXPECT_EQ(short_sale->get("ass_price"), "405000");
+    EXPECT_EQ(short_sale->get_pairs().count("mb_price"), 0u);
+    EXPECT_EQ(short_sale->get("profit_ratio"), "");
+    EXPECT_EQ(short_sale->get_pairs().count("ag_profit"), 0u);
+
+    const BCList* sum = bc()->get_qry_list("PayNAGSum");
+    ASSERT_EQ(sum->size(), 4u);
+    const NameValue* both = find_row(sum, "un_id", "9A011234567現買2330");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->get("trade_price"), "53.00");
+    EXPECT_EQ(both->get("tQr"), "4000");
+    EXPECT_EQ(both->get("cost"), "212302");
+    EXPECT_EQ(both->get("net_amt"), "-212302");
+    EXPECT_EQ(both->get("profit_ratio"), "-2.03");
+}
+
+TEST_F(BCService, DayTradeRows) {
+    EXPECT_EQ(query("PayAG", "1234567"), "查詢成功!");
+    const BCList* rows = bc()->get_qry_list("PayAG");
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0]->get("ag_no"), "A1-B2");
+    EXPECT_EQ((*rows)[0]->get("trade_type"), "現");
+    EXPECT_EQ((*rows)[1]->get("trade_type"), "資");
+    EXPECT_EQ((*rows)[1]->get("t_type"), "資券沖");
+    EXPECT_EQ((*rows)[0]->get_pairs().count("un_id"), 0u);
+}
+
+TEST_F(BCService, MaintenanceRowsAndTheCombinedLine) {
+    EXPECT_EQ(query("MTDet", "1234567"), "查詢成功!");
+    const BCList* det = bc()->get_qry_list("MTDet");
+    ASSERT_EQ(det->size(), 3u);
+    EXPECT_EQ((*det)[0]->get("mbs_item"), "M1");
+    EXPECT_EQ((*det)[0]->get("r_key"), "2024/05/022330T1");
+    EXPECT_EQ((*det)[1]->get_pairs().count("mbs_item"), 0u);  // a short of 17 fields
+    EXPECT_EQ((*det)[2]->get("mbs_item"), "N7");
+
+    EXPECT_EQ(query("MTSum", "1234567"), "查詢成功!");
+    const BCList* sum = bc()->get_qry_list("MTSum");
+    ASSERT_EQ(sum->size(), 1u);
+    const NameValue& s = *(*sum)[0];
+    EXPECT_EQ(s.get("r_key"), "MTSum");
+    EXPECT_EQ(s.get("trade_type"), "合併");
+    EXPECT_EQ(s.get("buy_sell"), "合計");
+    EXPECT_EQ(s.get("maintain"), "168.3");
+    EXPECT_EQ(s.get("mbs_item"), "7");
+}
+
+// ------------------------------------------------------------ the debug log
+
+TEST_F(BCService, DebugLogHidesTheRequestCodeAndIdentityNumbers) {
+    set_setting("DEBUG_BC", "Y");
+    set_setting("DEBUG_BC_POSTDATA", "Y");
+    {
+        BCInfo own;  // the log opens when the service is made
+        set_setting("query_post_br", "9A01");
+        set_setting("query_post_acc", "1234567");
+        EXPECT_EQ(own.qry_service("RstSum", "9A01,1234567,A123456789", 0), "查詢成功!");
+    }
+    std::string log = file_text(testsupport::test_home() + "/log/20240506_BILL_CENTER.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.find(" ========= begin ============= "), std::string::npos);
+    EXPECT_NE(log.find(" postdata= <r><svcType>AP"), std::string::npos);
+    EXPECT_NE(log.find("<tcode> *** </tcode>"), std::string::npos);
+    EXPECT_EQ(log.find("A123456789"), std::string::npos);
+    EXPECT_NE(log.find("A***9"), std::string::npos);
+    EXPECT_NE(log.find(" == END == (RstSum) cnt= 3, msg= 查詢成功!"), std::string::npos);
+    std::string request = peer->requests().at(0).body;
+    std::string tcode = request.substr(request.find("<tcode>") + 7, 32);
+    EXPECT_EQ(log.find(tcode), std::string::npos);
+}

@@ -1,0 +1,115 @@
+"""The broker's account-query service ("/<root>/svcPortal.aspx").
+
+It checks a request as the service does: an XML body of svcType "AP", a
+known service code in svcToken, and a tcode that is the lower-case MD5 of
+"AP" + svcToken + reqdate + reqtime + the text shared with the terminal.
+It answers in UTF-8 with respcode, respmsg, svcToken and the datalist rows
+of fixtures/bc/<service code>.txt, or of <service code>_<field 2>.txt when
+that file exists (field 2 of the data list is the account number, or the
+stock id for pbms6001). A fixture holds one "<l>...</l>" row a line; lines
+starting with "#" are comments.
+
+Page args (all optional):
+  "secret":        the shared text (default "VNTR8A1Q", the terminal's own
+                   default)
+  "form":          how every answer fails, one of the FORMS below
+  "fail_accounts": {"<account number>": "<form>"}: only those accounts fail
+"""
+
+import hashlib
+import os
+import re
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                        "..", "fixtures", "bc")
+
+SERVICES = {
+    "pbms1001", "pbms1002", "pbms1003", "pbms1004", "pbms2001", "pbms2002",
+    "pbms2003", "pbms2004", "pbms2005", "pbms2006", "pbms2007", "pbms3001",
+    "pbms3002", "pbms3003", "pbms4001", "pbms5001", "pbms5002", "pbms5003",
+    "pbms5004", "pbms6001", "pbms7001", "pbms7002",
+}
+WRITE_BACK = {"pbms2003", "pbms2006", "pbms2007"}
+DEFAULT_SECRET = "VNTR8A1Q"
+
+
+def _element(body, name):
+    m = re.search(r"<%s>(.*?)</%s>" % (name, name), body, re.S)
+    return m.group(1) if m else None
+
+
+def _envelope(code, msg, token, datalist):
+    text = ('<?xml version="1.0" encoding="utf-8"?><r>'
+            "<respcode>%s</respcode><respmsg>%s</respmsg>"
+            "<svcToken>%s</svcToken>%s</r>" % (code, msg, token, datalist))
+    return 200, {"Content-Type": "text/xml; charset=utf-8"}, text.encode("utf-8")
+
+
+def _rows(code, key):
+    for name in ("%s_%s.txt" % (code, key), "%s.txt" % code):
+        path = os.path.join(FIXTURES, name)
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8") as f:
+                return "".join(line.strip() for line in f
+                               if line.strip() and not line.startswith("#"))
+    return ""
+
+
+def _failure(form, token):
+    if form == "exception":
+        return 200, {"Content-Type": "text/xml; charset=utf-8"}, \
+            "<r><err>unhandled exception: 物件參考未設定</err></r>".encode("utf-8")
+    if form == "errmsg":
+        return 200, {"Content-Type": "text/xml; charset=utf-8"}, \
+            '<r><err errmsg= 帳號不存在 /></r>'.encode("utf-8")
+    if form == "respcode":
+        return _envelope("901", "查詢逾時", token, "<datalist></datalist>")
+    if form == "nomatch":
+        return _envelope("100", "無符合之資料", token, "<datalist></datalist>")
+    if form == "token":
+        return _envelope("000", "成功", "pbms9999", "<datalist><l>x</l></datalist>")
+    if form == "empty":
+        return _envelope("000", "成功", token, "<datalist></datalist>")
+    if form == "selfclosed":
+        return _envelope("000", "成功", token, "<datalist/>")
+    raise ValueError("unknown form %r" % form)
+
+
+FORMS = ("exception", "errmsg", "respcode", "nomatch", "token", "empty",
+         "selfclosed")
+
+
+def handle(request):
+    args = request.args or {}
+    body = request.body.decode("utf-8")
+    if "text/xml" not in (request.header("Content-Type") or ""):
+        return _envelope("400", "格式錯誤", "", "")
+    if _element(body, "svcType") != "AP":
+        return _envelope("400", "格式錯誤", "", "")
+    token = _element(body, "svcToken") or ""
+    reqdate = _element(body, "reqdate") or ""
+    reqtime = _element(body, "reqtime") or ""
+    secret = args.get("secret", DEFAULT_SECRET)
+    expected = hashlib.md5(("AP" + token + reqdate + reqtime + secret)
+                           .encode("ascii")).hexdigest()
+    if _element(body, "tcode") != expected:
+        return _envelope("401", "驗證碼錯誤", token, "")
+    if token not in SERVICES:
+        return _envelope("404", "無此服務", token, "")
+    datalist = _element(body, "datalist")
+    if datalist is None:
+        return _envelope("400", "格式錯誤", token, "")
+
+    if token in WRITE_BACK:
+        if "<l>" not in datalist:
+            return _envelope("400", "格式錯誤", token, "")
+        return _envelope("000", "設定成功", token, "")
+
+    row = _element(datalist, "l") or ""
+    fields = row.split(",")
+    key = fields[1] if len(fields) > 1 else ""
+    form = args.get("fail_accounts", {}).get(key) or args.get("form")
+    if form:
+        return _failure(form, token)
+    return _envelope("000", "成功", token,
+                     "<datalist>%s</datalist>" % _rows(token, key))
