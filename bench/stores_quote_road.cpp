@@ -2,6 +2,7 @@
 // with 3,000 trades each, in time order, each trade going through
 // StockOther::set, MinTick::set and StockQP::set as the dispatcher does.
 // Prints trades per second (the three calls only) and the peak memory.
+// Arguments: instruments (2000), trades each (3000), stores to feed ("omq").
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -48,6 +49,12 @@ int main(int argc, char** argv)
 {
     const int instruments = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int trades_each = argc > 2 ? std::atoi(argv[2]) : 3000;
+    // Optional third argument: the stores to feed, any of "o" (StockOther),
+    // "m" (MinTick) and "q" (StockQP); all three by default.
+    const std::string feed = argc > 3 ? argv[3] : "omq";
+    const bool feed_other = feed.find('o') != std::string::npos;
+    const bool feed_minutes = feed.find('m') != std::string::npos;
+    const bool feed_qp = feed.find('q') != std::string::npos;
     const std::string home = make_bench_home();
 
     std::mt19937 rng(20261221);
@@ -102,9 +109,12 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_seconds();
         for (const Instrument& in : list) {
-            other.set(in.id, &in.last);
-            minutes.set(in.id, &in.last, in.mt);
-            qp.set(in.id, in.last.tP, in.last.tQ, in.last.seq);
+            if (feed_other)
+                other.set(in.id, &in.last);
+            if (feed_minutes)
+                minutes.set(in.id, &in.last, in.mt);
+            if (feed_qp)
+                qp.set(in.id, in.last.tP, in.last.tQ, in.last.seq);
         }
         cpu += thread_cpu_seconds() - cpu_start;
         spent += std::chrono::steady_clock::now() - start;

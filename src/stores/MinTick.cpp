@@ -110,32 +110,74 @@ int32_t clamp32(double v)
 
 } // namespace
 
-// A stock's second ticks, in chunks that never move: the serial index and
-// the minutes point into them.
+// A stock's second ticks, in chunks that never move (the minutes point into
+// them), findable by serial. Serials nearly always arrive in ascending
+// order; while they do, the chunks themselves are the serial index. The
+// first serial out of order builds a separate index.
 class SecStore {
 public:
-    Sec_Tick* add()
+    Sec_Tick* find(int32_t seq) const
     {
+        if (count == 0 || seq > last_seq)
+            return nullptr;
+        if (!ordered)
+            return index.find(seq);
+        std::size_t lo = 0, hi = count;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (at(mid)->seq < seq)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < count && at(lo)->seq == seq ? at(lo) : nullptr;
+    }
+    // A new tick for a serial that find() did not find.
+    Sec_Tick* add(int32_t seq)
+    {
+        if (count > 0 && seq < last_seq && ordered) {
+            index.reserve(count + 1);
+            for (std::size_t i = 0; i < count; ++i)
+                index.insert(at(i));
+            ordered = false;
+        }
         if (left == 0) {
             chunks.push_back(std::make_unique<Sec_Tick[]>(CHUNK));
             next = chunks.back().get();
             left = CHUNK;
         }
         --left;
-        return next++;
+        Sec_Tick* tick = next++;
+        ++count;
+        tick->seq = seq;
+        if (seq > last_seq || count == 1)
+            last_seq = seq;
+        if (!ordered)
+            index.insert(tick);
+        return tick;
     }
     void clear()
     {
         chunks.clear();
+        index.clear();
         next = nullptr;
         left = 0;
+        count = 0;
+        last_seq = 0;
+        ordered = true;
     }
 
 private:
     static constexpr std::size_t CHUNK = 512;
+    Sec_Tick* at(std::size_t i) const { return &chunks[i / CHUNK][i % CHUNK]; }
+
     Sec_Tick* next = nullptr;
     std::size_t left = 0;
+    std::size_t count = 0;
+    int32_t last_seq = 0;
+    bool ordered = true;
     std::vector<std::unique_ptr<Sec_Tick[]>> chunks;
+    SecMap index;  // only once serials came out of order
 };
 
 // The fields a trade touches come first, so that they share cache lines.
@@ -146,8 +188,7 @@ struct MinTick::Series {
     std::unique_ptr<MinMap> minutes;
     bool min_entry = false;  // has an entry in the minute table, possibly holding none
     bool sec_entry = false;
-    // The stock's second ticks: owned by sec_store, indexed by serial;
-    // has_seconds false when the stock holds none.
+    // has_seconds false when the stock holds no second ticks.
     bool has_seconds = false;
     bool has_stat = false;
     float MxQ = 0;
@@ -155,7 +196,6 @@ struct MinTick::Series {
     int32_t MaxLoc = -1;
     float MinVal = 999999;
     int32_t MinLoc = -1;
-    SecMap sec_index;
     SecStore sec_store;
 
     bool has_storage = false;
@@ -180,7 +220,6 @@ struct MinTick::Series {
     void drop_seconds()
     {
         has_seconds = false;
-        sec_index.clear();
         sec_store.clear();
     }
     void drop_minutes()
@@ -299,7 +338,7 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char 
         return r;
     }
     if (stock.has_seconds) {
-        if (Sec_Tick* known = stock.sec_index.find(trade.seq)) {
+        if (Sec_Tick* known = stock.sec_store.find(trade.seq)) {
             if (known->sec == trade.sec && known->tQ == static_cast<float>(trade.tQ) && known->tP == trade.tP) {
                 r.go_on = false;
                 return r;
@@ -309,17 +348,12 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char 
                 r.volume_diff = trade.tQ - known->tQ;
             r.tick = known;
         } else {
-            r.tick = stock.sec_store.add();
-            r.tick->seq = trade.seq;
-            stock.sec_index.insert(r.tick);
+            r.tick = stock.sec_store.add(trade.seq);
         }
     } else if (mt != '9' && mt != '3') {
         stock.sec_entry = true;
         stock.has_seconds = true;
-        stock.sec_index.reserve(1024);
-        r.tick = stock.sec_store.add();
-        r.tick->seq = trade.seq;
-        stock.sec_index.insert(r.tick);
+        r.tick = stock.sec_store.add(trade.seq);
     }
     if (r.tick) {
         r.tick->seq = trade.seq;

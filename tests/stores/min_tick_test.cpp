@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/GVar.h"
 #include "core/NameValue.h"
@@ -249,6 +250,30 @@ TEST_F(MinTickTest, ResentTradesAreRecognisedAndCorrectTheVolume)
     store.set("2330", &fell, "1");
     EXPECT_EQ(minute(store, "2330", 550)->tQ, 6) << "the minute stays the sum of its trades";
     EXPECT_EQ(minute(store, "2330", 550)->secs->size(), 1u);
+}
+
+TEST_F(MinTickTest, RepeatsAreRecognisedAlsoAfterSerialsCameOutOfOrder)
+{
+    MinTick store;
+    std::vector<Dealed_Tick> sent;
+    int total = 0;
+    // 1..600 with 300 held back and sent after 600, then everything again.
+    for (int seq = 1; seq <= 600; ++seq) {
+        if (seq == 300)
+            continue;
+        total += 1;
+        sent.push_back(trade(seq, "09:20:00", 30, 1, total));
+    }
+    sent.push_back(trade(300, "09:20:00", 30, 1, ++total));
+    for (const Dealed_Tick& t : sent)
+        store.set("2330", &t, "1");
+    for (const Dealed_Tick& t : sent)
+        EXPECT_FALSE(store.set("2330", &t, "1")) << "repeat of " << t.seq;
+    const Min_Tick* m = minute(store, "2330", 560);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->tQ, 600);
+    EXPECT_EQ(m->secs->size(), 600u);
+    EXPECT_EQ((*m->secs->begin())->seq, 1);
 }
 
 TEST_F(MinTickTest, SecondTicksStopAtFiftyThousandOfDayVolume)
