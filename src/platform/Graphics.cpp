@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/Fonts.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -686,6 +687,8 @@ struct TCanvas::Impl {
 };
 
 TCanvas::TCanvas() : d_(std::make_unique<Impl>(this)) {
+  // Charts draw on bitmaps before any control exists; their fonts map too.
+  platform::install_font_mapping();
   pen_.OnChange = [this](TGraphicsObject*) { penChanged(); };
   brush_.OnChange = [this](TGraphicsObject*) { brushChanged(); };
   font_.OnChange = [this](TGraphicsObject*) { fontChanged(); };

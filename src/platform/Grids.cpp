@@ -521,7 +521,7 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
     grid_->OnDrawCell(grid_, c, r, platform::from_qrect(rc), state);
     cv->ResetClipRect();
   }
-  if (state.Contains(gdFocused) && !fixed && grid_->show_selection_ && hasFocus()) {
+  if (state.Contains(gdFocused) && !fixed && (grid_->show_selection_ || grid_->selection_rectangle_) && hasFocus()) {
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rc.adjusted(0, 0, -1, -1));
@@ -638,6 +638,8 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner)
   hidden_widths_.assign(model_->cols, -1);
   model_->setRowCount(5, default_row_height_);
   fixed_font_.OnChange = [this](TGraphicsObject*) { view_->repaintAll(); };
+  active_cell_font_.Style = TFontStyles() << fsBold;
+  active_cell_font_.OnChange = [this](TGraphicsObject*) { view_->repaintAll(); };
   setColor(clWindow);
   view_->resize(320, 200);
   setTabStop(true);
@@ -645,7 +647,29 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner)
 
 TAdvStringGrid::~TAdvStringGrid() {
   fixed_font_.OnChange = nullptr;
-  if (view_) QObject::disconnect(model_.get(), nullptr, nullptr, nullptr);
+  active_cell_font_.OnChange = nullptr;
+  QObject::disconnect(model_.get(), nullptr, nullptr, nullptr);
+  // The view outlives this object by a moment (the control deletes it last):
+  // nothing of it may call back into the grid any more.
+  if (GridView* v = static_cast<GridView*>(widget())) {
+    v->flush_.stop();
+    QObject::disconnect(v->verticalScrollBar(), nullptr, nullptr, nullptr);
+    QObject::disconnect(v->horizontalScrollBar(), nullptr, nullptr, nullptr);
+    if (v->editor_) {
+      delete v->editor_;
+      v->editor_ = nullptr;
+    }
+  }
+}
+
+void TAdvStringGrid::setActiveCellShow(bool v) {
+  active_cell_show_ = v;
+  view_->repaintAll();
+}
+
+void TAdvStringGrid::setSelectionRectangle(bool v) {
+  selection_rectangle_ = v;
+  view_->repaintAll();
 }
 
 void TAdvStringGrid::FontChanged() {
@@ -1157,6 +1181,7 @@ void TAdvStringGrid::lookOf(int c, int r, TGridDrawState state, TBrush& brush, T
   const bool fixed = state.Contains(gdFixed);
   brush.Color = fixed ? fixed_color_ : Color();
   font.Assign(fixed ? fixed_font_ : *Font());
+  if (fixed && active_cell_show_ && (r == row_ || c == col_)) font.Style = active_cell_font_.Style.get();
   if (const GridCell* cell = model_->cell(c, r)) {
     if (cell->color != clNone) brush.Color = cell->color;
     if (cell->font_color != clNone) font.Color = cell->font_color;

@@ -48,6 +48,9 @@ struct TSortSettings {
   bool Show = false;  // a header click sorts by that column
   int Column = 0;
   TSortDirection Direction = sdAscending;
+  // Kept for the forms that set them; the sorting here does not use them.
+  bool EnableWheel = true;
+  bool ScrollSynch = false;
 };
 
 struct TSortKey {
@@ -187,6 +190,12 @@ class TAdvStringGrid : public TWinControl {
   TColor FixedColor() const { return fixed_color_; }
   void setFixedColor(TColor c);
   TFont* FixedFont() { return &fixed_font_; }
+  // Font of the fixed cells in the current row and column.
+  TFont* ActiveCellFont() { return &active_cell_font_; }
+  bool ActiveCellShow() const { return active_cell_show_; }
+  void setActiveCellShow(bool v);
+  bool SelectionRectangle() const { return selection_rectangle_; }
+  void setSelectionRectangle(bool v);
   bool ShowSelection() const { return show_selection_; }
   void setShowSelection(bool v);
   TColor SelectionColor() const { return selection_color_; }
@@ -286,6 +295,9 @@ class TAdvStringGrid : public TWinControl {
   GridView* view_ = nullptr;  // the control's widget
   std::unique_ptr<TCanvas> canvas_;
   TFont fixed_font_;
+  TFont active_cell_font_;
+  bool active_cell_show_ = false;
+  bool selection_rectangle_ = false;
   int fixed_rows_ = 1;
   int fixed_cols_ = 1;
   bool fixed_row_always_ = false;

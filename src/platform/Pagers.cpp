@@ -1,5 +1,9 @@
 #include "platform/Pagers.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QTabBar>
@@ -7,6 +11,9 @@
 #include <QWidget>
 
 #include <algorithm>
+
+#include "platform/ExtCtrls.h"
+#include "platform/Graphics.h"
 
 // ---------------------------------------------------------------------------
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {}
@@ -38,7 +45,10 @@ void TTabSheet::setTabVisible(bool v) {
   if (pager_) pager_->syncTabs();
 }
 
-void TTabSheet::setImageIndex(int i) { image_index_ = i; }
+void TTabSheet::setImageIndex(int i) {
+  image_index_ = i;
+  if (pager_) pager_->syncTabs();
+}
 
 void TTabSheet::SetText(const std::string& s) {
   TWinControl::SetText(s);
@@ -65,6 +75,7 @@ TCustomPager::TCustomPager(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TCustomPager::~TCustomPager() {
+  if (images_) images_->RemoveFreeNotification(this);
   for (TTabSheet* p : pages_) p->pager_ = nullptr;
   pages_.clear();
 }
@@ -81,11 +92,33 @@ void TCustomPager::setTabPosition(TTabPosition p) {
   layoutPages();
 }
 
+void TCustomPager::setImages(TImageList* images) {
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+  syncTabs();
+}
+
+void TCustomPager::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    syncTabs();
+  }
+}
+
 void TCustomPager::syncTabs() {
   syncing_ = true;
   for (int i = 0; i < PageCount(); ++i) {
     bar_->setTabText(i, QString::fromStdString(pages_[i]->Caption()));
     bar_->setTabVisible(i, pages_[i]->TabVisible());
+    QIcon icon;
+    if (images_ && pages_[i]->ImageIndex() >= 0 && pages_[i]->ImageIndex() < images_->Count()) {
+      TBitmap bmp;
+      images_->GetBitmap(pages_[i]->ImageIndex(), &bmp);
+      icon = QIcon(QPixmap::fromImage(bmp.Image()));
+    }
+    bar_->setTabIcon(i, icon);
   }
   bar_->setCurrentIndex(active_);
   syncing_ = false;

@@ -14,6 +14,7 @@
 #include "platform/Controls.h"
 
 class TCustomPager;
+class TImageList;
 class QTabBar;
 
 enum TTabPosition { tpTop, tpBottom };
@@ -63,6 +64,9 @@ class TCustomPager : public TWinControl {
   void SelectNextPage(bool GoForward = true);
   TTabPosition TabPosition() const { return tab_position_; }
   void setTabPosition(TTabPosition p);
+  // Each tab shows the image of its page's ImageIndex (not owned).
+  TImageList* Images() const { return images_; }
+  void setImages(TImageList* images);
 
   // Before the user switches pages; AllowChange false keeps the page.
   std::function<void(TObject* Sender, bool& AllowChange)> OnChanging;
@@ -80,6 +84,7 @@ class TCustomPager : public TWinControl {
   void layoutPages();
   void showActive(bool fire_change);
   bool HandleEvent(QObject* w, QEvent* e) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void closeRequested(int index) { (void)index; }
 
   std::vector<TTabSheet*> pages_;
@@ -92,6 +97,7 @@ class TCustomPager : public TWinControl {
   void userSelected(int index);
   void syncTabs();
   QTabBar* bar_ = nullptr;
+  TImageList* images_ = nullptr;
   TTabPosition tab_position_ = tpTop;
   bool syncing_ = false;
 };

@@ -1,5 +1,7 @@
 // Pagers: which page is active, when OnChange fires, closing pages.
 #include "platform/Pagers.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Graphics.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -106,6 +108,24 @@ TEST(PageControl, ProgrammaticChangesAreSilentAndOnChangingCanKeepThePage) {
   EXPECT_EQ(pc.Pages(0), c);
   EXPECT_EQ(pc.ActivePageIndex(), 0);
   EXPECT_EQ(pc.tabBar()->tabText(0).toStdString(), "三");
+}
+
+TEST(PageControl, TabsShowTheirImagesUntilTheImageListGoes) {
+  TPageControl pc(nullptr);
+  auto* images = new TImageList(nullptr);
+  TBitmap red(16, 16);
+  red.Canvas()->Brush()->Color = clRed;
+  red.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  images->Add(&red, nullptr);
+  auto* sheet = new TTabSheet(&pc);
+  sheet->setPageControl(&pc);
+  pc.setImages(images);
+  EXPECT_TRUE(pc.tabBar()->tabIcon(0).isNull());
+  sheet->setImageIndex(0);
+  EXPECT_FALSE(pc.tabBar()->tabIcon(0).isNull());
+  delete images;
+  EXPECT_EQ(pc.Images(), nullptr);
+  EXPECT_TRUE(pc.tabBar()->tabIcon(0).isNull());
 }
 
 }  // namespace
