@@ -120,8 +120,11 @@ void StockBase::insert_data(NameValue* passed, int mode)
     NameValue* stored;
     auto it = records.find(id);
     if (it != records.end()) {
-        incoming->copy_to(*it->second);
         stored = it->second.get();
+        if (incoming.get() == stored)
+            incoming.release();  // the store's own record handed back: already owned
+        else
+            incoming->copy_to(*stored);
     } else if (mode == 0 || mode == 3) {
         stored = incoming.get();
         records.emplace(id, std::move(incoming));

@@ -105,6 +105,10 @@ TEST_F(StockBaseTest, InsertMergesIntoTheStoredRecord)
     EXPECT_EQ(base.get("9999"), nullptr) << "mode 1 only refreshes";
     base.insert_data(nullptr, 0);
     EXPECT_EQ(base.record_count(), 1u);
+
+    base.insert_data(stored, 0);  // its own record handed back is kept, not freed
+    EXPECT_EQ(base.get("1101"), stored);
+    EXPECT_EQ(stored->get("Up"), "44.5");
 }
 
 TEST_F(StockBaseTest, SetValueReachesThePlainRecordOfABtRecord)
