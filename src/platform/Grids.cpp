@@ -479,7 +479,7 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
   if (grid_->default_drawing_) {
     if (brush.Style != bsClear && brush.Color != clNone) p.fillRect(rc, platform::to_qcolor(brush.Color));
     QRect text_rc = rc.adjusted(2, 0, -2, 0);
-    TAlignment ha = cell->align >= 0 ? static_cast<TAlignment>(cell->align) : taLeftJustify;
+    TAlignment ha = grid_->defaultAlignment(c, r);
     TVAlignment va = grid_->valignment_;
     if (grid_->OnGetAlignment) grid_->OnGetAlignment(grid_, r, c, ha, va);
     const GridCellExtra* x = cell->extra.get();
@@ -660,6 +660,26 @@ TAdvStringGrid::~TAdvStringGrid() {
       v->editor_ = nullptr;
     }
   }
+}
+
+void TAdvStringGrid::setAutoNumAlign(bool v) {
+  auto_num_align_ = v;
+  view_->repaintAll();
+}
+
+TAlignment TAdvStringGrid::defaultAlignment(int c, int r) const {
+  const GridCell* cell = model_->cell(c, r);
+  if (!cell) return taLeftJustify;
+  if (cell->align >= 0) return static_cast<TAlignment>(cell->align);
+  if (auto_num_align_ && !cell->text.empty()) {
+    std::string t;
+    for (char ch : cell->text)
+      if (ch != ',') t += ch;
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    if (end && end != t.c_str() && *end == '\0') return taRightJustify;
+  }
+  return taLeftJustify;
 }
 
 void TAdvStringGrid::setActiveCellShow(bool v) {
@@ -1291,7 +1311,7 @@ void TAdvStringGrid::clickCell(int c, int r, TMouseButton button, int x, int y) 
     const GridCellExtra& ex = *cell->extra;
     QPoint pt(x, y);
     if (ex.has_check) {
-      TAlignment ha = cell->align >= 0 ? static_cast<TAlignment>(cell->align) : taLeftJustify;
+      TAlignment ha = defaultAlignment(c, r);
       TVAlignment va = valignment_;
       if (OnGetAlignment) OnGetAlignment(this, r, c, ha, va);
       if (view_->checkBoxRect(rc, ha).adjusted(-2, -2, 2, 2).contains(pt) && CanEditCell(r, c)) {

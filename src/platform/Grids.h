@@ -202,6 +202,11 @@ class TAdvStringGrid : public TWinControl {
   void setSelectionColor(TColor c);
   TColor SelectionTextColor() const { return selection_text_color_; }
   void setSelectionTextColor(TColor c);
+  // Cells holding a number and no alignment of their own are right-aligned.
+  bool AutoNumAlign() const { return auto_num_align_; }
+  void setAutoNumAlign(bool v);
+  bool Flat() const { return flat_; }
+  void setFlat(bool v) { flat_ = v; }
   TVAlignment VAlignment() const { return valignment_; }
   void setVAlignment(TVAlignment v);
   bool DefaultDrawing() const { return default_drawing_; }
@@ -289,6 +294,7 @@ class TAdvStringGrid : public TWinControl {
   void clickCell(int c, int r, TMouseButton button, int x, int y);
   void dblClickCell(int c, int r);
   void headerSort(int c);
+  TAlignment defaultAlignment(int c, int r) const;
   std::string exportText(const std::string& utf8) const;
 
   std::unique_ptr<GridModel> model_;
@@ -319,6 +325,8 @@ class TAdvStringGrid : public TWinControl {
   TColor selection_text_color_ = clHighlightText;
   TVAlignment valignment_ = vtaTop;
   bool default_drawing_ = true;
+  bool auto_num_align_ = false;
+  bool flat_ = false;
   std::string float_format_;
   int update_depth_ = 0;
 };

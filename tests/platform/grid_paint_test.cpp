@@ -91,6 +91,40 @@ TEST_F(GridPaint, AMergedCellIsPaintedAsOneAcrossTheInnerGridLine) {
   EXPECT_FALSE(grid.IsMergedCell(1, 2));
 }
 
+// Leftmost and rightmost columns of text ink inside a cell.
+std::pair<int, int> ink_span(const QImage& img, const TRect& rc, TColor background) {
+  int lo = -1, hi = -1;
+  for (int x = rc.Left; x < rc.Right; ++x)
+    for (int y = rc.Top; y < rc.Bottom; ++y)
+      if (pixel(img, x, y) != background) {
+        if (lo < 0) lo = x;
+        hi = x;
+      }
+  return {lo, hi};
+}
+
+TEST_F(GridPaint, NumbersAlignRightWithAutoNumAlignAndOnGetAlignmentHasTheLastWord) {
+  grid.setColWidths(1, 120);
+  grid.setShowSelection(false);
+  grid.Font()->Color = clWhite;
+  grid.setAutoNumAlign(true);
+  grid.setCells(1, 1, "1,234.50");
+  grid.setCells(1, 2, "台積電");
+  grid.setCells(1, 3, "99");
+  grid.OnGetAlignment = [](TObject*, int ARow, int, TAlignment& HAlign, TVAlignment&) {
+    if (ARow == 3) HAlign = taLeftJustify;
+  };
+  QImage img = render(grid);
+  TRect number = grid.CellRect(1, 1), text = grid.CellRect(1, 2), forced = grid.CellRect(1, 3);
+  auto [nlo, nhi] = ink_span(img, number, clBlack);
+  auto [tlo, thi] = ink_span(img, text, clBlack);
+  auto [flo, fhi] = ink_span(img, forced, clBlack);
+  EXPECT_GT(nlo, number.Left + 40);
+  EXPECT_GE(nhi, number.Right - 6);
+  EXPECT_LT(tlo, text.Left + 6);
+  EXPECT_LT(fhi, forced.Left + 40);
+}
+
 // Waits for the batching timer and lets the paints happen.
 void settle() {
   QElapsedTimer t;
