@@ -733,6 +733,25 @@ void TComboBox::ColorChanged() {
   if (QComboBox* c = comboBox()) set_base_color(c, Color());
 }
 
+bool TComboBox::HandleEvent(QObject* o, QEvent* e) {
+  QComboBox* c = comboBox();
+  if (c && o == c && e->type() == QEvent::Paint && (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)) {
+    QStylePainter p(c);
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = false;
+    opt.currentText.clear();
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    QRect edit = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    TOwnerDrawState state;
+    state << odComboBoxEdit;
+    if (c->hasFocus()) state << odSelected << odFocused;
+    if (c->currentIndex() >= 0) drawItem(&p, c->currentIndex(), platform::from_qrect(edit), state);
+    return true;
+  }
+  return TWinControl::HandleEvent(o, e);
+}
+
 void TComboBox::drawItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state) {
   std::string text = index >= 0 && index < items_.Count() ? items_[index] : std::string();
   draw_owner_item(this, canvas_, OnDrawItem, painter, index, rect, state, text);

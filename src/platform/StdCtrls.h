@@ -361,6 +361,8 @@ class TComboBox : public TWinControl {
   void SetText(const std::string& s) override;
   bool clickOnMouseUp() const override { return false; }
   void ColorChanged() override;
+  // An owner-drawn list draws its selected item in the closed box too.
+  bool HandleEvent(QObject* w, QEvent* e) override;
   virtual void Change();
   virtual void Select();
 

@@ -2,7 +2,10 @@
 // dialog keys), alignment, splitters, drag and drop, hover, timers.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
 
 #include "platform/Buttons.h"
 #include "platform/ComCtrls.h"
@@ -494,4 +497,65 @@ TEST_F(FormFixture, ButtonModalResultAndColourButton) {
     return 0;
   });
   EXPECT_EQ(form->ShowModal(), mrYes);
+}
+
+// --- lists ---------------------------------------------------------------------
+
+TEST_F(FormFixture, ListBoxItemsSelectionAndClicks) {
+  auto* lb = add<TListBox>();
+  lb->SetBounds(0, 0, 120, 200);
+  lb->Items()->SetCommaText("甲,乙,丙");
+  EXPECT_EQ(lb->ItemIndex(), -1);
+  int clicks = 0;
+  lb->OnClick = [&](TObject*) { ++clicks; };
+  lb->setItemIndex(2);  // code: no click
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(lb->Selected(2));
+  show_and_activate(form);
+  TRect r = lb->ItemRect(1);
+  ASSERT_FALSE(r.IsEmpty());
+  EXPECT_EQ(lb->ItemAtPos(Point(r.Left + 2, r.Top + 2), true), 1);
+  EXPECT_EQ(lb->ItemAtPos(Point(5, 190), true), -1);
+  EXPECT_EQ(lb->ItemAtPos(Point(5, 190), false), 3);
+  click_at(lb, r.Left + 5, r.Top + 3);
+  EXPECT_EQ(lb->ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  lb->Items()->Delete(2);  // the selection at 1 stays
+  EXPECT_EQ(lb->ItemIndex(), 1);
+  lb->Clear();
+  EXPECT_EQ(lb->ItemIndex(), -1);
+}
+
+TEST_F(FormFixture, OwnerDrawnItemsPaintThroughOnDrawItem) {
+  std::vector<std::pair<int, bool>> drawn;  // index, is the closed box
+  TDrawItemEvent draw = [&](TWinControl* control, int index, TRect rect, TOwnerDrawState state) {
+    drawn.push_back({index, state.Contains(odComboBoxEdit)});
+    TCanvas* canvas = control == nullptr ? nullptr
+                      : dynamic_cast<TComboBox*>(control) ? static_cast<TComboBox*>(control)->Canvas()
+                                                           : static_cast<TListBox*>(control)->Canvas();
+    ASSERT_NE(canvas, nullptr);
+    canvas->Brush()->Color = index == 0 ? clRed : clBlue;
+    canvas->FillRect(rect);
+  };
+  auto* cb = add<TComboBox>();
+  cb->SetBounds(0, 0, 120, 24);
+  cb->setStyle(csOwnerDrawFixed);
+  cb->Items()->SetCommaText("紅,藍");
+  cb->setItemIndex(0);
+  cb->OnDrawItem = draw;
+  auto* lb = add<TListBox>();
+  lb->SetBounds(0, 40, 120, 100);
+  lb->setStyle(lbOwnerDrawFixed);
+  lb->setItemHeight(20);
+  lb->Items()->SetCommaText("紅,藍");
+  lb->OnDrawItem = draw;
+  show_and_activate(form);
+  QImage img(QString::fromStdString(render_to_home(form, "owner_draw")));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(0, true)), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(1, false)), drawn.end());
+  TRect second = lb->ItemRect(1);
+  QPoint in_list = lb->widget()->mapTo(form->widget(), QPoint(second.Left + 10, second.Top + 10));
+  EXPECT_EQ(QColor(img.pixel(in_list)), QColor(Qt::blue));
+  EXPECT_EQ(lb->ItemRect(1).Height(), 20);
 }
