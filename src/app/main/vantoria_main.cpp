@@ -1,7 +1,9 @@
 // Program entry of the terminal. The main window and the login sequence
 // come with the application shell; until then the entry creates the
 // application object, answers --version and exits cleanly.
-#include <QApplication>
+#include "platform/Forms.h"
+#include "platform/version.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,13 +11,13 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("vantoria %s\n", VANTORIA_VERSION);
+            std::printf("vantoria %s\n", platform::program_version());
             return 0;
         }
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("vantoria");
-    QApplication::setApplicationVersion(VANTORIA_VERSION);
-    std::printf("vantoria %s started\n", VANTORIA_VERSION);
+    Application->Initialize();
+    Application->setTitle("翔禾 - 鼎弈AP");
+    std::printf("vantoria %s started\n", platform::program_version());
+    Application->ProcessMessages();
     return 0;
 }
