@@ -48,15 +48,15 @@ void set_columns(NameValue& row, const Line& f, std::initializer_list<std::pair<
     for (auto& [c, name] : cols) row.set(name, f[c]);
 }
 
-// The pieces between "</l>" marks, each trimmed and without its leading
-// "<l>"; the empty piece after the last mark is left out.
+// The texts between "</l>" marks, each trimmed and without its leading
+// "<l>"; the empty text after the last mark is left out.
 std::vector<std::string> reply_lines(const std::string& data_list) {
     std::vector<std::string> out;
-    SplitListPtr pieces = split_to_list(data_list, "</l>");
-    if (!pieces) return out;
-    for (const std::string& p : *pieces) {
+    SplitListPtr chunks = split_to_list(data_list, "</l>");
+    if (!chunks) return out;
+    for (const std::string& p : *chunks) {
         std::string t = trim_blanks(p);
-        // Three bytes are the "<l>"; a piece that does not start with it
+        // Three bytes are the "<l>"; a line that does not start with it
         // loses three characters all the same, never part of one.
         std::size_t cut = 0;
         for (int k = 0; k < 3 && cut < t.size(); ++k) {

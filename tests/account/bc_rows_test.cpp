@@ -253,7 +253,7 @@ TEST_F(BCRows, InventoryRowsFoldByKeyAndOnlyTheFirstReachesTheStore) {
 TEST_F(BCRows, ListWithoutLineEndsIsOneLine) {
     EXPECT_EQ(bc.insertToList("PayAG", "<l>2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,現沖", 0), 1);
     EXPECT_EQ(bc.get_qry_list("PayAG")->front()->get("trade_date"), "2024/05/06");
-    // Three characters come off a piece without "<l>", never part of one.
+    // Three characters come off a line without "<l>", never part of one.
     EXPECT_EQ(bc.insertToList("PayAG", "長榮長2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,現沖", 0), 1);
     EXPECT_EQ(bc.get_qry_list("PayAG")->back()->get("trade_date"), "2024/05/06");
 }
