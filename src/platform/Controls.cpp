@@ -933,6 +933,46 @@ void TWinControl::setTabStop(bool v) {
   }
 }
 
+namespace {
+void tab_chain(const TWinControl* root, std::vector<TWinControl*>& out) {
+  std::vector<TWinControl*> kids;
+  for (int i = 0; i < root->ControlCount(); ++i)
+    if (auto* wc = dynamic_cast<TWinControl*>(root->Controls(i))) kids.push_back(wc);
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TWinControl* k : kids) {
+    out.push_back(k);
+    tab_chain(k, out);
+  }
+}
+}  // namespace
+
+TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool GoForward, bool CheckTabStop, bool CheckParent) const {
+  std::vector<TWinControl*> chain;
+  tab_chain(this, chain);
+  if (chain.empty()) return nullptr;
+  auto usable = [&](TWinControl* c) {
+    if (c == cur || !c->CanFocus()) return false;
+    if (CheckTabStop && !c->TabStop()) return false;
+    if (CheckParent && c->Parent() != this) return false;
+    return true;
+  };
+  int n = static_cast<int>(chain.size());
+  int start = -1;
+  for (int i = 0; i < n; ++i)
+    if (chain[static_cast<size_t>(i)] == cur) start = i;
+  if (start < 0) start = GoForward ? n - 1 : 0;
+  for (int step = 1; step <= n; ++step) {
+    int i = GoForward ? (start + step) % n : (start - step + n) % n;
+    if (usable(chain[static_cast<size_t>(i)])) return chain[static_cast<size_t>(i)];
+  }
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* cur, bool GoForward, bool CheckTabStop) {
+  if (TWinControl* next = FindNextControl(cur, GoForward, CheckTabStop)) next->SetFocus();
+}
+
 void TWinControl::EnableAlign() {
   if (align_disabled_ > 0 && --align_disabled_ == 0) Realign();
 }
@@ -1129,6 +1169,19 @@ bool TWinControl::HandleEvent(QObject* o, QEvent* e) {
 }
 
 // ---------------------------------------------------------------------------
+
+short GetKeyState(int nVirtKey) {
+  if (!QGuiApplication::instance()) return 0;
+  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  bool down = false;
+  switch (nVirtKey) {
+    case VK_SHIFT: down = m & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = m & Qt::ControlModifier; break;
+    case VK_MENU: down = m & Qt::AltModifier; break;
+    default: break;
+  }
+  return down ? static_cast<short>(0x8000) : 0;
+}
 
 namespace platform {
 

@@ -504,6 +504,14 @@ class TWinControl : public TControl {
   bool TabStop() const { return tab_stop_; }
   void setTabStop(bool v);
 
+  // The next (or previous) control after cur among this control's windowed
+  // descendants in tab order (each parent's children by TabOrder, depth
+  // first), wrapping around; only ones that can take the focus, and with
+  // CheckTabStop only tab stops. nullptr when none.
+  TWinControl* FindNextControl(TWinControl* cur, bool GoForward, bool CheckTabStop, bool CheckParent = false) const;
+  // Focuses that control, as the Tab key does.
+  void SelectNext(TWinControl* cur, bool GoForward, bool CheckTabStop);
+
   // Lays the aligned children out in the VCL's order: alTop, alBottom,
   // alLeft, alRight, then alClient in what remains.
   void Realign();
@@ -552,6 +560,11 @@ class TWinControl : public TControl {
   int align_disabled_ = 0;
   bool aligning_ = false;
 };
+
+// Win32's key state: the high bit set while the key is down (Shift, Ctrl,
+// Alt from the keyboard's modifiers), the low bit for a toggled Caps Lock
+// or Num Lock where the platform tells (0 otherwise).
+short GetKeyState(int nVirtKey);
 
 namespace platform {
 // The control whose widget is w or holds w, or nullptr.

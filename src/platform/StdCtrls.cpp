@@ -257,6 +257,11 @@ void TEdit::setBorderStyle(TBorderStyle b) {
   if (QLineEdit* e = lineEdit()) e->setFrame(b != bsNone);
 }
 
+void TEdit::setImeMode(TImeMode m) {
+  ime_mode_ = m;
+  if (QLineEdit* e = lineEdit()) e->setAttribute(Qt::WA_InputMethodEnabled, m != imDisable && m != imClose);
+}
+
 void TEdit::SelectAll() {
   if (QLineEdit* e = lineEdit()) e->selectAll();
 }

@@ -40,6 +40,7 @@ enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTra
 enum TOwnerDrawStateElement { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odComboBoxEdit };
 using TOwnerDrawState = TSmallSet<TOwnerDrawStateElement>;
 enum TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
+enum TImeMode { imDisable, imClose, imOpen, imDontCare };
 
 // Owner-drawn items: draw item Index into Rect on the control's Canvas().
 using TDrawItemEvent =
@@ -110,6 +111,9 @@ class TEdit : public TCustomEdit {
   void setBorderStyle(TBorderStyle b);
   bool AutoSelect() const { return auto_select_; }
   void setAutoSelect(bool v) { auto_select_ = v; }
+  // imDisable and imClose keep the input method away (password fields).
+  TImeMode ImeMode() const { return ime_mode_; }
+  void setImeMode(TImeMode m);
   void SelectAll();
   void Clear() { setText(""); }
   int SelStart() const;
@@ -137,6 +141,7 @@ class TEdit : public TCustomEdit {
   bool auto_select_ = true;
   bool modified_ = false;
   bool setting_ = false;
+  TImeMode ime_mode_ = imDontCare;
 };
 
 // An edit with a label that moves with it.

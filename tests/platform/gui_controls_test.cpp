@@ -250,6 +250,46 @@ TEST_F(Keys, EnterAndExitFollowTheFocus) {
   EXPECT_EQ(form->ActiveControl(), b);
 }
 
+TEST_F(Keys, SelectNextWalksTheTabOrderAcrossParentsAndWraps) {
+  auto* stock = add<TEdit>("stock");
+  auto* box = add<TPanel>("box");
+  auto* price = new TEdit(form);
+  price->setParent(box);
+  price->setName("price");
+  auto* qty = new TEdit(form);
+  qty->setParent(box);
+  qty->setName("qty");
+  auto* label_like = add<TEdit>("noTab");
+  label_like->setTabStop(false);
+  auto* ok = add<TButton>("ok");
+  // Tab orders: the panel's children swap places.
+  stock->setTabOrder(0);
+  box->setTabOrder(1);
+  label_like->setTabOrder(2);
+  ok->setTabOrder(3);
+  qty->setTabOrder(0);
+  price->setTabOrder(1);
+  show_and_activate(form);
+  struct Step {
+    TWinControl* from;
+    bool forward;
+    TWinControl* to;
+  };
+  const Step steps[] = {
+      {stock, true, qty}, {qty, true, price}, {price, true, ok},
+      {ok, true, stock},  // wraps
+      {stock, false, ok}, {qty, false, stock},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(form->FindNextControl(s.from, s.forward, true), s.to) << s.from->Name();
+  }
+  EXPECT_EQ(form->FindNextControl(price, true, false), label_like);  // tab stops not checked
+  form->SelectNext(stock, true, true);
+  EXPECT_TRUE(qty->Focused());
+  price->setEnabled(false);
+  EXPECT_EQ(form->FindNextControl(qty, true, true), ok);
+}
+
 // --- alignment -----------------------------------------------------------------
 
 TEST(Alignment, TopBottomLeftRightThenClientInTheVclOrder) {
