@@ -48,6 +48,9 @@ void set_up_board(TAdvStringGrid& grid) {
     grid.setCells(c, 0, heads[c]);
     grid.setColWidths(c, c == 1 ? 80 : 58);
   }
+  // A merged header cell, as several boards have.
+  grid.MergeCells(16, 0, 2, 1);
+  grid.setCells(16, 0, "委買 / 委賣");
   for (int r = 1; r <= 1000; ++r) {
     grid.setCells(0, r, std::to_string(1100 + r));
     grid.setCells(1, r, "股票" + std::to_string(r));
@@ -156,8 +159,6 @@ int main(int argc, char** argv) {
     grid.setCells(19, 3, "試撮");
     grid.setColors(19, 3, clAqua);
     grid.setFontColors(19, 3, clBlue);
-    grid.MergeCells(16, 0, 2, 1);
-    grid.setCells(16, 0, "委買 / 委賣");
     QImage img(grid.widget()->size(), QImage::Format_RGB32);
     grid.widget()->render(&img);
     img.save(QString::fromStdString(shot));

@@ -59,6 +59,7 @@ class GridModel : public QAbstractTableModel {
   std::vector<GridRow> rows;
   int cols = 5;
   int merges = 0;
+  int max_span_x = 1, max_span_y = 1;  // the widest and tallest merge
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : static_cast<int>(rows.size());
@@ -131,9 +132,14 @@ class GridModel : public QAbstractTableModel {
 
   void recountMerges() {
     merges = 0;
+    max_span_x = max_span_y = 1;
     for (const auto& row : rows)
       for (const auto& c : row.cells)
-        if (c.extra && (c.extra->span_x > 1 || c.extra->span_y > 1)) ++merges;
+        if (c.extra && (c.extra->span_x > 1 || c.extra->span_y > 1)) {
+          ++merges;
+          max_span_x = std::max(max_span_x, c.extra->span_x);
+          max_span_y = std::max(max_span_y, c.extra->span_y);
+        }
   }
 
   // Rows [first, end) reordered: the view repaints everything.
@@ -299,14 +305,21 @@ class GridView : public QAbstractScrollArea {
   // --- repainting ---------------------------------------------------------
   void cellChanged(int c, int r) {
     if (grid_->update_depth_ > 0) return;
-    QRect rc = cellRect(c, r);
-    if (rc.isNull()) {
-      // A merged base off screen, or a covered cell: repaint the merge area.
-      if (grid_->model_->merges == 0) return;
-      full_ = true;
+    QRect rc;
+    const TPoint span = grid_->model_->merges > 0 ? grid_->CellSpan(c, r) : TPoint(1, 1);
+    if (span.X > 1 || span.Y > 1) {
+      // The base of a merge shows across the merge's whole area (covered
+      // cells show nothing of their own, so writes to them need no paint).
+      for (int rr = r; rr < r + span.Y; ++rr)
+        for (int cc = c; cc < c + span.X; ++cc) {
+          QRect part = cellRect(cc, rr);
+          if (!part.isNull()) rc = rc.isNull() ? part : rc.united(part);
+        }
     } else {
-      dirty_.push_back(rc);
+      rc = cellRect(c, r);
     }
+    if (rc.isNull()) return;
+    dirty_.push_back(rc);
     if (!flush_.isActive()) flush_.start();
   }
   void repaintAll() {
@@ -320,7 +333,7 @@ class GridView : public QAbstractScrollArea {
     repaintAll();
   }
   void flush() {
-    if (full_ || dirty_.size() > 256 || grid_->model_->merges > 0) {
+    if (full_ || dirty_.size() > 256) {
       viewport()->update();
     } else {
       for (const QRect& r : dirty_) viewport()->update(r);
@@ -1051,10 +1064,11 @@ void TAdvStringGrid::SplitCells(int ACol, int ARow) {
 
 TPoint TAdvStringGrid::BaseCell(int ACol, int ARow) const {
   if (model_->merges == 0 || !model_->valid(ACol, ARow)) return {ACol, ARow};
-  // A merge lies at or above and left of the cells it covers.
-  for (int r = ARow; r >= 0; --r) {
+  // A merge lies at or above and left of the cells it covers, within the
+  // largest span of any merge.
+  for (int r = ARow; r >= 0 && r > ARow - model_->max_span_y; --r) {
     const auto& cells = model_->rows[r].cells;
-    for (int c = ACol; c >= 0; --c) {
+    for (int c = ACol; c >= 0 && c > ACol - model_->max_span_x; --c) {
       const auto& x = cells[c].extra;
       if (x && (x->span_x > 1 || x->span_y > 1) && c + x->span_x > ACol && r + x->span_y > ARow) return {c, r};
     }

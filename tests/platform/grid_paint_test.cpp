@@ -89,6 +89,16 @@ TEST_F(GridPaint, AMergedCellIsPaintedAsOneAcrossTheInnerGridLine) {
   EXPECT_EQ(grid.BaseCell(2, 2), Point(1, 2));
   grid.SplitCells(2, 2);
   EXPECT_FALSE(grid.IsMergedCell(1, 2));
+
+  // A merge down three rows: the cells below it belong to it, the next row not.
+  grid.setColors(0, 1, clMaroon);
+  grid.MergeCells(0, 1, 1, 3);
+  EXPECT_EQ(grid.BaseCell(0, 3), Point(0, 1));
+  EXPECT_EQ(grid.BaseCell(0, 4), Point(0, 4));
+  EXPECT_EQ(grid.BaseCell(1, 2), Point(1, 2));
+  img = render(grid);
+  TRect below = grid.CellRect(0, 3);
+  EXPECT_EQ(pixel(img, (below.Left + below.Right) / 2, below.Top - 1), clMaroon);  // no line inside the merge
 }
 
 // Leftmost and rightmost columns of text ink inside a cell.
