@@ -4,10 +4,12 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSlider>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 
 #include "platform/Graphics.h"
+#include "platform/StdCtrls.h"
 
 void TStatusPanel::setText(const std::string& s) {
   text_ = s;
@@ -204,4 +206,105 @@ void TProgressBar::setMax(int v) {
 void TProgressBar::setPosition(int v) {
   position_ = std::clamp(v, min_, max_);
   sync();
+}
+
+// ---------------------------------------------------------------------------
+
+TUpDown::TUpDown(TComponent* AOwner)
+    : TWinControl(AOwner), next_(new QToolButton(widget())), prev_(new QToolButton(widget())) {
+  widget()->resize(17, 25);
+  next_->setArrowType(Qt::UpArrow);
+  prev_->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {next_, prev_}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRepeat(true);
+  }
+  QObject::connect(next_, &QToolButton::clicked, next_, [this] { Click(btNext); });
+  QObject::connect(prev_, &QToolButton::clicked, prev_, [this] { Click(btPrev); });
+  layoutArrows();
+}
+
+TUpDown::~TUpDown() = default;
+
+void TUpDown::layoutArrows() {
+  int w = Width(), h = Height();
+  if (orientation_ == udVertical) {
+    next_->setGeometry(0, 0, w, h / 2);
+    prev_->setGeometry(0, h / 2, w, h - h / 2);
+  } else {
+    prev_->setGeometry(0, 0, w / 2, h);
+    next_->setGeometry(w / 2, 0, w - w / 2, h);
+  }
+}
+
+void TUpDown::Resize() {
+  layoutArrows();
+  TWinControl::Resize();
+}
+
+void TUpDown::setOrientation(TUDOrientation o) {
+  orientation_ = o;
+  next_->setArrowType(o == udVertical ? Qt::UpArrow : Qt::RightArrow);
+  prev_->setArrowType(o == udVertical ? Qt::DownArrow : Qt::LeftArrow);
+  layoutArrows();
+}
+
+void TUpDown::setAssociate(TWinControl* edit) {
+  associate_ = edit;
+  if (edit) {
+    edit->FreeNotification(this);
+    writeAssociate();
+  }
+}
+
+void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == associate_) associate_ = nullptr;
+}
+
+void TUpDown::setPosition(int v) {
+  position_ = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+  writeAssociate();
+}
+
+void TUpDown::writeAssociate() {
+  if (!associate_) return;
+  std::string text = std::to_string(position_);
+  if (thousands_ && std::abs(position_) >= 1000) {
+    std::string digits = std::to_string(std::abs(position_));
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+      grouped += digits[i];
+    }
+    text = (position_ < 0 ? "-" : "") + grouped;
+  }
+  associate_->setText(text);
+}
+
+void TUpDown::Click(TUDBtnType button) {
+  if (!Enabled()) return;
+  // A bound edit holds the current number (the user may have typed it).
+  if (associate_) {
+    std::string t;
+    for (char c : associate_->Text())
+      if (c != ',') t += c;
+    try {
+      size_t used = 0;
+      int v = std::stoi(t, &used);
+      if (used == t.size()) position_ = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+    } catch (const std::exception&) {
+      // Not a number: the arrows go on from the last position.
+    }
+  }
+  bool allow = true;
+  if (OnChanging) platform::guarded(this, [&] { OnChanging(this, allow); });
+  if (allow) {
+    int next = position_ + (button == btNext ? increment_ : -increment_);
+    if (next > max_) next = wrap_ ? min_ : max_;
+    if (next < min_) next = wrap_ ? max_ : min_;
+    position_ = next;
+    writeAssociate();
+  }
+  if (OnClick) platform::guarded(this, [&] { OnClick(this, button); });
 }

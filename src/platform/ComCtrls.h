@@ -1,5 +1,6 @@
 #pragma once
-// TStatusBar, TTrackBar and TProgressBar. Property style as in Controls.h.
+// TStatusBar, TTrackBar, TProgressBar and TUpDown. Property style as in
+// Controls.h.
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 class QSlider;
 class QProgressBar;
+class QToolButton;
 
 class TStatusBar;
 
@@ -137,4 +139,64 @@ class TProgressBar : public TWinControl {
   int position_ = 0;
   int step_ = 10;
   bool smooth_ = false;
+};
+
+enum TUDBtnType { btNext, btPrev };
+enum TUDOrientation { udHorizontal, udVertical };
+using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
+using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+
+// Up and down arrows. With an Associate edit, a click starts from the number
+// in the edit, steps by Increment within [Min, Max] (wrapping when Wrap),
+// writes the new number into the edit, then fires OnClick.
+class TUpDown : public TWinControl {
+  VCL_CLASS(TUpDown, TWinControl)
+ public:
+  explicit TUpDown(TComponent* AOwner);
+  ~TUpDown() override;
+  int Min() const { return min_; }
+  void setMin(int v) { min_ = v; }
+  int Max() const { return max_; }
+  void setMax(int v) { max_ = v; }
+  int Position() const { return position_; }
+  void setPosition(int v);
+  int Increment() const { return increment_; }
+  void setIncrement(int v) { increment_ = v; }
+  bool Wrap() const { return wrap_; }
+  void setWrap(bool v) { wrap_ = v; }
+  bool ArrowKeys() const { return arrow_keys_; }
+  void setArrowKeys(bool v) { arrow_keys_ = v; }
+  bool Thousands() const { return thousands_; }
+  void setThousands(bool v) { thousands_ = v; }
+  TWinControl* Associate() const { return associate_; }
+  void setAssociate(TWinControl* edit);
+  TUDOrientation Orientation() const { return orientation_; }
+  void setOrientation(TUDOrientation o);
+  // What a click on an arrow does (the driver and the arrows call it).
+  void Click(TUDBtnType button);
+  QToolButton* nextButton() const { return next_; }
+  QToolButton* prevButton() const { return prev_; }
+
+  TUDClickEvent OnClick;
+  TUDChangingEvent OnChanging;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Resize() override;
+  bool clickOnMouseUp() const override { return false; }
+
+ private:
+  void writeAssociate();
+  void layoutArrows();
+  int min_ = 0;
+  int max_ = 100;
+  int position_ = 0;
+  int increment_ = 1;
+  bool wrap_ = false;
+  bool arrow_keys_ = true;
+  bool thousands_ = true;
+  TWinControl* associate_ = nullptr;
+  TUDOrientation orientation_ = udVertical;
+  QToolButton* next_;
+  QToolButton* prev_;
 };

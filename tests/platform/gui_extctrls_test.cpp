@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
@@ -185,5 +186,42 @@ TEST(ScreenAndMouse, CursorWorkAreaAndPointer) {
   mouse_move(panel, 5, 7);
   EXPECT_EQ(Mouse->CursorPos(), panel->ClientToScreen(Point(5, 7)));
   EXPECT_EQ(panel->ScreenToClient(Mouse->CursorPos()), Point(5, 7));
+  form->Free();
+}
+
+TEST(Bars, UpDownStepsItsEditWithinItsRange) {
+  auto* form = NewForm<TForm>(nullptr);
+  auto* qty = new TEdit(form);
+  qty->setParent(form);
+  auto* ud = new TUpDown(form);
+  ud->setParent(form);
+  ud->setMin(1);
+  ud->setMax(499);
+  ud->setPosition(1);
+  ud->setAssociate(qty);
+  EXPECT_EQ(qty->Text(), "1");
+  std::vector<std::string> log;
+  qty->OnChange = [&](TObject*) { log.push_back("change " + qty->Text()); };
+  ud->OnClick = [&](TObject*, TUDBtnType b) { log.push_back(b == btNext ? "next" : "prev"); };
+
+  ud->Click(btNext);
+  EXPECT_EQ(log, (std::vector<std::string>{"change 2", "next"}));  // the edit first
+  qty->setText("498");  // typed by the user
+  ud->Click(btNext);
+  ud->Click(btNext);  // stops at Max
+  EXPECT_EQ(qty->Text(), "499");
+  EXPECT_EQ(ud->Position(), 499);
+  qty->setText("abc");  // not a number: from the last position
+  ud->Click(btPrev);
+  EXPECT_EQ(qty->Text(), "498");
+  ud->setWrap(true);
+  ud->setPosition(1);
+  ud->Click(btPrev);
+  EXPECT_EQ(ud->Position(), 499);
+  ud->nextButton()->click();  // the arrow itself
+  EXPECT_EQ(ud->Position(), 1);
+  delete qty;  // a deleted edit is forgotten
+  EXPECT_EQ(ud->Associate(), nullptr);
+  ud->Click(btNext);
   form->Free();
 }
