@@ -1,6 +1,7 @@
 // Program entry of the terminal. The main window and the login sequence
 // come with the application shell; until then the entry creates the
 // application object, answers --version and exits cleanly.
+#include "app/Startup.h"
 #include "platform/Forms.h"
 #include "platform/version.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         }
     }
     Application->Initialize();
+    app::install_service_hooks();
     Application->setTitle("翔禾 - 鼎弈AP");
     std::printf("vantoria %s started\n", platform::program_version());
     Application->ProcessMessages();

@@ -1,0 +1,16 @@
+#include "app/Startup.h"
+
+#include "app/PanelManager.h"
+#include "stores/FexVar.h"
+#include "trade/TDay.h"
+
+namespace app {
+
+void install_service_hooks()
+{
+    stores::install_fexvar_hook();
+    trade::install_tday_hook();
+    install_panel_hooks();
+}
+
+} // namespace app
