@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/Forms.h"
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -94,6 +95,14 @@ int message_box_default(int flags) {
 }
 
 ModalAnswer ask_modal(ModalRequest request, const std::function<ModalAnswer()>& show_real) {
+  // Widgets live on the GUI thread: a box asked from a worker is asked there.
+  if (QCoreApplication::instance() && !is_gui_thread()) {
+    ModalAnswer answer;
+    answer.result = request.default_button;
+    answer.text = request.default_text;
+    TThread::Synchronize([&] { answer = ask_modal(request, show_real); });
+    return answer;
+  }
   request.depth = g_depth + 1;
   ++g_depth;
   struct DepthGuard {

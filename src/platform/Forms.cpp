@@ -83,6 +83,9 @@ TCustomForm::TCustomForm(TComponent* AOwner)
   forms_list().push_back(this);
   initVisible(false);
   watchWidget(client_);
+  // A form without a focused control takes the keys itself once clicked
+  // (chart forms rely on their own OnKeyDown).
+  client_->setFocusPolicy(Qt::ClickFocus);
   widget()->setAttribute(Qt::WA_DeleteOnClose, false);
   widget()->resize(320, 240);
   layoutClient();

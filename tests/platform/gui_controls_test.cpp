@@ -197,6 +197,19 @@ TEST_F(Keys, KeyPreviewGivesTheFormTheKeyFirstAndZeroSwallowsIt) {
   EXPECT_EQ(log, (std::vector<std::string>{"form:112", "edit:112", "form:113", "form:67", "edit:67+ctrl"}));
 }
 
+TEST_F(Keys, AFormWithoutAFocusedControlTakesTheKeyItself) {
+  // Chart forms have no edit: their own OnKeyDown sees the digits.
+  std::vector<WORD> keys;
+  form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+    keys.push_back(key);
+    key = 0;
+  };
+  show_and_activate(form);
+  press_key(form, VK_NUMPAD7);
+  press_key(form, 'A', TShiftState() << ssShift);
+  EXPECT_EQ(keys, (std::vector<WORD>{VK_NUMPAD7, 'A'}));
+}
+
 TEST_F(Keys, KeyPressCanSwallowOrReplaceTheCharacter) {
   auto* e = add<TEdit>();
   form->setKeyPreview(true);

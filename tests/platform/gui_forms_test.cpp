@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <atomic>
+#include <thread>
 
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -321,6 +323,21 @@ TEST(MessageBoxes, TheHookAnswersByTextAndRecordsTheQuestion) {
   EXPECT_EQ(boxes.asked()[0].caption, "確認");
   EXPECT_EQ(boxes.asked()[0].buttons, (std::vector<int>{IDYES, IDNO}));
   EXPECT_EQ(boxes.asked()[2].default_text, "舊名");
+}
+
+TEST(MessageBoxes, ABoxAskedFromAWorkerIsAnsweredOnTheGuiThread) {
+  BoxAnswers boxes;
+  std::thread::id asked_on;
+  boxes.otherwise([&](const platform::ModalRequest&) {
+    asked_on = std::this_thread::get_id();
+    return platform::ModalAnswer{IDNO, "", clBlack};
+  });
+  std::atomic<int> result{0};
+  std::thread worker([&] { result = MessageBox(nullptr, "重新連線?", "行情", MB_YESNO); });
+  Application->ProcessMessagesUntil([&] { return result.load() != 0; }, 5000);
+  worker.join();
+  EXPECT_EQ(result.load(), IDNO);
+  EXPECT_EQ(asked_on, std::this_thread::get_id());
 }
 
 TEST(MessageBoxes, AHandlerExceptionReachesOnException) {
