@@ -192,10 +192,11 @@ void RateInfo::set_rate(int kind, std::unique_ptr<NameValue>& row) {
     borrow_rows.push_back(std::move(row));
 }
 
+// The rates themselves stay: a short sale priced between the daily reset
+// and the reload of the table keeps yesterday's short-sale fee rate.
 void RateInfo::clear_data() {
     rate_rows.clear();
     borrow_rows.clear();
-    ms_fee_known = false;
 }
 
 std::string RateInfo::holding_key(const NameValue& trade) {

@@ -113,6 +113,11 @@ void reset_account_world() {
     MySumTrade::instance()->clear_data();
     RateInfo* r = MyRateInfo::instance();
     r->clear_data();
+    // The daily reset keeps the short-sale fee rate; a borrow row without
+    // a rate puts it back to 0.0008 so that no test inherits another's.
+    auto no_rate = std::make_unique<NameValue>();
+    r->set_rate(2, no_rate);
+    r->clear_data();
     r->fee_discount = 0.5;
     r->fee_rate = 0.001425;
     r->tax_rate = 0.003;

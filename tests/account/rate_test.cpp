@@ -163,7 +163,11 @@ TEST_F(RateTest, ShortSaleFeeRateComesFromTheFirstBorrowRow) {
     r->set_rate(2, second);
     EXPECT_DOUBLE_EQ(r->get_ms_fee_rate(), 0.001);
 
+    // The daily reset drops the rows, not the rate; the first borrow row
+    // after it sets the rate again.
     r->clear_data();
+    EXPECT_TRUE(r->get_borrow_rows().empty());
+    EXPECT_DOUBLE_EQ(r->get_ms_fee_rate(), 0.001);
     auto zero = record({{"f_no", "A"}, {"borrow_rate", "x"}});
     r->set_rate(2, zero);
     EXPECT_DOUBLE_EQ(r->get_ms_fee_rate(), 0.0008);
