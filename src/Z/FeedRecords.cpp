@@ -36,6 +36,8 @@ bool ParseObj::parse(const std::string& text)
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
 std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const
 {
+    if (made_)
+        return made_;
     auto t = std::make_shared<Tick>();
     t->STOCK_ID = field(1);
     t->SERIAL = to_int(field(0));
@@ -56,12 +58,15 @@ std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const
     t->compute_percentages();
     t->apply_status_flags(true, to_float(field(45)), to_int(field(46)));
     t->BITTY = Bitty ? 1 : 0;
+    made_ = t;
     return t;
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
 BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const
 {
+    if (best_)
+        return *best_;
     BestFive b;
     for (int n = 1; n <= 5; ++n) {
         b.buy_price(n) = to_float(field(15 + 2 * n));
@@ -69,6 +74,7 @@ BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const
         b.sell_price(n) = to_float(field(25 + 2 * n));
         b.sell_volume(n) = to_int(field(26 + 2 * n));
     }
+    best_ = b;
     return b;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,14 @@ public:
     std::string key() const override { return field(1); }
     int32_t serial() const override { return Z::to_int(field(0)); }
     std::unique_ptr<InfoBase> make_info() override;
+    // The tick is made once: the notification and the store share it (a
+    // stored tick is never changed).
     std::shared_ptr<Tick> make_record() const;
     BestFive make_best_five() const;
+
+private:
+    mutable std::shared_ptr<Tick> made_;
+    mutable std::optional<BestFive> best_;
 };
 
 using sInfoTSE = sInfoStock<TSE_Realtick, InfoTSE, 0, false>;

@@ -7,6 +7,7 @@
 #include <ace/OS_NS_errno.h>
 #include <ace/OS_NS_sys_time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <zlib.h>
@@ -333,6 +334,7 @@ Unzipper::~Unzipper()
 
 int Unzipper::svc()
 {
+    Z::name_this_thread("unzipper");
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
         if (!deliver(mb->rd_ptr(), mb->length()))
@@ -380,6 +382,8 @@ bool Unzipper::deliver(const char* data, size_t length)
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] msg unzipped. zipped length: %d, unzipped length: %d.\n"), static_cast<int>(length), static_cast<int>(out)));
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] unzipped : %s.\n"), text.substr(0, 1000).c_str()));
     }
+    // One chain per task: a frame's values reach each task in one put, in order.
+    std::vector<std::pair<ACE_Task_Base*, std::pair<ACE_Message_Block*, ACE_Message_Block*>>> chains;
     std::size_t pos = 0;
     std::string name, value;
     for (;;) {
@@ -395,13 +399,21 @@ bool Unzipper::deliver(const char* data, size_t length)
             auto* block = new ACE_Message_Block(value.size() + 1);
             block->copy(value.data(), value.size());
             block->msg_priority(1);
-            if (task->put(block) == -1)
-                block->release();
+            auto it = std::find_if(chains.begin(), chains.end(), [&](auto& c) { return c.first == task; });
+            if (it == chains.end()) {
+                chains.push_back({task, {block, block}});
+            } else {
+                it->second.second->cont(block);
+                it->second.second = block;
+            }
         } else {
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), name.c_str()));
         }
         pos = after_value;
     }
+    for (auto& [task, chain] : chains)
+        if (task->put(chain.first) == -1)
+            chain.first->release();
     return true;
 }
 

@@ -50,10 +50,59 @@ int32_t clamp_int32(double v)
     return static_cast<int32_t>(v);
 }
 
+// Most feed numbers are short plain decimals ("505.50", "12"): read those
+// directly, and leave anything else (exponents, long digit runs, "inf") to
+// the full conversion.
+bool plain_decimal(const std::string& text, double& out)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            if (point)
+                ++decimals;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N'))
+        return false;
+    static const double scale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    double v = static_cast<double>(mantissa) / scale[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
 } // namespace
 
-float to_float(const std::string& text) { return parse_number<float>(text); }
-double to_double(const std::string& text) { return parse_number<double>(text); }
+float to_float(const std::string& text)
+{
+    double v;
+    if (plain_decimal(text, v))
+        return static_cast<float>(v);
+    return parse_number<float>(text);
+}
+
+double to_double(const std::string& text)
+{
+    double v;
+    if (plain_decimal(text, v))
+        return v;
+    return parse_number<double>(text);
+}
 
 int32_t to_int(const std::string& text)
 {

@@ -46,6 +46,25 @@ bool InfoACEStorage::put_record(sInfoBase* record)
     return true;
 }
 
+bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records)
+{
+    if (records.empty())
+        return true;
+    // One queue entry for the whole run: a block marked as a batch carries
+    // the vector itself.
+    auto* batch = new std::vector<sInfoBase*>(std::move(records));
+    records.clear();
+    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), 0);
+    mb->msg_type(batch_type);
+    if (put(mb) == -1) {
+        for (sInfoBase* r : *batch)
+            delete r;
+        delete batch;
+        mb->release();
+    }
+    return true;
+}
+
 void InfoACEStorage::stop_task()
 {
     if (thr_count() == 0)
@@ -61,8 +80,19 @@ void InfoACEStorage::drain_queue()
     ACE_Message_Block* mb = nullptr;
     ACE_Time_Value now = ACE_Time_Value::zero;
     while (!msg_queue()->is_empty() && getq(mb, &now) != -1) {
-        if (mb->msg_type() != ACE_Message_Block::MB_STOP)
+        if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
+            // The stop message must reach its thread.
+            ungetq(mb);
+            break;
+        }
+        if (mb->msg_type() == batch_type) {
+            auto* batch = reinterpret_cast<std::vector<sInfoBase*>*>(mb->base());
+            for (sInfoBase* r : *batch)
+                delete r;
+            delete batch;
+        } else {
             delete reinterpret_cast<sInfoBase*>(mb->base());
+        }
         mb->release();
     }
 }
@@ -76,6 +106,7 @@ long InfoACEStorage::last_serial_of(const std::string& key) const
 
 int InfoACEStorage::svc()
 {
+    Z::name_this_thread("store");
     for (;;) {
         ACE_Message_Block* mb = nullptr;
         if (getq(mb) == -1)
@@ -86,30 +117,38 @@ int InfoACEStorage::svc()
             mb->release();
             break;
         }
+        if (mb->msg_type() == batch_type) {
+            std::unique_ptr<std::vector<sInfoBase*>> batch(reinterpret_cast<std::vector<sInfoBase*>*>(mb->base()));
+            mb->release();
+            for (sInfoBase* record : *batch)
+                if (record)
+                    apply_checked(record);
+            continue;
+        }
         auto* record = reinterpret_cast<sInfoBase*>(mb->base());
         mb->release();
-        if (!record)
-            continue;
+        if (record)
+            apply_checked(record);
+    }
+    return 0;
+}
+
+void InfoACEStorage::apply_checked(sInfoBase* record)
+{
+    {
         int32_t s = record->serial();
         if (s != 0) {
             std::string k = record->key();
-            long last = 0;
-            if (!last_serial.find(k, &last)) {
-                last = s;
-                last_serial.rebind(k, s);
-            }
-            if (s < last) {
+            long last = last_serial.check_and_raise(k, s);
+            if (s < last)
                 ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s, static_cast<int>(last)));
-            } else {
-                if (s > last + 1)
-                    ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoACEStorage] %s, current: %d, last: %d\n"), k.c_str(), s, static_cast<int>(last)));
-                last_serial.rebind(k, s);
-            }
+            else if (s > last + 1)
+                ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoACEStorage] %s, current: %d, last: %d\n"), k.c_str(), s, static_cast<int>(last)));
         }
         apply(record);
         delete record;
+        ++applied;
     }
-    return 0;
 }
 
 template <class Rec>

@@ -71,6 +71,18 @@ public:
         std::unique_lock g(lock_);
         map_.swap(m);
     }
+    // One step of a serial check: binds v when the key is new, and gives
+    // the value held before (v itself for a new key). The held value becomes
+    // v unless v is below it.
+    V check_and_raise(const std::string& k, V v)
+    {
+        std::unique_lock g(lock_);
+        auto [it, inserted] = map_.emplace(k, v);
+        V before = inserted ? v : it->second;
+        if (!(v < before))
+            it->second = v;
+        return before;
+    }
     std::size_t size() const
     {
         std::shared_lock g(lock_);
@@ -256,6 +268,9 @@ public:
     int close(u_long = 0) override { return 0; }
     void publish_suspend(const std::string& market, const std::string& key);
 
+    // Takes several records as one queue entry (the vector is emptied);
+    // they are applied in order.
+    bool put_records(std::vector<sInfoBase*>& records);
     // Convenience form of put_former for callers that hold the two texts.
     int put_former(const std::string& name, const std::string& payload, int mode);
 
@@ -311,6 +326,10 @@ public:
     std::atomic<bool> tfe_trial{false};
     std::atomic<bool> stock_trial{false};
     std::atomic<bool> trial_purged{false};
+    // Message type of a queue entry that carries a vector of records.
+    static constexpr ACE_Message_Block::ACE_Message_Type batch_type = ACE_Message_Block::MB_USER + 1;
+    // Records the store task has applied since it was made.
+    std::atomic<long> applied{0};
 
 private:
     template <class S, class Tick>
@@ -321,6 +340,8 @@ private:
     template <class S, class Info>
     void publish_stock_snapshot(S& container, Z::SN_Map& former, const std::string& key);
     void apply(sInfoBase* record);
+    // The serial check, then apply, then the record is destroyed.
+    void apply_checked(sInfoBase* record);
     template <class Rec>
     void apply_stock_tick(Rec* rec, bool tse, bool live_market_lock);
     void apply_tfe_tick(sInfoTFE_Tick* rec);

@@ -144,51 +144,60 @@ bool is_bo_kind(uint8_t k) { return k >= 33 && k <= 36; }
 template <class Factory>
 int InfoHandler<Factory>::svc()
 {
+    Z::name_this_thread("dec " + name);
     ACE_Message_Block* mb = nullptr;
+    std::vector<sInfoBase*> to_store;
+    std::vector<std::unique_ptr<InfoBase>> to_notify;
     while (next_block(mb)) {
-        std::string text(mb->rd_ptr(), mb->length());
-        std::unique_ptr<sInfoBase> record = factory.create(text);
+        // A block may carry a chain of values (one frame's values for this
+        // task); each is one message, handled in order.
+        for (ACE_Message_Block* b = mb; b; b = b->cont())
+            handle_value(std::string(b->rd_ptr(), b->length()), to_store, to_notify);
         mb->release();
-        if (!record)
-            continue;
-        if (record->kind == 23 || record->kind == 24) {
-            if (notify_thread)
-                notify_thread->put(record->make_info());
-            store->put_record(record.release());
-            continue;
-        }
-        int32_t current = record->serial();
-        if (current != 0) {
-            std::string key = record->key();
-            long last = 0;
-            if (!last_serial.find(key, &last)) {
-                last = current;
-                last_serial.rebind(key, current);
-            }
-            if (current < last) {
-                ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), key.c_str(), current, static_cast<int>(last)));
-            } else {
-                if (current > last + 1)
-                    ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoHandler] %s, current: %d, last: %d\n"), key.c_str(), current, static_cast<int>(last)));
-                last_serial.rebind(key, current);
-            }
-        }
-        if (is_bo_kind(record->kind) && store->trial_purged.load())
-            continue;
-        if (notify_thread) {
-            std::string key = record->key();
-            if (subscribed.contains(key)) {
-                notify_thread->put(record->make_info());
-            } else {
-                if (key.find(".BT") != std::string::npos)
-                    notify_thread->put(record->make_info());
-                if (is_bo_kind(record->kind))
-                    notify_thread->put(record->make_info());
-            }
-        }
-        store->put_record(record.release());
+        if (notify_thread && !to_notify.empty())
+            notify_thread->put_batch(to_notify);
+        to_notify.clear();
+        if (!to_store.empty())
+            store->put_records(to_store);
     }
     return 0;
+}
+
+template <class Factory>
+void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sInfoBase*>& to_store,
+                                        std::vector<std::unique_ptr<InfoBase>>& to_notify)
+{
+    std::unique_ptr<sInfoBase> record = factory.create(text);
+    if (!record)
+        return;
+    if (record->kind == 23 || record->kind == 24) {
+        to_notify.push_back(record->make_info());
+        to_store.push_back(record.release());
+        return;
+    }
+    int32_t current = record->serial();
+    if (current != 0) {
+        std::string key = record->key();
+        long last = last_serial.check_and_raise(key, current);
+        if (current < last)
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), key.c_str(), current, static_cast<int>(last)));
+        else if (current > last + 1)
+            ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoHandler] %s, current: %d, last: %d\n"), key.c_str(), current, static_cast<int>(last)));
+    }
+    if (is_bo_kind(record->kind) && store->trial_purged.load())
+        return;
+    if (notify_thread) {
+        std::string key = record->key();
+        if (subscribed.contains(key)) {
+            to_notify.push_back(record->make_info());
+        } else {
+            if (key.find(".BT") != std::string::npos)
+                to_notify.push_back(record->make_info());
+            if (is_bo_kind(record->kind))
+                to_notify.push_back(record->make_info());
+        }
+    }
+    to_store.push_back(record.release());
 }
 
 template class InfoHandler<TSE_Factory>;
@@ -213,12 +222,17 @@ int FormerInfoHandler::svc()
 {
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
-        ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- handler got mb.\n")));
-        auto* head = new ACE_Message_Block(name.size());
-        head->copy(name.data(), name.size());
-        head->cont(mb);
-        ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- trying to save to storage.\n")));
-        store->put_former(head, 1);
+        while (mb) {
+            ACE_Message_Block* rest = mb->cont();
+            mb->cont(nullptr);
+            ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- handler got mb.\n")));
+            auto* head = new ACE_Message_Block(name.size());
+            head->copy(name.data(), name.size());
+            head->cont(mb);
+            ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- trying to save to storage.\n")));
+            store->put_former(head, 1);
+            mb = rest;
+        }
     }
     return 0;
 }
@@ -249,8 +263,20 @@ int SimpleReplyHandler::svc()
 {
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
-        auto reply = std::make_unique<SimpleReply>(std::string(mb->rd_ptr(), mb->length()));
+        std::vector<std::string> texts;
+        for (ACE_Message_Block* b = mb; b; b = b->cont())
+            texts.emplace_back(b->rd_ptr(), b->length());
         mb->release();
+        for (const auto& t : texts)
+            handle_reply(t);
+    }
+    return 0;
+}
+
+void SimpleReplyHandler::handle_reply(const std::string& text)
+{
+    {
+        auto reply = std::make_unique<SimpleReply>(text);
         if (reply->type == "NEW_BASIC") {
             std::string payload = "<ID>" + reply->id + "</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>" + reply->data + "</BASIC>";
             store->put_former(
@@ -263,10 +289,9 @@ int SimpleReplyHandler::svc()
                     return head;
                 }(),
                 0);
-            continue;
+            return;
         }
         if (notify_thread)
             notify_thread->put(std::move(reply));
     }
-    return 0;
 }

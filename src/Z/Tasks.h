@@ -16,6 +16,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 class InfoManager {
 public:
@@ -73,6 +74,9 @@ public:
     void stop_notify_thread();
     long last_serial_of(const std::string& key) const;
 
+    void handle_value(const std::string& text, std::vector<sInfoBase*>& to_store,
+                      std::vector<std::unique_ptr<InfoBase>>& to_notify);
+
     Z::StrBoolMap subscribed;
     Z::StrLongMap last_serial;
     InfoACEStorage* store;
@@ -94,6 +98,7 @@ public:
     SimpleReplyHandler(IInfoStorage* store, INotifyForm* listener, const std::string& name);
     ~SimpleReplyHandler() override;
     int svc() override;
+    void handle_reply(const std::string& text);
     void stop_notify_thread();
     IInfoStorage* store;
     INotifyForm* listener;

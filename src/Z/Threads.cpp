@@ -6,9 +6,13 @@
 
 #include "platform/Threads.h"
 
+#include <algorithm>
+#include <pthread.h>
 #include <chrono>
 
 namespace Z {
+
+void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
 void join_pumping(std::thread& t, const std::atomic<bool>& finished)
 {
@@ -44,16 +48,56 @@ bool NotifyThread::put(std::unique_ptr<InfoBase> record)
     return true;
 }
 
+bool NotifyThread::put_batch(std::vector<std::unique_ptr<InfoBase>>& records)
+{
+    if (records.empty())
+        return true;
+    auto* batch = new std::vector<InfoBase*>;
+    batch->reserve(records.size());
+    for (auto& r : records)
+        batch->push_back(r.release());
+    records.clear();
+    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), 0);
+    mb->msg_type(batch_type);
+    if (queue.enqueue_tail(mb) == -1)
+        free_chain(mb);
+    return true;
+}
+
+void NotifyThread::free_chain(ACE_Message_Block* mb)
+{
+    if (mb->msg_type() == batch_type) {
+        auto* batch = reinterpret_cast<std::vector<InfoBase*>*>(mb->base());
+        for (InfoBase* r : *batch)
+            delete r;
+        delete batch;
+    } else {
+        delete reinterpret_cast<InfoBase*>(mb->base());
+    }
+    mb->release();
+}
+
 std::size_t NotifyThread::pending() const { return const_cast<ACE_Message_Queue<ACE_MT_SYNCH>&>(queue).message_count(); }
 
 void NotifyThread::deliver()
 {
-    if (listener && current)
-        refused = !listener->doShow(current);
+    // One visit of the GUI thread takes a run of records, in order, and
+    // stops at the first refusal, which is offered again 50 ms later.
+    refused = false;
+    std::size_t end = std::min(batch_.size(), next_ + 256);
+    while (next_ < end) {
+        current = batch_[next_];
+        if (listener && current && !listener->doShow(current)) {
+            refused = true;
+            return;
+        }
+        ++next_;
+    }
 }
 
 void NotifyThread::Execute()
 {
+    Z::name_this_thread("notify");
     while (!terminated.load()) {
         current = nullptr;
         ACE_Message_Block* mb = nullptr;
@@ -63,17 +107,26 @@ void NotifyThread::Execute()
                 break;
             continue;
         }
-        current = reinterpret_cast<InfoBase*>(mb->base());
-        mb->release();
-        if (current) {
-            refused = false;
-            bool running = TThread::Synchronize([this] { deliver(); });
-            while (running && refused && !terminated.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                running = TThread::Synchronize([this] { deliver(); });
-            }
-            delete current;
+        batch_.clear();
+        next_ = 0;
+        if (mb->msg_type() == batch_type) {
+            std::unique_ptr<std::vector<InfoBase*>> batch(reinterpret_cast<std::vector<InfoBase*>*>(mb->base()));
+            for (InfoBase* r : *batch)
+                if (r)
+                    batch_.push_back(r);
+        } else if (auto* r = reinterpret_cast<InfoBase*>(mb->base())) {
+            batch_.push_back(r);
         }
+        mb->release();
+        bool running = true;
+        while (running && next_ < batch_.size() && !terminated.load()) {
+            running = TThread::Synchronize([this] { deliver(); });
+            if (running && refused && !terminated.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (InfoBase* r : batch_)
+            delete r;
+        batch_.clear();
         current = nullptr;
     }
     finished = true;
@@ -89,10 +142,8 @@ void NotifyThread::stop()
     queue.activate();
     ACE_Message_Block* mb = nullptr;
     ACE_Time_Value now = ACE_Time_Value::zero;
-    while (!queue.is_empty() && queue.dequeue_head(mb, &now) != -1) {
-        delete reinterpret_cast<InfoBase*>(mb->base());
-        mb->release();
-    }
+    while (!queue.is_empty() && queue.dequeue_head(mb, &now) != -1)
+        free_chain(mb);
     queue.deactivate();
 }
 
@@ -121,6 +172,7 @@ void ReactorThread::Resume()
 
 void ReactorThread::Execute()
 {
+    Z::name_this_thread("reactor");
     reactor_->owner(ACE_Thread::self());
     while (!reactor_stop_requested.load() && !reactor_->reactor_event_loop_done())
         reactor_->run_reactor_event_loop();

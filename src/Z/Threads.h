@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // What a receiver of quote records offers (RtTick implements it).
 class INotifyForm {
@@ -29,6 +30,9 @@ public:
 };
 
 namespace Z {
+
+// Names the calling thread (shown by debuggers and profilers).
+void name_this_thread(const std::string& name);
 
 // Waits for a thread to end. On the GUI thread it keeps processing GUI
 // events meanwhile, so that a thread waiting in Synchronize can finish.
@@ -46,6 +50,9 @@ public:
     // Queues a record (or none, which is skipped); the thread owns it from now on.
     bool put(std::unique_ptr<InfoBase> record);
     bool put(InfoBase* record) { return put(std::unique_ptr<InfoBase>(record)); }
+    // Queues records as one entry (the vector is emptied); they are still
+    // delivered one by one, in order.
+    bool put_batch(std::vector<std::unique_ptr<InfoBase>>& records);
     // Ends the thread and waits for it; undelivered records are destroyed.
     // After stop() the listener is never called again.
     void stop();
@@ -54,11 +61,15 @@ public:
 private:
     void Execute();
     void deliver();
+    static void free_chain(ACE_Message_Block* mb);
+    static constexpr ACE_Message_Block::ACE_Message_Type batch_type = ACE_Message_Block::MB_USER + 1;
 
     ACE_Message_Queue<ACE_MT_SYNCH> queue;
     INotifyForm* listener;
     InfoBase* current = nullptr;
     bool refused = false;
+    std::vector<InfoBase*> batch_;
+    std::size_t next_ = 0;
     std::atomic<bool> terminated{false};
     std::atomic<bool> finished{false};
     std::thread thread_;
