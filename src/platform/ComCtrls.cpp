@@ -226,7 +226,11 @@ TUpDown::TUpDown(TComponent* AOwner)
 
 TUpDown::~TUpDown() = default;
 
+QToolButton* TUpDown::nextButton() const { return next_.data(); }
+QToolButton* TUpDown::prevButton() const { return prev_.data(); }
+
 void TUpDown::layoutArrows() {
+  if (!next_ || !prev_) return;
   int w = Width(), h = Height();
   if (orientation_ == udVertical) {
     next_->setGeometry(0, 0, w, h / 2);
@@ -244,6 +248,7 @@ void TUpDown::Resize() {
 
 void TUpDown::setOrientation(TUDOrientation o) {
   orientation_ = o;
+  if (!next_ || !prev_) return;
   next_->setArrowType(o == udVertical ? Qt::UpArrow : Qt::RightArrow);
   prev_->setArrowType(o == udVertical ? Qt::DownArrow : Qt::LeftArrow);
   layoutArrows();

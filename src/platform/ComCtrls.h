@@ -1,6 +1,8 @@
 #pragma once
 // TStatusBar, TTrackBar, TProgressBar and TUpDown. Property style as in
 // Controls.h.
+#include <QPointer>
+#include <QToolButton>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,8 +176,8 @@ class TUpDown : public TWinControl {
   void setOrientation(TUDOrientation o);
   // What a click on an arrow does (the driver and the arrows call it).
   void Click(TUDBtnType button);
-  QToolButton* nextButton() const { return next_; }
-  QToolButton* prevButton() const { return prev_; }
+  QToolButton* nextButton() const;
+  QToolButton* prevButton() const;
 
   TUDClickEvent OnClick;
   TUDChangingEvent OnChanging;
@@ -197,6 +199,6 @@ class TUpDown : public TWinControl {
   bool thousands_ = true;
   TWinControl* associate_ = nullptr;
   TUDOrientation orientation_ = udVertical;
-  QToolButton* next_;
-  QToolButton* prev_;
+  QPointer<QToolButton> next_;  // children of the widget: Qt may delete them
+  QPointer<QToolButton> prev_;
 };

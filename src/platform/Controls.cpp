@@ -542,6 +542,8 @@ TCanvas* TControl::surfaceCanvas() {
 }
 
 void TControl::Repaint() {
+  d_->full_paint = true;
+  if (QWidget* s = paintSurface()) s->repaint();
   if (QWidget* w = widget()) w->repaint();
 }
 
@@ -707,6 +709,16 @@ bool TControl::dispatchEvent(QObject* o, QEvent* e) {
 }
 
 bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
+  switch (e->type()) {
+    // Qt sends these while a subclass is still building its widgets (its
+    // members not yet made); nothing here needs them.
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+      return false;
+    default:
+      break;
+  }
   if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress ||
       e->type() == QEvent::MouseButtonRelease) {
     QPointF g = static_cast<QMouseEvent*>(e)->globalPosition();

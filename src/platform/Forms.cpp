@@ -78,11 +78,12 @@ TCustomForm* GetParentForm(const TControl* control) {
 // ---------------------------------------------------------------------------
 
 TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner, new QWidget(nullptr, Qt::Window)), client_(new QWidget(widget())) {
+    : TWinControl(AOwner, new QWidget(nullptr, Qt::Window)) {
+  client_ = new QWidget(widget());
   register_cleanup();
   forms_list().push_back(this);
   initVisible(false);
-  watchWidget(client_);
+  watchWidget(client_.data());
   // A form without a focused control takes the keys itself once clicked
   // (chart forms rely on their own OnKeyDown).
   client_->setFocusPolicy(Qt::ClickFocus);
@@ -133,7 +134,7 @@ void TCustomForm::Release() {
   QMetaObject::invokeMethod(w, [this] { Free(); }, Qt::QueuedConnection);
 }
 
-QWidget* TCustomForm::ClientWidget() const { return client_; }
+QWidget* TCustomForm::ClientWidget() const { return client_.data(); }
 
 void TCustomForm::layoutClient() {
   if (Destroying()) return;
@@ -523,7 +524,7 @@ bool TCustomForm::HandleEvent(QObject* o, QEvent* e) {
     }
   }
   // A form with OnPaint draws through its canvas.
-  if (o == client_ && e->type() == QEvent::Paint && OnPaint) surfaceCanvas();
+  if (o == client_.data() && e->type() == QEvent::Paint && OnPaint) surfaceCanvas();
   return TWinControl::HandleEvent(o, e);
 }
 

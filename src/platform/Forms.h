@@ -13,6 +13,8 @@
 //   the form's components and controls go.
 // Delete a form with Free() (or Release() from its own handlers): plain
 // `delete` still works but fires OnDestroy after the derived class is gone.
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,7 +152,7 @@ class TCustomForm : public TWinControl {
   void applyWindowFlags();
   std::unique_ptr<QObject> bar_watch_;
   void placeOnFirstShow();
-  QWidget* client_;
+  QPointer<QWidget> client_;  // Qt may delete it with the window
   TMainMenu* menu_ = nullptr;
   TFormBorderStyle border_style_ = bsSizeable;
   TBorderIcons border_icons_ = TBorderIcons() << biSystemMenu << biMinimize << biMaximize;
