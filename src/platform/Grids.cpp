@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -175,6 +176,27 @@ class GridView : public QAbstractScrollArea {
   }
 
   // --- geometry -----------------------------------------------------------
+  // A hidden widget gets its resize event only when shown; lay the viewport
+  // out now so that geometry asked before (tests, off-screen boards) is right.
+  void syncLayout() {
+    if (size() == laid_out_) return;
+    laid_out_ = size();
+    // Twice: the first pass sets the scroll ranges, the second shows or
+    // hides the scroll bars by them.
+    for (int pass = 0; pass < 2; ++pass) {
+      QResizeEvent e(size(), size());
+      QAbstractScrollArea::event(&e);
+      updateScrollBars();
+    }
+  }
+  int vpH() const {
+    const_cast<GridView*>(this)->syncLayout();
+    return viewport()->height();
+  }
+  int vpW() const {
+    const_cast<GridView*>(this)->syncLayout();
+    return viewport()->width();
+  }
   int lineW() const { return grid_->grid_line_width_; }
   int width_of(int c) const { return grid_->ColWidths(c); }
   int height_of(int r) const { return grid_->RowHeights(r); }
@@ -203,7 +225,7 @@ class GridView : public QAbstractScrollArea {
     }
     for (int i = 0; i < fr; ++i) y += rowStep(i);
     if (r < topRow()) return -1;
-    const int h = viewport()->height();
+    const int h = vpH();
     for (int i = topRow(); i < r; ++i) {
       y += rowStep(i);
       if (y > h) return -1;
@@ -228,7 +250,7 @@ class GridView : public QAbstractScrollArea {
   // Screen rows and columns, fixed ones first.
   std::vector<int> visibleRows() const {
     std::vector<int> v;
-    const int n = grid_->RowCount(), h = viewport()->height();
+    const int n = grid_->RowCount(), h = vpH();
     int y = 0;
     for (int r = 0; r < std::min(grid_->fixed_rows_, n); ++r) {
       v.push_back(r);
@@ -242,7 +264,7 @@ class GridView : public QAbstractScrollArea {
   }
   std::vector<int> visibleCols() const {
     std::vector<int> v;
-    const int n = grid_->ColCount(), w = viewport()->width();
+    const int n = grid_->ColCount(), w = vpW();
     int x = 0;
     for (int c = 0; c < std::min(grid_->fixed_cols_, n); ++c) {
       v.push_back(c);
@@ -278,7 +300,7 @@ class GridView : public QAbstractScrollArea {
     const int n = grid_->RowCount(), fr = std::min(grid_->fixed_rows_, n);
     int fixed_h = 0;
     for (int r = 0; r < fr; ++r) fixed_h += rowStep(r);
-    int room = viewport()->height() - fixed_h, fit = 0;
+    int room = vpH() - fixed_h, fit = 0;
     for (int r = n - 1; r >= fr; --r) {
       room -= rowStep(r);
       if (room < 0) break;
@@ -289,7 +311,7 @@ class GridView : public QAbstractScrollArea {
     const int m = grid_->ColCount(), fc = std::min(grid_->fixed_cols_, m);
     int fixed_w = 0;
     for (int c = 0; c < fc; ++c) fixed_w += colStep(c);
-    int roomx = viewport()->width() - fixed_w, fitx = 0;
+    int roomx = vpW() - fixed_w, fitx = 0;
     for (int c = m - 1; c >= fc; --c) {
       roomx -= colStep(c);
       if (roomx < 0) break;
@@ -353,6 +375,7 @@ class GridView : public QAbstractScrollArea {
   void scrollContentsBy(int, int) override {}
   void resizeEvent(QResizeEvent* e) override {
     QAbstractScrollArea::resizeEvent(e);
+    laid_out_ = size();
     updateScrollBars();
   }
   void paintEvent(QPaintEvent* e) override;
@@ -391,6 +414,7 @@ class GridView : public QAbstractScrollArea {
 
   TAdvStringGrid* grid_;
   QTimer flush_;
+  QSize laid_out_;
   std::vector<QRect> dirty_;
   bool full_ = false;
   std::map<std::tuple<std::string, int, unsigned>, QFont> fonts_;
@@ -1137,7 +1161,7 @@ void TAdvStringGrid::setLeftCol(int c) {
 int TAdvStringGrid::VisibleRowCount() const {
   // Rows wholly on screen below the fixed rows.
   int y = 0, n = 0;
-  const int h = view_->viewport()->height();
+  const int h = view_->vpH();
   for (int r = 0; r < std::min(fixed_rows_, RowCount()); ++r) y += view_->rowStep(r);
   for (int r = TopRow(); r < RowCount(); ++r) {
     y += view_->rowStep(r);
@@ -1149,7 +1173,7 @@ int TAdvStringGrid::VisibleRowCount() const {
 
 int TAdvStringGrid::VisibleColCount() const {
   int x = 0, n = 0;
-  const int w = view_->viewport()->width();
+  const int w = view_->vpW();
   for (int c = 0; c < std::min(fixed_cols_, ColCount()); ++c) x += view_->colStep(c);
   for (int c = LeftCol(); c < ColCount(); ++c) {
     x += view_->colStep(c);
@@ -1162,11 +1186,13 @@ int TAdvStringGrid::VisibleColCount() const {
 TRect TAdvStringGrid::CellRect(int ACol, int ARow) const {
   QRect r = view_->cellRect(ACol, ARow);
   if (r.isNull()) return TRect();
+  view_->syncLayout();
   QPoint off = view_->viewport()->mapTo(view_, QPoint(0, 0));
   return platform::from_qrect(r.translated(off));
 }
 
 void TAdvStringGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
+  view_->syncLayout();
   QPoint off = view_->viewport()->mapTo(view_, QPoint(0, 0));
   view_->hitTest(QPoint(X, Y) - off, ACol, ARow);
 }

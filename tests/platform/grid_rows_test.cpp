@@ -147,6 +147,32 @@ TEST(GridSize, HiddenColumnsKeepIndexWidthAndStayHiddenOnAutoSize) {
   EXPECT_EQ(grid.RowHeights(3), 21);
 }
 
+TEST(GridScroll, TopRowVisibleRowsAndTheCurrentRowKeptOnScreen) {
+  TAdvStringGrid grid(nullptr);
+  grid.setRowCount(101);
+  grid.setDefaultRowHeight(21);
+  grid.setGridLineWidth(1);
+  grid.SetBounds(0, 0, 400, 22 * 10 + 5);  // the header and 9 whole rows, no horizontal bar
+  int moves = 0;
+  grid.OnTopLeftChanged = [&](TObject*) { ++moves; };
+  EXPECT_EQ(grid.TopRow(), 1);
+  EXPECT_EQ(grid.VisibleRowCount(), 9);
+  grid.setTopRow(50);
+  EXPECT_EQ(grid.TopRow(), 50);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(grid.CellRect(1, 49), TRect());  // scrolled away
+  EXPECT_EQ(grid.CellRect(1, 50).Top, 22);
+  int c = -1, r = -1;
+  grid.MouseToCell(10, 22 * 2 + 3, c, r);
+  EXPECT_EQ(r, 51);
+  grid.setRow(10);
+  EXPECT_EQ(grid.TopRow(), 10);
+  grid.setRow(100);
+  EXPECT_EQ(grid.TopRow(), 92);  // the last row at the bottom
+  grid.setTopRow(1000);
+  EXPECT_EQ(grid.TopRow(), 92);
+}
+
 TEST(GridSort, StylesFromOnGetFormatDecideTheOrder) {
   struct Case {
     TSortStyle style;
