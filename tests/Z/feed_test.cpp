@@ -158,7 +158,10 @@ TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener)
 
     EXPECT_GT(peer.play("day", 4), 0);
     ASSERT_TRUE(wait_until([&] { return listener.count(100) == 1 && s->tse.tick_count("2330") >= 6; }));
-    ASSERT_TRUE(wait_until([&] { return s->tfe.tick_count("TXFA7") == 4 && s->otc.tick_count("6488") == 4; }));
+    ASSERT_TRUE(wait_until([&] {
+        return s->tfe.tick_count("TXFA7") == 4 && s->otc.tick_count("6488") == 4 && s->tse.tick_count("2330.BT") == 1 &&
+               listener.count(0, "2330.BT") == 1;
+    }));
     EXPECT_EQ(s->tse.tick_count("2330"), 6u);  // 1-3 from history, 4, 5 live, 99999
     EXPECT_EQ(s->get_last_serial("TSE", "2330"), 5);
     EXPECT_EQ(s->tse.tick_count("2330.BT"), 1u);
