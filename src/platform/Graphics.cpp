@@ -903,7 +903,7 @@ void TCanvas::FrameRect(const TRect& r) {
 }
 
 TColor TCanvas::Pixels(int x, int y) const {
-  if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return clNone;
+  if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return CLR_INVALID;
   const auto* p = reinterpret_cast<const std::uint32_t*>(image_->constScanLine(y));
   return from_rgb(p[x] & 0xFFFFFF);
 }

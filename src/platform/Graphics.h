@@ -51,6 +51,8 @@ constexpr TColor clCream = 0xF0FBFF;
 constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
+// What GetPixel (and Pixels) gives outside the drawing area.
+constexpr TColor CLR_INVALID = -1;
 
 constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
 constexpr TColor clScrollBar = clSystemColor | 0;
@@ -374,6 +376,7 @@ class TCanvas {
   void FillRect(const TRect& r);
   void FrameRect(const TRect& r);
 
+  // CLR_INVALID outside the image (or on a painter target).
   TColor Pixels(int x, int y) const;
   void setPixels(int x, int y, TColor color);
 

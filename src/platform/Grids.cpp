@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -510,6 +511,9 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
   TBrush brush;
   TFont font;
   grid_->lookOf(c, r, state, brush, font);
+  // The colour event may have changed the grid; take the cell afresh.
+  cell = grid_->model_->cell(c, r);
+  if (!cell) return;
 
   p.save();
   p.setClipRect(rc);
@@ -960,6 +964,46 @@ void TAdvStringGrid::setAlignments(int c, int r, TAlignment a) {
   if (!cell) return;
   cell->align = a;
   model_->touched(c, r);
+}
+
+int TAdvStringGrid::Ints(int c, int r) const {
+  const std::string t = Cells(c, r);
+  char* end = nullptr;
+  long v = std::strtol(t.c_str(), &end, 10);
+  return end && end != t.c_str() && *end == '\0' ? static_cast<int>(v) : 0;
+}
+
+void TAdvStringGrid::setInts(int c, int r, int value) { setCells(c, r, std::to_string(value)); }
+
+double TAdvStringGrid::Floats(int c, int r) const {
+  const std::string t = Cells(c, r);
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  return end && end != t.c_str() && *end == '\0' ? v : 0.0;
+}
+
+void TAdvStringGrid::setFloats(int c, int r, double value) {
+  // Only one number conversion is allowed in the format; anything else falls
+  // back on %g rather than reaching snprintf.
+  std::string fmt = float_format_.empty() ? "%g" : float_format_;
+  int conversions = 0;
+  bool ok = true;
+  for (std::size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] != '%') continue;
+    if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < fmt.size() && std::strchr("0123456789.-+ #", fmt[j])) ++j;
+    if (j >= fmt.size() || !std::strchr("fFeEgG", fmt[j])) ok = false;
+    ++conversions;
+    i = j;
+  }
+  if (!ok || conversions != 1) fmt = "%g";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt.c_str(), value);
+  setCells(c, r, buf);
 }
 
 std::vector<std::string> TAdvStringGrid::RowTexts(int r) const {

@@ -132,6 +132,12 @@ class TAdvStringGrid : public TWinControl {
   // -1 when the cell has none (OnGetAlignment and the left default decide).
   int Alignments(int c, int r) const;
   void setAlignments(int c, int r, TAlignment a);
+  // A cell read as a number (0 when it is none) or written from one; floats
+  // are written with FloatFormat ("%g" when it is empty).
+  int Ints(int c, int r) const;
+  void setInts(int c, int r, int value);
+  double Floats(int c, int r) const;
+  void setFloats(int c, int r, double value);
   // Rows as lists of their texts (TStringGrid's Rows[r]->CommaText).
   std::vector<std::string> RowTexts(int r) const;
 

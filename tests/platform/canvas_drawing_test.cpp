@@ -228,6 +228,8 @@ TEST(CanvasShapes, ClearBrushLeavesTheInteriorAndClipRectLimitsDrawing) {
   EXPECT_EQ(cv->Pixels(14, 14), clRed);
   EXPECT_EQ(cv->Pixels(15, 15), clBlack);
   EXPECT_EQ(cv->ClipRect(), Rect(0, 0, 15, 15));
+  EXPECT_EQ(cv->Pixels(20, 0), CLR_INVALID);
+  EXPECT_EQ(cv->Pixels(-1, 3), CLR_INVALID);
 }
 
 // Rightmost column with a pixel other than the background, -1 when none.

@@ -147,6 +147,26 @@ TEST(GridSize, HiddenColumnsKeepIndexWidthAndStayHiddenOnAutoSize) {
   EXPECT_EQ(grid.RowHeights(3), 21);
 }
 
+TEST(GridSize, NumbersReadAndWrittenThroughIntsAndFloats) {
+  TAdvStringGrid grid(nullptr);
+  struct Case {
+    std::string format;
+    double value;
+    std::string text;
+  } cases[] = {{"%.2f", 12.5, "12.50"}, {"", 0.25, "0.25"}, {"%d", 3.0, "3"}, {"%s%s", 1.5, "1.5"}, {"%.1f%%", 7.25, "7.2%"}};
+  for (const auto& c : cases) {
+    grid.setFloatFormat(c.format);
+    grid.setFloats(1, 1, c.value);
+    EXPECT_EQ(grid.Cells(1, 1), c.text) << c.format;
+  }
+  grid.setCells(1, 2, "12a");
+  EXPECT_EQ(grid.Ints(1, 2), 0);
+  EXPECT_EQ(grid.Floats(1, 2), 0.0);
+  grid.setInts(1, 2, -40);
+  EXPECT_EQ(grid.Ints(1, 2), -40);
+  EXPECT_EQ(grid.Floats(1, 1), 0.0);  // "7.2%" is no number
+}
+
 TEST(GridScroll, TopRowVisibleRowsAndTheCurrentRowKeptOnScreen) {
   TAdvStringGrid grid(nullptr);
   grid.setRowCount(101);
