@@ -263,6 +263,41 @@ TEST(CanvasText, RightAlignedTextEndsAtTheGivenX) {
   EXPECT_GT(leftmost_ink(bmp, clBlack), 150 - cv->TextWidth("1234.50") - 3);
 }
 
+TEST(CanvasText, BaselineAndTopAlignmentPlaceTheTextVertically) {
+  auto ink_rows = [](TBitmap& bmp) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x)
+        if (bmp.Canvas()->Pixels(x, y) != clBlack) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    return std::make_pair(top, bottom);
+  };
+  for (unsigned valign : {TA_TOP, TA_BASELINE, TA_BOTTOM}) {
+    TBitmap bmp(80, 60);
+    clear(bmp, clBlack);
+    TCanvas* cv = bmp.Canvas();
+    cv->Font()->Size = 12;
+    cv->Font()->Color = clWhite;
+    cv->SetBkMode(TRANSPARENT);
+    cv->SetTextAlign(TA_LEFT | valign);
+    cv->TextOut(5, 30, "88");
+    auto [top, bottom] = ink_rows(bmp);
+    SCOPED_TRACE(valign);
+    if (valign == TA_TOP) {
+      EXPECT_GE(top, 30);
+    } else if (valign == TA_BASELINE) {
+      EXPECT_GE(bottom, 28);  // digits stand on the baseline
+      EXPECT_LE(bottom, 30);
+    } else {
+      EXPECT_LT(bottom, 30);
+      EXPECT_GT(bottom, 22);
+    }
+  }
+}
+
 TEST(CanvasText, DrawTextPlacesTheTextInTheRectangle) {
   struct Case {
     unsigned flags;
