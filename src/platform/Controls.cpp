@@ -668,6 +668,7 @@ void TControl::doMouseMove(TShiftState s, int x, int y) {
       d_->hover = new QTimer;
       d_->hover->setSingleShot(true);
       d_->hover->setInterval(300);
+      d_->hover->setTimerType(Qt::PreciseTimer);
       QObject::connect(d_->hover, &QTimer::timeout, [this] {
         if (OnMouseHover) OnMouseHover(this, d_->hover_shift, d_->hover_pos.x(), d_->hover_pos.y());
       });

@@ -466,17 +466,22 @@ TEST_F(FormFixture, HoverFiresAfterTheMouseRests) {
   auto* p = add<TPanel>();
   p->SetBounds(0, 0, 100, 100);
   std::vector<TPoint> hovers;
-  p->OnMouseHover = [&](TObject*, TShiftState, int x, int y) { hovers.push_back({x, y}); };
+  QElapsedTimer since_move;
+  qint64 rested = 0;
+  p->OnMouseHover = [&](TObject*, TShiftState, int x, int y) {
+    hovers.push_back({x, y});
+    rested = since_move.elapsed();
+  };
   int leaves = 0;
   p->OnMouseLeave = [&](TObject*) { ++leaves; };
   show_and_activate(form);
   mouse_move(p, 10, 10);
-  process_events(150);
+  process_events(50);
   mouse_move(p, 20, 25);  // moving again restarts the wait
-  process_events(150);
-  EXPECT_TRUE(hovers.empty());
-  process_events(250);
+  since_move.start();
+  Application->ProcessMessagesUntil([&] { return !hovers.empty(); }, 3000);
   EXPECT_EQ(hovers, std::vector<TPoint>{Point(20, 25)});
+  EXPECT_GE(rested, 280);
   mouse_move(p, 30, 30);
   mouse_leave(p);  // leaving cancels a pending hover
   process_events(400);
