@@ -33,8 +33,14 @@ class ListViewModel : public QAbstractTableModel {
     return {};
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (o != Qt::Horizontal) return {};
     TListColumn* col = lv_->columns_.Items(section);
+    if (role == Qt::TextAlignmentRole) {
+      TAlignment a = col ? col->Alignment() : taLeftJustify;
+      int h = a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+      return QVariant(h | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) return {};
     return col ? QString::fromStdString(col->Caption()) : QString();
   }
   void reset() {
@@ -315,7 +321,16 @@ void TListView::UpdateItems(int FirstIndex, int LastIndex) {
 
 void TListView::FontChanged() {
   TWinControl::FontChanged();
-  if (view()) view()->viewport()->update();
+  if (QTreeView* tv = view()) {
+    // The column headers keep the system's button colours, as in Windows.
+    QPalette hp = tv->header()->palette();
+    const QColor text = platform::to_qcolor(clBtnText);
+    hp.setColor(QPalette::ButtonText, text);
+    hp.setColor(QPalette::WindowText, text);
+    hp.setColor(QPalette::Text, text);
+    tv->header()->setPalette(hp);
+    tv->viewport()->update();
+  }
 }
 
 void TListView::ColorChanged() {
