@@ -369,3 +369,39 @@ TEST_F(Feed, DayFilesAreReplayedForTheSameInstanceOnly)
     ASSERT_TRUE(Z::read_file(folder + "/instance_key.dat", key));
     EXPECT_EQ(key, "DAY-2\n");
 }
+
+TEST_F(Feed, SubscriptionBatchesAndUnsubscribe)
+{
+    connect();
+    std::set<std::string> many;
+    for (int i = 0; i < 1000; ++i)
+        many.insert(std::to_string(100000 + i));
+    daemon->set_delay_storage(true);  // no history requests for these
+    daemon->req_subscribe(0, many);
+    ASSERT_TRUE(peer.wait_for("STALL", 2, 5s));
+    auto stall = peer.received("STALL");
+    ASSERT_EQ(stall.size(), 2u);
+    EXPECT_EQ(std::count(stall[0].payload.begin(), stall[0].payload.end(), ','), 572);
+    EXPECT_EQ(stall[0].payload.size(), 4004u);
+    EXPECT_EQ(std::count(stall[1].payload.begin(), stall[1].payload.end(), ','), 428);
+
+    daemon->req_subscribe(0, many);  // the same set again: nothing to send
+    daemon->req_subscribe(0, {"100000", "100001"});
+    ASSERT_TRUE(peer.wait_for("STRMV", 2, 5s));  // removals are cut into batches the same way
+    EXPECT_EQ(peer.received("STALL").size(), 2u);
+    long removed = 0;
+    for (auto& f : peer.received("STRMV"))
+        removed += std::count(f.payload.begin(), f.payload.end(), ',');
+    EXPECT_EQ(removed, 998);
+}
+
+TEST_F(Feed, NewBasicRepliesUpdateTheFuturesBasicData)
+{
+    connect();
+    ASSERT_TRUE(peer.send("quote", {{"SimpleReply", "NEW_BASIC,TXFB7,20260215,TXFB7,17100,18800,15400,F,0,0,N,"}}));
+    auto* s = daemon->get_store();
+    ASSERT_TRUE(wait_until([&] { return s->tfe.get_basic("TXFB7") != nullptr; }));
+    EXPECT_EQ(s->tfe.get_basic("TXFB7")->XACT_DATE, "20260215");
+    EXPECT_TRUE(wait_until([&] { return listener.count(8, "TXFB7") == 1; }));
+    EXPECT_EQ(listener.count(100), 0);  // NEW_BASIC is not handed on as a reply
+}
