@@ -313,3 +313,60 @@ void TUpDown::Click(TUDBtnType button) {
   }
   if (OnClick) platform::guarded(this, [&] { OnClick(this, button); });
 }
+
+// ---------------------------------------------------------------------------
+
+TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
+  widget()->resize(150, 29);
+  setAlign(alTop);
+}
+
+void TToolBar::setIndent(int v) {
+  indent_ = v;
+  arrange();
+}
+
+void TToolBar::Resize() {
+  TWinControl::Resize();
+  arrange();
+}
+
+void TToolBar::arrange() {
+  if (arranging_) return;
+  arranging_ = true;
+  std::vector<TControl*> order;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (Controls(i)->Visible() && Controls(i)->Align() == alNone) order.push_back(Controls(i));
+  std::stable_sort(order.begin(), order.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+  int x = indent_;
+  for (TControl* c : order) {
+    c->SetBounds(x, 0, c->Width(), c->Height());
+    x += c->Width();
+  }
+  arranging_ = false;
+}
+
+TToolButton::TToolButton(TComponent* AOwner) : TSpeedButton(AOwner) { setFlat(true); }
+
+void TToolButton::setStyle(TToolButtonStyle s) {
+  style_ = s;
+  if (s == tbsCheck && GroupIndex() == 0) setAllowAllUp(true);
+  if (s == tbsSeparator || s == tbsDivider) {
+    setEnabled(false);
+    setWidth(8);
+    if (QToolButton* b = toolButton()) b->setText(QString());
+  }
+}
+
+void TToolButton::setParent(TWinControl* parent) {
+  // A new button goes to the end of its tool bar, as the VCL puts it.
+  if (auto* bar = dynamic_cast<TToolBar*>(parent)) {
+    int right = 0;
+    for (int i = 0; i < bar->ControlCount(); ++i)
+      right = std::max(right, bar->Controls(i)->Left() + bar->Controls(i)->Width());
+    setLeft(right);
+    if (!Height() || Height() == 22) setHeight(bar->ButtonHeight());
+  }
+  TSpeedButton::setParent(parent);
+  if (auto* bar = dynamic_cast<TToolBar*>(parent)) bar->arrange();
+}

@@ -1,12 +1,13 @@
 #pragma once
-// TStatusBar, TTrackBar, TProgressBar and TUpDown. Property style as in
-// Controls.h.
+// TStatusBar, TTrackBar, TProgressBar, TUpDown and TToolBar with its
+// TToolButton. Property style as in Controls.h.
 #include <QPointer>
 #include <QToolButton>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Buttons.h"
 #include "platform/Controls.h"
 
 class QSlider;
@@ -201,4 +202,50 @@ class TUpDown : public TWinControl {
   TUDOrientation orientation_ = udVertical;
   QPointer<QToolButton> next_;  // children of the widget: Qt may delete them
   QPointer<QToolButton> prev_;
+};
+
+// A bar along the top that lines its controls up left to right (in the
+// order of their Left), each at the top, keeping its own size.
+class TToolBar : public TWinControl {
+  VCL_CLASS(TToolBar, TWinControl)
+ public:
+  explicit TToolBar(TComponent* AOwner);
+  int ButtonWidth() const { return button_width_; }
+  void setButtonWidth(int w) { button_width_ = w; }
+  int ButtonHeight() const { return button_height_; }
+  void setButtonHeight(int h) { button_height_ = h; }
+  bool Flat() const { return flat_; }
+  void setFlat(bool v) { flat_ = v; }
+  bool ShowCaptions() const { return show_captions_; }
+  void setShowCaptions(bool v) { show_captions_ = v; }
+  int Indent() const { return indent_; }
+  void setIndent(int v);
+  // Lines the controls up again (also after each resize).
+  void arrange();
+
+ protected:
+  void Resize() override;
+
+ private:
+  int button_width_ = 23;
+  int button_height_ = 22;
+  bool flat_ = true;
+  bool show_captions_ = false;
+  int indent_ = 0;
+  bool arranging_ = false;
+};
+
+enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+
+class TToolButton : public TSpeedButton {
+  VCL_CLASS(TToolButton, TSpeedButton)
+ public:
+  explicit TToolButton(TComponent* AOwner);
+  TToolButtonStyle Style() const { return style_; }
+  // A separator or divider is an empty gap of its own width.
+  void setStyle(TToolButtonStyle s);
+  void setParent(TWinControl* parent) override;
+
+ private:
+  TToolButtonStyle style_ = tbsButton;
 };

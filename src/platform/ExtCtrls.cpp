@@ -4,7 +4,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
+#include <QGroupBox>
 #include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +38,145 @@ void draw_bevel(QPainter& p, QRect& r, TBevelCut cut, int width) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+
+TBevel::TBevel(TComponent* AOwner) : TControl(AOwner) {
+  widget()->resize(50, 50);
+  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TBevel::setShape(TBevelShape s) {
+  shape_ = s;
+  Invalidate();
+}
+
+void TBevel::setStyle(TBevelStyle s) {
+  style_ = s;
+  Invalidate();
+}
+
+bool TBevel::HandleEvent(QObject* o, QEvent* e) {
+  if (o != widget() || e->type() != QEvent::Paint) return false;
+  QPainter p(widget());
+  QRect r = widget()->rect().adjusted(0, 0, -1, -1);
+  QColor a = qc(clBtnShadow), b = qc(clBtnHighlight);
+  if (style_ == bsRaised) std::swap(a, b);
+  auto hline = [&](int y) {
+    p.setPen(a);
+    p.drawLine(r.left(), y, r.right(), y);
+    p.setPen(b);
+    p.drawLine(r.left(), y + 1, r.right(), y + 1);
+  };
+  auto vline = [&](int x) {
+    p.setPen(a);
+    p.drawLine(x, r.top(), x, r.bottom());
+    p.setPen(b);
+    p.drawLine(x + 1, r.top(), x + 1, r.bottom());
+  };
+  switch (shape_) {
+    case bsBox: {
+      QRect box = r;
+      draw_bevel(p, box, style_ == bsRaised ? bvRaised : bvLowered, 1);
+      break;
+    }
+    case bsFrame:
+      p.setPen(a);
+      p.drawRect(r.adjusted(0, 0, -1, -1));
+      p.setPen(b);
+      p.drawRect(r.adjusted(1, 1, 0, 0));
+      break;
+    case bsTopLine: hline(r.top()); break;
+    case bsBottomLine: hline(r.bottom() - 1); break;
+    case bsLeftLine: vline(r.left()); break;
+    case bsRightLine: vline(r.right() - 1); break;
+    default: break;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
+  widget()->resize(185, 105);
+  setTabStop(true);
+  items_.OnChange = [this] { rebuild(); };
+}
+
+TRadioGroup::~TRadioGroup() { items_.OnChange = nullptr; }
+
+QRadioButton* TRadioGroup::button(int index) const {
+  if (index < 0 || index >= static_cast<int>(buttons_.size())) return nullptr;
+  return buttons_[static_cast<size_t>(index)];
+}
+
+void TRadioGroup::SetText(const std::string& s) {
+  TWinControl::SetText(s);
+  if (auto* g = static_cast<QGroupBox*>(widget())) g->setTitle(QString::fromStdString(s));
+}
+
+void TRadioGroup::rebuild() {
+  QWidget* w = widget();
+  if (!w) return;
+  for (QRadioButton* b : buttons_) delete b;
+  buttons_.clear();
+  for (int i = 0; i < items_.Count(); ++i) {
+    auto* b = new QRadioButton(QString::fromStdString(items_[i]), w);
+    b->show();
+    QObject::connect(b, &QRadioButton::toggled, b, [this, i](bool on) {
+      if (on && !syncing_) setItemIndex(i);
+    });
+    buttons_.push_back(b);
+  }
+  if (item_index_ >= items_.Count()) item_index_ = -1;
+  if (QRadioButton* b = button(item_index_)) {
+    syncing_ = true;
+    b->setChecked(true);
+    syncing_ = false;
+  }
+  layoutButtons();
+}
+
+void TRadioGroup::layoutButtons() {
+  QWidget* w = widget();
+  if (!w || buttons_.empty()) return;
+  QRect area = w->contentsRect().adjusted(6, 14, -6, -4);
+  int cols = std::max(1, columns_);
+  int rows = (static_cast<int>(buttons_.size()) + cols - 1) / cols;
+  int cw = area.width() / cols, rh = std::max(1, area.height() / std::max(1, rows));
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
+    buttons_[i]->setGeometry(area.left() + col * cw, area.top() + row * rh, cw, std::min(rh, 20));
+  }
+}
+
+void TRadioGroup::Resize() {
+  layoutButtons();
+  TWinControl::Resize();
+}
+
+void TRadioGroup::setColumns(int c) {
+  columns_ = std::max(1, c);
+  layoutButtons();
+}
+
+void TRadioGroup::setItemIndex(int i) {
+  if (i < -1 || i >= items_.Count()) i = -1;
+  if (i == item_index_) return;
+  item_index_ = i;
+  syncing_ = true;
+  if (QRadioButton* b = button(i)) {
+    b->setChecked(true);
+  } else {
+    for (QRadioButton* other : buttons_) {
+      other->setAutoExclusive(false);
+      other->setChecked(false);
+      other->setAutoExclusive(true);
+    }
+  }
+  syncing_ = false;
+  platform::guarded(this, [&] { Click(); });
+}
 
 // ---------------------------------------------------------------------------
 

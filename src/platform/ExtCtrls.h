@@ -16,6 +16,59 @@ class QSystemTrayIcon;
 class TCanvas;
 class TBitmap;
 
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// A 3D line or frame (looks only).
+class TBevel : public TControl {
+  VCL_CLASS(TBevel, TControl)
+ public:
+  explicit TBevel(TComponent* AOwner);
+  TBevelShape Shape() const { return shape_; }
+  void setShape(TBevelShape s);
+  TBevelStyle Style() const { return style_; }
+  void setStyle(TBevelStyle s);
+
+ protected:
+  bool HandleEvent(QObject* w, QEvent* e) override;
+
+ private:
+  TBevelShape shape_ = bsBox;
+  TBevelStyle style_ = bsLowered;
+};
+
+class QGroupBox;
+class QRadioButton;
+
+// Radio buttons made from Items, in Columns. OnClick fires when ItemIndex
+// changes, clicked or set in code.
+class TRadioGroup : public TWinControl {
+  VCL_CLASS(TRadioGroup, TWinControl)
+ public:
+  explicit TRadioGroup(TComponent* AOwner);
+  ~TRadioGroup() override;
+  TStrings* Items() { return &items_; }
+  int ItemIndex() const { return item_index_; }
+  void setItemIndex(int i);
+  int Columns() const { return columns_; }
+  void setColumns(int c);
+  QRadioButton* button(int index) const;
+
+ protected:
+  void SetText(const std::string& s) override;
+  void Resize() override;
+  bool clickOnMouseUp() const override { return false; }
+
+ private:
+  void rebuild();
+  void layoutButtons();
+  TStrings items_;
+  int item_index_ = -1;
+  int columns_ = 1;
+  std::vector<QRadioButton*> buttons_;
+  bool syncing_ = false;
+};
+
 class TPanel : public TWinControl {
   VCL_CLASS(TPanel, TWinControl)
  public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRadioButton>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -223,5 +224,47 @@ TEST(Bars, UpDownStepsItsEditWithinItsRange) {
   delete qty;  // a deleted edit is forgotten
   EXPECT_EQ(ud->Associate(), nullptr);
   ud->Click(btNext);
+  form->Free();
+}
+
+TEST(Bars, ToolBarLinesUpItsButtonsAndRadioGroupClicks) {
+  auto* form = NewForm<TForm>(nullptr);
+  form->setClientWidth(300);
+  auto* bar = new TToolBar(form);
+  bar->setParent(form);
+  EXPECT_EQ(bar->BoundsRect(), Rect(0, 0, 300, 29));
+  auto* day = new TToolButton(form);
+  day->setCaption("日");
+  day->setParent(bar);
+  auto* sep = new TToolButton(form);
+  sep->setStyle(tbsSeparator);
+  sep->setParent(bar);
+  auto* week = new TToolButton(form);
+  week->setCaption("週");
+  week->setParent(bar);
+  EXPECT_EQ(day->Left(), 0);
+  EXPECT_EQ(sep->Left(), day->Width());
+  EXPECT_EQ(week->Left(), day->Width() + 8);
+  day->setWidth(40);
+  bar->arrange();
+  EXPECT_EQ(week->Left(), 48);
+  EXPECT_EQ(week->ClassName(), "TToolButton");
+
+  auto* group = new TRadioGroup(form);
+  group->setParent(form);
+  group->SetBounds(0, 40, 200, 80);
+  group->setColumns(2);
+  group->Items()->SetCommaText("成交價,買價,賣價");
+  std::vector<int> clicks;
+  group->OnClick = [&](TObject*) { clicks.push_back(group->ItemIndex()); };
+  group->setItemIndex(0);  // in code too
+  group->setItemIndex(0);
+  show_and_activate(form);
+  ASSERT_NE(group->button(2), nullptr);
+  group->button(2)->click();
+  EXPECT_EQ(group->ItemIndex(), 2);
+  EXPECT_FALSE(group->button(0)->isChecked());
+  EXPECT_EQ(clicks, (std::vector<int>{0, 2}));
+  EXPECT_FALSE(render_to_home(form, "toolbar").empty());
   form->Free();
 }
