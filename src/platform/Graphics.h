@@ -410,6 +410,10 @@ class TCanvas {
   void Draw(int x, int y, TBitmap* bitmap);
   void StretchDraw(const TRect& dest, TBitmap* bitmap);
 
+  // The device context the Windows-style calls below take, so that
+  // SetTextAlign(Canvas->Handle(), TA_RIGHT) reads as it did.
+  TCanvas* Handle() { return this; }
+
   // Fires after each drawing call (a form repaints its screen from it).
   std::function<void()> OnChange;
 
@@ -436,6 +440,7 @@ class TCanvas {
 
 // Windows-style calls on a canvas, as the original code makes them on
 // Canvas->Handle.
+using HDC = TCanvas*;
 unsigned SetTextAlign(TCanvas* canvas, unsigned align);
 int SetBkMode(TCanvas* canvas, int mode);
 TColor SetTextColor(TCanvas* canvas, TColor color);
