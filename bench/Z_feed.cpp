@@ -5,7 +5,12 @@
 // and the latency from a frame's write to the socket to its record reaching
 // the listener (median and 99th percentile).
 //
-//   bench_Z_feed [records] [instruments] [records per frame]
+//   bench_Z_feed [records] [instruments] [records per frame] [records per second]
+//
+// Without a rate the server writes as fast as the socket takes the frames
+// (the throughput figure; the latency then includes the backlog in the
+// socket buffers). With a rate it paces its writes (the latency figure under
+// that load).
 #include "Z/Daemon.h"
 #include "Z/Threads.h"
 
@@ -243,6 +248,7 @@ int main(int argc, char** argv)
     long records = argc > 1 ? std::atol(argv[1]) : 1000000;
     int instruments = argc > 2 ? std::atoi(argv[2]) : 2000;
     int per_frame = argc > 3 ? std::atoi(argv[3]) : 50;
+    double rate = argc > 4 ? std::atof(argv[4]) : 0;
     ACE_LOG_MSG->priority_mask(LM_WARNING | LM_ERROR | LM_CRITICAL | LM_ALERT | LM_EMERGENCY, ACE_Log_Msg::PROCESS);
 
     long rss_before_day = peak_rss_kib();
@@ -283,7 +289,13 @@ int main(int argc, char** argv)
             ::send(fd, f.data(), f.size(), 0);
         while (!go.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto start = Clock::now();
         for (std::size_t i = 0; i < day.frames.size(); ++i) {
+            if (rate > 0) {
+                auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(1e9 * i * day.per_frame / rate));
+                while (Clock::now() < due)
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
             sent_ns[i].store(now_ns(), std::memory_order_release);
             const std::string& f = day.frames[i];
             std::size_t off = 0;

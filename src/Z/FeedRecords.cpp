@@ -79,6 +79,19 @@ BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
+void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store()
+{
+    if (prepared_)
+        return;
+    make_record();
+    make_best_five();
+    serial_ = Z::to_int(field(0));
+    key_ = field(1);
+    prepared_ = true;
+    std::vector<std::string>().swap(fields_);
+}
+
+template <class Tick, class Info, uint8_t Kind, bool Bitty>
 std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info()
 {
     auto r = make_record();

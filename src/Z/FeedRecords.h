@@ -18,6 +18,10 @@ public:
     virtual std::string key() const = 0;
     virtual std::unique_ptr<InfoBase> make_info() = 0;
     virtual int32_t serial() const = 0;
+    // Called by the decoding task before it hands the record to the store:
+    // a record may make what the store will ask for and drop its fields,
+    // so that they are freed on the thread that made them.
+    virtual void prepare_for_store() {}
 
     uint8_t kind;
     const std::string& field(std::size_t i) const;
@@ -46,8 +50,9 @@ class sInfoStock : public sInfoBase {
 public:
     using tick_type = Tick;
     explicit sInfoStock(const std::string& text, uint8_t k = Kind) : sInfoBase(k, 47) { parse(text); }
-    std::string key() const override { return field(1); }
-    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::string key() const override { return prepared_ ? key_ : field(1); }
+    int32_t serial() const override { return prepared_ ? serial_ : Z::to_int(field(0)); }
+    void prepare_for_store() override;
     std::unique_ptr<InfoBase> make_info() override;
     // The tick is made once: the notification and the store share it (a
     // stored tick is never changed).
@@ -57,6 +62,9 @@ public:
 private:
     mutable std::shared_ptr<Tick> made_;
     mutable std::optional<BestFive> best_;
+    bool prepared_ = false;
+    int32_t serial_ = 0;
+    std::string key_;
 };
 
 using sInfoTSE = sInfoStock<TSE_Realtick, InfoTSE, 0, false>;

@@ -271,6 +271,11 @@ public:
     // Takes several records as one queue entry (the vector is emptied);
     // they are applied in order.
     bool put_records(std::vector<sInfoBase*>& records);
+    // The names under which the dispatcher and the shell call two of the
+    // queries: the basic data of a market (6, 7, 8) and the held ticks of an
+    // id (market code 0, 1, 2, or 5 for a futures best five).
+    std::unique_ptr<InfoBase> get_basic(uint8_t kind) { return get_basic_list(kind); }
+    std::unique_ptr<InfoBase> get_ticks(uint8_t code, const std::string& key) { return get_snapshot(code, key); }
     // Convenience form of put_former for callers that hold the two texts.
     int put_former(const std::string& name, const std::string& payload, int mode);
 

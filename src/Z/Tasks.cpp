@@ -172,6 +172,7 @@ void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sIn
         return;
     if (record->kind == 23 || record->kind == 24) {
         to_notify.push_back(record->make_info());
+        record->prepare_for_store();
         to_store.push_back(record.release());
         return;
     }
@@ -197,6 +198,7 @@ void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sIn
                 to_notify.push_back(record->make_info());
         }
     }
+    record->prepare_for_store();
     to_store.push_back(record.release());
 }
 
