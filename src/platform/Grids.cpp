@@ -381,6 +381,7 @@ class GridView : public QAbstractScrollArea {
   }
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -422,6 +423,22 @@ class GridView : public QAbstractScrollArea {
   QLineEdit* editor_ = nullptr;
   int edit_c_ = -1, edit_r_ = -1;
   int press_c_ = -1, press_r_ = -1;
+  int sizing_col_ = -1;  // the column whose right edge the user drags
+
+ public:
+  // The column whose right edge lies under p in the fixed rows (goColSizing).
+  int sizingEdgeAt(QPoint p) const {
+    if (!grid_->options_.Contains(goColSizing)) return -1;
+    int fixed_h = 0;
+    for (int r = 0; r < std::min(grid_->fixed_rows_, grid_->RowCount()); ++r) fixed_h += rowStep(r);
+    if (p.y() >= fixed_h) return -1;
+    for (int c : visibleCols()) {
+      if (width_of(c) <= 0) continue;
+      int edge = colX(c) + width_of(c);
+      if (std::abs(p.x() - edge) <= 2) return c;
+    }
+    return -1;
+  }
 };
 
 namespace {
@@ -576,9 +593,25 @@ void GridView::mousePressEvent(QMouseEvent* e) {
   press_c_ = c;
   press_r_ = r;
   if (editor_ && (c != edit_c_ || r != edit_r_)) grid_->HideInplaceEdit();
+  if (e->button() == Qt::LeftButton) sizing_col_ = sizingEdgeAt(e->position().toPoint());
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (sizing_col_ >= 0 && (e->buttons() & Qt::LeftButton)) {
+    grid_->setColWidths(sizing_col_, std::max(1, p.x() - colX(sizing_col_)));
+    return;
+  }
+  if (sizingEdgeAt(p) >= 0) viewport()->setCursor(Qt::SplitHCursor);
+  else viewport()->unsetCursor();
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* e) {
+  if (sizing_col_ >= 0) {
+    // The end of a column resize is no click.
+    sizing_col_ = -1;
+    return;
+  }
   int c, r;
   hitTest(e->position().toPoint(), c, r);
   if (c < 0 || r < 0 || c != press_c_ || r != press_r_) return;

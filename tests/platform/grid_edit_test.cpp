@@ -151,6 +151,29 @@ TEST_F(GridEdit, ClicksReportRowThenColumnAndMoveTheSelectionBeforeOnMouseDown) 
   EXPECT_EQ(grid.Col(), 2);
 }
 
+TEST_F(GridEdit, DraggingAHeaderEdgeResizesTheColumnWithGoColSizingOnly) {
+  grid.SortSettings.Show = true;
+  int clicks = 0;
+  grid.OnClickCell = [&](TObject*, int, int) { ++clicks; };
+  auto drag = [&](int from_x, int to_x) {
+    QPointF a(from_x, 5), b(to_x, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, a, a, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, b, b, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, b, b, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewportWidget(), &press);
+    QApplication::sendEvent(grid.viewportWidget(), &move);
+    QApplication::sendEvent(grid.viewportWidget(), &release);
+  };
+  const int edge = grid.CellRect(1, 0).Right;
+  drag(edge, edge + 30);
+  EXPECT_EQ(grid.ColWidths(1), 64);
+  grid.setOptions(grid.Options() << goColSizing);
+  const int before = clicks;
+  drag(edge, edge + 30);
+  EXPECT_EQ(grid.ColWidths(1), 94);
+  EXPECT_EQ(clicks, before);  // no click, no sort
+}
+
 TEST_F(GridEdit, TypingOnAnEditableCellStartsEditingWithTheKey) {
   grid.setRow(1);
   grid.setCol(1);
