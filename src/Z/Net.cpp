@@ -48,7 +48,15 @@ int EnhancedSvcReceiver::open(void*)
     return 0;
 }
 
-int EnhancedSvcReceiver::handle_recv_err(ACE_HANDLE) { return 0; }
+int EnhancedSvcReceiver::handle_recv_err(ACE_HANDLE)
+{
+    // Subclasses decide about warnings and reconnection; the base only
+    // leaves the reactor and closes the socket.
+    if (registered_.exchange(false))
+        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    peer().close();
+    return 0;
+}
 
 RcvClient::RcvClient(INotifyForm* listener) : warning(true, listener) {}
 
