@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QDateTimeEdit>
 #include <QSlider>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Graphics.h"
 #include "platform/StdCtrls.h"
@@ -369,4 +371,85 @@ void TToolButton::setParent(TWinControl* parent) {
   }
   TSpeedButton::setParent(parent);
   if (auto* bar = dynamic_cast<TToolBar*>(parent)) bar->arrange();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace platform {
+
+QDateTime to_qdatetime(TDateTime dt) {
+  double v = dt.Val;
+  double day = std::floor(v);
+  qint64 ms = std::llround((v - day) * 86400000.0);
+  if (ms >= 86400000) {
+    day += 1;
+    ms -= 86400000;
+  }
+  QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(day));
+  return QDateTime(date, QTime(0, 0).addMSecs(static_cast<int>(ms)));
+}
+
+TDateTime from_qdatetime(const QDateTime& dt) {
+  double days = static_cast<double>(QDate(1899, 12, 30).daysTo(dt.date()));
+  double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+  return TDateTime(days + frac);
+}
+
+}  // namespace platform
+
+TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, new QDateTimeEdit) {
+  QDateTimeEdit* e = dateTimeEdit();
+  e->resize(186, 21);
+  e->setCalendarPopup(true);
+  setTabStop(true);
+  value_ = platform::from_qdatetime(QDateTime::currentDateTime());
+  sync();
+  QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [this](const QDateTime& v) {
+    if (syncing_) return;
+    value_ = platform::from_qdatetime(v);
+    if (OnChange) platform::guarded(this, [&] { OnChange(this); });
+  });
+}
+
+QDateTimeEdit* TDateTimePicker::dateTimeEdit() const { return static_cast<QDateTimeEdit*>(widget()); }
+
+void TDateTimePicker::sync() {
+  QDateTimeEdit* e = dateTimeEdit();
+  if (!e) return;
+  syncing_ = true;
+  QString fmt = QString::fromStdString(format_);
+  if (fmt.isEmpty()) fmt = kind_ == dtkDate ? "yyyy/MM/dd" : "HH:mm:ss";
+  e->setDisplayFormat(fmt);
+  e->setCalendarPopup(kind_ == dtkDate);
+  e->setDateTime(platform::to_qdatetime(value_));
+  syncing_ = false;
+}
+
+void TDateTimePicker::setDateTime(TDateTime v) {
+  value_ = v;
+  sync();
+}
+
+TDateTime TDateTimePicker::Date() const { return TDateTime(std::floor(value_.Val)); }
+
+void TDateTimePicker::setDate(TDateTime d) {
+  value_ = TDateTime(std::floor(d.Val) + (value_.Val - std::floor(value_.Val)));
+  sync();
+}
+
+TDateTime TDateTimePicker::Time() const { return TDateTime(value_.Val - std::floor(value_.Val)); }
+
+void TDateTimePicker::setTime(TDateTime t) {
+  value_ = TDateTime(std::floor(value_.Val) + (t.Val - std::floor(t.Val)));
+  sync();
+}
+
+void TDateTimePicker::setKind(TDateTimeKind k) {
+  kind_ = k;
+  sync();
+}
+
+void TDateTimePicker::setFormat(const std::string& f) {
+  format_ = f;
+  sync();
 }

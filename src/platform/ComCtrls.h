@@ -1,6 +1,6 @@
 #pragma once
-// TStatusBar, TTrackBar, TProgressBar, TUpDown and TToolBar with its
-// TToolButton. Property style as in Controls.h.
+// TStatusBar, TTrackBar, TProgressBar, TUpDown, TToolBar with its
+// TToolButton, and TDateTimePicker. Property style as in Controls.h.
 #include <QPointer>
 #include <QToolButton>
 #include <memory>
@@ -9,10 +9,13 @@
 
 #include "platform/Buttons.h"
 #include "platform/Controls.h"
+#include "platform/SysUtils.h"
 
 class QSlider;
 class QProgressBar;
 class QToolButton;
+class QDateTimeEdit;
+class QDateTime;
 
 class TStatusBar;
 
@@ -249,3 +252,43 @@ class TToolButton : public TSpeedButton {
  private:
   TToolButtonStyle style_ = tbsButton;
 };
+
+enum TDateTimeKind { dtkDate, dtkTime };
+
+// A date (or time) box. DateTime holds both parts; OnChange fires when the
+// user changes the value (not when code sets it, as the VCL's).
+class TDateTimePicker : public TWinControl {
+  VCL_CLASS(TDateTimePicker, TWinControl)
+ public:
+  explicit TDateTimePicker(TComponent* AOwner);
+  TDateTime DateTime() const { return value_; }
+  void setDateTime(TDateTime v);
+  TDateTime Date() const;
+  void setDate(TDateTime d);
+  TDateTime Time() const;
+  void setTime(TDateTime t);
+  TDateTimeKind Kind() const { return kind_; }
+  void setKind(TDateTimeKind k);
+  // A Qt display format ("yyyy/MM/dd"); empty for the default.
+  std::string Format() const { return format_; }
+  void setFormat(const std::string& f);
+  QDateTimeEdit* dateTimeEdit() const;
+
+  TNotifyEvent OnChange;
+
+ protected:
+  bool clickOnMouseUp() const override { return false; }
+
+ private:
+  void sync();
+  TDateTime value_;
+  TDateTimeKind kind_ = dtkDate;
+  std::string format_;
+  bool syncing_ = false;
+};
+
+namespace platform {
+// TDateTime (days since 1899-12-30) to and from Qt's, to the millisecond.
+QDateTime to_qdatetime(TDateTime dt);
+TDateTime from_qdatetime(const QDateTime& dt);
+}  // namespace platform

@@ -2,6 +2,7 @@
 // hint window, tray icon, Screen and Mouse.
 #include <gtest/gtest.h>
 
+#include <QDateTimeEdit>
 #include <QImage>
 #include <QRadioButton>
 #include <QToolButton>
@@ -267,4 +268,35 @@ TEST(Bars, ToolBarLinesUpItsButtonsAndRadioGroupClicks) {
   EXPECT_EQ(clicks, (std::vector<int>{0, 2}));
   EXPECT_FALSE(render_to_home(form, "toolbar").empty());
   form->Free();
+}
+
+TEST(Bars, DateTimePickerKeepsDateAndTimeAndTellsUserChanges) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "1899-12-30T00:00:00.000"},
+      {46377.5, "2026-12-21T12:00:00.000"},
+      {46377.999999999, "2026-12-22T00:00:00.000"},  // rounds into the next day
+  };
+  for (const Case& c : cases) {
+    QDateTime q = platform::to_qdatetime(TDateTime(c.value));
+    EXPECT_EQ(q.toString(Qt::ISODateWithMs).toStdString(), c.text) << c.value;
+  }
+  EXPECT_DOUBLE_EQ(platform::from_qdatetime(platform::to_qdatetime(TDateTime(46377.25))).Val, 46377.25);
+
+  auto* picker = new TDateTimePicker(nullptr);
+  int changes = 0;
+  picker->OnChange = [&](TObject*) { ++changes; };
+  picker->setDate(TDateTime(2026, 12, 21));
+  picker->setTime(TDateTime(9, 30, 0, 0));
+  EXPECT_EQ(picker->Date(), TDateTime(2026, 12, 21));
+  EXPECT_NEAR(picker->Time().Val, TDateTime(9, 30, 0, 0).Val, 1e-9);
+  EXPECT_EQ(picker->dateTimeEdit()->text().toStdString(), "2026/12/21");
+  EXPECT_EQ(changes, 0);
+  picker->dateTimeEdit()->setDate(QDate(2026, 12, 22));  // as the user picks
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(picker->Date(), TDateTime(2026, 12, 22));
+  delete picker;
 }
