@@ -157,6 +157,11 @@ void TCustomForm::setClientWidth(int v) { SetBounds(Left(), Top(), v + Width() -
 
 void TCustomForm::setClientHeight(int v) { SetBounds(Left(), Top(), Width(), v + Height() - ClientHeight()); }
 
+void TCustomForm::Resize() {
+  layoutClient();
+  TControl::Resize();
+}
+
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   layoutClient();
@@ -511,9 +516,6 @@ bool TCustomForm::HandleEvent(QObject* o, QEvent* e) {
         e->ignore();
         Close();
         return true;
-      case QEvent::Resize:
-        layoutClient();
-        break;
       case QEvent::WindowActivate:
         if (OnActivate) platform::guarded(this, [&] { OnActivate(this); });
         break;

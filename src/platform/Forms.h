@@ -137,6 +137,8 @@ class TCustomForm : public TWinControl {
  protected:
   QWidget* ClientWidget() const override;
   bool HandleEvent(QObject* w, QEvent* e) override;
+  // The client area is laid out before OnResize, which sees its new size.
+  void Resize() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetText(const std::string& s) override;
   std::string GetText() const override;

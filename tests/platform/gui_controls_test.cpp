@@ -350,6 +350,22 @@ TEST(Alignment, TopBottomLeftRightThenClientInTheVclOrder) {
   delete form;
 }
 
+TEST(Alignment, OnResizeSeesTheNewClientSizeAndLaidOutChildren) {
+  auto* form = NewForm<TForm>(nullptr);
+  auto* bottom = new TPanel(form);
+  bottom->setParent(form);
+  bottom->setAlign(alBottom);
+  std::vector<std::pair<int, int>> seen;  // client width, panel width
+  form->OnResize = [&](TObject*) { seen.push_back({form->ClientWidth(), bottom->Width()}); };
+  form->setClientWidth(333);
+  show_and_activate(form);
+  form->SetBounds(0, 0, 420, 300);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), std::make_pair(333, 333));
+  EXPECT_EQ(seen.back(), std::make_pair(420, 420));
+  delete form;
+}
+
 TEST(Alignment, PanelBordersAndBevelsNarrowTheArea) {
   auto* panel = new TPanel(nullptr);
   panel->SetBounds(0, 0, 100, 80);
