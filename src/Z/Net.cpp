@@ -92,8 +92,10 @@ int RcvClient::handle_recv_err(ACE_HANDLE)
 {
     int err = errno;
     ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] RcvClient handle_recv_err errno:%d, %m\n"), err));
-    if (err == ETIME)
+    if (err == ETIME) {
+        ++recv_timeouts;
         return 0;
+    }
     drop_connection();
     server_lost();
     return 0;

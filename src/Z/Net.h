@@ -69,6 +69,8 @@ public:
 
     WarningThread warning;
     std::mutex send_lock;
+    // Receive time-outs that kept the connection.
+    std::atomic<long> recv_timeouts{0};
 
 protected:
     std::atomic<bool> lost_reported_{false};

@@ -61,7 +61,8 @@ protected:
         auto* s = daemon->get_store();
         ASSERT_TRUE(wait_until([&] {
             return s->has_former("TSE", "2330") && s->has_former("OTC", "6488") && s->has_former("TFE", "TXFA7") &&
-                   s->has_former("TSE", "2317");
+                   s->has_former("TSE", "2317") && s->tse.tick_count("2330") == 3 && s->otc.tick_count("6488") == 2 &&
+                   s->tfe.tick_count("TXFA7") == 3;
         }));
     }
 
@@ -246,11 +247,11 @@ TEST_F(Feed, BadFramesLoseNothingStored)
     EXPECT_GE(daemon->quote_client.frames_refused.load(), 1);
     // Half a frame and silence: the read times out, the connection stays.
     ASSERT_TRUE(peer.stall("quote", live(7)));
-    ztest::pump_for(1500ms);
+    ASSERT_TRUE(wait_until([&] { return daemon->quote_client.recv_timeouts.load() == 1; }));
     ASSERT_TRUE(peer.send("quote", live(8)));
     EXPECT_TRUE(arrived(8));
     EXPECT_TRUE(listener.warnings().empty());
-    EXPECT_EQ(s->tse.tick_count("2330"), held + 4);  // 4, 5, 6 and 8
+    EXPECT_TRUE(wait_until([&] { return s->tse.tick_count("2330") == held + 4; }));  // 4, 5, 6 and 8
     EXPECT_EQ(peer.command("connections"), "OK quote storage");
 }
 
