@@ -183,7 +183,9 @@ bool RemainInfo::reback(NameValue* line, int act) {
     } else if (ttype == "券") {
         add("tDep", "pb_dep");
         add("tAss", "pb_ass");
-        add("interest", "pb_int");
+        // The short closing takes its interest out of dep_int and ass_int
+        // and leaves `interest` alone; pb_int is only their sum, so adding
+        // it here would grow the holding with every repricing.
         add("dep_int", "pb_dep_int");
         add("ass_int", "pb_ass_int");
         add("ms_fee", "ms_fee");

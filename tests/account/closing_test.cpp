@@ -4,8 +4,11 @@
 
 #include "account/DepInfoS.h"
 #include "account/DetailInfo.h"
+#include "account/Money.h"
 #include "account/RateInfo.h"
 #include "account/RemainInfo.h"
+
+#include <set>
 
 using namespace acctest;
 
@@ -249,4 +252,93 @@ TEST_F(ClosingTest, MarginSellOrShortCoverWithoutHoldingsGetsNoTotals) {
     auto c = sell("券", "買", "1000", "55");
     MyRateInfo::instance()->cal_trade(c.get());
     EXPECT_EQ(c->get("net_amt"), "");
+}
+
+namespace {
+
+// A holding field and the detail-line field that holds the part closed.
+using Parts = std::vector<std::pair<const char*, const char*>>;
+const Parts kCommonParts = {{"tQr", "deal_quantity"}, {"cost", "pb_cost"}, {"deal_fee", "deal_fee"},
+                            {"deal_tax", "deal_tax"}};
+const Parts kMarginParts = {{"tPr", "pb_mbp"}, {"tPs", "pb_ps"}, {"interest", "pb_int"}};
+// A short holding's interest is kept as dep_int and ass_int; its own
+// `interest` field is neither closed nor given back.
+const Parts kShortParts = {{"tDep", "pb_dep"},          {"tAss", "pb_ass"},         {"dep_int", "pb_dep_int"},
+                           {"ass_int", "pb_ass_int"}, {"ms_fee", "ms_fee"},       {"interest", nullptr}};
+
+// The fields of either record whose figures differ, a missing figure
+// reading as "0".
+std::string figures_differing(const NameValue& a, const NameValue& b) {
+    std::set<std::string> keys;
+    for (const NameValue* r : {&a, &b})
+        for (auto& [k, v] : r->get_pairs()) keys.insert(k);
+    auto text = [](const NameValue& r, const std::string& k) {
+        std::string v = r.get(k);
+        return v.empty() ? std::string("0") : v;
+    };
+    std::string out;
+    for (const std::string& k : keys)
+        if (text(a, k) != text(b, k)) out += k + ": " + text(a, k) + " vs " + text(b, k) + "; ";
+    return out;
+}
+
+struct RepriceCase {
+    const char* what;
+    const char* type;
+    const char* side;
+    const char* qty;
+    const char* price;
+    std::vector<std::pair<const char*, const char*>> holding;
+    const Parts* own_parts;
+};
+
+}  // namespace
+
+// The day-trade routine may price one trade several times; the give-back
+// before each closing must undo exactly what the closing before took, so
+// the holding and its lines together always keep the original figures.
+TEST_F(ClosingTest, RepricingLeavesHoldingsAsAfterOnePricing) {
+    const RepriceCase cases[] = {
+        {"short cover, part of a holding", "券", "買", "1000", "95",
+         {{"tQr", "3000"}, {"trade_price", "100"}, {"trade_amt", "300000"}, {"tDep", "270000"},
+          {"tAss", "299100"}, {"dep_int", "30"}, {"ass_int", "60"}, {"deal_fee", "213"}, {"deal_tax", "900"},
+          {"ms_fee", "240"}, {"cost", "270000"}},
+         &kShortParts},
+        {"short cover, whole holding with interest", "券", "買", "1000", "95",
+         {{"tQr", "1000"}, {"trade_price", "100"}, {"trade_amt", "100000"}, {"tDep", "90000"},
+          {"tAss", "99549"}, {"dep_int", "12"}, {"ass_int", "25"}, {"interest", "37"}, {"deal_fee", "71"},
+          {"deal_tax", "300"}, {"ms_fee", "80"}, {"cost", "90000"}},
+         &kShortParts},
+        {"margin sell, part of a holding", "資", "賣", "1000", "55",
+         {{"tQr", "3000"}, {"trade_price", "50"}, {"trade_amt", "150000"}, {"tPr", "100000"}, {"tPs", "50000"},
+          {"interest", "300"}, {"deal_fee", "106"}, {"cost", "50106"}},
+         &kMarginParts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_account_world();
+        add_test_account();
+        auto rec = record({{"r_key", "20240501H"}, {"trade_type", c.type}, {"trade_date", "2024/05/01"}});
+        for (auto& [k, v] : c.holding) rec->set(k, v);
+        const NameValue original = *rec;
+        NameValue* h = load(std::move(rec));
+        auto t = sell(c.type, c.side, c.qty, c.price);
+
+        MyRateInfo::instance()->cal_trade(t.get());
+        const NameValue once = *h;
+        auto l = lines();
+        ASSERT_EQ(l.size(), 1u);
+        Parts parts = kCommonParts;
+        parts.insert(parts.end(), c.own_parts->begin(), c.own_parts->end());
+        for (auto& [field, part] : parts) {
+            int64_t taken = part ? account::whole(l[0]->get(part)) : 0;
+            EXPECT_EQ(account::whole(h->get(field)) + taken, account::whole(original.get(field))) << field;
+        }
+
+        for (int again = 0; again < 2; ++again) {
+            MyRateInfo::instance()->cal_trade(t.get());
+            EXPECT_EQ(figures_differing(*h, once), "") << "pricing " << again + 2;
+            EXPECT_EQ(lines().size(), 1u);
+        }
+    }
 }
