@@ -392,8 +392,9 @@ bool Unzipper::deliver(const char* data, size_t length)
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] msg unzipped. zipped length: %d, unzipped length: %d.\n"), static_cast<int>(length), static_cast<int>(out)));
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] unzipped : %s.\n"), text.substr(0, 1000).c_str()));
     }
-    // One chain per task: a frame's values reach each task in one put, in order.
-    std::vector<std::pair<ACE_Task_Base*, std::pair<ACE_Message_Block*, ACE_Message_Block*>>> chains;
+    // One block per task: a frame's values reach each task in one put, in
+    // order, joined with NUL bytes.
+    std::vector<std::pair<ACE_Task_Base*, std::string>> batches;
     std::size_t pos = 0;
     std::string name, value;
     for (;;) {
@@ -406,24 +407,25 @@ bool Unzipper::deliver(const char* data, size_t length)
         }
         ACE_Task_Base* task = InfoManager::instance()->find(name);
         if (task) {
-            auto* block = new ACE_Message_Block(value.size() + 1);
-            block->copy(value.data(), value.size());
-            block->msg_priority(1);
-            auto it = std::find_if(chains.begin(), chains.end(), [&](auto& c) { return c.first == task; });
-            if (it == chains.end()) {
-                chains.push_back({task, {block, block}});
+            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& c) { return c.first == task; });
+            if (it == batches.end()) {
+                batches.push_back({task, value});
             } else {
-                it->second.second->cont(block);
-                it->second.second = block;
+                it->second += '\0';
+                it->second += value;
             }
         } else {
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), name.c_str()));
         }
         pos = after_value;
     }
-    for (auto& [task, chain] : chains)
-        if (task->put(chain.first) == -1)
-            chain.first->release();
+    for (auto& [task, joined] : batches) {
+        auto* block = new ACE_Message_Block(joined.size() + 1);
+        block->copy(joined.data(), joined.size());
+        block->msg_priority(1);
+        if (task->put(block) == -1)
+            block->release();
+    }
     return true;
 }
 

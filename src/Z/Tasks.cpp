@@ -72,6 +72,25 @@ void QueueTask::discard_queue()
     }
 }
 
+std::vector<std::string_view> QueueTask::values_of(const ACE_Message_Block* mb)
+{
+    std::vector<std::string_view> values;
+    for (const ACE_Message_Block* b = mb; b; b = b->cont()) {
+        std::string_view all(b->rd_ptr(), b->length());
+        std::size_t pos = 0;
+        for (;;) {
+            std::size_t nul = all.find('\0', pos);
+            if (nul == std::string_view::npos) {
+                values.push_back(all.substr(pos));
+                break;
+            }
+            values.push_back(all.substr(pos, nul - pos));
+            pos = nul + 1;
+        }
+    }
+    return values;
+}
+
 bool QueueTask::next_block(ACE_Message_Block*& mb)
 {
     if (getq(mb) == -1)
@@ -151,8 +170,8 @@ int InfoHandler<Factory>::svc()
     while (next_block(mb)) {
         // A block may carry a chain of values (one frame's values for this
         // task); each is one message, handled in order.
-        for (ACE_Message_Block* b = mb; b; b = b->cont())
-            handle_value(std::string(b->rd_ptr(), b->length()), to_store, to_notify);
+        for (std::string_view v : values_of(mb))
+            handle_value(std::string(v), to_store, to_notify);
         mb->release();
         if (notify_thread && !to_notify.empty())
             notify_thread->put_batch(to_notify);
@@ -224,17 +243,17 @@ int FormerInfoHandler::svc()
 {
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
-        while (mb) {
-            ACE_Message_Block* rest = mb->cont();
-            mb->cont(nullptr);
+        for (std::string_view v : values_of(mb)) {
             ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- handler got mb.\n")));
             auto* head = new ACE_Message_Block(name.size());
             head->copy(name.data(), name.size());
-            head->cont(mb);
+            auto* body = new ACE_Message_Block(v.size() + 1);
+            body->copy(v.data(), v.size());
+            head->cont(body);
             ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- trying to save to storage.\n")));
             store->put_former(head, 1);
-            mb = rest;
         }
+        mb->release();
     }
     return 0;
 }
@@ -266,8 +285,8 @@ int SimpleReplyHandler::svc()
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
         std::vector<std::string> texts;
-        for (ACE_Message_Block* b = mb; b; b = b->cont())
-            texts.emplace_back(b->rd_ptr(), b->length());
+        for (std::string_view v : values_of(mb))
+            texts.emplace_back(v);
         mb->release();
         for (const auto& t : texts)
             handle_reply(t);

@@ -16,6 +16,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class InfoManager {
@@ -48,6 +49,10 @@ public:
     // Releases every queued block without waiting.
     virtual void discard_queue();
     const std::string& get_name() const { return name; }
+
+    // The value texts a block carries: the inflater joins one frame's values
+    // for a task with NUL bytes (which no feed text contains) into one block.
+    static std::vector<std::string_view> values_of(const ACE_Message_Block* mb);
 
 protected:
     // Takes the next block; false when the loop must end (stop block or a
