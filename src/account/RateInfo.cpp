@@ -355,10 +355,12 @@ void RateInfo::cal_cash_close(NameValue* t, std::vector<NameValue*>* list, int64
             double c = decimal(h->get("cost"));
             double a = decimal(h->get("trade_price")) * static_cast<double>(k);
             int64_t f = k == n ? phi : account::mul_div_round(phi, k, n);
+            int64_t pay = round_whole(a + static_cast<double>(f));
             h->set("tQr", num(n - k));
             h->set("deal_fee", num(phi - f));
-            h->set("cost", num(round_whole(c - (a + static_cast<double>(f)))));
-            int64_t pay = round_whole(a + static_cast<double>(f));
+            // The holding keeps exactly what the line does not take, so a
+            // give-back restores it to the unit even when a + f ends in .5.
+            h->set("cost", num(round_whole(c) - pay));
             line->set("deal_fee", num(f));
             line->set("net_pay", num(pay));
             line->set("net_amt", num(-pay));
@@ -395,20 +397,25 @@ void RateInfo::cal_mb_close(NameValue* t, std::vector<NameValue*>* list) {
                 f = static_cast<double>(phi);
                 p = ps;
                 zero_fields(h, {"tPr", "tQr", "tPs", "interest", "deal_fee"});
-                h->set("cost", num(round_whole(c - (f + p))));
+                h->set("cost", num(round_whole(c) - round_whole(p + f)));
             } else {
                 loan = account::partial_loan(hh, k, n);
                 intr = account::mul_div_round(i, k, n);
                 f = static_cast<double>(phi) * static_cast<double>(k) / static_cast<double>(n);
                 int64_t h_rest = hh - loan;
                 double a_rest = decimal(h->get("trade_price")) * static_cast<double>(n - k);
+                p = ps - (a_rest - static_cast<double>(h_rest));
+                // The line's own funds, fee and cost are rounded; the holding
+                // keeps the exact rest of each, so that the lines and the
+                // holding always add up to what it had and a give-back of
+                // the line restores it (both roundings of a share on .5
+                // would go up and add 1 with every repricing).
                 h->set("tQr", num(n - k));
                 h->set("tPr", num(h_rest));
                 h->set("interest", num(i - intr));
-                h->set("tPs", num(round_whole(a_rest - static_cast<double>(h_rest))));
-                p = ps - (a_rest - static_cast<double>(h_rest));
-                h->set("cost", num(round_whole(c - (p + f))));
-                h->set("deal_fee", num(round_whole(static_cast<double>(phi) - f)));
+                h->set("tPs", num(round_whole(ps) - round_whole(p)));
+                h->set("cost", num(round_whole(c) - round_whole(p + f)));
+                h->set("deal_fee", num(phi - round_whole(f)));
             }
         }
         sumL += loan;

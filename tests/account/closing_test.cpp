@@ -260,6 +260,7 @@ namespace {
 using Parts = std::vector<std::pair<const char*, const char*>>;
 const Parts kCommonParts = {{"tQr", "deal_quantity"}, {"cost", "pb_cost"}, {"deal_fee", "deal_fee"},
                             {"deal_tax", "deal_tax"}};
+const Parts kNoParts = {};
 const Parts kMarginParts = {{"tPr", "pb_mbp"}, {"tPs", "pb_ps"}, {"interest", "pb_int"}};
 // A short holding's interest is kept as dep_int and ass_int; its own
 // `interest` field is neither closed nor given back.
@@ -313,6 +314,24 @@ TEST_F(ClosingTest, RepricingLeavesHoldingsAsAfterOnePricing) {
          {{"tQr", "3000"}, {"trade_price", "50"}, {"trade_amt", "150000"}, {"tPr", "100000"}, {"tPs", "50000"},
           {"interest", "300"}, {"deal_fee", "106"}, {"cost", "50106"}},
          &kMarginParts},
+        // Fee share 105 x 1000 / 2000 = 52.5 and own funds 25000: the line
+        // takes round(52.5) = 53 of the fee and round(25052.5) = 25053 of
+        // the cost, so the holding keeps 105 - 53 = 52 and 100105 - 25053.
+        {"margin sell, shares falling on a half", "資", "賣", "1000", "55",
+         {{"tQr", "2000"}, {"trade_price", "50"}, {"trade_amt", "100000"}, {"tPr", "50000"}, {"tPs", "50000"},
+          {"interest", "21"}, {"deal_fee", "105"}, {"cost", "100105"}},
+         &kMarginParts},
+        // 10 shares left at 10.05 are worth 100.5 with no loan left: the
+        // line releases round(8100 - 100.5) = 8000, the holding keeps 100.
+        {"margin sell, remaining amount on a half", "資", "賣", "1990", "11",
+         {{"tQr", "2000"}, {"trade_price", "10.05"}, {"trade_amt", "20100"}, {"tPr", "12000"}, {"tPs", "8100"},
+          {"deal_fee", "28"}, {"cost", "8128"}},
+         &kMarginParts},
+        // 50 odd shares at 9.99 are 499.5: the line takes round(500.5).
+        {"odd-share sell, amount on a half", "零", "賣", "50", "10",
+         {{"trade_type", "現"}, {"tQr", "1000"}, {"trade_price", "9.99"}, {"trade_amt", "9990"}, {"deal_fee", "14"},
+          {"cost", "10004"}},
+         &kNoParts},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,21 +343,26 @@ TEST_F(ClosingTest, RepricingLeavesHoldingsAsAfterOnePricing) {
         NameValue* h = load(std::move(rec));
         auto t = sell(c.type, c.side, c.qty, c.price);
 
-        MyRateInfo::instance()->cal_trade(t.get());
-        const NameValue once = *h;
-        auto l = lines();
-        ASSERT_EQ(l.size(), 1u);
         Parts parts = kCommonParts;
         parts.insert(parts.end(), c.own_parts->begin(), c.own_parts->end());
-        for (auto& [field, part] : parts) {
-            int64_t taken = part ? account::whole(l[0]->get(part)) : 0;
-            EXPECT_EQ(account::whole(h->get(field)) + taken, account::whole(original.get(field))) << field;
-        }
+        // What the line took plus what the holding kept is what it had.
+        auto nothing_lost_or_made = [&](int pricing) {
+            auto l = lines();
+            ASSERT_EQ(l.size(), 1u);
+            for (auto& [field, part] : parts) {
+                int64_t taken = part ? account::whole(l[0]->get(part)) : 0;
+                EXPECT_EQ(account::whole(h->get(field)) + taken, account::whole(original.get(field)))
+                    << field << ", pricing " << pricing;
+            }
+        };
 
-        for (int again = 0; again < 2; ++again) {
+        MyRateInfo::instance()->cal_trade(t.get());
+        const NameValue once = *h;
+        nothing_lost_or_made(1);
+        for (int pricing = 2; pricing <= 3; ++pricing) {
             MyRateInfo::instance()->cal_trade(t.get());
-            EXPECT_EQ(figures_differing(*h, once), "") << "pricing " << again + 2;
-            EXPECT_EQ(lines().size(), 1u);
+            EXPECT_EQ(figures_differing(*h, once), "") << "pricing " << pricing;
+            nothing_lost_or_made(pricing);
         }
     }
 }
