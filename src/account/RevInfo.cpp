@@ -107,8 +107,8 @@ int RevInfo::load_ini(const std::string& import_path) {
             set_grp_list("");
             sel_grp.clear();
         }
-        // The imported file brings its own numbers.
-        last_seq = 0;
+        // The counter is kept: the loaded numbers only raise it, so no
+        // number handed out before the import is handed out again.
     }
     std::string text = read_file_text(file);
     if (auto lines = split_to_list(text, "\r\n")) {

@@ -13,13 +13,20 @@ class RevInfoTest : public AccountTest {
 protected:
     void SetUp() override {
         AccountTest::SetUp();
-        // Start every test from an empty store: import an empty file.
-        std::string empty = platform::path_under_base("empty.ini");
-        platform::atomic_write(empty, "");
-        ASSERT_EQ(rev()->load_ini(empty), 1);
+        // Start every test from an empty store numbered from 1: an import
+        // keeps the counter, so import one order and delete it (deleting
+        // the last order restarts the numbering).
+        ASSERT_EQ(rev()->load_ini(import_file("seq_r=1, \r\n")), 1);
+        rev()->del_order("1");
+        ASSERT_TRUE(rev()->get_list().empty());
         rev()->set_grp_list("");
     }
     RevInfo* rev() { return MyRevInfo::instance(); }
+    std::string import_file(const std::string& text) {
+        std::string path = platform::path_under_base("import.ini");
+        platform::atomic_write(path, text);
+        return path;
+    }
     void stage(const char* grp, const char* stock = "2330") {
         auto o = record({{"acc_mix", kAccMix}, {"stock_id", stock}});
         if (grp[0]) o->set("grp", grp);
@@ -132,4 +139,26 @@ TEST_F(RevInfoTest, FormsHearOfChangesAndGroupReloads) {
     EXPECT_EQ(other.got[0].get("act"), "grp_reload");
     rev()->un_reg(&all);
     rev()->un_reg(&other);
+}
+
+// Numbers once handed out are not handed out again by an import: the
+// counter becomes the higher of its own value and the imported numbers.
+TEST_F(RevInfoTest, ImportKeepsTheHigherOfCounterAndLoadedNumbers) {
+    struct {
+        int staged_before;
+        const char* file;
+        const char* next;
+    } cases[] = {
+        {3, "seq_r=7, stock_id=2330, \r\n", "8"},
+        {9, "seq_r=2, stock_id=2330, \r\n", "10"},
+        {4, "", "5"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetUp();
+        for (int i = 0; i < c.staged_before; ++i) stage("");
+        ASSERT_EQ(rev()->load_ini(import_file(c.file)), 1);
+        stage("");
+        EXPECT_EQ(rev()->get_list().back()->get("seq_r"), c.next);
+    }
 }
