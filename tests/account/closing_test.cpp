@@ -264,8 +264,8 @@ const Parts kNoParts = {};
 const Parts kMarginParts = {{"tPr", "pb_mbp"}, {"tPs", "pb_ps"}, {"interest", "pb_int"}};
 // A short holding's interest is kept as dep_int and ass_int; its own
 // `interest` field is neither closed nor given back.
-const Parts kShortParts = {{"tDep", "pb_dep"},          {"tAss", "pb_ass"},         {"dep_int", "pb_dep_int"},
-                           {"ass_int", "pb_ass_int"}, {"ms_fee", "ms_fee"},       {"interest", nullptr}};
+const Parts kShortParts = {{"tDep", "pb_dep"},       {"tAss", "pb_ass"},     {"dep_int", "pb_dep_int"},
+                           {"ass_int", "pb_ass_int"}, {"ms_fee", "ms_fee"}, {"interest", nullptr}};
 
 // The fields of either record whose figures differ, a missing figure
 // reading as "0".
