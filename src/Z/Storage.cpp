@@ -135,24 +135,23 @@ int InfoACEStorage::svc()
 
 void InfoACEStorage::apply_checked(sInfoBase* record)
 {
-    {
-        int32_t s = record->serial();
-        if (s != 0) {
-            std::string k = record->key();
-            long last = last_serial.check_and_raise(k, s);
-            if (s < last)
-                ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s, static_cast<int>(last)));
-            else if (s > last + 1)
-                ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoACEStorage] %s, current: %d, last: %d\n"), k.c_str(), s, static_cast<int>(last)));
-        }
-        apply(record);
-        delete record;
-        ++applied;
+    // The serial check only logs: an older or skipped serial is applied too.
+    int32_t s = record->serial();
+    if (s != 0) {
+        std::string k = record->key();
+        long last = last_serial.check_and_raise(k, s);
+        if (s < last)
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s, static_cast<int>(last)));
+        else if (s > last + 1)
+            ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoACEStorage] %s, current: %d, last: %d\n"), k.c_str(), s, static_cast<int>(last)));
     }
+    apply(record);
+    delete record;
+    ++applied;
 }
 
 template <class Rec>
-void InfoACEStorage::apply_stock_tick(Rec* rec, bool, bool market_locked)
+void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked)
 {
     auto tick = rec->make_record();
     if (!tick)
@@ -214,10 +213,10 @@ void InfoACEStorage::apply_tfe_bestfive(sInfoTFE_BestFive* rec)
 void InfoACEStorage::apply(sInfoBase* r)
 {
     switch (r->kind) {
-    case 0: apply_stock_tick(static_cast<sInfoTSE*>(r), true, true); break;
-    case 2: apply_stock_tick(static_cast<sInfoOTC*>(r), false, true); break;
-    case 35: apply_stock_tick(static_cast<sInfoTSE*>(r), true, false); break;
-    case 36: apply_stock_tick(static_cast<sInfoOTC*>(r), false, false); break;
+    case 0: apply_stock_tick(static_cast<sInfoTSE*>(r), true); break;
+    case 2: apply_stock_tick(static_cast<sInfoOTC*>(r), true); break;
+    case 35: apply_stock_tick(static_cast<sInfoTSE*>(r), false); break;
+    case 36: apply_stock_tick(static_cast<sInfoOTC*>(r), false); break;
     case 1: {
         auto* m = static_cast<sInfoTSEM*>(r);
         if (auto rec = m->make_record())

@@ -348,7 +348,8 @@ private:
     // The serial check, then apply, then the record is destroyed.
     void apply_checked(sInfoBase* record);
     template <class Rec>
-    void apply_stock_tick(Rec* rec, bool tse, bool live_market_lock);
+    // Kinds 0 and 2 run under the market lock; the before-open kinds do not.
+    void apply_stock_tick(Rec* rec, bool market_locked);
     void apply_tfe_tick(sInfoTFE_Tick* rec);
     void apply_tfe_bestfive(sInfoTFE_BestFive* rec);
     void take_in_market_former(const std::string& name, const std::string& id, const std::string& ticks, int mode);

@@ -296,23 +296,19 @@ int SimpleReplyHandler::svc()
 
 void SimpleReplyHandler::handle_reply(const std::string& text)
 {
-    {
-        auto reply = std::make_unique<SimpleReply>(text);
-        if (reply->type == "NEW_BASIC") {
-            std::string payload = "<ID>" + reply->id + "</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>" + reply->data + "</BASIC>";
-            store->put_former(
-                [&] {
-                    auto* head = new ACE_Message_Block(10);
-                    head->copy("TFE_FORMER", 10);
-                    auto* body = new ACE_Message_Block(payload.size() + 1);
-                    body->copy(payload.data(), payload.size());
-                    head->cont(body);
-                    return head;
-                }(),
-                0);
-            return;
-        }
+    auto reply = std::make_unique<SimpleReply>(text);
+    if (reply->type != "NEW_BASIC") {
         if (notify_thread)
             notify_thread->put(std::move(reply));
+        return;
     }
+    // New basic data of a contract goes to the store as a futures history
+    // message with basic text only.
+    std::string payload = "<ID>" + reply->id + "</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>" + reply->data + "</BASIC>";
+    auto* head = new ACE_Message_Block(10);
+    head->copy("TFE_FORMER", 10);
+    auto* body = new ACE_Message_Block(payload.size() + 1);
+    body->copy(payload.data(), payload.size());
+    head->cont(body);
+    store->put_former(head, 0);
 }
