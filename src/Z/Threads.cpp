@@ -203,6 +203,13 @@ WarningThread::WarningThread(bool create_suspended, INotifyForm* l) : listener(l
         Resume();
 }
 
+WarningThread::WarningThread(bool create_suspended, Handler handler) : listener(nullptr), handler_(std::move(handler))
+{
+    thread_ = std::thread([this] { Execute(); });
+    if (!create_suspended)
+        Resume();
+}
+
 WarningThread::~WarningThread() { Terminate(); }
 
 void WarningThread::set_warn(uint8_t c, const std::string& t)
@@ -251,6 +258,8 @@ void WarningThread::Execute()
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] WarningThread : %d, %s\n"), c, t.c_str()));
             if (listener)
                 listener->handleErrMsg(c, t);
+            else if (handler_)
+                handler_(c, t);
         });
     }
     finished_ = true;

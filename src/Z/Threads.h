@@ -92,7 +92,11 @@ private:
 
 class WarningThread {
 public:
+    using Handler = std::function<void(uint8_t, const std::string&)>;
     WarningThread(bool create_suspended, INotifyForm* listener);
+    // For listeners of another interface (the order-reply side): the handler
+    // receives the code and text on the GUI thread.
+    WarningThread(bool create_suspended, Handler handler);
     ~WarningThread();
     void set_warn(uint8_t code, const std::string& text);
     void Resume();
@@ -104,6 +108,7 @@ private:
     uint8_t code = 0;
     std::string text;
     INotifyForm* listener;
+    Handler handler_;
     std::mutex lock_;
     std::condition_variable wake_;
     int resumes_ = 0;
