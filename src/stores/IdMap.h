@@ -5,9 +5,11 @@
 // asked for is remembered) and each store keeps its records in an array by
 // that number. The arrays own their records; a record keeps its address
 // until it is erased or the map is cleared.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,23 +17,101 @@ namespace stores {
 
 // Instrument ids to small numbers, for the life of the process (ids are few:
 // the day's instruments and series). GUI thread only, like the stores.
+//
+// Every trade asks for its id three times (once per store) and the ids of a
+// day are nearly all under 16 bytes, so the lookup packs such an id into two
+// machine words and compares words: no hashing loop, no call into the
+// string library. Longer ids take a plain hash map.
 class InstrumentIndex {
 public:
-    static InstrumentIndex& instance();
+    static InstrumentIndex& instance()
+    {
+        // Never destroyed: the stores that use it are singletons torn down
+        // at exit after the program's own static objects.
+        static InstrumentIndex* index = new InstrumentIndex();
+        return *index;
+    }
     // -1 for an id never interned.
-    int find(const std::string& id) const;
-    int intern(const std::string& id);
+    int find(const std::string& id) const
+    {
+        Key k;
+        if (!pack(id, k))
+            return find_long(id);
+        if (last_index >= 0 && k == last_key)
+            return last_index;
+        return find_packed(k);
+    }
+    int intern(const std::string& id)
+    {
+        Key k;
+        if (!pack(id, k))
+            return intern_long(id);
+        if (last_index >= 0 && k == last_key)
+            return last_index;
+        const int found = find_packed(k);
+        return found >= 0 ? found : add_packed(k, id);
+    }
     const std::string& name(int index) const { return names[static_cast<std::size_t>(index)]; }
 
 private:
-    void grow();
-    std::size_t slot_of(const std::string& id, uint32_t hash) const;
+    // The bytes of an id of up to 15 bytes and its length; two ids have
+    // the same key exactly when they are equal.
+    struct Key {
+        uint64_t lo = 0;
+        uint64_t hi = 0;
+        uint32_t size = 0;
+        bool operator==(const Key& o) const { return lo == o.lo && hi == o.hi && size == o.size; }
+    };
+    struct Slot {
+        Key key;
+        int32_t number = 0;  // index + 1; 0 for a free slot
+    };
 
-    // Open addressing over small arrays that stay in cache: each slot holds
-    // the id's hash and its number + 1 (0 for a free slot).
-    std::vector<std::pair<uint32_t, int>> slots;
+    static bool pack(const std::string& id, Key& k)
+    {
+        const std::size_t n = id.size();
+        const char* p = id.data();
+        k.size = static_cast<uint32_t>(n);
+        if (n >= 8) {
+            if (n > 15)
+                return false;
+            // Two overlapping loads cover every byte; the length tells
+            // where they overlap.
+            std::memcpy(&k.lo, p, 8);
+            std::memcpy(&k.hi, p + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            k.lo = a | static_cast<uint64_t>(b) << 32;
+            k.hi = 0;
+        } else {
+            k.lo = n == 0 ? 0
+                          : static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+                                static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                                static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+            k.hi = 0;
+        }
+        return true;
+    }
+    static std::size_t hash_of(const Key& k)
+    {
+        uint64_t h = (k.lo ^ (k.hi * 0xC2B2AE3D27D4EB4Full) ^ k.size) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+
+    int find_packed(const Key& k) const;
+    int add_packed(const Key& k, const std::string& id);
+    int find_long(const std::string& id) const;
+    int intern_long(const std::string& id);
+    void grow();
+
+    // Open addressing over a power-of-two table of packed ids.
+    std::vector<Slot> slots;
+    std::size_t packed_count = 0;
+    std::unordered_map<std::string, int> long_ids;
     std::vector<std::string> names;
-    mutable std::string last_id;
+    mutable Key last_key;
     mutable int last_index = -1;
 };
 
