@@ -79,11 +79,13 @@ char market_code(const std::string& mt)
     return mt.size() == 1 ? mt[0] : '\0';
 }
 
-int two_digits(const std::string& s, std::size_t pos)
+inline int two_digits(const std::string& s, std::size_t pos)
 {
-    if (pos + 1 >= s.size() || s[pos] < '0' || s[pos] > '9' || s[pos + 1] < '0' || s[pos + 1] > '9')
+    if (pos + 1 >= s.size())
         return 0;
-    return (s[pos] - '0') * 10 + (s[pos + 1] - '0');
+    const unsigned a = static_cast<unsigned char>(s[pos]) - '0';
+    const unsigned b = static_cast<unsigned char>(s[pos + 1]) - '0';
+    return a <= 9 && b <= 9 ? static_cast<int>(a * 10 + b) : 0;
 }
 
 std::string two(int v)
@@ -180,12 +182,25 @@ private:
     SecMap index;  // only once serials came out of order
 };
 
+struct MinTick::Window {
+    int s = 0;
+    int e = 0;
+    bool crossing = false;
+    bool spread = false;
+    bool uses_main = false;
+};
+
 // The fields a trade touches come first, so that they share cache lines.
 struct MinTick::Series {
     // The minute of the previous trade: most trades land in it again.
     int32_t last_index = INT32_MIN;
     Min_Tick* last_minute = nullptr;
     std::unique_ptr<MinMap> minutes;
+    // The trading window of the last market type seen, other than "6"
+    // (whose window comes from the basic data): it depends on nothing else
+    // that changes while the store lives.
+    int window_mt = -1;
+    Window window;
     bool min_entry = false;  // has an entry in the minute table, possibly holding none
     bool sec_entry = false;
     // has_seconds false when the stock holds no second ticks.
@@ -230,13 +245,6 @@ struct MinTick::Series {
     }
 };
 
-struct MinTick::Window {
-    int s = 0;
-    int e = 0;
-    bool crossing = false;
-    bool spread = false;
-    bool uses_main = false;
-};
 
 struct MinTick::Trade {
     int32_t seq = 0;
@@ -502,10 +510,25 @@ bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::str
     }
     if (mt == '6' && record == nullptr)
         return false;
-    const Window w = window_for(id, mt, record);
-    const std::string& time = (w.uses_main && mt == '8' && tick->time.compare(0, 5, "99:99") == 0)
-                                  ? slot_labels[w.e % 96] + ":01"
-                                  : tick->time;
+
+    Series& stock = series.get_or_create(id);
+    Window w;
+    if (mt == '6') {
+        w = window_for(id, mt, record);
+    } else {
+        if (stock.window_mt != mt) {
+            stock.window = window_for(id, mt, nullptr);
+            stock.window_mt = mt;
+        }
+        w = stock.window;
+    }
+
+    // The close of the day, second 01, stands in for a "99:99" time.
+    std::string close_time;
+    const bool at_close = w.uses_main && mt == '8' && tick->time.compare(0, 5, "99:99") == 0;
+    if (at_close)
+        close_time = slot_labels[w.e % 96] + ":01";
+    const std::string& time = at_close ? close_time : tick->time;
     trade.hour = two_digits(time, 0);
     trade.min = two_digits(time, 3);
     trade.sec = two_digits(time, 6);
@@ -520,7 +543,6 @@ bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::str
         log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " +
                  time.substr(0, 8) + ", tP= " + fixed(trade.tP, 2) + ", tQ= " + fixed(trade.tQ, 0) + "\n");
 
-    Series& stock = series.get_or_create(id);
     const SecResult sec = file_second(stock, trade, mt);
     if (!sec.go_on)
         return false;
