@@ -12,31 +12,6 @@
 
 // ---------------------------------------------------------------- records
 
-Sec_Tick* SecMap::find(int32_t seq) const
-{
-    // A new trade has a serial above every filed one: no search.
-    if (ticks.empty() || last_seq < seq)
-        return nullptr;
-    auto it = std::lower_bound(ticks.begin(), ticks.end(), seq,
-                               [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
-    return it != ticks.end() && (*it)->seq == seq ? *it : nullptr;
-}
-
-void SecMap::insert(Sec_Tick* tick)
-{
-    // Serials arrive almost always in order: append is the common case.
-    if (ticks.empty() || last_seq < tick->seq) {
-        ticks.push_back(tick);
-        last_seq = tick->seq;
-        return;
-    }
-    auto it = std::lower_bound(ticks.begin(), ticks.end(), tick->seq,
-                               [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
-    if (it != ticks.end() && (*it)->seq == tick->seq)
-        return;
-    ticks.insert(it, tick);
-}
-
 Min_Tick& Min_Tick::operator=(const Min_Tick& other)
 {
     if (this == &other)
@@ -112,6 +87,43 @@ int32_t clamp32(double v)
 
 } // namespace
 
+namespace {
+
+Sec_Tick* sorted_find(const std::vector<Sec_Tick*>& ticks, int32_t seq)
+{
+    auto it = std::lower_bound(ticks.begin(), ticks.end(), seq,
+                               [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
+    return it != ticks.end() && (*it)->seq == seq ? *it : nullptr;
+}
+
+// Files the tick in serial order unless its serial is there already.
+void sorted_insert(std::vector<Sec_Tick*>& ticks, Sec_Tick* tick)
+{
+    if (ticks.empty() || ticks.back()->seq < tick->seq) {
+        ticks.push_back(tick);
+        return;
+    }
+    auto it = std::lower_bound(ticks.begin(), ticks.end(), tick->seq,
+                               [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
+    if (it != ticks.end() && (*it)->seq == tick->seq)
+        return;
+    ticks.insert(it, tick);
+}
+
+// The serial index of a stock's second ticks once serials came out of order.
+class SortedTicks {
+public:
+    Sec_Tick* find(int32_t seq) const { return sorted_find(ticks, seq); }
+    void insert(Sec_Tick* tick) { sorted_insert(ticks, tick); }
+    void reserve(std::size_t n) { ticks.reserve(n); }
+    void clear() { ticks.clear(); }
+
+private:
+    std::vector<Sec_Tick*> ticks;
+};
+
+} // namespace
+
 // A stock's second ticks, in chunks that never move (the minutes point into
 // them), findable by serial. Serials nearly always arrive in ascending
 // order; while they do, the chunks themselves are the serial index. The
@@ -169,9 +181,12 @@ public:
         ordered = true;
     }
 
+    // Tick number i, in the order the ticks were added.
+    Sec_Tick* at(std::size_t i) const { return &chunks[i / CHUNK][i % CHUNK]; }
+    std::size_t size() const { return count; }
+
 private:
     static constexpr std::size_t CHUNK = 512;
-    Sec_Tick* at(std::size_t i) const { return &chunks[i / CHUNK][i % CHUNK]; }
 
     Sec_Tick* next = nullptr;
     std::size_t left = 0;
@@ -179,8 +194,81 @@ private:
     int32_t last_seq = 0;
     bool ordered = true;
     std::vector<std::unique_ptr<Sec_Tick[]>> chunks;
-    SecMap index;  // only once serials came out of order
+    SortedTicks index;  // only once serials came out of order
 };
+
+// ---------------------------------------------------------------- minute ticks
+
+Sec_Tick* SecMap::at(std::size_t i) const
+{
+    return listed ? list[i] : store->at(first + i);
+}
+
+Sec_Tick* SecMap::find(int32_t seq) const
+{
+    if (empty() || last_seq < seq)
+        return nullptr;
+    if (listed)
+        return sorted_find(list, seq);
+    std::size_t lo = 0, hi = run;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (at(mid)->seq < seq)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < run && at(lo)->seq == seq ? at(lo) : nullptr;
+}
+
+void SecMap::make_list()
+{
+    list.reserve(run + 1);
+    for (std::size_t i = 0; i < run; ++i)
+        list.push_back(store->at(first + i));
+    listed = true;
+    store = nullptr;
+    run = 0;
+}
+
+void SecMap::insert(Sec_Tick* tick, const SecStore* from, std::size_t number)
+{
+    if (!listed) {
+        if (run == 0) {
+            store = from;
+            first = number;
+            run = 1;
+            last_seq = tick->seq;
+            return;
+        }
+        if (store == from && number == first + run && last_seq < tick->seq) {
+            ++run;
+            last_seq = tick->seq;
+            return;
+        }
+    }
+    insert(tick);
+}
+
+void SecMap::insert(Sec_Tick* tick)
+{
+    if (find(tick->seq) != nullptr)
+        return;
+    if (!listed)
+        make_list();
+    sorted_insert(list, tick);
+    if (list.size() == 1 || last_seq < tick->seq)
+        last_seq = tick->seq;
+}
+
+void SecMap::clear()
+{
+    store = nullptr;
+    first = run = 0;
+    listed = false;
+    list.clear();
+    last_seq = 0;
+}
 
 struct MinTick::Window {
     int s = 0;
@@ -259,6 +347,7 @@ struct MinTick::Trade {
 struct MinTick::SecResult {
     bool go_on = true;
     Sec_Tick* tick = nullptr;
+    bool added = false;  // tick is the one the stock's series added last
     bool resent = false;
     double volume_diff = 0;
     bool over_limit = false;
@@ -357,11 +446,13 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char 
             r.tick = known;
         } else {
             r.tick = stock.sec_store.add(trade.seq);
+            r.added = true;
         }
     } else if (mt != '9' && mt != '3') {
         stock.sec_entry = true;
         stock.has_seconds = true;
         r.tick = stock.sec_store.add(trade.seq);
+        r.added = true;
     }
     if (r.tick) {
         r.tick->seq = trade.seq;
@@ -435,10 +526,8 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
         Min_Tick& created = at_end ? stock.minutes->emplace_hint(stock.minutes->end(), index, Min_Tick())->second
                                    : (*stock.minutes)[index];
         created.clear();
-        if (mt != '9' && mt != '3') {
+        if (mt != '9' && mt != '3')
             created.secs.emplace();
-            created.secs->reserve(16);
-        }
         created.seq = trade.seq;
         created.hour = trade.hour;
         created.min = trade.min;
@@ -475,8 +564,12 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
         stock.MinLoc = index;
         moved = true;
     }
-    if (minute->secs && sec.tick)
-        minute->secs->insert(sec.tick);
+    if (minute->secs && sec.tick) {
+        if (sec.added)
+            minute->secs->insert(sec.tick, &stock.sec_store, stock.sec_store.size() - 1);
+        else
+            minute->secs->insert(sec.tick);
+    }
     return moved;
 }
 

@@ -7,7 +7,9 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,24 +32,68 @@ struct Sec_Tick {
     float tQ = 0;
 };
 
+class SecStore;
+
 // Second ticks by serial, ascending. The map never owns its ticks: they
-// belong to the stock's series in the store.
+// belong to the stock's series in the store. A minute whose trades reached
+// the store in serial order, one after the other, is a run of the stock's
+// series and needs no list of its own; any other minute keeps a sorted
+// list of the ticks.
 class SecMap {
 public:
-    using const_iterator = std::vector<Sec_Tick*>::const_iterator;
-    const_iterator begin() const { return ticks.begin(); }
-    const_iterator end() const { return ticks.end(); }
-    std::size_t size() const { return ticks.size(); }
-    bool empty() const { return ticks.empty(); }
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Sec_Tick*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Sec_Tick* const*;
+        using reference = Sec_Tick*;
+
+        const_iterator() = default;
+        Sec_Tick* operator*() const { return map->at(pos); }
+        const_iterator& operator++()
+        {
+            ++pos;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++pos;
+            return old;
+        }
+        bool operator==(const const_iterator& other) const { return pos == other.pos; }
+        bool operator!=(const const_iterator& other) const { return pos != other.pos; }
+
+    private:
+        friend class SecMap;
+        const_iterator(const SecMap* m, std::size_t p) : map(m), pos(p) {}
+        const SecMap* map = nullptr;
+        std::size_t pos = 0;
+    };
+
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    std::size_t size() const { return listed ? list.size() : run; }
+    bool empty() const { return size() == 0; }
     Sec_Tick* find(int32_t seq) const;
     // Files the tick under its serial unless that serial is filed already.
     void insert(Sec_Tick* tick);
-    void clear() { ticks.clear(); }
-    void reserve(std::size_t n) { ticks.reserve(n); }
+    // The same for the tick the store has just added as number `number` of
+    // `store`: the common case, extending the run.
+    void insert(Sec_Tick* tick, const SecStore* store, std::size_t number);
+    void clear();
 
 private:
-    std::vector<Sec_Tick*> ticks;  // sorted by seq
-    int32_t last_seq = 0;          // seq of ticks.back()
+    Sec_Tick* at(std::size_t i) const;
+    void make_list();
+
+    const SecStore* store = nullptr;  // the run's series, while there is no list
+    std::size_t first = 0;            // number of the run's first tick in it
+    std::size_t run = 0;
+    bool listed = false;
+    std::vector<Sec_Tick*> list;  // sorted by seq, once listed
+    int32_t last_seq = 0;         // the highest serial filed
 };
 
 // One minute of a stock, or one trade or bar handed to MinTick::setNV.

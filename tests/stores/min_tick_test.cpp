@@ -276,6 +276,45 @@ TEST_F(MinTickTest, RepeatsAreRecognisedAlsoAfterSerialsCameOutOfOrder)
     EXPECT_EQ((*m->secs->begin())->seq, 1);
 }
 
+TEST_F(MinTickTest, EachMinuteListsItsOwnSecondTicksInSerialOrder)
+{
+    MinTick store;
+    const auto serials = [&](int index) {
+        std::vector<int> seqs;
+        const Min_Tick* m = minute(store, "2330", index);
+        if (m && m->secs)
+            for (const Sec_Tick* t : *m->secs)
+                seqs.push_back(t->seq);
+        return seqs;
+    };
+    struct Sent {
+        int seq;
+        const char* time;
+    } sent[] = {
+        {1, "09:00:01"}, {2, "09:00:02"}, {3, "09:01:00"}, {4, "09:00:59"},  // a late trade of 09:00
+        {6, "09:02:00"}, {5, "09:02:01"},                                    // serials crossed in one minute
+        {7, "09:02:02"}, {2, "09:00:03"},                                    // 2 re-sent with another second
+    };
+    int total = 0;
+    for (const Sent& s : sent) {
+        Dealed_Tick t = trade(s.seq, s.time, 10, 1, ++total);
+        store.set("2330", &t, "1");
+    }
+    EXPECT_EQ(serials(540), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(serials(541), (std::vector<int>{3}));
+    EXPECT_EQ(serials(542), (std::vector<int>{5, 6, 7}));
+    const Min_Tick* m900 = minute(store, "2330", 540);
+    ASSERT_NE(m900, nullptr);
+    EXPECT_EQ(m900->secs->find(2)->sec, 3) << "the re-sent trade's values";
+    EXPECT_EQ(m900->secs->find(3), nullptr);
+
+    // A new day's minutes after a reset list only the new ticks.
+    store.reset("2330");
+    Dealed_Tick again = trade(9, "09:00:05", 10, 1, 1);
+    store.set("2330", &again, "1");
+    EXPECT_EQ(serials(540), (std::vector<int>{9}));
+}
+
 TEST_F(MinTickTest, SecondTicksStopAtFiftyThousandOfDayVolume)
 {
     MinTick store;
