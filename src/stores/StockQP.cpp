@@ -20,12 +20,23 @@ int64_t PriceVolumeMap::at(float price) const
 
 bool PriceVolumeMap::add(float price, int64_t qty)
 {
-    // Prices move by a few steps between trades: look beside the previous
-    // trade's row before searching.
-    const std::size_t lo = last >= 2 ? last - 2 : 0;
-    const std::size_t hi = std::min(last + 3, rows.size());
-    for (std::size_t i = lo; i < hi; ++i) {
-        if (rows[i].first == price) {
+    // Prices move by a few steps between trades: look at the previous
+    // trade's row and then outwards beside it before searching, nearest
+    // first, so that most trades read a single cache line.
+    const std::size_t n = rows.size();
+    if (last < n) {
+        const float at_last = rows[last].first;
+        std::size_t i = last;
+        if (price > at_last) {
+            for (std::size_t end = std::min(last + 3, n); ++i < end && rows[i].first <= price;)
+                if (rows[i].first == price)
+                    break;
+        } else if (price < at_last) {
+            for (std::size_t end = last >= 2 ? last - 2 : 0; i-- > end && rows[i].first >= price;)
+                if (rows[i].first == price)
+                    break;
+        }
+        if (i < n && rows[i].first == price) {
             rows[i].second += qty;
             last = i;
             return false;

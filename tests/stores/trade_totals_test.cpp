@@ -1,6 +1,10 @@
 // The trade totals store and the price-volume store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+
 #include "core/GVar.h"
 #include "stores/Dealed_Tick.h"
 #include "stores/MinTick.h"
@@ -271,6 +275,38 @@ TEST_F(PriceVolume, DayVolumesAtOnePricePassTwoToThe31)
     for (int i = 1; i <= 3; ++i)
         qp.set("TXFE5", 17000, 1000000000, i);
     EXPECT_EQ(qp.get("TXFE5")->qtyByPrice.at(17000), 3000000000LL);
+}
+
+TEST(PriceVolumeMapTest, MatchesAnOrderedMapUnderWalksAndJumps)
+{
+    // Small steps around the previous price, jumps across the book and
+    // returns to the lowest and highest rows.
+    PriceVolumeMap rows;
+    std::map<float, int64_t> expected;
+    std::mt19937 rng(7);
+    int step = 200;
+    for (int i = 0; i < 5000; ++i) {
+        const unsigned r = rng() % 20;
+        if (r == 0)
+            step = static_cast<int>(rng() % 400);
+        else if (r == 1)
+            step = expected.empty() ? step : static_cast<int>(expected.begin()->first * 20);
+        else if (r == 2)
+            step = expected.empty() ? step : static_cast<int>(expected.rbegin()->first * 20);
+        else
+            step = std::max(1, step + static_cast<int>(rng() % 5) - 2);
+        const float price = static_cast<float>(step) * 0.05f;
+        const bool is_new = expected.find(price) == expected.end();
+        ASSERT_EQ(rows.add(price, i + 1), is_new) << "trade " << i << " at " << price;
+        expected[price] += i + 1;
+    }
+    ASSERT_EQ(rows.size(), expected.size());
+    auto it = rows.begin();
+    for (const auto& [price, volume] : expected) {
+        EXPECT_EQ(it->first, price);
+        EXPECT_EQ(it->second, volume);
+        ++it;
+    }
 }
 
 TEST_F(PriceVolume, ResetAndClear)
