@@ -123,7 +123,8 @@ public:
         const int i = InstrumentIndex::instance().find(id);
         if (i < 0 || static_cast<std::size_t>(i) >= slots.size())
             return nullptr;
-        return slots[static_cast<std::size_t>(i)].get();
+        Cell* cell = slots[static_cast<std::size_t>(i)].get();
+        return cell ? &cell->value : nullptr;
     }
     // The record under the id, created (value-initialised) when absent.
     T& get_or_create(const std::string& id)
@@ -132,10 +133,10 @@ public:
         if (i >= slots.size())
             slots.resize(i + 1);
         if (!slots[i]) {
-            slots[i] = std::make_unique<T>();
+            slots[i] = std::make_unique<Cell>();
             ++count;
         }
-        return *slots[i];
+        return slots[i]->value;
     }
     bool erase(const std::string& id)
     {
@@ -159,11 +160,16 @@ public:
         const InstrumentIndex& index = InstrumentIndex::instance();
         for (std::size_t i = 0; i < slots.size(); ++i)
             if (slots[i])
-                fn(index.name(static_cast<int>(i)), *slots[i]);
+                fn(index.name(static_cast<int>(i)), slots[i]->value);
     }
 
 private:
-    std::vector<std::unique_ptr<T>> slots;
+    // Each record starts a cache line of its own, so that a small record
+    // is one line and a trade reads no line shared with another stock.
+    struct alignas(64) Cell {
+        T value{};
+    };
+    std::vector<std::unique_ptr<Cell>> slots;
     std::size_t count = 0;
 };
 
