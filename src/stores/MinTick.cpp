@@ -236,7 +236,7 @@ void SecMap::insert(Sec_Tick* tick, const SecStore* from, std::size_t number)
     if (!listed) {
         if (run == 0) {
             store = from;
-            first = number;
+            first = static_cast<uint32_t>(number);
             run = 1;
             last_seq = tick->seq;
             return;

@@ -88,12 +88,13 @@ private:
     Sec_Tick* at(std::size_t i) const;
     void make_list();
 
+    // What a trade reads comes first, in the minute's second cache line.
     const SecStore* store = nullptr;  // the run's series, while there is no list
-    std::size_t first = 0;            // number of the run's first tick in it
-    std::size_t run = 0;
+    uint32_t first = 0;               // number of the run's first tick in it
+    uint32_t run = 0;
+    int32_t last_seq = 0;             // the highest serial filed
     bool listed = false;
     std::vector<Sec_Tick*> list;  // sorted by seq, once listed
-    int32_t last_seq = 0;         // the highest serial filed
 };
 
 // One minute of a stock, or one trade or bar handed to MinTick::setNV.
