@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <mutex>
 #include <string>
@@ -333,6 +334,12 @@ int main(int argc, char** argv)
         daemon.req_subscribe(2, tfe);
 
         long applied_before = store->applied.load();
+        // Thread times from here on only: building the recorded day above
+        // (formatting and compressing every frame) runs on the main thread
+        // and is no part of the feed's work.
+        std::map<std::string, double> cpu_before;
+        for (auto& [secs, name] : thread_cpu())
+            cpu_before[name] = secs;
         auto t0 = Clock::now();
         go = true;
         std::size_t max_store_queue = 0, max_notify_queue = 0;
@@ -365,8 +372,12 @@ int main(int argc, char** argv)
                     listener.latencies.size());
         std::printf("largest backlog: store queue %zu entries, notify queues %zu entries (an entry is one frame's records)\n",
                     max_store_queue, max_notify_queue);
-        std::printf("busiest threads (CPU seconds):");
+        std::printf("busiest threads while measured (CPU seconds):");
         auto cpu = thread_cpu();
+        for (auto& [secs, name] : cpu)
+            if (auto it = cpu_before.find(name); it != cpu_before.end())
+                secs -= it->second;
+        std::sort(cpu.rbegin(), cpu.rend());
         for (std::size_t i = 0; i < cpu.size() && i < 8; ++i)
             std::printf(" %s %.2f,", cpu[i].second.substr(cpu[i].second.find(' ') + 1).c_str(), cpu[i].first);
         std::printf("\n");
