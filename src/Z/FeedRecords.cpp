@@ -11,7 +11,7 @@ bool sInfoBase::parse(const std::string& text)
 {
     Z::FieldCutter cut(text, ',', Z::max_field_width);
     for (auto& f : fields_)
-        f = cut.next();
+        f.assign(cut.next_view());
     return true;
 }
 
@@ -27,7 +27,7 @@ bool ParseObj::parse(const std::string& text)
 {
     Z::FieldCutter cut(text, ',');
     for (auto& f : fields_)
-        f = cut.next();
+        f.assign(cut.next_view());
     return true;
 }
 
@@ -420,18 +420,19 @@ std::unique_ptr<InfoBase> sInfoTFE_BestFive::make_info()
 
 namespace {
 
-void first_two_fields(const std::string& text, std::string& f0, std::string& f1)
+// Views into the text: the factories only compare them.
+void first_two_fields(const std::string& text, std::string_view& f0, std::string_view& f1)
 {
     Z::FieldCutter cut(text, ',');
-    f0 = cut.next();
-    f1 = text.find(',') == std::string::npos ? std::string() : cut.next();
+    f0 = cut.next_view();
+    f1 = text.find(',') == std::string::npos ? std::string_view() : cut.next_view();
 }
 
 } // namespace
 
 std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text)
 {
-    std::string f0, f1;
+    std::string_view f0, f1;
     first_two_fields(text, f0, f1);
     if (f0 == "99999")
         return std::make_unique<sInfoTSEFix>(text);
@@ -450,7 +451,7 @@ std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text)
 
 std::unique_ptr<sInfoBase> OTC_Factory::create(const std::string& text)
 {
-    std::string f0, f1;
+    std::string_view f0, f1;
     first_two_fields(text, f0, f1);
     if (f0 == "99999")
         return std::make_unique<sInfoOTCFix>(text);

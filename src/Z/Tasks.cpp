@@ -167,11 +167,14 @@ int InfoHandler<Factory>::svc()
     ACE_Message_Block* mb = nullptr;
     std::vector<sInfoBase*> to_store;
     std::vector<std::unique_ptr<InfoBase>> to_notify;
+    std::string text;  // reused, so that a value costs no allocation of its own
     while (next_block(mb)) {
         // A block may carry a chain of values (one frame's values for this
         // task); each is one message, handled in order.
-        for (std::string_view v : values_of(mb))
-            handle_value(std::string(v), to_store, to_notify);
+        for (std::string_view v : values_of(mb)) {
+            text.assign(v);
+            handle_value(text, to_store, to_notify);
+        }
         mb->release();
         if (notify_thread && !to_notify.empty())
             notify_thread->put_batch(to_notify);
@@ -196,8 +199,8 @@ void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sIn
         return;
     }
     int32_t current = record->serial();
+    const std::string key = record->key();
     if (current != 0) {
-        std::string key = record->key();
         long last = last_serial.check_and_raise(key, current);
         if (current < last)
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), key.c_str(), current, static_cast<int>(last)));
@@ -207,7 +210,6 @@ void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sIn
     if (is_bo_kind(record->kind) && store->trial_purged.load())
         return;
     if (notify_thread) {
-        std::string key = record->key();
         if (subscribed.contains(key)) {
             to_notify.push_back(record->make_info());
         } else {

@@ -9,7 +9,7 @@ std::string_view cut_to_big5_width(std::string_view text, std::size_t width)
     return text.substr(0, platform::big5_cut_length(std::string(text), width));
 }
 
-std::string FieldCutter::next()
+std::string_view FieldCutter::next_view()
 {
     if (pos_ >= text_.size())
         return {};
@@ -20,7 +20,7 @@ std::string FieldCutter::next()
     pos_ = stop + 1;
     if (width_ != 0 && field.size() > width_)
         field = cut_to_big5_width(field, width_);
-    return std::string(field);
+    return field;
 }
 
 bool tag_value(std::string_view text, std::string_view tag, std::string& value, std::size_t from, std::size_t* end)

@@ -18,7 +18,9 @@ class FieldCutter {
 public:
     FieldCutter(std::string_view text, char separator, std::size_t width = 0)
         : text_(text), separator_(separator), width_(width) {}
-    std::string next();
+    std::string next() { return std::string(next_view()); }
+    // The same field as a view into the cut text.
+    std::string_view next_view();
 
 private:
     std::string_view text_;
