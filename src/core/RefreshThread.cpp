@@ -1,5 +1,7 @@
 #include "core/RefreshThread.h"
 
+#include "platform/Grids.h"
+
 RefreshThread::RefreshThread(ACE_Thread_Mutex* mutex, ICellColorGrid* target, bool create_suspended)
     : TThread(true), grid_mutex(mutex), grid(target)
 {
@@ -55,3 +57,9 @@ void RefreshThread::Execute()
             break;
     }
 }
+
+int AdvGridColors::TopRow() const { return grid->TopRow(); }
+int AdvGridColors::VisibleRowCount() const { return grid->VisibleRowCount(); }
+int AdvGridColors::RowCount() const { return grid->RowCount(); }
+TColor AdvGridColors::cell_color(int col, int row) const { return grid->Colors(col, row); }
+void AdvGridColors::set_cell_color(int col, int row, TColor color) { grid->setColors(col, row, color); }

@@ -18,6 +18,23 @@ public:
     virtual void set_cell_color(int col, int row, TColor color) = 0;
 };
 
+class TAdvStringGrid;
+
+// The string grid seen through ICellColorGrid: a cell's colour is its stored
+// background colour. The grid must outlive the adapter.
+class AdvGridColors : public ICellColorGrid {
+public:
+    explicit AdvGridColors(TAdvStringGrid* grid) : grid(grid) {}
+    int TopRow() const override;
+    int VisibleRowCount() const override;
+    int RowCount() const override;
+    TColor cell_color(int col, int row) const override;
+    void set_cell_color(int col, int row, TColor color) override;
+
+private:
+    TAdvStringGrid* grid;
+};
+
 class RefreshThread : public TThread {
 public:
     // Starts at once unless create_suspended. Both columns start at -1.

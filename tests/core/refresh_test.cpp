@@ -78,3 +78,38 @@ TEST(RefreshThread, RunsItsPassOnTheGuiThread)
     thread.detach();
     thread.Terminate();
 }
+
+#include "platform/Forms.h"
+#include "platform/Grids.h"
+
+TEST(RefreshThread, WorksOnAStringGridThroughItsAdapter)
+{
+    TForm* form = NewForm<TForm>(nullptr);
+    auto* grid = new TAdvStringGrid(form);
+    grid->setParent(form);
+    grid->setColCount(4);
+    grid->setRowCount(200);
+    form->setWidth(400);
+    form->setHeight(300);
+    form->Show();
+    platform::process_messages();
+
+    const int top = grid->TopRow();
+    const int below = top + grid->VisibleRowCount() + 5;
+    ASSERT_LT(below, grid->RowCount());
+    grid->setColors(2, top, clGray);
+    grid->setColors(1, top, clGray);
+    grid->setColors(2, below, clGray);
+
+    AdvGridColors colors(grid);
+    ACE_Thread_Mutex mutex;
+    RefreshThread thread(&mutex, &colors, true);
+    thread.set_col1(2);
+    thread.reset_grey_cells();
+
+    EXPECT_EQ(grid->Colors(2, top), clBlack);
+    EXPECT_EQ(grid->Colors(1, top), clGray);   // not a watched column
+    EXPECT_EQ(grid->Colors(2, below), clGray); // scrolled out of view
+    thread.detach();
+    form->Free();
+}
