@@ -14,7 +14,7 @@
 #include "core/WINURL.h"
 #include "stores/StockMargin.h"
 #include "support/test_home.h"
-#include "support/web_peer.h"
+#include "support/web_peer_suite.h"
 
 using namespace acctest;
 using testsupport::PageSpec;
@@ -56,16 +56,8 @@ std::string file_text(const std::string& path) {
 
 }  // namespace
 
-class BCService : public AccountTest {
+class BCService : public testsupport::WebPeerSuite<AccountTest> {
 protected:
-    static void SetUpTestSuite() {
-        peer = new WebPeer;
-        peer->start();
-    }
-    static void TearDownTestSuite() {
-        delete peer;
-        peer = nullptr;
-    }
 
     void SetUp() override {
         AccountTest::SetUp();
@@ -98,10 +90,8 @@ protected:
         return bc()->qry_service(tag, "9A01," + acc + extra, mode);
     }
 
-    static WebPeer* peer;
 };
 
-WebPeer* BCService::peer = nullptr;
 
 // ------------------------------------------------------------ the request
 

@@ -13,7 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "support/test_home.h"
-#include "support/web_peer.h"
+#include "support/web_peer_suite.h"
 
 using testsupport::PageSpec;
 using testsupport::WebPeer;
@@ -48,18 +48,8 @@ std::unique_ptr<NameValue> group(const std::string& id, const std::string& name,
     return g;
 }
 
-class WatchList : public ::testing::Test {
+class WatchList : public testsupport::WebPeerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        peer = new WebPeer;
-        peer->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override
     {
         peer->clear_requests();
@@ -93,13 +83,11 @@ protected:
         return "<absent>";
     }
 
-    static WebPeer* peer;
     int uuids = 0;
     int menu_refreshes = 0;
     std::vector<std::string> errors;
 };
 
-WebPeer* WatchList::peer = nullptr;
 
 } // namespace
 

@@ -12,7 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "support/test_home.h"
-#include "support/web_peer.h"
+#include "support/web_peer_suite.h"
 
 using testsupport::PageSpec;
 using testsupport::WebPeer;
@@ -46,18 +46,8 @@ std::string web_log()
     return text;
 }
 
-class WebClient : public ::testing::Test {
+class WebClient : public testsupport::WebPeerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        peer = new WebPeer;
-        peer->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete peer;
-        peer = nullptr;
-    }
     void SetUp() override
     {
         peer->clear_requests();
@@ -72,11 +62,9 @@ protected:
     }
     std::vector<testsupport::WebRequest> received() { return peer->requests(); }
 
-    static WebPeer* peer;
     WINURL web;
 };
 
-WebPeer* WebClient::peer = nullptr;
 
 } // namespace
 
