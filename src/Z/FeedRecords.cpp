@@ -3,15 +3,32 @@
 
 #include <ace/Log_Msg.h>
 
+#include <cstring>
+
 using Z::to_float;
 using Z::to_int;
 using Z::to_int_truncated;
 
 bool sInfoBase::parse(const std::string& text)
 {
-    Z::FieldCutter cut(text, ',', Z::max_field_width);
-    for (auto& f : fields_)
-        f.assign(cut.next_view());
+    // One pass over the text; only a field wider than the limit goes
+    // through the Big5 cut.
+    const char* p = text.data();
+    const char* end = p + text.size();
+    for (auto& f : fields_) {
+        if (p >= end) {
+            f.clear();
+            continue;
+        }
+        const char* stop = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+        if (!stop)
+            stop = end;
+        std::string_view v(p, static_cast<std::size_t>(stop - p));
+        if (v.size() > Z::max_field_width)
+            v = Z::cut_to_big5_width(v, Z::max_field_width);
+        f.assign(v);
+        p = stop + 1;
+    }
     return true;
 }
 
@@ -83,10 +100,11 @@ void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store()
 {
     if (prepared_)
         return;
-    make_record();
+    // The tick holds the converted serial and the id already.
+    const auto& tick = make_record();
     make_best_five();
-    serial_ = Z::to_int(field(0));
-    key_ = field(1);
+    serial_ = tick->SERIAL;
+    key_ = tick->STOCK_ID;
     prepared_ = true;
     std::vector<std::string>().swap(fields_);
 }

@@ -120,23 +120,27 @@ int32_t to_int_truncated(const std::string& text) { return clamp_int32(std::trun
 
 float& BestFive::buy_price(int n)
 {
-    float* p[] = {&BUY_PRICE_1, &BUY_PRICE_2, &BUY_PRICE_3, &BUY_PRICE_4, &BUY_PRICE_5};
-    return *p[n - 1];
+    static constexpr float BestFive::*level[] = {&BestFive::BUY_PRICE_1, &BestFive::BUY_PRICE_2, &BestFive::BUY_PRICE_3,
+                                                  &BestFive::BUY_PRICE_4, &BestFive::BUY_PRICE_5};
+    return this->*level[n - 1];
 }
 int32_t& BestFive::buy_volume(int n)
 {
-    int32_t* p[] = {&BUY_VOLUME_1, &BUY_VOLUME_2, &BUY_VOLUME_3, &BUY_VOLUME_4, &BUY_VOLUME_5};
-    return *p[n - 1];
+    static constexpr int32_t BestFive::*level[] = {&BestFive::BUY_VOLUME_1, &BestFive::BUY_VOLUME_2, &BestFive::BUY_VOLUME_3,
+                                                  &BestFive::BUY_VOLUME_4, &BestFive::BUY_VOLUME_5};
+    return this->*level[n - 1];
 }
 float& BestFive::sell_price(int n)
 {
-    float* p[] = {&SELL_PRICE_1, &SELL_PRICE_2, &SELL_PRICE_3, &SELL_PRICE_4, &SELL_PRICE_5};
-    return *p[n - 1];
+    static constexpr float BestFive::*level[] = {&BestFive::SELL_PRICE_1, &BestFive::SELL_PRICE_2, &BestFive::SELL_PRICE_3,
+                                                  &BestFive::SELL_PRICE_4, &BestFive::SELL_PRICE_5};
+    return this->*level[n - 1];
 }
 int32_t& BestFive::sell_volume(int n)
 {
-    int32_t* p[] = {&SELL_VOLUME_1, &SELL_VOLUME_2, &SELL_VOLUME_3, &SELL_VOLUME_4, &SELL_VOLUME_5};
-    return *p[n - 1];
+    static constexpr int32_t BestFive::*level[] = {&BestFive::SELL_VOLUME_1, &BestFive::SELL_VOLUME_2, &BestFive::SELL_VOLUME_3,
+                                                  &BestFive::SELL_VOLUME_4, &BestFive::SELL_VOLUME_5};
+    return this->*level[n - 1];
 }
 
 void StockRealtick::compute_percentages()
