@@ -387,7 +387,8 @@ bool Unzipper::deliver(const char* data, size_t length)
         return false;
     }
     raw.resize(out);
-    std::string text = Z::feed_text_to_utf8(raw);
+    // A plain ASCII frame needs no conversion and no copy.
+    std::string text = Z::is_ascii(raw) ? std::move(raw) : Z::feed_text_to_utf8(raw);
     if (ACE_LOG_MSG->log_priority_enabled(LM_DEBUG)) {
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] msg unzipped. zipped length: %d, unzipped length: %d.\n"), static_cast<int>(length), static_cast<int>(out)));
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] unzipped : %s.\n"), text.substr(0, 1000).c_str()));
@@ -395,29 +396,52 @@ bool Unzipper::deliver(const char* data, size_t length)
     // One block per task: a frame's values reach each task in one put, in
     // order, joined with NUL bytes.
     std::vector<std::pair<ACE_Task_Base*, std::string>> batches;
+    const std::string_view all(text);
+    constexpr std::string_view name_open = "<NAME>", name_close = "</NAME>";
+    constexpr std::string_view value_open = "<VALUE>", value_close = "</VALUE>";
+    // A frame names few tasks, mostly the same one over and over: the
+    // registry is asked once per name change.
+    std::string last_name;
+    ACE_Task_Base* last_task = nullptr;
+    bool looked_up = false;
     std::size_t pos = 0;
-    std::string name, value;
     for (;;) {
-        std::size_t after_name = 0, after_value = 0;
-        if (!Z::tag_value(text, "NAME", name, pos, &after_name))
+        std::size_t a = all.find(name_open, pos);
+        if (a == std::string_view::npos)
             break;
-        if (!Z::tag_value(text, "VALUE", value, after_name, &after_value)) {
+        a += name_open.size();
+        std::size_t b = all.find(name_close, a);
+        if (b == std::string_view::npos)
+            break;
+        std::string_view name = all.substr(a, b - a);
+        std::size_t c = all.find(value_open, b + name_close.size());
+        std::size_t d = c == std::string_view::npos ? c : all.find(value_close, c + value_open.size());
+        if (d == std::string_view::npos) {
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] <VALUE> = nil\n")));
             break;
         }
-        ACE_Task_Base* task = InfoManager::instance()->find(name);
+        c += value_open.size();
+        std::string_view value = all.substr(c, d - c);
+        if (!looked_up || name != last_name) {
+            last_name.assign(name);
+            last_task = InfoManager::instance()->find(last_name);
+            looked_up = true;
+        }
+        ACE_Task_Base* task = last_task;
         if (task) {
-            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& c) { return c.first == task; });
+            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& e) { return e.first == task; });
             if (it == batches.end()) {
-                batches.push_back({task, value});
+                batches.emplace_back(task, std::string());
+                it = batches.end() - 1;
+                it->second.reserve(text.size());
             } else {
                 it->second += '\0';
-                it->second += value;
             }
+            it->second += value;
         } else {
-            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), name.c_str()));
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), last_name.c_str()));
         }
-        pos = after_value;
+        pos = d + value_close.size();
     }
     for (auto& [task, joined] : batches) {
         auto* block = new ACE_Message_Block(joined.size() + 1);

@@ -2,6 +2,9 @@
 
 #include "platform/Big5.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Z {
 
 std::string_view cut_to_big5_width(std::string_view text, std::size_t width)
@@ -84,11 +87,26 @@ std::vector<std::string_view> text_lines(std::string_view text)
     return lines;
 }
 
+bool is_ascii(std::string_view text)
+{
+    // Eight bytes at a time: a frame is mostly plain ASCII.
+    const char* p = text.data();
+    std::size_t n = text.size();
+    uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        high |= w;
+    }
+    for (; n > 0; ++p, --n)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 std::string feed_text_to_utf8(std::string_view big5)
 {
-    for (char c : big5)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return platform::big5_to_utf8(std::string(big5));
+    if (!is_ascii(big5))
+        return platform::big5_to_utf8(std::string(big5));
     return std::string(big5);
 }
 

@@ -49,6 +49,9 @@ std::string trim_line(std::string_view line);
 // Non-empty lines of a text separated by line feeds.
 std::vector<std::string_view> text_lines(std::string_view text);
 
+// True when no byte of the text is above 0x7F.
+bool is_ascii(std::string_view text);
+
 // Text as it arrived from the quote server (Big5) in UTF-8. Pure ASCII is
 // returned unchanged without a conversion.
 std::string feed_text_to_utf8(std::string_view big5);
