@@ -11,24 +11,24 @@ using Z::to_int_truncated;
 
 bool sInfoBase::parse(const std::string& text)
 {
-    // One pass over the text; only a field wider than the limit goes
-    // through the Big5 cut.
+    // One pass over the text, each field made in place; only a field wider
+    // than the limit goes through the Big5 cut. Fields past the end of the
+    // text are empty.
+    const std::size_t n = fields_.size();
+    fields_.clear();
     const char* p = text.data();
     const char* end = p + text.size();
-    for (auto& f : fields_) {
-        if (p >= end) {
-            f.clear();
-            continue;
-        }
+    while (fields_.size() < n && p < end) {
         const char* stop = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
         if (!stop)
             stop = end;
         std::string_view v(p, static_cast<std::size_t>(stop - p));
         if (v.size() > Z::max_field_width)
             v = Z::cut_to_big5_width(v, Z::max_field_width);
-        f.assign(v);
+        fields_.emplace_back(v.data(), v.size());
         p = stop + 1;
     }
+    fields_.resize(n);
     return true;
 }
 
