@@ -448,42 +448,44 @@ void first_two_fields(const std::string& text, std::string_view& f0, std::string
 
 } // namespace
 
-std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text)
+namespace {
+
+// The listed and over-the-counter feeds tell their record kinds apart the
+// same way; only the classes and the ids of the market's two index lists
+// differ.
+template <class Fix, class Odd, class NewIndex, class Suspend, class MainIndex, class IndexList, class Plain>
+std::unique_ptr<sInfoBase> create_stock_record(const std::string& text, std::string_view main_index_id,
+                                               std::string_view index_list_id)
 {
     std::string_view f0, f1;
     first_two_fields(text, f0, f1);
     if (f0 == "99999")
-        return std::make_unique<sInfoTSEFix>(text);
+        return std::make_unique<Fix>(text);
     if (f0 == "99998")
-        return std::make_unique<sInfoTSEOdd>(text);
+        return std::make_unique<Odd>(text);
     if (f0 == "NewIndex")
-        return std::make_unique<sInfoTSENewIndex>(text);
+        return std::make_unique<NewIndex>(text);
     if (f0 == "SuspendInfo")
-        return std::make_unique<sInfoTSESuspendInfo>(text);
-    if (f1 == "999999")
-        return std::make_unique<sInfoTSEM>(text);
-    if (f1 == "999900")
-        return std::make_unique<sInfoTSEK>(text);
-    return std::make_unique<sInfoTSE>(text);
+        return std::make_unique<Suspend>(text);
+    if (f1 == main_index_id)
+        return std::make_unique<MainIndex>(text);
+    if (f1 == index_list_id)
+        return std::make_unique<IndexList>(text);
+    return std::make_unique<Plain>(text);
+}
+
+} // namespace
+
+std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text)
+{
+    return create_stock_record<sInfoTSEFix, sInfoTSEOdd, sInfoTSENewIndex, sInfoTSESuspendInfo, sInfoTSEM,
+                               sInfoTSEK, sInfoTSE>(text, "999999", "999900");
 }
 
 std::unique_ptr<sInfoBase> OTC_Factory::create(const std::string& text)
 {
-    std::string_view f0, f1;
-    first_two_fields(text, f0, f1);
-    if (f0 == "99999")
-        return std::make_unique<sInfoOTCFix>(text);
-    if (f0 == "99998")
-        return std::make_unique<sInfoOTCOdd>(text);
-    if (f0 == "NewIndex")
-        return std::make_unique<sInfoOTCNewIndex>(text);
-    if (f0 == "SuspendInfo")
-        return std::make_unique<sInfoOTCSuspendInfo>(text);
-    if (f1 == "999998")
-        return std::make_unique<sInfoOTCM>(text);
-    if (f1 == "999800")
-        return std::make_unique<sInfoOTCK>(text);
-    return std::make_unique<sInfoOTC>(text);
+    return create_stock_record<sInfoOTCFix, sInfoOTCOdd, sInfoOTCNewIndex, sInfoOTCSuspendInfo, sInfoOTCM,
+                               sInfoOTCK, sInfoOTC>(text, "999998", "999800");
 }
 
 std::string TFE_Factory::extract_tag(const std::string& text, const char* open, const char* close,
