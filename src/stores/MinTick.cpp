@@ -110,6 +110,22 @@ void sorted_insert(std::vector<Sec_Tick*>& ticks, Sec_Tick* tick)
     ticks.insert(it, tick);
 }
 
+// The tick of a serial in a run of ticks in ascending serial order, reached
+// through at(i); null when the run does not hold it.
+template <class At>
+Sec_Tick* find_in_run(const At& at, std::size_t count, int32_t seq)
+{
+    std::size_t lo = 0, hi = count;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (at(mid)->seq < seq)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < count && at(lo)->seq == seq ? at(lo) : nullptr;
+}
+
 // The serial index of a stock's second ticks once serials came out of order.
 class SortedTicks {
 public:
@@ -136,15 +152,7 @@ public:
             return nullptr;
         if (!ordered)
             return index.find(seq);
-        std::size_t lo = 0, hi = count;
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (at(mid)->seq < seq)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo < count && at(lo)->seq == seq ? at(lo) : nullptr;
+        return find_in_run([this](std::size_t i) { return at(i); }, count, seq);
     }
     // A new tick for a serial that find() did not find.
     Sec_Tick* add(int32_t seq)
@@ -210,15 +218,7 @@ Sec_Tick* SecMap::find(int32_t seq) const
         return nullptr;
     if (listed)
         return sorted_find(list, seq);
-    std::size_t lo = 0, hi = run;
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (at(mid)->seq < seq)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo < run && at(lo)->seq == seq ? at(lo) : nullptr;
+    return find_in_run([this](std::size_t i) { return at(i); }, run, seq);
 }
 
 void SecMap::make_list()
