@@ -9,6 +9,21 @@ using Z::to_float;
 using Z::to_int;
 using Z::to_int_truncated;
 
+namespace {
+
+// The notification of one record, or null when there is no record.
+template <class Info, class RecordPtr>
+std::unique_ptr<Info> info_of_one(RecordPtr record)
+{
+    if (!record)
+        return nullptr;
+    auto info = std::make_unique<Info>();
+    info->append(std::move(record));
+    return info;
+}
+
+} // namespace
+
 bool sInfoBase::parse(const std::string& text)
 {
     // One pass over the text, each field made in place; only a field wider
@@ -186,12 +201,7 @@ std::shared_ptr<Tick> sInfoNewIndexT<Tick, Info, Kind>::make_record() const
 template <class Tick, class Info, uint8_t Kind>
 std::unique_ptr<InfoBase> sInfoNewIndexT<Tick, Info, Kind>::make_info()
 {
-    auto r = make_record();
-    if (!r)
-        return nullptr;
-    auto info = std::make_unique<Info>();
-    info->append(std::move(r));
-    return info;
+    return info_of_one<Info>(make_record());
 }
 
 template class sInfoNewIndexT<TSE_Realtick, InfoTSE, 10>;
@@ -249,12 +259,9 @@ MarketCounts sInfoTSEM::make_counts() const { return counts_from(*this, 117); }
 
 std::unique_ptr<InfoBase> sInfoTSEM::make_info()
 {
-    auto r = make_record();
-    if (!r)
-        return nullptr;
-    auto info = std::make_unique<InfoTSEM>();
-    info->append(std::move(r));
-    info->set_head(make_counts());
+    auto info = info_of_one<InfoTSEM>(make_record());
+    if (info)
+        info->set_head(make_counts());
     return info;
 }
 
@@ -275,12 +282,9 @@ MarketCounts sInfoOTCM::make_counts() const { return counts_from(*this, 77); }
 
 std::unique_ptr<InfoBase> sInfoOTCM::make_info()
 {
-    auto r = make_record();
-    if (!r)
-        return nullptr;
-    auto info = std::make_unique<InfoOTCM>();
-    info->append(std::move(r));
-    info->set_head(make_counts());
+    auto info = info_of_one<InfoOTCM>(make_record());
+    if (info)
+        info->set_head(make_counts());
     return info;
 }
 
@@ -315,12 +319,7 @@ std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() con
 template <class Record, class Info, uint8_t Kind, std::size_t Fields>
 std::unique_ptr<InfoBase> sInfoKind<Record, Info, Kind, Fields>::make_info()
 {
-    auto r = make_record();
-    if (!r)
-        return nullptr;
-    auto info = std::make_unique<Info>();
-    info->append(std::move(r));
-    return info;
+    return info_of_one<Info>(make_record());
 }
 
 template class sInfoKind<TSE_KindStock, InfoTSEK, 20, 499>;
@@ -343,12 +342,7 @@ std::shared_ptr<Record> sInfoSuspend<Record, Info, Kind>::make_record() const
 template <class Record, class Info, uint8_t Kind>
 std::unique_ptr<InfoBase> sInfoSuspend<Record, Info, Kind>::make_info()
 {
-    auto r = make_record();
-    if (!r)
-        return nullptr;
-    auto info = std::make_unique<Info>();
-    info->append(std::move(r));
-    return info;
+    return info_of_one<Info>(make_record());
 }
 
 template class sInfoSuspend<TSE_SuspendInfo, InfoTSESuspendInfo, 23>;
@@ -405,12 +399,7 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const
 
 std::unique_ptr<InfoBase> sInfoTFE_Tick::make_info()
 {
-    auto r = make_record();
-    if (!r)
-        return nullptr;
-    auto info = std::make_unique<InfoTFE_Tick>();
-    info->append(std::move(r));
-    return info;
+    return info_of_one<InfoTFE_Tick>(make_record());
 }
 
 TFE_BestFive sInfoTFE_BestFive::make_record() const
