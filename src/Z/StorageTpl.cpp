@@ -50,6 +50,27 @@ void write_tick_file(const std::string& market, const std::string& id, const std
         Z::write_file_atomic(*path, *body);
 }
 
+// Writes one instrument's day file from a copy of its ticks taken under the
+// instrument's lock: an empty file for no ticks, none when the serials have
+// a gap.
+template <class LockPtr, class List>
+void write_day_file(const std::string& market, const std::string& id, const LockPtr& lock, const List& list,
+                    bool exempt_special)
+{
+    using TickPtr = typename List::element_type::value_type;
+    std::vector<TickPtr> copy;
+    if (lock) {
+        std::lock_guard g(*lock);
+        copy.assign(list->begin(), list->end());
+    }
+    std::string body;
+    if (copy.empty()) {
+        write_tick_file(market, id, &body);
+        return;
+    }
+    write_tick_file(market, id, day_file_body(copy, exempt_special, body) ? &body : nullptr);
+}
+
 } // namespace
 
 #define STPL template <class Tick, class Basic, class Main, class Kind, class Suspend>
@@ -469,18 +490,7 @@ STPL void SCLS::save_hist(InfoACEStorage& store, const std::string& market_text)
     for (auto& [id, list] : ticks.snapshot()) {
         if (!store.has_former(market_text, id))
             continue;
-        std::vector<std::shared_ptr<Tick>> copy;
-        if (auto kl = lock_of(id)) {
-            std::lock_guard g(*kl);
-            copy.assign(list->begin(), list->end());
-        }
-        std::string body;
-        if (copy.empty()) {
-            std::string empty;
-            write_tick_file(market_text, id, &empty);
-            continue;
-        }
-        write_tick_file(market_text, id, day_file_body(copy, true, body) ? &body : nullptr);
+        write_day_file(market_text, id, lock_of(id), list, true);
     }
 }
 
@@ -743,18 +753,7 @@ TTPL void TCLS::save_hist(InfoACEStorage& store, const std::string& market_text)
             continue;
         if (!store.has_former(market_text, id))
             continue;
-        std::vector<std::shared_ptr<Tick>> copy;
-        if (auto kl = lock_of(id)) {
-            std::lock_guard g(*kl);
-            copy.assign(list->begin(), list->end());
-        }
-        std::string body;
-        if (copy.empty()) {
-            std::string empty;
-            write_tick_file(market_text, id, &empty);
-            continue;
-        }
-        write_tick_file(market_text, id, day_file_body(copy, false, body) ? &body : nullptr);
+        write_day_file(market_text, id, lock_of(id), list, false);
     }
 }
 
