@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"
 # The compiler cache lives outside the checkout, so a fresh clone reuses it.
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vantoria-ccache}"
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/vantoria-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 GENERATOR=()
