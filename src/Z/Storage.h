@@ -113,9 +113,32 @@ bool is_index_like_contract(const std::string& id);
 template <class Tick>
 using TickList = std::list<std::shared_ptr<Tick>>;
 
-template <class Tick, class Basic, class Main, class Kind, class Suspend>
-class StorageTpl {
+// What the stock and futures stores share: each instrument's tick list and
+// the lock that guards it.
+template <class Tick>
+class InstrumentTicks {
 public:
+    std::size_t tick_count(const std::string& id);
+
+    Z::LockedMap<std::shared_ptr<TickList<Tick>>> ticks;
+    Z::LockedMap<std::shared_ptr<std::mutex>> key_locks;
+    std::atomic<bool> closed{false};
+
+protected:
+    std::shared_ptr<std::mutex> lock_of(const std::string& id) const;
+    // Gives a known instrument an empty list; false when closed or unknown.
+    bool reset_list(const std::string& id);
+};
+
+template <class Tick, class Basic, class Main, class Kind, class Suspend>
+class StorageTpl : public InstrumentTicks<Tick> {
+    using InstrumentTicks<Tick>::lock_of;
+    using InstrumentTicks<Tick>::reset_list;
+
+public:
+    using InstrumentTicks<Tick>::ticks;
+    using InstrumentTicks<Tick>::key_locks;
+    using InstrumentTicks<Tick>::closed;
     using tick_type = Tick;
     using basic_type = Basic;
     using main_type = Main;
@@ -159,7 +182,6 @@ public:
     std::string get_extend_close() const;
     bool has_basic(const std::string& id) const { return basics.contains(id); }
     bool get_basic(const std::string& id, Basic& out) const { return basics.find(id, &out); }
-    std::size_t tick_count(const std::string& id);
 
     Z::LockedMap<Basic> basics;
     std::list<std::shared_ptr<Main>> mains;
@@ -167,8 +189,6 @@ public:
     MarketCounts summary{};
     std::list<std::shared_ptr<Kind>> kinds;
     std::mutex kind_lock;
-    Z::LockedMap<std::shared_ptr<TickList<Tick>>> ticks;
-    Z::LockedMap<std::shared_ptr<std::mutex>> key_locks;
     Z::LockedMap<BestFive> best_fives;
     std::atomic<bool> main_loaded{false};
     std::atomic<bool> basic_loaded{false};
@@ -176,7 +196,6 @@ public:
     int wait_count;
     // Pause between two checks of kind_loaded, in milliseconds.
     int kind_wait_ms = 1000;
-    std::atomic<bool> closed{false};
     std::string market;
     std::list<std::shared_ptr<Suspend>> suspends;
     std::map<std::string, Suspend> suspend_map;
@@ -188,12 +207,17 @@ public:
 
 private:
     bool wait_flag(const std::atomic<bool>& flag) const;
-    std::shared_ptr<std::mutex> lock_of(const std::string& id) const;
 };
 
 template <class Tick, class Basic, class BestFiveT>
-class TFE_StorageTpl {
+class TFE_StorageTpl : public InstrumentTicks<Tick> {
+    using InstrumentTicks<Tick>::lock_of;
+    using InstrumentTicks<Tick>::reset_list;
+
 public:
+    using InstrumentTicks<Tick>::ticks;
+    using InstrumentTicks<Tick>::key_locks;
+    using InstrumentTicks<Tick>::closed;
     explicit TFE_StorageTpl(int wait_count_ = 20) : wait_count(wait_count_) {}
 
     bool put_tick(std::shared_ptr<Tick> t);
@@ -212,18 +236,13 @@ public:
     std::unique_ptr<Basic> get_basic(const std::string& id);
     void clear_all();
     void clear_trial();
-    std::size_t tick_count(const std::string& id);
 
     Z::LockedMap<Basic> basics;
-    Z::LockedMap<std::shared_ptr<TickList<Tick>>> ticks;
-    Z::LockedMap<std::shared_ptr<std::mutex>> key_locks;
     Z::LockedMap<BestFiveT> best_fives;
     std::atomic<bool> basic_loaded{false};
     int wait_count;
-    std::atomic<bool> closed{false};
 
 private:
-    std::shared_ptr<std::mutex> lock_of(const std::string& id) const;
 };
 
 using TSE_Storage = StorageTpl<TSE_Realtick, TSE_Basic, TSE_Main, TSE_KindStock, TSE_SuspendInfo>;

@@ -73,15 +73,45 @@ void write_day_file(const std::string& market, const std::string& id, const Lock
 
 } // namespace
 
-#define STPL template <class Tick, class Basic, class Main, class Kind, class Suspend>
-#define SCLS StorageTpl<Tick, Basic, Main, Kind, Suspend>
-
-STPL std::shared_ptr<std::mutex> SCLS::lock_of(const std::string& id) const
+template <class Tick>
+std::shared_ptr<std::mutex> InstrumentTicks<Tick>::lock_of(const std::string& id) const
 {
     std::shared_ptr<std::mutex> l;
     key_locks.find(id, &l);
     return l;
 }
+
+template <class Tick>
+std::size_t InstrumentTicks<Tick>::tick_count(const std::string& id)
+{
+    std::shared_ptr<TickList<Tick>> list;
+    auto kl = lock_of(id);
+    if (!kl || !ticks.find(id, &list))
+        return 0;
+    std::lock_guard g(*kl);
+    return list->size();
+}
+
+template <class Tick>
+bool InstrumentTicks<Tick>::reset_list(const std::string& id)
+{
+    if (closed.load())
+        return false;
+    auto kl = lock_of(id);
+    if (!kl)
+        return false;
+    std::lock_guard g(*kl);
+    if (ticks.contains(id))
+        ticks.rebind(id, std::make_shared<TickList<Tick>>());
+    return true;
+}
+
+template class InstrumentTicks<TSE_Realtick>;
+template class InstrumentTicks<OTC_Realtick>;
+template class InstrumentTicks<TFE_Realtick>;
+
+#define STPL template <class Tick, class Basic, class Main, class Kind, class Suspend>
+#define SCLS StorageTpl<Tick, Basic, Main, Kind, Suspend>
 
 STPL bool SCLS::wait_flag(const std::atomic<bool>& flag) const
 {
@@ -254,13 +284,7 @@ STPL bool SCLS::clearList(const std::string& id, bool)
     if (closed.load())
         return false;
     std::lock_guard tg(table_lock);
-    auto kl = lock_of(id);
-    if (!kl)
-        return false;
-    std::lock_guard g(*kl);
-    if (ticks.contains(id))
-        ticks.rebind(id, std::make_shared<TickList<Tick>>());
-    return true;
+    return reset_list(id);
 }
 
 STPL bool SCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out, BestFive& best)
@@ -426,16 +450,6 @@ STPL void SCLS::clear_ticks()
     best_fives.clear();
 }
 
-STPL std::size_t SCLS::tick_count(const std::string& id)
-{
-    std::shared_ptr<TickList<Tick>> list;
-    auto kl = lock_of(id);
-    if (!kl || !ticks.find(id, &list))
-        return 0;
-    std::lock_guard g(*kl);
-    return list->size();
-}
-
 STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const std::string& text, const std::string& market_text)
 {
     if (closed.load())
@@ -505,13 +519,6 @@ template class StorageTpl<OTC_Realtick, OTC_Basic, OTC_Main, OTC_KindStock, OTC_
 #define TTPL template <class Tick, class Basic, class BestFiveT>
 #define TCLS TFE_StorageTpl<Tick, Basic, BestFiveT>
 
-TTPL std::shared_ptr<std::mutex> TCLS::lock_of(const std::string& id) const
-{
-    std::shared_ptr<std::mutex> l;
-    key_locks.find(id, &l);
-    return l;
-}
-
 TTPL bool TCLS::put_tick(std::shared_ptr<Tick> t)
 {
     if (closed.load())
@@ -557,18 +564,7 @@ TTPL bool TCLS::add_basic(std::unique_ptr<Basic> r)
     return true;
 }
 
-TTPL bool TCLS::clearList(const std::string& id, bool)
-{
-    if (closed.load())
-        return false;
-    auto kl = lock_of(id);
-    if (!kl)
-        return false;
-    std::lock_guard g(*kl);
-    if (ticks.contains(id))
-        ticks.rebind(id, std::make_shared<TickList<Tick>>());
-    return true;
-}
+TTPL bool TCLS::clearList(const std::string& id, bool) { return reset_list(id); }
 
 TTPL bool TCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out)
 {
@@ -676,16 +672,6 @@ TTPL void TCLS::clear_trial()
             ticks.unbind(id);
     }
     best_fives.clear();
-}
-
-TTPL std::size_t TCLS::tick_count(const std::string& id)
-{
-    std::shared_ptr<TickList<Tick>> list;
-    auto kl = lock_of(id);
-    if (!kl || !ticks.find(id, &list))
-        return 0;
-    std::lock_guard g(*kl);
-    return list->size();
 }
 
 TTPL int TCLS::merge_former(InfoACEStorage& store, const std::string& id, const std::string& text)
