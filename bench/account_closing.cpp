@@ -100,41 +100,33 @@ std::unique_ptr<NameValue> sell(int a) {
     return t;
 }
 
-void BM_cal_trade_cash_buy(benchmark::State& state) {
+// Prices one trade over and over; the field read back keeps the work alive.
+void run_cal_trade(benchmark::State& state, int account, const char* tid, const char* type, const char* side,
+                   const char* price, const char* result_field) {
     install_world();
     clear_stores();
     auto t = std::make_unique<NameValue>();
-    t->set("acc_mix", acc_mix(0));
+    t->set("acc_mix", acc_mix(account));
     t->set("stock_id", "2330");
-    t->set("trade_tid_no", "B1");
-    t->set("trade_type", "現");
-    t->set("buy_sell", "買");
+    t->set("trade_tid_no", tid);
+    t->set("trade_type", type);
+    t->set("buy_sell", side);
     t->set("deal_quantity", "1000");
-    t->set("trade_price", "10.15");
+    t->set("trade_price", price);
     t->set("trade_date", "2024/05/06");
     for (auto _ : state) {
         MyRateInfo::instance()->cal_trade(t.get());
-        benchmark::DoNotOptimize(t->get("net_pay"));
+        benchmark::DoNotOptimize(t->get(result_field));
     }
+}
+
+void BM_cal_trade_cash_buy(benchmark::State& state) {
+    run_cal_trade(state, 0, "B1", "現", "買", "10.15", "net_pay");
 }
 BENCHMARK(BM_cal_trade_cash_buy);
 
 void BM_cal_trade_short_sell(benchmark::State& state) {
-    install_world();
-    clear_stores();
-    auto t = std::make_unique<NameValue>();
-    t->set("acc_mix", acc_mix(1));
-    t->set("stock_id", "2330");
-    t->set("trade_tid_no", "S1");
-    t->set("trade_type", "券");
-    t->set("buy_sell", "賣");
-    t->set("deal_quantity", "1000");
-    t->set("trade_price", "123.45");
-    t->set("trade_date", "2024/05/06");
-    for (auto _ : state) {
-        MyRateInfo::instance()->cal_trade(t.get());
-        benchmark::DoNotOptimize(t->get("dep_price"));
-    }
+    run_cal_trade(state, 1, "S1", "券", "賣", "123.45", "dep_price");
 }
 BENCHMARK(BM_cal_trade_short_sell);
 
