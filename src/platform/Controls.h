@@ -42,6 +42,9 @@ class TControl;
 class TWinControl;
 class TPopupMenu;
 
+// Scroll bars of memos, list boxes and grids: one definition for all of them.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 // ---------------------------------------------------------------------------
 // Class identity.
 

@@ -33,7 +33,6 @@ enum TGridOption {
 using TGridOptions = TSmallSet<TGridOption>;
 
 enum TVAlignment { vtaTop, vtaCenter, vtaBottom };
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TSortStyle {
   ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU,
   ssEuropeanNumeric, ssFinancial, ssRaw
