@@ -32,8 +32,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +42,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 struct Day {
     int instruments = 2000;
@@ -53,19 +55,18 @@ struct Day {
     std::vector<std::string> frames;
 };
 
-std::string frame_of(const std::string& text)
-{
+std::string frame_of(const std::string& text) {
     uLongf n = compressBound(text.size());
     std::string z(n, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_DEFAULT_COMPRESSION);
+    compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size(),
+              Z_DEFAULT_COMPRESSION);
     z.resize(n);
     char head[16];
     std::snprintf(head, sizeof head, "PRCMS%06d", static_cast<int>(n));
     return head + z;
 }
 
-std::string id_of(int k, const Day& d)
-{
+std::string id_of(int k, const Day& d) {
     char buf[16];
     if (k < d.tse)
         std::snprintf(buf, sizeof buf, "A%04d", k);
@@ -76,8 +77,7 @@ std::string id_of(int k, const Day& d)
     return buf;
 }
 
-std::string stock_value(int serial, const std::string& id)
-{
+std::string stock_value(int serial, const std::string& id) {
     char buf[512];
     float price = 100 + (serial % 50) * 0.5f;
     std::snprintf(buf, sizeof buf,
@@ -85,21 +85,20 @@ std::string stock_value(int serial, const std::string& id)
                   "%.2f,10,%.2f,20,%.2f,30,%.2f,40,%.2f,50,%.2f,11,%.2f,21,%.2f,31,%.2f,41,%.2f,51,"
                   "%.2f,%.2f,0,12.5,8,3,NNNNNNN,,,",
                   serial, id.c_str(), (serial / 60) % 60, serial % 60, price, serial % 7 + 1, serial * 4, price - 100,
-                  price - 0.5, price - 1, price - 1.5, price - 2, price - 2.5, price, price + 0.5, price + 1, price + 1.5,
-                  price + 2, price - 0.5, price);
+                  price - 0.5, price - 1, price - 1.5, price - 2, price - 2.5, price, price + 0.5, price + 1,
+                  price + 1.5, price + 2, price - 0.5, price);
     return buf;
 }
 
-std::string futures_value(int serial, const std::string& id)
-{
+std::string futures_value(int serial, const std::string& id) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "<TYPE>TICK</TYPE><DATA>%d,%s,09:%02d:%02d,16999,17001,17000,2,%d,50,17020,16970,17000,,</DATA>",
+    std::snprintf(buf, sizeof buf,
+                  "<TYPE>TICK</TYPE><DATA>%d,%s,09:%02d:%02d,16999,17001,17000,2,%d,50,17020,16970,17000,,</DATA>",
                   serial, id.c_str(), (serial / 60) % 60, serial % 60, serial * 2);
     return buf;
 }
 
-Day make_day(long records, int instruments, int per_frame)
-{
+Day make_day(long records, int instruments, int per_frame) {
     Day d;
     d.instruments = instruments;
     d.tse = instruments / 2;
@@ -117,9 +116,11 @@ Day make_day(long records, int instruments, int per_frame)
             tfe_basic += id + ",17000,18700,15300,F,0,0,N,\n";
     }
     auto former = [](const char* name, const std::string& ticks) {
-        return std::string("<NAME>") + name + "</NAME><VALUE><ID>basic</ID><TICKS>" + ticks + "</TICKS><BESTFIVE></BESTFIVE></VALUE>";
+        return std::string("<NAME>") + name + "</NAME><VALUE><ID>basic</ID><TICKS>" + ticks +
+               "</TICKS><BESTFIVE></BESTFIVE></VALUE>";
     };
-    d.basic_frames.push_back(frame_of(former("TSE_FORMER", tse_basic) + former("OTC_FORMER", otc_basic) + former("TFE_FORMER", tfe_basic)));
+    d.basic_frames.push_back(frame_of(former("TSE_FORMER", tse_basic) + former("OTC_FORMER", otc_basic) +
+                                      former("TFE_FORMER", tfe_basic)));
 
     long per_instrument = (records + instruments - 1) / instruments;
     d.records = per_instrument * instruments;
@@ -129,7 +130,8 @@ Day make_day(long records, int instruments, int per_frame)
         for (int k = 0; k < instruments; ++k) {
             std::string id = id_of(k, d);
             const char* name = k < d.tse ? "TSE" : k < d.tse + d.otc ? "OTC" : "TFE";
-            std::string value = k < d.tse + d.otc ? stock_value(static_cast<int>(serial), id) : futures_value(static_cast<int>(serial), id);
+            std::string value = k < d.tse + d.otc ? stock_value(static_cast<int>(serial), id)
+                                                  : futures_value(static_cast<int>(serial), id);
             text += "<NAME>";
             text += name;
             text += "</NAME><VALUE>";
@@ -142,8 +144,7 @@ Day make_day(long records, int instruments, int per_frame)
             }
         }
     }
-    if (!text.empty())
-        d.frames.push_back(frame_of(text));
+    if (!text.empty()) d.frames.push_back(frame_of(text));
     return d;
 }
 
@@ -153,8 +154,7 @@ class Listener : public INotifyForm {
 public:
     Listener(const Day& d, const std::vector<std::atomic<int64_t>>& sent) : day(d), sent_ns(sent) {}
     void handleErrMsg(uint8_t, const std::string&) override {}
-    bool doShow(InfoBase* r) override
-    {
+    bool doShow(InfoBase* r) override {
         int64_t now = now_ns();
         std::string id;
         int serial = 0;
@@ -192,24 +192,20 @@ public:
 };
 
 // CPU seconds of each thread of the process, busiest first.
-std::vector<std::pair<double, std::string>> thread_cpu()
-{
+std::vector<std::pair<double, std::string>> thread_cpu() {
     std::vector<std::pair<double, std::string>> out;
     long tick = sysconf(_SC_CLK_TCK);
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream f(e.path() / "stat");
         std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
+        if (close == std::string::npos) continue;
         std::istringstream rest(stat.substr(close + 2));
         std::string field;
         double ut = 0, st = 0;
         for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14)
-                ut = std::atof(field.c_str());
-            if (i == 15)
-                st = std::atof(field.c_str());
+            if (i == 14) ut = std::atof(field.c_str());
+            if (i == 15) st = std::atof(field.c_str());
         }
         std::ifstream c(e.path() / "comm");
         std::string comm;
@@ -220,32 +216,27 @@ std::vector<std::pair<double, std::string>> thread_cpu()
     return out;
 }
 
-long peak_rss_kib()
-{
+long peak_rss_kib() {
     std::ifstream f("/proc/self/status");
     std::string line;
     while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
 }
 
-bool read_login(int fd)
-{
+bool read_login(int fd) {
     char c;
     std::string line;
     while (::read(fd, &c, 1) == 1) {
-        if (c == '\0')
-            return true;
+        if (c == '\0') return true;
         line += c;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     long records = argc > 1 ? std::atol(argv[1]) : 1000000;
     int instruments = argc > 2 ? std::atoi(argv[2]) : 2000;
     int per_frame = argc > 3 ? std::atoi(argv[3]) : 50;
@@ -255,10 +246,9 @@ int main(int argc, char** argv)
     long rss_before_day = peak_rss_kib();
     Day day = make_day(records, instruments, per_frame);
     std::size_t bytes = 0;
-    for (auto& f : day.frames)
-        bytes += f.size();
-    std::printf("recorded day: %ld records, %d instruments, %zu frames, %.1f MiB compressed\n", day.records, day.instruments,
-                day.frames.size(), bytes / 1048576.0);
+    for (auto& f : day.frames) bytes += f.size();
+    std::printf("recorded day: %ld records, %d instruments, %zu frames, %.1f MiB compressed\n", day.records,
+                day.instruments, day.frames.size(), bytes / 1048576.0);
     long rss_day = peak_rss_kib();
 
     std::vector<std::atomic<int64_t>> sent_ns(day.frames.size());
@@ -278,32 +268,26 @@ int main(int argc, char** argv)
         int fd = ::accept(listener_fd, nullptr, nullptr);
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (!read_login(fd))
-            return;
+        if (!read_login(fd)) return;
         ::write(fd, "LOGOP", 5);  // one connection: history would come this way too
         std::thread drain([fd] {
             char buf[65536];
-            while (::read(fd, buf, sizeof buf) > 0) {
-            }
+            while (::read(fd, buf, sizeof buf) > 0) {}
         });
-        for (auto& f : day.basic_frames)
-            ::send(fd, f.data(), f.size(), 0);
-        while (!go.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (auto& f : day.basic_frames) ::send(fd, f.data(), f.size(), 0);
+        while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto start = Clock::now();
         for (std::size_t i = 0; i < day.frames.size(); ++i) {
             if (rate > 0) {
                 auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(1e9 * i * day.per_frame / rate));
-                while (Clock::now() < due)
-                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                while (Clock::now() < due) std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
             sent_ns[i].store(now_ns(), std::memory_order_release);
             const std::string& f = day.frames[i];
             std::size_t off = 0;
             while (off < f.size()) {
                 ssize_t n = ::send(fd, f.data() + off, f.size() - off, 0);
-                if (n <= 0)
-                    return;
+                if (n <= 0) return;
                 off += static_cast<std::size_t>(n);
             }
         }
@@ -338,8 +322,7 @@ int main(int argc, char** argv)
         // (formatting and compressing every frame) runs on the main thread
         // and is no part of the feed's work.
         std::map<std::string, double> cpu_before;
-        for (auto& [secs, name] : thread_cpu())
-            cpu_before[name] = secs;
+        for (auto& [secs, name] : thread_cpu()) cpu_before[name] = secs;
         auto t0 = Clock::now();
         go = true;
         std::size_t max_store_queue = 0, max_notify_queue = 0;
@@ -361,22 +344,23 @@ int main(int argc, char** argv)
         double secs = std::chrono::duration<double>(t1 - t0).count();
         std::sort(listener.latencies.begin(), listener.latencies.end());
         auto pct = [&](double p) {
-            if (listener.latencies.empty())
-                return 0.0;
-            std::size_t i = std::min(listener.latencies.size() - 1, static_cast<std::size_t>(p * listener.latencies.size()));
+            if (listener.latencies.empty()) return 0.0;
+            std::size_t i =
+                    std::min(listener.latencies.size() - 1, static_cast<std::size_t>(p * listener.latencies.size()));
             return listener.latencies[i] / 1e6;
         };
-        std::printf("end to end: %ld records in %.3f s = %.0f records/s (stored %ld, notified %ld)\n", day.records, secs,
-                    day.records / secs, store->applied.load() - applied_before, listener.delivered.load());
+        std::printf("end to end: %ld records in %.3f s = %.0f records/s (stored %ld, notified %ld)\n", day.records,
+                    secs, day.records / secs, store->applied.load() - applied_before, listener.delivered.load());
         std::printf("frame write to listener: median %.3f ms, p99 %.3f ms (%zu samples)\n", pct(0.5), pct(0.99),
                     listener.latencies.size());
-        std::printf("largest backlog: store queue %zu entries, notify queues %zu entries (an entry is one frame's records)\n",
-                    max_store_queue, max_notify_queue);
+        std::printf(
+                "largest backlog: store queue %zu entries, notify queues %zu entries (an entry is one frame's "
+                "records)\n",
+                max_store_queue, max_notify_queue);
         std::printf("busiest threads while measured (CPU seconds):");
         auto cpu = thread_cpu();
         for (auto& [secs, name] : cpu)
-            if (auto it = cpu_before.find(name); it != cpu_before.end())
-                secs -= it->second;
+            if (auto it = cpu_before.find(name); it != cpu_before.end()) secs -= it->second;
         std::sort(cpu.rbegin(), cpu.rend());
         for (std::size_t i = 0; i < cpu.size() && i < 8; ++i)
             std::printf(" %s %.2f,", cpu[i].second.substr(cpu[i].second.find(' ') + 1).c_str(), cpu[i].first);

@@ -120,9 +120,7 @@ void run_cal_trade(benchmark::State& state, int account, const char* tid, const 
     }
 }
 
-void BM_cal_trade_cash_buy(benchmark::State& state) {
-    run_cal_trade(state, 0, "B1", "現", "買", "10.15", "net_pay");
-}
+void BM_cal_trade_cash_buy(benchmark::State& state) { run_cal_trade(state, 0, "B1", "現", "買", "10.15", "net_pay"); }
 BENCHMARK(BM_cal_trade_cash_buy);
 
 void BM_cal_trade_short_sell(benchmark::State& state) {

@@ -14,16 +14,13 @@
 
 namespace {
 
-std::vector<std::string> option_products()
-{
+std::vector<std::string> option_products() {
     std::vector<std::string> p = {"TXO", "TX1", "TX2", "TX4", "TX5", "TEO", "TFO"};
-    for (char c = 'A'; p.size() < 20; ++c)
-        p.push_back(std::string("C") + c + "O");
+    for (char c = 'A'; p.size() < 20; ++c) p.push_back(std::string("C") + c + "O");
     return p;
 }
 
-void load_day(StockBase& base, const std::vector<std::string>& products)
-{
+void load_day(StockBase& base, const std::vector<std::string>& products) {
     for (int i = 0; i < 2000; ++i) {
         auto* r = new NameValue();
         const std::string id = std::to_string(1101 + i);
@@ -60,10 +57,9 @@ void load_day(StockBase& base, const std::vector<std::string>& products)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     const std::string home = make_bench_home();
     StockBase& base = *MyStockBase::instance();
     StockGroup& groups = *MyStockGroup::instance();

@@ -6,8 +6,7 @@
 #include <fstream>
 #include <string>
 
-inline std::string make_bench_home()
-{
+inline std::string make_bench_home() {
     char tmpl[] = "/tmp/vantoria-bench-XXXXXX";
     const char* dir = mkdtemp(tmpl);
     if (dir == nullptr) {
@@ -19,13 +18,11 @@ inline std::string make_bench_home()
 }
 
 // VmHWM of /proc/self/status in MiB.
-inline double peak_memory_mib()
-{
+inline double peak_memory_mib() {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     }
     return -1;
 }

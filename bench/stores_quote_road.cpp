@@ -4,9 +4,9 @@
 // Prints trades per second (the three calls only) and the peak memory.
 // Arguments: instruments (2000), trades each (3000), stores to feed ("omq").
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,8 +21,7 @@ namespace {
 
 // CPU time of this thread: the figure that other programs on a shared
 // machine do not inflate by taking the core away.
-double thread_cpu_seconds()
-{
+double thread_cpu_seconds() {
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
@@ -36,17 +35,15 @@ struct Instrument {
     float step;
 };
 
-std::string hms(int seconds)
-{
+std::string hms(int seconds) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return buf;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int instruments = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int trades_each = argc > 2 ? std::atoi(argv[2]) : 3000;
     // Optional third argument: the stores to feed, any of "o" (StockOther),
@@ -86,11 +83,11 @@ int main(int argc, char** argv)
     std::chrono::nanoseconds spent{0};
     double cpu = 0;
     for (int k = 0; k < trades_each; ++k) {
-        const std::string time = hms(9 * 3600 + static_cast<int>(static_cast<long long>(k) * day_seconds / trades_each));
+        const std::string time =
+                hms(9 * 3600 + static_cast<int>(static_cast<long long>(k) * day_seconds / trades_each));
         for (Instrument& in : list) {
             in.ticks += static_cast<int>(rng() % 5) - 2;
-            if (in.ticks < 10)
-                in.ticks = 10;
+            if (in.ticks < 10) in.ticks = 10;
             Dealed_Tick& t = in.last;
             t.seq = k + 1;
             t.tP = in.ticks * in.step;
@@ -98,23 +95,17 @@ int main(int argc, char** argv)
             t.sP = t.tP + in.step;
             t.tQ = 1 + static_cast<int>(rng() % 10);
             t.totQ += t.tQ;
-            if (t.open == 0)
-                t.open = t.tP;
-            if (t.tP > t.high)
-                t.high = t.tP;
-            if (t.low == 0 || t.tP < t.low)
-                t.low = t.tP;
+            if (t.open == 0) t.open = t.tP;
+            if (t.tP > t.high) t.high = t.tP;
+            if (t.low == 0 || t.tP < t.low) t.low = t.tP;
             t.time = time;
         }
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_seconds();
         for (const Instrument& in : list) {
-            if (feed_other)
-                other.set(in.id, &in.last);
-            if (feed_minutes)
-                minutes.set(in.id, &in.last, in.mt);
-            if (feed_qp)
-                qp.set(in.id, in.last.tP, in.last.tQ, in.last.seq);
+            if (feed_other) other.set(in.id, &in.last);
+            if (feed_minutes) minutes.set(in.id, &in.last, in.mt);
+            if (feed_qp) qp.set(in.id, in.last.tP, in.last.tQ, in.last.seq);
         }
         cpu += thread_cpu_seconds() - cpu_start;
         spent += std::chrono::steady_clock::now() - start;
@@ -125,8 +116,8 @@ int main(int argc, char** argv)
     std::printf("instruments %d, trades each %d, trades %.0f\n", instruments, trades_each, total);
     std::printf("wall time in the three stores %.3f s, %.0f trades per second, %.0f ns per trade\n", seconds,
                 total / seconds, seconds * 1e9 / total);
-    std::printf("cpu time in the three stores %.3f s, %.0f trades per second, %.0f ns per trade\n", cpu,
-                total / cpu, cpu * 1e9 / total);
+    std::printf("cpu time in the three stores %.3f s, %.0f trades per second, %.0f ns per trade\n", cpu, total / cpu,
+                cpu * 1e9 / total);
     std::printf("peak memory %.0f MiB\n", peak_memory_mib());
 
     const MinMap* m = minutes.get(list[0].id);

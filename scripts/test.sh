@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+bash scripts/format.sh --check
 bash scripts/build.sh
 
 BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"

@@ -31,4 +31,4 @@ std::string find_name_nocase(const std::string& folder, const std::string& name)
 void make_folder(const std::string& folder);
 void remove_file(const std::string& path);
 
-} // namespace Z
+}  // namespace Z

@@ -13,19 +13,16 @@ namespace {
 
 // The notification of one record, or null when there is no record.
 template <class Info, class RecordPtr>
-std::unique_ptr<Info> info_of_one(RecordPtr record)
-{
-    if (!record)
-        return nullptr;
+std::unique_ptr<Info> info_of_one(RecordPtr record) {
+    if (!record) return nullptr;
     auto info = std::make_unique<Info>();
     info->append(std::move(record));
     return info;
 }
 
-} // namespace
+}  // namespace
 
-bool sInfoBase::parse(const std::string& text)
-{
+bool sInfoBase::parse(const std::string& text) {
     // One pass over the text, each field made in place; only a field wider
     // than the limit goes through the Big5 cut. Fields past the end of the
     // text are empty.
@@ -35,11 +32,9 @@ bool sInfoBase::parse(const std::string& text)
     const char* end = p + text.size();
     while (fields_.size() < n && p < end) {
         const char* stop = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-        if (!stop)
-            stop = end;
+        if (!stop) stop = end;
         std::string_view v(p, static_cast<std::size_t>(stop - p));
-        if (v.size() > Z::max_field_width)
-            v = Z::cut_to_big5_width(v, Z::max_field_width);
+        if (v.size() > Z::max_field_width) v = Z::cut_to_big5_width(v, Z::max_field_width);
         fields_.emplace_back(v.data(), v.size());
         p = stop + 1;
     }
@@ -47,29 +42,24 @@ bool sInfoBase::parse(const std::string& text)
     return true;
 }
 
-const std::string& sInfoBase::field(std::size_t i) const
-{
+const std::string& sInfoBase::field(std::size_t i) const {
     static const std::string empty;
     return i < fields_.size() ? fields_[i] : empty;
 }
 
 ParseObj::ParseObj(const std::string& text, std::size_t n) : sInfoBase(255, n) { parse(text); }
 
-bool ParseObj::parse(const std::string& text)
-{
+bool ParseObj::parse(const std::string& text) {
     Z::FieldCutter cut(text, ',');
-    for (auto& f : fields_)
-        f.assign(cut.next_view());
+    for (auto& f : fields_) f.assign(cut.next_view());
     return true;
 }
 
 // ---- stock messages
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
-std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const
-{
-    if (made_)
-        return made_;
+std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const {
+    if (made_) return made_;
     auto t = std::make_shared<Tick>();
     t->STOCK_ID = field(1);
     t->SERIAL = to_int(field(0));
@@ -95,10 +85,8 @@ std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
-BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const
-{
-    if (best_)
-        return *best_;
+BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const {
+    if (best_) return *best_;
     BestFive b;
     for (int n = 1; n <= 5; ++n) {
         b.buy_price(n) = to_float(field(15 + 2 * n));
@@ -111,10 +99,8 @@ BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
-void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store()
-{
-    if (prepared_)
-        return;
+void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store() {
+    if (prepared_) return;
     // The tick holds the converted serial and the id already.
     const auto& tick = make_record();
     make_best_five();
@@ -125,11 +111,9 @@ void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store()
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
-std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info()
-{
+std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info() {
     auto r = make_record();
-    if (!r)
-        return nullptr;
+    if (!r) return nullptr;
     auto info = std::make_unique<Info>();
     info->append(std::move(r));
     info->set_head(make_best_five());
@@ -144,8 +128,7 @@ template class sInfoStock<OTC_Realtick, InfoOTC, 39, true>;
 // ---- fixed-price and odd-lot trades
 
 template <class Tick, class Info, uint8_t Kind, bool Odd>
-std::shared_ptr<Tick> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_record() const
-{
+std::shared_ptr<Tick> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_record() const {
     auto t = std::make_shared<Tick>();
     t->SERIAL = to_int(field(0));
     t->STOCK_ID = field(1);
@@ -160,11 +143,9 @@ std::shared_ptr<Tick> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_record() co
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Odd>
-std::unique_ptr<InfoBase> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_info()
-{
+std::unique_ptr<InfoBase> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_info() {
     auto r = make_record();
-    if (!r)
-        return nullptr;
+    if (!r) return nullptr;
     auto info = std::make_unique<Info>();
     info->append(std::move(r));
     info->set_head(BestFive{});
@@ -179,8 +160,7 @@ template class sInfoSpecialTrade<OTC_Realtick, InfoOTC, 9, true>;
 // ---- new-index ticks
 
 template <class Tick, class Info, uint8_t Kind>
-std::shared_ptr<Tick> sInfoNewIndexT<Tick, Info, Kind>::make_record() const
-{
+std::shared_ptr<Tick> sInfoNewIndexT<Tick, Info, Kind>::make_record() const {
     auto t = std::make_shared<Tick>();
     t->SERIAL = to_int(field(1));
     t->STOCK_ID = field(2);
@@ -199,8 +179,7 @@ std::shared_ptr<Tick> sInfoNewIndexT<Tick, Info, Kind>::make_record() const
 }
 
 template <class Tick, class Info, uint8_t Kind>
-std::unique_ptr<InfoBase> sInfoNewIndexT<Tick, Info, Kind>::make_info()
-{
+std::unique_ptr<InfoBase> sInfoNewIndexT<Tick, Info, Kind>::make_info() {
     return info_of_one<Info>(make_record());
 }
 
@@ -212,8 +191,7 @@ template class sInfoNewIndexT<OTC_Realtick, InfoOTC, 15>;
 namespace {
 
 template <class Main>
-void fill_main_head(const sInfoBase& s, Main& m)
-{
+void fill_main_head(const sInfoBase& s, Main& m) {
     m.SERIAL = to_int(s.field(0));
     m.STOCK_ID = s.field(1);
     m.TIME_STAMP = s.field(3);
@@ -222,8 +200,7 @@ void fill_main_head(const sInfoBase& s, Main& m)
     m.TRADE_CNT = to_int(s.field(6));
 }
 
-void fill_stats(const sInfoBase& s, std::size_t first, OrderStats& g)
-{
+void fill_stats(const sInfoBase& s, std::size_t first, OrderStats& g) {
     // Wire order: buy count, buy quantity, sell count, sell quantity.
     g.BUY_CNT = to_int(s.field(first));
     g.BUY_QTY = to_int(s.field(first + 1));
@@ -231,42 +208,35 @@ void fill_stats(const sInfoBase& s, std::size_t first, OrderStats& g)
     g.SELL_QTY = to_int(s.field(first + 3));
 }
 
-MarketCounts counts_from(const sInfoBase& s, std::size_t first)
-{
+MarketCounts counts_from(const sInfoBase& s, std::size_t first) {
     MarketCounts c{};
-    for (std::size_t i = 0; i < c.size(); ++i)
-        c[i] = to_int(s.field(first + i));
+    for (std::size_t i = 0; i < c.size(); ++i) c[i] = to_int(s.field(first + i));
     return c;
 }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<TSE_Main> sInfoTSEM::make_record() const
-{
+std::shared_ptr<TSE_Main> sInfoTSEM::make_record() const {
     auto m = std::make_shared<TSE_Main>();
     fill_main_head(*this, *m);
     for (int i = 0; i < 43; ++i) {
         m->SUB_INDEX[i] = to_float(field(7 + i));
         m->SUB_INDEX_YCLOSE[i] = to_float(field(50 + i));
     }
-    for (int g = 0; g < 6; ++g)
-        fill_stats(*this, 93 + 4 * g, m->ORDER_STATS[g]);
+    for (int g = 0; g < 6; ++g) fill_stats(*this, 93 + 4 * g, m->ORDER_STATS[g]);
     m->MARKET_COUNTS = make_counts();
     return m;
 }
 
 MarketCounts sInfoTSEM::make_counts() const { return counts_from(*this, 117); }
 
-std::unique_ptr<InfoBase> sInfoTSEM::make_info()
-{
+std::unique_ptr<InfoBase> sInfoTSEM::make_info() {
     auto info = info_of_one<InfoTSEM>(make_record());
-    if (info)
-        info->set_head(make_counts());
+    if (info) info->set_head(make_counts());
     return info;
 }
 
-std::shared_ptr<OTC_Main> sInfoOTCM::make_record() const
-{
+std::shared_ptr<OTC_Main> sInfoOTCM::make_record() const {
     auto m = std::make_shared<OTC_Main>();
     fill_main_head(*this, *m);
     for (int i = 0; i < 26; ++i) {
@@ -280,19 +250,16 @@ std::shared_ptr<OTC_Main> sInfoOTCM::make_record() const
 
 MarketCounts sInfoOTCM::make_counts() const { return counts_from(*this, 77); }
 
-std::unique_ptr<InfoBase> sInfoOTCM::make_info()
-{
+std::unique_ptr<InfoBase> sInfoOTCM::make_info() {
     auto info = info_of_one<InfoOTCM>(make_record());
-    if (info)
-        info->set_head(make_counts());
+    if (info) info->set_head(make_counts());
     return info;
 }
 
 // ---- sector messages
 
 template <class Record, class Info, uint8_t Kind, std::size_t Fields>
-std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() const
-{
+std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() const {
     auto k = std::make_shared<Record>();
     k->SERIAL = to_int(field(0));
     k->STOCK_ID = field(1);
@@ -317,8 +284,7 @@ std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() con
 }
 
 template <class Record, class Info, uint8_t Kind, std::size_t Fields>
-std::unique_ptr<InfoBase> sInfoKind<Record, Info, Kind, Fields>::make_info()
-{
+std::unique_ptr<InfoBase> sInfoKind<Record, Info, Kind, Fields>::make_info() {
     return info_of_one<Info>(make_record());
 }
 
@@ -328,8 +294,7 @@ template class sInfoKind<OTC_KindStock, InfoOTCK, 21, 279>;
 // ---- suspensions
 
 template <class Record, class Info, uint8_t Kind>
-std::shared_ptr<Record> sInfoSuspend<Record, Info, Kind>::make_record() const
-{
+std::shared_ptr<Record> sInfoSuspend<Record, Info, Kind>::make_record() const {
     auto r = std::make_shared<Record>();
     r->STOCK_ID = field(2);
     r->SERIAL = to_int(field(1));
@@ -340,8 +305,7 @@ std::shared_ptr<Record> sInfoSuspend<Record, Info, Kind>::make_record() const
 }
 
 template <class Record, class Info, uint8_t Kind>
-std::unique_ptr<InfoBase> sInfoSuspend<Record, Info, Kind>::make_info()
-{
+std::unique_ptr<InfoBase> sInfoSuspend<Record, Info, Kind>::make_info() {
     return info_of_one<Info>(make_record());
 }
 
@@ -350,8 +314,7 @@ template class sInfoSuspend<OTC_SuspendInfo, InfoOTCSuspendInfo, 24>;
 
 // ---- futures ticks and best fives
 
-std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const
-{
+std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
     auto t = std::make_shared<TFE_Realtick>();
     t->COMMODITY_ID = field(1);
     t->SERIAL = to_int(field(0));
@@ -370,23 +333,19 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const
     t->COL_14_2 = t->DEALED_VOL;
     t->FEED_SERIAL = t->SERIAL;
     if (min_tick && !field(13).empty()) {
-        if (!field(12).empty())
-            t->SERIAL = to_int_truncated(field(12));
+        if (!field(12).empty()) t->SERIAL = to_int_truncated(field(12));
         t->COL_14 = field(13);
         t->apply_extension(field(13));
         Z::FieldCutter items(field(13), ':');
         std::string item1 = items.next();
         t->LINE = field(12);
-        for (int i = 1; i <= 5; ++i)
-            t->LINE += "," + field(i);
+        for (int i = 1; i <= 5; ++i) t->LINE += "," + field(i);
         t->LINE += "," + item1;
-        for (int i = 7; i <= 11; ++i)
-            t->LINE += "," + field(i);
+        for (int i = 7; i <= 11; ++i) t->LINE += "," + field(i);
         t->LINE += "," + field(0) + "," + field(13);
     } else {
         t->LINE = field(0);
-        for (int i = 1; i <= 12; ++i)
-            t->LINE += "," + field(i);
+        for (int i = 1; i <= 12; ++i) t->LINE += "," + field(i);
         t->LINE += ",";
     }
     float divisor = t->DEALED_PRICE - t->COL_9;
@@ -397,13 +356,9 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const
     return t;
 }
 
-std::unique_ptr<InfoBase> sInfoTFE_Tick::make_info()
-{
-    return info_of_one<InfoTFE_Tick>(make_record());
-}
+std::unique_ptr<InfoBase> sInfoTFE_Tick::make_info() { return info_of_one<InfoTFE_Tick>(make_record()); }
 
-TFE_BestFive sInfoTFE_BestFive::make_record() const
-{
+TFE_BestFive sInfoTFE_BestFive::make_record() const {
     TFE_BestFive b;
     b.COMMODITY_ID = field(0);
     for (int n = 1; n <= 5; ++n) {
@@ -416,8 +371,7 @@ TFE_BestFive sInfoTFE_BestFive::make_record() const
     return b;
 }
 
-std::unique_ptr<InfoBase> sInfoTFE_BestFive::make_info()
-{
+std::unique_ptr<InfoBase> sInfoTFE_BestFive::make_info() {
     auto info = std::make_unique<InfoTFE_BestFive>();
     info->set(make_record());
     return info;
@@ -428,14 +382,13 @@ std::unique_ptr<InfoBase> sInfoTFE_BestFive::make_info()
 namespace {
 
 // Views into the text: the factories only compare them.
-void first_two_fields(const std::string& text, std::string_view& f0, std::string_view& f1)
-{
+void first_two_fields(const std::string& text, std::string_view& f0, std::string_view& f1) {
     Z::FieldCutter cut(text, ',');
     f0 = cut.next_view();
     f1 = text.find(',') == std::string::npos ? std::string_view() : cut.next_view();
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -444,84 +397,73 @@ namespace {
 // differ.
 template <class Fix, class Odd, class NewIndex, class Suspend, class MainIndex, class IndexList, class Plain>
 std::unique_ptr<sInfoBase> create_stock_record(const std::string& text, std::string_view main_index_id,
-                                               std::string_view index_list_id)
-{
+                                               std::string_view index_list_id) {
     std::string_view f0, f1;
     first_two_fields(text, f0, f1);
-    if (f0 == "99999")
-        return std::make_unique<Fix>(text);
-    if (f0 == "99998")
-        return std::make_unique<Odd>(text);
-    if (f0 == "NewIndex")
-        return std::make_unique<NewIndex>(text);
-    if (f0 == "SuspendInfo")
-        return std::make_unique<Suspend>(text);
-    if (f1 == main_index_id)
-        return std::make_unique<MainIndex>(text);
-    if (f1 == index_list_id)
-        return std::make_unique<IndexList>(text);
+    if (f0 == "99999") return std::make_unique<Fix>(text);
+    if (f0 == "99998") return std::make_unique<Odd>(text);
+    if (f0 == "NewIndex") return std::make_unique<NewIndex>(text);
+    if (f0 == "SuspendInfo") return std::make_unique<Suspend>(text);
+    if (f1 == main_index_id) return std::make_unique<MainIndex>(text);
+    if (f1 == index_list_id) return std::make_unique<IndexList>(text);
     return std::make_unique<Plain>(text);
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text)
-{
-    return create_stock_record<sInfoTSEFix, sInfoTSEOdd, sInfoTSENewIndex, sInfoTSESuspendInfo, sInfoTSEM,
-                               sInfoTSEK, sInfoTSE>(text, "999999", "999900");
+std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text) {
+    return create_stock_record<sInfoTSEFix, sInfoTSEOdd, sInfoTSENewIndex, sInfoTSESuspendInfo, sInfoTSEM, sInfoTSEK,
+                               sInfoTSE>(text, "999999", "999900");
 }
 
-std::unique_ptr<sInfoBase> OTC_Factory::create(const std::string& text)
-{
-    return create_stock_record<sInfoOTCFix, sInfoOTCOdd, sInfoOTCNewIndex, sInfoOTCSuspendInfo, sInfoOTCM,
-                               sInfoOTCK, sInfoOTC>(text, "999998", "999800");
+std::unique_ptr<sInfoBase> OTC_Factory::create(const std::string& text) {
+    return create_stock_record<sInfoOTCFix, sInfoOTCOdd, sInfoOTCNewIndex, sInfoOTCSuspendInfo, sInfoOTCM, sInfoOTCK,
+                               sInfoOTC>(text, "999998", "999800");
 }
 
-std::string TFE_Factory::extract_tag(const std::string& text, const char* open, const char* close,
-                                     std::size_t start, std::size_t* end)
-{
-    if (end)
-        *end = std::string::npos;
+std::string TFE_Factory::extract_tag(const std::string& text, const char* open, const char* close, std::size_t start,
+                                     std::size_t* end) {
+    if (end) *end = std::string::npos;
     std::size_t a = text.find(open, start);
     if (a == std::string::npos) {
         ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t --  Error Message: can't find %s tag.\n"), open));
         return {};
     }
     a += std::char_traits<char>::length(open);
-    if (a >= text.size())
-        return {};
+    if (a >= text.size()) return {};
     std::size_t b = text.find(close, a);
     if (b == std::string::npos) {
         ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t --  Error Message: can't find %s tag.\n"), close));
         return {};
     }
-    if (end)
-        *end = b + std::char_traits<char>::length(close);
+    if (end) *end = b + std::char_traits<char>::length(close);
     return text.substr(a, b - a);
 }
 
-std::unique_ptr<sInfoBase> TFE_Factory::create(const std::string& text)
-{
+std::unique_ptr<sInfoBase> TFE_Factory::create(const std::string& text) {
     std::string type = extract_tag(text, "<TYPE>", "</TYPE>", 0);
     std::string data = extract_tag(text, "<DATA>", "</DATA>", 0);
-    if (type == "BESTFIVE")
-        return std::make_unique<sInfoTFE_BestFive>(data);
-    if (type == "TICK")
-        return std::make_unique<sInfoTFE_Tick>(data, min_tick);
-    if (type == "BESTFIVE_BO")
-        return std::make_unique<sInfoTFE_BestFive_BO>(data);
-    if (type == "TICK_BO")
-        return std::make_unique<sInfoTFE_Tick_BO>(data, min_tick);
+    if (type == "BESTFIVE") return std::make_unique<sInfoTFE_BestFive>(data);
+    if (type == "TICK") return std::make_unique<sInfoTFE_Tick>(data, min_tick);
+    if (type == "BESTFIVE_BO") return std::make_unique<sInfoTFE_BestFive_BO>(data);
+    if (type == "TICK_BO") return std::make_unique<sInfoTFE_Tick_BO>(data, min_tick);
     return nullptr;
 }
 
-std::unique_ptr<sInfoBase> TSE_Factory_BO::create(const std::string& text) { return std::make_unique<sInfoTSE_BO>(text); }
-std::unique_ptr<sInfoBase> OTC_Factory_BO::create(const std::string& text) { return std::make_unique<sInfoOTC_BO>(text); }
-std::unique_ptr<sInfoBase> TSE_Factory_Bitty::create(const std::string& text) { return std::make_unique<sInfoTSE_Bitty>(text); }
-std::unique_ptr<sInfoBase> OTC_Factory_Bitty::create(const std::string& text) { return std::make_unique<sInfoOTC_Bitty>(text); }
+std::unique_ptr<sInfoBase> TSE_Factory_BO::create(const std::string& text) {
+    return std::make_unique<sInfoTSE_BO>(text);
+}
+std::unique_ptr<sInfoBase> OTC_Factory_BO::create(const std::string& text) {
+    return std::make_unique<sInfoOTC_BO>(text);
+}
+std::unique_ptr<sInfoBase> TSE_Factory_Bitty::create(const std::string& text) {
+    return std::make_unique<sInfoTSE_Bitty>(text);
+}
+std::unique_ptr<sInfoBase> OTC_Factory_Bitty::create(const std::string& text) {
+    return std::make_unique<sInfoOTC_Bitty>(text);
+}
 
-SimpleReply::SimpleReply(const std::string& text) : InfoBase(100)
-{
+SimpleReply::SimpleReply(const std::string& text) : InfoBase(100) {
     std::size_t a = text.find(',');
     if (a == std::string::npos) {
         data = text;

@@ -161,7 +161,9 @@ using sInfoOTCSuspendInfo = sInfoSuspend<OTC_SuspendInfo, InfoOTCSuspendInfo, 24
 class sInfoTFE_Tick : public sInfoBase {
 public:
     explicit sInfoTFE_Tick(const std::string& text, uint8_t min_tick_ = 0, uint8_t k = 4)
-        : sInfoBase(k, 14), min_tick(min_tick_) { parse(text); }
+            : sInfoBase(k, 14), min_tick(min_tick_) {
+        parse(text);
+    }
     std::string key() const override { return field(1); }
     int32_t serial() const override { return Z::to_int(field(0)); }
     std::unique_ptr<InfoBase> make_info() override;
@@ -207,8 +209,8 @@ public:
     std::unique_ptr<sInfoBase> create(const std::string& text) override;
     // The text between the two tags from `start`; `end` gets the position
     // after the closing tag, or npos when nothing was found.
-    static std::string extract_tag(const std::string& text, const char* open, const char* close,
-                                   std::size_t start, std::size_t* end = nullptr);
+    static std::string extract_tag(const std::string& text, const char* open, const char* close, std::size_t start,
+                                   std::size_t* end = nullptr);
 };
 class TSE_Factory_BO : public sInfoFactory {
 public:

@@ -7,49 +7,42 @@
 #include <ace/OS_NS_errno.h>
 #include <ace/OS_NS_sys_time.h>
 
+#include <zlib.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <zlib.h>
 
 namespace {
 
-bool digits_value(const char* p, size_t n, size_t& value)
-{
+bool digits_value(const char* p, size_t n, size_t& value) {
     value = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
+        if (p[i] < '0' || p[i] > '9') return false;
         value = value * 10 + static_cast<size_t>(p[i] - '0');
     }
     return true;
 }
 
 // The decimal value of the leading digits of a four-character count.
-int leading_number(const char* p, size_t n)
-{
+int leading_number(const char* p, size_t n) {
     int v = 0;
-    for (size_t i = 0; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
-        v = v * 10 + (p[i] - '0');
+    for (size_t i = 0; i < n && p[i] >= '0' && p[i] <= '9'; ++i) v = v * 10 + (p[i] - '0');
     return v;
 }
 
-} // namespace
+}  // namespace
 
 // ---- handlers
 
 EnhancedSvcReceiver::EnhancedSvcReceiver() = default;
 
-int EnhancedSvcReceiver::open(void*)
-{
-    if (reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == -1)
-        return -1;
+int EnhancedSvcReceiver::open(void*) {
+    if (reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == -1) return -1;
     registered_ = true;
     return 0;
 }
 
-int EnhancedSvcReceiver::handle_recv_err(ACE_HANDLE)
-{
+int EnhancedSvcReceiver::handle_recv_err(ACE_HANDLE) {
     // Subclasses decide about warnings and reconnection; the base only
     // leaves the reactor and closes the socket.
     if (registered_.exchange(false))
@@ -60,36 +53,29 @@ int EnhancedSvcReceiver::handle_recv_err(ACE_HANDLE)
 
 RcvClient::RcvClient(INotifyForm* listener) : warning(true, listener) {}
 
-RcvClient::~RcvClient()
-{
+RcvClient::~RcvClient() {
     drop_connection();
     warning.Terminate();
 }
 
-int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask)
-{
+int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
     registered_ = false;
-    if (peer().close() == -1)
-        return -1;
+    if (peer().close() == -1) return -1;
     return 0;
 }
 
-void RcvClient::drop_connection()
-{
+void RcvClient::drop_connection() {
     if (registered_.exchange(false))
         reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
     std::lock_guard g(send_lock);
     peer().close();
 }
 
-void RcvClient::leave_reactor()
-{
-    if (registered_.load())
-        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK);
+void RcvClient::leave_reactor() {
+    if (registered_.load()) reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK);
 }
 
-int RcvClient::handle_recv_err(ACE_HANDLE)
-{
+int RcvClient::handle_recv_err(ACE_HANDLE) {
     int err = errno;
     ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] RcvClient handle_recv_err errno:%d, %m\n"), err));
     if (err == ETIME) {
@@ -101,16 +87,13 @@ int RcvClient::handle_recv_err(ACE_HANDLE)
     return 0;
 }
 
-void RcvClient::server_lost()
-{
-    if (lost_reported_.exchange(true))
-        return;
+void RcvClient::server_lost() {
+    if (lost_reported_.exchange(true)) return;
     warning.set_warn(0, "(info Server Disconnected.)");
     warning.Resume();
 }
 
-ssize_t RcvClient::send_msg(const char* bytes, size_t length, const ACE_Time_Value* timeout)
-{
+ssize_t RcvClient::send_msg(const char* bytes, size_t length, const ACE_Time_Value* timeout) {
     std::lock_guard g(send_lock);
     size_t sent = 0;
     ssize_t r = ACE::send_n(peer().get_handle(), bytes, length, timeout, &sent);
@@ -126,46 +109,40 @@ ssize_t RcvClient::send_msg(const char* bytes, size_t length, const ACE_Time_Val
 
 RcvClientZ::RcvClientZ(INotifyForm* listener, Unzipper* z) : RcvClient(listener), inflater(z) {}
 
-int RcvClientZ::open(void* connector)
-{
+int RcvClientZ::open(void* connector) {
     lost_reported_ = false;
     return RcvClient::open(connector);
 }
 
-bool RcvClientZ::read_exact(char* buf, size_t n)
-{
+bool RcvClientZ::read_exact(char* buf, size_t n) {
     size_t got = 0;
     ssize_t r = ACE::recv_n(peer().get_handle(), buf, n, &frame_timeout, &got);
-    if (r == static_cast<ssize_t>(n))
-        return true;
-    if (r == 0 || (r > 0 && got < n))
-        errno = ECONNRESET;  // the peer closed the connection
+    if (r == static_cast<ssize_t>(n)) return true;
+    if (r == 0 || (r > 0 && got < n)) errno = ECONNRESET;  // the peer closed the connection
     return false;
 }
 
-RcvClientZ::ReadResult RcvClientZ::read_frame()
-{
+RcvClientZ::ReadResult RcvClientZ::read_frame() {
     char head[5];
-    if (!read_exact(head, 5))
-        return ReadResult::error;
+    if (!read_exact(head, 5)) return ReadResult::error;
     // Resynchronise one byte at a time, so that garbage of any length costs
     // only itself and never the frames after it.
     long skipped = 0;
     while (std::memcmp(head, "PRCMS", 5) != 0 && std::memcmp(head, "PRCML", 5) != 0) {
         std::memmove(head, head + 1, 4);
-        if (!read_exact(head + 4, 1))
-            return ReadResult::error;
+        if (!read_exact(head + 4, 1)) return ReadResult::error;
         ++skipped;
     }
     if (skipped > 0)
-        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] skipped %d byte(s) before a frame head\n"), static_cast<int>(skipped)));
+        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] skipped %d byte(s) before a frame head\n"),
+                   static_cast<int>(skipped)));
     size_t digits = head[4] == 'S' ? 6 : 8;
     char len[8];
-    if (!read_exact(len, digits))
-        return ReadResult::error;
+    if (!read_exact(len, digits)) return ReadResult::error;
     size_t n = 0;
     if (!digits_value(len, digits, n) || n == 0 || n > Z::max_frame_length) {
-        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] frame refused: length \"%s\" is not a frame length (limit %d)\n"),
+        ACE_DEBUG((LM_WARNING,
+                   ACE_TEXT("-- %t -- [%T] frame refused: length \"%s\" is not a frame length (limit %d)\n"),
                    std::string(len, digits).c_str(), static_cast<int>(Z::max_frame_length)));
         ++frames_refused;
         return ReadResult::refused;
@@ -179,54 +156,43 @@ RcvClientZ::ReadResult RcvClientZ::read_frame()
     }
     block->wr_ptr(n);
     ++frames_read;
-    if (inflater->put(block) == -1)
-        block->release();
+    if (inflater->put(block) == -1) block->release();
     return ReadResult::frame;
 }
 
-int RcvClientZ::handle_input(ACE_HANDLE h)
-{
-    if (read_frame() == ReadResult::error)
-        handle_recv_err(h);
+int RcvClientZ::handle_input(ACE_HANDLE h) {
+    if (read_frame() == ReadResult::error) handle_recv_err(h);
     return 0;
 }
 
 // ---- history requests and acknowledgements
 
-int AckCallBackZ::handle_timeout(const ACE_Time_Value&, const void*)
-{
+int AckCallBackZ::handle_timeout(const ACE_Time_Value&, const void*) {
     owner_->send_ack();
     return 0;
 }
 
 RequestClientZ::RequestClientZ(INotifyForm* listener, Unzipper* z, RcvClientZ* peer, int interval)
-    : RcvClientZ(listener, z), ack(this), ack_interval(interval), quote_peer(peer)
-{
+        : RcvClientZ(listener, z), ack(this), ack_interval(interval), quote_peer(peer) {
     requests_.high_water_mark(20975120);
     requests_.low_water_mark(20975120);
 }
 
-RequestClientZ::~RequestClientZ()
-{
+RequestClientZ::~RequestClientZ() {
     stop_timer();
     stop_requests();
 }
 
-int RequestClientZ::open(void* connector)
-{
-    if (RcvClientZ::open(connector) == -1)
-        return -1;
-    if (ack_timer != 0)
-        timer_queue.cancel(ack_timer);
+int RequestClientZ::open(void* connector) {
+    if (RcvClientZ::open(connector) == -1) return -1;
+    if (ack_timer != 0) timer_queue.cancel(ack_timer);
     ACE_Time_Value every(ack_interval);
     ack_timer = timer_queue.schedule(&ack, nullptr, timer_queue.timer_queue()->gettimeofday() + every, every);
-    if (!timer_running_.exchange(true))
-        timer_queue.activate();
+    if (!timer_running_.exchange(true)) timer_queue.activate();
     return 0;
 }
 
-void RequestClientZ::stop_timer()
-{
+void RequestClientZ::stop_timer() {
     if (ack_timer != 0) {
         timer_queue.cancel(ack_timer);
         ack_timer = 0;
@@ -237,46 +203,36 @@ void RequestClientZ::stop_timer()
     }
 }
 
-void RequestClientZ::send_ack()
-{
+void RequestClientZ::send_ack() {
     std::lock_guard g(request_lock);
-    if (peer().get_handle() == ACE_INVALID_HANDLE)
-        return;
+    if (peer().get_handle() == ACE_INVALID_HANDLE) return;
     ACE::send_n(peer().get_handle(), "ACKNO", 5);
 }
 
 int RequestClientZ::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return requests_.enqueue_tail(mb, timeout); }
 
-void RequestClientZ::start_requests()
-{
-    if (request_thread_.joinable())
-        return;
+void RequestClientZ::start_requests() {
+    if (request_thread_.joinable()) return;
     requests_.activate();
     request_thread_ = std::thread([this] { svc(); });
 }
 
-void RequestClientZ::stop_requests()
-{
+void RequestClientZ::stop_requests() {
     requests_.deactivate();
-    if (request_thread_.joinable())
-        request_thread_.join();
+    if (request_thread_.joinable()) request_thread_.join();
     discard_requests();
 }
 
-void RequestClientZ::discard_requests()
-{
+void RequestClientZ::discard_requests() {
     ACE_Message_Block* mb = nullptr;
     ACE_Time_Value now = ACE_Time_Value::zero;
     bool was_active = !requests_.deactivated();
     requests_.activate();
-    while (!requests_.is_empty() && requests_.dequeue_head(mb, &now) != -1)
-        mb->release();
-    if (!was_active)
-        requests_.deactivate();
+    while (!requests_.is_empty() && requests_.dequeue_head(mb, &now) != -1) mb->release();
+    if (!was_active) requests_.deactivate();
 }
 
-std::string RequestClientZ::request_frame(const std::string& type, const std::string& id, const std::string& s)
-{
+std::string RequestClientZ::request_frame(const std::string& type, const std::string& id, const std::string& s) {
     std::string begin = s, end;
     if (auto colon = s.find(':'); colon != std::string::npos) {
         begin = s.substr(0, colon);
@@ -284,7 +240,8 @@ std::string RequestClientZ::request_frame(const std::string& type, const std::st
     }
     std::string frame;
     if (!begin.empty() && !end.empty())
-        frame = "REQSN" + Z::tagged("TYPE", type) + Z::tagged("ID", id) + Z::tagged("BEGIN_SERIAL", begin) + Z::tagged("END_SERIAL", end);
+        frame = "REQSN" + Z::tagged("TYPE", type) + Z::tagged("ID", id) + Z::tagged("BEGIN_SERIAL", begin) +
+                Z::tagged("END_SERIAL", end);
     else if (!begin.empty())
         frame = "REQSV" + Z::tagged("TYPE", type) + Z::tagged("ID", id) + Z::tagged("SERIAL", begin);
     else
@@ -292,12 +249,10 @@ std::string RequestClientZ::request_frame(const std::string& type, const std::st
     return frame;
 }
 
-int RequestClientZ::svc()
-{
+int RequestClientZ::svc() {
     for (;;) {
         ACE_Message_Block* mb = nullptr;
-        if (requests_.dequeue_head(mb) == -1)
-            break;
+        if (requests_.dequeue_head(mb) == -1) break;
         auto text = [](ACE_Message_Block* b) { return b ? std::string(b->rd_ptr(), b->length()) : std::string(); };
         std::string type = text(mb);
         std::string id = text(mb->cont());
@@ -305,7 +260,8 @@ int RequestClientZ::svc()
         mb->release();
         std::string frame = request_frame(type, id, serial);
         if (frame.size() > Z::max_request_frame) {
-            ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] RequestClientZ request refused: %d bytes over the limit\n"), static_cast<int>(frame.size())));
+            ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] RequestClientZ request refused: %d bytes over the limit\n"),
+                       static_cast<int>(frame.size())));
             continue;
         }
         ssize_t r;
@@ -316,49 +272,43 @@ int RequestClientZ::svc()
             } else {
                 size_t sent = 0;
                 r = ACE::send_n(peer().get_handle(), frame.data(), frame.size(), nullptr, &sent);
-                if (r != -1 && sent < frame.size())
-                    r = -1;
+                if (r != -1 && sent < frame.size()) r = -1;
             }
         }
         if (r < 0)
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] RequestClientZ send fail! errno: %d, %m\n"), errno));
         else
-            ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] RequestClientZ sent %d byte(s). [RequestClient.svc]\n"), static_cast<int>(r)));
+            ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] RequestClientZ sent %d byte(s). [RequestClient.svc]\n"),
+                       static_cast<int>(r)));
     }
     return 0;
 }
 
 // ---- inflater
 
-Unzipper::Unzipper(int threads, size_t size) : QueueTask("Unzipper", threads), buffer_size(size)
-{
+Unzipper::Unzipper(int threads, size_t size) : QueueTask("Unzipper", threads), buffer_size(size) {
     // The inflater is reached directly by the handlers, not through the registry.
     InfoManager::instance()->unbind("Unzipper", this);
 }
 
-Unzipper::~Unzipper()
-{
+Unzipper::~Unzipper() {
     send_stop();
     wait();
 }
 
-int Unzipper::svc()
-{
+int Unzipper::svc() {
     Z::name_this_thread("unzipper");
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
-        if (!deliver(mb->rd_ptr(), mb->length()))
-            ++frames_dropped;
+        if (!deliver(mb->rd_ptr(), mb->length())) ++frames_dropped;
         mb->release();
     }
     return 0;
 }
 
-bool Unzipper::deliver(const char* data, size_t length)
-{
+bool Unzipper::deliver(const char* data, size_t length) {
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        return false;
+    if (inflateInit(&zs) != Z_OK) return false;
     std::string raw;
     raw.resize(std::min<size_t>(buffer_size, std::max<size_t>(length * 8, 4096)));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
@@ -375,22 +325,22 @@ bool Unzipper::deliver(const char* data, size_t length)
         zs.next_out = reinterpret_cast<Bytef*>(raw.data() + zs.total_out);
         zs.avail_out = static_cast<uInt>(raw.size() - zs.total_out);
         rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
-            break;
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-            break;
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) break;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
     }
     size_t out = zs.total_out;
     inflateEnd(&zs);
     if (rc != Z_STREAM_END) {
-        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] frame dropped: payload of %d bytes does not inflate (%d)\n"), static_cast<int>(length), rc));
+        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] frame dropped: payload of %d bytes does not inflate (%d)\n"),
+                   static_cast<int>(length), rc));
         return false;
     }
     raw.resize(out);
     // A plain ASCII frame needs no conversion and no copy.
     std::string text = Z::is_ascii(raw) ? std::move(raw) : Z::feed_text_to_utf8(raw);
     if (ACE_LOG_MSG->log_priority_enabled(LM_DEBUG)) {
-        ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] msg unzipped. zipped length: %d, unzipped length: %d.\n"), static_cast<int>(length), static_cast<int>(out)));
+        ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] msg unzipped. zipped length: %d, unzipped length: %d.\n"),
+                   static_cast<int>(length), static_cast<int>(out)));
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] unzipped : %s.\n"), text.substr(0, 1000).c_str()));
     }
     // One block per task: a frame's values reach each task in one put, in
@@ -407,12 +357,10 @@ bool Unzipper::deliver(const char* data, size_t length)
     std::size_t pos = 0;
     for (;;) {
         std::size_t a = all.find(name_open, pos);
-        if (a == std::string_view::npos)
-            break;
+        if (a == std::string_view::npos) break;
         a += name_open.size();
         std::size_t b = all.find(name_close, a);
-        if (b == std::string_view::npos)
-            break;
+        if (b == std::string_view::npos) break;
         std::string_view name = all.substr(a, b - a);
         std::size_t c = all.find(value_open, b + name_close.size());
         std::size_t d = c == std::string_view::npos ? c : all.find(value_close, c + value_open.size());
@@ -447,8 +395,7 @@ bool Unzipper::deliver(const char* data, size_t length)
         auto* block = new ACE_Message_Block(joined.size() + 1);
         block->copy(joined.data(), joined.size());
         block->msg_priority(1);
-        if (task->put(block) == -1)
-            block->release();
+        if (task->put(block) == -1) block->release();
     }
     return true;
 }
@@ -456,20 +403,18 @@ bool Unzipper::deliver(const char* data, size_t length)
 // ---- connector and login
 
 ClientConnector::ClientConnector(InfoDaemonZ* d, SvcHandlerBase* h, const std::string& line)
-    : handler(h), login_line(line), daemon(d) {}
+        : handler(h), login_line(line), daemon(d) {}
 
-ClientConnector::ClientConnector(SvcHandlerBase* h, const std::string& line) : handler(h), login_line(line), daemon(nullptr) {}
+ClientConnector::ClientConnector(SvcHandlerBase* h, const std::string& line)
+        : handler(h), login_line(line), daemon(nullptr) {}
 
-void ClientConnector::set_login_line(const std::string& line)
-{
+void ClientConnector::set_login_line(const std::string& line) {
     std::lock_guard g(line_lock_);
     login_line = line;
 }
 
-void ClientConnector::disconnect()
-{
-    if (!handler)
-        return;
+void ClientConnector::disconnect() {
+    if (!handler) return;
     if (auto* rc = dynamic_cast<RcvClient*>(handler)) {
         rc->drop_connection();
         return;
@@ -478,43 +423,39 @@ void ClientConnector::disconnect()
     handler->peer().close();
 }
 
-int ClientConnector::connect_to(const ACE_INET_Addr& addr, const ACE_Time_Value& timeout)
-{
+int ClientConnector::connect_to(const ACE_INET_Addr& addr, const ACE_Time_Value& timeout) {
     ACE_Synch_Options options(ACE_Synch_Options::USE_TIMEOUT, timeout);
     SvcHandlerBase* h = handler;
     return connect(h, addr, options);
 }
 
 int ClientConnector::connect_svc_handler(SvcHandlerBase*& sh, const ACE_INET_Addr& remote, ACE_Time_Value* timeout,
-                                         const ACE_INET_Addr& local, int reuse, int flags, int perms)
-{
-    if (ACE_Connector<SvcHandlerBase, ACE_SOCK_Connector>::connect_svc_handler(sh, remote, timeout, local, reuse, flags, perms) == -1)
+                                         const ACE_INET_Addr& local, int reuse, int flags, int perms) {
+    if (ACE_Connector<SvcHandlerBase, ACE_SOCK_Connector>::connect_svc_handler(sh, remote, timeout, local, reuse, flags,
+                                                                               perms) == -1)
         return -1;
     return login(sh);
 }
 
-bool ClientConnector::read_block(ACE_SOCK_Stream& s, std::string& out)
-{
+bool ClientConnector::read_block(ACE_SOCK_Stream& s, std::string& out) {
     char count[4];
-    if (s.recv_n(count, 4, &block_timeout) != 4)
-        return false;
+    if (s.recv_n(count, 4, &block_timeout) != 4) return false;
     int n = leading_number(count, 4);
     out.clear();
-    if (n < 1 || n > 127)
-        return true;
+    if (n < 1 || n > 127) return true;
     out.resize(static_cast<size_t>(n));
     return s.recv_n(out.data(), static_cast<size_t>(n), &block_timeout) == n;
 }
 
-int ClientConnector::login(SvcHandlerBase* sh)
-{
+int ClientConnector::login(SvcHandlerBase* sh) {
     std::string line;
     {
         std::lock_guard g(line_lock_);
         line = login_line;
     }
     if (line.size() > Z::max_login_line) {
-        ACE_DEBUG((LM_ERROR, ACE_TEXT("-- %t -- [%T] login line of %d characters refused\n"), static_cast<int>(line.size())));
+        ACE_DEBUG((LM_ERROR, ACE_TEXT("-- %t -- [%T] login line of %d characters refused\n"),
+                   static_cast<int>(line.size())));
         sh->peer().close();
         return -1;
     }
@@ -530,8 +471,7 @@ int ClientConnector::login(SvcHandlerBase* sh)
     if (a == "NOTAV") {
         // A refused login says nothing about the day files: they stay for
         // the login that succeeds.
-        if (daemon)
-            daemon->set_instance_key("");
+        if (daemon) daemon->set_instance_key("");
         sh->peer().close();
         return -1;
     }
@@ -545,8 +485,7 @@ int ClientConnector::login(SvcHandlerBase* sh)
         return 0;
     }
     if (a == "LOGCH" || a == "LOGCP") {
-        if (!daemon)
-            return 0;
+        if (!daemon) return 0;
         daemon->set_login_ok(true);
         daemon->set_one_connection(a == "LOGCP");
         char count[4];
@@ -577,7 +516,8 @@ int ClientConnector::login(SvcHandlerBase* sh)
                 std::size_t colon = address.find(':');
                 if (colon != std::string::npos && colon > 0)
                     daemon->set_redirect(address.substr(0, colon),
-                                         static_cast<uint16_t>(leading_number(address.c_str() + colon + 1, address.size() - colon - 1)));
+                                         static_cast<uint16_t>(leading_number(address.c_str() + colon + 1,
+                                                                              address.size() - colon - 1)));
                 else
                     daemon->set_redirect("", 0);
                 daemon->set_instance_key("");
@@ -601,29 +541,23 @@ ConnectDetectThread::ConnectDetectThread(RcvClient* h, int i) : interval(i), quo
 
 ConnectDetectThread::~ConnectDetectThread() { end_task(); }
 
-int ConnectDetectThread::open(void*)
-{
-    if (thr_count() > 0)
-        return 0;
+int ConnectDetectThread::open(void*) {
+    if (thr_count() > 0) return 0;
     msg_queue()->flush();
     msg_queue()->activate();
     return activate(THR_NEW_LWP | THR_JOINABLE, 1);
 }
 
-void ConnectDetectThread::end_task()
-{
+void ConnectDetectThread::end_task() {
     if (thr_count() > 0) {
         auto* stop = new ACE_Message_Block(0, ACE_Message_Block::MB_STOP);
-        if (putq(stop) == -1)
-            stop->release();
+        if (putq(stop) == -1) stop->release();
     }
     wait();
 }
 
-int ConnectDetectThread::alive_check()
-{
-    if (stopping.load())
-        return -1;
+int ConnectDetectThread::alive_check() {
+    if (stopping.load()) return -1;
     ACE_Time_Value three(3);
     if (quote_handler->send_msg("ALVCK", 5, &three) == 5) {
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] Connector Alive check.\n")));
@@ -631,31 +565,26 @@ int ConnectDetectThread::alive_check()
     }
     int err = errno;
     ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] Connector Alive check  fail: [errno: %d].\n"), err));
-    if (err == ETIME)
-        return 0;
+    if (err == ETIME) return 0;
     quote_handler->server_lost();
     return -1;
 }
 
-int ConnectDetectThread::svc()
-{
+int ConnectDetectThread::svc() {
     ACE_Time_Value deadline = ACE_OS::gettimeofday() + ACE_Time_Value(interval);
     for (;;) {
         ACE_Message_Block* mb = nullptr;
         if (getq(mb, &deadline) != -1) {
             bool stop = mb->msg_type() == ACE_Message_Block::MB_STOP;
             mb->release();
-            if (stop)
-                return 0;
+            if (stop) return 0;
             continue;
         }
         if (errno == EWOULDBLOCK) {
-            if (alive_check() == -1)
-                return 0;
+            if (alive_check() == -1) return 0;
             deadline = ACE_OS::gettimeofday() + ACE_Time_Value(interval);
             continue;
         }
-        if (msg_queue()->deactivated())
-            return 0;
+        if (msg_queue()->deactivated()) return 0;
     }
 }

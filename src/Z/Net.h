@@ -39,7 +39,7 @@ constexpr std::size_t max_login_line = 127;
 // Longest history request frame.
 constexpr std::size_t max_request_frame = 255;
 
-} // namespace Z
+}  // namespace Z
 
 class EnhancedSvcReceiver : public SvcHandlerBase {
 public:
@@ -153,7 +153,9 @@ public:
     ClientConnector(SvcHandlerBase* handler, const std::string& login_line);
     void set_login_line(const std::string& line);
     void disconnect();
-    int handle_close(ACE_HANDLE = ACE_INVALID_HANDLE, ACE_Reactor_Mask = ACE_Event_Handler::ALL_EVENTS_MASK) override { return 0; }
+    int handle_close(ACE_HANDLE = ACE_INVALID_HANDLE, ACE_Reactor_Mask = ACE_Event_Handler::ALL_EVENTS_MASK) override {
+        return 0;
+    }
     // Connects the handler to host:port with a blocking connect and a time-out.
     int connect_to(const ACE_INET_Addr& addr, const ACE_Time_Value& timeout);
 

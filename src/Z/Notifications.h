@@ -72,8 +72,7 @@ class InfoTFE_BestFive : public InfoBase {
 public:
     static constexpr uint8_t KIND = 5;
     InfoTFE_BestFive() : InfoBase(5) {}
-    void set(const TFE_BestFive& b)
-    {
+    void set(const TFE_BestFive& b) {
         COMMODITY_ID = b.COMMODITY_ID;
         best_five = static_cast<const BestFive&>(b);
         BEFORE_OPEN = b.BEFORE_OPEN;

@@ -18,7 +18,7 @@ int32_t to_int(const std::string& text);
 // Converted as a decimal number, then truncated toward zero.
 int32_t to_int_truncated(const std::string& text);
 
-} // namespace Z
+}  // namespace Z
 
 struct BestFive {
     float BUY_PRICE_1 = 0, BUY_PRICE_2 = 0, BUY_PRICE_3 = 0, BUY_PRICE_4 = 0, BUY_PRICE_5 = 0;

@@ -1,6 +1,6 @@
 // The day store: its task, queries, FORMER intake and text converters.
-#include "Z/DayFiles.h"
 #include "Z/Storage.h"
+#include "Z/DayFiles.h"
 #include "Z/Text.h"
 #include "Z/Threads.h"
 
@@ -11,32 +11,26 @@ using Z::to_int;
 using Z::to_int_truncated;
 
 InfoACEStorage::InfoACEStorage(INotifyForm* l, int threads)
-    : thread_count(threads), tse(20), otc(20), tfe(20), notifier(std::make_unique<NotifyThread>(l)), listener(l)
-{
+        : thread_count(threads), tse(20), otc(20), tfe(20), notifier(std::make_unique<NotifyThread>(l)), listener(l) {
     tse.market = "TSE";
     otc.market = "OTC";
 }
 
-InfoACEStorage::~InfoACEStorage()
-{
+InfoACEStorage::~InfoACEStorage() {
     stop_task();
-    if (notifier)
-        notifier->stop();
+    if (notifier) notifier->stop();
     drain_queue();
 }
 
-int InfoACEStorage::open(void*)
-{
-    if (thr_count() > 0)
-        return 0;
+int InfoACEStorage::open(void*) {
+    if (thr_count() > 0) return 0;
     msg_queue()->activate();
     return activate(THR_NEW_LWP | THR_JOINABLE, thread_count);
 }
 
 int InfoACEStorage::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return putq(mb, timeout); }
 
-bool InfoACEStorage::put_record(sInfoBase* record)
-{
+bool InfoACEStorage::put_record(sInfoBase* record) {
     ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- trying to put to storage svc.\n")));
     auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(record), 0);
     if (put(mb) == -1) {
@@ -46,10 +40,8 @@ bool InfoACEStorage::put_record(sInfoBase* record)
     return true;
 }
 
-bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records)
-{
-    if (records.empty())
-        return true;
+bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records) {
+    if (records.empty()) return true;
     // One queue entry for the whole run: a block marked as a batch carries
     // the vector itself.
     auto* batch = new std::vector<sInfoBase*>(std::move(records));
@@ -57,26 +49,21 @@ bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records)
     auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), 0);
     mb->msg_type(batch_type);
     if (put(mb) == -1) {
-        for (sInfoBase* r : *batch)
-            delete r;
+        for (sInfoBase* r : *batch) delete r;
         delete batch;
         mb->release();
     }
     return true;
 }
 
-void InfoACEStorage::stop_task()
-{
-    if (thr_count() == 0)
-        return;
+void InfoACEStorage::stop_task() {
+    if (thr_count() == 0) return;
     auto* stop = new ACE_Message_Block(0, ACE_Message_Block::MB_STOP);
-    if (put(stop) == -1)
-        stop->release();
+    if (put(stop) == -1) stop->release();
     wait();
 }
 
-void InfoACEStorage::drain_queue()
-{
+void InfoACEStorage::drain_queue() {
     ACE_Message_Block* mb = nullptr;
     ACE_Time_Value now = ACE_Time_Value::zero;
     while (!msg_queue()->is_empty() && getq(mb, &now) != -1) {
@@ -87,8 +74,7 @@ void InfoACEStorage::drain_queue()
         }
         if (mb->msg_type() == batch_type) {
             auto* batch = reinterpret_cast<std::vector<sInfoBase*>*>(mb->base());
-            for (sInfoBase* r : *batch)
-                delete r;
+            for (sInfoBase* r : *batch) delete r;
             delete batch;
         } else {
             delete reinterpret_cast<sInfoBase*>(mb->base());
@@ -97,23 +83,19 @@ void InfoACEStorage::drain_queue()
     }
 }
 
-long InfoACEStorage::last_serial_of(const std::string& key) const
-{
+long InfoACEStorage::last_serial_of(const std::string& key) const {
     long v = 0;
     last_serial.find(key, &v);
     return v;
 }
 
-int InfoACEStorage::svc()
-{
+int InfoACEStorage::svc() {
     Z::name_this_thread("store");
     for (;;) {
         ACE_Message_Block* mb = nullptr;
-        if (getq(mb) == -1)
-            break;
+        if (getq(mb) == -1) break;
         if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
-            if (thr_count() > 1)
-                put(mb->duplicate());
+            if (thr_count() > 1) put(mb->duplicate());
             mb->release();
             break;
         }
@@ -121,29 +103,28 @@ int InfoACEStorage::svc()
             std::unique_ptr<std::vector<sInfoBase*>> batch(reinterpret_cast<std::vector<sInfoBase*>*>(mb->base()));
             mb->release();
             for (sInfoBase* record : *batch)
-                if (record)
-                    apply_checked(record);
+                if (record) apply_checked(record);
             continue;
         }
         auto* record = reinterpret_cast<sInfoBase*>(mb->base());
         mb->release();
-        if (record)
-            apply_checked(record);
+        if (record) apply_checked(record);
     }
     return 0;
 }
 
-void InfoACEStorage::apply_checked(sInfoBase* record)
-{
+void InfoACEStorage::apply_checked(sInfoBase* record) {
     // The serial check only logs: an older or skipped serial is applied too.
     int32_t s = record->serial();
     if (s != 0) {
         std::string k = record->key();
         long last = last_serial.check_and_raise(k, s);
         if (s < last)
-            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s, static_cast<int>(last)));
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s,
+                       static_cast<int>(last)));
         else if (s > last + 1)
-            ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoACEStorage] %s, current: %d, last: %d\n"), k.c_str(), s, static_cast<int>(last)));
+            ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoACEStorage] %s, current: %d, last: %d\n"), k.c_str(), s,
+                       static_cast<int>(last)));
     }
     apply(record);
     delete record;
@@ -151,16 +132,12 @@ void InfoACEStorage::apply_checked(sInfoBase* record)
 }
 
 template <class Rec>
-void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked)
-{
+void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
     auto tick = rec->make_record();
-    if (!tick)
-        return;
-    if (trial_purged.load() && tick->PRE_OPEN_TEST)
-        return;
+    if (!tick) return;
+    if (trial_purged.load() && tick->PRE_OPEN_TEST) return;
     bool was = stock_trial.exchange(tick->PRE_OPEN_TEST != 0);
-    if (was && !tick->PRE_OPEN_TEST)
-        clear_trial();
+    if (was && !tick->PRE_OPEN_TEST) clear_trial();
     BestFive b = rec->make_best_five();
     using Tick = typename Rec::tick_type;
     if constexpr (std::is_same_v<Tick, TSE_Realtick>) {
@@ -182,261 +159,231 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked)
     }
 }
 
-void InfoACEStorage::apply_tfe_tick(sInfoTFE_Tick* rec)
-{
+void InfoACEStorage::apply_tfe_tick(sInfoTFE_Tick* rec) {
     auto tick = rec->make_record();
-    if (!tick)
-        return;
-    if (tick->COL_14_1 != 0)
-        tick->DEALED_VOL = tick->COL_14_1;
+    if (!tick) return;
+    if (tick->COL_14_1 != 0) tick->DEALED_VOL = tick->COL_14_1;
     if (tick->COMMODITY_ID.size() != 4) {
         bool was = tfe_trial.exchange(tick->BEFORE_OPEN != 0);
-        if (was && !tick->BEFORE_OPEN)
-            clear_tfe_trial();
+        if (was && !tick->BEFORE_OPEN) clear_tfe_trial();
     }
     tfe.put_tick(std::move(tick));
 }
 
-void InfoACEStorage::apply_tfe_bestfive(sInfoTFE_BestFive* rec)
-{
+void InfoACEStorage::apply_tfe_bestfive(sInfoTFE_BestFive* rec) {
     tfe.put_bestfive(rec->make_record());
-    if (rec->key().size() == 4)
-        return;
+    if (rec->key().size() == 4) return;
     if (rec->kind == 5) {
-        if (tfe_trial.exchange(false))
-            clear_tfe_trial();
+        if (tfe_trial.exchange(false)) clear_tfe_trial();
     } else {
         tfe_trial = true;
     }
 }
 
-void InfoACEStorage::apply(sInfoBase* r)
-{
+void InfoACEStorage::apply(sInfoBase* r) {
     switch (r->kind) {
-    case 0: apply_stock_tick(static_cast<sInfoTSE*>(r), true); break;
-    case 2: apply_stock_tick(static_cast<sInfoOTC*>(r), true); break;
-    case 35: apply_stock_tick(static_cast<sInfoTSE*>(r), false); break;
-    case 36: apply_stock_tick(static_cast<sInfoOTC*>(r), false); break;
-    case 1: {
-        auto* m = static_cast<sInfoTSEM*>(r);
-        if (auto rec = m->make_record())
-            tse.put_main(std::move(rec), m->make_counts());
-        break;
-    }
-    case 3: {
-        auto* m = static_cast<sInfoOTCM*>(r);
-        if (auto rec = m->make_record())
-            otc.put_main(std::move(rec), m->make_counts());
-        break;
-    }
-    case 4:
-    case 33: apply_tfe_tick(static_cast<sInfoTFE_Tick*>(r)); break;
-    case 5:
-    case 34: apply_tfe_bestfive(static_cast<sInfoTFE_BestFive*>(r)); break;
-    case 6: if (auto t = static_cast<sInfoTSEFix*>(r)->make_record()) tse.put_tick(t, BestFive{}, false); break;
-    case 7: if (auto t = static_cast<sInfoOTCFix*>(r)->make_record()) otc.put_tick(t, BestFive{}, false); break;
-    case 8: if (auto t = static_cast<sInfoTSEOdd*>(r)->make_record()) tse.put_tick(t, BestFive{}, false); break;
-    case 9: if (auto t = static_cast<sInfoOTCOdd*>(r)->make_record()) otc.put_tick(t, BestFive{}, false); break;
-    case 10: if (auto t = static_cast<sInfoTSENewIndex*>(r)->make_record()) tse.put_index_tick(t); break;
-    case 20: if (auto k = static_cast<sInfoTSEK*>(r)->make_record()) tse.put_kind(k); break;
-    case 21: if (auto k = static_cast<sInfoOTCK*>(r)->make_record()) otc.put_kind(k); break;
-    case 23: if (auto s = static_cast<sInfoTSESuspendInfo*>(r)->make_record()) tse.put_suspend(s); break;
-    case 24: if (auto s = static_cast<sInfoOTCSuspendInfo*>(r)->make_record()) otc.put_suspend(s); break;
-    case 37: {
-        auto* b = static_cast<sInfoTSE_Bitty*>(r);
-        if (auto t = b->make_record())
-            tse.put_tick(t, b->make_best_five(), false);
-        break;
-    }
-    case 39: {
-        auto* b = static_cast<sInfoOTC_Bitty*>(r);
-        if (auto t = b->make_record())
-            otc.put_tick(t, b->make_best_five(), false);
-        break;
-    }
-    default: break;
+        case 0: apply_stock_tick(static_cast<sInfoTSE*>(r), true); break;
+        case 2: apply_stock_tick(static_cast<sInfoOTC*>(r), true); break;
+        case 35: apply_stock_tick(static_cast<sInfoTSE*>(r), false); break;
+        case 36: apply_stock_tick(static_cast<sInfoOTC*>(r), false); break;
+        case 1: {
+            auto* m = static_cast<sInfoTSEM*>(r);
+            if (auto rec = m->make_record()) tse.put_main(std::move(rec), m->make_counts());
+            break;
+        }
+        case 3: {
+            auto* m = static_cast<sInfoOTCM*>(r);
+            if (auto rec = m->make_record()) otc.put_main(std::move(rec), m->make_counts());
+            break;
+        }
+        case 4:
+        case 33: apply_tfe_tick(static_cast<sInfoTFE_Tick*>(r)); break;
+        case 5:
+        case 34: apply_tfe_bestfive(static_cast<sInfoTFE_BestFive*>(r)); break;
+        case 6:
+            if (auto t = static_cast<sInfoTSEFix*>(r)->make_record()) tse.put_tick(t, BestFive{}, false);
+            break;
+        case 7:
+            if (auto t = static_cast<sInfoOTCFix*>(r)->make_record()) otc.put_tick(t, BestFive{}, false);
+            break;
+        case 8:
+            if (auto t = static_cast<sInfoTSEOdd*>(r)->make_record()) tse.put_tick(t, BestFive{}, false);
+            break;
+        case 9:
+            if (auto t = static_cast<sInfoOTCOdd*>(r)->make_record()) otc.put_tick(t, BestFive{}, false);
+            break;
+        case 10:
+            if (auto t = static_cast<sInfoTSENewIndex*>(r)->make_record()) tse.put_index_tick(t);
+            break;
+        case 20:
+            if (auto k = static_cast<sInfoTSEK*>(r)->make_record()) tse.put_kind(k);
+            break;
+        case 21:
+            if (auto k = static_cast<sInfoOTCK*>(r)->make_record()) otc.put_kind(k);
+            break;
+        case 23:
+            if (auto s = static_cast<sInfoTSESuspendInfo*>(r)->make_record()) tse.put_suspend(s);
+            break;
+        case 24:
+            if (auto s = static_cast<sInfoOTCSuspendInfo*>(r)->make_record()) otc.put_suspend(s);
+            break;
+        case 37: {
+            auto* b = static_cast<sInfoTSE_Bitty*>(r);
+            if (auto t = b->make_record()) tse.put_tick(t, b->make_best_five(), false);
+            break;
+        }
+        case 39: {
+            auto* b = static_cast<sInfoOTC_Bitty*>(r);
+            if (auto t = b->make_record()) otc.put_tick(t, b->make_best_five(), false);
+            break;
+        }
+        default: break;
     }
 }
 
 // ---- queries
 
-std::unique_ptr<InfoBase> InfoACEStorage::get_snapshot(uint8_t code, const std::string& key)
-{
+std::unique_ptr<InfoBase> InfoACEStorage::get_snapshot(uint8_t code, const std::string& key) {
     switch (code) {
-    case 0: {
-        std::lock_guard g(tse_lock);
-        if (!tse_former.contains(key))
-            return nullptr;
-        auto info = std::make_unique<InfoTSE>();
-        if (!tse.get_ticks(key, info->items, info->best_five))
-            return nullptr;
-        return info;
-    }
-    case 1: {
-        std::lock_guard g(otc_lock);
-        if (!otc_former.contains(key))
-            return nullptr;
-        auto info = std::make_unique<InfoOTC>();
-        if (!otc.get_ticks(key, info->items, info->best_five))
-            return nullptr;
-        return info;
-    }
-    case 2: {
-        std::lock_guard g(tfe_lock);
-        if (!tfe_former.contains(key))
-            return nullptr;
-        auto info = std::make_unique<InfoTFE_Tick>();
-        if (!tfe.get_ticks(key, info->items))
-            return nullptr;
-        return info;
-    }
-    case 5: {
-        std::lock_guard g(tfe_lock);
-        if (!tfe_former.contains(key))
-            return nullptr;
-        auto info = std::make_unique<InfoTFE_BestFive>();
-        TFE_BestFive b = tfe.get_bestfive(key);
-        info->best_five = static_cast<const BestFive&>(b);
-        info->COMMODITY_ID = b.COMMODITY_ID;
-        info->BEFORE_OPEN = b.BEFORE_OPEN;
-        return info;
-    }
-    default: return nullptr;
+        case 0: {
+            std::lock_guard g(tse_lock);
+            if (!tse_former.contains(key)) return nullptr;
+            auto info = std::make_unique<InfoTSE>();
+            if (!tse.get_ticks(key, info->items, info->best_five)) return nullptr;
+            return info;
+        }
+        case 1: {
+            std::lock_guard g(otc_lock);
+            if (!otc_former.contains(key)) return nullptr;
+            auto info = std::make_unique<InfoOTC>();
+            if (!otc.get_ticks(key, info->items, info->best_five)) return nullptr;
+            return info;
+        }
+        case 2: {
+            std::lock_guard g(tfe_lock);
+            if (!tfe_former.contains(key)) return nullptr;
+            auto info = std::make_unique<InfoTFE_Tick>();
+            if (!tfe.get_ticks(key, info->items)) return nullptr;
+            return info;
+        }
+        case 5: {
+            std::lock_guard g(tfe_lock);
+            if (!tfe_former.contains(key)) return nullptr;
+            auto info = std::make_unique<InfoTFE_BestFive>();
+            TFE_BestFive b = tfe.get_bestfive(key);
+            info->best_five = static_cast<const BestFive&>(b);
+            info->COMMODITY_ID = b.COMMODITY_ID;
+            info->BEFORE_OPEN = b.BEFORE_OPEN;
+            return info;
+        }
+        default: return nullptr;
     }
 }
 
-std::unique_ptr<InfoBase> InfoACEStorage::get_market_list(uint8_t code)
-{
+std::unique_ptr<InfoBase> InfoACEStorage::get_market_list(uint8_t code) {
     switch (code) {
-    case 3: {
-        auto info = std::make_unique<InfoTSEM>();
-        if (!tse.get_main(info->items, info->market_counts))
-            return nullptr;
-        return info;
-    }
-    case 4: {
-        auto info = std::make_unique<InfoOTCM>();
-        if (!otc.get_main(info->items, info->market_counts))
-            return nullptr;
-        return info;
-    }
-    case 20: {
-        auto info = std::make_unique<InfoTSEK>();
-        if (!tse.get_kinds(info->items))
-            return nullptr;
-        return info;
-    }
-    case 21: {
-        auto info = std::make_unique<InfoOTCK>();
-        if (!otc.get_kinds(info->items))
-            return nullptr;
-        return info;
-    }
-    case 23: {
-        auto info = std::make_unique<InfoTSESuspendInfo>();
-        if (!tse.get_suspends(info->items))
-            return nullptr;
-        return info;
-    }
-    case 24: {
-        auto info = std::make_unique<InfoOTCSuspendInfo>();
-        if (!otc.get_suspends(info->items))
-            return nullptr;
-        return info;
-    }
-    default: return nullptr;
+        case 3: {
+            auto info = std::make_unique<InfoTSEM>();
+            if (!tse.get_main(info->items, info->market_counts)) return nullptr;
+            return info;
+        }
+        case 4: {
+            auto info = std::make_unique<InfoOTCM>();
+            if (!otc.get_main(info->items, info->market_counts)) return nullptr;
+            return info;
+        }
+        case 20: {
+            auto info = std::make_unique<InfoTSEK>();
+            if (!tse.get_kinds(info->items)) return nullptr;
+            return info;
+        }
+        case 21: {
+            auto info = std::make_unique<InfoOTCK>();
+            if (!otc.get_kinds(info->items)) return nullptr;
+            return info;
+        }
+        case 23: {
+            auto info = std::make_unique<InfoTSESuspendInfo>();
+            if (!tse.get_suspends(info->items)) return nullptr;
+            return info;
+        }
+        case 24: {
+            auto info = std::make_unique<InfoOTCSuspendInfo>();
+            if (!otc.get_suspends(info->items)) return nullptr;
+            return info;
+        }
+        default: return nullptr;
     }
 }
 
-std::unique_ptr<InfoBase> InfoACEStorage::get_basic_list(uint8_t code)
-{
+std::unique_ptr<InfoBase> InfoACEStorage::get_basic_list(uint8_t code) {
     switch (code) {
-    case 6: {
-        auto info = std::make_unique<InfoTSEB>();
-        if (!tse.copy_basics(info->items))
-            return nullptr;
-        return info;
-    }
-    case 7: {
-        auto info = std::make_unique<InfoOTCB>();
-        if (!otc.copy_basics(info->items))
-            return nullptr;
-        return info;
-    }
-    case 8: {
-        auto info = std::make_unique<InfoTFE_Basic>();
-        if (!tfe.copy_basics(info->items))
-            return nullptr;
-        return info;
-    }
-    default: return nullptr;
+        case 6: {
+            auto info = std::make_unique<InfoTSEB>();
+            if (!tse.copy_basics(info->items)) return nullptr;
+            return info;
+        }
+        case 7: {
+            auto info = std::make_unique<InfoOTCB>();
+            if (!otc.copy_basics(info->items)) return nullptr;
+            return info;
+        }
+        case 8: {
+            auto info = std::make_unique<InfoTFE_Basic>();
+            if (!tfe.copy_basics(info->items)) return nullptr;
+            return info;
+        }
+        default: return nullptr;
     }
 }
 
-bool InfoACEStorage::has_former(const std::string& market, const std::string& key)
-{
-    if (market == "TSE")
-        return tse_former.contains(key);
-    if (market == "OTC")
-        return otc_former.contains(key);
-    if (market == "TFE")
-        return tfe_former.contains(key);
+bool InfoACEStorage::has_former(const std::string& market, const std::string& key) {
+    if (market == "TSE") return tse_former.contains(key);
+    if (market == "OTC") return otc_former.contains(key);
+    if (market == "TFE") return tfe_former.contains(key);
     return false;
 }
 
-bool InfoACEStorage::forget_former(uint8_t market, const std::string& key)
-{
+bool InfoACEStorage::forget_former(uint8_t market, const std::string& key) {
     switch (market) {
-    case 0:
-        tse_former.unbind(key + ".BT");
-        if (tse_former.unbind(key))
-            return true;
-        [[fallthrough]];
-    case 1:
-        otc_former.unbind(key + ".BT");
-        if (otc_former.unbind(key))
-            return true;
-        [[fallthrough]];
-    case 2: return tfe_former.unbind(key);
-    default: return false;
+        case 0:
+            tse_former.unbind(key + ".BT");
+            if (tse_former.unbind(key)) return true;
+            [[fallthrough]];
+        case 1:
+            otc_former.unbind(key + ".BT");
+            if (otc_former.unbind(key)) return true;
+            [[fallthrough]];
+        case 2: return tfe_former.unbind(key);
+        default: return false;
     }
 }
 
-bool InfoACEStorage::reset_former(uint8_t market, const std::string& key)
-{
+bool InfoACEStorage::reset_former(uint8_t market, const std::string& key) {
     switch (market) {
-    case 0:
-        if (!tse_former.contains(key + ".BT"))
-            tse.clearList(key + ".BT", true);
-        if (!tse_former.contains(key))
-            tse.clearList(key, true);
-        if (tse_former.unbind(key))
-            return true;
-        [[fallthrough]];
-    case 1:
-        if (!otc_former.contains(key + ".BT"))
-            otc.clearList(key + ".BT", true);
-        if (!otc_former.contains(key))
-            otc.clearList(key, true);
-        if (otc_former.unbind(key))
-            return true;
-        [[fallthrough]];
-    case 2:
-        if (key.find("(d)") != std::string::npos || !tfe_former.contains(key))
-            tfe.clearList(key, true);
-        return tfe_former.unbind(key);
-    default: return false;
+        case 0:
+            if (!tse_former.contains(key + ".BT")) tse.clearList(key + ".BT", true);
+            if (!tse_former.contains(key)) tse.clearList(key, true);
+            if (tse_former.unbind(key)) return true;
+            [[fallthrough]];
+        case 1:
+            if (!otc_former.contains(key + ".BT")) otc.clearList(key + ".BT", true);
+            if (!otc_former.contains(key)) otc.clearList(key, true);
+            if (otc_former.unbind(key)) return true;
+            [[fallthrough]];
+        case 2:
+            if (key.find("(d)") != std::string::npos || !tfe_former.contains(key)) tfe.clearList(key, true);
+            return tfe_former.unbind(key);
+        default: return false;
     }
 }
 
 // ---- publishing
 
 template <class S, class Info>
-void InfoACEStorage::publish_stock_snapshot(S& container, Z::SN_Map& former, const std::string& key)
-{
+void InfoACEStorage::publish_stock_snapshot(S& container, Z::SN_Map& former, const std::string& key) {
     auto t = container.get_last_tick(key);
-    if (!t)
-        return;
+    if (!t) return;
     t->FORMER_MARK = former.contains(key) ? 1 : 0;
     auto info = std::make_unique<Info>();
     info->append(std::move(t));
@@ -444,8 +391,7 @@ void InfoACEStorage::publish_stock_snapshot(S& container, Z::SN_Map& former, con
     notifier->put(std::move(info));
 }
 
-void InfoACEStorage::publish_snapshot(const std::string& market, const std::string& key)
-{
+void InfoACEStorage::publish_snapshot(const std::string& market, const std::string& key) {
     std::lock_guard g(publish_lock);
     if (market == "TSE") {
         publish_stock_snapshot<TSE_Storage, InfoTSE>(tse, tse_former, key);
@@ -468,8 +414,7 @@ void InfoACEStorage::publish_snapshot(const std::string& market, const std::stri
     }
 }
 
-void InfoACEStorage::publish_main(const std::string& market)
-{
+void InfoACEStorage::publish_main(const std::string& market) {
     std::lock_guard g(publish_lock);
     if (market == "TSE") {
         if (auto m = tse.get_last_main()) {
@@ -490,8 +435,7 @@ void InfoACEStorage::publish_main(const std::string& market)
     }
 }
 
-void InfoACEStorage::publish_kind(const std::string& market)
-{
+void InfoACEStorage::publish_kind(const std::string& market) {
     std::lock_guard g(publish_lock);
     if (market == "TSE") {
         if (auto k = tse.get_last_kind()) {
@@ -508,17 +452,14 @@ void InfoACEStorage::publish_kind(const std::string& market)
     }
 }
 
-void InfoACEStorage::publish_suspend(const std::string& market, const std::string& key)
-{
+void InfoACEStorage::publish_suspend(const std::string& market, const std::string& key) {
     std::lock_guard g(publish_lock);
     auto publish = [&](auto& container, auto info) {
         using Rec = typename decltype(info)::element_type::item_type;
-        if (container.closed.load())
-            return;
+        if (container.closed.load()) return;
         std::lock_guard sg(container.suspend_lock);
         auto it = container.suspend_map.find(key);
-        if (it == container.suspend_map.end())
-            return;
+        if (it == container.suspend_map.end()) return;
         Rec copy;
         static_cast<SuspendInfo&>(copy) = it->second;
         info->append(std::make_shared<Rec>(copy));
@@ -530,18 +471,14 @@ void InfoACEStorage::publish_suspend(const std::string& market, const std::strin
         publish(otc, std::make_unique<InfoOTCSuspendInfo>());
 }
 
-void InfoACEStorage::publish_tfe_basic(const std::string& market, const std::string& key)
-{
+void InfoACEStorage::publish_tfe_basic(const std::string& market, const std::string& key) {
     std::lock_guard g(publish_lock);
-    if (market != "TFE")
-        return;
+    if (market != "TFE") return;
     auto info = std::make_unique<InfoTFE_Basic>();
-    if (tfe.get_basic(key, info->items))
-        notifier->put(std::move(info));
+    if (tfe.get_basic(key, info->items)) notifier->put(std::move(info));
 }
 
-int32_t InfoACEStorage::get_last_serial(const std::string& market, const std::string& key)
-{
+int32_t InfoACEStorage::get_last_serial(const std::string& market, const std::string& key) {
     std::lock_guard g(publish_lock);
     if (market == "TSE") {
         auto t = tse.get_last_tick(key);
@@ -558,10 +495,8 @@ int32_t InfoACEStorage::get_last_serial(const std::string& market, const std::st
     return 0;
 }
 
-uint8_t InfoACEStorage::get_basic_flag(const std::string& market, const std::string& key)
-{
-    if (market != "TFE")
-        return 0;
+uint8_t InfoACEStorage::get_basic_flag(const std::string& market, const std::string& key) {
+    if (market != "TFE") return 0;
     TFE_Basic b;
     return tfe.basics.find(key, &b) ? b.BASIC_FLAG : 0;
 }
@@ -570,8 +505,7 @@ bool InfoACEStorage::chk_stock_base(const std::string& id) { return tse.is_index
 
 // ---- resets
 
-void InfoACEStorage::clear_all()
-{
+void InfoACEStorage::clear_all() {
     drain_queue();
     last_serial.clear();
     tse.clear_all();
@@ -585,25 +519,21 @@ void InfoACEStorage::clear_all()
     stock_trial = false;
 }
 
-void InfoACEStorage::clear_trial()
-{
-    if (trial_purged.exchange(true))
-        return;
+void InfoACEStorage::clear_trial() {
+    if (trial_purged.exchange(true)) return;
     tse.clear_ticks();
     otc.clear_ticks();
 }
 
 void InfoACEStorage::clear_tfe_trial() { tfe.clear_trial(); }
 
-void InfoACEStorage::set_closed(bool on)
-{
+void InfoACEStorage::set_closed(bool on) {
     tse.closed = on;
     otc.closed = on;
     tfe.closed = on;
 }
 
-void InfoACEStorage::save_day_files()
-{
+void InfoACEStorage::save_day_files() {
     Z::make_folder(Z::tick_folder());
     tse.save_hist(*this, "TSE");
     otc.save_hist(*this, "OTC");
@@ -612,26 +542,23 @@ void InfoACEStorage::save_day_files()
 
 // ---- FORMER intake
 
-int InfoACEStorage::put_former(ACE_Message_Block* chain, int mode)
-{
-    if (!chain)
-        return 1;
+int InfoACEStorage::put_former(ACE_Message_Block* chain, int mode) {
+    if (!chain) return 1;
     std::string name(chain->rd_ptr(), chain->length());
     std::string payload;
-    if (chain->cont())
-        payload.assign(chain->cont()->rd_ptr(), chain->cont()->length());
+    if (chain->cont()) payload.assign(chain->cont()->rd_ptr(), chain->cont()->length());
     chain->release();
     return put_former(name, payload, mode);
 }
 
-int InfoACEStorage::put_former(const std::string& name, const std::string& payload, int mode)
-{
+int InfoACEStorage::put_former(const std::string& name, const std::string& payload, int mode) {
     std::string id = Z::tag_value(payload, "ID");
     std::string ticks = Z::tag_value(payload, "TICKS");
     std::string best = Z::tag_value(payload, "BESTFIVE");
     if (name == "TSE_FORMER" || name == "OTC_FORMER") {
         take_in_market_former(name, id, ticks, mode);
-        if (id != "main" && id != "kind" && id != "basic" && id != "suspendinfo" && id != "newindex" && id != "extendclose") {
+        if (id != "main" && id != "kind" && id != "basic" && id != "suspendinfo" && id != "newindex" &&
+            id != "extendclose") {
             if (name == "TSE_FORMER")
                 put_former_tse(id, ticks, best, mode == 1);
             else
@@ -640,44 +567,39 @@ int InfoACEStorage::put_former(const std::string& name, const std::string& paylo
     } else if (name == "TFE_FORMER") {
         if (id == "basic") {
             for (auto line : Z::text_lines(ticks))
-                if (auto b = to_tfe_basic(std::string(line)))
-                    tfe.add_basic(std::move(b));
+                if (auto b = to_tfe_basic(std::string(line))) tfe.add_basic(std::move(b));
             if (mode == 1) {
                 tfe.set_basic_loaded();
                 write_basic_day_file("TFE", ticks);
             }
         } else {
             std::string basic = Z::tag_value(payload, "BASIC");
-            if (min_tick.load() && id.size() >= 3 && id.find("(m)") != std::string::npos)
-                id.resize(id.size() - 3);
+            if (min_tick.load() && id.size() >= 3 && id.find("(m)") != std::string::npos) id.resize(id.size() - 3);
             put_former_tfe(id, ticks, best, basic, mode == 1);
         }
     }
     return 1;
 }
 
-void InfoACEStorage::write_basic_day_file(const char* market, const std::string& ticks)
-{
+void InfoACEStorage::write_basic_day_file(const char* market, const std::string& ticks) {
     Z::make_folder(Z::tick_folder());
     auto path = Z::tick_path(std::string(market) + "_BASIC.hist");
-    if (!path)
-        return;
+    if (!path) return;
     std::string existing = Z::find_name_nocase(Z::tick_folder(), std::string(market) + "_BASIC.hist");
     if (!existing.empty() && existing != std::string(market) + "_BASIC.hist")
         Z::remove_file(Z::tick_folder() + "/" + existing);
     Z::write_file_atomic(*path, ticks + "ENDING");
 }
 
-void InfoACEStorage::take_in_market_former(const std::string& name, const std::string& id, const std::string& ticks, int mode)
-{
+void InfoACEStorage::take_in_market_former(const std::string& name, const std::string& id, const std::string& ticks,
+                                           int mode) {
     bool is_tse = name == "TSE_FORMER";
     auto lines = Z::text_lines(ticks);
     if (id == "main") {
         if (is_tse) {
             std::vector<std::shared_ptr<TSE_Main>> list;
             for (auto l : lines)
-                if (auto m = to_tse_main(std::string(l)))
-                    list.push_back(m);
+                if (auto m = to_tse_main(std::string(l))) list.push_back(m);
             tse.merge_main(std::move(list), *this);
             if (mode == 1) {
                 tse.set_main_loaded();
@@ -686,8 +608,7 @@ void InfoACEStorage::take_in_market_former(const std::string& name, const std::s
         } else {
             std::vector<std::shared_ptr<OTC_Main>> list;
             for (auto l : lines)
-                if (auto m = to_otc_main(std::string(l)))
-                    list.push_back(m);
+                if (auto m = to_otc_main(std::string(l))) list.push_back(m);
             otc.merge_main(std::move(list), *this);
             if (mode == 1) {
                 otc.set_main_loaded();
@@ -698,14 +619,12 @@ void InfoACEStorage::take_in_market_former(const std::string& name, const std::s
         if (is_tse) {
             std::vector<std::shared_ptr<TSE_KindStock>> list;
             for (auto l : lines)
-                if (auto k = to_tse_kind(std::string(l)))
-                    list.push_back(k);
+                if (auto k = to_tse_kind(std::string(l))) list.push_back(k);
             tse.merge_kind(std::move(list));
         } else {
             std::vector<std::shared_ptr<OTC_KindStock>> list;
             for (auto l : lines)
-                if (auto k = to_otc_kind(std::string(l)))
-                    list.push_back(k);
+                if (auto k = to_otc_kind(std::string(l))) list.push_back(k);
             otc.merge_kind(std::move(list));
         }
         if (mode == 1) {
@@ -719,8 +638,7 @@ void InfoACEStorage::take_in_market_former(const std::string& name, const std::s
     } else if (id == "basic") {
         for (auto l : lines) {
             if (is_tse) {
-                if (auto b = to_tse_basic(std::string(l)))
-                    tse.add_basic(std::move(b));
+                if (auto b = to_tse_basic(std::string(l))) tse.add_basic(std::move(b));
             } else if (auto b = to_otc_basic(std::string(l))) {
                 otc.add_basic(std::move(b));
             }
@@ -757,39 +675,34 @@ void InfoACEStorage::take_in_market_former(const std::string& name, const std::s
 
 template <class S>
 int InfoACEStorage::put_former_stock(S& container, std::mutex& market_lock, Z::SN_Map& former, const char* market,
-                                     const std::string& id, const std::string& ticks, const std::string& best, bool from_server)
-{
+                                     const std::string& id, const std::string& ticks, const std::string& best,
+                                     bool from_server) {
     std::lock_guard g(market_lock);
-    if (former.contains(id))
-        return 0;
-    if (from_server)
-        former.rebind(id, "1");
+    if (former.contains(id)) return 0;
+    if (from_server) former.rebind(id, "1");
     container.merge_former(*this, id, ticks, market);
     if (from_server) {
         former.rebind(id, "1");
-        if (!best.empty())
-            container.put_bestfive(id, parse_best_five(best));
+        if (!best.empty()) container.put_bestfive(id, parse_best_five(best));
         publish_snapshot(market, id);
     }
     return 1;
 }
 
-int InfoACEStorage::put_former_tse(const std::string& id, const std::string& ticks, const std::string& best, bool from_server)
-{
+int InfoACEStorage::put_former_tse(const std::string& id, const std::string& ticks, const std::string& best,
+                                   bool from_server) {
     return put_former_stock(tse, tse_lock, tse_former, "TSE", id, ticks, best, from_server);
 }
 
-int InfoACEStorage::put_former_otc(const std::string& id, const std::string& ticks, const std::string& best, bool from_server)
-{
+int InfoACEStorage::put_former_otc(const std::string& id, const std::string& ticks, const std::string& best,
+                                   bool from_server) {
     return put_former_stock(otc, otc_lock, otc_former, "OTC", id, ticks, best, from_server);
 }
 
 int InfoACEStorage::put_former_tfe(const std::string& id, const std::string& ticks, const std::string& best,
-                                   const std::string& basic, bool from_server)
-{
+                                   const std::string& basic, bool from_server) {
     std::lock_guard g(tfe_lock);
-    if (tfe_former.contains(id) && !(ticks.empty() && !basic.empty()))
-        return 0;
+    if (tfe_former.contains(id) && !(ticks.empty() && !basic.empty())) return 0;
     auto old = tfe.get_basic(id);
     std::size_t k = basic.find(',');
     if (!basic.empty() && k != std::string::npos && k > 0) {
@@ -803,12 +716,10 @@ int InfoACEStorage::put_former_tfe(const std::string& id, const std::string& tic
             tfe.replace_basic(std::move(b));
             if (!old || old->XACT_DATE != a->XACT_DATE || old->REF_PRICE != a->REF_PRICE ||
                 old->TOP_PRICE != a->TOP_PRICE || old->BOT_PRICE != a->BOT_PRICE || ticks.empty()) {
-                if (ticks.empty())
-                    reset_former(2, id);
+                if (ticks.empty()) reset_former(2, id);
                 publish_tfe_basic("TFE", a->COMMODITY_ID);
             }
-            if (ticks.empty())
-                return 1;
+            if (ticks.empty()) return 1;
         }
     }
     tfe.merge_former(*this, id, ticks);
@@ -826,11 +737,9 @@ int InfoACEStorage::put_former_tfe(const std::string& id, const std::string& tic
     return 1;
 }
 
-BestFive InfoACEStorage::parse_best_five(const std::string& text)
-{
+BestFive InfoACEStorage::parse_best_five(const std::string& text) {
     BestFive b;
-    if (text.empty())
-        return b;
+    if (text.empty()) return b;
     ParseObj p(text, 20);
     for (int i = 1; i <= 5; ++i) {
         b.buy_price(i) = to_float(p.get(2 * i - 2));
@@ -841,16 +750,12 @@ BestFive InfoACEStorage::parse_best_five(const std::string& text)
     return b;
 }
 
-int32_t InfoACEStorage::last_serial_in_text(const std::string& text, const std::string& market)
-{
+int32_t InfoACEStorage::last_serial_in_text(const std::string& text, const std::string& market) {
     std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == '\n')
-        --end;
-    if (end == 0)
-        return 0;
+    while (end > 0 && text[end - 1] == '\n') --end;
+    if (end == 0) return 0;
     std::size_t lf = text.rfind('\n', end - 1);
-    if (lf == std::string::npos)
-        return 0;
+    if (lf == std::string::npos) return 0;
     std::string line = text.substr(lf + 1);
     if (market == "TSE") {
         auto t = to_tse_tick(line);
@@ -872,8 +777,7 @@ int32_t InfoACEStorage::last_serial_in_text(const std::string& text, const std::
 namespace {
 
 template <class Main>
-void main_from_line(const ParseObj& p, Main& m)
-{
+void main_from_line(const ParseObj& p, Main& m) {
     m.SERIAL = to_int(p.get(0));
     m.STOCK_ID = p.get(1);
     m.TIME_STAMP = p.get(2);
@@ -882,18 +786,16 @@ void main_from_line(const ParseObj& p, Main& m)
     m.TRADE_CNT = to_int(p.get(5));
 }
 
-void stats_from_line(const ParseObj& p, std::size_t first, OrderStats& g)
-{
+void stats_from_line(const ParseObj& p, std::size_t first, OrderStats& g) {
     g.BUY_CNT = to_int(p.get(first));
     g.BUY_QTY = to_int(p.get(first + 1));
     g.SELL_CNT = to_int(p.get(first + 2));
     g.SELL_QTY = to_int(p.get(first + 3));
 }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<TSE_Main> InfoACEStorage::to_tse_main(const std::string& line)
-{
+std::shared_ptr<TSE_Main> InfoACEStorage::to_tse_main(const std::string& line) {
     ParseObj p(line, 127);
     auto m = std::make_shared<TSE_Main>();
     main_from_line(p, *m);
@@ -901,11 +803,9 @@ std::shared_ptr<TSE_Main> InfoACEStorage::to_tse_main(const std::string& line)
         m->SUB_INDEX[i] = to_float(p.get(6 + i));
         m->SUB_INDEX_YCLOSE[i] = to_float(p.get(49 + i));
     }
-    for (int g = 0; g < 6; ++g)
-        stats_from_line(p, 92 + 4 * g, m->ORDER_STATS[g]);
+    for (int g = 0; g < 6; ++g) stats_from_line(p, 92 + 4 * g, m->ORDER_STATS[g]);
     MarketCounts c{};
-    for (int i = 0; i < 11; ++i)
-        c[i] = to_int(p.get(116 + i));
+    for (int i = 0; i < 11; ++i) c[i] = to_int(p.get(116 + i));
     if (c[3] != 0 || c[4] != 0) {
         m->MARKET_COUNTS = c;
         tse.set_market_counts(c);
@@ -913,8 +813,7 @@ std::shared_ptr<TSE_Main> InfoACEStorage::to_tse_main(const std::string& line)
     return m;
 }
 
-std::shared_ptr<OTC_Main> InfoACEStorage::to_otc_main(const std::string& line)
-{
+std::shared_ptr<OTC_Main> InfoACEStorage::to_otc_main(const std::string& line) {
     ParseObj p(line, 78);
     auto m = std::make_shared<OTC_Main>();
     main_from_line(p, *m);
@@ -926,8 +825,7 @@ std::shared_ptr<OTC_Main> InfoACEStorage::to_otc_main(const std::string& line)
     m->SUB_INDEX_YCLOSE[25] = to_float(p.get(77));
     stats_from_line(p, 56, m->ORDER_STATS[0]);
     MarketCounts c{};
-    for (int i = 0; i < 11; ++i)
-        c[i] = to_int(p.get(60 + i));
+    for (int i = 0; i < 11; ++i) c[i] = to_int(p.get(60 + i));
     if (c[3] != 0 || c[4] != 0) {
         m->MARKET_COUNTS = c;
         otc.set_market_counts(c);
@@ -935,11 +833,14 @@ std::shared_ptr<OTC_Main> InfoACEStorage::to_otc_main(const std::string& line)
     return m;
 }
 
-std::shared_ptr<TSE_KindStock> InfoACEStorage::to_tse_kind(const std::string& line) { return sInfoTSEK(line).make_record(); }
-std::shared_ptr<OTC_KindStock> InfoACEStorage::to_otc_kind(const std::string& line) { return sInfoOTCK(line).make_record(); }
+std::shared_ptr<TSE_KindStock> InfoACEStorage::to_tse_kind(const std::string& line) {
+    return sInfoTSEK(line).make_record();
+}
+std::shared_ptr<OTC_KindStock> InfoACEStorage::to_otc_kind(const std::string& line) {
+    return sInfoOTCK(line).make_record();
+}
 
-std::unique_ptr<TSE_Basic> InfoACEStorage::to_tse_basic(const std::string& line)
-{
+std::unique_ptr<TSE_Basic> InfoACEStorage::to_tse_basic(const std::string& line) {
     ParseObj p(Z::trim_line(line), 6);
     auto b = std::make_unique<TSE_Basic>();
     b->STOCK_ID = p.get(0);
@@ -947,13 +848,11 @@ std::unique_ptr<TSE_Basic> InfoACEStorage::to_tse_basic(const std::string& line)
     b->REF_PRICE = to_float(p.get(2));
     b->TOP_PRICE = to_float(p.get(3));
     b->BOT_PRICE = to_float(p.get(4));
-    if (b->STOCK_ID.find(".BT") != std::string::npos)
-        b->BT_VALUE = to_int(p.get(5));
+    if (b->STOCK_ID.find(".BT") != std::string::npos) b->BT_VALUE = to_int(p.get(5));
     return b;
 }
 
-std::unique_ptr<OTC_Basic> InfoACEStorage::to_otc_basic(const std::string& line)
-{
+std::unique_ptr<OTC_Basic> InfoACEStorage::to_otc_basic(const std::string& line) {
     ParseObj p(Z::trim_line(line), 8);
     auto b = std::make_unique<OTC_Basic>();
     b->STOCK_ID = p.get(0);
@@ -971,8 +870,7 @@ std::unique_ptr<OTC_Basic> InfoACEStorage::to_otc_basic(const std::string& line)
     return b;
 }
 
-std::unique_ptr<TFE_Basic> InfoACEStorage::to_tfe_basic(const std::string& line)
-{
+std::unique_ptr<TFE_Basic> InfoACEStorage::to_tfe_basic(const std::string& line) {
     ParseObj p(Z::trim_line(line), 9);
     auto b = std::make_unique<TFE_Basic>();
     b->COMMODITY_ID = p.get(0);
@@ -987,8 +885,7 @@ std::unique_ptr<TFE_Basic> InfoACEStorage::to_tfe_basic(const std::string& line)
     return b;
 }
 
-std::shared_ptr<TSE_SuspendInfo> InfoACEStorage::to_tse_suspend(const std::string& line)
-{
+std::shared_ptr<TSE_SuspendInfo> InfoACEStorage::to_tse_suspend(const std::string& line) {
     ParseObj p(Z::trim_line(line), 3);
     auto s = std::make_shared<TSE_SuspendInfo>();
     s->STOCK_ID = p.get(0);
@@ -997,8 +894,7 @@ std::shared_ptr<TSE_SuspendInfo> InfoACEStorage::to_tse_suspend(const std::strin
     return s;
 }
 
-std::shared_ptr<OTC_SuspendInfo> InfoACEStorage::to_otc_suspend(const std::string& line)
-{
+std::shared_ptr<OTC_SuspendInfo> InfoACEStorage::to_otc_suspend(const std::string& line) {
     auto t = to_tse_suspend(line);
     auto s = std::make_shared<OTC_SuspendInfo>();
     static_cast<SuspendInfo&>(*s) = *t;
@@ -1006,8 +902,7 @@ std::shared_ptr<OTC_SuspendInfo> InfoACEStorage::to_otc_suspend(const std::strin
 }
 
 template <class S, class Tick>
-std::shared_ptr<Tick> InfoACEStorage::stock_tick_from_text(S& container, const std::string& raw, bool is_tse)
-{
+std::shared_ptr<Tick> InfoACEStorage::stock_tick_from_text(S& container, const std::string& raw, bool is_tse) {
     std::string line = Z::trim_line(raw);
     sInfoTSE f(line);
     auto t = std::make_shared<Tick>();
@@ -1024,14 +919,12 @@ std::shared_ptr<Tick> InfoACEStorage::stock_tick_from_text(S& container, const s
         float p = to_float(f.field(4));
         if (p != 0) {
             t->UP_DOWN_PCT = t->UP_DOWN / p * 100;
-            if (is_tse)
-                t->RANGE_PCT = (t->HIGHEST_PRICE - t->LOWEST_PRICE) / p * 100;
+            if (is_tse) t->RANGE_PCT = (t->HIGHEST_PRICE - t->LOWEST_PRICE) / p * 100;
         }
         return t;
     }
     t->DEALED_VOL = to_int(f.field(4));
-    if (t->SERIAL == 99999)
-        return t;
+    if (t->SERIAL == 99999) return t;
     if (t->SERIAL == 99998) {
         t->BUY_PRICE = to_float(f.field(5));
         t->SELL_PRICE = to_float(f.field(6));
@@ -1053,18 +946,15 @@ std::shared_ptr<Tick> InfoACEStorage::stock_tick_from_text(S& container, const s
     return t;
 }
 
-std::shared_ptr<TSE_Realtick> InfoACEStorage::to_tse_tick(const std::string& line)
-{
+std::shared_ptr<TSE_Realtick> InfoACEStorage::to_tse_tick(const std::string& line) {
     return stock_tick_from_text<TSE_Storage, TSE_Realtick>(tse, line, true);
 }
 
-std::shared_ptr<OTC_Realtick> InfoACEStorage::to_otc_tick(const std::string& line)
-{
+std::shared_ptr<OTC_Realtick> InfoACEStorage::to_otc_tick(const std::string& line) {
     return stock_tick_from_text<OTC_Storage, OTC_Realtick>(otc, line, false);
 }
 
-std::shared_ptr<TFE_Realtick> InfoACEStorage::to_tfe_tick(const std::string& raw)
-{
+std::shared_ptr<TFE_Realtick> InfoACEStorage::to_tfe_tick(const std::string& raw) {
     std::string line = Z::trim_line(raw);
     sInfoTFE_Tick f(line);
     auto t = std::make_shared<TFE_Realtick>();

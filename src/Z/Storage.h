@@ -32,64 +32,52 @@ namespace Z {
 template <class V>
 class LockedMap {
 public:
-    bool find(const std::string& k, V* out = nullptr) const
-    {
+    bool find(const std::string& k, V* out = nullptr) const {
         std::shared_lock g(lock_);
         auto it = map_.find(k);
-        if (it == map_.end())
-            return false;
-        if (out)
-            *out = it->second;
+        if (it == map_.end()) return false;
+        if (out) *out = it->second;
         return true;
     }
     bool contains(const std::string& k) const { return find(k); }
     // Binds or rebinds.
-    void rebind(const std::string& k, V v)
-    {
+    void rebind(const std::string& k, V v) {
         std::unique_lock g(lock_);
         map_[k] = std::move(v);
     }
     // Binds unless present; true when bound now.
-    bool bind(const std::string& k, V v)
-    {
+    bool bind(const std::string& k, V v) {
         std::unique_lock g(lock_);
         return map_.emplace(k, std::move(v)).second;
     }
-    bool unbind(const std::string& k)
-    {
+    bool unbind(const std::string& k) {
         std::unique_lock g(lock_);
         return map_.erase(k) > 0;
     }
-    void clear()
-    {
+    void clear() {
         std::unique_lock g(lock_);
         map_.clear();
     }
     // Replaces the whole content at once.
-    void assign(std::unordered_map<std::string, V> m)
-    {
+    void assign(std::unordered_map<std::string, V> m) {
         std::unique_lock g(lock_);
         map_.swap(m);
     }
     // One step of a serial check: binds v when the key is new, and gives
     // the value held before (v itself for a new key). The held value becomes
     // v unless v is below it.
-    V check_and_raise(const std::string& k, V v)
-    {
+    V check_and_raise(const std::string& k, V v) {
         std::unique_lock g(lock_);
         auto [it, inserted] = map_.emplace(k, v);
         V before = inserted ? v : it->second;
-        if (!(v < before))
-            it->second = v;
+        if (!(v < before)) it->second = v;
         return before;
     }
-    std::size_t size() const
-    {
+    std::size_t size() const {
         std::shared_lock g(lock_);
         return map_.size();
     }
-    std::map<std::string, V> snapshot() const
-    {
+    std::map<std::string, V> snapshot() const {
         std::shared_lock g(lock_);
         return {map_.begin(), map_.end()};
     }
@@ -107,7 +95,7 @@ using StrBoolMap = LockedMap<int>;
 // "I" (the international indexes), which carry no volume.
 bool is_index_like_contract(const std::string& id);
 
-} // namespace Z
+}  // namespace Z
 
 // Tick list of one instrument, oldest first.
 template <class Tick>
@@ -168,7 +156,8 @@ public:
     bool copy_basics(std::vector<std::shared_ptr<Basic>>& out);
     void save_hist(InfoACEStorage& store, const std::string& market_text);
 
-    int merge_former(InfoACEStorage& store, const std::string& id, const std::string& text, const std::string& market_text);
+    int merge_former(InfoACEStorage& store, const std::string& id, const std::string& text,
+                     const std::string& market_text);
     bool put_bestfive(const std::string& id, const BestFive& b);
     std::shared_ptr<Tick> get_last_tick(const std::string& id);
     BestFive get_bestfive(const std::string& id);

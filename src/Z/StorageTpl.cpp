@@ -12,7 +12,7 @@ namespace Z {
 
 bool is_index_like_contract(const std::string& id) { return id.size() == 4 && id[3] == 'I'; }
 
-} // namespace Z
+}  // namespace Z
 
 namespace {
 
@@ -22,15 +22,12 @@ bool special_serial(int32_t s) { return s == 99998 || s == 99999; }
 // when the serials have a gap. Stock lists exempt the special serials from
 // the comparison, futures lists do not.
 template <class Tick>
-bool day_file_body(const std::vector<std::shared_ptr<Tick>>& list, bool exempt_special, std::string& body)
-{
-    if (list.empty())
-        return false;
+bool day_file_body(const std::vector<std::shared_ptr<Tick>>& list, bool exempt_special, std::string& body) {
+    if (list.empty()) return false;
     int32_t expected = list.front()->SERIAL - 1;
     for (const auto& t : list) {
         ++expected;
-        if (t->SERIAL != expected && !(exempt_special && special_serial(t->SERIAL)))
-            return false;
+        if (t->SERIAL != expected && !(exempt_special && special_serial(t->SERIAL))) return false;
         if (!t->LINE.empty()) {
             body += t->LINE;
             body += '\n';
@@ -40,14 +37,11 @@ bool day_file_body(const std::vector<std::shared_ptr<Tick>>& list, bool exempt_s
     return true;
 }
 
-void write_tick_file(const std::string& market, const std::string& id, const std::string* body)
-{
+void write_tick_file(const std::string& market, const std::string& id, const std::string* body) {
     auto path = Z::tick_path(market + "_" + id + ".hist");
-    if (!path)
-        return;
+    if (!path) return;
     Z::remove_file(*path);
-    if (body)
-        Z::write_file_atomic(*path, *body);
+    if (body) Z::write_file_atomic(*path, *body);
 }
 
 // Writes one instrument's day file from a copy of its ticks taken under the
@@ -55,8 +49,7 @@ void write_tick_file(const std::string& market, const std::string& id, const std
 // a gap.
 template <class LockPtr, class List>
 void write_day_file(const std::string& market, const std::string& id, const LockPtr& lock, const List& list,
-                    bool exempt_special)
-{
+                    bool exempt_special) {
     using TickPtr = typename List::element_type::value_type;
     std::vector<TickPtr> copy;
     if (lock) {
@@ -71,38 +64,31 @@ void write_day_file(const std::string& market, const std::string& id, const Lock
     write_tick_file(market, id, day_file_body(copy, exempt_special, body) ? &body : nullptr);
 }
 
-} // namespace
+}  // namespace
 
 template <class Tick>
-std::shared_ptr<std::mutex> InstrumentTicks<Tick>::lock_of(const std::string& id) const
-{
+std::shared_ptr<std::mutex> InstrumentTicks<Tick>::lock_of(const std::string& id) const {
     std::shared_ptr<std::mutex> l;
     key_locks.find(id, &l);
     return l;
 }
 
 template <class Tick>
-std::size_t InstrumentTicks<Tick>::tick_count(const std::string& id)
-{
+std::size_t InstrumentTicks<Tick>::tick_count(const std::string& id) {
     std::shared_ptr<TickList<Tick>> list;
     auto kl = lock_of(id);
-    if (!kl || !ticks.find(id, &list))
-        return 0;
+    if (!kl || !ticks.find(id, &list)) return 0;
     std::lock_guard g(*kl);
     return list->size();
 }
 
 template <class Tick>
-bool InstrumentTicks<Tick>::reset_list(const std::string& id)
-{
-    if (closed.load())
-        return false;
+bool InstrumentTicks<Tick>::reset_list(const std::string& id) {
+    if (closed.load()) return false;
     auto kl = lock_of(id);
-    if (!kl)
-        return false;
+    if (!kl) return false;
     std::lock_guard g(*kl);
-    if (ticks.contains(id))
-        ticks.rebind(id, std::make_shared<TickList<Tick>>());
+    if (ticks.contains(id)) ticks.rebind(id, std::make_shared<TickList<Tick>>());
     return true;
 }
 
@@ -113,24 +99,19 @@ template class InstrumentTicks<TFE_Realtick>;
 #define STPL template <class Tick, class Basic, class Main, class Kind, class Suspend>
 #define SCLS StorageTpl<Tick, Basic, Main, Kind, Suspend>
 
-STPL bool SCLS::wait_flag(const std::atomic<bool>& flag) const
-{
+STPL bool SCLS::wait_flag(const std::atomic<bool>& flag) const {
     for (int i = 0; !flag.load(); ++i) {
-        if (i >= wait_count || closed.load())
-            return false;
+        if (i >= wait_count || closed.load()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return !closed.load();
 }
 
-STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest) {
+    if (closed.load()) return false;
     std::lock_guard tg(table_lock);
     auto kl = lock_of(t->STOCK_ID);
-    if (!kl)
-        return false;
+    if (!kl) return false;
     std::lock_guard g(*kl);
     std::shared_ptr<TickList<Tick>> list;
     if (!ticks.find(t->STOCK_ID, &list)) {
@@ -138,19 +119,15 @@ STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_l
         list->push_back(t);
         ticks.rebind(t->STOCK_ID, list);
     } else if (t->DEALED_PRICE != 0 || t->TEST_DEALED_PRICE != 0) {
-        if (keep_latest)
-            list->clear();
+        if (keep_latest) list->clear();
         list->push_back(t);
     }
-    if (!special_serial(t->SERIAL))
-        best_fives.rebind(t->STOCK_ID, b);
+    if (!special_serial(t->SERIAL)) best_fives.rebind(t->STOCK_ID, b);
     return true;
 }
 
-STPL bool SCLS::put_index_tick(std::shared_ptr<Tick> t)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::put_index_tick(std::shared_ptr<Tick> t) {
+    if (closed.load()) return false;
     auto kl = lock_of(t->STOCK_ID);
     if (!kl) {
         key_locks.bind(t->STOCK_ID, std::make_shared<std::mutex>());
@@ -160,8 +137,7 @@ STPL bool SCLS::put_index_tick(std::shared_ptr<Tick> t)
     Basic basic;
     if (basics.find(t->STOCK_ID, &basic)) {
         t->UP_DOWN = t->DEALED_PRICE - basic.REF_PRICE;
-        if (basic.REF_PRICE != 0)
-            t->UP_DOWN_PCT = t->UP_DOWN / basic.REF_PRICE * 100;
+        if (basic.REF_PRICE != 0) t->UP_DOWN_PCT = t->UP_DOWN / basic.REF_PRICE * 100;
     }
     std::shared_ptr<TickList<Tick>> list;
     if (!ticks.find(t->STOCK_ID, &list)) {
@@ -172,34 +148,26 @@ STPL bool SCLS::put_index_tick(std::shared_ptr<Tick> t)
     return true;
 }
 
-STPL bool SCLS::put_main(std::shared_ptr<Main> m, const MarketCounts& counts)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::put_main(std::shared_ptr<Main> m, const MarketCounts& counts) {
+    if (closed.load()) return false;
     std::lock_guard g(main_lock);
     mains.push_back(std::move(m));
-    if (counts[3] != 0 || counts[4] != 0)
-        summary = counts;
+    if (counts[3] != 0 || counts[4] != 0) summary = counts;
     return true;
 }
 
-STPL bool SCLS::put_kind(std::shared_ptr<Kind> k)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::put_kind(std::shared_ptr<Kind> k) {
+    if (closed.load()) return false;
     std::lock_guard g(kind_lock);
     kinds.push_back(std::move(k));
     return true;
 }
 
-STPL bool SCLS::put_suspend(std::shared_ptr<Suspend> r)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::put_suspend(std::shared_ptr<Suspend> r) {
+    if (closed.load()) return false;
     std::lock_guard g(suspend_lock);
     for (auto& e : suspends) {
-        if (e->STOCK_ID != r->STOCK_ID)
-            continue;
+        if (e->STOCK_ID != r->STOCK_ID) continue;
         // Held records are shared with readers, so a newer record takes the
         // old one's place instead of being copied into it.
         if (e->SERIAL < r->SERIAL) {
@@ -213,113 +181,88 @@ STPL bool SCLS::put_suspend(std::shared_ptr<Suspend> r)
     return true;
 }
 
-STPL bool SCLS::merge_main(std::vector<std::shared_ptr<Main>> list, InfoACEStorage& store)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::merge_main(std::vector<std::shared_ptr<Main>> list, InfoACEStorage& store) {
+    if (closed.load()) return false;
     std::lock_guard g(main_lock);
     bool has_oldest = !mains.empty();
     int32_t oldest = has_oldest ? mains.front()->SERIAL : 0;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((*it)->SERIAL == 0 || (has_oldest && (*it)->SERIAL >= oldest))
-            continue;
+        if ((*it)->SERIAL == 0 || (has_oldest && (*it)->SERIAL >= oldest)) continue;
         mains.push_front(*it);
     }
     if (!store.main_closed.load() && !mains.empty()) {
         const std::string& ts = mains.back()->TIME_STAMP;
-        if (ts == "14:30:00" || ts == "99:99:99")
-            store.main_closed = true;
+        if (ts == "14:30:00" || ts == "99:99:99") store.main_closed = true;
     }
     return true;
 }
 
-STPL bool SCLS::merge_kind(std::vector<std::shared_ptr<Kind>> list)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::merge_kind(std::vector<std::shared_ptr<Kind>> list) {
+    if (closed.load()) return false;
     std::lock_guard g(kind_lock);
     bool has_oldest = !kinds.empty();
     int32_t oldest = has_oldest ? kinds.front()->SERIAL : 0;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((*it)->SERIAL == 0 || (has_oldest && (*it)->SERIAL >= oldest))
-            continue;
+        if ((*it)->SERIAL == 0 || (has_oldest && (*it)->SERIAL >= oldest)) continue;
         kinds.push_front(*it);
     }
     return true;
 }
 
-STPL bool SCLS::add_basic(std::unique_ptr<Basic> r)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::add_basic(std::unique_ptr<Basic> r) {
+    if (closed.load()) return false;
     const std::string id = r->key();
-    if (basics.bind(id, *r) && !key_locks.contains(id))
-        key_locks.bind(id, std::make_shared<std::mutex>());
+    if (basics.bind(id, *r) && !key_locks.contains(id)) key_locks.bind(id, std::make_shared<std::mutex>());
     return true;
 }
 
-STPL bool SCLS::add_index_id(const std::string& id)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::add_index_id(const std::string& id) {
+    if (closed.load()) return false;
     index_ids.bind(id, 1);
     return true;
 }
 
-STPL int SCLS::set_extend_close(const std::string& text)
-{
+STPL int SCLS::set_extend_close(const std::string& text) {
     std::lock_guard g(extend_close_lock);
     extend_close = text;
     return 0;
 }
 
-STPL std::string SCLS::get_extend_close() const
-{
+STPL std::string SCLS::get_extend_close() const {
     std::lock_guard g(extend_close_lock);
     return extend_close;
 }
 
-STPL bool SCLS::clearList(const std::string& id, bool)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::clearList(const std::string& id, bool) {
+    if (closed.load()) return false;
     std::lock_guard tg(table_lock);
     return reset_list(id);
 }
 
-STPL bool SCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out, BestFive& best)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out, BestFive& best) {
+    if (closed.load()) return false;
     std::lock_guard tg(table_lock);
     auto kl = lock_of(id);
-    if (!kl)
-        return false;
+    if (!kl) return false;
     std::lock_guard g(*kl);
     std::shared_ptr<TickList<Tick>> list;
-    if (!ticks.find(id, &list) || !best_fives.find(id, &best))
-        return false;
+    if (!ticks.find(id, &list) || !best_fives.find(id, &best)) return false;
     out.assign(list->begin(), list->end());
     return true;
 }
 
-STPL bool SCLS::get_main(std::vector<std::shared_ptr<Main>>& out, MarketCounts& summary_out)
-{
-    if (closed.load() || !wait_flag(main_loaded))
-        return false;
+STPL bool SCLS::get_main(std::vector<std::shared_ptr<Main>>& out, MarketCounts& summary_out) {
+    if (closed.load() || !wait_flag(main_loaded)) return false;
     std::lock_guard g(main_lock);
     out.assign(mains.begin(), mains.end());
     summary_out = summary;
     return true;
 }
 
-STPL bool SCLS::get_kinds(std::vector<std::shared_ptr<Kind>>& out)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::get_kinds(std::vector<std::shared_ptr<Kind>>& out) {
+    if (closed.load()) return false;
     for (int i = 0; !kind_loaded.load(); ++i) {
-        if (i >= 5)
-            return false;
+        if (i >= 5) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kind_wait_ms));
     }
     std::lock_guard g(kind_lock);
@@ -327,109 +270,83 @@ STPL bool SCLS::get_kinds(std::vector<std::shared_ptr<Kind>>& out)
     return true;
 }
 
-STPL bool SCLS::get_suspends(std::vector<std::shared_ptr<Suspend>>& out)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::get_suspends(std::vector<std::shared_ptr<Suspend>>& out) {
+    if (closed.load()) return false;
     std::lock_guard g(suspend_lock);
     out.assign(suspends.begin(), suspends.end());
     return true;
 }
 
-STPL bool SCLS::copy_basics(std::vector<std::shared_ptr<Basic>>& out)
-{
-    if (closed.load() || !wait_flag(basic_loaded))
-        return false;
-    for (auto& [id, b] : basics.snapshot())
-        out.push_back(std::make_shared<Basic>(b));
+STPL bool SCLS::copy_basics(std::vector<std::shared_ptr<Basic>>& out) {
+    if (closed.load() || !wait_flag(basic_loaded)) return false;
+    for (auto& [id, b] : basics.snapshot()) out.push_back(std::make_shared<Basic>(b));
     return true;
 }
 
-STPL bool SCLS::put_bestfive(const std::string& id, const BestFive& b)
-{
-    if (closed.load())
-        return false;
+STPL bool SCLS::put_bestfive(const std::string& id, const BestFive& b) {
+    if (closed.load()) return false;
     best_fives.rebind(id, b);
     return true;
 }
 
-STPL bool SCLS::is_index_id(const std::string& id) const
-{
+STPL bool SCLS::is_index_id(const std::string& id) const {
     return index_ids.contains(id) || id.rfind("TW", 0) == 0 || id == "EMP99";
 }
 
-STPL void SCLS::set_market_counts(const MarketCounts& c)
-{
-    if (c[3] == 0 && c[4] == 0)
-        return;
+STPL void SCLS::set_market_counts(const MarketCounts& c) {
+    if (c[3] == 0 && c[4] == 0) return;
     std::lock_guard g(main_lock);
     summary = c;
 }
 
-STPL MarketCounts SCLS::get_summary() const
-{
+STPL MarketCounts SCLS::get_summary() const {
     std::lock_guard g(main_lock);
     return summary;
 }
 
-STPL std::shared_ptr<Tick> SCLS::get_last_tick(const std::string& id)
-{
-    if (closed.load())
-        return nullptr;
+STPL std::shared_ptr<Tick> SCLS::get_last_tick(const std::string& id) {
+    if (closed.load()) return nullptr;
     std::lock_guard tg(table_lock);
     std::shared_ptr<TickList<Tick>> list;
     auto kl = lock_of(id);
-    if (!kl || !ticks.find(id, &list))
-        return nullptr;
+    if (!kl || !ticks.find(id, &list)) return nullptr;
     std::lock_guard g(*kl);
     bool index = is_index_id(id);
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
-        if (special_serial((*it)->SERIAL))
-            continue;
-        if ((*it)->DEALED_VOL <= 0 && !index)
-            continue;
+        if (special_serial((*it)->SERIAL)) continue;
+        if ((*it)->DEALED_VOL <= 0 && !index) continue;
         return std::make_shared<Tick>(**it);
     }
     for (auto it = list->rbegin(); it != list->rend(); ++it)
-        if (!special_serial((*it)->SERIAL))
-            return std::make_shared<Tick>(**it);
+        if (!special_serial((*it)->SERIAL)) return std::make_shared<Tick>(**it);
     return nullptr;
 }
 
-STPL BestFive SCLS::get_bestfive(const std::string& id)
-{
+STPL BestFive SCLS::get_bestfive(const std::string& id) {
     BestFive b;
     best_fives.find(id, &b);
     return b;
 }
 
-STPL std::shared_ptr<Main> SCLS::get_last_main()
-{
-    if (closed.load())
-        return nullptr;
+STPL std::shared_ptr<Main> SCLS::get_last_main() {
+    if (closed.load()) return nullptr;
     std::lock_guard g(main_lock);
-    if (mains.empty())
-        return nullptr;
+    if (mains.empty()) return nullptr;
     return std::make_shared<Main>(*mains.back());
 }
 
-STPL std::shared_ptr<Kind> SCLS::get_last_kind()
-{
-    if (closed.load())
-        return nullptr;
+STPL std::shared_ptr<Kind> SCLS::get_last_kind() {
+    if (closed.load()) return nullptr;
     std::lock_guard g(kind_lock);
-    if (kinds.empty())
-        return nullptr;
+    if (kinds.empty()) return nullptr;
     return std::make_shared<Kind>(*kinds.back());
 }
 
-STPL void SCLS::clear_all()
-{
+STPL void SCLS::clear_all() {
     main_loaded = basic_loaded = kind_loaded = false;
     {
         std::lock_guard g(main_lock);
-        for (int i = 0; i < 7; ++i)
-            summary[i] = 0;
+        for (int i = 0; i < 7; ++i) summary[i] = 0;
         mains.clear();
     }
     basics.clear();
@@ -443,21 +360,18 @@ STPL void SCLS::clear_all()
     suspends.clear();
 }
 
-STPL void SCLS::clear_ticks()
-{
+STPL void SCLS::clear_ticks() {
     std::lock_guard tg(table_lock);
     ticks.clear();
     best_fives.clear();
 }
 
-STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const std::string& text, const std::string& market_text)
-{
-    if (closed.load())
-        return 0;
+STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const std::string& text,
+                            const std::string& market_text) {
+    if (closed.load()) return 0;
     auto kl = lock_of(id);
     if (!kl) {
-        if (!is_index_id(id))
-            return 0;
+        if (!is_index_id(id)) return 0;
         if (!key_locks.bind(id, std::make_shared<std::mutex>())) {
             ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] can't bind lock for %s. lock deleting...\n"), id.c_str()));
             return 0;
@@ -481,8 +395,7 @@ STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
         auto insert_at = list->begin();
         for (auto line : lines) {
             auto t = convert(line);
-            if (!t)
-                continue;
+            if (!t) continue;
             if (t->SERIAL < first)
                 insert_at = std::next(list->insert(insert_at, t));
             else if (special_serial(t->SERIAL))
@@ -490,20 +403,17 @@ STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
         }
     } else {
         for (auto line : lines)
-            if (auto t = convert(line))
-                list->push_back(t);
+            if (auto t = convert(line)) list->push_back(t);
     }
     long last = list->empty() ? 0 : list->back()->SERIAL;
     store.last_serial.rebind(id, last);
     return 1;
 }
 
-STPL void SCLS::save_hist(InfoACEStorage& store, const std::string& market_text)
-{
+STPL void SCLS::save_hist(InfoACEStorage& store, const std::string& market_text) {
     std::lock_guard tg(table_lock);
     for (auto& [id, list] : ticks.snapshot()) {
-        if (!store.has_former(market_text, id))
-            continue;
+        if (!store.has_former(market_text, id)) continue;
         write_day_file(market_text, id, lock_of(id), list, true);
     }
 }
@@ -519,13 +429,10 @@ template class StorageTpl<OTC_Realtick, OTC_Basic, OTC_Main, OTC_KindStock, OTC_
 #define TTPL template <class Tick, class Basic, class BestFiveT>
 #define TCLS TFE_StorageTpl<Tick, Basic, BestFiveT>
 
-TTPL bool TCLS::put_tick(std::shared_ptr<Tick> t)
-{
-    if (closed.load())
-        return false;
+TTPL bool TCLS::put_tick(std::shared_ptr<Tick> t) {
+    if (closed.load()) return false;
     auto kl = lock_of(t->COMMODITY_ID);
-    if (!kl)
-        return false;
+    if (!kl) return false;
     std::lock_guard g(*kl);
     std::shared_ptr<TickList<Tick>> list;
     if (!ticks.find(t->COMMODITY_ID, &list)) {
@@ -543,123 +450,96 @@ TTPL bool TCLS::put_tick(std::shared_ptr<Tick> t)
     return true;
 }
 
-TTPL bool TCLS::put_bestfive(const BestFiveT& b)
-{
-    if (closed.load())
-        return false;
+TTPL bool TCLS::put_bestfive(const BestFiveT& b) {
+    if (closed.load()) return false;
     best_fives.rebind(b.COMMODITY_ID, b);
     return true;
 }
 
-TTPL bool TCLS::add_basic(std::unique_ptr<Basic> r)
-{
-    if (closed.load())
-        return false;
+TTPL bool TCLS::add_basic(std::unique_ptr<Basic> r) {
+    if (closed.load()) return false;
     const std::string id = r->key();
     if (basics.bind(id, *r) && !key_locks.contains(id)) {
         key_locks.bind(id, std::make_shared<std::mutex>());
         if (!key_locks.bind(id + "(d)", std::make_shared<std::mutex>()))
-            ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] can't bind lock for %s. lock deleting...\n"), (id + "(d)").c_str()));
+            ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] can't bind lock for %s. lock deleting...\n"),
+                       (id + "(d)").c_str()));
     }
     return true;
 }
 
 TTPL bool TCLS::clearList(const std::string& id, bool) { return reset_list(id); }
 
-TTPL bool TCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out)
-{
-    if (closed.load())
-        return false;
+TTPL bool TCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out) {
+    if (closed.load()) return false;
     auto kl = lock_of(id);
-    if (!kl)
-        return false;
+    if (!kl) return false;
     std::lock_guard g(*kl);
     std::shared_ptr<TickList<Tick>> list;
-    if (!ticks.find(id, &list))
-        return false;
+    if (!ticks.find(id, &list)) return false;
     out.assign(list->begin(), list->end());
     return true;
 }
 
-TTPL BestFiveT TCLS::get_bestfive(const std::string& id)
-{
+TTPL BestFiveT TCLS::get_bestfive(const std::string& id) {
     BestFiveT b;
     best_fives.find(id, &b);
     return b;
 }
 
-TTPL bool TCLS::copy_basics(std::vector<std::shared_ptr<Basic>>& out)
-{
-    if (closed.load())
-        return false;
+TTPL bool TCLS::copy_basics(std::vector<std::shared_ptr<Basic>>& out) {
+    if (closed.load()) return false;
     for (int i = 0; !basic_loaded.load(); ++i) {
-        if (i >= wait_count || closed.load())
-            return false;
+        if (i >= wait_count || closed.load()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    for (auto& [id, b] : basics.snapshot())
-        out.push_back(std::make_shared<Basic>(b));
+    for (auto& [id, b] : basics.snapshot()) out.push_back(std::make_shared<Basic>(b));
     return true;
 }
 
-TTPL void TCLS::replace_basic(std::unique_ptr<Basic> r)
-{
-    if (closed.load())
-        return;
+TTPL void TCLS::replace_basic(std::unique_ptr<Basic> r) {
+    if (closed.load()) return;
     if (basics.contains(r->key()))
         basics.rebind(r->key(), *r);
     else
         add_basic(std::move(r));
 }
 
-TTPL std::shared_ptr<Tick> TCLS::get_last_tick(const std::string& id)
-{
-    if (closed.load())
-        return nullptr;
+TTPL std::shared_ptr<Tick> TCLS::get_last_tick(const std::string& id) {
+    if (closed.load()) return nullptr;
     auto kl = lock_of(id);
     std::shared_ptr<TickList<Tick>> list;
-    if (!kl || !ticks.find(id, &list))
-        return nullptr;
+    if (!kl || !ticks.find(id, &list)) return nullptr;
     std::lock_guard g(*kl);
-    if (list->empty())
-        return nullptr;
-    if (Z::is_index_like_contract(id))
-        return std::make_shared<Tick>(*list->back());
+    if (list->empty()) return nullptr;
+    if (Z::is_index_like_contract(id)) return std::make_shared<Tick>(*list->back());
     for (auto it = list->rbegin(); it != list->rend(); ++it)
-        if ((*it)->DEALED_VOL > 0)
-            return std::make_shared<Tick>(**it);
+        if ((*it)->DEALED_VOL > 0) return std::make_shared<Tick>(**it);
     return nullptr;
 }
 
-TTPL bool TCLS::get_basic(const std::string& id, std::vector<std::shared_ptr<Basic>>& out)
-{
-    if (closed.load())
-        return false;
+TTPL bool TCLS::get_basic(const std::string& id, std::vector<std::shared_ptr<Basic>>& out) {
+    if (closed.load()) return false;
     Basic b;
-    if (!basics.find(id, &b))
-        return false;
+    if (!basics.find(id, &b)) return false;
     out.push_back(std::make_shared<Basic>(b));
     return true;
 }
 
-TTPL std::unique_ptr<Basic> TCLS::get_basic(const std::string& id)
-{
+TTPL std::unique_ptr<Basic> TCLS::get_basic(const std::string& id) {
     Basic b;
-    if (closed.load() || !basics.find(id, &b))
-        return nullptr;
+    if (closed.load() || !basics.find(id, &b)) return nullptr;
     return std::make_unique<Basic>(b);
 }
 
-TTPL void TCLS::clear_all()
-{
+TTPL void TCLS::clear_all() {
     basic_loaded = false;
     basics.clear();
     ticks.clear();
     best_fives.clear();
 }
 
-TTPL void TCLS::clear_trial()
-{
+TTPL void TCLS::clear_trial() {
     for (auto& [id, list] : ticks.snapshot()) {
         bool drop;
         if (auto kl = lock_of(id)) {
@@ -668,19 +548,15 @@ TTPL void TCLS::clear_trial()
         } else {
             drop = list->empty() || list->front()->BEFORE_OPEN;
         }
-        if (drop)
-            ticks.unbind(id);
+        if (drop) ticks.unbind(id);
     }
     best_fives.clear();
 }
 
-TTPL int TCLS::merge_former(InfoACEStorage& store, const std::string& id, const std::string& text)
-{
-    if (closed.load())
-        return 0;
+TTPL int TCLS::merge_former(InfoACEStorage& store, const std::string& id, const std::string& text) {
+    if (closed.load()) return 0;
     auto kl = lock_of(id);
-    if (!kl)
-        return 0;
+    if (!kl) return 0;
     std::lock_guard g(*kl);
     std::shared_ptr<TickList<Tick>> list;
     if (!ticks.find(id, &list)) {
@@ -696,8 +572,7 @@ TTPL int TCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
             if (prev + 1 < b) {
                 for (auto line : lines) {
                     auto t = store.to_tfe_tick(std::string(line));
-                    if (!t)
-                        continue;
+                    if (!t) continue;
                     if (t->SERIAL > prev && t->SERIAL < b) {
                         anchor = list->insert(anchor == list->end() ? list->begin() : std::next(anchor), t);
                     } else if (t->SERIAL >= b) {
@@ -713,32 +588,24 @@ TTPL int TCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
         if (n == 0 || n > last) {
             for (auto line : lines) {
                 auto t = store.to_tfe_tick(std::string(line));
-                if (t && t->SERIAL > last)
-                    list->push_back(t);
+                if (t && t->SERIAL > last) list->push_back(t);
             }
-            if (n > last)
-                store.last_serial.rebind(id, n);
+            if (n > last) store.last_serial.rebind(id, n);
         }
     } else {
         std::shared_ptr<Tick> t;
         for (auto line : lines)
-            if ((t = store.to_tfe_tick(std::string(line))))
-                list->push_back(t);
-        if (!list->empty() && list->back()->SERIAL > 0)
-            store.last_serial.rebind(id, list->back()->SERIAL);
+            if ((t = store.to_tfe_tick(std::string(line)))) list->push_back(t);
+        if (!list->empty() && list->back()->SERIAL > 0) store.last_serial.rebind(id, list->back()->SERIAL);
     }
     return 1;
 }
 
-TTPL void TCLS::save_hist(InfoACEStorage& store, const std::string& market_text)
-{
+TTPL void TCLS::save_hist(InfoACEStorage& store, const std::string& market_text) {
     for (auto& [id, list] : ticks.snapshot()) {
-        if (id.find("(m)") != std::string::npos || id.find("(d)") != std::string::npos)
-            continue;
-        if (store.get_basic_flag(market_text, id))
-            continue;
-        if (!store.has_former(market_text, id))
-            continue;
+        if (id.find("(m)") != std::string::npos || id.find("(d)") != std::string::npos) continue;
+        if (store.get_basic_flag(market_text, id)) continue;
+        if (!store.has_former(market_text, id)) continue;
         write_day_file(market_text, id, lock_of(id), list, false);
     }
 }

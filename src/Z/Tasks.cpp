@@ -7,31 +7,26 @@
 
 InfoManager* InfoManager::instance() { return TheInfoManager::instance(); }
 
-ACE_Task_Base* InfoManager::find(const std::string& name) const
-{
+ACE_Task_Base* InfoManager::find(const std::string& name) const {
     std::shared_lock g(lock_);
     auto it = tasks_.find(name);
     return it == tasks_.end() ? nullptr : it->second;
 }
 
-void InfoManager::bind(const std::string& name, ACE_Task_Base* task)
-{
+void InfoManager::bind(const std::string& name, ACE_Task_Base* task) {
     std::unique_lock g(lock_);
     tasks_[name] = task;
 }
 
-void InfoManager::unbind(const std::string& name, ACE_Task_Base* task)
-{
+void InfoManager::unbind(const std::string& name, ACE_Task_Base* task) {
     std::unique_lock g(lock_);
     auto it = tasks_.find(name);
-    if (it != tasks_.end() && it->second == task)
-        tasks_.erase(it);
+    if (it != tasks_.end() && it->second == task) tasks_.erase(it);
 }
 
 // ---- common task part
 
-QueueTask::QueueTask(const std::string& n, int threads, size_t water_mark) : name(n), thread_count(threads)
-{
+QueueTask::QueueTask(const std::string& n, int threads, size_t water_mark) : name(n), thread_count(threads) {
     msg_queue()->high_water_mark(water_mark);
     msg_queue()->low_water_mark(water_mark);
     InfoManager::instance()->bind(name, this);
@@ -39,27 +34,21 @@ QueueTask::QueueTask(const std::string& n, int threads, size_t water_mark) : nam
 
 QueueTask::~QueueTask() { InfoManager::instance()->unbind(name, this); }
 
-int QueueTask::open(void*)
-{
-    if (thr_count() > 0)
-        return 0;
+int QueueTask::open(void*) {
+    if (thr_count() > 0) return 0;
     msg_queue()->activate();
     return activate(THR_NEW_LWP | THR_JOINABLE, thread_count);
 }
 
 int QueueTask::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return putq(mb, timeout); }
 
-void QueueTask::send_stop()
-{
-    if (thr_count() == 0)
-        return;
+void QueueTask::send_stop() {
+    if (thr_count() == 0) return;
     auto* stop = new ACE_Message_Block(0, ACE_Message_Block::MB_STOP);
-    if (putq(stop) == -1)
-        stop->release();
+    if (putq(stop) == -1) stop->release();
 }
 
-void QueueTask::discard_queue()
-{
+void QueueTask::discard_queue() {
     ACE_Message_Block* mb = nullptr;
     ACE_Time_Value now = ACE_Time_Value::zero;
     while (!msg_queue()->is_empty() && getq(mb, &now) != -1) {
@@ -72,8 +61,7 @@ void QueueTask::discard_queue()
     }
 }
 
-std::vector<std::string_view> QueueTask::values_of(const ACE_Message_Block* mb)
-{
+std::vector<std::string_view> QueueTask::values_of(const ACE_Message_Block* mb) {
     std::vector<std::string_view> values;
     for (const ACE_Message_Block* b = mb; b; b = b->cont()) {
         std::string_view all(b->rd_ptr(), b->length());
@@ -91,13 +79,10 @@ std::vector<std::string_view> QueueTask::values_of(const ACE_Message_Block* mb)
     return values;
 }
 
-bool QueueTask::next_block(ACE_Message_Block*& mb)
-{
-    if (getq(mb) == -1)
-        return false;
+bool QueueTask::next_block(ACE_Message_Block*& mb) {
+    if (getq(mb) == -1) return false;
     if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
-        if (thr_count() > 1)
-            putq(mb->duplicate());
+        if (thr_count() > 1) putq(mb->duplicate());
         mb->release();
         return false;
     }
@@ -108,47 +93,38 @@ bool QueueTask::next_block(ACE_Message_Block*& mb)
 
 template <class Factory>
 InfoHandler<Factory>::InfoHandler(InfoACEStorage* s, INotifyForm* l, const std::string& n, int threads)
-    : QueueTask(n, threads), store(s), listener(l)
-{
-    if (listener)
-        notify_thread = std::make_unique<NotifyThread>(listener);
+        : QueueTask(n, threads), store(s), listener(l) {
+    if (listener) notify_thread = std::make_unique<NotifyThread>(listener);
 }
 
 template <class Factory>
-InfoHandler<Factory>::~InfoHandler()
-{
+InfoHandler<Factory>::~InfoHandler() {
     send_stop();
     wait();
     stop_notify_thread();
 }
 
 template <class Factory>
-void InfoHandler<Factory>::stop_notify_thread()
-{
-    if (notify_thread)
-        notify_thread->stop();
+void InfoHandler<Factory>::stop_notify_thread() {
+    if (notify_thread) notify_thread->stop();
 }
 
 template <class Factory>
-long InfoHandler<Factory>::last_serial_of(const std::string& key) const
-{
+long InfoHandler<Factory>::last_serial_of(const std::string& key) const {
     long v = 0;
     last_serial.find(key, &v);
     return v;
 }
 
 template <class Factory>
-void InfoHandler<Factory>::set_subscribed(const std::set<std::string>& keys)
-{
+void InfoHandler<Factory>::set_subscribed(const std::set<std::string>& keys) {
     std::unordered_map<std::string, int> m;
-    for (const auto& k : keys)
-        m.emplace(k, 1);
+    for (const auto& k : keys) m.emplace(k, 1);
     subscribed.assign(std::move(m));
 }
 
 template <class Factory>
-void InfoHandler<Factory>::reset_tables()
-{
+void InfoHandler<Factory>::reset_tables() {
     discard_queue();
     subscribed.clear();
     last_serial.clear();
@@ -158,11 +134,10 @@ namespace {
 
 bool is_bo_kind(uint8_t k) { return k >= 33 && k <= 36; }
 
-} // namespace
+}  // namespace
 
 template <class Factory>
-int InfoHandler<Factory>::svc()
-{
+int InfoHandler<Factory>::svc() {
     Z::name_this_thread("dec " + name);
     ACE_Message_Block* mb = nullptr;
     std::vector<sInfoBase*> to_store;
@@ -176,22 +151,18 @@ int InfoHandler<Factory>::svc()
             handle_value(text, to_store, to_notify);
         }
         mb->release();
-        if (notify_thread && !to_notify.empty())
-            notify_thread->put_batch(to_notify);
+        if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
-        if (!to_store.empty())
-            store->put_records(to_store);
+        if (!to_store.empty()) store->put_records(to_store);
     }
     return 0;
 }
 
 template <class Factory>
 void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sInfoBase*>& to_store,
-                                        std::vector<std::unique_ptr<InfoBase>>& to_notify)
-{
+                                        std::vector<std::unique_ptr<InfoBase>>& to_notify) {
     std::unique_ptr<sInfoBase> record = factory.create(text);
-    if (!record)
-        return;
+    if (!record) return;
     if (record->kind == 23 || record->kind == 24) {
         to_notify.push_back(record->make_info());
         record->prepare_for_store();
@@ -203,20 +174,19 @@ void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sIn
     if (current != 0) {
         long last = last_serial.check_and_raise(key, current);
         if (current < last)
-            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), key.c_str(), current, static_cast<int>(last)));
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), key.c_str(),
+                       current, static_cast<int>(last)));
         else if (current > last + 1)
-            ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoHandler] %s, current: %d, last: %d\n"), key.c_str(), current, static_cast<int>(last)));
+            ACE_DEBUG((LM_INFO, ACE_TEXT(" -- %t -- [%T][InfoHandler] %s, current: %d, last: %d\n"), key.c_str(),
+                       current, static_cast<int>(last)));
     }
-    if (is_bo_kind(record->kind) && store->trial_purged.load())
-        return;
+    if (is_bo_kind(record->kind) && store->trial_purged.load()) return;
     if (notify_thread) {
         if (subscribed.contains(key)) {
             to_notify.push_back(record->make_info());
         } else {
-            if (key.find(".BT") != std::string::npos)
-                to_notify.push_back(record->make_info());
-            if (is_bo_kind(record->kind))
-                to_notify.push_back(record->make_info());
+            if (key.find(".BT") != std::string::npos) to_notify.push_back(record->make_info());
+            if (is_bo_kind(record->kind)) to_notify.push_back(record->make_info());
         }
     }
     record->prepare_for_store();
@@ -233,16 +203,15 @@ template class InfoHandler<OTC_Factory_Bitty>;
 
 // ---- history task
 
-FormerInfoHandler::FormerInfoHandler(IInfoStorage* s, const std::string& n, int threads) : QueueTask(n, threads), store(s) {}
+FormerInfoHandler::FormerInfoHandler(IInfoStorage* s, const std::string& n, int threads)
+        : QueueTask(n, threads), store(s) {}
 
-FormerInfoHandler::~FormerInfoHandler()
-{
+FormerInfoHandler::~FormerInfoHandler() {
     send_stop();
     wait();
 }
 
-int FormerInfoHandler::svc()
-{
+int FormerInfoHandler::svc() {
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
         for (std::string_view v : values_of(mb)) {
@@ -263,50 +232,41 @@ int FormerInfoHandler::svc()
 // ---- simple replies
 
 SimpleReplyHandler::SimpleReplyHandler(IInfoStorage* s, INotifyForm* l, const std::string& n)
-    : QueueTask(n, 1), store(s), listener(l)
-{
-    if (listener)
-        notify_thread = std::make_unique<NotifyThread>(listener);
+        : QueueTask(n, 1), store(s), listener(l) {
+    if (listener) notify_thread = std::make_unique<NotifyThread>(listener);
 }
 
-SimpleReplyHandler::~SimpleReplyHandler()
-{
+SimpleReplyHandler::~SimpleReplyHandler() {
     send_stop();
     wait();
     stop_notify_thread();
 }
 
-void SimpleReplyHandler::stop_notify_thread()
-{
-    if (notify_thread)
-        notify_thread->stop();
+void SimpleReplyHandler::stop_notify_thread() {
+    if (notify_thread) notify_thread->stop();
 }
 
-int SimpleReplyHandler::svc()
-{
+int SimpleReplyHandler::svc() {
     ACE_Message_Block* mb = nullptr;
     while (next_block(mb)) {
         std::vector<std::string> texts;
-        for (std::string_view v : values_of(mb))
-            texts.emplace_back(v);
+        for (std::string_view v : values_of(mb)) texts.emplace_back(v);
         mb->release();
-        for (const auto& t : texts)
-            handle_reply(t);
+        for (const auto& t : texts) handle_reply(t);
     }
     return 0;
 }
 
-void SimpleReplyHandler::handle_reply(const std::string& text)
-{
+void SimpleReplyHandler::handle_reply(const std::string& text) {
     auto reply = std::make_unique<SimpleReply>(text);
     if (reply->type != "NEW_BASIC") {
-        if (notify_thread)
-            notify_thread->put(std::move(reply));
+        if (notify_thread) notify_thread->put(std::move(reply));
         return;
     }
     // New basic data of a contract goes to the store as a futures history
     // message with basic text only.
-    std::string payload = "<ID>" + reply->id + "</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>" + reply->data + "</BASIC>";
+    std::string payload =
+            "<ID>" + reply->id + "</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>" + reply->data + "</BASIC>";
     auto* head = new ACE_Message_Block(10);
     head->copy("TFE_FORMER", 10);
     auto* body = new ACE_Message_Block(payload.size() + 1);

@@ -17,7 +17,7 @@ constexpr std::size_t max_field_width = 127;
 class FieldCutter {
 public:
     FieldCutter(std::string_view text, char separator, std::size_t width = 0)
-        : text_(text), separator_(separator), width_(width) {}
+            : text_(text), separator_(separator), width_(width) {}
     std::string next() { return std::string(next_view()); }
     // The same field as a view into the cut text.
     std::string_view next_view();
@@ -35,8 +35,8 @@ std::string_view cut_to_big5_width(std::string_view text, std::size_t width);
 // The value between "<tag>" and "</tag>", searching from `from`; `end`
 // receives the position after the closing tag. False when either tag is
 // missing.
-bool tag_value(std::string_view text, std::string_view tag, std::string& value,
-               std::size_t from = 0, std::size_t* end = nullptr);
+bool tag_value(std::string_view text, std::string_view tag, std::string& value, std::size_t from = 0,
+               std::size_t* end = nullptr);
 // The same, returning the empty text when the tag is missing.
 std::string tag_value(std::string_view text, std::string_view tag);
 
@@ -56,4 +56,4 @@ bool is_ascii(std::string_view text);
 // returned unchanged without a conversion.
 std::string feed_text_to_utf8(std::string_view big5);
 
-} // namespace Z
+}  // namespace Z

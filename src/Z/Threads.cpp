@@ -6,18 +6,16 @@
 
 #include "platform/Threads.h"
 
-#include <algorithm>
 #include <pthread.h>
+#include <algorithm>
 #include <chrono>
 
 namespace Z {
 
 void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
-void join_pumping(std::thread& t, const std::atomic<bool>& finished)
-{
-    if (!t.joinable())
-        return;
+void join_pumping(std::thread& t, const std::atomic<bool>& finished) {
+    if (!t.joinable()) return;
     while (!finished.load()) {
         platform::process_messages();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -25,19 +23,17 @@ void join_pumping(std::thread& t, const std::atomic<bool>& finished)
     t.join();
 }
 
-} // namespace Z
+}  // namespace Z
 
 // ---- NotifyThread
 
-NotifyThread::NotifyThread(INotifyForm* l) : queue(16384, 16384), listener(l)
-{
+NotifyThread::NotifyThread(INotifyForm* l) : queue(16384, 16384), listener(l) {
     thread_ = std::thread([this] { Execute(); });
 }
 
 NotifyThread::~NotifyThread() { stop(); }
 
-bool NotifyThread::put(std::unique_ptr<InfoBase> record)
-{
+bool NotifyThread::put(std::unique_ptr<InfoBase> record) {
     auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(record.get()), 0);
     if (queue.enqueue_tail(mb) == -1) {
         // Only a stopped thread refuses; the record goes with the refusal.
@@ -48,28 +44,22 @@ bool NotifyThread::put(std::unique_ptr<InfoBase> record)
     return true;
 }
 
-bool NotifyThread::put_batch(std::vector<std::unique_ptr<InfoBase>>& records)
-{
-    if (records.empty())
-        return true;
+bool NotifyThread::put_batch(std::vector<std::unique_ptr<InfoBase>>& records) {
+    if (records.empty()) return true;
     auto* batch = new std::vector<InfoBase*>;
     batch->reserve(records.size());
-    for (auto& r : records)
-        batch->push_back(r.release());
+    for (auto& r : records) batch->push_back(r.release());
     records.clear();
     auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), 0);
     mb->msg_type(batch_type);
-    if (queue.enqueue_tail(mb) == -1)
-        free_chain(mb);
+    if (queue.enqueue_tail(mb) == -1) free_chain(mb);
     return true;
 }
 
-void NotifyThread::free_chain(ACE_Message_Block* mb)
-{
+void NotifyThread::free_chain(ACE_Message_Block* mb) {
     if (mb->msg_type() == batch_type) {
         auto* batch = reinterpret_cast<std::vector<InfoBase*>*>(mb->base());
-        for (InfoBase* r : *batch)
-            delete r;
+        for (InfoBase* r : *batch) delete r;
         delete batch;
     } else {
         delete reinterpret_cast<InfoBase*>(mb->base());
@@ -77,10 +67,11 @@ void NotifyThread::free_chain(ACE_Message_Block* mb)
     mb->release();
 }
 
-std::size_t NotifyThread::pending() const { return const_cast<ACE_Message_Queue<ACE_MT_SYNCH>&>(queue).message_count(); }
+std::size_t NotifyThread::pending() const {
+    return const_cast<ACE_Message_Queue<ACE_MT_SYNCH>&>(queue).message_count();
+}
 
-void NotifyThread::deliver()
-{
+void NotifyThread::deliver() {
     // One visit of the GUI thread takes a run of records, in order, and
     // stops at the first refusal, which is offered again 50 ms later.
     refused = false;
@@ -95,16 +86,14 @@ void NotifyThread::deliver()
     }
 }
 
-void NotifyThread::Execute()
-{
+void NotifyThread::Execute() {
     Z::name_this_thread("notify");
     while (!terminated.load()) {
         current = nullptr;
         ACE_Message_Block* mb = nullptr;
         ACE_Time_Value until = ACE_OS::gettimeofday() + ACE_Time_Value(5);
         if (queue.dequeue_head(mb, &until) == -1) {
-            if (queue.deactivated())
-                break;
+            if (queue.deactivated()) break;
             continue;
         }
         batch_.clear();
@@ -112,8 +101,7 @@ void NotifyThread::Execute()
         if (mb->msg_type() == batch_type) {
             std::unique_ptr<std::vector<InfoBase*>> batch(reinterpret_cast<std::vector<InfoBase*>*>(mb->base()));
             for (InfoBase* r : *batch)
-                if (r)
-                    batch_.push_back(r);
+                if (r) batch_.push_back(r);
         } else if (auto* r = reinterpret_cast<InfoBase*>(mb->base())) {
             batch_.push_back(r);
         }
@@ -121,29 +109,24 @@ void NotifyThread::Execute()
         bool running = true;
         while (running && next_ < batch_.size() && !terminated.load()) {
             running = TThread::Synchronize([this] { deliver(); });
-            if (running && refused && !terminated.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (running && refused && !terminated.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        for (InfoBase* r : batch_)
-            delete r;
+        for (InfoBase* r : batch_) delete r;
         batch_.clear();
         current = nullptr;
     }
     finished = true;
 }
 
-void NotifyThread::stop()
-{
-    if (!thread_.joinable())
-        return;
+void NotifyThread::stop() {
+    if (!thread_.joinable()) return;
     terminated = true;
     queue.deactivate();
     Z::join_pumping(thread_, finished);
     queue.activate();
     ACE_Message_Block* mb = nullptr;
     ACE_Time_Value now = ACE_Time_Value::zero;
-    while (!queue.is_empty() && queue.dequeue_head(mb, &now) != -1)
-        free_chain(mb);
+    while (!queue.is_empty() && queue.dequeue_head(mb, &now) != -1) free_chain(mb);
     queue.deactivate();
 }
 
@@ -153,74 +136,58 @@ namespace {
 std::atomic<bool> reactor_stop_requested{false};
 }
 
-ReactorThread::ReactorThread(bool create_suspended, ACE_Reactor* r) : reactor_(r ? r : ACE_Reactor::instance())
-{
-    if (!create_suspended)
-        Resume();
+ReactorThread::ReactorThread(bool create_suspended, ACE_Reactor* r) : reactor_(r ? r : ACE_Reactor::instance()) {
+    if (!create_suspended) Resume();
 }
 
 ReactorThread::~ReactorThread() { stop(); }
 
-void ReactorThread::Resume()
-{
-    if (thread_.joinable())
-        return;
+void ReactorThread::Resume() {
+    if (thread_.joinable()) return;
     reactor_stop_requested = false;
     reactor_->reset_reactor_event_loop();
     thread_ = std::thread([this] { Execute(); });
 }
 
-void ReactorThread::Execute()
-{
+void ReactorThread::Execute() {
     Z::name_this_thread("reactor");
     reactor_->owner(ACE_Thread::self());
-    while (!reactor_stop_requested.load() && !reactor_->reactor_event_loop_done())
-        reactor_->run_reactor_event_loop();
+    while (!reactor_stop_requested.load() && !reactor_->reactor_event_loop_done()) reactor_->run_reactor_event_loop();
 }
 
-void ReactorThread::stop()
-{
-    if (!thread_.joinable())
-        return;
+void ReactorThread::stop() {
+    if (!thread_.joinable()) return;
     reactor_stop_requested = true;
     reactor_->end_reactor_event_loop();
     reactor_->notify();
     thread_.join();
 }
 
-void ReactorThread::WaitFor()
-{
-    if (thread_.joinable())
-        thread_.join();
+void ReactorThread::WaitFor() {
+    if (thread_.joinable()) thread_.join();
 }
 
 // ---- WarningThread
 
-WarningThread::WarningThread(bool create_suspended, INotifyForm* l) : listener(l)
-{
+WarningThread::WarningThread(bool create_suspended, INotifyForm* l) : listener(l) {
     thread_ = std::thread([this] { Execute(); });
-    if (!create_suspended)
-        Resume();
+    if (!create_suspended) Resume();
 }
 
-WarningThread::WarningThread(bool create_suspended, Handler handler) : listener(nullptr), handler_(std::move(handler))
-{
+WarningThread::WarningThread(bool create_suspended, Handler handler) : listener(nullptr), handler_(std::move(handler)) {
     thread_ = std::thread([this] { Execute(); });
-    if (!create_suspended)
-        Resume();
+    if (!create_suspended) Resume();
 }
 
 WarningThread::~WarningThread() { Terminate(); }
 
-void WarningThread::set_warn(uint8_t c, const std::string& t)
-{
+void WarningThread::set_warn(uint8_t c, const std::string& t) {
     std::lock_guard g(lock_);
     code = c;
     text = t;
 }
 
-void WarningThread::Resume()
-{
+void WarningThread::Resume() {
     {
         std::lock_guard g(lock_);
         ++resumes_;
@@ -228,10 +195,8 @@ void WarningThread::Resume()
     wake_.notify_one();
 }
 
-void WarningThread::Terminate()
-{
-    if (!thread_.joinable())
-        return;
+void WarningThread::Terminate() {
+    if (!thread_.joinable()) return;
     {
         std::lock_guard g(lock_);
         terminated_ = true;
@@ -240,16 +205,14 @@ void WarningThread::Terminate()
     Z::join_pumping(thread_, finished_);
 }
 
-void WarningThread::Execute()
-{
+void WarningThread::Execute() {
     for (;;) {
         uint8_t c;
         std::string t;
         {
             std::unique_lock g(lock_);
             wake_.wait(g, [this] { return terminated_ || resumes_ > 0; });
-            if (terminated_)
-                break;
+            if (terminated_) break;
             resumes_ = 0;
             c = code;
             t = text;

@@ -3,9 +3,9 @@
 // reactor thread that serves every socket handler.
 #include "Z/Notifications.h"
 
-#include <ace/Synch.h>
 #include <ace/Message_Queue.h>
 #include <ace/Reactor.h>
+#include <ace/Synch.h>
 #include <ace/Synch_Traits.h>
 
 #include <atomic>
@@ -38,7 +38,7 @@ void name_this_thread(const std::string& name);
 // events meanwhile, so that a thread waiting in Synchronize can finish.
 void join_pumping(std::thread& t, const std::atomic<bool>& finished);
 
-} // namespace Z
+}  // namespace Z
 
 class NotifyThread {
 public:

@@ -182,7 +182,8 @@ void fold_into(BCList& summary, const NameValue& n, std::initializer_list<const 
     // A zero total quantity (empty or cancelling lines) has no weighted
     // price: the summary keeps the one it shows.
     if (sq + nq != 0)
-        s->set("trade_price", percent_text((sq * number(*s, "trade_price") + nq * number(n, "trade_price")) / (sq + nq)));
+        s->set("trade_price",
+               percent_text((sq * number(*s, "trade_price") + nq * number(n, "trade_price")) / (sq + nq)));
     for (const char* f : sums_before_ratio) s->set(f, whole_text(number(*s, f) + number(n, f)));
     double cost = number(*s, "cost");
     s->set("profit_ratio", cost > 0 ? percent_text(number(*s, "profit") * 100 / cost) : std::string());

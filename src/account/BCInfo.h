@@ -78,8 +78,8 @@ private:
     bool* flag_of(const std::string& tag);
 
     // Steps of a query.
-    std::string check_reply(const std::string& tag, const std::string& code, const std::string& data_list,
-                            int mode, const std::string& reply, int& count);
+    std::string check_reply(const std::string& tag, const std::string& code, const std::string& data_list, int mode,
+                            const std::string& reply, int& count);
     std::string list_dep_reply(const std::string& data_list, const std::string& reply, int& count);
     std::string same_day_reset_key(const std::string& data_list);
 
@@ -91,8 +91,8 @@ private:
     int insert_settlement(const std::string& tag, const std::vector<std::string>& lines);
 
     account::DebugLog log;
-    BCList lstRstSum, lstRstDet, lstAGPFSum, lstDep, lstRemMB, lstRemMS, lstPayNAG, lstPayNAGSum, lstPayAG,
-        lstTodayPF, lstTEMP, lstMTDet, lstMTSum;
+    BCList lstRstSum, lstRstDet, lstAGPFSum, lstDep, lstRemMB, lstRemMS, lstPayNAG, lstPayNAGSum, lstPayAG, lstTodayPF,
+            lstTEMP, lstMTDet, lstMTSum;
     bool reQryRstSum = true, reQryRstDet = true, reQryMb = true, reQryMs = true;
     bool reQryDep = true, reQryMT = true, reQryTPF = true, reQryPay = true;
     NameValue dep_msg;

@@ -19,28 +19,28 @@ struct Service {
 
 // The names of the services are the broker's; only the codes are sent.
 const Service kServices[] = {
-    {"aa", "pbms1001"},          // 當日即時交割試算
-    {"bb", "pbms1002"},          // 歷史對帳單查詢
-    {"PayNAG", "pbms1003"},      // 當日即時交割試算[含部分成交]
-    {"BillDet", "pbms1004"},     // 歷史對帳單查詢[含非交易委託別]
-    {"RstSum", "pbms2001"},      // 未實現彙總損益試算查詢
-    {"RstDet", "pbms2002"},      // 未實現明細損益試算查詢
-    {"RstDetSetTP", "pbms2003"}, // 自訂未實現明細成交價格
-    {"TodayPF", "pbms2004"},     // 已實現彙總損益查詢
-    {"PFDet", "pbms2005"},       // 已實現明細損益查詢
-    {"HistPFSetCost", "pbms2006"}, // 自訂已實現彙總投資成本
-    {"RstSumSetTP", "pbms2007"}, // 自訂未實現彙總成交價格
-    {"Dep", "pbms3001"},         // 庫存現、資、券、零彙總資料查詢
-    {"RemMB", "pbms3002"},       // 庫存融資餘額明細資料查詢
-    {"RemMS", "pbms3003"},       // 庫存融券餘額明細資料查詢
-    {"PayAG", "pbms4001"},       // 當沖資料查詢
-    {"MTSum", "pbms5001"},       // 維持率彙總試算查詢
-    {"MTDet", "pbms5002"},       // 維持率明細試算查詢
-    {"MTCal", "pbms5003"},       // 追繳試算查詢
-    {"qq", "pbms5004"},          // 維持率明細與彙總合併試算查詢
-    {"stock_margin_tbl", "pbms6001"}, // 資券配額相關資料接收
-    {"rr", "pbms7001"},          // 客戶自訂資產查詢
-    {"ss", "pbms7002"},          // 客戶自訂資產異動
+        {"aa", "pbms1001"},                // 當日即時交割試算
+        {"bb", "pbms1002"},                // 歷史對帳單查詢
+        {"PayNAG", "pbms1003"},            // 當日即時交割試算[含部分成交]
+        {"BillDet", "pbms1004"},           // 歷史對帳單查詢[含非交易委託別]
+        {"RstSum", "pbms2001"},            // 未實現彙總損益試算查詢
+        {"RstDet", "pbms2002"},            // 未實現明細損益試算查詢
+        {"RstDetSetTP", "pbms2003"},       // 自訂未實現明細成交價格
+        {"TodayPF", "pbms2004"},           // 已實現彙總損益查詢
+        {"PFDet", "pbms2005"},             // 已實現明細損益查詢
+        {"HistPFSetCost", "pbms2006"},     // 自訂已實現彙總投資成本
+        {"RstSumSetTP", "pbms2007"},       // 自訂未實現彙總成交價格
+        {"Dep", "pbms3001"},               // 庫存現、資、券、零彙總資料查詢
+        {"RemMB", "pbms3002"},             // 庫存融資餘額明細資料查詢
+        {"RemMS", "pbms3003"},             // 庫存融券餘額明細資料查詢
+        {"PayAG", "pbms4001"},             // 當沖資料查詢
+        {"MTSum", "pbms5001"},             // 維持率彙總試算查詢
+        {"MTDet", "pbms5002"},             // 維持率明細試算查詢
+        {"MTCal", "pbms5003"},             // 追繳試算查詢
+        {"qq", "pbms5004"},                // 維持率明細與彙總合併試算查詢
+        {"stock_margin_tbl", "pbms6001"},  // 資券配額相關資料接收
+        {"rr", "pbms7001"},                // 客戶自訂資產查詢
+        {"ss", "pbms7002"},                // 客戶自訂資產異動
 };
 
 std::string service_code(const std::string& tag) {
@@ -62,10 +62,14 @@ std::string xml_escaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
@@ -130,8 +134,9 @@ std::string BCInfo::qry_service(const std::string& tag, const std::string& data_
         const std::string date = now.size() >= 10 ? now.substr(0, 4) + now.substr(5, 2) + now.substr(8, 2) : "";
         const std::string time = now.size() >= 19 ? now.substr(11, 2) + now.substr(14, 2) + now.substr(17, 2) : "";
         const std::string tcode = lower_ascii(WINURL::md5_hex("AP" + code + date + time + shared_text()));
-        const std::string list_element = takes_rows(code) ? "<datalist>" + data_list + "</datalist>"
-                                                          : "<datalist><l>" + xml_escaped(data_list) + "</l></datalist>";
+        const std::string list_element = takes_rows(code)
+                                                 ? "<datalist>" + data_list + "</datalist>"
+                                                 : "<datalist><l>" + xml_escaped(data_list) + "</l></datalist>";
         const std::string body = "<r><svcType>AP</svcType><svcToken>" + code + "</svcToken><reqdate>" + date +
                                  "</reqdate><reqtime>" + time + "</reqtime><tcode>" + tcode + "</tcode>" +
                                  list_element + "</r>";
@@ -149,8 +154,8 @@ std::string BCInfo::qry_service(const std::string& tag, const std::string& data_
     return msg;
 }
 
-std::string BCInfo::check_reply(const std::string& tag, const std::string& code, const std::string& data_list,
-                                int mode, const std::string& reply, int& count) {
+std::string BCInfo::check_reply(const std::string& tag, const std::string& code, const std::string& data_list, int mode,
+                                const std::string& reply, int& count) {
     if (contains(reply, "exception")) return "無法取得資料, 伺服器回傳錯誤 !";
     if (std::size_t at = reply.find("errmsg="); at != std::string::npos) {
         std::size_t from = at + 7, end = reply.find("/>");

@@ -71,9 +71,9 @@ std::vector<std::string> reply_lines(const std::string& data_list) {
 
 std::size_t minimum_fields(const std::string& tag) {
     static const std::pair<const char*, std::size_t> table[] = {
-        {"Dep", 17},     {"RemMB", 15},   {"RemMS", 19},  {"stock_margin_tbl", 20},
-        {"RstSum", 23},  {"RstDet", 18},  {"TodayPF", 14}, {"PFDet", 19},
-        {"PayNAG", 30},  {"PayAG", 15},   {"MTDet", 17},  {"MTSum", 18},
+            {"Dep", 17},    {"RemMB", 15},  {"RemMS", 19},   {"stock_margin_tbl", 20},
+            {"RstSum", 23}, {"RstDet", 18}, {"TodayPF", 14}, {"PFDet", 19},
+            {"PayNAG", 30}, {"PayAG", 15},  {"MTDet", 17},   {"MTSum", 18},
     };
     for (auto& [t, n] : table)
         if (tag == t) return n;
@@ -87,11 +87,16 @@ int BCInfo::insertToList(const std::string& tag, const std::string& data_list, i
     int count = 0;
     std::vector<std::string> lines;
     if (minimum_fields(tag) > 0) lines = reply_lines(data_list);
-    if (tag == "Dep") count = insert_dep(lines);
-    else if (tag == "RemMB" || tag == "RemMS") count = insert_rem(tag, lines);
-    else if (tag == "stock_margin_tbl") count = insert_stock_margin(lines);
-    else if (tag == "RstSum" || tag == "RstDet" || tag == "TodayPF" || tag == "PFDet") count = insert_profit(tag, lines, mode);
-    else if (tag == "PayNAG" || tag == "PayAG" || tag == "MTDet" || tag == "MTSum") count = insert_settlement(tag, lines);
+    if (tag == "Dep")
+        count = insert_dep(lines);
+    else if (tag == "RemMB" || tag == "RemMS")
+        count = insert_rem(tag, lines);
+    else if (tag == "stock_margin_tbl")
+        count = insert_stock_margin(lines);
+    else if (tag == "RstSum" || tag == "RstDet" || tag == "TodayPF" || tag == "PFDet")
+        count = insert_profit(tag, lines, mode);
+    else if (tag == "PayNAG" || tag == "PayAG" || tag == "MTDet" || tag == "MTSum")
+        count = insert_settlement(tag, lines);
     log.line(" insertToList, tag= " + tag + ", cnt= " + std::to_string(count) + " === end");
     return count;
 }
@@ -107,9 +112,12 @@ int BCInfo::insert_dep(const std::vector<std::string>& lines) {
         Line f(text);
         if (f.size() < 17) continue;
         std::string type = f[1], prefix, infix, kind;
-        if (contains(type, "現")) prefix = "cd_", infix = "B_", kind = "現";
-        else if (contains(type, "資")) prefix = "mb_", kind = "資";
-        else if (contains(type, "券")) prefix = "ms_", kind = "券";
+        if (contains(type, "現"))
+            prefix = "cd_", infix = "B_", kind = "現";
+        else if (contains(type, "資"))
+            prefix = "mb_", kind = "資";
+        else if (contains(type, "券"))
+            prefix = "ms_", kind = "券";
         auto row = account_row();
         row->set("market", f[0]);
         if (!kind.empty()) row->set("trade_type", kind);
@@ -140,17 +148,40 @@ int BCInfo::insert_rem(const std::string& tag, const std::vector<std::string>& l
         Line f(text);
         if (f.size() < (mb ? 15u : 19u)) continue;
         auto row = account_row();
-        set_columns(*row, f, {{0, "trade_date"}, {2, "trade_tid_no"}, {4, "stock_id"}, {5, "stock_name"},
-                              {6, "trade_price"}, {7, "quantity"}, {8, "quantity_remain"}, {8, "tQr"}});
+        set_columns(*row, f,
+                    {{0, "trade_date"},
+                     {2, "trade_tid_no"},
+                     {4, "stock_id"},
+                     {5, "stock_name"},
+                     {6, "trade_price"},
+                     {7, "quantity"},
+                     {8, "quantity_remain"},
+                     {8, "tQr"}});
         if (mb) {
-            set_columns(*row, f, {{9, "mb_price"}, {10, "mb_price_remain"}, {10, "tPr"}, {11, "maintain"},
-                                  {12, "interest"}, {13, "rMT"}, {14, "tP"}});
+            set_columns(*row, f,
+                        {{9, "mb_price"},
+                         {10, "mb_price_remain"},
+                         {10, "tPr"},
+                         {11, "maintain"},
+                         {12, "interest"},
+                         {13, "rMT"},
+                         {14, "tP"}});
             if (f.size() >= 16) row->set("mb_item", f[15]);
             row->set("tPs", whole_text(f.num(6) * f.num(7) - f.num(9)));
         } else {
-            set_columns(*row, f, {{9, "dep_price"}, {10, "dep_price_remain"}, {10, "tDep"}, {11, "ass_price"},
-                                  {12, "ass_price_remain"}, {12, "tAss"}, {13, "ib_price"}, {14, "ib_int"},
-                                  {15, "maintain"}, {16, "interest"}, {17, "rMT"}, {18, "tP"}});
+            set_columns(*row, f,
+                        {{9, "dep_price"},
+                         {10, "dep_price_remain"},
+                         {10, "tDep"},
+                         {11, "ass_price"},
+                         {12, "ass_price_remain"},
+                         {12, "tAss"},
+                         {13, "ib_price"},
+                         {14, "ib_int"},
+                         {15, "maintain"},
+                         {16, "interest"},
+                         {17, "rMT"},
+                         {18, "tP"}});
             if (f.size() >= 20) row->set("ms_item", f[19]);
         }
         row->set("trade_type", mb ? "資" : "券");
@@ -175,14 +206,21 @@ int BCInfo::insert_stock_margin(const std::vector<std::string>& lines) {
         row->set("fno", fno.empty() ? "XX" : fno);
         row->set("stock_id", f[0]);
         static const std::pair<std::size_t, const char*> raw_cols[] = {
-            {3, "mbQ"},           {4, "mbR"},
-            {5, "mb_flag"},       {6, "mb_stop_bdate"},
-            {8, "msQ"},           {9, "msR"},
-            {10, "ms_flag"},      {11, "ms_stop_bdate"},
-            {12, "stop_repay_tack_e"}, {13, "b3_ctl_code"},
-            {14, "trade_nation"}, {15, "trade_unit"},
-            {16, "ag_flag"},      {17, "trans_date"},
-            {18, "cdag_flag"},
+                {3, "mbQ"},
+                {4, "mbR"},
+                {5, "mb_flag"},
+                {6, "mb_stop_bdate"},
+                {8, "msQ"},
+                {9, "msR"},
+                {10, "ms_flag"},
+                {11, "ms_stop_bdate"},
+                {12, "stop_repay_tack_e"},
+                {13, "b3_ctl_code"},
+                {14, "trade_nation"},
+                {15, "trade_unit"},
+                {16, "ag_flag"},
+                {17, "trans_date"},
+                {18, "cdag_flag"},
         };
         for (auto& [c, name] : raw_cols) row->set(name, f.as_received(c));
         std::string key = row->get("branchid") + row->get("fno") + row->get("stock_id");
@@ -211,10 +249,18 @@ int BCInfo::insert_profit(const std::string& tag, const std::vector<std::string>
             std::string type = f[3];
             set_columns(*row, f, {{1, "stock_id"}, {2, "stock_name"}});
             row->set("trade_type", trade_type_word(type));
-            if (contains(type, "買") || contains(type, "資")) row->set("buy_sell", "買");
-            else if (contains(type, "賣") || contains(type, "券")) row->set("buy_sell", "賣");
-            set_columns(*row, f, {{4, "tQr"}, {5, "trade_price"}, {7, "cost"}, {15, "tP"}, {17, "tp_net_pay"},
-                                  {18, "profit"}, {19, "profit_ratio"}});
+            if (contains(type, "買") || contains(type, "資"))
+                row->set("buy_sell", "買");
+            else if (contains(type, "賣") || contains(type, "券"))
+                row->set("buy_sell", "賣");
+            set_columns(*row, f,
+                        {{4, "tQr"},
+                         {5, "trade_price"},
+                         {7, "cost"},
+                         {15, "tP"},
+                         {17, "tp_net_pay"},
+                         {18, "profit"},
+                         {19, "profit_ratio"}});
             if (f.num(20) > 0) row->set("adj_tP", "Y");
             row->set("un_id", row->get("bracc") + f[1] + type);
         } else if (tag == "RstDet") {
@@ -225,28 +271,51 @@ int BCInfo::insert_profit(const std::string& tag, const std::vector<std::string>
             bool own_price = !f[9].empty() && f[9] != "0";
             row->set("trade_price", own_price ? f[9] : f[8]);
             row->set("new_trade_price", own_price ? "Y" : "");
-            set_columns(*row, f, {{10, "cost"}, {11, "tP"}, {13, "tp_net_pay"}, {14, "profit"}, {15, "profit_ratio"},
-                                  {17, "deal_fee"}});
+            set_columns(*row, f,
+                        {{10, "cost"},
+                         {11, "tP"},
+                         {13, "tp_net_pay"},
+                         {14, "profit"},
+                         {15, "profit_ratio"},
+                         {17, "deal_fee"}});
             row->set("un_id", row->get("bracc") + row->get("trade_date") + row->get("trade_type") +
-                                  row->get("buy_sell") + row->get("stock_id"));
+                                      row->get("buy_sell") + row->get("stock_id"));
         } else if (tag == "TodayPF") {
             std::string type = f[4];
             set_columns(*row, f, {{1, "stock_id"}, {2, "stock_name"}, {3, "trade_date"}});
             row->set("trade_type_s", type);
             row->set("trade_type", trade_type_word(type));
             if (contains(type, "互抵")) row->set("agQ", f[6]);
-            set_columns(*row, f, {{5, "buy_sell"}, {6, "deal_quantity"}, {7, "trade_price"}, {8, "net_amt"}, {9, "cost"}});
+            set_columns(*row, f,
+                        {{5, "buy_sell"}, {6, "deal_quantity"}, {7, "trade_price"}, {8, "net_amt"}, {9, "cost"}});
             if (!f[10].empty() && f[10] != "0") row->set("new_cost", f[10]);
             set_columns(*row, f, {{11, "profit"}, {12, "profit_ratio"}, {13, "trade_tid_no"}});
-            if (mode == 0) list = "TodayPF";
-            else if (mode == 2) list = "TEMP";
-            else continue;  // a history mode of its own: nowhere to list
-        } else {  // PFDet
-            set_columns(*row, f, {{1, "stock_id"},     {2, "stock_name"}, {3, "trade_date"}, {4, "trade_type"},
-                                  {5, "buy_sell"},     {6, "tQr"},        {7, "trade_price"}, {8, "trade_amt"},
-                                  {9, "deal_fee"},     {10, "deal_tax"},  {11, "interest"},  {12, "ms_fee"},
-                                  {13, "net_amt"},     {14, "trade_tid_no"}, {15, "mb_price"}, {16, "pro_self"},
-                                  {17, "ass_price"},   {18, "dep_price"}});
+            if (mode == 0)
+                list = "TodayPF";
+            else if (mode == 2)
+                list = "TEMP";
+            else
+                continue;  // a history mode of its own: nowhere to list
+        } else {           // PFDet
+            set_columns(*row, f,
+                        {{1, "stock_id"},
+                         {2, "stock_name"},
+                         {3, "trade_date"},
+                         {4, "trade_type"},
+                         {5, "buy_sell"},
+                         {6, "tQr"},
+                         {7, "trade_price"},
+                         {8, "trade_amt"},
+                         {9, "deal_fee"},
+                         {10, "deal_tax"},
+                         {11, "interest"},
+                         {12, "ms_fee"},
+                         {13, "net_amt"},
+                         {14, "trade_tid_no"},
+                         {15, "mb_price"},
+                         {16, "pro_self"},
+                         {17, "ass_price"},
+                         {18, "dep_price"}});
             list = "TEMP";
         }
         if (add_row(list, row)) ++count;
@@ -264,8 +333,14 @@ void build_pay_nag(NameValue& row, const Line& f) {
     std::string type = f[2];
     row.set("trade_date", f[1]);
     row.set("buy_sell", side_word(f[3]));
-    set_columns(row, f, {{4, "stock_id"}, {5, "stock_name"}, {6, "tQr"}, {7, "trade_price"}, {8, "trade_amt"},
-                         {9, "deal_fee"}, {10, "deal_tax"}});
+    set_columns(row, f,
+                {{4, "stock_id"},
+                 {5, "stock_name"},
+                 {6, "tQr"},
+                 {7, "trade_price"},
+                 {8, "trade_amt"},
+                 {9, "deal_fee"},
+                 {10, "deal_tax"}});
     bool margin = contains(type, "資");
     if (margin) set_columns(row, f, {{11, "mb_price"}, {12, "pro_self"}});
     row.set("interest", whole_text(f.num(13) + f.num(17)));
@@ -275,15 +350,24 @@ void build_pay_nag(NameValue& row, const Line& f) {
     row.set("net_amt", net);
     std::string cost = !net.empty() && net[0] == '-' ? net.substr(1) : net;
     row.set("cost", cost);
-    set_columns(row, f, {{19, "tP"}, {20, "profit"}, {21, "trade_tid_no"}, {23, "deal_tax1"}, {24, "item_type"},
-                         {25, "src"}, {28, "ag_no"}, {29, "agQ"}});
+    set_columns(row, f,
+                {{19, "tP"},
+                 {20, "profit"},
+                 {21, "trade_tid_no"},
+                 {23, "deal_tax1"},
+                 {24, "item_type"},
+                 {25, "src"},
+                 {28, "ag_no"},
+                 {29, "agQ"}});
     if (f.size() >= 31) row.set("ag_profit", f[30]);
     double c = to_float_trim(cost), profit = f.num(20);
     row.set("tp_net_pay", whole_text(c + profit));
     row.set("profit_ratio", c > 0 ? percent_text(profit * 100 / c) : std::string());
     std::string kind;
-    if (contains(type, "現")) kind = to_int_trim(f[6]) < account::trade_unit(f[4]) ? "零" : "現";
-    else kind = trade_type_word(type);
+    if (contains(type, "現"))
+        kind = to_int_trim(f[6]) < account::trade_unit(f[4]) ? "零" : "現";
+    else
+        kind = trade_type_word(type);
     row.set("trade_type", kind);
 }
 
@@ -302,9 +386,18 @@ int BCInfo::insert_settlement(const std::string& tag, const std::vector<std::str
             if (contains(f[2], "沖")) continue;  // day trades are PayAG's
             row->set("un_id", row->get("bracc") + row->get("trade_type") + row->get("buy_sell") + row->get("stock_id"));
         } else if (tag == "PayAG") {
-            set_columns(*row, f, {{0, "trade_date"}, {2, "stock_id"}, {3, "stock_name"}, {4, "agQ"},
-                                  {5, "mb_trade_price"}, {6, "ms_trade_price"}, {7, "mb_deal_fee"}, {8, "ms_deal_fee"},
-                                  {9, "ms_deal_tax"}, {10, "ms_fee"}, {11, "profit"}});
+            set_columns(*row, f,
+                        {{0, "trade_date"},
+                         {2, "stock_id"},
+                         {3, "stock_name"},
+                         {4, "agQ"},
+                         {5, "mb_trade_price"},
+                         {6, "ms_trade_price"},
+                         {7, "mb_deal_fee"},
+                         {8, "ms_deal_fee"},
+                         {9, "ms_deal_tax"},
+                         {10, "ms_fee"},
+                         {11, "profit"}});
             row->set("ag_no", f[12] + "-" + f[13]);
             row->set("t_type", f[14]);
             row->set("trade_type", contains(f[14], "現") ? "現" : "資");
@@ -313,17 +406,44 @@ int BCInfo::insert_settlement(const std::string& tag, const std::vector<std::str
             std::string kind = contains(type, "資") ? "資" : contains(type, "券") ? "券" : type;
             row->set("trade_date", f[0]);
             row->set("trade_type", kind);
-            set_columns(*row, f, {{3, "buy_sell"}, {4, "stock_id"}, {5, "stock_name"}, {6, "tQr"}, {7, "trade_price"},
-                                  {8, "tP"}, {9, "trade_amt"}, {10, "tPr"}, {11, "tPs"}, {12, "tAss"}, {13, "tDep"},
-                                  {14, "maintain"}, {15, "trade_tid_no"}});
-            if (kind == "資") row->set("mbs_item", f[16]);
-            else if (kind == "券" && f.size() >= 18) row->set("mbs_item", f[17]);
+            set_columns(*row, f,
+                        {{3, "buy_sell"},
+                         {4, "stock_id"},
+                         {5, "stock_name"},
+                         {6, "tQr"},
+                         {7, "trade_price"},
+                         {8, "tP"},
+                         {9, "trade_amt"},
+                         {10, "tPr"},
+                         {11, "tPs"},
+                         {12, "tAss"},
+                         {13, "tDep"},
+                         {14, "maintain"},
+                         {15, "trade_tid_no"}});
+            if (kind == "資")
+                row->set("mbs_item", f[16]);
+            else if (kind == "券" && f.size() >= 18)
+                row->set("mbs_item", f[17]);
             row->set("r_key", f[0] + f[4] + f[15]);
         } else {  // MTSum
-            set_columns(*row, f, {{1, "trade_type"}, {2, "stock_id"}, {3, "stock_name"}, {3, "buy_sell"}, {4, "tQr"},
-                                  {5, "trade_price"}, {6, "tP"}, {7, "trade_amt"}, {8, "tPr"}, {9, "tPs"}, {10, "tAss"},
-                                  {11, "tDep"}, {12, "maintain"}, {13, "acc_mbp_sum"}, {14, "acc_msp_sum"},
-                                  {15, "mb_item"}, {16, "ms_item"}});
+            set_columns(*row, f,
+                        {{1, "trade_type"},
+                         {2, "stock_id"},
+                         {3, "stock_name"},
+                         {3, "buy_sell"},
+                         {4, "tQr"},
+                         {5, "trade_price"},
+                         {6, "tP"},
+                         {7, "trade_amt"},
+                         {8, "tPr"},
+                         {9, "tPs"},
+                         {10, "tAss"},
+                         {11, "tDep"},
+                         {12, "maintain"},
+                         {13, "acc_mbp_sum"},
+                         {14, "acc_msp_sum"},
+                         {15, "mb_item"},
+                         {16, "ms_item"}});
             row->set("mbs_item", whole_text(f.num(17) + f.num(18)));
             row->set("r_key", "MTSum");
         }

@@ -11,9 +11,7 @@ std::string whole_text(double v);
 std::string percent_text(double v);
 
 // Substring test (UTF-8: a match never starts inside a character).
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // "現", "資" or "券", the first the text contains in that order; the text
 // itself when it holds none of them.

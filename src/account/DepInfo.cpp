@@ -160,8 +160,10 @@ int DepInfo::get_done_flag(const std::string& kind) const {
 }
 
 void DepInfo::set_done_flag(const std::string& kind, int value) {
-    if (kind == "盤") close_flag = value;
-    else if (kind == "整") reserve_flag = value;
+    if (kind == "盤")
+        close_flag = value;
+    else if (kind == "整")
+        reserve_flag = value;
 }
 
 void DepInfo::chk_dep_date(int kind, const std::string& date_in, const std::string& time) {
@@ -197,8 +199,8 @@ bool DepInfo::reply_update(NameValue* R) {
     if (D.empty() || dep_d >= D) {
         if (log.is_open()) {
             R->set("dep_date", dep_d);
-            log.line(" reply_update (T-1 order exp_d = " + D + "), " + A + ", " + K + ", " + TS +
-                     ", oQ = " + num(oq) + ", tQ = " + num(tq) + ", ");
+            log.line(" reply_update (T-1 order exp_d = " + D + "), " + A + ", " + K + ", " + TS + ", oQ = " + num(oq) +
+                     ", tQ = " + num(tq) + ", ");
         }
         return false;
     }
@@ -211,8 +213,10 @@ bool DepInfo::reply_update(NameValue* R) {
     bool rev_mark = (C < B_ST || C > B_ET) && T == "零";
     // Nothing can be applied without an account, a stock, a side and a type.
     if (A.empty() || K.empty() || S.empty() || T.empty() || A.size() != 11) return false;
-    if (S == "買") S = "B";
-    else if (S == "賣") S = "S";
+    if (S == "買")
+        S = "B";
+    else if (S == "賣")
+        S = "S";
 
     std::string P, Q;
     if (T == "現" || T == "零") {
@@ -235,8 +239,8 @@ bool DepInfo::reply_update(NameValue* R) {
         fresh->set("acc_mix", MyAccInfo::instance()->get_value(A, "acc_mix"));
         for (const char* f : kDayFields) fresh->set(f, "0");
         fresh->set("stock_id", K);
-        for (const char* f : {"cd_B_yQ", "cd_B_tQ", "cd_B_tQ_1", "mb_yQ", "mb_tQ", "mb_tQ_1", "ms_yQ", "ms_tQ",
-                              "ms_tQ_1"})
+        for (const char* f :
+             {"cd_B_yQ", "cd_B_tQ", "cd_B_tQ_1", "mb_yQ", "mb_tQ", "mb_tQ_1", "ms_yQ", "ms_tQ", "ms_tQ_1"})
             fresh->set(f, "0");
         fresh->set("update_id", "Reply");
         fresh->set("un_id", A + K);
@@ -331,8 +335,8 @@ void DepInfo::do_close_dep() {
         r->set("cd_B_tQ", num(cd));
         r->set("mb_tQ", num(mbq));
         r->set("ms_tQ", num(msq));
-        log.line(" DO_CLOSE_DEP, bracc = " + owner + ", id = " + stock + ", cd(" + num(cd) + ") = " +
-                 r->get("cd_B_yQ") + "-" + r->get("cd_S_t") + "-" + r->get("cd_S_close_o") + "-" +
+        log.line(" DO_CLOSE_DEP, bracc = " + owner + ", id = " + stock + ", cd(" + num(cd) +
+                 ") = " + r->get("cd_B_yQ") + "-" + r->get("cd_S_t") + "-" + r->get("cd_S_close_o") + "-" +
                  r->get("cd_S_rev_o"));
         changed = true;
     }
@@ -358,8 +362,8 @@ void DepInfo::do_Reserve_dep(const std::string& kind) {
             if (!in_scope(account::acc_key(r->get("acc_mix")))) continue;
             int64_t cd = field(*r, "cd_B_yQ") + field(*r, "cd_B_t") - field(*r, "cd_S_t");
             for (const char* f : {"cd_B_tQ", "cd_B_yQ", "cd_B_tQ_1"}) r->set(f, num(cd));
-            for (const char* f : {"cd_B_o", "cd_B_t", "cd_S_o", "cd_S_close_o", "cd_S_rev_o", "cd_B_close_o",
-                                  "cd_B_rev_o", "cd_S_t"})
+            for (const char* f :
+                 {"cd_B_o", "cd_B_t", "cd_S_o", "cd_S_close_o", "cd_S_rev_o", "cd_B_close_o", "cd_B_rev_o", "cd_S_t"})
                 r->set(f, "0");
             int64_t mbq = field(*r, "mb_yQ") + field(*r, "mb_B_t") - field(*r, "mb_S_t");
             for (const char* f : {"mb_tQ_1", "mb_tQ", "mb_yQ"}) r->set(f, num(mbq));

@@ -36,8 +36,7 @@ public:
     Stored set_NV(std::unique_ptr<NameValue>& row);
     NameValue* get_row(const std::string& bracc, const std::string& stock_id) const;
     std::string get(const std::string& bracc, const std::string& stock_id, const std::string& name) const;
-    void set(const std::string& bracc, const std::string& stock_id, const std::string& name,
-             const std::string& value);
+    void set(const std::string& bracc, const std::string& stock_id, const std::string& name, const std::string& value);
     void clear_data();
     void reget(const std::string& bracc, const std::string& stk_list);
     std::string get_stk_list(const std::string& bracc) const;

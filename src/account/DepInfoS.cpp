@@ -86,8 +86,10 @@ void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
     }
     if (recounted) {
         double fee = decimal(h->get("deal_fee"));
-        if (ttype == "現") h->set("cost", qty_text(amt + fee));
-        else if (ttype == "資") h->set("cost", qty_text(decimal(h->get("tPs")) + fee));
+        if (ttype == "現")
+            h->set("cost", qty_text(amt + fee));
+        else if (ttype == "資")
+            h->set("cost", qty_text(decimal(h->get("tPs")) + fee));
     }
 
     NameValue* s = get_dep(bracc, stock, ttype);

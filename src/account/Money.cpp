@@ -147,14 +147,16 @@ std::string fixed_text(double x, int decimals) {
 int64_t round_whole(double x) {
     if (!std::isfinite(x)) return 0;
     if (exact_whole(x)) return static_cast<int64_t>(x);
-    if (std::fabs(x) >= 9.0e18) return x < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    if (std::fabs(x) >= 9.0e18)
+        return x < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     return parse_int(fixed_text(x, 0));
 }
 
 int64_t trunc_whole(double x) {
     if (!std::isfinite(x)) return 0;
     if (exact_whole(x)) return static_cast<int64_t>(x);
-    if (std::fabs(x) >= 9.0e18) return x < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    if (std::fabs(x) >= 9.0e18)
+        return x < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     Digits g = digits_of(x);
     // The 15-digit form first (so 284.99999999999998 reads as 285), then
     // the fraction dropped.

@@ -58,9 +58,7 @@ int64_t trade_fee(int64_t amount, int64_t q, const TradeRates& r) {
     return fee;
 }
 
-int64_t trade_tax(int64_t amount, const TradeRates& r) {
-    return trunc_whole(static_cast<double>(amount) * r.tax_rate);
-}
+int64_t trade_tax(int64_t amount, const TradeRates& r) { return trunc_whole(static_cast<double>(amount) * r.tax_rate); }
 
 int64_t margin_loan(int64_t amount, double ratio) {
     int64_t loan = round_whole(static_cast<double>(amount) * ratio * 0.01);

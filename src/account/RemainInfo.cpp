@@ -132,8 +132,7 @@ void RemainInfo::reply_update(NameValue* fill) {
 }
 
 std::unique_ptr<HoldingList> RemainInfo::get_acc_remain(const std::string& bracc, const std::string& stock_id,
-                                                        const std::string& trade_types,
-                                                        const std::string& item_types,
+                                                        const std::string& trade_types, const std::string& item_types,
                                                         const std::string& trade_date) {
     std::string line = " get_acc_remain, acc= " + bracc + ", ttype= " + trade_types + ", iType= " + item_types +
                        ", date= " + trade_date + ", list_count= ";

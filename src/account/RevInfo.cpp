@@ -19,12 +19,18 @@ std::string escape(const std::string& v) {
     for (size_t i = 0; i < v.size(); ++i) {
         char c = v[i];
         bool edge_blank = is_blank(c) && (i < first || i >= last);
-        if (c == '%') out += "%25";
-        else if (c == ',') out += "%2C";
-        else if (c == '\r') out += "%0D";
-        else if (c == '\n') out += "%0A";
-        else if (edge_blank) out += c == ' ' ? "%20" : "%09";
-        else out += c;
+        if (c == '%')
+            out += "%25";
+        else if (c == ',')
+            out += "%2C";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else if (edge_blank)
+            out += c == ' ' ? "%20" : "%09";
+        else
+            out += c;
     }
     return out;
 }
@@ -36,12 +42,18 @@ std::string unescape(const std::string& v) {
         if (v[i] == '%' && i + 2 < v.size()) {
             std::string code = v.substr(i + 1, 2);
             char c = 0;
-            if (code == "25") c = '%';
-            else if (code == "2C" || code == "2c") c = ',';
-            else if (code == "0D" || code == "0d") c = '\r';
-            else if (code == "0A" || code == "0a") c = '\n';
-            else if (code == "20") c = ' ';
-            else if (code == "09") c = '\t';
+            if (code == "25")
+                c = '%';
+            else if (code == "2C" || code == "2c")
+                c = ',';
+            else if (code == "0D" || code == "0d")
+                c = '\r';
+            else if (code == "0A" || code == "0a")
+                c = '\n';
+            else if (code == "20")
+                c = ' ';
+            else if (code == "09")
+                c = '\t';
             if (c) {
                 out += c;
                 i += 2;

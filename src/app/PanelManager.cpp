@@ -10,8 +10,7 @@ namespace {
 const std::string kBlockMark = "[]\r\n";
 
 // Splits "first line\r\nrest" at the first line break.
-void split_first_line(const std::string& block, std::string& first, std::string& rest)
-{
+void split_first_line(const std::string& block, std::string& first, std::string& rest) {
     const std::size_t eol = block.find("\r\n");
     if (eol == std::string::npos) {
         first = block;
@@ -22,12 +21,10 @@ void split_first_line(const std::string& block, std::string& first, std::string&
     rest = block.substr(eol + 2);
 }
 
-} // namespace
+}  // namespace
 
-void PanelManager::import_Panels(const std::string& layout_text)
-{
-    if (layout_text.compare(0, kBlockMark.size(), kBlockMark) != 0)
-        return;
+void PanelManager::import_Panels(const std::string& layout_text) {
+    if (layout_text.compare(0, kBlockMark.size(), kBlockMark) != 0) return;
 
     std::size_t pos = kBlockMark.size();
     while (pos <= layout_text.size()) {
@@ -38,17 +35,14 @@ void PanelManager::import_Panels(const std::string& layout_text)
         std::string head, layout;
         split_first_line(block, head, layout);
         const std::size_t comma = head.find(',');
-        if (comma == std::string::npos)
-            continue;
+        if (comma == std::string::npos) continue;
         const std::string code = head.substr(0, comma);
         const std::string raw_name = head.substr(comma + 1);
         std::string name = WINURL::decode64(raw_name);
-        if (name.empty())
-            name = raw_name;
+        if (name.empty()) name = raw_name;
 
         const bool current = code.size() == 5 && code[4] == '<';
-        if (code.size() != 4 && !current)
-            continue;
+        if (code.size() != 4 && !current) continue;
         const std::string short_code = code.substr(0, 4);
         file_layout(short_code, name, layout);
         if (current) {
@@ -58,8 +52,7 @@ void PanelManager::import_Panels(const std::string& layout_text)
     }
 }
 
-void PanelManager::file_layout(const std::string& code, const std::string& name, const std::string& layout)
-{
+void PanelManager::file_layout(const std::string& code, const std::string& name, const std::string& layout) {
     StockGroup* groups = MyStockGroup::instance();
     groups->set_stock("PANEL-" + code, layout, name);
     std::string list = groups->get_group_data("#PANEL#");
@@ -68,20 +61,17 @@ void PanelManager::file_layout(const std::string& code, const std::string& name,
         groups->set_group("#PANEL#", list + code + ",", groups->get_group_name("#PANEL#"));
 }
 
-void PanelManager::refresh_self_menu()
-{
+void PanelManager::refresh_self_menu() {
     // The pages and their panel menus come with the main window.
 }
 
-void PanelManager::chk_depbill_onTop(const std::string&, IFormBase*)
-{
+void PanelManager::chk_depbill_onTop(const std::string&, IFormBase*) {
     // Nothing to bring up until the main window's page control is known.
 }
 
 namespace app {
 
-void install_panel_hooks()
-{
+void install_panel_hooks() {
     core::hooks().import_panels = [](const std::string& text) { MyPanelManager::instance()->import_Panels(text); };
     core::hooks().refresh_self_menu = [] { MyPanelManager::instance()->refresh_self_menu(); };
     account::hooks().chk_depbill_onTop = [](const std::string& tag, IFormBase* sender) {
@@ -89,4 +79,4 @@ void install_panel_hooks()
     };
 }
 
-} // namespace app
+}  // namespace app

@@ -40,4 +40,4 @@ typedef ACE_Singleton<PanelManager, ACE_Recursive_Thread_Mutex> MyPanelManager;
 namespace app {
 // Installs the page manager's services into the hooks of core and account.
 void install_panel_hooks();
-} // namespace app
+}  // namespace app

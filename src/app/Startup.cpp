@@ -6,11 +6,10 @@
 
 namespace app {
 
-void install_service_hooks()
-{
+void install_service_hooks() {
     stores::install_fexvar_hook();
     trade::install_tday_hook();
     install_panel_hooks();
 }
 
-} // namespace app
+}  // namespace app

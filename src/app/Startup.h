@@ -5,4 +5,4 @@ namespace app {
 // lower ones call them (settings loader, watch lists, account stores). The
 // program entry calls it once, before the settings are loaded.
 void install_service_hooks();
-} // namespace app
+}  // namespace app

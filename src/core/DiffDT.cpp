@@ -2,23 +2,21 @@
 
 DiffDT::DiffDT() : diff(0.0) {}
 
-void DiffDT::set_server_time(TDateTime server_now)
-{
-    diff.store(double(server_now) - double(Now()));
-}
+void DiffDT::set_server_time(TDateTime server_now) { diff.store(double(server_now) - double(Now())); }
 
-TDateTime DiffDT::get_diff() const
-{
-    return TDateTime(diff.load());
-}
+TDateTime DiffDT::get_diff() const { return TDateTime(diff.load()); }
 
-std::string DiffDT::format_time(int code, TDateTime local)
-{
+std::string DiffDT::format_time(int code, TDateTime local) {
     // Quoted separators: the result must not depend on the global
     // DateSeparator/TimeSeparator, which other threads may be reading.
     static const char* const formats[] = {
-        "yyyy'/'mm'/'dd hh':'nn':'ss", "yyyy'/'mm'/'dd", "yyyymmdd", "hh':'nn':'ss",
-        "hhnnss", "yyyymmddhhnnss", "yyyymm",
+            "yyyy'/'mm'/'dd hh':'nn':'ss",
+            "yyyy'/'mm'/'dd",
+            "yyyymmdd",
+            "hh':'nn':'ss",
+            "hhnnss",
+            "yyyymmddhhnnss",
+            "yyyymm",
     };
     double base;
     int index;

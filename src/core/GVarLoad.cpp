@@ -10,47 +10,37 @@
 
 namespace {
 
-std::string ini_path(const char* name)
-{
-    return platform::path_under_base(std::string("ini/") + name);
-}
+std::string ini_path(const char* name) { return platform::path_under_base(std::string("ini/") + name); }
 
-void log_refusal(const std::string& file, const std::string& entry, const std::string& why)
-{
+void log_refusal(const std::string& file, const std::string& entry, const std::string& why) {
     ForceDirectories(platform::path_under_base("log"));
     std::string path = platform::path_under_base("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log");
     write_file_text(path,
                     MyDiffDT::instance()->format_time(3) + " load_ini_files: " + file + " entry [" + entry +
-                        "] refused: " + why + " \r\n",
+                            "] refused: " + why + " \r\n",
                     1);
 }
 
 // Calls fn(key, value) for every line with "=", split at its first "=".
-void for_each_pair(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn)
-{
+void for_each_pair(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn) {
     SplitListPtr lines = split_to_list(text, "\r\n");
-    if (!lines)
-        return;
+    if (!lines) return;
     for (const std::string& line : *lines) {
         std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
+        if (eq == std::string::npos) continue;
         fn(line.substr(0, eq), line.substr(eq + 1));
     }
 }
 
 // The entries of a comma-separated reset request, trimmed, that may be used
 // as file names; the others are refused with a log line.
-std::vector<std::string> reset_entries(const std::string& file, const std::string& text)
-{
+std::vector<std::string> reset_entries(const std::string& file, const std::string& text) {
     std::vector<std::string> names;
     SplitListPtr parts = split_to_list(text, ",");
-    if (!parts)
-        return names;
+    if (!parts) return names;
     for (const std::string& part : *parts) {
         std::string name = trim_blanks(part);
-        if (name.empty())
-            continue;
+        if (name.empty()) continue;
         std::string why;
         if (!platform::is_safe_name(name, &why)) {
             log_refusal(file, name, why);
@@ -61,32 +51,26 @@ std::vector<std::string> reset_entries(const std::string& file, const std::strin
     return names;
 }
 
-void reset_logs()
-{
+void reset_logs() {
     std::string reset_file = ini_path("logReset.ini");
     std::string text = read_file_text(reset_file);
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     for (const std::string& name : reset_entries("logReset.ini", text)) {
         std::string log_file = platform::path_under_base("log/" + name + ".log");
-        if (FileExists(log_file))
-            DeleteFile(log_file);
+        if (FileExists(log_file)) DeleteFile(log_file);
     }
     write_file_text(reset_file, "", 0);
 }
 
-void reset_chart_cache(const char* reset_name, const char* folder_name)
-{
+void reset_chart_cache(const char* reset_name, const char* folder_name) {
     std::string reset_file = ini_path(reset_name);
     std::string text = read_file_text(reset_file);
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     std::string folder = platform::path_under_base(folder_name);
     if (DirectoryExists(folder)) {
         for (const std::string& name : reset_entries(reset_name, text)) {
             for (const TSearchRec& rec : platform::list_files(folder, name + ".*")) {
-                if (rec.Attr & faDirectory)
-                    continue;
+                if (rec.Attr & faDirectory) continue;
                 DeleteFile(folder + "/" + rec.Name);
             }
         }
@@ -94,24 +78,21 @@ void reset_chart_cache(const char* reset_name, const char* folder_name)
     write_file_text(reset_file, "", 0);
 }
 
-} // namespace
+}  // namespace
 
-void GVar::load_ini_files()
-{
+void GVar::load_ini_files() {
     auto& hook = core::hooks();
     auto store = [this](const std::string& k, const std::string& v) { set(k, v); };
     auto store_trimmed = [this](const std::string& k, const std::string& v) {
         std::string key = trim_blanks(k);
         std::string value = trim_blanks(v);
-        if (!key.empty() && !value.empty())
-            set(key, value);
+        if (!key.empty() && !value.empty()) set(key, value);
     };
 
     reset_logs();
 
     std::string panels = read_file_text(ini_path("DefaultPanel.ini"));
-    if (hook.import_panels)
-        hook.import_panels(panels);
+    if (hook.import_panels) hook.import_panels(panels);
 
     for_each_pair(read_file_text(ini_path("ip.ini")), store);
     for_each_pair(read_file_text(ini_path("web.ini")),
@@ -123,13 +104,11 @@ void GVar::load_ini_files()
     if (!uid.empty()) {
         uid = replace_text_big5(uid, "\r\n", "", 0);
         std::size_t eq = uid.find('=');
-        if (eq != std::string::npos)
-            set(uid.substr(0, eq), uid.substr(eq + 1));
+        if (eq != std::string::npos) set(uid.substr(0, eq), uid.substr(eq + 1));
     }
 
     for_each_pair(read_file_text(ini_path("TaiFex.ini")), [&hook](const std::string& k, const std::string& v) {
-        if (!k.empty() && hook.fex_set_value)
-            hook.fex_set_value(k, v);
+        if (!k.empty() && hook.fex_set_value) hook.fex_set_value(k, v);
     });
     for_each_pair(read_file_text(ini_path("Agent.ini")),
                   [this](const std::string& k, const std::string& v) { set(UpperCase(k), UpperCase(v)); });

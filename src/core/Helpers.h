@@ -22,8 +22,8 @@ void free_split_list(SplitListPtr& list);
 // Replaces pattern by replacement, left to right, at most count times when
 // count > 0 (all otherwise), only where pattern starts on a character
 // boundary.
-std::string replace_text_big5(const std::string& text, const std::string& pattern,
-                              const std::string& replacement, int count);
+std::string replace_text_big5(const std::string& text, const std::string& pattern, const std::string& replacement,
+                              int count);
 
 bool is_int_text(const std::string& text);
 bool is_digit_text(const std::string& text);

@@ -4,14 +4,12 @@
 
 namespace core {
 
-Hooks& hooks()
-{
+Hooks& hooks() {
     static Hooks instance;
     return instance;
 }
 
-void show_error(const std::string& caption, const std::string& text)
-{
+void show_error(const std::string& caption, const std::string& text) {
     if (hooks().show_error) {
         hooks().show_error(caption, text);
         return;
@@ -19,4 +17,4 @@ void show_error(const std::string& caption, const std::string& text)
     MessageBox(nullptr, text, caption, MB_ICONERROR | MB_TOPMOST);
 }
 
-} // namespace core
+}  // namespace core

@@ -28,4 +28,4 @@ Hooks& hooks();
 // Shows an error box through show_error, or the platform's message box.
 void show_error(const std::string& caption, const std::string& text);
 
-} // namespace core
+}  // namespace core

@@ -3,58 +3,44 @@
 #include "platform/Grids.h"
 
 RefreshThread::RefreshThread(ACE_Thread_Mutex* mutex, ICellColorGrid* target, bool create_suspended)
-    : TThread(true), grid_mutex(mutex), grid(target)
-{
-    if (!create_suspended)
-        Start();
+        : TThread(true), grid_mutex(mutex), grid(target) {
+    if (!create_suspended) Start();
 }
 
-RefreshThread::~RefreshThread()
-{
+RefreshThread::~RefreshThread() {
     detach();
     Terminate();
-    if (!Finished())
-        WaitFor();
+    if (!Finished()) WaitFor();
 }
 
-void RefreshThread::detach()
-{
+void RefreshThread::detach() {
     grid = nullptr;
     grid_mutex = nullptr;
 }
 
-void RefreshThread::reset_grey_cells()
-{
+void RefreshThread::reset_grey_cells() {
     ICellColorGrid* g = grid.load();
     ACE_Thread_Mutex* mutex = grid_mutex.load();
-    if (!g)
-        return;
-    if (mutex && mutex->acquire() != 0)
-        return;
+    if (!g) return;
+    if (mutex && mutex->acquire() != 0) return;
     const int cols[2] = {column1.load(), column2.load()};
     const int top = g->TopRow();
     const int last = top + g->VisibleRowCount();
     const int rows = g->RowCount();
     for (int row = top; row <= last && row < rows; ++row) {
         for (int col : cols) {
-            if (col >= 0 && g->cell_color(col, row) == clGray)
-                g->set_cell_color(col, row, clBlack);
+            if (col >= 0 && g->cell_color(col, row) == clGray) g->set_cell_color(col, row, clBlack);
         }
     }
-    if (mutex)
-        mutex->release();
+    if (mutex) mutex->release();
 }
 
-void RefreshThread::Execute()
-{
+void RefreshThread::Execute() {
     while (!Terminated()) {
         // Sleep in short steps so that terminating does not wait a second.
-        for (int i = 0; i < 10 && !Terminated(); ++i)
-            Sleep(100);
-        if (Terminated())
-            break;
-        if (!TThread::Synchronize([this] { reset_grey_cells(); }))
-            break;
+        for (int i = 0; i < 10 && !Terminated(); ++i) Sleep(100);
+        if (Terminated()) break;
+        if (!TThread::Synchronize([this] { reset_grey_cells(); })) break;
     }
 }
 

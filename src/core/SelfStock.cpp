@@ -1,9 +1,9 @@
 #include "core/SelfStock.h"
 
 #include <ace/UUID.h>
-#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -17,44 +17,36 @@
 
 namespace {
 
-std::string drop_trailing_comma(const std::string& list)
-{
-    if (!list.empty() && list.back() == ',')
-        return list.substr(0, list.size() - 1);
+std::string drop_trailing_comma(const std::string& list) {
+    if (!list.empty() && list.back() == ',') return list.substr(0, list.size() - 1);
     return list;
 }
 
 // The counting rule of the lists: one trailing "," off, then the number of
 // fields between ",".
-int stock_count(const std::string& list)
-{
+int stock_count(const std::string& list) {
     SplitListPtr fields = split_to_list(drop_trailing_comma(list), ",");
     return fields ? static_cast<int>(fields->size()) : 0;
 }
 
-std::string last_three_digits(int n)
-{
+std::string last_three_digits(int n) {
     std::string s = std::to_string(n + 1000);
     return s.substr(s.size() - 3);
 }
 
-std::string new_uuid()
-{
+std::string new_uuid() {
     auto& hook = core::hooks();
-    if (hook.get_uuid)
-        return hook.get_uuid();
+    if (hook.get_uuid) return hook.get_uuid();
     ACE_Utils::UUID* uuid = ACE_Utils::UUID_GENERATOR::instance()->generate_UUID();
-    if (!uuid)
-        return {};
+    if (!uuid) return {};
     std::string text = uuid->to_string()->c_str();
     delete uuid;
     return text;
 }
 
-} // namespace
+}  // namespace
 
-SelfStock::SelfStock()
-{
+SelfStock::SelfStock() {
     std::string folder = platform::base_folder() + "/log";
     ForceDirectories(folder);
     std::string path = folder + "/" + MyDiffDT::instance()->format_time(2) + "_user_property.log";
@@ -69,72 +61,53 @@ SelfStock::SelfStock()
     GVar* g = MyGVar::instance();
     auto setting = [g](const char* key, int& target) {
         std::string v = g->get(key);
-        if (v.empty())
-            return;
+        if (v.empty()) return;
         int n = to_int_trim(v);
-        if (n != 0)
-            target = n;
+        if (n != 0) target = n;
     };
     setting("MAX_PROTFOLIO_GROUP", max_group);
     setting("MAX_PROTFOLIO_GROUP_STOCK", max_group_stock);
     setting("MAX_PROTFOLIO_STOCK", max_stock);
 }
 
-SelfStock::~SelfStock()
-{
-    if (log_fd >= 0)
-        ::close(log_fd);
+SelfStock::~SelfStock() {
+    if (log_fd >= 0) ::close(log_fd);
 }
 
-void SelfStock::log(const std::string& text)
-{
-    if (log_fd < 0)
-        return;
+void SelfStock::log(const std::string& text) {
+    if (log_fd < 0) return;
     std::string line = FormatDateTime("hh:nn:ss", Now());
-    if (text.empty() || text[0] != ' ')
-        line += ' ';
+    if (text.empty() || text[0] != ' ') line += ' ';
     line += text + "\n";
-    if (::write(log_fd, line.data(), line.size()) < 0)
-        return;
+    if (::write(log_fd, line.data(), line.size()) < 0) return;
 }
 
-void SelfStock::show_error(const std::string& text)
-{
-    core::show_error("錯誤視窗", text);
-}
+void SelfStock::show_error(const std::string& text) { core::show_error("錯誤視窗", text); }
 
-NameValue* SelfStock::find_group(const std::string& name)
-{
+NameValue* SelfStock::find_group(const std::string& name) {
     for (auto& g : groups)
-        if (g->get("name") == name)
-            return g.get();
+        if (g->get("name") == name) return g.get();
     return nullptr;
 }
 
-std::string SelfStock::get_list(const std::string& name)
-{
+std::string SelfStock::get_list(const std::string& name) {
     NameValue* g = find_group(name);
     return g ? g->get("list") : std::string();
 }
 
-std::string SelfStock::new_group_id()
-{
+std::string SelfStock::new_group_id() {
     ++id_counter;
     return "1" + last_three_digits(id_counter);
 }
 
-std::vector<std::string> SelfStock::group_names() const
-{
+std::vector<std::string> SelfStock::group_names() const {
     std::vector<std::string> names;
-    for (const auto& g : groups)
-        names.push_back(g->get("name"));
+    for (const auto& g : groups) names.push_back(g->get("name"));
     return names;
 }
 
-std::string SelfStock::add_stock(const std::string& group_id, const std::string& stock_id_in)
-{
-    if (group_id.empty() || stock_id_in.empty())
-        return {};
+std::string SelfStock::add_stock(const std::string& group_id, const std::string& stock_id_in) {
+    if (group_id.empty() || stock_id_in.empty()) return {};
     log("add_stock ... st, Gid= " + group_id + ", stk= " + stock_id_in);
     NameValue* group = nullptr;
     for (auto& g : groups) {
@@ -153,8 +126,7 @@ std::string SelfStock::add_stock(const std::string& group_id, const std::string&
     int n = stock_count(list);
     log("findGrp=Y, name= " + name + ", list= " + list + " (" + std::to_string(n) + ") ");
     std::string stock_id = stock_id_in;
-    if (stock_id.find(".BT") != std::string::npos)
-        stock_id = stock_id.substr(0, stock_id.size() - 3);
+    if (stock_id.find(".BT") != std::string::npos) stock_id = stock_id.substr(0, stock_id.size() - 3);
 
     SplitListPtr fields = split_to_list(list, ",");
     if (fields) {
@@ -183,20 +155,16 @@ std::string SelfStock::add_stock(const std::string& group_id, const std::string&
     log(" isAdd = Y");
     std::string result = self_stock_to_file();
     log(result.empty() ? " save OK" : " save FAIL, " + result);
-    if (result.empty())
-        Notify("add_stock", name);
+    if (result.empty()) Notify("add_stock", name);
     log(" add_stock ... ed");
     return result;
 }
 
-bool SelfStock::erase_stock(const std::string& group_name, const std::string& stock_id)
-{
+bool SelfStock::erase_stock(const std::string& group_name, const std::string& stock_id) {
     NameValue* group = find_group(group_name);
-    if (!group)
-        return false;
+    if (!group) return false;
     std::string list = drop_trailing_comma(group->get("list"));
-    if (list.empty())
-        return false;
+    if (list.empty()) return false;
     bool found = false;
     std::string kept;
     SplitListPtr fields = split_to_list(list, ",");
@@ -210,15 +178,12 @@ bool SelfStock::erase_stock(const std::string& group_name, const std::string& st
     group->set("list", kept);
     log("erase_stock: gpna= " + group_name + ", stk= " + stock_id + "id_list= " + kept);
     std::string result = self_stock_to_file();
-    if (!result.empty())
-        show_error(result);
+    if (!result.empty()) show_error(result);
     return found;
 }
 
-void SelfStock::set_list(std::unique_ptr<SelfGroupList> new_list, const std::string& name)
-{
-    if (!new_list)
-        return;
+void SelfStock::set_list(std::unique_ptr<SelfGroupList> new_list, const std::string& name) {
+    if (!new_list) return;
     log("set_list: now_self= " + name + " ... st");
     backup_groups = std::move(groups);
     groups = std::move(*new_list);
@@ -236,8 +201,7 @@ void SelfStock::set_list(std::unique_ptr<SelfGroupList> new_list, const std::str
     log(" set_list ... ed");
 }
 
-void SelfStock::set_self_from_str(const std::string& text_in, const std::string& act)
-{
+void SelfStock::set_self_from_str(const std::string& text_in, const std::string& act) {
     std::string line = "set_self_from_str: " + text_in + ", act= " + act;
     if (act == "reCreate") {
         groups.clear();
@@ -256,12 +220,10 @@ void SelfStock::set_self_from_str(const std::string& text_in, const std::string&
     if (parts) {
         for (const auto& part : *parts) {
             SplitListPtr fields = split_to_list(part, ";");
-            if (!fields || fields->size() != 2)
-                continue;
+            if (!fields || fields->size() != 2) continue;
             std::string name = (*fields)[0];
             std::string ids = drop_trailing_comma((*fields)[1]);
-            if (name.empty())
-                continue;
+            if (name.empty()) continue;
             NameValue* existing = find_group(name);
             if (existing && act != "init") {
                 line += " (act <> init) ";
@@ -298,8 +260,7 @@ void SelfStock::set_self_from_str(const std::string& text_in, const std::string&
     log(line);
 }
 
-std::string SelfStock::self_stock_to_file()
-{
+std::string SelfStock::self_stock_to_file() {
     std::string saved;
     std::string line = "URL->Server: ";
     total_count = 0;
@@ -321,14 +282,12 @@ std::string SelfStock::self_stock_to_file()
             }
         }
     }
-    if (saved.empty())
-        saved = "EMPTY";
+    if (saved.empty()) saved = "EMPTY";
     line += "(total= " + std::to_string(total_count) + "), " + saved;
 
     GVar* gvar = MyGVar::instance();
     std::string root = gvar->get("WEB_ROOT");
-    if (root.empty())
-        root = "VozOzar";
+    if (root.empty()) root = "VozOzar";
     const std::string path = "/" + root + "/Agent/setUserProperty.aspx";
     std::string reply;
     bool ok = false;
@@ -352,41 +311,35 @@ std::string SelfStock::self_stock_to_file()
         }
         TDateTime now = Now();
         write_file_text(platform::path_under_base("log/Daemon.log"),
-                        FormatDateTime("yyyy'/'mm'/'dd hh':'nn':'ss", now) + " 自選股儲存失敗 : " + WINURL::mask_log_text(reply) + "\r\n", 1);
+                        FormatDateTime("yyyy'/'mm'/'dd hh':'nn':'ss", now) +
+                                " 自選股儲存失敗 : " + WINURL::mask_log_text(reply) + "\r\n",
+                        1);
     }
     log(line);
     return ok ? std::string() : "自選股儲存 : 失敗, " + reply;
 }
 
-void SelfStock::Notify(const std::string& act, const std::string& name)
-{
+void SelfStock::Notify(const std::string& act, const std::string& name) {
     log(" Notify, act= " + act + ", name= " + name);
     // A board may unregister itself while it is told.
     std::vector<IFormBase*> targets = boards;
     for (IFormBase* board : targets) {
-        if (std::find(boards.begin(), boards.end(), board) == boards.end())
-            continue;
+        if (std::find(boards.begin(), boards.end(), board) == boards.end()) continue;
         message.set("data_type", "SelfStock");
         message.set("act", act);
         message.set("name", name);
         message.set("self_name", name);
         board->Update_Form(&message);
     }
-    if (act == "reCreate" && core::hooks().refresh_self_menu)
-        core::hooks().refresh_self_menu();
+    if (act == "reCreate" && core::hooks().refresh_self_menu) core::hooks().refresh_self_menu();
 }
 
-void SelfStock::reg_board(IFormBase* board)
-{
-    if (!board)
-        return;
-    if (std::find(boards.begin(), boards.end(), board) == boards.end())
-        boards.push_back(board);
+void SelfStock::reg_board(IFormBase* board) {
+    if (!board) return;
+    if (std::find(boards.begin(), boards.end(), board) == boards.end()) boards.push_back(board);
 }
 
-void SelfStock::unreg_board(IFormBase* board)
-{
+void SelfStock::unreg_board(IFormBase* board) {
     auto it = std::find(boards.begin(), boards.end(), board);
-    if (it != boards.end())
-        boards.erase(it);
+    if (it != boards.end()) boards.erase(it);
 }

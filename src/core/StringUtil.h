@@ -20,7 +20,7 @@ bool get_token_dot(const ACE_CString& text, int n, ACE_CString& out);
 size_t get_tag_value(const ACE_CString& text, const char* tag, ACE_CString& out, size_t start = 0);
 size_t get_tag_value(const std::string& text, const std::string& tag, std::string& out, size_t start = 0);
 
-} // namespace StringUtil
+}  // namespace StringUtil
 
 using StringUtil::get_tag_value;
 using StringUtil::get_token_comma;
@@ -37,8 +37,7 @@ ACE_Message_Block* text_to_message_block(const ACE_CString& text, unsigned long 
 
 ACE_CString hhmmss_to_text(int hhmmss);
 ACE_CString& nul_to_blank(ACE_CString& text);
-ACE_CString replace_all_text(const ACE_CString& text, const ACE_CString& pattern,
-                             const ACE_CString& replacement);
+ACE_CString replace_all_text(const ACE_CString& text, const ACE_CString& pattern, const ACE_CString& replacement);
 ACE_CString sql_quote(const ACE_CString& text);
 ACE_CString sql_quote_float(double value);
 ACE_CString sql_quote_int(int value);

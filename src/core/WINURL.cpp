@@ -1,11 +1,11 @@
 #include "core/WINURL.h"
 
 #include <ace/Codecs.h>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <cstdio>
+#include <cstring>
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -13,8 +13,8 @@
 #include "core/Hooks.h"
 #include "platform/Big5.h"
 #include "platform/Dialogs.h"
-#include "platform/Forms.h"
 #include "platform/Files.h"
+#include "platform/Forms.h"
 #include "platform/Http.h"
 #include "platform/Threads.h"
 
@@ -24,14 +24,12 @@ constexpr std::size_t kUnzipCap = 15728640;  // 15 MiB
 constexpr const char* kDownloadAgent = "VantoriaUpdater/1.0";
 
 const char* const kDataPages[] = {
-    "getKData.aspx",   "getStkNews.aspx",   "getStkLegalBS.aspx", "getStkTopMBS.aspx", "getStkCompany.aspx",
-    "svcSHDC.aspx",    "setAlert.aspx",     "MoMExch",            "K1Stock.aspx",      "svcCNYES.aspx",
+        "getKData.aspx",      "getStkNews.aspx", "getStkLegalBS.aspx", "getStkTopMBS.aspx",
+        "getStkCompany.aspx", "svcSHDC.aspx",    "setAlert.aspx",      "MoMExch",
+        "K1Stock.aspx",       "svcCNYES.aspx",
 };
 
-bool contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // WinINet's codes for the failures that the messages name.
 constexpr int kErrCannotConnect = 12029;
@@ -40,78 +38,56 @@ constexpr int kErrNameNotResolved = 12007;
 constexpr int kErrSecureFailure = 12175;
 constexpr int kErrGeneric = 12000;
 
-int wininet_code(const platform::HttpResponse& r)
-{
+int wininet_code(const platform::HttpResponse& r) {
     switch (r.failure) {
-    case platform::HttpFailure::CannotConnect:
-        return kErrCannotConnect;
-    case platform::HttpFailure::Timeout:
-        return kErrTimeout;
-    case platform::HttpFailure::NameNotResolved:
-        return kErrNameNotResolved;
-    case platform::HttpFailure::Certificate:
-        return kErrSecureFailure;
-    default:
-        return kErrGeneric;
+        case platform::HttpFailure::CannotConnect: return kErrCannotConnect;
+        case platform::HttpFailure::Timeout: return kErrTimeout;
+        case platform::HttpFailure::NameNotResolved: return kErrNameNotResolved;
+        case platform::HttpFailure::Certificate: return kErrSecureFailure;
+        default: return kErrGeneric;
     }
 }
 
-std::string send_failure_message(int code)
-{
+std::string send_failure_message(int code) {
     char head[128];
     std::snprintf(head, sizeof head, "HttpSendRequest 失敗！錯誤代碼: %d (0x%X)", code, unsigned(code));
     std::string reason;
     switch (code) {
-    case kErrCannotConnect:
-        reason = "原因：無法連線到伺服器。請檢查網路或防火牆。";
-        break;
-    case kErrTimeout:
-        reason = "原因：連線或回應逾時。";
-        break;
-    case kErrNameNotResolved:
-        reason = "原因：DNS 解析失敗，找不到主機名稱。";
-        break;
-    default:
-        reason = "ErrorCode(" + std::to_string(code) + ")";
+        case kErrCannotConnect: reason = "原因：無法連線到伺服器。請檢查網路或防火牆。"; break;
+        case kErrTimeout: reason = "原因：連線或回應逾時。"; break;
+        case kErrNameNotResolved: reason = "原因：DNS 解析失敗，找不到主機名稱。"; break;
+        default: reason = "ErrorCode(" + std::to_string(code) + ")";
     }
     return std::string(head) + "\n" + reason;
 }
 
-long seconds_setting(const char* key, long def)
-{
+long seconds_setting(const char* key, long def) {
     std::string v = MyGVar::instance()->get(key);
-    if (v.empty())
-        return def * 1000;
+    if (v.empty()) return def * 1000;
     double s = to_float_trim(v);
     return s > 0 ? long(s * 1000) : def * 1000;
 }
 
 // "host", "host:port" -> "https://host:port"; the port defaults to WEB_PORT
 // or 443.
-std::string origin_of(const std::string& host)
-{
-    if (host.find(':') != std::string::npos)
-        return "https://" + host;
+std::string origin_of(const std::string& host) {
+    if (host.find(':') != std::string::npos) return "https://" + host;
     std::string port = trim_blanks(MyGVar::instance()->get("WEB_PORT"));
-    if (port.empty())
-        port = "443";
+    if (port.empty()) port = "443";
     return "https://" + host + ":" + port;
 }
 
 // The path-with-query part of a complete URL (or the text itself).
-std::string target_of(const std::string& url)
-{
+std::string target_of(const std::string& url) {
     std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return url.empty() || url[0] == '/' ? url : "/" + url;
+    if (scheme == std::string::npos) return url.empty() || url[0] == '/' ? url : "/" + url;
     std::size_t slash = url.find('/', scheme + 3);
     return slash == std::string::npos ? "/" : url.substr(slash);
 }
 
 // The bytes of a URL that may not travel raw (blanks, controls, non-ASCII,
 // a few delimiters) as %XX; everything else, "%" escapes included, stays.
-std::string escape_url(const std::string& url)
-{
+std::string escape_url(const std::string& url) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     out.reserve(url.size());
@@ -128,8 +104,7 @@ std::string escape_url(const std::string& url)
     return out;
 }
 
-platform::HttpRequest base_request(const std::string& method, const std::string& url)
-{
+platform::HttpRequest base_request(const std::string& method, const std::string& url) {
     platform::HttpRequest req;
     req.method = method;
     req.url = escape_url(url);
@@ -139,33 +114,26 @@ platform::HttpRequest base_request(const std::string& method, const std::string&
     return req;
 }
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
 
 // The reply bytes as UTF-8 (see the header for the rule).
-std::string reply_to_utf8(const std::string& bytes, const std::string& content_type, bool utf8_request)
-{
+std::string reply_to_utf8(const std::string& bytes, const std::string& content_type, bool utf8_request) {
     std::string ct = lower(content_type);
     std::size_t cs = ct.find("charset=");
     bool utf8 = utf8_request;
     if (cs != std::string::npos) {
         std::string charset = ct.substr(cs + 8);
         std::size_t end = charset.find_first_of("; ");
-        if (end != std::string::npos)
-            charset.resize(end);
-        if (!charset.empty() && charset.front() == '"')
-            charset.erase(0, 1);
-        if (!charset.empty() && charset.back() == '"')
-            charset.pop_back();
+        if (end != std::string::npos) charset.resize(end);
+        if (!charset.empty() && charset.front() == '"') charset.erase(0, 1);
+        if (!charset.empty() && charset.back() == '"') charset.pop_back();
         utf8 = charset == "utf-8" || charset == "utf8";
     }
-    if (utf8)
-        return bytes;
+    if (utf8) return bytes;
     // Most replies are plain ASCII, which both code pages share.
     bool ascii = true;
     for (unsigned char c : bytes) {
@@ -179,11 +147,9 @@ std::string reply_to_utf8(const std::string& bytes, const std::string& content_t
 
 // A text reply as the original read it: pieces of 16,383 bytes, each cut at
 // its first NUL byte.
-std::string text_from_pieces(const std::string& bytes)
-{
+std::string text_from_pieces(const std::string& bytes) {
     constexpr std::size_t piece = 16383;
-    if (bytes.find('\0') == std::string::npos)
-        return bytes;
+    if (bytes.find('\0') == std::string::npos) return bytes;
     std::string out;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         std::size_t n = std::min(piece, bytes.size() - at);
@@ -194,28 +160,23 @@ std::string text_from_pieces(const std::string& bytes)
     return out;
 }
 
-std::string tail_big5_width(const std::string& text, std::size_t width)
-{
-    if (platform::big5_width(text) <= width)
-        return text;
+std::string tail_big5_width(const std::string& text, std::size_t width) {
+    if (platform::big5_width(text) <= width) return text;
     // Walk back over whole characters.
     std::size_t used = 0;
     std::size_t pos = text.size();
     while (pos > 0) {
         std::size_t start = pos - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-            --start;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
         std::size_t w = pos - start == 1 ? 1 : 2;
-        if (used + w > width)
-            break;
+        if (used + w > width) break;
         used += w;
         pos = start;
     }
     return text.substr(pos);
 }
 
-std::string hex_head(const std::string& bytes, std::size_t n)
-{
+std::string hex_head(const std::string& bytes, std::size_t n) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (std::size_t i = 0; i < bytes.size() && i < n; ++i) {
@@ -227,8 +188,7 @@ std::string hex_head(const std::string& bytes, std::size_t n)
 }
 
 // Inflates zlib data starting from the given room, doubling up to the cap.
-int inflate_with_room(const char* data, std::size_t count, std::size_t room, std::string& out)
-{
+int inflate_with_room(const char* data, std::size_t count, std::size_t room, std::string& out) {
     std::string buffer;
     for (;;) {
         try {
@@ -237,60 +197,49 @@ int inflate_with_room(const char* data, std::size_t count, std::size_t room, std
             return Z_MEM_ERROR;
         }
         uLongf size = static_cast<uLongf>(room);
-        int rc = ::uncompress(reinterpret_cast<Bytef*>(buffer.data()), &size,
-                              reinterpret_cast<const Bytef*>(data), static_cast<uLong>(count));
+        int rc = ::uncompress(reinterpret_cast<Bytef*>(buffer.data()), &size, reinterpret_cast<const Bytef*>(data),
+                              static_cast<uLong>(count));
         if (rc == Z_OK) {
             buffer.resize(size);
             out.swap(buffer);
             return Z_OK;
         }
-        if (rc != Z_BUF_ERROR || room >= kUnzipCap)
-            return rc;
+        if (rc != Z_BUF_ERROR || room >= kUnzipCap) return rc;
         room = std::min(room * 2, kUnzipCap);
     }
 }
 
-} // namespace
+}  // namespace
 
-WINURL::WINURL()
-{
+WINURL::WINURL() {
     std::string folder = platform::base_folder() + "/log";
     ForceDirectories(folder);
     std::string path = folder + "/" + MyDiffDT::instance()->format_time(2) + "_DEBUG_WINURL.log";
     log_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     TDateTime now = Now();
-    log("\n" + FormatDateTime("hh:nn:ss", now) + " ========= begin ============= " +
-        FormatDateTime("yyyy'/'mm'/'dd", now) + "\n");
+    log("\n" + FormatDateTime("hh:nn:ss", now) +
+        " ========= begin ============= " + FormatDateTime("yyyy'/'mm'/'dd", now) + "\n");
 }
 
-WINURL::~WINURL()
-{
-    if (log_fd >= 0)
-        ::close(log_fd);
+WINURL::~WINURL() {
+    if (log_fd >= 0) ::close(log_fd);
 }
 
-void WINURL::log(const std::string& line)
-{
-    if (log_fd < 0)
-        return;
+void WINURL::log(const std::string& line) {
+    if (log_fd < 0) return;
     const char* p = line.data();
     std::size_t left = line.size();
     while (left > 0) {
         ssize_t n = ::write(log_fd, p, left);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         p += n;
         left -= std::size_t(n);
     }
 }
 
-std::string WINURL::log_time() const
-{
-    return FormatDateTime("hh:nn:ss.z", Now());
-}
+std::string WINURL::log_time() const { return FormatDateTime("hh:nn:ss.z", Now()); }
 
-void WINURL::log_reply(const std::string& stamp, const std::string& reply)
-{
+void WINURL::log_reply(const std::string& stamp, const std::string& reply) {
     std::string masked = mask_log_text(reply);
     if (MyGVar::instance()->get("DEBUG_URL") == "Y") {
         log(log_time() + " ret= " + masked + "\n");
@@ -300,8 +249,7 @@ void WINURL::log_reply(const std::string& stamp, const std::string& reply)
         "\nlength= " + std::to_string(platform::big5_width(masked)) + "\n\n");
 }
 
-std::string WINURL::choose_host(const std::string& url, bool& data_page) const
-{
+std::string WINURL::choose_host(const std::string& url, bool& data_page) const {
     GVar* gvar = MyGVar::instance();
     std::string host = gvar->get("WEB_IP");
     data_page = false;
@@ -311,36 +259,28 @@ std::string WINURL::choose_host(const std::string& url, bool& data_page) const
             break;
         }
     }
-    if (data_page)
-        host = gvar->get("PDC_IP");
+    if (data_page) host = gvar->get("PDC_IP");
     std::string request_ip = gvar->get("REQUEST_IP");
-    if (!request_ip.empty())
-        host = request_ip;
+    if (!request_ip.empty()) host = request_ip;
     return host;
 }
 
-std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
-{
+std::string WINURL::send_get(const std::string& url_in, const std::string& mode) {
     std::string stamp = log_time();
     bool data_page = false;
     std::string host = choose_host(url_in, data_page);
-    if (data_page)
-        log(stamp + " (use pdc) \n");
+    if (data_page) log(stamp + " (use pdc) \n");
     std::string url = url_in;
-    if (!contains(url, "svcType"))
-        url += "&svcType=AP";
+    if (!contains(url, "svcType")) url += "&svcType=AP";
     log(stamp + " send_get: " + mask_log_text(url) + " (" + mode + ") \n");
-    if (!idle)
-        return {};
+    if (!idle) return {};
     idle = false;
-    if (Screen)
-        Screen->setCursor(crHourGlass);
+    if (Screen) Screen->setCursor(crHourGlass);
 
     std::string reply;
     try {
         if (mode == "ZIP") {
-            if (!contains(url, "streamType"))
-                url += "&streamType=ZIP";
+            if (!contains(url, "streamType")) url += "&streamType=ZIP";
             // The url names its own host here.
             platform::HttpRequest req = base_request("GET", url);
             req.user_agent = "MyApp";
@@ -376,16 +316,13 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
         log_reply(stamp, reply);
     }
 
-    if (Screen)
-        Screen->setCursor(crDefault);
-    if (contains(reply, "<!"))
-        reply.clear();
+    if (Screen) Screen->setCursor(crDefault);
+    if (contains(reply, "<!")) reply.clear();
     idle = true;
     return reply;
 }
 
-std::string WINURL::send_post(const std::string& path, const std::string& body_in, const std::string& mode)
-{
+std::string WINURL::send_post(const std::string& path, const std::string& body_in, const std::string& mode) {
     std::string stamp = log_time();
     bool data_page = false;
     std::string host = choose_host(path, data_page);
@@ -393,8 +330,7 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
     const std::string xml_type = "Content-Type: text/xml; charset=utf-8";
     if (data_page) {
         bool form = contains(path, "getKData.aspx") || contains(path, "K1Stock.aspx");
-        if (!form)
-            content_type = xml_type;
+        if (!form) content_type = xml_type;
         log(stamp + " (use pdc) " + (form ? "()" : "(utf-8)") + "\n");
     } else if (contains(path, "svcPortal.aspx") || contains(path, "UserInfoVerify.aspx") ||
                contains(path, "VerifyTSEOrder.aspx")) {
@@ -418,8 +354,7 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         } else {
             std::string message = send_failure_message(wininet_code(res));
             log(log_time() + " " + message + "\n");
-            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y")
-                core::show_error("錯誤提示", message);
+            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y") core::show_error("錯誤提示", message);
         }
     } else {
         req.headers.push_back("Content-Type: application/json");
@@ -428,8 +363,7 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         if (!res.ok) {
             std::string message = send_failure_message(wininet_code(res));
             log(log_time() + " " + message + "\n");
-            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y")
-                core::show_error("錯誤提示", message);
+            if (MyGVar::instance()->get("HTTP_SHOW_MSG") == "Y") core::show_error("錯誤提示", message);
         } else {
             const std::string& raw = res.body;
             // The compressed bytes are not text; the log gets their size and
@@ -445,8 +379,7 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
                     // Data that is not zlib at all is the server's own text
                     // (an error page, a message); anything that is zlib but
                     // does not fit is never handed on as raw bytes.
-                    if (rc == Z_DATA_ERROR)
-                        reply = reply_to_utf8(raw, res.content_type, false);
+                    if (rc == Z_DATA_ERROR) reply = reply_to_utf8(raw, res.content_type, false);
                 }
             }
         }
@@ -455,27 +388,21 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
     return reply;
 }
 
-bool WINURL::unzip(const char* data, std::size_t count, std::string& out)
-{
-    if (!data || count == 0)
-        return false;
+bool WINURL::unzip(const char* data, std::size_t count, std::string& out) {
+    if (!data || count == 0) return false;
     std::size_t room = std::max<std::size_t>(count * 4, 1024);
     std::string inflated;
-    if (inflate_with_room(data, count, room, inflated) != Z_OK)
-        return false;
+    if (inflate_with_room(data, count, room, inflated) != Z_OK) return false;
     out.swap(inflated);
     return true;
 }
 
-bool WINURL::download(const char* url, const char* file, const ProgressFn& progress)
-{
-    if (!url || !file || !*url || !*file)
-        return false;
+bool WINURL::download(const char* url, const char* file, const ProgressFn& progress) {
+    if (!url || !file || !*url || !*file) return false;
     std::string target = platform::native_path(file);
     std::string tmp = target + ".part" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
 
     platform::HttpRequest req = base_request("GET", url);
     req.user_agent = kDownloadAgent;
@@ -483,13 +410,12 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
     std::size_t so_far = 0;
     long long total = -1;
     auto show = [&](std::size_t count) {
-        if (!progress)
-            return;
+        if (!progress) return;
         char text[160];
         if (total > 0)
             std::snprintf(text, sizeof text, "Progress: %d%% (%lu / %lu bytes)",
-                          int((unsigned long long)count * 100ULL / (unsigned long long)total),
-                          (unsigned long)count, (unsigned long)total);
+                          int((unsigned long long)count * 100ULL / (unsigned long long)total), (unsigned long)count,
+                          (unsigned long)total);
         else
             std::snprintf(text, sizeof text, "Downloaded %lu bytes...", (unsigned long)count);
         progress(text);
@@ -504,18 +430,15 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
         }
         std::size_t before = so_far;
         so_far += size;
-        for (std::size_t mark = (before / 8192 + 1) * 8192; mark <= so_far; mark += 8192)
-            show(mark);
+        for (std::size_t mark = (before / 8192 + 1) * 8192; mark <= so_far; mark += 8192) show(mark);
         return true;
     };
     platform::HttpResponse res = platform::http_request(req);
-    if (so_far % 8192 != 0)
-        show(so_far);
+    if (so_far % 8192 != 0) show(so_far);
     bool ok = ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && res.ok && !write_failed && res.status < 400;
-    if (ok && res.content_length >= 0 && static_cast<long long>(res.received) != res.content_length)
-        ok = false;
+    if (ok && res.content_length >= 0 && static_cast<long long>(res.received) != res.content_length) ok = false;
     if (!ok || ::rename(tmp.c_str(), platform::resolve_existing(target).c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;

@@ -1,8 +1,8 @@
 // The request texts of the web client: digest, percent-encoding, Base64
 // with the markers, and masking of secrets for the log.
 #include <ace/Codecs.h>
-#include <cstdio>
 #include <openssl/evp.h>
+#include <cstdio>
 
 #include "core/WINURL.h"
 #include "platform/Big5.h"
@@ -11,57 +11,44 @@ struct MD5_CTX::Impl {
     EVP_MD_CTX* ctx = nullptr;
 };
 
-MD5_CTX::MD5_CTX() : impl(new Impl)
-{
+MD5_CTX::MD5_CTX() : impl(new Impl) {
     impl->ctx = EVP_MD_CTX_new();
     init();
 }
 
-MD5_CTX::~MD5_CTX()
-{
+MD5_CTX::~MD5_CTX() {
     EVP_MD_CTX_free(impl->ctx);
     delete impl;
 }
 
-void MD5_CTX::init()
-{
-    EVP_DigestInit_ex(impl->ctx, EVP_md5(), nullptr);
+void MD5_CTX::init() { EVP_DigestInit_ex(impl->ctx, EVP_md5(), nullptr); }
+
+void MD5_CTX::update(const unsigned char* input, std::size_t count) {
+    if (input && count > 0) EVP_DigestUpdate(impl->ctx, input, count);
 }
 
-void MD5_CTX::update(const unsigned char* input, std::size_t count)
-{
-    if (input && count > 0)
-        EVP_DigestUpdate(impl->ctx, input, count);
-}
-
-void MD5_CTX::final(unsigned char digest[16])
-{
+void MD5_CTX::final(unsigned char digest[16]) {
     unsigned int n = 16;
     EVP_DigestFinal_ex(impl->ctx, digest, &n);
     EVP_MD_CTX_reset(impl->ctx);
     init();
 }
 
-std::string WINURL::md5_hex(const std::string& text)
-{
-    if (text.empty())
-        return {};
+std::string WINURL::md5_hex(const std::string& text) {
+    if (text.empty()) return {};
     std::string bytes = platform::utf8_to_big5(text);
     std::size_t nul = bytes.find('\0');
-    if (nul != std::string::npos)
-        bytes.resize(nul);
+    if (nul != std::string::npos) bytes.resize(nul);
     MD5_CTX ctx;
     ctx.update(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     unsigned char digest[16];
     ctx.final(digest);
     char out[33];
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(out + 2 * i, 3, "%.2X", digest[i]);
+    for (int i = 0; i < 16; ++i) std::snprintf(out + 2 * i, 3, "%.2X", digest[i]);
     return std::string(out, 32);
 }
 
-std::string WINURL::url_encode(const std::string& text)
-{
+std::string WINURL::url_encode(const std::string& text) {
     static const char* digits = "0123456789ABCDEF";
     std::string bytes = platform::utf8_to_big5(text);
     std::string out;
@@ -80,16 +67,13 @@ std::string WINURL::url_encode(const std::string& text)
     return out;
 }
 
-int WINURL::replace_all(ACE_CString& subject, const ACE_CString& search, const ACE_CString& replacement)
-{
-    if (search.length() == 0)
-        return 0;
+int WINURL::replace_all(ACE_CString& subject, const ACE_CString& search, const ACE_CString& replacement) {
+    if (search.length() == 0) return 0;
     ACE_CString result;
     size_t start = 0;
     for (;;) {
         ACE_CString::size_type pos = subject.find(search, start);
-        if (pos == ACE_CString::npos)
-            break;
+        if (pos == ACE_CString::npos) break;
         result += subject.substr(start, pos - start);
         result += replacement;
         start = pos + search.length();
@@ -99,19 +83,16 @@ int WINURL::replace_all(ACE_CString& subject, const ACE_CString& search, const A
     return 0;
 }
 
-std::string WINURL::encode64(const std::string& text)
-{
+std::string WINURL::encode64(const std::string& text) {
     std::string bytes = platform::utf8_to_big5(text);
     std::size_t nul = bytes.find('\0');
-    if (nul != std::string::npos)
-        bytes.resize(nul);
-    if (bytes.empty())
-        return {};
+    if (nul != std::string::npos) bytes.resize(nul);
+    if (bytes.empty()) return {};
     size_t out_len = 0;
     // Unchunked: no line feeds, so the text stays one token of letters and
     // digits in settings strings and request parameters.
-    ACE_Byte* encoded = ACE_Base64::encode(reinterpret_cast<const ACE_Byte*>(bytes.data()), bytes.size(),
-                                           &out_len, false);
+    ACE_Byte* encoded =
+            ACE_Base64::encode(reinterpret_cast<const ACE_Byte*>(bytes.data()), bytes.size(), &out_len, false);
     if (!encoded || out_len == 0) {
         delete[] encoded;
         return {};
@@ -124,10 +105,8 @@ std::string WINURL::encode64(const std::string& text)
     return std::string(s.c_str(), s.length());
 }
 
-std::string WINURL::decode64(const std::string& text)
-{
-    if (text.empty())
-        return {};
+std::string WINURL::decode64(const std::string& text) {
+    if (text.empty()) return {};
     ACE_CString s(text.data(), text.size());
     replace_all(s, "DDEQDD", "=");
     replace_all(s, "DDSLDD", "/");
@@ -136,21 +115,18 @@ std::string WINURL::decode64(const std::string& text)
     std::string in;
     in.reserve(s.length());
     for (size_t i = 0; i < s.length(); ++i)
-        if (s[i] != '\r' && s[i] != '\n')
-            in += s[i];
+        if (s[i] != '\r' && s[i] != '\n') in += s[i];
     // Decoding stops at the first character outside the alphabet.
     std::size_t valid = 0;
     while (valid < in.size()) {
         unsigned char c = static_cast<unsigned char>(in[valid]);
         bool member = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
                       c == '/' || c == '=';
-        if (!member)
-            break;
+        if (!member) break;
         ++valid;
     }
     in.resize(valid);
-    if (in.empty())
-        return {};
+    if (in.empty()) return {};
     size_t out_len = 0;
     ACE_Byte* decoded = ACE_Base64::decode(reinterpret_cast<const ACE_Byte*>(in.c_str()), &out_len);
     if (!decoded || out_len == 0) {
@@ -160,35 +136,26 @@ std::string WINURL::decode64(const std::string& text)
     std::string bytes(reinterpret_cast<const char*>(decoded), out_len);
     delete[] decoded;
     std::size_t nul = bytes.find('\0');
-    if (nul != std::string::npos)
-        bytes.resize(nul);
+    if (nul != std::string::npos) bytes.resize(nul);
     return platform::big5_to_utf8(bytes);
 }
 
 namespace {
 
-char lower_ascii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // Case-insensitive (ASCII) find.
-std::size_t find_nocase(const std::string& text, const std::string& part, std::size_t from)
-{
-    if (part.empty() || text.size() < part.size())
-        return std::string::npos;
+std::size_t find_nocase(const std::string& text, const std::string& part, std::size_t from) {
+    if (part.empty() || text.size() < part.size()) return std::string::npos;
     for (std::size_t i = from; i + part.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < part.size() && lower_ascii(text[i + k]) == lower_ascii(part[k]))
-            ++k;
-        if (k == part.size())
-            return i;
+        while (k < part.size() && lower_ascii(text[i + k]) == lower_ascii(part[k])) ++k;
+        if (k == part.size()) return i;
     }
     return std::string::npos;
 }
 
-std::string shorten(const std::string& value)
-{
+std::string shorten(const std::string& value) {
     std::size_t m = value.size() >= 10 ? 3 : value.size() >= 7 ? 2 : 1;
     std::string head = value.substr(0, std::min(m, value.size()));
     std::string tail = value.size() >= m ? value.substr(value.size() - m) : value;
@@ -197,16 +164,14 @@ std::string shorten(const std::string& value)
 
 // Masks every value of the field, in query form (name=value up to "&") and
 // in XML form (<name>value</name>), in any letter case.
-void mask_field(std::string& text, const std::string& name, bool blank_out)
-{
+void mask_field(std::string& text, const std::string& name, bool blank_out) {
     auto replacement = [&](const std::string& value) { return blank_out ? std::string(" *** ") : shorten(value); };
     const std::string key = name + "=";
     std::size_t pos = 0;
     while ((pos = find_nocase(text, key, pos)) != std::string::npos) {
         std::size_t from = pos + key.size();
         std::size_t to = text.find('&', from);
-        if (to == std::string::npos)
-            to = text.size();
+        if (to == std::string::npos) to = text.size();
         std::string masked = replacement(text.substr(from, to - from));
         text.replace(from, to - from, masked);
         pos = from + masked.size();
@@ -217,27 +182,22 @@ void mask_field(std::string& text, const std::string& name, bool blank_out)
     while ((pos = find_nocase(text, open, pos)) != std::string::npos) {
         std::size_t from = pos + open.size();
         std::size_t to = find_nocase(text, close, from);
-        if (to == std::string::npos)
-            break;
+        if (to == std::string::npos) break;
         std::string masked = replacement(text.substr(from, to - from));
         text.replace(from, to - from, masked);
         pos = from + masked.size() + close.size();
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string WINURL::mask_log_text(const std::string& text)
-{
-    static const char* const blanked[] = {"PASSWORD", "new_password", "old_password", "ticket", "tcode",
-                                          "signvalue", "pbdata", "uuid", "sid"};
+std::string WINURL::mask_log_text(const std::string& text) {
+    static const char* const blanked[] = {"PASSWORD",  "new_password", "old_password", "ticket", "tcode",
+                                          "signvalue", "pbdata",       "uuid",         "sid"};
     static const char* const shortened[] = {"key1", "ssn", "idno", "VTMID"};
     std::string out = text;
-    if (out.empty())
-        return out;
-    for (const char* name : blanked)
-        mask_field(out, name, true);
-    for (const char* name : shortened)
-        mask_field(out, name, false);
+    if (out.empty()) return out;
+    for (const char* name : blanked) mask_field(out, name, true);
+    for (const char* name : shortened) mask_field(out, name, false);
     return out;
 }

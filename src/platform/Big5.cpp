@@ -1,7 +1,7 @@
 #include "platform/Big5.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace platform {
 
@@ -13,10 +13,8 @@ namespace {
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (ok())
-            iconv_close(cd_);
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -28,26 +26,22 @@ private:
     iconv_t cd_;
 };
 
-const Converter& from_big5()
-{
+const Converter& from_big5() {
     thread_local Converter c("UTF-8", "CP950");
     return c;
 }
 
-const Converter& to_big5()
-{
+const Converter& to_big5() {
     thread_local Converter c("CP950", "UTF-8");
     return c;
 }
 
 // Length of the UTF-8 sequence starting at s[i] when it is well formed
 // (shortest form, no surrogates, at most U+10FFFF); 0 otherwise.
-std::size_t utf8_sequence_length(const std::string& s, std::size_t i)
-{
+std::size_t utf8_sequence_length(const std::string& s, std::size_t i) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = b(i);
-    if (c < 0x80)
-        return 1;
+    if (c < 0x80) return 1;
     std::size_t n;
     unsigned cp;
     if (c >= 0xC2 && c <= 0xDF) {
@@ -62,11 +56,9 @@ std::size_t utf8_sequence_length(const std::string& s, std::size_t i)
     } else {
         return 0;
     }
-    if (i + n > s.size())
-        return 0;
+    if (i + n > s.size()) return 0;
     for (std::size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80)
-            return 0;
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b(i + k) & 0x3F);
     }
     if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
@@ -80,8 +72,7 @@ bool is_big5_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0
 // Runs iconv over in, calling on_bad(position) at each sequence it refuses;
 // on_bad returns how many input bytes to skip and appends its replacement.
 template <typename OnBad>
-std::string convert(const Converter& cv, const std::string& in, OnBad on_bad)
-{
+std::string convert(const Converter& cv, const std::string& in, OnBad on_bad) {
     std::string out;
     out.reserve(in.size() * 3 / 2 + 8);
     cv.reset();
@@ -95,10 +86,8 @@ std::string convert(const Converter& cv, const std::string& in, OnBad on_bad)
         std::size_t r = iconv(cv.get(), &src, &src_left, &dst, &dst_left);
         out.append(buf, static_cast<std::size_t>(dst - buf));
         pos = in.size() - src_left;
-        if (r != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
+        if (r != static_cast<std::size_t>(-1)) continue;
+        if (errno == E2BIG) continue;
         // EILSEQ or EINVAL (cut short at the end): replace and go on.
         pos += on_bad(pos, out);
         cv.reset();
@@ -106,10 +95,9 @@ std::string convert(const Converter& cv, const std::string& in, OnBad on_bad)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-std::string big5_to_utf8(const std::string& big5, std::size_t* bad)
-{
+std::string big5_to_utf8(const std::string& big5, std::size_t* bad) {
     std::size_t count = 0;
     const Converter& cv = from_big5();
     std::string out;
@@ -135,13 +123,11 @@ std::string big5_to_utf8(const std::string& big5, std::size_t* bad)
                 i += on_bad(i, out);
         }
     }
-    if (bad)
-        *bad = count;
+    if (bad) *bad = count;
     return out;
 }
 
-std::string utf8_to_big5(const std::string& utf8, std::size_t* bad)
-{
+std::string utf8_to_big5(const std::string& utf8, std::size_t* bad) {
     std::size_t count = 0;
     const Converter& cv = to_big5();
     auto on_bad = [&](std::size_t at, std::string& o) -> std::size_t {
@@ -161,26 +147,22 @@ std::string utf8_to_big5(const std::string& utf8, std::size_t* bad)
                 i += on_bad(i, out);
         }
     }
-    if (bad)
-        *bad = count;
+    if (bad) *bad = count;
     return out;
 }
 
 namespace {
 // Step over one character: its byte length (1 for a stray byte) and its
 // Big5 width (1 for ASCII, 2 for anything else).
-std::size_t step(const std::string& s, std::size_t i, std::size_t& width)
-{
+std::size_t step(const std::string& s, std::size_t i, std::size_t& width) {
     std::size_t n = utf8_sequence_length(s, i);
-    if (n == 0)
-        n = 1;
+    if (n == 0) n = 1;
     width = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : 2;
     return n;
 }
-} // namespace
+}  // namespace
 
-std::size_t big5_width(const std::string& utf8)
-{
+std::size_t big5_width(const std::string& utf8) {
     std::size_t total = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t w;
@@ -190,61 +172,51 @@ std::size_t big5_width(const std::string& utf8)
     return total;
 }
 
-std::size_t big5_cut_length(const std::string& utf8, std::size_t max_width)
-{
+std::size_t big5_cut_length(const std::string& utf8, std::size_t max_width) {
     std::size_t total = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t w;
         std::size_t n = step(utf8, i, w);
-        if (total + w > max_width)
-            break;
+        if (total + w > max_width) break;
         total += w;
         i += n;
     }
     return i;
 }
 
-std::string big5_cut(const std::string& utf8, std::size_t max_width)
-{
+std::string big5_cut(const std::string& utf8, std::size_t max_width) {
     return utf8.substr(0, big5_cut_length(utf8, max_width));
 }
 
-std::size_t big5_bytes_cut_length(const std::string& big5, std::size_t max_bytes)
-{
+std::size_t big5_bytes_cut_length(const std::string& big5, std::size_t max_bytes) {
     std::size_t i = 0;
     while (i < big5.size()) {
         std::size_t n = is_big5_lead(static_cast<unsigned char>(big5[i])) && i + 1 < big5.size() ? 2 : 1;
-        if (i + n > max_bytes)
-            break;
+        if (i + n > max_bytes) break;
         i += n;
     }
     return i;
 }
 
-std::size_t utf8_cut_length(const std::string& utf8, std::size_t max_bytes)
-{
+std::size_t utf8_cut_length(const std::string& utf8, std::size_t max_bytes) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t n = utf8_sequence_length(utf8, i);
-        if (n == 0)
-            n = 1;
-        if (i + n > max_bytes)
-            break;
+        if (n == 0) n = 1;
+        if (i + n > max_bytes) break;
         i += n;
     }
     return i;
 }
 
-bool is_valid_utf8(const std::string& text)
-{
+bool is_valid_utf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = utf8_sequence_length(text, i);
-        if (n == 0)
-            return false;
+        if (n == 0) return false;
         i += n;
     }
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -40,4 +40,4 @@ std::size_t utf8_cut_length(const std::string& utf8, std::size_t max_bytes);
 // True when the text is valid UTF-8.
 bool is_valid_utf8(const std::string& text);
 
-} // namespace platform
+}  // namespace platform

@@ -17,46 +17,46 @@ namespace platform {
 
 namespace {
 ModalHook& hook_slot() {
-  static ModalHook hook;
-  return hook;
+    static ModalHook hook;
+    return hook;
 }
 int g_depth = 0;
 
 std::function<void(const std::string&)>& log_slot() {
-  static std::function<void(const std::string&)> sink;
-  return sink;
+    static std::function<void(const std::string&)> sink;
+    return sink;
 }
 
 const char* kind_name(ModalRequest::Kind k) {
-  switch (k) {
-    case ModalRequest::MessageBox: return "message box";
-    case ModalRequest::InputBox: return "input box";
-    case ModalRequest::Form: return "modal form";
-    case ModalRequest::OpenDialog: return "open dialog";
-    case ModalRequest::SaveDialog: return "save dialog";
-    case ModalRequest::ColorDialog: return "colour dialog";
-  }
-  return "dialog";
+    switch (k) {
+        case ModalRequest::MessageBox: return "message box";
+        case ModalRequest::InputBox: return "input box";
+        case ModalRequest::Form: return "modal form";
+        case ModalRequest::OpenDialog: return "open dialog";
+        case ModalRequest::SaveDialog: return "save dialog";
+        case ModalRequest::ColorDialog: return "colour dialog";
+    }
+    return "dialog";
 }
 
 std::string id_name(int id) {
-  switch (id) {
-    case IDOK: return "IDOK";
-    case IDCANCEL: return "IDCANCEL";
-    case IDABORT: return "IDABORT";
-    case IDRETRY: return "IDRETRY";
-    case IDIGNORE: return "IDIGNORE";
-    case IDYES: return "IDYES";
-    case IDNO: return "IDNO";
-    default: return std::to_string(id);
-  }
+    switch (id) {
+        case IDOK: return "IDOK";
+        case IDCANCEL: return "IDCANCEL";
+        case IDABORT: return "IDABORT";
+        case IDRETRY: return "IDRETRY";
+        case IDIGNORE: return "IDIGNORE";
+        case IDYES: return "IDYES";
+        case IDNO: return "IDNO";
+        default: return std::to_string(id);
+    }
 }
 }  // namespace
 
 ModalHook set_modal_hook(ModalHook hook) {
-  ModalHook old = std::move(hook_slot());
-  hook_slot() = std::move(hook);
-  return old;
+    ModalHook old = std::move(hook_slot());
+    hook_slot() = std::move(hook);
+    return old;
 }
 
 bool has_modal_hook() { return static_cast<bool>(hook_slot()); }
@@ -66,95 +66,95 @@ int modal_depth() { return g_depth; }
 void set_gui_log(std::function<void(const std::string&)> sink) { log_slot() = std::move(sink); }
 
 void gui_log(const std::string& line) {
-  if (log_slot()) {
-    log_slot()(line);
-    return;
-  }
-  std::fprintf(stderr, "%s\n", line.c_str());
+    if (log_slot()) {
+        log_slot()(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::vector<int> message_box_buttons(int flags) {
-  switch (flags & 0xF) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-  }
+    switch (flags & 0xF) {
+        case MB_OKCANCEL: return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO: return {IDYES, IDNO};
+        case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+        default: return {IDOK};
+    }
 }
 
 int message_box_default(int flags) {
-  std::vector<int> b = message_box_buttons(flags);
-  size_t index = 0;
-  if (flags & MB_DEFBUTTON3)
-    index = 2;
-  else if (flags & MB_DEFBUTTON2)
-    index = 1;
-  return b[std::min(index, b.size() - 1)];
+    std::vector<int> b = message_box_buttons(flags);
+    size_t index = 0;
+    if (flags & MB_DEFBUTTON3)
+        index = 2;
+    else if (flags & MB_DEFBUTTON2)
+        index = 1;
+    return b[std::min(index, b.size() - 1)];
 }
 
 ModalAnswer ask_modal(ModalRequest request, const std::function<ModalAnswer()>& show_real) {
-  // Widgets live on the GUI thread: a box asked from a worker is asked there.
-  if (QCoreApplication::instance() && !is_gui_thread()) {
-    ModalAnswer answer;
-    answer.result = request.default_button;
-    answer.text = request.default_text;
-    TThread::Synchronize([&] { answer = ask_modal(request, show_real); });
-    return answer;
-  }
-  request.depth = g_depth + 1;
-  ++g_depth;
-  struct DepthGuard {
-    ~DepthGuard() { --g_depth; }
-  } guard;
-  ModalAnswer answer;
-  if (hook_slot()) {
-    // A copy: the hook may replace itself while it answers.
-    ModalHook hook = hook_slot();
-    answer = hook(request);
-    if (answer.result == 0) {
-      answer.result = request.default_button;
-      if (answer.text.empty()) answer.text = request.default_text;
+    // Widgets live on the GUI thread: a box asked from a worker is asked there.
+    if (QCoreApplication::instance() && !is_gui_thread()) {
+        ModalAnswer answer;
+        answer.result = request.default_button;
+        answer.text = request.default_text;
+        TThread::Synchronize([&] { answer = ask_modal(request, show_real); });
+        return answer;
     }
+    request.depth = g_depth + 1;
+    ++g_depth;
+    struct DepthGuard {
+        ~DepthGuard() { --g_depth; }
+    } guard;
+    ModalAnswer answer;
+    if (hook_slot()) {
+        // A copy: the hook may replace itself while it answers.
+        ModalHook hook = hook_slot();
+        answer = hook(request);
+        if (answer.result == 0) {
+            answer.result = request.default_button;
+            if (answer.text.empty()) answer.text = request.default_text;
+        }
+        return answer;
+    }
+    if (headless() || !show_real) {
+        answer.result = request.default_button;
+        answer.text = request.default_text;
+        answer.color = request.color;
+        gui_log(std::string("no user to ask, ") + kind_name(request.kind) + " answered by default (" +
+                (request.kind == ModalRequest::Form ? std::to_string(answer.result) : id_name(answer.result)) + "): [" +
+                request.caption + "] " + request.text);
+        return answer;
+    }
+    answer = show_real();
+    if (answer.result == 0) answer.result = request.default_button;
     return answer;
-  }
-  if (headless() || !show_real) {
-    answer.result = request.default_button;
-    answer.text = request.default_text;
-    answer.color = request.color;
-    gui_log(std::string("no user to ask, ") + kind_name(request.kind) + " answered by default (" +
-            (request.kind == ModalRequest::Form ? std::to_string(answer.result) : id_name(answer.result)) +
-            "): [" + request.caption + "] " + request.text);
-    return answer;
-  }
-  answer = show_real();
-  if (answer.result == 0) answer.result = request.default_button;
-  return answer;
 }
 
 std::string qt_filter_from_vcl(const std::string& vcl_filter) {
-  // "Desc|pattern|Desc|pattern" -> "Desc (pattern);;Desc (pattern)".
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : vcl_filter) {
-    if (c == '|') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
+    // "Desc|pattern|Desc|pattern" -> "Desc (pattern);;Desc (pattern)".
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : vcl_filter) {
+        if (c == '|') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
     }
-  }
-  parts.push_back(cur);
-  std::string out;
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    std::string patterns = parts[i + 1];
-    for (char& c : patterns)
-      if (c == ';') c = ' ';
-    if (!out.empty()) out += ";;";
-    out += parts[i] + " (" + patterns + ")";
-  }
-  return out;
+    parts.push_back(cur);
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+            if (c == ';') c = ' ';
+        if (!out.empty()) out += ";;";
+        out += parts[i] + " (" + patterns + ")";
+    }
+    return out;
 }
 
 }  // namespace platform
@@ -162,167 +162,167 @@ std::string qt_filter_from_vcl(const std::string& vcl_filter) {
 namespace {
 
 QMessageBox::StandardButton qt_button(int id) {
-  switch (id) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDABORT: return QMessageBox::Abort;
-    case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
-  }
+    switch (id) {
+        case IDOK: return QMessageBox::Ok;
+        case IDCANCEL: return QMessageBox::Cancel;
+        case IDABORT: return QMessageBox::Abort;
+        case IDRETRY: return QMessageBox::Retry;
+        case IDIGNORE: return QMessageBox::Ignore;
+        case IDYES: return QMessageBox::Yes;
+        case IDNO: return QMessageBox::No;
+        default: return QMessageBox::NoButton;
+    }
 }
 
 }  // namespace
 
 int MessageBox(void*, const std::string& Text, const std::string& Caption, int Flags) {
-  platform::ModalRequest req;
-  req.kind = platform::ModalRequest::MessageBox;
-  req.caption = Caption;
-  req.text = Text;
-  req.flags = Flags;
-  req.buttons = platform::message_box_buttons(Flags);
-  req.default_button = platform::message_box_default(Flags);
-  platform::ModalAnswer a = platform::ask_modal(req, [&] {
-    QMessageBox box;
-    box.setWindowTitle(QString::fromStdString(Caption));
-    box.setText(QString::fromStdString(Text));
-    switch (Flags & 0xF0) {
-      case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-      case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-      case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-      case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-      default: break;
-    }
-    for (int id : req.buttons) {
-      QPushButton* b = box.addButton(qt_button(id));
-      if (id == req.default_button) box.setDefaultButton(b);
-    }
-    if (Flags & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-    platform::ModalAnswer ans;
-    QAbstractButton* clicked = box.clickedButton();
-    for (int id : req.buttons)
-      if (clicked && box.standardButton(clicked) == qt_button(id)) ans.result = id;
-    // Closing the box with its title-bar button means Cancel where offered.
-    if (ans.result == 0)
-      ans.result = std::find(req.buttons.begin(), req.buttons.end(), IDCANCEL) != req.buttons.end()
-                       ? IDCANCEL
-                       : req.default_button;
-    return ans;
-  });
-  return a.result;
+    platform::ModalRequest req;
+    req.kind = platform::ModalRequest::MessageBox;
+    req.caption = Caption;
+    req.text = Text;
+    req.flags = Flags;
+    req.buttons = platform::message_box_buttons(Flags);
+    req.default_button = platform::message_box_default(Flags);
+    platform::ModalAnswer a = platform::ask_modal(req, [&] {
+        QMessageBox box;
+        box.setWindowTitle(QString::fromStdString(Caption));
+        box.setText(QString::fromStdString(Text));
+        switch (Flags & 0xF0) {
+            case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+            case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+            case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+            case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        for (int id : req.buttons) {
+            QPushButton* b = box.addButton(qt_button(id));
+            if (id == req.default_button) box.setDefaultButton(b);
+        }
+        if (Flags & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+        platform::ModalAnswer ans;
+        QAbstractButton* clicked = box.clickedButton();
+        for (int id : req.buttons)
+            if (clicked && box.standardButton(clicked) == qt_button(id)) ans.result = id;
+        // Closing the box with its title-bar button means Cancel where offered.
+        if (ans.result == 0)
+            ans.result = std::find(req.buttons.begin(), req.buttons.end(), IDCANCEL) != req.buttons.end()
+                                 ? IDCANCEL
+                                 : req.default_button;
+        return ans;
+    });
+    return a.result;
 }
 
 void ShowMessage(const std::string& Msg) { MessageBox(nullptr, Msg, Application->Title(), MB_OK); }
 
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
-  // The common combinations map onto message-box flags; the answers are the
-  // modal results the VCL returns.
-  int flags = MB_OK;
-  if (Buttons.Contains(mbYes) && Buttons.Contains(mbNo) && Buttons.Contains(mbCancel))
-    flags = MB_YESNOCANCEL;
-  else if (Buttons.Contains(mbYes) && Buttons.Contains(mbNo))
-    flags = MB_YESNO;
-  else if (Buttons.Contains(mbOK) && Buttons.Contains(mbCancel))
-    flags = MB_OKCANCEL;
-  else if (Buttons.Contains(mbAbort))
-    flags = MB_ABORTRETRYIGNORE;
-  else if (Buttons.Contains(mbRetry))
-    flags = MB_RETRYCANCEL;
-  switch (DlgType) {
-    case mtWarning: flags |= MB_ICONWARNING; break;
-    case mtError: flags |= MB_ICONERROR; break;
-    case mtInformation: flags |= MB_ICONINFORMATION; break;
-    case mtConfirmation: flags |= MB_ICONQUESTION; break;
-    default: break;
-  }
-  // IDs and modal results share their values (IDOK = mrOk ... IDNO = mrNo).
-  return MessageBox(nullptr, Msg, Application->Title(), flags);
+    // The common combinations map onto message-box flags; the answers are the
+    // modal results the VCL returns.
+    int flags = MB_OK;
+    if (Buttons.Contains(mbYes) && Buttons.Contains(mbNo) && Buttons.Contains(mbCancel))
+        flags = MB_YESNOCANCEL;
+    else if (Buttons.Contains(mbYes) && Buttons.Contains(mbNo))
+        flags = MB_YESNO;
+    else if (Buttons.Contains(mbOK) && Buttons.Contains(mbCancel))
+        flags = MB_OKCANCEL;
+    else if (Buttons.Contains(mbAbort))
+        flags = MB_ABORTRETRYIGNORE;
+    else if (Buttons.Contains(mbRetry))
+        flags = MB_RETRYCANCEL;
+    switch (DlgType) {
+        case mtWarning: flags |= MB_ICONWARNING; break;
+        case mtError: flags |= MB_ICONERROR; break;
+        case mtInformation: flags |= MB_ICONINFORMATION; break;
+        case mtConfirmation: flags |= MB_ICONQUESTION; break;
+        default: break;
+    }
+    // IDs and modal results share their values (IDOK = mrOk ... IDNO = mrNo).
+    return MessageBox(nullptr, Msg, Application->Title(), flags);
 }
 
 namespace {
 platform::ModalAnswer ask_input(const std::string& caption, const std::string& prompt, const std::string& value) {
-  platform::ModalRequest req;
-  req.kind = platform::ModalRequest::InputBox;
-  req.caption = caption;
-  req.text = prompt;
-  req.default_text = value;
-  req.buttons = {IDOK, IDCANCEL};
-  req.default_button = IDOK;
-  return platform::ask_modal(req, [&] {
-    bool ok = false;
-    QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
-                                         QLineEdit::Normal, QString::fromStdString(value), &ok);
-    platform::ModalAnswer ans;
-    ans.result = ok ? IDOK : IDCANCEL;
-    ans.text = ok ? text.toStdString() : value;
-    return ans;
-  });
+    platform::ModalRequest req;
+    req.kind = platform::ModalRequest::InputBox;
+    req.caption = caption;
+    req.text = prompt;
+    req.default_text = value;
+    req.buttons = {IDOK, IDCANCEL};
+    req.default_button = IDOK;
+    return platform::ask_modal(req, [&] {
+        bool ok = false;
+        QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
+                                             QLineEdit::Normal, QString::fromStdString(value), &ok);
+        platform::ModalAnswer ans;
+        ans.result = ok ? IDOK : IDCANCEL;
+        ans.text = ok ? text.toStdString() : value;
+        return ans;
+    });
 }
 }  // namespace
 
 std::string InputBox(const std::string& ACaption, const std::string& APrompt, const std::string& ADefault) {
-  platform::ModalAnswer a = ask_input(ACaption, APrompt, ADefault);
-  return a.result == IDOK ? a.text : ADefault;
+    platform::ModalAnswer a = ask_input(ACaption, APrompt, ADefault);
+    return a.result == IDOK ? a.text : ADefault;
 }
 
 bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::string& Value) {
-  platform::ModalAnswer a = ask_input(ACaption, APrompt, Value);
-  if (a.result != IDOK) return false;
-  Value = a.text;
-  return true;
+    platform::ModalAnswer a = ask_input(ACaption, APrompt, Value);
+    if (a.result != IDOK) return false;
+    Value = a.text;
+    return true;
 }
 
 bool TOpenDialog::Execute() { return run(false); }
 bool TSaveDialog::Execute() { return run(true); }
 
 bool TOpenDialog::run(bool save) {
-  platform::ModalRequest req;
-  req.kind = save ? platform::ModalRequest::SaveDialog : platform::ModalRequest::OpenDialog;
-  req.caption = title_;
-  req.default_text = file_name_;
-  req.filter = filter_;
-  req.initial_dir = initial_dir_;
-  req.buttons = {IDOK, IDCANCEL};
-  // Nobody to choose a file: nothing is chosen.
-  req.default_button = IDCANCEL;
-  platform::ModalAnswer a = platform::ask_modal(req, [&] {
-    QString dir = QString::fromStdString(file_name_.empty() ? initial_dir_ : file_name_);
-    QString filter = QString::fromStdString(platform::qt_filter_from_vcl(filter_));
-    QString title = QString::fromStdString(title_);
-    QString chosen = save ? QFileDialog::getSaveFileName(nullptr, title, dir, filter)
-                          : QFileDialog::getOpenFileName(nullptr, title, dir, filter);
-    platform::ModalAnswer ans;
-    ans.result = chosen.isEmpty() ? IDCANCEL : IDOK;
-    ans.text = chosen.toStdString();
-    return ans;
-  });
-  if (a.result != IDOK || a.text.empty()) return false;
-  file_name_ = a.text;
-  if (save && !default_ext_.empty() && file_name_.find('.', file_name_.find_last_of('/') + 1) == std::string::npos) {
-    std::string ext = default_ext_;
-    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    file_name_ += "." + ext;
-  }
-  return true;
+    platform::ModalRequest req;
+    req.kind = save ? platform::ModalRequest::SaveDialog : platform::ModalRequest::OpenDialog;
+    req.caption = title_;
+    req.default_text = file_name_;
+    req.filter = filter_;
+    req.initial_dir = initial_dir_;
+    req.buttons = {IDOK, IDCANCEL};
+    // Nobody to choose a file: nothing is chosen.
+    req.default_button = IDCANCEL;
+    platform::ModalAnswer a = platform::ask_modal(req, [&] {
+        QString dir = QString::fromStdString(file_name_.empty() ? initial_dir_ : file_name_);
+        QString filter = QString::fromStdString(platform::qt_filter_from_vcl(filter_));
+        QString title = QString::fromStdString(title_);
+        QString chosen = save ? QFileDialog::getSaveFileName(nullptr, title, dir, filter)
+                              : QFileDialog::getOpenFileName(nullptr, title, dir, filter);
+        platform::ModalAnswer ans;
+        ans.result = chosen.isEmpty() ? IDCANCEL : IDOK;
+        ans.text = chosen.toStdString();
+        return ans;
+    });
+    if (a.result != IDOK || a.text.empty()) return false;
+    file_name_ = a.text;
+    if (save && !default_ext_.empty() && file_name_.find('.', file_name_.find_last_of('/') + 1) == std::string::npos) {
+        std::string ext = default_ext_;
+        if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+        file_name_ += "." + ext;
+    }
+    return true;
 }
 
 bool TColorDialog::Execute() {
-  platform::ModalRequest req;
-  req.kind = platform::ModalRequest::ColorDialog;
-  req.color = color_;
-  req.buttons = {IDOK, IDCANCEL};
-  req.default_button = IDCANCEL;
-  platform::ModalAnswer a = platform::ask_modal(req, [&] {
-    QColor c = QColorDialog::getColor(platform::to_qcolor(color_));
-    platform::ModalAnswer ans;
-    ans.result = c.isValid() ? IDOK : IDCANCEL;
-    if (c.isValid()) ans.color = platform::from_qcolor(c);
-    return ans;
-  });
-  if (a.result != IDOK) return false;
-  color_ = a.color;
-  return true;
+    platform::ModalRequest req;
+    req.kind = platform::ModalRequest::ColorDialog;
+    req.color = color_;
+    req.buttons = {IDOK, IDCANCEL};
+    req.default_button = IDCANCEL;
+    platform::ModalAnswer a = platform::ask_modal(req, [&] {
+        QColor c = QColorDialog::getColor(platform::to_qcolor(color_));
+        platform::ModalAnswer ans;
+        ans.result = c.isValid() ? IDOK : IDCANCEL;
+        if (c.isValid()) ans.color = platform::from_qcolor(c);
+        return ans;
+    });
+    if (a.result != IDOK) return false;
+    color_ = a.color;
+    return true;
 }

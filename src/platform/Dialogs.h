@@ -51,26 +51,26 @@ constexpr int IDNO = 7;
 namespace platform {
 
 struct ModalRequest {
-  enum Kind { MessageBox, InputBox, Form, OpenDialog, SaveDialog, ColorDialog };
-  Kind kind = MessageBox;
-  std::string caption;
-  std::string text;          // the message, or the InputBox prompt
-  int flags = 0;             // MB_ flags of a message box
-  std::vector<int> buttons;  // the IDs a message box offers, in order
-  int default_button = 0;    // the answer a headless run gives
-  std::string default_text;  // InputBox default, dialog file name
-  std::string filter;        // file dialogs: "Text|*.txt|All|*.*"
-  std::string initial_dir;   // file dialogs
-  TColor color = clBlack;    // colour dialog
-  TCustomForm* form = nullptr;  // ShowModal: the form, shown while asked
-  int depth = 1;             // 2 for a box asked while another is up
+    enum Kind { MessageBox, InputBox, Form, OpenDialog, SaveDialog, ColorDialog };
+    Kind kind = MessageBox;
+    std::string caption;
+    std::string text;             // the message, or the InputBox prompt
+    int flags = 0;                // MB_ flags of a message box
+    std::vector<int> buttons;     // the IDs a message box offers, in order
+    int default_button = 0;       // the answer a headless run gives
+    std::string default_text;     // InputBox default, dialog file name
+    std::string filter;           // file dialogs: "Text|*.txt|All|*.*"
+    std::string initial_dir;      // file dialogs
+    TColor color = clBlack;       // colour dialog
+    TCustomForm* form = nullptr;  // ShowModal: the form, shown while asked
+    int depth = 1;                // 2 for a box asked while another is up
 };
 
 struct ModalAnswer {
-  // IDOK, IDYES... for boxes and dialogs, mrOk... for forms; 0 = the default.
-  int result = 0;
-  std::string text;  // InputBox text, dialog file name
-  TColor color = clBlack;
+    // IDOK, IDYES... for boxes and dialogs, mrOk... for forms; 0 = the default.
+    int result = 0;
+    std::string text;  // InputBox text, dialog file name
+    TColor color = clBlack;
 };
 
 using ModalHook = std::function<ModalAnswer(const ModalRequest&)>;
@@ -100,7 +100,20 @@ int MessageBox(void* owner, const std::string& Text, const std::string& Caption,
 void ShowMessage(const std::string& Msg);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
 using TMsgDlgButtons = TSmallSet<TMsgDlgBtn>;
 // Returns mrYes, mrNo, mrOk ...; the first button listed is the default.
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
@@ -111,66 +124,74 @@ std::string InputBox(const std::string& ACaption, const std::string& APrompt, co
 bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::string& Value);
 
 class TCommonDialog : public TComponent {
-  VCL_CLASS(TCommonDialog, TComponent)
- public:
-  explicit TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
-  virtual bool Execute() = 0;
+    VCL_CLASS(TCommonDialog, TComponent)
+public:
+    explicit TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
+    virtual bool Execute() = 0;
 };
 
-enum TOpenOption { ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofPathMustExist, ofFileMustExist, ofAllowMultiSelect };
+enum TOpenOption {
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofAllowMultiSelect
+};
 using TOpenOptions = TSmallSet<TOpenOption>;
 
 class TOpenDialog : public TCommonDialog {
-  VCL_CLASS(TOpenDialog, TCommonDialog)
- public:
-  explicit TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
-  // True when a file was chosen; FileName() is then its path.
-  bool Execute() override;
+    VCL_CLASS(TOpenDialog, TCommonDialog)
+public:
+    explicit TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    // True when a file was chosen; FileName() is then its path.
+    bool Execute() override;
 
-  std::string FileName() const { return file_name_; }
-  void setFileName(const std::string& s) { file_name_ = s; }
-  // "Description|*.ext|Description|*.a;*.b".
-  std::string Filter() const { return filter_; }
-  void setFilter(const std::string& s) { filter_ = s; }
-  int FilterIndex() const { return filter_index_; }
-  void setFilterIndex(int i) { filter_index_ = i; }
-  std::string InitialDir() const { return initial_dir_; }
-  void setInitialDir(const std::string& s) { initial_dir_ = s; }
-  std::string DefaultExt() const { return default_ext_; }
-  void setDefaultExt(const std::string& s) { default_ext_ = s; }
-  std::string Title() const { return title_; }
-  void setTitle(const std::string& s) { title_ = s; }
-  TOpenOptions Options() const { return options_; }
-  void setOptions(TOpenOptions o) { options_ = o; }
+    std::string FileName() const { return file_name_; }
+    void setFileName(const std::string& s) { file_name_ = s; }
+    // "Description|*.ext|Description|*.a;*.b".
+    std::string Filter() const { return filter_; }
+    void setFilter(const std::string& s) { filter_ = s; }
+    int FilterIndex() const { return filter_index_; }
+    void setFilterIndex(int i) { filter_index_ = i; }
+    std::string InitialDir() const { return initial_dir_; }
+    void setInitialDir(const std::string& s) { initial_dir_ = s; }
+    std::string DefaultExt() const { return default_ext_; }
+    void setDefaultExt(const std::string& s) { default_ext_ = s; }
+    std::string Title() const { return title_; }
+    void setTitle(const std::string& s) { title_ = s; }
+    TOpenOptions Options() const { return options_; }
+    void setOptions(TOpenOptions o) { options_ = o; }
 
- protected:
-  bool run(bool save);
-  std::string file_name_;
-  std::string filter_;
-  int filter_index_ = 1;
-  std::string initial_dir_;
-  std::string default_ext_;
-  std::string title_;
-  TOpenOptions options_;
+protected:
+    bool run(bool save);
+    std::string file_name_;
+    std::string filter_;
+    int filter_index_ = 1;
+    std::string initial_dir_;
+    std::string default_ext_;
+    std::string title_;
+    TOpenOptions options_;
 };
 
 class TSaveDialog : public TOpenDialog {
-  VCL_CLASS(TSaveDialog, TOpenDialog)
- public:
-  explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
-  bool Execute() override;
+    VCL_CLASS(TSaveDialog, TOpenDialog)
+public:
+    explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+    bool Execute() override;
 };
 
 class TColorDialog : public TCommonDialog {
-  VCL_CLASS(TColorDialog, TCommonDialog)
- public:
-  explicit TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
-  bool Execute() override;
-  TColor Color() const { return color_; }
-  void setColor(TColor c) { color_ = c; }
+    VCL_CLASS(TColorDialog, TCommonDialog)
+public:
+    explicit TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+    bool Execute() override;
+    TColor Color() const { return color_; }
+    void setColor(TColor c) { color_ = c; }
 
- private:
-  TColor color_ = clBlack;
+private:
+    TColor color_ = clBlack;
 };
 
 namespace platform {

@@ -30,11 +30,11 @@ public:
 
 // ---------------------------------------------------------------- VCL functions
 
-bool FileExists(const std::string& path);       // a regular file (or link to one)
+bool FileExists(const std::string& path);  // a regular file (or link to one)
 bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);  // creates every missing level; true when it exists afterwards
 bool CreateDir(const std::string& path);
-bool RemoveDir(const std::string& path);          // an empty folder only
+bool RemoveDir(const std::string& path);  // an empty folder only
 bool DeleteFile(const std::string& path);
 // As Win32 MoveFile: fails (false) when the target exists; a folder can be renamed too.
 bool RenameFile(const std::string& from, const std::string& to);
@@ -42,7 +42,7 @@ bool RenameFile(const std::string& from, const std::string& to);
 // target. The copy keeps the source's last-write time; it is written
 // through a temporary file, so a failed copy leaves no partial target.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
-int64_t FileSizeOf(const std::string& path);     // -1 when missing
+int64_t FileSizeOf(const std::string& path);  // -1 when missing
 // Last-write time as a local TDateTime; -1 when missing (as FileAge's failure).
 TDateTime FileLastWrite(const std::string& path);
 bool SetFileLastWrite(const std::string& path, TDateTime when);
@@ -62,8 +62,8 @@ enum : int {
 struct TSearchRec {
     std::string Name;  // file name only
     int64_t Size = 0;
-    int Attr = 0;       // faDirectory for folders, faArchive for files, faHidden for dot names
-    TDateTime Time;     // last write, local
+    int Attr = 0;    // faDirectory for folders, faArchive for files, faHidden for dot names
+    TDateTime Time;  // last write, local
     // state of the search
     std::shared_ptr<std::vector<TSearchRec>> pending_;
     std::size_t next_ = 0;
@@ -134,4 +134,4 @@ bool append_file(const std::string& path, const std::string& data);
 // The whole file as bytes; false when it cannot be read.
 bool read_file(const std::string& path, std::string& out);
 
-} // namespace platform
+}  // namespace platform

@@ -26,8 +26,8 @@ TScreen g_screen(nullptr);
 TMouse g_mouse;
 
 std::vector<TCustomForm*>& forms_list() {
-  static std::vector<TCustomForm*> forms;
-  return forms;
+    static std::vector<TCustomForm*> forms;
+    return forms;
 }
 
 bool g_have_cursor_pos = false;
@@ -38,17 +38,17 @@ QPoint g_cursor_pos;
 void destroy_application_components() { Application->DestroyComponents(); }
 
 void register_cleanup() {
-  static bool done = false;
-  if (done || !QCoreApplication::instance()) return;
-  done = true;
-  qAddPostRoutine(destroy_application_components);
+    static bool done = false;
+    if (done || !QCoreApplication::instance()) return;
+    done = true;
+    qAddPostRoutine(destroy_application_components);
 }
 
 // Offscreen windows cannot be raised (Qt says so on every call); activating
 // them is what focus needs.
 void raiseWindow(QWidget* w) {
-  if (!platform::headless()) w->raise();
-  w->activateWindow();
+    if (!platform::headless()) w->raise();
+    w->activateWindow();
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ namespace platform {
 void handle_event_exception(TObject* sender) { Application->HandleException(sender); }
 
 void note_cursor_pos(int x, int y) {
-  g_have_cursor_pos = true;
-  g_cursor_pos = QPoint(x, y);
+    g_have_cursor_pos = true;
+    g_cursor_pos = QPoint(x, y);
 }
 
 const std::vector<TCustomForm*>& all_forms() { return forms_list(); }
@@ -71,83 +71,83 @@ const std::vector<TCustomForm*>& all_forms() { return forms_list(); }
 }  // namespace platform
 
 TCustomForm* GetParentForm(const TControl* control) {
-  if (!control) return nullptr;
-  return static_cast<TCustomForm*>(control->GetParentForm());
+    if (!control) return nullptr;
+    return static_cast<TCustomForm*>(control->GetParentForm());
 }
 
 // ---------------------------------------------------------------------------
 
-TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner, new QWidget(nullptr, Qt::Window)) {
-  client_ = new QWidget(widget());
-  register_cleanup();
-  forms_list().push_back(this);
-  initVisible(false);
-  watchWidget(client_.data());
-  // A form without a focused control takes the keys itself once clicked
-  // (chart forms rely on their own OnKeyDown).
-  client_->setFocusPolicy(Qt::ClickFocus);
-  widget()->setAttribute(Qt::WA_DeleteOnClose, false);
-  widget()->resize(320, 240);
-  layoutClient();
-  setColor(clBtnFace);
-  FontChanged();
-  applyWindowFlags();
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, new QWidget(nullptr, Qt::Window)) {
+    client_ = new QWidget(widget());
+    register_cleanup();
+    forms_list().push_back(this);
+    initVisible(false);
+    watchWidget(client_.data());
+    // A form without a focused control takes the keys itself once clicked
+    // (chart forms rely on their own OnKeyDown).
+    client_->setFocusPolicy(Qt::ClickFocus);
+    widget()->setAttribute(Qt::WA_DeleteOnClose, false);
+    widget()->resize(320, 240);
+    layoutClient();
+    setColor(clBtnFace);
+    FontChanged();
+    applyWindowFlags();
 }
 
 TCustomForm::~TCustomForm() {
-  fireDestroy();
-  setDestroying();
-  auto& v = forms_list();
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
-  if (Application->MainForm() == this) Application->setMainForm(nullptr);
-  // Controls and components go now, while the form is still a form.
-  DestroyComponents();
+    fireDestroy();
+    setDestroying();
+    auto& v = forms_list();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (Application->MainForm() == this) Application->setMainForm(nullptr);
+    // Controls and components go now, while the form is still a form.
+    DestroyComponents();
 }
 
 void TCustomForm::fireDestroy() {
-  if (destroy_fired_) return;
-  destroy_fired_ = true;
-  if (OnDestroy) platform::guarded(this, [&] { OnDestroy(this); });
+    if (destroy_fired_) return;
+    destroy_fired_ = true;
+    if (OnDestroy) platform::guarded(this, [&] { OnDestroy(this); });
 }
 
 void TCustomForm::AfterConstruction() {
-  if (created_) return;
-  created_ = true;
-  if (OnCreate) platform::guarded(this, [&] { OnCreate(this); });
+    if (created_) return;
+    created_ = true;
+    if (OnCreate) platform::guarded(this, [&] { OnCreate(this); });
 }
 
 void TCustomForm::Free() {
-  fireDestroy();
-  delete this;
+    fireDestroy();
+    delete this;
 }
 
 void TCustomForm::Release() {
-  if (releasing_) return;
-  releasing_ = true;
-  QWidget* w = widget();
-  if (!w) {
-    Free();
-    return;
-  }
-  // Queued on the widget, so nothing runs if the form is gone by then.
-  QMetaObject::invokeMethod(w, [this] { Free(); }, Qt::QueuedConnection);
+    if (releasing_) return;
+    releasing_ = true;
+    QWidget* w = widget();
+    if (!w) {
+        Free();
+        return;
+    }
+    // Queued on the widget, so nothing runs if the form is gone by then.
+    QMetaObject::invokeMethod(
+            w, [this] { Free(); }, Qt::QueuedConnection);
 }
 
 QWidget* TCustomForm::ClientWidget() const { return client_.data(); }
 
 void TCustomForm::layoutClient() {
-  if (Destroying()) return;
-  QWidget* w = widget();
-  if (!w || !client_) return;
-  int top = 0;
-  if (menu_ && menu_->menuBar() && menu_->menuBar()->parentWidget() == w) {
-    QMenuBar* bar = menu_->menuBar();
-    top = bar->sizeHint().height();
-    bar->setGeometry(0, 0, w->width(), top);
-  }
-  client_->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
-  Realign();
+    if (Destroying()) return;
+    QWidget* w = widget();
+    if (!w || !client_) return;
+    int top = 0;
+    if (menu_ && menu_->menuBar() && menu_->menuBar()->parentWidget() == w) {
+        QMenuBar* bar = menu_->menuBar();
+        top = bar->sizeHint().height();
+        bar->setGeometry(0, 0, w->width(), top);
+    }
+    client_->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
+    Realign();
 }
 
 int TCustomForm::ClientWidth() const { return client_ ? client_->width() : Width(); }
@@ -158,376 +158,375 @@ void TCustomForm::setClientWidth(int v) { SetBounds(Left(), Top(), v + Width() -
 void TCustomForm::setClientHeight(int v) { SetBounds(Left(), Top(), Width(), v + Height() - ClientHeight()); }
 
 void TCustomForm::Resize() {
-  layoutClient();
-  TControl::Resize();
+    layoutClient();
+    TControl::Resize();
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  layoutClient();
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    layoutClient();
 }
 
 void TCustomForm::SetText(const std::string& s) {
-  caption_ = s;
-  if (QWidget* w = widget()) w->setWindowTitle(QString::fromStdString(s));
+    caption_ = s;
+    if (QWidget* w = widget()) w->setWindowTitle(QString::fromStdString(s));
 }
 
 std::string TCustomForm::GetText() const { return caption_; }
 
 void TCustomForm::applyWindowFlags() {
-  QWidget* w = widget();
-  if (!w || Parent()) return;
-  Qt::WindowFlags f = Qt::Window;
-  switch (border_style_) {
-    case bsNone: f |= Qt::FramelessWindowHint; break;
-    case bsDialog: f = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
-    case bsToolWindow:
-    case bsSizeToolWin: f = Qt::Tool; break;
-    default:
-      f |= Qt::WindowTitleHint;
-      if (border_icons_.Contains(biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      if (border_icons_.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
-      if (border_icons_.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
-      break;
-  }
-  if (form_style_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
-  bool shown = w->isVisible();
-  w->setWindowFlags(f);
-  if (shown) w->show();
+    QWidget* w = widget();
+    if (!w || Parent()) return;
+    Qt::WindowFlags f = Qt::Window;
+    switch (border_style_) {
+        case bsNone: f |= Qt::FramelessWindowHint; break;
+        case bsDialog: f = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+        case bsToolWindow:
+        case bsSizeToolWin: f = Qt::Tool; break;
+        default:
+            f |= Qt::WindowTitleHint;
+            if (border_icons_.Contains(biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (border_icons_.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+            if (border_icons_.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
+            break;
+    }
+    if (form_style_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    bool shown = w->isVisible();
+    w->setWindowFlags(f);
+    if (shown) w->show();
 }
 
 void TCustomForm::setBorderStyle(TFormBorderStyle s) {
-  border_style_ = s;
-  applyWindowFlags();
+    border_style_ = s;
+    applyWindowFlags();
 }
 
 void TCustomForm::setBorderIcons(TBorderIcons icons) {
-  border_icons_ = icons;
-  applyWindowFlags();
+    border_icons_ = icons;
+    applyWindowFlags();
 }
 
 void TCustomForm::setFormStyle(TFormStyle s) {
-  form_style_ = s;
-  applyWindowFlags();
+    form_style_ = s;
+    applyWindowFlags();
 }
 
 TWindowState TCustomForm::WindowState() const {
-  QWidget* w = widget();
-  if (!w || !w->isVisible()) return window_state_;
-  if (w->isMinimized()) return wsMinimized;
-  if (w->isMaximized()) return wsMaximized;
-  return wsNormal;
+    QWidget* w = widget();
+    if (!w || !w->isVisible()) return window_state_;
+    if (w->isMinimized()) return wsMinimized;
+    if (w->isMaximized()) return wsMaximized;
+    return wsNormal;
 }
 
 void TCustomForm::setWindowState(TWindowState s) {
-  window_state_ = s;
-  QWidget* w = widget();
-  if (!w || Parent() || !w->isVisible()) return;
-  if (s == wsMinimized)
-    w->showMinimized();
-  else if (s == wsMaximized)
-    w->showMaximized();
-  else
-    w->showNormal();
+    window_state_ = s;
+    QWidget* w = widget();
+    if (!w || Parent() || !w->isVisible()) return;
+    if (s == wsMinimized)
+        w->showMinimized();
+    else if (s == wsMaximized)
+        w->showMaximized();
+    else
+        w->showNormal();
 }
 
 void TCustomForm::setParent(TWinControl* parent) {
-  bool was_visible = Visible();
-  TWinControl::setParent(parent);
-  QWidget* w = widget();
-  if (!w) return;
-  if (!parent) {
-    // Undocked: a window again, where it was on the screen.
-    w->setParent(nullptr);
-    applyWindowFlags();
-    if (was_visible) w->show();
-  }
-  layoutClient();
+    bool was_visible = Visible();
+    TWinControl::setParent(parent);
+    QWidget* w = widget();
+    if (!w) return;
+    if (!parent) {
+        // Undocked: a window again, where it was on the screen.
+        w->setParent(nullptr);
+        applyWindowFlags();
+        if (was_visible) w->show();
+    }
+    layoutClient();
 }
 
 void TCustomForm::placeOnFirstShow() {
-  if (shown_once_ || Parent()) return;
-  shown_once_ = true;
-  QWidget* w = widget();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!w || !screen) return;
-  QRect area = screen->availableGeometry();
-  QRect center_on;
-  switch (position_) {
-    case poScreenCenter:
-    case poDesktopCenter: center_on = area; break;
-    case poMainFormCenter:
-      if (Application->MainForm() && Application->MainForm() != this && Application->MainForm()->widget())
-        center_on = Application->MainForm()->widget()->geometry();
-      else
-        center_on = area;
-      break;
-    case poOwnerFormCenter: {
-      auto* owner = dynamic_cast<TCustomForm*>(Owner());
-      center_on = owner && owner->widget() ? owner->widget()->geometry() : area;
-      break;
+    if (shown_once_ || Parent()) return;
+    shown_once_ = true;
+    QWidget* w = widget();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!w || !screen) return;
+    QRect area = screen->availableGeometry();
+    QRect center_on;
+    switch (position_) {
+        case poScreenCenter:
+        case poDesktopCenter: center_on = area; break;
+        case poMainFormCenter:
+            if (Application->MainForm() && Application->MainForm() != this && Application->MainForm()->widget())
+                center_on = Application->MainForm()->widget()->geometry();
+            else
+                center_on = area;
+            break;
+        case poOwnerFormCenter: {
+            auto* owner = dynamic_cast<TCustomForm*>(Owner());
+            center_on = owner && owner->widget() ? owner->widget()->geometry() : area;
+            break;
+        }
+        default: return;
     }
-    default: return;
-  }
-  SetBounds(center_on.x() + (center_on.width() - Width()) / 2, center_on.y() + (center_on.height() - Height()) / 2,
-            Width(), Height());
+    SetBounds(center_on.x() + (center_on.width() - Width()) / 2, center_on.y() + (center_on.height() - Height()) / 2,
+              Width(), Height());
 }
 
 void TCustomForm::DoShow() {
-  if (OnShow) platform::guarded(this, [&] { OnShow(this); });
+    if (OnShow) platform::guarded(this, [&] { OnShow(this); });
 }
 
 void TCustomForm::DoHide() {
-  if (OnHide) platform::guarded(this, [&] { OnHide(this); });
+    if (OnHide) platform::guarded(this, [&] { OnHide(this); });
 }
 
 void TCustomForm::DoClose(TCloseAction& action) {
-  if (OnClose) platform::guarded(this, [&] { OnClose(this, action); });
+    if (OnClose) platform::guarded(this, [&] { OnClose(this, action); });
 }
 
 void TCustomForm::setVisible(bool v) {
-  if (v) AfterConstruction();
-  QWidget* w = widget();
-  bool showing = w && w->isVisible();
-  if (v == Visible() && (Parent() ? true : v == showing)) return;
-  if (Parent()) {
-    if (v) DoShow();
-    TWinControl::setVisible(v);
-    if (!v) DoHide();
-    return;
-  }
-  initVisible(v);
-  if (!w) return;
-  if (v) {
-    DoShow();
-    placeOnFirstShow();
-    if (window_state_ == wsMaximized)
-      w->showMaximized();
-    else if (window_state_ == wsMinimized)
-      w->showMinimized();
-    else
-      w->show();
-    raiseWindow(w);
-    layoutClient();
-  } else {
-    DoHide();
-    w->hide();
-  }
+    if (v) AfterConstruction();
+    QWidget* w = widget();
+    bool showing = w && w->isVisible();
+    if (v == Visible() && (Parent() ? true : v == showing)) return;
+    if (Parent()) {
+        if (v) DoShow();
+        TWinControl::setVisible(v);
+        if (!v) DoHide();
+        return;
+    }
+    initVisible(v);
+    if (!w) return;
+    if (v) {
+        DoShow();
+        placeOnFirstShow();
+        if (window_state_ == wsMaximized)
+            w->showMaximized();
+        else if (window_state_ == wsMinimized)
+            w->showMinimized();
+        else
+            w->show();
+        raiseWindow(w);
+        layoutClient();
+    } else {
+        DoHide();
+        w->hide();
+    }
 }
 
 void TCustomForm::Show() {
-  setVisible(true);
-  if (!Parent()) BringToFront();
+    setVisible(true);
+    if (!Parent()) BringToFront();
 }
 
 void TCustomForm::BringToFront() {
-  QWidget* w = widget();
-  if (!w) return;
-  if (Parent())
-    w->raise();
-  else if (w->isVisible())
-    raiseWindow(w);
+    QWidget* w = widget();
+    if (!w) return;
+    if (Parent())
+        w->raise();
+    else if (w->isVisible())
+        raiseWindow(w);
 }
 
 bool TCustomForm::Active() const {
-  QWidget* w = widget();
-  return w && w->isActiveWindow();
+    QWidget* w = widget();
+    return w && w->isActiveWindow();
 }
 
 TWinControl* TCustomForm::ActiveControl() const {
-  QWidget* f = QApplication::focusWidget();
-  if (!f) return nullptr;
-  TControl* c = platform::control_of(f);
-  auto* wc = dynamic_cast<TWinControl*>(c);
-  return wc && ContainsControl(wc) ? wc : nullptr;
+    QWidget* f = QApplication::focusWidget();
+    if (!f) return nullptr;
+    TControl* c = platform::control_of(f);
+    auto* wc = dynamic_cast<TWinControl*>(c);
+    return wc && ContainsControl(wc) ? wc : nullptr;
 }
 
 void TCustomForm::setActiveControl(TWinControl* c) {
-  if (c) c->SetFocus();
+    if (c) c->SetFocus();
 }
 
 namespace {
 // Lays the form out again when its menu bar changes height (items come and go).
 class BarWatch : public QObject {
- public:
-  explicit BarWatch(std::function<void()> fn) : fn_(std::move(fn)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::ActionAdded:
-      case QEvent::ActionRemoved:
-      case QEvent::ActionChanged:
-      case QEvent::LayoutRequest: fn_(); break;
-      default: break;
+public:
+    explicit BarWatch(std::function<void()> fn) : fn_(std::move(fn)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::ActionAdded:
+            case QEvent::ActionRemoved:
+            case QEvent::ActionChanged:
+            case QEvent::LayoutRequest: fn_(); break;
+            default: break;
+        }
+        return false;
     }
-    return false;
-  }
 
- private:
-  std::function<void()> fn_;
+private:
+    std::function<void()> fn_;
 };
 }  // namespace
 
 void TCustomForm::setMenu(TMainMenu* menu) {
-  if (menu_ == menu) return;
-  if (menu_) {
-    if (QMenuBar* bar = menu_->menuBar()) {
-      if (bar_watch_) bar->removeEventFilter(bar_watch_.get());
-      bar->hide();
-      bar->setParent(nullptr);
+    if (menu_ == menu) return;
+    if (menu_) {
+        if (QMenuBar* bar = menu_->menuBar()) {
+            if (bar_watch_) bar->removeEventFilter(bar_watch_.get());
+            bar->hide();
+            bar->setParent(nullptr);
+        }
     }
-  }
-  menu_ = menu;
-  if (menu_) {
-    menu_->FreeNotification(this);
-    if (QMenuBar* bar = menu_->menuBar()) {
-      bar->setParent(widget());
-      bar->show();
-      if (!bar_watch_) bar_watch_ = std::make_unique<BarWatch>([this] { layoutClient(); });
-      bar->installEventFilter(bar_watch_.get());
+    menu_ = menu;
+    if (menu_) {
+        menu_->FreeNotification(this);
+        if (QMenuBar* bar = menu_->menuBar()) {
+            bar->setParent(widget());
+            bar->show();
+            if (!bar_watch_) bar_watch_ = std::make_unique<BarWatch>([this] { layoutClient(); });
+            bar->installEventFilter(bar_watch_.get());
+        }
     }
-  }
-  layoutClient();
+    layoutClient();
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
-  TWinControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == menu_) {
-    menu_ = nullptr;
-    layoutClient();
-  }
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == menu_) {
+        menu_ = nullptr;
+        layoutClient();
+    }
 }
 
 void TCustomForm::setModalResult(TModalResult r) { modal_result_ = r; }
 
 bool TCustomForm::CloseQuery() {
-  bool can = true;
-  if (OnCloseQuery) platform::guarded(this, [&] { OnCloseQuery(this, can); });
-  return can;
+    bool can = true;
+    if (OnCloseQuery) platform::guarded(this, [&] { OnCloseQuery(this, can); });
+    return can;
 }
 
 void TCustomForm::Close() {
-  if (modal_depth_ > 0) {
-    modal_result_ = mrCancel;
-    return;
-  }
-  if (!CloseQuery()) return;
-  TCloseAction action = caHide;
-  if (form_style_ == fsMDIChild) action = border_icons_.Contains(biMinimize) ? caMinimize : caNone;
-  DoClose(action);
-  if (action == caNone) return;
-  if (Application->MainForm() == this) {
-    Application->Terminate();
-    return;
-  }
-  switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: setWindowState(wsMinimized); break;
-    default: Release(); break;
-  }
+    if (modal_depth_ > 0) {
+        modal_result_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    if (form_style_ == fsMDIChild) action = border_icons_.Contains(biMinimize) ? caMinimize : caNone;
+    DoClose(action);
+    if (action == caNone) return;
+    if (Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+        case caHide: Hide(); break;
+        case caMinimize: setWindowState(wsMinimized); break;
+        default: Release(); break;
+    }
 }
 
 TModalResult TCustomForm::ShowModal() {
-  if (Visible() && modal_depth_ == 0 && !Parent())
-    throw Exception("Cannot make a visible window modal");
-  AfterConstruction();
-  modal_result_ = mrNone;
-  ++modal_depth_;
-  QWidget* w = widget();
-  if (w) w->setWindowModality(Qt::ApplicationModal);
-  setVisible(true);
-
-  platform::ModalRequest req;
-  req.kind = platform::ModalRequest::Form;
-  req.caption = Caption();
-  req.form = this;
-  req.default_button = mrCancel;
-  TCloseAction action = caHide;
-  // Each pass is one answer; a CloseQuery or OnClose that refuses sends the
-  // form back for another (bounded, so a hook that keeps answering the same
-  // cannot spin forever).
-  for (int pass = 0; pass < 16; ++pass) {
-    platform::ModalAnswer a = platform::ask_modal(req, [this] {
-      QPointer<QWidget> guard = widget();
-      QEventLoop loop;
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (modal_result_ != mrNone || !guard || !guard->isVisible()) loop.quit();
-      });
-      poll.start(20);
-      loop.exec();
-      platform::ModalAnswer ans;
-      ans.result = modal_result_ != mrNone ? modal_result_ : mrCancel;
-      return ans;
-    });
-    if (modal_result_ == mrNone) modal_result_ = a.result != 0 ? a.result : mrCancel;
-    action = caNone;
-    if (CloseQuery()) {
-      action = caHide;
-      DoClose(action);
-    }
-    if (action != caNone) break;
+    if (Visible() && modal_depth_ == 0 && !Parent()) throw Exception("Cannot make a visible window modal");
+    AfterConstruction();
     modal_result_ = mrNone;
-  }
-  if (action == caNone && modal_result_ == mrNone) modal_result_ = mrCancel;
-  TModalResult result = modal_result_;
-  --modal_depth_;
-  if (QWidget* ww = widget()) ww->setWindowModality(Qt::NonModal);
-  setVisible(false);
-  if (action == caFree) Release();
-  return result;
+    ++modal_depth_;
+    QWidget* w = widget();
+    if (w) w->setWindowModality(Qt::ApplicationModal);
+    setVisible(true);
+
+    platform::ModalRequest req;
+    req.kind = platform::ModalRequest::Form;
+    req.caption = Caption();
+    req.form = this;
+    req.default_button = mrCancel;
+    TCloseAction action = caHide;
+    // Each pass is one answer; a CloseQuery or OnClose that refuses sends the
+    // form back for another (bounded, so a hook that keeps answering the same
+    // cannot spin forever).
+    for (int pass = 0; pass < 16; ++pass) {
+        platform::ModalAnswer a = platform::ask_modal(req, [this] {
+            QPointer<QWidget> guard = widget();
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (modal_result_ != mrNone || !guard || !guard->isVisible()) loop.quit();
+            });
+            poll.start(20);
+            loop.exec();
+            platform::ModalAnswer ans;
+            ans.result = modal_result_ != mrNone ? modal_result_ : mrCancel;
+            return ans;
+        });
+        if (modal_result_ == mrNone) modal_result_ = a.result != 0 ? a.result : mrCancel;
+        action = caNone;
+        if (CloseQuery()) {
+            action = caHide;
+            DoClose(action);
+        }
+        if (action != caNone) break;
+        modal_result_ = mrNone;
+    }
+    if (action == caNone && modal_result_ == mrNone) modal_result_ = mrCancel;
+    TModalResult result = modal_result_;
+    --modal_depth_;
+    if (QWidget* ww = widget()) ww->setWindowModality(Qt::NonModal);
+    setVisible(false);
+    if (action == caFree) Release();
+    return result;
 }
 
 bool TCustomForm::DialogKey(WORD key) {
-  if (key != VK_RETURN && key != VK_ESCAPE) return false;
-  // A multi-line edit keeps its Enter.
-  if (key == VK_RETURN)
-    if (auto* memo = dynamic_cast<TMemo*>(ActiveControl()))
-      if (memo->WantReturns()) return false;
-  std::vector<TWinControl*> stack{this};
-  while (!stack.empty()) {
-    TWinControl* c = stack.back();
-    stack.pop_back();
-    for (int i = 0; i < c->ControlCount(); ++i) {
-      TControl* child = c->Controls(i);
-      if (!child->Visible() || !child->Enabled()) continue;
-      if (auto* b = dynamic_cast<TButton*>(child)) {
-        if ((key == VK_RETURN && b->Default()) || (key == VK_ESCAPE && b->Cancel())) {
-          b->Click();
-          return true;
+    if (key != VK_RETURN && key != VK_ESCAPE) return false;
+    // A multi-line edit keeps its Enter.
+    if (key == VK_RETURN)
+        if (auto* memo = dynamic_cast<TMemo*>(ActiveControl()))
+            if (memo->WantReturns()) return false;
+    std::vector<TWinControl*> stack{this};
+    while (!stack.empty()) {
+        TWinControl* c = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < c->ControlCount(); ++i) {
+            TControl* child = c->Controls(i);
+            if (!child->Visible() || !child->Enabled()) continue;
+            if (auto* b = dynamic_cast<TButton*>(child)) {
+                if ((key == VK_RETURN && b->Default()) || (key == VK_ESCAPE && b->Cancel())) {
+                    b->Click();
+                    return true;
+                }
+            }
+            if (auto* wc = dynamic_cast<TWinControl*>(child))
+                if (!wc->ClassType()->InheritsFrom("TCustomForm")) stack.push_back(wc);
         }
-      }
-      if (auto* wc = dynamic_cast<TWinControl*>(child))
-        if (!wc->ClassType()->InheritsFrom("TCustomForm")) stack.push_back(wc);
     }
-  }
-  return false;
+    return false;
 }
 
 void TCustomForm::PaintSurface() {
-  if (OnPaint) OnPaint(this);
+    if (OnPaint) OnPaint(this);
 }
 
 bool TCustomForm::HandleEvent(QObject* o, QEvent* e) {
-  QWidget* w = widget();
-  if (o == w) {
-    switch (e->type()) {
-      case QEvent::Close:
-        // The window's close button: the VCL's Close decides.
-        e->ignore();
-        Close();
-        return true;
-      case QEvent::WindowActivate:
-        if (OnActivate) platform::guarded(this, [&] { OnActivate(this); });
-        break;
-      case QEvent::WindowDeactivate:
-        if (OnDeactivate) platform::guarded(this, [&] { OnDeactivate(this); });
-        break;
-      default: break;
+    QWidget* w = widget();
+    if (o == w) {
+        switch (e->type()) {
+            case QEvent::Close:
+                // The window's close button: the VCL's Close decides.
+                e->ignore();
+                Close();
+                return true;
+            case QEvent::WindowActivate:
+                if (OnActivate) platform::guarded(this, [&] { OnActivate(this); });
+                break;
+            case QEvent::WindowDeactivate:
+                if (OnDeactivate) platform::guarded(this, [&] { OnDeactivate(this); });
+                break;
+            default: break;
+        }
     }
-  }
-  // A form with OnPaint draws through its canvas.
-  if (o == client_.data() && e->type() == QEvent::Paint && OnPaint) surfaceCanvas();
-  return TWinControl::HandleEvent(o, e);
+    // A form with OnPaint draws through its canvas.
+    if (o == client_.data() && e->type() == QEvent::Paint && OnPaint) surfaceCanvas();
+    return TWinControl::HandleEvent(o, e);
 }
 
 // ---------------------------------------------------------------------------
@@ -535,11 +534,11 @@ bool TCustomForm::HandleEvent(QObject* o, QEvent* e) {
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
-  // Widgets cannot outlive the Qt application; the post routine has freed
-  // the forms when there was one. Whatever is left is not deleted here.
-  if (!QCoreApplication::instance()) {
-    while (ComponentCount() > 0) RemoveComponent(Components(ComponentCount() - 1));
-  }
+    // Widgets cannot outlive the Qt application; the post routine has freed
+    // the forms when there was one. Whatever is left is not deleted here.
+    if (!QCoreApplication::instance()) {
+        while (ComponentCount() > 0) RemoveComponent(Components(ComponentCount() - 1));
+    }
 }
 
 namespace {
@@ -549,162 +548,162 @@ char* g_argv[] = {g_arg0, nullptr};
 }  // namespace
 
 void TApplication::Initialize() {
-  if (!QCoreApplication::instance()) new QApplication(g_argc, g_argv);
-  register_cleanup();
-  platform::install_font_mapping();
+    if (!QCoreApplication::instance()) new QApplication(g_argc, g_argv);
+    register_cleanup();
+    platform::install_font_mapping();
 }
 
 void TApplication::Run() {
-  Initialize();
-  if (main_form_) main_form_->Show();
-  running_ = true;
-  if (!terminated_) QApplication::exec();
-  running_ = false;
+    Initialize();
+    if (main_form_) main_form_->Show();
+    running_ = true;
+    if (!terminated_) QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate() {
-  terminated_ = true;
-  QCoreApplication::quit();
+    terminated_ = true;
+    QCoreApplication::quit();
 }
 
 void TApplication::ProcessMessages() {
-  if (!QCoreApplication::instance()) return;
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 bool TApplication::ProcessMessagesUntil(const std::function<bool()>& fn, int timeout_ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!fn()) {
-    if (t.elapsed() >= timeout_ms) return fn();
-    if (!QCoreApplication::instance()) return fn();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    QCoreApplication::sendPostedEvents();
-  }
-  return true;
+    QElapsedTimer t;
+    t.start();
+    while (!fn()) {
+        if (t.elapsed() >= timeout_ms) return fn();
+        if (!QCoreApplication::instance()) return fn();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
 }
 
 void TApplication::setTitle(const std::string& t) {
-  title_ = t;
-  if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(t));
+    title_ = t;
+    if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(t));
 }
 
 std::string TApplication::ExeName() const {
-  if (!QCoreApplication::instance()) return {};
-  return QCoreApplication::applicationFilePath().toStdString();
+    if (!QCoreApplication::instance()) return {};
+    return QCoreApplication::applicationFilePath().toStdString();
 }
 
 void TApplication::Minimize() {
-  if (main_form_ && main_form_->widget()) main_form_->widget()->showMinimized();
+    if (main_form_ && main_form_->widget()) main_form_->widget()->showMinimized();
 }
 
 void TApplication::Restore() {
-  if (main_form_ && main_form_->widget()) main_form_->widget()->showNormal();
+    if (main_form_ && main_form_->widget()) main_form_->widget()->showNormal();
 }
 
 void TApplication::BringToFront() {
-  if (main_form_) main_form_->BringToFront();
+    if (main_form_) main_form_->BringToFront();
 }
 
 std::vector<TComponent*> TApplication::FindComponentsByClass(const std::string& class_name) const {
-  std::vector<TComponent*> out;
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (Components(i)->ClassType()->InheritsFrom(class_name)) out.push_back(Components(i));
-  return out;
+    std::vector<TComponent*> out;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (Components(i)->ClassType()->InheritsFrom(class_name)) out.push_back(Components(i));
+    return out;
 }
 
 TComponent* TApplication::FindComponentByClass(const std::string& class_name) const {
-  auto all = FindComponentsByClass(class_name);
-  return all.empty() ? nullptr : all.front();
+    auto all = FindComponentsByClass(class_name);
+    return all.empty() ? nullptr : all.front();
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-  return ::MessageBox(nullptr, Text, Caption.empty() ? title_ : Caption, Flags);
+    return ::MessageBox(nullptr, Text, Caption.empty() ? title_ : Caption, Flags);
 }
 
 void TApplication::ShowException(const std::exception& E) {
-  ::MessageBox(nullptr, E.what(), title_.empty() ? "Error" : title_, MB_OK | MB_ICONERROR);
+    ::MessageBox(nullptr, E.what(), title_.empty() ? "Error" : title_, MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleException(TObject* Sender) {
-  std::exception_ptr p = std::current_exception();
-  if (!p) return;
-  try {
-    std::rethrow_exception(p);
-  } catch (const std::exception& e) {
-    if (OnException)
-      OnException(Sender, e);
-    else
-      ShowException(e);
-  } catch (...) {
-    std::runtime_error unknown("Unknown exception");
-    if (OnException)
-      OnException(Sender, unknown);
-    else
-      ShowException(unknown);
-  }
+    std::exception_ptr p = std::current_exception();
+    if (!p) return;
+    try {
+        std::rethrow_exception(p);
+    } catch (const std::exception& e) {
+        if (OnException)
+            OnException(Sender, e);
+        else
+            ShowException(e);
+    } catch (...) {
+        std::runtime_error unknown("Unknown exception");
+        if (OnException)
+            OnException(Sender, unknown);
+        else
+            ShowException(unknown);
+    }
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == main_form_) main_form_ = nullptr;
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == main_form_) main_form_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 
 void TScreen::setCursor(TCursor c) {
-  if (c == cursor_) return;
-  if (!QGuiApplication::instance()) {
+    if (c == cursor_) return;
+    if (!QGuiApplication::instance()) {
+        cursor_ = c;
+        return;
+    }
+    if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();
     cursor_ = c;
-    return;
-  }
-  if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();
-  cursor_ = c;
-  if (c != crDefault) QGuiApplication::setOverrideCursor(platform::qt_cursor(c));
+    if (c != crDefault) QGuiApplication::setOverrideCursor(platform::qt_cursor(c));
 }
 
 int TScreen::Width() const {
-  QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
-  return s ? s->geometry().width() : 0;
+    QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    return s ? s->geometry().width() : 0;
 }
 
 int TScreen::Height() const {
-  QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
-  return s ? s->geometry().height() : 0;
+    QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    return s ? s->geometry().height() : 0;
 }
 
 TRect TScreen::WorkAreaRect() const {
-  QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
-  if (!s) return {};
-  return platform::from_qrect(s->availableGeometry());
+    QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    if (!s) return {};
+    return platform::from_qrect(s->availableGeometry());
 }
 
 int TScreen::FormCount() const { return static_cast<int>(forms_list().size()); }
 
 TCustomForm* TScreen::Forms(int index) const {
-  if (index < 0 || index >= FormCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return forms_list()[static_cast<size_t>(index)];
+    if (index < 0 || index >= FormCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return forms_list()[static_cast<size_t>(index)];
 }
 
 TCustomForm* TScreen::ActiveForm() const {
-  if (!QApplication::instance()) return nullptr;
-  QWidget* w = QApplication::activeWindow();
-  return w ? dynamic_cast<TCustomForm*>(platform::control_of(w)) : nullptr;
+    if (!QApplication::instance()) return nullptr;
+    QWidget* w = QApplication::activeWindow();
+    return w ? dynamic_cast<TCustomForm*>(platform::control_of(w)) : nullptr;
 }
 
 TWinControl* TScreen::ActiveControl() const {
-  if (!QApplication::instance()) return nullptr;
-  return dynamic_cast<TWinControl*>(platform::control_of(QApplication::focusWidget()));
+    if (!QApplication::instance()) return nullptr;
+    return dynamic_cast<TWinControl*>(platform::control_of(QApplication::focusWidget()));
 }
 
 TPoint TMouse::CursorPos() const {
-  if (g_have_cursor_pos && platform::headless()) return {g_cursor_pos.x(), g_cursor_pos.y()};
-  QPoint p = QCursor::pos();
-  return {p.x(), p.y()};
+    if (g_have_cursor_pos && platform::headless()) return {g_cursor_pos.x(), g_cursor_pos.y()};
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
 }
 
 void TMouse::setCursorPos(TPoint p) {
-  platform::note_cursor_pos(p.X, p.Y);
-  if (QGuiApplication::instance()) QCursor::setPos(p.X, p.Y);
+    platform::note_cursor_pos(p.X, p.Y);
+    if (QGuiApplication::instance()) QCursor::setPos(p.X, p.Y);
 }

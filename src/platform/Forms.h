@@ -43,8 +43,14 @@ constexpr TModalResult mrClose = 11;
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TPosition {
-  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-  poDesktopCenter, poMainFormCenter, poOwnerFormCenter
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
 };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -55,238 +61,238 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
 class TCustomForm : public TWinControl {
-  VCL_CLASS(TCustomForm, TWinControl)
- public:
-  explicit TCustomForm(TComponent* AOwner);
-  ~TCustomForm() override;
+    VCL_CLASS(TCustomForm, TWinControl)
+public:
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
 
-  // Fires OnCreate (once). Called by CreateForm/NewForm after construction.
-  void AfterConstruction();
-  // OnDestroy (once), then delete.
-  void Free();
-  void BeforeDestruction() override { fireDestroy(); }
-  // Frees the form once the current event has been handled (safe from the
-  // form's own handlers).
-  void Release();
+    // Fires OnCreate (once). Called by CreateForm/NewForm after construction.
+    void AfterConstruction();
+    // OnDestroy (once), then delete.
+    void Free();
+    void BeforeDestruction() override { fireDestroy(); }
+    // Frees the form once the current event has been handled (safe from the
+    // form's own handlers).
+    void Release();
 
-  void setVisible(bool v) override;
-  void Show();
-  void Hide() { setVisible(false); }
-  // Runs the form modally through the modal hook (Dialogs.h) and returns its
-  // ModalResult.
-  TModalResult ShowModal();
-  bool Modal() const { return modal_depth_ > 0; }
-  void Close();
-  bool CloseQuery();
-  TModalResult ModalResult() const { return modal_result_; }
-  void setModalResult(TModalResult r);
+    void setVisible(bool v) override;
+    void Show();
+    void Hide() { setVisible(false); }
+    // Runs the form modally through the modal hook (Dialogs.h) and returns its
+    // ModalResult.
+    TModalResult ShowModal();
+    bool Modal() const { return modal_depth_ > 0; }
+    void Close();
+    bool CloseQuery();
+    TModalResult ModalResult() const { return modal_result_; }
+    void setModalResult(TModalResult r);
 
-  // Docking: setParent(panel) puts the form into the panel as a child;
-  // setParent(nullptr) makes it a window again.
-  void setParent(TWinControl* parent) override;
-  bool Docked() const { return Parent() != nullptr; }
+    // Docking: setParent(panel) puts the form into the panel as a child;
+    // setParent(nullptr) makes it a window again.
+    void setParent(TWinControl* parent) override;
+    bool Docked() const { return Parent() != nullptr; }
 
-  int ClientWidth() const override;
-  int ClientHeight() const override;
-  void setClientWidth(int v) override;
-  void setClientHeight(int v) override;
-  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void setClientWidth(int v) override;
+    void setClientHeight(int v) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
-  TFormBorderStyle BorderStyle() const { return border_style_; }
-  void setBorderStyle(TFormBorderStyle s);
-  TBorderIcons BorderIcons() const { return border_icons_; }
-  void setBorderIcons(TBorderIcons icons);
-  TFormStyle FormStyle() const { return form_style_; }
-  void setFormStyle(TFormStyle s);
-  TPosition Position() const { return position_; }
-  void setPosition(TPosition p) { position_ = p; }
-  TWindowState WindowState() const;
-  void setWindowState(TWindowState s);
-  bool KeyPreview() const { return key_preview_; }
-  void setKeyPreview(bool v) { key_preview_ = v; }
-  bool WantsKeyPreview() const override { return key_preview_; }
-  bool AutoScroll() const { return auto_scroll_; }
-  void setAutoScroll(bool v) { auto_scroll_ = v; }
-  bool Active() const;
-  TWinControl* ActiveControl() const;
-  void setActiveControl(TWinControl* c);
-  TMainMenu* Menu() const { return menu_; }
-  void setMenu(TMainMenu* menu);
-  // Brings the window to the front and activates it.
-  void BringToFront();
-  void* Handle() const { return widget(); }
+    TFormBorderStyle BorderStyle() const { return border_style_; }
+    void setBorderStyle(TFormBorderStyle s);
+    TBorderIcons BorderIcons() const { return border_icons_; }
+    void setBorderIcons(TBorderIcons icons);
+    TFormStyle FormStyle() const { return form_style_; }
+    void setFormStyle(TFormStyle s);
+    TPosition Position() const { return position_; }
+    void setPosition(TPosition p) { position_ = p; }
+    TWindowState WindowState() const;
+    void setWindowState(TWindowState s);
+    bool KeyPreview() const { return key_preview_; }
+    void setKeyPreview(bool v) { key_preview_ = v; }
+    bool WantsKeyPreview() const override { return key_preview_; }
+    bool AutoScroll() const { return auto_scroll_; }
+    void setAutoScroll(bool v) { auto_scroll_ = v; }
+    bool Active() const;
+    TWinControl* ActiveControl() const;
+    void setActiveControl(TWinControl* c);
+    TMainMenu* Menu() const { return menu_; }
+    void setMenu(TMainMenu* menu);
+    // Brings the window to the front and activates it.
+    void BringToFront();
+    void* Handle() const { return widget(); }
 
-  TNotifyEvent OnCreate;
-  TNotifyEvent OnShow;
-  TNotifyEvent OnHide;
-  TNotifyEvent OnActivate;
-  TNotifyEvent OnDeactivate;
-  TCloseEvent OnClose;
-  TCloseQueryEvent OnCloseQuery;
-  TNotifyEvent OnDestroy;
-  // Fired when the client area must be painted afresh; draw on Canvas().
-  TNotifyEvent OnPaint;
-  // The client area's canvas (GDI-style: drawing shows at once; a repaint
-  // clears it and fires OnPaint).
-  TCanvas* Canvas() { return surfaceCanvas(); }
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TNotifyEvent OnDestroy;
+    // Fired when the client area must be painted afresh; draw on Canvas().
+    TNotifyEvent OnPaint;
+    // The client area's canvas (GDI-style: drawing shows at once; a repaint
+    // clears it and fires OnPaint).
+    TCanvas* Canvas() { return surfaceCanvas(); }
 
-  // The Enter/Escape keys of a dialog: Enter clicks the Default button,
-  // Escape the Cancel button. True when a button took the key.
-  bool DialogKey(WORD key) override;
+    // The Enter/Escape keys of a dialog: Enter clicks the Default button,
+    // Escape the Cancel button. True when a button took the key.
+    bool DialogKey(WORD key) override;
 
- protected:
-  QWidget* ClientWidget() const override;
-  bool HandleEvent(QObject* w, QEvent* e) override;
-  // The client area is laid out before OnResize, which sees its new size.
-  void Resize() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void SetText(const std::string& s) override;
-  std::string GetText() const override;
-  virtual void DoShow();
-  virtual void DoHide();
-  virtual void DoClose(TCloseAction& action);
-  void fireDestroy();
-  QWidget* paintSurface() const override { return client_; }
-  void PaintSurface() override;
+protected:
+    QWidget* ClientWidget() const override;
+    bool HandleEvent(QObject* w, QEvent* e) override;
+    // The client area is laid out before OnResize, which sees its new size.
+    void Resize() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void SetText(const std::string& s) override;
+    std::string GetText() const override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& action);
+    void fireDestroy();
+    QWidget* paintSurface() const override { return client_; }
+    void PaintSurface() override;
 
- private:
-  void layoutClient();
-  void applyWindowFlags();
-  std::unique_ptr<QObject> bar_watch_;
-  void placeOnFirstShow();
-  QPointer<QWidget> client_;  // Qt may delete it with the window
-  TMainMenu* menu_ = nullptr;
-  TFormBorderStyle border_style_ = bsSizeable;
-  TBorderIcons border_icons_ = TBorderIcons() << biSystemMenu << biMinimize << biMaximize;
-  TFormStyle form_style_ = fsNormal;
-  TPosition position_ = poDesigned;
-  TWindowState window_state_ = wsNormal;
-  bool key_preview_ = false;
-  bool auto_scroll_ = false;
-  bool created_ = false;
-  bool destroy_fired_ = false;
-  bool shown_once_ = false;
-  bool releasing_ = false;
-  int modal_depth_ = 0;
-  TModalResult modal_result_ = mrNone;
-  std::string caption_;
+private:
+    void layoutClient();
+    void applyWindowFlags();
+    std::unique_ptr<QObject> bar_watch_;
+    void placeOnFirstShow();
+    QPointer<QWidget> client_;  // Qt may delete it with the window
+    TMainMenu* menu_ = nullptr;
+    TFormBorderStyle border_style_ = bsSizeable;
+    TBorderIcons border_icons_ = TBorderIcons() << biSystemMenu << biMinimize << biMaximize;
+    TFormStyle form_style_ = fsNormal;
+    TPosition position_ = poDesigned;
+    TWindowState window_state_ = wsNormal;
+    bool key_preview_ = false;
+    bool auto_scroll_ = false;
+    bool created_ = false;
+    bool destroy_fired_ = false;
+    bool shown_once_ = false;
+    bool releasing_ = false;
+    int modal_depth_ = 0;
+    TModalResult modal_result_ = mrNone;
+    std::string caption_;
 };
 
 class TForm : public TCustomForm {
-  VCL_CLASS(TForm, TCustomForm)
- public:
-  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+    VCL_CLASS(TForm, TCustomForm)
+public:
+    explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 };
 
 // new T(args...) followed by AfterConstruction (OnCreate).
 template <class T, class... Args>
 T* NewForm(Args&&... args) {
-  T* form = new T(std::forward<Args>(args)...);
-  form->AfterConstruction();
-  return form;
+    T* form = new T(std::forward<Args>(args)...);
+    form->AfterConstruction();
+    return form;
 }
 
 // ---------------------------------------------------------------------------
 
 class TApplication : public TComponent {
-  VCL_CLASS(TApplication, TComponent)
- public:
-  explicit TApplication(TComponent* AOwner);
-  ~TApplication() override;
+    VCL_CLASS(TApplication, TComponent)
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
 
-  // Makes the Qt application object when there is none (the program's main
-  // calls this first; tests already have one).
-  void Initialize();
-  // Creates a form owned by the application; the first one becomes MainForm.
-  template <class T>
-  void CreateForm(T*& reference) {
-    T* form = new T(this);
-    reference = form;
-    if (!main_form_) main_form_ = form;
-    form->AfterConstruction();
-  }
-  // Shows MainForm and runs the event loop until Terminate.
-  void Run();
-  void Terminate();
-  bool Terminated() const { return terminated_; }
-  void ProcessMessages();
-  // Runs the loop until fn() is true or timeout_ms has passed; true when fn
-  // became true. For code that must wait on the GUI thread without blocking it.
-  bool ProcessMessagesUntil(const std::function<bool()>& fn, int timeout_ms);
+    // Makes the Qt application object when there is none (the program's main
+    // calls this first; tests already have one).
+    void Initialize();
+    // Creates a form owned by the application; the first one becomes MainForm.
+    template <class T>
+    void CreateForm(T*& reference) {
+        T* form = new T(this);
+        reference = form;
+        if (!main_form_) main_form_ = form;
+        form->AfterConstruction();
+    }
+    // Shows MainForm and runs the event loop until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    void ProcessMessages();
+    // Runs the loop until fn() is true or timeout_ms has passed; true when fn
+    // became true. For code that must wait on the GUI thread without blocking it.
+    bool ProcessMessagesUntil(const std::function<bool()>& fn, int timeout_ms);
 
-  TCustomForm* MainForm() const { return main_form_; }
-  void setMainForm(TCustomForm* f) { main_form_ = f; }
-  std::string Title() const { return title_; }
-  void setTitle(const std::string& t);
-  std::string ExeName() const;
-  bool ShowHint() const { return show_hint_; }
-  void setShowHint(bool v) { show_hint_ = v; }
-  int HintPause() const { return hint_pause_; }
-  void setHintPause(int ms) { hint_pause_ = ms; }
-  void Minimize();
-  void Restore();
-  void BringToFront();
+    TCustomForm* MainForm() const { return main_form_; }
+    void setMainForm(TCustomForm* f) { main_form_ = f; }
+    std::string Title() const { return title_; }
+    void setTitle(const std::string& t);
+    std::string ExeName() const;
+    bool ShowHint() const { return show_hint_; }
+    void setShowHint(bool v) { show_hint_ = v; }
+    int HintPause() const { return hint_pause_; }
+    void setHintPause(int ms) { hint_pause_ = ms; }
+    void Minimize();
+    void Restore();
+    void BringToFront();
 
-  // The owned components whose class is, or derives from, the class name.
-  std::vector<TComponent*> FindComponentsByClass(const std::string& class_name) const;
-  TComponent* FindComponentByClass(const std::string& class_name) const;
+    // The owned components whose class is, or derives from, the class name.
+    std::vector<TComponent*> FindComponentsByClass(const std::string& class_name) const;
+    TComponent* FindComponentByClass(const std::string& class_name) const;
 
-  // A message box owned by the application (Dialogs.h); returns IDOK, IDYES...
-  int MessageBox(const std::string& Text, const std::string& Caption, int Flags);
+    // A message box owned by the application (Dialogs.h); returns IDOK, IDYES...
+    int MessageBox(const std::string& Text, const std::string& Caption, int Flags);
 
-  // What an exception escaping an event handler does: OnException when set,
-  // else it is shown (headless: logged) as the VCL's ShowException does.
-  void HandleException(TObject* Sender);
-  void ShowException(const std::exception& E);
+    // What an exception escaping an event handler does: OnException when set,
+    // else it is shown (headless: logged) as the VCL's ShowException does.
+    void HandleException(TObject* Sender);
+    void ShowException(const std::exception& E);
 
-  TExceptionEvent OnException;
-  TNotifyEvent OnActivate;
-  TNotifyEvent OnDeactivate;
-  TNotifyEvent OnIdle;
+    TExceptionEvent OnException;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnIdle;
 
- private:
-  TCustomForm* main_form_ = nullptr;
-  std::string title_;
-  bool terminated_ = false;
-  bool show_hint_ = true;
-  int hint_pause_ = 500;
-  bool running_ = false;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
+private:
+    TCustomForm* main_form_ = nullptr;
+    std::string title_;
+    bool terminated_ = false;
+    bool show_hint_ = true;
+    int hint_pause_ = 500;
+    bool running_ = false;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 class TScreen : public TComponent {
-  VCL_CLASS(TScreen, TComponent)
- public:
-  explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
-  // Setting the cursor changes it for the whole program (crDefault restores).
-  TCursor Cursor() const { return cursor_; }
-  void setCursor(TCursor c);
-  int Width() const;
-  int Height() const;
-  TRect WorkAreaRect() const;
-  int WorkAreaLeft() const { return WorkAreaRect().Left; }
-  int WorkAreaTop() const { return WorkAreaRect().Top; }
-  int WorkAreaWidth() const { return WorkAreaRect().Width(); }
-  int WorkAreaHeight() const { return WorkAreaRect().Height(); }
-  int DesktopWidth() const { return Width(); }
-  int DesktopHeight() const { return Height(); }
-  int PixelsPerInch() const { return ScreenPixelsPerInch; }
-  // The forms that exist, in creation order.
-  int FormCount() const;
-  TCustomForm* Forms(int index) const;
-  TCustomForm* ActiveForm() const;
-  TWinControl* ActiveControl() const;
+    VCL_CLASS(TScreen, TComponent)
+public:
+    explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+    // Setting the cursor changes it for the whole program (crDefault restores).
+    TCursor Cursor() const { return cursor_; }
+    void setCursor(TCursor c);
+    int Width() const;
+    int Height() const;
+    TRect WorkAreaRect() const;
+    int WorkAreaLeft() const { return WorkAreaRect().Left; }
+    int WorkAreaTop() const { return WorkAreaRect().Top; }
+    int WorkAreaWidth() const { return WorkAreaRect().Width(); }
+    int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+    int DesktopWidth() const { return Width(); }
+    int DesktopHeight() const { return Height(); }
+    int PixelsPerInch() const { return ScreenPixelsPerInch; }
+    // The forms that exist, in creation order.
+    int FormCount() const;
+    TCustomForm* Forms(int index) const;
+    TCustomForm* ActiveForm() const;
+    TWinControl* ActiveControl() const;
 
- private:
-  TCursor cursor_ = crDefault;
+private:
+    TCursor cursor_ = crDefault;
 };
 
 class TMouse {
- public:
-  // The pointer's screen position: the last one any control saw (which is
-  // what a driven, headless run has), or the system's.
-  TPoint CursorPos() const;
-  void setCursorPos(TPoint p);
+public:
+    // The pointer's screen position: the last one any control saw (which is
+    // what a driven, headless run has), or the system's.
+    TPoint CursorPos() const;
+    void setCursorPos(TPoint p);
 };
 
 extern TApplication* Application;

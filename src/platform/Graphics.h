@@ -21,7 +21,7 @@ class QPoint;
 using TColor = std::int32_t;
 
 constexpr TColor RGB(int r, int g, int b) {
-  return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+    return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
 constexpr int GetRValue(TColor c) { return c & 0xFF; }
 constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
@@ -100,8 +100,8 @@ bool ColorToIdent(TColor color, std::string& ident);
 
 namespace platform {
 struct NamedColor {
-  TColor color;
-  const char* name;
+    TColor color;
+    const char* name;
 };
 // The VCL's colour names, in the order its colour box lists them: the 16
 // standard colours, the 4 extended ones, then the system colours.
@@ -114,31 +114,29 @@ TColor from_qcolor(const QColor& color);
 
 // ---------------------------------------------------------------------------
 struct TPoint {
-  int X = 0;
-  int Y = 0;
-  constexpr TPoint() = default;
-  constexpr TPoint(int x, int y) : X(x), Y(y) {}
-  friend constexpr bool operator==(const TPoint&, const TPoint&) = default;
+    int X = 0;
+    int Y = 0;
+    constexpr TPoint() = default;
+    constexpr TPoint(int x, int y) : X(x), Y(y) {}
+    friend constexpr bool operator==(const TPoint&, const TPoint&) = default;
 };
 
 struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  constexpr TRect() = default;
-  constexpr TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
-  constexpr TRect(TPoint tl, TPoint br) : Left(tl.X), Top(tl.Y), Right(br.X), Bottom(br.Y) {}
-  constexpr int Width() const { return Right - Left; }
-  constexpr int Height() const { return Bottom - Top; }
-  constexpr TPoint TopLeft() const { return {Left, Top}; }
-  constexpr TPoint BottomRight() const { return {Right, Bottom}; }
-  constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  // Right and bottom edges are outside, as in GDI.
-  constexpr bool Contains(TPoint p) const {
-    return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
-  }
-  friend constexpr bool operator==(const TRect&, const TRect&) = default;
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    constexpr TRect() = default;
+    constexpr TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
+    constexpr TRect(TPoint tl, TPoint br) : Left(tl.X), Top(tl.Y), Right(br.X), Bottom(br.Y) {}
+    constexpr int Width() const { return Right - Left; }
+    constexpr int Height() const { return Bottom - Top; }
+    constexpr TPoint TopLeft() const { return {Left, Top}; }
+    constexpr TPoint BottomRight() const { return {Right, Bottom}; }
+    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    // Right and bottom edges are outside, as in GDI.
+    constexpr bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
+    friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
 constexpr TPoint Point(int x, int y) { return {x, y}; }
@@ -159,21 +157,30 @@ TRect from_qrect(const QRect& r);
 //   Font->Style = TFontStyles() << fsBold;  if (Font->Style.Contains(fsBold))
 template <class E>
 class TSmallSet {
- public:
-  constexpr TSmallSet() = default;
-  constexpr TSmallSet(E e) : bits_(1u << static_cast<unsigned>(e)) {}
-  constexpr TSmallSet& operator<<(E e) { bits_ |= 1u << static_cast<unsigned>(e); return *this; }
-  constexpr TSmallSet& operator>>(E e) { bits_ &= ~(1u << static_cast<unsigned>(e)); return *this; }
-  constexpr bool Contains(E e) const { return bits_ & (1u << static_cast<unsigned>(e)); }
-  constexpr bool Empty() const { return bits_ == 0; }
-  constexpr void Clear() { bits_ = 0; }
-  constexpr unsigned Bits() const { return bits_; }
-  friend constexpr TSmallSet operator|(TSmallSet a, TSmallSet b) { a.bits_ |= b.bits_; return a; }
-  friend constexpr TSmallSet operator|(TSmallSet a, E e) { return a << e; }
-  friend constexpr bool operator==(const TSmallSet&, const TSmallSet&) = default;
+public:
+    constexpr TSmallSet() = default;
+    constexpr TSmallSet(E e) : bits_(1u << static_cast<unsigned>(e)) {}
+    constexpr TSmallSet& operator<<(E e) {
+        bits_ |= 1u << static_cast<unsigned>(e);
+        return *this;
+    }
+    constexpr TSmallSet& operator>>(E e) {
+        bits_ &= ~(1u << static_cast<unsigned>(e));
+        return *this;
+    }
+    constexpr bool Contains(E e) const { return bits_ & (1u << static_cast<unsigned>(e)); }
+    constexpr bool Empty() const { return bits_ == 0; }
+    constexpr void Clear() { bits_ = 0; }
+    constexpr unsigned Bits() const { return bits_; }
+    friend constexpr TSmallSet operator|(TSmallSet a, TSmallSet b) {
+        a.bits_ |= b.bits_;
+        return a;
+    }
+    friend constexpr TSmallSet operator|(TSmallSet a, E e) { return a << e; }
+    friend constexpr bool operator==(const TSmallSet&, const TSmallSet&) = default;
 
- private:
-  unsigned bits_ = 0;
+private:
+    unsigned bits_ = 0;
 };
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -188,92 +195,97 @@ constexpr int CHINESEBIG5_CHARSET = 136;
 // Base of TFont, TPen and TBrush: a change of any property fires OnChange,
 // which is how a control or canvas learns that it must repaint.
 class TGraphicsObject {
- public:
-  TGraphicsObject() = default;
-  TGraphicsObject(const TGraphicsObject&) = delete;
-  TGraphicsObject& operator=(const TGraphicsObject&) = delete;
-  virtual ~TGraphicsObject() = default;
+public:
+    TGraphicsObject() = default;
+    TGraphicsObject(const TGraphicsObject&) = delete;
+    TGraphicsObject& operator=(const TGraphicsObject&) = delete;
+    virtual ~TGraphicsObject() = default;
 
-  std::function<void(TGraphicsObject* sender)> OnChange;
-  void Changed();
-  // Inside BeginUpdate/EndUpdate, OnChange fires once at the end.
-  void BeginUpdate();
-  void EndUpdate();
+    std::function<void(TGraphicsObject* sender)> OnChange;
+    void Changed();
+    // Inside BeginUpdate/EndUpdate, OnChange fires once at the end.
+    void BeginUpdate();
+    void EndUpdate();
 
- private:
-  int update_depth_ = 0;
-  bool changed_in_update_ = false;
+private:
+    int update_depth_ = 0;
+    bool changed_in_update_ = false;
 };
 
 // A property that notifies its owner when assigned a different value:
 //   Font->Color = clRed;  TColor c = Font->Color;
 template <class T>
 class TNotifyProperty {
- public:
-  TNotifyProperty(TGraphicsObject* owner, T value) : owner_(owner), value_(std::move(value)) {}
-  TNotifyProperty(const TNotifyProperty&) = delete;
-  TNotifyProperty& operator=(const TNotifyProperty& other) { return *this = other.value_; }
-  TNotifyProperty& operator=(const T& value) {
-    if (value_ == value) return *this;
-    value_ = value;
-    owner_->Changed();
-    return *this;
-  }
-  operator const T&() const { return value_; }
-  const T& get() const { return value_; }
-  const T* operator->() const { return &value_; }
-  friend bool operator==(const TNotifyProperty& a, const T& b) { return a.value_ == b; }
-  friend bool operator!=(const TNotifyProperty& a, const T& b) { return !(a.value_ == b); }
+public:
+    TNotifyProperty(TGraphicsObject* owner, T value) : owner_(owner), value_(std::move(value)) {}
+    TNotifyProperty(const TNotifyProperty&) = delete;
+    TNotifyProperty& operator=(const TNotifyProperty& other) { return *this = other.value_; }
+    TNotifyProperty& operator=(const T& value) {
+        if (value_ == value) return *this;
+        value_ = value;
+        owner_->Changed();
+        return *this;
+    }
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+    const T* operator->() const { return &value_; }
+    friend bool operator==(const TNotifyProperty& a, const T& b) { return a.value_ == b; }
+    friend bool operator!=(const TNotifyProperty& a, const T& b) { return !(a.value_ == b); }
 
- private:
-  TGraphicsObject* owner_;
-  T value_;
+private:
+    TGraphicsObject* owner_;
+    T value_;
 };
 
 // Screen resolution the point sizes are converted with.
 constexpr int ScreenPixelsPerInch = 96;
 
 class TFont : public TGraphicsObject {
- public:
-  TFont();
-  TFont(const TFont& other);
-  TFont& operator=(const TFont& other) { Assign(other); return *this; }
-  void Assign(const TFont& other);
+public:
+    TFont();
+    TFont(const TFont& other);
+    TFont& operator=(const TFont& other) {
+        Assign(other);
+        return *this;
+    }
+    void Assign(const TFont& other);
 
-  TNotifyProperty<std::string> Name;
-  TNotifyProperty<TColor> Color;
-  TNotifyProperty<TFontStyles> Style;
-  TNotifyProperty<int> Charset;
-  TNotifyProperty<TFontPitch> Pitch;
+    TNotifyProperty<std::string> Name;
+    TNotifyProperty<TColor> Color;
+    TNotifyProperty<TFontStyles> Style;
+    TNotifyProperty<int> Charset;
+    TNotifyProperty<TFontPitch> Pitch;
 
-  // Size (points) and Height (pixels, negative for the character height) are
-  // two views of one value, as in the VCL: Height = -Size * 96 / 72.
-  class SizeProperty {
-   public:
-    explicit SizeProperty(TFont* f) : font_(f) {}
-    SizeProperty& operator=(int points);
-    SizeProperty& operator=(const SizeProperty& o) { return *this = static_cast<int>(o); }
-    operator int() const;
-   private:
-    TFont* font_;
-  } Size{this};
-  class HeightProperty {
-   public:
-    explicit HeightProperty(TFont* f) : font_(f) {}
-    HeightProperty& operator=(int pixels);
-    HeightProperty& operator=(const HeightProperty& o) { return *this = static_cast<int>(o); }
-    operator int() const;
-   private:
-    TFont* font_;
-  } Height{this};
+    // Size (points) and Height (pixels, negative for the character height) are
+    // two views of one value, as in the VCL: Height = -Size * 96 / 72.
+    class SizeProperty {
+    public:
+        explicit SizeProperty(TFont* f) : font_(f) {}
+        SizeProperty& operator=(int points);
+        SizeProperty& operator=(const SizeProperty& o) { return *this = static_cast<int>(o); }
+        operator int() const;
 
-  // The Qt font this font draws with (family through the font-name mapping).
-  QFont ToQFont() const;
-  // Pixel size of the character height.
-  int PixelSize() const;
+    private:
+        TFont* font_;
+    } Size{this};
+    class HeightProperty {
+    public:
+        explicit HeightProperty(TFont* f) : font_(f) {}
+        HeightProperty& operator=(int pixels);
+        HeightProperty& operator=(const HeightProperty& o) { return *this = static_cast<int>(o); }
+        operator int() const;
 
- private:
-  int height_ = -12;  // 9 points at 96 dpi
+    private:
+        TFont* font_;
+    } Height{this};
+
+    // The Qt font this font draws with (family through the font-name mapping).
+    QFont ToQFont() const;
+    // Pixel size of the character height.
+    int PixelSize() const;
+
+private:
+    int height_ = -12;  // 9 points at 96 dpi
 };
 
 namespace platform {
@@ -288,28 +300,42 @@ std::string resolve_font_family(const std::string& name);
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // In the VCL's order (= the Windows R2_ codes minus one).
 enum TPenMode {
-  pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-  pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
 };
 
 class TPen : public TGraphicsObject {
- public:
-  TPen() = default;
-  void Assign(const TPen& other);
-  TNotifyProperty<TColor> Color{this, clBlack};
-  TNotifyProperty<int> Width{this, 1};
-  TNotifyProperty<TPenStyle> Style{this, psSolid};
-  TNotifyProperty<TPenMode> Mode{this, pmCopy};
+public:
+    TPen() = default;
+    void Assign(const TPen& other);
+    TNotifyProperty<TColor> Color{this, clBlack};
+    TNotifyProperty<int> Width{this, 1};
+    TNotifyProperty<TPenStyle> Style{this, psSolid};
+    TNotifyProperty<TPenMode> Mode{this, pmCopy};
 };
 
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 class TBrush : public TGraphicsObject {
- public:
-  TBrush() = default;
-  void Assign(const TBrush& other);
-  TNotifyProperty<TColor> Color{this, clWhite};
-  TNotifyProperty<TBrushStyle> Style{this, bsSolid};
+public:
+    TBrush() = default;
+    void Assign(const TBrush& other);
+    TNotifyProperty<TColor> Color{this, clWhite};
+    TNotifyProperty<TBrushStyle> Style{this, bsSolid};
 };
 
 // Per-pixel raster operation of a pen mode on 0x00RRGGBB values (exact GDI
@@ -324,10 +350,9 @@ std::uint32_t apply_rop2(TPenMode mode, std::uint32_t pen, std::uint32_t dest);
 constexpr unsigned TA_NOUPDATECP = 0, TA_UPDATECP = 1;
 constexpr unsigned TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6;
 constexpr unsigned TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
-constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
-                   DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
-                   DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
-                   DT_END_ELLIPSIS = 0x8000;
+constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+                   DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
+                   DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
 class TBitmap;
@@ -344,98 +369,98 @@ class TBitmap;
 // colour unless the background mode is TRANSPARENT; a pen wider than 1 draws
 // solid whatever its style.
 class TCanvas {
- public:
-  TCanvas();
-  explicit TCanvas(QImage* image);
-  explicit TCanvas(QPainter* painter);
-  TCanvas(const TCanvas&) = delete;
-  TCanvas& operator=(const TCanvas&) = delete;
-  ~TCanvas();
+public:
+    TCanvas();
+    explicit TCanvas(QImage* image);
+    explicit TCanvas(QPainter* painter);
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+    ~TCanvas();
 
-  // Retargets the canvas (nullptr detaches). Pen, brush and font stay.
-  void SetTarget(QImage* image);
-  void SetTarget(QPainter* painter);
-  QImage* TargetImage() const { return image_; }
+    // Retargets the canvas (nullptr detaches). Pen, brush and font stay.
+    void SetTarget(QImage* image);
+    void SetTarget(QPainter* painter);
+    QImage* TargetImage() const { return image_; }
 
-  TPen* Pen() { return &pen_; }
-  TBrush* Brush() { return &brush_; }
-  TFont* Font() { return &font_; }
+    TPen* Pen() { return &pen_; }
+    TBrush* Brush() { return &brush_; }
+    TFont* Font() { return &font_; }
 
-  TPoint PenPos() const { return pen_pos_; }
-  void setPenPos(TPoint p) { pen_pos_ = p; }
-  void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
-  void LineTo(int x, int y);
-  void Polyline(const TPoint* points, int count);
-  void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), static_cast<int>(points.size())); }
-  void Polygon(const TPoint* points, int count);
-  void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), static_cast<int>(points.size())); }
-  void Rectangle(int x1, int y1, int x2, int y2);
-  void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
-  void Ellipse(int x1, int y1, int x2, int y2);
-  void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
-  void FillRect(const TRect& r);
-  void FrameRect(const TRect& r);
+    TPoint PenPos() const { return pen_pos_; }
+    void setPenPos(TPoint p) { pen_pos_ = p; }
+    void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
+    void LineTo(int x, int y);
+    void Polyline(const TPoint* points, int count);
+    void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), static_cast<int>(points.size())); }
+    void Polygon(const TPoint* points, int count);
+    void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), static_cast<int>(points.size())); }
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    void FillRect(const TRect& r);
+    void FrameRect(const TRect& r);
 
-  // CLR_INVALID outside the image (or on a painter target).
-  TColor Pixels(int x, int y) const;
-  void setPixels(int x, int y, TColor color);
+    // CLR_INVALID outside the image (or on a painter target).
+    TColor Pixels(int x, int y) const;
+    void setPixels(int x, int y, TColor color);
 
-  // Text, in the canvas font, placed by the text alignment; the background is
-  // the brush colour unless the background mode is TRANSPARENT. TextOut moves
-  // the pen to the end of the text, as the VCL does.
-  void TextOut(int x, int y, const std::string& text);
-  // Text clipped to the rectangle, its top left at (x, y).
-  void TextRect(const TRect& r, int x, int y, const std::string& text);
-  // Single-line DrawText: the text placed in the rectangle by the DT_ flags;
-  // DT_CALCRECT only measures (right and bottom become the text's extent).
-  int DrawText(const std::string& text, TRect& r, unsigned flags);
-  int TextWidth(const std::string& text) const;
-  int TextHeight(const std::string& text) const;
-  TPoint TextExtent(const std::string& text) const;
+    // Text, in the canvas font, placed by the text alignment; the background is
+    // the brush colour unless the background mode is TRANSPARENT. TextOut moves
+    // the pen to the end of the text, as the VCL does.
+    void TextOut(int x, int y, const std::string& text);
+    // Text clipped to the rectangle, its top left at (x, y).
+    void TextRect(const TRect& r, int x, int y, const std::string& text);
+    // Single-line DrawText: the text placed in the rectangle by the DT_ flags;
+    // DT_CALCRECT only measures (right and bottom become the text's extent).
+    int DrawText(const std::string& text, TRect& r, unsigned flags);
+    int TextWidth(const std::string& text) const;
+    int TextHeight(const std::string& text) const;
+    TPoint TextExtent(const std::string& text) const;
 
-  unsigned SetTextAlign(unsigned align);
-  unsigned TextAlign() const { return text_align_; }
-  int SetBkMode(int mode);
-  int BkMode() const { return bk_mode_; }
-  TColor SetBkColor(TColor color);
-  TColor SetTextColor(TColor color);
+    unsigned SetTextAlign(unsigned align);
+    unsigned TextAlign() const { return text_align_; }
+    int SetBkMode(int mode);
+    int BkMode() const { return bk_mode_; }
+    TColor SetBkColor(TColor color);
+    TColor SetTextColor(TColor color);
 
-  // Clipping: the target's whole area unless narrowed.
-  TRect ClipRect() const;
-  void SetClipRect(const TRect& r);
-  void ResetClipRect();
+    // Clipping: the target's whole area unless narrowed.
+    TRect ClipRect() const;
+    void SetClipRect(const TRect& r);
+    void ResetClipRect();
 
-  // Copies (and stretches) src's rectangle of another canvas into dest.
-  void CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect);
-  void Draw(int x, int y, TBitmap* bitmap);
-  void StretchDraw(const TRect& dest, TBitmap* bitmap);
+    // Copies (and stretches) src's rectangle of another canvas into dest.
+    void CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect);
+    void Draw(int x, int y, TBitmap* bitmap);
+    void StretchDraw(const TRect& dest, TBitmap* bitmap);
 
-  // The device context the Windows-style calls below take, so that
-  // SetTextAlign(Canvas->Handle(), TA_RIGHT) reads as it did.
-  TCanvas* Handle() { return this; }
+    // The device context the Windows-style calls below take, so that
+    // SetTextAlign(Canvas->Handle(), TA_RIGHT) reads as it did.
+    TCanvas* Handle() { return this; }
 
-  // Fires after each drawing call (a form repaints its screen from it).
-  std::function<void()> OnChange;
+    // Fires after each drawing call (a form repaints its screen from it).
+    std::function<void()> OnChange;
 
- private:
-  struct Impl;
-  friend struct Impl;
-  void penChanged();
-  void brushChanged();
-  void fontChanged();
-  void changed();
+private:
+    struct Impl;
+    friend struct Impl;
+    void penChanged();
+    void brushChanged();
+    void fontChanged();
+    void changed();
 
-  TPen pen_;
-  TBrush brush_;
-  TFont font_;
-  TPoint pen_pos_;
-  QImage* image_ = nullptr;
-  QPainter* painter_ = nullptr;  // borrowed
-  unsigned text_align_ = TA_LEFT | TA_TOP;
-  int bk_mode_ = OPAQUE;
-  TColor bk_color_ = clWhite;
-  TColor text_color_ = clWindowText;
-  std::unique_ptr<Impl> d_;
+    TPen pen_;
+    TBrush brush_;
+    TFont font_;
+    TPoint pen_pos_;
+    QImage* image_ = nullptr;
+    QPainter* painter_ = nullptr;  // borrowed
+    unsigned text_align_ = TA_LEFT | TA_TOP;
+    int bk_mode_ = OPAQUE;
+    TColor bk_color_ = clWhite;
+    TColor text_color_ = clWindowText;
+    std::unique_ptr<Impl> d_;
 };
 
 // Windows-style calls on a canvas, as the original code makes them on
@@ -451,40 +476,40 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 
 // A bitmap with its canvas. A new or grown area is white.
 class TBitmap {
- public:
-  TBitmap();
-  TBitmap(int width, int height);
-  TBitmap(const TBitmap&) = delete;
-  TBitmap& operator=(const TBitmap&) = delete;
-  ~TBitmap();
+public:
+    TBitmap();
+    TBitmap(int width, int height);
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+    ~TBitmap();
 
-  int Width() const;
-  int Height() const;
-  void setWidth(int w) { SetSize(w, Height()); }
-  void setHeight(int h) { SetSize(Width(), h); }
-  // Keeps the old content at the top left.
-  void SetSize(int w, int h);
-  bool Empty() const { return Width() == 0 || Height() == 0; }
-  TPixelFormat PixelFormat() const { return pixel_format_; }
-  void setPixelFormat(TPixelFormat f) { pixel_format_ = f; }
-  bool Transparent() const { return transparent_; }
-  void setTransparent(bool v) { transparent_ = v; }
-  TColor TransparentColor() const { return transparent_color_; }
-  void setTransparentColor(TColor c) { transparent_color_ = c; }
+    int Width() const;
+    int Height() const;
+    void setWidth(int w) { SetSize(w, Height()); }
+    void setHeight(int h) { SetSize(Width(), h); }
+    // Keeps the old content at the top left.
+    void SetSize(int w, int h);
+    bool Empty() const { return Width() == 0 || Height() == 0; }
+    TPixelFormat PixelFormat() const { return pixel_format_; }
+    void setPixelFormat(TPixelFormat f) { pixel_format_ = f; }
+    bool Transparent() const { return transparent_; }
+    void setTransparent(bool v) { transparent_ = v; }
+    TColor TransparentColor() const { return transparent_color_; }
+    void setTransparentColor(TColor c) { transparent_color_ = c; }
 
-  TCanvas* Canvas() { return canvas_.get(); }
-  const QImage& Image() const;
-  QImage& Image();
-  void Assign(const TBitmap& other);
+    TCanvas* Canvas() { return canvas_.get(); }
+    const QImage& Image() const;
+    QImage& Image();
+    void Assign(const TBitmap& other);
 
-  // PNG or BMP by the file's extension; false when it cannot be written/read.
-  bool SaveToFile(const std::string& path) const;
-  bool LoadFromFile(const std::string& path);
+    // PNG or BMP by the file's extension; false when it cannot be written/read.
+    bool SaveToFile(const std::string& path) const;
+    bool LoadFromFile(const std::string& path);
 
- private:
-  std::unique_ptr<QImage> image_;
-  std::unique_ptr<TCanvas> canvas_;
-  TPixelFormat pixel_format_ = pfDevice;
-  bool transparent_ = false;
-  TColor transparent_color_ = clDefault;
+private:
+    std::unique_ptr<QImage> image_;
+    std::unique_ptr<TCanvas> canvas_;
+    TPixelFormat pixel_format_ = pfDevice;
+    bool transparent_ = false;
+    TColor transparent_color_ = clDefault;
 };

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -26,631 +26,637 @@
 // The model: rows of cells, each cell with its text and stored properties.
 
 struct GridCellExtra {
-  bool has_check = false;
-  bool check = false;
-  bool check_data = false;
-  bool has_button = false;
-  std::string button_caption;
-  int button_w = 0, button_h = 0;
-  TAlignment button_halign = taCenter;
-  TVAlignment button_valign = vtaCenter;
-  int span_x = 1, span_y = 1;
+    bool has_check = false;
+    bool check = false;
+    bool check_data = false;
+    bool has_button = false;
+    std::string button_caption;
+    int button_w = 0, button_h = 0;
+    TAlignment button_halign = taCenter;
+    TVAlignment button_valign = vtaCenter;
+    int span_x = 1, span_y = 1;
 };
 
 struct GridCell {
-  std::string text;
-  TColor color = clNone;
-  TColor font_color = clNone;
-  int font_style = -1;  // bits of TFontStyles, -1 when not set
-  int font_size = 0;
-  int align = -1;
-  std::unique_ptr<GridCellExtra> extra;
-  GridCellExtra& ext() {
-    if (!extra) extra = std::make_unique<GridCellExtra>();
-    return *extra;
-  }
+    std::string text;
+    TColor color = clNone;
+    TColor font_color = clNone;
+    int font_style = -1;  // bits of TFontStyles, -1 when not set
+    int font_size = 0;
+    int align = -1;
+    std::unique_ptr<GridCellExtra> extra;
+    GridCellExtra& ext() {
+        if (!extra) extra = std::make_unique<GridCellExtra>();
+        return *extra;
+    }
 };
 
 struct GridRow {
-  std::vector<GridCell> cells;
-  int height = 24;
+    std::vector<GridCell> cells;
+    int height = 24;
 };
 
 class GridModel : public QAbstractTableModel {
- public:
-  std::vector<GridRow> rows;
-  int cols = 5;
-  int merges = 0;
-  int max_span_x = 1, max_span_y = 1;  // the widest and tallest merge
+public:
+    std::vector<GridRow> rows;
+    int cols = 5;
+    int merges = 0;
+    int max_span_x = 1, max_span_y = 1;  // the widest and tallest merge
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
-  }
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : cols; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const GridCell* c = cell(index.column(), index.row());
-    if (!c) return {};
-    if (role == Qt::DisplayRole) return QString::fromStdString(c->text);
-    if (role == Qt::BackgroundRole && c->color != clNone) return platform::to_qcolor(c->color);
-    if (role == Qt::ForegroundRole && c->font_color != clNone) return platform::to_qcolor(c->font_color);
-    return {};
-  }
-
-  bool valid(int c, int r) const { return r >= 0 && c >= 0 && r < static_cast<int>(rows.size()) && c < cols; }
-  GridCell* cell(int c, int r) { return valid(c, r) ? &rows[r].cells[c] : nullptr; }
-  const GridCell* cell(int c, int r) const { return valid(c, r) ? &rows[r].cells[c] : nullptr; }
-
-  void touched(int c, int r) {
-    QModelIndex i = index(r, c);
-    emit dataChanged(i, i);
-  }
-
-  GridRow newRow(int height) const {
-    GridRow row;
-    row.cells.resize(cols);
-    row.height = height;
-    return row;
-  }
-
-  void setRowCount(int n, int height) {
-    int old = static_cast<int>(rows.size());
-    if (n == old) return;
-    if (n > old) {
-      beginInsertRows(QModelIndex(), old, n - 1);
-      for (int i = old; i < n; ++i) rows.push_back(newRow(height));
-      endInsertRows();
-    } else {
-      beginRemoveRows(QModelIndex(), n, old - 1);
-      rows.resize(n);
-      endRemoveRows();
-      recountMerges();
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
     }
-  }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : cols; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const GridCell* c = cell(index.column(), index.row());
+        if (!c) return {};
+        if (role == Qt::DisplayRole) return QString::fromStdString(c->text);
+        if (role == Qt::BackgroundRole && c->color != clNone) return platform::to_qcolor(c->color);
+        if (role == Qt::ForegroundRole && c->font_color != clNone) return platform::to_qcolor(c->font_color);
+        return {};
+    }
 
-  void setColCount(int n) {
-    if (n == cols) return;
-    beginResetModel();
-    cols = n;
-    for (auto& row : rows) row.cells.resize(n);
-    endResetModel();
-    recountMerges();
-  }
+    bool valid(int c, int r) const { return r >= 0 && c >= 0 && r < static_cast<int>(rows.size()) && c < cols; }
+    GridCell* cell(int c, int r) { return valid(c, r) ? &rows[r].cells[c] : nullptr; }
+    const GridCell* cell(int c, int r) const { return valid(c, r) ? &rows[r].cells[c] : nullptr; }
 
-  void insertRows(int at, int count, int height) {
-    beginInsertRows(QModelIndex(), at, at + count - 1);
-    std::vector<GridRow> fresh;
-    fresh.reserve(count);
-    for (int i = 0; i < count; ++i) fresh.push_back(newRow(height));
-    rows.insert(rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    endInsertRows();
-  }
+    void touched(int c, int r) {
+        QModelIndex i = index(r, c);
+        emit dataChanged(i, i);
+    }
 
-  void removeRows(int at, int count) {
-    beginRemoveRows(QModelIndex(), at, at + count - 1);
-    rows.erase(rows.begin() + at, rows.begin() + at + count);
-    endRemoveRows();
-    recountMerges();
-  }
+    GridRow newRow(int height) const {
+        GridRow row;
+        row.cells.resize(cols);
+        row.height = height;
+        return row;
+    }
 
-  void recountMerges() {
-    merges = 0;
-    max_span_x = max_span_y = 1;
-    for (const auto& row : rows)
-      for (const auto& c : row.cells)
-        if (c.extra && (c.extra->span_x > 1 || c.extra->span_y > 1)) {
-          ++merges;
-          max_span_x = std::max(max_span_x, c.extra->span_x);
-          max_span_y = std::max(max_span_y, c.extra->span_y);
+    void setRowCount(int n, int height) {
+        int old = static_cast<int>(rows.size());
+        if (n == old) return;
+        if (n > old) {
+            beginInsertRows(QModelIndex(), old, n - 1);
+            for (int i = old; i < n; ++i) rows.push_back(newRow(height));
+            endInsertRows();
+        } else {
+            beginRemoveRows(QModelIndex(), n, old - 1);
+            rows.resize(n);
+            endRemoveRows();
+            recountMerges();
         }
-  }
+    }
 
-  // Rows [first, end) reordered: the view repaints everything.
-  void rowsMoved() {
-    beginResetModel();
-    endResetModel();
-  }
+    void setColCount(int n) {
+        if (n == cols) return;
+        beginResetModel();
+        cols = n;
+        for (auto& row : rows) row.cells.resize(n);
+        endResetModel();
+        recountMerges();
+    }
+
+    void insertRows(int at, int count, int height) {
+        beginInsertRows(QModelIndex(), at, at + count - 1);
+        std::vector<GridRow> fresh;
+        fresh.reserve(count);
+        for (int i = 0; i < count; ++i) fresh.push_back(newRow(height));
+        rows.insert(rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        endInsertRows();
+    }
+
+    void removeRows(int at, int count) {
+        beginRemoveRows(QModelIndex(), at, at + count - 1);
+        rows.erase(rows.begin() + at, rows.begin() + at + count);
+        endRemoveRows();
+        recountMerges();
+    }
+
+    void recountMerges() {
+        merges = 0;
+        max_span_x = max_span_y = 1;
+        for (const auto& row : rows)
+            for (const auto& c : row.cells)
+                if (c.extra && (c.extra->span_x > 1 || c.extra->span_y > 1)) {
+                    ++merges;
+                    max_span_x = std::max(max_span_x, c.extra->span_x);
+                    max_span_y = std::max(max_span_y, c.extra->span_y);
+                }
+    }
+
+    // Rows [first, end) reordered: the view repaints everything.
+    void rowsMoved() {
+        beginResetModel();
+        endResetModel();
+    }
 };
 
 // ===========================================================================
 // The view: paints the cells of the model, fixed rows and columns frozen.
 
 class GridView : public QAbstractScrollArea {
- public:
-  explicit GridView(TAdvStringGrid* grid) : grid_(grid) {
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    flush_.setSingleShot(true);
-    flush_.setInterval(15);
-    QObject::connect(&flush_, &QTimer::timeout, [this] { flush(); });
-    QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [this](int) { scrolled(); });
-    QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, [this](int) { scrolled(); });
-  }
+public:
+    explicit GridView(TAdvStringGrid* grid) : grid_(grid) {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::StrongFocus);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        flush_.setSingleShot(true);
+        flush_.setInterval(15);
+        QObject::connect(&flush_, &QTimer::timeout, [this] { flush(); });
+        QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [this](int) { scrolled(); });
+        QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, [this](int) { scrolled(); });
+    }
 
-  void attach(GridModel* model) {
-    QObject::connect(model, &QAbstractItemModel::dataChanged,
-                     [this](const QModelIndex& a, const QModelIndex&) { cellChanged(a.column(), a.row()); });
-    auto relayout = [this] { layoutChanged(); };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, relayout);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, relayout);
-    QObject::connect(model, &QAbstractItemModel::modelReset, relayout);
-  }
+    void attach(GridModel* model) {
+        QObject::connect(model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& a, const QModelIndex&) { cellChanged(a.column(), a.row()); });
+        auto relayout = [this] { layoutChanged(); };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, relayout);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, relayout);
+        QObject::connect(model, &QAbstractItemModel::modelReset, relayout);
+    }
 
-  // --- geometry -----------------------------------------------------------
-  // A hidden widget gets its resize event only when shown; lay the viewport
-  // out now so that geometry asked before (tests, off-screen boards) is right.
-  void syncLayout() {
-    if (size() == laid_out_) return;
-    laid_out_ = size();
-    // Twice: the first pass sets the scroll ranges, the second shows or
-    // hides the scroll bars by them.
-    for (int pass = 0; pass < 2; ++pass) {
-      QResizeEvent e(size(), size());
-      QAbstractScrollArea::event(&e);
-      updateScrollBars();
-    }
-  }
-  int vpH() const {
-    const_cast<GridView*>(this)->syncLayout();
-    return viewport()->height();
-  }
-  int vpW() const {
-    const_cast<GridView*>(this)->syncLayout();
-    return viewport()->width();
-  }
-  int lineW() const { return grid_->grid_line_width_; }
-  int width_of(int c) const { return grid_->ColWidths(c); }
-  int height_of(int r) const { return grid_->RowHeights(r); }
-  int topRow() const { return grid_->fixed_rows_ + verticalScrollBar()->value(); }
-  int leftCol() const { return grid_->fixed_cols_ + horizontalScrollBar()->value(); }
-
-  // Column left edges on screen; -1 when the column is not on screen.
-  int colX(int c) const {
-    const int fc = grid_->fixed_cols_;
-    int x = 0;
-    if (c < fc) {
-      for (int i = 0; i < c; ++i) x += colStep(i);
-      return x;
-    }
-    for (int i = 0; i < fc; ++i) x += colStep(i);
-    if (c < leftCol()) return -1;
-    for (int i = leftCol(); i < c; ++i) x += colStep(i);
-    return x;
-  }
-  int rowY(int r) const {
-    const int fr = grid_->fixed_rows_;
-    int y = 0;
-    if (r < fr) {
-      for (int i = 0; i < r; ++i) y += rowStep(i);
-      return y;
-    }
-    for (int i = 0; i < fr; ++i) y += rowStep(i);
-    if (r < topRow()) return -1;
-    const int h = vpH();
-    for (int i = topRow(); i < r; ++i) {
-      y += rowStep(i);
-      if (y > h) return -1;
-    }
-    return y;
-  }
-  int colStep(int c) const {
-    int w = width_of(c);
-    return w > 0 ? w + lineW() : 0;
-  }
-  int rowStep(int r) const {
-    int h = height_of(r);
-    return h > 0 ? h + lineW() : 0;
-  }
-  QRect cellRect(int c, int r) const {
-    if (!grid_->model_->valid(c, r) || width_of(c) <= 0 || height_of(r) <= 0) return {};
-    int x = colX(c), y = rowY(r);
-    if (x < 0 || y < 0) return {};
-    return QRect(x, y, width_of(c), height_of(r));
-  }
-
-  // Screen rows and columns, fixed ones first.
-  std::vector<int> visibleRows() const {
-    std::vector<int> v;
-    const int n = grid_->RowCount(), h = vpH();
-    int y = 0;
-    for (int r = 0; r < std::min(grid_->fixed_rows_, n); ++r) {
-      v.push_back(r);
-      y += rowStep(r);
-    }
-    for (int r = topRow(); r < n && y < h; ++r) {
-      v.push_back(r);
-      y += rowStep(r);
-    }
-    return v;
-  }
-  std::vector<int> visibleCols() const {
-    std::vector<int> v;
-    const int n = grid_->ColCount(), w = vpW();
-    int x = 0;
-    for (int c = 0; c < std::min(grid_->fixed_cols_, n); ++c) {
-      v.push_back(c);
-      x += colStep(c);
-    }
-    for (int c = leftCol(); c < n && x < w; ++c) {
-      v.push_back(c);
-      x += colStep(c);
-    }
-    return v;
-  }
-
-  void hitTest(QPoint p, int& c, int& r) const {
-    c = r = -1;
-    for (int col : visibleCols()) {
-      int x = colX(col);
-      if (x >= 0 && p.x() >= x && p.x() < x + colStep(col)) {
-        c = col;
-        break;
-      }
-    }
-    for (int row : visibleRows()) {
-      int y = rowY(row);
-      if (y >= 0 && p.y() >= y && p.y() < y + rowStep(row)) {
-        r = row;
-        break;
-      }
-    }
-  }
-
-  // Rows (from the bottom) that fit below the fixed rows.
-  void updateScrollBars() {
-    const int n = grid_->RowCount(), fr = std::min(grid_->fixed_rows_, n);
-    int fixed_h = 0;
-    for (int r = 0; r < fr; ++r) fixed_h += rowStep(r);
-    int room = vpH() - fixed_h, fit = 0;
-    for (int r = n - 1; r >= fr; --r) {
-      room -= rowStep(r);
-      if (room < 0) break;
-      ++fit;
-    }
-    verticalScrollBar()->setRange(0, std::max(0, n - fr - std::max(1, fit)));
-    verticalScrollBar()->setPageStep(std::max(1, fit));
-    const int m = grid_->ColCount(), fc = std::min(grid_->fixed_cols_, m);
-    int fixed_w = 0;
-    for (int c = 0; c < fc; ++c) fixed_w += colStep(c);
-    int roomx = vpW() - fixed_w, fitx = 0;
-    for (int c = m - 1; c >= fc; --c) {
-      roomx -= colStep(c);
-      if (roomx < 0) break;
-      ++fitx;
-    }
-    horizontalScrollBar()->setRange(0, std::max(0, m - fc - std::max(1, fitx)));
-    horizontalScrollBar()->setPageStep(std::max(1, fitx));
-    const TScrollStyle s = grid_->scroll_bars_;
-    setVerticalScrollBarPolicy(s == ssVertical || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(s == ssHorizontal || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  }
-
-  // --- repainting ---------------------------------------------------------
-  void cellChanged(int c, int r) {
-    if (grid_->update_depth_ > 0) return;
-    QRect rc;
-    const TPoint span = grid_->model_->merges > 0 ? grid_->CellSpan(c, r) : TPoint(1, 1);
-    if (span.X > 1 || span.Y > 1) {
-      // The base of a merge shows across the merge's whole area (covered
-      // cells show nothing of their own, so writes to them need no paint).
-      for (int rr = r; rr < r + span.Y; ++rr)
-        for (int cc = c; cc < c + span.X; ++cc) {
-          QRect part = cellRect(cc, rr);
-          if (!part.isNull()) rc = rc.isNull() ? part : rc.united(part);
+    // --- geometry -----------------------------------------------------------
+    // A hidden widget gets its resize event only when shown; lay the viewport
+    // out now so that geometry asked before (tests, off-screen boards) is right.
+    void syncLayout() {
+        if (size() == laid_out_) return;
+        laid_out_ = size();
+        // Twice: the first pass sets the scroll ranges, the second shows or
+        // hides the scroll bars by them.
+        for (int pass = 0; pass < 2; ++pass) {
+            QResizeEvent e(size(), size());
+            QAbstractScrollArea::event(&e);
+            updateScrollBars();
         }
-    } else {
-      rc = cellRect(c, r);
     }
-    if (rc.isNull()) return;
-    dirty_.push_back(rc);
-    if (!flush_.isActive()) flush_.start();
-  }
-  void repaintAll() {
-    if (grid_->update_depth_ > 0) return;
-    full_ = true;
-    if (!flush_.isActive()) flush_.start();
-  }
-  void layoutChanged() {
-    if (grid_->update_depth_ > 0) return;
-    updateScrollBars();
-    repaintAll();
-  }
-  void flush() {
-    if (full_ || dirty_.size() > 256) {
-      viewport()->update();
-    } else {
-      for (const QRect& r : dirty_) viewport()->update(r);
+    int vpH() const {
+        const_cast<GridView*>(this)->syncLayout();
+        return viewport()->height();
     }
-    dirty_.clear();
-    full_ = false;
-  }
-  void scrolled() {
-    viewport()->update();
-    if (grid_->OnTopLeftChanged) grid_->OnTopLeftChanged(grid_);
-  }
-
-  // Paint statistics, for the benchmark.
-  long long cells_painted = 0;
-
- protected:
-  void scrollContentsBy(int, int) override {}
-  void resizeEvent(QResizeEvent* e) override {
-    QAbstractScrollArea::resizeEvent(e);
-    laid_out_ = size();
-    updateScrollBars();
-  }
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void mouseDoubleClickEvent(QMouseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override {
-    int steps = -e->angleDelta().y() / 120;
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + steps * 3);
-    e->accept();
-  }
-
- public:
-  void paintCell(QPainter& p, int c, int r, const QRect& rc);
-  const QFont& qfontOf(const TFont& f) {
-    auto key = std::make_tuple(f.Name.get(), static_cast<int>(f.Height), f.Style.get().Bits());
-    auto it = fonts_.find(key);
-    if (it == fonts_.end()) it = fonts_.emplace(key, f.ToQFont()).first;
-    return it->second;
-  }
-  QRect checkBoxRect(const QRect& rc, int align) const {
-    const int s = 13;
-    int x = align == taCenter ? rc.left() + (rc.width() - s) / 2 : align == taRightJustify ? rc.right() - s - 2 : rc.left() + 2;
-    return QRect(x, rc.top() + (rc.height() - s) / 2, s, s);
-  }
-  QRect buttonRect(const QRect& rc, const GridCellExtra& x) const {
-    int w = x.button_w > 0 ? std::min(x.button_w, rc.width()) : rc.width();
-    int h = x.button_h > 0 ? std::min(x.button_h, rc.height()) : rc.height();
-    int left = x.button_halign == taCenter ? rc.left() + (rc.width() - w) / 2
-               : x.button_halign == taRightJustify ? rc.right() + 1 - w : rc.left();
-    int top = x.button_valign == vtaCenter ? rc.top() + (rc.height() - h) / 2
-              : x.button_valign == vtaBottom ? rc.bottom() + 1 - h : rc.top();
-    return QRect(left, top, w, h);
-  }
-
-  TAdvStringGrid* grid_;
-  QTimer flush_;
-  QSize laid_out_;
-  std::vector<QRect> dirty_;
-  bool full_ = false;
-  std::map<std::tuple<std::string, int, unsigned>, QFont> fonts_;
-  QLineEdit* editor_ = nullptr;
-  int edit_c_ = -1, edit_r_ = -1;
-  int press_c_ = -1, press_r_ = -1;
-  int sizing_col_ = -1;  // the column whose right edge the user drags
-
- public:
-  // The column whose right edge lies under p in the fixed rows (goColSizing).
-  int sizingEdgeAt(QPoint p) const {
-    if (!grid_->options_.Contains(goColSizing)) return -1;
-    int fixed_h = 0;
-    for (int r = 0; r < std::min(grid_->fixed_rows_, grid_->RowCount()); ++r) fixed_h += rowStep(r);
-    if (p.y() >= fixed_h) return -1;
-    for (int c : visibleCols()) {
-      if (width_of(c) <= 0) continue;
-      int edge = colX(c) + width_of(c);
-      if (std::abs(p.x() - edge) <= 2) return c;
+    int vpW() const {
+        const_cast<GridView*>(this)->syncLayout();
+        return viewport()->width();
     }
-    return -1;
-  }
+    int lineW() const { return grid_->grid_line_width_; }
+    int width_of(int c) const { return grid_->ColWidths(c); }
+    int height_of(int r) const { return grid_->RowHeights(r); }
+    int topRow() const { return grid_->fixed_rows_ + verticalScrollBar()->value(); }
+    int leftCol() const { return grid_->fixed_cols_ + horizontalScrollBar()->value(); }
+
+    // Column left edges on screen; -1 when the column is not on screen.
+    int colX(int c) const {
+        const int fc = grid_->fixed_cols_;
+        int x = 0;
+        if (c < fc) {
+            for (int i = 0; i < c; ++i) x += colStep(i);
+            return x;
+        }
+        for (int i = 0; i < fc; ++i) x += colStep(i);
+        if (c < leftCol()) return -1;
+        for (int i = leftCol(); i < c; ++i) x += colStep(i);
+        return x;
+    }
+    int rowY(int r) const {
+        const int fr = grid_->fixed_rows_;
+        int y = 0;
+        if (r < fr) {
+            for (int i = 0; i < r; ++i) y += rowStep(i);
+            return y;
+        }
+        for (int i = 0; i < fr; ++i) y += rowStep(i);
+        if (r < topRow()) return -1;
+        const int h = vpH();
+        for (int i = topRow(); i < r; ++i) {
+            y += rowStep(i);
+            if (y > h) return -1;
+        }
+        return y;
+    }
+    int colStep(int c) const {
+        int w = width_of(c);
+        return w > 0 ? w + lineW() : 0;
+    }
+    int rowStep(int r) const {
+        int h = height_of(r);
+        return h > 0 ? h + lineW() : 0;
+    }
+    QRect cellRect(int c, int r) const {
+        if (!grid_->model_->valid(c, r) || width_of(c) <= 0 || height_of(r) <= 0) return {};
+        int x = colX(c), y = rowY(r);
+        if (x < 0 || y < 0) return {};
+        return QRect(x, y, width_of(c), height_of(r));
+    }
+
+    // Screen rows and columns, fixed ones first.
+    std::vector<int> visibleRows() const {
+        std::vector<int> v;
+        const int n = grid_->RowCount(), h = vpH();
+        int y = 0;
+        for (int r = 0; r < std::min(grid_->fixed_rows_, n); ++r) {
+            v.push_back(r);
+            y += rowStep(r);
+        }
+        for (int r = topRow(); r < n && y < h; ++r) {
+            v.push_back(r);
+            y += rowStep(r);
+        }
+        return v;
+    }
+    std::vector<int> visibleCols() const {
+        std::vector<int> v;
+        const int n = grid_->ColCount(), w = vpW();
+        int x = 0;
+        for (int c = 0; c < std::min(grid_->fixed_cols_, n); ++c) {
+            v.push_back(c);
+            x += colStep(c);
+        }
+        for (int c = leftCol(); c < n && x < w; ++c) {
+            v.push_back(c);
+            x += colStep(c);
+        }
+        return v;
+    }
+
+    void hitTest(QPoint p, int& c, int& r) const {
+        c = r = -1;
+        for (int col : visibleCols()) {
+            int x = colX(col);
+            if (x >= 0 && p.x() >= x && p.x() < x + colStep(col)) {
+                c = col;
+                break;
+            }
+        }
+        for (int row : visibleRows()) {
+            int y = rowY(row);
+            if (y >= 0 && p.y() >= y && p.y() < y + rowStep(row)) {
+                r = row;
+                break;
+            }
+        }
+    }
+
+    // Rows (from the bottom) that fit below the fixed rows.
+    void updateScrollBars() {
+        const int n = grid_->RowCount(), fr = std::min(grid_->fixed_rows_, n);
+        int fixed_h = 0;
+        for (int r = 0; r < fr; ++r) fixed_h += rowStep(r);
+        int room = vpH() - fixed_h, fit = 0;
+        for (int r = n - 1; r >= fr; --r) {
+            room -= rowStep(r);
+            if (room < 0) break;
+            ++fit;
+        }
+        verticalScrollBar()->setRange(0, std::max(0, n - fr - std::max(1, fit)));
+        verticalScrollBar()->setPageStep(std::max(1, fit));
+        const int m = grid_->ColCount(), fc = std::min(grid_->fixed_cols_, m);
+        int fixed_w = 0;
+        for (int c = 0; c < fc; ++c) fixed_w += colStep(c);
+        int roomx = vpW() - fixed_w, fitx = 0;
+        for (int c = m - 1; c >= fc; --c) {
+            roomx -= colStep(c);
+            if (roomx < 0) break;
+            ++fitx;
+        }
+        horizontalScrollBar()->setRange(0, std::max(0, m - fc - std::max(1, fitx)));
+        horizontalScrollBar()->setPageStep(std::max(1, fitx));
+        const TScrollStyle s = grid_->scroll_bars_;
+        setVerticalScrollBarPolicy(s == ssVertical || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(s == ssHorizontal || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+
+    // --- repainting ---------------------------------------------------------
+    void cellChanged(int c, int r) {
+        if (grid_->update_depth_ > 0) return;
+        QRect rc;
+        const TPoint span = grid_->model_->merges > 0 ? grid_->CellSpan(c, r) : TPoint(1, 1);
+        if (span.X > 1 || span.Y > 1) {
+            // The base of a merge shows across the merge's whole area (covered
+            // cells show nothing of their own, so writes to them need no paint).
+            for (int rr = r; rr < r + span.Y; ++rr)
+                for (int cc = c; cc < c + span.X; ++cc) {
+                    QRect part = cellRect(cc, rr);
+                    if (!part.isNull()) rc = rc.isNull() ? part : rc.united(part);
+                }
+        } else {
+            rc = cellRect(c, r);
+        }
+        if (rc.isNull()) return;
+        dirty_.push_back(rc);
+        if (!flush_.isActive()) flush_.start();
+    }
+    void repaintAll() {
+        if (grid_->update_depth_ > 0) return;
+        full_ = true;
+        if (!flush_.isActive()) flush_.start();
+    }
+    void layoutChanged() {
+        if (grid_->update_depth_ > 0) return;
+        updateScrollBars();
+        repaintAll();
+    }
+    void flush() {
+        if (full_ || dirty_.size() > 256) {
+            viewport()->update();
+        } else {
+            for (const QRect& r : dirty_) viewport()->update(r);
+        }
+        dirty_.clear();
+        full_ = false;
+    }
+    void scrolled() {
+        viewport()->update();
+        if (grid_->OnTopLeftChanged) grid_->OnTopLeftChanged(grid_);
+    }
+
+    // Paint statistics, for the benchmark.
+    long long cells_painted = 0;
+
+protected:
+    void scrollContentsBy(int, int) override {}
+    void resizeEvent(QResizeEvent* e) override {
+        QAbstractScrollArea::resizeEvent(e);
+        laid_out_ = size();
+        updateScrollBars();
+    }
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override {
+        int steps = -e->angleDelta().y() / 120;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + steps * 3);
+        e->accept();
+    }
+
+public:
+    void paintCell(QPainter& p, int c, int r, const QRect& rc);
+    const QFont& qfontOf(const TFont& f) {
+        auto key = std::make_tuple(f.Name.get(), static_cast<int>(f.Height), f.Style.get().Bits());
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) it = fonts_.emplace(key, f.ToQFont()).first;
+        return it->second;
+    }
+    QRect checkBoxRect(const QRect& rc, int align) const {
+        const int s = 13;
+        int x = align == taCenter         ? rc.left() + (rc.width() - s) / 2
+                : align == taRightJustify ? rc.right() - s - 2
+                                          : rc.left() + 2;
+        return QRect(x, rc.top() + (rc.height() - s) / 2, s, s);
+    }
+    QRect buttonRect(const QRect& rc, const GridCellExtra& x) const {
+        int w = x.button_w > 0 ? std::min(x.button_w, rc.width()) : rc.width();
+        int h = x.button_h > 0 ? std::min(x.button_h, rc.height()) : rc.height();
+        int left = x.button_halign == taCenter         ? rc.left() + (rc.width() - w) / 2
+                   : x.button_halign == taRightJustify ? rc.right() + 1 - w
+                                                       : rc.left();
+        int top = x.button_valign == vtaCenter   ? rc.top() + (rc.height() - h) / 2
+                  : x.button_valign == vtaBottom ? rc.bottom() + 1 - h
+                                                 : rc.top();
+        return QRect(left, top, w, h);
+    }
+
+    TAdvStringGrid* grid_;
+    QTimer flush_;
+    QSize laid_out_;
+    std::vector<QRect> dirty_;
+    bool full_ = false;
+    std::map<std::tuple<std::string, int, unsigned>, QFont> fonts_;
+    QLineEdit* editor_ = nullptr;
+    int edit_c_ = -1, edit_r_ = -1;
+    int press_c_ = -1, press_r_ = -1;
+    int sizing_col_ = -1;  // the column whose right edge the user drags
+
+public:
+    // The column whose right edge lies under p in the fixed rows (goColSizing).
+    int sizingEdgeAt(QPoint p) const {
+        if (!grid_->options_.Contains(goColSizing)) return -1;
+        int fixed_h = 0;
+        for (int r = 0; r < std::min(grid_->fixed_rows_, grid_->RowCount()); ++r) fixed_h += rowStep(r);
+        if (p.y() >= fixed_h) return -1;
+        for (int c : visibleCols()) {
+            if (width_of(c) <= 0) continue;
+            int edge = colX(c) + width_of(c);
+            if (std::abs(p.x() - edge) <= 2) return c;
+        }
+        return -1;
+    }
 };
 
 namespace {
 int qt_align(TAlignment h, TVAlignment v) {
-  int f = h == taCenter ? Qt::AlignHCenter : h == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
-  f |= v == vtaCenter ? Qt::AlignVCenter : v == vtaBottom ? Qt::AlignBottom : Qt::AlignTop;
-  return f;
+    int f = h == taCenter ? Qt::AlignHCenter : h == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    f |= v == vtaCenter ? Qt::AlignVCenter : v == vtaBottom ? Qt::AlignBottom : Qt::AlignTop;
+    return f;
 }
 }  // namespace
 
 void GridView::paintEvent(QPaintEvent* e) {
-  QPainter p(viewport());
-  const QRect area = e->rect();
-  const QRegion region = e->region();
-  TColor bg = grid_->Color();
-  if (bg == clNone) bg = grid_->Parent() ? grid_->Parent()->Color() : clWindow;
-  p.fillRect(area, platform::to_qcolor(bg));
-  grid_->canvas_->SetTarget(&p);
+    QPainter p(viewport());
+    const QRect area = e->rect();
+    const QRegion region = e->region();
+    TColor bg = grid_->Color();
+    if (bg == clNone) bg = grid_->Parent() ? grid_->Parent()->Color() : clWindow;
+    p.fillRect(area, platform::to_qcolor(bg));
+    grid_->canvas_->SetTarget(&p);
 
-  const auto rows = visibleRows();
-  const auto cols = visibleCols();
-  const int fr = grid_->fixed_rows_, fc = grid_->fixed_cols_;
-  const TGridOptions opt = grid_->options_;
-  const int lw = lineW();
+    const auto rows = visibleRows();
+    const auto cols = visibleCols();
+    const int fr = grid_->fixed_rows_, fc = grid_->fixed_cols_;
+    const TGridOptions opt = grid_->options_;
+    const int lw = lineW();
 
-  // Grid lines: the line of a cell lies right of it and below it.
-  if (lw > 0) {
-    const QColor line = platform::to_qcolor(grid_->grid_line_color_);
-    int right = 0, bottom = 0;
-    for (int c : cols) right = std::max(right, colX(c) + colStep(c));
-    for (int r : rows) bottom = std::max(bottom, rowY(r) + rowStep(r));
-    int fixed_bottom = 0, fixed_right = 0;
-    for (int r = 0; r < std::min(fr, grid_->RowCount()); ++r) fixed_bottom += rowStep(r);
-    for (int c = 0; c < std::min(fc, grid_->ColCount()); ++c) fixed_right += colStep(c);
-    for (int c : cols) {
-      if (width_of(c) <= 0) continue;
-      int x = colX(c) + width_of(c);
-      bool fixed_col = c < fc;
-      if (fixed_col ? opt.Contains(goFixedVertLine) : opt.Contains(goVertLine))
-        p.fillRect(QRect(x, fixed_col ? 0 : fixed_bottom, lw, bottom - (fixed_col ? 0 : fixed_bottom)), line);
-      if (!fixed_col && opt.Contains(goFixedVertLine)) p.fillRect(QRect(x, 0, lw, fixed_bottom), line);
-    }
-    for (int r : rows) {
-      if (height_of(r) <= 0) continue;
-      int y = rowY(r) + height_of(r);
-      bool fixed_row = r < fr;
-      if (fixed_row ? opt.Contains(goFixedHorzLine) : opt.Contains(goHorzLine))
-        p.fillRect(QRect(fixed_row ? 0 : fixed_right, y, right - (fixed_row ? 0 : fixed_right), lw), line);
-      if (!fixed_row && opt.Contains(goFixedHorzLine)) p.fillRect(QRect(0, y, fixed_right, lw), line);
-    }
-  }
-
-  GridModel* m = grid_->model_.get();
-  std::map<std::pair<int, int>, QRect> merged;  // base cell -> its area on screen
-  for (int r : rows) {
-    for (int c : cols) {
-      QRect rc = cellRect(c, r);
-      if (rc.isNull()) continue;
-      if (m->merges > 0) {
-        TPoint base = grid_->BaseCell(c, r);
-        TPoint span = grid_->CellSpan(base.X, base.Y);
-        if (span.X > 1 || span.Y > 1) {
-          auto& u = merged[{base.X, base.Y}];
-          u = u.isNull() ? rc : u.united(rc);
-          continue;
+    // Grid lines: the line of a cell lies right of it and below it.
+    if (lw > 0) {
+        const QColor line = platform::to_qcolor(grid_->grid_line_color_);
+        int right = 0, bottom = 0;
+        for (int c : cols) right = std::max(right, colX(c) + colStep(c));
+        for (int r : rows) bottom = std::max(bottom, rowY(r) + rowStep(r));
+        int fixed_bottom = 0, fixed_right = 0;
+        for (int r = 0; r < std::min(fr, grid_->RowCount()); ++r) fixed_bottom += rowStep(r);
+        for (int c = 0; c < std::min(fc, grid_->ColCount()); ++c) fixed_right += colStep(c);
+        for (int c : cols) {
+            if (width_of(c) <= 0) continue;
+            int x = colX(c) + width_of(c);
+            bool fixed_col = c < fc;
+            if (fixed_col ? opt.Contains(goFixedVertLine) : opt.Contains(goVertLine))
+                p.fillRect(QRect(x, fixed_col ? 0 : fixed_bottom, lw, bottom - (fixed_col ? 0 : fixed_bottom)), line);
+            if (!fixed_col && opt.Contains(goFixedVertLine)) p.fillRect(QRect(x, 0, lw, fixed_bottom), line);
         }
-      }
-      if (!region.intersects(rc)) continue;
-      paintCell(p, c, r, rc);
+        for (int r : rows) {
+            if (height_of(r) <= 0) continue;
+            int y = rowY(r) + height_of(r);
+            bool fixed_row = r < fr;
+            if (fixed_row ? opt.Contains(goFixedHorzLine) : opt.Contains(goHorzLine))
+                p.fillRect(QRect(fixed_row ? 0 : fixed_right, y, right - (fixed_row ? 0 : fixed_right), lw), line);
+            if (!fixed_row && opt.Contains(goFixedHorzLine)) p.fillRect(QRect(0, y, fixed_right, lw), line);
+        }
     }
-  }
-  for (const auto& [base, rc] : merged)
-    if (region.intersects(rc)) paintCell(p, base.first, base.second, rc);
-  grid_->canvas_->SetTarget(static_cast<QPainter*>(nullptr));
+
+    GridModel* m = grid_->model_.get();
+    std::map<std::pair<int, int>, QRect> merged;  // base cell -> its area on screen
+    for (int r : rows) {
+        for (int c : cols) {
+            QRect rc = cellRect(c, r);
+            if (rc.isNull()) continue;
+            if (m->merges > 0) {
+                TPoint base = grid_->BaseCell(c, r);
+                TPoint span = grid_->CellSpan(base.X, base.Y);
+                if (span.X > 1 || span.Y > 1) {
+                    auto& u = merged[{base.X, base.Y}];
+                    u = u.isNull() ? rc : u.united(rc);
+                    continue;
+                }
+            }
+            if (!region.intersects(rc)) continue;
+            paintCell(p, c, r, rc);
+        }
+    }
+    for (const auto& [base, rc] : merged)
+        if (region.intersects(rc)) paintCell(p, base.first, base.second, rc);
+    grid_->canvas_->SetTarget(static_cast<QPainter*>(nullptr));
 }
 
 void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
-  ++cells_painted;
-  const GridCell* cell = grid_->model_->cell(c, r);
-  if (!cell) return;
-  const bool fixed = r < grid_->fixed_rows_ || c < grid_->fixed_cols_;
-  TGridDrawState state;
-  if (fixed) state << gdFixed;
-  if (!fixed && r == grid_->row_ && (c == grid_->col_ || grid_->options_.Contains(goRowSelect))) state << gdSelected;
-  if (r == grid_->row_ && c == grid_->col_) state << gdFocused;
+    ++cells_painted;
+    const GridCell* cell = grid_->model_->cell(c, r);
+    if (!cell) return;
+    const bool fixed = r < grid_->fixed_rows_ || c < grid_->fixed_cols_;
+    TGridDrawState state;
+    if (fixed) state << gdFixed;
+    if (!fixed && r == grid_->row_ && (c == grid_->col_ || grid_->options_.Contains(goRowSelect))) state << gdSelected;
+    if (r == grid_->row_ && c == grid_->col_) state << gdFocused;
 
-  TBrush brush;
-  TFont font;
-  grid_->lookOf(c, r, state, brush, font);
-  // The colour event may have changed the grid; take the cell afresh.
-  cell = grid_->model_->cell(c, r);
-  if (!cell) return;
+    TBrush brush;
+    TFont font;
+    grid_->lookOf(c, r, state, brush, font);
+    // The colour event may have changed the grid; take the cell afresh.
+    cell = grid_->model_->cell(c, r);
+    if (!cell) return;
 
-  p.save();
-  p.setClipRect(rc);
-  if (grid_->default_drawing_) {
-    if (brush.Style != bsClear && brush.Color != clNone) p.fillRect(rc, platform::to_qcolor(brush.Color));
-    QRect text_rc = rc.adjusted(2, 0, -2, 0);
-    TAlignment ha = grid_->defaultAlignment(c, r);
-    TVAlignment va = grid_->valignment_;
-    if (grid_->OnGetAlignment) grid_->OnGetAlignment(grid_, r, c, ha, va);
-    const GridCellExtra* x = cell->extra.get();
-    if (x && x->has_check) {
-      QRect box = checkBoxRect(rc, ha);
-      p.fillRect(box, Qt::white);
-      p.setPen(QColor(0x40, 0x40, 0x40));
-      p.drawRect(box.adjusted(0, 0, -1, -1));
-      if (x->check) {
-        p.setPen(QPen(Qt::black, 2));
-        p.drawLine(box.left() + 3, box.center().y(), box.left() + 5, box.bottom() - 3);
-        p.drawLine(box.left() + 5, box.bottom() - 3, box.right() - 3, box.top() + 3);
-      }
-      if (ha != taCenter) text_rc.setLeft(box.right() + 4);
+    p.save();
+    p.setClipRect(rc);
+    if (grid_->default_drawing_) {
+        if (brush.Style != bsClear && brush.Color != clNone) p.fillRect(rc, platform::to_qcolor(brush.Color));
+        QRect text_rc = rc.adjusted(2, 0, -2, 0);
+        TAlignment ha = grid_->defaultAlignment(c, r);
+        TVAlignment va = grid_->valignment_;
+        if (grid_->OnGetAlignment) grid_->OnGetAlignment(grid_, r, c, ha, va);
+        const GridCellExtra* x = cell->extra.get();
+        if (x && x->has_check) {
+            QRect box = checkBoxRect(rc, ha);
+            p.fillRect(box, Qt::white);
+            p.setPen(QColor(0x40, 0x40, 0x40));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            if (x->check) {
+                p.setPen(QPen(Qt::black, 2));
+                p.drawLine(box.left() + 3, box.center().y(), box.left() + 5, box.bottom() - 3);
+                p.drawLine(box.left() + 5, box.bottom() - 3, box.right() - 3, box.top() + 3);
+            }
+            if (ha != taCenter) text_rc.setLeft(box.right() + 4);
+        }
+        if (x && x->has_button) {
+            QRect b = buttonRect(rc, *x);
+            p.fillRect(b, platform::to_qcolor(clBtnFace));
+            p.setPen(Qt::white);
+            p.drawLine(b.topLeft(), b.topRight());
+            p.drawLine(b.topLeft(), b.bottomLeft());
+            p.setPen(QColor(0x80, 0x80, 0x80));
+            p.drawLine(b.bottomLeft(), b.bottomRight());
+            p.drawLine(b.topRight(), b.bottomRight());
+            p.setFont(qfontOf(font));
+            p.setPen(Qt::black);
+            p.drawText(b, Qt::AlignCenter, QString::fromStdString(x->button_caption));
+        } else if (!cell->text.empty()) {
+            p.setFont(qfontOf(font));
+            p.setPen(platform::to_qcolor(font.Color));
+            p.drawText(text_rc, qt_align(ha, va) | Qt::TextSingleLine, QString::fromStdString(cell->text));
+        }
     }
-    if (x && x->has_button) {
-      QRect b = buttonRect(rc, *x);
-      p.fillRect(b, platform::to_qcolor(clBtnFace));
-      p.setPen(Qt::white);
-      p.drawLine(b.topLeft(), b.topRight());
-      p.drawLine(b.topLeft(), b.bottomLeft());
-      p.setPen(QColor(0x80, 0x80, 0x80));
-      p.drawLine(b.bottomLeft(), b.bottomRight());
-      p.drawLine(b.topRight(), b.bottomRight());
-      p.setFont(qfontOf(font));
-      p.setPen(Qt::black);
-      p.drawText(b, Qt::AlignCenter, QString::fromStdString(x->button_caption));
-    } else if (!cell->text.empty()) {
-      p.setFont(qfontOf(font));
-      p.setPen(platform::to_qcolor(font.Color));
-      p.drawText(text_rc, qt_align(ha, va) | Qt::TextSingleLine, QString::fromStdString(cell->text));
+    if (grid_->OnDrawCell) {
+        TCanvas* cv = grid_->canvas_.get();
+        cv->Brush()->Assign(brush);
+        cv->Font()->Assign(font);
+        cv->SetClipRect(platform::from_qrect(rc));
+        grid_->OnDrawCell(grid_, c, r, platform::from_qrect(rc), state);
+        cv->ResetClipRect();
     }
-  }
-  if (grid_->OnDrawCell) {
-    TCanvas* cv = grid_->canvas_.get();
-    cv->Brush()->Assign(brush);
-    cv->Font()->Assign(font);
-    cv->SetClipRect(platform::from_qrect(rc));
-    grid_->OnDrawCell(grid_, c, r, platform::from_qrect(rc), state);
-    cv->ResetClipRect();
-  }
-  if (state.Contains(gdFocused) && !fixed && (grid_->show_selection_ || grid_->selection_rectangle_) && hasFocus()) {
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(rc.adjusted(0, 0, -1, -1));
-  }
-  p.restore();
+    if (state.Contains(gdFocused) && !fixed && (grid_->show_selection_ || grid_->selection_rectangle_) && hasFocus()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rc.adjusted(0, 0, -1, -1));
+    }
+    p.restore();
 }
 
 void GridView::mousePressEvent(QMouseEvent* e) {
-  int c, r;
-  hitTest(e->position().toPoint(), c, r);
-  press_c_ = c;
-  press_r_ = r;
-  if (editor_ && (c != edit_c_ || r != edit_r_)) grid_->HideInplaceEdit();
-  if (e->button() == Qt::LeftButton) sizing_col_ = sizingEdgeAt(e->position().toPoint());
+    int c, r;
+    hitTest(e->position().toPoint(), c, r);
+    press_c_ = c;
+    press_r_ = r;
+    if (editor_ && (c != edit_c_ || r != edit_r_)) grid_->HideInplaceEdit();
+    if (e->button() == Qt::LeftButton) sizing_col_ = sizingEdgeAt(e->position().toPoint());
 }
 
 void GridView::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  if (sizing_col_ >= 0 && (e->buttons() & Qt::LeftButton)) {
-    grid_->setColWidths(sizing_col_, std::max(1, p.x() - colX(sizing_col_)));
-    return;
-  }
-  if (sizingEdgeAt(p) >= 0) viewport()->setCursor(Qt::SplitHCursor);
-  else viewport()->unsetCursor();
+    const QPoint p = e->position().toPoint();
+    if (sizing_col_ >= 0 && (e->buttons() & Qt::LeftButton)) {
+        grid_->setColWidths(sizing_col_, std::max(1, p.x() - colX(sizing_col_)));
+        return;
+    }
+    if (sizingEdgeAt(p) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* e) {
-  if (sizing_col_ >= 0) {
-    // The end of a column resize is no click.
-    sizing_col_ = -1;
-    return;
-  }
-  int c, r;
-  hitTest(e->position().toPoint(), c, r);
-  if (c < 0 || r < 0 || c != press_c_ || r != press_r_) return;
-  grid_->clickCell(c, r, e->button() == Qt::RightButton ? mbRight : mbLeft, e->position().toPoint().x(),
-                   e->position().toPoint().y());
+    if (sizing_col_ >= 0) {
+        // The end of a column resize is no click.
+        sizing_col_ = -1;
+        return;
+    }
+    int c, r;
+    hitTest(e->position().toPoint(), c, r);
+    if (c < 0 || r < 0 || c != press_c_ || r != press_r_) return;
+    grid_->clickCell(c, r, e->button() == Qt::RightButton ? mbRight : mbLeft, e->position().toPoint().x(),
+                     e->position().toPoint().y());
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* e) {
-  int c, r;
-  hitTest(e->position().toPoint(), c, r);
-  if (c < 0 || r < 0 || e->button() != Qt::LeftButton) return;
-  grid_->dblClickCell(c, r);
+    int c, r;
+    hitTest(e->position().toPoint(), c, r);
+    if (c < 0 || r < 0 || e->button() != Qt::LeftButton) return;
+    grid_->dblClickCell(c, r);
 }
 
 void GridView::keyPressEvent(QKeyEvent* e) {
-  const int rows = grid_->RowCount(), cols = grid_->ColCount();
-  int r = grid_->row_, c = grid_->col_;
-  switch (e->key()) {
-    case Qt::Key_Up: r = std::max(grid_->fixed_rows_, r - 1); break;
-    case Qt::Key_Down: r = std::min(rows - 1, r + 1); break;
-    case Qt::Key_Left: c = std::max(grid_->fixed_cols_, c - 1); break;
-    case Qt::Key_Right: c = std::min(cols - 1, c + 1); break;
-    case Qt::Key_PageUp: r = std::max(grid_->fixed_rows_, r - verticalScrollBar()->pageStep()); break;
-    case Qt::Key_PageDown: r = std::min(rows - 1, r + verticalScrollBar()->pageStep()); break;
-    case Qt::Key_Home: r = grid_->fixed_rows_; break;
-    case Qt::Key_End: r = rows - 1; break;
-    case Qt::Key_F2:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: grid_->EditCell(c, r); return;
-    default:
-      if (!e->text().isEmpty() && e->text().at(0).isPrint() && grid_->EditCell(c, r)) {
-        grid_->setEditorText(e->text().toStdString());
-        return;
-      }
-      QAbstractScrollArea::keyPressEvent(e);
-      return;
-  }
-  grid_->setCol(c);
-  grid_->setRow(r);
+    const int rows = grid_->RowCount(), cols = grid_->ColCount();
+    int r = grid_->row_, c = grid_->col_;
+    switch (e->key()) {
+        case Qt::Key_Up: r = std::max(grid_->fixed_rows_, r - 1); break;
+        case Qt::Key_Down: r = std::min(rows - 1, r + 1); break;
+        case Qt::Key_Left: c = std::max(grid_->fixed_cols_, c - 1); break;
+        case Qt::Key_Right: c = std::min(cols - 1, c + 1); break;
+        case Qt::Key_PageUp: r = std::max(grid_->fixed_rows_, r - verticalScrollBar()->pageStep()); break;
+        case Qt::Key_PageDown: r = std::min(rows - 1, r + verticalScrollBar()->pageStep()); break;
+        case Qt::Key_Home: r = grid_->fixed_rows_; break;
+        case Qt::Key_End: r = rows - 1; break;
+        case Qt::Key_F2:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: grid_->EditCell(c, r); return;
+        default:
+            if (!e->text().isEmpty() && e->text().at(0).isPrint() && grid_->EditCell(c, r)) {
+                grid_->setEditorText(e->text().toStdString());
+                return;
+            }
+            QAbstractScrollArea::keyPressEvent(e);
+            return;
+    }
+    grid_->setCol(c);
+    grid_->setRow(r);
 }
 
 // ===========================================================================
@@ -661,122 +667,123 @@ namespace {
 // Keeps the grid's state current before the control's OnMouseDown runs, as
 // the VCL's grid moves its selection before it calls OnMouseDown.
 class GridPressFilter : public QObject {
- public:
-  explicit GridPressFilter(GridView* v) : QObject(v), view_(v) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == view_->viewport() && e->type() == QEvent::MouseButtonPress) {
-      auto* me = static_cast<QMouseEvent*>(e);
-      view_->setFocus();
-      int c, r;
-      view_->hitTest(me->position().toPoint(), c, r);
-      const bool fixed = r < view_->grid_->FixedRows() || c < view_->grid_->FixedCols();
-      if (c >= 0 && r >= 0 && !fixed && me->button() == Qt::LeftButton) {
-        view_->grid_->setCol(c);
-        view_->grid_->setRow(r);
-      }
+public:
+    explicit GridPressFilter(GridView* v) : QObject(v), view_(v) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == view_->viewport() && e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            view_->setFocus();
+            int c, r;
+            view_->hitTest(me->position().toPoint(), c, r);
+            const bool fixed = r < view_->grid_->FixedRows() || c < view_->grid_->FixedCols();
+            if (c >= 0 && r >= 0 && !fixed && me->button() == Qt::LeftButton) {
+                view_->grid_->setCol(c);
+                view_->grid_->setRow(r);
+            }
+        }
+        return false;
     }
-    return false;
-  }
 
- private:
-  GridView* view_;
+private:
+    GridView* view_;
 };
 
 // Escape cancels the in-place editor; leaving it keeps the entry (validated).
 class EditorFilter : public QObject {
- public:
-  EditorFilter(TAdvStringGrid* grid, QObject* parent) : QObject(parent), grid_(grid) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-      grid_->CancelEdit();
-      return true;
+public:
+    EditorFilter(TAdvStringGrid* grid, QObject* parent) : QObject(parent), grid_(grid) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            grid_->CancelEdit();
+            return true;
+        }
+        if (e->type() == QEvent::FocusOut && grid_->EditorMode()) grid_->HideInplaceEdit();
+        return false;
     }
-    if (e->type() == QEvent::FocusOut && grid_->EditorMode()) grid_->HideInplaceEdit();
-    return false;
-  }
 
- private:
-  TAdvStringGrid* grid_;
+private:
+    TAdvStringGrid* grid_;
 };
 
 }  // namespace
 
 TAdvStringGrid::TAdvStringGrid(TComponent* AOwner)
-    : TAdvStringGrid::TWinControl(AOwner, new GridView(this)), model_(std::make_unique<GridModel>()),
-      canvas_(std::make_unique<TCanvas>()) {
-  view_ = static_cast<GridView*>(widget());
-  view_->attach(model_.get());
-  watchWidget(view_->viewport());
-  view_->viewport()->installEventFilter(new GridPressFilter(view_));
-  col_widths_.assign(model_->cols, default_col_width_);
-  hidden_widths_.assign(model_->cols, -1);
-  model_->setRowCount(5, default_row_height_);
-  fixed_font_.OnChange = [this](TGraphicsObject*) { view_->repaintAll(); };
-  active_cell_font_.Style = TFontStyles() << fsBold;
-  active_cell_font_.OnChange = [this](TGraphicsObject*) { view_->repaintAll(); };
-  setColor(clWindow);
-  view_->resize(320, 200);
-  setTabStop(true);
+        : TAdvStringGrid::TWinControl(AOwner, new GridView(this)),
+          model_(std::make_unique<GridModel>()),
+          canvas_(std::make_unique<TCanvas>()) {
+    view_ = static_cast<GridView*>(widget());
+    view_->attach(model_.get());
+    watchWidget(view_->viewport());
+    view_->viewport()->installEventFilter(new GridPressFilter(view_));
+    col_widths_.assign(model_->cols, default_col_width_);
+    hidden_widths_.assign(model_->cols, -1);
+    model_->setRowCount(5, default_row_height_);
+    fixed_font_.OnChange = [this](TGraphicsObject*) { view_->repaintAll(); };
+    active_cell_font_.Style = TFontStyles() << fsBold;
+    active_cell_font_.OnChange = [this](TGraphicsObject*) { view_->repaintAll(); };
+    setColor(clWindow);
+    view_->resize(320, 200);
+    setTabStop(true);
 }
 
 TAdvStringGrid::~TAdvStringGrid() {
-  fixed_font_.OnChange = nullptr;
-  active_cell_font_.OnChange = nullptr;
-  QObject::disconnect(model_.get(), nullptr, nullptr, nullptr);
-  // The view outlives this object by a moment (the control deletes it last):
-  // nothing of it may call back into the grid any more.
-  if (GridView* v = static_cast<GridView*>(widget())) {
-    v->flush_.stop();
-    QObject::disconnect(v->verticalScrollBar(), nullptr, nullptr, nullptr);
-    QObject::disconnect(v->horizontalScrollBar(), nullptr, nullptr, nullptr);
-    if (v->editor_) {
-      delete v->editor_;
-      v->editor_ = nullptr;
+    fixed_font_.OnChange = nullptr;
+    active_cell_font_.OnChange = nullptr;
+    QObject::disconnect(model_.get(), nullptr, nullptr, nullptr);
+    // The view outlives this object by a moment (the control deletes it last):
+    // nothing of it may call back into the grid any more.
+    if (GridView* v = static_cast<GridView*>(widget())) {
+        v->flush_.stop();
+        QObject::disconnect(v->verticalScrollBar(), nullptr, nullptr, nullptr);
+        QObject::disconnect(v->horizontalScrollBar(), nullptr, nullptr, nullptr);
+        if (v->editor_) {
+            delete v->editor_;
+            v->editor_ = nullptr;
+        }
     }
-  }
 }
 
 void TAdvStringGrid::setAutoNumAlign(bool v) {
-  auto_num_align_ = v;
-  view_->repaintAll();
+    auto_num_align_ = v;
+    view_->repaintAll();
 }
 
 TAlignment TAdvStringGrid::defaultAlignment(int c, int r) const {
-  const GridCell* cell = model_->cell(c, r);
-  if (!cell) return taLeftJustify;
-  if (cell->align >= 0) return static_cast<TAlignment>(cell->align);
-  if (auto_num_align_ && !cell->text.empty()) {
-    std::string t;
-    for (char ch : cell->text)
-      if (ch != ',') t += ch;
-    char* end = nullptr;
-    std::strtod(t.c_str(), &end);
-    if (end && end != t.c_str() && *end == '\0') return taRightJustify;
-  }
-  return taLeftJustify;
+    const GridCell* cell = model_->cell(c, r);
+    if (!cell) return taLeftJustify;
+    if (cell->align >= 0) return static_cast<TAlignment>(cell->align);
+    if (auto_num_align_ && !cell->text.empty()) {
+        std::string t;
+        for (char ch : cell->text)
+            if (ch != ',') t += ch;
+        char* end = nullptr;
+        std::strtod(t.c_str(), &end);
+        if (end && end != t.c_str() && *end == '\0') return taRightJustify;
+    }
+    return taLeftJustify;
 }
 
 void TAdvStringGrid::setActiveCellShow(bool v) {
-  active_cell_show_ = v;
-  view_->repaintAll();
+    active_cell_show_ = v;
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::setSelectionRectangle(bool v) {
-  selection_rectangle_ = v;
-  view_->repaintAll();
+    selection_rectangle_ = v;
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::FontChanged() {
-  TWinControl::FontChanged();
-  if (view_) view_->repaintAll();
+    TWinControl::FontChanged();
+    if (view_) view_->repaintAll();
 }
 
 void TAdvStringGrid::ColorChanged() {
-  if (view_) view_->repaintAll();
+    if (view_) view_->repaintAll();
 }
 
 void TAdvStringGrid::layoutChanged() {
-  if (view_) view_->layoutChanged();
+    if (view_) view_->layoutChanged();
 }
 
 QWidget* TAdvStringGrid::viewportWidget() const { return view_->viewport(); }
@@ -786,550 +793,554 @@ long long TAdvStringGrid::CellsPainted() const { return view_->cells_painted; }
 int TAdvStringGrid::RowCount() const { return static_cast<int>(model_->rows.size()); }
 
 void TAdvStringGrid::setRowCount(int n) {
-  n = std::max(0, n);
-  if (n <= fixed_rows_ && !fixed_row_always_) fixed_rows_ = std::max(0, n - 1);
-  model_->setRowCount(n, default_row_height_);
-  clampSelection();
+    n = std::max(0, n);
+    if (n <= fixed_rows_ && !fixed_row_always_) fixed_rows_ = std::max(0, n - 1);
+    model_->setRowCount(n, default_row_height_);
+    clampSelection();
 }
 
 int TAdvStringGrid::ColCount() const { return model_->cols; }
 
 void TAdvStringGrid::setColCount(int n) {
-  n = std::max(0, n);
-  if (n <= fixed_cols_ && !fixed_col_always_) fixed_cols_ = std::max(0, n - 1);
-  col_widths_.resize(n, default_col_width_);
-  hidden_widths_.resize(n, -1);
-  model_->setColCount(n);
-  clampSelection();
-  layoutChanged();
+    n = std::max(0, n);
+    if (n <= fixed_cols_ && !fixed_col_always_) fixed_cols_ = std::max(0, n - 1);
+    col_widths_.resize(n, default_col_width_);
+    hidden_widths_.resize(n, -1);
+    model_->setColCount(n);
+    clampSelection();
+    layoutChanged();
 }
 
 void TAdvStringGrid::setFixedRows(int n) {
-  fixed_rows_ = std::clamp(n, 0, fixed_row_always_ ? RowCount() : std::max(0, RowCount() - 1));
-  clampSelection();
-  layoutChanged();
+    fixed_rows_ = std::clamp(n, 0, fixed_row_always_ ? RowCount() : std::max(0, RowCount() - 1));
+    clampSelection();
+    layoutChanged();
 }
 
 void TAdvStringGrid::setFixedCols(int n) {
-  fixed_cols_ = std::clamp(n, 0, fixed_col_always_ ? ColCount() : std::max(0, ColCount() - 1));
-  clampSelection();
-  layoutChanged();
+    fixed_cols_ = std::clamp(n, 0, fixed_col_always_ ? ColCount() : std::max(0, ColCount() - 1));
+    clampSelection();
+    layoutChanged();
 }
 
 void TAdvStringGrid::clampSelection() {
-  row_ = std::clamp(row_, fixed_rows_, std::max(fixed_rows_, RowCount() - 1));
-  col_ = std::clamp(col_, fixed_cols_, std::max(fixed_cols_, ColCount() - 1));
+    row_ = std::clamp(row_, fixed_rows_, std::max(fixed_rows_, RowCount() - 1));
+    col_ = std::clamp(col_, fixed_cols_, std::max(fixed_cols_, ColCount() - 1));
 }
 
 void TAdvStringGrid::setDefaultRowHeight(int h) {
-  default_row_height_ = std::max(0, h);
-  for (auto& row : model_->rows) row.height = default_row_height_;
-  layoutChanged();
+    default_row_height_ = std::max(0, h);
+    for (auto& row : model_->rows) row.height = default_row_height_;
+    layoutChanged();
 }
 
 void TAdvStringGrid::setDefaultColWidth(int w) {
-  default_col_width_ = std::max(0, w);
-  for (std::size_t c = 0; c < col_widths_.size(); ++c) {
-    if (hidden_widths_[c] >= 0) hidden_widths_[c] = default_col_width_;
-    else col_widths_[c] = default_col_width_;
-  }
-  layoutChanged();
+    default_col_width_ = std::max(0, w);
+    for (std::size_t c = 0; c < col_widths_.size(); ++c) {
+        if (hidden_widths_[c] >= 0)
+            hidden_widths_[c] = default_col_width_;
+        else
+            col_widths_[c] = default_col_width_;
+    }
+    layoutChanged();
 }
 
 int TAdvStringGrid::ColWidths(int c) const {
-  if (c < 0 || c >= static_cast<int>(col_widths_.size())) return 0;
-  return col_widths_[c];
+    if (c < 0 || c >= static_cast<int>(col_widths_.size())) return 0;
+    return col_widths_[c];
 }
 
 void TAdvStringGrid::setColWidths(int c, int w) {
-  if (c < 0 || c >= ColCount()) return;
-  w = std::max(0, w);
-  if (hidden_widths_[c] >= 0) hidden_widths_[c] = w;
-  else col_widths_[c] = w;
-  layoutChanged();
+    if (c < 0 || c >= ColCount()) return;
+    w = std::max(0, w);
+    if (hidden_widths_[c] >= 0)
+        hidden_widths_[c] = w;
+    else
+        col_widths_[c] = w;
+    layoutChanged();
 }
 
 int TAdvStringGrid::RowHeights(int r) const {
-  if (r < 0 || r >= RowCount()) return 0;
-  return model_->rows[r].height;
+    if (r < 0 || r >= RowCount()) return 0;
+    return model_->rows[r].height;
 }
 
 void TAdvStringGrid::setRowHeights(int r, int h) {
-  if (r < 0 || r >= RowCount()) return;
-  model_->rows[r].height = std::max(0, h);
-  layoutChanged();
+    if (r < 0 || r >= RowCount()) return;
+    model_->rows[r].height = std::max(0, h);
+    layoutChanged();
 }
 
 void TAdvStringGrid::HideColumn(int c) {
-  if (c < 0 || c >= ColCount() || hidden_widths_[c] >= 0) return;
-  hidden_widths_[c] = col_widths_[c];
-  col_widths_[c] = 0;
-  layoutChanged();
+    if (c < 0 || c >= ColCount() || hidden_widths_[c] >= 0) return;
+    hidden_widths_[c] = col_widths_[c];
+    col_widths_[c] = 0;
+    layoutChanged();
 }
 
 void TAdvStringGrid::UnHideColumn(int c) {
-  if (c < 0 || c >= ColCount() || hidden_widths_[c] < 0) return;
-  col_widths_[c] = hidden_widths_[c];
-  hidden_widths_[c] = -1;
-  layoutChanged();
+    if (c < 0 || c >= ColCount() || hidden_widths_[c] < 0) return;
+    col_widths_[c] = hidden_widths_[c];
+    hidden_widths_[c] = -1;
+    layoutChanged();
 }
 
 void TAdvStringGrid::UnHideColumnsAll() {
-  for (int c = 0; c < ColCount(); ++c) UnHideColumn(c);
+    for (int c = 0; c < ColCount(); ++c) UnHideColumn(c);
 }
 
-bool TAdvStringGrid::IsHiddenColumn(int c) const {
-  return c >= 0 && c < ColCount() && hidden_widths_[c] >= 0;
-}
+bool TAdvStringGrid::IsHiddenColumn(int c) const { return c >= 0 && c < ColCount() && hidden_widths_[c] >= 0; }
 
 void TAdvStringGrid::AutoSizeCol(int c, int Padding) {
-  if (c < 0 || c >= ColCount() || IsHiddenColumn(c) || col_widths_[c] == 0) return;
-  int w = 0;
-  for (int r = 0; r < RowCount(); ++r) {
-    const GridCell& cell = model_->rows[r].cells[c];
-    if (cell.text.empty() && !cell.extra) continue;
-    if (cell.extra && cell.extra->span_x > 1) continue;
-    TGridDrawState state;
-    if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
-    TBrush brush;
-    TFont font;
-    lookOf(c, r, state, brush, font);
-    QFontMetrics fm(view_->qfontOf(font));
-    int tw = fm.horizontalAdvance(QString::fromStdString(cell.text));
-    if (cell.extra && cell.extra->has_check) tw += 17;
-    w = std::max(w, tw);
-  }
-  col_widths_[c] = std::max(w + Padding + 4, 8);
+    if (c < 0 || c >= ColCount() || IsHiddenColumn(c) || col_widths_[c] == 0) return;
+    int w = 0;
+    for (int r = 0; r < RowCount(); ++r) {
+        const GridCell& cell = model_->rows[r].cells[c];
+        if (cell.text.empty() && !cell.extra) continue;
+        if (cell.extra && cell.extra->span_x > 1) continue;
+        TGridDrawState state;
+        if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
+        TBrush brush;
+        TFont font;
+        lookOf(c, r, state, brush, font);
+        QFontMetrics fm(view_->qfontOf(font));
+        int tw = fm.horizontalAdvance(QString::fromStdString(cell.text));
+        if (cell.extra && cell.extra->has_check) tw += 17;
+        w = std::max(w, tw);
+    }
+    col_widths_[c] = std::max(w + Padding + 4, 8);
 }
 
 void TAdvStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding) {
-  for (int c = DoFixedCols ? 0 : fixed_cols_; c < ColCount(); ++c) AutoSizeCol(c, Padding);
-  layoutChanged();
+    for (int c = DoFixedCols ? 0 : fixed_cols_; c < ColCount(); ++c) AutoSizeCol(c, Padding);
+    layoutChanged();
 }
 
 void TAdvStringGrid::AutoSizeRows(bool DoFixedRows, int Padding) {
-  for (int r = DoFixedRows ? 0 : fixed_rows_; r < RowCount(); ++r) {
-    int h = 0;
-    for (int c = 0; c < ColCount(); ++c) {
-      TGridDrawState state;
-      if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
-      TBrush brush;
-      TFont font;
-      lookOf(c, r, state, brush, font);
-      h = std::max(h, QFontMetrics(view_->qfontOf(font)).height());
+    for (int r = DoFixedRows ? 0 : fixed_rows_; r < RowCount(); ++r) {
+        int h = 0;
+        for (int c = 0; c < ColCount(); ++c) {
+            TGridDrawState state;
+            if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
+            TBrush brush;
+            TFont font;
+            lookOf(c, r, state, brush, font);
+            h = std::max(h, QFontMetrics(view_->qfontOf(font)).height());
+        }
+        model_->rows[r].height = h + Padding * 2;
     }
-    model_->rows[r].height = h + Padding * 2;
-  }
-  layoutChanged();
+    layoutChanged();
 }
 
 std::string TAdvStringGrid::Cells(int c, int r) const {
-  const GridCell* cell = model_->cell(c, r);
-  return cell ? cell->text : std::string();
+    const GridCell* cell = model_->cell(c, r);
+    return cell ? cell->text : std::string();
 }
 
 void TAdvStringGrid::setCells(int c, int r, const std::string& text) {
-  GridCell* cell = model_->cell(c, r);
-  if (!cell || cell->text == text) return;
-  cell->text = text;
-  model_->touched(c, r);
+    GridCell* cell = model_->cell(c, r);
+    if (!cell || cell->text == text) return;
+    cell->text = text;
+    model_->touched(c, r);
 }
 
 TColor TAdvStringGrid::Colors(int c, int r) const {
-  const GridCell* cell = model_->cell(c, r);
-  return cell ? cell->color : clNone;
+    const GridCell* cell = model_->cell(c, r);
+    return cell ? cell->color : clNone;
 }
 
 void TAdvStringGrid::setColors(int c, int r, TColor color) {
-  GridCell* cell = model_->cell(c, r);
-  if (!cell || cell->color == color) return;
-  cell->color = color;
-  model_->touched(c, r);
+    GridCell* cell = model_->cell(c, r);
+    if (!cell || cell->color == color) return;
+    cell->color = color;
+    model_->touched(c, r);
 }
 
 TColor TAdvStringGrid::FontColors(int c, int r) const {
-  const GridCell* cell = model_->cell(c, r);
-  return cell ? cell->font_color : clNone;
+    const GridCell* cell = model_->cell(c, r);
+    return cell ? cell->font_color : clNone;
 }
 
 void TAdvStringGrid::setFontColors(int c, int r, TColor color) {
-  GridCell* cell = model_->cell(c, r);
-  if (!cell || cell->font_color == color) return;
-  cell->font_color = color;
-  model_->touched(c, r);
+    GridCell* cell = model_->cell(c, r);
+    if (!cell || cell->font_color == color) return;
+    cell->font_color = color;
+    model_->touched(c, r);
 }
 
 TFontStyles TAdvStringGrid::FontStyles(int c, int r) const {
-  const GridCell* cell = model_->cell(c, r);
-  TFontStyles s;
-  if (!cell || cell->font_style < 0) return s;
-  for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-    if (cell->font_style & (1 << f)) s << f;
-  return s;
+    const GridCell* cell = model_->cell(c, r);
+    TFontStyles s;
+    if (!cell || cell->font_style < 0) return s;
+    for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+        if (cell->font_style & (1 << f)) s << f;
+    return s;
 }
 
 void TAdvStringGrid::setFontStyles(int c, int r, TFontStyles styles) {
-  GridCell* cell = model_->cell(c, r);
-  if (!cell) return;
-  cell->font_style = static_cast<int>(styles.Bits());
-  model_->touched(c, r);
+    GridCell* cell = model_->cell(c, r);
+    if (!cell) return;
+    cell->font_style = static_cast<int>(styles.Bits());
+    model_->touched(c, r);
 }
 
 int TAdvStringGrid::FontSizes(int c, int r) const {
-  const GridCell* cell = model_->cell(c, r);
-  return cell ? cell->font_size : 0;
+    const GridCell* cell = model_->cell(c, r);
+    return cell ? cell->font_size : 0;
 }
 
 void TAdvStringGrid::setFontSizes(int c, int r, int size) {
-  GridCell* cell = model_->cell(c, r);
-  if (!cell) return;
-  cell->font_size = size;
-  model_->touched(c, r);
+    GridCell* cell = model_->cell(c, r);
+    if (!cell) return;
+    cell->font_size = size;
+    model_->touched(c, r);
 }
 
 int TAdvStringGrid::Alignments(int c, int r) const {
-  const GridCell* cell = model_->cell(c, r);
-  return cell ? cell->align : -1;
+    const GridCell* cell = model_->cell(c, r);
+    return cell ? cell->align : -1;
 }
 
 void TAdvStringGrid::setAlignments(int c, int r, TAlignment a) {
-  GridCell* cell = model_->cell(c, r);
-  if (!cell) return;
-  cell->align = a;
-  model_->touched(c, r);
+    GridCell* cell = model_->cell(c, r);
+    if (!cell) return;
+    cell->align = a;
+    model_->touched(c, r);
 }
 
 int TAdvStringGrid::Ints(int c, int r) const {
-  const std::string t = Cells(c, r);
-  char* end = nullptr;
-  long v = std::strtol(t.c_str(), &end, 10);
-  return end && end != t.c_str() && *end == '\0' ? static_cast<int>(v) : 0;
+    const std::string t = Cells(c, r);
+    char* end = nullptr;
+    long v = std::strtol(t.c_str(), &end, 10);
+    return end && end != t.c_str() && *end == '\0' ? static_cast<int>(v) : 0;
 }
 
 void TAdvStringGrid::setInts(int c, int r, int value) { setCells(c, r, std::to_string(value)); }
 
 double TAdvStringGrid::Floats(int c, int r) const {
-  const std::string t = Cells(c, r);
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  return end && end != t.c_str() && *end == '\0' ? v : 0.0;
+    const std::string t = Cells(c, r);
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    return end && end != t.c_str() && *end == '\0' ? v : 0.0;
 }
 
 void TAdvStringGrid::setFloats(int c, int r, double value) {
-  // Only one number conversion is allowed in the format; anything else falls
-  // back on %g rather than reaching snprintf.
-  std::string fmt = float_format_.empty() ? "%g" : float_format_;
-  int conversions = 0;
-  bool ok = true;
-  for (std::size_t i = 0; i < fmt.size(); ++i) {
-    if (fmt[i] != '%') continue;
-    if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
-      ++i;
-      continue;
+    // Only one number conversion is allowed in the format; anything else falls
+    // back on %g rather than reaching snprintf.
+    std::string fmt = float_format_.empty() ? "%g" : float_format_;
+    int conversions = 0;
+    bool ok = true;
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] != '%') continue;
+        if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < fmt.size() && std::strchr("0123456789.-+ #", fmt[j])) ++j;
+        if (j >= fmt.size() || !std::strchr("fFeEgG", fmt[j])) ok = false;
+        ++conversions;
+        i = j;
     }
-    std::size_t j = i + 1;
-    while (j < fmt.size() && std::strchr("0123456789.-+ #", fmt[j])) ++j;
-    if (j >= fmt.size() || !std::strchr("fFeEgG", fmt[j])) ok = false;
-    ++conversions;
-    i = j;
-  }
-  if (!ok || conversions != 1) fmt = "%g";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt.c_str(), value);
-  setCells(c, r, buf);
+    if (!ok || conversions != 1) fmt = "%g";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt.c_str(), value);
+    setCells(c, r, buf);
 }
 
 std::vector<std::string> TAdvStringGrid::RowTexts(int r) const {
-  std::vector<std::string> v;
-  for (int c = 0; c < ColCount(); ++c) v.push_back(Cells(c, r));
-  return v;
+    std::vector<std::string> v;
+    for (int c = 0; c < ColCount(); ++c) v.push_back(Cells(c, r));
+    return v;
 }
 
 void TAdvStringGrid::ClearNormalCells() {
-  for (int r = fixed_rows_; r < RowCount(); ++r)
-    for (int c = fixed_cols_; c < ColCount(); ++c) model_->rows[r].cells[c].text.clear();
-  view_->repaintAll();
+    for (int r = fixed_rows_; r < RowCount(); ++r)
+        for (int c = fixed_cols_; c < ColCount(); ++c) model_->rows[r].cells[c].text.clear();
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::Clear() {
-  for (auto& row : model_->rows)
-    for (auto& cell : row.cells) cell.text.clear();
-  view_->repaintAll();
+    for (auto& row : model_->rows)
+        for (auto& cell : row.cells) cell.text.clear();
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::ClearRows(int RowIndex, int RCount) {
-  for (int r = std::max(0, RowIndex); r < std::min(RowCount(), RowIndex + RCount); ++r)
-    for (auto& cell : model_->rows[r].cells) cell.text.clear();
-  view_->repaintAll();
+    for (int r = std::max(0, RowIndex); r < std::min(RowCount(), RowIndex + RCount); ++r)
+        for (auto& cell : model_->rows[r].cells) cell.text.clear();
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::InsertRows(int RowIndex, int RCount) {
-  if (RCount <= 0) return;
-  RowIndex = std::clamp(RowIndex, 0, RowCount());
-  model_->insertRows(RowIndex, RCount, default_row_height_);
+    if (RCount <= 0) return;
+    RowIndex = std::clamp(RowIndex, 0, RowCount());
+    model_->insertRows(RowIndex, RCount, default_row_height_);
 }
 
 void TAdvStringGrid::RemoveRows(int RowIndex, int RCount) {
-  if (RowIndex < 0 || RowIndex >= RowCount() || RCount <= 0) return;
-  RCount = std::min(RCount, RowCount() - RowIndex);
-  model_->removeRows(RowIndex, RCount);
-  clampSelection();
+    if (RowIndex < 0 || RowIndex >= RowCount() || RCount <= 0) return;
+    RCount = std::min(RCount, RowCount() - RowIndex);
+    model_->removeRows(RowIndex, RCount);
+    clampSelection();
 }
 
 // --- check boxes, buttons, merges ------------------------------------------
 
 void TAdvStringGrid::AddCheckBox(int ACol, int ARow, bool State, bool Data) {
-  GridCell* cell = model_->cell(ACol, ARow);
-  if (!cell) return;
-  auto& x = cell->ext();
-  x.has_check = true;
-  x.check = State;
-  x.check_data = Data;
-  model_->touched(ACol, ARow);
+    GridCell* cell = model_->cell(ACol, ARow);
+    if (!cell) return;
+    auto& x = cell->ext();
+    x.has_check = true;
+    x.check = State;
+    x.check_data = Data;
+    model_->touched(ACol, ARow);
 }
 
 void TAdvStringGrid::RemoveCheckBox(int ACol, int ARow) {
-  GridCell* cell = model_->cell(ACol, ARow);
-  if (!cell || !cell->extra) return;
-  cell->extra->has_check = false;
-  model_->touched(ACol, ARow);
+    GridCell* cell = model_->cell(ACol, ARow);
+    if (!cell || !cell->extra) return;
+    cell->extra->has_check = false;
+    model_->touched(ACol, ARow);
 }
 
 bool TAdvStringGrid::HasCheckBox(int ACol, int ARow) const {
-  const GridCell* cell = model_->cell(ACol, ARow);
-  return cell && cell->extra && cell->extra->has_check;
+    const GridCell* cell = model_->cell(ACol, ARow);
+    return cell && cell->extra && cell->extra->has_check;
 }
 
 bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State) const {
-  if (!HasCheckBox(ACol, ARow)) return false;
-  State = model_->cell(ACol, ARow)->extra->check;
-  return true;
+    if (!HasCheckBox(ACol, ARow)) return false;
+    State = model_->cell(ACol, ARow)->extra->check;
+    return true;
 }
 
 bool TAdvStringGrid::SetCheckBoxState(int ACol, int ARow, bool State) {
-  if (!HasCheckBox(ACol, ARow)) return false;
-  GridCell* cell = model_->cell(ACol, ARow);
-  if (cell->extra->check != State) {
-    cell->extra->check = State;
-    model_->touched(ACol, ARow);
-  }
-  return true;
+    if (!HasCheckBox(ACol, ARow)) return false;
+    GridCell* cell = model_->cell(ACol, ARow);
+    if (cell->extra->check != State) {
+        cell->extra->check = State;
+        model_->touched(ACol, ARow);
+    }
+    return true;
 }
 
 void TAdvStringGrid::AddButton(int ACol, int ARow, int BW, int BH, const std::string& Caption, TAlignment HAlign,
                                TVAlignment VAlign) {
-  GridCell* cell = model_->cell(ACol, ARow);
-  if (!cell) return;
-  auto& x = cell->ext();
-  x.has_button = true;
-  x.button_caption = Caption;
-  x.button_w = BW;
-  x.button_h = BH;
-  x.button_halign = HAlign;
-  x.button_valign = VAlign;
-  model_->touched(ACol, ARow);
+    GridCell* cell = model_->cell(ACol, ARow);
+    if (!cell) return;
+    auto& x = cell->ext();
+    x.has_button = true;
+    x.button_caption = Caption;
+    x.button_w = BW;
+    x.button_h = BH;
+    x.button_halign = HAlign;
+    x.button_valign = VAlign;
+    model_->touched(ACol, ARow);
 }
 
 void TAdvStringGrid::RemoveButton(int ACol, int ARow) {
-  GridCell* cell = model_->cell(ACol, ARow);
-  if (!cell || !cell->extra) return;
-  cell->extra->has_button = false;
-  model_->touched(ACol, ARow);
+    GridCell* cell = model_->cell(ACol, ARow);
+    if (!cell || !cell->extra) return;
+    cell->extra->has_button = false;
+    model_->touched(ACol, ARow);
 }
 
 bool TAdvStringGrid::HasButton(int ACol, int ARow) const {
-  const GridCell* cell = model_->cell(ACol, ARow);
-  return cell && cell->extra && cell->extra->has_button;
+    const GridCell* cell = model_->cell(ACol, ARow);
+    return cell && cell->extra && cell->extra->has_button;
 }
 
 void TAdvStringGrid::MergeCells(int ACol, int ARow, int SpanX, int SpanY) {
-  GridCell* cell = model_->cell(ACol, ARow);
-  if (!cell || SpanX < 1 || SpanY < 1) return;
-  SpanX = std::min(SpanX, ColCount() - ACol);
-  SpanY = std::min(SpanY, RowCount() - ARow);
-  auto& x = cell->ext();
-  x.span_x = SpanX;
-  x.span_y = SpanY;
-  model_->recountMerges();
-  view_->repaintAll();
+    GridCell* cell = model_->cell(ACol, ARow);
+    if (!cell || SpanX < 1 || SpanY < 1) return;
+    SpanX = std::min(SpanX, ColCount() - ACol);
+    SpanY = std::min(SpanY, RowCount() - ARow);
+    auto& x = cell->ext();
+    x.span_x = SpanX;
+    x.span_y = SpanY;
+    model_->recountMerges();
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::SplitCells(int ACol, int ARow) {
-  TPoint base = BaseCell(ACol, ARow);
-  GridCell* cell = model_->cell(base.X, base.Y);
-  if (!cell || !cell->extra) return;
-  cell->extra->span_x = cell->extra->span_y = 1;
-  model_->recountMerges();
-  view_->repaintAll();
+    TPoint base = BaseCell(ACol, ARow);
+    GridCell* cell = model_->cell(base.X, base.Y);
+    if (!cell || !cell->extra) return;
+    cell->extra->span_x = cell->extra->span_y = 1;
+    model_->recountMerges();
+    view_->repaintAll();
 }
 
 TPoint TAdvStringGrid::BaseCell(int ACol, int ARow) const {
-  if (model_->merges == 0 || !model_->valid(ACol, ARow)) return {ACol, ARow};
-  // A merge lies at or above and left of the cells it covers, within the
-  // largest span of any merge.
-  for (int r = ARow; r >= 0 && r > ARow - model_->max_span_y; --r) {
-    const auto& cells = model_->rows[r].cells;
-    for (int c = ACol; c >= 0 && c > ACol - model_->max_span_x; --c) {
-      const auto& x = cells[c].extra;
-      if (x && (x->span_x > 1 || x->span_y > 1) && c + x->span_x > ACol && r + x->span_y > ARow) return {c, r};
+    if (model_->merges == 0 || !model_->valid(ACol, ARow)) return {ACol, ARow};
+    // A merge lies at or above and left of the cells it covers, within the
+    // largest span of any merge.
+    for (int r = ARow; r >= 0 && r > ARow - model_->max_span_y; --r) {
+        const auto& cells = model_->rows[r].cells;
+        for (int c = ACol; c >= 0 && c > ACol - model_->max_span_x; --c) {
+            const auto& x = cells[c].extra;
+            if (x && (x->span_x > 1 || x->span_y > 1) && c + x->span_x > ACol && r + x->span_y > ARow) return {c, r};
+        }
     }
-  }
-  return {ACol, ARow};
+    return {ACol, ARow};
 }
 
 TPoint TAdvStringGrid::CellSpan(int ACol, int ARow) const {
-  const GridCell* cell = model_->cell(ACol, ARow);
-  if (!cell || !cell->extra) return {1, 1};
-  return {std::min(cell->extra->span_x, ColCount() - ACol), std::min(cell->extra->span_y, RowCount() - ARow)};
+    const GridCell* cell = model_->cell(ACol, ARow);
+    if (!cell || !cell->extra) return {1, 1};
+    return {std::min(cell->extra->span_x, ColCount() - ACol), std::min(cell->extra->span_y, RowCount() - ARow)};
 }
 
 bool TAdvStringGrid::IsMergedCell(int ACol, int ARow) const {
-  TPoint base = BaseCell(ACol, ARow);
-  TPoint span = CellSpan(base.X, base.Y);
-  return span.X > 1 || span.Y > 1;
+    TPoint base = BaseCell(ACol, ARow);
+    TPoint span = CellSpan(base.X, base.Y);
+    return span.X > 1 || span.Y > 1;
 }
 
 // --- selection and scrolling ----------------------------------------------
 
 void TAdvStringGrid::setRow(int r) {
-  r = std::clamp(r, fixed_rows_, std::max(fixed_rows_, RowCount() - 1));
-  if (r == row_) return;
-  bool can = true;
-  if (OnSelectCell) OnSelectCell(this, col_, r, can);
-  if (!can) return;
-  int old = row_;
-  row_ = r;
-  RepaintRow(old);
-  RepaintRow(row_);
-  // Keep the current row on screen.
-  if (row_ < TopRow()) setTopRow(row_);
-  else if (row_ >= TopRow() + VisibleRowCount() && VisibleRowCount() > 0) setTopRow(row_ - VisibleRowCount() + 1);
+    r = std::clamp(r, fixed_rows_, std::max(fixed_rows_, RowCount() - 1));
+    if (r == row_) return;
+    bool can = true;
+    if (OnSelectCell) OnSelectCell(this, col_, r, can);
+    if (!can) return;
+    int old = row_;
+    row_ = r;
+    RepaintRow(old);
+    RepaintRow(row_);
+    // Keep the current row on screen.
+    if (row_ < TopRow())
+        setTopRow(row_);
+    else if (row_ >= TopRow() + VisibleRowCount() && VisibleRowCount() > 0)
+        setTopRow(row_ - VisibleRowCount() + 1);
 }
 
 void TAdvStringGrid::setCol(int c) {
-  c = std::clamp(c, fixed_cols_, std::max(fixed_cols_, ColCount() - 1));
-  if (c == col_) return;
-  bool can = true;
-  if (OnSelectCell) OnSelectCell(this, c, row_, can);
-  if (!can) return;
-  col_ = c;
-  RepaintRow(row_);
+    c = std::clamp(c, fixed_cols_, std::max(fixed_cols_, ColCount() - 1));
+    if (c == col_) return;
+    bool can = true;
+    if (OnSelectCell) OnSelectCell(this, c, row_, can);
+    if (!can) return;
+    col_ = c;
+    RepaintRow(row_);
 }
 
 TGridRect TAdvStringGrid::Selection() const {
-  if (options_.Contains(goRowSelect)) return {fixed_cols_, row_, ColCount() - 1, row_};
-  return {col_, row_, col_, row_};
+    if (options_.Contains(goRowSelect)) return {fixed_cols_, row_, ColCount() - 1, row_};
+    return {col_, row_, col_, row_};
 }
 
 int TAdvStringGrid::TopRow() const { return view_->topRow(); }
 
 void TAdvStringGrid::setTopRow(int r) {
-  view_->updateScrollBars();
-  view_->verticalScrollBar()->setValue(r - fixed_rows_);
+    view_->updateScrollBars();
+    view_->verticalScrollBar()->setValue(r - fixed_rows_);
 }
 
 int TAdvStringGrid::LeftCol() const { return view_->leftCol(); }
 
 void TAdvStringGrid::setLeftCol(int c) {
-  view_->updateScrollBars();
-  view_->horizontalScrollBar()->setValue(c - fixed_cols_);
+    view_->updateScrollBars();
+    view_->horizontalScrollBar()->setValue(c - fixed_cols_);
 }
 
 int TAdvStringGrid::VisibleRowCount() const {
-  // Rows wholly on screen below the fixed rows.
-  int y = 0, n = 0;
-  const int h = view_->vpH();
-  for (int r = 0; r < std::min(fixed_rows_, RowCount()); ++r) y += view_->rowStep(r);
-  for (int r = TopRow(); r < RowCount(); ++r) {
-    y += view_->rowStep(r);
-    if (y > h) break;
-    ++n;
-  }
-  return n;
+    // Rows wholly on screen below the fixed rows.
+    int y = 0, n = 0;
+    const int h = view_->vpH();
+    for (int r = 0; r < std::min(fixed_rows_, RowCount()); ++r) y += view_->rowStep(r);
+    for (int r = TopRow(); r < RowCount(); ++r) {
+        y += view_->rowStep(r);
+        if (y > h) break;
+        ++n;
+    }
+    return n;
 }
 
 int TAdvStringGrid::VisibleColCount() const {
-  int x = 0, n = 0;
-  const int w = view_->vpW();
-  for (int c = 0; c < std::min(fixed_cols_, ColCount()); ++c) x += view_->colStep(c);
-  for (int c = LeftCol(); c < ColCount(); ++c) {
-    x += view_->colStep(c);
-    if (x > w) break;
-    ++n;
-  }
-  return n;
+    int x = 0, n = 0;
+    const int w = view_->vpW();
+    for (int c = 0; c < std::min(fixed_cols_, ColCount()); ++c) x += view_->colStep(c);
+    for (int c = LeftCol(); c < ColCount(); ++c) {
+        x += view_->colStep(c);
+        if (x > w) break;
+        ++n;
+    }
+    return n;
 }
 
 TRect TAdvStringGrid::CellRect(int ACol, int ARow) const {
-  QRect r = view_->cellRect(ACol, ARow);
-  if (r.isNull()) return TRect();
-  view_->syncLayout();
-  QPoint off = view_->viewport()->mapTo(view_, QPoint(0, 0));
-  return platform::from_qrect(r.translated(off));
+    QRect r = view_->cellRect(ACol, ARow);
+    if (r.isNull()) return TRect();
+    view_->syncLayout();
+    QPoint off = view_->viewport()->mapTo(view_, QPoint(0, 0));
+    return platform::from_qrect(r.translated(off));
 }
 
 void TAdvStringGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
-  view_->syncLayout();
-  QPoint off = view_->viewport()->mapTo(view_, QPoint(0, 0));
-  view_->hitTest(QPoint(X, Y) - off, ACol, ARow);
+    view_->syncLayout();
+    QPoint off = view_->viewport()->mapTo(view_, QPoint(0, 0));
+    view_->hitTest(QPoint(X, Y) - off, ACol, ARow);
 }
 
 void TAdvStringGrid::setScrollBars(TScrollStyle s) {
-  scroll_bars_ = s;
-  view_->updateScrollBars();
+    scroll_bars_ = s;
+    view_->updateScrollBars();
 }
 
 // --- look -----------------------------------------------------------------
 
 void TAdvStringGrid::setOptions(TGridOptions o) {
-  options_ = o;
-  view_->repaintAll();
+    options_ = o;
+    view_->repaintAll();
 }
 void TAdvStringGrid::setGridLineColor(TColor c) {
-  grid_line_color_ = c;
-  view_->repaintAll();
+    grid_line_color_ = c;
+    view_->repaintAll();
 }
 void TAdvStringGrid::setGridLineWidth(int w) {
-  grid_line_width_ = std::max(0, w);
-  layoutChanged();
+    grid_line_width_ = std::max(0, w);
+    layoutChanged();
 }
 void TAdvStringGrid::setFixedColor(TColor c) {
-  fixed_color_ = c;
-  view_->repaintAll();
+    fixed_color_ = c;
+    view_->repaintAll();
 }
 void TAdvStringGrid::setShowSelection(bool v) {
-  show_selection_ = v;
-  view_->repaintAll();
+    show_selection_ = v;
+    view_->repaintAll();
 }
 void TAdvStringGrid::setSelectionColor(TColor c) {
-  selection_color_ = c;
-  view_->repaintAll();
+    selection_color_ = c;
+    view_->repaintAll();
 }
 void TAdvStringGrid::setSelectionTextColor(TColor c) {
-  selection_text_color_ = c;
-  view_->repaintAll();
+    selection_text_color_ = c;
+    view_->repaintAll();
 }
 void TAdvStringGrid::setVAlignment(TVAlignment v) {
-  valignment_ = v;
-  view_->repaintAll();
+    valignment_ = v;
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::lookOf(int c, int r, TGridDrawState state, TBrush& brush, TFont& font) {
-  const bool fixed = state.Contains(gdFixed);
-  brush.Color = fixed ? fixed_color_ : Color();
-  font.Assign(fixed ? fixed_font_ : *Font());
-  if (fixed && active_cell_show_ && (r == row_ || c == col_)) font.Style = active_cell_font_.Style.get();
-  if (const GridCell* cell = model_->cell(c, r)) {
-    if (cell->color != clNone) brush.Color = cell->color;
-    if (cell->font_color != clNone) font.Color = cell->font_color;
-    if (cell->font_style >= 0) font.Style = FontStyles(c, r);
-    if (cell->font_size > 0) font.Size = cell->font_size;
-  }
-  if (OnGetCellColor) OnGetCellColor(this, r, c, state, &brush, &font);
-  if (state.Contains(gdSelected) && show_selection_ && selection_color_ != clNone) {
-    brush.Color = selection_color_;
-    font.Color = selection_text_color_;
-  }
+    const bool fixed = state.Contains(gdFixed);
+    brush.Color = fixed ? fixed_color_ : Color();
+    font.Assign(fixed ? fixed_font_ : *Font());
+    if (fixed && active_cell_show_ && (r == row_ || c == col_)) font.Style = active_cell_font_.Style.get();
+    if (const GridCell* cell = model_->cell(c, r)) {
+        if (cell->color != clNone) brush.Color = cell->color;
+        if (cell->font_color != clNone) font.Color = cell->font_color;
+        if (cell->font_style >= 0) font.Style = FontStyles(c, r);
+        if (cell->font_size > 0) font.Size = cell->font_size;
+    }
+    if (OnGetCellColor) OnGetCellColor(this, r, c, state, &brush, &font);
+    if (state.Contains(gdSelected) && show_selection_ && selection_color_ != clNone) {
+        brush.Color = selection_color_;
+        font.Color = selection_text_color_;
+    }
 }
 
 // --- repainting -----------------------------------------------------------
@@ -1337,129 +1348,129 @@ void TAdvStringGrid::lookOf(int c, int r, TGridDrawState state, TBrush& brush, T
 void TAdvStringGrid::BeginUpdate() { ++update_depth_; }
 
 void TAdvStringGrid::EndUpdate() {
-  if (update_depth_ == 0) return;
-  if (--update_depth_ == 0) view_->layoutChanged();
+    if (update_depth_ == 0) return;
+    if (--update_depth_ == 0) view_->layoutChanged();
 }
 
 void TAdvStringGrid::RepaintCell(int ACol, int ARow) { view_->cellChanged(ACol, ARow); }
 
 void TAdvStringGrid::RepaintRow(int ARow) {
-  if (ARow < 0 || ARow >= RowCount() || update_depth_ > 0) return;
-  for (int c = 0; c < ColCount(); ++c) view_->cellChanged(c, ARow);
+    if (ARow < 0 || ARow >= RowCount() || update_depth_ > 0) return;
+    for (int c = 0; c < ColCount(); ++c) view_->cellChanged(c, ARow);
 }
 
 // --- editing --------------------------------------------------------------
 
 bool TAdvStringGrid::CanEditCell(int ARow, int ACol) {
-  if (!model_->valid(ACol, ARow)) return false;
-  bool can = options_.Contains(goEditing) && ARow >= fixed_rows_ && ACol >= fixed_cols_;
-  if (OnCanEditCell) OnCanEditCell(this, ARow, ACol, can);
-  return can;
+    if (!model_->valid(ACol, ARow)) return false;
+    bool can = options_.Contains(goEditing) && ARow >= fixed_rows_ && ACol >= fixed_cols_;
+    if (OnCanEditCell) OnCanEditCell(this, ARow, ACol, can);
+    return can;
 }
 
 bool TAdvStringGrid::EditCell(int ACol, int ARow) {
-  if (!options_.Contains(goEditing) || HasCheckBox(ACol, ARow) || HasButton(ACol, ARow)) return false;
-  if (!CanEditCell(ARow, ACol)) return false;
-  if (view_->editor_) HideInplaceEdit();
-  setCol(ACol);
-  setRow(ARow);
-  QRect rc = view_->cellRect(ACol, ARow);
-  if (rc.isNull()) return false;
-  auto* ed = new QLineEdit(view_->viewport());
-  ed->setFrame(false);
-  ed->setFont(view_->qfontOf(*Font()));
-  ed->setText(QString::fromStdString(Cells(ACol, ARow)));
-  ed->setGeometry(rc);
-  ed->selectAll();
-  view_->editor_ = ed;
-  view_->edit_c_ = ACol;
-  view_->edit_r_ = ARow;
-  QObject::connect(ed, &QLineEdit::returnPressed, [this] { HideInplaceEdit(); });
-  ed->installEventFilter(new EditorFilter(this, ed));
-  ed->show();
-  ed->setFocus();
-  return true;
+    if (!options_.Contains(goEditing) || HasCheckBox(ACol, ARow) || HasButton(ACol, ARow)) return false;
+    if (!CanEditCell(ARow, ACol)) return false;
+    if (view_->editor_) HideInplaceEdit();
+    setCol(ACol);
+    setRow(ARow);
+    QRect rc = view_->cellRect(ACol, ARow);
+    if (rc.isNull()) return false;
+    auto* ed = new QLineEdit(view_->viewport());
+    ed->setFrame(false);
+    ed->setFont(view_->qfontOf(*Font()));
+    ed->setText(QString::fromStdString(Cells(ACol, ARow)));
+    ed->setGeometry(rc);
+    ed->selectAll();
+    view_->editor_ = ed;
+    view_->edit_c_ = ACol;
+    view_->edit_r_ = ARow;
+    QObject::connect(ed, &QLineEdit::returnPressed, [this] { HideInplaceEdit(); });
+    ed->installEventFilter(new EditorFilter(this, ed));
+    ed->show();
+    ed->setFocus();
+    return true;
 }
 
 bool TAdvStringGrid::EditorMode() const { return view_->editor_ != nullptr; }
 
 std::string TAdvStringGrid::EditorText() const {
-  return view_->editor_ ? view_->editor_->text().toStdString() : std::string();
+    return view_->editor_ ? view_->editor_->text().toStdString() : std::string();
 }
 
 void TAdvStringGrid::setEditorText(const std::string& text) {
-  if (view_->editor_) view_->editor_->setText(QString::fromStdString(text));
+    if (view_->editor_) view_->editor_->setText(QString::fromStdString(text));
 }
 
 void TAdvStringGrid::HideInplaceEdit() {
-  QLineEdit* ed = view_->editor_;
-  if (!ed) return;
-  view_->editor_ = nullptr;
-  const int c = view_->edit_c_, r = view_->edit_r_;
-  std::string value = ed->text().toStdString();
-  ed->hide();
-  ed->deleteLater();
-  bool valid = true;
-  if (OnCellValidate) OnCellValidate(this, c, r, value, valid);
-  if (valid) setCells(c, r, value);
-  view_->setFocus();
+    QLineEdit* ed = view_->editor_;
+    if (!ed) return;
+    view_->editor_ = nullptr;
+    const int c = view_->edit_c_, r = view_->edit_r_;
+    std::string value = ed->text().toStdString();
+    ed->hide();
+    ed->deleteLater();
+    bool valid = true;
+    if (OnCellValidate) OnCellValidate(this, c, r, value, valid);
+    if (valid) setCells(c, r, value);
+    view_->setFocus();
 }
 
 void TAdvStringGrid::CancelEdit() {
-  QLineEdit* ed = view_->editor_;
-  if (!ed) return;
-  view_->editor_ = nullptr;
-  ed->hide();
-  ed->deleteLater();
-  view_->setFocus();
+    QLineEdit* ed = view_->editor_;
+    if (!ed) return;
+    view_->editor_ = nullptr;
+    ed->hide();
+    ed->deleteLater();
+    view_->setFocus();
 }
 
 // --- clicks ---------------------------------------------------------------
 
 void TAdvStringGrid::clickCell(int c, int r, TMouseButton button, int x, int y) {
-  if (button == mbRight) {
-    if (OnRightClickCell) OnRightClickCell(this, r, c);
-    return;
-  }
-  if (r < fixed_rows_ && SortSettings.Show && r >= 0) headerSort(c);
-  QRect rc = view_->cellRect(c, r);
-  const GridCell* cell = model_->cell(c, r);
-  if (cell && cell->extra && !rc.isNull()) {
-    const GridCellExtra& ex = *cell->extra;
-    QPoint pt(x, y);
-    if (ex.has_check) {
-      TAlignment ha = defaultAlignment(c, r);
-      TVAlignment va = valignment_;
-      if (OnGetAlignment) OnGetAlignment(this, r, c, ha, va);
-      if (view_->checkBoxRect(rc, ha).adjusted(-2, -2, 2, 2).contains(pt) && CanEditCell(r, c)) {
-        bool state = !ex.check;
-        SetCheckBoxState(c, r, state);
-        if (OnCheckBoxClick) OnCheckBoxClick(this, c, r, state);
-      }
-    } else if (ex.has_button && view_->buttonRect(rc, ex).contains(pt) && CanEditCell(r, c)) {
-      if (OnButtonClick) OnButtonClick(this, c, r);
+    if (button == mbRight) {
+        if (OnRightClickCell) OnRightClickCell(this, r, c);
+        return;
     }
-  }
-  if (OnClickCell) OnClickCell(this, r, c);
+    if (r < fixed_rows_ && SortSettings.Show && r >= 0) headerSort(c);
+    QRect rc = view_->cellRect(c, r);
+    const GridCell* cell = model_->cell(c, r);
+    if (cell && cell->extra && !rc.isNull()) {
+        const GridCellExtra& ex = *cell->extra;
+        QPoint pt(x, y);
+        if (ex.has_check) {
+            TAlignment ha = defaultAlignment(c, r);
+            TVAlignment va = valignment_;
+            if (OnGetAlignment) OnGetAlignment(this, r, c, ha, va);
+            if (view_->checkBoxRect(rc, ha).adjusted(-2, -2, 2, 2).contains(pt) && CanEditCell(r, c)) {
+                bool state = !ex.check;
+                SetCheckBoxState(c, r, state);
+                if (OnCheckBoxClick) OnCheckBoxClick(this, c, r, state);
+            }
+        } else if (ex.has_button && view_->buttonRect(rc, ex).contains(pt) && CanEditCell(r, c)) {
+            if (OnButtonClick) OnButtonClick(this, c, r);
+        }
+    }
+    if (OnClickCell) OnClickCell(this, r, c);
 }
 
 void TAdvStringGrid::dblClickCell(int c, int r) {
-  if (OnDblClickCell) OnDblClickCell(this, r, c);
-  if (r >= fixed_rows_ && c >= fixed_cols_) EditCell(c, r);
+    if (OnDblClickCell) OnDblClickCell(this, r, c);
+    if (r >= fixed_rows_ && c >= fixed_cols_) EditCell(c, r);
 }
 
 void TAdvStringGrid::headerSort(int c) {
-  if (c < 0 || c >= ColCount()) return;
-  bool do_sort = true;
-  if (OnCanSort) OnCanSort(this, c, do_sort);
-  if (!do_sort) return;
-  if (SortSettings.Column == c)
-    SortSettings.Direction = SortSettings.Direction == sdAscending ? sdDescending : sdAscending;
-  else
-    SortSettings.Direction = sdAscending;
-  SortSettings.Column = c;
-  QSort();
-  if (OnClickSort) OnClickSort(this, c);
+    if (c < 0 || c >= ColCount()) return;
+    bool do_sort = true;
+    if (OnCanSort) OnCanSort(this, c, do_sort);
+    if (!do_sort) return;
+    if (SortSettings.Column == c)
+        SortSettings.Direction = SortSettings.Direction == sdAscending ? sdDescending : sdAscending;
+    else
+        SortSettings.Direction = sdAscending;
+    SortSettings.Column = c;
+    QSort();
+    if (OnClickSort) OnClickSort(this, c);
 }
 
 // --- sorting --------------------------------------------------------------
@@ -1467,52 +1478,52 @@ void TAdvStringGrid::headerSort(int c) {
 namespace {
 
 std::string strip_affixes(const std::string& s, const std::string& prefix, const std::string& suffix) {
-  std::string t = s;
-  if (!prefix.empty() && t.compare(0, prefix.size(), prefix) == 0) t.erase(0, prefix.size());
-  if (!suffix.empty() && t.size() >= suffix.size() && t.compare(t.size() - suffix.size(), suffix.size(), suffix) == 0)
-    t.erase(t.size() - suffix.size());
-  return t;
+    std::string t = s;
+    if (!prefix.empty() && t.compare(0, prefix.size(), prefix) == 0) t.erase(0, prefix.size());
+    if (!suffix.empty() && t.size() >= suffix.size() && t.compare(t.size() - suffix.size(), suffix.size(), suffix) == 0)
+        t.erase(t.size() - suffix.size());
+    return t;
 }
 
 // A number in a cell: thousands separators and blanks are ignored.
 bool parse_number(const std::string& s, double& v) {
-  std::string t;
-  for (char ch : s)
-    if (ch != ',' && ch != ' ') t += ch;
-  if (t.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(t.c_str(), &end);
-  return end && *end == '\0';
+    std::string t;
+    for (char ch : s)
+        if (ch != ',' && ch != ' ') t += ch;
+    if (t.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(t.c_str(), &end);
+    return end && *end == '\0';
 }
 
 int compare_no_case(const std::string& a, const std::string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 int compare_cells(const std::string& a, const std::string& b, TSortStyle style) {
-  switch (style) {
-    case ssNumeric:
-    case ssFinancial:
-    case ssEuropeanNumeric: {
-      // Texts that are no number sort as 0.
-      double x = 0, y = 0;
-      if (!parse_number(a, x)) x = 0;
-      if (!parse_number(b, y)) y = 0;
-      return x < y ? -1 : x > y ? 1 : 0;
+    switch (style) {
+        case ssNumeric:
+        case ssFinancial:
+        case ssEuropeanNumeric: {
+            // Texts that are no number sort as 0.
+            double x = 0, y = 0;
+            if (!parse_number(a, x)) x = 0;
+            if (!parse_number(b, y)) y = 0;
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        case ssAutomatic: {
+            double x, y;
+            if (parse_number(a, x) && parse_number(b, y)) return x < y ? -1 : x > y ? 1 : 0;
+            return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+        }
+        case ssAlphaNoCase: return compare_no_case(a, b);
+        default: return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
     }
-    case ssAutomatic: {
-      double x, y;
-      if (parse_number(a, x) && parse_number(b, y)) return x < y ? -1 : x > y ? 1 : 0;
-      return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-    }
-    case ssAlphaNoCase: return compare_no_case(a, b);
-    default: return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-  }
 }
 
 }  // namespace
@@ -1520,183 +1531,185 @@ int compare_cells(const std::string& a, const std::string& b, TSortStyle style) 
 void TAdvStringGrid::QSort() { SortByColumns({{SortSettings.Column, SortSettings.Direction}}); }
 
 void TAdvStringGrid::SortByColumn(int ACol) {
-  SortSettings.Column = ACol;
-  QSort();
+    SortSettings.Column = ACol;
+    QSort();
 }
 
 void TAdvStringGrid::SortByColumns(const std::vector<TSortKey>& keys) {
-  struct Key {
-    int col;
-    TSortDirection dir;
-    TSortStyle style;
-    std::string prefix, suffix;
-  };
-  std::vector<Key> ks;
-  for (const auto& k : keys) {
-    if (k.Column < 0 || k.Column >= ColCount()) continue;
-    Key key{k.Column, k.Direction, ssAutomatic, {}, {}};
-    if (OnGetFormat) OnGetFormat(this, k.Column, key.style, key.prefix, key.suffix);
-    ks.push_back(key);
-  }
-  if (ks.empty() || RowCount() - fixed_rows_ < 2) return;
-  if (view_->editor_) CancelEdit();
-  std::stable_sort(model_->rows.begin() + fixed_rows_, model_->rows.end(), [&](const GridRow& a, const GridRow& b) {
-    for (const auto& k : ks) {
-      int cmp = compare_cells(strip_affixes(a.cells[k.col].text, k.prefix, k.suffix),
-                              strip_affixes(b.cells[k.col].text, k.prefix, k.suffix), k.style);
-      if (cmp != 0) return k.dir == sdAscending ? cmp < 0 : cmp > 0;
+    struct Key {
+        int col;
+        TSortDirection dir;
+        TSortStyle style;
+        std::string prefix, suffix;
+    };
+    std::vector<Key> ks;
+    for (const auto& k : keys) {
+        if (k.Column < 0 || k.Column >= ColCount()) continue;
+        Key key{k.Column, k.Direction, ssAutomatic, {}, {}};
+        if (OnGetFormat) OnGetFormat(this, k.Column, key.style, key.prefix, key.suffix);
+        ks.push_back(key);
     }
-    return false;
-  });
-  model_->rowsMoved();
+    if (ks.empty() || RowCount() - fixed_rows_ < 2) return;
+    if (view_->editor_) CancelEdit();
+    std::stable_sort(model_->rows.begin() + fixed_rows_, model_->rows.end(), [&](const GridRow& a, const GridRow& b) {
+        for (const auto& k : ks) {
+            int cmp = compare_cells(strip_affixes(a.cells[k.col].text, k.prefix, k.suffix),
+                                    strip_affixes(b.cells[k.col].text, k.prefix, k.suffix), k.style);
+            if (cmp != 0) return k.dir == sdAscending ? cmp < 0 : cmp > 0;
+        }
+        return false;
+    });
+    model_->rowsMoved();
 }
 
 // --- export ---------------------------------------------------------------
 
 std::string TAdvStringGrid::exportText(const std::string& utf8) const {
-  return ExportBig5 ? platform::utf8_to_big5(utf8) : utf8;
+    return ExportBig5 ? platform::utf8_to_big5(utf8) : utf8;
 }
 
 namespace {
 
 std::string csv_field(const std::string& s, const std::string& delim) {
-  bool quote = s.find_first_of("\"\r\n") != std::string::npos || (!delim.empty() && s.find(delim) != std::string::npos) ||
-               (!s.empty() && (s.front() == ' ' || s.back() == ' '));
-  if (!quote) return s;
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + "\"";
+    bool quote = s.find_first_of("\"\r\n") != std::string::npos ||
+                 (!delim.empty() && s.find(delim) != std::string::npos) ||
+                 (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+    if (!quote) return s;
+    std::string out = "\"";
+    for (char ch : s) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    return out + "\"";
 }
 
 std::string html_escape(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += ch;
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 std::string html_color(TColor c) {
-  TColor v = ColorToRGB(c);
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(v), GetGValue(v), GetBValue(v));
-  return buf;
+    TColor v = ColorToRGB(c);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(v), GetGValue(v), GetBValue(v));
+    return buf;
 }
 
 }  // namespace
 
 bool TAdvStringGrid::SaveToCSV(const std::string& FileName) const {
-  std::string out;
-  for (int r = 0; r < RowCount(); ++r) {
-    bool first = true;
-    for (int c = 0; c < ColCount(); ++c) {
-      if (IsHiddenColumn(c) || col_widths_[c] == 0) continue;
-      if (!first) out += Delimiter;
-      first = false;
-      out += csv_field(exportText(Cells(c, r)), Delimiter);
+    std::string out;
+    for (int r = 0; r < RowCount(); ++r) {
+        bool first = true;
+        for (int c = 0; c < ColCount(); ++c) {
+            if (IsHiddenColumn(c) || col_widths_[c] == 0) continue;
+            if (!first) out += Delimiter;
+            first = false;
+            out += csv_field(exportText(Cells(c, r)), Delimiter);
+        }
+        out += "\r\n";
     }
-    out += "\r\n";
-  }
-  return platform::atomic_write(FileName, out);
+    return platform::atomic_write(FileName, out);
 }
 
 bool TAdvStringGrid::LoadFromCSV(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string data = ss.str();
-  const char delim = Delimiter.empty() ? ',' : Delimiter[0];
-  std::vector<std::vector<std::string>> rows(1);
-  std::string field;
-  bool quoted = false, field_started = false;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    char ch = data[i];
-    if (quoted) {
-      if (ch == '"') {
-        if (i + 1 < data.size() && data[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          quoted = false;
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string data = ss.str();
+    const char delim = Delimiter.empty() ? ',' : Delimiter[0];
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false, field_started = false;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        char ch = data[i];
+        if (quoted) {
+            if (ch == '"') {
+                if (i + 1 < data.size() && data[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += ch;
+            }
+            continue;
         }
-      } else {
-        field += ch;
-      }
-      continue;
+        if (ch == '"' && !field_started) {
+            quoted = field_started = true;
+        } else if (ch == delim) {
+            rows.back().push_back(field);
+            field.clear();
+            field_started = false;
+        } else if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+            rows.back().push_back(field);
+            field.clear();
+            field_started = false;
+            rows.emplace_back();
+        } else {
+            field += ch;
+            field_started = true;
+        }
     }
-    if (ch == '"' && !field_started) {
-      quoted = field_started = true;
-    } else if (ch == delim) {
-      rows.back().push_back(field);
-      field.clear();
-      field_started = false;
-    } else if (ch == '\r' || ch == '\n') {
-      if (ch == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-      rows.back().push_back(field);
-      field.clear();
-      field_started = false;
-      rows.emplace_back();
-    } else {
-      field += ch;
-      field_started = true;
-    }
-  }
-  if (field_started || !rows.back().empty()) rows.back().push_back(field);
-  if (rows.back().empty()) rows.pop_back();
-  int cols = 0;
-  for (const auto& r : rows) cols = std::max(cols, static_cast<int>(r.size()));
-  BeginUpdate();
-  if (ColCount() < cols) setColCount(cols);
-  if (RowCount() < static_cast<int>(rows.size())) setRowCount(static_cast<int>(rows.size()));
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].size(); ++c)
-      setCells(static_cast<int>(c), static_cast<int>(r), ExportBig5 ? platform::big5_to_utf8(rows[r][c]) : rows[r][c]);
-  EndUpdate();
-  return true;
+    if (field_started || !rows.back().empty()) rows.back().push_back(field);
+    if (rows.back().empty()) rows.pop_back();
+    int cols = 0;
+    for (const auto& r : rows) cols = std::max(cols, static_cast<int>(r.size()));
+    BeginUpdate();
+    if (ColCount() < cols) setColCount(cols);
+    if (RowCount() < static_cast<int>(rows.size())) setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            setCells(static_cast<int>(c), static_cast<int>(r),
+                     ExportBig5 ? platform::big5_to_utf8(rows[r][c]) : rows[r][c]);
+    EndUpdate();
+    return true;
 }
 
 bool TAdvStringGrid::SaveToHTML(const std::string& FileName, bool WithColors) const {
-  std::string out = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n";
-  auto* self = const_cast<TAdvStringGrid*>(this);
-  for (int r = 0; r < RowCount(); ++r) {
-    out += "<tr>";
-    for (int c = 0; c < ColCount(); ++c) {
-      if (IsHiddenColumn(c) || col_widths_[c] == 0) continue;
-      TPoint base = BaseCell(c, r);
-      if (base.X != c || base.Y != r) continue;  // covered by a merge
-      const bool fixed = r < fixed_rows_ || c < fixed_cols_;
-      out += fixed ? "<th" : "<td";
-      TPoint span = CellSpan(c, r);
-      if (span.X > 1) out += " colspan=\"" + std::to_string(span.X) + "\"";
-      if (span.Y > 1) out += " rowspan=\"" + std::to_string(span.Y) + "\"";
-      std::string text = html_escape(exportText(Cells(c, r)));
-      if (WithColors) {
-        TGridDrawState state;
-        if (fixed) state << gdFixed;
-        TBrush brush;
-        TFont font;
-        self->lookOf(c, r, state, brush, font);
-        if (brush.Color != clNone) out += " bgcolor=\"" + html_color(brush.Color) + "\"";
-        out += "><font color=\"" + html_color(font.Color) + "\">";
-        if (font.Style->Contains(fsBold)) text = "<b>" + text + "</b>";
-        out += text + "</font>";
-      } else {
-        out += ">" + text;
-      }
-      out += fixed ? "</th>" : "</td>";
+    std::string out = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n";
+    auto* self = const_cast<TAdvStringGrid*>(this);
+    for (int r = 0; r < RowCount(); ++r) {
+        out += "<tr>";
+        for (int c = 0; c < ColCount(); ++c) {
+            if (IsHiddenColumn(c) || col_widths_[c] == 0) continue;
+            TPoint base = BaseCell(c, r);
+            if (base.X != c || base.Y != r) continue;  // covered by a merge
+            const bool fixed = r < fixed_rows_ || c < fixed_cols_;
+            out += fixed ? "<th" : "<td";
+            TPoint span = CellSpan(c, r);
+            if (span.X > 1) out += " colspan=\"" + std::to_string(span.X) + "\"";
+            if (span.Y > 1) out += " rowspan=\"" + std::to_string(span.Y) + "\"";
+            std::string text = html_escape(exportText(Cells(c, r)));
+            if (WithColors) {
+                TGridDrawState state;
+                if (fixed) state << gdFixed;
+                TBrush brush;
+                TFont font;
+                self->lookOf(c, r, state, brush, font);
+                if (brush.Color != clNone) out += " bgcolor=\"" + html_color(brush.Color) + "\"";
+                out += "><font color=\"" + html_color(font.Color) + "\">";
+                if (font.Style->Contains(fsBold)) text = "<b>" + text + "</b>";
+                out += text + "</font>";
+            } else {
+                out += ">" + text;
+            }
+            out += fixed ? "</th>" : "</td>";
+        }
+        out += "</tr>\r\n";
     }
-    out += "</tr>\r\n";
-  }
-  out += "</table>\r\n";
-  return platform::atomic_write(FileName, out);
+    out += "</table>\r\n";
+    return platform::atomic_write(FileName, out);
 }

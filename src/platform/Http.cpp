@@ -7,8 +7,7 @@ namespace platform {
 
 namespace {
 
-void global_init()
-{
+void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -20,8 +19,7 @@ struct Transfer {
     bool headers_told = false;
 };
 
-void read_head(CURL* curl, HttpResponse& response)
-{
+void read_head(CURL* curl, HttpResponse& response) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     char* content_type = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
@@ -31,53 +29,42 @@ void read_head(CURL* curl, HttpResponse& response)
         response.content_length = static_cast<long long>(length);
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user)
-{
+size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (!t->headers_told) {
         t->headers_told = true;
         read_head(t->curl, *t->response);
-        if (t->request->on_headers)
-            t->request->on_headers(*t->response);
+        if (t->request->on_headers) t->request->on_headers(*t->response);
     }
     t->response->received += n;
-    if (t->request->on_data)
-        return t->request->on_data(data, n) ? n : 0;
+    if (t->request->on_data) return t->request->on_data(data, n) ? n : 0;
     t->response->body.append(data, n);
     return n;
 }
 
-HttpFailure classify(CURLcode code)
-{
+HttpFailure classify(CURLcode code) {
     switch (code) {
-    case CURLE_OK:
-        return HttpFailure::None;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-        return HttpFailure::CannotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-        return HttpFailure::Timeout;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return HttpFailure::NameNotResolved;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-        return HttpFailure::Certificate;
-    default:
-        return HttpFailure::Other;
+        case CURLE_OK: return HttpFailure::None;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING: return HttpFailure::CannotConnect;
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailure::Timeout;
+        case CURLE_COULDNT_RESOLVE_HOST: return HttpFailure::NameNotResolved;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR: return HttpFailure::Certificate;
+        default: return HttpFailure::Other;
     }
 }
 
-} // namespace
+}  // namespace
 
-HttpResponse http_request(const HttpRequest& request)
-{
+HttpResponse http_request(const HttpRequest& request) {
     global_init();
     HttpResponse response;
     CURL* curl = curl_easy_init();
@@ -88,8 +75,7 @@ HttpResponse http_request(const HttpRequest& request)
     char error_buffer[CURL_ERROR_SIZE] = {0};
     Transfer transfer{&request, &response, curl};
     curl_slist* headers = nullptr;
-    for (const auto& h : request.headers)
-        headers = curl_slist_append(headers, h.c_str());
+    for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
     // No "Expect: 100-continue" round trip on POST.
     headers = curl_slist_append(headers, "Expect:");
 
@@ -104,8 +90,7 @@ HttpResponse http_request(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-    if (!request.user_agent.empty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
+    if (!request.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
     if (!request.extra_ca_file.empty()) {
         // The extra bundle as the CA file, the system's folder beside it.
         curl_easy_setopt(curl, CURLOPT_CAINFO, request.extra_ca_file.c_str());
@@ -124,8 +109,7 @@ HttpResponse http_request(const HttpRequest& request)
     response.curl_code = static_cast<int>(code);
     response.failure = classify(code);
     response.ok = code == CURLE_OK;
-    if (!response.ok)
-        response.error_text = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+    if (!response.ok) response.error_text = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
     response.content_type.clear();
     read_head(curl, response);
 
@@ -134,4 +118,4 @@ HttpResponse http_request(const HttpRequest& request)
     return response;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -20,14 +20,14 @@ enum class HttpFailure {
 };
 
 struct HttpRequest {
-    std::string method = "GET";  // "GET" or "POST"
-    std::string url;             // complete "https://host[:port]/path?query"
+    std::string method = "GET";        // "GET" or "POST"
+    std::string url;                   // complete "https://host[:port]/path?query"
     std::vector<std::string> headers;  // "Name: value"
-    std::string body;            // POST data (may be empty)
+    std::string body;                  // POST data (may be empty)
     std::string user_agent;
-    std::string extra_ca_file;   // added to the system's CAs when not empty
+    std::string extra_ca_file;  // added to the system's CAs when not empty
     long connect_timeout_ms = 10000;
-    long timeout_ms = 60000;     // the whole request
+    long timeout_ms = 60000;  // the whole request
     // Receives the body piece by piece; return false to abort the transfer
     // (the response then fails with HttpFailure::Other). When unset the
     // body is collected into HttpResponse::body.
@@ -38,17 +38,17 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    bool ok = false;            // a complete HTTP response arrived
+    bool ok = false;  // a complete HTTP response arrived
     HttpFailure failure = HttpFailure::Other;
     int curl_code = 0;
-    std::string error_text;     // libcurl's explanation when !ok
+    std::string error_text;  // libcurl's explanation when !ok
     long status = 0;
-    std::string content_type;   // the Content-Type header, empty when absent
+    std::string content_type;       // the Content-Type header, empty when absent
     long long content_length = -1;  // -1 when the server gave none
-    std::size_t received = 0;   // body bytes received
-    std::string body;           // when no on_data sink was given
+    std::size_t received = 0;       // body bytes received
+    std::string body;               // when no on_data sink was given
 };
 
 HttpResponse http_request(const HttpRequest& request);
 
-} // namespace platform
+}  // namespace platform

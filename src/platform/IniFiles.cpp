@@ -11,8 +11,7 @@ namespace {
 
 // Serialises the read-modify-write of every ini file of the process, so two
 // TIniFile objects (or threads) writing one file never lose each other's keys.
-std::mutex& ini_mutex()
-{
+std::mutex& ini_mutex() {
     static std::mutex m;
     return m;
 }
@@ -27,13 +26,11 @@ struct Document {
     std::vector<Line> lines;
 };
 
-Line classify(const std::string& raw)
-{
+Line classify(const std::string& raw) {
     Line l;
     l.raw = raw;
     const std::string t = Trim(raw);
-    if (t.empty() || t[0] == ';')
-        return l;
+    if (t.empty() || t[0] == ';') return l;
     if (t[0] == '[') {
         size_t close = t.find(']');
         l.kind = Line::Section;
@@ -41,37 +38,29 @@ Line classify(const std::string& raw)
         return l;
     }
     size_t eq = t.find('=');
-    if (eq == std::string::npos)
-        return l;
+    if (eq == std::string::npos) return l;
     l.kind = Line::Key;
     l.name = Trim(t.substr(0, eq));
     return l;
 }
 
-Document load(const std::string& path)
-{
+Document load(const std::string& path) {
     Document doc;
     std::string data;
-    if (!platform::read_file(path, data))
-        return doc;  // a missing file reads as empty
-    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        data.erase(0, 3);
+    if (!platform::read_file(path, data)) return doc;  // a missing file reads as empty
+    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
     size_t i = 0;
     while (i < data.size()) {
         size_t start = i;
-        while (i < data.size() && data[i] != '\r' && data[i] != '\n')
-            ++i;
+        while (i < data.size() && data[i] != '\r' && data[i] != '\n') ++i;
         doc.lines.push_back(classify(data.substr(start, i - start)));
-        if (i < data.size() && data[i] == '\r')
-            ++i;
-        if (i < data.size() && data[i] == '\n')
-            ++i;
+        if (i < data.size() && data[i] == '\r') ++i;
+        if (i < data.size() && data[i] == '\n') ++i;
     }
     return doc;
 }
 
-void save(const std::string& path, const Document& doc)
-{
+void save(const std::string& path, const Document& doc) {
     std::string data;
     for (const Line& l : doc.lines) {
         data += l.raw;
@@ -84,83 +73,69 @@ void save(const std::string& path, const Document& doc)
 
 // The value of a key line: trimmed, and one pair of matching surrounding
 // quotes removed, as the Windows profile reader gives it.
-std::string value_of(const Line& l)
-{
+std::string value_of(const Line& l) {
     size_t eq = l.raw.find('=');
     std::string v = Trim(l.raw.substr(eq + 1));
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-        v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
     return v;
 }
 
 // [begin, end) of the first section of that name: begin is the header line.
-bool find_section(const Document& doc, const std::string& section, size_t& begin, size_t& end)
-{
+bool find_section(const Document& doc, const std::string& section, size_t& begin, size_t& end) {
     for (size_t i = 0; i < doc.lines.size(); ++i) {
         if (doc.lines[i].kind == Line::Section && SameText(doc.lines[i].name, section)) {
             begin = i;
             end = i + 1;
-            while (end < doc.lines.size() && doc.lines[end].kind != Line::Section)
-                ++end;
+            while (end < doc.lines.size() && doc.lines[end].kind != Line::Section) ++end;
             return true;
         }
     }
     return false;
 }
 
-const Line* find_key(const Document& doc, const std::string& section, const std::string& key)
-{
+const Line* find_key(const Document& doc, const std::string& section, const std::string& key) {
     size_t b, e;
-    if (!find_section(doc, section, b, e))
-        return nullptr;
+    if (!find_section(doc, section, b, e)) return nullptr;
     const std::string k = Trim(key);
     for (size_t i = b + 1; i < e; ++i)
-        if (doc.lines[i].kind == Line::Key && SameText(doc.lines[i].name, k))
-            return &doc.lines[i];
+        if (doc.lines[i].kind == Line::Key && SameText(doc.lines[i].name, k)) return &doc.lines[i];
     return nullptr;
 }
 
 // A line break inside a written value, key or section name would start a
 // new line in the file: a value from outside could then add keys or
 // sections of its own. They are written as blanks.
-std::string one_line(const std::string& s)
-{
+std::string one_line(const std::string& s) {
     std::string out(s);
     for (char& c : out)
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TIniFile::TIniFile(const std::string& path) : path_(path) {}
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
-{
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
     std::lock_guard<std::mutex> lock(ini_mutex());
     const Document doc = load(path_);
     const Line* l = find_key(doc, section, key);
     return l ? value_of(*l) : def;
 }
 
-int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const
-{
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
     return StrToIntDef(ReadString(section, key, ""), def);
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const
-{
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-double TIniFile::ReadFloat(const std::string& section, const std::string& key, double def) const
-{
+double TIniFile::ReadFloat(const std::string& section, const std::string& key, double def) const {
     return StrToFloatDef(ReadString(section, key, ""), def);
 }
 
-void TIniFile::WriteString(const std::string& section_in, const std::string& key_in, const std::string& value_in)
-{
+void TIniFile::WriteString(const std::string& section_in, const std::string& key_in, const std::string& value_in) {
     const std::string section = Trim(one_line(section_in));
     const std::string key = Trim(one_line(key_in));
     const std::string value = one_line(value_in);
@@ -184,80 +159,64 @@ void TIniFile::WriteString(const std::string& section_in, const std::string& key
     // After the section's last non-blank line, so blank lines that part
     // sections stay where they are.
     size_t at = e;
-    while (at > b + 1 && Trim(doc.lines[at - 1].raw).empty())
-        --at;
+    while (at > b + 1 && Trim(doc.lines[at - 1].raw).empty()) --at;
     doc.lines.insert(doc.lines.begin() + static_cast<long>(at), classify(key + "=" + value));
     save(path_, doc);
 }
 
-void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
-{
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
     WriteString(section, key, IntToStr(value));
 }
 
-void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
-{
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
     WriteString(section, key, value ? "1" : "0");
 }
 
-void TIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
-{
+void TIniFile::WriteFloat(const std::string& section, const std::string& key, double value) {
     WriteString(section, key, FloatToStr(value));
 }
 
-void TIniFile::ReadSection(const std::string& section, TStringList& keys) const
-{
+void TIniFile::ReadSection(const std::string& section, TStringList& keys) const {
     keys.Clear();
     std::lock_guard<std::mutex> lock(ini_mutex());
     const Document doc = load(path_);
     size_t b, e;
-    if (!find_section(doc, section, b, e))
-        return;
+    if (!find_section(doc, section, b, e)) return;
     for (size_t i = b + 1; i < e; ++i)
-        if (doc.lines[i].kind == Line::Key)
-            keys.Add(doc.lines[i].name);
+        if (doc.lines[i].kind == Line::Key) keys.Add(doc.lines[i].name);
 }
 
-void TIniFile::ReadSections(TStringList& sections) const
-{
+void TIniFile::ReadSections(TStringList& sections) const {
     sections.Clear();
     std::lock_guard<std::mutex> lock(ini_mutex());
     const Document doc = load(path_);
     for (const Line& l : doc.lines) {
-        if (l.kind != Line::Section)
-            continue;
+        if (l.kind != Line::Section) continue;
         bool seen = false;
-        for (int i = 0; i < sections.Count() && !seen; ++i)
-            seen = SameText(sections[i], l.name);
-        if (!seen)
-            sections.Add(l.name);
+        for (int i = 0; i < sections.Count() && !seen; ++i) seen = SameText(sections[i], l.name);
+        if (!seen) sections.Add(l.name);
     }
 }
 
-void TIniFile::ReadSectionValues(const std::string& section, TStringList& lines) const
-{
+void TIniFile::ReadSectionValues(const std::string& section, TStringList& lines) const {
     lines.Clear();
     std::lock_guard<std::mutex> lock(ini_mutex());
     const Document doc = load(path_);
     size_t b, e;
-    if (!find_section(doc, section, b, e))
-        return;
+    if (!find_section(doc, section, b, e)) return;
     for (size_t i = b + 1; i < e; ++i) {
-        if (doc.lines[i].kind != Line::Key)
-            continue;
+        if (doc.lines[i].kind != Line::Key) continue;
         // A repeated key shows the first one's value, as a lookup would.
         const Line* first = find_key(doc, section, doc.lines[i].name);
         lines.Add(doc.lines[i].name + "=" + value_of(*first));
     }
 }
 
-void TIniFile::DeleteKey(const std::string& section, const std::string& key)
-{
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
     std::lock_guard<std::mutex> lock(ini_mutex());
     Document doc = load(path_);
     size_t b, e;
-    if (!find_section(doc, section, b, e))
-        return;
+    if (!find_section(doc, section, b, e)) return;
     const std::string k = Trim(key);
     bool changed = false;
     for (size_t i = e; i-- > b + 1;) {
@@ -266,12 +225,10 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key)
             changed = true;
         }
     }
-    if (changed)
-        save(path_, doc);
+    if (changed) save(path_, doc);
 }
 
-void TIniFile::EraseSection(const std::string& section)
-{
+void TIniFile::EraseSection(const std::string& section) {
     std::lock_guard<std::mutex> lock(ini_mutex());
     Document doc = load(path_);
     bool changed = false;
@@ -280,20 +237,17 @@ void TIniFile::EraseSection(const std::string& section)
         doc.lines.erase(doc.lines.begin() + static_cast<long>(b), doc.lines.begin() + static_cast<long>(e));
         changed = true;
     }
-    if (changed)
-        save(path_, doc);
+    if (changed) save(path_, doc);
 }
 
 // As the VCL: a section exists when it holds at least one key.
-bool TIniFile::SectionExists(const std::string& section) const
-{
+bool TIniFile::SectionExists(const std::string& section) const {
     TStringList keys;
     ReadSection(section, keys);
     return keys.Count() > 0;
 }
 
-bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
-{
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
     std::lock_guard<std::mutex> lock(ini_mutex());
     const Document doc = load(path_);
     return find_key(doc, section, key) != nullptr;

@@ -11,239 +11,239 @@
 namespace platform {
 
 std::string strip_accelerator(const std::string& caption) {
-  std::string out;
-  out.reserve(caption.size());
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&') {
-      if (i + 1 < caption.size() && caption[i + 1] == '&') {
-        out += '&';
-        ++i;
-      }
-      continue;
+    std::string out;
+    out.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
+            continue;
+        }
+        out += caption[i];
     }
-    out += caption[i];
-  }
-  return out;
+    return out;
 }
 }  // namespace platform
 
 TShortCut ShortCut(WORD key, TShiftState shift) {
-  TShortCut s = key & 0xFF;
-  if (shift.Contains(ssShift)) s |= scShift;
-  if (shift.Contains(ssCtrl)) s |= scCtrl;
-  if (shift.Contains(ssAlt)) s |= scAlt;
-  return s;
+    TShortCut s = key & 0xFF;
+    if (shift.Contains(ssShift)) s |= scShift;
+    if (shift.Contains(ssCtrl)) s |= scCtrl;
+    if (shift.Contains(ssAlt)) s |= scAlt;
+    return s;
 }
 
 // ---------------------------------------------------------------------------
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QAction) {
-  QObject::connect(action_, &QAction::triggered, [this] {
-    // Qt toggles a checkable action itself; the item decides (AutoCheck).
-    action_->setChecked(checked_);
-    Click();
-  });
+    QObject::connect(action_, &QAction::triggered, [this] {
+        // Qt toggles a checkable action itself; the item decides (AutoCheck).
+        action_->setChecked(checked_);
+        Click();
+    });
 }
 
 TMenuItem::~TMenuItem() {
-  setDestroying();
-  while (!items_.empty()) {
-    TMenuItem* child = items_.back();
-    child->detach();
-    items_.pop_back();
-    child->parent_ = nullptr;
-    delete child;
-  }
-  if (parent_) parent_->Remove(this);
-  delete menu_;
-  menu_ = nullptr;
-  delete action_;
-  action_ = nullptr;
+    setDestroying();
+    while (!items_.empty()) {
+        TMenuItem* child = items_.back();
+        child->detach();
+        items_.pop_back();
+        child->parent_ = nullptr;
+        delete child;
+    }
+    if (parent_) parent_->Remove(this);
+    delete menu_;
+    menu_ = nullptr;
+    delete action_;
+    action_ = nullptr;
 }
 
 void TMenuItem::setCaption(const std::string& s) {
-  caption_ = s;
-  refresh();
+    caption_ = s;
+    refresh();
 }
 
 void TMenuItem::setChecked(bool v) {
-  if (v == checked_) return;
-  checked_ = v;
-  if (v && radio_item_) uncheckGroup();
-  refresh();
+    if (v == checked_) return;
+    checked_ = v;
+    if (v && radio_item_) uncheckGroup();
+    refresh();
 }
 
 void TMenuItem::setVisible(bool v) {
-  visible_ = v;
-  refresh();
+    visible_ = v;
+    refresh();
 }
 
 void TMenuItem::setEnabled(bool v) {
-  enabled_ = v;
-  refresh();
+    enabled_ = v;
+    refresh();
 }
 
 void TMenuItem::setRadioItem(bool v) {
-  radio_item_ = v;
-  refresh();
+    radio_item_ = v;
+    refresh();
 }
 
 void TMenuItem::setDefault(bool v) {
-  default_ = v;
-  refresh();
+    default_ = v;
+    refresh();
 }
 
 void TMenuItem::setShortCut(TShortCut s) {
-  shortcut_ = s;
-  int key = platform::qt_key_from_vcl(static_cast<WORD>(s & 0xFF));
-  if (key == 0) {
-    action_->setShortcut(QKeySequence());
-    return;
-  }
-  int mods = 0;
-  if (s & scShift) mods |= Qt::ShiftModifier;
-  if (s & scCtrl) mods |= Qt::ControlModifier;
-  if (s & scAlt) mods |= Qt::AltModifier;
-  action_->setShortcut(QKeySequence(key | mods));
+    shortcut_ = s;
+    int key = platform::qt_key_from_vcl(static_cast<WORD>(s & 0xFF));
+    if (key == 0) {
+        action_->setShortcut(QKeySequence());
+        return;
+    }
+    int mods = 0;
+    if (s & scShift) mods |= Qt::ShiftModifier;
+    if (s & scCtrl) mods |= Qt::ControlModifier;
+    if (s & scAlt) mods |= Qt::AltModifier;
+    action_->setShortcut(QKeySequence(key | mods));
 }
 
 void TMenuItem::refresh() {
-  if (!action_) return;
-  action_->setSeparator(IsLine());
-  action_->setText(QString::fromStdString(caption_));
-  action_->setCheckable(checked_ || radio_item_ || auto_check_);
-  action_->setChecked(checked_);
-  action_->setVisible(visible_);
-  action_->setEnabled(enabled_);
-  QFont f = action_->font();
-  f.setBold(default_);
-  action_->setFont(f);
+    if (!action_) return;
+    action_->setSeparator(IsLine());
+    action_->setText(QString::fromStdString(caption_));
+    action_->setCheckable(checked_ || radio_item_ || auto_check_);
+    action_->setChecked(checked_);
+    action_->setVisible(visible_);
+    action_->setEnabled(enabled_);
+    QFont f = action_->font();
+    f.setBold(default_);
+    action_->setFont(f);
 }
 
 TMenuItem* TMenuItem::Items(int index) const {
-  if (index < 0 || index >= Count()) throw EListError("Menu index out of range (" + std::to_string(index) + ")");
-  return items_[static_cast<size_t>(index)];
+    if (index < 0 || index >= Count()) throw EListError("Menu index out of range (" + std::to_string(index) + ")");
+    return items_[static_cast<size_t>(index)];
 }
 
 void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
 
 void TMenuItem::Insert(int index, TMenuItem* item) {
-  if (!item || item == this) return;
-  if (index < 0 || index > Count()) throw EListError("Menu index out of range (" + std::to_string(index) + ")");
-  if (item->parent_) item->parent_->Remove(item);
-  items_.insert(items_.begin() + index, item);
-  item->parent_ = this;
-  item->attach(index);
-  item->refresh();
+    if (!item || item == this) return;
+    if (index < 0 || index > Count()) throw EListError("Menu index out of range (" + std::to_string(index) + ")");
+    if (item->parent_) item->parent_->Remove(item);
+    items_.insert(items_.begin() + index, item);
+    item->parent_ = this;
+    item->attach(index);
+    item->refresh();
 }
 
 void TMenuItem::Delete(int index) { Remove(Items(index)); }
 
 void TMenuItem::Remove(TMenuItem* item) {
-  auto it = std::find(items_.begin(), items_.end(), item);
-  if (it == items_.end()) return;
-  item->detach();
-  items_.erase(it);
-  item->parent_ = nullptr;
+    auto it = std::find(items_.begin(), items_.end(), item);
+    if (it == items_.end()) return;
+    item->detach();
+    items_.erase(it);
+    item->parent_ = nullptr;
 }
 
 void TMenuItem::Clear() {
-  while (!items_.empty()) delete items_.back();  // each leaves the list itself
+    while (!items_.empty()) delete items_.back();  // each leaves the list itself
 }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const {
-  auto it = std::find(items_.begin(), items_.end(), item);
-  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 TMenuItem* TMenuItem::Find(const std::string& caption) const {
-  std::string want = platform::strip_accelerator(caption);
-  for (TMenuItem* i : items_)
-    if (platform::strip_accelerator(i->caption_) == want) return i;
-  return nullptr;
+    std::string want = platform::strip_accelerator(caption);
+    for (TMenuItem* i : items_)
+        if (platform::strip_accelerator(i->caption_) == want) return i;
+    return nullptr;
 }
 
 TMenu* TMenuItem::GetParentMenu() const {
-  const TMenuItem* i = this;
-  while (i->parent_) i = i->parent_;
-  return i->root_of_;
+    const TMenuItem* i = this;
+    while (i->parent_) i = i->parent_;
+    return i->root_of_;
 }
 
 void TMenuItem::uncheckGroup() {
-  if (!parent_) return;
-  for (TMenuItem* sib : parent_->items_)
-    if (sib != this && sib->radio_item_ && sib->group_index_ == group_index_ && sib->checked_) {
-      sib->checked_ = false;
-      sib->refresh();
-    }
+    if (!parent_) return;
+    for (TMenuItem* sib : parent_->items_)
+        if (sib != this && sib->radio_item_ && sib->group_index_ == group_index_ && sib->checked_) {
+            sib->checked_ = false;
+            sib->refresh();
+        }
 }
 
 void TMenuItem::Click() {
-  if (!enabled_) return;
-  if (auto_check_) {
-    if (radio_item_)
-      setChecked(true);
-    else
-      setChecked(!checked_);
-  }
-  if (OnClick) OnClick(this);
+    if (!enabled_) return;
+    if (auto_check_) {
+        if (radio_item_)
+            setChecked(true);
+        else
+            setChecked(!checked_);
+    }
+    if (OnClick) OnClick(this);
 }
 
 QMenu* TMenuItem::menu() {
-  if (!menu_) {
-    menu_ = new QMenu;
-    action_->setMenu(menu_);
-  }
-  return menu_;
+    if (!menu_) {
+        menu_ = new QMenu;
+        action_->setMenu(menu_);
+    }
+    return menu_;
 }
 
 void TMenuItem::attach(int index) {
-  if (!parent_) return;
-  QWidget* container = nullptr;
-  if (parent_->root_of_)
-    container = parent_->root_of_->rootWidget();
-  else
-    container = parent_->menu();
-  if (!container) return;
-  QAction* before = nullptr;
-  if (index + 1 < parent_->Count()) before = parent_->items_[static_cast<size_t>(index) + 1]->action_;
-  container->insertAction(before, action_);
+    if (!parent_) return;
+    QWidget* container = nullptr;
+    if (parent_->root_of_)
+        container = parent_->root_of_->rootWidget();
+    else
+        container = parent_->menu();
+    if (!container) return;
+    QAction* before = nullptr;
+    if (index + 1 < parent_->Count()) before = parent_->items_[static_cast<size_t>(index) + 1]->action_;
+    container->insertAction(before, action_);
 }
 
 void TMenuItem::detach() {
-  if (!parent_ || !action_) return;
-  QWidget* container = parent_->root_of_ ? parent_->root_of_->rootWidget() : parent_->menu_;
-  if (container) container->removeAction(action_);
+    if (!parent_ || !action_) return;
+    QWidget* container = parent_->root_of_ ? parent_->root_of_->rootWidget() : parent_->menu_;
+    if (container) container->removeAction(action_);
 }
 
 // ---------------------------------------------------------------------------
 
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(std::make_unique<TMenuItem>(nullptr)) {
-  items_->root_of_ = this;
+    items_->root_of_ = this;
 }
 
 TMenu::~TMenu() = default;
 
 namespace {
 TMenuItem* find_deep(const TMenuItem* item, const std::string& want) {
-  for (int i = 0; i < item->Count(); ++i) {
-    TMenuItem* c = item->Items(i);
-    if (platform::strip_accelerator(c->Caption()) == want) return c;
-    if (TMenuItem* d = find_deep(c, want)) return d;
-  }
-  return nullptr;
+    for (int i = 0; i < item->Count(); ++i) {
+        TMenuItem* c = item->Items(i);
+        if (platform::strip_accelerator(c->Caption()) == want) return c;
+        if (TMenuItem* d = find_deep(c, want)) return d;
+    }
+    return nullptr;
 }
 }  // namespace
 
 TMenuItem* TMenu::FindItemByCaption(const std::string& caption) const {
-  return find_deep(items_.get(), platform::strip_accelerator(caption));
+    return find_deep(items_.get(), platform::strip_accelerator(caption));
 }
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), bar_(new QMenuBar) {}
 
 TMainMenu::~TMainMenu() {
-  destroyItems();
-  delete bar_.data();
+    destroyItems();
+    delete bar_.data();
 }
 
 QWidget* TMainMenu::rootWidget() const { return bar_.data(); }
@@ -252,28 +252,28 @@ QMenuBar* TMainMenu::menuBar() const { return bar_.data(); }
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner), menu_(new QMenu) {}
 
 TPopupMenu::~TPopupMenu() {
-  destroyItems();
-  delete menu_.data();
+    destroyItems();
+    delete menu_.data();
 }
 
 QWidget* TPopupMenu::rootWidget() const { return menu_.data(); }
 QMenu* TPopupMenu::qmenu() const { return menu_.data(); }
 
 void TPopupMenu::setPopupComponent(TComponent* c) {
-  popup_component_ = c;
-  if (c) c->FreeNotification(this);
+    popup_component_ = c;
+    if (c) c->FreeNotification(this);
 }
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
-  TMenu::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == popup_component_) popup_component_ = nullptr;
+    TMenu::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == popup_component_) popup_component_ = nullptr;
 }
 
 void TPopupMenu::Popup(int X, int Y) {
-  popup_point_ = {X, Y};
-  if (OnPopup) OnPopup(this);
-  if (!menu_ || menu_->actions().isEmpty()) return;
-  // Headless there is nobody to pick: the menu is not shown (a shown popup
-  // would hold the mouse and keys); its items can still be clicked.
-  if (!platform::headless()) menu_->exec(QPoint(X, Y));
+    popup_point_ = {X, Y};
+    if (OnPopup) OnPopup(this);
+    if (!menu_ || menu_->actions().isEmpty()) return;
+    // Headless there is nobody to pick: the menu is not shown (a shown popup
+    // would hold the mouse and keys); its items can still be clicked.
+    if (!platform::headless()) menu_->exec(QPoint(X, Y));
 }

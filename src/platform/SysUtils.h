@@ -42,8 +42,14 @@ public:
 
     constexpr operator double() const { return Val; }
 
-    TDateTime& operator+=(double d) { Val += d; return *this; }
-    TDateTime& operator-=(double d) { Val -= d; return *this; }
+    TDateTime& operator+=(double d) {
+        Val += d;
+        return *this;
+    }
+    TDateTime& operator-=(double d) {
+        Val -= d;
+        return *this;
+    }
 
     // C++Builder members.
     std::string FormatString(const std::string& fmt) const;
@@ -60,14 +66,12 @@ public:
 class SharedFormatText {
 public:
     explicit SharedFormatText(const char* initial) : value_(initial) {}
-    SharedFormatText& operator=(const std::string& v)
-    {
+    SharedFormatText& operator=(const std::string& v) {
         std::lock_guard<std::mutex> lock(m_);
         value_ = v;
         return *this;
     }
-    std::string get() const
-    {
+    std::string get() const {
         std::lock_guard<std::mutex> lock(m_);
         return value_;
     }
@@ -108,8 +112,7 @@ TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, W
 // a hair below a whole second decodes to that second, never to 60.
 void DecodeDate(TDateTime dt, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime dt, Word& hour, Word& min, Word& sec, Word& msec);
-void DecodeDateTime(TDateTime dt, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
-                    Word& msec);
+void DecodeDateTime(TDateTime dt, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec);
 
 // Sunday = 1 ... Saturday = 7.
 int DayOfWeek(TDateTime dt);

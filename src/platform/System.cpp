@@ -1,12 +1,6 @@
 #include "platform/System.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -14,8 +8,14 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/Files.h"
 
@@ -29,49 +29,38 @@ std::mutex players_mutex;
 std::vector<std::string> player_candidates = {"pw-play", "paplay", "aplay"};
 
 // The program's path for a name without '/', searched in PATH; "" when absent.
-std::string find_in_path(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+std::string find_in_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
     const char* path = std::getenv("PATH");
     std::string p = path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t i = 0;
     while (i <= p.size()) {
         size_t j = p.find(':', i);
-        if (j == std::string::npos)
-            j = p.size();
+        if (j == std::string::npos) j = p.size();
         std::string dir = p.substr(i, j - i);
-        if (dir.empty())
-            dir = ".";
+        if (dir.empty()) dir = ".";
         std::string full = dir + "/" + name;
         struct stat st;
-        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0)
-            return full;
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return full;
         i = j + 1;
     }
     return {};
 }
 
-void reap_in_background(pid_t pid)
-{
+void reap_in_background(pid_t pid) {
     std::thread([pid] {
         int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 
-int exit_code_of(int status)
-{
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
+int exit_code_of(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
 }
 
-RunResult spawn(const std::vector<std::string>& argv, const std::string& working_dir, bool quiet)
-{
+RunResult spawn(const std::vector<std::string>& argv, const std::string& working_dir, bool quiet) {
     RunResult r;
     if (argv.empty() || argv[0].empty()) {
         r.error = "no program given";
@@ -79,14 +68,12 @@ RunResult spawn(const std::vector<std::string>& argv, const std::string& working
     }
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!working_dir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, native_path(working_dir).c_str());
+    if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, native_path(working_dir).c_str());
     if (quiet) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -116,29 +103,25 @@ RunResult spawn(const std::vector<std::string>& argv, const std::string& working
     return r;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- InstanceLock
 
 InstanceLock::~InstanceLock() { release(); }
 
-bool InstanceLock::acquire(const std::string& path_in, std::string* why)
-{
-    if (fd_ >= 0)
-        return true;
+bool InstanceLock::acquire(const std::string& path_in, std::string* why) {
+    if (fd_ >= 0) return true;
     const std::string path = resolve_existing(path_in);
     // O_CLOEXEC: a program we start must not inherit (and so keep) the lock.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (why)
-            *why = "cannot open " + path + ": " + std::strerror(errno);
+        if (why) *why = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);
-        if (why)
-            *why = e == EWOULDBLOCK ? "another instance holds " + path : path + ": " + std::strerror(e);
+        if (why) *why = e == EWOULDBLOCK ? "another instance holds " + path : path + ": " + std::strerror(e);
         return false;
     }
     // The holder's pid, for people looking at the file.
@@ -150,10 +133,8 @@ bool InstanceLock::acquire(const std::string& path_in, std::string* why)
     return true;
 }
 
-void InstanceLock::release()
-{
-    if (fd_ < 0)
-        return;
+void InstanceLock::release() {
+    if (fd_ < 0) return;
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
@@ -163,19 +144,15 @@ std::string instance_lock_path(const std::string& name) { return base_folder() +
 
 // ---------------------------------------------------------------- programs
 
-RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir)
-{
+RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir) {
     RunResult r = spawn(argv, working_dir, false);
-    if (r.started)
-        reap_in_background(r.pid);
+    if (r.started) reap_in_background(r.pid);
     return r;
 }
 
-RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir)
-{
+RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir) {
     RunResult r = spawn(argv, working_dir, false);
-    if (!r.started)
-        return r;
+    if (!r.started) return r;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
     auto pause = std::chrono::milliseconds(1);
     while (true) {
@@ -191,8 +168,7 @@ RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, cons
             r.finished = true;
             return r;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
@@ -200,22 +176,18 @@ RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, cons
     return r;
 }
 
-std::vector<std::string> split_command_line(const std::string& line)
-{
+std::vector<std::string> split_command_line(const std::string& line) {
     std::vector<std::string> out;
     size_t i = 0;
     const size_t n = line.size();
     while (true) {
-        while (i < n && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= n)
-            break;
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= n) break;
         std::string arg;
         bool quoted = false;
         while (i < n) {
             const char c = line[i];
-            if (!quoted && (c == ' ' || c == '\t'))
-                break;
+            if (!quoted && (c == ' ' || c == '\t')) break;
             if (c == '\\') {
                 size_t slashes = 0;
                 while (i < n && line[i] == '\\') {
@@ -253,30 +225,24 @@ std::vector<std::string> split_command_line(const std::string& line)
     return out;
 }
 
-bool open_document(const std::string& target)
-{
-    if (target.empty())
-        return false;
+bool open_document(const std::string& target) {
+    if (target.empty()) return false;
     std::string arg = target;
     // xdg-open would read a leading '-' as an option.
-    if (arg[0] == '-')
-        arg = "./" + arg;
+    if (arg[0] == '-') arg = "./" + arg;
     RunResult r = spawn({"xdg-open", arg}, "", true);
-    if (r.started)
-        reap_in_background(r.pid);
+    if (r.started) reap_in_background(r.pid);
     return r.started;
 }
 
 // ---------------------------------------------------------------- random
 
-bool random_bytes(void* buf, std::size_t n)
-{
+bool random_bytes(void* buf, std::size_t n) {
     auto* p = static_cast<unsigned char*>(buf);
     while (n > 0) {
         ssize_t got = ::getrandom(p, n, 0);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         p += got;
@@ -285,24 +251,20 @@ bool random_bytes(void* buf, std::size_t n)
     return true;
 }
 
-std::string random_bytes(std::size_t n)
-{
+std::string random_bytes(std::size_t n) {
     std::string out(n, '\0');
-    if (!random_bytes(out.data(), n))
-        return {};
+    if (!random_bytes(out.data(), n)) return {};
     return out;
 }
 
 // ---------------------------------------------------------------- sound
 
-void set_sound_players(const std::vector<std::string>& candidates)
-{
+void set_sound_players(const std::vector<std::string>& candidates) {
     std::lock_guard<std::mutex> lock(players_mutex);
     player_candidates = candidates;
 }
 
-std::string sound_player()
-{
+std::string sound_player() {
     std::vector<std::string> c;
     {
         std::lock_guard<std::mutex> lock(players_mutex);
@@ -310,57 +272,45 @@ std::string sound_player()
     }
     for (const std::string& name : c) {
         std::string full = find_in_path(name);
-        if (!full.empty())
-            return full;
+        if (!full.empty()) return full;
     }
     return {};
 }
 
-bool play_sound(const std::string& wav_path)
-{
+bool play_sound(const std::string& wav_path) {
     const std::string file = resolve_existing(wav_path);
-    if (!FileExists(file))
-        return false;
+    if (!FileExists(file)) return false;
     const std::string player = sound_player();
-    if (player.empty())
-        return false;
+    if (player.empty()) return false;
     std::vector<std::string> argv{player};
-    if (player.size() >= 5 && player.compare(player.size() - 5, 5, "aplay") == 0)
-        argv.push_back("-q");
+    if (player.size() >= 5 && player.compare(player.size() - 5, 5, "aplay") == 0) argv.push_back("-q");
     argv.push_back(file);
     RunResult r = spawn(argv, "", true);
-    if (r.started)
-        reap_in_background(r.pid);
+    if (r.started) reap_in_background(r.pid);
     return r.started;
 }
 
 // ---------------------------------------------------------------- machine
 
-std::string computer_name()
-{
+std::string computer_name() {
     char buf[256];
-    if (::gethostname(buf, sizeof buf) != 0)
-        return {};
+    if (::gethostname(buf, sizeof buf) != 0) return {};
     buf[sizeof buf - 1] = '\0';
     return buf;
 }
 
-std::string os_text()
-{
+std::string os_text() {
     std::string out;
     struct utsname u;
-    if (::uname(&u) == 0)
-        out = std::string(u.sysname) + " " + u.release + " " + u.machine;
+    if (::uname(&u) == 0) out = std::string(u.sysname) + " " + u.release + " " + u.machine;
     std::string rel;
     if (read_file("/etc/os-release", rel)) {
         size_t p = rel.find("PRETTY_NAME=");
         if (p != std::string::npos) {
             size_t e = rel.find('\n', p);
             std::string v = rel.substr(p + 12, e == std::string::npos ? std::string::npos : e - p - 12);
-            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-                v = v.substr(1, v.size() - 2);
-            if (!v.empty())
-                out += (out.empty() ? "" : ", ") + v;
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            if (!v.empty()) out += (out.empty() ? "" : ", ") + v;
         }
     }
     return out;
@@ -368,4 +318,4 @@ std::string os_text()
 
 int current_pid() { return static_cast<int>(::getpid()); }
 
-} // namespace platform
+}  // namespace platform

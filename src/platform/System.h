@@ -40,7 +40,7 @@ struct RunResult {
     bool finished = false;  // it ended within the wait
     int exit_code = -1;     // when finished: its exit code (128 + signal when killed by one)
     int pid = -1;
-    std::string error;      // why it did not start
+    std::string error;  // why it did not start
 };
 
 // Starts argv[0] (looked up in PATH when it holds no '/') with the
@@ -83,4 +83,4 @@ std::string os_text();
 // Process id of the running program.
 int current_pid();
 
-} // namespace platform
+}  // namespace platform

@@ -27,8 +27,7 @@ struct Request {
 
     // Pending -> Cancelled, waking the worker; a running or finished call is
     // left alone.
-    void cancel()
-    {
+    void cancel() {
         std::lock_guard<std::mutex> lock(m);
         if (state == Pending) {
             state = Cancelled;
@@ -42,10 +41,8 @@ struct Request {
 // last copy of the guard dies and releases the waiting worker.
 struct RequestGuard {
     std::shared_ptr<Request> req;
-    ~RequestGuard()
-    {
-        if (req)
-            req->cancel();
+    ~RequestGuard() {
+        if (req) req->cancel();
     }
 };
 
@@ -57,22 +54,18 @@ struct SyncState {
     std::list<std::weak_ptr<Request>> pending;
 };
 
-SyncState& state()
-{
+SyncState& state() {
     static SyncState* s = new SyncState;  // never destroyed: workers may outlive static destruction
     return *s;
 }
 
-void cancel_all_locked(SyncState& s)
-{
+void cancel_all_locked(SyncState& s) {
     for (auto& w : s.pending)
-        if (auto r = w.lock())
-            r->cancel();
+        if (auto r = w.lock()) r->cancel();
     s.pending.clear();
 }
 
-void on_app_ending()
-{
+void on_app_ending() {
     SyncState& s = state();
     std::lock_guard<std::mutex> lock(s.m);
     s.app_gone = true;
@@ -81,10 +74,8 @@ void on_app_ending()
 
 // Connects the shutdown signals of the current application object once.
 // Called with the state mutex held.
-void hook_app_locked(SyncState& s, QCoreApplication* app)
-{
-    if (s.hooked == app)
-        return;
+void hook_app_locked(SyncState& s, QCoreApplication* app) {
+    if (s.hooked == app) return;
     s.hooked = app;
     s.app_gone = false;  // a new application object: Synchronize works again
     QObject::connect(app, &QCoreApplication::aboutToQuit, [] { on_app_ending(); });
@@ -97,8 +88,7 @@ void hook_app_locked(SyncState& s, QCoreApplication* app)
 
 bool shut_down_locked(const SyncState& s) { return s.explicit_shutdown || s.app_gone; }
 
-void run_queued(const std::function<void()>& fn)
-{
+void run_queued(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -108,22 +98,19 @@ void run_queued(const std::function<void()>& fn)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- Synchronize
 
-bool TThread::Synchronize(const std::function<void()>& fn)
-{
+bool TThread::Synchronize(const std::function<void()>& fn) {
     SyncState& s = state();
     auto req = std::make_shared<Request>();
     req->fn = fn;
     {
         std::unique_lock<std::mutex> lock(s.m);
         QCoreApplication* app = QCoreApplication::instance();
-        if (app)
-            hook_app_locked(s, app);
-        if (shut_down_locked(s))
-            return false;
+        if (app) hook_app_locked(s, app);
+        if (shut_down_locked(s)) return false;
         if (!app || app->thread() == QThread::currentThread()) {
             lock.unlock();
             fn();
@@ -133,25 +120,24 @@ bool TThread::Synchronize(const std::function<void()>& fn)
         auto guard = std::make_shared<RequestGuard>();
         guard->req = req;
         QMetaObject::invokeMethod(
-            app,
-            [guard] {
-                Request& r = *guard->req;
-                {
+                app,
+                [guard] {
+                    Request& r = *guard->req;
+                    {
+                        std::lock_guard<std::mutex> l(r.m);
+                        if (r.state != Request::Pending) return;
+                        r.state = Request::Running;
+                    }
+                    try {
+                        r.fn();
+                    } catch (...) {
+                        r.error = std::current_exception();
+                    }
                     std::lock_guard<std::mutex> l(r.m);
-                    if (r.state != Request::Pending)
-                        return;
-                    r.state = Request::Running;
-                }
-                try {
-                    r.fn();
-                } catch (...) {
-                    r.error = std::current_exception();
-                }
-                std::lock_guard<std::mutex> l(r.m);
-                r.state = Request::Done;
-                r.cv.notify_all();
-            },
-            Qt::QueuedConnection);
+                    r.state = Request::Done;
+                    r.cv.notify_all();
+                },
+                Qt::QueuedConnection);
     }
     bool ran;
     {
@@ -166,26 +152,23 @@ bool TThread::Synchronize(const std::function<void()>& fn)
             return !p || p == req;
         });
     }
-    if (ran && req->error)
-        std::rethrow_exception(req->error);
+    if (ran && req->error) std::rethrow_exception(req->error);
     return ran;
 }
 
-void TThread::Queue(const std::function<void()>& fn)
-{
+void TThread::Queue(const std::function<void()>& fn) {
     SyncState& s = state();
     std::unique_lock<std::mutex> lock(s.m);
     QCoreApplication* app = QCoreApplication::instance();
-    if (app)
-        hook_app_locked(s, app);
-    if (shut_down_locked(s))
-        return;
+    if (app) hook_app_locked(s, app);
+    if (shut_down_locked(s)) return;
     if (!app || app->thread() == QThread::currentThread()) {
         lock.unlock();
         run_queued(fn);
         return;
     }
-    QMetaObject::invokeMethod(app, [fn] { run_queued(fn); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            app, [fn] { run_queued(fn); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- TThread
@@ -195,30 +178,24 @@ struct TThread::Control {
     TThread* self = nullptr;  // cleared by the destructor
 };
 
-TThread::TThread(bool createSuspended) : control_(std::make_shared<Control>())
-{
+TThread::TThread(bool createSuspended) : control_(std::make_shared<Control>()) {
     control_->self = this;
-    if (createSuspended)
-        return;
+    if (createSuspended) return;
     // The derived object is not complete yet: start once the constructor
     // chain has returned, at the next turn of the GUI event loop (or at
     // once through Start()/WaitFor(), whichever comes first).
     std::weak_ptr<Control> weak = control_;
     auto deferred = [weak] {
         auto c = weak.lock();
-        if (!c)
-            return;
+        if (!c) return;
         std::lock_guard<std::mutex> lock(c->m);
-        if (c->self)
-            c->self->Start();
+        if (c->self) c->self->Start();
     };
     QCoreApplication* app = QCoreApplication::instance();
-    if (app)
-        QMetaObject::invokeMethod(app, deferred, Qt::QueuedConnection);
+    if (app) QMetaObject::invokeMethod(app, deferred, Qt::QueuedConnection);
 }
 
-TThread::~TThread()
-{
+TThread::~TThread() {
     {
         std::lock_guard<std::mutex> lock(control_->m);
         control_->self = nullptr;
@@ -237,16 +214,13 @@ TThread::~TThread()
     }
 }
 
-void TThread::Start()
-{
+void TThread::Start() {
     std::lock_guard<std::mutex> lock(start_mutex_);
-    if (started_.exchange(true))
-        return;
+    if (started_.exchange(true)) return;
     thread_ = std::thread([this] { run(); });
 }
 
-void TThread::run()
-{
+void TThread::run() {
     {
         // Wait until Start() has stored thread_.
         std::lock_guard<std::mutex> lock(start_mutex_);
@@ -260,8 +234,7 @@ void TThread::run()
         try {
             Synchronize([this] { OnTerminate(this); });
         } catch (...) {
-            if (!FatalException)
-                FatalException = std::current_exception();
+            if (!FatalException) FatalException = std::current_exception();
         }
     }
     if (FreeOnTerminate) {
@@ -278,22 +251,18 @@ void TThread::run()
     finish_cv_.notify_all();
 }
 
-int TThread::WaitFor()
-{
-    if (FreeOnTerminate)
-        throw EThread("WaitFor on a FreeOnTerminate thread");
+int TThread::WaitFor() {
+    if (FreeOnTerminate) throw EThread("WaitFor on a FreeOnTerminate thread");
     Start();
     {
         std::lock_guard<std::mutex> lock(start_mutex_);
-        if (thread_.get_id() == std::this_thread::get_id())
-            throw EThread("A thread cannot wait for itself");
+        if (thread_.get_id() == std::this_thread::get_id()) throw EThread("A thread cannot wait for itself");
     }
     wait_finished();
     return ReturnValue;
 }
 
-void TThread::wait_finished()
-{
+void TThread::wait_finished() {
     std::unique_lock<std::mutex> lock(finish_mutex_);
     if (!platform::is_gui_thread() || !QCoreApplication::instance()) {
         finish_cv_.wait(lock, [&] { return finished_.load(); });
@@ -309,8 +278,7 @@ void TThread::wait_finished()
 
 // ---------------------------------------------------------------- clocks
 
-uint64_t GetTickCount64()
-{
+uint64_t GetTickCount64() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
@@ -324,43 +292,36 @@ void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(
 
 namespace platform {
 
-bool is_gui_thread()
-{
+bool is_gui_thread() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app)
-        return app->thread() == QThread::currentThread();
+    if (app) return app->thread() == QThread::currentThread();
     return std::this_thread::get_id() == main_thread_id;
 }
 
-void process_messages()
-{
-    if (!QCoreApplication::instance())
-        return;
+void process_messages() {
+    if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void shutdown_synchronize()
-{
+void shutdown_synchronize() {
     SyncState& s = state();
     std::lock_guard<std::mutex> lock(s.m);
     s.explicit_shutdown = true;
     cancel_all_locked(s);
 }
 
-bool synchronize_shut_down()
-{
+bool synchronize_shut_down() {
     SyncState& s = state();
     std::lock_guard<std::mutex> lock(s.m);
     return shut_down_locked(s);
 }
 
-void reset_synchronize()
-{
+void reset_synchronize() {
     SyncState& s = state();
     std::lock_guard<std::mutex> lock(s.m);
     s.explicit_shutdown = false;
     s.app_gone = false;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -8,11 +8,11 @@
 // of non-GUI code, tools).
 #include <atomic>
 #include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/SysUtils.h"
@@ -111,4 +111,4 @@ bool synchronize_shut_down();
 // Re-arms Synchronize after shutdown_synchronize (tests, a new application object).
 void reset_synchronize();
 
-} // namespace platform
+}  // namespace platform

@@ -20,16 +20,16 @@ struct Dealed_Tick {
     float open = 0;
     float high = 0;
     float low = 0;
-    float UpDn = 0;           // change against the reference price
-    float rangePct = 0;       // high minus low in percent of the reference price
-    float UpDnPct = 0;        // change in percent of the reference price
+    float UpDn = 0;      // change against the reference price
+    float rangePct = 0;  // high minus low in percent of the reference price
+    float UpDnPct = 0;   // change in percent of the reference price
     int32_t seq = 0;
-    int32_t tQ = 0;           // volume of the trade
-    int32_t totQ = 0;         // the instrument's total volume of the day
+    int32_t tQ = 0;    // volume of the trade
+    int32_t totQ = 0;  // the instrument's total volume of the day
     int32_t eqPowerQ = 0;
-    int32_t buyPowerQ = 0;    // shown as the outer volume
-    int32_t sellPowerQ = 0;   // with eqPowerQ, shown as the inner volume
-    std::string time;         // begins "hh:mm:ss"
+    int32_t buyPowerQ = 0;   // shown as the outer volume
+    int32_t sellPowerQ = 0;  // with eqPowerQ, shown as the inner volume
+    std::string time;        // begins "hh:mm:ss"
 
     Dealed_Tick() = default;
 };
@@ -48,7 +48,4 @@ struct BestFive_Tick {
 constexpr int32_t SEQ_FIXED_PRICE = 99999;
 constexpr int32_t SEQ_ODD_SHARE = 99998;
 
-inline bool is_special_seq(int32_t seq)
-{
-    return seq == SEQ_FIXED_PRICE || seq == SEQ_ODD_SHARE;
-}
+inline bool is_special_seq(int32_t seq) { return seq == SEQ_FIXED_PRICE || seq == SEQ_ODD_SHARE; }

@@ -2,15 +2,12 @@
 
 namespace stores {
 
-int InstrumentIndex::find_packed(const Key& k) const
-{
-    if (slots.empty())
-        return -1;
+int InstrumentIndex::find_packed(const Key& k) const {
+    if (slots.empty()) return -1;
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = hash_of(k) & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
-        if (slot.number == 0)
-            return -1;
+        if (slot.number == 0) return -1;
         if (slot.key == k) {
             last_key = k;
             last_index = slot.number - 1;
@@ -19,30 +16,24 @@ int InstrumentIndex::find_packed(const Key& k) const
     }
 }
 
-void InstrumentIndex::grow()
-{
+void InstrumentIndex::grow() {
     std::vector<Slot> old;
     old.swap(slots);
     slots.assign(old.empty() ? 4096 : old.size() * 2, Slot());
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.number == 0)
-            continue;
+        if (slot.number == 0) continue;
         std::size_t i = hash_of(slot.key) & mask;
-        while (slots[i].number != 0)
-            i = (i + 1) & mask;
+        while (slots[i].number != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }
 }
 
-int InstrumentIndex::add_packed(const Key& k, const std::string& id)
-{
-    if ((packed_count + 1) * 2 > slots.size())
-        grow();
+int InstrumentIndex::add_packed(const Key& k, const std::string& id) {
+    if ((packed_count + 1) * 2 > slots.size()) grow();
     const std::size_t mask = slots.size() - 1;
     std::size_t i = hash_of(k) & mask;
-    while (slots[i].number != 0)
-        i = (i + 1) & mask;
+    while (slots[i].number != 0) i = (i + 1) & mask;
     const int index = static_cast<int>(names.size());
     names.push_back(id);
     slots[i].key = k;
@@ -53,18 +44,15 @@ int InstrumentIndex::add_packed(const Key& k, const std::string& id)
     return index;
 }
 
-int InstrumentIndex::find_long(const std::string& id) const
-{
+int InstrumentIndex::find_long(const std::string& id) const {
     auto it = long_ids.find(id);
     return it == long_ids.end() ? -1 : it->second;
 }
 
-int InstrumentIndex::intern_long(const std::string& id)
-{
+int InstrumentIndex::intern_long(const std::string& id) {
     auto [it, added] = long_ids.try_emplace(id, static_cast<int>(names.size()));
-    if (added)
-        names.push_back(id);
+    if (added) names.push_back(id);
     return it->second;
 }
 
-} // namespace stores
+}  // namespace stores

@@ -24,30 +24,23 @@ namespace stores {
 // string library. Longer ids take a plain hash map.
 class InstrumentIndex {
 public:
-    static InstrumentIndex& instance()
-    {
+    static InstrumentIndex& instance() {
         // Never destroyed: the stores that use it are singletons torn down
         // at exit after the program's own static objects.
         static InstrumentIndex* index = new InstrumentIndex();
         return *index;
     }
     // -1 for an id never interned.
-    int find(const std::string& id) const
-    {
+    int find(const std::string& id) const {
         Key k;
-        if (!pack(id, k))
-            return find_long(id);
-        if (last_index >= 0 && k == last_key)
-            return last_index;
+        if (!pack(id, k)) return find_long(id);
+        if (last_index >= 0 && k == last_key) return last_index;
         return find_packed(k);
     }
-    int intern(const std::string& id)
-    {
+    int intern(const std::string& id) {
         Key k;
-        if (!pack(id, k))
-            return intern_long(id);
-        if (last_index >= 0 && k == last_key)
-            return last_index;
+        if (!pack(id, k)) return intern_long(id);
+        if (last_index >= 0 && k == last_key) return last_index;
         const int found = find_packed(k);
         return found >= 0 ? found : add_packed(k, id);
     }
@@ -67,14 +60,12 @@ private:
         int32_t number = 0;  // index + 1; 0 for a free slot
     };
 
-    static bool pack(const std::string& id, Key& k)
-    {
+    static bool pack(const std::string& id, Key& k) {
         const std::size_t n = id.size();
         const char* p = id.data();
         k.size = static_cast<uint32_t>(n);
         if (n >= 8) {
-            if (n > 15)
-                return false;
+            if (n > 15) return false;
             // Two overlapping loads cover every byte; the length tells
             // where they overlap.
             std::memcpy(&k.lo, p, 8);
@@ -88,14 +79,13 @@ private:
         } else {
             k.lo = n == 0 ? 0
                           : static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
-                                static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
-                                static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+                                    static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                                    static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
             k.hi = 0;
         }
         return true;
     }
-    static std::size_t hash_of(const Key& k)
-    {
+    static std::size_t hash_of(const Key& k) {
         uint64_t h = (k.lo ^ (k.hi * 0xC2B2AE3D27D4EB4Full) ^ k.size) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(h ^ (h >> 31));
     }
@@ -118,49 +108,40 @@ private:
 template <class T>
 class IdMap {
 public:
-    T* find(const std::string& id) const
-    {
+    T* find(const std::string& id) const {
         const int i = InstrumentIndex::instance().find(id);
-        if (i < 0 || static_cast<std::size_t>(i) >= slots.size())
-            return nullptr;
+        if (i < 0 || static_cast<std::size_t>(i) >= slots.size()) return nullptr;
         Cell* cell = slots[static_cast<std::size_t>(i)].get();
         return cell ? &cell->value : nullptr;
     }
     // The record under the id, created (value-initialised) when absent.
-    T& get_or_create(const std::string& id)
-    {
+    T& get_or_create(const std::string& id) {
         const std::size_t i = static_cast<std::size_t>(InstrumentIndex::instance().intern(id));
-        if (i >= slots.size())
-            slots.resize(i + 1);
+        if (i >= slots.size()) slots.resize(i + 1);
         if (!slots[i]) {
             slots[i] = std::make_unique<Cell>();
             ++count;
         }
         return slots[i]->value;
     }
-    bool erase(const std::string& id)
-    {
+    bool erase(const std::string& id) {
         const int i = InstrumentIndex::instance().find(id);
-        if (i < 0 || static_cast<std::size_t>(i) >= slots.size() || !slots[static_cast<std::size_t>(i)])
-            return false;
+        if (i < 0 || static_cast<std::size_t>(i) >= slots.size() || !slots[static_cast<std::size_t>(i)]) return false;
         slots[static_cast<std::size_t>(i)].reset();
         --count;
         return true;
     }
-    void clear()
-    {
+    void clear() {
         slots.clear();
         count = 0;
     }
     std::size_t size() const { return count; }
     // fn(const std::string& id, T& record) for every record.
     template <class Fn>
-    void for_each(Fn fn)
-    {
+    void for_each(Fn fn) {
         const InstrumentIndex& index = InstrumentIndex::instance();
         for (std::size_t i = 0; i < slots.size(); ++i)
-            if (slots[i])
-                fn(index.name(static_cast<int>(i)), slots[i]->value);
+            if (slots[i]) fn(index.name(static_cast<int>(i)), slots[i]->value);
     }
 
 private:
@@ -173,4 +154,4 @@ private:
     std::size_t count = 0;
 };
 
-} // namespace stores
+}  // namespace stores

@@ -12,10 +12,8 @@
 
 // ---------------------------------------------------------------- records
 
-Min_Tick& Min_Tick::operator=(const Min_Tick& other)
-{
-    if (this == &other)
-        return *this;
+Min_Tick& Min_Tick::operator=(const Min_Tick& other) {
+    if (this == &other) return *this;
     seq = other.seq;
     hour = other.hour;
     min = other.min;
@@ -34,8 +32,7 @@ Min_Tick& Min_Tick::operator=(const Min_Tick& other)
     return *this;
 }
 
-Min_Tick& Min_Tick::clear()
-{
+Min_Tick& Min_Tick::clear() {
     seq = hour = min = sec = tQ = totQ = 0;
     UpDn = bP = sP = open = high = low = tP = 0;
     flag = false;
@@ -48,73 +45,56 @@ namespace {
 
 constexpr int32_t SECOND_TICK_LIMIT = 50000;
 
+char market_code(const std::string& mt) { return mt.size() == 1 ? mt[0] : '\0'; }
 
-char market_code(const std::string& mt)
-{
-    return mt.size() == 1 ? mt[0] : '\0';
-}
-
-inline int two_digits(const std::string& s, std::size_t pos)
-{
-    if (pos + 1 >= s.size())
-        return 0;
+inline int two_digits(const std::string& s, std::size_t pos) {
+    if (pos + 1 >= s.size()) return 0;
     const unsigned a = static_cast<unsigned char>(s[pos]) - '0';
     const unsigned b = static_cast<unsigned char>(s[pos + 1]) - '0';
     return a <= 9 && b <= 9 ? static_cast<int>(a * 10 + b) : 0;
 }
 
-std::string two(int v)
-{
+std::string two(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
 
-std::string fixed(double v, int digits)
-{
-    return FloatToStrF(v, ffFixed, 10, digits);
-}
+std::string fixed(double v, int digits) { return FloatToStrF(v, ffFixed, 10, digits); }
 
 // Volume sums kept in range of the 32-bit minute fields.
-int32_t clamp32(double v)
-{
-    if (v > static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (v < static_cast<double>(INT32_MIN))
-        return INT32_MIN;
+int32_t clamp32(double v) {
+    if (v > static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (v < static_cast<double>(INT32_MIN)) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-Sec_Tick* sorted_find(const std::vector<Sec_Tick*>& ticks, int32_t seq)
-{
-    auto it = std::lower_bound(ticks.begin(), ticks.end(), seq,
-                               [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
+Sec_Tick* sorted_find(const std::vector<Sec_Tick*>& ticks, int32_t seq) {
+    auto it =
+            std::lower_bound(ticks.begin(), ticks.end(), seq, [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
     return it != ticks.end() && (*it)->seq == seq ? *it : nullptr;
 }
 
 // Files the tick in serial order unless its serial is there already.
-void sorted_insert(std::vector<Sec_Tick*>& ticks, Sec_Tick* tick)
-{
+void sorted_insert(std::vector<Sec_Tick*>& ticks, Sec_Tick* tick) {
     if (ticks.empty() || ticks.back()->seq < tick->seq) {
         ticks.push_back(tick);
         return;
     }
     auto it = std::lower_bound(ticks.begin(), ticks.end(), tick->seq,
                                [](const Sec_Tick* t, int32_t s) { return t->seq < s; });
-    if (it != ticks.end() && (*it)->seq == tick->seq)
-        return;
+    if (it != ticks.end() && (*it)->seq == tick->seq) return;
     ticks.insert(it, tick);
 }
 
 // The tick of a serial in a run of ticks in ascending serial order, reached
 // through at(i); null when the run does not hold it.
 template <class At>
-Sec_Tick* find_in_run(const At& at, std::size_t count, int32_t seq)
-{
+Sec_Tick* find_in_run(const At& at, std::size_t count, int32_t seq) {
     std::size_t lo = 0, hi = count;
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
@@ -138,7 +118,7 @@ private:
     std::vector<Sec_Tick*> ticks;
 };
 
-} // namespace
+}  // namespace
 
 // A stock's second ticks, in chunks that never move (the minutes point into
 // them), findable by serial. Serials nearly always arrive in ascending
@@ -146,21 +126,16 @@ private:
 // first serial out of order builds a separate index.
 class SecStore {
 public:
-    Sec_Tick* find(int32_t seq) const
-    {
-        if (count == 0 || seq > last_seq)
-            return nullptr;
-        if (!ordered)
-            return index.find(seq);
+    Sec_Tick* find(int32_t seq) const {
+        if (count == 0 || seq > last_seq) return nullptr;
+        if (!ordered) return index.find(seq);
         return find_in_run([this](std::size_t i) { return at(i); }, count, seq);
     }
     // A new tick for a serial that find() did not find.
-    Sec_Tick* add(int32_t seq)
-    {
+    Sec_Tick* add(int32_t seq) {
         if (count > 0 && seq < last_seq && ordered) {
             index.reserve(count + 1);
-            for (std::size_t i = 0; i < count; ++i)
-                index.insert(at(i));
+            for (std::size_t i = 0; i < count; ++i) index.insert(at(i));
             ordered = false;
         }
         if (left == 0) {
@@ -172,14 +147,11 @@ public:
         Sec_Tick* tick = next++;
         ++count;
         tick->seq = seq;
-        if (seq > last_seq || count == 1)
-            last_seq = seq;
-        if (!ordered)
-            index.insert(tick);
+        if (seq > last_seq || count == 1) last_seq = seq;
+        if (!ordered) index.insert(tick);
         return tick;
     }
-    void clear()
-    {
+    void clear() {
         chunks.clear();
         index.clear();
         next = nullptr;
@@ -207,32 +179,23 @@ private:
 
 // ---------------------------------------------------------------- minute ticks
 
-Sec_Tick* SecMap::at(std::size_t i) const
-{
-    return listed ? list[i] : store->at(first + i);
-}
+Sec_Tick* SecMap::at(std::size_t i) const { return listed ? list[i] : store->at(first + i); }
 
-Sec_Tick* SecMap::find(int32_t seq) const
-{
-    if (empty() || last_seq < seq)
-        return nullptr;
-    if (listed)
-        return sorted_find(list, seq);
+Sec_Tick* SecMap::find(int32_t seq) const {
+    if (empty() || last_seq < seq) return nullptr;
+    if (listed) return sorted_find(list, seq);
     return find_in_run([this](std::size_t i) { return at(i); }, run, seq);
 }
 
-void SecMap::make_list()
-{
+void SecMap::make_list() {
     list.reserve(run + 1);
-    for (std::size_t i = 0; i < run; ++i)
-        list.push_back(store->at(first + i));
+    for (std::size_t i = 0; i < run; ++i) list.push_back(store->at(first + i));
     listed = true;
     store = nullptr;
     run = 0;
 }
 
-void SecMap::insert(Sec_Tick* tick, const SecStore* from, std::size_t number)
-{
+void SecMap::insert(Sec_Tick* tick, const SecStore* from, std::size_t number) {
     if (!listed) {
         if (run == 0) {
             store = from;
@@ -250,19 +213,14 @@ void SecMap::insert(Sec_Tick* tick, const SecStore* from, std::size_t number)
     insert(tick);
 }
 
-void SecMap::insert(Sec_Tick* tick)
-{
-    if (find(tick->seq) != nullptr)
-        return;
-    if (!listed)
-        make_list();
+void SecMap::insert(Sec_Tick* tick) {
+    if (find(tick->seq) != nullptr) return;
+    if (!listed) make_list();
     sorted_insert(list, tick);
-    if (list.size() == 1 || last_seq < tick->seq)
-        last_seq = tick->seq;
+    if (list.size() == 1 || last_seq < tick->seq) last_seq = tick->seq;
 }
 
-void SecMap::clear()
-{
+void SecMap::clear() {
     store = nullptr;
     first = run = 0;
     listed = false;
@@ -305,8 +263,7 @@ struct MinTick::Series {
     bool storageFlag = false;
     int32_t storageSeq = 0;
 
-    void initial_stats()
-    {
+    void initial_stats() {
         has_stat = true;
         MxQ = 0;
         MaxVal = -999999;
@@ -314,25 +271,21 @@ struct MinTick::Series {
         MaxLoc = -1;
         MinLoc = -1;
     }
-    void initial_storage()
-    {
+    void initial_storage() {
         has_storage = true;
         storageFlag = false;
         storageSeq = 0;
     }
-    void drop_seconds()
-    {
+    void drop_seconds() {
         has_seconds = false;
         sec_store.clear();
     }
-    void drop_minutes()
-    {
+    void drop_minutes() {
         minutes.reset();
         last_index = INT32_MIN;
         last_minute = nullptr;
     }
 };
-
 
 struct MinTick::Trade {
     int32_t seq = 0;
@@ -353,29 +306,23 @@ struct MinTick::SecResult {
     bool over_limit = false;
 };
 
-MinTick::MinTick()
-{
-    if (stores::setting_is_yes("DEBUG_MINTICK"))
-        log.open("min_tick");
+MinTick::MinTick() {
+    if (stores::setting_is_yes("DEBUG_MINTICK")) log.open("min_tick");
 
     GVar* gvar = MyGVar::instance();
     std::string st = gvar->get("MAIN_ST");
     std::string et = gvar->get("MAIN_ET");
     const bool st_given = !st.empty();
-    if (st.empty())
-        st = "09:00";
-    if (et.empty())
-        et = "13:30";
+    if (st.empty()) st = "09:00";
+    if (et.empty()) et = "13:30";
 
     startSlot = slot_of_time(st, 36);
     if (et > st) {
         const int j = first_slot_at_or_after(et, startSlot);
-        if (j >= 0)
-            endSlot = j;
+        if (j >= 0) endSlot = j;
     } else {
         const int k = first_slot_at_or_after(et, 0);
-        if (k >= 0)
-            endSlot = k + 96;
+        if (k >= 0) endSlot = k + 96;
     }
     if (st_given) {
         gvar->set("TO_TIME_ST", std::to_string(startSlot));
@@ -384,25 +331,19 @@ MinTick::MinTick()
     ext_future = read_file_text(stores::base_path("ini/ext_future.ini"));
 }
 
-MinTick::~MinTick()
-{
+MinTick::~MinTick() {
     // At exit the text and time helpers may be gone already: no log lines.
     log.close();
     series.clear();
 }
 
-void MinTick::log_line(const std::string& text) const
-{
-    log.write(text);
-}
+void MinTick::log_line(const std::string& text) const { log.write(text); }
 
-bool MinTick::logs_trades_of(const std::string& id)
-{
+bool MinTick::logs_trades_of(const std::string& id) {
     return id == "1000" || id == "4000" || !(id.size() >= 4 && id.compare(2, 2, "00") == 0);
 }
 
-MinTick::Window MinTick::window_for(const std::string& id, char mt, const NameValue* record) const
-{
+MinTick::Window MinTick::window_for(const std::string& id, char mt, const NameValue* record) const {
     Window w;
     if (mt == '3') {
         w.s = 35;
@@ -427,8 +368,7 @@ MinTick::Window MinTick::window_for(const std::string& id, char mt, const NameVa
     return w;
 }
 
-MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char mt)
-{
+MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char mt) {
     SecResult r;
     if (trade.totQ >= SECOND_TICK_LIMIT) {
         r.over_limit = true;
@@ -441,8 +381,7 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char 
                 return r;
             }
             r.resent = true;
-            if (known->tQ != static_cast<float>(trade.tQ))
-                r.volume_diff = trade.tQ - known->tQ;
+            if (known->tQ != static_cast<float>(trade.tQ)) r.volume_diff = trade.tQ - known->tQ;
             r.tick = known;
         } else {
             r.tick = stock.sec_store.add(trade.seq);
@@ -466,8 +405,7 @@ MinTick::SecResult MinTick::file_second(Series& stock, const Trade& trade, char 
 }
 
 bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index, const Trade& trade,
-                            const SecResult& sec, char mt, const Window& w, int mode, bool from_nv)
-{
+                            const SecResult& sec, char mt, const Window& w, int mode, bool from_nv) {
     if (!stock.minutes) {
         stock.min_entry = true;
         stock.minutes = std::make_unique<MinMap>();
@@ -475,8 +413,7 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
         stock.last_minute = nullptr;
         stock.initial_stats();
     }
-    if (w.crossing && index < w.s * 15)
-        index += 1440;
+    if (w.crossing && index < w.s * 15) index += 1440;
 
     // Trades come in time order: the minute of the previous trade, or a new
     // minute after the last one, spares the search.
@@ -512,10 +449,8 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
         minute->totQ = clamp32(trade.totQ);
         minute->UpDn = trade.UpDn;
         if (mode == 0) {
-            if (trade.tP > minute->high)
-                minute->high = trade.tP;
-            if (trade.tP < minute->low)
-                minute->low = trade.tP;
+            if (trade.tP > minute->high) minute->high = trade.tP;
+            if (trade.tP < minute->low) minute->low = trade.tP;
         } else if (mode == 1) {
             minute->high = trade.high;
             minute->low = trade.low;
@@ -526,8 +461,7 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
         Min_Tick& created = at_end ? stock.minutes->emplace_hint(stock.minutes->end(), index, Min_Tick())->second
                                    : (*stock.minutes)[index];
         created.clear();
-        if (mt != '9' && mt != '3')
-            created.secs.emplace();
+        if (mt != '9' && mt != '3') created.secs.emplace();
         created.seq = trade.seq;
         created.hour = trade.hour;
         created.min = trade.min;
@@ -552,8 +486,7 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
     stock.last_minute = minute;
 
     bool moved = false;
-    if (static_cast<float>(minute->tQ) > stock.MxQ)
-        stock.MxQ = static_cast<float>(minute->tQ);
+    if (static_cast<float>(minute->tQ) > stock.MxQ) stock.MxQ = static_cast<float>(minute->tQ);
     if (stock.MaxVal < minute->high) {
         stock.MaxVal = minute->high;
         stock.MaxLoc = index;
@@ -573,14 +506,12 @@ bool MinTick::update_minute(const std::string& id, Series& stock, int32_t index,
     return moved;
 }
 
-bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::string& mt_text)
-{
-    if (tick == nullptr)
-        return false;
+bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::string& mt_text) {
+    if (tick == nullptr) return false;
     if (is_special_seq(tick->seq)) {
         if (log.is_open())
-            log_line(stores::local_hms_ms() + " (ERROR-99999,99998)id= " + id + ", tSeq= " +
-                     std::to_string(tick->seq) + " \n");
+            log_line(stores::local_hms_ms() + " (ERROR-99999,99998)id= " + id + ", tSeq= " + std::to_string(tick->seq) +
+                     " \n");
         return false;
     }
     const char mt = market_code(mt_text);
@@ -594,15 +525,13 @@ bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::str
     trade.totQ = tick->totQ;
 
     NameValue* record = nullptr;
-    if (mt == '8' || mt == '6')
-        record = MyStockBase::instance()->get(id);
+    if (mt == '8' || mt == '6') record = MyStockBase::instance()->get(id);
     if (mt == '8') {
         if (record && record->get("yClose").empty() && trade.tP > 0 && trade.tP - trade.UpDn > 0)
             record->set("yClose", FloatToStrF(trade.tP - trade.UpDn, ffFixed, 15, 2));
         trade.tQ = trade.totQ = 0;
     }
-    if (mt == '6' && record == nullptr)
-        return false;
+    if (mt == '6' && record == nullptr) return false;
 
     Series& stock = series.get_or_create(id);
     Window w;
@@ -619,8 +548,7 @@ bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::str
     // The close of the day, second 01, stands in for a "99:99" time.
     std::string close_time;
     const bool at_close = w.uses_main && mt == '8' && tick->time.compare(0, 5, "99:99") == 0;
-    if (at_close)
-        close_time = slot_labels[w.e % 96] + ":01";
+    if (at_close) close_time = slot_labels[w.e % 96] + ":01";
     const std::string& time = at_close ? close_time : tick->time;
     trade.hour = two_digits(time, 0);
     trade.min = two_digits(time, 3);
@@ -628,31 +556,26 @@ bool MinTick::set(const std::string& id, const Dealed_Tick* tick, const std::str
 
     if (!w.spread && !(trade.tP > 0)) {
         if (log.is_open())
-            log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " +
-                     time.substr(0, 8) + ", tP(0)= " + fixed(trade.tP, 2) + "\n");
+            log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) +
+                     ", tt= " + time.substr(0, 8) + ", tP(0)= " + fixed(trade.tP, 2) + "\n");
         return false;
     }
     if (log.is_open() && logs_trades_of(id))
-        log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) + ", tt= " +
-                 time.substr(0, 8) + ", tP= " + fixed(trade.tP, 2) + ", tQ= " + fixed(trade.tQ, 0) + "\n");
+        log_line(stores::local_hms_ms() + " id= " + id + ", seq= " + std::to_string(trade.seq) +
+                 ", tt= " + time.substr(0, 8) + ", tP= " + fixed(trade.tP, 2) + ", tQ= " + fixed(trade.tQ, 0) + "\n");
 
     const SecResult sec = file_second(stock, trade, mt);
-    if (!sec.go_on)
-        return false;
+    if (!sec.go_on) return false;
     return update_minute(id, stock, trade.hour * 60 + trade.min, trade, sec, mt, w, 0, false);
 }
 
-bool MinTick::setNV(const std::string& id, Min_Tick* tick, int mode)
-{
-    return tick ? setNV(id, *tick, mode) : false;
-}
+bool MinTick::setNV(const std::string& id, Min_Tick* tick, int mode) { return tick ? setNV(id, *tick, mode) : false; }
 
-bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
-{
+bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode) {
     if (is_special_seq(tick.seq)) {
         if (log.is_open())
-            log_line(stores::local_hms_ms() + " (ERROR-99999,99998)id= " + id + ", tSeq= " +
-                     std::to_string(tick.seq) + " \n");
+            log_line(stores::local_hms_ms() + " (ERROR-99999,99998)id= " + id + ", tSeq= " + std::to_string(tick.seq) +
+                     " \n");
         return false;
     }
     const std::string time = two(tick.hour) + ":" + two(tick.min);
@@ -671,8 +594,7 @@ bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
     }
 
     NameValue* record = MyStockBase::instance()->get(id);
-    if (record == nullptr)
-        return false;
+    if (record == nullptr) return false;
     const std::string mt_text = record->get("MT");
     const char mt = market_code(mt_text);
     std::string y_close = record->get("yClose");
@@ -697,8 +619,8 @@ bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
         return false;
     }
     const int32_t index = tick.hour * 60 + tick.min;
-    const bool inside = w.crossing ? (index <= w.e * 15 + 5 || index >= w.s * 15)
-                                   : (w.s * 15 <= index && index <= w.e * 15 + 5);
+    const bool inside =
+            w.crossing ? (index <= w.e * 15 + 5 || index >= w.s * 15) : (w.s * 15 <= index && index <= w.e * 15 + 5);
     if (!inside) {
         if (log.is_open())
             log_line(stores::local_hms_ms() + (w.crossing ? " (ERROR2)id= " : " (ERROR1)id= ") + id +
@@ -721,13 +643,11 @@ bool MinTick::setNV(const std::string& id, Min_Tick& tick, int mode)
 
     Series& stock = series.get_or_create(id);
     const SecResult sec = file_second(stock, trade, mt);
-    if (!sec.go_on)
-        return false;
+    if (!sec.go_on) return false;
     return update_minute(id, stock, index, trade, sec, mt, w, mode, true);
 }
 
-const MinMap* MinTick::get(const std::string& id)
-{
+const MinMap* MinTick::get(const std::string& id) {
     const Series* s = series.find(id);
     const MinMap* found = s ? s->minutes.get() : nullptr;
     if (log.is_open())
@@ -735,29 +655,20 @@ const MinMap* MinTick::get(const std::string& id)
     return found;
 }
 
-float MinTick::get_stat(const std::string& id, const std::string& key) const
-{
+float MinTick::get_stat(const std::string& id, const std::string& key) const {
     const Series* found = series.find(id);
-    if (found == nullptr || !found->has_stat)
-        return 0;
+    if (found == nullptr || !found->has_stat) return 0;
     const Series& s = *found;
-    if (key == "MxQ")
-        return s.MxQ;
-    if (key == "MaxVal")
-        return s.MaxVal;
-    if (key == "MinVal")
-        return s.MinVal;
-    if (key == "MaxLoc")
-        return static_cast<float>(s.MaxLoc);
-    if (key == "MinLoc")
-        return static_cast<float>(s.MinLoc);
+    if (key == "MxQ") return s.MxQ;
+    if (key == "MaxVal") return s.MaxVal;
+    if (key == "MinVal") return s.MinVal;
+    if (key == "MaxLoc") return static_cast<float>(s.MaxLoc);
+    if (key == "MinLoc") return static_cast<float>(s.MinLoc);
     return 0;
 }
 
-NameValue* MinTick::to_name_value(const Min_Tick* tick)
-{
-    if (tick == nullptr)
-        return nullptr;
+NameValue* MinTick::to_name_value(const Min_Tick* tick) {
+    if (tick == nullptr) return nullptr;
     auto* nv = new NameValue();
     nv->set("seq", std::to_string(tick->seq));
     nv->set("time", two(tick->hour) + ":" + two(tick->min) + ":" + two(tick->sec));
@@ -773,8 +684,7 @@ NameValue* MinTick::to_name_value(const Min_Tick* tick)
     return nv;
 }
 
-void MinTick::reset(const std::string& id)
-{
+void MinTick::reset(const std::string& id) {
     std::string line = stores::local_hms() + " reset, id = " + id;
     Series* s = series.find(id);
     if (s && s->sec_entry) {
@@ -794,8 +704,7 @@ void MinTick::reset(const std::string& id)
     log_line(line + "\n");
 }
 
-void MinTick::clear_data()
-{
+void MinTick::clear_data() {
     log_line(stores::local_ymd() + " " + stores::local_hms() + " clear_data ========== st \n");
     series.for_each([](const std::string&, Series& s) {
         if (s.min_entry) {
@@ -810,13 +719,10 @@ void MinTick::clear_data()
     log_line(stores::local_ymd() + " " + stores::local_hms() + " clear_data ========== ed \n");
 }
 
-void MinTick::set_flag(const std::string& id, int mode, int32_t seq, bool flag)
-{
-    if (mode != 1)
-        return;
+void MinTick::set_flag(const std::string& id, int mode, int32_t seq, bool flag) {
+    if (mode != 1) return;
     Series& s = series.get_or_create(id);
     s.has_storage = true;
     s.storageFlag = flag;
-    if (!flag && seq > 0)
-        s.storageSeq = seq;
+    if (!flag && seq > 0) s.storageSeq = seq;
 }

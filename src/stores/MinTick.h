@@ -51,13 +51,11 @@ public:
 
         const_iterator() = default;
         Sec_Tick* operator*() const { return map->at(pos); }
-        const_iterator& operator++()
-        {
+        const_iterator& operator++() {
             ++pos;
             return *this;
         }
-        const_iterator operator++(int)
-        {
+        const_iterator operator++(int) {
             const_iterator old = *this;
             ++pos;
             return old;
@@ -92,7 +90,7 @@ private:
     const SecStore* store = nullptr;  // the run's series, while there is no list
     uint32_t first = 0;               // number of the run's first tick in it
     uint32_t run = 0;
-    int32_t last_seq = 0;             // the highest serial filed
+    int32_t last_seq = 0;  // the highest serial filed
     bool listed = false;
     std::vector<Sec_Tick*> list;  // sorted by seq, once listed
 };
@@ -172,8 +170,8 @@ private:
     // empty or longer text, which no rule names).
     Window window_for(const std::string& id, char mt, const NameValue* record) const;
     SecResult file_second(Series& series, const Trade& trade, char mt);
-    bool update_minute(const std::string& id, Series& series, int32_t index, const Trade& trade,
-                       const SecResult& sec, char mt, const Window& w, int mode, bool from_nv);
+    bool update_minute(const std::string& id, Series& series, int32_t index, const Trade& trade, const SecResult& sec,
+                       char mt, const Window& w, int mode, bool from_nv);
     void log_line(const std::string& text) const;
     static bool logs_trades_of(const std::string& id);
 

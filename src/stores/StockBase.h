@@ -92,10 +92,10 @@ public:
     std::size_t name_count() const { return by_name.size(); }
 
 private:
-    void file_record(NameValue& record, const std::string& id, const std::string& mt,
-                     const std::string& passed_name, bool is_bt);
-    void file_stock(NameValue& record, const std::string& id, const std::string& mt,
-                    const std::string& passed_name, bool is_bt);
+    void file_record(NameValue& record, const std::string& id, const std::string& mt, const std::string& passed_name,
+                     bool is_bt);
+    void file_stock(NameValue& record, const std::string& id, const std::string& mt, const std::string& passed_name,
+                    bool is_bt);
     void file_option(NameValue& record, const std::string& id);
     void file_future(NameValue& record, const std::string& id, const std::string& passed_name);
     void file_fo_tail(const std::string& id, const std::string& comn, const std::string& yyyymm,

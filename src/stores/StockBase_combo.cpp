@@ -13,22 +13,18 @@ public:
     int count() const override { return combo->Items()->Count(); }
     std::string item(int index) const override { return combo->Items()->Strings(index); }
     void select(int index) override { combo->setItemIndex(index); }
-    void fire_change() override
-    {
-        if (combo->OnChange)
-            combo->OnChange(combo);
+    void fire_change() override {
+        if (combo->OnChange) combo->OnChange(combo);
     }
 
 private:
     TComboBox* combo;
 };
 
-} // namespace
+}  // namespace
 
-void StockBase::fill_fo_combo(const std::string& key, TComboBox* combo, int fire_change, bool sorted)
-{
-    if (combo == nullptr)
-        return;
+void StockBase::fill_fo_combo(const std::string& key, TComboBox* combo, int fire_change, bool sorted) {
+    if (combo == nullptr) return;
     ComboAdapter adapter(combo);
     fill_fo_combo(key, static_cast<FoComboTarget*>(&adapter), fire_change, sorted);
 }

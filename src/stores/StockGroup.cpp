@@ -6,62 +6,52 @@
 
 namespace stores {
 
-bool list_has_item(const std::string& list, const std::string& item)
-{
+bool list_has_item(const std::string& list, const std::string& item) {
     const std::string needle = item + ",";
-    if (list.compare(0, needle.size(), needle) == 0)
-        return true;
+    if (list.compare(0, needle.size(), needle) == 0) return true;
     return list.find("," + needle) != std::string::npos;
 }
 
-} // namespace stores
+}  // namespace stores
 
-StockGroup::StockGroup()
-{
+StockGroup::StockGroup() {
     const std::string text = read_file_text(stores::base_path("ini/INDY_GROUP.DAT"));
-    if (text.find("#0100;電子上游;;") != std::string::npos)
-        split_kinds = false;
+    if (text.find("#0100;電子上游;;") != std::string::npos) split_kinds = false;
 }
 
 StockGroup::~StockGroup() = default;
 
 namespace {
 
-const Stock_Group* find_entry(const StockGroup::Table& table, const std::string& key)
-{
+const Stock_Group* find_entry(const StockGroup::Table& table, const std::string& key) {
     auto it = table.find(key);
     return it == table.end() ? nullptr : &it->second->group;
 }
 
-} // namespace
+}  // namespace
 
-std::string StockGroup::get_group_data(const std::string& key) const
-{
+std::string StockGroup::get_group_data(const std::string& key) const {
     const Stock_Group* g = find_entry(groups, key);
     return g ? g->data : std::string();
 }
 
-std::string StockGroup::get_stock_data(const std::string& key) const
-{
+std::string StockGroup::get_stock_data(const std::string& key) const {
     const Stock_Group* g = find_entry(stocks, key);
     return g ? g->data : std::string();
 }
 
-std::string StockGroup::get_group_name(const std::string& key) const
-{
+std::string StockGroup::get_group_name(const std::string& key) const {
     const Stock_Group* g = find_entry(groups, key);
     return g ? g->name : std::string();
 }
 
-std::string StockGroup::get_stock_name(const std::string& key) const
-{
+std::string StockGroup::get_stock_name(const std::string& key) const {
     const Stock_Group* g = find_entry(stocks, key);
     return g ? g->name : std::string();
 }
 
 void StockGroup::set_entry(Table& table, bool is_stock, const std::string& key, const std::string& data,
-                           const std::string& name)
-{
+                           const std::string& name) {
     auto it = table.find(key);
     if (it != table.end()) {
         const bool remove = is_stock ? (data.empty() && name.empty()) : data.empty();
@@ -71,8 +61,7 @@ void StockGroup::set_entry(Table& table, bool is_stock, const std::string& key, 
         }
         Entry& e = *it->second;
         e.group.data = data;
-        if (!name.empty())
-            e.group.name = name;
+        if (!name.empty()) e.group.name = name;
         e.index.reset();
         return;
     }
@@ -83,24 +72,20 @@ void StockGroup::set_entry(Table& table, bool is_stock, const std::string& key, 
     table.emplace(key, std::move(e));
 }
 
-void StockGroup::set_group(const std::string& key, const std::string& data, const std::string& name)
-{
+void StockGroup::set_group(const std::string& key, const std::string& data, const std::string& name) {
     set_entry(groups, false, key, data, name);
 }
 
-void StockGroup::set_stock(const std::string& key, const std::string& data, const std::string& name)
-{
+void StockGroup::set_stock(const std::string& key, const std::string& data, const std::string& name) {
     set_entry(stocks, true, key, data, name);
 }
 
-bool StockGroup::append_item(Table& table, const std::string& key, const std::string& item,
-                             const std::string& name, bool exact)
-{
+bool StockGroup::append_item(Table& table, const std::string& key, const std::string& item, const std::string& name,
+                             bool exact) {
     auto it = table.find(key);
     if (it == table.end()) {
         // An absent list reads as empty; the empty item "occurs" in any text.
-        if (item.empty())
-            return false;
+        if (item.empty()) return false;
         auto e = std::make_unique<Entry>();
         e->group.key = key;
         e->group.name = name.empty() ? key : name;
@@ -116,18 +101,15 @@ bool StockGroup::append_item(Table& table, const std::string& key, const std::st
                            (e.group.data.empty() || e.group.data.back() == ',');
     bool present;
     if (indexable) {
-        if (!e.index)
-            e.index = std::make_unique<stores::detail::ItemIndex>(e.group.data);
+        if (!e.index) e.index = std::make_unique<stores::detail::ItemIndex>(e.group.data);
         present = exact ? e.index->items.count(item) > 0 : e.index->occurs(item);
     } else {
         present = exact ? stores::list_has_item(e.group.data, item) : e.group.data.find(item) != std::string::npos;
     }
-    if (present)
-        return false;
+    if (present) return false;
     e.group.data += item;
     e.group.data += ',';
-    if (!name.empty())
-        e.group.name = name;
+    if (!name.empty()) e.group.name = name;
     if (indexable)
         e.index->add(item);
     else
@@ -136,22 +118,18 @@ bool StockGroup::append_item(Table& table, const std::string& key, const std::st
 }
 
 bool StockGroup::append_group_item(const std::string& key, const std::string& item, const std::string& name,
-                                   bool exact)
-{
+                                   bool exact) {
     return append_item(groups, key, item, name, exact);
 }
 
 bool StockGroup::append_stock_item(const std::string& key, const std::string& item, const std::string& name,
-                                   bool exact)
-{
+                                   bool exact) {
     return append_item(stocks, key, item, name, exact);
 }
 
-void StockGroup::clear(const std::string& table, const std::string& action)
-{
+void StockGroup::clear(const std::string& table, const std::string& action) {
     Table* t = table == "Group" ? &groups : table == "Stock" ? &stocks : nullptr;
-    if (t == nullptr)
-        return;
+    if (t == nullptr) return;
     for (auto& [key, e] : *t) {
         bool empty_it;
         if (action == "clear_data") {
@@ -168,23 +146,19 @@ void StockGroup::clear(const std::string& table, const std::string& action)
     }
 }
 
-void StockGroup::clear_all()
-{
+void StockGroup::clear_all() {
     groups.clear();
     stocks.clear();
 }
 
-std::string StockGroup::get_stock_keys(const std::string& id) const
-{
+std::string StockGroup::get_stock_keys(const std::string& id) const {
     const std::string needle = id + ",";
     std::string result;
     for (const auto& [key, e] : stocks) {
         const std::string& data = e->group.data;
         const std::size_t pos = data.find(needle);
-        if (pos == std::string::npos)
-            continue;
-        if (pos == 0 || data[pos - 1] == ',')
-            result += e->group.key + "," + e->group.name + ",";
+        if (pos == std::string::npos) continue;
+        if (pos == 0 || data[pos - 1] == ',') result += e->group.key + "," + e->group.name + ",";
     }
     return result;
 }

@@ -19,44 +19,36 @@ struct ItemIndex {
     // than the candidate.
     std::map<std::size_t, std::vector<std::string>> by_length;
 
-    explicit ItemIndex(const std::string& data)
-    {
+    explicit ItemIndex(const std::string& data) {
         std::size_t start = 0;
         while (start < data.size()) {
             std::size_t comma = data.find(',', start);
-            if (comma == std::string::npos)
-                comma = data.size();
+            if (comma == std::string::npos) comma = data.size();
             add(data.substr(start, comma - start));
             start = comma + 1;
         }
     }
 
-    void add(const std::string& item)
-    {
-        if (items.insert(item).second)
-            by_length[item.size()].push_back(item);
+    void add(const std::string& item) {
+        if (items.insert(item).second) by_length[item.size()].push_back(item);
     }
 
     // Whether item occurs in the text as a substring. The item holds no ",",
     // so it can only occur inside one comma-separated piece.
-    bool occurs(const std::string& item) const
-    {
-        if (items.count(item))
-            return true;
+    bool occurs(const std::string& item) const {
+        if (items.count(item)) return true;
         for (auto it = by_length.upper_bound(item.size()); it != by_length.end(); ++it) {
             for (const std::string& longer : it->second) {
-                if (longer.find(item) != std::string::npos)
-                    return true;
+                if (longer.find(item) != std::string::npos) return true;
             }
         }
         return false;
     }
 };
 
-} // namespace stores::detail
+}  // namespace stores::detail
 
 struct StockGroup::Entry {
     Stock_Group group;
     std::unique_ptr<stores::detail::ItemIndex> index;  // null until an append needs it
 };
-

@@ -13,15 +13,10 @@ namespace {
 const char* const CONCEPT = "概念股";
 const char* const CONGLOMERATE = "集團";
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string file_path(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return platform::resolve_existing(path);
+std::string file_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return platform::resolve_existing(path);
     return stores::base_path(path);
 }
 
@@ -33,28 +28,23 @@ struct GroupLine {
 };
 
 // Lines "#cccc;name;members" of a group file; other lines are skipped.
-std::vector<GroupLine> read_group_lines(const std::string& path)
-{
+std::vector<GroupLine> read_group_lines(const std::string& path) {
     std::vector<GroupLine> out;
     SplitListPtr lines = split_to_list(read_file_text(file_path(path)), "\r\n");
-    if (!lines)
-        return out;
+    if (!lines) return out;
     for (const std::string& line : *lines) {
         SplitListPtr fields = split_to_list(line, ";");
-        if (!fields || fields->size() < 3)
-            continue;
+        if (!fields || fields->size() < 3) continue;
         const std::string& head = (*fields)[0];
-        if (head.size() != 5 || head[0] != '#')
-            continue;
+        if (head.size() != 5 || head[0] != '#') continue;
         out.push_back({head.substr(1), (*fields)[1], (*fields)[2]});
     }
     return out;
 }
 
-} // namespace
+}  // namespace
 
-void StockGroup::load_groups(const std::string& path)
-{
+void StockGroup::load_groups(const std::string& path) {
     std::string indy_list = get_group_data("#INDY#");
     std::string concept_category;
     bool concept_mark = false;
@@ -62,8 +52,7 @@ void StockGroup::load_groups(const std::string& path)
 
     auto append_to_group = [this](const std::string& key, const std::string& text) {
         auto& slot = groups[key];
-        if (!slot)
-            slot = std::make_unique<Entry>();  // created on the spot, key and name empty
+        if (!slot) slot = std::make_unique<Entry>();  // created on the spot, key and name empty
         slot->group.data += text;
         slot->index.reset();
     };
@@ -80,8 +69,7 @@ void StockGroup::load_groups(const std::string& path)
             ++categories;
             if (split_kinds) {
                 if (!contains(name, CONCEPT) && !contains(name, CONGLOMERATE)) {
-                    if (!contains(indy_list, indy_key))
-                        indy_list += indy_key + ",";
+                    if (!contains(indy_list, indy_key)) indy_list += indy_key + ",";
                 } else if (contains(name, CONCEPT)) {
                     concept_category = nn;
                 }
@@ -123,27 +111,23 @@ void StockGroup::load_groups(const std::string& path)
         }
     }
 
-    if (!indy_list.empty())
-        set_group("#INDY#", indy_list, "");
+    if (!indy_list.empty()) set_group("#INDY#", indy_list, "");
     ForceDirectories(stores::base_path("log"));
     write_file_text(stores::base_path("log/indy_gp.log"),
                     "cntGP-idea-cpy-indy= " + std::to_string(categories) + ", " + std::to_string(concepts) + ", " +
-                        std::to_string(conglomerates) + ", " + std::to_string(industries) + "\r\n",
+                            std::to_string(conglomerates) + ", " + std::to_string(industries) + "\r\n",
                     0);
 }
 
-void StockGroup::load_indy(const std::string& path)
-{
+void StockGroup::load_indy(const std::string& path) {
     static const std::pair<const char*, const char*> renamed[] = {
-        {"TWA00", "1000"}, {"TWB23", "2300"}, {"TWB28", "2800"}};
+            {"TWA00", "1000"}, {"TWB23", "2300"}, {"TWB28", "2800"}};
     StockBase* base = MyStockBase::instance();
 
     for (const GroupLine& line : read_group_lines(path)) {
-        if (line.category())
-            continue;
+        if (line.category()) continue;
         SplitListPtr ids = split_to_list(line.members, ",");
-        if (!ids || ids->size() < 2)
-            continue;
+        if (!ids || ids->size() < 2) continue;
         std::string index_id = (*ids)[0];
         std::string members = line.members;
         for (const auto& [from, to] : renamed) {
@@ -154,11 +138,9 @@ void StockGroup::load_indy(const std::string& path)
                 break;
             }
         }
-        if (index_id.size() < 4 || index_id.size() > 6 || base->get(index_id) == nullptr)
-            continue;
+        if (index_id.size() < 4 || index_id.size() > 6 || base->get(index_id) == nullptr) continue;
         for (std::size_t i = 1; i < ids->size(); ++i) {
-            if (NameValue* rec = base->get((*ids)[i]))
-                rec->set("nPB", index_id);
+            if (NameValue* rec = base->get((*ids)[i])) rec->set("nPB", index_id);
         }
         auto e = std::make_unique<Entry>();
         e->group = {"Indyos" + index_id, line.name, members};

@@ -9,80 +9,51 @@
 
 namespace {
 
-std::string qty(double v)
-{
-    return FloatToStrF(v, ffFixed, 12, 0);
-}
+std::string qty(double v) { return FloatToStrF(v, ffFixed, 12, 0); }
 
-std::string price(double v)
-{
-    return FloatToStrF(v, ffFixed, 12, 2);
-}
+std::string price(double v) { return FloatToStrF(v, ffFixed, 12, 2); }
 
 // Four-character index ids ending in "I" keep the day's extremes.
-bool keeps_extremes(const std::string& id)
-{
-    return id.size() == 4 && id[3] == 'I';
-}
+bool keeps_extremes(const std::string& id) { return id.size() == 4 && id[3] == 'I'; }
 
-void merge_high_low(Dealed_Tick& rec, const std::string& id, float high, float low)
-{
+void merge_high_low(Dealed_Tick& rec, const std::string& id, float high, float low) {
     if (keeps_extremes(id)) {
-        if (high > rec.high)
-            rec.high = high;
-        if (low > 0 && (rec.low == 0 || rec.low > low))
-            rec.low = low;
+        if (high > rec.high) rec.high = high;
+        if (low > 0 && (rec.low == 0 || rec.low > low)) rec.low = low;
         return;
     }
     rec.high = high;
     rec.low = low;
 }
 
-void zero(Dealed_Tick& rec)
-{
-    rec = Dealed_Tick();
-}
+void zero(Dealed_Tick& rec) { rec = Dealed_Tick(); }
 
-} // namespace
+}  // namespace
 
-StockOther::StockOther()
-{
-    log.open("StockOther");
-}
+StockOther::StockOther() { log.open("StockOther"); }
 
 StockOther::~StockOther() = default;
 
-Dealed_Tick* StockOther::get_tick(const std::string& key)
-{
-    return records.find(key);
-}
+Dealed_Tick* StockOther::get_tick(const std::string& key) { return records.find(key); }
 
-Dealed_Tick& StockOther::record_for(const std::string& key)
-{
-    return records.get_or_create(key);
-}
+Dealed_Tick& StockOther::record_for(const std::string& key) { return records.get_or_create(key); }
 
-void StockOther::set(const std::string& id, const Dealed_Tick* t)
-{
-    if (t == nullptr || t->tP == 0)
-        return;
+void StockOther::set(const std::string& id, const Dealed_Tick* t) {
+    if (t == nullptr || t->tP == 0) return;
     const bool special = is_special_seq(t->seq);
     Dealed_Tick& rec = special ? record_for(id + std::to_string(t->seq)) : record_for(id);
 
     if (!special) {
-        if (t->seq < rec.seq)
-            return;
+        if (t->seq < rec.seq) return;
         if (t->seq > rec.seq) {
             rec.preOpenTest = t->preOpenTest;
             rec.formerMark = t->formerMark;
             rec.markExt = t->markExt;
             rec.supMatch = t->supMatch;
             rec.testMatch = t->testMatch;
-            if (t->testMatch && rec.time >= "13:25:00")
-                endLog = true;
+            if (t->testMatch && rec.time >= "13:25:00") endLog = true;
         }
-        if (t->open > 0)
-            rec.open = t->open;
+        if (t->open > 0) rec.open = t->open;
         rec.tP = t->tP;
         rec.tQ = t->tQ;
         merge_high_low(rec, id, t->high, t->low);
@@ -98,8 +69,8 @@ void StockOther::set(const std::string& id, const Dealed_Tick* t)
         rec.UpDnPct = t->UpDnPct;
         rec.time = t->time;
         if (endLog && log.is_open())
-            log.write(stores::local_hms() + " set, id= " + id + " (end) tQ= " + qty(t->tQ) + ", totQ= " +
-                      qty(t->totQ) + ", tP= " + price(t->tP) + "\n");
+            log.write(stores::local_hms() + " set, id= " + id + " (end) tQ= " + qty(t->tQ) + ", totQ= " + qty(t->totQ) +
+                      ", tP= " + price(t->tP) + "\n");
         return;
     }
     if (t->seq == SEQ_FIXED_PRICE) {
@@ -118,10 +89,8 @@ void StockOther::set(const std::string& id, const Dealed_Tick* t)
               ", bP= " + price(t->bP) + ", sP= " + price(t->sP) + "\n");
 }
 
-void StockOther::setNV(const std::string& id, const Min_Tick* m)
-{
-    if (id.empty() || m == nullptr)
-        return;
+void StockOther::setNV(const std::string& id, const Min_Tick* m) {
+    if (id.empty() || m == nullptr) return;
     const bool special = is_special_seq(m->seq);
     Dealed_Tick& rec = special ? record_for(id + std::to_string(m->seq)) : record_for(id);
     const double ref = static_cast<double>(m->tP) - static_cast<double>(m->UpDn);
@@ -131,21 +100,20 @@ void StockOther::setNV(const std::string& id, const Min_Tick* m)
             rec.tQ = m->tQ;
             rec.totQ = m->totQ;
             rec.tP = m->tP;
-            log.write(stores::local_hms() + " setNV, id= " + id + " (99999) tQ= " + qty(m->tQ) + ", tP= " +
-                      price(m->tP) + "\n");
+            log.write(stores::local_hms() + " setNV, id= " + id + " (99999) tQ= " + qty(m->tQ) +
+                      ", tP= " + price(m->tP) + "\n");
         } else if (m->seq == SEQ_ODD_SHARE) {
             rec.tQ = m->tQ;
             rec.tP = m->tP;
             rec.bP = m->bP;
             rec.sP = m->sP;
-            log.write(stores::local_hms() + " setNV, id= " + id + " (99998) tQ= " + qty(m->tQ) + ", tP= " +
-                      price(m->tP) + ", bP= " + price(m->bP) + ", sP= " + price(m->sP) + "\n");
+            log.write(stores::local_hms() + " setNV, id= " + id + " (99998) tQ= " + qty(m->tQ) +
+                      ", tP= " + price(m->tP) + ", bP= " + price(m->bP) + ", sP= " + price(m->sP) + "\n");
         }
         return;
     }
     if (id.size() == 4 && id.compare(2, 2, "00") == 0) {
-        if (rec.open == 0)
-            rec.open = m->tP;
+        if (rec.open == 0) rec.open = m->tP;
     } else if (m->open > 0) {
         rec.open = m->open;
     }
@@ -163,11 +131,9 @@ void StockOther::setNV(const std::string& id, const Min_Tick* m)
     }
 }
 
-void StockOther::reset(const std::string& id)
-{
+void StockOther::reset(const std::string& id) {
     Dealed_Tick* rec = get_tick(id);
-    if (rec == nullptr)
-        return;
+    if (rec == nullptr) return;
     log.write(stores::local_hms() + " reset, id= " + id + "\n");
     rec->seq = 0;
     rec->eqPowerQ = rec->buyPowerQ = rec->sellPowerQ = 0;
@@ -181,38 +147,27 @@ void StockOther::reset(const std::string& id)
     rec->preOpenTest = rec->formerMark = rec->markExt = rec->supMatch = rec->testMatch = 0;
 }
 
-void StockOther::flag_match(const std::string& id, const Dealed_Tick* t, bool test)
-{
+void StockOther::flag_match(const std::string& id, const Dealed_Tick* t, bool test) {
     Dealed_Tick* rec = get_tick(id);
-    if (rec == nullptr)
-        return;
+    if (rec == nullptr) return;
     if (test)
         rec->testMatch = 1;
     else
         rec->supMatch = 1;
     const int32_t new_seq = t ? t->seq : -1;
     if (!(test && id.find(".BT") != std::string::npos))
-        log.write(stores::local_hms() + (test ? " setTestMatch, id= " : " setSupMatch, id= ") + id + ", pSeq= " +
-                  std::to_string(rec->seq) + ", cSeq= " + std::to_string(new_seq) + "\n");
-    if (new_seq > 0)
-        rec->seq = new_seq;
+        log.write(stores::local_hms() + (test ? " setTestMatch, id= " : " setSupMatch, id= ") + id +
+                  ", pSeq= " + std::to_string(rec->seq) + ", cSeq= " + std::to_string(new_seq) + "\n");
+    if (new_seq > 0) rec->seq = new_seq;
 }
 
-void StockOther::setSupMatch(const std::string& id, const Dealed_Tick* tick)
-{
-    flag_match(id, tick, false);
-}
+void StockOther::setSupMatch(const std::string& id, const Dealed_Tick* tick) { flag_match(id, tick, false); }
 
-void StockOther::setTestMatch(const std::string& id, const Dealed_Tick* tick)
-{
-    flag_match(id, tick, true);
-}
+void StockOther::setTestMatch(const std::string& id, const Dealed_Tick* tick) { flag_match(id, tick, true); }
 
-void StockOther::clear_data(const std::string& type)
-{
+void StockOther::clear_data(const std::string& type) {
     const bool all = type.empty();
-    if (!all && type != "TO" && type != "FO")
-        return;
+    if (!all && type != "TO" && type != "FO") return;
     // The log lists the cleared records in key order.
     std::vector<std::pair<std::string, Dealed_Tick*>> keyed;
     keyed.reserve(records.size());
@@ -224,8 +179,7 @@ void StockOther::clear_data(const std::string& type)
         if (!all) {
             const std::string mt = base->get_value(key, "MT");
             const bool selected = type == "TO" ? (mt == "1" || mt == "2") : mt == "3";
-            if (!selected)
-                continue;
+            if (!selected) continue;
         }
         log.write(FormatDateTime("yyyy/mm/dd", Now()) + " " + stores::local_hms() + " clear_data, type= " + type +
                   ", id= " + key + "\n");

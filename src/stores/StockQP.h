@@ -6,9 +6,9 @@
 #include <ace/Singleton.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "stores/Dealed_Tick.h"
 #include "stores/IdMap.h"
@@ -39,9 +39,9 @@ private:
 };
 
 struct QP_Base {
-    int32_t seq = 0;              // highest sequence number taken in
-    PriceVolumeMap qtyByPrice;    // volume per price, ascending price
-    int32_t priceCnt = 0;         // == qtyByPrice.size()
+    int32_t seq = 0;            // highest sequence number taken in
+    PriceVolumeMap qtyByPrice;  // volume per price, ascending price
+    int32_t priceCnt = 0;       // == qtyByPrice.size()
 };
 
 class StockQP {

@@ -10,18 +10,14 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 
-StoreLog::~StoreLog()
-{
-    close();
-}
+StoreLog::~StoreLog() { close(); }
 
-void StoreLog::open(const std::string& component)
-{
+void StoreLog::open(const std::string& component) {
     close();
     const std::string folder = stores::base_path("log");
     ForceDirectories(folder);
-    file_path = platform::resolve_existing(folder + "/" + MyDiffDT::instance()->format_time(2) + "_" +
-                                           component + ".log");
+    file_path =
+            platform::resolve_existing(folder + "/" + MyDiffDT::instance()->format_time(2) + "_" + component + ".log");
     fd = ::open(file_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         fd = -11;
@@ -30,17 +26,13 @@ void StoreLog::open(const std::string& component)
     write("\n" + stores::local_hms() + " ========= begin ============= " + stores::local_ymd() + "\n");
 }
 
-void StoreLog::close()
-{
-    if (fd >= 0)
-        ::close(fd);
+void StoreLog::close() {
+    if (fd >= 0) ::close(fd);
     fd = -1;
 }
 
-void StoreLog::write(const std::string& text) const
-{
-    if (fd < 0 || text.empty())
-        return;
+void StoreLog::write(const std::string& text) const {
+    if (fd < 0 || text.empty()) return;
     // A short write of a log line is not worth a retry loop; the line is
     // lost as the original's would be.
     [[maybe_unused]] ssize_t n = ::write(fd, text.data(), text.size());
@@ -48,31 +40,18 @@ void StoreLog::write(const std::string& text) const
 
 namespace stores {
 
-std::string local_hms()
-{
-    return FormatDateTime("hh:nn:ss", Now());
-}
+std::string local_hms() { return FormatDateTime("hh:nn:ss", Now()); }
 
-std::string local_hms_ms()
-{
+std::string local_hms_ms() {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     return local_hms() + "." + std::to_string(tv.tv_usec / 1000);
 }
 
-std::string local_ymd()
-{
-    return FormatDateTime("yyyy/mm/dd", Now());
-}
+std::string local_ymd() { return FormatDateTime("yyyy/mm/dd", Now()); }
 
-std::string base_path(const std::string& relative)
-{
-    return platform::path_under_base(relative);
-}
+std::string base_path(const std::string& relative) { return platform::path_under_base(relative); }
 
-bool setting_is_yes(const std::string& key)
-{
-    return UpperCase(MyGVar::instance()->get(key)) == "Y";
-}
+bool setting_is_yes(const std::string& key) { return UpperCase(MyGVar::instance()->get(key)) == "Y"; }
 
-} // namespace stores
+}  // namespace stores

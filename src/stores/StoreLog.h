@@ -41,4 +41,4 @@ std::string base_path(const std::string& relative);
 // "Y" after upper-casing: the store's debug switch.
 bool setting_is_yes(const std::string& key);
 
-} // namespace stores
+}  // namespace stores

@@ -4,8 +4,7 @@
 
 namespace {
 
-std::array<std::string, 96> make_labels()
-{
+std::array<std::string, 96> make_labels() {
     std::array<std::string, 96> labels;
     for (int k = 0; k < 96; ++k) {
         char buf[8];
@@ -15,24 +14,20 @@ std::array<std::string, 96> make_labels()
     return labels;
 }
 
-} // namespace
+}  // namespace
 
 const std::array<std::string, 96> slot_labels = make_labels();
 
-int slot_of_time(const std::string& hhmm, int fallback)
-{
+int slot_of_time(const std::string& hhmm, int fallback) {
     for (int i = 0; i < 96; ++i) {
-        if (slot_labels[i] >= hhmm)
-            return slot_labels[i] == hhmm ? i : i - 1;
+        if (slot_labels[i] >= hhmm) return slot_labels[i] == hhmm ? i : i - 1;
     }
     return fallback;
 }
 
-int first_slot_at_or_after(const std::string& hhmm, int from)
-{
+int first_slot_at_or_after(const std::string& hhmm, int from) {
     for (int j = from < 0 ? 0 : from; j < 96; ++j) {
-        if (slot_labels[j] >= hhmm)
-            return j;
+        if (slot_labels[j] >= hhmm) return j;
     }
     return -1;
 }

@@ -4,11 +4,8 @@
 
 namespace trade {
 
-void install_tday_hook()
-{
-    account::hooks().trading_day = [](const std::string& key) {
-        return MyTDay::instance()->get_value(key);
-    };
+void install_tday_hook() {
+    account::hooks().trading_day = [](const std::string& key) { return MyTDay::instance()->get_value(key); };
 }
 
-} // namespace trade
+}  // namespace trade

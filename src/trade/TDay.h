@@ -24,4 +24,4 @@ typedef ACE_Singleton<TDay, ACE_Recursive_Thread_Mutex> MyTDay;
 namespace trade {
 // Lets the account stores read the trading days through their hook.
 void install_tday_hook();
-} // namespace trade
+}  // namespace trade

@@ -9,27 +9,24 @@ using ztest::stock_text;
 
 namespace {
 
-void put_text(QueueTask& task, const std::string& text)
-{
+void put_text(QueueTask& task, const std::string& text) {
     auto* mb = new ACE_Message_Block(text.size() + 1);
     mb->copy(text.data(), text.size());
     task.put(mb);
 }
 
-} // namespace
+}  // namespace
 
 class Decoder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         store.open();
         for (const char* line : {"2330,a,1,2,3,0", "2317,b,1,2,3,0", "2330.BT,c,1,2,3,1"})
             store.tse.add_basic(store.to_tse_basic(line));
     }
     void TearDown() override { store.stop_task(); }
     // Waits until the task and the store have nothing queued.
-    void settle(QueueTask& task)
-    {
+    void settle(QueueTask& task) {
         ASSERT_TRUE(ztest::wait_until([&] { return task.msg_queue()->is_empty() && store.msg_queue()->is_empty(); }));
         ztest::pump_for(std::chrono::milliseconds(50));
     }
@@ -37,15 +34,14 @@ protected:
     InfoACEStorage store{&listener, 1};
 };
 
-TEST_F(Decoder, OnlySubscribedOddLotAndSuspensionRecordsAreNotified)
-{
+TEST_F(Decoder, OnlySubscribedOddLotAndSuspensionRecordsAreNotified) {
     InfoHandler<TSE_Factory> tse(&store, &listener, "TSE_TEST", 1);
     tse.open();
     tse.set_subscribed({"2330"});
     put_text(tse, stock_text(1, "2330", "09:00:00", "500"));
-    put_text(tse, stock_text(1, "2317", "09:00:00", "100"));      // stored, not notified
-    put_text(tse, stock_text(1, "2330.BT", "09:00:00", "500"));   // odd lots always
-    put_text(tse, "SuspendInfo,0,2317,10:00:00,10:30:00");         // always
+    put_text(tse, stock_text(1, "2317", "09:00:00", "100"));     // stored, not notified
+    put_text(tse, stock_text(1, "2330.BT", "09:00:00", "500"));  // odd lots always
+    put_text(tse, "SuspendInfo,0,2317,10:00:00,10:30:00");       // always
     settle(tse);
     EXPECT_EQ(listener.count(0, "2330"), 1);
     EXPECT_EQ(listener.count(0, "2317"), 0);
@@ -54,8 +50,7 @@ TEST_F(Decoder, OnlySubscribedOddLotAndSuspensionRecordsAreNotified)
     EXPECT_EQ(store.tse.tick_count("2317"), 1u);
 
     // 500, 501, 503, 502: all accepted; the table keeps the highest.
-    for (int s : {500, 501, 503, 502})
-        put_text(tse, stock_text(s, "2330", "09:00:00", "500"));
+    for (int s : {500, 501, 503, 502}) put_text(tse, stock_text(s, "2330", "09:00:00", "500"));
     settle(tse);
     EXPECT_EQ(tse.last_serial_of("2330"), 503);
     EXPECT_EQ(listener.count(0, "2330"), 5);
@@ -66,12 +61,11 @@ TEST_F(Decoder, OnlySubscribedOddLotAndSuspensionRecordsAreNotified)
     EXPECT_EQ(listener.count(0, "2330"), 5);
 }
 
-TEST_F(Decoder, BeforeOpenRecordsAndTheTrialPurge)
-{
+TEST_F(Decoder, BeforeOpenRecordsAndTheTrialPurge) {
     InfoHandler<TSE_Factory_BO> bo(&store, &listener, "TSE_BO_TEST", 1);
     bo.open();
-    put_text(bo, stock_text(1, "2317", "08:50:00", "0", 1, "YNNNNNN", "100.5", "3"));     // unsubscribed: still notified
-    put_text(bo, stock_text(1, "2330.BT", "08:50:00", "0", 1, "YNNNNNN", "500", "3"));    // odd lot and BO: twice
+    put_text(bo, stock_text(1, "2317", "08:50:00", "0", 1, "YNNNNNN", "100.5", "3"));   // unsubscribed: still notified
+    put_text(bo, stock_text(1, "2330.BT", "08:50:00", "0", 1, "YNNNNNN", "500", "3"));  // odd lot and BO: twice
     settle(bo);
     EXPECT_EQ(listener.count(0, "2317"), 1);
     EXPECT_EQ(listener.count(0, "2330.BT"), 2);
@@ -79,6 +73,6 @@ TEST_F(Decoder, BeforeOpenRecordsAndTheTrialPurge)
     store.trial_purged = true;
     put_text(bo, stock_text(2, "2317", "08:51:00", "0", 1, "YNNNNNN", "100.5", "3"));
     settle(bo);
-    EXPECT_EQ(listener.count(0, "2317"), 1);   // discarded before the GUI and the store
-    EXPECT_EQ(bo.last_serial_of("2317"), 2);   // after its serial was recorded
+    EXPECT_EQ(listener.count(0, "2317"), 1);  // discarded before the GUI and the store
+    EXPECT_EQ(bo.last_serial_of("2317"), 2);  // after its serial was recorded
 }

@@ -19,42 +19,39 @@ namespace {
 
 const char* login_line = "LOGNL0001A123456789,xxx";
 
-} // namespace
+}  // namespace
 
 class Feed : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::clear_test_home();
         ASSERT_TRUE(peer.start());
         reactor = std::make_unique<ReactorThread>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         daemon.reset();
         reactor.reset();
         peer.stop();
     }
-    InfoDaemonZ& make_daemon(uint16_t quote_port = 0, const std::string& hosts = "127.0.0.1")
-    {
+    InfoDaemonZ& make_daemon(uint16_t quote_port = 0, const std::string& hosts = "127.0.0.1") {
         daemon.reset();
         daemon = std::make_unique<InfoDaemonZ>(&listener);
-        daemon->setProperties(hosts, quote_port ? quote_port : peer.quote_port(), hosts, peer.storage_port(), login_line);
+        daemon->setProperties(hosts, quote_port ? quote_port : peer.quote_port(), hosts, peer.storage_port(),
+                              login_line);
         daemon->set_login_timeouts(ACE_Time_Value(3), ACE_Time_Value(1));
         daemon->set_frame_timeout(ACE_Time_Value(1));
         return *daemon;
     }
     // Connects and waits for the market data the server sends at login.
-    void connect()
-    {
+    void connect() {
         ASSERT_EQ(make_daemon().init(), 0);
         ASSERT_TRUE(wait_until([&] {
             auto* s = daemon->get_store();
-            return s->tse.basic_loaded && s->otc.basic_loaded && s->tfe.basic_loaded && s->tse.main_loaded && s->otc.kind_loaded;
+            return s->tse.basic_loaded && s->otc.basic_loaded && s->tfe.basic_loaded && s->tse.main_loaded &&
+                   s->otc.kind_loaded;
         }));
     }
-    void subscribe_day()
-    {
+    void subscribe_day() {
         daemon->req_subscribe(0, {"2330", "2317"});
         daemon->req_subscribe(1, {"6488"});
         daemon->req_subscribe(2, {"TXFA7"});
@@ -72,8 +69,7 @@ protected:
     std::unique_ptr<InfoDaemonZ> daemon;
 };
 
-TEST_F(Feed, LoginAnswers)
-{
+TEST_F(Feed, LoginAnswers) {
     struct Case {
         const char* answer;
         int result;
@@ -81,12 +77,12 @@ TEST_F(Feed, LoginAnswers)
         const char* key;
         const char* connections;  // what the server holds afterwards
     } cases[] = {
-        {"LOGSU", 0, true, false, "", "quote storage"},
-        {"LOGOP", 0, true, true, "", "quote"},
-        {"LOGCH:K7a9Z", 0, true, false, "K7a9Z", "quote storage"},
-        {"LOGCP:KEY", 0, true, true, "KEY", "quote"},
-        {"RAW:HELLO", 0, false, false, "", "quote storage"},
-        {"NOTAV", -1, false, false, "", ""},
+            {"LOGSU", 0, true, false, "", "quote storage"},
+            {"LOGOP", 0, true, true, "", "quote"},
+            {"LOGCH:K7a9Z", 0, true, false, "K7a9Z", "quote storage"},
+            {"LOGCP:KEY", 0, true, true, "KEY", "quote"},
+            {"RAW:HELLO", 0, false, false, "", "quote storage"},
+            {"NOTAV", -1, false, false, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -107,8 +103,7 @@ TEST_F(Feed, LoginAnswers)
     EXPECT_EQ(logins.front().payload, login_line);
 }
 
-TEST_F(Feed, RedirectIsFollowedAndBounded)
-{
+TEST_F(Feed, RedirectIsFollowedAndBounded) {
     testsupport::QuotePeer second;
     ASSERT_TRUE(second.start());
     peer.set_login("quote", "MOREQ:127.0.0.1:" + std::to_string(second.quote_port()));
@@ -129,15 +124,13 @@ TEST_F(Feed, RedirectIsFollowedAndBounded)
     second.stop();
 }
 
-TEST_F(Feed, AddressListGoesOnToTheNextHost)
-{
+TEST_F(Feed, AddressListGoesOnToTheNextHost) {
     auto& d = make_daemon(0, "127.0.0.2,127.0.0.1");
     EXPECT_EQ(d.init(), 0);
     EXPECT_EQ(d.get_host(), "127.0.0.1");
 }
 
-TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener)
-{
+TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener) {
     connect();
     subscribe_day();
     auto* s = daemon->get_store();
@@ -174,8 +167,9 @@ TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener)
     EXPECT_EQ(mains.size(), 2u);
     EXPECT_EQ(counts[3], 8);
     ASSERT_TRUE(wait_until([&] {
-        return listener.count(1, "6488") >= 2 && listener.count(3) >= 1 && listener.count(4) >= 1 && listener.count(5) >= 1 &&
-               listener.count(20) >= 1 && listener.count(21) >= 1 && listener.count(23, "2317") >= 1;
+        return listener.count(1, "6488") >= 2 && listener.count(3) >= 1 && listener.count(4) >= 1 &&
+               listener.count(5) >= 1 && listener.count(20) >= 1 && listener.count(21) >= 1 &&
+               listener.count(23, "2317") >= 1;
     }));
     EXPECT_EQ(listener.count(0, "2330.BT"), 1);  // odd-lot ids are always notified
     auto replies = listener.delivered();
@@ -202,8 +196,7 @@ TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener)
     EXPECT_EQ(daemon->tse_handler.last_serial_of("2317"), 1);
 }
 
-TEST_F(Feed, UnknownNamesInAFrameDoNotCostTheOthers)
-{
+TEST_F(Feed, UnknownNamesInAFrameDoNotCostTheOthers) {
     connect();
     daemon->req_subscribe(0, {"2330"});
     daemon->req_subscribe(1, {"6488"});
@@ -217,8 +210,7 @@ TEST_F(Feed, UnknownNamesInAFrameDoNotCostTheOthers)
     }));
 }
 
-TEST_F(Feed, BadFramesLoseNothingStored)
-{
+TEST_F(Feed, BadFramesLoseNothingStored) {
     connect();
     subscribe_day();
     auto* s = daemon->get_store();
@@ -255,22 +247,18 @@ TEST_F(Feed, BadFramesLoseNothingStored)
     EXPECT_EQ(peer.command("connections"), "OK quote storage");
 }
 
-TEST_F(Feed, KeepAliveAndAcknowledgements)
-{
+TEST_F(Feed, KeepAliveAndAcknowledgements) {
     auto& d = make_daemon();
     d.set_keep_alive_interval(1);
     d.storage_client.ack_interval = 1;
     ASSERT_EQ(d.init(), 0);
     EXPECT_TRUE(peer.wait_for("ALVCK", 2, 5s));
     EXPECT_TRUE(peer.wait_for("ACKNO", 2, 5s));
-    for (auto& f : peer.received("ALVCK"))
-        EXPECT_EQ(f.connection, "quote");
-    for (auto& f : peer.received("ACKNO"))
-        EXPECT_EQ(f.connection, "storage");
+    for (auto& f : peer.received("ALVCK")) EXPECT_EQ(f.connection, "quote");
+    for (auto& f : peer.received("ACKNO")) EXPECT_EQ(f.connection, "storage");
 }
 
-TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit)
-{
+TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit) {
     auto& d = make_daemon();
     d.set_keep_alive_interval(1);
     ASSERT_EQ(d.init(), 0);
@@ -292,8 +280,7 @@ TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit)
     EXPECT_TRUE(peer.wait_for("ALVCK", 1, 5s));
 }
 
-TEST_F(Feed, OneConnectionCarriesTheHistory)
-{
+TEST_F(Feed, OneConnectionCarriesTheHistory) {
     peer.set_login("quote", "LOGOP");
     ASSERT_EQ(make_daemon().init(), 0);
     ASSERT_TRUE(wait_until([&] { return daemon->get_store()->tse.basic_loaded.load(); }));
@@ -303,20 +290,19 @@ TEST_F(Feed, OneConnectionCarriesTheHistory)
     EXPECT_TRUE(wait_until([&] { return daemon->get_store()->has_former("TSE", "2330"); }));
 }
 
-TEST_F(Feed, RequestFramesAndRanking)
-{
+TEST_F(Feed, RequestFramesAndRanking) {
     struct Case {
         const char* serial;
         const char* frame;
     } cases[] = {
-        {"00001,X:00009,X", "REQSN<TYPE>TSE</TYPE><ID>X</ID><BEGIN_SERIAL>00001,X</BEGIN_SERIAL><END_SERIAL>00009,X</END_SERIAL>"},
-        {"00001,X", "REQSV<TYPE>TSE</TYPE><ID>X</ID><SERIAL>00001,X</SERIAL>"},
-        {"", "REQST<TYPE>TSE</TYPE><ID>X</ID>"},
-        {"00001,X:", "REQSV<TYPE>TSE</TYPE><ID>X</ID><SERIAL>00001,X</SERIAL>"},
-        {":00001,X", "REQST<TYPE>TSE</TYPE><ID>X</ID>"},
+            {"00001,X:00009,X",
+             "REQSN<TYPE>TSE</TYPE><ID>X</ID><BEGIN_SERIAL>00001,X</BEGIN_SERIAL><END_SERIAL>00009,X</END_SERIAL>"},
+            {"00001,X", "REQSV<TYPE>TSE</TYPE><ID>X</ID><SERIAL>00001,X</SERIAL>"},
+            {"", "REQST<TYPE>TSE</TYPE><ID>X</ID>"},
+            {"00001,X:", "REQSV<TYPE>TSE</TYPE><ID>X</ID><SERIAL>00001,X</SERIAL>"},
+            {":00001,X", "REQST<TYPE>TSE</TYPE><ID>X</ID>"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RequestClientZ::request_frame("TSE", "X", c.serial), c.frame) << c.serial;
+    for (const auto& c : cases) EXPECT_EQ(RequestClientZ::request_frame("TSE", "X", c.serial), c.frame) << c.serial;
 
     ASSERT_EQ(make_daemon().init(), 0);
     EXPECT_GT(daemon->req_ranking("RANK1", "B", true), 0);
@@ -330,12 +316,12 @@ TEST_F(Feed, RequestFramesAndRanking)
     daemon->set_min_tick(true);
     daemon->req_storage(2, "TXFA7(d)", 0, 5);
     ASSERT_TRUE(peer.wait_for("REQSN", 1, 5s));
-    EXPECT_NE(peer.received("REQSN")[0].payload.find("<BEGIN_SERIAL>00001,TXFA7</BEGIN_SERIAL><END_SERIAL>00006,TXFA7</END_SERIAL>"),
+    EXPECT_NE(peer.received("REQSN")[0].payload.find(
+                      "<BEGIN_SERIAL>00001,TXFA7</BEGIN_SERIAL><END_SERIAL>00006,TXFA7</END_SERIAL>"),
               std::string::npos);
 }
 
-TEST_F(Feed, DayFilesAreReplayedForTheSameInstanceOnly)
-{
+TEST_F(Feed, DayFilesAreReplayedForTheSameInstanceOnly) {
     peer.set_login("quote", "LOGCH:DAY-1");
     connect();
     subscribe_day();
@@ -371,12 +357,10 @@ TEST_F(Feed, DayFilesAreReplayedForTheSameInstanceOnly)
     EXPECT_EQ(key, "DAY-2\n");
 }
 
-TEST_F(Feed, SubscriptionBatchesAndUnsubscribe)
-{
+TEST_F(Feed, SubscriptionBatchesAndUnsubscribe) {
     connect();
     std::set<std::string> many;
-    for (int i = 0; i < 1000; ++i)
-        many.insert(std::to_string(100000 + i));
+    for (int i = 0; i < 1000; ++i) many.insert(std::to_string(100000 + i));
     daemon->set_delay_storage(true);  // no history requests for these
     daemon->req_subscribe(0, many);
     ASSERT_TRUE(peer.wait_for("STALL", 2, 5s));
@@ -391,13 +375,11 @@ TEST_F(Feed, SubscriptionBatchesAndUnsubscribe)
     ASSERT_TRUE(peer.wait_for("STRMV", 2, 5s));  // removals are cut into batches the same way
     EXPECT_EQ(peer.received("STALL").size(), 2u);
     long removed = 0;
-    for (auto& f : peer.received("STRMV"))
-        removed += std::count(f.payload.begin(), f.payload.end(), ',');
+    for (auto& f : peer.received("STRMV")) removed += std::count(f.payload.begin(), f.payload.end(), ',');
     EXPECT_EQ(removed, 998);
 }
 
-TEST_F(Feed, NewBasicRepliesUpdateTheFuturesBasicData)
-{
+TEST_F(Feed, NewBasicRepliesUpdateTheFuturesBasicData) {
     connect();
     ASSERT_TRUE(peer.send("quote", {{"SimpleReply", "NEW_BASIC,TXFB7,20260215,TXFB7,17100,18800,15400,F,0,0,N,"}}));
     auto* s = daemon->get_store();

@@ -6,8 +6,7 @@
 
 namespace ztest {
 
-void TestListener::handleErrMsg(uint8_t code, const std::string& text)
-{
+void TestListener::handleErrMsg(uint8_t code, const std::string& text) {
     std::lock_guard g(lock_);
     warnings_.emplace_back(code, text);
 }
@@ -15,8 +14,7 @@ void TestListener::handleErrMsg(uint8_t code, const std::string& text)
 namespace {
 
 template <class Info>
-void describe_ticks(InfoBase* r, Delivered& d)
-{
+void describe_ticks(InfoBase* r, Delivered& d) {
     auto* info = static_cast<Info*>(r);
     d.items = static_cast<int>(info->items.size());
     if (!info->items.empty()) {
@@ -27,8 +25,7 @@ void describe_ticks(InfoBase* r, Delivered& d)
 }
 
 template <class Info>
-void describe_list(InfoBase* r, Delivered& d)
-{
+void describe_list(InfoBase* r, Delivered& d) {
     auto* info = static_cast<Info*>(r);
     d.items = static_cast<int>(info->items.size());
     if (!info->items.empty()) {
@@ -37,10 +34,9 @@ void describe_list(InfoBase* r, Delivered& d)
     }
 }
 
-} // namespace
+}  // namespace
 
-bool TestListener::doShow(InfoBase* r)
-{
+bool TestListener::doShow(InfoBase* r) {
     std::lock_guard g(lock_);
     ++offers;
     on_gui_thread = on_gui_thread && platform::is_gui_thread();
@@ -51,67 +47,61 @@ bool TestListener::doShow(InfoBase* r)
     Delivered d;
     d.kind = r->kind;
     switch (r->kind) {
-    case 0: describe_ticks<InfoTSE>(r, d); break;
-    case 1: describe_ticks<InfoOTC>(r, d); break;
-    case 2: describe_ticks<InfoTFE_Tick>(r, d); break;
-    case 3: describe_list<InfoTSEM>(r, d); break;
-    case 4: describe_list<InfoOTCM>(r, d); break;
-    case 5: d.key = static_cast<InfoTFE_BestFive*>(r)->COMMODITY_ID; break;
-    case 8: {
-        auto* info = static_cast<InfoTFE_Basic*>(r);
-        d.items = static_cast<int>(info->items.size());
-        if (!info->items.empty())
-            d.key = info->items.front()->COMMODITY_ID;
-        break;
-    }
-    case 20: describe_list<InfoTSEK>(r, d); break;
-    case 21: describe_list<InfoOTCK>(r, d); break;
-    case 23:
-    case 24: {
-        auto* info = static_cast<InfoTSESuspendInfo*>(r);
-        d.items = static_cast<int>(info->items.size());
-        if (!info->items.empty()) {
-            d.key = info->items.front()->STOCK_ID;
-            d.text = info->items.front()->LINE;
+        case 0: describe_ticks<InfoTSE>(r, d); break;
+        case 1: describe_ticks<InfoOTC>(r, d); break;
+        case 2: describe_ticks<InfoTFE_Tick>(r, d); break;
+        case 3: describe_list<InfoTSEM>(r, d); break;
+        case 4: describe_list<InfoOTCM>(r, d); break;
+        case 5: d.key = static_cast<InfoTFE_BestFive*>(r)->COMMODITY_ID; break;
+        case 8: {
+            auto* info = static_cast<InfoTFE_Basic*>(r);
+            d.items = static_cast<int>(info->items.size());
+            if (!info->items.empty()) d.key = info->items.front()->COMMODITY_ID;
+            break;
         }
-        break;
-    }
-    case 100: {
-        auto* s = static_cast<SimpleReply*>(r);
-        d.key = s->id;
-        d.text = s->data;
-        break;
-    }
-    default: break;
+        case 20: describe_list<InfoTSEK>(r, d); break;
+        case 21: describe_list<InfoOTCK>(r, d); break;
+        case 23:
+        case 24: {
+            auto* info = static_cast<InfoTSESuspendInfo*>(r);
+            d.items = static_cast<int>(info->items.size());
+            if (!info->items.empty()) {
+                d.key = info->items.front()->STOCK_ID;
+                d.text = info->items.front()->LINE;
+            }
+            break;
+        }
+        case 100: {
+            auto* s = static_cast<SimpleReply*>(r);
+            d.key = s->id;
+            d.text = s->data;
+            break;
+        }
+        default: break;
     }
     delivered_.push_back(d);
     return true;
 }
 
-std::vector<Delivered> TestListener::delivered()
-{
+std::vector<Delivered> TestListener::delivered() {
     std::lock_guard g(lock_);
     return delivered_;
 }
 
-std::vector<std::pair<int, std::string>> TestListener::warnings()
-{
+std::vector<std::pair<int, std::string>> TestListener::warnings() {
     std::lock_guard g(lock_);
     return warnings_;
 }
 
-int TestListener::count(int kind, const std::string& key)
-{
+int TestListener::count(int kind, const std::string& key) {
     std::lock_guard g(lock_);
     int n = 0;
     for (auto& d : delivered_)
-        if (d.kind == kind && (key.empty() || d.key == key))
-            ++n;
+        if (d.kind == kind && (key.empty() || d.key == key)) ++n;
     return n;
 }
 
-bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
-{
+bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
     // Pumps without sleeping between checks, so that threads waiting in
     // Synchronize are served as fast as they ask.
     auto end = std::chrono::steady_clock::now() + timeout;
@@ -119,10 +109,8 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
     for (;;) {
         auto now = std::chrono::steady_clock::now();
         if (now >= next_check) {
-            if (pred())
-                return true;
-            if (now > end)
-                return false;
+            if (pred()) return true;
+            if (now > end) return false;
             next_check = now + std::chrono::milliseconds(1);
         }
         platform::process_messages();
@@ -130,8 +118,7 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
     }
 }
 
-void pump_for(std::chrono::milliseconds t)
-{
+void pump_for(std::chrono::milliseconds t) {
     auto end = std::chrono::steady_clock::now() + t;
     while (std::chrono::steady_clock::now() < end) {
         platform::process_messages();
@@ -140,8 +127,7 @@ void pump_for(std::chrono::milliseconds t)
 }
 
 std::string stock_text(int serial, const std::string& id, const std::string& time, const std::string& price, int vol,
-                       const std::string& status, const std::string& trial_price, const std::string& trial_vol)
-{
+                       const std::string& status, const std::string& trial_price, const std::string& trial_vol) {
     std::vector<std::string> f(47);
     f[0] = std::to_string(serial);
     f[1] = id;
@@ -165,9 +151,8 @@ std::string stock_text(int serial, const std::string& id, const std::string& tim
     f[45] = trial_price;
     f[46] = trial_vol;
     std::string s;
-    for (std::size_t i = 0; i < f.size(); ++i)
-        s += (i ? "," : "") + f[i];
+    for (std::size_t i = 0; i < f.size(); ++i) s += (i ? "," : "") + f[i];
     return s;
 }
 
-} // namespace ztest
+}  // namespace ztest

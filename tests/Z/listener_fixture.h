@@ -13,11 +13,11 @@ namespace ztest {
 
 struct Delivered {
     int kind = 0;
-    std::string key;      // the first item's id (or the best five's / reply's id)
-    int serial = 0;       // the first item's serial, when it has one
+    std::string key;  // the first item's id (or the best five's / reply's id)
+    int serial = 0;   // the first item's serial, when it has one
     int items = 0;
-    int former_mark = -1; // of the first tick, when a tick
-    std::string text;     // reply data, suspension line, ...
+    int former_mark = -1;  // of the first tick, when a tick
+    std::string text;      // reply data, suspension line, ...
 };
 
 class TestListener : public INotifyForm {
@@ -49,4 +49,4 @@ std::string stock_text(int serial, const std::string& id, const std::string& tim
                        int vol = 1, const std::string& status = "NNNNNNN", const std::string& trial_price = "",
                        const std::string& trial_vol = "");
 
-} // namespace ztest
+}  // namespace ztest

@@ -13,14 +13,16 @@ std::atomic<int> destroyed{0};
 
 class Counted : public InfoTSE {
 public:
-    explicit Counted(int n) { items.push_back(std::make_shared<TSE_Realtick>()); items[0]->SERIAL = n; }
+    explicit Counted(int n) {
+        items.push_back(std::make_shared<TSE_Realtick>());
+        items[0]->SERIAL = n;
+    }
     ~Counted() override { ++destroyed; }
 };
 
-} // namespace
+}  // namespace
 
-TEST(NotifyThread, RefusedRecordIsOfferedAgainAndDestroyedOnce)
-{
+TEST(NotifyThread, RefusedRecordIsOfferedAgainAndDestroyedOnce) {
     destroyed = 0;
     ztest::TestListener listener;
     listener.refuse_next = 3;
@@ -37,31 +39,26 @@ TEST(NotifyThread, RefusedRecordIsOfferedAgainAndDestroyedOnce)
     EXPECT_EQ(destroyed.load(), 1);
 }
 
-TEST(NotifyThread, EmptyEntriesAreSkippedAndBurstsKeepTheirOrder)
-{
+TEST(NotifyThread, EmptyEntriesAreSkippedAndBurstsKeepTheirOrder) {
     ztest::TestListener listener;
     NotifyThread t(&listener);
     t.put(std::unique_ptr<InfoBase>());
     const int n = 100000;
-    for (int i = 1; i <= n; ++i)
-        t.put(std::make_unique<Counted>(i));
+    for (int i = 1; i <= n; ++i) t.put(std::make_unique<Counted>(i));
     ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0) == n; }, std::chrono::seconds(60)));
     auto d = listener.delivered();
     bool ordered = true;
-    for (int i = 0; i < n; ++i)
-        ordered = ordered && d[i].serial == i + 1;
+    for (int i = 0; i < n; ++i) ordered = ordered && d[i].serial == i + 1;
     EXPECT_TRUE(ordered);
     EXPECT_EQ(listener.offers, n);
 }
 
-TEST(NotifyThread, StopEndsDeliveryAndFreesWhatIsLeft)
-{
+TEST(NotifyThread, StopEndsDeliveryAndFreesWhatIsLeft) {
     destroyed = 0;
     ztest::TestListener listener;
     listener.refuse_next = 1000000;  // never takes anything
     auto t = std::make_unique<NotifyThread>(&listener);
-    for (int i = 0; i < 5; ++i)
-        t->put(std::make_unique<Counted>(i));
+    for (int i = 0; i < 5; ++i) t->put(std::make_unique<Counted>(i));
     ztest::pump_for(std::chrono::milliseconds(80));
     t->stop();
     int offers = listener.offers;
@@ -71,8 +68,7 @@ TEST(NotifyThread, StopEndsDeliveryAndFreesWhatIsLeft)
     t.reset();
 }
 
-TEST(WarningThread, EachResumeDeliversTheStoredWarningOnce)
-{
+TEST(WarningThread, EachResumeDeliversTheStoredWarningOnce) {
     ztest::TestListener listener;
     WarningThread w(true, &listener);
     w.set_warn(0, "(info Server Disconnected.)");

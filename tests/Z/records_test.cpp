@@ -7,8 +7,7 @@
 
 using ztest::stock_text;
 
-TEST(StockTick, PercentagesAndStatusFlags)
-{
+TEST(StockTick, PercentagesAndStatusFlags) {
     struct Case {
         const char* price;
         const char* updown;
@@ -19,33 +18,31 @@ TEST(StockTick, PercentagesAndStatusFlags)
         int test_match, suspend, pre_open;
         float trial_price;
     } cases[] = {
-        // no trade yet, and a divisor of 0: both percentages 0
-        {"0", "5", "NNNNNNN", "09:10:00", "", 0, 0, 0, 0, 0, 0},
-        {"5", "5", "NNNNNNN", "09:10:00", "", 0, 0, 0, 0, 0, 0},
-        // (110 - 90) / (105 - 5) * 100 and 5 / 100 * 100
-        {"105", "5", "NNNNNNN", "09:10:00", "", 20, 5, 0, 0, 0, 0},
-        // 5 or 6 characters: suspension never set; 4: nothing at all
-        {"105", "5", "YNNNY", "09:10:00", "101", 20, 5, 1, 0, 0, 101},
-        {"105", "5", "YNNNNY", "09:10:00", "101", 20, 5, 1, 0, 0, 101},
-        {"105", "5", "NNNNNNY", "09:10:00", "101", 20, 5, 0, 1, 0, 0},
-        {"105", "5", "YNNN", "08:30:00", "101", 20, 5, 0, 0, 0, 0},
-        // lower case is not set
-        {"105", "5", "yNNNNNN", "08:30:00", "101", 20, 5, 0, 0, 0, 0},
-        // trial before the open, byte-wise compared with "09:00:00"
-        {"105", "5", "YNNNNNN", "08:59:59", "101", 20, 5, 1, 0, 1, 101},
-        {"105", "5", "YNNNNNN", "09:00:00", "101", 20, 5, 1, 0, 0, 101},
+            // no trade yet, and a divisor of 0: both percentages 0
+            {"0", "5", "NNNNNNN", "09:10:00", "", 0, 0, 0, 0, 0, 0},
+            {"5", "5", "NNNNNNN", "09:10:00", "", 0, 0, 0, 0, 0, 0},
+            // (110 - 90) / (105 - 5) * 100 and 5 / 100 * 100
+            {"105", "5", "NNNNNNN", "09:10:00", "", 20, 5, 0, 0, 0, 0},
+            // 5 or 6 characters: suspension never set; 4: nothing at all
+            {"105", "5", "YNNNY", "09:10:00", "101", 20, 5, 1, 0, 0, 101},
+            {"105", "5", "YNNNNY", "09:10:00", "101", 20, 5, 1, 0, 0, 101},
+            {"105", "5", "NNNNNNY", "09:10:00", "101", 20, 5, 0, 1, 0, 0},
+            {"105", "5", "YNNN", "08:30:00", "101", 20, 5, 0, 0, 0, 0},
+            // lower case is not set
+            {"105", "5", "yNNNNNN", "08:30:00", "101", 20, 5, 0, 0, 0, 0},
+            // trial before the open, byte-wise compared with "09:00:00"
+            {"105", "5", "YNNNNNN", "08:59:59", "101", 20, 5, 1, 0, 1, 101},
+            {"105", "5", "YNNNNNN", "09:00:00", "101", 20, 5, 1, 0, 0, 101},
     };
     for (const auto& c : cases) {
         std::string text = stock_text(3, "2330", c.time, c.price, 1, c.status, c.trial, "7");
         // stock_text puts high 110, low 90 and a change in field 16; use the case's change
         std::vector<std::string> f;
         ParseObj p(text, 47);
-        for (int i = 0; i < 47; ++i)
-            f.push_back(p.get(i));
+        for (int i = 0; i < 47; ++i) f.push_back(p.get(i));
         f[16] = c.updown;
         std::string line;
-        for (int i = 0; i < 47; ++i)
-            line += (i ? "," : "") + f[i];
+        for (int i = 0; i < 47; ++i) line += (i ? "," : "") + f[i];
         sInfoTSE rec(line);
         auto t = rec.make_record();
         SCOPED_TRACE(std::string(c.price) + " " + c.status + " " + c.time);
@@ -59,8 +56,7 @@ TEST(StockTick, PercentagesAndStatusFlags)
     }
 }
 
-TEST(StockTick, ShortMessageConvertsToZerosAndFieldsAreCut)
-{
+TEST(StockTick, ShortMessageConvertsToZerosAndFieldsAreCut) {
     sInfoTSE rec("1,2330,name,1,2,3,09:00:00,500,10");
     auto t = rec.make_record();
     EXPECT_EQ(t->BUY_PRICE, 0);
@@ -74,8 +70,7 @@ TEST(StockTick, ShortMessageConvertsToZerosAndFieldsAreCut)
     EXPECT_EQ(cut.key(), std::string(127, 'A'));
 }
 
-TEST(StockTick, PowerQuantitiesAreTruncatedAndBestFiveIsRead)
-{
+TEST(StockTick, PowerQuantitiesAreTruncatedAndBestFiveIsRead) {
     sInfoTSE rec(stock_text(3, "2330", "09:10:00", "105"));
     auto t = rec.make_record();
     BestFive b = rec.make_best_five();
@@ -92,8 +87,7 @@ TEST(StockTick, PowerQuantitiesAreTruncatedAndBestFiveIsRead)
     EXPECT_EQ(sInfoTSE_Bitty(stock_text(3, "2330.BT", "09:10:00", "105")).make_record()->BITTY, 1);
 }
 
-TEST(Factories, PickTheRecordClass)
-{
+TEST(Factories, PickTheRecordClass) {
     TSE_Factory tse;
     OTC_Factory otc;
     struct Case {
@@ -101,22 +95,22 @@ TEST(Factories, PickTheRecordClass)
         const char* text;
         int kind;
     } cases[] = {
-        {&tse, "99999,999999,x", 6},
-        {&tse, "99998,2330,x", 8},
-        {&tse, "NewIndex,17,IX0001", 10},
-        {&tse, "SuspendInfo,1,2317", 23},
-        {&tse, "5,999999,x", 1},
-        {&tse, "5,999900,x", 20},
-        {&tse, "5,2330,x", 0},
-        {&tse, "999999", 0},           // no comma: field 1 is empty
-        {&tse, "1,SuspendInfo", 0},    // only field 0 names a suspension
-        {&otc, "5,999998,x", 3},
-        {&otc, "5,999800,x", 21},
-        {&otc, "5,999999,x", 2},       // the listed ids mean nothing here
-        {&otc, "99999,6488", 7},
-        {&otc, "99998,6488", 9},
-        {&otc, "NewIndex,1,X", 15},
-        {&otc, "SuspendInfo,1,6488", 24},
+            {&tse, "99999,999999,x", 6},
+            {&tse, "99998,2330,x", 8},
+            {&tse, "NewIndex,17,IX0001", 10},
+            {&tse, "SuspendInfo,1,2317", 23},
+            {&tse, "5,999999,x", 1},
+            {&tse, "5,999900,x", 20},
+            {&tse, "5,2330,x", 0},
+            {&tse, "999999", 0},         // no comma: field 1 is empty
+            {&tse, "1,SuspendInfo", 0},  // only field 0 names a suspension
+            {&otc, "5,999998,x", 3},
+            {&otc, "5,999800,x", 21},
+            {&otc, "5,999999,x", 2},  // the listed ids mean nothing here
+            {&otc, "99999,6488", 7},
+            {&otc, "99998,6488", 9},
+            {&otc, "NewIndex,1,X", 15},
+            {&otc, "SuspendInfo,1,6488", 24},
     };
     for (const auto& c : cases) {
         auto r = c.f->create(c.text);
@@ -129,21 +123,20 @@ TEST(Factories, PickTheRecordClass)
     EXPECT_EQ(OTC_Factory_Bitty().create("x")->kind, 39);
 }
 
-TEST(Factories, FuturesTypeTags)
-{
+TEST(Factories, FuturesTypeTags) {
     TFE_Factory f;
     struct Case {
         const char* text;
         int kind;  // -1: no record
     } cases[] = {
-        {"<TYPE>TICK</TYPE><DATA>1,TXFA7</DATA>", 4},
-        {"<TYPE>TICK_BO</TYPE><DATA>1,TXFA7</DATA>", 33},
-        {"<TYPE>BESTFIVE</TYPE><DATA>TXFA7</DATA>", 5},
-        {"<TYPE>BESTFIVE_BO</TYPE><DATA>TXFA7</DATA>", 34},
-        {"<TYPE>TICK</TYPE>", 4},  // no DATA: a record from the empty text
-        {"<TYPE></TYPE><DATA>1</DATA>", -1},
-        {"<TYPE>tick</TYPE><DATA>1</DATA>", -1},
-        {"<TYPE>", -1},
+            {"<TYPE>TICK</TYPE><DATA>1,TXFA7</DATA>", 4},
+            {"<TYPE>TICK_BO</TYPE><DATA>1,TXFA7</DATA>", 33},
+            {"<TYPE>BESTFIVE</TYPE><DATA>TXFA7</DATA>", 5},
+            {"<TYPE>BESTFIVE_BO</TYPE><DATA>TXFA7</DATA>", 34},
+            {"<TYPE>TICK</TYPE>", 4},  // no DATA: a record from the empty text
+            {"<TYPE></TYPE><DATA>1</DATA>", -1},
+            {"<TYPE>tick</TYPE><DATA>1</DATA>", -1},
+            {"<TYPE>", -1},
     };
     for (const auto& c : cases) {
         auto r = f.create(c.text);
@@ -156,8 +149,7 @@ TEST(Factories, FuturesTypeTags)
     }
 }
 
-TEST(FuturesTick, LineAndExtension)
-{
+TEST(FuturesTick, LineAndExtension) {
     // Without the extension: 13 fields and an empty 14th, whatever min_tick says.
     sInfoTFE_Tick plain("7,TXFA7,09:00:01,1,2,100,3,30,5,110,90,99,,", 1);
     auto p = plain.make_record();
@@ -186,8 +178,7 @@ TEST(FuturesTick, LineAndExtension)
     EXPECT_EQ(sInfoTFE_Tick_BO("1,X").make_record()->BEFORE_OPEN, 1);
 }
 
-TEST(OtherRecords, SpecialTradesIndexMainKindSuspension)
-{
+TEST(OtherRecords, SpecialTradesIndexMainKindSuspension) {
     auto fix = sInfoTSEFix("99999,2330,name,14:30:00,506,120").make_record();
     EXPECT_EQ(fix->SERIAL, 99999);
     EXPECT_EQ(fix->DEALED_VOL, 120);
@@ -207,12 +198,13 @@ TEST(OtherRecords, SpecialTradesIndexMainKindSuspension)
     std::vector<std::string> f(133, "0");
     f[1] = "999999";
     f[3] = "09:10:05";
-    f[93] = "1"; f[94] = "2"; f[95] = "3"; f[96] = "4";
-    for (int i = 0; i < 11; ++i)
-        f[117 + i] = std::to_string(i + 1);
+    f[93] = "1";
+    f[94] = "2";
+    f[95] = "3";
+    f[96] = "4";
+    for (int i = 0; i < 11; ++i) f[117 + i] = std::to_string(i + 1);
     std::string line;
-    for (std::size_t i = 0; i < f.size(); ++i)
-        line += (i ? "," : "") + f[i];
+    for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
     sInfoTSEM m(line);
     auto mr = m.make_record();
     // buy count, buy quantity, sell count, sell quantity on the wire
@@ -230,17 +222,16 @@ TEST(OtherRecords, SpecialTradesIndexMainKindSuspension)
     EXPECT_EQ(s->SERIAL, 4);
 }
 
-TEST(OtherRecords, SimpleReplySplitsAtTheFirstTwoCommas)
-{
+TEST(OtherRecords, SimpleReplySplitsAtTheFirstTwoCommas) {
     struct Case {
         const char* text;
         const char* type;
         const char* id;
         const char* data;
     } cases[] = {
-        {"NEW_BASIC,TXFA7,20260101,TXFA7,1,2,3", "NEW_BASIC", "TXFA7", "20260101,TXFA7,1,2,3"},
-        {"A,rest", "A", "", "rest"},
-        {"nocomma", "", "", "nocomma"},
+            {"NEW_BASIC,TXFA7,20260101,TXFA7,1,2,3", "NEW_BASIC", "TXFA7", "20260101,TXFA7,1,2,3"},
+            {"A,rest", "A", "", "rest"},
+            {"nocomma", "", "", "nocomma"},
     };
     for (const auto& c : cases) {
         SimpleReply r(c.text);
@@ -256,8 +247,7 @@ protected:
     InfoACEStorage store{nullptr, 1};
 };
 
-TEST_F(Converters, BasicLines)
-{
+TEST_F(Converters, BasicLines) {
     auto b = store.to_tse_basic("2330,台積電,500,550,450,77\r\n");
     EXPECT_EQ(b->STOCK_NAME, "台積電");
     EXPECT_EQ(b->BT_VALUE, 0);
@@ -274,8 +264,7 @@ TEST_F(Converters, BasicLines)
     EXPECT_EQ(store.to_tfe_basic("TXFA7,1,2,3,F,2,1,y,z")->BASIC_FLAG, 0);
 }
 
-TEST_F(Converters, TickLinesInStockAndIndexForm)
-{
+TEST_F(Converters, TickLinesInStockAndIndexForm) {
     const char* line = "5,2330,09:05:00,505,7,504.5,505.5,100,5,506,499,1.9,2,3,500,,YNNNNNN";
     auto a = store.to_tse_tick(line);
     auto b = store.to_tse_tick(std::string(line) + "\r\n");
@@ -306,8 +295,7 @@ TEST_F(Converters, TickLinesInStockAndIndexForm)
     EXPECT_EQ(odd->TOTAL_VOLUME, 0);
 }
 
-TEST_F(Converters, FuturesTickLineUsesNegativeDivisorAndMinTick)
-{
+TEST_F(Converters, FuturesTickLineUsesNegativeDivisorAndMinTick) {
     auto t = store.to_tfe_tick("3,TXFA7,09:00:00,1,2,100,4,9,150,120,80,99,3,");
     EXPECT_FLOAT_EQ(t->UP_DOWN_PCT, 150.0f / -50 * 100);
     EXPECT_EQ(t->FEED_SERIAL, 3);
@@ -318,16 +306,14 @@ TEST_F(Converters, FuturesTickLineUsesNegativeDivisorAndMinTick)
     EXPECT_EQ(store.to_tfe_tick("3,TXFA7,09:00:00,1,2,100,4,9,150,120,80,99,17,")->FEED_SERIAL, 3);
 }
 
-TEST_F(Converters, MainLinesAndMarketCounts)
-{
+TEST_F(Converters, MainLinesAndMarketCounts) {
     std::vector<std::string> f(78, "0");
     f[1] = "999998";
     f[63] = "4";  // fourth count
     f[76] = "215";
     f[77] = "205";
     std::string line;
-    for (std::size_t i = 0; i < f.size(); ++i)
-        line += (i ? "," : "") + f[i];
+    for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
     auto m = store.to_otc_main(line);
     EXPECT_FLOAT_EQ(m->SUB_INDEX[25], 215);
     EXPECT_FLOAT_EQ(m->SUB_INDEX_YCLOSE[25], 205);
@@ -338,18 +324,15 @@ TEST_F(Converters, MainLinesAndMarketCounts)
 
     // Counts whose fourth and fifth are 0 are neither kept nor summarised.
     std::vector<std::string> g(127, "0");
-    for (int i = 0; i < 11; ++i)
-        g[116 + i] = (i == 3 || i == 4) ? "0" : "9";
+    for (int i = 0; i < 11; ++i) g[116 + i] = (i == 3 || i == 4) ? "0" : "9";
     std::string tl;
-    for (std::size_t i = 0; i < g.size(); ++i)
-        tl += (i ? "," : "") + g[i];
+    for (std::size_t i = 0; i < g.size(); ++i) tl += (i ? "," : "") + g[i];
     auto t = store.to_tse_main(tl);
     EXPECT_EQ(t->MARKET_COUNTS, MarketCounts{});
     EXPECT_EQ(store.tse.get_summary(), MarketCounts{});
 }
 
-TEST_F(Converters, BestFiveTextAndLastSerial)
-{
+TEST_F(Converters, BestFiveTextAndLastSerial) {
     BestFive b = InfoACEStorage::parse_best_five("1,2,3,4,5,6,7,8,9,10,11,12");
     EXPECT_FLOAT_EQ(b.BUY_PRICE_1, 1);
     EXPECT_EQ(b.BUY_VOLUME_1, 2);

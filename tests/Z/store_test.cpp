@@ -13,50 +13,45 @@ using ztest::stock_text;
 
 namespace {
 
-std::vector<int> serials_of(const std::vector<std::shared_ptr<TSE_Realtick>>& list)
-{
+std::vector<int> serials_of(const std::vector<std::shared_ptr<TSE_Realtick>>& list) {
     std::vector<int> s;
-    for (auto& t : list)
-        s.push_back(t->SERIAL);
+    for (auto& t : list) s.push_back(t->SERIAL);
     return s;
 }
 
-std::vector<int> tfe_serials(TFE_Storage& tfe, const std::string& id)
-{
+std::vector<int> tfe_serials(TFE_Storage& tfe, const std::string& id) {
     std::vector<std::shared_ptr<TFE_Realtick>> list;
     tfe.get_ticks(id, list);
     std::vector<int> s;
-    for (auto& t : list)
-        s.push_back(t->SERIAL);
+    for (auto& t : list) s.push_back(t->SERIAL);
     return s;
 }
 
-std::string tse_line(int serial, const std::string& id = "2330")
-{
+std::string tse_line(int serial, const std::string& id = "2330") {
     return std::to_string(serial) + "," + id + ",09:00:00,500,1,499,501,10,1,501,499,0,0,0,500,,NNNNNNN";
 }
 
-std::string tfe_line(int serial, const std::string& id = "TXFA7", int vol = 1)
-{
+std::string tfe_line(int serial, const std::string& id = "TXFA7", int vol = 1) {
     return std::to_string(serial) + "," + id + ",09:00:00,1,2,100," + std::to_string(vol) + ",9,1,2,3,4,,";
 }
 
-std::string lines(std::initializer_list<int> serials, std::string (*make)(int, const std::string&), const std::string& id)
-{
+std::string lines(std::initializer_list<int> serials, std::string (*make)(int, const std::string&),
+                  const std::string& id) {
     std::string s;
-    for (int x : serials)
-        s += make(x, id) + "\n";
+    for (int x : serials) s += make(x, id) + "\n";
     return s;
 }
 
-std::string tse_lines(std::initializer_list<int> s) { return lines(s, [](int x, const std::string& id) { return tse_line(x, id); }, "2330"); }
+std::string tse_lines(std::initializer_list<int> s) {
+    return lines(
+            s, [](int x, const std::string& id) { return tse_line(x, id); }, "2330");
+}
 
-} // namespace
+}  // namespace
 
 class Store : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::clear_test_home();
         store.open();
         store.tse.add_basic(store.to_tse_basic("2330,台積電,500,550,450,0"));
@@ -67,18 +62,15 @@ protected:
     void TearDown() override { store.stop_task(); }
 
     // Applies records through the store task and waits until it is idle.
-    void apply(std::unique_ptr<sInfoBase> r)
-    {
+    void apply(std::unique_ptr<sInfoBase> r) {
         store.put_record(r.release());
         settle();
     }
-    void settle()
-    {
+    void settle() {
         ASSERT_TRUE(ztest::wait_until([&] { return store.msg_queue()->is_empty(); }));
         ztest::pump_for(std::chrono::milliseconds(20));
     }
-    std::vector<int> tse_serials(const std::string& id)
-    {
+    std::vector<int> tse_serials(const std::string& id) {
         std::vector<std::shared_ptr<TSE_Realtick>> list;
         BestFive b;
         store.tse.get_ticks(id, list, b);
@@ -91,8 +83,7 @@ protected:
     TFE_Factory tfe_factory;
 };
 
-TEST_F(Store, StockTicksNeedBasicDataAndKeepOnlyTheLatestWithoutHistory)
-{
+TEST_F(Store, StockTicksNeedBasicDataAndKeepOnlyTheLatestWithoutHistory) {
     apply(tse_factory.create(stock_text(1, "9999", "09:00:00", "10")));
     EXPECT_EQ(store.tse.tick_count("9999"), 0u);  // no basic data, no lock: dropped
 
@@ -112,24 +103,19 @@ TEST_F(Store, StockTicksNeedBasicDataAndKeepOnlyTheLatestWithoutHistory)
     EXPECT_EQ(store.tse.get_bestfive("2330"), before);
 }
 
-TEST_F(Store, SerialCheckNeverRefusesARecord)
-{
+TEST_F(Store, SerialCheckNeverRefusesARecord) {
     store.tse_former.rebind("2330", "1");
-    for (int s : {5, 5, 3, 9})
-        apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    for (int s : {5, 5, 3, 9}) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
     EXPECT_EQ(store.last_serial_of("2330"), 9);
     EXPECT_EQ(tse_serials("2330"), (std::vector<int>{5, 5, 3, 9}));
 }
 
-TEST_F(Store, FuturesTicksStayInSerialOrder)
-{
-    for (int s : {5, 6, 6, 4})
-        apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
+TEST_F(Store, FuturesTicksStayInSerialOrder) {
+    for (int s : {5, 6, 6, 4}) apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
     EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{5, 6}));
 }
 
-TEST_F(Store, TrialTicksArePurgedOnceAtTheOpen)
-{
+TEST_F(Store, TrialTicksArePurgedOnceAtTheOpen) {
     store.tse_former.rebind("2330", "1");
     apply(tse_factory.create(stock_text(1, "2330", "08:50:00", "0", 1, "YNNNNNN", "499", "3")));
     apply(tse_factory.create(stock_text(2, "2330", "08:55:00", "0", 1, "YNNNNNN", "500", "3")));
@@ -142,21 +128,17 @@ TEST_F(Store, TrialTicksArePurgedOnceAtTheOpen)
     EXPECT_EQ(tse_serials("2330"), (std::vector<int>{3, 4}));
 }
 
-TEST_F(Store, StockHistoryMergesAroundLiveTicks)
-{
+TEST_F(Store, StockHistoryMergesAroundLiveTicks) {
     store.tse_former.rebind("2330", "1");
-    for (int s = 50; s <= 60; ++s)
-        apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    for (int s = 50; s <= 60; ++s) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
     store.tse_former.unbind("2330");
 
     std::string text;
-    for (int s = 1; s <= 55; ++s)
-        text += tse_line(s) + "\n";
+    for (int s = 1; s <= 55; ++s) text += tse_line(s) + "\n";
     text += "\n" + tse_line(99999);
     EXPECT_EQ(store.put_former_tse("2330", text, "1,2,3,4", true), 1);
     std::vector<int> want;
-    for (int s = 1; s <= 60; ++s)
-        want.push_back(s);
+    for (int s = 1; s <= 60; ++s) want.push_back(s);
     want.push_back(99999);
     EXPECT_EQ(tse_serials("2330"), want);
     EXPECT_EQ(store.last_serial_of("2330"), 99999);
@@ -167,8 +149,7 @@ TEST_F(Store, StockHistoryMergesAroundLiveTicks)
     EXPECT_EQ(listener.delivered().back().former_mark, 1);
 }
 
-TEST_F(Store, ReplayMergesWithoutMarkOrSnapshot)
-{
+TEST_F(Store, ReplayMergesWithoutMarkOrSnapshot) {
     EXPECT_EQ(store.put_former_tse("2330", tse_lines({1, 2, 3}), "", false), 1);
     EXPECT_FALSE(store.has_former("TSE", "2330"));
     EXPECT_EQ(tse_serials("2330"), (std::vector<int>{}));  // no best five yet: get_ticks refuses
@@ -178,25 +159,23 @@ TEST_F(Store, ReplayMergesWithoutMarkOrSnapshot)
     EXPECT_TRUE(ztest::wait_until([&] { return listener.count(0, "2330") == 1; }));
 }
 
-TEST_F(Store, FuturesHistoryFillsEveryGap)
-{
-    for (int s : {10, 11, 15})
-        apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
+TEST_F(Store, FuturesHistoryFillsEveryGap) {
+    for (int s : {10, 11, 15}) apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
     std::string text;
-    for (int s = 1; s <= 20; ++s)
-        text += tfe_line(s) + "\n";
+    for (int s = 1; s <= 20; ++s) text += tfe_line(s) + "\n";
     EXPECT_EQ(store.put_former_tfe("TXFA7", text, "", "", true), 1);
     std::vector<int> want;
-    for (int s = 1; s <= 20; ++s)
-        want.push_back(s);
+    for (int s = 1; s <= 20; ++s) want.push_back(s);
     EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), want);
     EXPECT_EQ(store.last_serial_of("TXFA7"), 20);
 }
 
-TEST_F(Store, FuturesBasicOnlyMessageRepublishesAndUnbinds)
-{
+TEST_F(Store, FuturesBasicOnlyMessageRepublishesAndUnbinds) {
     store.tfe_former.rebind("TXFA7", "1");
-    store.put_former("TFE_FORMER", "<ID>TXFA7</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>20260101,TXFA7,17100,18800,15400,F,0,0,N,</BASIC>", 0);
+    store.put_former("TFE_FORMER",
+                     "<ID>TXFA7</ID><TICKS></TICKS><BESTFIVE></"
+                     "BESTFIVE><BASIC>20260101,TXFA7,17100,18800,15400,F,0,0,N,</BASIC>",
+                     0);
     EXPECT_FALSE(store.has_former("TFE", "TXFA7"));
     auto b = store.tfe.get_basic("TXFA7");
     ASSERT_TRUE(b);
@@ -205,11 +184,9 @@ TEST_F(Store, FuturesBasicOnlyMessageRepublishesAndUnbinds)
     EXPECT_TRUE(ztest::wait_until([&] { return listener.count(8, "TXFA7") == 1; }));
 }
 
-TEST_F(Store, SnapshotsSurviveTheStoreDroppingItsRecords)
-{
+TEST_F(Store, SnapshotsSurviveTheStoreDroppingItsRecords) {
     store.tse_former.rebind("2330", "1");
-    for (int s = 1; s <= 3; ++s)
-        apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    for (int s = 1; s <= 3; ++s) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
     auto snap = store.get_snapshot(0, "2330");
     ASSERT_TRUE(snap);
     store.set_closed(true);
@@ -221,8 +198,7 @@ TEST_F(Store, SnapshotsSurviveTheStoreDroppingItsRecords)
     EXPECT_FALSE(store.get_snapshot(0, "2330"));
 }
 
-TEST_F(Store, QueriesAndTheirRefusals)
-{
+TEST_F(Store, QueriesAndTheirRefusals) {
     EXPECT_FALSE(store.get_snapshot(0, "2330"));  // no history mark
     EXPECT_FALSE(store.get_basic_list(6));        // basic data not yet loaded from the server
     store.tse.set_basic_loaded();
@@ -251,8 +227,7 @@ TEST_F(Store, QueriesAndTheirRefusals)
     EXPECT_FALSE(store.chk_stock_base("EMP990"));
 }
 
-TEST_F(Store, KindListWaitsThenGivesUp)
-{
+TEST_F(Store, KindListWaitsThenGivesUp) {
     store.tse.kind_wait_ms = 20;
     EXPECT_FALSE(store.get_market_list(20));
     store.put_former("TSE_FORMER", "<ID>kind</ID><TICKS>3,999900,,09:00:00</TICKS><BESTFIVE></BESTFIVE>", 1);
@@ -262,8 +237,7 @@ TEST_F(Store, KindListWaitsThenGivesUp)
     EXPECT_TRUE(store.has_former("TSE", "kind"));
 }
 
-TEST_F(Store, MainMergePutsOlderHistoryInFront)
-{
+TEST_F(Store, MainMergePutsOlderHistoryInFront) {
     auto main = [&](int serial, const char* time) {
         return store.to_tse_main(std::to_string(serial) + ",999999," + time);
     };
@@ -275,8 +249,7 @@ TEST_F(Store, MainMergePutsOlderHistoryInFront)
     store.tse.set_main_loaded();
     ASSERT_TRUE(store.tse.get_main(list, c));
     std::vector<int> s;
-    for (auto& m : list)
-        s.push_back(m->SERIAL);
+    for (auto& m : list) s.push_back(m->SERIAL);
     EXPECT_EQ(s, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_FALSE(store.main_closed.load());
     store.tse.put_main(main(5, "99:99:99"), MarketCounts{});
@@ -284,8 +257,7 @@ TEST_F(Store, MainMergePutsOlderHistoryInFront)
     EXPECT_TRUE(store.main_closed.load());
 }
 
-TEST_F(Store, ResetAndForgetFormer)
-{
+TEST_F(Store, ResetAndForgetFormer) {
     store.put_former_tse("2330", tse_lines({1, 2}), "1,1", true);
     apply(tse_factory.create(stock_text(3, "2330", "09:00:00", "500")));
     EXPECT_EQ(store.tse.tick_count("2330"), 3u);
@@ -301,8 +273,7 @@ TEST_F(Store, ResetAndForgetFormer)
     EXPECT_FALSE(store.reset_former(7, "2330"));
 }
 
-TEST_F(Store, SuspensionsMergeByStock)
-{
+TEST_F(Store, SuspensionsMergeByStock) {
     apply(TSE_Factory().create("SuspendInfo,2,2317,10:00:00,10:30:00"));
     apply(TSE_Factory().create("SuspendInfo,2,2317,11:00:00,11:30:00"));  // equal serial: unchanged
     apply(TSE_Factory().create("SuspendInfo,5,2317,12:00:00,12:30:00"));
@@ -313,16 +284,15 @@ TEST_F(Store, SuspensionsMergeByStock)
     EXPECT_EQ(items[0]->SUSPEND_TIME_STAMP, "12:00:00");
 }
 
-TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount)
-{
+TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount) {
     struct Case {
         const char* id;
         std::vector<int> serials;
         bool file;
     } cases[] = {
-        {"2330", {1, 2, 3, 99999}, true},
-        {"2317", {1, 2, 4}, false},
-        {"6488", {1, 99999, 2}, false},
+            {"2330", {1, 2, 3, 99999}, true},
+            {"2317", {1, 2, 4}, false},
+            {"6488", {1, 99999, 2}, false},
     };
     for (const auto& c : cases) {
         bool tse = std::string(c.id) != "6488";
@@ -348,13 +318,11 @@ TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount)
         EXPECT_FALSE(std::filesystem::exists(Z::tick_folder() + "/" + missing)) << missing;
 }
 
-TEST_F(Store, UnsafeIdsNeverBecomeFileNames)
-{
+TEST_F(Store, UnsafeIdsNeverBecomeFileNames) {
     store.tfe.add_basic(store.to_tfe_basic("TXFA7/B7,1,2,3,F,0,0,N,"));
     store.put_former_tfe("TXFA7/B7", tfe_line(1, "TXFA7/B7") + "\n" + tfe_line(2, "TXFA7/B7") + "\n", "", "", true);
     store.save_day_files();
     EXPECT_EQ(store.tfe.tick_count("TXFA7/B7"), 2u);
-    for (auto& n : Z::list_folder(Z::tick_folder()))
-        EXPECT_EQ(n.find("B7"), std::string::npos) << n;
+    for (auto& n : Z::list_folder(Z::tick_folder())) EXPECT_EQ(n.find("B7"), std::string::npos) << n;
     EXPECT_FALSE(std::filesystem::exists(Z::tick_folder() + "/TFE_TXFA7"));
 }

@@ -204,8 +204,8 @@ TEST_F(AccInfoTest, RequeryFlagsAndTheirForcedWindows) {
         const char* tag;
         bool expected;
     } windows[] = {
-        {"13:30:00", "Dep", true}, {"14:44:59", "Dep", true}, {"14:45:00", "Dep", false},
-        {"17:00:00", "Other", true}, {"17:30:00", "Dep", true}, {"17:30:01", "Dep", false},
+            {"13:30:00", "Dep", true},   {"14:44:59", "Dep", true}, {"14:45:00", "Dep", false},
+            {"17:00:00", "Other", true}, {"17:30:00", "Dep", true}, {"17:30:01", "Dep", false},
     };
     for (auto& w : windows) {
         test_clock().now = std::string("2024/05/06 ") + w.time;

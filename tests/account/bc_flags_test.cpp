@@ -64,21 +64,21 @@ TEST_F(BCFlags, ForcedWindowsOnTheServerClock) {
         const char* tag;
         bool stale;
     } cases[] = {
-        {"16:59:59", "", "", "RstSum", false},
-        {"17:00:00", "", "", "RstSum", true},
-        {"17:30:00", "", "", "MTDet", true},
-        {"17:30:01", "", "", "MTDet", false},
-        {"17:10:00", "", "", "MTSum", true},  // in the evening even a tag without a flag
-        {"10:00:00", "", "", "MTSum", false},
-        {"17:29:59", "", "17:30", "Pay", true},  // "17:30:00" sorts after "17:30"
-        {"17:30:00", "", "17:30", "Pay", false},
-        {"17:15:00", "18:00:00", "17:00:00", "RstDet", false},  // a window that never opens
-        {"16:00:00", "15:30:00", "16:30:00", "RstDet", true},
-        {"13:29:59", "", "", "Dep", false},
-        {"13:30:00", "", "", "Dep", true},
-        {"14:44:59", "", "", "Dep", true},
-        {"14:45:00", "", "", "Dep", false},
-        {"13:40:00", "", "", "RemMB", false},  // the inventory window is the inventory's only
+            {"16:59:59", "", "", "RstSum", false},
+            {"17:00:00", "", "", "RstSum", true},
+            {"17:30:00", "", "", "MTDet", true},
+            {"17:30:01", "", "", "MTDet", false},
+            {"17:10:00", "", "", "MTSum", true},  // in the evening even a tag without a flag
+            {"10:00:00", "", "", "MTSum", false},
+            {"17:29:59", "", "17:30", "Pay", true},  // "17:30:00" sorts after "17:30"
+            {"17:30:00", "", "17:30", "Pay", false},
+            {"17:15:00", "18:00:00", "17:00:00", "RstDet", false},  // a window that never opens
+            {"16:00:00", "15:30:00", "16:30:00", "RstDet", true},
+            {"13:29:59", "", "", "Dep", false},
+            {"13:30:00", "", "", "Dep", true},
+            {"14:44:59", "", "", "Dep", true},
+            {"14:45:00", "", "", "Dep", false},
+            {"13:40:00", "", "", "RemMB", false},  // the inventory window is the inventory's only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " at " + c.time + " window " + c.st + "-" + c.et);
@@ -164,13 +164,13 @@ TEST_F(BCFlags, DebugLogLinesOfFlagsAndLists) {
     s << in.rdbuf();
     std::string log = s.str();
     for (const char* want : {
-             "\n13:30:00 ========= begin ============= 2024/05/07\n",
-             "13:30:00 getQryFlag= true (DEP - force), curRT= 13:30:00 ..., tag= Dep\n",
-             "13:30:00 clear_list, tag= PayNAG, set reQryPay = false ....\n",
-             "13:30:00 2. clear_list, lst->Count= 0\n",
-             "13:30:00 lst = 0\n",
-             "13:30:00 setQryFlag = true , tag= Rem, chk_depbill_onTop ..\n",
-             "=========== clear_data =============\n\n",
+                 "\n13:30:00 ========= begin ============= 2024/05/07\n",
+                 "13:30:00 getQryFlag= true (DEP - force), curRT= 13:30:00 ..., tag= Dep\n",
+                 "13:30:00 clear_list, tag= PayNAG, set reQryPay = false ....\n",
+                 "13:30:00 2. clear_list, lst->Count= 0\n",
+                 "13:30:00 lst = 0\n",
+                 "13:30:00 setQryFlag = true , tag= Rem, chk_depbill_onTop ..\n",
+                 "=========== clear_data =============\n\n",
          })
         EXPECT_NE(log.find(want), std::string::npos) << want;
 }

@@ -45,10 +45,10 @@ TEST_F(BCRows, LinesShortOfTheirTagsMinimumAreSkipped) {
         const char* list;
         int mode;
     } cases[] = {
-        {"Dep", 17, "Dep", 0},         {"RemMB", 15, "RemMB", 0},   {"RemMS", 19, "RemMS", 0},
-        {"RstSum", 23, "RstSum", 0},   {"RstDet", 18, "RstDet", 0}, {"TodayPF", 14, "TodayPF", 0},
-        {"TodayPF", 14, "TEMP", 2},    {"PFDet", 19, "TEMP", 0},    {"PayNAG", 30, "PayNAG", 0},
-        {"PayAG", 15, "PayAG", 0},     {"MTDet", 17, "MTDet", 0},
+            {"Dep", 17, "Dep", 0},       {"RemMB", 15, "RemMB", 0},   {"RemMS", 19, "RemMS", 0},
+            {"RstSum", 23, "RstSum", 0}, {"RstDet", 18, "RstDet", 0}, {"TodayPF", 14, "TodayPF", 0},
+            {"TodayPF", 14, "TEMP", 2},  {"PFDet", 19, "TEMP", 0},    {"PayNAG", 30, "PayNAG", 0},
+            {"PayAG", 15, "PayAG", 0},   {"MTDet", 17, "MTDet", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " mode " + std::to_string(c.mode));
@@ -127,8 +127,8 @@ TEST_F(BCRows, MarginQuotaKeysAndUpdates) {
     store->set("9A01F012317", older.release());
 
     // An empty last field is no field: the first line has 19 and is skipped.
-    std::string reply = line(20, {{0, "2330"}, {4, "60"}, {19, ""}}) +
-                        line(21, {{0, "2330"}, {4, "60"}, {19, ""}}) + line(20, {{0, "2317"}, {4, "70"}, {19, "F01"}}) +
+    std::string reply = line(20, {{0, "2330"}, {4, "60"}, {19, ""}}) + line(21, {{0, "2330"}, {4, "60"}, {19, ""}}) +
+                        line(20, {{0, "2317"}, {4, "70"}, {19, "F01"}}) +
                         line(20, {{0, "123456789"}, {19, "F01"}});  // a 16-character key: counted, not filed
     EXPECT_EQ(bc.insertToList("stock_margin_tbl", reply, 0), 3);
 
@@ -151,8 +151,8 @@ TEST_F(BCRows, CashSettlementBelowOneTradeUnitIsOddLot) {
         const char* qty;
         const char* kind;
     } cases[] = {
-        {"2330", "500", "零"}, {"2330", "1000", "現"}, {"9999", "999", "零"},  // unknown stock: 1000
-        {"2888", "100", "現"}, {"2888", "99", "零"},   {"2330", "", "零"},     {"2330", "abc", "零"},
+            {"2330", "500", "零"}, {"2330", "1000", "現"}, {"9999", "999", "零"},  // unknown stock: 1000
+            {"2888", "100", "現"}, {"2888", "99", "零"},   {"2330", "", "零"},    {"2330", "abc", "零"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stock) + " x " + c.qty);
@@ -173,11 +173,11 @@ TEST_F(BCRows, SettlementCostProfitAndRatio) {
         const char* tp_net_pay;
         const char* ratio;
     } cases[] = {
-        {"-150", "30", "150", "180", "20.00"},
-        {"150", "-30", "150", "120", "-20.00"},
-        {"0", "30", "0", "30", ""},
-        {"", "30", "", "30", ""},
-        {"--5", "1", "-5", "-4", ""},  // one minus sign comes off; the rest stays negative
+            {"-150", "30", "150", "180", "20.00"},
+            {"150", "-30", "150", "120", "-20.00"},
+            {"0", "30", "0", "30", ""},
+            {"", "30", "", "30", ""},
+            {"--5", "1", "-5", "-4", ""},  // one minus sign comes off; the rest stays negative
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.net) + " / " + c.profit);
@@ -234,10 +234,10 @@ TEST_F(BCRows, TagsWithoutRowsAndRowsWithoutAList) {
 }
 
 TEST_F(BCRows, InventoryRowsFoldByKeyAndOnlyTheFirstReachesTheStore) {
-    auto cash = record({{"un_id", "K"}, {"bracc", kBracc}, {"stock_id", "2330"}, {"trade_type", "現"},
-                        {"cd_B_yQ", "5"}});
-    auto margin = record({{"un_id", "K"}, {"bracc", kBracc}, {"stock_id", "2330"}, {"trade_type", "資"},
-                          {"mb_yQ", "2"}});
+    auto cash =
+            record({{"un_id", "K"}, {"bracc", kBracc}, {"stock_id", "2330"}, {"trade_type", "現"}, {"cd_B_yQ", "5"}});
+    auto margin =
+            record({{"un_id", "K"}, {"bracc", kBracc}, {"stock_id", "2330"}, {"trade_type", "資"}, {"mb_yQ", "2"}});
     EXPECT_TRUE(bc.add_row("Dep", cash));
     EXPECT_FALSE(bc.add_row("Dep", margin));
     EXPECT_FALSE(margin);
@@ -254,6 +254,7 @@ TEST_F(BCRows, ListWithoutLineEndsIsOneLine) {
     EXPECT_EQ(bc.insertToList("PayAG", "<l>2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,現沖", 0), 1);
     EXPECT_EQ(bc.get_qry_list("PayAG")->front()->get("trade_date"), "2024/05/06");
     // Three characters come off a line without "<l>", never part of one.
-    EXPECT_EQ(bc.insertToList("PayAG", "長榮長2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,現沖", 0), 1);
+    EXPECT_EQ(bc.insertToList("PayAG", "長榮長2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,現沖", 0),
+              1);
     EXPECT_EQ(bc.get_qry_list("PayAG")->back()->get("trade_date"), "2024/05/06");
 }

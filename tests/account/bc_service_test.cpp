@@ -58,7 +58,6 @@ std::string file_text(const std::string& path) {
 
 class BCService : public testsupport::WebPeerSuite<AccountTest> {
 protected:
-
     void SetUp() override {
         AccountTest::SetUp();
         add_test_account();
@@ -89,9 +88,7 @@ protected:
         set_setting("query_post_acc", acc);
         return bc()->qry_service(tag, "9A01," + acc + extra, mode);
     }
-
 };
-
 
 // ------------------------------------------------------------ the request
 
@@ -109,7 +106,7 @@ TEST_F(BCService, RequestCarriesServiceCodeTimeAndACodeThePeerAccepts) {
                          "<reqtime>090507</reqtime><tcode>",
                          0),
               0u)
-        << body;
+            << body;
     EXPECT_NE(body.find("</tcode><datalist><l>9A01,1234567</l></datalist></r>"), std::string::npos) << body;
     EXPECT_EQ(body.find(' '), std::string::npos);
 }
@@ -120,10 +117,10 @@ TEST_F(BCService, SharedTextIsASettingBothSidesMustAgreeOn) {
         const char* peer_secret;
         const char* message;
     } cases[] = {
-        {"", "", "查詢成功!"},                  // both on the default
-        {"K7Q2M9X1", "K7Q2M9X1", "查詢成功!"},  // a deployment's own text
-        {"K7Q2M9X1", "", "驗證碼錯誤"},          // the peer still on the default
-        {"", "K7Q2M9X1", "驗證碼錯誤"},
+            {"", "", "查詢成功!"},                  // both on the default
+            {"K7Q2M9X1", "K7Q2M9X1", "查詢成功!"},  // a deployment's own text
+            {"K7Q2M9X1", "", "驗證碼錯誤"},         // the peer still on the default
+            {"", "K7Q2M9X1", "驗證碼錯誤"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + "/" + c.peer_secret);
@@ -158,9 +155,8 @@ TEST_F(BCService, TypedMarkupInTheDataListCannotReshapeTheRequest) {
     bc()->qry_service("stock_margin_tbl", "9A01,2330</l><l>9A01,6488", 0);
     auto reqs = peer->requests();
     ASSERT_EQ(reqs.size(), 1u);
-    EXPECT_NE(reqs[0].body.find("<datalist><l>9A01,2330&lt;/l&gt;&lt;l&gt;9A01,6488</l></datalist>"),
-              std::string::npos)
-        << reqs[0].body;
+    EXPECT_NE(reqs[0].body.find("<datalist><l>9A01,2330&lt;/l&gt;&lt;l&gt;9A01,6488</l></datalist>"), std::string::npos)
+            << reqs[0].body;
 }
 
 TEST_F(BCService, WriteBackRowsGoAsTheyAreAndListNothing) {
@@ -203,13 +199,13 @@ TEST_F(BCService, FailedRepliesGiveTheirMessageAndListNothing) {
         const char* form;
         const char* message;
     } cases[] = {
-        {"exception", "無法取得資料, 伺服器回傳錯誤 !"},
-        {"errmsg", "帳號不存在"},
-        {"respcode", "查詢逾時"},
-        {"nomatch", "無符合之資料"},
-        {"token", ""},
-        {"empty", "無資料"},
-        {"selfclosed", ""},
+            {"exception", "無法取得資料, 伺服器回傳錯誤 !"},
+            {"errmsg", "帳號不存在"},
+            {"respcode", "查詢逾時"},
+            {"nomatch", "無符合之資料"},
+            {"token", ""},
+            {"empty", "無資料"},
+            {"selfclosed", ""},
     };
     for (const char* tag : {"Dep", "RstSum", "PayNAG"}) {
         for (const Case& c : cases) {
@@ -224,28 +220,29 @@ TEST_F(BCService, FailedRepliesGiveTheirMessageAndListNothing) {
 
 TEST_F(BCService, ReplyChecksRunInTheirOrder) {
     const std::string ok_rows =
-        "<svcToken>pbms4001</svcToken><datalist><l>2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,"
-        "現沖</l></datalist>";
+            "<svcToken>pbms4001</svcToken><datalist><l>2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,"
+            "現沖</l></datalist>";
     struct Case {
         const char* what;
         std::string reply;
         const char* message;
         bool listed;
     } cases[] = {
-        {"exception anywhere wins", "<r><respcode>000</respcode>" + ok_rows + "<x>exception</x></r>",
-         "無法取得資料, 伺服器回傳錯誤 !", false},
-        {"capital Exception is no server error", "<r><respcode>000</respcode><respmsg>Exception</respmsg>" + ok_rows + "</r>",
-         "查詢成功!", true},
-        {"errmsg before respcode", "<r><e errmsg= 密碼錯誤 /><respcode>000</respcode>" + ok_rows + "</r>", "密碼錯誤",
-         false},
-        {"errmsg after the first />", "<r><a/><e errmsg=late><respcode>000</respcode>" + ok_rows + "</r>", "", false},
-        {"errmsg without />", "<r errmsg=open><respcode>000</respcode>" + ok_rows + "</r>", "", false},
-        {"respcode 0000 succeeds", "<r><respcode>0000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
-        {"respcode 1000 succeeds", "<r><respcode>1000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
-        {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", "忙碌", false},
-        {"token checked after respcode",
-         "<r><respcode>000</respcode><svcToken>pbms4002</svcToken><datalist><l>a</l></datalist></r>", "", false},
-        {"no datalist at all", "<r><respcode>000</respcode><svcToken>pbms4001</svcToken></r>", "", false},
+            {"exception anywhere wins", "<r><respcode>000</respcode>" + ok_rows + "<x>exception</x></r>",
+             "無法取得資料, 伺服器回傳錯誤 !", false},
+            {"capital Exception is no server error",
+             "<r><respcode>000</respcode><respmsg>Exception</respmsg>" + ok_rows + "</r>", "查詢成功!", true},
+            {"errmsg before respcode", "<r><e errmsg= 密碼錯誤 /><respcode>000</respcode>" + ok_rows + "</r>",
+             "密碼錯誤", false},
+            {"errmsg after the first />", "<r><a/><e errmsg=late><respcode>000</respcode>" + ok_rows + "</r>", "",
+             false},
+            {"errmsg without />", "<r errmsg=open><respcode>000</respcode>" + ok_rows + "</r>", "", false},
+            {"respcode 0000 succeeds", "<r><respcode>0000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
+            {"respcode 1000 succeeds", "<r><respcode>1000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
+            {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", "忙碌", false},
+            {"token checked after respcode",
+             "<r><respcode>000</respcode><svcToken>pbms4002</svcToken><datalist><l>a</l></datalist></r>", "", false},
+            {"no datalist at all", "<r><respcode>000</respcode><svcToken>pbms4001</svcToken></r>", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,10 +289,21 @@ TEST_F(BCService, InventoryFoldsKindsOfAStockAndFillsTheInventoryStore) {
         const char* name;
         const char* value;
     } fields[] = {
-        {"un_id", "9A0112345672330"}, {"acc_mix", kAccMix}, {"bracc", kBracc}, {"market", "上市"},
-        {"trade_type", "資"},         {"tP", "580"},        {"cd_B_yQ", "5"},  {"cd_B_tQ_1", "5"},
-        {"cd_B_tQ", "5"},             {"mb_yQ", "2"},       {"mb_B_o", "1"},   {"mb_tQ_1", "2"},
-        {"mb_tQ", "3"},               {"ms_yQ", "0"},       {"ms_tQ", "0"},
+            {"un_id", "9A0112345672330"},
+            {"acc_mix", kAccMix},
+            {"bracc", kBracc},
+            {"market", "上市"},
+            {"trade_type", "資"},
+            {"tP", "580"},
+            {"cd_B_yQ", "5"},
+            {"cd_B_tQ_1", "5"},
+            {"cd_B_tQ", "5"},
+            {"mb_yQ", "2"},
+            {"mb_B_o", "1"},
+            {"mb_tQ_1", "2"},
+            {"mb_tQ", "3"},
+            {"ms_yQ", "0"},
+            {"ms_tQ", "0"},
     };
     for (auto& f : fields) EXPECT_EQ(tsmc->get(f.name), f.value) << f.name;
     const NameValue* short_line = find_row(dep, "stock_id", "6488");
@@ -348,10 +356,10 @@ TEST_F(BCService, SameDayResetRunsOnlyOnTheTradingDayBeforeTheCutOff) {
         const char* extra;  // data list after the branch
         bool reset;
     } cases[] = {
-        {"2024/05/06 13:59:59", ",1234567", true},
-        {"2024/05/06 14:00:00", ",1234567", false},
-        {"2024/05/07 09:00:00", ",1234567", false},  // not the trading date
-        {"2024/05/06 10:00:00", ",", false},         // nothing after the comma
+            {"2024/05/06 13:59:59", ",1234567", true},
+            {"2024/05/06 14:00:00", ",1234567", false},
+            {"2024/05/07 09:00:00", ",1234567", false},  // not the trading date
+            {"2024/05/06 10:00:00", ",", false},         // nothing after the comma
     };
     DepInfo* store = MyDepInfo::instance();
     for (const Case& c : cases) {
@@ -376,7 +384,11 @@ TEST_F(BCService, BalancePositions) {
     ASSERT_EQ(mb->size(), 2u);
     const NameValue& a = *(*mb)[0];
     EXPECT_EQ(a.get("tPs"), "400");
-    EXPECT_EQ(a.get("r_key"), "9A0120240502" "2330" "T0001" "10");
+    EXPECT_EQ(a.get("r_key"),
+              "9A0120240502"
+              "2330"
+              "T0001"
+              "10");
     EXPECT_EQ(a.get("tQr"), "100");
     EXPECT_EQ(a.get("tPr"), "600");
     EXPECT_EQ(a.get("trade_type"), "資");
@@ -428,9 +440,9 @@ TEST_F(BCService, UnrealisedProfitSummaryRows) {
         const char* buy_sell;  // "-": no pair
         const char* adj_tP;
     } expect[] = {
-        {"9A0112345672330現股", "現", "-", "-"},
-        {"9A0112345672330融資", "資", "買", "Y"},
-        {"9A0112345676488融券", "券", "賣", "-"},
+            {"9A0112345672330現股", "現", "-", "-"},
+            {"9A0112345672330融資", "資", "買", "Y"},
+            {"9A0112345676488融券", "券", "賣", "-"},
     };
     for (auto& e : expect) {
         SCOPED_TRACE(e.un_id);

@@ -30,8 +30,11 @@ protected:
         return stored;
     }
     std::unique_ptr<NameValue> sell(const char* type, const char* side, const char* qty, const char* price) {
-        auto t = record({{"acc_mix", kAccMix}, {"trade_tid_no", "S001"}, {"stock_id", "2330"},
-                         {"trade_date", "2024/05/06"}, {"trade_time", "10:00:00"}});
+        auto t = record({{"acc_mix", kAccMix},
+                         {"trade_tid_no", "S001"},
+                         {"stock_id", "2330"},
+                         {"trade_date", "2024/05/06"},
+                         {"trade_time", "10:00:00"}});
         t->set("trade_type", type);
         t->set("buy_sell", side);
         t->set("deal_quantity", qty);
@@ -44,12 +47,22 @@ protected:
 }  // namespace
 
 TEST_F(ClosingTest, CashSellClosesOlderHoldingWholeThenPartOfTheNext) {
-    NameValue* h1 = load(record({{"r_key", "20240501A"}, {"trade_type", "現"}, {"tQr", "1000"},
-                                 {"trade_price", "50"}, {"trade_amt", "50000"}, {"deal_fee", "36"},
-                                 {"cost", "50036"}, {"trade_date", "2024/05/01"}}));
-    NameValue* h2 = load(record({{"r_key", "20240502B"}, {"trade_type", "現"}, {"tQr", "5000"},
-                                 {"trade_price", "52"}, {"trade_amt", "260000"}, {"deal_fee", "60"},
-                                 {"cost", "260060"}, {"trade_date", "2024/05/02"}}));
+    NameValue* h1 = load(record({{"r_key", "20240501A"},
+                                 {"trade_type", "現"},
+                                 {"tQr", "1000"},
+                                 {"trade_price", "50"},
+                                 {"trade_amt", "50000"},
+                                 {"deal_fee", "36"},
+                                 {"cost", "50036"},
+                                 {"trade_date", "2024/05/01"}}));
+    NameValue* h2 = load(record({{"r_key", "20240502B"},
+                                 {"trade_type", "現"},
+                                 {"tQr", "5000"},
+                                 {"trade_price", "52"},
+                                 {"trade_amt", "260000"},
+                                 {"deal_fee", "60"},
+                                 {"cost", "260060"},
+                                 {"trade_date", "2024/05/02"}}));
     auto t = sell("現", "賣", "3000", "55");
     MyRateInfo::instance()->cal_trade(t.get());
     // A = 165000; fee trunc(235.13) = 235 x 0.5 = 117.5 -> 118; tax 495;
@@ -101,9 +114,14 @@ TEST_F(ClosingTest, CashSellClosesOlderHoldingWholeThenPartOfTheNext) {
 }
 
 TEST_F(ClosingTest, CashSellInTheSessionSkipsHoldingsBoughtToday) {
-    NameValue* h = load(record({{"r_key", "20240506A"}, {"trade_type", "現"}, {"tQr", "1000"},
-                                {"trade_price", "50"}, {"trade_amt", "50000"}, {"deal_fee", "36"},
-                                {"cost", "50036"}, {"trade_date", "2024/05/06"}}));
+    NameValue* h = load(record({{"r_key", "20240506A"},
+                                {"trade_type", "現"},
+                                {"tQr", "1000"},
+                                {"trade_price", "50"},
+                                {"trade_amt", "50000"},
+                                {"deal_fee", "36"},
+                                {"cost", "50036"},
+                                {"trade_date", "2024/05/06"}}));
     auto t = sell("現", "賣", "1000", "55");
     MyRateInfo::instance()->cal_trade(t.get());
     EXPECT_EQ(h->get("tQr"), "1000");
@@ -115,9 +133,14 @@ TEST_F(ClosingTest, CashSellInTheSessionSkipsHoldingsBoughtToday) {
 }
 
 TEST_F(ClosingTest, FullyDayTradedCashSellWritesOneEmptyLine) {
-    NameValue* h = load(record({{"r_key", "20240501A"}, {"trade_type", "現"}, {"tQr", "1000"},
-                                {"trade_price", "50"}, {"trade_amt", "50000"}, {"deal_fee", "36"},
-                                {"cost", "50036"}, {"trade_date", "2024/05/01"}}));
+    NameValue* h = load(record({{"r_key", "20240501A"},
+                                {"trade_type", "現"},
+                                {"tQr", "1000"},
+                                {"trade_price", "50"},
+                                {"trade_amt", "50000"},
+                                {"deal_fee", "36"},
+                                {"cost", "50036"},
+                                {"trade_date", "2024/05/01"}}));
     auto t = sell("現", "賣", "1000", "55");
     t->set("agQ", "1000");
     MyRateInfo::instance()->cal_trade(t.get());
@@ -130,9 +153,16 @@ TEST_F(ClosingTest, FullyDayTradedCashSellWritesOneEmptyLine) {
 }
 
 TEST_F(ClosingTest, MarginSellRepaysItsShareOfTheLoan) {
-    NameValue* h = load(record({{"r_key", "20240501M"}, {"trade_type", "資"}, {"tQr", "3000"},
-                                {"trade_price", "50"}, {"trade_amt", "150000"}, {"tPr", "100000"},
-                                {"tPs", "50000"}, {"interest", "300"}, {"deal_fee", "106"}, {"cost", "50106"},
+    NameValue* h = load(record({{"r_key", "20240501M"},
+                                {"trade_type", "資"},
+                                {"tQr", "3000"},
+                                {"trade_price", "50"},
+                                {"trade_amt", "150000"},
+                                {"tPr", "100000"},
+                                {"tPs", "50000"},
+                                {"interest", "300"},
+                                {"deal_fee", "106"},
+                                {"cost", "50106"},
                                 {"trade_date", "2024/05/01"}}));
     auto t = sell("資", "賣", "1000", "55");
     MyRateInfo::instance()->cal_trade(t.get());
@@ -167,12 +197,12 @@ TEST_F(ClosingTest, PartialLoanAndDepositParts) {
     struct {
         int64_t h, Q, n, expected;
     } loans[] = {
-        {100000, 1000, 3000, 34000},  // 33333.33: fraction not above half
-        {50000, 1000, 3000, 17000},   // 16666.67 -> 16667 -> 17000
-        {2001, 1, 2, 1000},           // 1000.5: exactly half stays down
-        {3002, 1, 3, 2000},           // 1000.67 -> 1001 -> 2000
-        {500, 1, 3, 500},             // 167 -> 1000, but only 500 is lent
-        {0, 1, 3, 0},
+            {100000, 1000, 3000, 34000},  // 33333.33: fraction not above half
+            {50000, 1000, 3000, 17000},   // 16666.67 -> 16667 -> 17000
+            {2001, 1, 2, 1000},           // 1000.5: exactly half stays down
+            {3002, 1, 3, 2000},           // 1000.67 -> 1001 -> 2000
+            {500, 1, 3, 500},             // 167 -> 1000, but only 500 is lent
+            {0, 1, 3, 0},
     };
     for (auto& c : loans) EXPECT_EQ(account::partial_loan(c.h, c.Q, c.n), c.expected) << c.h;
     // Deposit: trunc(d x Q / n / 100) x 100.
@@ -189,9 +219,16 @@ TEST_F(ClosingTest, PartialLoanAndDepositParts) {
 }
 
 TEST_F(ClosingTest, MarginLoanPartNeverExceedsTheRemainingLoan) {
-    NameValue* h = load(record({{"r_key", "20240501M"}, {"trade_type", "資"}, {"tQr", "3"}, {"trade_price", "50"},
-                                {"trade_amt", "150"}, {"tPr", "500"}, {"tPs", "0"}, {"deal_fee", "20"},
-                                {"cost", "20"}, {"trade_date", "2024/05/01"}}));
+    NameValue* h = load(record({{"r_key", "20240501M"},
+                                {"trade_type", "資"},
+                                {"tQr", "3"},
+                                {"trade_price", "50"},
+                                {"trade_amt", "150"},
+                                {"tPr", "500"},
+                                {"tPs", "0"},
+                                {"deal_fee", "20"},
+                                {"cost", "20"},
+                                {"trade_date", "2024/05/01"}}));
     auto t = sell("資", "賣", "1", "55");
     MyRateInfo::instance()->cal_trade(t.get());
     EXPECT_EQ(h->get("tPr"), "0");
@@ -199,10 +236,19 @@ TEST_F(ClosingTest, MarginLoanPartNeverExceedsTheRemainingLoan) {
 }
 
 TEST_F(ClosingTest, ShortCoverReturnsDepositAndCollateral) {
-    NameValue* h = load(record({{"r_key", "20240501S"}, {"trade_type", "券"}, {"tQr", "3000"},
-                                {"trade_price", "100"}, {"trade_amt", "300000"}, {"tDep", "270000"},
-                                {"tAss", "299100"}, {"dep_int", "30"}, {"ass_int", "60"}, {"deal_fee", "213"},
-                                {"deal_tax", "900"}, {"ms_fee", "240"}, {"cost", "270000"},
+    NameValue* h = load(record({{"r_key", "20240501S"},
+                                {"trade_type", "券"},
+                                {"tQr", "3000"},
+                                {"trade_price", "100"},
+                                {"trade_amt", "300000"},
+                                {"tDep", "270000"},
+                                {"tAss", "299100"},
+                                {"dep_int", "30"},
+                                {"ass_int", "60"},
+                                {"deal_fee", "213"},
+                                {"deal_tax", "900"},
+                                {"ms_fee", "240"},
+                                {"cost", "270000"},
                                 {"trade_date", "2024/05/01"}}));
     auto t = sell("券", "買", "1000", "95");
     MyRateInfo::instance()->cal_trade(t.get());
@@ -232,10 +278,18 @@ TEST_F(ClosingTest, ShortCoverReturnsDepositAndCollateral) {
 }
 
 TEST_F(ClosingTest, WholeShortHoldingIsEmptied) {
-    NameValue* h = load(record({{"r_key", "20240501S"}, {"trade_type", "券"}, {"tQr", "1000"},
-                                {"trade_price", "100"}, {"trade_amt", "100000"}, {"tDep", "90000"},
-                                {"tAss", "99549"}, {"deal_fee", "71"}, {"deal_tax", "300"}, {"ms_fee", "80"},
-                                {"cost", "90000"}, {"trade_date", "2024/05/01"}}));
+    NameValue* h = load(record({{"r_key", "20240501S"},
+                                {"trade_type", "券"},
+                                {"tQr", "1000"},
+                                {"trade_price", "100"},
+                                {"trade_amt", "100000"},
+                                {"tDep", "90000"},
+                                {"tAss", "99549"},
+                                {"deal_fee", "71"},
+                                {"deal_tax", "300"},
+                                {"ms_fee", "80"},
+                                {"cost", "90000"},
+                                {"trade_date", "2024/05/01"}}));
     auto t = sell("券", "買", "1000", "100");
     MyRateInfo::instance()->cal_trade(t.get());
     for (const char* f : {"tQr", "tDep", "tAss", "deal_fee", "deal_tax", "ms_fee"}) EXPECT_EQ(h->get(f), "0") << f;
@@ -258,13 +312,13 @@ namespace {
 
 // A holding field and the detail-line field that holds the part closed.
 using Parts = std::vector<std::pair<const char*, const char*>>;
-const Parts kCommonParts = {{"tQr", "deal_quantity"}, {"cost", "pb_cost"}, {"deal_fee", "deal_fee"},
-                            {"deal_tax", "deal_tax"}};
+const Parts kCommonParts = {
+        {"tQr", "deal_quantity"}, {"cost", "pb_cost"}, {"deal_fee", "deal_fee"}, {"deal_tax", "deal_tax"}};
 const Parts kNoParts = {};
 const Parts kMarginParts = {{"tPr", "pb_mbp"}, {"tPs", "pb_ps"}, {"interest", "pb_int"}};
 // A short holding's interest is kept as dep_int and ass_int; its own
 // `interest` field is neither closed nor given back.
-const Parts kShortParts = {{"tDep", "pb_dep"},       {"tAss", "pb_ass"},     {"dep_int", "pb_dep_int"},
+const Parts kShortParts = {{"tDep", "pb_dep"},        {"tAss", "pb_ass"},   {"dep_int", "pb_dep_int"},
                            {"ass_int", "pb_ass_int"}, {"ms_fee", "ms_fee"}, {"interest", nullptr}};
 
 // The fields of either record whose figures differ, a missing figure
@@ -300,38 +354,100 @@ struct RepriceCase {
 // the holding and its lines together always keep the original figures.
 TEST_F(ClosingTest, RepricingLeavesHoldingsAsAfterOnePricing) {
     const RepriceCase cases[] = {
-        {"short cover, part of a holding", "券", "買", "1000", "95",
-         {{"tQr", "3000"}, {"trade_price", "100"}, {"trade_amt", "300000"}, {"tDep", "270000"},
-          {"tAss", "299100"}, {"dep_int", "30"}, {"ass_int", "60"}, {"deal_fee", "213"}, {"deal_tax", "900"},
-          {"ms_fee", "240"}, {"cost", "270000"}},
-         &kShortParts},
-        {"short cover, whole holding with interest", "券", "買", "1000", "95",
-         {{"tQr", "1000"}, {"trade_price", "100"}, {"trade_amt", "100000"}, {"tDep", "90000"},
-          {"tAss", "99549"}, {"dep_int", "12"}, {"ass_int", "25"}, {"interest", "37"}, {"deal_fee", "71"},
-          {"deal_tax", "300"}, {"ms_fee", "80"}, {"cost", "90000"}},
-         &kShortParts},
-        {"margin sell, part of a holding", "資", "賣", "1000", "55",
-         {{"tQr", "3000"}, {"trade_price", "50"}, {"trade_amt", "150000"}, {"tPr", "100000"}, {"tPs", "50000"},
-          {"interest", "300"}, {"deal_fee", "106"}, {"cost", "50106"}},
-         &kMarginParts},
-        // Fee share 105 x 1000 / 2000 = 52.5 and own funds 25000: the line
-        // takes round(52.5) = 53 of the fee and round(25052.5) = 25053 of
-        // the cost, so the holding keeps 105 - 53 = 52 and 100105 - 25053.
-        {"margin sell, shares falling on a half", "資", "賣", "1000", "55",
-         {{"tQr", "2000"}, {"trade_price", "50"}, {"trade_amt", "100000"}, {"tPr", "50000"}, {"tPs", "50000"},
-          {"interest", "21"}, {"deal_fee", "105"}, {"cost", "100105"}},
-         &kMarginParts},
-        // 10 shares left at 10.05 are worth 100.5 with no loan left: the
-        // line releases round(8100 - 100.5) = 8000, the holding keeps 100.
-        {"margin sell, remaining amount on a half", "資", "賣", "1990", "11",
-         {{"tQr", "2000"}, {"trade_price", "10.05"}, {"trade_amt", "20100"}, {"tPr", "12000"}, {"tPs", "8100"},
-          {"deal_fee", "28"}, {"cost", "8128"}},
-         &kMarginParts},
-        // 50 odd shares at 9.99 are 499.5: the line takes round(500.5).
-        {"odd-share sell, amount on a half", "零", "賣", "50", "10",
-         {{"trade_type", "現"}, {"tQr", "1000"}, {"trade_price", "9.99"}, {"trade_amt", "9990"}, {"deal_fee", "14"},
-          {"cost", "10004"}},
-         &kNoParts},
+            {"short cover, part of a holding",
+             "券",
+             "買",
+             "1000",
+             "95",
+             {{"tQr", "3000"},
+              {"trade_price", "100"},
+              {"trade_amt", "300000"},
+              {"tDep", "270000"},
+              {"tAss", "299100"},
+              {"dep_int", "30"},
+              {"ass_int", "60"},
+              {"deal_fee", "213"},
+              {"deal_tax", "900"},
+              {"ms_fee", "240"},
+              {"cost", "270000"}},
+             &kShortParts},
+            {"short cover, whole holding with interest",
+             "券",
+             "買",
+             "1000",
+             "95",
+             {{"tQr", "1000"},
+              {"trade_price", "100"},
+              {"trade_amt", "100000"},
+              {"tDep", "90000"},
+              {"tAss", "99549"},
+              {"dep_int", "12"},
+              {"ass_int", "25"},
+              {"interest", "37"},
+              {"deal_fee", "71"},
+              {"deal_tax", "300"},
+              {"ms_fee", "80"},
+              {"cost", "90000"}},
+             &kShortParts},
+            {"margin sell, part of a holding",
+             "資",
+             "賣",
+             "1000",
+             "55",
+             {{"tQr", "3000"},
+              {"trade_price", "50"},
+              {"trade_amt", "150000"},
+              {"tPr", "100000"},
+              {"tPs", "50000"},
+              {"interest", "300"},
+              {"deal_fee", "106"},
+              {"cost", "50106"}},
+             &kMarginParts},
+            // Fee share 105 x 1000 / 2000 = 52.5 and own funds 25000: the line
+            // takes round(52.5) = 53 of the fee and round(25052.5) = 25053 of
+            // the cost, so the holding keeps 105 - 53 = 52 and 100105 - 25053.
+            {"margin sell, shares falling on a half",
+             "資",
+             "賣",
+             "1000",
+             "55",
+             {{"tQr", "2000"},
+              {"trade_price", "50"},
+              {"trade_amt", "100000"},
+              {"tPr", "50000"},
+              {"tPs", "50000"},
+              {"interest", "21"},
+              {"deal_fee", "105"},
+              {"cost", "100105"}},
+             &kMarginParts},
+            // 10 shares left at 10.05 are worth 100.5 with no loan left: the
+            // line releases round(8100 - 100.5) = 8000, the holding keeps 100.
+            {"margin sell, remaining amount on a half",
+             "資",
+             "賣",
+             "1990",
+             "11",
+             {{"tQr", "2000"},
+              {"trade_price", "10.05"},
+              {"trade_amt", "20100"},
+              {"tPr", "12000"},
+              {"tPs", "8100"},
+              {"deal_fee", "28"},
+              {"cost", "8128"}},
+             &kMarginParts},
+            // 50 odd shares at 9.99 are 499.5: the line takes round(500.5).
+            {"odd-share sell, amount on a half",
+             "零",
+             "賣",
+             "50",
+             "10",
+             {{"trade_type", "現"},
+              {"tQr", "1000"},
+              {"trade_price", "9.99"},
+              {"trade_amt", "9990"},
+              {"deal_fee", "14"},
+              {"cost", "10004"}},
+             &kNoParts},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,7 +468,7 @@ TEST_F(ClosingTest, RepricingLeavesHoldingsAsAfterOnePricing) {
             for (auto& [field, part] : parts) {
                 int64_t taken = part ? account::whole(l[0]->get(part)) : 0;
                 EXPECT_EQ(account::whole(h->get(field)) + taken, account::whole(original.get(field)))
-                    << field << ", pricing " << pricing;
+                        << field << ", pricing " << pricing;
             }
         };
 

@@ -112,8 +112,12 @@ TEST_F(DayTradeTest, SmallTradesPayTheMinimumFeeAndRebookingRecomputes) {
 TEST_F(DayTradeTest, TradeSumsAddQuantitiesAndCutAmounts) {
     SumTrade* s = MySumTrade::instance();
     std::string acc = kBracc;
-    auto t = record({{"acc_mix", kAccMix}, {"stock_id", "2330"}, {"trade_type", "現"}, {"buy_sell", "買"},
-                     {"deal_quantity", "2"}, {"trade_price", "10.5"}});
+    auto t = record({{"acc_mix", kAccMix},
+                     {"stock_id", "2330"},
+                     {"trade_type", "現"},
+                     {"buy_sell", "買"},
+                     {"deal_quantity", "2"},
+                     {"trade_price", "10.5"}});
     s->add_trade(t.get());
     EXPECT_EQ(s->get(acc + "totAmt"), 21000);
     EXPECT_EQ(s->get(acc + "2330totQ"), 2);
@@ -143,8 +147,12 @@ TEST_F(DayTradeTest, MarginSaleFiguresSkipExchangeTradedFunds) {
     market.add_stock("0050", {{"ETF", "Y"}});
     SumTrade* s = MySumTrade::instance();
     std::string acc = kBracc;
-    auto t = record({{"acc_mix", kAccMix}, {"stock_id", "0050"}, {"trade_type", "資"}, {"buy_sell", "賣"},
-                     {"deal_quantity", "1"}, {"trade_price", "100.5"}});
+    auto t = record({{"acc_mix", kAccMix},
+                     {"stock_id", "0050"},
+                     {"trade_type", "資"},
+                     {"buy_sell", "賣"},
+                     {"deal_quantity", "1"},
+                     {"trade_price", "100.5"}});
     s->add_trade(t.get());
     // 1 x 1000 x 100.5 = 100500, up to thousands: 101000.
     EXPECT_EQ(s->get(acc + "PbMbr"), 101000);
@@ -162,8 +170,12 @@ TEST_F(DayTradeTest, QuietSumLogKeepsTradeAndFigureLinesOnly) {
     set_setting("DEBUG_SUM", "Y");
     set_setting("DEBUG_SUM_AG", "Y");
     SumTrade sums;  // reads its switches when created
-    auto t = record({{"acc_mix", kAccMix}, {"stock_id", "2330"}, {"trade_type", "資"}, {"buy_sell", "賣"},
-                     {"deal_quantity", "1"}, {"trade_price", "10"}});
+    auto t = record({{"acc_mix", kAccMix},
+                     {"stock_id", "2330"},
+                     {"trade_type", "資"},
+                     {"buy_sell", "賣"},
+                     {"deal_quantity", "1"},
+                     {"trade_price", "10"}});
     sums.add_trade(t.get());
     t->set("deal_quantity", "0");
     sums.add_trade(t.get());

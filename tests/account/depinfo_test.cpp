@@ -29,9 +29,14 @@ protected:
         return dep->get_row(kBracc, stock);
     }
     bool reply(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-        auto r = record({{"acc_mix", kAccMix}, {"stock_id", "2330"}, {"expire_date", "2024/05/06"},
-                         {"trade_type", "現"}, {"commit_time", "10:00:00"}, {"reply_quan", "0"},
-                         {"odr_quan", "0"}, {"tra_quan", "0"}});
+        auto r = record({{"acc_mix", kAccMix},
+                         {"stock_id", "2330"},
+                         {"expire_date", "2024/05/06"},
+                         {"trade_type", "現"},
+                         {"commit_time", "10:00:00"},
+                         {"reply_quan", "0"},
+                         {"odr_quan", "0"},
+                         {"tra_quan", "0"}});
         for (auto& [k, v] : pairs) r->set(k, v);
         return dep->reply_update(r.get());
     }
@@ -95,12 +100,12 @@ TEST_F(DepInfoTest, DataStampTakesRepublicYearsAndDatesEarlyInventoryBack) {
     struct Case {
         const char *date, *time, *dep_d, *dep_t;
     } cases[] = {
-        // Made today before the window's end: as of the previous trading day.
-        {"0113/05/06", "10:15:00", "2024/05/03", "10:15:00"},
-        {"0113/05/06", "15:10:00", "2024/05/06", "15:10:00"},
-        {"2024/05/06", "14:30:00", "2024/05/06", "14:30:00"},
-        // A malformed time empties dep_t, which then sorts below B_ET.
-        {"2024/05/06", "1510", "2024/05/03", ""},
+            // Made today before the window's end: as of the previous trading day.
+            {"0113/05/06", "10:15:00", "2024/05/03", "10:15:00"},
+            {"0113/05/06", "15:10:00", "2024/05/06", "15:10:00"},
+            {"2024/05/06", "14:30:00", "2024/05/06", "14:30:00"},
+            // A malformed time empties dep_t, which then sorts below B_ET.
+            {"2024/05/06", "1510", "2024/05/03", ""},
     };
     for (auto& c : cases) {
         dep->reset_session();
@@ -120,8 +125,8 @@ TEST_F(DepInfoTest, DataStampTakesRepublicYearsAndDatesEarlyInventoryBack) {
 TEST_F(DepInfoTest, OrderRepliesMoveTheOrderableQuantity) {
     NameValue* r = row({{"cd_B_yQ", "5000"}, {"cd_B_tQ", "5000"}});
     // Dated on the inventory date: already in the download.
-    EXPECT_FALSE(reply({{"expire_date", "2024/05/03"}, {"buy_sell", "賣"}, {"reply_quan", "-3000"},
-                        {"odr_quan", "3000"}}));
+    EXPECT_FALSE(
+            reply({{"expire_date", "2024/05/03"}, {"buy_sell", "賣"}, {"reply_quan", "-3000"}, {"odr_quan", "3000"}}));
     EXPECT_EQ(r->get("cd_B_tQ"), "5000");
     EXPECT_FALSE(reply({{"buy_sell", "賣"}}));  // all three quantities 0
 
@@ -184,15 +189,18 @@ TEST_F(DepInfoTest, OrderWindowsMarkAfterCloseAndOddLotOrders) {
     struct Case {
         const char *type, *time, *o, *close_o, *rev_o;
     } cases[] = {
-        {"零", "10:00:00", "100", "", "100"},
-        {"零", "14:00:00", "100", "", ""},
-        {"現", "13:45:00", "100", "100", ""},
-        {"現", "14:30:00", "100", "", ""},  // above "14:30" as text
+            {"零", "10:00:00", "100", "", "100"},
+            {"零", "14:00:00", "100", "", ""},
+            {"現", "13:45:00", "100", "100", ""},
+            {"現", "14:30:00", "100", "", ""},  // above "14:30" as text
     };
     for (auto& c : cases) {
         SetUp();
         NameValue* r = row({});
-        EXPECT_TRUE(reply({{"trade_type", c.type}, {"buy_sell", "賣"}, {"commit_time", c.time}, {"odr_quan", "100"},
+        EXPECT_TRUE(reply({{"trade_type", c.type},
+                           {"buy_sell", "賣"},
+                           {"commit_time", c.time},
+                           {"odr_quan", "100"},
                            {"reply_quan", "-100"}}));
         EXPECT_EQ(r->get("cd_S_o"), c.o) << c.type << c.time;
         EXPECT_EQ(r->get("cd_S_close_o"), c.close_o) << c.type << c.time;
@@ -201,8 +209,12 @@ TEST_F(DepInfoTest, OrderWindowsMarkAfterCloseAndOddLotOrders) {
 }
 
 TEST_F(DepInfoTest, MarginAndShortFamilies) {
-    NameValue* r = row({{"mb_yQ", "3000"}, {"mb_tQ", "3000"}, {"mb_cost", "90000"}, {"mb_yAP", "30"},
-                        {"ms_yQ", "0"}, {"ms_tQ", "0"}});
+    NameValue* r = row({{"mb_yQ", "3000"},
+                        {"mb_tQ", "3000"},
+                        {"mb_cost", "90000"},
+                        {"mb_yAP", "30"},
+                        {"ms_yQ", "0"},
+                        {"ms_tQ", "0"}});
     EXPECT_TRUE(reply({{"trade_type", "資"}, {"buy_sell", "賣"}, {"reply_quan", "-1000"}, {"odr_quan", "1000"}}));
     EXPECT_EQ(r->get("mb_tQ"), "2000");
     // Margin sell trade: cost 90000 - 1000 x 30; balance 3000 - 1000.
@@ -219,8 +231,13 @@ TEST_F(DepInfoTest, MarginAndShortFamilies) {
 }
 
 TEST_F(DepInfoTest, AfterCloseRecompute) {
-    NameValue* r = row({{"cd_B_yQ", "5000"}, {"cd_S_t", "1000"}, {"cd_S_close_o", "500"}, {"cd_S_rev_o", "0"},
-                        {"cd_B_t", "1000"}, {"mb_yQ", "2000"}, {"mb_S_t", "500"}});
+    NameValue* r = row({{"cd_B_yQ", "5000"},
+                        {"cd_S_t", "1000"},
+                        {"cd_S_close_o", "500"},
+                        {"cd_S_rev_o", "0"},
+                        {"cd_B_t", "1000"},
+                        {"mb_yQ", "2000"},
+                        {"mb_S_t", "500"}});
     RecordingForm form;
     dep->reg(&form, "9B029999999");
     dep->do_close_dep();
@@ -238,13 +255,24 @@ TEST_F(DepInfoTest, AfterCloseRecompute) {
 }
 
 TEST_F(DepInfoTest, DailyRollOverThenRebooksReservationOrders) {
-    NameValue* r = row({{"cd_B_yQ", "5000"}, {"cd_B_t", "2000"}, {"cd_S_t", "1000"}, {"cd_S_o", "1000"},
-                        {"cd_S_close_o", "5"}, {"mb_S_close_o", "9"}});
+    NameValue* r = row({{"cd_B_yQ", "5000"},
+                        {"cd_B_t", "2000"},
+                        {"cd_S_t", "1000"},
+                        {"cd_S_o", "1000"},
+                        {"cd_S_close_o", "5"},
+                        {"mb_S_close_o", "9"}});
     NameValue* emerging = row({{"cd_B_yQ", "100"}, {"cd_B_t", "50"}}, "6488");
-    auto reservation = record({{"acc_mix", kAccMix}, {"stock_id", "2330"}, {"item_type", "整股"},
-                               {"response_code", "S1"}, {"expire_date", "2024/05/07"}, {"trade_type", "現"},
-                               {"buy_sell", "賣"}, {"commit_time", "15:00:00"}, {"reply_quan", "-1000"},
-                               {"odr_quan", "1000"}, {"tra_quan", "0"}});
+    auto reservation = record({{"acc_mix", kAccMix},
+                               {"stock_id", "2330"},
+                               {"item_type", "整股"},
+                               {"response_code", "S1"},
+                               {"expire_date", "2024/05/07"},
+                               {"trade_type", "現"},
+                               {"buy_sell", "賣"},
+                               {"commit_time", "15:00:00"},
+                               {"reply_quan", "-1000"},
+                               {"odr_quan", "1000"},
+                               {"tra_quan", "0"}});
     auto plain = std::make_unique<NameValue>(*reservation);
     plain->set("response_code", "00");
     std::vector<NameValue*> book{reservation.get(), plain.get()};

@@ -39,11 +39,11 @@ TEST_F(HoldingsTest, LoadedHoldingsGetAMissingFeeRecounted) {
         const char* fee;
         const char* cost;
     } cases[] = {
-        // 10000 x 1.425 / 1000 x 0.5 = 7.125, raised to the minimum 20.
-        {"10000", "", "20", "10020"},
-        {"1000000", "0.6", "855", "1000855"},
-        // 29334 x 1.425 / 1000 x 0.5 = 20.90: the minimum first, then the cut.
-        {"29334", "", "20", "29354"},
+            // 10000 x 1.425 / 1000 x 0.5 = 7.125, raised to the minimum 20.
+            {"10000", "", "20", "10020"},
+            {"1000000", "0.6", "855", "1000855"},
+            // 29334 x 1.425 / 1000 x 0.5 = 20.90: the minimum first, then the cut.
+            {"29334", "", "20", "29354"},
     };
     for (auto& c : cases) {
         reset_account_world();
@@ -63,8 +63,13 @@ TEST_F(HoldingsTest, LoadedHoldingsGetAMissingFeeRecounted) {
 }
 
 TEST_F(HoldingsTest, ShortHoldingGetsTaxAndShortFeeButKeepsItsCost) {
-    auto h = record({{"acc_mix", kAccMix}, {"stock_id", "2317"}, {"r_key", "S1"}, {"trade_type", "券"},
-                     {"trade_amt", "100000"}, {"cost", "90000"}, {"deal_fee", "71"}});
+    auto h = record({{"acc_mix", kAccMix},
+                     {"stock_id", "2317"},
+                     {"r_key", "S1"},
+                     {"trade_type", "券"},
+                     {"trade_amt", "100000"},
+                     {"cost", "90000"},
+                     {"deal_fee", "71"}});
     sums()->set_NV_from_detail(h.get());
     // No TAX on the instrument: 3 per mille; no MS_FEE_R: 8 per ten thousand.
     EXPECT_EQ(h->get("deal_tax"), "300");
@@ -95,15 +100,20 @@ TEST_F(HoldingsTest, SummaryAddsHoldingsOnceByWholeKey) {
 }
 
 TEST_F(HoldingsTest, ClosedQuantityComesOffTheSummary) {
-    auto h = holding("K1", "現", {{"tQr", "5000"}, {"trade_amt", "250000"}, {"deal_fee", "100"},
-                                 {"cost", "250100"}, {"trade_price", "50"}});
+    auto h = holding(
+            "K1", "現",
+            {{"tQr", "5000"}, {"trade_amt", "250000"}, {"deal_fee", "100"}, {"cost", "250100"}, {"trade_price", "50"}});
     sums()->set_NV_from_detail(h.get());
     RecordingForm form;
     sums()->reg(&form, kBracc);
     // A partial line (rstQ 3000): quantity, amount, fee and cost go down,
     // the key stays listed.
-    auto line = holding("K1", "現", {{"deal_quantity", "2000"}, {"trade_price", "50"}, {"deal_fee", "40"},
-                                    {"net_pay", "100040"}, {"rstQ", "3000"}});
+    auto line = holding("K1", "現",
+                        {{"deal_quantity", "2000"},
+                         {"trade_price", "50"},
+                         {"deal_fee", "40"},
+                         {"net_pay", "100040"},
+                         {"rstQ", "3000"}});
     sums()->reply_update(line.get(), -1);
     NameValue* s = sums()->get_dep(kBracc, "2330", "現");
     EXPECT_EQ(s->get("tQr"), "3000");
@@ -124,8 +134,14 @@ TEST_F(HoldingsTest, ClosedQuantityComesOffTheSummary) {
 }
 
 TEST_F(HoldingsTest, RebackTakesAHoldingOffAndPutsALineBack) {
-    auto h = holding("M1", "資", {{"tQr", "1000"}, {"trade_amt", "50000"}, {"deal_fee", "36"}, {"cost", "20036"},
-                                 {"tPr", "30000"}, {"tPs", "20000"}, {"interest", "10"}});
+    auto h = holding("M1", "資",
+                     {{"tQr", "1000"},
+                      {"trade_amt", "50000"},
+                      {"deal_fee", "36"},
+                      {"cost", "20036"},
+                      {"tPr", "30000"},
+                      {"tPs", "20000"},
+                      {"interest", "10"}});
     sums()->set_NV_from_detail(h.get());
     EXPECT_TRUE(sums()->reback(h.get(), -1));
     NameValue* s = sums()->get_dep(kBracc, "2330", "資");
@@ -134,8 +150,14 @@ TEST_F(HoldingsTest, RebackTakesAHoldingOffAndPutsALineBack) {
     EXPECT_EQ(s->get("det_str"), "");
     EXPECT_FALSE(sums()->reback(h.get(), -1));  // no longer listed
 
-    auto line = holding("M1", "資", {{"deal_quantity", "400"}, {"trade_amt", "20000"}, {"deal_fee", "14"},
-                                    {"pb_cost", "8014"}, {"pb_mbp", "12000"}, {"pb_ps", "8000"}, {"pb_int", "4"}});
+    auto line = holding("M1", "資",
+                        {{"deal_quantity", "400"},
+                         {"trade_amt", "20000"},
+                         {"deal_fee", "14"},
+                         {"pb_cost", "8014"},
+                         {"pb_mbp", "12000"},
+                         {"pb_ps", "8000"},
+                         {"pb_int", "4"}});
     EXPECT_TRUE(sums()->reback(line.get(), 1));
     EXPECT_EQ(s->get("tQr"), "400");
     EXPECT_EQ(s->get("cost"), "8014");
@@ -173,8 +195,12 @@ TEST_F(HoldingsTest, FillsOpenHoldingsAndOddSharesAreHeldAsCash) {
     EXPECT_EQ(remain()->get_acc_remain(kBracc, "", "", "", ""), nullptr);
     EXPECT_EQ(sums()->get_dep(kBracc, "2330", "現"), nullptr);
 
-    auto odd = holding("F1", "零", {{"tQr", "300"}, {"deal_quantity", "300"}, {"trade_price", "50"},
-                                   {"net_pay", "15020"}, {"deal_fee", "20"}});
+    auto odd = holding("F1", "零",
+                       {{"tQr", "300"},
+                        {"deal_quantity", "300"},
+                        {"trade_price", "50"},
+                        {"net_pay", "15020"},
+                        {"deal_fee", "20"}});
     remain()->reply_update(odd.get());
     NameValue* h = remain()->get_holding("F1");
     ASSERT_NE(h, nullptr);

@@ -85,7 +85,10 @@ TEST_F(RevInfoTest, OldFileLoadsWithItsNumbersAndMergesRepeatedLines) {
 }
 
 TEST_F(RevInfoTest, AwkwardValuesSurviveARestart) {
-    auto o = record({{"acc_mix", kAccMix}, {"memo", "a,b, c"}, {"note", "  padded  "}, {"pct", "50%2C off 100%"},
+    auto o = record({{"acc_mix", kAccMix},
+                     {"memo", "a,b, c"},
+                     {"note", "  padded  "},
+                     {"pct", "50%2C off 100%"},
                      {"lines", "one\r\ntwo"}});
     rev()->add_order(std::move(o));
     restart();
@@ -149,9 +152,9 @@ TEST_F(RevInfoTest, ImportKeepsTheHigherOfCounterAndLoadedNumbers) {
         const char* file;
         const char* next;
     } cases[] = {
-        {3, "seq_r=7, stock_id=2330, \r\n", "8"},
-        {9, "seq_r=2, stock_id=2330, \r\n", "10"},
-        {4, "", "5"},
+            {3, "seq_r=7, stock_id=2330, \r\n", "8"},
+            {9, "seq_r=2, stock_id=2330, \r\n", "10"},
+            {4, "", "5"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.file);

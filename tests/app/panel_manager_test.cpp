@@ -14,12 +14,12 @@ protected:
     StockGroup* groups() { return MyStockGroup::instance(); }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(PanelImport, FilesEachLayoutAndTheCurrentOne)
-{
+TEST_F(PanelImport, FilesEachLayoutAndTheCurrentOne) {
     const std::string name = WINURL::encode64("看盤一");
-    const std::string text = "[]\r\nA001," + name + "\r\nP1\r\nP2\r\n"
+    const std::string text = "[]\r\nA001," + name +
+                             "\r\nP1\r\nP2\r\n"
                              "[]\r\nB002<,plain\r\nQ1\r\n"
                              "[]\r\nC03,short code\r\nX\r\n"
                              "[]\r\nD0044,too long\r\nY\r\n";
@@ -37,8 +37,7 @@ TEST_F(PanelImport, FilesEachLayoutAndTheCurrentOne)
     EXPECT_EQ(pm.get_cName(), "plain");
 }
 
-TEST_F(PanelImport, ReimportKeepsOneCodeEntryAndOtherTextsChangeNothing)
-{
+TEST_F(PanelImport, ReimportKeepsOneCodeEntryAndOtherTextsChangeNothing) {
     PanelManager pm;
     pm.import_Panels("[]\r\nA001,x\r\nP\r\n");
     pm.import_Panels("[]\r\nA001,y\r\nR\r\n");
@@ -51,8 +50,7 @@ TEST_F(PanelImport, ReimportKeepsOneCodeEntryAndOtherTextsChangeNothing)
     EXPECT_EQ(pm.get_cID(), "");
 }
 
-TEST_F(PanelImport, SettingsLoaderReachesThePageManagerThroughItsHook)
-{
+TEST_F(PanelImport, SettingsLoaderReachesThePageManagerThroughItsHook) {
     app::install_panel_hooks();
     ASSERT_TRUE(core::hooks().import_panels);
     core::hooks().import_panels("[]\r\nE005<,main\r\nZ\r\n");

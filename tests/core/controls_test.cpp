@@ -10,16 +10,13 @@
 
 namespace {
 
-void fill(TComboBox& combo, std::initializer_list<const char*> items)
-{
-    for (const char* s : items)
-        combo.Items()->Add(s);
+void fill(TComboBox& combo, std::initializer_list<const char*> items) {
+    for (const char* s : items) combo.Items()->Add(s);
 }
 
-} // namespace
+}  // namespace
 
-TEST(IUtil, SelectComboText)
-{
+TEST(IUtil, SelectComboText) {
     TComboBox combo(nullptr);
     IUtil util;
     EXPECT_FALSE(util.select_combo_text(nullptr, "x"));
@@ -33,8 +30,7 @@ TEST(IUtil, SelectComboText)
     EXPECT_EQ(combo.ItemIndex(), -1);
 }
 
-TEST(IUtil, FocusSelectAllActsOnEditsOnly)
-{
+TEST(IUtil, FocusSelectAllActsOnEditsOnly) {
     TForm form(nullptr);
     form.Show();
     TEdit& edit = *new TEdit(&form);  // the form owns its controls
@@ -59,8 +55,7 @@ TEST(IUtil, FocusSelectAllActsOnEditsOnly)
     util.focus_select_all(nullptr);
 }
 
-TEST(SelfStockCombo, FillsTheBoxWithGroupNames)
-{
+TEST(SelfStockCombo, FillsTheBoxWithGroupNames) {
     SelfStock store;
     store.set_self_from_str("自選1;1#B;2#", "");
     TComboBox combo(nullptr);

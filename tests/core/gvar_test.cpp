@@ -15,23 +15,18 @@ namespace {
 
 class GVarLoad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::clear_test_home();
         home = testsupport::test_home();
         fs::copy(std::string(VANTORIA_TEST_DATA) + "/ini", home + "/ini", fs::copy_options::recursive);
-        core::hooks().import_panels = [this](const std::string& text) {
-            panels.push_back(text);
-        };
+        core::hooks().import_panels = [this](const std::string& text) { panels.push_back(text); };
         core::hooks().fex_set_value = [this](const std::string& k, const std::string& v) { fex[k] = v; };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::hooks().import_panels = nullptr;
         core::hooks().fex_set_value = nullptr;
     }
-    void touch(const std::string& relative)
-    {
+    void touch(const std::string& relative) {
         fs::create_directories(fs::path(home + "/" + relative).parent_path());
         write_file_text(home + "/" + relative, "x", 0);
     }
@@ -42,39 +37,36 @@ protected:
     std::map<std::string, std::string> fex;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(GVarLoad, EveryFileInItsStep)
-{
+TEST_F(GVarLoad, EveryFileInItsStep) {
     GVar g;
     g.load_ini_files();
     struct Case {
         const char* key;
         const char* value;
     } cases[] = {
-        {"A", "B=C"},                // split at the first "="
-        {"INFO_IP ", " 1.2.3.4 "},   // ip.ini is not trimmed
-        {"WEB_IP", "webhost"},       // web.ini under WEB_
-        {"WEB_1234", "branchhost"},
-        {"INFO_IP", "10.0.0.1"},     // my_info_ip.ini trimmed
-        {"EMPTYV", ""},              // trimmed empty value skipped
-        {"QUOTE_PORT", "7000"},
-        {"U1", "aU2=b"},             // uid.ini: line breaks removed, one pair
-        {"DEBUG", "Y"},              // Agent.ini upper-cased
-        {"SHARED", "common"},        // common.ini last
-        {"RT_MSG", "Y"},
-        {"FEX_A", ""},               // futures settings never reach GVar
-        {"noequals", ""},
+            {"A", "B=C"},               // split at the first "="
+            {"INFO_IP ", " 1.2.3.4 "},  // ip.ini is not trimmed
+            {"WEB_IP", "webhost"},      // web.ini under WEB_
+            {"WEB_1234", "branchhost"},
+            {"INFO_IP", "10.0.0.1"},  // my_info_ip.ini trimmed
+            {"EMPTYV", ""},           // trimmed empty value skipped
+            {"QUOTE_PORT", "7000"},
+            {"U1", "aU2=b"},       // uid.ini: line breaks removed, one pair
+            {"DEBUG", "Y"},        // Agent.ini upper-cased
+            {"SHARED", "common"},  // common.ini last
+            {"RT_MSG", "Y"},
+            {"FEX_A", ""},  // futures settings never reach GVar
+            {"noequals", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(g.get(c.key), c.value) << c.key;
+    for (const auto& c : cases) EXPECT_EQ(g.get(c.key), c.value) << c.key;
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_EQ(panels[0], "[]\r\nP001<,5bCP\r\nrow1\r\n");
     EXPECT_EQ(fex, (std::map<std::string, std::string>{{"FEX_A", "1"}, {"FEX_B", " x"}}));
 }
 
-TEST_F(GVarLoad, ResetRequestsDeleteOnlyWhatTheyName)
-{
+TEST_F(GVarLoad, ResetRequestsDeleteOnlyWhatTheyName) {
     touch("log/old1.log");
     touch("log/old2.log");
     touch("log/keep.log");
@@ -104,14 +96,12 @@ TEST_F(GVarLoad, ResetRequestsDeleteOnlyWhatTheyName)
     // The refusals are logged.
     std::string logs;
     for (const auto& e : fs::directory_iterator(home + "/log"))
-        if (e.path().string().find("_Daemon.log") != std::string::npos)
-            logs += read_file_text(e.path().string());
+        if (e.path().string().find("_Daemon.log") != std::string::npos) logs += read_file_text(e.path().string());
     EXPECT_NE(logs.find("../evil"), std::string::npos);
     EXPECT_NE(logs.find("[*]"), std::string::npos);
 }
 
-TEST_F(GVarLoad, MissingFilesKeepValuesAndStillHandOverLayouts)
-{
+TEST_F(GVarLoad, MissingFilesKeepValuesAndStillHandOverLayouts) {
     fs::remove_all(home + "/ini");
     GVar g;
     g.set("KEPT", "1");
@@ -121,8 +111,7 @@ TEST_F(GVarLoad, MissingFilesKeepValuesAndStillHandOverLayouts)
     EXPECT_EQ(panels[0], "");
 }
 
-TEST(GVar, EmptyKeysAndThreads)
-{
+TEST(GVar, EmptyKeysAndThreads) {
     GVar g;
     g.set("", "x");
     EXPECT_EQ(g.get(""), "");
@@ -136,7 +125,6 @@ TEST(GVar, EmptyKeysAndThreads)
                 (void)g.get("K0_1");
             }
         });
-    for (auto& th : threads)
-        th.join();
+    for (auto& th : threads) th.join();
     EXPECT_EQ(g.get("K3_49"), "1999");
 }

@@ -11,45 +11,37 @@
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, const std::string& delim)
-{
+std::vector<std::string> split(const std::string& text, const std::string& delim) {
     SplitListPtr list = split_to_list(text, delim);
     return list ? *list : std::vector<std::string>{"<null>"};
 }
 
-} // namespace
+}  // namespace
 
-TEST(SplitToList, FieldsAndEmptyFields)
-{
+TEST(SplitToList, FieldsAndEmptyFields) {
     struct Case {
         std::string text, delim;
         std::vector<std::string> expected;
     } cases[] = {
-        {"a,b,", ",", {"a", "b"}},
-        {",a", ",", {"", "a"}},
-        {"a,,b", ",", {"a", "", "b"}},
-        {",", ",", {""}},
-        {"abc", ",", {"abc"}},
-        {"", ",", {"<null>"}},
-        {"abc", "", {"<null>"}},
-        {"a\r\nb\r\n", "\r\n", {"a", "b"}},
-        {"a::b:", "::", {"a", "b:"}},   // a partial delimiter at the end is no match
-        {"a:::b", "::", {"a", ":b"}},   // the scan resumes behind a match
+            {"a,b,", ",", {"a", "b"}},     {",a", ",", {"", "a"}},
+            {"a,,b", ",", {"a", "", "b"}}, {",", ",", {""}},
+            {"abc", ",", {"abc"}},         {"", ",", {"<null>"}},
+            {"abc", "", {"<null>"}},       {"a\r\nb\r\n", "\r\n", {"a", "b"}},
+            {"a::b:", "::", {"a", "b:"}},  // a partial delimiter at the end is no match
+            {"a:::b", "::", {"a", ":b"}},  // the scan resumes behind a match
     };
     for (const auto& c : cases)
         EXPECT_EQ(split(c.text, c.delim), c.expected) << "[" << c.text << "] by [" << c.delim << "]";
 }
 
-TEST(SplitToList, FreeClearsThePointer)
-{
+TEST(SplitToList, FreeClearsThePointer) {
     SplitListPtr list = split_to_list("a,b", ",");
     free_split_list(list);
     EXPECT_EQ(list, nullptr);
     free_split_list(list);  // null is fine
 }
 
-TEST(ReplaceTextBig5, CountAndCharacterBoundaries)
-{
+TEST(ReplaceTextBig5, CountAndCharacterBoundaries) {
     EXPECT_EQ(replace_text_big5("a.BT,b.BT", ".BT", "", 0), "a,b");
     EXPECT_EQ(replace_text_big5("xaxax", "x", "y", 1), "yaxax");
     EXPECT_EQ(replace_text_big5("abc", "b", "b", 0), "abc");
@@ -61,16 +53,15 @@ TEST(ReplaceTextBig5, CountAndCharacterBoundaries)
     EXPECT_EQ(replace_text_big5("中文中", "中", "A", 0), "A文A");
 }
 
-TEST(NumberTexts, Predicates)
-{
+TEST(NumberTexts, Predicates) {
     struct Case {
         const char* text;
         bool is_int, is_digit, is_num;
     } cases[] = {
-        {"-", false, false, false},  {"-5", true, false, true},   {"5-", false, false, false},
-        {"123", true, true, true},   {"", false, false, false},   {"1.2.3", false, false, false},
-        {".", false, false, true},   {"-.", false, false, true},  {"-1.5", false, false, true},
-        {" 1", false, false, false}, {"1a", false, false, false},
+            {"-", false, false, false},  {"-5", true, false, true},   {"5-", false, false, false},
+            {"123", true, true, true},   {"", false, false, false},   {"1.2.3", false, false, false},
+            {".", false, false, true},   {"-.", false, false, true},  {"-1.5", false, false, true},
+            {" 1", false, false, false}, {"1a", false, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_int_text(c.text), c.is_int) << c.text;
@@ -79,8 +70,7 @@ TEST(NumberTexts, Predicates)
     }
 }
 
-TEST(NumberTexts, Conversions)
-{
+TEST(NumberTexts, Conversions) {
     EXPECT_EQ(to_int_trim(" 12 "), 12);
     EXPECT_EQ(to_int_trim("\t-7\r\n"), -7);
     EXPECT_EQ(to_int_trim("12a"), 0);
@@ -94,8 +84,7 @@ TEST(NumberTexts, Conversions)
     EXPECT_DOUBLE_EQ(to_float_trim("-0.25"), -0.25);
 }
 
-TEST(FileText, ReadNormalisesLineBreaksAndStopsAtNul)
-{
+TEST(FileText, ReadNormalisesLineBreaksAndStopsAtNul) {
     std::string path = testsupport::test_home() + "/lines.txt";
     write_file_text(path, std::string("a\r\nb\nc\rd\0ignored", 17), 0);
     EXPECT_EQ(read_file_text(path), "a\r\nb\r\nc\r\nd\r\n");
@@ -105,8 +94,7 @@ TEST(FileText, ReadNormalisesLineBreaksAndStopsAtNul)
     EXPECT_EQ(read_file_text(testsupport::test_home() + "/missing.txt"), "");
 }
 
-TEST(FileText, WriteModes)
-{
+TEST(FileText, WriteModes) {
     std::string path = testsupport::test_home() + "/modes.txt";
     write_file_text(path, "one\r\n", 1);  // append creates a missing file
     write_file_text(path, "two\r\n", 1);
@@ -117,16 +105,14 @@ TEST(FileText, WriteModes)
     EXPECT_EQ(read_file_text(testsupport::test_home() + "/no/such/folder/x.txt"), "");
 }
 
-TEST(FileText, RelativeWindowsStylePathsLiveUnderTheBaseFolder)
-{
+TEST(FileText, RelativeWindowsStylePathsLiveUnderTheBaseFolder) {
     std::filesystem::create_directories(testsupport::test_home() + "/ini");
     write_file_text(".\\ini\\Rel.ini", "A=1\r\n", 0);
     EXPECT_EQ(read_file_text(testsupport::test_home() + "/ini/Rel.ini"), "A=1\r\n");
     EXPECT_EQ(read_file_text("ini/rel.INI"), "A=1\r\n");  // letter case of an existing file
 }
 
-TEST(FuturesMonthCodes, DecodeEncodeAndCallPut)
-{
+TEST(FuturesMonthCodes, DecodeEncodeAndCallPut) {
     std::string year = FormatDateTime("yyyy", Date());
     char last = year[3];
     std::string this_year_symbol = std::string("TXFL") + last;
@@ -149,21 +135,23 @@ TEST(FuturesMonthCodes, DecodeEncodeAndCallPut)
     EXPECT_EQ(fo_call_put("TXFL6"), "");
 }
 
-TEST(ThousandsSep, Cases)
-{
+TEST(ThousandsSep, Cases) {
     struct Case {
         const char* in;
         const char* out;
     } cases[] = {
-        {"-1234567.89", "-1,234,567.89"}, {"123", "123"}, {"", ""}, {"1000", "1,000"},
-        {"123456", "123,456"},           {"-123", "-123"}, {"1234.5678", "1,234.5678"},
+            {"-1234567.89", "-1,234,567.89"},
+            {"123", "123"},
+            {"", ""},
+            {"1000", "1,000"},
+            {"123456", "123,456"},
+            {"-123", "-123"},
+            {"1234.5678", "1,234.5678"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(thousands_sep(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(thousands_sep(c.in), c.out) << c.in;
 }
 
-TEST(GetTagText, OrderAndMissingTags)
-{
+TEST(GetTagText, OrderAndMissingTags) {
     EXPECT_EQ(get_tag_text("x<acc>123</acc>y", "<acc>"), "123");
     EXPECT_EQ(get_tag_text("</acc>x<acc>", "<acc>"), "");
     EXPECT_EQ(get_tag_text("<acc>123", "<acc>"), "");
@@ -171,8 +159,7 @@ TEST(GetTagText, OrderAndMissingTags)
     EXPECT_EQ(get_tag_text("<d>中文</d>", "<d>"), "中文");
 }
 
-TEST(StringUtil, TokensAndTagValues)
-{
+TEST(StringUtil, TokensAndTagValues) {
     ACE_CString out("unchanged");
     EXPECT_FALSE(get_token_comma("x,y", 2, out));
     EXPECT_EQ(std::string(out.c_str()), "unchanged");
@@ -190,16 +177,14 @@ TEST(StringUtil, TokensAndTagValues)
     ACE_CString value;
     std::string names;
     size_t pos = 0;
-    while ((pos = get_tag_value(frame, "N", value, pos)) != 0)
-        names += value.c_str();
+    while ((pos = get_tag_value(frame, "N", value, pos)) != 0) names += value.c_str();
     EXPECT_EQ(names, "ab");
     value = "keep";
     EXPECT_EQ(get_tag_value(ACE_CString("<N>open"), "N", value, 0), 0u);
     EXPECT_STREQ(value.c_str(), "keep");
 }
 
-TEST(StringUtil, SecondSet)
-{
+TEST(StringUtil, SecondSet) {
     ACE_CString t("  ab  ");
     EXPECT_STREQ(trim_text(t).c_str(), "ab");
     ACE_CString z("00120");
@@ -216,8 +201,7 @@ TEST(StringUtil, SecondSet)
     EXPECT_FALSE(in_strict_order(1, 1, 3));
 }
 
-TEST(StringUtil, MessageBlockHoldsExactlyTheText)
-{
+TEST(StringUtil, MessageBlockHoldsExactlyTheText) {
     ACE_Message_Block* mb = text_to_message_block(ACE_CString("abc\0d", 5), 7);
     ASSERT_NE(mb, nullptr);
     EXPECT_EQ(mb->length(), 5u);
@@ -226,8 +210,7 @@ TEST(StringUtil, MessageBlockHoldsExactlyTheText)
     mb->release();
 }
 
-TEST(CutBig5Width, NeverSplitsACharacter)
-{
+TEST(CutBig5Width, NeverSplitsACharacter) {
     EXPECT_EQ(cut_big5_width("ab中文", 3), "ab");
     EXPECT_EQ(cut_big5_width("ab中文", 4), "ab中");
     EXPECT_EQ(cut_big5_width("abc", 10), "abc");

@@ -6,8 +6,7 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 
-TEST(NameValue, SetGetAndEmptyNames)
-{
+TEST(NameValue, SetGetAndEmptyNames) {
     NameValue nv;
     nv.set("", "x");
     EXPECT_EQ(nv.get(""), "");
@@ -20,8 +19,7 @@ TEST(NameValue, SetGetAndEmptyNames)
     EXPECT_EQ(nv.get("a"), "2");
 }
 
-TEST(NameValue, ByteOrderOfNames)
-{
+TEST(NameValue, ByteOrderOfNames) {
     NameValue nv;
     nv.set("b", "2");
     nv.set("a", "1");
@@ -30,13 +28,11 @@ TEST(NameValue, ByteOrderOfNames)
     nv.set("ab", "x");
     nv.set("中", "c");
     std::vector<std::string> names;
-    for (const auto& p : *nv.get_list())
-        names.push_back(p.name);
+    for (const auto& p : *nv.get_list()) names.push_back(p.name);
     EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "ab", "b", "中"}));
 }
 
-TEST(NameValue, CopyToKeepsTargetsOwnFields)
-{
+TEST(NameValue, CopyToKeepsTargetsOwnFields) {
     NameValue src, dst;
     int record = 5;
     src.set("a", "1");
@@ -50,8 +46,7 @@ TEST(NameValue, CopyToKeepsTargetsOwnFields)
     EXPECT_EQ(dst.id, "2330");
 }
 
-TEST(NameValue, GetListIsRebuiltEachTime)
-{
+TEST(NameValue, GetListIsRebuiltEachTime) {
     NameValue nv;
     nv.set("a", "1");
     nv.set("b", "2");
@@ -65,8 +60,7 @@ TEST(NameValue, GetListIsRebuiltEachTime)
     EXPECT_EQ(nv.size(), 2u);
 }
 
-TEST(NameValue, DestroyingLeavesAttachedRecordAlone)
-{
+TEST(NameValue, DestroyingLeavesAttachedRecordAlone) {
     auto attached = std::make_unique<NameValue>();
     attached->set("alive", "Y");
     {
@@ -77,8 +71,7 @@ TEST(NameValue, DestroyingLeavesAttachedRecordAlone)
     EXPECT_EQ(attached->get("alive"), "Y");
 }
 
-TEST(DiffDT, CodesForNowAndForAGivenTime)
-{
+TEST(DiffDT, CodesForNowAndForAGivenTime) {
     DiffDT clock;
     // Before any setting the server time is the local time.
     std::string before = FormatDateTime("hh:nn:ss", Now());
@@ -92,14 +85,12 @@ TEST(DiffDT, CodesForNowAndForAGivenTime)
     EXPECT_EQ(clock.format_time(12, at), "20260304");
     EXPECT_EQ(clock.format_time(13, at), "09:05:07");
     EXPECT_EQ(clock.format_time(14, at), "090507");
-    for (int code : {7, 8, 9, 15, -1, 100})
-        EXPECT_EQ(clock.format_time(code, at), "") << code;
+    for (int code : {7, 8, 9, 15, -1, 100}) EXPECT_EQ(clock.format_time(code, at), "") << code;
     EXPECT_EQ(clock.format_time(5).size(), 14u);
     EXPECT_EQ(clock.format_time(6).size(), 6u);
 }
 
-TEST(DiffDT, OffsetMovesAcrossMidnightAndYear)
-{
+TEST(DiffDT, OffsetMovesAcrossMidnightAndYear) {
     DiffDT clock;
     clock.set_server_time(IncSecond(Now(), 90));
     EXPECT_NEAR(double(clock.get_diff()) * SecsPerDay, 90.0, 1.0);
@@ -113,8 +104,7 @@ TEST(DiffDT, OffsetMovesAcrossMidnightAndYear)
     DateSeparator = saved;
 }
 
-TEST(AESCrypt, KnownVectorsAndRoundTrip)
-{
+TEST(AESCrypt, KnownVectorsAndRoundTrip) {
     AESCrypt aes;
     // Expected texts made with "openssl enc -aes-128-cbc" from the same
     // zero-filled key and IV bytes.
@@ -133,8 +123,7 @@ TEST(AESCrypt, KnownVectorsAndRoundTrip)
     EXPECT_EQ(aes.decrypt(aes.encrypt(binary, key, iv), key, iv), binary);
 }
 
-TEST(AESCrypt, DecryptErrors)
-{
+TEST(AESCrypt, DecryptErrors) {
     AESCrypt aes;
     const std::string key = "k", iv = "v";
     EXPECT_EQ(aes.decrypt("", key, iv), "解密失敗：長度錯誤");
@@ -153,8 +142,7 @@ TEST(AESCrypt, DecryptErrors)
     EXPECT_TRUE(seen_padding_error);
 }
 
-TEST(AESCrypt, Base64AndRandomBytes)
-{
+TEST(AESCrypt, Base64AndRandomBytes) {
     AESCrypt aes;
     EXPECT_EQ(aes.base64_encode("ab?"), "YWI/");
     EXPECT_EQ(aes.base64_encode("a"), "YQ==");
@@ -167,8 +155,7 @@ TEST(AESCrypt, Base64AndRandomBytes)
     EXPECT_NE(std::string(reinterpret_cast<char*>(a), 16), std::string(reinterpret_cast<char*>(b), 16));
 }
 
-TEST(AESCrypt, StartupKeepsConfiguredKeyAndPassesSelfTest)
-{
+TEST(AESCrypt, StartupKeepsConfiguredKeyAndPassesSelfTest) {
     MyGVar::instance()->set("AESKEY", "!ConfiguredKey.12345678#");
     EXPECT_TRUE(MyAESCrypt::instance()->startup_self_test());
     EXPECT_EQ(MyGVar::instance()->get("AESKEY"), "!ConfiguredKey.12345678#");

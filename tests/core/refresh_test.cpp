@@ -14,24 +14,21 @@ struct FakeGrid : ICellColorGrid {
     int TopRow() const override { return top; }
     int VisibleRowCount() const override { return visible; }
     int RowCount() const override { return rows; }
-    TColor cell_color(int col, int row) const override
-    {
+    TColor cell_color(int col, int row) const override {
         auto it = colors.find({col, row});
         return it == colors.end() ? clNone : it->second;
     }
     void set_cell_color(int col, int row, TColor c) override { colors[{col, row}] = c; }
 };
 
-} // namespace
+}  // namespace
 
-TEST(RefreshThread, PassTurnsVisibleGreyCellsOfWatchedColumnsBlack)
-{
+TEST(RefreshThread, PassTurnsVisibleGreyCellsOfWatchedColumnsBlack) {
     ACE_Thread_Mutex mutex;
     FakeGrid grid;
     grid.top = 2;
     for (int row = 0; row < 10; ++row)
-        for (int col = 0; col < 4; ++col)
-            grid.set_cell_color(col, row, clGray);
+        for (int col = 0; col < 4; ++col) grid.set_cell_color(col, row, clGray);
     grid.set_cell_color(1, 3, clRed);
     RefreshThread thread(&mutex, &grid, true);
 
@@ -62,8 +59,7 @@ TEST(RefreshThread, PassTurnsVisibleGreyCellsOfWatchedColumnsBlack)
     EXPECT_EQ(grid.cell_color(1, 8), clGray);
 }
 
-TEST(RefreshThread, RunsItsPassOnTheGuiThread)
-{
+TEST(RefreshThread, RunsItsPassOnTheGuiThread) {
     ACE_Thread_Mutex mutex;
     FakeGrid grid;
     grid.set_cell_color(0, 0, clGray);
@@ -82,8 +78,7 @@ TEST(RefreshThread, RunsItsPassOnTheGuiThread)
 #include "platform/Forms.h"
 #include "platform/Grids.h"
 
-TEST(RefreshThread, WorksOnAStringGridThroughItsAdapter)
-{
+TEST(RefreshThread, WorksOnAStringGridThroughItsAdapter) {
     TForm* form = NewForm<TForm>(nullptr);
     auto* grid = new TAdvStringGrid(form);
     grid->setParent(form);
@@ -108,8 +103,8 @@ TEST(RefreshThread, WorksOnAStringGridThroughItsAdapter)
     thread.reset_grey_cells();
 
     EXPECT_EQ(grid->Colors(2, top), clBlack);
-    EXPECT_EQ(grid->Colors(1, top), clGray);   // not a watched column
-    EXPECT_EQ(grid->Colors(2, below), clGray); // scrolled out of view
+    EXPECT_EQ(grid->Colors(1, top), clGray);    // not a watched column
+    EXPECT_EQ(grid->Colors(2, below), clGray);  // scrolled out of view
     thread.detach();
     form->Free();
 }

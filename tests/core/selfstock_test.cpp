@@ -24,23 +24,20 @@ const char* kSavePath = "/VozOzar/Agent/setUserProperty.aspx";
 
 struct FakeBoard : IFormBase {
     std::vector<std::string> seen;
-    void Update_Form(NameValue* msg) override
-    {
+    void Update_Form(NameValue* msg) override {
         seen.push_back(msg->get("data_type") + "|" + msg->get("act") + "|" + msg->get("name") + "|" +
                        msg->get("self_name"));
     }
 };
 
-PageSpec reply(const std::string& utf8)
-{
+PageSpec reply(const std::string& utf8) {
     PageSpec p;
     p.content_type = "text/html";
     p.body = platform::utf8_to_big5(utf8);
     return p;
 }
 
-std::unique_ptr<NameValue> group(const std::string& id, const std::string& name, const std::string& list)
-{
+std::unique_ptr<NameValue> group(const std::string& id, const std::string& name, const std::string& list) {
     auto g = std::make_unique<NameValue>();
     g->set("id", id);
     g->set("name", name);
@@ -50,8 +47,7 @@ std::unique_ptr<NameValue> group(const std::string& id, const std::string& name,
 
 class WatchList : public testsupport::WebPeerSuite<> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         peer->clear_requests();
         peer->set_page("POST", kSavePath, reply("<l>儲存成功</l>"));
         GVar* g = MyGVar::instance();
@@ -68,18 +64,15 @@ protected:
         });
         core::hooks().refresh_self_menu = [this] { ++menu_refreshes; };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::hooks().get_uuid = nullptr;
         platform::set_modal_hook(nullptr);
         core::hooks().refresh_self_menu = nullptr;
     }
     std::vector<testsupport::WebRequest> saves() { return peer->requests(); }
-    std::string field(const testsupport::WebRequest& r, const std::string& name)
-    {
+    std::string field(const testsupport::WebRequest& r, const std::string& name) {
         for (const auto& [k, v] : r.form_params())
-            if (k == name)
-                return v;
+            if (k == name) return v;
         return "<absent>";
     }
 
@@ -88,11 +81,9 @@ protected:
     std::vector<std::string> errors;
 };
 
+}  // namespace
 
-} // namespace
-
-TEST_F(WatchList, SaveRequestAsThePeerReceivesIt)
-{
+TEST_F(WatchList, SaveRequestAsThePeerReceivesIt) {
     SelfStock store;
     FakeBoard board;
     store.reg_board(&board);
@@ -108,14 +99,14 @@ TEST_F(WatchList, SaveRequestAsThePeerReceivesIt)
     const std::string date = MyDiffDT::instance()->format_time(2);
     const std::string tcode = WINURL::md5_hex("uuid-1" + date + "TICKET1");
     EXPECT_EQ(reqs[0].path, kSavePath);
-    EXPECT_EQ(reqs[0].body, "=svcType=AP&action=SET&user_id=A123456789&portfolio_stock="
-                            "%A6%DB%BF%EF1;2330,2317,1101;%23Tech;;%23&form_id=&tcode=" +
-                                tcode + "&uuid=uuid-1&ticket=TICKET1&end=");
+    EXPECT_EQ(reqs[0].body,
+              "=svcType=AP&action=SET&user_id=A123456789&portfolio_stock="
+              "%A6%DB%BF%EF1;2330,2317,1101;%23Tech;;%23&form_id=&tcode=" +
+                      tcode + "&uuid=uuid-1&ticket=TICKET1&end=");
     EXPECT_EQ(board.seen, (std::vector<std::string>{"SelfStock|add_stock|自選1|自選1"}));
 }
 
-TEST_F(WatchList, FailedSaveRetriesWithFreshCodesThenRollsBack)
-{
+TEST_F(WatchList, FailedSaveRetriesWithFreshCodesThenRollsBack) {
     PageSpec flaky;
     flaky.handler = "core_watchlist:fail_first";
     peer->set_page("POST", kSavePath, flaky);
@@ -156,8 +147,7 @@ TEST_F(WatchList, FailedSaveRetriesWithFreshCodesThenRollsBack)
     EXPECT_EQ(menu_refreshes, 1);
 }
 
-TEST_F(WatchList, AddStockRefusals)
-{
+TEST_F(WatchList, AddStockRefusals) {
     MyGVar::instance()->set("MAX_PROTFOLIO_GROUP_STOCK", "3");
     MyGVar::instance()->set("MAX_PROTFOLIO_STOCK", "5");
     SelfStock store;
@@ -168,14 +158,13 @@ TEST_F(WatchList, AddStockRefusals)
     struct Case {
         std::string gid, stock, result;
     } cases[] = {
-        {"", "1", ""},
-        {"1999", "1", "自選股: 找不到自選群組"},
-        {id(0), "3", "自選股: 3已存在自選群組 [G1] 內 !"},
-        {id(0), "9", "自選股: 單一群組股票數已經超過 3 檔 !"},
-        {id(1), "9", "自選股: 股票總數已經超過 5 檔 !"},
+            {"", "1", ""},
+            {"1999", "1", "自選股: 找不到自選群組"},
+            {id(0), "3", "自選股: 3已存在自選群組 [G1] 內 !"},
+            {id(0), "9", "自選股: 單一群組股票數已經超過 3 檔 !"},
+            {id(1), "9", "自選股: 股票總數已經超過 5 檔 !"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(store.add_stock(c.gid, c.stock), c.result) << c.gid << "/" << c.stock;
+    for (const auto& c : cases) EXPECT_EQ(store.add_stock(c.gid, c.stock), c.result) << c.gid << "/" << c.stock;
     EXPECT_TRUE(saves().empty());
     EXPECT_EQ(store.get_list("G2"), "4,5");
 
@@ -186,8 +175,7 @@ TEST_F(WatchList, AddStockRefusals)
     EXPECT_EQ(roomy.get_list("E"), ",2330,");
 }
 
-TEST_F(WatchList, LoadingTheSavedText)
-{
+TEST_F(WatchList, LoadingTheSavedText) {
     SelfStock store;
     store.set_self_from_str("NULL", "init");
     EXPECT_TRUE(store.get_groups().empty());
@@ -212,12 +200,10 @@ TEST_F(WatchList, LoadingTheSavedText)
     EXPECT_EQ(board.seen.size(), 1u);
 }
 
-TEST_F(WatchList, OversizedGroupsAndEmptySaves)
-{
+TEST_F(WatchList, OversizedGroupsAndEmptySaves) {
     SelfStock store;
     std::string seventy;
-    for (int i = 0; i < 70; ++i)
-        seventy += std::to_string(1000 + i) + (i < 69 ? "," : "");
+    for (int i = 0; i < 70; ++i) seventy += std::to_string(1000 + i) + (i < 69 ? "," : "");
     store.set_self_from_str("Big;" + seventy + "#", "init");
     EXPECT_EQ(store.self_stock_to_file(), "");  // as large as when it was loaded
     NameValue* big = store.find_group("Big");
@@ -233,8 +219,7 @@ TEST_F(WatchList, OversizedGroupsAndEmptySaves)
     EXPECT_EQ(field(reqs[0], "portfolio_stock"), "EMPTY");
 }
 
-TEST_F(WatchList, EraseStockSavesAndKeepsChangeOnFailure)
-{
+TEST_F(WatchList, EraseStockSavesAndKeepsChangeOnFailure) {
     SelfStock store;
     store.set_self_from_str("A;1,2,3#", "init");
     EXPECT_TRUE(store.erase_stock("A", "2"));
@@ -248,8 +233,7 @@ TEST_F(WatchList, EraseStockSavesAndKeepsChangeOnFailure)
     EXPECT_EQ(errors.size(), 1u);
 }
 
-TEST(WatchListLimits, SettingsOfZeroOrJunkKeepDefaults)
-{
+TEST(WatchListLimits, SettingsOfZeroOrJunkKeepDefaults) {
     GVar* g = MyGVar::instance();
     g->set("MAX_PROTFOLIO_GROUP_STOCK", "0");
     g->set("MAX_PROTFOLIO_STOCK", "abc");
@@ -261,8 +245,7 @@ TEST(WatchListLimits, SettingsOfZeroOrJunkKeepDefaults)
     g->set("MAX_PROTFOLIO_GROUP_STOCK", "");
     g->set("MAX_PROTFOLIO_STOCK", "");
     g->set("MAX_PROTFOLIO_GROUP", "");
-    for (int i = 1; i < 1000; ++i)
-        store.new_group_id();
+    for (int i = 1; i < 1000; ++i) store.new_group_id();
     EXPECT_EQ(store.new_group_id(), "1000");
     EXPECT_EQ(store.new_group_id(), "1001");
 }

@@ -1,8 +1,8 @@
 // The web client against the fake broker over HTTPS on loopback.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <zlib.h>
+#include <filesystem>
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -19,8 +19,7 @@ using testsupport::WebPeer;
 
 namespace {
 
-std::string zlib_compress(const std::string& data)
-{
+std::string zlib_compress(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
     compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
@@ -29,27 +28,23 @@ std::string zlib_compress(const std::string& data)
     return out;
 }
 
-PageSpec page(const std::string& body, const std::string& type = "text/html")
-{
+PageSpec page(const std::string& body, const std::string& type = "text/html") {
     PageSpec p;
     p.body = body;
     p.content_type = type;
     return p;
 }
 
-std::string web_log()
-{
+std::string web_log() {
     std::string text;
-    platform::read_file(testsupport::test_home() + "/log/" + MyDiffDT::instance()->format_time(2) +
-                            "_DEBUG_WINURL.log",
+    platform::read_file(testsupport::test_home() + "/log/" + MyDiffDT::instance()->format_time(2) + "_DEBUG_WINURL.log",
                         text);
     return text;
 }
 
 class WebClient : public testsupport::WebPeerSuite<> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         peer->clear_requests();
         GVar* g = MyGVar::instance();
         g->set("WEB_IP", peer->host());
@@ -65,11 +60,9 @@ protected:
     WINURL web;
 };
 
+}  // namespace
 
-} // namespace
-
-TEST_F(WebClient, HostChoiceWithPdcAndRequestIp)
-{
+TEST_F(WebClient, HostChoiceWithPdcAndRequestIp) {
     WebPeer pdc;
     pdc.start();
     pdc.set_page("POST", "/r/getStkNews.aspx", page("<r>pdc</r>"));
@@ -87,8 +80,7 @@ TEST_F(WebClient, HostChoiceWithPdcAndRequestIp)
     MyGVar::instance()->set("REQUEST_IP", "");
 }
 
-TEST_F(WebClient, GetAppendsParametersOnce)
-{
+TEST_F(WebClient, GetAppendsParametersOnce) {
     peer->set_page("GET", "/q.aspx", page("ok"));
     EXPECT_EQ(web.send_get("/q.aspx?x=1", ""), "ok");
     EXPECT_EQ(web.send_get("/q.aspx?name=svcType", ""), "ok");  // in a value it counts too
@@ -108,8 +100,7 @@ TEST_F(WebClient, GetAppendsParametersOnce)
     EXPECT_EQ(reqs[3].query, "a=1&streamType=X&svcType=AP");
 }
 
-TEST_F(WebClient, GetRepliesWithHtmlComeBackEmpty)
-{
+TEST_F(WebClient, GetRepliesWithHtmlComeBackEmpty) {
     peer->set_page("GET", "/h.aspx", page("<r><v>a<!b</v></r>", "text/xml"));
     EXPECT_EQ(web.send_get("/h.aspx?a=1", ""), "");
     PageSpec err;
@@ -118,21 +109,20 @@ TEST_F(WebClient, GetRepliesWithHtmlComeBackEmpty)
     EXPECT_EQ(web.send_get("/e.aspx?a=1", ""), "");
 }
 
-TEST_F(WebClient, ContentTypesPerPage)
-{
+TEST_F(WebClient, ContentTypesPerPage) {
     struct Case {
         const char* path;
         const char* mode;
         const char* type;
     } cases[] = {
-        {"/r/Logon/CustomerLogin.aspx", "", "application/x-www-form-urlencoded"},
-        {"/r/svcPortal.aspx", "", "text/xml; charset=utf-8"},
-        {"/r/UserInfoVerify.aspx", "", "text/xml; charset=utf-8"},
-        {"/r/VerifyTSEOrder.aspx", "", "text/xml; charset=utf-8"},
-        {"/r/getStkCompany.aspx", "", "text/xml; charset=utf-8"},
-        {"/r/getKData.aspx", "", "application/x-www-form-urlencoded"},
-        {"/r/K1Stock.aspx", "", "application/x-www-form-urlencoded"},
-        {"/r/qryTableX.aspx", "ZIP", "application/json"},
+            {"/r/Logon/CustomerLogin.aspx", "", "application/x-www-form-urlencoded"},
+            {"/r/svcPortal.aspx", "", "text/xml; charset=utf-8"},
+            {"/r/UserInfoVerify.aspx", "", "text/xml; charset=utf-8"},
+            {"/r/VerifyTSEOrder.aspx", "", "text/xml; charset=utf-8"},
+            {"/r/getStkCompany.aspx", "", "text/xml; charset=utf-8"},
+            {"/r/getKData.aspx", "", "application/x-www-form-urlencoded"},
+            {"/r/K1Stock.aspx", "", "application/x-www-form-urlencoded"},
+            {"/r/qryTableX.aspx", "ZIP", "application/json"},
     };
     MyGVar::instance()->set("PDC_IP", peer->host());
     for (const auto& c : cases) {
@@ -148,8 +138,7 @@ TEST_F(WebClient, ContentTypesPerPage)
     }
 }
 
-TEST_F(WebClient, EmptyBodyIsSentWithItsContentType)
-{
+TEST_F(WebClient, EmptyBodyIsSentWithItsContentType) {
     peer->set_page("POST", "/r/empty.aspx", page("fine"));
     EXPECT_EQ(web.send_post("/r/empty.aspx", "", ""), "fine");
     auto reqs = received();
@@ -158,8 +147,7 @@ TEST_F(WebClient, EmptyBodyIsSentWithItsContentType)
     EXPECT_EQ(reqs[0].header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST_F(WebClient, Big5AndUtf8AtTheEdge)
-{
+TEST_F(WebClient, Big5AndUtf8AtTheEdge) {
     // A form body goes as Big5, a Big5 reply comes back as UTF-8.
     PageSpec big5 = page(platform::utf8_to_big5("成功"), "text/html");
     peer->set_page("POST", "/r/form.aspx", big5);
@@ -180,11 +168,9 @@ TEST_F(WebClient, Big5AndUtf8AtTheEdge)
     EXPECT_EQ(reqs[3].query_value("orderlist").value_or("<none>"), "中 文|");
 }
 
-TEST_F(WebClient, CompressedPostInflatesPastTenTimes)
-{
+TEST_F(WebClient, CompressedPostInflatesPastTenTimes) {
     std::string big(200000, 'a');
-    for (std::size_t i = 0; i < big.size(); i += 97)
-        big[i] = char('a' + i % 26);
+    for (std::size_t i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);
     std::string zipped = zlib_compress(big);
     ASSERT_GT(big.size(), zipped.size() * 10);
     PageSpec p = page("", "application/octet-stream");
@@ -197,15 +183,13 @@ TEST_F(WebClient, CompressedPostInflatesPastTenTimes)
     EXPECT_EQ(log.find(zipped), std::string::npos);
 }
 
-TEST_F(WebClient, CompressedPostThatIsNotZlibIsReturnedAsSent)
-{
+TEST_F(WebClient, CompressedPostThatIsNotZlibIsReturnedAsSent) {
     peer->set_page("POST", "/r/plainerr.aspx", page("not compressed"));
     EXPECT_EQ(web.send_post("/r/plainerr.aspx", "{}", "ZIP"), "not compressed");
     EXPECT_NE(web_log().find("解壓縮失敗, zlib error=-3"), std::string::npos);
 }
 
-TEST_F(WebClient, TimeoutRefusedAndBadCertificate)
-{
+TEST_F(WebClient, TimeoutRefusedAndBadCertificate) {
     MyGVar::instance()->set("HTTP_TIMEOUT", "1");
     PageSpec hang;
     hang.hang = PageSpec::Hang::before_answer;
@@ -215,7 +199,7 @@ TEST_F(WebClient, TimeoutRefusedAndBadCertificate)
     EXPECT_EQ(web.send_get("/hang.aspx?a=1", ""), "(error)HttpSendRequest failed !! ErrorCode(12002)");
     EXPECT_NE(web_log().find("HttpSendRequest 失敗！錯誤代碼: 12002 (0x2EE2)\n原因：連線或回應逾時。"),
               std::string::npos)
-        << web_log();
+            << web_log();
 
     // A port nobody listens on.
     MyGVar::instance()->set("REQUEST_IP", "127.0.0.1:1");
@@ -234,8 +218,7 @@ TEST_F(WebClient, TimeoutRefusedAndBadCertificate)
     MyGVar::instance()->set("REQUEST_IP", "");
 }
 
-TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked)
-{
+TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked) {
     std::vector<std::string> shown;
     platform::set_modal_hook([&](const platform::ModalRequest& r) {
         shown.push_back(r.caption + "|" + r.text);
@@ -254,8 +237,7 @@ TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked)
     platform::set_modal_hook(nullptr);
 }
 
-TEST_F(WebClient, LogIsMaskedAndAbbreviated)
-{
+TEST_F(WebClient, LogIsMaskedAndAbbreviated) {
     peer->set_page("POST", "/r/login.aspx", page("<r><ticket>T-SECRET</ticket><m>ok</m></r>"));
     web.send_post("/r/login.aspx?uuid=U-SECRET", "ID=A1&PASSWORD=P-SECRET&x=1", "");
     std::string log = web_log();
@@ -265,11 +247,10 @@ TEST_F(WebClient, LogIsMaskedAndAbbreviated)
     std::string masked = "<r><ticket> *** </ticket><m>ok</m></r>";
     EXPECT_NE(log.find(" ret= " + masked + "\n ... \n" + masked + "\nlength= " + std::to_string(masked.size())),
               std::string::npos)
-        << log;
+            << log;
 }
 
-TEST_F(WebClient, WorksWithoutItsLog)
-{
+TEST_F(WebClient, WorksWithoutItsLog) {
     // A base folder whose "log" is a file: the day log cannot be opened.
     std::string home = testsupport::test_home() + "/nolog";
     std::filesystem::create_directories(home);
@@ -284,8 +265,7 @@ TEST_F(WebClient, WorksWithoutItsLog)
     setenv("VANTORIA_HOME", saved.c_str(), 1);
 }
 
-TEST_F(WebClient, UnzipDoublesItsRoom)
-{
+TEST_F(WebClient, UnzipDoublesItsRoom) {
     // About 300 compressed bytes that inflate to 5,000: the rooms 4x, 8x and
     // 16x are too small, 32x fits.
     std::string text;
@@ -307,8 +287,7 @@ TEST_F(WebClient, UnzipDoublesItsRoom)
     EXPECT_FALSE(web.unzip(zhuge.data(), zhuge.size(), out));
 }
 
-TEST_F(WebClient, DownloadReplacesTheFileOnlyWhenComplete)
-{
+TEST_F(WebClient, DownloadReplacesTheFileOnlyWhenComplete) {
     std::string body(20000, 'd');
     peer->set_page("GET", "/f/file.dat", page(body, "application/octet-stream"));
     std::string target = testsupport::test_home() + "/file.dat";

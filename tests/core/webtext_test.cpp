@@ -4,8 +4,7 @@
 #include "core/GVar.h"
 #include "core/WINURL.h"
 
-TEST(WebText, Md5Hex)
-{
+TEST(WebText, Md5Hex) {
     EXPECT_EQ(WINURL::md5_hex("abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(WINURL::md5_hex(""), "");
     EXPECT_EQ(WINURL::md5_hex(std::string("abc\0def", 7)), "900150983CD24FB0D6963F7D28E17F72");
@@ -19,16 +18,14 @@ TEST(WebText, Md5Hex)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(d1), 16), std::string(reinterpret_cast<char*>(d2), 16));
 }
 
-TEST(WebText, UrlEncodeUsesBig5Bytes)
-{
+TEST(WebText, UrlEncodeUsesBig5Bytes) {
     EXPECT_EQ(WINURL::url_encode("a b-c"), "a%20b%2Dc");
     EXPECT_EQ(WINURL::url_encode("中"), "%A4%A4");
     EXPECT_EQ(WINURL::url_encode("._~#;"), "%2E%5F%7E%23%3B");
     EXPECT_EQ(WINURL::url_encode(""), "");
 }
 
-TEST(WebText, Base64WithMarkers)
-{
+TEST(WebText, Base64WithMarkers) {
     EXPECT_EQ(WINURL::encode64("ab?"), "YWIDDSLDD");
     EXPECT_EQ(WINURL::encode64("a"), "YQDDEQDDDDEQDD");
     EXPECT_EQ(WINURL::encode64(""), "");
@@ -48,8 +45,7 @@ TEST(WebText, Base64WithMarkers)
     EXPECT_EQ(WINURL::decode64("YWJj\nZGVm"), "abcdef");
 }
 
-TEST(WebText, ReplaceAllDoesNotRescan)
-{
+TEST(WebText, ReplaceAllDoesNotRescan) {
     ACE_CString s("a==b");
     EXPECT_EQ(WINURL::replace_all(s, "=", "DDEQDD"), 0);
     EXPECT_STREQ(s.c_str(), "aDDEQDDDDEQDDb");
@@ -58,37 +54,34 @@ TEST(WebText, ReplaceAllDoesNotRescan)
     EXPECT_STREQ(t.c_str(), "xxxx");
 }
 
-TEST(WebText, MaskLogText)
-{
+TEST(WebText, MaskLogText) {
     struct Case {
         const char* in;
         const char* out;
     } cases[] = {
-        {"PASSWORD=abc&x=1", "PASSWORD= *** &x=1"},
-        {"a=1&ticket=T123", "a=1&ticket= *** "},
-        {"<r><tcode>ABCDEF</tcode></r>", "<r><tcode> *** </tcode></r>"},
-        {"idno=A123456789", "idno=A12***789"},
-        {"idno=1234567", "idno=12***67"},
-        {"ssn=12", "ssn=1***2"},
-        {"ssn=", "ssn=***"},
-        {"xsid=abc", "xsid= *** "},
-        // Every occurrence, in any letter case.
-        {"sid=1&sid=2", "sid= *** &sid= *** "},
-        {"password=p&Ticket=t", "password= *** &Ticket= *** "},
-        {"<TCODE>x</TCODE><tcode>y</tcode>", "<TCODE> *** </TCODE><tcode> *** </tcode>"},
-        {"new_password=n&old_password=o", "new_password= *** &old_password= *** "},
-        {"uuid=u&signvalue=s&pbdata=p", "uuid= *** &signvalue= *** &pbdata= *** "},
-        {"<VTMID>1234567890</VTMID>", "<VTMID>123***890</VTMID>"},
-        {"key1=abcdefg&a=b", "key1=ab***fg&a=b"},
-        {"plain text", "plain text"},
-        {"", ""},
+            {"PASSWORD=abc&x=1", "PASSWORD= *** &x=1"},
+            {"a=1&ticket=T123", "a=1&ticket= *** "},
+            {"<r><tcode>ABCDEF</tcode></r>", "<r><tcode> *** </tcode></r>"},
+            {"idno=A123456789", "idno=A12***789"},
+            {"idno=1234567", "idno=12***67"},
+            {"ssn=12", "ssn=1***2"},
+            {"ssn=", "ssn=***"},
+            {"xsid=abc", "xsid= *** "},
+            // Every occurrence, in any letter case.
+            {"sid=1&sid=2", "sid= *** &sid= *** "},
+            {"password=p&Ticket=t", "password= *** &Ticket= *** "},
+            {"<TCODE>x</TCODE><tcode>y</tcode>", "<TCODE> *** </TCODE><tcode> *** </tcode>"},
+            {"new_password=n&old_password=o", "new_password= *** &old_password= *** "},
+            {"uuid=u&signvalue=s&pbdata=p", "uuid= *** &signvalue= *** &pbdata= *** "},
+            {"<VTMID>1234567890</VTMID>", "<VTMID>123***890</VTMID>"},
+            {"key1=abcdefg&a=b", "key1=ab***fg&a=b"},
+            {"plain text", "plain text"},
+            {"", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(WINURL::mask_log_text(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(WINURL::mask_log_text(c.in), c.out) << c.in;
 }
 
-TEST(WebClient, HostChoice)
-{
+TEST(WebClient, HostChoice) {
     GVar* g = MyGVar::instance();
     g->set("WEB_IP", "web");
     g->set("PDC_IP", "pdc");
@@ -99,11 +92,11 @@ TEST(WebClient, HostChoice)
         const char* host;
         bool data;
     } cases[] = {
-        {"/VozOzar/Query/qryTableX.aspx", "web", false},
-        {"/x/getKData.aspx?a=1", "pdc", true},
-        {"/x/svcSHDC.aspx", "pdc", true},
-        {"/x/MoMExchange", "pdc", true},
-        {"/x/getkdata.aspx", "web", false},  // case-sensitive
+            {"/VozOzar/Query/qryTableX.aspx", "web", false},
+            {"/x/getKData.aspx?a=1", "pdc", true},
+            {"/x/svcSHDC.aspx", "pdc", true},
+            {"/x/MoMExchange", "pdc", true},
+            {"/x/getkdata.aspx", "web", false},  // case-sensitive
     };
     for (const auto& c : cases) {
         bool data = false;

@@ -4,12 +4,12 @@
 #include "support/process.h"
 #include "support/web_peer.h"
 
-#include <chrono>
-#include <csignal>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <optional>
 #include <zlib.h>
+#include <chrono>
+#include <csignal>
+#include <optional>
 
 using namespace std::chrono_literals;
 using testsupport::NameValues;
@@ -25,15 +25,13 @@ struct Reply {
     std::string headers;
 };
 
-size_t append(char* data, size_t size, size_t count, void* target)
-{
+size_t append(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
 }
 
 Reply fetch(const std::string& url, const std::string& ca_bundle, const std::optional<std::string>& post = {},
-            long timeout_ms = 10000)
-{
+            long timeout_ms = 10000) {
     Reply r;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -55,12 +53,11 @@ Reply fetch(const std::string& url, const std::string& ca_bundle, const std::opt
     return r;
 }
 
-std::string inflate_zlib(const std::string& in, size_t capacity)
-{
+std::string inflate_zlib(const std::string& in, size_t capacity) {
     std::string out(capacity, '\0');
     uLongf size = capacity;
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
-                   in.size()) != Z_OK)
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()), in.size()) !=
+        Z_OK)
         return "(inflate failed)";
     out.resize(size);
     return out;
@@ -79,8 +76,7 @@ protected:
     WebPeer peer;
 };
 
-TEST_F(WebPeerTest, ServesTablePagesOverHttpsTrustingTheTestCa)
-{
+TEST_F(WebPeerTest, ServesTablePagesOverHttpsTrustingTheTestCa) {
     EXPECT_EQ(peer.base_url(), "https://127.0.0.1:" + std::to_string(peer.port()));
     Reply r = fetch(peer.base_url() + "/Query/qryTable.aspx?a=1", peer.ca_bundle());
     ASSERT_EQ(r.code, CURLE_OK) << curl_easy_strerror(r.code);
@@ -96,8 +92,7 @@ TEST_F(WebPeerTest, ServesTablePagesOverHttpsTrustingTheTestCa)
     EXPECT_EQ(error.body.rfind("<!", 0), 0u);
 }
 
-TEST_F(WebPeerTest, RecordsRequestsWithQueryHeadersAndExactBodyBytes)
-{
+TEST_F(WebPeerTest, RecordsRequestsWithQueryHeadersAndExactBodyBytes) {
     // A Big5 value and a NUL byte must come back as the same bytes.
     const std::string body = std::string("name=\xA4\xA4&pw=a%26b&z=") + '\0' + "end";
     Reply r = fetch(peer.base_url() + "/Logon/CustomerLogin.aspx?svcType=AP&v=%A4%A4&e=", peer.ca_bundle(), body);
@@ -126,8 +121,7 @@ TEST_F(WebPeerTest, RecordsRequestsWithQueryHeadersAndExactBodyBytes)
     EXPECT_EQ(reqs[0].path, "/second");
 }
 
-TEST_F(WebPeerTest, HangingPageTimesTheClientOutAndStillStopsAtOnce)
-{
+TEST_F(WebPeerTest, HangingPageTimesTheClientOutAndStillStopsAtOnce) {
     auto start = std::chrono::steady_clock::now();
     Reply r = fetch(peer.base_url() + "/hang", peer.ca_bundle(), {}, 500);
     EXPECT_EQ(r.code, CURLE_OPERATION_TIMEDOUT);
@@ -140,8 +134,7 @@ TEST_F(WebPeerTest, HangingPageTimesTheClientOutAndStillStopsAtOnce)
     EXPECT_FALSE(peer.running());
 }
 
-TEST_F(WebPeerTest, CompressedPageSendsTheRawZlibStream)
-{
+TEST_F(WebPeerTest, CompressedPageSendsTheRawZlibStream) {
     PageSpec page;
     page.content_type = "application/octet-stream";
     page.body = std::string(5000, 'k') + "\xA4\xA4";
@@ -155,8 +148,7 @@ TEST_F(WebPeerTest, CompressedPageSendsTheRawZlibStream)
     EXPECT_EQ(inflate_zlib(r.body, 10000), page.body);
 }
 
-TEST_F(WebPeerTest, PagesChangeWhileTheServerRuns)
-{
+TEST_F(WebPeerTest, PagesChangeWhileTheServerRuns) {
     peer.set_page("POST", "/Query/qryTable.aspx", R"({"status": 201,
         "body": "from json"})");
     Reply r = fetch(peer.base_url() + "/Query/qryTable.aspx", peer.ca_bundle(), std::string("x=1"));
@@ -191,8 +183,7 @@ TEST_F(WebPeerTest, PagesChangeWhileTheServerRuns)
     EXPECT_EQ(fetch(peer.base_url() + "/Query/qryTable.aspx?still=alive", peer.ca_bundle()).status, 404);
 }
 
-TEST_F(WebPeerTest, BrokenTransfersReachTheClientAsErrors)
-{
+TEST_F(WebPeerTest, BrokenTransfersReachTheClientAsErrors) {
     struct Case {
         const char* name;
         PageSpec page;
@@ -208,9 +199,9 @@ TEST_F(WebPeerTest, BrokenTransfersReachTheClientAsErrors)
     stalled.body = "never";
     stalled.hang = PageSpec::Hang::after_headers;
     const Case cases[] = {
-        {"short", short_download, CURLE_PARTIAL_FILE},
-        {"dropped", dropped, CURLE_GOT_NOTHING},
-        {"stalled", stalled, CURLE_OPERATION_TIMEDOUT},
+            {"short", short_download, CURLE_PARTIAL_FILE},
+            {"dropped", dropped, CURLE_GOT_NOTHING},
+            {"stalled", stalled, CURLE_OPERATION_TIMEDOUT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,8 +211,7 @@ TEST_F(WebPeerTest, BrokenTransfersReachTheClientAsErrors)
     }
 }
 
-TEST(WebPeerCertificates, ClientRefusesTheUntrustedCertificate)
-{
+TEST(WebPeerCertificates, ClientRefusesTheUntrustedCertificate) {
     WebPeer peer;
     peer.start(R"([{"path": "/", "body": "x"}])", {.untrusted_cert = true});
     Reply r = fetch(peer.base_url() + "/", peer.ca_bundle());
@@ -231,11 +221,10 @@ TEST(WebPeerCertificates, ClientRefusesTheUntrustedCertificate)
     Reply localhost = fetch("https://localhost:" + std::to_string(peer.port()) + "/",
                             testsupport::test_certificates().untrusted_ca);
     EXPECT_TRUE(localhost.code == CURLE_OK || localhost.code == CURLE_COULDNT_CONNECT)
-        << "the certificate names localhost too: " << curl_easy_strerror(localhost.code);
+            << "the certificate names localhost too: " << curl_easy_strerror(localhost.code);
 }
 
-TEST(WebPeerModes, PlainHttpAndRefusedConnectionAfterStop)
-{
+TEST(WebPeerModes, PlainHttpAndRefusedConnectionAfterStop) {
     WebPeer peer;
     peer.start(R"([{"path": "/", "body": "plain"}])", {.tls = false});
     EXPECT_EQ(peer.base_url().rfind("http://127.0.0.1:", 0), 0u);
@@ -247,31 +236,27 @@ TEST(WebPeerModes, PlainHttpAndRefusedConnectionAfterStop)
     EXPECT_EQ(fetch(url, peer.ca_bundle()).code, CURLE_COULDNT_CONNECT);
 }
 
-TEST(WebPeerModes, BadPageTableFailsTheStart)
-{
+TEST(WebPeerModes, BadPageTableFailsTheStart) {
     WebPeer peer;
     EXPECT_THROW(peer.start(R"([{"path": "/", "transfer": "pigeon"}])"), std::runtime_error);
     EXPECT_FALSE(peer.running());
 }
 
-TEST(FormText, DecodesPairs)
-{
+TEST(FormText, DecodesPairs) {
     const struct {
         const char* text;
         NameValues expected;
     } cases[] = {
-        {"", {}},
-        {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
-        {"a=%41%a4+b&&c", {{"a", "A\xA4 b"}, {"c", ""}}},
-        {"bad=%4&x=%zz", {{"bad", "%4"}, {"x", "%zz"}}},
-        {"k==v", {{"k", "=v"}}},
+            {"", {}},
+            {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+            {"a=%41%a4+b&&c", {{"a", "A\xA4 b"}, {"c", ""}}},
+            {"bad=%4&x=%zz", {{"bad", "%4"}, {"x", "%zz"}}},
+            {"k==v", {{"k", "=v"}}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(testsupport::parse_form_text(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(testsupport::parse_form_text(c.text), c.expected) << c.text;
 }
 
-TEST(ChildProcess, ReadsLinesAndExitStatus)
-{
+TEST(ChildProcess, ReadsLinesAndExitStatus) {
     testsupport::ChildProcess p;
     ASSERT_TRUE(p.start({"sh", "-c", "read x; echo got $x; printf 'no newline'; exit 3"})) << p.error();
     EXPECT_TRUE(p.write_stdin("hi\n"));
@@ -282,8 +267,7 @@ TEST(ChildProcess, ReadsLinesAndExitStatus)
     EXPECT_FALSE(p.write_stdin("after the end\n")) << "writing to a dead child fails instead of killing the test";
 }
 
-TEST(ChildProcess, WaitTimesOutThenKillEndsTheChild)
-{
+TEST(ChildProcess, WaitTimesOutThenKillEndsTheChild) {
     testsupport::ChildProcess p;
     ASSERT_TRUE(p.start({"sleep", "30"}));
     auto start = std::chrono::steady_clock::now();
@@ -296,20 +280,19 @@ TEST(ChildProcess, WaitTimesOutThenKillEndsTheChild)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
-TEST(ChildProcess, MissingProgramIsAnErrorNotAChild)
-{
+TEST(ChildProcess, MissingProgramIsAnErrorNotAChild) {
     testsupport::ChildProcess p;
     EXPECT_FALSE(p.start({"/nonexistent/program", "x"}));
     EXPECT_NE(p.error().find("No such file"), std::string::npos) << p.error();
     EXPECT_FALSE(p.running());
 }
 
-TEST(ChildProcess, ArgumentsAreNeverReadByAShell)
-{
+TEST(ChildProcess, ArgumentsAreNeverReadByAShell) {
     testsupport::ChildProcess p;
-    ASSERT_TRUE(p.start({"printf", "%s|", "a b", "$(echo no)", "*"}, {.stderr_mode = testsupport::ChildStderr::to_stdout}));
+    ASSERT_TRUE(
+            p.start({"printf", "%s|", "a b", "$(echo no)", "*"}, {.stderr_mode = testsupport::ChildStderr::to_stdout}));
     EXPECT_EQ(p.read_all(5s), "a b|$(echo no)|*|");
     EXPECT_EQ(p.wait(5s), 0);
 }
 
-} // namespace
+}  // namespace

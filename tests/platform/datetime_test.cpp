@@ -11,20 +11,19 @@ struct DateCase {
     int dow;  // Sunday = 1
 };
 
-TEST(DateEncoding, SerialNumbersAndWeekdays)
-{
+TEST(DateEncoding, SerialNumbersAndWeekdays) {
     const DateCase cases[] = {
-        {1899, 12, 30, 0, 7},        // the epoch, a Saturday
-        {1899, 12, 29, -1, 6},       // before the epoch
-        {1900, 1, 1, 2, 2},          //
-        {1900, 3, 1, 61, 5},         // 1900 is no leap year
-        {2000, 2, 29, 36585, 3},     // 2000 is
-        {2000, 3, 1, 36586, 4},      //
-        {2024, 2, 29, 45351, 5},     //
-        {2024, 12, 31, 45657, 3},    //
-        {2026, 12, 20, 46376, 1},    // a Sunday
-        {1, 1, 1, -693593, 2},       // first representable day
-        {9999, 12, 31, 2958465, 6},  // last one
+            {1899, 12, 30, 0, 7},        // the epoch, a Saturday
+            {1899, 12, 29, -1, 6},       // before the epoch
+            {1900, 1, 1, 2, 2},          //
+            {1900, 3, 1, 61, 5},         // 1900 is no leap year
+            {2000, 2, 29, 36585, 3},     // 2000 is
+            {2000, 3, 1, 36586, 4},      //
+            {2024, 2, 29, 45351, 5},     //
+            {2024, 12, 31, 45657, 3},    //
+            {2026, 12, 20, 46376, 1},    // a Sunday
+            {1, 1, 1, -693593, 2},       // first representable day
+            {9999, 12, 31, 2958465, 6},  // last one
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -39,8 +38,7 @@ TEST(DateEncoding, SerialNumbersAndWeekdays)
     }
 }
 
-TEST(DateEncoding, ImpossibleDatesAndTimesThrow)
-{
+TEST(DateEncoding, ImpossibleDatesAndTimesThrow) {
     EXPECT_THROW(EncodeDate(1900, 2, 29), EConvertError);
     EXPECT_THROW(EncodeDate(2100, 2, 29), EConvertError);
     EXPECT_THROW(EncodeDate(2023, 13, 1), EConvertError);
@@ -56,8 +54,7 @@ TEST(DateEncoding, ImpossibleDatesAndTimesThrow)
     EXPECT_FALSE(TryEncodeDate(2001, 2, 29, out));
 }
 
-TEST(DateEncoding, TimeBeforeTheEpochCountsAwayFromZero)
-{
+TEST(DateEncoding, TimeBeforeTheEpochCountsAwayFromZero) {
     // -1.25 is 1899-12-29 06:00: the day is truncated, the fraction is the time.
     Word y, m, d, h, n, s, z;
     DecodeDateTime(TDateTime(-1.25), y, m, d, h, n, s, z);
@@ -69,8 +66,7 @@ TEST(DateEncoding, TimeBeforeTheEpochCountsAwayFromZero)
     EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0).Val, -1.25);
 }
 
-TEST(TimeDecoding, RoundsToTheMillisecondNeverShowingSixtySeconds)
-{
+TEST(TimeDecoding, RoundsToTheMillisecondNeverShowingSixtySeconds) {
     const double d = EncodeDate(2024, 2, 29).Val;
     // A hair below 14:30:00 (floating error of a computed time) is 14:30:00.
     const double t1430 = (14 * 3600.0 + 30 * 60.0) / 86400.0;
@@ -95,31 +91,29 @@ struct FormatCase {
     const char* expected;
 };
 
-TEST(FormatDateTimeText, FormatLetters)
-{
+TEST(FormatDateTimeText, FormatLetters) {
     // 2024-02-29 (Thursday) 13:05:07.045
     const TDateTime dt = EncodeDateTime(2024, 2, 29, 13, 5, 7, 45);
     const FormatCase cases[] = {
-        {"yyyy/mm/dd hh:nn:ss", "2024/02/29 13:05:07"},
-        {"yyyymmdd", "20240229"},
-        {"yyyymmddhhnnss", "20240229130507"},
-        {"hh:mm:ss", "13:05:07"},  // mm after hh is minutes
-        {"yy/m/d", "24/2/29"},
-        {"h:n:s", "13:5:7"},
-        {"hh:nn:ss.zzz", "13:05:07.045"},
-        {"z", "45"},  // milliseconds without leading zeros
-        {"hhnnss", "130507"},
-        {"yyyymm", "202402"},
-        {"h:nn am/pm", "1:05 pm"},
-        {"h:nn AM/PM", "1:05 PM"},
-        {"hh:nn a/p", "01:05 p"},
-        {"hh:nn ampm", "01:05 PM"},
-        {"'at' hh\"h\"", "at 13h"},
-        {"ddd dddd mmm mmmm", "Thu Thursday Feb February"},
-        {"", "2024/02/29 13:05:07"},  // "c"
+            {"yyyy/mm/dd hh:nn:ss", "2024/02/29 13:05:07"},
+            {"yyyymmdd", "20240229"},
+            {"yyyymmddhhnnss", "20240229130507"},
+            {"hh:mm:ss", "13:05:07"},  // mm after hh is minutes
+            {"yy/m/d", "24/2/29"},
+            {"h:n:s", "13:5:7"},
+            {"hh:nn:ss.zzz", "13:05:07.045"},
+            {"z", "45"},  // milliseconds without leading zeros
+            {"hhnnss", "130507"},
+            {"yyyymm", "202402"},
+            {"h:nn am/pm", "1:05 pm"},
+            {"h:nn AM/PM", "1:05 PM"},
+            {"hh:nn a/p", "01:05 p"},
+            {"hh:nn ampm", "01:05 PM"},
+            {"'at' hh\"h\"", "at 13h"},
+            {"ddd dddd mmm mmmm", "Thu Thursday Feb February"},
+            {"", "2024/02/29 13:05:07"},  // "c"
     };
-    for (const FormatCase& c : cases)
-        EXPECT_EQ(FormatDateTime(c.fmt, dt), c.expected) << c.fmt;
+    for (const FormatCase& c : cases) EXPECT_EQ(FormatDateTime(c.fmt, dt), c.expected) << c.fmt;
     EXPECT_EQ(FormatDateTime("z", EncodeTime(0, 0, 0, 7)), "7");
     EXPECT_EQ(FormatDateTime("zzz", EncodeTime(0, 0, 0, 7)), "007");
     EXPECT_EQ(FormatDateTime("h:nn am/pm", EncodeTime(0, 30, 0, 0)), "12:30 am");
@@ -128,8 +122,7 @@ TEST(FormatDateTimeText, FormatLetters)
     EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 2, 29)), "2024/02/29");
 }
 
-TEST(FormatDateTimeText, SeparatorsAreProcessWide)
-{
+TEST(FormatDateTimeText, SeparatorsAreProcessWide) {
     const TDateTime dt = EncodeDateTime(2024, 2, 29, 13, 5, 7, 0);
     const char saved_date = DateSeparator, saved_time = TimeSeparator;
     DateSeparator = '-';
@@ -141,8 +134,7 @@ TEST(FormatDateTimeText, SeparatorsAreProcessWide)
     TimeSeparator = saved_time;
 }
 
-TEST(DateParsing, ReadsTheProgramsDateTimeTexts)
-{
+TEST(DateParsing, ReadsTheProgramsDateTimeTexts) {
     EXPECT_EQ(StrToDateTime("2024/02/29 13:05:07").Val, EncodeDateTime(2024, 2, 29, 13, 5, 7, 0).Val);
     EXPECT_EQ(StrToDateTime(" 2024/2/9 8:05 ").Val, EncodeDateTime(2024, 2, 9, 8, 5, 0, 0).Val);
     EXPECT_EQ(StrToDateTime("2024/02/29 13:05:07.5").Val, EncodeDateTime(2024, 2, 29, 13, 5, 7, 500).Val);
@@ -150,8 +142,8 @@ TEST(DateParsing, ReadsTheProgramsDateTimeTexts)
     EXPECT_EQ(StrToDate("2024/02/29").Val, EncodeDate(2024, 2, 29).Val);
     EXPECT_EQ(StrToTime("13:05:07").Val, EncodeTime(13, 5, 7, 0).Val);
     EXPECT_EQ(StrToDateTime("1:05 PM").Val, EncodeTime(13, 5, 0, 0).Val);
-    for (const char* bad : {"", "abc", "2024/02/30", "2023/02/29 10:00:00", "2024/02/29 25:00:00",
-                            "2024/02/29 10:61", "2024/02/29x", "2024/02", "13:05:07 junk"}) {
+    for (const char* bad : {"", "abc", "2024/02/30", "2023/02/29 10:00:00", "2024/02/29 25:00:00", "2024/02/29 10:61",
+                            "2024/02/29x", "2024/02", "13:05:07 junk"}) {
         EXPECT_THROW(StrToDateTime(bad), EConvertError) << bad;
     }
     EXPECT_THROW(StrToDate("13:05:07"), EConvertError);
@@ -161,8 +153,7 @@ TEST(DateParsing, ReadsTheProgramsDateTimeTexts)
     EXPECT_EQ(StrToDateTime(FormatDateTime("yyyy/mm/dd hh:nn:ss", dt)).Val, dt.Val);
 }
 
-TEST(DateArithmetic, IncrementsAndDifferences)
-{
+TEST(DateArithmetic, IncrementsAndDifferences) {
     const TDateTime midnight = EncodeDate(2024, 2, 28);
     EXPECT_EQ(FormatDateTime("yyyy/mm/dd", IncDay(midnight, 1)), "2024/02/29");
     EXPECT_EQ(FormatDateTime("yyyy/mm/dd", IncDay(midnight, 2)), "2024/03/01");
@@ -172,8 +163,7 @@ TEST(DateArithmetic, IncrementsAndDifferences)
     EXPECT_EQ(FormatDateTime("hh:nn", IncMinute(EncodeTime(9, 0, 0, 0), -1)), "08:59");
     // A day of one-minute steps lands exactly on the next midnight.
     TDateTime t = midnight;
-    for (int i = 0; i < 1440; ++i)
-        t = IncMinute(t, 1);
+    for (int i = 0; i < 1440; ++i) t = IncMinute(t, 1);
     EXPECT_EQ(t.Val, midnight.Val + 1);
     EXPECT_EQ(FormatDateTime("yyyy/mm/dd", IncMonth(EncodeDate(2024, 1, 31), 1)), "2024/02/29");
     EXPECT_EQ(FormatDateTime("yyyy/mm/dd", IncMonth(EncodeDate(2024, 3, 31), -13)), "2023/02/28");
@@ -190,8 +180,7 @@ TEST(DateArithmetic, IncrementsAndDifferences)
     EXPECT_EQ(FormatDateTime("hh:nn", b), "12:00");
 }
 
-TEST(DateArithmetic, NowIsTheLocalClock)
-{
+TEST(DateArithmetic, NowIsTheLocalClock) {
     const TDateTime now = Now();
     EXPECT_LE(std::floor(now.Val), Date().Val + 1);
     EXPECT_GE(now.Val, Date().Val);
@@ -199,4 +188,4 @@ TEST(DateArithmetic, NowIsTheLocalClock)
     EXPECT_GT(now.Val, EncodeDate(2020, 1, 1).Val);
 }
 
-} // namespace
+}  // namespace

@@ -3,9 +3,9 @@
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -13,37 +13,22 @@ class FilesTest : public testing::Test {
 protected:
     void SetUp() override { testsupport::clear_test_home(); }
     static std::string under(const std::string& rel) { return platform::base_folder() + "/" + rel; }
-    static void put(const std::string& rel, const std::string& data)
-    {
+    static void put(const std::string& rel, const std::string& data) {
         ASSERT_TRUE(platform::atomic_write(under(rel), data));
     }
-    static std::string get(const std::string& rel)
-    {
+    static std::string get(const std::string& rel) {
         std::string s;
         EXPECT_TRUE(platform::read_file(under(rel), s)) << rel;
         return s;
     }
 };
 
-TEST(SafePath, RefusesNamesThatLeaveTheFolderOrMatchSeveralFiles)
-{
+TEST(SafePath, RefusesNamesThatLeaveTheFolderOrMatchSeveralFiles) {
     const std::pair<const char*, bool> cases[] = {
-        {"2330", true},
-        {"2330.txt", true},
-        {"台積電.dat", true},
-        {"a.b.c", true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"../etc", false},
-        {"a..b", false},
-        {"a/b", false},
-        {"/etc/passwd", false},
-        {"a\\b", false},
-        {"..\\ini", false},
-        {"*.txt", false},
-        {"file?", false},
-        {"line\nbreak", false},
+            {"2330", true},     {"2330.txt", true}, {"台積電.dat", true},   {"a.b.c", true},
+            {"", false},        {".", false},       {"..", false},          {"../etc", false},
+            {"a..b", false},    {"a/b", false},     {"/etc/passwd", false}, {"a\\b", false},
+            {"..\\ini", false}, {"*.txt", false},   {"file?", false},       {"line\nbreak", false},
     };
     for (const auto& [name, ok] : cases) {
         platform::SafePath p = platform::safe_path_under("TICK", name);
@@ -57,8 +42,7 @@ TEST(SafePath, RefusesNamesThatLeaveTheFolderOrMatchSeveralFiles)
     EXPECT_EQ(platform::safe_path_under("TECH\\DAILY", "x").path, platform::base_folder() + "/TECH/DAILY/x");
 }
 
-TEST_F(FilesTest, BaseFolderFollowsTheEnvironment)
-{
+TEST_F(FilesTest, BaseFolderFollowsTheEnvironment) {
     const std::string home = platform::base_folder();
     EXPECT_EQ(home, testsupport::test_home());
     EXPECT_EQ(platform::path_under_base(".\\ini\\uid.ini"), home + "/ini/uid.ini");
@@ -70,8 +54,7 @@ TEST_F(FilesTest, BaseFolderFollowsTheEnvironment)
     EXPECT_TRUE(FileExists(platform::executable_path()));
 }
 
-TEST_F(FilesTest, ExistingNamesMatchWithoutRegardToCase)
-{
+TEST_F(FilesTest, ExistingNamesMatchWithoutRegardToCase) {
     put("ini/Indy_group.dat", "data");
     EXPECT_TRUE(FileExists(under("ini/INDY_GROUP.DAT")));
     EXPECT_TRUE(FileExists(under("INI/indy_group.dat")));
@@ -91,8 +74,7 @@ TEST_F(FilesTest, ExistingNamesMatchWithoutRegardToCase)
     EXPECT_FALSE(FileExists(under("ini/NewFile.TXT")));
 }
 
-TEST_F(FilesTest, AtomicWriteLeavesNoTemporaryAndKeepsTheOldFileOnFailure)
-{
+TEST_F(FilesTest, AtomicWriteLeavesNoTemporaryAndKeepsTheOldFileOnFailure) {
     put("cache/a.txt", "old");
     ASSERT_TRUE(platform::atomic_write(under("cache/a.txt"), "new content"));
     EXPECT_EQ(get("cache/a.txt"), "new content");
@@ -111,8 +93,7 @@ TEST_F(FilesTest, AtomicWriteLeavesNoTemporaryAndKeepsTheOldFileOnFailure)
     EXPECT_EQ(FileSizeOf(under("deep/er/file")), 0);
 }
 
-TEST_F(FilesTest, CopyRenameDeleteAndFolders)
-{
+TEST_F(FilesTest, CopyRenameDeleteAndFolders) {
     put("a.txt", "A");
     put("b.txt", "B");
     EXPECT_FALSE(CopyFile(under("a.txt"), under("b.txt"), true));  // refuses to overwrite
@@ -138,8 +119,7 @@ TEST_F(FilesTest, CopyRenameDeleteAndFolders)
     EXPECT_EQ(FileSizeOf(under("nothing")), -1);
 }
 
-TEST_F(FilesTest, LastWriteTimeSurvivesACopy)
-{
+TEST_F(FilesTest, LastWriteTimeSurvivesACopy) {
     put("t.txt", "x");
     const TDateTime when = EncodeDateTime(2024, 2, 29, 13, 5, 7, 0);
     ASSERT_TRUE(SetFileLastWrite(under("t.txt"), when));
@@ -149,8 +129,7 @@ TEST_F(FilesTest, LastWriteTimeSurvivesACopy)
     EXPECT_EQ(FileLastWrite(under("none")).Val, -1.0);
 }
 
-TEST_F(FilesTest, FindFirstListsMatchesWithoutRegardToCase)
-{
+TEST_F(FilesTest, FindFirstListsMatchesWithoutRegardToCase) {
     put("TICK/2330.txt", "1");
     put("TICK/2317.TXT", "22");
     put("TICK/1101.dat", "333");
@@ -174,17 +153,16 @@ TEST_F(FilesTest, FindFirstListsMatchesWithoutRegardToCase)
     EXPECT_NE(FindFirst(under("NOFOLDER/*"), faAnyFile, rec), 0);
 }
 
-TEST(Wildcards, MatchLikeWindows)
-{
+TEST(Wildcards, MatchLikeWindows) {
     const std::tuple<const char*, const char*, bool> cases[] = {
-        {"*", "anything", true},  {"*.txt", "a.TXT", true},  {"*.txt", "a.txt.bak", false},
-        {"a?c", "abc", true},     {"a?c", "ac", false},      {"*_DEBUG*.log", "20240229_DEBUG_x.log", true},
-        {"*.*", "noext", true},   {"2330*", "2330", true},   {"x*y*z", "xaybz", true},
-        {"x*y*z", "xaybza", false}, {"2330.*", "2330", true}, {"2330.*", "2330.kd", true},
-        {"2330.*", "23301.kd", false},
+            {"*", "anything", true},       {"*.txt", "a.TXT", true}, {"*.txt", "a.txt.bak", false},
+            {"a?c", "abc", true},          {"a?c", "ac", false},     {"*_DEBUG*.log", "20240229_DEBUG_x.log", true},
+            {"*.*", "noext", true},        {"2330*", "2330", true},  {"x*y*z", "xaybz", true},
+            {"x*y*z", "xaybza", false},    {"2330.*", "2330", true}, {"2330.*", "2330.kd", true},
+            {"2330.*", "23301.kd", false},
     };
     for (const auto& [mask, name, ok] : cases)
         EXPECT_EQ(platform::wildcard_match(mask, name), ok) << mask << " " << name;
 }
 
-} // namespace
+}  // namespace

@@ -2,168 +2,168 @@
 // through the canvas, merged cells, and repaints batched and suspended.
 #include "platform/Grids.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace {
 
 QImage render(TAdvStringGrid& grid) {
-  QImage img(grid.widget()->size(), QImage::Format_RGB32);
-  img.fill(Qt::magenta);
-  grid.widget()->render(&img);
-  return img;
+    QImage img(grid.widget()->size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    grid.widget()->render(&img);
+    return img;
 }
 
 TColor pixel(const QImage& img, int x, int y) { return platform::from_qcolor(img.pixelColor(x, y)); }
 
 TPoint centre(TAdvStringGrid& grid, int c, int r) {
-  TRect rc = grid.CellRect(c, r);
-  return {(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2};
+    TRect rc = grid.CellRect(c, r);
+    return {(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2};
 }
 
 class GridPaint : public ::testing::Test {
- protected:
-  void SetUp() override {
-    grid.setColCount(4);
-    grid.setRowCount(5);
-    grid.SetBounds(0, 0, 300, 150);
-    grid.setColor(clBlack);
-    grid.setGridLineColor(RGB(96, 96, 96));
-  }
-  TAdvStringGrid grid{nullptr};
+protected:
+    void SetUp() override {
+        grid.setColCount(4);
+        grid.setRowCount(5);
+        grid.SetBounds(0, 0, 300, 150);
+        grid.setColor(clBlack);
+        grid.setGridLineColor(RGB(96, 96, 96));
+    }
+    TAdvStringGrid grid{nullptr};
 };
 
 TEST_F(GridPaint, OnGetCellColorSeesTheStoredColourAndHasTheLastWord) {
-  grid.setColors(1, 1, clNavy);
-  grid.setColors(2, 1, clNavy);
-  TColor seen = clNone;
-  grid.OnGetCellColor = [&](TObject*, int ARow, int ACol, TGridDrawState AState, TBrush* ABrush, TFont*) {
-    if (ARow == 1 && ACol == 1) seen = ABrush->Color;
-    if (ARow == 1 && ACol == 2) ABrush->Color = clYellow;
-    if (AState.Contains(gdFixed)) ABrush->Color = clGray;
-  };
-  grid.setShowSelection(false);
-  QImage img = render(grid);
-  EXPECT_EQ(seen, clNavy);
-  TPoint a = centre(grid, 1, 1), b = centre(grid, 2, 1), h = centre(grid, 1, 0), n = centre(grid, 3, 3);
-  EXPECT_EQ(pixel(img, a.X, a.Y), clNavy);
-  EXPECT_EQ(pixel(img, b.X, b.Y), clYellow);
-  EXPECT_EQ(pixel(img, h.X, h.Y), clGray);
-  EXPECT_EQ(pixel(img, n.X, n.Y), clBlack);
-  // The grid line right of a cell is in the line colour.
-  TRect rc = grid.CellRect(3, 3);
-  EXPECT_EQ(pixel(img, rc.Right, n.Y), RGB(96, 96, 96));
+    grid.setColors(1, 1, clNavy);
+    grid.setColors(2, 1, clNavy);
+    TColor seen = clNone;
+    grid.OnGetCellColor = [&](TObject*, int ARow, int ACol, TGridDrawState AState, TBrush* ABrush, TFont*) {
+        if (ARow == 1 && ACol == 1) seen = ABrush->Color;
+        if (ARow == 1 && ACol == 2) ABrush->Color = clYellow;
+        if (AState.Contains(gdFixed)) ABrush->Color = clGray;
+    };
+    grid.setShowSelection(false);
+    QImage img = render(grid);
+    EXPECT_EQ(seen, clNavy);
+    TPoint a = centre(grid, 1, 1), b = centre(grid, 2, 1), h = centre(grid, 1, 0), n = centre(grid, 3, 3);
+    EXPECT_EQ(pixel(img, a.X, a.Y), clNavy);
+    EXPECT_EQ(pixel(img, b.X, b.Y), clYellow);
+    EXPECT_EQ(pixel(img, h.X, h.Y), clGray);
+    EXPECT_EQ(pixel(img, n.X, n.Y), clBlack);
+    // The grid line right of a cell is in the line colour.
+    TRect rc = grid.CellRect(3, 3);
+    EXPECT_EQ(pixel(img, rc.Right, n.Y), RGB(96, 96, 96));
 }
 
 TEST_F(GridPaint, OwnerDrawnCellsDrawThroughTheCanvas) {
-  grid.OnDrawCell = [&](TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
-    if (ACol != 2 || ARow != 2) return;
-    TCanvas* cv = grid.Canvas();
-    cv->Brush()->Color = clLime;
-    cv->FillRect(Rect);
-    cv->Pen()->Color = clRed;
-    cv->MoveTo(Rect.Left, Rect.Top + 3);
-    cv->LineTo(Rect.Right, Rect.Top + 3);
-  };
-  QImage img = render(grid);
-  TRect rc = grid.CellRect(2, 2);
-  EXPECT_EQ(pixel(img, rc.Left + 5, rc.Top + 3), clRed);
-  EXPECT_EQ(pixel(img, rc.Left + 5, rc.Top + 10), clLime);
-  // The canvas is clipped to the cell.
-  EXPECT_NE(pixel(img, rc.Right + 3, rc.Top + 3), clRed);
+    grid.OnDrawCell = [&](TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
+        if (ACol != 2 || ARow != 2) return;
+        TCanvas* cv = grid.Canvas();
+        cv->Brush()->Color = clLime;
+        cv->FillRect(Rect);
+        cv->Pen()->Color = clRed;
+        cv->MoveTo(Rect.Left, Rect.Top + 3);
+        cv->LineTo(Rect.Right, Rect.Top + 3);
+    };
+    QImage img = render(grid);
+    TRect rc = grid.CellRect(2, 2);
+    EXPECT_EQ(pixel(img, rc.Left + 5, rc.Top + 3), clRed);
+    EXPECT_EQ(pixel(img, rc.Left + 5, rc.Top + 10), clLime);
+    // The canvas is clipped to the cell.
+    EXPECT_NE(pixel(img, rc.Right + 3, rc.Top + 3), clRed);
 }
 
 TEST_F(GridPaint, AMergedCellIsPaintedAsOneAcrossTheInnerGridLine) {
-  grid.setColors(1, 2, clTeal);
-  grid.MergeCells(1, 2, 2, 1);
-  grid.setShowSelection(false);
-  QImage img = render(grid);
-  TRect left = grid.CellRect(1, 2);
-  int y = (left.Top + left.Bottom) / 2;
-  EXPECT_EQ(pixel(img, left.Right, y), clTeal);  // where the line between the two would be
-  EXPECT_EQ(pixel(img, grid.CellRect(2, 2).Right - 2, y), clTeal);
-  EXPECT_EQ(grid.BaseCell(2, 2), Point(1, 2));
-  grid.SplitCells(2, 2);
-  EXPECT_FALSE(grid.IsMergedCell(1, 2));
+    grid.setColors(1, 2, clTeal);
+    grid.MergeCells(1, 2, 2, 1);
+    grid.setShowSelection(false);
+    QImage img = render(grid);
+    TRect left = grid.CellRect(1, 2);
+    int y = (left.Top + left.Bottom) / 2;
+    EXPECT_EQ(pixel(img, left.Right, y), clTeal);  // where the line between the two would be
+    EXPECT_EQ(pixel(img, grid.CellRect(2, 2).Right - 2, y), clTeal);
+    EXPECT_EQ(grid.BaseCell(2, 2), Point(1, 2));
+    grid.SplitCells(2, 2);
+    EXPECT_FALSE(grid.IsMergedCell(1, 2));
 
-  // A merge down three rows: the cells below it belong to it, the next row not.
-  grid.setColors(0, 1, clMaroon);
-  grid.MergeCells(0, 1, 1, 3);
-  EXPECT_EQ(grid.BaseCell(0, 3), Point(0, 1));
-  EXPECT_EQ(grid.BaseCell(0, 4), Point(0, 4));
-  EXPECT_EQ(grid.BaseCell(1, 2), Point(1, 2));
-  img = render(grid);
-  TRect below = grid.CellRect(0, 3);
-  EXPECT_EQ(pixel(img, (below.Left + below.Right) / 2, below.Top - 1), clMaroon);  // no line inside the merge
+    // A merge down three rows: the cells below it belong to it, the next row not.
+    grid.setColors(0, 1, clMaroon);
+    grid.MergeCells(0, 1, 1, 3);
+    EXPECT_EQ(grid.BaseCell(0, 3), Point(0, 1));
+    EXPECT_EQ(grid.BaseCell(0, 4), Point(0, 4));
+    EXPECT_EQ(grid.BaseCell(1, 2), Point(1, 2));
+    img = render(grid);
+    TRect below = grid.CellRect(0, 3);
+    EXPECT_EQ(pixel(img, (below.Left + below.Right) / 2, below.Top - 1), clMaroon);  // no line inside the merge
 }
 
 // Leftmost and rightmost columns of text ink inside a cell.
 std::pair<int, int> ink_span(const QImage& img, const TRect& rc, TColor background) {
-  int lo = -1, hi = -1;
-  for (int x = rc.Left; x < rc.Right; ++x)
-    for (int y = rc.Top; y < rc.Bottom; ++y)
-      if (pixel(img, x, y) != background) {
-        if (lo < 0) lo = x;
-        hi = x;
-      }
-  return {lo, hi};
+    int lo = -1, hi = -1;
+    for (int x = rc.Left; x < rc.Right; ++x)
+        for (int y = rc.Top; y < rc.Bottom; ++y)
+            if (pixel(img, x, y) != background) {
+                if (lo < 0) lo = x;
+                hi = x;
+            }
+    return {lo, hi};
 }
 
 TEST_F(GridPaint, NumbersAlignRightWithAutoNumAlignAndOnGetAlignmentHasTheLastWord) {
-  grid.setColWidths(1, 120);
-  grid.setShowSelection(false);
-  grid.Font()->Color = clWhite;
-  grid.setAutoNumAlign(true);
-  grid.setCells(1, 1, "1,234.50");
-  grid.setCells(1, 2, "台積電");
-  grid.setCells(1, 3, "99");
-  grid.OnGetAlignment = [](TObject*, int ARow, int, TAlignment& HAlign, TVAlignment&) {
-    if (ARow == 3) HAlign = taLeftJustify;
-  };
-  QImage img = render(grid);
-  TRect number = grid.CellRect(1, 1), text = grid.CellRect(1, 2), forced = grid.CellRect(1, 3);
-  auto [nlo, nhi] = ink_span(img, number, clBlack);
-  auto [tlo, thi] = ink_span(img, text, clBlack);
-  auto [flo, fhi] = ink_span(img, forced, clBlack);
-  EXPECT_GT(nlo, number.Left + 40);
-  EXPECT_GE(nhi, number.Right - 6);
-  EXPECT_LT(tlo, text.Left + 6);
-  EXPECT_LT(fhi, forced.Left + 40);
+    grid.setColWidths(1, 120);
+    grid.setShowSelection(false);
+    grid.Font()->Color = clWhite;
+    grid.setAutoNumAlign(true);
+    grid.setCells(1, 1, "1,234.50");
+    grid.setCells(1, 2, "台積電");
+    grid.setCells(1, 3, "99");
+    grid.OnGetAlignment = [](TObject*, int ARow, int, TAlignment& HAlign, TVAlignment&) {
+        if (ARow == 3) HAlign = taLeftJustify;
+    };
+    QImage img = render(grid);
+    TRect number = grid.CellRect(1, 1), text = grid.CellRect(1, 2), forced = grid.CellRect(1, 3);
+    auto [nlo, nhi] = ink_span(img, number, clBlack);
+    auto [tlo, thi] = ink_span(img, text, clBlack);
+    auto [flo, fhi] = ink_span(img, forced, clBlack);
+    EXPECT_GT(nlo, number.Left + 40);
+    EXPECT_GE(nhi, number.Right - 6);
+    EXPECT_LT(tlo, text.Left + 6);
+    EXPECT_LT(fhi, forced.Left + 40);
 }
 
 // Waits for the batching timer and lets the paints happen.
 void settle() {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 60) {
-    QApplication::processEvents();
-    QThread::msleep(5);
-  }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
 }
 
 TEST_F(GridPaint, ManyWritesPaintOnceAndNothingPaintsInsideBeginUpdate) {
-  grid.widget()->show();
-  settle();
-  const long long before = grid.CellsPainted();
-  for (int i = 0; i < 200; ++i) grid.setCells(1, 1, std::to_string(i));
-  settle();
-  const long long one_batch = grid.CellsPainted() - before;
-  EXPECT_GE(one_batch, 1);
-  EXPECT_LE(one_batch, 2);
+    grid.widget()->show();
+    settle();
+    const long long before = grid.CellsPainted();
+    for (int i = 0; i < 200; ++i) grid.setCells(1, 1, std::to_string(i));
+    settle();
+    const long long one_batch = grid.CellsPainted() - before;
+    EXPECT_GE(one_batch, 1);
+    EXPECT_LE(one_batch, 2);
 
-  grid.BeginUpdate();
-  const long long at_begin = grid.CellsPainted();
-  for (int r = 1; r < 5; ++r) grid.setCells(2, r, "x");
-  settle();
-  EXPECT_EQ(grid.CellsPainted(), at_begin);
-  grid.EndUpdate();
-  settle();
-  EXPECT_GT(grid.CellsPainted(), at_begin);
-  grid.widget()->hide();
+    grid.BeginUpdate();
+    const long long at_begin = grid.CellsPainted();
+    for (int r = 1; r < 5; ++r) grid.setCells(2, r, "x");
+    settle();
+    EXPECT_EQ(grid.CellsPainted(), at_begin);
+    grid.EndUpdate();
+    settle();
+    EXPECT_GT(grid.CellsPainted(), at_begin);
+    grid.widget()->hide();
 }
 
 }  // namespace

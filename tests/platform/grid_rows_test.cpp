@@ -2,10 +2,10 @@
 // through inserts, removals and sorts; sizes and fixed rows; sort rules.
 #include "platform/Grids.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -15,254 +15,259 @@ namespace {
 // Five data rows under one header row; column 0 holds a key, and every row
 // carries its own colour, font colour, check box, button and a merge.
 class GridRows : public ::testing::Test {
- protected:
-  void SetUp() override {
-    grid.setColCount(4);
-    grid.setRowCount(6);
-    grid.setFixedRows(1);
-    grid.setFixedCols(0);
-    const char* keys[] = {"C", "A", "E", "B", "D"};
-    for (int i = 0; i < 5; ++i) {
-      int r = i + 1;
-      grid.setCells(0, r, keys[i]);
-      grid.setCells(1, r, std::to_string(i * 1000 + 5));
-      grid.setColors(0, r, color_of(keys[i]));
-      grid.setFontColors(1, r, color_of(keys[i]) ^ 0xFFFFFF);
-      grid.AddCheckBox(2, r, keys[i][0] % 2 == 1);  // A, C, E ticked
-      if (keys[i][0] == 'B') grid.AddButton(3, r, 40, 20, "改量");
-      if (keys[i][0] == 'D') grid.MergeCells(2, r, 2, 1);
+protected:
+    void SetUp() override {
+        grid.setColCount(4);
+        grid.setRowCount(6);
+        grid.setFixedRows(1);
+        grid.setFixedCols(0);
+        const char* keys[] = {"C", "A", "E", "B", "D"};
+        for (int i = 0; i < 5; ++i) {
+            int r = i + 1;
+            grid.setCells(0, r, keys[i]);
+            grid.setCells(1, r, std::to_string(i * 1000 + 5));
+            grid.setColors(0, r, color_of(keys[i]));
+            grid.setFontColors(1, r, color_of(keys[i]) ^ 0xFFFFFF);
+            grid.AddCheckBox(2, r, keys[i][0] % 2 == 1);  // A, C, E ticked
+            if (keys[i][0] == 'B') grid.AddButton(3, r, 40, 20, "改量");
+            if (keys[i][0] == 'D') grid.MergeCells(2, r, 2, 1);
+        }
     }
-  }
 
-  static TColor color_of(const std::string& key) { return RGB(key[0], 2 * key[0], 3 * key[0]); }
+    static TColor color_of(const std::string& key) { return RGB(key[0], 2 * key[0], 3 * key[0]); }
 
-  // Every data row still has the properties of its key.
-  void expect_properties_follow_keys() {
-    for (int r = 1; r < grid.RowCount(); ++r) {
-      std::string key = grid.Cells(0, r);
-      SCOPED_TRACE("row " + std::to_string(r) + " key '" + key + "'");
-      if (key.empty()) {
-        EXPECT_EQ(grid.Colors(0, r), clNone);
-        EXPECT_FALSE(grid.HasCheckBox(2, r));
-        EXPECT_FALSE(grid.HasButton(3, r));
-        continue;
-      }
-      EXPECT_EQ(grid.Colors(0, r), color_of(key));
-      EXPECT_EQ(grid.FontColors(1, r), color_of(key) ^ 0xFFFFFF);
-      bool state = false;
-      ASSERT_TRUE(grid.GetCheckBoxState(2, r, state));
-      EXPECT_EQ(state, key[0] % 2 == 1);
-      EXPECT_EQ(grid.HasButton(3, r), key == "B");
-      EXPECT_EQ(grid.IsMergedCell(3, r), key == "D");
+    // Every data row still has the properties of its key.
+    void expect_properties_follow_keys() {
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            std::string key = grid.Cells(0, r);
+            SCOPED_TRACE("row " + std::to_string(r) + " key '" + key + "'");
+            if (key.empty()) {
+                EXPECT_EQ(grid.Colors(0, r), clNone);
+                EXPECT_FALSE(grid.HasCheckBox(2, r));
+                EXPECT_FALSE(grid.HasButton(3, r));
+                continue;
+            }
+            EXPECT_EQ(grid.Colors(0, r), color_of(key));
+            EXPECT_EQ(grid.FontColors(1, r), color_of(key) ^ 0xFFFFFF);
+            bool state = false;
+            ASSERT_TRUE(grid.GetCheckBoxState(2, r, state));
+            EXPECT_EQ(state, key[0] % 2 == 1);
+            EXPECT_EQ(grid.HasButton(3, r), key == "B");
+            EXPECT_EQ(grid.IsMergedCell(3, r), key == "D");
+        }
     }
-  }
 
-  std::string keys() {
-    std::string s;
-    for (int r = 1; r < grid.RowCount(); ++r) s += grid.Cells(0, r).empty() ? "_" : grid.Cells(0, r);
-    return s;
-  }
+    std::string keys() {
+        std::string s;
+        for (int r = 1; r < grid.RowCount(); ++r) s += grid.Cells(0, r).empty() ? "_" : grid.Cells(0, r);
+        return s;
+    }
 
-  TAdvStringGrid grid{nullptr};
+    TAdvStringGrid grid{nullptr};
 };
 
 TEST_F(GridRows, PropertiesFollowTheirRowThroughInsertRemoveAndSort) {
-  grid.InsertRows(2, 2);
-  EXPECT_EQ(keys(), "C__AEBD");
-  expect_properties_follow_keys();
+    grid.InsertRows(2, 2);
+    EXPECT_EQ(keys(), "C__AEBD");
+    expect_properties_follow_keys();
 
-  grid.RemoveRows(1, 2);  // C and one new row
-  EXPECT_EQ(keys(), "_AEBD");
-  expect_properties_follow_keys();
+    grid.RemoveRows(1, 2);  // C and one new row
+    EXPECT_EQ(keys(), "_AEBD");
+    expect_properties_follow_keys();
 
-  grid.SortSettings.Column = 0;
-  grid.SortSettings.Direction = sdDescending;
-  grid.QSort();
-  EXPECT_EQ(keys(), "EDBA_");
-  expect_properties_follow_keys();
-  EXPECT_EQ(grid.Cells(0, 0), "");  // the header row stays where it is
+    grid.SortSettings.Column = 0;
+    grid.SortSettings.Direction = sdDescending;
+    grid.QSort();
+    EXPECT_EQ(keys(), "EDBA_");
+    expect_properties_follow_keys();
+    EXPECT_EQ(grid.Cells(0, 0), "");  // the header row stays where it is
 }
 
 TEST_F(GridRows, RemovingTheLastRowsAndOutOfRangeAccessAreHarmless) {
-  grid.RemoveRows(4, 10);
-  EXPECT_EQ(grid.RowCount(), 4);
-  EXPECT_EQ(keys(), "CAE");
-  grid.RemoveRows(-1, 1);
-  grid.RemoveRows(99, 1);
-  EXPECT_EQ(grid.RowCount(), 4);
-  grid.setCells(9, 9, "x");
-  grid.setColors(-1, 0, clRed);
-  EXPECT_EQ(grid.Cells(9, 9), "");
-  EXPECT_EQ(grid.Colors(-1, 0), clNone);
-  bool state = true;
-  EXPECT_FALSE(grid.GetCheckBoxState(0, 1, state));
+    grid.RemoveRows(4, 10);
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(keys(), "CAE");
+    grid.RemoveRows(-1, 1);
+    grid.RemoveRows(99, 1);
+    EXPECT_EQ(grid.RowCount(), 4);
+    grid.setCells(9, 9, "x");
+    grid.setColors(-1, 0, clRed);
+    EXPECT_EQ(grid.Cells(9, 9), "");
+    EXPECT_EQ(grid.Colors(-1, 0), clNone);
+    bool state = true;
+    EXPECT_FALSE(grid.GetCheckBoxState(0, 1, state));
 }
 
 TEST_F(GridRows, ClearNormalCellsEmptiesTextsButKeepsHeaderAndProperties) {
-  grid.setCells(0, 0, "代號");
-  grid.ClearNormalCells();
-  EXPECT_EQ(grid.Cells(0, 0), "代號");
-  EXPECT_EQ(grid.Cells(0, 1), "");
-  EXPECT_TRUE(grid.HasButton(3, 4));
-  grid.Clear();
-  EXPECT_EQ(grid.Cells(0, 0), "");
+    grid.setCells(0, 0, "代號");
+    grid.ClearNormalCells();
+    EXPECT_EQ(grid.Cells(0, 0), "代號");
+    EXPECT_EQ(grid.Cells(0, 1), "");
+    EXPECT_TRUE(grid.HasButton(3, 4));
+    grid.Clear();
+    EXPECT_EQ(grid.Cells(0, 0), "");
 }
 
 TEST(GridSize, RowCountAtTheFixedRowsKeepsThemOnlyWithFixedRowAlways) {
-  TAdvStringGrid grid(nullptr);
-  grid.setRowCount(5);
-  grid.setFixedRows(1);
-  grid.setRowCount(1);
-  EXPECT_EQ(grid.FixedRows(), 0);
+    TAdvStringGrid grid(nullptr);
+    grid.setRowCount(5);
+    grid.setFixedRows(1);
+    grid.setRowCount(1);
+    EXPECT_EQ(grid.FixedRows(), 0);
 
-  grid.setRowCount(5);
-  grid.setFixedRows(1);
-  grid.setFixedRowAlways(true);
-  grid.setRowCount(1);
-  EXPECT_EQ(grid.FixedRows(), 1);
-  EXPECT_EQ(grid.RowCount(), 1);
-  grid.setRowCount(3);
-  EXPECT_EQ(grid.Row(), 1);
+    grid.setRowCount(5);
+    grid.setFixedRows(1);
+    grid.setFixedRowAlways(true);
+    grid.setRowCount(1);
+    EXPECT_EQ(grid.FixedRows(), 1);
+    EXPECT_EQ(grid.RowCount(), 1);
+    grid.setRowCount(3);
+    EXPECT_EQ(grid.Row(), 1);
 }
 
 TEST(GridSize, HiddenColumnsKeepIndexWidthAndStayHiddenOnAutoSize) {
-  TAdvStringGrid grid(nullptr);
-  grid.setColCount(3);
-  grid.setColWidths(1, 50);
-  grid.setCells(1, 1, "a rather long cell text");
-  grid.setCells(2, 1, "x");
-  grid.HideColumn(1);
-  grid.setColWidths(2, 0);
-  EXPECT_TRUE(grid.IsHiddenColumn(1));
-  EXPECT_EQ(grid.ColWidths(1), 0);
-  EXPECT_EQ(grid.Cells(1, 1), "a rather long cell text");
-  grid.AutoSizeColumns();
-  EXPECT_EQ(grid.ColWidths(1), 0);
-  EXPECT_EQ(grid.ColWidths(2), 0);
-  grid.UnHideColumn(1);
-  EXPECT_EQ(grid.ColWidths(1), 50);
-  grid.AutoSizeColumns();
-  EXPECT_GT(grid.ColWidths(1), 50);
-  grid.setDefaultRowHeight(21);
-  EXPECT_EQ(grid.RowHeights(3), 21);
+    TAdvStringGrid grid(nullptr);
+    grid.setColCount(3);
+    grid.setColWidths(1, 50);
+    grid.setCells(1, 1, "a rather long cell text");
+    grid.setCells(2, 1, "x");
+    grid.HideColumn(1);
+    grid.setColWidths(2, 0);
+    EXPECT_TRUE(grid.IsHiddenColumn(1));
+    EXPECT_EQ(grid.ColWidths(1), 0);
+    EXPECT_EQ(grid.Cells(1, 1), "a rather long cell text");
+    grid.AutoSizeColumns();
+    EXPECT_EQ(grid.ColWidths(1), 0);
+    EXPECT_EQ(grid.ColWidths(2), 0);
+    grid.UnHideColumn(1);
+    EXPECT_EQ(grid.ColWidths(1), 50);
+    grid.AutoSizeColumns();
+    EXPECT_GT(grid.ColWidths(1), 50);
+    grid.setDefaultRowHeight(21);
+    EXPECT_EQ(grid.RowHeights(3), 21);
 }
 
 TEST(GridSize, NumbersReadAndWrittenThroughIntsAndFloats) {
-  TAdvStringGrid grid(nullptr);
-  struct Case {
-    std::string format;
-    double value;
-    std::string text;
-  } cases[] = {{"%.2f", 12.5, "12.50"}, {"", 0.25, "0.25"}, {"%d", 3.0, "3"}, {"%s%s", 1.5, "1.5"}, {"%.1f%%", 7.25, "7.2%"}};
-  for (const auto& c : cases) {
-    grid.setFloatFormat(c.format);
-    grid.setFloats(1, 1, c.value);
-    EXPECT_EQ(grid.Cells(1, 1), c.text) << c.format;
-  }
-  grid.setCells(1, 2, "12a");
-  EXPECT_EQ(grid.Ints(1, 2), 0);
-  EXPECT_EQ(grid.Floats(1, 2), 0.0);
-  grid.setInts(1, 2, -40);
-  EXPECT_EQ(grid.Ints(1, 2), -40);
-  EXPECT_EQ(grid.Floats(1, 1), 0.0);  // "7.2%" is no number
+    TAdvStringGrid grid(nullptr);
+    struct Case {
+        std::string format;
+        double value;
+        std::string text;
+    } cases[] = {{"%.2f", 12.5, "12.50"},
+                 {"", 0.25, "0.25"},
+                 {"%d", 3.0, "3"},
+                 {"%s%s", 1.5, "1.5"},
+                 {"%.1f%%", 7.25, "7.2%"}};
+    for (const auto& c : cases) {
+        grid.setFloatFormat(c.format);
+        grid.setFloats(1, 1, c.value);
+        EXPECT_EQ(grid.Cells(1, 1), c.text) << c.format;
+    }
+    grid.setCells(1, 2, "12a");
+    EXPECT_EQ(grid.Ints(1, 2), 0);
+    EXPECT_EQ(grid.Floats(1, 2), 0.0);
+    grid.setInts(1, 2, -40);
+    EXPECT_EQ(grid.Ints(1, 2), -40);
+    EXPECT_EQ(grid.Floats(1, 1), 0.0);  // "7.2%" is no number
 }
 
 TEST(GridScroll, TopRowVisibleRowsAndTheCurrentRowKeptOnScreen) {
-  TAdvStringGrid grid(nullptr);
-  grid.setRowCount(101);
-  grid.setDefaultRowHeight(21);
-  grid.setGridLineWidth(1);
-  grid.SetBounds(0, 0, 400, 22 * 10 + 5);  // the header and 9 whole rows, no horizontal bar
-  int moves = 0;
-  grid.OnTopLeftChanged = [&](TObject*) { ++moves; };
-  EXPECT_EQ(grid.TopRow(), 1);
-  EXPECT_EQ(grid.VisibleRowCount(), 9);
-  grid.setTopRow(50);
-  EXPECT_EQ(grid.TopRow(), 50);
-  EXPECT_EQ(moves, 1);
-  EXPECT_EQ(grid.CellRect(1, 49), TRect());  // scrolled away
-  EXPECT_EQ(grid.CellRect(1, 50).Top, 22);
-  int c = -1, r = -1;
-  grid.MouseToCell(10, 22 * 2 + 3, c, r);
-  EXPECT_EQ(r, 51);
-  grid.setRow(10);
-  EXPECT_EQ(grid.TopRow(), 10);
-  grid.setRow(100);
-  EXPECT_EQ(grid.TopRow(), 92);  // the last row at the bottom
-  grid.setTopRow(1000);
-  EXPECT_EQ(grid.TopRow(), 92);
+    TAdvStringGrid grid(nullptr);
+    grid.setRowCount(101);
+    grid.setDefaultRowHeight(21);
+    grid.setGridLineWidth(1);
+    grid.SetBounds(0, 0, 400, 22 * 10 + 5);  // the header and 9 whole rows, no horizontal bar
+    int moves = 0;
+    grid.OnTopLeftChanged = [&](TObject*) { ++moves; };
+    EXPECT_EQ(grid.TopRow(), 1);
+    EXPECT_EQ(grid.VisibleRowCount(), 9);
+    grid.setTopRow(50);
+    EXPECT_EQ(grid.TopRow(), 50);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(grid.CellRect(1, 49), TRect());  // scrolled away
+    EXPECT_EQ(grid.CellRect(1, 50).Top, 22);
+    int c = -1, r = -1;
+    grid.MouseToCell(10, 22 * 2 + 3, c, r);
+    EXPECT_EQ(r, 51);
+    grid.setRow(10);
+    EXPECT_EQ(grid.TopRow(), 10);
+    grid.setRow(100);
+    EXPECT_EQ(grid.TopRow(), 92);  // the last row at the bottom
+    grid.setTopRow(1000);
+    EXPECT_EQ(grid.TopRow(), 92);
 }
 
 TEST(GridSort, StylesFromOnGetFormatDecideTheOrder) {
-  struct Case {
-    TSortStyle style;
-    TSortDirection dir;
-    std::string expected;
-  } cases[] = {
-      // In a numeric sort a text that is no number counts as 0.
-      {ssNumeric, sdAscending, "abc|9|10|1,200"},
-      {ssAlphabetic, sdAscending, "1,200|10|9|abc"},
-      {ssAlphaNoCase, sdAscending, "1,200|10|9|abc"},
-      {ssNumeric, sdDescending, "1,200|10|9|abc"},
-  };
-  for (const auto& c : cases) {
-    TAdvStringGrid grid(nullptr);
-    grid.setColCount(1);
-    grid.setFixedCols(0);
-    grid.setRowCount(5);
-    const char* values[] = {"10", "abc", "9", "1,200"};
-    for (int i = 0; i < 4; ++i) grid.setCells(0, i + 1, values[i]);
-    grid.OnGetFormat = [&](TObject*, int, TSortStyle& style, std::string&, std::string&) { style = c.style; };
-    grid.SortByColumns({{0, c.dir}});
-    std::string got;
-    for (int r = 1; r < 5; ++r) got += (r > 1 ? "|" : "") + grid.Cells(0, r);
-    EXPECT_EQ(got, c.expected) << c.style << "/" << c.dir;
-  }
+    struct Case {
+        TSortStyle style;
+        TSortDirection dir;
+        std::string expected;
+    } cases[] = {
+            // In a numeric sort a text that is no number counts as 0.
+            {ssNumeric, sdAscending, "abc|9|10|1,200"},
+            {ssAlphabetic, sdAscending, "1,200|10|9|abc"},
+            {ssAlphaNoCase, sdAscending, "1,200|10|9|abc"},
+            {ssNumeric, sdDescending, "1,200|10|9|abc"},
+    };
+    for (const auto& c : cases) {
+        TAdvStringGrid grid(nullptr);
+        grid.setColCount(1);
+        grid.setFixedCols(0);
+        grid.setRowCount(5);
+        const char* values[] = {"10", "abc", "9", "1,200"};
+        for (int i = 0; i < 4; ++i) grid.setCells(0, i + 1, values[i]);
+        grid.OnGetFormat = [&](TObject*, int, TSortStyle& style, std::string&, std::string&) { style = c.style; };
+        grid.SortByColumns({{0, c.dir}});
+        std::string got;
+        for (int r = 1; r < 5; ++r) got += (r > 1 ? "|" : "") + grid.Cells(0, r);
+        EXPECT_EQ(got, c.expected) << c.style << "/" << c.dir;
+    }
 }
 
 TEST(GridSort, SeveralKeysAndTiesKeepTheirOrder) {
-  TAdvStringGrid grid(nullptr);
-  grid.setColCount(3);
-  grid.setFixedCols(0);
-  grid.setRowCount(6);
-  const char* rows[][3] = {{"2330", "B", "1"}, {"2317", "S", "2"}, {"2330", "S", "3"}, {"2317", "B", "4"}, {"2330", "B", "5"}};
-  for (int r = 0; r < 5; ++r)
-    for (int c = 0; c < 3; ++c) grid.setCells(c, r + 1, rows[r][c]);
-  grid.SortByColumns({{0, sdAscending}, {1, sdDescending}});
-  std::string order;
-  for (int r = 1; r < 6; ++r) order += grid.Cells(2, r);
-  EXPECT_EQ(order, "24315");
+    TAdvStringGrid grid(nullptr);
+    grid.setColCount(3);
+    grid.setFixedCols(0);
+    grid.setRowCount(6);
+    const char* rows[][3] = {
+            {"2330", "B", "1"}, {"2317", "S", "2"}, {"2330", "S", "3"}, {"2317", "B", "4"}, {"2330", "B", "5"}};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c) grid.setCells(c, r + 1, rows[r][c]);
+    grid.SortByColumns({{0, sdAscending}, {1, sdDescending}});
+    std::string order;
+    for (int r = 1; r < 6; ++r) order += grid.Cells(2, r);
+    EXPECT_EQ(order, "24315");
 }
 
 TEST(GridSort, HeaderClickAsksOnCanSortTogglesDirectionAndReports) {
-  TAdvStringGrid grid(nullptr);
-  grid.setColCount(2);
-  grid.setFixedCols(0);
-  grid.setRowCount(4);
-  grid.SortSettings.Show = true;
-  for (int r = 1; r < 4; ++r) grid.setCells(1, r, std::to_string(r));
-  grid.SetBounds(0, 0, 300, 200);
-  bool allow = false;
-  std::vector<int> sorted;
-  grid.OnCanSort = [&](TObject*, int, bool& DoSort) { DoSort = allow; };
-  grid.OnClickSort = [&](TObject*, int ACol) { sorted.push_back(ACol); };
-  auto click_header = [&] {
-    TRect r = grid.CellRect(1, 0);
-    QPointF p(r.Left + 3, r.Top + 3);
-    QMouseEvent press(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid.viewportWidget(), &press);
-    QApplication::sendEvent(grid.viewportWidget(), &release);
-  };
-  click_header();
-  EXPECT_EQ(grid.Cells(1, 1), "1");
-  EXPECT_TRUE(sorted.empty());
-  allow = true;
-  click_header();
-  EXPECT_EQ(grid.Cells(1, 1), "1");
-  click_header();
-  EXPECT_EQ(grid.Cells(1, 1), "3");
-  EXPECT_EQ(sorted, (std::vector<int>{1, 1}));
+    TAdvStringGrid grid(nullptr);
+    grid.setColCount(2);
+    grid.setFixedCols(0);
+    grid.setRowCount(4);
+    grid.SortSettings.Show = true;
+    for (int r = 1; r < 4; ++r) grid.setCells(1, r, std::to_string(r));
+    grid.SetBounds(0, 0, 300, 200);
+    bool allow = false;
+    std::vector<int> sorted;
+    grid.OnCanSort = [&](TObject*, int, bool& DoSort) { DoSort = allow; };
+    grid.OnClickSort = [&](TObject*, int ACol) { sorted.push_back(ACol); };
+    auto click_header = [&] {
+        TRect r = grid.CellRect(1, 0);
+        QPointF p(r.Left + 3, r.Top + 3);
+        QMouseEvent press(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewportWidget(), &press);
+        QApplication::sendEvent(grid.viewportWidget(), &release);
+    };
+    click_header();
+    EXPECT_EQ(grid.Cells(1, 1), "1");
+    EXPECT_TRUE(sorted.empty());
+    allow = true;
+    click_header();
+    EXPECT_EQ(grid.Cells(1, 1), "1");
+    click_header();
+    EXPECT_EQ(grid.Cells(1, 1), "3");
+    EXPECT_EQ(sorted, (std::vector<int>{1, 1}));
 }
 
 }  // namespace

@@ -20,23 +20,23 @@ using namespace testsupport;
 namespace {
 
 struct FormFixture : ::testing::Test {
-  TForm* form = nullptr;
-  std::vector<std::string> log;
-  void SetUp() override {
-    form = NewForm<TForm>(nullptr);
-    form->SetBounds(0, 0, 400, 300);
-  }
-  void TearDown() override { form->Free(); }
-  template <class T>
-  T* add(const std::string& name = "") {
-    auto* c = new T(form);
-    c->setParent(form);
-    if (!name.empty()) c->setName(name);
-    return c;
-  }
-  TNotifyEvent note(const std::string& what) {
-    return [this, what](TObject*) { log.push_back(what); };
-  }
+    TForm* form = nullptr;
+    std::vector<std::string> log;
+    void SetUp() override {
+        form = NewForm<TForm>(nullptr);
+        form->SetBounds(0, 0, 400, 300);
+    }
+    void TearDown() override { form->Free(); }
+    template <class T>
+    T* add(const std::string& name = "") {
+        auto* c = new T(form);
+        c->setParent(form);
+        if (!name.empty()) c->setName(name);
+        return c;
+    }
+    TNotifyEvent note(const std::string& what) {
+        return [this, what](TObject*) { log.push_back(what); };
+    }
 };
 
 }  // namespace
@@ -46,129 +46,129 @@ struct FormFixture : ::testing::Test {
 using ProgrammaticEvents = FormFixture;
 
 TEST_F(ProgrammaticEvents, EditOnChangeFiresForCodeAndTypingButNotForTheSameText) {
-  auto* e = add<TEdit>();
-  e->OnChange = note("change");
-  e->setText("2330");
-  e->setText("2330");
-  EXPECT_EQ(log.size(), 1u);
-  show_and_activate(form);
-  type_text(e, "1");
-  EXPECT_EQ(e->Text(), "23301");
-  EXPECT_EQ(log.size(), 2u);
+    auto* e = add<TEdit>();
+    e->OnChange = note("change");
+    e->setText("2330");
+    e->setText("2330");
+    EXPECT_EQ(log.size(), 1u);
+    show_and_activate(form);
+    type_text(e, "1");
+    EXPECT_EQ(e->Text(), "23301");
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(ProgrammaticEvents, OnChangeReentryFromItsOwnHandler) {
-  // A handler that rewrites the text re-enters OnChange once, as in the VCL.
-  auto* e = add<TEdit>();
-  int depth = 0, calls = 0, max_depth = 0;
-  e->OnChange = [&](TObject*) {
-    ++calls;
-    ++depth;
-    max_depth = std::max(max_depth, depth);
-    std::string t = e->Text();
-    if (t != "" && t.back() == ' ') e->setText(t.substr(0, t.size() - 1));
-    --depth;
-  };
-  e->setText("2330 ");
-  EXPECT_EQ(e->Text(), "2330");
-  EXPECT_EQ(calls, 2);
-  EXPECT_EQ(max_depth, 2);
+    // A handler that rewrites the text re-enters OnChange once, as in the VCL.
+    auto* e = add<TEdit>();
+    int depth = 0, calls = 0, max_depth = 0;
+    e->OnChange = [&](TObject*) {
+        ++calls;
+        ++depth;
+        max_depth = std::max(max_depth, depth);
+        std::string t = e->Text();
+        if (t != "" && t.back() == ' ') e->setText(t.substr(0, t.size() - 1));
+        --depth;
+    };
+    e->setText("2330 ");
+    EXPECT_EQ(e->Text(), "2330");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(max_depth, 2);
 }
 
 TEST_F(ProgrammaticEvents, CheckBoxAndRadioClickWhenSetInCode) {
-  auto* c = add<TCheckBox>();
-  c->OnClick = note("check");
-  c->setChecked(true);
-  c->setChecked(true);  // no change, no click
-  c->setChecked(false);
-  EXPECT_EQ(log, (std::vector<std::string>{"check", "check"}));
+    auto* c = add<TCheckBox>();
+    c->OnClick = note("check");
+    c->setChecked(true);
+    c->setChecked(true);  // no change, no click
+    c->setChecked(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"check", "check"}));
 
-  log.clear();
-  auto* r1 = add<TAdvOfficeRadioButton>();
-  auto* r2 = add<TRadioButton>();
-  r1->OnClick = note("r1");
-  r2->OnClick = note("r2");
-  r1->setChecked(true);
-  r2->setChecked(true);  // turns r1 off without a click for r1
-  EXPECT_FALSE(r1->Checked());
-  EXPECT_TRUE(r2->Checked());
-  r2->setChecked(false);  // code may clear the last one
-  EXPECT_FALSE(r2->Checked());
-  EXPECT_EQ(log, (std::vector<std::string>{"r1", "r2"}));
-  show_and_activate(form);
-  click_at(r1, 6, 8);  // on the round mark
-  EXPECT_TRUE(r1->Checked());
-  EXPECT_EQ(log.back(), "r1");
+    log.clear();
+    auto* r1 = add<TAdvOfficeRadioButton>();
+    auto* r2 = add<TRadioButton>();
+    r1->OnClick = note("r1");
+    r2->OnClick = note("r2");
+    r1->setChecked(true);
+    r2->setChecked(true);  // turns r1 off without a click for r1
+    EXPECT_FALSE(r1->Checked());
+    EXPECT_TRUE(r2->Checked());
+    r2->setChecked(false);  // code may clear the last one
+    EXPECT_FALSE(r2->Checked());
+    EXPECT_EQ(log, (std::vector<std::string>{"r1", "r2"}));
+    show_and_activate(form);
+    click_at(r1, 6, 8);  // on the round mark
+    EXPECT_TRUE(r1->Checked());
+    EXPECT_EQ(log.back(), "r1");
 }
 
 TEST_F(ProgrammaticEvents, ComboBoxPickFiresClickThenSelectOrChange) {
-  auto* cb = add<TComboBox>();
-  cb->setStyle(csDropDownList);
-  cb->Items()->Add("上市");
-  cb->Items()->Add("上櫃");
-  EXPECT_EQ(cb->ItemIndex(), -1);  // filling the list selects nothing
-  cb->OnClick = note("click");
-  cb->OnChange = note("change");
-  cb->setItemIndex(1);  // code: no events
-  EXPECT_EQ(cb->Text(), "上櫃");
-  EXPECT_TRUE(log.empty());
+    auto* cb = add<TComboBox>();
+    cb->setStyle(csDropDownList);
+    cb->Items()->Add("上市");
+    cb->Items()->Add("上櫃");
+    EXPECT_EQ(cb->ItemIndex(), -1);  // filling the list selects nothing
+    cb->OnClick = note("click");
+    cb->OnChange = note("change");
+    cb->setItemIndex(1);  // code: no events
+    EXPECT_EQ(cb->Text(), "上櫃");
+    EXPECT_TRUE(log.empty());
 
-  pick_combo_item(cb, 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"click", "change"}));
-  log.clear();
-  cb->OnSelect = note("select");
-  EXPECT_TRUE(pick_combo_item(cb, "上櫃"));
-  EXPECT_EQ(log, (std::vector<std::string>{"click", "select"}));
-  EXPECT_EQ(cb->ItemIndex(), 1);
+    pick_combo_item(cb, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "change"}));
+    log.clear();
+    cb->OnSelect = note("select");
+    EXPECT_TRUE(pick_combo_item(cb, "上櫃"));
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "select"}));
+    EXPECT_EQ(cb->ItemIndex(), 1);
 
-  cb->Items()->Clear();
-  EXPECT_EQ(cb->ItemIndex(), -1);
-  EXPECT_EQ(cb->Text(), "");
+    cb->Items()->Clear();
+    EXPECT_EQ(cb->ItemIndex(), -1);
+    EXPECT_EQ(cb->Text(), "");
 }
 
 TEST_F(ProgrammaticEvents, EditableComboKeepsTypedTextAndReportsNoItem) {
-  auto* cb = add<TComboBox>();
-  cb->Items()->SetCommaText("2330,2317");
-  cb->setItemIndex(0);
-  cb->OnChange = note("change");
-  show_and_activate(form);
-  type_text(cb, "9");
-  EXPECT_EQ(cb->Text(), "23309");
-  EXPECT_EQ(cb->ItemIndex(), -1);
-  EXPECT_EQ(log, std::vector<std::string>{"change"});
-  cb->Items()->Add("1101");  // adding keeps what was typed
-  EXPECT_EQ(cb->Text(), "23309");
+    auto* cb = add<TComboBox>();
+    cb->Items()->SetCommaText("2330,2317");
+    cb->setItemIndex(0);
+    cb->OnChange = note("change");
+    show_and_activate(form);
+    type_text(cb, "9");
+    EXPECT_EQ(cb->Text(), "23309");
+    EXPECT_EQ(cb->ItemIndex(), -1);
+    EXPECT_EQ(log, std::vector<std::string>{"change"});
+    cb->Items()->Add("1101");  // adding keeps what was typed
+    EXPECT_EQ(cb->Text(), "23309");
 }
 
 TEST_F(ProgrammaticEvents, MemoLinesAndTrackBarAndScrollBar) {
-  auto* m = add<TMemo>();
-  int changes = 0;
-  m->OnChange = [&](TObject*) { ++changes; };
-  m->Lines()->Add("第一行");
-  m->Lines()->Add("second");
-  EXPECT_EQ(m->Text(), "第一行\r\nsecond");
-  EXPECT_EQ(changes, 2);
-  m->setText("a\r\nb\r\nc");
-  EXPECT_EQ(m->Lines()->Count(), 3);
-  EXPECT_EQ((*m->Lines())[2], "c");
+    auto* m = add<TMemo>();
+    int changes = 0;
+    m->OnChange = [&](TObject*) { ++changes; };
+    m->Lines()->Add("第一行");
+    m->Lines()->Add("second");
+    EXPECT_EQ(m->Text(), "第一行\r\nsecond");
+    EXPECT_EQ(changes, 2);
+    m->setText("a\r\nb\r\nc");
+    EXPECT_EQ(m->Lines()->Count(), 3);
+    EXPECT_EQ((*m->Lines())[2], "c");
 
-  auto* t = add<TTrackBar>();
-  std::vector<int> seen;
-  t->setMax(20);
-  t->OnChange = [&](TObject*) { seen.push_back(t->Position()); };
-  t->setPosition(5);
-  t->setPosition(50);  // clamped
-  t->setPosition(20);  // same as clamped: nothing
-  EXPECT_EQ(seen, (std::vector<int>{5, 20}));
+    auto* t = add<TTrackBar>();
+    std::vector<int> seen;
+    t->setMax(20);
+    t->OnChange = [&](TObject*) { seen.push_back(t->Position()); };
+    t->setPosition(5);
+    t->setPosition(50);  // clamped
+    t->setPosition(20);  // same as clamped: nothing
+    EXPECT_EQ(seen, (std::vector<int>{5, 20}));
 
-  auto* sb = add<TScrollBar>();
-  int sb_changes = 0;
-  sb->OnChange = [&](TObject*) { ++sb_changes; };
-  sb->SetParams(30, 0, 50);
-  sb->setPosition(30);
-  sb->setMax(10);  // pulls the position in
-  EXPECT_EQ(sb->Position(), 10);
-  EXPECT_EQ(sb_changes, 2);
+    auto* sb = add<TScrollBar>();
+    int sb_changes = 0;
+    sb->OnChange = [&](TObject*) { ++sb_changes; };
+    sb->SetParams(30, 0, 50);
+    sb->setPosition(30);
+    sb->setMax(10);  // pulls the position in
+    EXPECT_EQ(sb->Position(), 10);
+    EXPECT_EQ(sb_changes, 2);
 }
 
 // --- keys --------------------------------------------------------------------
@@ -176,460 +176,459 @@ TEST_F(ProgrammaticEvents, MemoLinesAndTrackBarAndScrollBar) {
 using Keys = FormFixture;
 
 TEST_F(Keys, KeyPreviewGivesTheFormTheKeyFirstAndZeroSwallowsIt) {
-  auto* e = add<TEdit>();
-  form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
-    log.push_back("form:" + std::to_string(key));
-    if (key == VK_F2) key = 0;
-  };
-  e->OnKeyDown = [&](TObject* s, WORD& key, TShiftState shift) {
-    EXPECT_EQ(s, e);
-    log.push_back("edit:" + std::to_string(key) + (shift.Contains(ssCtrl) ? "+ctrl" : ""));
-  };
-  show_and_activate(form);
+    auto* e = add<TEdit>();
+    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+        log.push_back("form:" + std::to_string(key));
+        if (key == VK_F2) key = 0;
+    };
+    e->OnKeyDown = [&](TObject* s, WORD& key, TShiftState shift) {
+        EXPECT_EQ(s, e);
+        log.push_back("edit:" + std::to_string(key) + (shift.Contains(ssCtrl) ? "+ctrl" : ""));
+    };
+    show_and_activate(form);
 
-  press_key(e, VK_F1);  // no preview: only the edit
-  EXPECT_EQ(log, std::vector<std::string>{"edit:112"});
-  log.clear();
-  form->setKeyPreview(true);
-  press_key(e, VK_F1);
-  press_key(e, VK_F2);  // swallowed by the form
-  press_key(e, 'C', TShiftState() << ssCtrl);
-  EXPECT_EQ(log, (std::vector<std::string>{"form:112", "edit:112", "form:113", "form:67", "edit:67+ctrl"}));
+    press_key(e, VK_F1);  // no preview: only the edit
+    EXPECT_EQ(log, std::vector<std::string>{"edit:112"});
+    log.clear();
+    form->setKeyPreview(true);
+    press_key(e, VK_F1);
+    press_key(e, VK_F2);  // swallowed by the form
+    press_key(e, 'C', TShiftState() << ssCtrl);
+    EXPECT_EQ(log, (std::vector<std::string>{"form:112", "edit:112", "form:113", "form:67", "edit:67+ctrl"}));
 }
 
 TEST_F(Keys, AFormWithoutAFocusedControlTakesTheKeyItself) {
-  // Chart forms have no edit: their own OnKeyDown sees the digits.
-  std::vector<WORD> keys;
-  form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
-    keys.push_back(key);
-    key = 0;
-  };
-  show_and_activate(form);
-  press_key(form, VK_NUMPAD7);
-  press_key(form, 'A', TShiftState() << ssShift);
-  EXPECT_EQ(keys, (std::vector<WORD>{VK_NUMPAD7, 'A'}));
+    // Chart forms have no edit: their own OnKeyDown sees the digits.
+    std::vector<WORD> keys;
+    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+        keys.push_back(key);
+        key = 0;
+    };
+    show_and_activate(form);
+    press_key(form, VK_NUMPAD7);
+    press_key(form, 'A', TShiftState() << ssShift);
+    EXPECT_EQ(keys, (std::vector<WORD>{VK_NUMPAD7, 'A'}));
 }
 
 TEST_F(Keys, KeyPressCanSwallowOrReplaceTheCharacter) {
-  auto* e = add<TEdit>();
-  form->setKeyPreview(true);
-  form->OnKeyPress = [&](TObject*, wchar_t& k) {
-    if (k == L'x') k = 0;  // the form refuses x
-  };
-  e->OnKeyPress = [&](TObject*, wchar_t& k) {
-    if (k >= L'a' && k <= L'z') k = static_cast<wchar_t>(k - 32);
-  };
-  show_and_activate(form);
-  type_text(e, "axb");
-  EXPECT_EQ(e->Text(), "AB");
-  // A keypad digit reaches OnKeyDown as VK_NUMPADn and types the digit.
-  WORD seen = 0;
-  e->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { seen = k; };
-  press_key(e, VK_NUMPAD7);
-  EXPECT_EQ(seen, VK_NUMPAD7);
-  EXPECT_EQ(e->Text(), "AB7");
+    auto* e = add<TEdit>();
+    form->setKeyPreview(true);
+    form->OnKeyPress = [&](TObject*, wchar_t& k) {
+        if (k == L'x') k = 0;  // the form refuses x
+    };
+    e->OnKeyPress = [&](TObject*, wchar_t& k) {
+        if (k >= L'a' && k <= L'z') k = static_cast<wchar_t>(k - 32);
+    };
+    show_and_activate(form);
+    type_text(e, "axb");
+    EXPECT_EQ(e->Text(), "AB");
+    // A keypad digit reaches OnKeyDown as VK_NUMPADn and types the digit.
+    WORD seen = 0;
+    e->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { seen = k; };
+    press_key(e, VK_NUMPAD7);
+    EXPECT_EQ(seen, VK_NUMPAD7);
+    EXPECT_EQ(e->Text(), "AB7");
 }
 
 TEST_F(Keys, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
-  auto* e = add<TEdit>();
-  auto* ok = add<TButton>();
-  ok->setDefault(true);
-  ok->OnClick = note("ok");
-  auto* cancel = add<TBitBtn>();
-  cancel->setKind(bkCancel);
-  cancel->OnClick = note("cancel");
-  bool press_seen = false;
-  e->OnKeyPress = [&](TObject*, wchar_t& k) {
-    if (k == L'\r') press_seen = true;
-  };
-  show_and_activate(form);
-  press_key(e, VK_RETURN);
-  press_key(e, VK_ESCAPE);
-  EXPECT_EQ(log, (std::vector<std::string>{"ok", "cancel"}));
-  EXPECT_FALSE(press_seen);  // the button took the Enter
+    auto* e = add<TEdit>();
+    auto* ok = add<TButton>();
+    ok->setDefault(true);
+    ok->OnClick = note("ok");
+    auto* cancel = add<TBitBtn>();
+    cancel->setKind(bkCancel);
+    cancel->OnClick = note("cancel");
+    bool press_seen = false;
+    e->OnKeyPress = [&](TObject*, wchar_t& k) {
+        if (k == L'\r') press_seen = true;
+    };
+    show_and_activate(form);
+    press_key(e, VK_RETURN);
+    press_key(e, VK_ESCAPE);
+    EXPECT_EQ(log, (std::vector<std::string>{"ok", "cancel"}));
+    EXPECT_FALSE(press_seen);  // the button took the Enter
 }
 
 TEST_F(Keys, EnterAndExitFollowTheFocus) {
-  auto* a = add<TEdit>("a");
-  auto* b = add<TEdit>("b");
-  a->OnEnter = note("enter a");
-  a->OnExit = note("exit a");
-  b->OnEnter = note("enter b");
-  show_and_activate(form);
-  focus(a);
-  focus(b);
-  EXPECT_EQ(log, (std::vector<std::string>{"enter a", "exit a", "enter b"}));
-  EXPECT_TRUE(b->Focused());
-  EXPECT_EQ(form->ActiveControl(), b);
+    auto* a = add<TEdit>("a");
+    auto* b = add<TEdit>("b");
+    a->OnEnter = note("enter a");
+    a->OnExit = note("exit a");
+    b->OnEnter = note("enter b");
+    show_and_activate(form);
+    focus(a);
+    focus(b);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "exit a", "enter b"}));
+    EXPECT_TRUE(b->Focused());
+    EXPECT_EQ(form->ActiveControl(), b);
 }
 
 TEST_F(Keys, SelectNextWalksTheTabOrderAcrossParentsAndWraps) {
-  auto* stock = add<TEdit>("stock");
-  auto* box = add<TPanel>("box");
-  auto* price = new TEdit(form);
-  price->setParent(box);
-  price->setName("price");
-  auto* qty = new TEdit(form);
-  qty->setParent(box);
-  qty->setName("qty");
-  auto* label_like = add<TEdit>("noTab");
-  label_like->setTabStop(false);
-  auto* ok = add<TButton>("ok");
-  // Tab orders: the panel's children swap places.
-  stock->setTabOrder(0);
-  box->setTabOrder(1);
-  label_like->setTabOrder(2);
-  ok->setTabOrder(3);
-  qty->setTabOrder(0);
-  price->setTabOrder(1);
-  show_and_activate(form);
-  struct Step {
-    TWinControl* from;
-    bool forward;
-    TWinControl* to;
-  };
-  const Step steps[] = {
-      {stock, true, qty}, {qty, true, price}, {price, true, ok},
-      {ok, true, stock},  // wraps
-      {stock, false, ok}, {qty, false, stock},
-  };
-  for (const Step& s : steps) {
-    EXPECT_EQ(form->FindNextControl(s.from, s.forward, true), s.to) << s.from->Name();
-  }
-  EXPECT_EQ(form->FindNextControl(price, true, false), label_like);  // tab stops not checked
-  form->SelectNext(stock, true, true);
-  EXPECT_TRUE(qty->Focused());
-  price->setEnabled(false);
-  EXPECT_EQ(form->FindNextControl(qty, true, true), ok);
+    auto* stock = add<TEdit>("stock");
+    auto* box = add<TPanel>("box");
+    auto* price = new TEdit(form);
+    price->setParent(box);
+    price->setName("price");
+    auto* qty = new TEdit(form);
+    qty->setParent(box);
+    qty->setName("qty");
+    auto* label_like = add<TEdit>("noTab");
+    label_like->setTabStop(false);
+    auto* ok = add<TButton>("ok");
+    // Tab orders: the panel's children swap places.
+    stock->setTabOrder(0);
+    box->setTabOrder(1);
+    label_like->setTabOrder(2);
+    ok->setTabOrder(3);
+    qty->setTabOrder(0);
+    price->setTabOrder(1);
+    show_and_activate(form);
+    struct Step {
+        TWinControl* from;
+        bool forward;
+        TWinControl* to;
+    };
+    const Step steps[] = {
+            {stock, true, qty}, {qty, true, price},  {price, true, ok}, {ok, true, stock},  // wraps
+            {stock, false, ok}, {qty, false, stock},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(form->FindNextControl(s.from, s.forward, true), s.to) << s.from->Name();
+    }
+    EXPECT_EQ(form->FindNextControl(price, true, false), label_like);  // tab stops not checked
+    form->SelectNext(stock, true, true);
+    EXPECT_TRUE(qty->Focused());
+    price->setEnabled(false);
+    EXPECT_EQ(form->FindNextControl(qty, true, true), ok);
 }
 
 // --- alignment -----------------------------------------------------------------
 
 TEST(Alignment, TopBottomLeftRightThenClientInTheVclOrder) {
-  auto* form = new TForm(nullptr);
-  form->setClientWidth(300);
-  form->setClientHeight(200);
-  auto make = [&](TAlign a, int size) {
-    auto* p = new TPanel(form);
-    p->setParent(form);
-    p->SetBounds(0, 0, size, size);
-    p->setAlign(a);
-    return p;
-  };
-  // Set in this order; each new alTop panel at Top 0 goes above the others.
-  TPanel* top1 = make(alTop, 20);
-  TPanel* client = make(alClient, 10);
-  TPanel* top2 = make(alTop, 30);
-  TPanel* bottom = make(alBottom, 25);
-  TPanel* left = make(alLeft, 40);
-  TPanel* right = make(alRight, 50);
-
-  struct Expect {
-    TPanel* panel;
-    TRect bounds;
-  };
-  auto check = [&](int w, int h) {
-    const Expect expected[] = {
-        {top2, Rect(0, 0, w, 30)},
-        {top1, Rect(0, 30, w, 50)},
-        {bottom, Rect(0, h - 25, w, h)},
-        {left, Rect(0, 50, 40, h - 25)},
-        {right, Rect(w - 50, 50, w, h - 25)},
-        {client, Rect(40, 50, w - 50, h - 25)},
+    auto* form = new TForm(nullptr);
+    form->setClientWidth(300);
+    form->setClientHeight(200);
+    auto make = [&](TAlign a, int size) {
+        auto* p = new TPanel(form);
+        p->setParent(form);
+        p->SetBounds(0, 0, size, size);
+        p->setAlign(a);
+        return p;
     };
-    for (const Expect& e : expected) EXPECT_EQ(e.panel->BoundsRect(), e.bounds) << "at " << w << "x" << h;
-  };
-  check(300, 200);
-  form->setClientWidth(500);
-  form->setClientHeight(400);
-  check(500, 400);
-  // A hidden panel gives its room to the others.
-  top2->Hide();
-  EXPECT_EQ(top1->BoundsRect(), Rect(0, 0, 500, 20));
-  EXPECT_EQ(client->BoundsRect(), Rect(40, 20, 450, 375));
-  delete form;
+    // Set in this order; each new alTop panel at Top 0 goes above the others.
+    TPanel* top1 = make(alTop, 20);
+    TPanel* client = make(alClient, 10);
+    TPanel* top2 = make(alTop, 30);
+    TPanel* bottom = make(alBottom, 25);
+    TPanel* left = make(alLeft, 40);
+    TPanel* right = make(alRight, 50);
+
+    struct Expect {
+        TPanel* panel;
+        TRect bounds;
+    };
+    auto check = [&](int w, int h) {
+        const Expect expected[] = {
+                {top2, Rect(0, 0, w, 30)},
+                {top1, Rect(0, 30, w, 50)},
+                {bottom, Rect(0, h - 25, w, h)},
+                {left, Rect(0, 50, 40, h - 25)},
+                {right, Rect(w - 50, 50, w, h - 25)},
+                {client, Rect(40, 50, w - 50, h - 25)},
+        };
+        for (const Expect& e : expected) EXPECT_EQ(e.panel->BoundsRect(), e.bounds) << "at " << w << "x" << h;
+    };
+    check(300, 200);
+    form->setClientWidth(500);
+    form->setClientHeight(400);
+    check(500, 400);
+    // A hidden panel gives its room to the others.
+    top2->Hide();
+    EXPECT_EQ(top1->BoundsRect(), Rect(0, 0, 500, 20));
+    EXPECT_EQ(client->BoundsRect(), Rect(40, 20, 450, 375));
+    delete form;
 }
 
 TEST(Alignment, OnResizeSeesTheNewClientSizeAndLaidOutChildren) {
-  auto* form = NewForm<TForm>(nullptr);
-  auto* bottom = new TPanel(form);
-  bottom->setParent(form);
-  bottom->setAlign(alBottom);
-  std::vector<std::pair<int, int>> seen;  // client width, panel width
-  form->OnResize = [&](TObject*) { seen.push_back({form->ClientWidth(), bottom->Width()}); };
-  form->setClientWidth(333);
-  show_and_activate(form);
-  form->SetBounds(0, 0, 420, 300);
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.front(), std::make_pair(333, 333));
-  EXPECT_EQ(seen.back(), std::make_pair(420, 420));
-  delete form;
+    auto* form = NewForm<TForm>(nullptr);
+    auto* bottom = new TPanel(form);
+    bottom->setParent(form);
+    bottom->setAlign(alBottom);
+    std::vector<std::pair<int, int>> seen;  // client width, panel width
+    form->OnResize = [&](TObject*) { seen.push_back({form->ClientWidth(), bottom->Width()}); };
+    form->setClientWidth(333);
+    show_and_activate(form);
+    form->SetBounds(0, 0, 420, 300);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::make_pair(333, 333));
+    EXPECT_EQ(seen.back(), std::make_pair(420, 420));
+    delete form;
 }
 
 TEST(Alignment, PanelBordersAndBevelsNarrowTheArea) {
-  auto* panel = new TPanel(nullptr);
-  panel->SetBounds(0, 0, 100, 80);
-  panel->setBorderWidth(3);
-  panel->setBevelInner(bvLowered);  // outer bvRaised by default: 1 + 1
-  auto* child = new TPanel(panel);
-  child->setParent(panel);
-  child->setAlign(alClient);
-  EXPECT_EQ(child->BoundsRect(), Rect(5, 5, 95, 75));
-  delete panel;
+    auto* panel = new TPanel(nullptr);
+    panel->SetBounds(0, 0, 100, 80);
+    panel->setBorderWidth(3);
+    panel->setBevelInner(bvLowered);  // outer bvRaised by default: 1 + 1
+    auto* child = new TPanel(panel);
+    child->setParent(panel);
+    child->setAlign(alClient);
+    EXPECT_EQ(child->BoundsRect(), Rect(5, 5, 95, 75));
+    delete panel;
 }
 
 TEST(Alignment, SplitterResizesItsNeighbourWithinLimits) {
-  auto* form = new TForm(nullptr);
-  form->setClientWidth(400);
-  form->setClientHeight(200);
-  auto* left = new TPanel(form);
-  left->setParent(form);
-  left->setWidth(100);
-  left->setAlign(alLeft);
-  auto* split = new TSplitter(form);
-  split->setParent(form);
-  split->setLeft(100);
-  split->setAlign(alLeft);
-  split->setMinSize(30);
-  auto* rest = new TPanel(form);
-  rest->setParent(form);
-  rest->setAlign(alClient);
-  show_and_activate(form);
-  EXPECT_EQ(split->ResizeControl(), left);
+    auto* form = new TForm(nullptr);
+    form->setClientWidth(400);
+    form->setClientHeight(200);
+    auto* left = new TPanel(form);
+    left->setParent(form);
+    left->setWidth(100);
+    left->setAlign(alLeft);
+    auto* split = new TSplitter(form);
+    split->setParent(form);
+    split->setLeft(100);
+    split->setAlign(alLeft);
+    split->setMinSize(30);
+    auto* rest = new TPanel(form);
+    rest->setParent(form);
+    rest->setAlign(alClient);
+    show_and_activate(form);
+    EXPECT_EQ(split->ResizeControl(), left);
 
-  std::vector<int> asked;
-  split->OnCanResize = [&](TObject*, int& size, bool& accept) {
-    asked.push_back(size);
-    accept = size != 200;  // refuse exactly 200
-  };
-  int moved = 0;
-  split->OnMoved = [&](TObject*) { ++moved; };
-  auto drag_by = [&](int dx) {
-    mouse_down(split, 1, 50);
-    mouse_move(split, 1 + dx, 50);
-    mouse_up(split, 1 + dx, 50);
-  };
-  drag_by(50);
-  EXPECT_EQ(left->Width(), 150);
-  EXPECT_EQ(split->Left(), 150);
-  EXPECT_EQ(rest->BoundsRect(), Rect(153, 0, 400, 200));
-  drag_by(-500);  // MinSize holds
-  EXPECT_EQ(left->Width(), 30);
-  drag_by(1000);  // leaves MinSize for the rest: 400 - 30 - 3
-  EXPECT_EQ(left->Width(), 367);
-  EXPECT_EQ(asked, (std::vector<int>{150, 30, 367}));
-  EXPECT_EQ(moved, 3);
-  delete form;
+    std::vector<int> asked;
+    split->OnCanResize = [&](TObject*, int& size, bool& accept) {
+        asked.push_back(size);
+        accept = size != 200;  // refuse exactly 200
+    };
+    int moved = 0;
+    split->OnMoved = [&](TObject*) { ++moved; };
+    auto drag_by = [&](int dx) {
+        mouse_down(split, 1, 50);
+        mouse_move(split, 1 + dx, 50);
+        mouse_up(split, 1 + dx, 50);
+    };
+    drag_by(50);
+    EXPECT_EQ(left->Width(), 150);
+    EXPECT_EQ(split->Left(), 150);
+    EXPECT_EQ(rest->BoundsRect(), Rect(153, 0, 400, 200));
+    drag_by(-500);  // MinSize holds
+    EXPECT_EQ(left->Width(), 30);
+    drag_by(1000);  // leaves MinSize for the rest: 400 - 30 - 3
+    EXPECT_EQ(left->Width(), 367);
+    EXPECT_EQ(asked, (std::vector<int>{150, 30, 367}));
+    EXPECT_EQ(moved, 3);
+    delete form;
 }
 
 // --- drag and drop, hover, timers ---------------------------------------------
 
 TEST_F(FormFixture, DragDeliversTheSourceAndEndsWithTheTarget) {
-  auto* src = add<TPanel>("src");
-  src->SetBounds(0, 0, 100, 100);
-  src->setDragMode(dmAutomatic);
-  auto* dst = add<TPanel>("dst");
-  dst->SetBounds(200, 0, 100, 100);
-  auto* refuse = add<TPanel>("refuse");
-  refuse->SetBounds(0, 150, 100, 100);
-  show_and_activate(form);
+    auto* src = add<TPanel>("src");
+    src->SetBounds(0, 0, 100, 100);
+    src->setDragMode(dmAutomatic);
+    auto* dst = add<TPanel>("dst");
+    dst->SetBounds(200, 0, 100, 100);
+    auto* refuse = add<TPanel>("refuse");
+    refuse->SetBounds(0, 150, 100, 100);
+    show_and_activate(form);
 
-  std::vector<TDragState> states;
-  TObject* over_source = nullptr;
-  TObject* dropped = nullptr;
-  TPoint drop_at;
-  dst->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState st, bool& accept) {
-    states.push_back(st);
-    over_source = source;
-    accept = true;
-  };
-  dst->OnDragDrop = [&](TObject*, TObject* source, int x, int y) {
-    dropped = source;
-    drop_at = {x, y};
-  };
-  refuse->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = false; };
-  refuse->OnDragDrop = [&](TObject*, TObject*, int, int) { log.push_back("dropped on refuse"); };
-  TObject* end_target = reinterpret_cast<TObject*>(1);
-  src->OnEndDrag = [&](TObject*, TObject* target, int, int) { end_target = target; };
-  int clicks = 0;
-  src->OnClick = [&](TObject*) { ++clicks; };
+    std::vector<TDragState> states;
+    TObject* over_source = nullptr;
+    TObject* dropped = nullptr;
+    TPoint drop_at;
+    dst->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState st, bool& accept) {
+        states.push_back(st);
+        over_source = source;
+        accept = true;
+    };
+    dst->OnDragDrop = [&](TObject*, TObject* source, int x, int y) {
+        dropped = source;
+        drop_at = {x, y};
+    };
+    refuse->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = false; };
+    refuse->OnDragDrop = [&](TObject*, TObject*, int, int) { log.push_back("dropped on refuse"); };
+    TObject* end_target = reinterpret_cast<TObject*>(1);
+    src->OnEndDrag = [&](TObject*, TObject* target, int, int) { end_target = target; };
+    int clicks = 0;
+    src->OnClick = [&](TObject*) { ++clicks; };
 
-  drag(src, Point(10, 10), dst, Point(30, 40));
-  EXPECT_EQ(over_source, src);
-  EXPECT_EQ(dropped, src);
-  EXPECT_EQ(drop_at, Point(30, 40));
-  EXPECT_EQ(end_target, dst);
-  ASSERT_FALSE(states.empty());
-  EXPECT_EQ(states.front(), dsDragEnter);
-  EXPECT_EQ(clicks, 0);  // a drag is not a click
+    drag(src, Point(10, 10), dst, Point(30, 40));
+    EXPECT_EQ(over_source, src);
+    EXPECT_EQ(dropped, src);
+    EXPECT_EQ(drop_at, Point(30, 40));
+    EXPECT_EQ(end_target, dst);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), dsDragEnter);
+    EXPECT_EQ(clicks, 0);  // a drag is not a click
 
-  drag(src, Point(10, 10), refuse, Point(5, 5));
-  EXPECT_EQ(end_target, nullptr);
-  EXPECT_TRUE(log.empty());
+    drag(src, Point(10, 10), refuse, Point(5, 5));
+    EXPECT_EQ(end_target, nullptr);
+    EXPECT_TRUE(log.empty());
 
-  // A custom drag object from OnStartDrag is what the target sees.
-  TDragObject custom;
-  src->OnStartDrag = [&](TObject*, TDragObject*& obj) { obj = &custom; };
-  drag(src, Point(10, 10), dst, Point(5, 5));
-  EXPECT_EQ(dropped, &custom);
+    // A custom drag object from OnStartDrag is what the target sees.
+    TDragObject custom;
+    src->OnStartDrag = [&](TObject*, TDragObject*& obj) { obj = &custom; };
+    drag(src, Point(10, 10), dst, Point(5, 5));
+    EXPECT_EQ(dropped, &custom);
 
-  // A small move stays a click.
-  click(src);
-  EXPECT_EQ(clicks, 1);
+    // A small move stays a click.
+    click(src);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(FormFixture, HoverFiresAfterTheMouseRests) {
-  auto* p = add<TPanel>();
-  p->SetBounds(0, 0, 100, 100);
-  std::vector<TPoint> hovers;
-  QElapsedTimer since_move;
-  qint64 rested = 0;
-  p->OnMouseHover = [&](TObject*, TShiftState, int x, int y) {
-    hovers.push_back({x, y});
-    rested = since_move.elapsed();
-  };
-  int leaves = 0;
-  p->OnMouseLeave = [&](TObject*) { ++leaves; };
-  show_and_activate(form);
-  mouse_move(p, 10, 10);
-  process_events(50);
-  mouse_move(p, 20, 25);  // moving again restarts the wait
-  since_move.start();
-  Application->ProcessMessagesUntil([&] { return !hovers.empty(); }, 3000);
-  EXPECT_EQ(hovers, std::vector<TPoint>{Point(20, 25)});
-  EXPECT_GE(rested, 280);
-  mouse_move(p, 30, 30);
-  mouse_leave(p);  // leaving cancels a pending hover
-  process_events(400);
-  EXPECT_EQ(hovers.size(), 1u);
-  EXPECT_EQ(leaves, 1);
+    auto* p = add<TPanel>();
+    p->SetBounds(0, 0, 100, 100);
+    std::vector<TPoint> hovers;
+    QElapsedTimer since_move;
+    qint64 rested = 0;
+    p->OnMouseHover = [&](TObject*, TShiftState, int x, int y) {
+        hovers.push_back({x, y});
+        rested = since_move.elapsed();
+    };
+    int leaves = 0;
+    p->OnMouseLeave = [&](TObject*) { ++leaves; };
+    show_and_activate(form);
+    mouse_move(p, 10, 10);
+    process_events(50);
+    mouse_move(p, 20, 25);  // moving again restarts the wait
+    since_move.start();
+    Application->ProcessMessagesUntil([&] { return !hovers.empty(); }, 3000);
+    EXPECT_EQ(hovers, std::vector<TPoint>{Point(20, 25)});
+    EXPECT_GE(rested, 280);
+    mouse_move(p, 30, 30);
+    mouse_leave(p);  // leaving cancels a pending hover
+    process_events(400);
+    EXPECT_EQ(hovers.size(), 1u);
+    EXPECT_EQ(leaves, 1);
 }
 
 TEST(Timers, ATimerFiresWhileAModalBoxIsUp) {
-  auto* timer = new TTimer(nullptr);
-  timer->setInterval(20);
-  int ticks = 0;
-  timer->OnTimer = [&](TObject*) { ++ticks; };
-  BoxAnswers boxes;
-  boxes.otherwise([&](const platform::ModalRequest&) {
-    // The box is up: the event loop keeps running while it waits.
-    Application->ProcessMessagesUntil([&] { return ticks >= 3; }, 2000);
-    return platform::ModalAnswer{IDOK, "", clBlack};
-  });
-  EXPECT_EQ(MessageBox(nullptr, "連線中斷", "提示", MB_OK), IDOK);
-  EXPECT_GE(ticks, 3);
-  timer->setEnabled(false);
-  int stopped_at = ticks;
-  process_events(60);
-  EXPECT_EQ(ticks, stopped_at);
-  delete timer;
+    auto* timer = new TTimer(nullptr);
+    timer->setInterval(20);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) { ++ticks; };
+    BoxAnswers boxes;
+    boxes.otherwise([&](const platform::ModalRequest&) {
+        // The box is up: the event loop keeps running while it waits.
+        Application->ProcessMessagesUntil([&] { return ticks >= 3; }, 2000);
+        return platform::ModalAnswer{IDOK, "", clBlack};
+    });
+    EXPECT_EQ(MessageBox(nullptr, "連線中斷", "提示", MB_OK), IDOK);
+    EXPECT_GE(ticks, 3);
+    timer->setEnabled(false);
+    int stopped_at = ticks;
+    process_events(60);
+    EXPECT_EQ(ticks, stopped_at);
+    delete timer;
 }
 
 // --- buttons -------------------------------------------------------------------
 
 TEST_F(FormFixture, SpeedButtonGroups) {
-  auto* day = add<TSpeedButton>();
-  auto* week = add<TSpeedButton>();
-  auto* min1 = add<TSpeedButton>();
-  auto* min5 = add<TSpeedButton>();
-  for (auto* b : {day, week}) b->setGroupIndex(1);
-  for (auto* b : {min1, min5}) b->setGroupIndex(2);
-  min1->setAllowAllUp(true);  // spreads to the group
-  int clicks = 0;
-  for (auto* b : {day, week, min1, min5}) b->OnClick = [&](TObject*) { ++clicks; };
-  show_and_activate(form);
+    auto* day = add<TSpeedButton>();
+    auto* week = add<TSpeedButton>();
+    auto* min1 = add<TSpeedButton>();
+    auto* min5 = add<TSpeedButton>();
+    for (auto* b : {day, week}) b->setGroupIndex(1);
+    for (auto* b : {min1, min5}) b->setGroupIndex(2);
+    min1->setAllowAllUp(true);  // spreads to the group
+    int clicks = 0;
+    for (auto* b : {day, week, min1, min5}) b->OnClick = [&](TObject*) { ++clicks; };
+    show_and_activate(form);
 
-  click(day);
-  EXPECT_TRUE(day->Down());
-  click(week);
-  EXPECT_TRUE(week->Down());
-  EXPECT_FALSE(day->Down());
-  click(week);  // without AllowAllUp it stays down
-  EXPECT_TRUE(week->Down());
-  click(min5);
-  click(min5);  // AllowAllUp: all up
-  EXPECT_FALSE(min5->Down());
-  EXPECT_EQ(clicks, 5);
+    click(day);
+    EXPECT_TRUE(day->Down());
+    click(week);
+    EXPECT_TRUE(week->Down());
+    EXPECT_FALSE(day->Down());
+    click(week);  // without AllowAllUp it stays down
+    EXPECT_TRUE(week->Down());
+    click(min5);
+    click(min5);  // AllowAllUp: all up
+    EXPECT_FALSE(min5->Down());
+    EXPECT_EQ(clicks, 5);
 
-  day->setDown(true);  // code: the group follows, no click
-  EXPECT_FALSE(week->Down());
-  EXPECT_EQ(clicks, 5);
+    day->setDown(true);  // code: the group follows, no click
+    EXPECT_FALSE(week->Down());
+    EXPECT_EQ(clicks, 5);
 }
 
 TEST_F(FormFixture, ButtonModalResultAndColourButton) {
-  auto* b = add<TColorButton>("btnBuy");
-  b->setCaption("買");
-  b->setColor(static_cast<TColor>(12224766));
-  b->Font()->Color = clRed;
-  b->setModalResult(mrYes);
-  EXPECT_EQ(b->ClassName(), "TColorButton");
-  EXPECT_EQ(b->FaceColor(), 12224766);
-  EXPECT_EQ(b->TextColor(), clRed);
-  BoxAnswers boxes;
-  boxes.on_form("", [&](TCustomForm*) {
-    click(b);
-    return 0;
-  });
-  EXPECT_EQ(form->ShowModal(), mrYes);
+    auto* b = add<TColorButton>("btnBuy");
+    b->setCaption("買");
+    b->setColor(static_cast<TColor>(12224766));
+    b->Font()->Color = clRed;
+    b->setModalResult(mrYes);
+    EXPECT_EQ(b->ClassName(), "TColorButton");
+    EXPECT_EQ(b->FaceColor(), 12224766);
+    EXPECT_EQ(b->TextColor(), clRed);
+    BoxAnswers boxes;
+    boxes.on_form("", [&](TCustomForm*) {
+        click(b);
+        return 0;
+    });
+    EXPECT_EQ(form->ShowModal(), mrYes);
 }
 
 // --- lists ---------------------------------------------------------------------
 
 TEST_F(FormFixture, ListBoxItemsSelectionAndClicks) {
-  auto* lb = add<TListBox>();
-  lb->SetBounds(0, 0, 120, 200);
-  lb->Items()->SetCommaText("甲,乙,丙");
-  EXPECT_EQ(lb->ItemIndex(), -1);
-  int clicks = 0;
-  lb->OnClick = [&](TObject*) { ++clicks; };
-  lb->setItemIndex(2);  // code: no click
-  EXPECT_EQ(clicks, 0);
-  EXPECT_TRUE(lb->Selected(2));
-  show_and_activate(form);
-  TRect r = lb->ItemRect(1);
-  ASSERT_FALSE(r.IsEmpty());
-  EXPECT_EQ(lb->ItemAtPos(Point(r.Left + 2, r.Top + 2), true), 1);
-  EXPECT_EQ(lb->ItemAtPos(Point(5, 190), true), -1);
-  EXPECT_EQ(lb->ItemAtPos(Point(5, 190), false), 3);
-  click_at(lb, r.Left + 5, r.Top + 3);
-  EXPECT_EQ(lb->ItemIndex(), 1);
-  EXPECT_EQ(clicks, 1);
-  lb->Items()->Delete(2);  // the selection at 1 stays
-  EXPECT_EQ(lb->ItemIndex(), 1);
-  lb->Clear();
-  EXPECT_EQ(lb->ItemIndex(), -1);
+    auto* lb = add<TListBox>();
+    lb->SetBounds(0, 0, 120, 200);
+    lb->Items()->SetCommaText("甲,乙,丙");
+    EXPECT_EQ(lb->ItemIndex(), -1);
+    int clicks = 0;
+    lb->OnClick = [&](TObject*) { ++clicks; };
+    lb->setItemIndex(2);  // code: no click
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(lb->Selected(2));
+    show_and_activate(form);
+    TRect r = lb->ItemRect(1);
+    ASSERT_FALSE(r.IsEmpty());
+    EXPECT_EQ(lb->ItemAtPos(Point(r.Left + 2, r.Top + 2), true), 1);
+    EXPECT_EQ(lb->ItemAtPos(Point(5, 190), true), -1);
+    EXPECT_EQ(lb->ItemAtPos(Point(5, 190), false), 3);
+    click_at(lb, r.Left + 5, r.Top + 3);
+    EXPECT_EQ(lb->ItemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    lb->Items()->Delete(2);  // the selection at 1 stays
+    EXPECT_EQ(lb->ItemIndex(), 1);
+    lb->Clear();
+    EXPECT_EQ(lb->ItemIndex(), -1);
 }
 
 TEST_F(FormFixture, OwnerDrawnItemsPaintThroughOnDrawItem) {
-  std::vector<std::pair<int, bool>> drawn;  // index, is the closed box
-  TDrawItemEvent draw = [&](TWinControl* control, int index, TRect rect, TOwnerDrawState state) {
-    drawn.push_back({index, state.Contains(odComboBoxEdit)});
-    TCanvas* canvas = control == nullptr ? nullptr
-                      : dynamic_cast<TComboBox*>(control) ? static_cast<TComboBox*>(control)->Canvas()
-                                                           : static_cast<TListBox*>(control)->Canvas();
-    ASSERT_NE(canvas, nullptr);
-    canvas->Brush()->Color = index == 0 ? clRed : clBlue;
-    canvas->FillRect(rect);
-  };
-  auto* cb = add<TComboBox>();
-  cb->SetBounds(0, 0, 120, 24);
-  cb->setStyle(csOwnerDrawFixed);
-  cb->Items()->SetCommaText("紅,藍");
-  cb->setItemIndex(0);
-  cb->OnDrawItem = draw;
-  auto* lb = add<TListBox>();
-  lb->SetBounds(0, 40, 120, 100);
-  lb->setStyle(lbOwnerDrawFixed);
-  lb->setItemHeight(20);
-  lb->Items()->SetCommaText("紅,藍");
-  lb->OnDrawItem = draw;
-  show_and_activate(form);
-  QImage img(QString::fromStdString(render_to_home(form, "owner_draw")));
-  ASSERT_FALSE(img.isNull());
-  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(0, true)), drawn.end());
-  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(1, false)), drawn.end());
-  TRect second = lb->ItemRect(1);
-  QPoint in_list = lb->widget()->mapTo(form->widget(), QPoint(second.Left + 10, second.Top + 10));
-  EXPECT_EQ(QColor(img.pixel(in_list)), QColor(Qt::blue));
-  EXPECT_EQ(lb->ItemRect(1).Height(), 20);
+    std::vector<std::pair<int, bool>> drawn;  // index, is the closed box
+    TDrawItemEvent draw = [&](TWinControl* control, int index, TRect rect, TOwnerDrawState state) {
+        drawn.push_back({index, state.Contains(odComboBoxEdit)});
+        TCanvas* canvas = control == nullptr                  ? nullptr
+                          : dynamic_cast<TComboBox*>(control) ? static_cast<TComboBox*>(control)->Canvas()
+                                                              : static_cast<TListBox*>(control)->Canvas();
+        ASSERT_NE(canvas, nullptr);
+        canvas->Brush()->Color = index == 0 ? clRed : clBlue;
+        canvas->FillRect(rect);
+    };
+    auto* cb = add<TComboBox>();
+    cb->SetBounds(0, 0, 120, 24);
+    cb->setStyle(csOwnerDrawFixed);
+    cb->Items()->SetCommaText("紅,藍");
+    cb->setItemIndex(0);
+    cb->OnDrawItem = draw;
+    auto* lb = add<TListBox>();
+    lb->SetBounds(0, 40, 120, 100);
+    lb->setStyle(lbOwnerDrawFixed);
+    lb->setItemHeight(20);
+    lb->Items()->SetCommaText("紅,藍");
+    lb->OnDrawItem = draw;
+    show_and_activate(form);
+    QImage img(QString::fromStdString(render_to_home(form, "owner_draw")));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(0, true)), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(1, false)), drawn.end());
+    TRect second = lb->ItemRect(1);
+    QPoint in_list = lb->widget()->mapTo(form->widget(), QPoint(second.Left + 10, second.Top + 10));
+    EXPECT_EQ(QColor(img.pixel(in_list)), QColor(Qt::blue));
+    EXPECT_EQ(lb->ItemRect(1).Height(), 20);
 }

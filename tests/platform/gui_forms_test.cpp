@@ -18,348 +18,345 @@ namespace {
 // A derived form as the program writes them: its controls built in the
 // constructor, its handlers bound there too.
 class TfrmProbe : public TForm {
-  VCL_CLASS(TfrmProbe, TForm)
- public:
-  explicit TfrmProbe(TComponent* owner, std::vector<std::string>* log) : TForm(owner), log_(log) {
-    edit = new TEdit(this);
-    edit->setParent(this);
-    edit->setName("edtCode");
-    OnCreate = [this](TObject*) { log_->push_back("create:" + edit->Name()); };
-    OnShow = [this](TObject*) { log_->push_back("show"); };
-    OnHide = [this](TObject*) { log_->push_back("hide"); };
-    OnCloseQuery = [this](TObject*, bool& can) {
-      log_->push_back("closequery");
-      can = allow_close;
-    };
-    OnClose = [this](TObject*, TCloseAction& a) {
-      log_->push_back("close");
-      a = action;
-    };
-    // OnDestroy still sees the derived form whole: its edit is there.
-    OnDestroy = [this](TObject*) { log_->push_back("destroy:" + edit->Name()); };
-  }
-  TEdit* edit;
-  bool allow_close = true;
-  TCloseAction action = caHide;
+    VCL_CLASS(TfrmProbe, TForm)
+public:
+    explicit TfrmProbe(TComponent* owner, std::vector<std::string>* log) : TForm(owner), log_(log) {
+        edit = new TEdit(this);
+        edit->setParent(this);
+        edit->setName("edtCode");
+        OnCreate = [this](TObject*) { log_->push_back("create:" + edit->Name()); };
+        OnShow = [this](TObject*) { log_->push_back("show"); };
+        OnHide = [this](TObject*) { log_->push_back("hide"); };
+        OnCloseQuery = [this](TObject*, bool& can) {
+            log_->push_back("closequery");
+            can = allow_close;
+        };
+        OnClose = [this](TObject*, TCloseAction& a) {
+            log_->push_back("close");
+            a = action;
+        };
+        // OnDestroy still sees the derived form whole: its edit is there.
+        OnDestroy = [this](TObject*) { log_->push_back("destroy:" + edit->Name()); };
+    }
+    TEdit* edit;
+    bool allow_close = true;
+    TCloseAction action = caHide;
 
- private:
-  std::vector<std::string>* log_;
+private:
+    std::vector<std::string>* log_;
 };
 
 class TfrmProbeChild : public TfrmProbe {
-  VCL_CLASS(TfrmProbeChild, TfrmProbe)
- public:
-  using TfrmProbe::TfrmProbe;
+    VCL_CLASS(TfrmProbeChild, TfrmProbe)
+public:
+    using TfrmProbe::TfrmProbe;
 };
 
 }  // namespace
 
 TEST(FormLifeCycle, EventsFireInTheVclOrder) {
-  std::vector<std::string> log;
-  auto* f = NewForm<TfrmProbe>(Application, &log);
-  f->Show();
-  f->Close();
-  f->Free();
-  EXPECT_EQ(log, (std::vector<std::string>{"create:edtCode", "show", "closequery", "close", "hide",
-                                           "destroy:edtCode"}));
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(Application, &log);
+    f->Show();
+    f->Close();
+    f->Free();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"create:edtCode", "show", "closequery", "close", "hide", "destroy:edtCode"}));
 }
 
 TEST(FormLifeCycle, OnCreateComesOnFirstShowForAPlainNew) {
-  std::vector<std::string> log;
-  auto* f = new TfrmProbe(nullptr, &log);
-  EXPECT_TRUE(log.empty());
-  f->Show();
-  EXPECT_EQ(log, (std::vector<std::string>{"create:edtCode", "show"}));
-  f->Show();  // already shown: nothing again
-  EXPECT_EQ(log.size(), 2u);
-  f->Free();
+    std::vector<std::string> log;
+    auto* f = new TfrmProbe(nullptr, &log);
+    EXPECT_TRUE(log.empty());
+    f->Show();
+    EXPECT_EQ(log, (std::vector<std::string>{"create:edtCode", "show"}));
+    f->Show();  // already shown: nothing again
+    EXPECT_EQ(log.size(), 2u);
+    f->Free();
 }
 
 TEST(FormLifeCycle, CloseActions) {
-  struct Case {
-    TCloseAction action;
-    bool allow;
-    bool visible_after;
-    bool freed;
-  };
-  const Case cases[] = {
-      {caHide, true, false, false},
-      {caNone, true, true, false},
-      {caFree, true, false, true},
-      {caHide, false, true, false},  // OnCloseQuery refuses
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> log;
-    auto* f = NewForm<TfrmProbe>(Application, &log);
-    f->action = c.action;
-    f->allow_close = c.allow;
-    f->Show();
-    QPointer<QWidget> w = f->widget();
-    f->Close();
-    testsupport::process_events();  // Release frees on the next pass
-    EXPECT_EQ(w.isNull(), c.freed) << c.action;
-    if (!c.freed) {
-      EXPECT_EQ(f->Visible(), c.visible_after) << c.action;
-      f->Free();
-    } else {
-      EXPECT_EQ(log.back(), "destroy:edtCode");
+    struct Case {
+        TCloseAction action;
+        bool allow;
+        bool visible_after;
+        bool freed;
+    };
+    const Case cases[] = {
+            {caHide, true, false, false},
+            {caNone, true, true, false},
+            {caFree, true, false, true},
+            {caHide, false, true, false},  // OnCloseQuery refuses
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        auto* f = NewForm<TfrmProbe>(Application, &log);
+        f->action = c.action;
+        f->allow_close = c.allow;
+        f->Show();
+        QPointer<QWidget> w = f->widget();
+        f->Close();
+        testsupport::process_events();  // Release frees on the next pass
+        EXPECT_EQ(w.isNull(), c.freed) << c.action;
+        if (!c.freed) {
+            EXPECT_EQ(f->Visible(), c.visible_after) << c.action;
+            f->Free();
+        } else {
+            EXPECT_EQ(log.back(), "destroy:edtCode");
+        }
     }
-  }
 }
 
 TEST(FormLifeCycle, ClosingTheMainFormTerminates) {
-  std::vector<std::string> log;
-  TfrmProbe* f = nullptr;
-  auto* saved = Application->MainForm();
-  Application->setMainForm(nullptr);
-  f = new TfrmProbe(Application, &log);
-  Application->setMainForm(f);
-  f->Show();
-  f->Close();
-  EXPECT_TRUE(Application->Terminated());
-  f->Free();
-  EXPECT_EQ(Application->MainForm(), nullptr);
-  Application->setMainForm(saved);
+    std::vector<std::string> log;
+    TfrmProbe* f = nullptr;
+    auto* saved = Application->MainForm();
+    Application->setMainForm(nullptr);
+    f = new TfrmProbe(Application, &log);
+    Application->setMainForm(f);
+    f->Show();
+    f->Close();
+    EXPECT_TRUE(Application->Terminated());
+    f->Free();
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    Application->setMainForm(saved);
 }
 
 TEST(ClassNames, NameAndBaseNameOfEachLevel) {
-  std::vector<std::string> log;
-  auto* f = new TfrmProbeChild(Application, &log);
-  EXPECT_EQ(f->ClassName(), "TfrmProbeChild");
-  EXPECT_EQ(f->ClassParent()->ClassName(), "TfrmProbe");
-  EXPECT_EQ(f->ClassParent()->ClassParent()->ClassName(), "TForm");
-  EXPECT_TRUE(f->InheritsFrom(TCustomForm::StaticClass()));
-  EXPECT_EQ(f->edit->ClassName(), "TEdit");
-  EXPECT_EQ(f->edit->ClassParent()->ClassName(), "TCustomEdit");
-  // Application's search by class name finds derived classes too.
-  auto found = Application->FindComponentsByClass("TfrmProbe");
-  EXPECT_NE(std::find(found.begin(), found.end(), f), found.end());
-  EXPECT_EQ(Application->FindComponentByClass("TfrmNoSuchForm"), nullptr);
-  f->Free();
-  found = Application->FindComponentsByClass("TfrmProbe");
-  EXPECT_EQ(std::find(found.begin(), found.end(), f), found.end());
+    std::vector<std::string> log;
+    auto* f = new TfrmProbeChild(Application, &log);
+    EXPECT_EQ(f->ClassName(), "TfrmProbeChild");
+    EXPECT_EQ(f->ClassParent()->ClassName(), "TfrmProbe");
+    EXPECT_EQ(f->ClassParent()->ClassParent()->ClassName(), "TForm");
+    EXPECT_TRUE(f->InheritsFrom(TCustomForm::StaticClass()));
+    EXPECT_EQ(f->edit->ClassName(), "TEdit");
+    EXPECT_EQ(f->edit->ClassParent()->ClassName(), "TCustomEdit");
+    // Application's search by class name finds derived classes too.
+    auto found = Application->FindComponentsByClass("TfrmProbe");
+    EXPECT_NE(std::find(found.begin(), found.end(), f), found.end());
+    EXPECT_EQ(Application->FindComponentByClass("TfrmNoSuchForm"), nullptr);
+    f->Free();
+    found = Application->FindComponentsByClass("TfrmProbe");
+    EXPECT_EQ(std::find(found.begin(), found.end(), f), found.end());
 }
 
 TEST(Ownership, OwnerFreesComponentsAndDeletedOnesLeaveTheirLists) {
-  auto* form = new TForm(nullptr);
-  auto* panel = new TWinControl(form);
-  panel->setParent(form);
-  auto* inner = new TEdit(form);  // owned by the form, parented by the panel
-  inner->setParent(panel);
-  auto* stray = new TEdit(form);
-  stray->setName("Stray");
-  EXPECT_EQ(form->ComponentCount(), 3);
-  EXPECT_EQ(form->FindComponent("stray"), stray);  // case-insensitive
+    auto* form = new TForm(nullptr);
+    auto* panel = new TWinControl(form);
+    panel->setParent(form);
+    auto* inner = new TEdit(form);  // owned by the form, parented by the panel
+    inner->setParent(panel);
+    auto* stray = new TEdit(form);
+    stray->setName("Stray");
+    EXPECT_EQ(form->ComponentCount(), 3);
+    EXPECT_EQ(form->FindComponent("stray"), stray);  // case-insensitive
 
-  delete stray;
-  EXPECT_EQ(form->ComponentCount(), 2);
-  EXPECT_EQ(form->FindComponent("Stray"), nullptr);
+    delete stray;
+    EXPECT_EQ(form->ComponentCount(), 2);
+    EXPECT_EQ(form->FindComponent("Stray"), nullptr);
 
-  QPointer<QWidget> inner_widget = inner->widget();
-  delete panel;  // takes its child controls with it
-  EXPECT_TRUE(inner_widget.isNull());
-  EXPECT_EQ(form->ComponentCount(), 0);
-  EXPECT_EQ(form->ControlCount(), 0);
-  delete form;
+    QPointer<QWidget> inner_widget = inner->widget();
+    delete panel;  // takes its child controls with it
+    EXPECT_TRUE(inner_widget.isNull());
+    EXPECT_EQ(form->ComponentCount(), 0);
+    EXPECT_EQ(form->ControlCount(), 0);
+    delete form;
 }
 
 TEST(Ownership, AWidgetDeletedByQtIsNotDeletedAgain) {
-  auto* form = new TForm(nullptr);
-  auto* edit = new TEdit(nullptr);  // no owner: only the Qt chain would free it
-  edit->setParent(form);
-  QWidget* w = edit->widget();
-  delete w;  // Qt's side goes first
-  EXPECT_EQ(edit->widget(), nullptr);
-  edit->setText("x");  // harmless without a widget
-  delete edit;
-  delete form;
+    auto* form = new TForm(nullptr);
+    auto* edit = new TEdit(nullptr);  // no owner: only the Qt chain would free it
+    edit->setParent(form);
+    QWidget* w = edit->widget();
+    delete w;  // Qt's side goes first
+    EXPECT_EQ(edit->widget(), nullptr);
+    edit->setText("x");  // harmless without a widget
+    delete edit;
+    delete form;
 }
 
 TEST(Docking, AFormDocksIntoAPanelAndUndocks) {
-  auto* host_form = new TForm(nullptr);
-  host_form->SetBounds(0, 0, 400, 300);
-  auto* host = new TWinControl(host_form);
-  host->setParent(host_form);
-  host->setAlign(alClient);
-  testsupport::show_and_activate(host_form);
+    auto* host_form = new TForm(nullptr);
+    host_form->SetBounds(0, 0, 400, 300);
+    auto* host = new TWinControl(host_form);
+    host->setParent(host_form);
+    host->setAlign(alClient);
+    testsupport::show_and_activate(host_form);
 
-  std::vector<std::string> log;
-  auto* f = NewForm<TfrmProbe>(Application, &log);
-  f->setBorderStyle(bsNone);
-  f->setParent(host);
-  f->setAlign(alClient);
-  f->Show();
-  EXPECT_EQ(f->Parent(), host);
-  EXPECT_FALSE(f->widget()->isWindow());
-  EXPECT_EQ(f->BoundsRect(), Rect(0, 0, 400, 300));
-  EXPECT_EQ(f->Parent()->ClassName(), "TWinControl");
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(Application, &log);
+    f->setBorderStyle(bsNone);
+    f->setParent(host);
+    f->setAlign(alClient);
+    f->Show();
+    EXPECT_EQ(f->Parent(), host);
+    EXPECT_FALSE(f->widget()->isWindow());
+    EXPECT_EQ(f->BoundsRect(), Rect(0, 0, 400, 300));
+    EXPECT_EQ(f->Parent()->ClassName(), "TWinControl");
 
-  host_form->SetBounds(0, 0, 500, 200);
-  EXPECT_EQ(f->BoundsRect(), Rect(0, 0, 500, 200));
+    host_form->SetBounds(0, 0, 500, 200);
+    EXPECT_EQ(f->BoundsRect(), Rect(0, 0, 500, 200));
 
-  f->setAlign(alNone);
-  f->setParent(nullptr);
-  EXPECT_TRUE(f->widget()->isWindow());
-  EXPECT_TRUE(f->widget()->isVisible());
-  EXPECT_EQ(host->ControlCount(), 0);
-  f->Free();
-  delete host_form;
+    f->setAlign(alNone);
+    f->setParent(nullptr);
+    EXPECT_TRUE(f->widget()->isWindow());
+    EXPECT_TRUE(f->widget()->isVisible());
+    EXPECT_EQ(host->ControlCount(), 0);
+    f->Free();
+    delete host_form;
 }
 
 TEST(Docking, ADockedFormGoesWithItsPanelAndSeesItselfWholeInOnDestroy) {
-  auto* page = new TForm(nullptr);
-  auto* host = new TWinControl(page);
-  host->setParent(page);
-  std::vector<std::string> log;
-  auto* f = NewForm<TfrmProbe>(Application, &log);  // owned elsewhere, docked here
-  f->setParent(host);
-  auto* box = new TWinControl(f);  // a control of the form's own
-  box->setParent(f);
-  delete host;
-  EXPECT_EQ(log.back(), "destroy:edtCode");
-  auto found = Application->FindComponentsByClass("TfrmProbe");
-  EXPECT_EQ(std::find(found.begin(), found.end(), f), found.end());
-  delete page;
+    auto* page = new TForm(nullptr);
+    auto* host = new TWinControl(page);
+    host->setParent(page);
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(Application, &log);  // owned elsewhere, docked here
+    f->setParent(host);
+    auto* box = new TWinControl(f);  // a control of the form's own
+    box->setParent(f);
+    delete host;
+    EXPECT_EQ(log.back(), "destroy:edtCode");
+    auto found = Application->FindComponentsByClass("TfrmProbe");
+    EXPECT_EQ(std::find(found.begin(), found.end(), f), found.end());
+    delete page;
 }
 
 TEST(ModalForms, ShowModalGoesThroughTheHookWithTheFormUp) {
-  BoxAnswers boxes;
-  std::vector<std::string> log;
-  auto* f = NewForm<TfrmProbe>(Application, &log);
-  f->setCaption("登入");
-  auto* ok = new TButton(f);
-  ok->setParent(f);
-  ok->setModalResult(mrOk);
-  boxes.on_form("登入", [&](TCustomForm* form) {
-    EXPECT_TRUE(form->Visible());
-    EXPECT_TRUE(form->Modal());
-    testsupport::type_text(f->edit, "A123");
-    testsupport::click(ok);
-    return 0;
-  });
-  EXPECT_EQ(f->ShowModal(), mrOk);
-  EXPECT_FALSE(f->Visible());
-  EXPECT_EQ(f->edit->Text(), "A123");
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"登入"});
-  EXPECT_EQ(log, (std::vector<std::string>{"create:edtCode", "show", "closequery", "close", "hide"}));
-  f->Free();
+    BoxAnswers boxes;
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(Application, &log);
+    f->setCaption("登入");
+    auto* ok = new TButton(f);
+    ok->setParent(f);
+    ok->setModalResult(mrOk);
+    boxes.on_form("登入", [&](TCustomForm* form) {
+        EXPECT_TRUE(form->Visible());
+        EXPECT_TRUE(form->Modal());
+        testsupport::type_text(f->edit, "A123");
+        testsupport::click(ok);
+        return 0;
+    });
+    EXPECT_EQ(f->ShowModal(), mrOk);
+    EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(f->edit->Text(), "A123");
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"登入"});
+    EXPECT_EQ(log, (std::vector<std::string>{"create:edtCode", "show", "closequery", "close", "hide"}));
+    f->Free();
 }
 
 TEST(ModalForms, ABoxInsideAModalFormIsAskedNested) {
-  BoxAnswers boxes;
-  boxes.answer("確定要離開", IDNO);
-  std::vector<std::string> log;
-  auto* f = NewForm<TfrmProbe>(Application, &log);
-  f->setCaption("設定");
-  int depth_seen = 0;
-  int box_result = 0;
-  boxes.on_form("設定", [&](TCustomForm* form) {
-    box_result = MessageBox(form->Handle(), "確定要離開?", "提示", MB_YESNO | MB_ICONQUESTION);
-    depth_seen = boxes.asked().back().depth;
-    return mrCancel;
-  });
-  EXPECT_EQ(f->ShowModal(), mrCancel);
-  EXPECT_EQ(box_result, IDNO);
-  EXPECT_EQ(depth_seen, 2);
-  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"設定", "確定要離開?"}));
-  EXPECT_EQ(platform::modal_depth(), 0);
-  f->Free();
+    BoxAnswers boxes;
+    boxes.answer("確定要離開", IDNO);
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(Application, &log);
+    f->setCaption("設定");
+    int depth_seen = 0;
+    int box_result = 0;
+    boxes.on_form("設定", [&](TCustomForm* form) {
+        box_result = MessageBox(form->Handle(), "確定要離開?", "提示", MB_YESNO | MB_ICONQUESTION);
+        depth_seen = boxes.asked().back().depth;
+        return mrCancel;
+    });
+    EXPECT_EQ(f->ShowModal(), mrCancel);
+    EXPECT_EQ(box_result, IDNO);
+    EXPECT_EQ(depth_seen, 2);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"設定", "確定要離開?"}));
+    EXPECT_EQ(platform::modal_depth(), 0);
+    f->Free();
 }
 
 TEST(ModalForms, CloseRefusedSendsTheFormBackForAnotherAnswer) {
-  BoxAnswers boxes;
-  std::vector<std::string> log;
-  auto* f = NewForm<TfrmProbe>(Application, &log);
-  f->setCaption("下單");
-  int passes = 0;
-  boxes.on_form("下單", [&](TCustomForm*) {
-    // First answer refused by OnCloseQuery, second one accepted.
-    f->allow_close = ++passes > 1;
-    return mrOk;
-  });
-  EXPECT_EQ(f->ShowModal(), mrOk);
-  EXPECT_EQ(passes, 2);
-  f->Free();
+    BoxAnswers boxes;
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(Application, &log);
+    f->setCaption("下單");
+    int passes = 0;
+    boxes.on_form("下單", [&](TCustomForm*) {
+        // First answer refused by OnCloseQuery, second one accepted.
+        f->allow_close = ++passes > 1;
+        return mrOk;
+    });
+    EXPECT_EQ(f->ShowModal(), mrOk);
+    EXPECT_EQ(passes, 2);
+    f->Free();
 }
 
 TEST(MessageBoxes, HeadlessWithoutHookAnswersTheDefaultAndLogs) {
-  std::vector<std::string> lines;
-  platform::set_gui_log([&](const std::string& l) { lines.push_back(l); });
-  struct Case {
-    int flags;
-    int expected;
-  };
-  const Case cases[] = {
-      {MB_OK | MB_ICONINFORMATION, IDOK},
-      {MB_YESNO | MB_ICONQUESTION, IDYES},
-      {MB_YESNO | MB_DEFBUTTON2, IDNO},
-      {MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_TOPMOST, IDNO},
-      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-      {MB_OKCANCEL | MB_ICONWARNING, IDOK},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Application->MessageBox("庫存不足", "警告", c.flags), c.expected) << c.flags;
-  ASSERT_EQ(lines.size(), std::size(cases));
-  EXPECT_NE(lines[0].find("庫存不足"), std::string::npos);
-  EXPECT_NE(lines[0].find("警告"), std::string::npos);
-  // InputBox keeps its default; a modal form is cancelled.
-  EXPECT_EQ(InputBox("輸入", "股票代號", "2330"), "2330");
-  std::vector<std::string> log;
-  auto* f = NewForm<TfrmProbe>(nullptr, &log);
-  EXPECT_EQ(f->ShowModal(), mrCancel);
-  f->Free();
-  platform::set_gui_log(nullptr);
+    std::vector<std::string> lines;
+    platform::set_gui_log([&](const std::string& l) { lines.push_back(l); });
+    struct Case {
+        int flags;
+        int expected;
+    };
+    const Case cases[] = {
+            {MB_OK | MB_ICONINFORMATION, IDOK},         {MB_YESNO | MB_ICONQUESTION, IDYES},
+            {MB_YESNO | MB_DEFBUTTON2, IDNO},           {MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_TOPMOST, IDNO},
+            {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_OKCANCEL | MB_ICONWARNING, IDOK},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Application->MessageBox("庫存不足", "警告", c.flags), c.expected) << c.flags;
+    ASSERT_EQ(lines.size(), std::size(cases));
+    EXPECT_NE(lines[0].find("庫存不足"), std::string::npos);
+    EXPECT_NE(lines[0].find("警告"), std::string::npos);
+    // InputBox keeps its default; a modal form is cancelled.
+    EXPECT_EQ(InputBox("輸入", "股票代號", "2330"), "2330");
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(nullptr, &log);
+    EXPECT_EQ(f->ShowModal(), mrCancel);
+    f->Free();
+    platform::set_gui_log(nullptr);
 }
 
 TEST(MessageBoxes, TheHookAnswersByTextAndRecordsTheQuestion) {
-  BoxAnswers boxes;
-  boxes.answer("刪除", IDYES);
-  boxes.answer("名稱", IDOK, "我的群組");
-  EXPECT_EQ(MessageBox(nullptr, "確定刪除此群組?", "確認", MB_YESNO | MB_DEFBUTTON2), IDYES);
-  EXPECT_EQ(MessageBox(nullptr, "其他問題", "確認", MB_YESNO | MB_DEFBUTTON2), IDNO);  // no rule: default
-  std::string value = "舊名";
-  EXPECT_TRUE(InputQuery("群組", "名稱", value));
-  EXPECT_EQ(value, "我的群組");
-  ASSERT_EQ(boxes.asked().size(), 3u);
-  EXPECT_EQ(boxes.asked()[0].caption, "確認");
-  EXPECT_EQ(boxes.asked()[0].buttons, (std::vector<int>{IDYES, IDNO}));
-  EXPECT_EQ(boxes.asked()[2].default_text, "舊名");
+    BoxAnswers boxes;
+    boxes.answer("刪除", IDYES);
+    boxes.answer("名稱", IDOK, "我的群組");
+    EXPECT_EQ(MessageBox(nullptr, "確定刪除此群組?", "確認", MB_YESNO | MB_DEFBUTTON2), IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "其他問題", "確認", MB_YESNO | MB_DEFBUTTON2), IDNO);  // no rule: default
+    std::string value = "舊名";
+    EXPECT_TRUE(InputQuery("群組", "名稱", value));
+    EXPECT_EQ(value, "我的群組");
+    ASSERT_EQ(boxes.asked().size(), 3u);
+    EXPECT_EQ(boxes.asked()[0].caption, "確認");
+    EXPECT_EQ(boxes.asked()[0].buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(boxes.asked()[2].default_text, "舊名");
 }
 
 TEST(MessageBoxes, ABoxAskedFromAWorkerIsAnsweredOnTheGuiThread) {
-  BoxAnswers boxes;
-  std::thread::id asked_on;
-  boxes.otherwise([&](const platform::ModalRequest&) {
-    asked_on = std::this_thread::get_id();
-    return platform::ModalAnswer{IDNO, "", clBlack};
-  });
-  std::atomic<int> result{0};
-  std::thread worker([&] { result = MessageBox(nullptr, "重新連線?", "行情", MB_YESNO); });
-  Application->ProcessMessagesUntil([&] { return result.load() != 0; }, 5000);
-  worker.join();
-  EXPECT_EQ(result.load(), IDNO);
-  EXPECT_EQ(asked_on, std::this_thread::get_id());
+    BoxAnswers boxes;
+    std::thread::id asked_on;
+    boxes.otherwise([&](const platform::ModalRequest&) {
+        asked_on = std::this_thread::get_id();
+        return platform::ModalAnswer{IDNO, "", clBlack};
+    });
+    std::atomic<int> result{0};
+    std::thread worker([&] { result = MessageBox(nullptr, "重新連線?", "行情", MB_YESNO); });
+    Application->ProcessMessagesUntil([&] { return result.load() != 0; }, 5000);
+    worker.join();
+    EXPECT_EQ(result.load(), IDNO);
+    EXPECT_EQ(asked_on, std::this_thread::get_id());
 }
 
 TEST(MessageBoxes, AHandlerExceptionReachesOnException) {
-  auto* f = new TForm(nullptr);
-  auto* b = new TButton(f);
-  b->setParent(f);
-  b->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
-  std::string seen;
-  TObject* sender = nullptr;
-  Application->OnException = [&](TObject* s, const std::exception& e) {
-    seen = e.what();
-    sender = s;
-  };
-  testsupport::show_and_activate(f);
-  testsupport::click(b);
-  EXPECT_EQ(seen, "'x' is not a valid integer value");
-  EXPECT_EQ(sender, b);
-  Application->OnException = nullptr;
-  // Without OnException the error is shown as a box (answered here).
-  BoxAnswers boxes;
-  testsupport::click(b);
-  ASSERT_EQ(boxes.asked().size(), 1u);
-  EXPECT_EQ(boxes.asked()[0].flags & MB_ICONERROR, MB_ICONERROR);
-  delete f;
+    auto* f = new TForm(nullptr);
+    auto* b = new TButton(f);
+    b->setParent(f);
+    b->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
+    std::string seen;
+    TObject* sender = nullptr;
+    Application->OnException = [&](TObject* s, const std::exception& e) {
+        seen = e.what();
+        sender = s;
+    };
+    testsupport::show_and_activate(f);
+    testsupport::click(b);
+    EXPECT_EQ(seen, "'x' is not a valid integer value");
+    EXPECT_EQ(sender, b);
+    Application->OnException = nullptr;
+    // Without OnException the error is shown as a box (answered here).
+    BoxAnswers boxes;
+    testsupport::click(b);
+    ASSERT_EQ(boxes.asked().size(), 1u);
+    EXPECT_EQ(boxes.asked()[0].flags & MB_ICONERROR, MB_ICONERROR);
+    delete f;
 }

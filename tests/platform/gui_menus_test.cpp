@@ -13,137 +13,137 @@ using namespace testsupport;
 
 namespace {
 TMenuItem* item(TComponent* owner, const std::string& caption, std::vector<std::string>* log = nullptr) {
-  auto* i = new TMenuItem(owner);
-  i->setCaption(caption);
-  if (log) i->OnClick = [log, caption](TObject*) { log->push_back(caption); };
-  return i;
+    auto* i = new TMenuItem(owner);
+    i->setCaption(caption);
+    if (log) i->OnClick = [log, caption](TObject*) { log->push_back(caption); };
+    return i;
 }
 }  // namespace
 
 TEST(Menus, ItemsByIndexFindIgnoringAmpersandAndEditing) {
-  auto* form = NewForm<TForm>(nullptr);
-  auto* menu = new TMainMenu(form);
-  form->setMenu(menu);
-  std::vector<std::string> log;
-  TMenuItem* file = item(form, "檔案(&F)");
-  menu->Items()->Add(file);
-  file->Add(item(form, "開新版面(&N)", &log));
-  file->Add(item(form, "-"));
-  file->Add(item(form, "結束(&X)", &log));
-  file->Insert(0, item(form, "登入", &log));
+    auto* form = NewForm<TForm>(nullptr);
+    auto* menu = new TMainMenu(form);
+    form->setMenu(menu);
+    std::vector<std::string> log;
+    TMenuItem* file = item(form, "檔案(&F)");
+    menu->Items()->Add(file);
+    file->Add(item(form, "開新版面(&N)", &log));
+    file->Add(item(form, "-"));
+    file->Add(item(form, "結束(&X)", &log));
+    file->Insert(0, item(form, "登入", &log));
 
-  ASSERT_EQ(file->Count(), 4);
-  EXPECT_EQ(file->Items(0)->Caption(), "登入");
-  EXPECT_TRUE((*file)[2]->IsLine());
-  EXPECT_EQ(file->Find("結束(X)"), file->Items(3));
-  EXPECT_EQ(file->Find("&結束(&X)"), file->Items(3));
-  EXPECT_EQ(menu->FindItemByCaption("開新版面(N)"), file->Items(1));
-  EXPECT_EQ(find_menu_item(menu, "檔案(F)/結束(X)"), file->Items(3));
-  EXPECT_EQ(platform::strip_accelerator("A&&B&C"), "A&BC");
-  EXPECT_EQ(file->Items(3)->GetParentMenu(), menu);
+    ASSERT_EQ(file->Count(), 4);
+    EXPECT_EQ(file->Items(0)->Caption(), "登入");
+    EXPECT_TRUE((*file)[2]->IsLine());
+    EXPECT_EQ(file->Find("結束(X)"), file->Items(3));
+    EXPECT_EQ(file->Find("&結束(&X)"), file->Items(3));
+    EXPECT_EQ(menu->FindItemByCaption("開新版面(N)"), file->Items(1));
+    EXPECT_EQ(find_menu_item(menu, "檔案(F)/結束(X)"), file->Items(3));
+    EXPECT_EQ(platform::strip_accelerator("A&&B&C"), "A&BC");
+    EXPECT_EQ(file->Items(3)->GetParentMenu(), menu);
 
-  click_menu_item(find_menu_item(menu, "檔案(F)/登入"));
-  EXPECT_EQ(log, std::vector<std::string>{"登入"});
-  // Hidden and disabled items do not click.
-  file->Items(0)->setEnabled(false);
-  click_menu_item(file->Items(0));
-  file->Items(1)->setVisible(false);
-  click_menu_item(file->Items(1));
-  EXPECT_EQ(log.size(), 1u);
+    click_menu_item(find_menu_item(menu, "檔案(F)/登入"));
+    EXPECT_EQ(log, std::vector<std::string>{"登入"});
+    // Hidden and disabled items do not click.
+    file->Items(0)->setEnabled(false);
+    click_menu_item(file->Items(0));
+    file->Items(1)->setVisible(false);
+    click_menu_item(file->Items(1));
+    EXPECT_EQ(log.size(), 1u);
 
-  // The form's client area sits under the menu bar.
-  EXPECT_LT(form->ClientHeight(), form->Height());
+    // The form's client area sits under the menu bar.
+    EXPECT_LT(form->ClientHeight(), form->Height());
 
-  // Delete takes the item out without freeing it; Clear frees.
-  TMenuItem* out = file->Items(1);
-  file->Delete(1);
-  EXPECT_EQ(file->Count(), 3);
-  EXPECT_EQ(out->Parent(), nullptr);
-  delete out;
-  file->Clear();
-  EXPECT_EQ(file->Count(), 0);
-  form->Free();
+    // Delete takes the item out without freeing it; Clear frees.
+    TMenuItem* out = file->Items(1);
+    file->Delete(1);
+    EXPECT_EQ(file->Count(), 3);
+    EXPECT_EQ(out->Parent(), nullptr);
+    delete out;
+    file->Clear();
+    EXPECT_EQ(file->Count(), 0);
+    form->Free();
 }
 
 TEST(Menus, AutoCheckAndRadioGroups) {
-  auto* owner = new TComponent(nullptr);
-  auto* menu = new TPopupMenu(owner);
-  TMenuItem* a = item(owner, "日線");
-  TMenuItem* b = item(owner, "週線");
-  TMenuItem* lock = item(owner, "鎖定");
-  for (TMenuItem* i : {a, b}) {
-    i->setRadioItem(true);
-    i->setAutoCheck(true);
-    i->setGroupIndex(3);
-    menu->Items()->Add(i);
-  }
-  lock->setAutoCheck(true);
-  menu->Items()->Add(lock);
-  click_menu_item(a);
-  click_menu_item(b);
-  EXPECT_FALSE(a->Checked());
-  EXPECT_TRUE(b->Checked());
-  click_menu_item(lock);
-  click_menu_item(lock);
-  EXPECT_FALSE(lock->Checked());
-  a->setChecked(true);  // in code too the group follows
-  EXPECT_FALSE(b->Checked());
-  delete owner;
+    auto* owner = new TComponent(nullptr);
+    auto* menu = new TPopupMenu(owner);
+    TMenuItem* a = item(owner, "日線");
+    TMenuItem* b = item(owner, "週線");
+    TMenuItem* lock = item(owner, "鎖定");
+    for (TMenuItem* i : {a, b}) {
+        i->setRadioItem(true);
+        i->setAutoCheck(true);
+        i->setGroupIndex(3);
+        menu->Items()->Add(i);
+    }
+    lock->setAutoCheck(true);
+    menu->Items()->Add(lock);
+    click_menu_item(a);
+    click_menu_item(b);
+    EXPECT_FALSE(a->Checked());
+    EXPECT_TRUE(b->Checked());
+    click_menu_item(lock);
+    click_menu_item(lock);
+    EXPECT_FALSE(lock->Checked());
+    a->setChecked(true);  // in code too the group follows
+    EXPECT_FALSE(b->Checked());
+    delete owner;
 }
 
 TEST(Menus, PopupMenuOnRightClickKnowsItsComponent) {
-  auto* form = NewForm<TForm>(nullptr);
-  auto* panel = new TPanel(form);
-  panel->setParent(form);
-  panel->SetBounds(10, 10, 100, 100);
-  auto* menu = new TPopupMenu(form);
-  std::vector<std::string> log;
-  menu->Items()->Add(item(form, "分割視窗", &log));
-  menu->OnPopup = [&](TObject*) { log.push_back("popup"); };
-  panel->setPopupMenu(menu);
-  show_and_activate(form);
+    auto* form = NewForm<TForm>(nullptr);
+    auto* panel = new TPanel(form);
+    panel->setParent(form);
+    panel->SetBounds(10, 10, 100, 100);
+    auto* menu = new TPopupMenu(form);
+    std::vector<std::string> log;
+    menu->Items()->Add(item(form, "分割視窗", &log));
+    menu->OnPopup = [&](TObject*) { log.push_back("popup"); };
+    panel->setPopupMenu(menu);
+    show_and_activate(form);
 
-  context_click(panel, 20, 30);
-  EXPECT_EQ(menu->PopupComponent(), panel);
-  EXPECT_EQ(menu->PopupPoint(), panel->ClientToScreen(Point(20, 30)));
-  click_menu_item(menu->Items()->Items(0));
-  EXPECT_EQ(log, (std::vector<std::string>{"popup", "分割視窗"}));
+    context_click(panel, 20, 30);
+    EXPECT_EQ(menu->PopupComponent(), panel);
+    EXPECT_EQ(menu->PopupPoint(), panel->ClientToScreen(Point(20, 30)));
+    click_menu_item(menu->Items()->Items(0));
+    EXPECT_EQ(log, (std::vector<std::string>{"popup", "分割視窗"}));
 
-  // A menu deleted before its control leaves no dangling pointer.
-  delete menu;
-  EXPECT_EQ(panel->PopupMenu(), nullptr);
-  context_click(panel, 20, 30);
-  form->Free();
+    // A menu deleted before its control leaves no dangling pointer.
+    delete menu;
+    EXPECT_EQ(panel->PopupMenu(), nullptr);
+    context_click(panel, 20, 30);
+    form->Free();
 }
 
 TEST(CommonDialogs, FileAndColourDialogsGoThroughTheHook) {
-  auto* dlg = new TSaveDialog(nullptr);
-  dlg->setFilter("文字檔|*.txt|所有檔案|*.*");
-  dlg->setDefaultExt("txt");
-  dlg->setFileName("layout");
-  {
-    // Headless without a hook nothing is chosen.
-    EXPECT_FALSE(dlg->Execute());
-    EXPECT_EQ(dlg->FileName(), "layout");
-  }
-  BoxAnswers boxes;
-  boxes.answer("存檔", IDOK, "/tmp/out/my_layout");
-  dlg->setTitle("存檔");
-  EXPECT_TRUE(dlg->Execute());
-  EXPECT_EQ(dlg->FileName(), "/tmp/out/my_layout.txt");
-  ASSERT_EQ(boxes.asked().size(), 1u);
-  EXPECT_EQ(boxes.asked()[0].kind, platform::ModalRequest::SaveDialog);
-  EXPECT_EQ(boxes.asked()[0].filter, "文字檔|*.txt|所有檔案|*.*");
-  EXPECT_EQ(platform::qt_filter_from_vcl("文字檔|*.txt|所有檔案|*.a;*.b"), "文字檔 (*.txt);;所有檔案 (*.a *.b)");
+    auto* dlg = new TSaveDialog(nullptr);
+    dlg->setFilter("文字檔|*.txt|所有檔案|*.*");
+    dlg->setDefaultExt("txt");
+    dlg->setFileName("layout");
+    {
+        // Headless without a hook nothing is chosen.
+        EXPECT_FALSE(dlg->Execute());
+        EXPECT_EQ(dlg->FileName(), "layout");
+    }
+    BoxAnswers boxes;
+    boxes.answer("存檔", IDOK, "/tmp/out/my_layout");
+    dlg->setTitle("存檔");
+    EXPECT_TRUE(dlg->Execute());
+    EXPECT_EQ(dlg->FileName(), "/tmp/out/my_layout.txt");
+    ASSERT_EQ(boxes.asked().size(), 1u);
+    EXPECT_EQ(boxes.asked()[0].kind, platform::ModalRequest::SaveDialog);
+    EXPECT_EQ(boxes.asked()[0].filter, "文字檔|*.txt|所有檔案|*.*");
+    EXPECT_EQ(platform::qt_filter_from_vcl("文字檔|*.txt|所有檔案|*.a;*.b"), "文字檔 (*.txt);;所有檔案 (*.a *.b)");
 
-  auto* colour = new TColorDialog(nullptr);
-  colour->setColor(clRed);
-  boxes.otherwise([](const platform::ModalRequest& r) {
-    EXPECT_EQ(r.color, clRed);
-    return platform::ModalAnswer{IDOK, "", clNavy};
-  });
-  EXPECT_TRUE(colour->Execute());
-  EXPECT_EQ(colour->Color(), clNavy);
-  delete colour;
-  delete dlg;
+    auto* colour = new TColorDialog(nullptr);
+    colour->setColor(clRed);
+    boxes.otherwise([](const platform::ModalRequest& r) {
+        EXPECT_EQ(r.color, clRed);
+        return platform::ModalAnswer{IDOK, "", clNavy};
+    });
+    EXPECT_TRUE(colour->Execute());
+    EXPECT_EQ(colour->Color(), clNavy);
+    delete colour;
+    delete dlg;
 }

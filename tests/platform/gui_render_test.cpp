@@ -18,158 +18,158 @@
 using namespace testsupport;
 
 TEST(Fonts, WindowsNamesMapToInstalledFonts) {
-  struct Case {
-    const char* name;
-    const char* family;
-  };
-  const Case cases[] = {
-      {"細明體", "WenQuanYi Zen Hei"},
-      {"新細明體", "WenQuanYi Zen Hei"},
-      {"PMingLiU", "WenQuanYi Zen Hei"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(platform::installed_font_family(c.name), c.family) << c.name;
-  // Arial becomes a sans font that is really installed.
-  std::string sans = platform::installed_font_family("Arial");
-  EXPECT_NE(sans, "Arial");
-  QFont f(QString::fromStdString(sans));
-  EXPECT_TRUE(QFontInfo(f).exactMatch()) << sans;
-  EXPECT_EQ(platform::installed_font_family("Courier New"), "Courier New");
+    struct Case {
+        const char* name;
+        const char* family;
+    };
+    const Case cases[] = {
+            {"細明體", "WenQuanYi Zen Hei"},
+            {"新細明體", "WenQuanYi Zen Hei"},
+            {"PMingLiU", "WenQuanYi Zen Hei"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::installed_font_family(c.name), c.family) << c.name;
+    // Arial becomes a sans font that is really installed.
+    std::string sans = platform::installed_font_family("Arial");
+    EXPECT_NE(sans, "Arial");
+    QFont f(QString::fromStdString(sans));
+    EXPECT_TRUE(QFontInfo(f).exactMatch()) << sans;
+    EXPECT_EQ(platform::installed_font_family("Courier New"), "Courier New");
 }
 
 namespace {
 
 int count_dark_pixels(const QImage& img, const QRect& r) {
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (qGray(img.pixel(x, y)) < 100) ++n;
-  return n;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
 }
 
 }  // namespace
 
 TEST(Render, AChineseLoginFormRendersReadably) {
-  auto* form = NewForm<TForm>(nullptr);
-  form->setCaption("鼎弈AP下單系統 - 登入");
-  form->setClientWidth(360);
-  form->setClientHeight(220);
-  form->Font()->Name = "細明體";
-  form->Font()->Height = -15;
+    auto* form = NewForm<TForm>(nullptr);
+    form->setCaption("鼎弈AP下單系統 - 登入");
+    form->setClientWidth(360);
+    form->setClientHeight(220);
+    form->Font()->Name = "細明體";
+    form->Font()->Height = -15;
 
-  auto* menu = new TMainMenu(form);
-  auto* file = new TMenuItem(form);
-  file->setCaption("檔案(&F)");
-  menu->Items()->Add(file);
-  auto* help = new TMenuItem(form);
-  help->setCaption("說明(&H)");
-  menu->Items()->Add(help);
-  form->setMenu(menu);
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->setCaption("檔案(&F)");
+    menu->Items()->Add(file);
+    auto* help = new TMenuItem(form);
+    help->setCaption("說明(&H)");
+    menu->Items()->Add(help);
+    form->setMenu(menu);
 
-  auto* title = new TPanel(form);
-  title->setParent(form);
-  title->setHeight(36);
-  title->setAlign(alTop);
-  title->setCaption("歡迎使用翔禾證券下單系統");
-  title->setColor(clNavy);
-  title->Font()->Color = clWhite;
-  title->Font()->Style = TFontStyles() << fsBold;
+    auto* title = new TPanel(form);
+    title->setParent(form);
+    title->setHeight(36);
+    title->setAlign(alTop);
+    title->setCaption("歡迎使用翔禾證券下單系統");
+    title->setColor(clNavy);
+    title->Font()->Color = clWhite;
+    title->Font()->Style = TFontStyles() << fsBold;
 
-  auto* status = new TStatusBar(form);
-  status->setParent(form);
-  status->setSimpleText("連線中，請稍候…");
+    auto* status = new TStatusBar(form);
+    status->setParent(form);
+    status->setSimpleText("連線中，請稍候…");
 
-  auto label = [&](const std::string& caption, int top) {
-    auto* l = new TLabel(form);
-    l->setParent(form);
-    l->setCaption(caption);
-    l->setLeft(20);
-    l->setTop(top);
-    return l;
-  };
-  TLabel* user_label = label("身分證字號", 58);
-  auto* user = new TEdit(form);
-  user->setParent(form);
-  user->SetBounds(120, 54, 200, 24);
-  user->setText("A123456789");
-  label("密碼", 92);
-  auto* pwd = new TEdit(form);
-  pwd->setParent(form);
-  pwd->SetBounds(120, 88, 200, 24);
-  pwd->setPasswordChar(L'*');
-  pwd->setText("secret");
-  label("市場", 126);
-  auto* market = new TComboBox(form);
-  market->setParent(form);
-  market->SetBounds(120, 122, 120, 24);
-  market->setStyle(csDropDownList);
-  market->Items()->SetCommaText("上市,上櫃,興櫃");
-  market->setItemIndex(0);
-  auto* remember = new TCheckBox(form);
-  remember->setParent(form);
-  remember->SetBounds(250, 124, 100, 20);
-  remember->setCaption("記住帳號");
-  remember->setChecked(true);
-  auto* ok = new TColorButton(form);
-  ok->setParent(form);
-  ok->SetBounds(120, 156, 90, 30);
-  ok->setCaption("登入");
-  ok->setColor(static_cast<TColor>(12224766));
-  ok->Font()->Color = clRed;
-  auto* cancel = new TButton(form);
-  cancel->setParent(form);
-  cancel->SetBounds(230, 156, 90, 30);
-  cancel->setCaption("取消");
+    auto label = [&](const std::string& caption, int top) {
+        auto* l = new TLabel(form);
+        l->setParent(form);
+        l->setCaption(caption);
+        l->setLeft(20);
+        l->setTop(top);
+        return l;
+    };
+    TLabel* user_label = label("身分證字號", 58);
+    auto* user = new TEdit(form);
+    user->setParent(form);
+    user->SetBounds(120, 54, 200, 24);
+    user->setText("A123456789");
+    label("密碼", 92);
+    auto* pwd = new TEdit(form);
+    pwd->setParent(form);
+    pwd->SetBounds(120, 88, 200, 24);
+    pwd->setPasswordChar(L'*');
+    pwd->setText("secret");
+    label("市場", 126);
+    auto* market = new TComboBox(form);
+    market->setParent(form);
+    market->SetBounds(120, 122, 120, 24);
+    market->setStyle(csDropDownList);
+    market->Items()->SetCommaText("上市,上櫃,興櫃");
+    market->setItemIndex(0);
+    auto* remember = new TCheckBox(form);
+    remember->setParent(form);
+    remember->SetBounds(250, 124, 100, 20);
+    remember->setCaption("記住帳號");
+    remember->setChecked(true);
+    auto* ok = new TColorButton(form);
+    ok->setParent(form);
+    ok->SetBounds(120, 156, 90, 30);
+    ok->setCaption("登入");
+    ok->setColor(static_cast<TColor>(12224766));
+    ok->Font()->Color = clRed;
+    auto* cancel = new TButton(form);
+    cancel->setParent(form);
+    cancel->SetBounds(230, 156, 90, 30);
+    cancel->setCaption("取消");
 
-  show_and_activate(form);
-  std::string path = render_to_home(form, "login_form");
-  ASSERT_FALSE(path.empty());
-  QImage img(QString::fromStdString(path));
-  ASSERT_FALSE(img.isNull());
-  EXPECT_EQ(img.width(), form->Width());
-  EXPECT_EQ(img.height(), form->Height());
+    show_and_activate(form);
+    std::string path = render_to_home(form, "login_form");
+    ASSERT_FALSE(path.empty());
+    QImage img(QString::fromStdString(path));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), form->Width());
+    EXPECT_EQ(img.height(), form->Height());
 
-  // The label draws its Chinese caption in the mapped CJK font: glyph
-  // pixels where the label sits.
-  QWidget* lw = user_label->widget();
-  EXPECT_EQ(QFontInfo(lw->font()).family(), "WenQuanYi Zen Hei");
-  QRect label_rect(lw->mapTo(form->widget(), QPoint(0, 0)), lw->size());
-  EXPECT_GT(count_dark_pixels(img, label_rect), 20);
-  form->Free();
+    // The label draws its Chinese caption in the mapped CJK font: glyph
+    // pixels where the label sits.
+    QWidget* lw = user_label->widget();
+    EXPECT_EQ(QFontInfo(lw->font()).family(), "WenQuanYi Zen Hei");
+    QRect label_rect(lw->mapTo(form->widget(), QPoint(0, 0)), lw->size());
+    EXPECT_GT(count_dark_pixels(img, label_rect), 20);
+    form->Free();
 }
 
 TEST(Render, FormCanvasDrawingShowsAndOnPaintRedraws) {
-  auto* form = NewForm<TForm>(nullptr);
-  form->setClientWidth(120);
-  form->setClientHeight(80);
-  form->setColor(clBlack);
-  int paints = 0;
-  form->OnPaint = [&](TObject*) {
-    ++paints;
-    TCanvas* c = form->Canvas();
-    c->Brush()->Color = clRed;
-    c->FillRect(Rect(0, 0, 10, 10));
-  };
-  show_and_activate(form);
-  std::string path = render_to_home(form, "canvas");
-  QImage img(QString::fromStdString(path));
-  ASSERT_FALSE(img.isNull());
-  EXPECT_GE(paints, 1);
-  EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
-  EXPECT_EQ(QColor(img.pixel(50, 50)), QColor(Qt::black));
+    auto* form = NewForm<TForm>(nullptr);
+    form->setClientWidth(120);
+    form->setClientHeight(80);
+    form->setColor(clBlack);
+    int paints = 0;
+    form->OnPaint = [&](TObject*) {
+        ++paints;
+        TCanvas* c = form->Canvas();
+        c->Brush()->Color = clRed;
+        c->FillRect(Rect(0, 0, 10, 10));
+    };
+    show_and_activate(form);
+    std::string path = render_to_home(form, "canvas");
+    QImage img(QString::fromStdString(path));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(img.pixel(50, 50)), QColor(Qt::black));
 
-  // Drawing outside OnPaint shows as drawn, without a fresh OnPaint.
-  int before = paints;
-  TCanvas* c = form->Canvas();
-  c->Pen()->Color = clLime;
-  c->MoveTo(20, 40);
-  c->LineTo(60, 40);
-  img = QImage(QString::fromStdString(render_to_home(form, "canvas2")));
-  EXPECT_EQ(QColor(img.pixel(30, 40)), QColor(Qt::green));
-  EXPECT_EQ(paints, before);
-  // Invalidate paints afresh: the line is gone, OnPaint's square stays.
-  form->Invalidate();
-  img = QImage(QString::fromStdString(render_to_home(form, "canvas3")));
-  EXPECT_EQ(QColor(img.pixel(30, 40)), QColor(Qt::black));
-  EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
-  form->Free();
+    // Drawing outside OnPaint shows as drawn, without a fresh OnPaint.
+    int before = paints;
+    TCanvas* c = form->Canvas();
+    c->Pen()->Color = clLime;
+    c->MoveTo(20, 40);
+    c->LineTo(60, 40);
+    img = QImage(QString::fromStdString(render_to_home(form, "canvas2")));
+    EXPECT_EQ(QColor(img.pixel(30, 40)), QColor(Qt::green));
+    EXPECT_EQ(paints, before);
+    // Invalidate paints afresh: the line is gone, OnPaint's square stays.
+    form->Invalidate();
+    img = QImage(QString::fromStdString(render_to_home(form, "canvas3")));
+    EXPECT_EQ(QColor(img.pixel(30, 40)), QColor(Qt::black));
+    EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
+    form->Free();
 }

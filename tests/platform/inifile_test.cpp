@@ -1,6 +1,6 @@
-#include "platform/IniFiles.h"
 #include "platform/Classes.h"
 #include "platform/Files.h"
+#include "platform/IniFiles.h"
 
 #include "support/test_home.h"
 
@@ -12,15 +12,13 @@ namespace {
 
 class IniFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::clear_test_home();
         ForceDirectories(platform::path_under_base("ini"));
         path = platform::path_under_base("ini/common.ini");
     }
     void write(const std::string& text) { ASSERT_TRUE(platform::atomic_write(path, text)); }
-    std::string raw() const
-    {
+    std::string raw() const {
         std::string s;
         platform::read_file(path, s);
         return s;
@@ -28,8 +26,7 @@ protected:
     std::string path;
 };
 
-TEST_F(IniFileTest, ReadsWithProfileRules)
-{
+TEST_F(IniFileTest, ReadsWithProfileRules) {
     write("; comment\r\n"
           "[Server]\r\n"
           "  IP  =  10.0.0.1  \r\n"
@@ -45,7 +42,7 @@ TEST_F(IniFileTest, ReadsWithProfileRules)
           "[server]\r\n"
           "Extra=ignored\r\n");
     TIniFile ini(path);
-    EXPECT_EQ(ini.ReadString("SERVER", "ip", "?"), "10.0.0.1");  // case-insensitive, trimmed, first wins
+    EXPECT_EQ(ini.ReadString("SERVER", "ip", "?"), "10.0.0.1");    // case-insensitive, trimmed, first wins
     EXPECT_EQ(ini.ReadString("Server", "Name", "?"), " quoted ");  // surrounding quotes stripped
     EXPECT_EQ(ini.ReadString("Server", "Single", "?"), "x");
     EXPECT_EQ(ini.ReadString("Server", "Half", "?"), "\"x");
@@ -71,15 +68,14 @@ TEST_F(IniFileTest, ReadsWithProfileRules)
     ini.ReadSectionValues("Server", values);
     EXPECT_EQ(values[0], "IP=10.0.0.1");
     EXPECT_EQ(values[2], "Name= quoted ");
-    EXPECT_EQ(values[9], "IP=10.0.0.1");   // a repeated key shows the value a lookup gives
+    EXPECT_EQ(values[9], "IP=10.0.0.1");  // a repeated key shows the value a lookup gives
     TStringList sections;
     ini.ReadSections(sections);
     ASSERT_EQ(sections.Count(), 1);
     EXPECT_EQ(sections[0], "Server");
 }
 
-TEST_F(IniFileTest, MissingFileReadsAsEmpty)
-{
+TEST_F(IniFileTest, MissingFileReadsAsEmpty) {
     TIniFile ini(platform::path_under_base("ini/none.ini"));
     EXPECT_EQ(ini.ReadString("A", "B", "d"), "d");
     EXPECT_FALSE(ini.SectionExists("A"));
@@ -89,13 +85,12 @@ TEST_F(IniFileTest, MissingFileReadsAsEmpty)
     EXPECT_EQ(l.Count(), 0);
 }
 
-TEST_F(IniFileTest, WritesGoToDiskInPlaceAndAtTheEndOfTheirSection)
-{
+TEST_F(IniFileTest, WritesGoToDiskInPlaceAndAtTheEndOfTheirSection) {
     write("[A]\nx=1\n\n[B]\ny=2\n");
     TIniFile ini(path);
-    ini.WriteString("a", "X", "10");      // an existing key keeps its place and spelling
-    ini.WriteString("A", "new", "3");     // a new key goes after the section's last key
-    ini.WriteInteger("C", "z", -4);       // a new section goes at the end
+    ini.WriteString("a", "X", "10");   // an existing key keeps its place and spelling
+    ini.WriteString("A", "new", "3");  // a new key goes after the section's last key
+    ini.WriteInteger("C", "z", -4);    // a new section goes at the end
     ini.WriteBool("C", "on", true);
     EXPECT_EQ(raw(), "[A]\nx=10\nnew=3\n\n[B]\ny=2\n[C]\nz=-4\non=1\n");
 
@@ -108,16 +103,14 @@ TEST_F(IniFileTest, WritesGoToDiskInPlaceAndAtTheEndOfTheirSection)
     EXPECT_DOUBLE_EQ(ini.ReadFloat("C", "r", 0), 2.5);
 }
 
-TEST_F(IniFileTest, KeepsCommentsAndUnknownLinesOnRewrite)
-{
+TEST_F(IniFileTest, KeepsCommentsAndUnknownLinesOnRewrite) {
     write("; settings\n[A]\n; about x\nx=1\nodd line\n");
     TIniFile ini(path);
     ini.WriteString("A", "x", "2");
     EXPECT_EQ(raw(), "; settings\n[A]\n; about x\nx=2\nodd line\n");
 }
 
-TEST_F(IniFileTest, DeleteKeyEraseSectionAndExistence)
-{
+TEST_F(IniFileTest, DeleteKeyEraseSectionAndExistence) {
     write("[A]\nx=1\ny=2\n[Empty]\n[B]\nz=3\n[a]\nw=4\n");
     TIniFile ini(path);
     EXPECT_FALSE(ini.SectionExists("Empty"));  // a section without keys does not exist (VCL)
@@ -132,16 +125,14 @@ TEST_F(IniFileTest, DeleteKeyEraseSectionAndExistence)
     EXPECT_EQ(raw(), "[Empty]\n[B]\nz=3\n");
 }
 
-TEST_F(IniFileTest, AValueCannotAddLinesOfItsOwn)
-{
+TEST_F(IniFileTest, AValueCannotAddLinesOfItsOwn) {
     TIniFile ini(path);
     ini.WriteString("User", "name", "evil\n[Server]\nIP=6.6.6.6");
     EXPECT_EQ(ini.ReadString("Server", "IP", "none"), "none");
     EXPECT_EQ(ini.ReadString("User", "name", ""), "evil [Server] IP=6.6.6.6");
 }
 
-TEST_F(IniFileTest, FileNameMatchesWithoutRegardToCase)
-{
+TEST_F(IniFileTest, FileNameMatchesWithoutRegardToCase) {
     write("[A]\nx=1\n");
     TIniFile ini(platform::path_under_base("INI/COMMON.INI"));
     EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
@@ -150,23 +141,19 @@ TEST_F(IniFileTest, FileNameMatchesWithoutRegardToCase)
     EXPECT_EQ(platform::list_files(platform::path_under_base("ini"), "*").size(), 1u);
 }
 
-TEST_F(IniFileTest, WriteFailureIsReported)
-{
+TEST_F(IniFileTest, WriteFailureIsReported) {
     TIniFile ini("/proc/version-not-writable/x.ini");
     EXPECT_THROW(ini.WriteString("A", "b", "c"), EIniFileException);
 }
 
-TEST_F(IniFileTest, ConcurrentWritersLoseNoKeys)
-{
+TEST_F(IniFileTest, ConcurrentWritersLoseNoKeys) {
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t)
         workers.emplace_back([this, t] {
             TIniFile ini(path);
-            for (int i = 0; i < 25; ++i)
-                ini.WriteInteger("S" + std::to_string(t), "k" + std::to_string(i), i);
+            for (int i = 0; i < 25; ++i) ini.WriteInteger("S" + std::to_string(t), "k" + std::to_string(i), i);
         });
-    for (auto& w : workers)
-        w.join();
+    for (auto& w : workers) w.join();
     TIniFile ini(path);
     for (int t = 0; t < 4; ++t) {
         TStringList keys;
@@ -175,4 +162,4 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoKeys)
     }
 }
 
-} // namespace
+}  // namespace

@@ -2,13 +2,13 @@
 // show, columns, selection, per-sub-item colours.
 #include "platform/ListView.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QThread>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -16,112 +16,112 @@
 namespace {
 
 void settle() {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 40) {
-    QApplication::processEvents();
-    QThread::msleep(5);
-  }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 40) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
 }
 
 struct Trade {
-  std::string time;
-  double price;
-  int volume;
+    std::string time;
+    double price;
+    int volume;
 };
 
 class VirtualList : public ::testing::Test {
- protected:
-  void SetUp() override {
-    lv.SetBounds(0, 0, 330, 200);
-    lv.setViewStyle(vsReport);
-    lv.setOwnerData(true);
-    lv.setRowSelect(true);
-    const char* captions[] = {"時間", "成交", "單量"};
-    for (int i = 0; i < 3; ++i) {
-      TListColumn* c = lv.Columns()->Add();
-      c->setCaption(captions[i]);
-      c->setWidth(i == 0 ? 70 : 60);
-      if (i > 0) c->setAlignment(taRightJustify);
+protected:
+    void SetUp() override {
+        lv.SetBounds(0, 0, 330, 200);
+        lv.setViewStyle(vsReport);
+        lv.setOwnerData(true);
+        lv.setRowSelect(true);
+        const char* captions[] = {"時間", "成交", "單量"};
+        for (int i = 0; i < 3; ++i) {
+            TListColumn* c = lv.Columns()->Add();
+            c->setCaption(captions[i]);
+            c->setWidth(i == 0 ? 70 : 60);
+            if (i > 0) c->setAlignment(taRightJustify);
+        }
+        for (int i = 0; i < 5000; ++i) trades.push_back({"09:00:" + std::to_string(i % 60), 100 + i * 0.5, i});
+        lv.OnData = [this](TObject*, TListItem* item) {
+            const Trade& t = trades[item->Index()];
+            item->setCaption(t.time);
+            item->SubItems()->Add(std::to_string(t.price));
+            item->SubItems()->Add(std::to_string(t.volume));
+        };
+        lv.Items()->setCount(static_cast<int>(trades.size()));
     }
-    for (int i = 0; i < 5000; ++i) trades.push_back({"09:00:" + std::to_string(i % 60), 100 + i * 0.5, i});
-    lv.OnData = [this](TObject*, TListItem* item) {
-      const Trade& t = trades[item->Index()];
-      item->setCaption(t.time);
-      item->SubItems()->Add(std::to_string(t.price));
-      item->SubItems()->Add(std::to_string(t.volume));
-    };
-    lv.Items()->setCount(static_cast<int>(trades.size()));
-  }
-  std::vector<Trade> trades;
-  TListView lv{nullptr};
+    std::vector<Trade> trades;
+    TListView lv{nullptr};
 };
 
 TEST_F(VirtualList, OnlyTheRowsOnScreenAreAskedFor) {
-  lv.widget()->show();
-  settle();
-  EXPECT_EQ(lv.Items()->Count(), 5000);
-  EXPECT_GT(lv.DataRequests(), 0);
-  EXPECT_LT(lv.DataRequests(), 200);
-  EXPECT_EQ(lv.view()->model()->data(lv.view()->model()->index(3, 2)).toString().toStdString(), "3");
-  EXPECT_EQ(lv.Items()->Item(4999)->Caption(), trades[4999].time);
-  // Growing the count appends rows without touching the others.
-  trades.push_back({"13:30:00", 1.0, 42});
-  lv.Items()->BeginUpdate();
-  lv.Items()->setCount(5001);
-  lv.Items()->EndUpdate();
-  EXPECT_EQ(lv.Items()->Item(5000)->SubItems()->operator[](1), "42");
-  lv.widget()->hide();
+    lv.widget()->show();
+    settle();
+    EXPECT_EQ(lv.Items()->Count(), 5000);
+    EXPECT_GT(lv.DataRequests(), 0);
+    EXPECT_LT(lv.DataRequests(), 200);
+    EXPECT_EQ(lv.view()->model()->data(lv.view()->model()->index(3, 2)).toString().toStdString(), "3");
+    EXPECT_EQ(lv.Items()->Item(4999)->Caption(), trades[4999].time);
+    // Growing the count appends rows without touching the others.
+    trades.push_back({"13:30:00", 1.0, 42});
+    lv.Items()->BeginUpdate();
+    lv.Items()->setCount(5001);
+    lv.Items()->EndUpdate();
+    EXPECT_EQ(lv.Items()->Item(5000)->SubItems()->operator[](1), "42");
+    lv.widget()->hide();
 }
 
 TEST_F(VirtualList, ColumnsSelectionAndSubItemColours) {
-  EXPECT_EQ(lv.view()->header()->sectionSize(0), 70);
-  EXPECT_EQ(lv.view()->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "成交");
-  EXPECT_EQ(lv.view()->model()->data(lv.view()->model()->index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
-            Qt::AlignRight);
+    EXPECT_EQ(lv.view()->header()->sectionSize(0), 70);
+    EXPECT_EQ(lv.view()->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "成交");
+    EXPECT_EQ(lv.view()->model()->data(lv.view()->model()->index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+              Qt::AlignRight);
 
-  std::vector<int> selected;
-  lv.OnSelectItem = [&](TObject*, TListItem* item, bool) { selected.push_back(item->Index()); };
-  lv.setItemIndex(7);
-  EXPECT_EQ(lv.ItemIndex(), 7);
-  ASSERT_NE(lv.Selected(), nullptr);
-  EXPECT_EQ(lv.Selected()->Index(), 7);
-  EXPECT_EQ(selected, std::vector<int>{7});
+    std::vector<int> selected;
+    lv.OnSelectItem = [&](TObject*, TListItem* item, bool) { selected.push_back(item->Index()); };
+    lv.setItemIndex(7);
+    EXPECT_EQ(lv.ItemIndex(), 7);
+    ASSERT_NE(lv.Selected(), nullptr);
+    EXPECT_EQ(lv.Selected()->Index(), 7);
+    EXPECT_EQ(selected, std::vector<int>{7});
 
-  lv.OnCustomDrawSubItem = [&](TObject*, TListItem* item, int SubItem, TCustomDrawState, bool&) {
-    if (SubItem == 1) lv.Canvas()->Font()->Color = item->Index() % 2 ? clRed : clLime;
-    if (SubItem == 2) lv.Canvas()->Brush()->Color = clNavy;
-  };
-  TColor bg;
-  TFont font;
-  lv.cellLook(3, 1, bg, font);
-  EXPECT_EQ(static_cast<TColor>(font.Color), clRed);
-  lv.cellLook(4, 1, bg, font);
-  EXPECT_EQ(static_cast<TColor>(font.Color), clLime);
-  lv.cellLook(4, 2, bg, font);
-  EXPECT_EQ(bg, clNavy);
-  lv.cellLook(4, 0, bg, font);
-  EXPECT_EQ(bg, lv.Color());
+    lv.OnCustomDrawSubItem = [&](TObject*, TListItem* item, int SubItem, TCustomDrawState, bool&) {
+        if (SubItem == 1) lv.Canvas()->Font()->Color = item->Index() % 2 ? clRed : clLime;
+        if (SubItem == 2) lv.Canvas()->Brush()->Color = clNavy;
+    };
+    TColor bg;
+    TFont font;
+    lv.cellLook(3, 1, bg, font);
+    EXPECT_EQ(static_cast<TColor>(font.Color), clRed);
+    lv.cellLook(4, 1, bg, font);
+    EXPECT_EQ(static_cast<TColor>(font.Color), clLime);
+    lv.cellLook(4, 2, bg, font);
+    EXPECT_EQ(bg, clNavy);
+    lv.cellLook(4, 0, bg, font);
+    EXPECT_EQ(bg, lv.Color());
 }
 
 TEST(PlainList, ItemsKeepTheirIndexesThroughInsertAndDelete) {
-  TListView lv(nullptr);
-  lv.Columns()->Add()->setCaption("a");
-  lv.Columns()->Add()->setCaption("b");
-  for (const char* s : {"x", "y", "z"}) {
-    TListItem* it = lv.Items()->Add();
-    it->setCaption(s);
-    it->SubItems()->Add(std::string(s) + "1");
-  }
-  lv.Items()->Insert(1)->setCaption("new");
-  lv.Items()->Delete(0);
-  ASSERT_EQ(lv.Items()->Count(), 3);
-  EXPECT_EQ(lv.Items()->Item(0)->Caption(), "new");
-  EXPECT_EQ(lv.Items()->Item(2)->Index(), 2);
-  EXPECT_EQ(lv.Items()->Item(2)->ColumnText(1), "z1");
-  EXPECT_EQ(lv.Items()->Item(3), nullptr);
-  lv.Items()->Item(1)->setSelected(true);
-  EXPECT_EQ(lv.ItemIndex(), 1);
+    TListView lv(nullptr);
+    lv.Columns()->Add()->setCaption("a");
+    lv.Columns()->Add()->setCaption("b");
+    for (const char* s : {"x", "y", "z"}) {
+        TListItem* it = lv.Items()->Add();
+        it->setCaption(s);
+        it->SubItems()->Add(std::string(s) + "1");
+    }
+    lv.Items()->Insert(1)->setCaption("new");
+    lv.Items()->Delete(0);
+    ASSERT_EQ(lv.Items()->Count(), 3);
+    EXPECT_EQ(lv.Items()->Item(0)->Caption(), "new");
+    EXPECT_EQ(lv.Items()->Item(2)->Index(), 2);
+    EXPECT_EQ(lv.Items()->Item(2)->ColumnText(1), "z1");
+    EXPECT_EQ(lv.Items()->Item(3), nullptr);
+    lv.Items()->Item(1)->setSelected(true);
+    EXPECT_EQ(lv.ItemIndex(), 1);
 }
 
 }  // namespace

@@ -8,11 +8,9 @@
 
 namespace {
 
-std::vector<std::string> items(const TStringList& l)
-{
+std::vector<std::string> items(const TStringList& l) {
     std::vector<std::string> out;
-    for (int i = 0; i < l.Count(); ++i)
-        out.push_back(l[i]);
+    for (int i = 0; i < l.Count(); ++i) out.push_back(l[i]);
     return out;
 }
 
@@ -25,33 +23,32 @@ struct ParseCase {
     Items expected;
 };
 
-TEST(DelimitedText, ParsesAsTheVcl)
-{
+TEST(DelimitedText, ParsesAsTheVcl) {
     const ParseCase cases[] = {
-        {"a,b,c", ',', false, {"a", "b", "c"}},
-        {"a,,b", ',', false, {"a", "", "b"}},
-        {",a", ',', false, {"", "a"}},
-        {"a,", ',', false, {"a", ""}},  // a trailing delimiter adds one empty item
-        {"a,b,,", ',', false, {"a", "b", "", ""}},
-        {"", ',', false, {}},
-        {"\"\"", ',', false, {""}},
-        {"\"a,b\",c", ',', false, {"a,b", "c"}},
-        {"\"say \"\"hi\"\"\",x", ',', false, {"say \"hi\"", "x"}},
-        {"\"unterminated,x", ',', false, {"unterminated,x"}},
-        {"\"ab\"cd,e", ',', false, {"ab", "cd", "e"}},
-        // Not strict: blanks and control characters split too, and blanks
-        // around delimiters are dropped.
-        {"a b,c", ',', false, {"a", "b", "c"}},
-        {"  a , b  ", ',', false, {"a", "b"}},
-        {"a\tb", ',', false, {"a", "b"}},
-        {"\"a b\" c", ',', false, {"a b", "c"}},
-        // Strict: only the delimiter splits; blanks are kept.
-        {"a b,c", ',', true, {"a b", "c"}},
-        {" a , b ", ',', true, {" a ", " b "}},
-        {"a,", ',', true, {"a", ""}},
-        {"\"x;y\";z", ';', true, {"x;y", "z"}},
-        {"1|2||3|", '|', true, {"1", "2", "", "3", ""}},
-        {"中文,資料", ',', true, {"中文", "資料"}},
+            {"a,b,c", ',', false, {"a", "b", "c"}},
+            {"a,,b", ',', false, {"a", "", "b"}},
+            {",a", ',', false, {"", "a"}},
+            {"a,", ',', false, {"a", ""}},  // a trailing delimiter adds one empty item
+            {"a,b,,", ',', false, {"a", "b", "", ""}},
+            {"", ',', false, {}},
+            {"\"\"", ',', false, {""}},
+            {"\"a,b\",c", ',', false, {"a,b", "c"}},
+            {"\"say \"\"hi\"\"\",x", ',', false, {"say \"hi\"", "x"}},
+            {"\"unterminated,x", ',', false, {"unterminated,x"}},
+            {"\"ab\"cd,e", ',', false, {"ab", "cd", "e"}},
+            // Not strict: blanks and control characters split too, and blanks
+            // around delimiters are dropped.
+            {"a b,c", ',', false, {"a", "b", "c"}},
+            {"  a , b  ", ',', false, {"a", "b"}},
+            {"a\tb", ',', false, {"a", "b"}},
+            {"\"a b\" c", ',', false, {"a b", "c"}},
+            // Strict: only the delimiter splits; blanks are kept.
+            {"a b,c", ',', true, {"a b", "c"}},
+            {" a , b ", ',', true, {" a ", " b "}},
+            {"a,", ',', true, {"a", ""}},
+            {"\"x;y\";z", ';', true, {"x;y", "z"}},
+            {"1|2||3|", '|', true, {"1", "2", "", "3", ""}},
+            {"中文,資料", ',', true, {"中文", "資料"}},
     };
     for (const ParseCase& c : cases) {
         TStringList l;
@@ -62,8 +59,7 @@ TEST(DelimitedText, ParsesAsTheVcl)
     }
 }
 
-TEST(DelimitedText, CommaTextIgnoresTheDelimiterSettings)
-{
+TEST(DelimitedText, CommaTextIgnoresTheDelimiterSettings) {
     TStringList l;
     l.Delimiter = ';';
     l.StrictDelimiter = true;
@@ -79,26 +75,24 @@ struct BuildCase {
     const char* expected;
 };
 
-TEST(DelimitedText, BuildsQuotedTextThatParsesBack)
-{
+TEST(DelimitedText, BuildsQuotedTextThatParsesBack) {
     const BuildCase cases[] = {
-        {{"a", "b"}, ',', false, "a,b"},
-        {{"a b", "c"}, ',', false, "\"a b\",c"},
-        {{"a,b"}, ',', false, "\"a,b\""},
-        {{"say \"hi\""}, ',', false, "\"say \"\"hi\"\"\""},
-        {{""}, ',', false, "\"\""},  // one empty item
-        {{"a", "", "b"}, ',', false, "a,,b"},
-        {{"", ""}, ',', false, ","},
-        {{}, ',', false, ""},
-        {{"a b", "c"}, ',', true, "a b,c"},  // strict: blanks need no quotes
-        {{"x;y", "z"}, ';', true, "\"x;y\";z"},
+            {{"a", "b"}, ',', false, "a,b"},
+            {{"a b", "c"}, ',', false, "\"a b\",c"},
+            {{"a,b"}, ',', false, "\"a,b\""},
+            {{"say \"hi\""}, ',', false, "\"say \"\"hi\"\"\""},
+            {{""}, ',', false, "\"\""},  // one empty item
+            {{"a", "", "b"}, ',', false, "a,,b"},
+            {{"", ""}, ',', false, ","},
+            {{}, ',', false, ""},
+            {{"a b", "c"}, ',', true, "a b,c"},  // strict: blanks need no quotes
+            {{"x;y", "z"}, ';', true, "\"x;y\";z"},
     };
     for (const BuildCase& c : cases) {
         TStringList l;
         l.Delimiter = c.delimiter;
         l.StrictDelimiter = c.strict;
-        for (const std::string& s : c.list)
-            l.Add(s);
+        for (const std::string& s : c.list) l.Add(s);
         EXPECT_EQ(l.DelimitedText(), c.expected);
         TStringList back;
         back.Delimiter = c.delimiter;
@@ -109,8 +103,7 @@ TEST(DelimitedText, BuildsQuotedTextThatParsesBack)
     }
 }
 
-TEST(StringListText, LineBreaks)
-{
+TEST(StringListText, LineBreaks) {
     TStringList l;
     l.SetText("a\r\nb\nc\rd\r\n");
     EXPECT_EQ(items(l), (Items{"a", "b", "c", "d"}));
@@ -122,8 +115,7 @@ TEST(StringListText, LineBreaks)
     EXPECT_EQ(l.Text(), "");
 }
 
-TEST(StringListValues, NamesValuesAndDeletingByEmptyValue)
-{
+TEST(StringListValues, NamesValuesAndDeletingByEmptyValue) {
     TStringList l;
     l.SetText("ID=A123\nname=x=y\nplain\nEmpty=");
     EXPECT_EQ(l.Values("id"), "A123");  // names match without regard to case
@@ -141,12 +133,10 @@ TEST(StringListValues, NamesValuesAndDeletingByEmptyValue)
     EXPECT_EQ(l.IndexOfName("name"), -1);
 }
 
-TEST(StringListSorted, DuplicatesAndFind)
-{
+TEST(StringListSorted, DuplicatesAndFind) {
     TStringList l;
     l.SetSorted(true);
-    for (const char* s : {"2330", "1101", "2317", "1101"})
-        l.Add(s);
+    for (const char* s : {"2330", "1101", "2317", "1101"}) l.Add(s);
     EXPECT_EQ(items(l), (Items{"1101", "2317", "2330"}));  // dupIgnore drops the second 1101
     int at = -1;
     EXPECT_TRUE(l.Find("2317", at));
@@ -177,8 +167,7 @@ TEST(StringListSorted, DuplicatesAndFind)
     EXPECT_EQ(items(c), (Items{"ABC", "abc"}));
 }
 
-TEST(StringListSorted, SortingAnExistingListAndObjects)
-{
+TEST(StringListSorted, SortingAnExistingListAndObjects) {
     TStringList l;
     int x = 1, y = 2;
     l.AddObject("b", &x);
@@ -191,8 +180,7 @@ TEST(StringListSorted, SortingAnExistingListAndObjects)
     EXPECT_EQ(l.IndexOfObject(&x), 1);
 }
 
-TEST(StringListErrors, IndexOutOfRangeThrows)
-{
+TEST(StringListErrors, IndexOutOfRangeThrows) {
     TStringList l;
     l.Add("a");
     EXPECT_THROW(l[1], EStringListError);
@@ -204,8 +192,7 @@ TEST(StringListErrors, IndexOutOfRangeThrows)
     EXPECT_EQ(items(l), (Items{"b"}));
 }
 
-TEST(StringListFiles, SavesLinuxTextAndLoadsAnyLineBreaks)
-{
+TEST(StringListFiles, SavesLinuxTextAndLoadsAnyLineBreaks) {
     const std::string path = platform::path_under_base("list.txt");
     TStringList l;
     l.Add("第一行");
@@ -225,8 +212,7 @@ TEST(StringListFiles, SavesLinuxTextAndLoadsAnyLineBreaks)
     EXPECT_THROW(l.SaveToFile("/proc/no/such/place.txt"), EFCreateError);
 }
 
-TEST(PointerList, AddRemoveAndBounds)
-{
+TEST(PointerList, AddRemoveAndBounds) {
     int a = 0, b = 0;
     TList l;
     l.Add(&a);
@@ -240,4 +226,4 @@ TEST(PointerList, AddRemoveAndBounds)
     EXPECT_THROW(l.Items(5), EListError);
 }
 
-} // namespace
+}  // namespace

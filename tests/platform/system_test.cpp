@@ -5,41 +5,37 @@
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 
 std::string under(const std::string& rel) { return platform::base_folder() + "/" + rel; }
 
 // Waits (bounded) for a file that a started program writes.
-bool wait_for_file(const std::string& path, int timeout_ms = 5000)
-{
+bool wait_for_file(const std::string& path, int timeout_ms = 5000) {
     const uint64_t end = GetTickCount64() + static_cast<uint64_t>(timeout_ms);
     while (!FileExists(path)) {
-        if (GetTickCount64() > end)
-            return false;
+        if (GetTickCount64() > end) return false;
         Sleep(5);
     }
     return true;
 }
 
 // An executable shell script that records its arguments, one a line.
-std::string make_recorder(const std::string& name, const std::string& record_file)
-{
+std::string make_recorder(const std::string& name, const std::string& record_file) {
     const std::string path = under("bin/" + name);
     EXPECT_TRUE(platform::atomic_write(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                                 record_file + ".part\"\nmv \"" + record_file + ".part\" \"" +
-                                                 record_file + "\"\n"));
+                                                     record_file + ".part\"\nmv \"" + record_file + ".part\" \"" +
+                                                     record_file + "\"\n"));
     chmod(path.c_str(), 0755);
     return path;
 }
 
-TEST(InstanceLock, AKilledHolderLeavesTheLockFree)
-{
+TEST(InstanceLock, AKilledHolderLeavesTheLockFree) {
     const std::string path = platform::instance_lock_path("vantoria");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -48,8 +44,7 @@ TEST(InstanceLock, AKilledHolderLeavesTheLockFree)
     if (child == 0) {
         platform::InstanceLock lock;
         const char ok = lock.acquire(path) ? '1' : '0';
-        if (write(ready[1], &ok, 1) != 1)
-            _exit(2);
+        if (write(ready[1], &ok, 1) != 1) _exit(2);
         pause();  // hold it until killed
         _exit(0);
     }
@@ -72,8 +67,7 @@ TEST(InstanceLock, AKilledHolderLeavesTheLockFree)
     EXPECT_TRUE(mine.held());
 }
 
-TEST(InstanceLock, OneHolderAtATimeWithinTheProcessToo)
-{
+TEST(InstanceLock, OneHolderAtATimeWithinTheProcessToo) {
     const std::string path = under("single.lock");
     platform::InstanceLock a, b;
     EXPECT_TRUE(a.acquire(path));
@@ -86,8 +80,7 @@ TEST(InstanceLock, OneHolderAtATimeWithinTheProcessToo)
     EXPECT_FALSE(why.empty());
 }
 
-TEST(Programs, ArgumentsReachTheProgramVerbatimWithoutAShell)
-{
+TEST(Programs, ArgumentsReachTheProgramVerbatimWithoutAShell) {
     const std::string out = under("args.txt");
     const std::string prog = make_recorder("record", out);
     const std::string tricky = "a b; touch " + under("pwned") + " $(id) `id` \"q\" 'x'";
@@ -101,8 +94,7 @@ TEST(Programs, ArgumentsReachTheProgramVerbatimWithoutAShell)
     EXPECT_FALSE(FileExists(under("pwned")));
 }
 
-TEST(Programs, BoundedWaitExitCodesAndFailures)
-{
+TEST(Programs, BoundedWaitExitCodesAndFailures) {
     platform::RunResult r = platform::run_program({"sh", "-c", "exit 3"}, 5000);
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 3);
@@ -124,8 +116,7 @@ TEST(Programs, BoundedWaitExitCodesAndFailures)
     EXPECT_FALSE(platform::start_program({}).started);
 }
 
-TEST(Programs, StartDoesNotWaitAndHonoursTheWorkingFolder)
-{
+TEST(Programs, StartDoesNotWaitAndHonoursTheWorkingFolder) {
     ASSERT_TRUE(ForceDirectories(under("work")));
     const uint64_t t0 = GetTickCount64();
     platform::RunResult r = platform::start_program({"sh", "-c", "sleep 0.3; touch done"}, under("work"));
@@ -134,27 +125,24 @@ TEST(Programs, StartDoesNotWaitAndHonoursTheWorkingFolder)
     EXPECT_TRUE(wait_for_file(under("work/done")));
 }
 
-TEST(Programs, WindowsCommandLinesSplitIntoArguments)
-{
+TEST(Programs, WindowsCommandLinesSplitIntoArguments) {
     using V = std::vector<std::string>;
     const std::pair<const char*, V> cases[] = {
-        {"FIX.EXE", {"FIX.EXE"}},
-        {"  a   b\tc ", {"a", "b", "c"}},
-        {"\"C:\\Program Files\\x.exe\" -s", {"C:\\Program Files\\x.exe", "-s"}},
-        {"a\"b c\"d e", {"ab cd", "e"}},
-        {"\"\"", {""}},
-        {"say \\\"hi\\\"", {"say", "\"hi\""}},
-        {"a\\\\\"b c\"", {"a\\b c"}},
-        {"path\\to\\file", {"path\\to\\file"}},
-        {"x; rm -rf /", {"x;", "rm", "-rf", "/"}},
-        {"", {}},
+            {"FIX.EXE", {"FIX.EXE"}},
+            {"  a   b\tc ", {"a", "b", "c"}},
+            {"\"C:\\Program Files\\x.exe\" -s", {"C:\\Program Files\\x.exe", "-s"}},
+            {"a\"b c\"d e", {"ab cd", "e"}},
+            {"\"\"", {""}},
+            {"say \\\"hi\\\"", {"say", "\"hi\""}},
+            {"a\\\\\"b c\"", {"a\\b c"}},
+            {"path\\to\\file", {"path\\to\\file"}},
+            {"x; rm -rf /", {"x;", "rm", "-rf", "/"}},
+            {"", {}},
     };
-    for (const auto& [line, expected] : cases)
-        EXPECT_EQ(platform::split_command_line(line), expected) << line;
+    for (const auto& [line, expected] : cases) EXPECT_EQ(platform::split_command_line(line), expected) << line;
 }
 
-TEST(Documents, XdgOpenGetsTheTargetAsOneArgument)
-{
+TEST(Documents, XdgOpenGetsTheTargetAsOneArgument) {
     const std::string out = under("opened.txt");
     make_recorder("xdg-open", out);
     const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -175,8 +163,7 @@ TEST(Documents, XdgOpenGetsTheTargetAsOneArgument)
     setenv("PATH", saved.c_str(), 1);
 }
 
-TEST(Sound, PlaysThroughTheFirstInstalledPlayerOrDoesNothing)
-{
+TEST(Sound, PlaysThroughTheFirstInstalledPlayerOrDoesNothing) {
     const std::string wav = under("sound/trade.wav");
     ASSERT_TRUE(platform::atomic_write(wav, "RIFF....WAVE"));
 
@@ -197,8 +184,7 @@ TEST(Sound, PlaysThroughTheFirstInstalledPlayerOrDoesNothing)
     platform::set_sound_players({"pw-play", "paplay", "aplay"});
 }
 
-TEST(Machine, RandomBytesNamesAndOsText)
-{
+TEST(Machine, RandomBytesNamesAndOsText) {
     const std::string a = platform::random_bytes(32), b = platform::random_bytes(32);
     EXPECT_EQ(a.size(), 32u);
     EXPECT_NE(a, b);
@@ -210,4 +196,4 @@ TEST(Machine, RandomBytesNamesAndOsText)
     EXPECT_EQ(platform::current_pid(), getpid());
 }
 
-} // namespace
+}  // namespace

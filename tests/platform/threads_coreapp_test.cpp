@@ -18,8 +18,7 @@ int argc_ = 1;
 char arg0_[] = "threads_coreapp_test";
 char* argv_[] = {arg0_, nullptr};
 
-TEST(SynchronizeCoreApp, WorksWithAnEventLoop)
-{
+TEST(SynchronizeCoreApp, WorksWithAnEventLoop) {
     QCoreApplication app(argc_, argv_);
     platform::reset_synchronize();
     std::atomic<int> sum{0};
@@ -28,8 +27,7 @@ TEST(SynchronizeCoreApp, WorksWithAnEventLoop)
         for (int i = 1; i <= 10; ++i)
             TThread::Synchronize([&, i] {
                 sum += i;
-                if (!platform::is_gui_thread())
-                    on_gui = false;
+                if (!platform::is_gui_thread()) on_gui = false;
             });
         TThread::Queue([] { QCoreApplication::quit(); });
     });
@@ -40,8 +38,7 @@ TEST(SynchronizeCoreApp, WorksWithAnEventLoop)
     EXPECT_TRUE(on_gui);
 }
 
-TEST(SynchronizeCoreApp, QuittingReleasesAWorkerBlockedInSynchronize)
-{
+TEST(SynchronizeCoreApp, QuittingReleasesAWorkerBlockedInSynchronize) {
     QCoreApplication app(argc_, argv_);
     platform::reset_synchronize();
     std::atomic<int> result{-1};
@@ -59,8 +56,7 @@ TEST(SynchronizeCoreApp, QuittingReleasesAWorkerBlockedInSynchronize)
     EXPECT_FALSE(ran);
 }
 
-TEST(SynchronizeCoreApp, DestroyingTheApplicationReleasesABlockedWorker)
-{
+TEST(SynchronizeCoreApp, DestroyingTheApplicationReleasesABlockedWorker) {
     auto app = std::make_unique<QCoreApplication>(argc_, argv_);
     platform::reset_synchronize();
     std::atomic<int> result{-1};
@@ -79,16 +75,14 @@ TEST(SynchronizeCoreApp, DestroyingTheApplicationReleasesABlockedWorker)
         result = TThread::Synchronize([&] { ran = true; }) ? 1 : 0;
         finished = true;
     });
-    while (!finished)
-        QCoreApplication::processEvents();
+    while (!finished) QCoreApplication::processEvents();
     second.join();
     EXPECT_EQ(result, 1);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testsupport::make_test_home();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

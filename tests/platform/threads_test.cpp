@@ -12,12 +12,10 @@ namespace {
 
 // Serves the GUI thread's events until pred holds or the time is up.
 template <typename Pred>
-bool pump_until(Pred pred, int timeout_ms = 5000)
-{
+bool pump_until(Pred pred, int timeout_ms = 5000) {
     const uint64_t end = GetTickCount64() + static_cast<uint64_t>(timeout_ms);
     while (!pred()) {
-        if (GetTickCount64() > end)
-            return false;
+        if (GetTickCount64() > end) return false;
         platform::process_messages();
         Sleep(1);
     }
@@ -26,15 +24,13 @@ bool pump_until(Pred pred, int timeout_ms = 5000)
 
 class SynchronizeTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::reset_synchronize();
         platform::process_messages();
     }
 };
 
-TEST_F(SynchronizeTest, SeveralWorkersWhileTheGuiThreadIsBusy)
-{
+TEST_F(SynchronizeTest, SeveralWorkersWhileTheGuiThreadIsBusy) {
     const QThread* gui = QCoreApplication::instance()->thread();
     int counter = 0;  // deliberately unguarded: only the GUI thread may touch it
     std::atomic<int> off_gui{0};
@@ -44,8 +40,7 @@ TEST_F(SynchronizeTest, SeveralWorkersWhileTheGuiThreadIsBusy)
         workers.emplace_back([&] {
             for (int i = 0; i < 50; ++i) {
                 bool ran = TThread::Synchronize([&] {
-                    if (QThread::currentThread() != gui)
-                        ++off_gui;
+                    if (QThread::currentThread() != gui) ++off_gui;
                     ++counter;
                 });
                 EXPECT_TRUE(ran);
@@ -56,22 +51,19 @@ TEST_F(SynchronizeTest, SeveralWorkersWhileTheGuiThreadIsBusy)
     Sleep(100);
     EXPECT_EQ(counter, 0);
     EXPECT_TRUE(pump_until([&] { return done == 4; }));
-    for (auto& t : workers)
-        t.join();
+    for (auto& t : workers) t.join();
     EXPECT_EQ(counter, 200);
     EXPECT_EQ(off_gui, 0);
 }
 
-TEST_F(SynchronizeTest, RunsDirectlyOnTheGuiThread)
-{
+TEST_F(SynchronizeTest, RunsDirectlyOnTheGuiThread) {
     bool ran = false;
     EXPECT_TRUE(TThread::Synchronize([&] { ran = true; }));
     EXPECT_TRUE(ran);
     EXPECT_TRUE(platform::is_gui_thread());
 }
 
-TEST_F(SynchronizeTest, AnExceptionReachesTheCallingWorker)
-{
+TEST_F(SynchronizeTest, AnExceptionReachesTheCallingWorker) {
     std::string caught;
     std::atomic<bool> finished{false};
     std::thread worker([&] {
@@ -87,8 +79,7 @@ TEST_F(SynchronizeTest, AnExceptionReachesTheCallingWorker)
     EXPECT_EQ(caught, "bad quote");
 }
 
-TEST_F(SynchronizeTest, ShutdownReleasesABlockedWorkerWithoutRunningIt)
-{
+TEST_F(SynchronizeTest, ShutdownReleasesABlockedWorkerWithoutRunningIt) {
     std::atomic<int> result{-1};
     std::atomic<bool> ran{false};
     std::thread worker([&] { result = TThread::Synchronize([&] { ran = true; }) ? 1 : 0; });
@@ -107,8 +98,7 @@ TEST_F(SynchronizeTest, ShutdownReleasesABlockedWorkerWithoutRunningIt)
     EXPECT_TRUE(platform::synchronize_shut_down());
 }
 
-TEST_F(SynchronizeTest, QueueDoesNotWait)
-{
+TEST_F(SynchronizeTest, QueueDoesNotWait) {
     std::atomic<bool> ran{false};
     std::thread worker([&] { TThread::Queue([&] { ran = true; }); });
     worker.join();
@@ -119,14 +109,10 @@ TEST_F(SynchronizeTest, QueueDoesNotWait)
 class CountingThread : public TThread {
 public:
     explicit CountingThread(bool suspended, std::atomic<int>* destroyed = nullptr)
-        : TThread(suspended), destroyed_(destroyed)
-    {
-    }
-    ~CountingThread() override
-    {
+            : TThread(suspended), destroyed_(destroyed) {}
+    ~CountingThread() override {
         Terminate();
-        if (destroyed_)
-            ++*destroyed_;
+        if (destroyed_) ++*destroyed_;
     }
     std::atomic<int> loops{0};
     std::atomic<bool> gui_side{false};
@@ -134,14 +120,11 @@ public:
     bool throw_in_execute = false;
 
 protected:
-    void Execute() override
-    {
-        if (throw_in_execute)
-            throw std::runtime_error("failed");
+    void Execute() override {
+        if (throw_in_execute) throw std::runtime_error("failed");
         while (!Terminated()) {
             ++loops;
-            if (sync_in_loop)
-                Synchronize([this] { gui_side = platform::is_gui_thread(); });
+            if (sync_in_loop) Synchronize([this] { gui_side = platform::is_gui_thread(); });
             Sleep(1);
         }
         ReturnValue = 7;
@@ -151,8 +134,7 @@ private:
     std::atomic<int>* destroyed_;
 };
 
-TEST(TThreadLifecycle, SuspendedStartTerminateWaitFor)
-{
+TEST(TThreadLifecycle, SuspendedStartTerminateWaitFor) {
     CountingThread t(true);
     Sleep(20);
     EXPECT_EQ(t.loops, 0);  // created suspended
@@ -164,16 +146,14 @@ TEST(TThreadLifecycle, SuspendedStartTerminateWaitFor)
     EXPECT_TRUE(t.Finished());
 }
 
-TEST(TThreadLifecycle, NotSuspendedStartsOnceTheEventLoopTurns)
-{
+TEST(TThreadLifecycle, NotSuspendedStartsOnceTheEventLoopTurns) {
     CountingThread t(false);
     EXPECT_TRUE(pump_until([&] { return t.loops > 0; }));
     t.Terminate();
     EXPECT_EQ(t.WaitFor(), 7);
 }
 
-TEST(TThreadLifecycle, WaitForOnTheGuiThreadServesSynchronize)
-{
+TEST(TThreadLifecycle, WaitForOnTheGuiThreadServesSynchronize) {
     // The worker synchronises in every loop; WaitFor on the GUI thread must
     // keep serving it or both would wait for each other forever.
     CountingThread t(true);
@@ -185,8 +165,7 @@ TEST(TThreadLifecycle, WaitForOnTheGuiThreadServesSynchronize)
     EXPECT_TRUE(t.gui_side);
 }
 
-TEST(TThreadLifecycle, DestroyingARunningSynchronizingThreadDoesNotHang)
-{
+TEST(TThreadLifecycle, DestroyingARunningSynchronizingThreadDoesNotHang) {
     std::atomic<int> destroyed{0};
     auto* t = new CountingThread(true, &destroyed);
     t->sync_in_loop = true;
@@ -196,8 +175,7 @@ TEST(TThreadLifecycle, DestroyingARunningSynchronizingThreadDoesNotHang)
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(TThreadLifecycle, FreeOnTerminateDeletesItselfAfterOnTerminate)
-{
+TEST(TThreadLifecycle, FreeOnTerminateDeletesItselfAfterOnTerminate) {
     std::atomic<int> destroyed{0};
     std::atomic<bool> on_terminate_gui{false};
     auto* t = new CountingThread(true, &destroyed);
@@ -211,8 +189,7 @@ TEST(TThreadLifecycle, FreeOnTerminateDeletesItselfAfterOnTerminate)
     EXPECT_TRUE(on_terminate_gui);
 }
 
-TEST(TThreadLifecycle, AnExceptionInExecuteIsKept)
-{
+TEST(TThreadLifecycle, AnExceptionInExecuteIsKept) {
     CountingThread t(true);
     t.throw_in_execute = true;
     t.Start();
@@ -221,8 +198,7 @@ TEST(TThreadLifecycle, AnExceptionInExecuteIsKept)
     EXPECT_THROW(std::rethrow_exception(t.FatalException), std::runtime_error);
 }
 
-TEST(Clocks, TickCountIsMonotonicAndSleepWaits)
-{
+TEST(Clocks, TickCountIsMonotonicAndSleepWaits) {
     const uint32_t a = GetTickCount();
     Sleep(30);
     const uint32_t b = GetTickCount();
@@ -230,4 +206,4 @@ TEST(Clocks, TickCountIsMonotonicAndSleepWaits)
     EXPECT_LT(b - a, 2000u);
 }
 
-} // namespace
+}  // namespace

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <string>
 
-TEST(Version, IsDottedTriple)
-{
+TEST(Version, IsDottedTriple) {
     std::string v = platform::program_version();
     EXPECT_EQ(std::count(v.begin(), v.end(), '.'), 2);
 }

@@ -8,12 +8,10 @@
 
 namespace {
 
-TEST(IdMapTest, ManyIdsEachFindTheirOwnRecord)
-{
+TEST(IdMapTest, ManyIdsEachFindTheirOwnRecord) {
     stores::IdMap<int> map;
     const int n = 20000;
-    for (int i = 0; i < n; ++i)
-        map.get_or_create("ID" + std::to_string(i)) = i;
+    for (int i = 0; i < n; ++i) map.get_or_create("ID" + std::to_string(i)) = i;
     EXPECT_EQ(map.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; i += 7) {
         const int* v = map.find("ID" + std::to_string(i));
@@ -24,8 +22,7 @@ TEST(IdMapTest, ManyIdsEachFindTheirOwnRecord)
     EXPECT_EQ(map.find(""), nullptr);
 }
 
-TEST(IdMapTest, ErasedAndClearedRecordsAreGoneOnlyFromTheirMap)
-{
+TEST(IdMapTest, ErasedAndClearedRecordsAreGoneOnlyFromTheirMap) {
     stores::IdMap<int> a, b;
     a.get_or_create("2330") = 1;
     b.get_or_create("2330") = 2;
@@ -49,4 +46,4 @@ TEST(IdMapTest, ErasedAndClearedRecordsAreGoneOnlyFromTheirMap)
     EXPECT_EQ(a.get_or_create("2317"), 0) << "created anew, value-initialised";
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(T32Test, TradeUnitDefaultsToOneThousand)
-{
+TEST(T32Test, TradeUnitDefaultsToOneThousand) {
     T32 store;
     store.set(storetest::record({{"stock_id", "2330"}, {"trade_unit", " 1 "}}));
     store.set(storetest::record({{"stock_id", "0000"}, {"trade_unit", "0"}}));
@@ -22,21 +21,18 @@ TEST(T32Test, TradeUnitDefaultsToOneThousand)
     store.set(storetest::record({{"stock_id", "3333"}, {"trade_unit", "-5"}}));
     store.set(nullptr);
     EXPECT_EQ(store.get_trade_unit("2330"), 1);
-    for (const char* id : {"", "9999", "0000", "1111", "2222"})
-        EXPECT_EQ(store.get_trade_unit(id), 1000) << id;
+    for (const char* id : {"", "9999", "0000", "1111", "2222"}) EXPECT_EQ(store.get_trade_unit(id), 1000) << id;
     EXPECT_EQ(store.get_trade_unit("3333"), -5);
 }
 
-TEST(T32Test, SecondRowOfAStockMergesIntoTheFirst)
-{
+TEST(T32Test, SecondRowOfAStockMergesIntoTheFirst) {
     T32 store;
     store.set(storetest::record({{"stock_id", "2330"}, {"trade_unit", "1000"}, {"a", "1"}}));
     store.set(storetest::record({{"stock_id", "2330"}, {"trade_unit", "500"}, {"b", "2"}}));
     EXPECT_EQ(store.get_trade_unit("2330"), 500);
 }
 
-TEST(StockMarginTest, BranchWideTermsBackEveryBranch)
-{
+TEST(StockMarginTest, BranchWideTermsBackEveryBranch) {
     StockMargin store;
     NameValue* wide = storetest::record({{"stock_id", "2330"}, {"mbR", "60"}});
     store.set("****02330", wide);
@@ -48,8 +44,7 @@ TEST(StockMarginTest, BranchWideTermsBackEveryBranch)
     EXPECT_EQ(store.get_exact("ab"), nullptr);
 }
 
-TEST(StockMarginTest, ARecordUnderTwoKeysLivesUntilTheLastKeyLetsGo)
-{
+TEST(StockMarginTest, ARecordUnderTwoKeysLivesUntilTheLastKeyLetsGo) {
     StockMargin store;
     NameValue* wide = storetest::record({{"stock_id", "2330"}, {"mbR", "60"}});
     store.set("****02330", wide);
@@ -67,8 +62,7 @@ TEST(StockMarginTest, ARecordUnderTwoKeysLivesUntilTheLastKeyLetsGo)
     EXPECT_EQ(store.get("986502330"), nullptr);
 }
 
-TEST(StockMarginTest, NullLeavesTheOldRecord)
-{
+TEST(StockMarginTest, NullLeavesTheOldRecord) {
     StockMargin store;
     NameValue* r = storetest::record({{"stock_id", "2330"}});
     store.set("986502330", r);
@@ -76,8 +70,7 @@ TEST(StockMarginTest, NullLeavesTheOldRecord)
     EXPECT_EQ(store.get_exact("986502330"), r);
 }
 
-TEST(IdeaTest, FindListsTheGroupsAHeadlineMentions)
-{
+TEST(IdeaTest, FindListsTheGroupsAHeadlineMentions) {
     Idea idea;
     idea.set("電動車", "IndyIDEA0301");
     idea.set("太陽能", "IndyIDEA0302");
@@ -88,8 +81,7 @@ TEST(IdeaTest, FindListsTheGroupsAHeadlineMentions)
     EXPECT_EQ(idea.get("太陽能"), "IndyIDEA0302");
 }
 
-TEST(FexVarTest, SettingsLoaderFillsProductNamesThroughTheHook)
-{
+TEST(FexVarTest, SettingsLoaderFillsProductNamesThroughTheHook) {
     stores::install_fexvar_hook();
     storetest::write_home_file("ini/TaiFex.ini", "TXF=臺指期\r\nMXF=小型臺指\r\n=skip\r\nnoequals\r\n");
     MyGVar::instance()->load_ini_files();
@@ -99,4 +91,4 @@ TEST(FexVarTest, SettingsLoaderFillsProductNamesThroughTheHook)
     EXPECT_EQ(MyGVar::instance()->get("TXF"), "") << "product names stay out of the settings";
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@
 
 namespace {
 
-Dealed_Tick trade(int seq, const std::string& time, float price, int volume, int total = 0)
-{
+Dealed_Tick trade(int seq, const std::string& time, float price, int volume, int total = 0) {
     Dealed_Tick t;
     t.seq = seq;
     t.time = time;
@@ -27,8 +26,7 @@ Dealed_Tick trade(int seq, const std::string& time, float price, int volume, int
     return t;
 }
 
-Min_Tick bar(int seq, int hour, int min, float price, int volume = 1)
-{
+Min_Tick bar(int seq, int hour, int min, float price, int volume = 1) {
     Min_Tick m;
     m.seq = seq;
     m.hour = hour;
@@ -42,40 +40,33 @@ Min_Tick bar(int seq, int hour, int min, float price, int volume = 1)
 
 class MinTickTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::clear_test_home();
         storetest::reset_stores();
         for (const char* key : {"MAIN_ST", "MAIN_ET", "TO_TIME_ST", "TO_TIME_ED", "DEBUG_MINTICK"})
             MyGVar::instance()->set(key, "");
     }
     void basic(const std::string& id, const std::string& mt, const std::string& y_close = "10",
-               std::initializer_list<std::pair<std::string, std::string>> more = {})
-    {
+               std::initializer_list<std::pair<std::string, std::string>> more = {}) {
         NameValue* r = storetest::record({{"stock_id", id}, {"MT", mt}, {"yClose", y_close}});
-        for (const auto& [k, v] : more)
-            r->set(k, v);
+        for (const auto& [k, v] : more) r->set(k, v);
         MyStockBase::instance()->insert_data(r, 0);
     }
-    const Min_Tick* minute(MinTick& store, const std::string& id, int index)
-    {
+    const Min_Tick* minute(MinTick& store, const std::string& id, int index) {
         const MinMap* m = store.get(id);
-        if (!m)
-            return nullptr;
+        if (!m) return nullptr;
         auto it = m->find(index);
         return it == m->end() ? nullptr : &it->second;
     }
 };
 
-TEST_F(MinTickTest, TradingSlotsComeFromTheSettings)
-{
+TEST_F(MinTickTest, TradingSlotsComeFromTheSettings) {
     struct {
         const char* st;
         const char* et;
         int start;
         int end;
-    } cases[] = {{"", "", 36, 54}, {"08:50", "13:40", 35, 55}, {"09:00", "13:30", 36, 54},
-                 {"15:00", "05:00", 60, 116}};
+    } cases[] = {{"", "", 36, 54}, {"08:50", "13:40", 35, 55}, {"09:00", "13:30", 36, 54}, {"15:00", "05:00", 60, 116}};
     for (const auto& c : cases) {
         MyGVar::instance()->set("MAIN_ST", c.st);
         MyGVar::instance()->set("MAIN_ET", c.et);
@@ -90,8 +81,7 @@ TEST_F(MinTickTest, TradingSlotsComeFromTheSettings)
     EXPECT_EQ(late.get_start_slot(), 36);
 }
 
-TEST_F(MinTickTest, ReplayedTicksMustFallInsideTheMarketsWindow)
-{
+TEST_F(MinTickTest, ReplayedTicksMustFallInsideTheMarketsWindow) {
     storetest::write_home_file("ini/ext_future.ini", "GDF=1\r\n");
     MinTick store;
     basic("2330", "1");
@@ -106,18 +96,18 @@ TEST_F(MinTickTest, ReplayedTicksMustFallInsideTheMarketsWindow)
         int min;
         bool accepted;
     } cases[] = {
-        {"2330", 9, 0, true},    {"2330", 13, 35, true},   {"2330", 8, 59, false},   {"2330", 13, 36, false},
-        {"6999", 9, 0, true},    {"6999", 15, 5, true},    {"6999", 15, 6, false},   {"TXFE5", 8, 45, true},
-        {"TXFE5", 13, 50, true}, {"TXFE5", 13, 51, false}, {"TXFE5", 8, 44, false},  {"TWNE5", 14, 20, true},
-        {"TWNE5", 14, 21, false}, {"GDFE5", 16, 20, true}, {"GDFE5", 16, 21, false}, {"2330", 24, 0, false},
-        {"2330", 10, 60, false},
+            {"2330", 9, 0, true},     {"2330", 13, 35, true},   {"2330", 8, 59, false},   {"2330", 13, 36, false},
+            {"6999", 9, 0, true},     {"6999", 15, 5, true},    {"6999", 15, 6, false},   {"TXFE5", 8, 45, true},
+            {"TXFE5", 13, 50, true},  {"TXFE5", 13, 51, false}, {"TXFE5", 8, 44, false},  {"TWNE5", 14, 20, true},
+            {"TWNE5", 14, 21, false}, {"GDFE5", 16, 20, true},  {"GDFE5", 16, 21, false}, {"2330", 24, 0, false},
+            {"2330", 10, 60, false},
     };
     int seq = 1;
     for (const auto& c : cases) {
         Min_Tick m = bar(seq++, c.hour, c.min, 12.5f);
         store.setNV(c.id, m, 0);
         EXPECT_EQ(minute(store, c.id, c.hour * 60 + c.min) != nullptr, c.accepted)
-            << c.id << " " << c.hour << ":" << c.min;
+                << c.id << " " << c.hour << ":" << c.min;
     }
     // Without a reference price only emerging stocks and spreads are taken.
     basic("1101", "1", "");
@@ -128,8 +118,7 @@ TEST_F(MinTickTest, ReplayedTicksMustFallInsideTheMarketsWindow)
     EXPECT_FALSE(store.setNV("0000", unknown, 0));
 }
 
-TEST_F(MinTickTest, RealTimeTradesAreFiledWhateverTheTime)
-{
+TEST_F(MinTickTest, RealTimeTradesAreFiledWhateverTheTime) {
     MinTick store;
     Dealed_Tick early = trade(1, "08:30:00", 10, 1), late = trade(2, "14:00:00", 10, 1);
     store.set("2330", &early, "1");
@@ -139,8 +128,7 @@ TEST_F(MinTickTest, RealTimeTradesAreFiledWhateverTheTime)
     EXPECT_FALSE(store.set("2330", nullptr, "1"));
 }
 
-TEST_F(MinTickTest, WindowsAcrossMidnightKeepTimeOrder)
-{
+TEST_F(MinTickTest, WindowsAcrossMidnightKeepTimeOrder) {
     MinTick store;
     basic("DJII", "6", "100", {{"st_idx", "84"}, {"ed_idx", "120"}});
     Min_Tick evening = bar(1, 22, 0, 101), night = bar(2, 0, 30, 102), morning = bar(3, 7, 0, 103);
@@ -158,8 +146,7 @@ TEST_F(MinTickTest, WindowsAcrossMidnightKeepTimeOrder)
     EXPECT_FALSE(store.set("NOREC", &t, "6")) << "a foreign index needs its basic data";
 }
 
-TEST_F(MinTickTest, IndexRecordsAtTheCloseAndTheirReferencePrice)
-{
+TEST_F(MinTickTest, IndexRecordsAtTheCloseAndTheirReferencePrice) {
     MinTick store;
     basic("1000", "8", "");
     Min_Tick close = bar(1, 99, 99, 17500, 300);
@@ -184,8 +171,7 @@ TEST_F(MinTickTest, IndexRecordsAtTheCloseAndTheirReferencePrice)
     EXPECT_EQ(MyStockBase::instance()->get_value("1001", "yClose"), "495.00");
 }
 
-TEST_F(MinTickTest, SpecialSerialsChangeNothing)
-{
+TEST_F(MinTickTest, SpecialSerialsChangeNothing) {
     MinTick store;
     basic("2330", "1");
     for (int seq : {SEQ_FIXED_PRICE, SEQ_ODD_SHARE}) {
@@ -198,8 +184,7 @@ TEST_F(MinTickTest, SpecialSerialsChangeNothing)
     EXPECT_EQ(store.get_stat("2330", "MxQ"), 0);
 }
 
-TEST_F(MinTickTest, MinutesAggregateTradesInAnyOrder)
-{
+TEST_F(MinTickTest, MinutesAggregateTradesInAnyOrder) {
     MinTick store;
     Dealed_Tick a = trade(1, "09:01:05", 10.5f, 3, 3), b = trade(2, "09:01:40", 11, 2, 5),
                 c = trade(3, "09:00:10", 10, 4, 9), d = trade(4, "09:01:59", 10.2f, 1, 10);
@@ -234,8 +219,7 @@ TEST_F(MinTickTest, MinutesAggregateTradesInAnyOrder)
     EXPECT_EQ(store.get_stat("2330", "other"), 0);
 }
 
-TEST_F(MinTickTest, ResentTradesAreRecognisedAndCorrectTheVolume)
-{
+TEST_F(MinTickTest, ResentTradesAreRecognisedAndCorrectTheVolume) {
     MinTick store;
     Dealed_Tick first = trade(7, "09:10:00", 20, 5, 5);
     EXPECT_TRUE(store.set("2330", &first, "1"));
@@ -252,23 +236,19 @@ TEST_F(MinTickTest, ResentTradesAreRecognisedAndCorrectTheVolume)
     EXPECT_EQ(minute(store, "2330", 550)->secs->size(), 1u);
 }
 
-TEST_F(MinTickTest, RepeatsAreRecognisedAlsoAfterSerialsCameOutOfOrder)
-{
+TEST_F(MinTickTest, RepeatsAreRecognisedAlsoAfterSerialsCameOutOfOrder) {
     MinTick store;
     std::vector<Dealed_Tick> sent;
     int total = 0;
     // 1..600 with 300 held back and sent after 600, then everything again.
     for (int seq = 1; seq <= 600; ++seq) {
-        if (seq == 300)
-            continue;
+        if (seq == 300) continue;
         total += 1;
         sent.push_back(trade(seq, "09:20:00", 30, 1, total));
     }
     sent.push_back(trade(300, "09:20:00", 30, 1, ++total));
-    for (const Dealed_Tick& t : sent)
-        store.set("2330", &t, "1");
-    for (const Dealed_Tick& t : sent)
-        EXPECT_FALSE(store.set("2330", &t, "1")) << "repeat of " << t.seq;
+    for (const Dealed_Tick& t : sent) store.set("2330", &t, "1");
+    for (const Dealed_Tick& t : sent) EXPECT_FALSE(store.set("2330", &t, "1")) << "repeat of " << t.seq;
     const Min_Tick* m = minute(store, "2330", 560);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->tQ, 600);
@@ -276,24 +256,22 @@ TEST_F(MinTickTest, RepeatsAreRecognisedAlsoAfterSerialsCameOutOfOrder)
     EXPECT_EQ((*m->secs->begin())->seq, 1);
 }
 
-TEST_F(MinTickTest, EachMinuteListsItsOwnSecondTicksInSerialOrder)
-{
+TEST_F(MinTickTest, EachMinuteListsItsOwnSecondTicksInSerialOrder) {
     MinTick store;
     const auto serials = [&](int index) {
         std::vector<int> seqs;
         const Min_Tick* m = minute(store, "2330", index);
         if (m && m->secs)
-            for (const Sec_Tick* t : *m->secs)
-                seqs.push_back(t->seq);
+            for (const Sec_Tick* t : *m->secs) seqs.push_back(t->seq);
         return seqs;
     };
     struct Sent {
         int seq;
         const char* time;
     } sent[] = {
-        {1, "09:00:01"}, {2, "09:00:02"}, {3, "09:01:00"}, {4, "09:00:59"},  // a late trade of 09:00
-        {6, "09:02:00"}, {5, "09:02:01"},                                    // serials crossed in one minute
-        {7, "09:02:02"}, {2, "09:00:03"},                                    // 2 re-sent with another second
+            {1, "09:00:01"}, {2, "09:00:02"}, {3, "09:01:00"}, {4, "09:00:59"},  // a late trade of 09:00
+            {6, "09:02:00"}, {5, "09:02:01"},                                    // serials crossed in one minute
+            {7, "09:02:02"}, {2, "09:00:03"},                                    // 2 re-sent with another second
     };
     int total = 0;
     for (const Sent& s : sent) {
@@ -315,8 +293,7 @@ TEST_F(MinTickTest, EachMinuteListsItsOwnSecondTicksInSerialOrder)
     EXPECT_EQ(serials(540), (std::vector<int>{9}));
 }
 
-TEST_F(MinTickTest, SecondTicksStopAtFiftyThousandOfDayVolume)
-{
+TEST_F(MinTickTest, SecondTicksStopAtFiftyThousandOfDayVolume) {
     MinTick store;
     Dealed_Tick t1 = trade(1, "09:00:01", 50, 100, 49999), t2 = trade(2, "09:00:02", 50, 1, 50000),
                 t3 = trade(3, "09:00:03", 50, 1, 50001);
@@ -333,8 +310,7 @@ TEST_F(MinTickTest, SecondTicksStopAtFiftyThousandOfDayVolume)
     EXPECT_EQ(minute(store, "2330", 540)->tQ, 103);
 }
 
-TEST_F(MinTickTest, FuturesAndTypeNineKeepNoSecondTicks)
-{
+TEST_F(MinTickTest, FuturesAndTypeNineKeepNoSecondTicks) {
     MinTick store;
     Dealed_Tick f = trade(1, "09:00:01", 17000, 2, 2);
     store.set("TXFE5", &f, "3");
@@ -352,8 +328,7 @@ TEST_F(MinTickTest, FuturesAndTypeNineKeepNoSecondTicks)
     EXPECT_EQ(m->tQ, 3) << "type 9 keeps the last trade's volume";
 }
 
-TEST_F(MinTickTest, SpreadsMayTradeAtZero)
-{
+TEST_F(MinTickTest, SpreadsMayTradeAtZero) {
     MinTick store;
     Dealed_Tick spread = trade(1, "09:00:01", 0, 1), plain = trade(1, "09:00:01", 0, 1);
     store.set("MXFE5/F5", &spread, "3");
@@ -362,8 +337,7 @@ TEST_F(MinTickTest, SpreadsMayTradeAtZero)
     EXPECT_EQ(store.get("MXFE5"), nullptr);
 }
 
-TEST_F(MinTickTest, StatisticsAfterResetAndClear)
-{
+TEST_F(MinTickTest, StatisticsAfterResetAndClear) {
     MinTick store;
     EXPECT_EQ(store.get_stat("2330", "MaxVal"), 0) << "never seen";
     Dealed_Tick t = trade(1, "09:01:00", 10.5f, 1);
@@ -387,8 +361,7 @@ TEST_F(MinTickTest, StatisticsAfterResetAndClear)
     EXPECT_TRUE(store.set("2330", &t, "1"));
 }
 
-TEST_F(MinTickTest, MinuteAsNameValue)
-{
+TEST_F(MinTickTest, MinuteAsNameValue) {
     Min_Tick m = bar(12, 9, 5, 12.3f, 40);
     m.sec = 7;
     std::unique_ptr<NameValue> nv(MinTick::to_name_value(&m));
@@ -407,8 +380,7 @@ TEST_F(MinTickTest, MinuteAsNameValue)
     EXPECT_EQ(copy.tP, 0);
 }
 
-TEST_F(MinTickTest, DebugLogNamesTheRejectedTicks)
-{
+TEST_F(MinTickTest, DebugLogNamesTheRejectedTicks) {
     MyGVar::instance()->set("DEBUG_MINTICK", "y");
     MinTick store;
     ASSERT_GE(store.log_handle(), 0);
@@ -423,4 +395,4 @@ TEST_F(MinTickTest, DebugLogNamesTheRejectedTicks)
     EXPECT_NE(log.find(" (ERROR-99999,99998)id= 2330, tSeq= 99998 \n"), std::string::npos) << log;
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::unique_ptr<NameValue> rec(const std::string& mt, const std::string& ud, const std::string& id = "2330")
-{
+std::unique_ptr<NameValue> rec(const std::string& mt, const std::string& ud, const std::string& id = "2330") {
     return std::unique_ptr<NameValue>(storetest::record({{"MT", mt}, {"UD", ud}, {"stock_id", id}}));
 }
 
@@ -20,27 +19,61 @@ struct CheckCase {
     bool valid;
 };
 
-TEST(PriceGrid, CheckPriceFollowsTheBandOfEachTable)
-{
+TEST(PriceGrid, CheckPriceFollowsTheBandOfEachTable) {
     const CheckCase cases[] = {
-        // UD "0": listed and OTC stocks
-        {"0", "9.99", true}, {"0", "10.01", false}, {"0", "10.05", true}, {"0", "49.95", true},
-        {"0", "50.05", false}, {"0", "50.1", true}, {"0", "99.9", true}, {"0", "100.5", true},
-        {"0", "100.3", false}, {"0", "512", true}, {"0", "512.5", false}, {"0", "999", true},
-        {"0", "1005", true}, {"0", "1002", false}, {"0", "12.345", false}, {"0", "0", false}, {"0", "-5", false},
-        {"0", " 10.05 ", true}, {"0", "abc", false}, {"0", "", false},
-        // UD "1": warrants
-        {"1", "4.99", true}, {"1", "5.01", false}, {"1", "5.05", true}, {"1", "10.05", false}, {"1", "10.1", true},
-        {"1", "50.5", true}, {"1", "50.1", false}, {"1", "499", true}, {"1", "500.5", false}, {"1", "505", true},
-        // UD "2"
-        {"2", "149.95", true}, {"2", "149.97", false}, {"2", "150.5", false}, {"2", "151", true},
-        {"2", "1005", true}, {"2", "1001", false},
-        // UD "3": funds
-        {"3", "49.99", true}, {"3", "50.01", false}, {"3", "50.05", true}, {"3", "0", false},
-        // UD "7": every positive hundredth
-        {"7", "0.01", true}, {"7", "123.47", true}, {"7", "0", false},
-        // any other UD accepts every number with two decimals
-        {"", "-5", true}, {"", "0", true}, {"", "1.005", false}, {"9", "17.33", true},
+            // UD "0": listed and OTC stocks
+            {"0", "9.99", true},
+            {"0", "10.01", false},
+            {"0", "10.05", true},
+            {"0", "49.95", true},
+            {"0", "50.05", false},
+            {"0", "50.1", true},
+            {"0", "99.9", true},
+            {"0", "100.5", true},
+            {"0", "100.3", false},
+            {"0", "512", true},
+            {"0", "512.5", false},
+            {"0", "999", true},
+            {"0", "1005", true},
+            {"0", "1002", false},
+            {"0", "12.345", false},
+            {"0", "0", false},
+            {"0", "-5", false},
+            {"0", " 10.05 ", true},
+            {"0", "abc", false},
+            {"0", "", false},
+            // UD "1": warrants
+            {"1", "4.99", true},
+            {"1", "5.01", false},
+            {"1", "5.05", true},
+            {"1", "10.05", false},
+            {"1", "10.1", true},
+            {"1", "50.5", true},
+            {"1", "50.1", false},
+            {"1", "499", true},
+            {"1", "500.5", false},
+            {"1", "505", true},
+            // UD "2"
+            {"2", "149.95", true},
+            {"2", "149.97", false},
+            {"2", "150.5", false},
+            {"2", "151", true},
+            {"2", "1005", true},
+            {"2", "1001", false},
+            // UD "3": funds
+            {"3", "49.99", true},
+            {"3", "50.01", false},
+            {"3", "50.05", true},
+            {"3", "0", false},
+            // UD "7": every positive hundredth
+            {"7", "0.01", true},
+            {"7", "123.47", true},
+            {"7", "0", false},
+            // any other UD accepts every number with two decimals
+            {"", "-5", true},
+            {"", "0", true},
+            {"", "1.005", false},
+            {"9", "17.33", true},
     };
     StockBase& base = *MyStockBase::instance();
     for (const CheckCase& c : cases) {
@@ -50,8 +83,7 @@ TEST(PriceGrid, CheckPriceFollowsTheBandOfEachTable)
     EXPECT_FALSE(base.check_price("10", nullptr));
 }
 
-TEST(PriceGrid, WholeUnitIdsTakeOnlyWholeNumbers)
-{
+TEST(PriceGrid, WholeUnitIdsTakeOnlyWholeNumbers) {
     StockBase& base = *MyStockBase::instance();
     auto au = rec("7", "1", "AU9999");
     EXPECT_TRUE(base.check_price("2100", au.get()));
@@ -69,39 +101,63 @@ struct StepCase {
     double round;
 };
 
-TEST(PriceGrid, StepAndRoundAtBandBoundaries)
-{
+TEST(PriceGrid, StepAndRoundAtBandBoundaries) {
     const StepCase cases[] = {
-        {"0", 9.99, true, 10.00, 9.99},     {"0", 10.00, true, 10.05, 10.00},  {"0", 10.00, false, 9.99, 10.00},
-        {"0", 50.00, false, 49.95, 50.00},  {"0", 1000.00, false, 999.00, 1000.00},
-        {"0", 10.02, true, 10.07, 10.05},   {"0", 10.02, false, 9.97, 10.00},  {"0", 10.05, true, 10.10, 10.05},
-        {"0", 10.05, false, 10.00, 10.05},  {"0", 0.21, true, 0.22, 0.21},     {"0", 423.7, false, 423.2, 423.5},
-        {"0", 423.7, true, 424.2, 424.0},   {"0", 523.7, false, 522.7, 523.0}, {"0", 1000.00, true, 1005.00, 1000.00},
-        {"1", 5.00, false, 4.99, 5.00},     {"1", 500.00, true, 505.00, 500.00}, {"1", 500.00, false, 499.00, 500.00},
-        {"1", 10.00, false, 9.95, 10.00},   {"2", 150.00, false, 149.95, 150.00}, {"2", 150.00, true, 151.00, 150.00},
-        {"3", 50.00, false, 49.99, 50.00},  {"3", 50.02, true, 50.07, 50.05},
-        {"0", -1.00, true, -1.00, -1.00},
-        // every other band boundary, both ways, and rounding onto a boundary
-        {"1", 5.00, true, 5.05, 5.00},      {"1", 10.00, true, 10.10, 10.00},  {"1", 50.00, true, 50.50, 50.00},
-        {"1", 50.00, false, 49.90, 50.00},  {"1", 100.00, true, 101.00, 100.00}, {"1", 100.00, false, 99.50, 100.00},
-        {"1", 49.97, true, 50.07, 50.00},   {"2", 1000.00, true, 1005.00, 1000.00},
-        {"2", 1000.00, false, 999.00, 1000.00}, {"2", 999.50, true, 1000.50, 1000.00}, {"2", 999.50, false, 998.50, 999.00},
-        {"3", 50.00, true, 50.05, 50.00},   {"0", 50.00, true, 50.10, 50.00},  {"0", 100.00, true, 100.50, 100.00},
-        {"0", 100.00, false, 99.90, 100.00}, {"0", 500.00, true, 501.00, 500.00}, {"0", 500.00, false, 499.50, 500.00},
-        {"0", 99.95, true, 100.05, 100.00}, {"0", 99.95, false, 99.85, 99.90},
+            {"0", 9.99, true, 10.00, 9.99},
+            {"0", 10.00, true, 10.05, 10.00},
+            {"0", 10.00, false, 9.99, 10.00},
+            {"0", 50.00, false, 49.95, 50.00},
+            {"0", 1000.00, false, 999.00, 1000.00},
+            {"0", 10.02, true, 10.07, 10.05},
+            {"0", 10.02, false, 9.97, 10.00},
+            {"0", 10.05, true, 10.10, 10.05},
+            {"0", 10.05, false, 10.00, 10.05},
+            {"0", 0.21, true, 0.22, 0.21},
+            {"0", 423.7, false, 423.2, 423.5},
+            {"0", 423.7, true, 424.2, 424.0},
+            {"0", 523.7, false, 522.7, 523.0},
+            {"0", 1000.00, true, 1005.00, 1000.00},
+            {"1", 5.00, false, 4.99, 5.00},
+            {"1", 500.00, true, 505.00, 500.00},
+            {"1", 500.00, false, 499.00, 500.00},
+            {"1", 10.00, false, 9.95, 10.00},
+            {"2", 150.00, false, 149.95, 150.00},
+            {"2", 150.00, true, 151.00, 150.00},
+            {"3", 50.00, false, 49.99, 50.00},
+            {"3", 50.02, true, 50.07, 50.05},
+            {"0", -1.00, true, -1.00, -1.00},
+            // every other band boundary, both ways, and rounding onto a boundary
+            {"1", 5.00, true, 5.05, 5.00},
+            {"1", 10.00, true, 10.10, 10.00},
+            {"1", 50.00, true, 50.50, 50.00},
+            {"1", 50.00, false, 49.90, 50.00},
+            {"1", 100.00, true, 101.00, 100.00},
+            {"1", 100.00, false, 99.50, 100.00},
+            {"1", 49.97, true, 50.07, 50.00},
+            {"2", 1000.00, true, 1005.00, 1000.00},
+            {"2", 1000.00, false, 999.00, 1000.00},
+            {"2", 999.50, true, 1000.50, 1000.00},
+            {"2", 999.50, false, 998.50, 999.00},
+            {"3", 50.00, true, 50.05, 50.00},
+            {"0", 50.00, true, 50.10, 50.00},
+            {"0", 100.00, true, 100.50, 100.00},
+            {"0", 100.00, false, 99.90, 100.00},
+            {"0", 500.00, true, 501.00, 500.00},
+            {"0", 500.00, false, 499.50, 500.00},
+            {"0", 99.95, true, 100.05, 100.00},
+            {"0", 99.95, false, 99.85, 99.90},
     };
     StockBase& base = *MyStockBase::instance();
     for (const StepCase& c : cases) {
         auto r = rec("1", c.ud);
         EXPECT_NEAR(base.step_price(c.price, c.up, r.get()), c.step, 1e-9)
-            << "step UD " << c.ud << " " << c.price << (c.up ? " up" : " down");
+                << "step UD " << c.ud << " " << c.price << (c.up ? " up" : " down");
         EXPECT_NEAR(base.round_price(c.price, c.up, r.get()), c.round, 1e-9)
-            << "round UD " << c.ud << " " << c.price << (c.up ? " up" : " down");
+                << "round UD " << c.ud << " " << c.price << (c.up ? " up" : " down");
     }
 }
 
-TEST(PriceGrid, OnlyStockMarketsHaveAGrid)
-{
+TEST(PriceGrid, OnlyStockMarketsHaveAGrid) {
     StockBase& base = *MyStockBase::instance();
     for (const char* mt : {"3", "6", "9", ""}) {
         auto r = rec(mt, "0");
@@ -114,21 +170,20 @@ TEST(PriceGrid, OnlyStockMarketsHaveAGrid)
     EXPECT_NEAR(base.step_price(10, true, emerging.get()), 10.05, 1e-9);
 }
 
-TEST(PriceGrid, MovePriceStopsAtTheLimits)
-{
+TEST(PriceGrid, MovePriceStopsAtTheLimits) {
     StockBase& base = *MyStockBase::instance();
     std::unique_ptr<NameValue> r(storetest::record(
-        {{"MT", "1"}, {"UD", "0"}, {"Up", "11.00"}, {"Dn", "9.00"}, {"clUp", "10.10"}, {"clDn", "9.90"}}));
+            {{"MT", "1"}, {"UD", "0"}, {"Up", "11.00"}, {"Dn", "9.00"}, {"clUp", "10.10"}, {"clDn", "9.90"}}));
     struct {
         const char* price;
         int n;
         bool cl;
         const char* expected;
     } cases[] = {
-        {"10.95", 1, false, "11.00"}, {"10.95", 2, false, "0"},  {"11.00", 1, false, "0"},
-        {"11.00", -1, false, "10.95"}, {"9.00", -1, false, "0"}, {"10.00", 0, false, "0"},
-        {"9.99", 3, false, "10.10"},   {"10.05", 1, true, "10.10"}, {"10.05", 2, true, "0"},
-        {"0", 1, false, "0"},          {"x", 1, false, "0"},
+            {"10.95", 1, false, "11.00"},  {"10.95", 2, false, "0"},    {"11.00", 1, false, "0"},
+            {"11.00", -1, false, "10.95"}, {"9.00", -1, false, "0"},    {"10.00", 0, false, "0"},
+            {"9.99", 3, false, "10.10"},   {"10.05", 1, true, "10.10"}, {"10.05", 2, true, "0"},
+            {"0", 1, false, "0"},          {"x", 1, false, "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(base.move_price(c.price, c.n, r.get(), c.cl), c.expected) << c.price << " n=" << c.n;
@@ -140,22 +195,32 @@ TEST(PriceGrid, MovePriceStopsAtTheLimits)
 
 class FoSymbols : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         storetest::reset_stores();
         // The strike digits of a product come from its option series.
-        base.insert_data(storetest::record({{"stock_id", "TXO17000E4"}, {"MT", "3"}, {"FO", "O"}, {"comn", "TXO"},
-                                            {"dp", "0"}, {"CP", "C"}, {"eprice", "17000"}, {"yyyymm", "202405"}}),
+        base.insert_data(storetest::record({{"stock_id", "TXO17000E4"},
+                                            {"MT", "3"},
+                                            {"FO", "O"},
+                                            {"comn", "TXO"},
+                                            {"dp", "0"},
+                                            {"CP", "C"},
+                                            {"eprice", "17000"},
+                                            {"yyyymm", "202405"}}),
                          0);
-        base.insert_data(storetest::record({{"stock_id", "TEO00045E4"}, {"MT", "3"}, {"FO", "O"}, {"comn", "TEO"},
-                                            {"dp", "1"}, {"CP", "C"}, {"eprice", "4.5"}, {"yyyymm", "202405"}}),
+        base.insert_data(storetest::record({{"stock_id", "TEO00045E4"},
+                                            {"MT", "3"},
+                                            {"FO", "O"},
+                                            {"comn", "TEO"},
+                                            {"dp", "1"},
+                                            {"CP", "C"},
+                                            {"eprice", "4.5"},
+                                            {"yyyymm", "202405"}}),
                          0);
     }
     StockBase& base = *MyStockBase::instance();
 };
 
-TEST_F(FoSymbols, MakeFoCodeBuildsFuturesAndOptionSymbols)
-{
+TEST_F(FoSymbols, MakeFoCodeBuildsFuturesAndOptionSymbols) {
     EXPECT_EQ(base.make_fo_code("TXO", "202405", "17000", "C"), "TXO17000E4");
     EXPECT_EQ(base.make_fo_code("TXO", "202405", "17000", "P"), "TXO17000Q4");
     EXPECT_EQ(base.make_fo_code("TXO", "202401", "17000", "C"), "TXO17000A4");
@@ -168,8 +233,7 @@ TEST_F(FoSymbols, MakeFoCodeBuildsFuturesAndOptionSymbols)
     EXPECT_EQ(base.make_fo_code("TXO", "20245", "100", "C"), "");
 }
 
-TEST_F(FoSymbols, FoPriceTextReadsTheStrikeBack)
-{
+TEST_F(FoSymbols, FoPriceTextReadsTheStrikeBack) {
     EXPECT_EQ(base.fo_price_text("TXO17000E4", -1), "17000");
     EXPECT_EQ(base.fo_price_text("TEO00045E4", -1), "4.5");
     EXPECT_EQ(base.fo_price_text("TXO17000E4", 2), "170.00");
@@ -177,4 +241,4 @@ TEST_F(FoSymbols, FoPriceTextReadsTheStrikeBack)
     EXPECT_EQ(base.fo_price_text("TXFE4", 0), "");
 }
 
-} // namespace
+}  // namespace

@@ -15,10 +15,8 @@ namespace {
 struct Form : IFormBase {
     std::vector<std::string> got;  // "act|msg"
     bool throws = false;
-    void Update_Form(NameValue* msg) override
-    {
-        if (throws)
-            throw std::runtime_error("form failed");
+    void Update_Form(NameValue* msg) override {
+        if (throws) throw std::runtime_error("form failed");
         ASSERT_EQ(msg->get("data_type"), "RtMsg");
         got.push_back(msg->get("act") + "|" + msg->get("msg"));
     }
@@ -32,8 +30,7 @@ protected:
     RtMsg service;
 };
 
-TEST_F(RtMsgTest, ServerNoticesGoToBothFilesAndTheForms)
-{
+TEST_F(RtMsgTest, ServerNoticesGoToBothFilesAndTheForms) {
     Form form;
     service.reg_form(&form);
     service.add_msg("2026/12/2109:30:00系統將於今晚維護", 1);
@@ -43,8 +40,7 @@ TEST_F(RtMsgTest, ServerNoticesGoToBothFilesAndTheForms)
     EXPECT_EQ(form.got, (std::vector<std::string>{"1|2026/12/2109:30:00系統將於今晚維護", "3|委回 : 2330 買進 1 張"}));
 }
 
-TEST_F(RtMsgTest, AlertsSplitAtTheFirstComma)
-{
+TEST_F(RtMsgTest, AlertsSplitAtTheFirstComma) {
     service.add_msg("10:01:02, 2330 漲停", 2);
     service.add_msg("no comma", 2);
     service.add_msg("2026/12/21", 1);
@@ -54,16 +50,15 @@ TEST_F(RtMsgTest, AlertsSplitAtTheFirstComma)
               "<date>2026/12/21</date>\r\n<time></time>\r\n<msg></msg>\r\n");
 }
 
-TEST_F(RtMsgTest, NoticeTextsAreEscapedInTheXmlFile)
-{
+TEST_F(RtMsgTest, NoticeTextsAreEscapedInTheXmlFile) {
     service.add_msg("2026/12/2109:30:00<b>A&B</b> \"x\"", 1);
-    EXPECT_EQ(xml(), "<date>2026/12/21</date>\r\n<time>09:30:00</time>\r\n"
-                     "<msg>&lt;b&gt;A&amp;B&lt;/b&gt; &quot;x&quot;</msg>\r\n");
+    EXPECT_EQ(xml(),
+              "<date>2026/12/21</date>\r\n<time>09:30:00</time>\r\n"
+              "<msg>&lt;b&gt;A&amp;B&lt;/b&gt; &quot;x&quot;</msg>\r\n");
     EXPECT_NE(log().find("<b>A&B</b>"), std::string::npos) << "the plain log keeps the text as it came";
 }
 
-TEST_F(RtMsgTest, UnknownTypesAndEmptyTextsDoNothing)
-{
+TEST_F(RtMsgTest, UnknownTypesAndEmptyTextsDoNothing) {
     Form form;
     service.reg_form(&form);
     service.add_msg("text", 0);
@@ -74,15 +69,13 @@ TEST_F(RtMsgTest, UnknownTypesAndEmptyTextsDoNothing)
     EXPECT_TRUE(form.got.empty());
 }
 
-TEST_F(RtMsgTest, TradeRepliesSkipTheXmlFile)
-{
+TEST_F(RtMsgTest, TradeRepliesSkipTheXmlFile) {
     service.add_msg("成回 : 2330", 4);
     EXPECT_EQ(log(), "成回 : 2330^^4^^");
     EXPECT_FALSE(FileExists(platform::path_under_base("log/rt_msg.xml")));
 }
 
-TEST_F(RtMsgTest, RegistrationIsOncePerForm)
-{
+TEST_F(RtMsgTest, RegistrationIsOncePerForm) {
     Form form;
     service.reg_form(&form);
     service.reg_form(&form);
@@ -95,8 +88,7 @@ TEST_F(RtMsgTest, RegistrationIsOncePerForm)
     EXPECT_EQ(form.got, (std::vector<std::string>{"2|a"}));
 }
 
-TEST_F(RtMsgTest, AFormClosedDuringANoticeIsNotCalled)
-{
+TEST_F(RtMsgTest, AFormClosedDuringANoticeIsNotCalled) {
     struct Closer : IFormBase {
         RtMsg* service = nullptr;
         IFormBase* other = nullptr;
@@ -112,8 +104,7 @@ TEST_F(RtMsgTest, AFormClosedDuringANoticeIsNotCalled)
     EXPECT_TRUE(second.got.empty());
 }
 
-TEST_F(RtMsgTest, AFailingFormIsHiddenAndTheOthersStillHear)
-{
+TEST_F(RtMsgTest, AFailingFormIsHiddenAndTheOthersStillHear) {
     Form bad, good;
     bad.throws = true;
     std::vector<IFormBase*> hidden;
@@ -129,4 +120,4 @@ TEST_F(RtMsgTest, AFailingFormIsHiddenAndTheOthersStillHear)
     EXPECT_EQ(service.form_count(), 2u) << "the failed form stays registered";
 }
 
-} // namespace
+}  // namespace

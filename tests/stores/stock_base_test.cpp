@@ -19,8 +19,7 @@ namespace {
 
 class StockBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::clear_test_home();
         storetest::reset_stores();
         shown.clear();
@@ -34,15 +33,13 @@ protected:
     std::vector<std::string> shown;
 };
 
-std::string this_year_digit(int offset = 0)
-{
+std::string this_year_digit(int offset = 0) {
     Word y, m, d;
     DecodeDate(Date(), y, m, d);
     return std::to_string((y + offset) % 10);
 }
 
-TEST_F(StockBaseTest, NumericFuturesIdFindsTheContractOfItsYearDigit)
-{
+TEST_F(StockBaseTest, NumericFuturesIdFindsTheContractOfItsYearDigit) {
     const std::string now = this_year_digit();
     const std::string next = this_year_digit(1);
     const std::string later = this_year_digit(3);
@@ -59,8 +56,7 @@ TEST_F(StockBaseTest, NumericFuturesIdFindsTheContractOfItsYearDigit)
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(StockBaseTest, InvalidNumericIdsFindNothingAndReportWhenAsked)
-{
+TEST_F(StockBaseTest, InvalidNumericIdsFindNothingAndReportWhenAsked) {
     base.insert_data(storetest::record({{"stock_id", "TXFE5"}, {"MT", "3"}}), 0);
     EXPECT_EQ(base.get("101005"), nullptr);  // month 00
     EXPECT_EQ(base.get("101135"), nullptr);  // month 13
@@ -75,8 +71,7 @@ TEST_F(StockBaseTest, InvalidNumericIdsFindNothingAndReportWhenAsked)
     EXPECT_EQ(shown[1], "訊息視窗|MXFF" + this_year_digit() + " 此股票不存在!") << "the translated id is shown";
 }
 
-TEST_F(StockBaseTest, DisplayNamesFindRecordsUnlessSkipped)
-{
+TEST_F(StockBaseTest, DisplayNamesFindRecordsUnlessSkipped) {
     base.insert_data(storetest::record({{"stock_id", "2330"}, {"stock_name", "台積電"}, {"MT", "1"}}), 0);
     NameValue* rec = base.get("2330");
     ASSERT_NE(rec, nullptr);
@@ -91,8 +86,7 @@ TEST_F(StockBaseTest, DisplayNamesFindRecordsUnlessSkipped)
     EXPECT_EQ(base.get_value("台積", "MT"), "") << "get_value looks at ids only";
 }
 
-TEST_F(StockBaseTest, InsertMergesIntoTheStoredRecord)
-{
+TEST_F(StockBaseTest, InsertMergesIntoTheStoredRecord) {
     base.insert_data(storetest::record({{"stock_id", "1101"}, {"MT", "1"}, {"yClose", "40.5"}, {"Up", "44.5"}}), 0);
     NameValue* stored = base.get("1101");
     base.insert_data(storetest::record({{"stock_id", "1101"}, {"yClose", "41"}, {"lastQ", "7"}}), 1);
@@ -111,8 +105,7 @@ TEST_F(StockBaseTest, InsertMergesIntoTheStoredRecord)
     EXPECT_EQ(stored->get("Up"), "44.5");
 }
 
-TEST_F(StockBaseTest, SetValueReachesThePlainRecordOfABtRecord)
-{
+TEST_F(StockBaseTest, SetValueReachesThePlainRecordOfABtRecord) {
     base.insert_data(storetest::record({{"stock_id", "2330"}, {"stock_name", "台積電"}, {"MT", "1"}}), 0);
     base.insert_data(storetest::record({{"stock_id", "2330.BT"}, {"stock_name", "台積電"}, {"MT", "1"}}), 3);
     EXPECT_EQ(base.get("台積電")->get("stock_id"), "2330") << ".BT records stay out of the name index";
@@ -125,12 +118,15 @@ TEST_F(StockBaseTest, SetValueReachesThePlainRecordOfABtRecord)
     EXPECT_FALSE(base.set_value("", "x", "1"));
 }
 
-TEST_F(StockBaseTest, ClearKeepsOrDropsRecordsAndNeverLeavesANameBehind)
-{
+TEST_F(StockBaseTest, ClearKeepsOrDropsRecordsAndNeverLeavesANameBehind) {
     storetest::install_file("Indy_Category.dat", "ini/Indy_Category.dat");
     base.load_indy_category();
-    base.insert_data(storetest::record({{"stock_id", "2330"}, {"stock_name", "台積電"}, {"MT", "1"},
-                                        {"mark_ext", "1"}, {"tO", "600"}, {"Up", "650"}}),
+    base.insert_data(storetest::record({{"stock_id", "2330"},
+                                        {"stock_name", "台積電"},
+                                        {"MT", "1"},
+                                        {"mark_ext", "1"},
+                                        {"tO", "600"},
+                                        {"Up", "650"}}),
                      0);
     base.clear_data(1);
     ASSERT_NE(base.get("2330"), nullptr);
@@ -145,8 +141,7 @@ TEST_F(StockBaseTest, ClearKeepsOrDropsRecordsAndNeverLeavesANameBehind)
     EXPECT_EQ(base.get_category("24"), "半導體業");
 }
 
-TEST_F(StockBaseTest, CategoriesMapBothWays)
-{
+TEST_F(StockBaseTest, CategoriesMapBothWays) {
     storetest::install_file("Indy_Category.dat", "ini/Indy_Category.dat");
     base.load_indy_category();
     EXPECT_EQ(base.get_category("24"), "半導體業");
@@ -154,8 +149,7 @@ TEST_F(StockBaseTest, CategoriesMapBothWays)
     EXPECT_EQ(base.get_category("99"), "");
 }
 
-TEST_F(StockBaseTest, IndexDefinitionsFileRecordsAndCrossReferences)
-{
+TEST_F(StockBaseTest, IndexDefinitionsFileRecordsAndCrossReferences) {
     storetest::install_file("TseOtc.ini", "ini/TseOtc.ini");
     storetest::install_file("intl_index_conf.dat", "ini/intl_index_conf.dat");
     base.load_index_conf();
@@ -179,8 +173,7 @@ TEST_F(StockBaseTest, IndexDefinitionsFileRecordsAndCrossReferences)
     EXPECT_EQ(groups.get_stock_data("IC-1-01"), "1100,") << "index definitions filed by category";
 }
 
-TEST_F(StockBaseTest, ForeignIndicesGetTheirTradingSlots)
-{
+TEST_F(StockBaseTest, ForeignIndicesGetTheirTradingSlots) {
     storetest::install_file("intl_index_conf.dat", "ini/intl_index_conf.dat");
     base.load_index_conf();
     struct {
@@ -193,8 +186,7 @@ TEST_F(StockBaseTest, ForeignIndicesGetTheirTradingSlots)
         EXPECT_EQ(base.get_value(c.id, "st_idx"), c.st) << c.id;
         EXPECT_EQ(base.get_value(c.id, "ed_idx"), c.ed) << c.id;
     }
-    for (const char* skipped : {"N225I", "TWXI", "SPXA", "FEWI"})
-        EXPECT_EQ(base.get(skipped), nullptr) << skipped;
+    for (const char* skipped : {"N225I", "TWXI", "SPXA", "FEWI"}) EXPECT_EQ(base.get(skipped), nullptr) << skipped;
 
     StockGroup& groups = *MyStockGroup::instance();
     EXPECT_EQ(groups.get_stock_data("#FOREIGN#"), "DJII,NKXI,SHCI,");
@@ -203,8 +195,7 @@ TEST_F(StockBaseTest, ForeignIndicesGetTheirTradingSlots)
     EXPECT_EQ(groups.get_stock_name("FOREIGN_JP"), "JP");
 }
 
-TEST_F(StockBaseTest, MissingFilesLoadNothing)
-{
+TEST_F(StockBaseTest, MissingFilesLoadNothing) {
     base.load_index_conf();
     base.load_indy_category();
     EXPECT_EQ(base.record_count(), 0u);
@@ -218,11 +209,9 @@ struct ListCombo : FoComboTarget {
     int selected = -1;
     int changes = 0;
     void clear() override { items.clear(); }
-    void set_sorted(bool s) override
-    {
+    void set_sorted(bool s) override {
         sorted = s;
-        if (s)
-            std::sort(items.begin(), items.end());
+        if (s) std::sort(items.begin(), items.end());
     }
     void add(const std::string& item) override { items.push_back(item); }
     int count() const override { return static_cast<int>(items.size()); }
@@ -231,8 +220,7 @@ struct ListCombo : FoComboTarget {
     void fire_change() override { ++changes; }
 };
 
-TEST_F(StockBaseTest, FuturesComboLabelsProductsAndLeavesOutTwsAndNearMonths)
-{
+TEST_F(StockBaseTest, FuturesComboLabelsProductsAndLeavesOutTwsAndNearMonths) {
     MyFexVar::instance()->set_value("TXF", "台指");
     MyFexVar::instance()->set_value("MXF", "小台");
     MyStockGroup::instance()->set_group("#FUTURE#", "FUR-MX1,FUR-TXF,FUR-TWS,FUR-Z,", "");
@@ -248,8 +236,7 @@ TEST_F(StockBaseTest, FuturesComboLabelsProductsAndLeavesOutTwsAndNearMonths)
     EXPECT_EQ(combo.changes, 1);
 }
 
-TEST_F(StockBaseTest, OtherCombosTakeTheStockListAndSelectTheFirst)
-{
+TEST_F(StockBaseTest, OtherCombosTakeTheStockListAndSelectTheFirst) {
     MyFexVar::instance()->set_value("GDF", "黃金");
     MyStockGroup::instance()->set_stock("^FUR-STK^", "FUR-GDF,plain,", "");
     ListCombo combo;
@@ -263,8 +250,7 @@ TEST_F(StockBaseTest, OtherCombosTakeTheStockListAndSelectTheFirst)
     EXPECT_EQ(combo.changes, 0) << "nothing to select, no change event";
 }
 
-TEST_F(StockBaseTest, PlatformComboIsFilledSortedAndNotified)
-{
+TEST_F(StockBaseTest, PlatformComboIsFilledSortedAndNotified) {
     MyFexVar::instance()->set_value("TXO", "臺指");
     MyStockGroup::instance()->set_group("#OPTION#", "Opt-TXO,Opt-TEO,", "");
     TComboBox combo(nullptr);
@@ -281,4 +267,4 @@ TEST_F(StockBaseTest, PlatformComboIsFilledSortedAndNotified)
     EXPECT_EQ(changes, 1);
 }
 
-} // namespace
+}  // namespace

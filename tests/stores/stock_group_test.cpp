@@ -15,16 +15,14 @@ namespace {
 
 class StockGroupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::clear_test_home();
         storetest::reset_stores();
     }
     StockGroup& groups = *MyStockGroup::instance();
 };
 
-TEST_F(StockGroupTest, SetGroupAndSetStockDifferOnlyInRemoval)
-{
+TEST_F(StockGroupTest, SetGroupAndSetStockDifferOnlyInRemoval) {
     groups.set_group("G", "", "");
     EXPECT_EQ(groups.get_group_name("G"), "G") << "an absent key is added even with empty data";
     groups.set_group("G", "a,", "Name");
@@ -43,8 +41,7 @@ TEST_F(StockGroupTest, SetGroupAndSetStockDifferOnlyInRemoval)
     EXPECT_EQ(groups.get_stock_data("missing"), "");
 }
 
-TEST_F(StockGroupTest, DailyClearSparesLayoutsSyncGroupsAndFileGroups)
-{
+TEST_F(StockGroupTest, DailyClearSparesLayoutsSyncGroupsAndFileGroups) {
     for (const char* key : {"PANEL-0001", "SYNC-main", "Indyos1000", "IndyIDEA0301", "ETF", "all_type"})
         groups.set_stock(key, "x,", "name");
     groups.set_group("#INDY#", "Indy01,", "");
@@ -59,8 +56,7 @@ TEST_F(StockGroupTest, DailyClearSparesLayoutsSyncGroupsAndFileGroups)
     EXPECT_EQ(groups.get_group_data("#FUTURE#"), "");
 }
 
-TEST_F(StockGroupTest, ClearWithOtherTablesOrActions)
-{
+TEST_F(StockGroupTest, ClearWithOtherTablesOrActions) {
     groups.set_group("", "empty-key,", "");
     groups.set_group("A", "a,", "");
     groups.set_group("B-TMP", "b,", "");
@@ -74,8 +70,7 @@ TEST_F(StockGroupTest, ClearWithOtherTablesOrActions)
     EXPECT_EQ(groups.get_group_data("A"), "a,");
 }
 
-TEST_F(StockGroupTest, StockKeysMatchWholeItemsAtTheirFirstOccurrence)
-{
+TEST_F(StockGroupTest, StockKeysMatchWholeItemsAtTheirFirstOccurrence) {
     groups.set_stock("L1", "2330,2317,", "One");
     groups.set_stock("L2", "12330,2330,", "Two");
     groups.set_stock("L3", "2317,2330", "Three");
@@ -85,8 +80,7 @@ TEST_F(StockGroupTest, StockKeysMatchWholeItemsAtTheirFirstOccurrence)
     EXPECT_EQ(groups.get_stock_keys("9999"), "");
 }
 
-TEST_F(StockGroupTest, AppendKeepsTheIndexTrueAfterWholeRewrites)
-{
+TEST_F(StockGroupTest, AppendKeepsTheIndexTrueAfterWholeRewrites) {
     EXPECT_TRUE(groups.append_stock_item("K", "TXO17000E5", ""));
     EXPECT_FALSE(groups.append_stock_item("K", "TXO17000E5", ""));
     EXPECT_FALSE(groups.append_stock_item("K", "17000", "")) << "a substring of an item occurs";
@@ -101,14 +95,12 @@ TEST_F(StockGroupTest, AppendKeepsTheIndexTrueAfterWholeRewrites)
 
 // The plain rule the index must agree with: append unless the item occurs
 // (substring) or, for the exact test, unless it is an item.
-std::string append_plainly(std::string list, const std::string& item, bool exact)
-{
+std::string append_plainly(std::string list, const std::string& item, bool exact) {
     const bool present = exact ? stores::list_has_item(list, item) : list.find(item) != std::string::npos;
     return present ? list : list + item + ",";
 }
 
-TEST_F(StockGroupTest, IndexedAppendAgreesWithThePlainSearch)
-{
+TEST_F(StockGroupTest, IndexedAppendAgreesWithThePlainSearch) {
     std::mt19937 rng(7);
     for (int exact = 0; exact < 2; ++exact) {
         std::string expected;
@@ -116,8 +108,7 @@ TEST_F(StockGroupTest, IndexedAppendAgreesWithThePlainSearch)
         for (int i = 0; i < 3000; ++i) {
             // Short digit texts of mixed length collide often as substrings.
             std::string item = std::to_string(rng() % 2000);
-            if (rng() % 3 == 0)
-                item += std::to_string(rng() % 10);
+            if (rng() % 3 == 0) item += std::to_string(rng() % 10);
             expected = append_plainly(expected, item, exact);
             groups.append_stock_item(key, item, "", exact);
             if (i == 1500) {
@@ -130,8 +121,7 @@ TEST_F(StockGroupTest, IndexedAppendAgreesWithThePlainSearch)
     }
 }
 
-TEST_F(StockGroupTest, GroupFileSortsConceptAndConglomerateGroups)
-{
+TEST_F(StockGroupTest, GroupFileSortsConceptAndConglomerateGroups) {
     storetest::install_file("Indy_group.dat", "ini/Indy_group.dat");
     groups.load_groups(".\\ini\\Indy_group.dat");
     EXPECT_EQ(groups.get_group_data("#INDY#"), "Indy01,Indy02,");
@@ -145,7 +135,8 @@ TEST_F(StockGroupTest, GroupFileSortsConceptAndConglomerateGroups)
     EXPECT_EQ(groups.get_stock_data("Indy0102"), "") << "a group without members is not filed";
     EXPECT_EQ(MyIdea::instance()->get("散熱"), "IndyIDEA0302");
     EXPECT_EQ(MyIdea::instance()->get("伺服器"), "IndyIDEA0301");
-    EXPECT_EQ(storetest::read_text(platform::path_under_base("log/indy_gp.log")), "cntGP-idea-cpy-indy= 4, 2, 1, 3\r\n");
+    EXPECT_EQ(storetest::read_text(platform::path_under_base("log/indy_gp.log")),
+              "cntGP-idea-cpy-indy= 4, 2, 1, 3\r\n");
 
     // Loading again rebuilds the category lists instead of doubling them.
     groups.load_groups(".\\ini\\Indy_group.dat");
@@ -153,11 +144,11 @@ TEST_F(StockGroupTest, GroupFileSortsConceptAndConglomerateGroups)
     EXPECT_EQ(groups.get_group_data("#INDY#"), "Indy01,Indy02,");
 }
 
-TEST_F(StockGroupTest, GroupFileWithTheElectronicsLineKeepsOneKind)
-{
+TEST_F(StockGroupTest, GroupFileWithTheElectronicsLineKeepsOneKind) {
     // INDY_GROUP.DAT and Indy_group.dat name the same file.
-    storetest::write_home_file("ini/Indy_group.dat",
-                               "#0100;電子上游;;\r\n" + storetest::read_text(std::string(VANTORIA_TEST_DATA) + "/Indy_group.dat"));
+    storetest::write_home_file(
+            "ini/Indy_group.dat",
+            "#0100;電子上游;;\r\n" + storetest::read_text(std::string(VANTORIA_TEST_DATA) + "/Indy_group.dat"));
     StockGroup store;
     EXPECT_FALSE(store.get_split_kinds());
     store.load_groups("ini/Indy_group.dat");
@@ -167,22 +158,21 @@ TEST_F(StockGroupTest, GroupFileWithTheElectronicsLineKeepsOneKind)
     EXPECT_EQ(store.get_group_data("Indy03"), "0301,0302,");
     EXPECT_EQ(store.get_group_data("IndyIDEA"), "");
     EXPECT_EQ(MyIdea::instance()->get("散熱"), "Indy0302");
-    EXPECT_EQ(storetest::read_text(platform::path_under_base("log/indy_gp.log")), "cntGP-idea-cpy-indy= 5, 0, 0, 0\r\n");
+    EXPECT_EQ(storetest::read_text(platform::path_under_base("log/indy_gp.log")),
+              "cntGP-idea-cpy-indy= 5, 0, 0, 0\r\n");
 }
 
-TEST_F(StockGroupTest, MissingGroupFileStillWritesTheCounts)
-{
+TEST_F(StockGroupTest, MissingGroupFileStillWritesTheCounts) {
     groups.set_group("#INDY#", "Indy09,", "");
     groups.load_groups("ini/none.dat");
     EXPECT_EQ(groups.get_group_data("#INDY#"), "Indy09,");
-    EXPECT_EQ(storetest::read_text(platform::path_under_base("log/indy_gp.log")), "cntGP-idea-cpy-indy= 0, 0, 0, 0\r\n");
+    EXPECT_EQ(storetest::read_text(platform::path_under_base("log/indy_gp.log")),
+              "cntGP-idea-cpy-indy= 0, 0, 0, 0\r\n");
 }
 
-TEST_F(StockGroupTest, IndexGroupsMarkTheirMembers)
-{
+TEST_F(StockGroupTest, IndexGroupsMarkTheirMembers) {
     StockBase& base = *MyStockBase::instance();
-    for (const char* id : {"1000", "2300", "2330", "2317"})
-        base.insert_data(storetest::record({{"stock_id", id}}), 0);
+    for (const char* id : {"1000", "2300", "2330", "2317"}) base.insert_data(storetest::record({{"stock_id", id}}), 0);
     storetest::install_file("Indy_OS.dat", "ini/Indy_OS.dat");
     groups.load_indy(".\\ini\\Indy_OS.dat");
 
@@ -197,8 +187,7 @@ TEST_F(StockGroupTest, IndexGroupsMarkTheirMembers)
     EXPECT_EQ(groups.get_stock_keys("2330"), "Indyos1000,加權成分,Indyos2300,電子,");
 }
 
-TEST_F(StockGroupTest, IndexLinesWithoutTheirIndexRecordLeaveNoTrace)
-{
+TEST_F(StockGroupTest, IndexLinesWithoutTheirIndexRecordLeaveNoTrace) {
     MyStockBase::instance()->insert_data(storetest::record({{"stock_id", "2330"}, {"MT", "1"}}), 0);
     storetest::install_file("Indy_OS.dat", "ini/Indy_OS.dat");
     groups.load_indy("ini/Indy_OS.dat");
@@ -206,4 +195,4 @@ TEST_F(StockGroupTest, IndexLinesWithoutTheirIndexRecordLeaveNoTrace)
     EXPECT_EQ(MyStockBase::instance()->get_value("2330", "nPB"), "");
 }
 
-} // namespace
+}  // namespace

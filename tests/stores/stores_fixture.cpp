@@ -16,8 +16,7 @@
 
 namespace storetest {
 
-void reset_stores()
-{
+void reset_stores() {
     MyStockBase::instance()->clear_data(0);
     MyStockGroup::instance()->clear_all();
     MyStockQP::instance()->clear_data("");
@@ -28,32 +27,27 @@ void reset_stores()
     MyDiffDT::instance()->set_server_time(Now());
 }
 
-void install_file(const std::string& fixture, const std::string& relative)
-{
+void install_file(const std::string& fixture, const std::string& relative) {
     std::string data;
     platform::read_file(std::string(VANTORIA_TEST_DATA) + "/" + fixture, data);
     write_home_file(relative, data);
 }
 
-void write_home_file(const std::string& relative, const std::string& text)
-{
+void write_home_file(const std::string& relative, const std::string& text) {
     platform::atomic_write(platform::path_under_base(relative), text);
 }
 
-std::string read_text(const std::string& path)
-{
+std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-NameValue* record(std::initializer_list<std::pair<std::string, std::string>> pairs)
-{
+NameValue* record(std::initializer_list<std::pair<std::string, std::string>> pairs) {
     auto* nv = new NameValue();
-    for (const auto& [name, value] : pairs)
-        nv->set(name, value);
+    for (const auto& [name, value] : pairs) nv->set(name, value);
     return nv;
 }
 
-} // namespace storetest
+}  // namespace storetest

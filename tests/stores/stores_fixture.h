@@ -22,4 +22,4 @@ std::string read_text(const std::string& path);
 // A new record with the pairs given.
 NameValue* record(std::initializer_list<std::pair<std::string, std::string>> pairs);
 
-} // namespace storetest
+}  // namespace storetest

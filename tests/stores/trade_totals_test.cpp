@@ -15,8 +15,7 @@
 
 namespace {
 
-Dealed_Tick tick(int seq, float price, int volume, const std::string& time = "09:30:00")
-{
+Dealed_Tick tick(int seq, float price, int volume, const std::string& time = "09:30:00") {
     Dealed_Tick t;
     t.seq = seq;
     t.tP = price;
@@ -34,8 +33,7 @@ Dealed_Tick tick(int seq, float price, int volume, const std::string& time = "09
 
 class TradeTotals : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         storetest::reset_stores();
         for (const auto& [id, mt] : {std::pair{"2330", "1"}, {"6488", "2"}, {"6999", "7"}, {"TXFE5", "3"}})
             MyStockBase::instance()->insert_data(storetest::record({{"stock_id", id}, {"MT", mt}}), 0);
@@ -43,8 +41,7 @@ protected:
     StockOther& other = *MyStockOther::instance();
 };
 
-TEST_F(TradeTotals, NewerTradesCopyFlagsEqualOnesOnlyFigures)
-{
+TEST_F(TradeTotals, NewerTradesCopyFlagsEqualOnesOnlyFigures) {
     Dealed_Tick t = tick(5, 100, 2);
     t.supMatch = 1;
     other.set("2330", &t);
@@ -73,8 +70,7 @@ TEST_F(TradeTotals, NewerTradesCopyFlagsEqualOnesOnlyFigures)
     other.set("2330", nullptr);
 }
 
-TEST_F(TradeTotals, FixedPriceAndOddShareTradesLiveApart)
-{
+TEST_F(TradeTotals, FixedPriceAndOddShareTradesLiveApart) {
     Dealed_Tick regular = tick(3, 100, 2);
     other.set("2330", &regular);
     Dealed_Tick fixed = tick(SEQ_FIXED_PRICE, 99, 7), odd = tick(SEQ_ODD_SHARE, 98, 150);
@@ -99,8 +95,7 @@ TEST_F(TradeTotals, FixedPriceAndOddShareTradesLiveApart)
     EXPECT_NE(log.find(" set, id= 2330 (99998) tQ= 150, tP= 98.00, bP= 97.90, sP= 98.10\n"), std::string::npos);
 }
 
-TEST_F(TradeTotals, IndexIdsKeepTheDaysExtremes)
-{
+TEST_F(TradeTotals, IndexIdsKeepTheDaysExtremes) {
     Dealed_Tick a = tick(1, 100, 1);
     a.high = 105;
     a.low = 95;
@@ -120,8 +115,7 @@ TEST_F(TradeTotals, IndexIdsKeepTheDaysExtremes)
     EXPECT_EQ(other.get_tick("2330")->high, 103) << "other ids take the record's figures";
 }
 
-TEST_F(TradeTotals, ReplayedTicksSetTheOpenAndPercentages)
-{
+TEST_F(TradeTotals, ReplayedTicksSetTheOpenAndPercentages) {
     Min_Tick m;
     m.seq = 1;
     m.tP = 17000;
@@ -157,8 +151,7 @@ TEST_F(TradeTotals, ReplayedTicksSetTheOpenAndPercentages)
     EXPECT_EQ(other.get_tick(""), nullptr);
 }
 
-TEST_F(TradeTotals, ResetKeepsTotalsAndSetsTheLowToReopen)
-{
+TEST_F(TradeTotals, ResetKeepsTotalsAndSetsTheLowToReopen) {
     Dealed_Tick t = tick(9, 100, 2);
     t.testMatch = 1;
     other.set("2330", &t);
@@ -173,8 +166,7 @@ TEST_F(TradeTotals, ResetKeepsTotalsAndSetsTheLowToReopen)
     other.reset("nothing");
 }
 
-TEST_F(TradeTotals, MatchFlagsMoveTheSerial)
-{
+TEST_F(TradeTotals, MatchFlagsMoveTheSerial) {
     Dealed_Tick t = tick(9, 100, 2);
     other.set("2330", &t);
     other.setSupMatch("2330", nullptr);
@@ -191,8 +183,7 @@ TEST_F(TradeTotals, MatchFlagsMoveTheSerial)
     EXPECT_NE(log.find(" setTestMatch, id= 2330, pSeq= 9, cSeq= 4\n"), std::string::npos);
 }
 
-TEST_F(TradeTotals, ClearByMarketType)
-{
+TEST_F(TradeTotals, ClearByMarketType) {
     for (const char* id : {"2330", "6488", "6999", "TXFE5"}) {
         Dealed_Tick t = tick(1, 50, 1);
         other.set(id, &t);
@@ -215,8 +206,7 @@ TEST_F(TradeTotals, ClearByMarketType)
     EXPECT_EQ(other.get_tick("TXFE599999"), nullptr);
 }
 
-TEST_F(TradeTotals, ClosingCallLogsTradesUntilTheDayIsCleared)
-{
+TEST_F(TradeTotals, ClosingCallLogsTradesUntilTheDayIsCleared) {
     const std::string path = other.log_path();
     Dealed_Tick before = tick(1, 100, 1, "13:25:10");
     other.set("2330", &before);
@@ -226,8 +216,7 @@ TEST_F(TradeTotals, ClosingCallLogsTradesUntilTheDayIsCleared)
     ASSERT_TRUE(other.end_log());
     Dealed_Tick after = tick(3, 101, 5, "13:30:00");
     other.set("2330", &after);
-    EXPECT_NE(storetest::read_text(path).find(" set, id= 2330 (end) tQ= 5, totQ= 50, tP= 101.00\n"),
-              std::string::npos);
+    EXPECT_NE(storetest::read_text(path).find(" set, id= 2330 (end) tQ= 5, totQ= 50, tP= 101.00\n"), std::string::npos);
 
     // The daily switch clears the day: the next day's trades are not logged.
     other.clear_data("");
@@ -249,8 +238,7 @@ protected:
     StockQP& qp = *MyStockQP::instance();
 };
 
-TEST_F(PriceVolume, VolumesAddUpPerPriceForNewerSerials)
-{
+TEST_F(PriceVolume, VolumesAddUpPerPriceForNewerSerials) {
     qp.set("2330", 100, 5, 1);
     QP_Base* r = qp.get("2330");
     ASSERT_NE(r, nullptr);
@@ -260,8 +248,8 @@ TEST_F(PriceVolume, VolumesAddUpPerPriceForNewerSerials)
     EXPECT_EQ(r->priceCnt, 1);
     qp.set("2330", 100.5f, 2, 3);
     EXPECT_EQ(r->priceCnt, 2);
-    qp.set("2330", 101, 9, 3);   // same serial
-    qp.set("2330", 99, 9, 2);    // older serial
+    qp.set("2330", 101, 9, 3);  // same serial
+    qp.set("2330", 99, 9, 2);   // older serial
     qp.set("2330", 98, 9, SEQ_FIXED_PRICE);
     qp.set("2330", 0, 9, 10);
     qp.set("2330", -1, 9, 11);
@@ -270,15 +258,12 @@ TEST_F(PriceVolume, VolumesAddUpPerPriceForNewerSerials)
     EXPECT_EQ(r->qtyByPrice.begin()->first, 100);
 }
 
-TEST_F(PriceVolume, DayVolumesAtOnePricePassTwoToThe31)
-{
-    for (int i = 1; i <= 3; ++i)
-        qp.set("TXFE5", 17000, 1000000000, i);
+TEST_F(PriceVolume, DayVolumesAtOnePricePassTwoToThe31) {
+    for (int i = 1; i <= 3; ++i) qp.set("TXFE5", 17000, 1000000000, i);
     EXPECT_EQ(qp.get("TXFE5")->qtyByPrice.at(17000), 3000000000LL);
 }
 
-TEST(PriceVolumeMapTest, MatchesAnOrderedMapUnderWalksAndJumps)
-{
+TEST(PriceVolumeMapTest, MatchesAnOrderedMapUnderWalksAndJumps) {
     // Small steps around the previous price, jumps across the book and
     // returns to the lowest and highest rows.
     PriceVolumeMap rows;
@@ -309,16 +294,14 @@ TEST(PriceVolumeMapTest, MatchesAnOrderedMapUnderWalksAndJumps)
     }
 }
 
-TEST_F(PriceVolume, ResetAndClear)
-{
+TEST_F(PriceVolume, ResetAndClear) {
     qp.set("2330", 100, 5, 10);
     qp.reset("2330");
     EXPECT_EQ(qp.get("2330"), nullptr);
     qp.set("2330", 100, 5, 1);
     EXPECT_EQ(qp.get("2330")->seq, 1) << "a fresh record takes any serial";
 
-    for (const char* id : {"6488", "6999", "TXFE5"})
-        qp.set(id, 50, 1, 10);
+    for (const char* id : {"6488", "6999", "TXFE5"}) qp.set(id, 50, 1, 10);
     qp.clear_data("FO");
     EXPECT_EQ(qp.get("TXFE5")->priceCnt, 0);
     EXPECT_EQ(qp.get("6488")->priceCnt, 1);
@@ -332,8 +315,7 @@ TEST_F(PriceVolume, ResetAndClear)
     EXPECT_EQ(qp.get("6999"), nullptr);
 }
 
-TEST(PriceVolumeLog, LogsAcceptedTradesOnly)
-{
+TEST(PriceVolumeLog, LogsAcceptedTradesOnly) {
     MyGVar::instance()->set("DEBUG_QP", "Y");
     StockQP qp;
     ASSERT_GE(qp.log_handle(), 0);
@@ -351,4 +333,4 @@ TEST(PriceVolumeLog, LogsAcceptedTradesOnly)
     MyGVar::instance()->set("DEBUG_QP", "");
 }
 
-} // namespace
+}  // namespace

@@ -20,64 +20,64 @@ namespace testsupport {
 namespace {
 
 QWidget* key_receiver(TWinControl* target) {
-  QWidget* f = QApplication::focusWidget();
-  if (f && platform::control_of(f) == target) return f;
-  QWidget* w = target->widget();
-  if (!w) return nullptr;
-  if (auto* combo = qobject_cast<QComboBox*>(w))
-    if (combo->lineEdit()) return combo->lineEdit();
-  return w->focusProxy() ? w->focusProxy() : w;
+    QWidget* f = QApplication::focusWidget();
+    if (f && platform::control_of(f) == target) return f;
+    QWidget* w = target->widget();
+    if (!w) return nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        if (combo->lineEdit()) return combo->lineEdit();
+    return w->focusProxy() ? w->focusProxy() : w;
 }
 
 // The character a virtual key types without Ctrl/Alt (0 when none).
 QString typed_text(WORD key, TShiftState shift) {
-  if (shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return {};
-  if (key >= 'A' && key <= 'Z') return QString(QChar(shift.Contains(ssShift) ? key : key + 32));
-  if (key >= '0' && key <= '9') return QString(QChar(key));
-  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return QString(QChar('0' + key - VK_NUMPAD0));
-  switch (key) {
-    case VK_RETURN: return "\r";
-    case VK_ESCAPE: return QString(QChar(27));
-    case VK_BACK: return QString(QChar(8));
-    case VK_SPACE: return " ";
-    case VK_TAB: return "\t";
-    default: return {};
-  }
+    if (shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return {};
+    if (key >= 'A' && key <= 'Z') return QString(QChar(shift.Contains(ssShift) ? key : key + 32));
+    if (key >= '0' && key <= '9') return QString(QChar(key));
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return QString(QChar('0' + key - VK_NUMPAD0));
+    switch (key) {
+        case VK_RETURN: return "\r";
+        case VK_ESCAPE: return QString(QChar(27));
+        case VK_BACK: return QString(QChar(8));
+        case VK_SPACE: return " ";
+        case VK_TAB: return "\t";
+        default: return {};
+    }
 }
 
 Qt::KeyboardModifiers qt_modifiers(TShiftState s) {
-  Qt::KeyboardModifiers m;
-  if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
-  if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
-  if (s.Contains(ssAlt)) m |= Qt::AltModifier;
-  return m;
+    Qt::KeyboardModifiers m;
+    if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
+    if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
+    if (s.Contains(ssAlt)) m |= Qt::AltModifier;
+    return m;
 }
 
 Qt::MouseButton qt_button(TMouseButton b) {
-  switch (b) {
-    case mbRight: return Qt::RightButton;
-    case mbMiddle: return Qt::MiddleButton;
-    default: return Qt::LeftButton;
-  }
+    switch (b) {
+        case mbRight: return Qt::RightButton;
+        case mbMiddle: return Qt::MiddleButton;
+        default: return Qt::LeftButton;
+    }
 }
 
 Qt::MouseButtons g_buttons;
 
 void send_mouse(TControl* c, QEvent::Type type, int x, int y, Qt::MouseButton button, TShiftState s) {
-  QWidget* w = c->widget();
-  if (!w) return;
-  // Scroll areas (lists, memos) take the mouse in their viewport.
-  QWidget* target = w;
-  QPoint local(x, y);
-  if (QWidget* child = w->childAt(local)) {
-    if (platform::control_of(child) == c) {
-      target = child;
-      local = child->mapFrom(w, local);
+    QWidget* w = c->widget();
+    if (!w) return;
+    // Scroll areas (lists, memos) take the mouse in their viewport.
+    QWidget* target = w;
+    QPoint local(x, y);
+    if (QWidget* child = w->childAt(local)) {
+        if (platform::control_of(child) == c) {
+            target = child;
+            local = child->mapFrom(w, local);
+        }
     }
-  }
-  QPointF global = target->mapToGlobal(QPointF(local));
-  QMouseEvent e(type, QPointF(local), global, button, g_buttons, qt_modifiers(s));
-  QApplication::sendEvent(target, &e);
+    QPointF global = target->mapToGlobal(QPointF(local));
+    QMouseEvent e(type, QPointF(local), global, button, g_buttons, qt_modifiers(s));
+    QApplication::sendEvent(target, &e);
 }
 
 }  // namespace
@@ -85,202 +85,208 @@ void send_mouse(TControl* c, QEvent::Type type, int x, int y, Qt::MouseButton bu
 // ---------------------------------------------------------------------------
 
 bool render_to_png(TControl* control, const std::string& path) {
-  if (!control || !control->widget()) return false;
-  QWidget* w = control->widget();
-  process_events();
-  QPixmap pix = w->grab();
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return !pix.isNull() && pix.save(QString::fromStdString(path), "PNG");
+    if (!control || !control->widget()) return false;
+    QWidget* w = control->widget();
+    process_events();
+    QPixmap pix = w->grab();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return !pix.isNull() && pix.save(QString::fromStdString(path), "PNG");
 }
 
 std::string render_to_home(TControl* control, const std::string& name) {
-  std::string path = (std::filesystem::path(test_home()) / "shots" / (name + ".png")).string();
-  return render_to_png(control, path) ? path : std::string();
+    std::string path = (std::filesystem::path(test_home()) / "shots" / (name + ".png")).string();
+    return render_to_png(control, path) ? path : std::string();
 }
 
 void process_events(int ms) {
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
-  if (ms <= 0) return;
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     QCoreApplication::sendPostedEvents();
-  }
+    QCoreApplication::processEvents();
+    if (ms <= 0) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 void show_and_activate(TCustomForm* form) {
-  form->Show();
-  if (QWidget* w = form->widget()) {
-    QWidget* win = w->window();
-    win->activateWindow();
-    QApplication::setActiveWindow(win);
-  }
-  process_events();
+    form->Show();
+    if (QWidget* w = form->widget()) {
+        QWidget* win = w->window();
+        win->activateWindow();
+        QApplication::setActiveWindow(win);
+    }
+    process_events();
 }
 
 void focus(TWinControl* control) {
-  QWidget* w = control->widget();
-  if (!w) return;
-  QWidget* win = w->window();
-  if (win->isVisible()) {
-    win->activateWindow();
-    QApplication::setActiveWindow(win);
-  }
-  control->SetFocus();
-  process_events();
+    QWidget* w = control->widget();
+    if (!w) return;
+    QWidget* win = w->window();
+    if (win->isVisible()) {
+        win->activateWindow();
+        QApplication::setActiveWindow(win);
+    }
+    control->SetFocus();
+    process_events();
 }
 
 void press_key(TWinControl* target, WORD key, TShiftState shift, bool up) {
-  if (!target) return;
-  if (!target->Focused()) focus(target);
-  QWidget* r = key_receiver(target);
-  if (!r) return;
-  int qt_key = platform::qt_key_from_vcl(key);
-  Qt::KeyboardModifiers mods = qt_modifiers(shift);
-  if (key >= VK_NUMPAD0 && key <= VK_DIVIDE) mods |= Qt::KeypadModifier;
-  QString text = typed_text(key, shift);
-  QPointer<QWidget> guard(r);
-  QKeyEvent down(QEvent::KeyPress, qt_key, mods, text);
-  QApplication::sendEvent(r, &down);
-  if (up && guard) {
-    QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
-    QApplication::sendEvent(guard, &release);
-  }
-  process_events();
+    if (!target) return;
+    if (!target->Focused()) focus(target);
+    QWidget* r = key_receiver(target);
+    if (!r) return;
+    int qt_key = platform::qt_key_from_vcl(key);
+    Qt::KeyboardModifiers mods = qt_modifiers(shift);
+    if (key >= VK_NUMPAD0 && key <= VK_DIVIDE) mods |= Qt::KeypadModifier;
+    QString text = typed_text(key, shift);
+    QPointer<QWidget> guard(r);
+    QKeyEvent down(QEvent::KeyPress, qt_key, mods, text);
+    QApplication::sendEvent(r, &down);
+    if (up && guard) {
+        QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
+        QApplication::sendEvent(guard, &release);
+    }
+    process_events();
 }
 
 void type_text(TWinControl* target, const std::string& text) {
-  if (!target) return;
-  if (!target->Focused()) focus(target);
-  QString q = QString::fromStdString(text);
-  for (char32_t ch : q.toUcs4()) {
-    QWidget* r = key_receiver(target);
-    if (!r) return;
-    QString one = QString::fromUcs4(&ch, 1);
-    int qt_key = 0;
-    if (ch >= 'a' && ch <= 'z') qt_key = Qt::Key_A + static_cast<int>(ch - 'a');
-    else if (ch >= 'A' && ch <= 'Z') qt_key = Qt::Key_A + static_cast<int>(ch - 'A');
-    else if (ch >= '0' && ch <= '9') qt_key = Qt::Key_0 + static_cast<int>(ch - '0');
-    else if (ch == ' ') qt_key = Qt::Key_Space;
-    else if (ch == '.') qt_key = Qt::Key_Period;
-    else if (ch == '-') qt_key = Qt::Key_Minus;
-    Qt::KeyboardModifiers mods = (ch >= 'A' && ch <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier;
-    QPointer<QWidget> guard(r);
-    QKeyEvent down(QEvent::KeyPress, qt_key, mods, one);
-    QApplication::sendEvent(r, &down);
-    if (guard) {
-      QKeyEvent release(QEvent::KeyRelease, qt_key, mods, one);
-      QApplication::sendEvent(guard, &release);
+    if (!target) return;
+    if (!target->Focused()) focus(target);
+    QString q = QString::fromStdString(text);
+    for (char32_t ch : q.toUcs4()) {
+        QWidget* r = key_receiver(target);
+        if (!r) return;
+        QString one = QString::fromUcs4(&ch, 1);
+        int qt_key = 0;
+        if (ch >= 'a' && ch <= 'z')
+            qt_key = Qt::Key_A + static_cast<int>(ch - 'a');
+        else if (ch >= 'A' && ch <= 'Z')
+            qt_key = Qt::Key_A + static_cast<int>(ch - 'A');
+        else if (ch >= '0' && ch <= '9')
+            qt_key = Qt::Key_0 + static_cast<int>(ch - '0');
+        else if (ch == ' ')
+            qt_key = Qt::Key_Space;
+        else if (ch == '.')
+            qt_key = Qt::Key_Period;
+        else if (ch == '-')
+            qt_key = Qt::Key_Minus;
+        Qt::KeyboardModifiers mods = (ch >= 'A' && ch <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier;
+        QPointer<QWidget> guard(r);
+        QKeyEvent down(QEvent::KeyPress, qt_key, mods, one);
+        QApplication::sendEvent(r, &down);
+        if (guard) {
+            QKeyEvent release(QEvent::KeyRelease, qt_key, mods, one);
+            QApplication::sendEvent(guard, &release);
+        }
     }
-  }
-  process_events();
+    process_events();
 }
 
 void mouse_down(TControl* c, int x, int y, TMouseButton b, TShiftState s) {
-  g_buttons |= qt_button(b);
-  send_mouse(c, QEvent::MouseButtonPress, x, y, qt_button(b), s);
+    g_buttons |= qt_button(b);
+    send_mouse(c, QEvent::MouseButtonPress, x, y, qt_button(b), s);
 }
 
 void mouse_move(TControl* c, int x, int y, TShiftState s) { send_mouse(c, QEvent::MouseMove, x, y, Qt::NoButton, s); }
 
 void mouse_up(TControl* c, int x, int y, TMouseButton b, TShiftState s) {
-  g_buttons &= ~Qt::MouseButtons(qt_button(b));
-  send_mouse(c, QEvent::MouseButtonRelease, x, y, qt_button(b), s);
-  process_events();
+    g_buttons &= ~Qt::MouseButtons(qt_button(b));
+    send_mouse(c, QEvent::MouseButtonRelease, x, y, qt_button(b), s);
+    process_events();
 }
 
 void mouse_enter(TControl* c) {
-  if (!c->widget()) return;
-  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), c->widget()->mapToGlobal(QPointF(1, 1)));
-  QApplication::sendEvent(c->widget(), &e);
+    if (!c->widget()) return;
+    QEnterEvent e(QPointF(1, 1), QPointF(1, 1), c->widget()->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(c->widget(), &e);
 }
 
 void mouse_leave(TControl* c) {
-  if (!c->widget()) return;
-  QEvent e(QEvent::Leave);
-  QApplication::sendEvent(c->widget(), &e);
+    if (!c->widget()) return;
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(c->widget(), &e);
 }
 
 void click(TControl* c) { click_at(c, c->Width() / 2, c->Height() / 2); }
 
 void click_at(TControl* c, int x, int y, TMouseButton b) {
-  QPointer<QWidget> guard(c->widget());
-  mouse_down(c, x, y, b);
-  if (guard) mouse_up(c, x, y, b);
+    QPointer<QWidget> guard(c->widget());
+    mouse_down(c, x, y, b);
+    if (guard) mouse_up(c, x, y, b);
 }
 
 void double_click(TControl* c, int x, int y) {
-  QPointer<QWidget> guard(c->widget());
-  click_at(c, x, y);
-  if (!guard) return;
-  g_buttons |= Qt::LeftButton;
-  send_mouse(c, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton, TShiftState());
-  if (guard) mouse_up(c, x, y);
+    QPointer<QWidget> guard(c->widget());
+    click_at(c, x, y);
+    if (!guard) return;
+    g_buttons |= Qt::LeftButton;
+    send_mouse(c, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton, TShiftState());
+    if (guard) mouse_up(c, x, y);
 }
 
 void context_click(TControl* c, int x, int y) {
-  QWidget* w = c->widget();
-  if (!w) return;
-  click_at(c, x, y, mbRight);
-  if (!c->widget()) return;
-  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(x, y), w->mapToGlobal(QPoint(x, y)));
-  QApplication::sendEvent(w, &e);
-  process_events();
+    QWidget* w = c->widget();
+    if (!w) return;
+    click_at(c, x, y, mbRight);
+    if (!c->widget()) return;
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(x, y), w->mapToGlobal(QPoint(x, y)));
+    QApplication::sendEvent(w, &e);
+    process_events();
 }
 
 void drag(TControl* from, TPoint from_point, TControl* to, TPoint to_point) {
-  if (!from->widget() || !to->widget()) return;
-  mouse_down(from, from_point.X, from_point.Y);
-  QPoint target_global = to->widget()->mapToGlobal(QPoint(to_point.X, to_point.Y));
-  QPoint end = from->widget()->mapFromGlobal(target_global);
-  // A few steps, the first beyond the drag threshold.
-  const int steps = 4;
-  for (int i = 1; i <= steps; ++i) {
-    int x = from_point.X + (end.x() - from_point.X) * i / steps;
-    int y = from_point.Y + (end.y() - from_point.Y) * i / steps;
-    g_buttons |= Qt::LeftButton;
-    send_mouse(from, QEvent::MouseMove, x, y, Qt::NoButton, TShiftState());
-  }
-  mouse_up(from, end.x(), end.y());
+    if (!from->widget() || !to->widget()) return;
+    mouse_down(from, from_point.X, from_point.Y);
+    QPoint target_global = to->widget()->mapToGlobal(QPoint(to_point.X, to_point.Y));
+    QPoint end = from->widget()->mapFromGlobal(target_global);
+    // A few steps, the first beyond the drag threshold.
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        int x = from_point.X + (end.x() - from_point.X) * i / steps;
+        int y = from_point.Y + (end.y() - from_point.Y) * i / steps;
+        g_buttons |= Qt::LeftButton;
+        send_mouse(from, QEvent::MouseMove, x, y, Qt::NoButton, TShiftState());
+    }
+    mouse_up(from, end.x(), end.y());
 }
 
 void pick_combo_item(TComboBox* combo, int index) {
-  QComboBox* c = combo->comboBox();
-  if (!c || index < 0 || index >= c->count()) return;
-  c->setCurrentIndex(index);
-  emit c->activated(index);
-  process_events();
+    QComboBox* c = combo->comboBox();
+    if (!c || index < 0 || index >= c->count()) return;
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+    process_events();
 }
 
 bool pick_combo_item(TComboBox* combo, const std::string& text) {
-  int i = combo->Items()->IndexOf(text);
-  if (i < 0) return false;
-  pick_combo_item(combo, i);
-  return true;
+    int i = combo->Items()->IndexOf(text);
+    if (i < 0) return false;
+    pick_combo_item(combo, i);
+    return true;
 }
 
 void click_menu_item(TMenuItem* item) {
-  if (!item || !item->action()) return;
-  if (!item->Enabled() || !item->Visible()) return;
-  item->action()->trigger();
-  process_events();
+    if (!item || !item->action()) return;
+    if (!item->Enabled() || !item->Visible()) return;
+    item->action()->trigger();
+    process_events();
 }
 
 TMenuItem* find_menu_item(TMenu* menu, const std::string& path) {
-  if (!menu) return nullptr;
-  TMenuItem* at = menu->Items();
-  size_t start = 0;
-  while (at && start <= path.size()) {
-    size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    at = at->Find(part);
-    if (slash == std::string::npos) return at;
-    start = slash + 1;
-  }
-  return at;
+    if (!menu) return nullptr;
+    TMenuItem* at = menu->Items();
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        at = at->Find(part);
+        if (slash == std::string::npos) return at;
+        start = slash + 1;
+    }
+    return at;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,70 +294,70 @@ TMenuItem* find_menu_item(TMenu* menu, const std::string& path) {
 namespace {
 template <class Pred>
 TControl* find_where(TWinControl* root, Pred pred) {
-  if (!root) return nullptr;
-  for (int i = 0; i < root->ControlCount(); ++i) {
-    TControl* c = root->Controls(i);
-    if (pred(c)) return c;
-    if (auto* wc = dynamic_cast<TWinControl*>(c))
-      if (TControl* found = find_where(wc, pred)) return found;
-  }
-  for (int i = 0; i < root->ComponentCount(); ++i) {
-    auto* c = dynamic_cast<TControl*>(root->Components(i));
-    if (c && pred(c)) return c;
-  }
-  return nullptr;
+    if (!root) return nullptr;
+    for (int i = 0; i < root->ControlCount(); ++i) {
+        TControl* c = root->Controls(i);
+        if (pred(c)) return c;
+        if (auto* wc = dynamic_cast<TWinControl*>(c))
+            if (TControl* found = find_where(wc, pred)) return found;
+    }
+    for (int i = 0; i < root->ComponentCount(); ++i) {
+        auto* c = dynamic_cast<TControl*>(root->Components(i));
+        if (c && pred(c)) return c;
+    }
+    return nullptr;
 }
 }  // namespace
 
 TControl* find_control(TWinControl* root, const std::string& name) {
-  return find_where(root, [&](TControl* c) { return c->Name() == name; });
+    return find_where(root, [&](TControl* c) { return c->Name() == name; });
 }
 
 TControl* find_by_caption(TWinControl* root, const std::string& caption) {
-  return find_where(root, [&](TControl* c) { return c->Caption() == caption; });
+    return find_where(root, [&](TControl* c) { return c->Caption() == caption; });
 }
 
 // ---------------------------------------------------------------------------
 
 BoxAnswers::BoxAnswers() {
-  previous_ = platform::set_modal_hook([this](const platform::ModalRequest& r) { return handle(r); });
+    previous_ = platform::set_modal_hook([this](const platform::ModalRequest& r) { return handle(r); });
 }
 
 BoxAnswers::~BoxAnswers() { platform::set_modal_hook(previous_); }
 
 void BoxAnswers::answer(const std::string& pattern, int result, const std::string& text) {
-  rules_.push_back({pattern, result, text, {}});
+    rules_.push_back({pattern, result, text, {}});
 }
 
 void BoxAnswers::on_form(const std::string& caption_pattern, std::function<int(TCustomForm*)> fn) {
-  rules_.push_back({caption_pattern, 0, {}, std::move(fn)});
+    rules_.push_back({caption_pattern, 0, {}, std::move(fn)});
 }
 
 void BoxAnswers::otherwise(std::function<platform::ModalAnswer(const platform::ModalRequest&)> fn) {
-  otherwise_ = std::move(fn);
+    otherwise_ = std::move(fn);
 }
 
 std::vector<std::string> BoxAnswers::texts() const {
-  std::vector<std::string> out;
-  for (const auto& r : asked_) out.push_back(r.kind == platform::ModalRequest::Form ? r.caption : r.text);
-  return out;
+    std::vector<std::string> out;
+    for (const auto& r : asked_) out.push_back(r.kind == platform::ModalRequest::Form ? r.caption : r.text);
+    return out;
 }
 
 platform::ModalAnswer BoxAnswers::handle(const platform::ModalRequest& r) {
-  asked_.push_back(r);
-  for (const Rule& rule : rules_) {
-    bool hit = r.caption.find(rule.pattern) != std::string::npos || r.text.find(rule.pattern) != std::string::npos;
-    if (!hit) continue;
-    bool is_form = r.kind == platform::ModalRequest::Form;
-    if (rule.form_fn && is_form) {
-      platform::ModalAnswer a;
-      a.result = rule.form_fn(r.form);
-      return a;
+    asked_.push_back(r);
+    for (const Rule& rule : rules_) {
+        bool hit = r.caption.find(rule.pattern) != std::string::npos || r.text.find(rule.pattern) != std::string::npos;
+        if (!hit) continue;
+        bool is_form = r.kind == platform::ModalRequest::Form;
+        if (rule.form_fn && is_form) {
+            platform::ModalAnswer a;
+            a.result = rule.form_fn(r.form);
+            return a;
+        }
+        if (!rule.form_fn && !is_form) return {rule.result, rule.text, clBlack};
     }
-    if (!rule.form_fn && !is_form) return {rule.result, rule.text, clBlack};
-  }
-  if (otherwise_) return otherwise_(r);
-  return {};
+    if (otherwise_) return otherwise_(r);
+    return {};
 }
 
 }  // namespace testsupport

@@ -78,7 +78,7 @@ TControl* find_control(TWinControl* root, const std::string& name);
 TControl* find_by_caption(TWinControl* root, const std::string& caption);
 template <class T>
 T* find(TWinControl* root, const std::string& name) {
-  return dynamic_cast<T*>(find_control(root, name));
+    return dynamic_cast<T*>(find_control(root, name));
 }
 
 // --- modal boxes -------------------------------------------------------------
@@ -88,36 +88,36 @@ T* find(TWinControl* root, const std::string& name) {
 // the caption or the text answers it; without a rule the request gets its
 // default answer. Rules for forms get the form to work on while it is up.
 class BoxAnswers {
- public:
-  BoxAnswers();
-  ~BoxAnswers();
-  BoxAnswers(const BoxAnswers&) = delete;
-  BoxAnswers& operator=(const BoxAnswers&) = delete;
+public:
+    BoxAnswers();
+    ~BoxAnswers();
+    BoxAnswers(const BoxAnswers&) = delete;
+    BoxAnswers& operator=(const BoxAnswers&) = delete;
 
-  void answer(const std::string& pattern, int result, const std::string& text = "");
-  // For ShowModal: fn works on the form (types, clicks) and returns the
-  // modal result (0: whatever the form's ModalResult has become).
-  void on_form(const std::string& caption_pattern, std::function<int(TCustomForm*)> fn);
-  // Any request without a rule.
-  void otherwise(std::function<platform::ModalAnswer(const platform::ModalRequest&)> fn);
+    void answer(const std::string& pattern, int result, const std::string& text = "");
+    // For ShowModal: fn works on the form (types, clicks) and returns the
+    // modal result (0: whatever the form's ModalResult has become).
+    void on_form(const std::string& caption_pattern, std::function<int(TCustomForm*)> fn);
+    // Any request without a rule.
+    void otherwise(std::function<platform::ModalAnswer(const platform::ModalRequest&)> fn);
 
-  const std::vector<platform::ModalRequest>& asked() const { return asked_; }
-  // The texts (or captions, for forms) asked, in order.
-  std::vector<std::string> texts() const;
-  void clear() { asked_.clear(); }
+    const std::vector<platform::ModalRequest>& asked() const { return asked_; }
+    // The texts (or captions, for forms) asked, in order.
+    std::vector<std::string> texts() const;
+    void clear() { asked_.clear(); }
 
- private:
-  struct Rule {
-    std::string pattern;
-    int result = 0;
-    std::string text;
-    std::function<int(TCustomForm*)> form_fn;
-  };
-  platform::ModalAnswer handle(const platform::ModalRequest& r);
-  std::vector<Rule> rules_;
-  std::function<platform::ModalAnswer(const platform::ModalRequest&)> otherwise_;
-  std::vector<platform::ModalRequest> asked_;
-  platform::ModalHook previous_;
+private:
+    struct Rule {
+        std::string pattern;
+        int result = 0;
+        std::string text;
+        std::function<int(TCustomForm*)> form_fn;
+    };
+    platform::ModalAnswer handle(const platform::ModalRequest& r);
+    std::vector<Rule> rules_;
+    std::function<platform::ModalAnswer(const platform::ModalRequest&)> otherwise_;
+    std::vector<platform::ModalRequest> asked_;
+    platform::ModalHook previous_;
 };
 
 }  // namespace testsupport

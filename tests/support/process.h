@@ -2,25 +2,25 @@
 // A child process for tests: started from an argument vector (never a shell
 // line), with pipes to its stdin and from its stdout, a wait with a time-out
 // and a kill. The destructor kills and reaps a child that is still running.
+#include <sys/types.h>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
 
 enum class ChildStderr {
-    inherit,      // the test's own stderr, so a peer's complaints show in the log
-    to_stdout,    // merged into the stdout pipe
-    discard,      // /dev/null
+    inherit,    // the test's own stderr, so a peer's complaints show in the log
+    to_stdout,  // merged into the stdout pipe
+    discard,    // /dev/null
 };
 
 struct ChildOptions {
     ChildStderr stderr_mode = ChildStderr::inherit;
-    std::string working_dir{};               // empty: the test's own
-    std::vector<std::string> extra_env{};    // "NAME=value" added to the environment
+    std::string working_dir{};             // empty: the test's own
+    std::vector<std::string> extra_env{};  // "NAME=value" added to the environment
 };
 
 class ChildProcess {
@@ -69,4 +69,4 @@ private:
     std::string error_;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -8,8 +8,7 @@ namespace testsupport {
 
 namespace {
 
-std::string unescape(const std::string& s)
-{
+std::string unescape(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
@@ -22,37 +21,34 @@ std::string unescape(const std::string& s)
     return out;
 }
 
-std::string pairs_json(const std::vector<std::pair<std::string, std::string>>& pairs)
-{
+std::string pairs_json(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string j = "[";
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (i)
-            j += ",";
+        if (i) j += ",";
         j += "[" + json_quote(pairs[i].first) + "," + json_quote(pairs[i].second) + "]";
     }
     return j + "]";
 }
 
-} // namespace
+}  // namespace
 
-std::string json_quote(const std::string& text)
-{
+std::string json_quote(const std::string& text) {
     std::string j = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': j += "\\\""; break;
-        case '\\': j += "\\\\"; break;
-        case '\n': j += "\\n"; break;
-        case '\r': j += "\\r"; break;
-        case '\t': j += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                j += buf;
-            } else {
-                j += static_cast<char>(c);
-            }
+            case '"': j += "\\\""; break;
+            case '\\': j += "\\\\"; break;
+            case '\n': j += "\\n"; break;
+            case '\r': j += "\\r"; break;
+            case '\t': j += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    j += buf;
+                } else {
+                    j += static_cast<char>(c);
+                }
         }
     }
     return j + "\"";
@@ -60,52 +56,44 @@ std::string json_quote(const std::string& text)
 
 QuotePeer::~QuotePeer() { stop(); }
 
-bool QuotePeer::start(const std::string& scenario)
-{
+bool QuotePeer::start(const std::string& scenario) {
     std::vector<std::string> argv{"python3", "-u", source_path("tests/peers/quote/quote_server.py")};
     if (!scenario.empty()) {
         argv.push_back("--scenario");
         argv.push_back(scenario.front() == '/' ? scenario : source_path("tests/peers/quote/scenarios/" + scenario));
     }
-    if (!child_.start(argv))
-        return false;
+    if (!child_.start(argv)) return false;
     auto line = child_.read_line(std::chrono::seconds(10));
-    if (!line)
-        return false;
+    if (!line) return false;
     unsigned q = 0, s = 0;
-    if (std::sscanf(line->c_str(), "PORTS %u %u", &q, &s) != 2)
-        return false;
+    if (std::sscanf(line->c_str(), "PORTS %u %u", &q, &s) != 2) return false;
     quote_port_ = static_cast<uint16_t>(q);
     storage_port_ = static_cast<uint16_t>(s);
     return true;
 }
 
-void QuotePeer::stop()
-{
-    if (!child_.running())
-        return;
+void QuotePeer::stop() {
+    if (!child_.running()) return;
     child_.write_stdin("quit\n");
-    if (!child_.wait(std::chrono::seconds(3)))
-        child_.stop();
+    if (!child_.wait(std::chrono::seconds(3))) child_.stop();
 }
 
-std::string QuotePeer::command(const std::string& line)
-{
-    if (!child_.write_stdin(line + "\n"))
-        return "ERR peer gone";
+std::string QuotePeer::command(const std::string& line) {
+    if (!child_.write_stdin(line + "\n")) return "ERR peer gone";
     auto reply = child_.read_line(std::chrono::seconds(30));
     return reply ? *reply : "ERR no answer";
 }
 
-void QuotePeer::set_login(const std::string& connection, const std::string& answer) { command("login " + connection + " " + answer); }
+void QuotePeer::set_login(const std::string& connection, const std::string& answer) {
+    command("login " + connection + " " + answer);
+}
 
-bool QuotePeer::send(const std::string& connection, const std::vector<std::pair<std::string, std::string>>& pairs, bool long_form)
-{
+bool QuotePeer::send(const std::string& connection, const std::vector<std::pair<std::string, std::string>>& pairs,
+                     bool long_form) {
     return command((long_form ? "sendlong " : "send ") + connection + " " + pairs_json(pairs)) == "OK";
 }
 
-int QuotePeer::play(const std::string& group, int per_frame)
-{
+int QuotePeer::play(const std::string& group, int per_frame) {
     std::string r = command("play " + group + " " + std::to_string(per_frame));
     int n = -1;
     std::sscanf(r.c_str(), "OK %d", &n);
@@ -114,26 +102,24 @@ int QuotePeer::play(const std::string& group, int per_frame)
 
 bool QuotePeer::push_market_data() { return command("push") == "OK"; }
 bool QuotePeer::drop() { return command("drop").rfind("OK", 0) == 0; }
-bool QuotePeer::garbage(const std::string& c, int bytes) { return command("garbage " + c + " " + std::to_string(bytes)) == "OK"; }
+bool QuotePeer::garbage(const std::string& c, int bytes) {
+    return command("garbage " + c + " " + std::to_string(bytes)) == "OK";
+}
 bool QuotePeer::corrupt(const std::string& c) { return command("corrupt " + c) == "OK"; }
 bool QuotePeer::huge_length(const std::string& c) { return command("huge " + c) == "OK"; }
 
-bool QuotePeer::stall(const std::string& c, const std::vector<std::pair<std::string, std::string>>& pairs)
-{
+bool QuotePeer::stall(const std::string& c, const std::vector<std::pair<std::string, std::string>>& pairs) {
     return command("stall " + c + " " + pairs_json(pairs)) == "OK";
 }
 
-std::vector<QuoteFrame> QuotePeer::received()
-{
+std::vector<QuoteFrame> QuotePeer::received() {
     std::vector<QuoteFrame> frames;
     std::string first = command("received");
     int n = 0;
-    if (std::sscanf(first.c_str(), "RECEIVED %d", &n) != 1)
-        return frames;
+    if (std::sscanf(first.c_str(), "RECEIVED %d", &n) != 1) return frames;
     for (int i = 0; i < n; ++i) {
         auto line = child_.read_line(std::chrono::seconds(10));
-        if (!line)
-            break;
+        if (!line) break;
         QuoteFrame f;
         std::size_t a = line->find('\t');
         std::size_t b = line->find('\t', a + 1);
@@ -145,17 +131,14 @@ std::vector<QuoteFrame> QuotePeer::received()
     return frames;
 }
 
-std::vector<QuoteFrame> QuotePeer::received(const std::string& head)
-{
+std::vector<QuoteFrame> QuotePeer::received(const std::string& head) {
     std::vector<QuoteFrame> out;
     for (auto& f : received())
-        if (f.head == head)
-            out.push_back(f);
+        if (f.head == head) out.push_back(f);
     return out;
 }
 
-bool QuotePeer::wait_for(const std::string& head, int count, std::chrono::milliseconds timeout)
-{
+bool QuotePeer::wait_for(const std::string& head, int count, std::chrono::milliseconds timeout) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "wait %s %d %.3f", head.c_str(), count, timeout.count() / 1000.0);
     return command(buf).rfind("OK", 0) == 0;
@@ -163,4 +146,4 @@ bool QuotePeer::wait_for(const std::string& head, int count, std::chrono::millis
 
 void QuotePeer::clear_received() { command("clear"); }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -68,4 +68,4 @@ private:
 // JSON text of a string (for the pairs of a frame).
 std::string json_quote(const std::string& text);
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -12,44 +12,34 @@ namespace {
 std::string g_home;
 
 struct HomeRemover {
-    ~HomeRemover()
-    {
+    ~HomeRemover() {
         if (!g_home.empty() && std::getenv("VANTORIA_KEEP_TEST_HOME") == nullptr) {
             std::error_code ec;
             fs::remove_all(g_home, ec);
         }
     }
 } g_remover;
-} // namespace
+}  // namespace
 
-std::string make_test_home()
-{
+std::string make_test_home() {
     std::string tmpl = (fs::temp_directory_path() / "vantoria-test-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary base folder");
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot create a temporary base folder");
     g_home = tmpl;
     setenv("VANTORIA_HOME", g_home.c_str(), 1);
     return g_home;
 }
 
-const std::string& test_home()
-{
-    if (g_home.empty())
-        make_test_home();
+const std::string& test_home() {
+    if (g_home.empty()) make_test_home();
     return g_home;
 }
 
-void clear_test_home()
-{
+void clear_test_home() {
     const std::string& home = test_home();
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home, ec))
-        fs::remove_all(entry.path(), ec);
+    for (const auto& entry : fs::directory_iterator(home, ec)) fs::remove_all(entry.path(), ec);
 }
 
-std::string source_path(const std::string& relative)
-{
-    return (fs::path(VANTORIA_SOURCE_DIR) / relative).string();
-}
+std::string source_path(const std::string& relative) { return (fs::path(VANTORIA_SOURCE_DIR) / relative).string(); }
 
-} // namespace testsupport
+}  // namespace testsupport

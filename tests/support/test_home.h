@@ -18,4 +18,4 @@ void clear_test_home();
 // Absolute path of a file in the source tree ("tests/core/data/x.ini").
 std::string source_path(const std::string& relative);
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -2,14 +2,12 @@
 // GUI thread, Synchronize and forms work headless) and a fresh base folder.
 #include "test_home.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
-int main(int argc, char** argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testsupport::make_test_home();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

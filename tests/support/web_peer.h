@@ -35,16 +35,16 @@ struct PageSpec {
     int status = 200;
     std::string content_type = "text/html";
     std::string body;
-    NameValues headers;                 // extra reply headers
-    double delay_seconds = 0;           // answer this much later
-    Hang hang = Hang::no;               // never answer (until the peer stops)
-    bool close = false;                 // drop the connection without an answer
-    bool html_error = false;            // status 500 with an HTML body beginning "<!"
-    Compress compress = Compress::none; // zlib: the raw stream, no Content-Encoding
+    NameValues headers;                  // extra reply headers
+    double delay_seconds = 0;            // answer this much later
+    Hang hang = Hang::no;                // never answer (until the peer stops)
+    bool close = false;                  // drop the connection without an answer
+    bool html_error = false;             // status 500 with an HTML body beginning "<!"
+    Compress compress = Compress::none;  // zlib: the raw stream, no Content-Encoding
     Transfer transfer = Transfer::length;
-    int short_by = 0;                   // send this many bytes fewer than Content-Length says
-    std::string handler;                // "module[:function]" under tests/peers/web/pages
-    std::string args_json;              // JSON value handed to the handler as request.args
+    int short_by = 0;       // send this many bytes fewer than Content-Length says
+    std::string handler;    // "module[:function]" under tests/peers/web/pages
+    std::string args_json;  // JSON value handed to the handler as request.args
 
     std::string to_json() const;
 };
@@ -54,8 +54,8 @@ struct WebRequest {
     std::string path;   // without the query
     std::string query;  // as sent, still percent-encoded
     NameValues headers;
-    std::string body;   // bytes as received
-    double time = 0;    // seconds since the epoch
+    std::string body;  // bytes as received
+    double time = 0;   // seconds since the epoch
 
     // The first header of that name (any letter case); empty when absent.
     std::string header(std::string_view name) const;
@@ -72,15 +72,15 @@ std::string base64_decode(std::string_view text);
 std::string json_quote(std::string_view bytes);
 
 struct WebPeerOptions {
-    bool tls = true;             // false: plain HTTP
-    bool untrusted_cert = false; // serve a certificate of a CA that ca_bundle() does not hold
-    bool verbose = false;        // the server logs every request to stderr
+    bool tls = true;              // false: plain HTTP
+    bool untrusted_cert = false;  // serve a certificate of a CA that ca_bundle() does not hold
+    bool verbose = false;         // the server logs every request to stderr
 };
 
 // The throw-away certificates made for this test program (one set per process).
 struct TestCertificates {
     std::string folder;
-    std::string ca;                // the CA clients trust
+    std::string ca;  // the CA clients trust
     std::string server_cert, server_key;
     std::string untrusted_ca;
     std::string untrusted_cert, untrusted_key;
@@ -101,9 +101,9 @@ public:
     bool running();
 
     int port() const { return port_; }
-    std::string host() const;      // "127.0.0.1:<port>"
-    std::string base_url() const;  // "https://127.0.0.1:<port>" (http:// without TLS)
-    std::string ca_bundle() const; // PEM file of the CA to trust
+    std::string host() const;       // "127.0.0.1:<port>"
+    std::string base_url() const;   // "https://127.0.0.1:<port>" (http:// without TLS)
+    std::string ca_bundle() const;  // PEM file of the CA to trust
 
     void set_page(const std::string& method, const std::string& path, const std::string& page_json);
     void set_page(const std::string& method, const std::string& path, const PageSpec& page);
@@ -114,11 +114,11 @@ public:
 private:
     std::string command(const std::string& json_line);
 
-    std::mutex control_; // one command and its answer at a time
+    std::mutex control_;  // one command and its answer at a time
     std::unique_ptr<ChildProcess> process_;
     std::string work_dir_;
     int port_ = 0;
     bool tls_ = true;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -11,13 +11,11 @@ namespace testsupport {
 template <class Base = ::testing::Test>
 class WebPeerSuite : public Base {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         peer = new WebPeer;
         peer->start();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete peer;
         peer = nullptr;
     }
@@ -25,4 +23,4 @@ protected:
     static inline WebPeer* peer = nullptr;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

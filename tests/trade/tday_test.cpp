@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(TDay, AbsentKeysReadEmptyAndTheAccountHookReadsTheTable)
-{
+TEST(TDay, AbsentKeysReadEmptyAndTheAccountHookReadsTheTable) {
     TDay* day = MyTDay::instance();
     EXPECT_EQ(day->get_value("t_date"), "");
     day->set_value("", "ignored");
