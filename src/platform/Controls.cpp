@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/Fonts.h"
 #include "platform/Menus.h"
@@ -54,6 +55,8 @@ struct DragState {
     QPoint last_global;
 };
 DragState g_drag;
+// Mouse->DragThreshold: the VCL's 5 pixels, not Qt's drag distance.
+int g_drag_threshold = 5;
 
 QWidget* top_widget_at(const QPoint& global) {
     std::vector<QWidget*> tops;
@@ -378,6 +381,13 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!w) return;
     AWidth = std::max(0, AWidth);
     AHeight = std::max(0, AHeight);
+    if (OnCanResize && (AWidth != w->width() || AHeight != w->height())) {
+        bool resize = true;
+        platform::guarded(this, [&] { OnCanResize(this, AWidth, AHeight, resize); });
+        if (!resize) return;
+        AWidth = std::max(0, AWidth);
+        AHeight = std::max(0, AHeight);
+    }
     QRect old = w->geometry();
     QRect now(ALeft, ATop, AWidth, AHeight);
     if (old == now) return;
@@ -577,23 +587,28 @@ TWinControl* TControl::GetParentForm() const {
 // --- drag and drop ---------------------------------------------------------
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
-    if (g_drag.active) return;
+    if (g_drag.source) return;
     g_drag = DragState{};
     g_drag.source = this;
-    g_drag.threshold = Threshold < 0 ? QApplication::startDragDistance() : Threshold;
+    g_drag.threshold = Threshold < 0 ? platform::drag_threshold() : Threshold;
     g_drag.start_global = QCursor::pos();
     if (d_->left_down) g_drag.start_global = d_->hover_pos;
-    if (!Immediate) {
-        g_drag.pending = true;
-        return;
-    }
-    g_drag.active = true;
+    // As the VCL: OnStartDrag inside this call (callers look at their own
+    // state while it runs); the drag then waits for the threshold.
     TDragObject* obj = nullptr;
     if (OnStartDrag) OnStartDrag(this, obj);
+    if (g_drag.source != this) return;  // the handler ended it
     g_drag.drag_object = obj;
+    g_drag.pending = !Immediate;
+    g_drag.active = Immediate;
 }
 
-bool TControl::Dragging() const { return g_drag.source == this && g_drag.active; }
+bool TControl::Dragging() const { return g_drag.source == this; }
+
+namespace platform {
+int drag_threshold() { return g_drag_threshold; }
+void set_drag_threshold(int pixels) { g_drag_threshold = std::max(0, pixels); }
+}  // namespace platform
 
 namespace {
 TObject* drag_source_object() { return g_drag.drag_object ? static_cast<TObject*>(g_drag.drag_object) : g_drag.source; }
@@ -623,7 +638,7 @@ void TControl::EndDrag(bool Drop) {
     if (g_drag.source != this) return;
     DragState s = g_drag;
     g_drag = DragState{};
-    if (!s.active) return;
+    // A drag released before the threshold ends too, over nothing.
     TControl* target = (Drop && s.accepted) ? s.target : nullptr;
     TPoint tp{0, 0};
     TObject* source = s.drag_object ? static_cast<TObject*>(s.drag_object) : s.source;
@@ -649,16 +664,15 @@ void TControl::doMouseDown(TMouseButton b, TShiftState s, int x, int y) {
 void TControl::doMouseMove(TShiftState s, int x, int y) {
     QPoint global = widget() ? widget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     if (g_drag.source == this && g_drag.pending) {
-        if ((global - g_drag.start_global).manhattanLength() >= g_drag.threshold) {
+        QPoint moved = global - g_drag.start_global;
+        if (std::abs(moved.x()) >= g_drag.threshold || std::abs(moved.y()) >= g_drag.threshold) {
             g_drag.pending = false;
             g_drag.active = true;
-            TDragObject* obj = nullptr;
-            if (OnStartDrag) OnStartDrag(this, obj);
-            g_drag.drag_object = obj;
         }
     }
-    if (g_drag.source == this && g_drag.active) {
-        drag_over(global);
+    // The drag holds the mouse from BeginDrag on, as the VCL's capture does.
+    if (g_drag.source == this) {
+        if (g_drag.active) drag_over(global);
         return;
     }
     if (OnMouseMove) OnMouseMove(this, s, x, y);
@@ -688,7 +702,7 @@ void TControl::doMouseUp(TMouseButton b, TShiftState s, int x, int y) {
             EndDrag(true);
             return;  // the drag consumed the button release
         }
-        g_drag = DragState{};
+        EndDrag(false);
     }
     if (OnMouseUp) OnMouseUp(this, b, s, x, y);
     if (b == mbLeft) d_->left_down = false;

@@ -214,6 +214,9 @@ using TDragOverEvent =
         std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+// A control asked before it takes a new size (SetBounds, alignment): the
+// handler may change the size or refuse it (Resize false keeps the old bounds).
+using TControlCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 // Target is nullptr when the drag ended over nothing that accepted it.
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
@@ -419,9 +422,11 @@ public:
 
     TDragMode DragMode() const { return drag_mode_; }
     void setDragMode(TDragMode m) { drag_mode_ = m; }
-    // Immediate starts at once; otherwise the drag starts once the mouse has
-    // moved Threshold pixels (-1: the system's drag distance) with the button
-    // held.
+    // OnStartDrag fires inside the call. Immediate drags at once; otherwise
+    // the drag moves once the mouse has gone Threshold pixels (-1:
+    // Mouse->DragThreshold, 5) along either axis with the button held.
+    // OnEndDrag always ends it, with no target when released before then.
+    // Dragging() is true from BeginDrag to the end.
     void BeginDrag(bool Immediate, int Threshold = -1);
     void EndDrag(bool Drop);
     bool Dragging() const;
@@ -446,6 +451,7 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnResize;
+    TControlCanResizeEvent OnCanResize;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
@@ -624,6 +630,9 @@ WORD vcl_key_from_qt(int qt_key, int qt_modifiers);
 int qt_key_from_vcl(WORD key);
 TShiftState shift_from_qt(int qt_modifiers, int qt_buttons = 0);
 QCursor qt_cursor(TCursor cursor);
+// Mouse->DragThreshold: pixels a pending drag waits for.
+int drag_threshold();
+void set_drag_threshold(int pixels);
 // Records the last pointer position a control saw (Mouse->CursorPos).
 void note_cursor_pos(int x, int y);
 // True when nothing can be shown to a user: no application object, or Qt's

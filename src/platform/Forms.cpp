@@ -116,9 +116,13 @@ void TCustomForm::AfterConstruction() {
     if (OnCreate) platform::guarded(this, [&] { OnCreate(this); });
 }
 
-void TCustomForm::Free() {
-    fireDestroy();
-    delete this;
+void TCustomForm::Free() { delete this; }
+
+void TCustomForm::operator delete(TCustomForm* form, std::destroying_delete_t) {
+    void* whole = dynamic_cast<void*>(form);  // before the object goes
+    form->BeforeDestruction();
+    form->~TCustomForm();  // virtual: the derived destructors run first
+    ::operator delete(whole);
 }
 
 void TCustomForm::Release() {
@@ -135,6 +139,20 @@ void TCustomForm::Release() {
 }
 
 QWidget* TCustomForm::ClientWidget() const { return client_.data(); }
+
+TRect TCustomForm::AlignRect() const {
+    TRect r = ClientRect();
+    r.Left += border_width_;
+    r.Top += border_width_;
+    r.Right = std::max(r.Left, r.Right - border_width_);
+    r.Bottom = std::max(r.Top, r.Bottom - border_width_);
+    return r;
+}
+
+void TCustomForm::setBorderWidth(int w) {
+    border_width_ = std::max(0, w);
+    Realign();
+}
 
 void TCustomForm::layoutClient() {
     if (Destroying()) return;

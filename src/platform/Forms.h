@@ -11,12 +11,16 @@
 //   Show -> OnShow, OnActivate;  Close -> OnCloseQuery, OnClose (caHide hides,
 //   caFree releases, caNone keeps it);  Free/Release/owner -> OnDestroy, then
 //   the form's components and controls go.
-// Delete a form with Free() (or Release() from its own handlers): plain
-// `delete` still works but fires OnDestroy after the derived class is gone.
+// Free(), Release() (from the form's own handlers), an owner, a parent and a
+// plain `delete` (or a std::unique_ptr) all fire OnDestroy while the derived
+// form is still whole: a form's delete runs BeforeDestruction before any
+// destructor, as the VCL does.
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,12 @@ public:
     void AfterConstruction();
     // OnDestroy (once), then delete.
     void Free();
+    // `delete form` (through any base pointer) lands here before a
+    // destructor runs, so OnDestroy sees the derived form whole.
+    static void operator delete(TCustomForm* form, std::destroying_delete_t);
+    // The plain pair, for a constructor that throws inside `new`.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* p) { ::operator delete(p); }
     void BeforeDestruction() override { fireDestroy(); }
     // Frees the form once the current event has been handled (safe from the
     // form's own handlers).
@@ -113,6 +123,12 @@ public:
     bool WantsKeyPreview() const override { return key_preview_; }
     bool AutoScroll() const { return auto_scroll_; }
     void setAutoScroll(bool v) { auto_scroll_ = v; }
+    // Pixels kept free inside the client area, around the aligned controls.
+    int BorderWidth() const { return border_width_; }
+    void setBorderWidth(int w);
+    // Kept for the forms that set it; Qt scales for the screen by itself.
+    bool Scaled() const { return scaled_; }
+    void setScaled(bool v) { scaled_ = v; }
     bool Active() const;
     TWinControl* ActiveControl() const;
     void setActiveControl(TWinControl* c);
@@ -142,6 +158,7 @@ public:
 
 protected:
     QWidget* ClientWidget() const override;
+    TRect AlignRect() const override;
     bool HandleEvent(QObject* w, QEvent* e) override;
     // The client area is laid out before OnResize, which sees its new size.
     void Resize() override;
@@ -169,6 +186,8 @@ private:
     TWindowState window_state_ = wsNormal;
     bool key_preview_ = false;
     bool auto_scroll_ = false;
+    int border_width_ = 0;
+    bool scaled_ = true;
     bool created_ = false;
     bool destroy_fired_ = false;
     bool shown_once_ = false;
@@ -293,6 +312,9 @@ public:
     // what a driven, headless run has), or the system's.
     TPoint CursorPos() const;
     void setCursorPos(TPoint p);
+    // Pixels a drag started with BeginDrag(false) waits for (5).
+    int DragThreshold() const { return platform::drag_threshold(); }
+    void setDragThreshold(int pixels) { platform::set_drag_threshold(pixels); }
 };
 
 extern TApplication* Application;

@@ -572,7 +572,8 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
         } else if (!cell->text.empty()) {
             p.setFont(qfontOf(font));
             p.setPen(platform::to_qcolor(font.Color));
-            p.drawText(text_rc, qt_align(ha, va) | Qt::TextSingleLine, QString::fromStdString(cell->text));
+            const int wrap = grid_->word_wrap_ ? Qt::TextWordWrap : Qt::TextSingleLine;
+            p.drawText(text_rc, qt_align(ha, va) | wrap, QString::fromStdString(cell->text));
         }
     }
     if (grid_->OnDrawCell) {
@@ -714,7 +715,8 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner)
     view_ = static_cast<GridView*>(widget());
     view_->attach(model_.get());
     watchWidget(view_->viewport());
-    view_->viewport()->installEventFilter(new GridPressFilter(view_));
+    press_filter_ = new GridPressFilter(view_);
+    view_->viewport()->installEventFilter(press_filter_);
     col_widths_.assign(model_->cols, default_col_width_);
     hidden_widths_.assign(model_->cols, -1);
     model_->setRowCount(5, default_row_height_);
@@ -733,6 +735,10 @@ TAdvStringGrid::~TAdvStringGrid() {
     // The view outlives this object by a moment (the control deletes it last):
     // nothing of it may call back into the grid any more.
     if (GridView* v = static_cast<GridView*>(widget())) {
+        // The filter reads the view: it goes before the view's destructor,
+        // which deletes the viewport and so sends it the viewport's last events.
+        delete press_filter_;
+        press_filter_ = nullptr;
         v->flush_.stop();
         QObject::disconnect(v->verticalScrollBar(), nullptr, nullptr, nullptr);
         QObject::disconnect(v->horizontalScrollBar(), nullptr, nullptr, nullptr);
@@ -741,6 +747,11 @@ TAdvStringGrid::~TAdvStringGrid() {
             v->editor_ = nullptr;
         }
     }
+}
+
+void TAdvStringGrid::setWordWrap(bool v) {
+    word_wrap_ = v;
+    view_->repaintAll();
 }
 
 void TAdvStringGrid::setAutoNumAlign(bool v) {

@@ -20,6 +20,7 @@
 
 class GridModel;
 class GridView;
+class QObject;
 class QWidget;
 
 enum TGridDrawStateElement { gdSelected, gdFocused, gdFixed };
@@ -231,6 +232,10 @@ public:
     void setAutoNumAlign(bool v);
     bool Flat() const { return flat_; }
     void setFlat(bool v) { flat_ = v; }
+    // Texts too wide for their cell break at word boundaries onto more lines
+    // of the cell (a line break in a text always starts a new line).
+    bool WordWrap() const { return word_wrap_; }
+    void setWordWrap(bool v);
     TVAlignment VAlignment() const { return valignment_; }
     void setVAlignment(TVAlignment v);
     bool DefaultDrawing() const { return default_drawing_; }
@@ -322,7 +327,8 @@ private:
     std::string exportText(const std::string& utf8) const;
 
     std::unique_ptr<GridModel> model_;
-    GridView* view_ = nullptr;  // the control's widget
+    GridView* view_ = nullptr;         // the control's widget
+    QObject* press_filter_ = nullptr;  // on the view's viewport
     std::unique_ptr<TCanvas> canvas_;
     TFont fixed_font_;
     TFont active_cell_font_;
@@ -351,6 +357,7 @@ private:
     bool default_drawing_ = true;
     bool auto_num_align_ = false;
     bool flat_ = false;
+    bool word_wrap_ = false;
     std::string float_format_;
     int update_depth_ = 0;
 };

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+bool same_caption(const std::string& a, const std::string& b) {
+    return QString::fromStdString(strip_accelerator(a))
+                   .compare(QString::fromStdString(strip_accelerator(b)), Qt::CaseInsensitive) == 0;
+}
+
 std::string strip_accelerator(const std::string& caption) {
     std::string out;
     out.reserve(caption.size());
@@ -157,9 +162,8 @@ int TMenuItem::IndexOf(const TMenuItem* item) const {
 }
 
 TMenuItem* TMenuItem::Find(const std::string& caption) const {
-    std::string want = platform::strip_accelerator(caption);
     for (TMenuItem* i : items_)
-        if (platform::strip_accelerator(i->caption_) == want) return i;
+        if (platform::same_caption(i->caption_, caption)) return i;
     return nullptr;
 }
 
@@ -192,6 +196,7 @@ void TMenuItem::Click() {
 QMenu* TMenuItem::menu() {
     if (!menu_) {
         menu_ = new QMenu;
+        menu_->setSeparatorsCollapsible(false);
         action_->setMenu(menu_);
     }
     return menu_;
@@ -228,16 +233,14 @@ namespace {
 TMenuItem* find_deep(const TMenuItem* item, const std::string& want) {
     for (int i = 0; i < item->Count(); ++i) {
         TMenuItem* c = item->Items(i);
-        if (platform::strip_accelerator(c->Caption()) == want) return c;
+        if (platform::same_caption(c->Caption(), want)) return c;
         if (TMenuItem* d = find_deep(c, want)) return d;
     }
     return nullptr;
 }
 }  // namespace
 
-TMenuItem* TMenu::FindItemByCaption(const std::string& caption) const {
-    return find_deep(items_.get(), platform::strip_accelerator(caption));
-}
+TMenuItem* TMenu::FindItemByCaption(const std::string& caption) const { return find_deep(items_.get(), caption); }
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), bar_(new QMenuBar) {}
 
@@ -249,7 +252,7 @@ TMainMenu::~TMainMenu() {
 QWidget* TMainMenu::rootWidget() const { return bar_.data(); }
 QMenuBar* TMainMenu::menuBar() const { return bar_.data(); }
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner), menu_(new QMenu) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner), menu_(new QMenu) { menu_->setSeparatorsCollapsible(false); }
 
 TPopupMenu::~TPopupMenu() {
     destroyItems();

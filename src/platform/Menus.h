@@ -63,7 +63,7 @@ public:
     void Remove(TMenuItem* item);
     void Clear();
     int IndexOf(const TMenuItem* item) const;
-    // The sub-item whose caption is the text, "&" ignored on both sides.
+    // The sub-item whose caption is the text, "&" and letter case ignored.
     TMenuItem* Find(const std::string& caption) const;
     TMenuItem* Parent() const { return parent_; }
     int MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
@@ -105,14 +105,24 @@ private:
     int image_index_ = -1;
 };
 
+enum TMenuAutoFlag { maAutomatic, maManual, maParent };
+
 class TMenu : public TComponent {
     VCL_CLASS(TMenu, TComponent)
 public:
     explicit TMenu(TComponent* AOwner);
     ~TMenu() override;
+    // Kept for the forms that set them: the menus here never give items
+    // accelerator letters nor drop separators by themselves (a separator at
+    // the end of a group stays visible), which is what the program's menus
+    // ask for.
+    TMenuAutoFlag AutoHotkeys() const { return auto_hotkeys_; }
+    void setAutoHotkeys(TMenuAutoFlag f) { auto_hotkeys_ = f; }
+    TMenuAutoFlag AutoLineReduction() const { return auto_line_reduction_; }
+    void setAutoLineReduction(TMenuAutoFlag f) { auto_line_reduction_ = f; }
     // The root item; the menu's entries are its sub-items.
     TMenuItem* Items() const { return items_.get(); }
-    // The item anywhere in the menu whose caption matches ("&" ignored).
+    // The item anywhere in the menu whose caption matches ("&" and case ignored).
     TMenuItem* FindItemByCaption(const std::string& caption) const;
 
     // Internal: the widget the root item's entries go into.
@@ -124,6 +134,8 @@ protected:
 
 private:
     std::unique_ptr<TMenuItem> items_;
+    TMenuAutoFlag auto_hotkeys_ = maManual;
+    TMenuAutoFlag auto_line_reduction_ = maManual;
 };
 
 class TMainMenu : public TMenu {
@@ -174,4 +186,6 @@ private:
 namespace platform {
 // A caption without its "&" accelerator marks ("&&" stays one "&").
 std::string strip_accelerator(const std::string& caption);
+// Two captions are the same item's: "&" marks and letter case aside.
+bool same_caption(const std::string& a, const std::string& b);
 }  // namespace platform

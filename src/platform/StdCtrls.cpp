@@ -388,6 +388,11 @@ TMemo::~TMemo() { lines_.OnChange = nullptr; }
 
 QPlainTextEdit* TMemo::textEdit() const { return static_cast<QPlainTextEdit*>(widget()); }
 
+void TMemo::setBorderStyle(TBorderStyle b) {
+    border_style_ = b;
+    if (QPlainTextEdit* t = textEdit()) t->setFrameShape(b == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
 void TMemo::linesChanged() {
     if (syncing_) return;
     QPlainTextEdit* t = textEdit();
@@ -540,34 +545,53 @@ void TCheckBox::SetText(const std::string& s) {
 
 // ---------------------------------------------------------------------------
 
-TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new QRadioButton) {
+namespace {
+// The group is the VCL's (parent and GroupIndex), not Qt's (every radio
+// button of a parent), so Qt's exclusivity is off and a click only checks.
+class VclRadioButton : public QRadioButton {
+public:
+    VclRadioButton() { setAutoExclusive(false); }
+
+protected:
+    void nextCheckState() override {
+        if (!isChecked()) setChecked(true);
+    }
+};
+}  // namespace
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new VclRadioButton) {
     QRadioButton* r = radioButton();
     r->resize(113, 17);
     setTabStop(true);
     QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
         if (on == checked_) return;
         checked_ = on;
-        if (on) platform::guarded(this, [&] { Click(); });
+        if (!on) return;
+        uncheckGroup();
+        platform::guarded(this, [&] { Click(); });
     });
 }
 
 QRadioButton* TRadioButton::radioButton() const { return static_cast<QRadioButton*>(widget()); }
+
+void TRadioButton::uncheckGroup() {
+    TWinControl* p = Parent();
+    if (!p) return;
+    for (int i = 0; i < p->ControlCount(); ++i) {
+        auto* other = dynamic_cast<TRadioButton*>(p->Controls(i));
+        if (other && other != this && other->group_index_ == group_index_) other->setChecked(false);
+    }
+}
 
 void TRadioButton::setChecked(bool v) {
     if (v == checked_) return;
     QRadioButton* r = radioButton();
     if (!r) {
         checked_ = v;
+        if (v) uncheckGroup();
         return;
     }
-    if (v) {
-        r->setChecked(true);
-        return;
-    }
-    // Qt keeps one exclusive button checked; the VCL lets code clear it.
-    r->setAutoExclusive(false);
-    r->setChecked(false);
-    r->setAutoExclusive(true);
+    r->setChecked(v);
 }
 
 void TRadioButton::SetText(const std::string& s) {

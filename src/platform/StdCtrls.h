@@ -221,6 +221,8 @@ public:
     void setWantTabs(bool v);
     int MaxLength() const { return max_length_; }
     void setMaxLength(int n) { max_length_ = n; }
+    TBorderStyle BorderStyle() const { return border_style_; }
+    void setBorderStyle(TBorderStyle b);
     void Clear() { setText(""); }
     void SelectAll();
     QPlainTextEdit* textEdit() const;
@@ -239,6 +241,7 @@ private:
     bool want_returns_ = true;
     bool want_tabs_ = false;
     int max_length_ = 0;
+    TBorderStyle border_style_ = bsSingle;
     bool syncing_ = false;
 };
 
@@ -298,23 +301,32 @@ class TRadioButton : public TWinControl {
 public:
     explicit TRadioButton(TComponent* AOwner);
     bool Checked() const { return checked_; }
-    // Checking one clears the other radio buttons of the same parent.
+    // Checking one clears the other radio buttons of the same parent (and,
+    // for the TMS button, the same GroupIndex); clicking a checked one keeps
+    // it checked.
     void setChecked(bool v);
     QRadioButton* radioButton() const;
 
 protected:
     void SetText(const std::string& s) override;
     bool clickOnMouseUp() const override { return false; }
+    // Plain radio buttons are all of group 0.
+    int group_index_ = 0;
 
 private:
+    void uncheckGroup();
     bool checked_ = false;
 };
 
 // The TMS and Raize look-alikes keep their own class names (forms test them).
+// Buttons of one parent with different GroupIndex values do not clear each
+// other (two rows of choices on one panel).
 class TAdvOfficeRadioButton : public TRadioButton {
     VCL_CLASS(TAdvOfficeRadioButton, TRadioButton)
 public:
     explicit TAdvOfficeRadioButton(TComponent* AOwner) : TRadioButton(AOwner) {}
+    int GroupIndex() const { return group_index_; }
+    void setGroupIndex(int g) { group_index_ = g; }
 };
 
 class TRzCheckBox : public TCheckBox {

@@ -59,6 +59,31 @@ TEST_F(GridPaint, OnGetCellColorSeesTheStoredColourAndHasTheLastWord) {
     EXPECT_EQ(pixel(img, rc.Right, n.Y), RGB(96, 96, 96));
 }
 
+TEST_F(GridPaint, WordWrapBreaksALongTextOntoMoreLinesOfItsCell) {
+    grid.setColWidths(1, 60);
+    grid.setRowHeights(1, 90);
+    grid.Font()->Color = clWhite;
+    grid.setShowSelection(false);
+    grid.setCells(1, 1, "2330 台積電 半導體 上市");
+    auto inked_lines = [&] {
+        QImage img = render(grid);
+        TRect rc = grid.CellRect(1, 1);
+        int lines = 0;
+        for (int y = rc.Top + 1; y < rc.Bottom - 1; ++y)
+            for (int x = rc.Left + 1; x < rc.Right - 1; ++x)
+                if (pixel(img, x, y) != clBlack) {
+                    ++lines;
+                    break;
+                }
+        return lines;
+    };
+    const int single = inked_lines();
+    grid.setWordWrap(true);
+    const int wrapped = inked_lines();
+    EXPECT_GT(single, 0);
+    EXPECT_GT(wrapped, 2 * single);
+}
+
 TEST_F(GridPaint, OwnerDrawnCellsDrawThroughTheCanvas) {
     grid.OnDrawCell = [&](TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
         if (ACol != 2 || ARow != 2) return;

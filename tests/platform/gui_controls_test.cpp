@@ -101,6 +101,47 @@ TEST_F(ProgrammaticEvents, CheckBoxAndRadioClickWhenSetInCode) {
     EXPECT_EQ(log.back(), "r1");
 }
 
+// Two rows of choices on one panel (item type, trade type), one of each checked.
+TEST_F(ProgrammaticEvents, RadioButtonsAreExclusiveWithinTheirParentAndGroupIndex) {
+    auto* panel = add<TPanel>();
+    panel->SetBounds(0, 0, 400, 100);
+    auto radio = [&](int group, int x, int y) {
+        auto* r = new TAdvOfficeRadioButton(form);
+        r->setParent(panel);
+        r->setGroupIndex(group);
+        r->SetBounds(x, y, 80, 20);
+        return r;
+    };
+    TAdvOfficeRadioButton* stock = radio(1, 0, 0);
+    TAdvOfficeRadioButton* warrant = radio(1, 100, 0);
+    TAdvOfficeRadioButton* cash = radio(2, 0, 40);
+    TAdvOfficeRadioButton* margin = radio(2, 100, 40);
+    stock->setChecked(true);
+    cash->setChecked(true);
+    EXPECT_TRUE(stock->Checked());
+    EXPECT_TRUE(cash->Checked());
+
+    show_and_activate(form);
+    click_at(margin, 6, 8);
+    EXPECT_TRUE(margin->Checked());
+    EXPECT_FALSE(cash->Checked());
+    EXPECT_TRUE(stock->Checked());  // the other row keeps its choice
+    click_at(margin, 6, 8);         // clicking a checked one keeps it
+    EXPECT_TRUE(margin->Checked());
+    warrant->setChecked(true);
+    EXPECT_FALSE(stock->Checked());
+    EXPECT_TRUE(margin->Checked());
+
+    // Plain radio buttons: one group per parent.
+    auto* a = new TRadioButton(form);
+    a->setParent(form);
+    auto* b = new TRadioButton(form);
+    b->setParent(form);
+    a->setChecked(true);
+    b->setChecked(true);
+    EXPECT_FALSE(a->Checked());
+}
+
 TEST_F(ProgrammaticEvents, ComboBoxPickFiresClickThenSelectOrChange) {
     auto* cb = add<TComboBox>();
     cb->setStyle(csDropDownList);
@@ -377,6 +418,45 @@ TEST(Alignment, PanelBordersAndBevelsNarrowTheArea) {
     delete panel;
 }
 
+TEST(Alignment, AFormsBorderWidthNarrowsTheArea) {
+    auto* form = NewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 200, 150);
+    auto* child = new TPanel(form);
+    child->setParent(form);
+    child->setAlign(alClient);
+    form->setBorderWidth(4);
+    EXPECT_EQ(child->BoundsRect(), Rect(4, 4, form->ClientWidth() - 4, form->ClientHeight() - 4));
+    form->Free();
+}
+
+// A page's panels refuse to become narrower or lower than 20 pixels, whether
+// code sets the size or the parent's alignment does.
+TEST(Alignment, OnCanResizeMayRefuseOrChangeANewSize) {
+    auto* form = NewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto* panel = new TPanel(form);
+    panel->setParent(form);
+    panel->SetBounds(10, 10, 100, 100);
+    std::vector<std::pair<int, int>> asked;
+    panel->OnCanResize = [&](TObject*, int& w, int& h, bool& resize) {
+        asked.emplace_back(w, h);
+        if (w < 20 || h < 20) resize = false;
+        if (w == 77) w = 70;
+    };
+    panel->SetBounds(10, 10, 15, 100);
+    EXPECT_EQ(panel->BoundsRect(), Rect(10, 10, 110, 110));  // refused: nothing moves
+    panel->setWidth(77);
+    EXPECT_EQ(panel->Width(), 70);
+    panel->setLeft(30);  // a move alone is not asked about
+    EXPECT_EQ(asked.size(), 2u);
+    panel->setAlign(alClient);
+    const int client_w = form->ClientWidth();
+    EXPECT_EQ(panel->Width(), client_w);
+    form->setClientWidth(10);  // the alignment's new size is refused too
+    EXPECT_EQ(panel->Width(), client_w);
+    form->Free();
+}
+
 TEST(Alignment, SplitterResizesItsNeighbourWithinLimits) {
     auto* form = new TForm(nullptr);
     form->setClientWidth(400);
@@ -475,6 +555,64 @@ TEST_F(FormFixture, DragDeliversTheSourceAndEndsWithTheTarget) {
     // A small move stays a click.
     click(src);
     EXPECT_EQ(clicks, 1);
+}
+
+// A quote board starts its drag from OnMouseMove with a flag of its own set
+// around BeginDrag, and only acts in OnStartDrag while that flag is up.
+TEST_F(FormFixture, StartDragFiresInsideBeginDragThenTheDragWaitsForFivePixels) {
+    auto* src = add<TPanel>("src");
+    src->SetBounds(0, 0, 100, 100);
+    auto* dst = add<TPanel>("dst");
+    dst->SetBounds(200, 0, 100, 100);
+    show_and_activate(form);
+    bool dragging = false;
+    bool pressed = false;
+    src->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { pressed = true; };
+    src->OnMouseMove = [&](TObject*, TShiftState, int, int) {
+        if (!pressed) return;
+        pressed = false;
+        dragging = true;
+        src->BeginDrag(false);
+        log.push_back(src->Dragging() ? "after BeginDrag: dragging" : "after BeginDrag: idle");
+        dragging = false;
+    };
+    src->OnStartDrag = [&](TObject*, TDragObject*&) { log.push_back(dragging ? "start inside" : "start outside"); };
+    int overs = 0;
+    dst->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool& accept) {
+        ++overs;
+        accept = true;
+    };
+    TObject* end_target = reinterpret_cast<TObject*>(1);
+    int ends = 0;
+    src->OnEndDrag = [&](TObject*, TObject* target, int, int) {
+        ++ends;
+        end_target = target;
+    };
+    EXPECT_EQ(Mouse->DragThreshold(), 5);
+
+    // Released before the threshold: the drag still ends, over nothing.
+    mouse_down(src, 50, 50);
+    mouse_move(src, 51, 50);  // the board calls BeginDrag here
+    EXPECT_EQ(log, (std::vector<std::string>{"start inside", "after BeginDrag: dragging"}));
+    mouse_move(src, 54, 50);  // 4 pixels from the press: still waiting
+    mouse_up(src, 54, 50);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(end_target, nullptr);
+    EXPECT_FALSE(src->Dragging());
+
+    // Five pixels along one axis moves the drag; it ends on the target.
+    log.clear();
+    mouse_down(src, 50, 50);
+    mouse_move(src, 50, 51);
+    EXPECT_EQ(log.front(), "start inside");
+    mouse_move(src, 50, 55);
+    QPoint on_dst = dst->widget()->mapToGlobal(QPoint(20, 20));
+    QPoint in_src = src->widget()->mapFromGlobal(on_dst);
+    mouse_move(src, in_src.x(), in_src.y());
+    mouse_up(src, in_src.x(), in_src.y());
+    EXPECT_GT(overs, 0);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(end_target, dst);
 }
 
 TEST_F(FormFixture, HoverFiresAfterTheMouseRests) {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/Dialogs.h"
@@ -73,6 +75,43 @@ TEST(FormLifeCycle, OnCreateComesOnFirstShowForAPlainNew) {
     f->Show();  // already shown: nothing again
     EXPECT_EQ(log.size(), 2u);
     f->Free();
+}
+
+// A form whose own part dies in its destructor: OnDestroy must still see it.
+class TfrmWithState : public TForm {
+    VCL_CLASS(TfrmWithState, TForm)
+public:
+    TfrmWithState(TComponent* owner, std::vector<std::string>* log) : TForm(owner), log_(log) {
+        codes = {"2330", "2317"};
+        OnDestroy = [this](TObject*) { log_->push_back("destroy:" + std::to_string(codes.size()) + ":" + state); };
+    }
+    ~TfrmWithState() override {
+        state = "gone";
+        codes.clear();
+    }
+    std::vector<std::string> codes;
+    std::string state = "whole";
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST(FormLifeCycle, EveryWayOfDeletingAFormFiresOnDestroyWhileItIsWhole) {
+    const std::vector<std::pair<std::string, std::function<void(TfrmWithState*)>>> ways = {
+            {"Free", [](TfrmWithState* f) { f->Free(); }},
+            {"delete", [](TfrmWithState* f) { delete f; }},
+            {"delete through a base", [](TfrmWithState* f) { delete static_cast<TComponent*>(f); }},
+            {"unique_ptr", [](TfrmWithState* f) { std::unique_ptr<TfrmWithState> owned(f); }},
+            {"owner", [](TfrmWithState* f) { delete f->Owner(); }},
+    };
+    for (const auto& [name, destroy] : ways) {
+        std::vector<std::string> log;
+        auto* owner = new TComponent(nullptr);
+        auto* f = NewForm<TfrmWithState>(owner, &log);
+        destroy(f);
+        EXPECT_EQ(log, std::vector<std::string>{"destroy:2:whole"}) << name;
+        if (name != "owner") delete owner;
+    }
 }
 
 TEST(FormLifeCycle, CloseActions) {

@@ -3,6 +3,9 @@
 // colour dialogs through the modal hook.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <functional>
+
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
@@ -37,6 +40,8 @@ TEST(Menus, ItemsByIndexFindIgnoringAmpersandAndEditing) {
     EXPECT_TRUE((*file)[2]->IsLine());
     EXPECT_EQ(file->Find("結束(X)"), file->Items(3));
     EXPECT_EQ(file->Find("&結束(&X)"), file->Items(3));
+    EXPECT_EQ(file->Find("結束(x)"), file->Items(3));  // letter case aside, as Windows
+    EXPECT_EQ(menu->FindItemByCaption("檔案(f)"), file);
     EXPECT_EQ(menu->FindItemByCaption("開新版面(N)"), file->Items(1));
     EXPECT_EQ(find_menu_item(menu, "檔案(F)/結束(X)"), file->Items(3));
     EXPECT_EQ(platform::strip_accelerator("A&&B&C"), "A&BC");
@@ -63,6 +68,32 @@ TEST(Menus, ItemsByIndexFindIgnoringAmpersandAndEditing) {
     file->Clear();
     EXPECT_EQ(file->Count(), 0);
     form->Free();
+}
+
+// The main window's menus end groups with a separator that must stay visible.
+TEST(Menus, ATrailingSeparatorTakesItsPlaceInPopupsAndSubMenus) {
+    TPopupMenu popup(nullptr);
+    TMainMenu bar(nullptr);
+    TMenuItem* top = item(&bar, "視窗");
+    bar.Items()->Add(top);
+    struct Case {
+        const char* name;
+        TMenuItem* root;
+        std::function<QMenu*()> menu;
+    };
+    const Case cases[] = {
+            {"popup", popup.Items(), [&] { return popup.qmenu(); }},
+            {"sub-menu", top, [&] { return top->menu(); }},
+    };
+    for (const Case& c : cases) {
+        c.root->Add(item(&popup, "新增"));
+        const int without = c.menu()->sizeHint().height();
+        c.root->Add(item(&popup, "-"));
+        EXPECT_GT(c.menu()->sizeHint().height(), without) << c.name;
+    }
+    popup.setAutoLineReduction(maManual);
+    popup.setAutoHotkeys(maManual);
+    EXPECT_EQ(popup.AutoLineReduction(), maManual);
 }
 
 TEST(Menus, AutoCheckAndRadioGroups) {
