@@ -2,6 +2,7 @@
 
 #include "app/PanelManager.h"
 #include "stores/FexVar.h"
+#include "trade/RtReply.h"
 #include "trade/TDay.h"
 
 namespace app {
@@ -9,6 +10,7 @@ namespace app {
 void install_service_hooks() {
     stores::install_fexvar_hook();
     trade::install_tday_hook();
+    trade::install_reply_hooks();
     install_panel_hooks();
 }
 

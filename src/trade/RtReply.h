@@ -1,0 +1,149 @@
+#pragma once
+// The day's order book: every order (ORDER), every fill (TRADEHIST), the
+// fills summed per order and price (TRADE) and the day-trade legs, filled
+// from the reply connection, the table downloads and the order sending, and
+// told to the forms registered for a reply type.
+//
+// Ownership of rows handed in is explicit: add_order and add_trade take a
+// std::unique_ptr by reference. When the call returns true the book took
+// the row (the pointer is then null; a taken duplicate or refused fill is
+// freed by the book); when it returns false the row is still the caller's.
+// The "kill" mark of the row ("1": not kept) is written as before for
+// callers that read it.
+#include "account/DebugLog.h"
+#include "account/Registrations.h"
+#include "core/NameValue.h"
+
+#include <ace/Recursive_Thread_Mutex.h>
+#include <ace/Singleton.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class IFormBase;
+
+namespace trade {
+
+// A lock that another thread waits for, but that a second entry from the
+// thread already holding it refuses (a form reacting to a delivery by
+// calling the merge again must not deadlock nor re-enter a half-done merge).
+class MergeLock {
+public:
+    bool enter();
+    void leave();
+
+private:
+    std::mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+};
+
+// Board-lot quantity in shares from a quantity the exchange sends as
+// thousands: whole thousands only, times the stock's trade unit. Used by
+// the reply feed and the order-table download alike.
+int64_t board_lot_shares(int64_t raw, int trade_unit);
+
+// "5 characters gets a 0 appended, longer is cut to 6".
+std::string six_character_rule(const std::string& text);
+
+}  // namespace trade
+
+class RtReply {
+public:
+    RtReply();
+    ~RtReply();
+    RtReply(const RtReply&) = delete;
+    RtReply& operator=(const RtReply&) = delete;
+
+    // ---- registrations and delivery
+    // Registers the form for "ORDER", "TRADE", "TRADEHIST" or "NEWS", or
+    // replaces the filter of its registration for that type.
+    void reg(const std::string& type, IFormBase* form, const std::string& filter);
+    void un_reg(const std::string& type, IFormBase* form);
+    // Gives the row (data_type "RtReply_<type>") to every form of the type
+    // whose filter holds the row's account or is "ALL". A form's exception
+    // ends the delivery and reaches the caller.
+    void notify(const std::string& type, NameValue* row);
+
+    // ---- queries (rows stay owned by the book)
+    std::vector<NameValue*> get_list(const std::string& type, const std::string& filter,
+                                     const std::string& stock_id) const;
+    NameValue* get_record(const std::string& type, const std::string& key) const;
+    // Flag 0: branch + trade_tid_no to branch + tid_no; other flags the reverse.
+    std::string lookup_no(const std::string& key, int flag) const;
+
+    // ---- merges
+    bool add_order(std::unique_ptr<NameValue>& row);
+    bool add_trade(std::unique_ptr<NameValue>& row);
+    // Pairs the account's buys and sells of the stock; true when it costed
+    // and told the forms itself.
+    bool do_ag(const std::string& acc, const std::string& stock_id, bool margin);
+
+    // Removes one account's rows, the rows without account (""), or all ("ALL").
+    void clear_data(const std::string& account);
+
+    // Called with the account before one account's rows leave the book;
+    // the table query service installs it (QueryInfo::before_clear_order).
+    std::function<void(const std::string& account)> before_clear_order;
+
+    // Sizes, for tests and the benchmark.
+    std::size_t order_count() const { return All_order.size(); }
+    std::size_t trade_count() const { return trade_map.size(); }
+    std::size_t tradehist_count() const { return tradehist_map.size(); }
+    std::size_t registration_count(const std::string& type) const;
+    // The legs of one day-trade list (account key + stock + "CB"/"CS"/"MB"/"MS").
+    std::vector<NameValue*> ag_legs(const std::string& list_key) const;
+    double deal_qty(const std::string& br_ttid_no) const;
+    int get_trade_seq() const { return trade_seq; }
+
+    // ---- logs (opened by setIpPortId)
+    void open_logs(bool debug_order);
+
+private:
+    using Book = std::unordered_map<std::string, std::unique_ptr<NameValue>>;
+    using RegTable = std::map<int, std::unique_ptr<Reg_Base>>;
+    using AG_Map = std::map<std::string, NameValue*>;
+
+    const Book* book_of(const std::string& type) const;
+    void order_log(const std::string& text) const;
+    void trade_log(const std::string& text) const;
+    void clear_account(const std::string& account);
+    void clear_all();
+    void cost_and_dispatch(NameValue* trade_row);
+    bool file_day_trade(NameValue* trade_row);
+    void update_order_from_fills(NameValue* trade_row, NameValue* fill, const std::string& br_ttid_no);
+
+    int reg_seq = 0;
+    Book All_order;
+    Book trade_map;
+    Book tradehist_map;
+    std::unordered_map<std::string, std::string> ttid_uno_map;
+    mutable std::mutex cross_lock;  // ttid_tid_map and tid_ttid_map, read by lookup_no
+    std::unordered_map<std::string, std::string> ttid_tid_map;
+    std::unordered_map<std::string, std::string> tid_ttid_map;
+    std::unordered_map<std::string, double> deal_qty_map;
+    std::unordered_map<std::string, double> deal_amt_map;
+    int trade_seq = 0;
+    std::map<std::string, RegTable> reg_map;
+    trade::MergeLock order_lock;
+    trade::MergeLock trade_lock;
+    std::map<std::string, AG_Map> AGmap;
+    bool isClearData = false;
+
+protected:
+    account::DebugLog reg_log, add_order_log, add_trade_log, reply_log;
+};
+
+typedef ACE_Singleton<RtReply, ACE_Recursive_Thread_Mutex> MyRtReply;
+
+namespace trade {
+// Lets the account stores read the day's orders through their hook.
+void install_reply_hooks();
+}  // namespace trade
