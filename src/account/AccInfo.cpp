@@ -8,7 +8,9 @@
 #include "platform/StdCtrls.h"
 
 AccInfo::AccInfo() = default;
-AccInfo::~AccInfo() = default;
+AccInfo::~AccInfo() {
+    for (IFormBase* form : forms) form->remove_registry_record(this);
+}
 
 void AccInfo::add_acc(std::unique_ptr<NameValue> rec) {
     if (!rec) return;
@@ -101,12 +103,16 @@ void AccInfo::set_cur_acc(IFormBase* sender, const std::string& acc) {
 
 void AccInfo::reg_form(IFormBase* form) {
     if (!form) return;
-    if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(form);
+    if (std::find(forms.begin(), forms.end(), form) != forms.end()) return;
+    forms.push_back(form);
+    form->add_registry_record(this, [this](IFormBase* gone) { un_reg_form(gone); });
 }
 
 void AccInfo::un_reg_form(IFormBase* form) {
     auto it = std::find(forms.begin(), forms.end(), form);
-    if (it != forms.end()) forms.erase(it);
+    if (it == forms.end()) return;
+    forms.erase(it);
+    form->remove_registry_record(this);
 }
 
 void AccInfo::clear_data() { accounts.clear(); }

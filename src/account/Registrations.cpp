@@ -20,6 +20,11 @@ void Registrations::reg(IFormBase* form, const std::string& filter) {
     r->form = form;
     r->filter = filter;
     regs[last_number] = std::move(r);
+    form->add_registry_record(this, [this](IFormBase* gone) { un_reg(gone); });
+}
+
+Registrations::~Registrations() {
+    for (auto& [n, r] : regs) r->form->remove_registry_record(this);
 }
 
 void Registrations::un_reg(IFormBase* form) {
@@ -28,6 +33,7 @@ void Registrations::un_reg(IFormBase* form) {
     for (auto it = regs.begin(); it != regs.end(); ++it) {
         if (it->second->form == form) {
             regs.erase(it);
+            form->remove_registry_record(this);
             break;
         }
     }
@@ -59,6 +65,7 @@ void Registrations::deliver(NameValue* msg, const std::string& key, bool everyon
 
 void Registrations::clear() {
     std::lock_guard<std::mutex> g(lock);
+    for (auto& [n, r] : regs) r->form->remove_registry_record(this);
     regs.clear();
     last_number = 0;
 }

@@ -18,8 +18,14 @@ struct Reg_Base {
     std::string filter2;  // kept for the order book's use of the same record
 };
 
+// Each registered form carries a record of its registration (see
+// core/IFormBase.h), so a form that ends unregisters itself.
 class Registrations {
 public:
+    Registrations() = default;
+    ~Registrations();
+    Registrations(const Registrations&) = delete;
+    Registrations& operator=(const Registrations&) = delete;
     // Registers the form, or replaces the filter of its registration.
     void reg(IFormBase* form, const std::string& filter);
     // Removes the form's registration; numbering restarts at 1 once none is left.

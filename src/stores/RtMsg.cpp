@@ -39,6 +39,10 @@ std::string chars(const std::string& text, std::size_t from, std::size_t to = st
 
 }  // namespace
 
+RtMsg::~RtMsg() {
+    for (const auto& entry : allFormMap) entry.second->remove_registry_record(this);
+}
+
 void RtMsg::reg_form(IFormBase* form) {
     if (form == nullptr) return;
     std::lock_guard<std::mutex> guard(map_lock);
@@ -46,6 +50,7 @@ void RtMsg::reg_form(IFormBase* form) {
         if (entry.second == form) return;
     }
     allFormMap.emplace(++lastNo, form);
+    form->add_registry_record(this, [this](IFormBase* gone) { unreg_form(gone); });
 }
 
 void RtMsg::unreg_form(IFormBase* form) {
@@ -54,6 +59,7 @@ void RtMsg::unreg_form(IFormBase* form) {
     for (auto it = allFormMap.begin(); it != allFormMap.end(); ++it) {
         if (it->second == form) {
             allFormMap.erase(it);
+            form->remove_registry_record(this);
             return;
         }
     }

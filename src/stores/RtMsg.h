@@ -17,6 +17,7 @@
 class RtMsg {
 public:
     RtMsg() = default;
+    ~RtMsg();
     RtMsg(const RtMsg&) = delete;
     RtMsg& operator=(const RtMsg&) = delete;
 

@@ -1,0 +1,37 @@
+# Refuses an #include against the library order: a file of src/<unit>/ may
+# include headers of its own unit and of the units before it in UNITS, and
+# src/fix/ none of them. Run by the build (target check_layering) as
+#   cmake -DSRC=<src dir> -DUNITS="platform;core;..." -P CheckLayering.cmake
+if(NOT SRC OR NOT UNITS)
+  message(FATAL_ERROR "CheckLayering.cmake needs SRC and UNITS")
+endif()
+
+set(problems "")
+set(allowed "")
+foreach(unit IN LISTS UNITS ITEMS fix)
+  if(unit STREQUAL "fix")
+    set(allowed "")
+  else()
+    list(APPEND allowed ${unit})
+  endif()
+  file(GLOB_RECURSE files ${SRC}/${unit}/*.h ${SRC}/${unit}/*.cpp)
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*$" "\\1" target "${line}")
+      list(FIND UNITS ${target} known)
+      if(known EQUAL -1)
+        continue()
+      endif()
+      list(FIND allowed ${target} ok)
+      if(ok EQUAL -1 AND NOT target STREQUAL unit)
+        file(RELATIVE_PATH rel ${SRC} ${f})
+        string(APPEND problems "\n  src/${rel}: ${line}  (${unit} may not use ${target})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "Includes against the library order (${UNITS}):${problems}")
+endif()

@@ -1,0 +1,31 @@
+#pragma once
+// How the content-form bases reach the stock finder, the column chooser and
+// the drag window of the watch-list and picker folder (misc), which sits
+// above this one. Installed by misc at start-up; while a member is unset
+// nothing is opened and the drag window is absent.
+#include <functional>
+#include <string>
+
+class GridCol;
+class TControl;
+class TForm;
+
+namespace forms {
+
+struct PickerLink {
+    // Opens the stock finder TfrmFindStock modally with `text` in its search
+    // box (caret after it); `source` is the control that received the key,
+    // or null. Returns the control the finder reports back as its source
+    // (the caller gives it the focus), or null.
+    std::function<TControl*(const std::string& text, TControl* source)> find_stock;
+    // Shows the column chooser TfrmGColMT modally over the grid's column
+    // definitions; the chooser sets GColMT_ACT to "1" when confirmed.
+    std::function<void(GridCol* cols)> choose_columns;
+    // The floating drag window frmDrag, or null when it does not exist.
+    std::function<TForm*()> drag_window;
+};
+
+// The one link of the process.
+PickerLink& pickers();
+
+}  // namespace forms
