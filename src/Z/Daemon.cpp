@@ -191,9 +191,9 @@ int InfoDaemonZ::fini() {
     if (finished_) return 0;
     finished_ = true;
     keep_alive.end_task();
+    storage_client.stop_timer();
     quote_client.drop_connection();
     storage_client.drop_connection();
-    storage_client.stop_timer();
     storage_client.stop_requests();
     storage_up = quote_up = false;
 

@@ -278,7 +278,7 @@ std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() con
         s.VAL_9 = to_int(field(b + 8));
         s.VAL_10 = to_float(field(b + 9));
         s.VAL_11 = to_float(field(b + 10));
-        s.VAL_SUM = s.VAL_5 + s.VAL_6 + s.VAL_7 + s.VAL_8 + s.VAL_9;
+        s.VAL_SUM = int64_t{s.VAL_5} + s.VAL_6 + s.VAL_7 + s.VAL_8 + s.VAL_9;
     }
     return k;
 }

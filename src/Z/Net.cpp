@@ -60,6 +60,8 @@ RcvClient::~RcvClient() {
 
 int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
     registered_ = false;
+    std::lock_guard g(send_lock);
+    if (peer().get_handle() == ACE_INVALID_HANDLE) return 0;
     if (peer().close() == -1) return -1;
     return 0;
 }
@@ -82,6 +84,8 @@ int RcvClient::handle_recv_err(ACE_HANDLE) {
         ++recv_timeouts;
         return 0;
     }
+    // Off the reactor with its close callback, which closes the socket.
+    if (registered_.exchange(false)) reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK);
     drop_connection();
     server_lost();
     return 0;
@@ -168,8 +172,11 @@ int RcvClientZ::handle_input(ACE_HANDLE h) {
 // ---- history requests and acknowledgements
 
 int AckCallBackZ::handle_timeout(const ACE_Time_Value&, const void*) {
-    owner_->send_ack();
-    return 0;
+    if (owner_->send_ack()) return 0;
+    // The timer queue cancels a timer whose handler answers -1; open()
+    // schedules a new one with the next connection.
+    owner_->ack_timer = 0;
+    return -1;
 }
 
 RequestClientZ::RequestClientZ(INotifyForm* listener, Unzipper* z, RcvClientZ* peer, int interval)
@@ -185,28 +192,40 @@ RequestClientZ::~RequestClientZ() {
 
 int RequestClientZ::open(void* connector) {
     if (RcvClientZ::open(connector) == -1) return -1;
-    if (ack_timer != 0) timer_queue.cancel(ack_timer);
+    cancel_ack_timer();
     ACE_Time_Value every(ack_interval);
     ack_timer = timer_queue.schedule(&ack, nullptr, timer_queue.timer_queue()->gettimeofday() + every, every);
     if (!timer_running_.exchange(true)) timer_queue.activate();
     return 0;
 }
 
+void RequestClientZ::cancel_ack_timer() {
+    // The adapter fires timers under its own lock, which cancel takes too:
+    // once cancel returns, no acknowledgement is being sent or will be.
+    // The timer queue's lock is taken before the socket locks, never after.
+    if (long id = ack_timer.exchange(0); id != 0) timer_queue.cancel(id);
+}
+
 void RequestClientZ::stop_timer() {
-    if (ack_timer != 0) {
-        timer_queue.cancel(ack_timer);
-        ack_timer = 0;
-    }
+    cancel_ack_timer();
     if (timer_running_.exchange(false)) {
         timer_queue.deactivate();
         timer_queue.wait();
     }
 }
 
-void RequestClientZ::send_ack() {
+void RequestClientZ::drop_connection() {
+    cancel_ack_timer();
+    RcvClientZ::drop_connection();
+}
+
+bool RequestClientZ::send_ack() {
     std::lock_guard g(request_lock);
-    if (peer().get_handle() == ACE_INVALID_HANDLE) return;
-    ACE::send_n(peer().get_handle(), "ACKNO", 5);
+    // The socket closes under send_lock: the send holds it too.
+    std::lock_guard s(send_lock);
+    if (peer().get_handle() == ACE_INVALID_HANDLE) return false;
+    size_t sent = 0;
+    return ACE::send_n(peer().get_handle(), "ACKNO", 5, nullptr, &sent) == 5 && sent == 5;
 }
 
 int RequestClientZ::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return requests_.enqueue_tail(mb, timeout); }
@@ -270,6 +289,7 @@ int RequestClientZ::svc() {
             if (one_connection.load()) {
                 r = quote_peer->send_msg(frame.data(), frame.size());
             } else {
+                std::lock_guard s(send_lock);
                 size_t sent = 0;
                 r = ACE::send_n(peer().get_handle(), frame.data(), frame.size(), nullptr, &sent);
                 if (r != -1 && sent < frame.size()) r = -1;

@@ -65,7 +65,7 @@ public:
     // Reports the loss once per connection (warning code 0).
     void server_lost();
     // Closes the socket after taking the handler off the reactor.
-    void drop_connection();
+    virtual void drop_connection();
 
     WarningThread warning;
     std::mutex send_lock;
@@ -118,18 +118,26 @@ public:
     void discard_requests();
     // The frame for a request (REQST, REQSV or REQSN).
     static std::string request_frame(const std::string& type, const std::string& id, const std::string& serial);
-    void send_ack();
+    // False when the acknowledgement could not be sent.
+    bool send_ack();
+    // Cancels the acknowledgement timer and ends its thread.
     void stop_timer();
+    // Stops the acknowledgement timer before the socket closes, so that no
+    // acknowledgement reaches a descriptor that was reused meanwhile.
+    void drop_connection() override;
 
     std::mutex request_lock;
     ACE_Thread_Timer_Queue_Adapter<ACE_Timer_Heap> timer_queue;
     AckCallBackZ ack;
     int ack_interval;
-    long ack_timer = 0;
+    // Set by the connecting thread, cleared by the timer thread when a send fails.
+    std::atomic<long> ack_timer{0};
     RcvClientZ* quote_peer;
     std::atomic<bool> one_connection{false};
 
 private:
+    void cancel_ack_timer();
+
     ACE_Message_Queue<ACE_MT_SYNCH> requests_;
     std::thread request_thread_;
     std::atomic<bool> timer_running_{false};

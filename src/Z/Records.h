@@ -140,7 +140,7 @@ struct KindStock_Info {
     double VAL_3 = 0;
     int32_t VAL_4 = 0;
     int32_t VAL_5 = 0, VAL_6 = 0, VAL_7 = 0, VAL_8 = 0, VAL_9 = 0;
-    int32_t VAL_SUM = 0;
+    int64_t VAL_SUM = 0;  // five int32 fields: their sum needs 64 bits
     float VAL_10 = 0;
     float VAL_11 = 999999.0f;
 };

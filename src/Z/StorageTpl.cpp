@@ -10,7 +10,9 @@
 
 namespace Z {
 
-bool is_index_like_contract(const std::string& id) { return id.size() == 4 && id[3] == 'I'; }
+bool is_index_like_contract(const std::string& id) {
+    return id.rfind("TWI", 0) == 0 || (id.size() == 4 && id[3] == 'I');
+}
 
 }  // namespace Z
 

@@ -64,7 +64,7 @@ NameValue* StockBase::get(const std::string& id, bool show_message, int skip_nam
         auto found = records.find(translated);
         if (found != records.end()) return found->second.get();
     }
-    if (show_message && core::hooks().show_error) core::hooks().show_error("訊息視窗", shown + " 此股票不存在!");
+    if (show_message) core::show_error("訊息視窗", shown + " 此股票不存在!");
     return nullptr;
 }
 

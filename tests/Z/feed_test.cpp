@@ -258,6 +258,26 @@ TEST_F(Feed, KeepAliveAndAcknowledgements) {
     for (auto& f : peer.received("ACKNO")) EXPECT_EQ(f.connection, "storage");
 }
 
+TEST_F(Feed, AcknowledgementTimerStopsWithItsConnectionAndComesBackWithTheNext) {
+    auto& d = make_daemon();
+    d.storage_client.ack_interval = 1;
+    ASSERT_EQ(d.init(), 0);
+    ASSERT_TRUE(peer.wait_for("ACKNO", 1, 5s));
+    EXPECT_EQ(d.storage_client.ack.handle_timeout(ACE_Time_Value::zero, nullptr), 0);
+
+    ASSERT_TRUE(peer.drop());
+    ASSERT_TRUE(wait_until([&] { return listener.warnings().size() == 2; }));
+    EXPECT_EQ(d.storage_client.ack_timer.load(), 0) << "the close cancels the timer first";
+    EXPECT_EQ(d.storage_client.ack.handle_timeout(ACE_Time_Value::zero, nullptr), -1)
+            << "a failed acknowledgement ends its timer";
+
+    d.stop();
+    peer.clear_received();
+    ASSERT_EQ(d.init(), 0);
+    EXPECT_NE(d.storage_client.ack_timer.load(), 0);
+    EXPECT_TRUE(peer.wait_for("ACKNO", 1, 5s));
+}
+
 TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit) {
     auto& d = make_daemon();
     d.set_keep_alive_interval(1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using ztest::stock_text;
 
 TEST(StockTick, PercentagesAndStatusFlags) {
@@ -216,6 +218,17 @@ TEST(OtherRecords, SpecialTradesIndexMainKindSuspension) {
     KindStock_Info fresh;
     EXPECT_FLOAT_EQ(fresh.VAL_11, 999999.0f);
     EXPECT_EQ(fresh.VAL_SUM, 0);
+
+    // A sector line whose counts reach the int32 limit: the sum is not wrapped.
+    std::vector<std::string> k(4 + 11 * 45, "0");
+    k[0] = "3";
+    k[1] = "KIND";
+    for (int i = 4; i <= 8; ++i) k[4 + i] = "9999999999";
+    std::string kind_line;
+    for (std::size_t i = 0; i < k.size(); ++i) kind_line += (i ? "," : "") + k[i];
+    auto kr = sInfoTSEK(kind_line).make_record();
+    EXPECT_EQ(kr->SECTORS[0].VAL_5, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(kr->SECTORS[0].VAL_SUM, 5 * int64_t{std::numeric_limits<int32_t>::max()});
 
     auto s = sInfoTSESuspendInfo("SuspendInfo,4,2317,10:00:00,10:30:00").make_record();
     EXPECT_EQ(s->LINE, "2317,10:00:00,10:30:00");

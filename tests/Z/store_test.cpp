@@ -115,6 +115,22 @@ TEST_F(Store, FuturesTicksStayInSerialOrder) {
     EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{5, 6}));
 }
 
+TEST_F(Store, IndexLikeFuturesWithoutVolumeStillGiveTheirSnapshot) {
+    // Index-like: a "TWI" prefix of any length, or four characters ending in "I".
+    for (const char* id : {"TWIF5", "TWI", "TXFI"}) {
+        store.tfe.add_basic(store.to_tfe_basic(std::string(id) + ",17000,18700,15300,F,0,0,N,"));
+        apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(8, id, 0) + "</DATA>"));
+        EXPECT_EQ(store.get_last_serial("TFE", id), 8) << id;
+        int before = listener.count(2, id);
+        store.publish_snapshot("TFE", id);
+        EXPECT_TRUE(ztest::wait_until([&] { return listener.count(2, id) == before + 1; })) << id;
+    }
+    // An ordinary contract's tick without volume is no snapshot.
+    store.tfe.add_basic(store.to_tfe_basic("TXFB7,17000,18700,15300,F,0,0,N,"));
+    apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(8, "TXFB7", 0) + "</DATA>"));
+    EXPECT_EQ(store.get_last_serial("TFE", "TXFB7"), 0);
+}
+
 TEST_F(Store, TrialTicksArePurgedOnceAtTheOpen) {
     store.tse_former.rebind("2330", "1");
     apply(tse_factory.create(stock_text(1, "2330", "08:50:00", "0", 1, "YNNNNNN", "499", "3")));

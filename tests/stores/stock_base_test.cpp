@@ -6,6 +6,7 @@
 
 #include "core/Hooks.h"
 #include "core/NameValue.h"
+#include "platform/Dialogs.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "stores/FexVar.h"
@@ -69,6 +70,20 @@ TEST_F(StockBaseTest, InvalidNumericIdsFindNothingAndReportWhenAsked) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "訊息視窗|199055 此股票不存在!");
     EXPECT_EQ(shown[1], "訊息視窗|MXFF" + this_year_digit() + " 此股票不存在!") << "the translated id is shown";
+}
+
+TEST_F(StockBaseTest, UnknownIdReachesThePlatformBoxWithoutAnyHook) {
+    core::hooks().show_error = nullptr;
+    std::vector<std::string> boxes;
+    platform::set_modal_hook([&](const platform::ModalRequest& r) {
+        boxes.push_back(r.caption + "|" + r.text);
+        EXPECT_EQ(r.flags, MB_ICONERROR | MB_TOPMOST);
+        return platform::ModalAnswer{IDOK, "", clBlack};
+    });
+    EXPECT_EQ(base.get("9999", true), nullptr);
+    platform::set_modal_hook(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "訊息視窗|9999 此股票不存在!");
 }
 
 TEST_F(StockBaseTest, DisplayNamesFindRecordsUnlessSkipped) {
