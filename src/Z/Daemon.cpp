@@ -514,9 +514,11 @@ int InfoDaemonZ::load_hist(const std::string& file_name) {
 
 void InfoDaemonZ::refresh_hist() {
     if (get_instance_key().empty()) return;
-    std::string folder = Z::tick_folder();
-    for (const auto& n : Z::list_folder(folder))
-        if (n.find(".hist") != std::string::npos && n.find("BASIC") == std::string::npos)
+    // The new files first, each renamed over its old one; only then the
+    // files of instruments the store no longer holds go.
+    std::set<std::string> written;
+    store.save_day_files(&written);
+    for (const auto& n : Z::list_folder(Z::tick_folder()))
+        if (n.find(".hist") != std::string::npos && n.find("BASIC") == std::string::npos && !written.count(n))
             Z::remove_file(tick_file_path(n));
-    store.save_day_files();
 }

@@ -533,11 +533,11 @@ void InfoACEStorage::set_closed(bool on) {
     tfe.closed = on;
 }
 
-void InfoACEStorage::save_day_files() {
+void InfoACEStorage::save_day_files(std::set<std::string>* written) {
     Z::make_folder(Z::tick_folder());
-    tse.save_hist(*this, "TSE");
-    otc.save_hist(*this, "OTC");
-    tfe.save_hist(*this, "TFE");
+    tse.save_hist(*this, "TSE", written);
+    otc.save_hist(*this, "OTC", written);
+    tfe.save_hist(*this, "TFE", written);
 }
 
 // ---- FORMER intake

@@ -154,7 +154,7 @@ public:
     bool get_kinds(std::vector<std::shared_ptr<Kind>>& out);
     bool get_suspends(std::vector<std::shared_ptr<Suspend>>& out);
     bool copy_basics(std::vector<std::shared_ptr<Basic>>& out);
-    void save_hist(InfoACEStorage& store, const std::string& market_text);
+    void save_hist(InfoACEStorage& store, const std::string& market_text, std::set<std::string>* written = nullptr);
 
     int merge_former(InfoACEStorage& store, const std::string& id, const std::string& text,
                      const std::string& market_text);
@@ -217,7 +217,7 @@ public:
     bool get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out);
     BestFiveT get_bestfive(const std::string& id);
     bool copy_basics(std::vector<std::shared_ptr<Basic>>& out);
-    void save_hist(InfoACEStorage& store, const std::string& market_text);
+    void save_hist(InfoACEStorage& store, const std::string& market_text, std::set<std::string>* written = nullptr);
     int merge_former(InfoACEStorage& store, const std::string& id, const std::string& text);
     void replace_basic(std::unique_ptr<Basic> r);
     std::shared_ptr<Tick> get_last_tick(const std::string& id);
@@ -295,7 +295,9 @@ public:
     void clear_all();
     void clear_trial();
     void clear_tfe_trial();
-    void save_day_files();
+    // Writes the per-instrument day files; the names of the files it keeps go
+    // to `written`.
+    void save_day_files(std::set<std::string>* written = nullptr);
     // Ends the task threads (a stop message), waiting for them.
     void stop_task();
     // Sets or clears the closed flag of the three containers.

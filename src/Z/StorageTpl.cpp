@@ -39,11 +39,22 @@ bool day_file_body(const std::vector<std::shared_ptr<Tick>>& list, bool exempt_s
     return true;
 }
 
-void write_tick_file(const std::string& market, const std::string& id, const std::string* body) {
-    auto path = Z::tick_path(market + "_" + id + ".hist");
+// The new file replaces the old one through a rename, so a crash leaves
+// one or the other, never none. No body: the file is no longer wanted.
+void write_tick_file(const std::string& market, const std::string& id, const std::string* body,
+                     std::set<std::string>* written) {
+    const std::string name = market + "_" + id + ".hist";
+    auto path = Z::tick_path(name);
     if (!path) return;
-    Z::remove_file(*path);
-    if (body) Z::write_file_atomic(*path, *body);
+    if (!body) {
+        Z::remove_file(*path);
+        return;
+    }
+    // A file that fails to write still names a wanted instrument: its old
+    // file stays rather than go with the unwanted ones.
+    if (written) written->insert(name);
+    if (!Z::write_file_atomic(*path, *body))
+        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] day file %s not rewritten\n"), name.c_str()));
 }
 
 // Writes one instrument's day file from a copy of its ticks taken under the
@@ -51,7 +62,7 @@ void write_tick_file(const std::string& market, const std::string& id, const std
 // a gap.
 template <class LockPtr, class List>
 void write_day_file(const std::string& market, const std::string& id, const LockPtr& lock, const List& list,
-                    bool exempt_special) {
+                    bool exempt_special, std::set<std::string>* written) {
     using TickPtr = typename List::element_type::value_type;
     std::vector<TickPtr> copy;
     if (lock) {
@@ -60,10 +71,10 @@ void write_day_file(const std::string& market, const std::string& id, const Lock
     }
     std::string body;
     if (copy.empty()) {
-        write_tick_file(market, id, &body);
+        write_tick_file(market, id, &body, written);
         return;
     }
-    write_tick_file(market, id, day_file_body(copy, exempt_special, body) ? &body : nullptr);
+    write_tick_file(market, id, day_file_body(copy, exempt_special, body) ? &body : nullptr, written);
 }
 
 }  // namespace
@@ -412,11 +423,11 @@ STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
     return 1;
 }
 
-STPL void SCLS::save_hist(InfoACEStorage& store, const std::string& market_text) {
+STPL void SCLS::save_hist(InfoACEStorage& store, const std::string& market_text, std::set<std::string>* written) {
     std::lock_guard tg(table_lock);
     for (auto& [id, list] : ticks.snapshot()) {
         if (!store.has_former(market_text, id)) continue;
-        write_day_file(market_text, id, lock_of(id), list, true);
+        write_day_file(market_text, id, lock_of(id), list, true, written);
     }
 }
 
@@ -603,12 +614,12 @@ TTPL int TCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
     return 1;
 }
 
-TTPL void TCLS::save_hist(InfoACEStorage& store, const std::string& market_text) {
+TTPL void TCLS::save_hist(InfoACEStorage& store, const std::string& market_text, std::set<std::string>* written) {
     for (auto& [id, list] : ticks.snapshot()) {
         if (id.find("(m)") != std::string::npos || id.find("(d)") != std::string::npos) continue;
         if (store.get_basic_flag(market_text, id)) continue;
         if (!store.has_former(market_text, id)) continue;
-        write_day_file(market_text, id, lock_of(id), list, false);
+        write_day_file(market_text, id, lock_of(id), list, false, written);
     }
 }
 

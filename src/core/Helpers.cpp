@@ -242,8 +242,9 @@ void write_file_text(const std::string& path_in, const std::string& text, int mo
     const std::string path = program_path(path_in);
     if (mode == 1) {
         // One write per call with O_APPEND, so concurrent writers of one log
-        // interleave whole lines.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        // interleave whole lines. Appended files are logs, which may hold
+        // account numbers: readable by their owner only.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) return;
         write_all(fd, text);
         ::close(fd);

@@ -50,7 +50,8 @@ SelfStock::SelfStock() {
     std::string folder = platform::base_folder() + "/log";
     ForceDirectories(folder);
     std::string path = folder + "/" + MyDiffDT::instance()->format_time(2) + "_user_property.log";
-    log_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // The log holds the account's requests: readable by its owner only.
+    log_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log_fd >= 0) {
         std::string first = "\n" + FormatDateTime("hh:nn:ss", Now()) + " ========= begin ============= \n";
         if (::write(log_fd, first.data(), first.size()) < 0) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -110,7 +111,11 @@ platform::HttpRequest base_request(const std::string& method, const std::string&
     req.url = escape_url(url);
     req.extra_ca_file = trim_blanks(MyGVar::instance()->get("HTTP_CA_FILE"));
     req.connect_timeout_ms = seconds_setting("HTTP_CONNECT_TIMEOUT", 10);
-    req.timeout_ms = seconds_setting("HTTP_TIMEOUT", 60);
+    // A download that still arrives steadily may take as long as it needs;
+    // only a transfer that stalls for HTTP_TIMEOUT seconds fails.
+    req.timeout_ms = 0;
+    req.low_speed_seconds = std::max(1L, (seconds_setting("HTTP_TIMEOUT", 60) + 999) / 1000);
+    req.low_speed_bytes = std::max(1L, static_cast<long>(to_float_trim(MyGVar::instance()->get("HTTP_LOW_SPEED"))));
     return req;
 }
 
@@ -215,7 +220,8 @@ WINURL::WINURL() {
     std::string folder = platform::base_folder() + "/log";
     ForceDirectories(folder);
     std::string path = folder + "/" + MyDiffDT::instance()->format_time(2) + "_DEBUG_WINURL.log";
-    log_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // The log holds identity and account numbers: readable by its owner only.
+    log_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     TDateTime now = Now();
     log("\n" + FormatDateTime("hh:nn:ss", now) +
         " ========= begin ============= " + FormatDateTime("yyyy'/'mm'/'dd", now) + "\n");

@@ -24,8 +24,10 @@
 //
 // Settings read at every request: WEB_IP, PDC_IP, REQUEST_IP, DEBUG_URL,
 // HTTP_SHOW_MSG, WEB_PORT (default 443), HTTP_CA_FILE (an extra CA bundle),
-// HTTP_CONNECT_TIMEOUT (seconds, default 10), HTTP_TIMEOUT (seconds for the
-// whole request, default 60).
+// HTTP_CONNECT_TIMEOUT (seconds, default 10), HTTP_TIMEOUT (seconds, default
+// 60) and HTTP_LOW_SPEED (bytes a second, default 1): a request fails when
+// fewer than HTTP_LOW_SPEED bytes a second arrive for HTTP_TIMEOUT seconds;
+// a transfer that keeps arriving has no time limit.
 #include <ace/SString.h>
 #include <ace/Singleton.h>
 #include <ace/Thread_Mutex.h>

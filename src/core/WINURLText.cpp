@@ -2,6 +2,7 @@
 // with the markers, and masking of secrets for the log.
 #include <ace/Codecs.h>
 #include <openssl/evp.h>
+#include <cctype>
 #include <cstdio>
 
 #include "core/WINURL.h"
@@ -164,11 +165,22 @@ std::string shorten(const std::string& value) {
 
 // Masks every value of the field, in query form (name=value up to "&") and
 // in XML form (<name>value</name>), in any letter case.
-void mask_field(std::string& text, const std::string& name, bool blank_out) {
+// With whole_name, a match inside a longer name ("uid" in "uuid") is not
+// the field.
+void mask_field(std::string& text, const std::string& name, bool blank_out, bool whole_name = false) {
     auto replacement = [&](const std::string& value) { return blank_out ? std::string(" *** ") : shorten(value); };
+    auto inside_a_name = [&](std::size_t at) {
+        if (!whole_name || at == 0) return false;
+        unsigned char c = static_cast<unsigned char>(text[at - 1]);
+        return std::isalnum(c) || c == '_';
+    };
     const std::string key = name + "=";
     std::size_t pos = 0;
     while ((pos = find_nocase(text, key, pos)) != std::string::npos) {
+        if (inside_a_name(pos)) {
+            pos += key.size();
+            continue;
+        }
         std::size_t from = pos + key.size();
         std::size_t to = text.find('&', from);
         if (to == std::string::npos) to = text.size();
@@ -195,9 +207,13 @@ std::string WINURL::mask_log_text(const std::string& text) {
     static const char* const blanked[] = {"PASSWORD",  "new_password", "old_password", "ticket", "tcode",
                                           "signvalue", "pbdata",       "uuid",         "sid"};
     static const char* const shortened[] = {"key1", "ssn", "idno", "VTMID"};
+    // Fields that carry an account number (the watch-list and layout
+    // requests, the log upload).
+    static const char* const accounts[] = {"user_id", "uid", "acctno"};
     std::string out = text;
     if (out.empty()) return out;
     for (const char* name : blanked) mask_field(out, name, true);
     for (const char* name : shortened) mask_field(out, name, false);
+    for (const char* name : accounts) mask_field(out, name, false, true);
     return out;
 }

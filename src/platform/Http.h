@@ -27,7 +27,11 @@ struct HttpRequest {
     std::string user_agent;
     std::string extra_ca_file;  // added to the system's CAs when not empty
     long connect_timeout_ms = 10000;
-    long timeout_ms = 60000;  // the whole request
+    long timeout_ms = 60000;  // the whole request; 0 for no limit
+    // A stalled transfer fails: fewer than low_speed_bytes a second for
+    // low_speed_seconds (both 0: no such limit).
+    long low_speed_bytes = 0;
+    long low_speed_seconds = 0;
     // Receives the body piece by piece; return false to abort the transfer
     // (the response then fails with HttpFailure::Other). When unset the
     // body is collected into HttpResponse::body.

@@ -24,6 +24,7 @@ struct Line {
 
 struct Document {
     std::vector<Line> lines;
+    bool bom = false;  // a file that began with one keeps it
 };
 
 Line classify(const std::string& raw) {
@@ -48,7 +49,10 @@ Document load(const std::string& path) {
     Document doc;
     std::string data;
     if (!platform::read_file(path, data)) return doc;  // a missing file reads as empty
-    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        data.erase(0, 3);
+        doc.bom = true;
+    }
     size_t i = 0;
     while (i < data.size()) {
         size_t start = i;
@@ -61,7 +65,7 @@ Document load(const std::string& path) {
 }
 
 void save(const std::string& path, const Document& doc) {
-    std::string data;
+    std::string data = doc.bom ? "\xEF\xBB\xBF" : "";
     for (const Line& l : doc.lines) {
         data += l.raw;
         data += '\n';

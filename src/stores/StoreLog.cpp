@@ -18,7 +18,8 @@ void StoreLog::open(const std::string& component) {
     ForceDirectories(folder);
     file_path =
             platform::resolve_existing(folder + "/" + MyDiffDT::instance()->format_time(2) + "_" + component + ".log");
-    fd = ::open(file_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Store logs name accounts: readable by their owner only.
+    fd = ::open(file_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         fd = -11;
         return;

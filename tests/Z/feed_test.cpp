@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <csignal>
 #include <filesystem>
 
 using namespace std::chrono_literals;
@@ -375,6 +377,54 @@ TEST_F(Feed, DayFilesAreReplayedForTheSameInstanceOnly) {
     std::string key;
     ASSERT_TRUE(Z::read_file(folder + "/instance_key.dat", key));
     EXPECT_EQ(key, "DAY-2\n");
+}
+
+// A rewrite that cannot be written (a full disk, here a file size limit)
+// leaves the day file it was to replace; files of instruments the store no
+// longer holds go, the basic-data file stays.
+TEST(DayFiles, RewriteReplacesEachFileAndRemovesOnlyWhatIsNoLongerWanted) {
+    testsupport::clear_test_home();
+    ztest::TestListener listener;
+    InfoDaemonZ d(&listener);
+    auto* s = d.get_store();
+    s->open();
+    s->tse.add_basic(s->to_tse_basic("2330,台積電,500,550,450,0"));
+    auto tick = [](int serial) {
+        return std::to_string(serial) + ",2330,09:00:00,10,1,9,11,1,1,11,9,0,0,0,10,,NNNNNNN\n";
+    };
+    s->put_former_tse("2330", tick(1) + tick(2), "1,1", true);
+    d.set_instance_key("DAY-1");
+    const std::string folder = Z::tick_folder();
+    Z::make_folder(folder);
+    ASSERT_TRUE(Z::write_file_atomic(folder + "/TSE_9999.hist", "stale"));
+    ASSERT_TRUE(Z::write_file_atomic(folder + "/TSE_BASIC.hist", "basic"));
+    d.refresh_hist();
+    std::string first;
+    ASSERT_TRUE(Z::read_file(folder + "/TSE_2330.hist", first));
+    EXPECT_EQ(first.substr(first.size() - 6), "ENDING");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/TSE_9999.hist"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/TSE_BASIC.hist"));
+
+    s->tse.add_basic(s->to_tse_basic("2317,鴻海,100,110,90,0"));
+    s->put_former_tse("2317", "1,2317,09:00:00,10,1,9,11,1,1,11,9,0,0,0,10,,NNNNNNN\n", "1,1", true);
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 16;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    d.refresh_hist();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    std::string kept;
+    ASSERT_TRUE(Z::read_file(folder + "/TSE_2330.hist", kept)) << "the old file is lost";
+    EXPECT_EQ(kept, first);
+
+    EXPECT_FALSE(std::filesystem::exists(folder + "/TSE_2317.hist"));
+
+    d.refresh_hist();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/TSE_2317.hist"));
+    s->stop_task();
 }
 
 TEST_F(Feed, SubscriptionBatchesAndUnsubscribe) {

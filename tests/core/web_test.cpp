@@ -1,6 +1,7 @@
 // The web client against the fake broker over HTTPS on loopback.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zlib.h>
 #include <filesystem>
 
@@ -216,6 +217,44 @@ TEST_F(WebClient, TimeoutRefusedAndBadCertificate) {
     EXPECT_EQ(web.send_get("/x.aspx?a=1", ""), "(error)HttpSendRequest failed !! ErrorCode(12175)");
     EXPECT_EQ(web.send_get(untrusted.base_url() + "/x.aspx?a=1", "ZIP"), "(error)InternetOpenUrlA failed !!");
     MyGVar::instance()->set("REQUEST_IP", "");
+}
+
+// HTTP_TIMEOUT limits a stall, not the whole transfer: a page that keeps
+// arriving for longer than the limit is read whole.
+TEST_F(WebClient, SlowSteadyTransferOutlivesTheTimeoutAndAStallDoesNot) {
+    MyGVar::instance()->set("HTTP_TIMEOUT", "1");
+    PageSpec slow = page("0123456789");
+    slow.trickle_seconds = 0.25;  // about 2.5 s in all, 4 bytes a second
+    peer->set_page("GET", "/slow.aspx", slow);
+    peer->set_page("POST", "/r/slow.aspx", slow);
+    EXPECT_EQ(web.send_get("/slow.aspx?a=1", ""), "0123456789");
+    EXPECT_EQ(web.send_post("/r/slow.aspx", "a=1", ""), "0123456789");
+    const std::string file = testsupport::test_home() + "/slow.bin";
+    EXPECT_TRUE(web.download((peer->base_url() + "/slow.aspx").c_str(), file.c_str(), nullptr));
+    std::string got;
+    EXPECT_TRUE(platform::read_file(file, got));
+    EXPECT_EQ(got, "0123456789");
+
+    PageSpec stalled = page("never");
+    stalled.hang = PageSpec::Hang::after_headers;
+    peer->set_page("GET", "/stalled.aspx", stalled);
+    EXPECT_EQ(web.send_get("/stalled.aspx?a=1", ""), "(error)HttpSendRequest failed !! ErrorCode(12002)");
+}
+
+// The watch-list save carries the account number in its body; the log
+// shows it shortened, and only the owner may read the log.
+TEST_F(WebClient, AccountNumbersAreMaskedAndTheLogIsPrivate) {
+    peer->set_page("POST", "/r/setUserProperty.aspx", page("ok"));
+    EXPECT_EQ(web.send_post("/r/setUserProperty.aspx", "=svcType=AP&action=SET&user_id=9801234567&end=", ""), "ok");
+    std::string log = web_log();
+    EXPECT_EQ(log.find("9801234567"), std::string::npos) << log;
+    EXPECT_NE(log.find("user_id=980***567"), std::string::npos) << log;
+    struct stat st {};
+    ASSERT_EQ(::stat((testsupport::test_home() + "/log/" + MyDiffDT::instance()->format_time(2) + "_DEBUG_WINURL.log")
+                             .c_str(),
+                     &st),
+              0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked) {

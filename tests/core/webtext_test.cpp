@@ -75,6 +75,10 @@ TEST(WebText, MaskLogText) {
             {"uuid=u&signvalue=s&pbdata=p", "uuid= *** &signvalue= *** &pbdata= *** "},
             {"<VTMID>1234567890</VTMID>", "<VTMID>123***890</VTMID>"},
             {"key1=abcdefg&a=b", "key1=ab***fg&a=b"},
+            // Account numbers in the watch-list, layout and upload requests.
+            {"=svcType=AP&action=SET&user_id=9801234567&end=", "=svcType=AP&action=SET&user_id=980***567&end="},
+            {"/LogFileUpload.aspx?uid=9801234567&uuid=u", "/LogFileUpload.aspx?uid=980***567&uuid= *** "},
+            {"<acctno>1234567</acctno>", "<acctno>12***67</acctno>"},
             {"plain text", "plain text"},
             {"", ""},
     };

@@ -110,6 +110,20 @@ TEST_F(IniFileTest, KeepsCommentsAndUnknownLinesOnRewrite) {
     EXPECT_EQ(raw(), "; settings\n[A]\n; about x\nx=2\nodd line\n");
 }
 
+TEST_F(IniFileTest, RewriteKeepsTheFilesByteOrderMarkAsItWas) {
+    write("\xEF\xBB\xBF[A]\nx=1\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    ini.WriteString("A", "x", "2");
+    EXPECT_EQ(raw(), "\xEF\xBB\xBF[A]\nx=2\n");
+    ini.EraseSection("A");
+    EXPECT_EQ(raw(), "\xEF\xBB\xBF");
+
+    write("[A]\nx=1\n");
+    ini.WriteString("A", "x", "3");
+    EXPECT_EQ(raw(), "[A]\nx=3\n") << "no mark is added";
+}
+
 TEST_F(IniFileTest, DeleteKeyEraseSectionAndExistence) {
     write("[A]\nx=1\ny=2\n[Empty]\n[B]\nz=3\n[a]\nw=4\n");
     TIniFile ini(path);

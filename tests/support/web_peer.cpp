@@ -239,6 +239,7 @@ std::string PageSpec::to_json() const {
         j += "}";
     }
     if (delay_seconds > 0) j += ",\"delay\":" + number_text(delay_seconds);
+    if (trickle_seconds > 0) j += ",\"trickle\":" + number_text(trickle_seconds);
     if (hang == Hang::before_answer)
         j += ",\"hang\":true";
     else if (hang == Hang::after_headers)

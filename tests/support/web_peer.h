@@ -37,6 +37,7 @@ struct PageSpec {
     std::string body;
     NameValues headers;                  // extra reply headers
     double delay_seconds = 0;            // answer this much later
+    double trickle_seconds = 0;          // send the body a byte at a time, this pause after each
     Hang hang = Hang::no;                // never answer (until the peer stops)
     bool close = false;                  // drop the connection without an answer
     bool html_error = false;             // status 500 with an HTML body beginning "<!"

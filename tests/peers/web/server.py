@@ -35,7 +35,7 @@ HTML_ERROR_BODY = (
 
 PAGE_KEYS = {
     "status", "content_type", "body", "body_b64", "file", "headers",
-    "delay", "hang", "close", "html_error", "compress", "transfer",
+    "delay", "hang", "close", "html_error", "compress", "transfer", "trickle",
     "short_by", "handler", "args", "reason",
 }
 
@@ -321,7 +321,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[:max(0, len(body) - short_by)])
             self.wfile.flush()
             return
-        if transfer == "chunked":
+        if page.get("trickle"):
+            # A slow but steady transfer: one byte, then a pause.
+            pause = float(page["trickle"])
+            for i in range(len(body)):
+                piece = body[i:i + 1]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece)
+                                 if transfer == "chunked" else piece)
+                self.wfile.flush()
+                self._wait(pause)
+            if transfer == "chunked":
+                self.wfile.write(b"0\r\n\r\n")
+        elif transfer == "chunked":
             step = 4096
             for i in range(0, len(body), step):
                 piece = body[i:i + step]
