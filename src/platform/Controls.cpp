@@ -1204,6 +1204,9 @@ short GetKeyState(int nVirtKey) {
         case VK_SHIFT: down = m & Qt::ShiftModifier; break;
         case VK_CONTROL: down = m & Qt::ControlModifier; break;
         case VK_MENU: down = m & Qt::AltModifier; break;
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL: return platform::lock_key_on(nVirtKey) ? 1 : 0;
         default: break;
     }
     return down ? static_cast<short>(0x8000) : 0;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -618,8 +619,9 @@ private:
 };
 
 // Win32's key state: the high bit set while the key is down (Shift, Ctrl,
-// Alt from the keyboard's modifiers), the low bit for a toggled Caps Lock
-// or Num Lock where the platform tells (0 otherwise).
+// Alt from the keyboard's modifiers), the low bit for a toggled Caps Lock,
+// Num Lock or Scroll Lock (on X11 the keyboard's own lock state; elsewhere,
+// offscreen included, off unless a test set it).
 short GetKeyState(int nVirtKey);
 
 namespace platform {
@@ -630,6 +632,10 @@ WORD vcl_key_from_qt(int qt_key, int qt_modifiers);
 int qt_key_from_vcl(WORD key);
 TShiftState shift_from_qt(int qt_modifiers, int qt_buttons = 0);
 QCursor qt_cursor(TCursor cursor);
+// Whether a lock key (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) is toggled on.
+bool lock_key_on(int vk);
+// Tests set a lock key's state (nullopt: the keyboard's again).
+void set_lock_key_for_tests(int vk, std::optional<bool> on);
 // Mouse->DragThreshold: pixels a pending drag waits for.
 int drag_threshold();
 void set_drag_threshold(int pixels);

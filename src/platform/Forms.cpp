@@ -563,20 +563,35 @@ namespace {
 int g_argc = 1;
 char g_arg0[] = "vantoria";
 char* g_argv[] = {g_arg0, nullptr};
+
+// The Qt application object when Initialize made it (a test's own is not ours).
+std::unique_ptr<QApplication>& owned_qt_application() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
 }  // namespace
 
 void TApplication::Initialize() {
-    if (!QCoreApplication::instance()) new QApplication(g_argc, g_argv);
+    if (!QCoreApplication::instance()) owned_qt_application() = std::make_unique<QApplication>(g_argc, g_argv);
     register_cleanup();
     platform::install_font_mapping();
 }
 
 void TApplication::Run() {
     Initialize();
-    if (main_form_) main_form_->Show();
     running_ = true;
+    if (!terminated_ && main_form_ && show_main_form_) main_form_->Show();
     if (!terminated_) QApplication::exec();
     running_ = false;
+    shutDown();
+}
+
+void TApplication::shutDown() {
+    // The main window's OnDestroy stops the program's threads, so it runs
+    // first, while every other form and the Qt application still exist.
+    if (main_form_) delete main_form_;
+    DestroyComponents();
+    owned_qt_application().reset();
 }
 
 void TApplication::Terminate() {

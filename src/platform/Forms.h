@@ -230,7 +230,12 @@ public:
         if (!main_form_) main_form_ = form;
         form->AfterConstruction();
     }
-    // Shows MainForm and runs the event loop until Terminate.
+    // Shows MainForm (unless ShowMainForm is false) and runs the event loop
+    // until Terminate; a Terminate before (in OnCreate) shows nothing and
+    // returns at once. At its end the program shuts down in the VCL's order,
+    // before main returns: the main form is destroyed (OnDestroy, then its
+    // components), then the application's other components last first, then
+    // the Qt application object when Initialize made it.
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -241,6 +246,8 @@ public:
 
     TCustomForm* MainForm() const { return main_form_; }
     void setMainForm(TCustomForm* f) { main_form_ = f; }
+    bool ShowMainForm() const { return show_main_form_; }
+    void setShowMainForm(bool v) { show_main_form_ = v; }
     std::string Title() const { return title_; }
     void setTitle(const std::string& t);
     std::string ExeName() const;
@@ -272,7 +279,9 @@ public:
 private:
     TCustomForm* main_form_ = nullptr;
     std::string title_;
+    void shutDown();
     bool terminated_ = false;
+    bool show_main_form_ = true;
     bool show_hint_ = true;
     int hint_pause_ = 500;
     bool running_ = false;

@@ -10,25 +10,30 @@ namespace {
 class TfrmMainProbe : public TForm {
     VCL_CLASS(TfrmMainProbe, TForm)
 public:
-    explicit TfrmMainProbe(TComponent* owner) : TForm(owner) {
+    struct Seen {
+        bool created = false;
+        bool shown = false;
+        int ticks = 0;
+    };
+    TfrmMainProbe(TComponent* owner, Seen* seen) : TForm(owner), seen_(seen) {
         timer = new TTimer(this);
         timer->setInterval(30);
         timer->setEnabled(false);
         OnCreate = [this](TObject*) {
-            created = true;
+            seen_->created = true;
             timer->setEnabled(true);
         };
-        OnShow = [this](TObject*) { shown = true; };
+        OnShow = [this](TObject*) { seen_->shown = true; };
         timer->OnTimer = [this](TObject*) {
-            ++ticks;
-            if (ticks == 1) throw Exception("tick failed");
-            if (ticks == 3) Close();  // the main form: closing ends the program
+            ++seen_->ticks;
+            if (seen_->ticks == 1) throw Exception("tick failed");
+            if (seen_->ticks == 3) Close();  // the main form: closing ends the program
         };
     }
     TTimer* timer;
-    bool created = false;
-    bool shown = false;
-    int ticks = 0;
+
+private:
+    Seen* seen_;
 };
 
 class TfrmOther : public TForm {
@@ -38,15 +43,24 @@ public:
 };
 }  // namespace
 
+// CreateForm for forms whose constructor takes more than the owner.
+template <class T, class... Args>
+void create_form(T*& reference, Args... args) {
+    reference = new T(Application, args...);
+    if (!Application->MainForm()) Application->setMainForm(reference);
+    reference->AfterConstruction();
+}
+
 TEST(Application, CreateFormRunAndTerminate) {
     Application->Initialize();
     Application->setTitle("Vantoria");
+    TfrmMainProbe::Seen seen;
     TfrmMainProbe* main_form = nullptr;
     TfrmOther* other = nullptr;
-    Application->CreateForm(main_form);
+    create_form(main_form, &seen);
     Application->CreateForm(other);
     EXPECT_EQ(Application->MainForm(), main_form);  // the first one
-    EXPECT_TRUE(main_form->created);
+    EXPECT_TRUE(seen.created);
     EXPECT_EQ(Application->FindComponentByClass("TfrmOther"), other);
     EXPECT_EQ(Application->ComponentCount(), 2);
 
@@ -55,10 +69,12 @@ TEST(Application, CreateFormRunAndTerminate) {
         EXPECT_EQ(sender, main_form->timer);
         errors.push_back(e.what());
     };
-    Application->Run();  // returns once the main form closes
+    Application->Run();  // returns once the main form closes, the forms gone
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_TRUE(main_form->shown);
-    EXPECT_EQ(main_form->ticks, 3);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.ticks, 3);
+    EXPECT_EQ(Application->ComponentCount(), 0);
+    EXPECT_EQ(Application->MainForm(), nullptr);
     EXPECT_EQ(errors, std::vector<std::string>{"tick failed"});
     Application->OnException = nullptr;
 }

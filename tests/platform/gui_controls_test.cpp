@@ -251,6 +251,18 @@ TEST_F(Keys, AFormWithoutAFocusedControlTakesTheKeyItself) {
     EXPECT_EQ(keys, (std::vector<WORD>{VK_NUMPAD7, 'A'}));
 }
 
+// The login dialog's Caps Lock hint reads the toggle bit.
+TEST(KeyState, LockKeysReportTheirToggleInTheLowBit) {
+    for (int vk : {VK_CAPITAL, VK_NUMLOCK}) {
+        platform::set_lock_key_for_tests(vk, true);
+        EXPECT_EQ(GetKeyState(vk) & 1, 1) << vk;
+        platform::set_lock_key_for_tests(vk, false);
+        EXPECT_EQ(GetKeyState(vk) & 1, 0) << vk;
+        platform::set_lock_key_for_tests(vk, std::nullopt);
+    }
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);  // offscreen: no keyboard to ask
+}
+
 TEST_F(Keys, KeyPressCanSwallowOrReplaceTheCharacter) {
     auto* e = add<TEdit>();
     form->setKeyPreview(true);

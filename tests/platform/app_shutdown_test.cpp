@@ -1,0 +1,66 @@
+// The end of a program: Run shuts down in the VCL's order before main
+// returns, exits 0, and honours ShowMainForm and a Terminate in OnCreate.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+struct Outcome {
+    std::vector<std::string> lines;
+    int status = -1;
+};
+
+Outcome run_probe(const std::string& mode) {
+    testsupport::ChildProcess child;
+    Outcome out;
+    testsupport::ChildOptions options;
+    options.extra_env = {"QT_QPA_PLATFORM=offscreen"};
+    if (!child.start({SHUTDOWN_PROBE, mode}, options)) {
+        ADD_FAILURE() << child.error();
+        return out;
+    }
+    while (auto line = child.read_line(30s)) out.lines.push_back(*line);
+    out.status = child.wait(30s).value_or(-1);
+    return out;
+}
+}  // namespace
+
+TEST(Shutdown, RunEndsWithTheMainFormThenTheOtherFormsThenQtBeforeMainReturns) {
+    Outcome o = run_probe("run");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{
+                               "main form shown",
+                               "main form visible: yes",
+                               "main form destroyed, state whole",
+                               "main form's component destroyed",
+                               "other form destroyed",
+                               "qt application destroyed",
+                               "main returns",
+                       }));
+}
+
+TEST(Shutdown, ShowMainFormFalseShowsNothing) {
+    Outcome o = run_probe("hidden");
+    EXPECT_EQ(o.status, 0);
+    ASSERT_FALSE(o.lines.empty());
+    EXPECT_EQ(o.lines.front(), "main form visible: no");
+    EXPECT_EQ(o.lines.back(), "main returns");
+}
+
+TEST(Shutdown, TerminateInOnCreateReturnsAtOnceWithoutAWindow) {
+    Outcome o = run_probe("terminate");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{
+                               "main form destroyed, state whole",
+                               "main form's component destroyed",
+                               "other form destroyed",
+                               "qt application destroyed",
+                               "main returns",
+                       }));
+}
