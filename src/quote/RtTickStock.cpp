@@ -1,0 +1,283 @@
+// Listed and over-the-counter stock ticks: serial bookkeeping, the pre-open
+// state, gap fetches, the stores, the best five and the tick messages.
+#include "quote/RtTick.h"
+
+#include "core/Helpers.h"
+#include "stores/MinTick.h"
+#include "stores/StockBase.h"
+#include "stores/StockOther.h"
+#include "stores/StockQP.h"
+
+using quote::local_time;
+using quote::local_time_ms;
+
+namespace {
+
+std::string f2(double v) { return quote::fixed_text(v, 2); }
+
+int32_t map_get(const std::map<std::string, int32_t>& m, const std::string& id, int32_t absent) {
+    auto it = m.find(id);
+    return it == m.end() ? absent : it->second;
+}
+
+void fill_deal(Dealed_Tick& d, const StockRealtick& r, float price, bool ext, bool sup, bool test) {
+    d.preOpenTest = r.PRE_OPEN_TEST;
+    d.formerMark = r.FORMER_MARK;
+    d.markExt = ext;
+    d.supMatch = sup;
+    d.testMatch = test;
+    d.tP = price;
+    d.bP = r.BUY_PRICE;
+    d.sP = r.SELL_PRICE;
+    d.open = r.OPEN_PRICE;
+    d.high = r.HIGHEST_PRICE;
+    d.low = r.LOWEST_PRICE;
+    d.UpDn = r.UP_DOWN;
+    d.rangePct = r.RANGE_PCT;
+    d.UpDnPct = r.UP_DOWN_PCT;
+    d.seq = r.SERIAL;
+    d.tQ = r.DEALED_VOL;
+    d.totQ = r.TOTAL_VOLUME;
+    d.eqPowerQ = r.EQ_POWER_QTY;
+    d.buyPowerQ = r.BUY_POWER_QTY;
+    d.sellPowerQ = r.SELL_POWER_QTY;
+    d.time = r.TIME_STAMP;
+}
+
+}  // namespace
+
+void RtTick::opening_transition_stock(const std::string& id, int kind, int serial, float price) {
+    mktState = 2;
+    auto* base = MyStockBase::instance();
+    for (auto* table : {&sgSeqMap, &seqMap}) {
+        const char* label = table == &sgSeqMap ? " sgSeqMap = 0\n" : " SeqMap = 0\n";
+        for (auto& [sid, v] : *table) {
+            std::string mt = base->get_value(sid, "MT");
+            if (mt != "1" && mt != "2") continue;
+            v = 0;
+            log(local_time() + " (1 -> 2) CLEAR, " + sid + label);
+        }
+    }
+    log(local_time() + " (1 -> 2) CLEAR, " + id + ", " + std::to_string(serial) + ", " + f2(price) + "\n");
+    msg_N.set("MT", kind == 0 ? "1" : "2");
+    notify(&msg_N, 55);
+}
+
+template <class Info>
+bool RtTick::do_stock(Info* info, int kind) {
+    auto* base = MyStockBase::instance();
+    auto* qp = MyStockQP::instance();
+    auto* other = MyStockOther::instance();
+    auto* mintick = MyMinTick::instance();
+    Dealed_Tick& deal = kind == 0 ? dealTse : dealOtc;
+    NameValue& tickMsg = kind == 0 ? tickMsgTse : tickMsgOtc;
+    NameValue& bfMsg = kind == 0 ? bfMsgTse : bfMsgOtc;
+    int& bfCnt = kind == 0 ? bfCntTse : bfCntOtc;
+    const char* mt_text = kind == 0 ? "1" : "2";
+    const BestFive& block = info->get_head();
+
+    const auto& list = info->get_list();
+    std::size_t first = 0;
+    if (resumeInfo[kind] == info) first = resumeAt[kind];
+    resumeInfo[kind] = nullptr;
+    for (std::size_t index = first; index < list.size(); ++index) {
+        const auto& rp = list[index];
+        if (!rp) continue;
+        const StockRealtick& r = *rp;
+        const std::string& id = r.STOCK_ID;
+        const int32_t serial = r.SERIAL;
+        float price = r.DEALED_PRICE;
+
+        // 1. the pre-open state
+        if (!r.FORMER_MARK) {
+            if (r.PRE_OPEN_TEST) {
+                if (mktState == 0) {
+                    mktState = 1;
+                    log(local_time() + " (0 -> 1) " + id + ", " + std::to_string(serial) + ", " + f2(price) + "\n");
+                } else {
+                    log(local_time() + " (" + std::to_string(mktState) + ") " + id + ", " + std::to_string(serial) +
+                        ", " + f2(price) + "\n");
+                }
+            } else if (mktState == 1) {
+                if (quote::server_time() > "08:59:30") {
+                    // The notification comes again 50 ms later. The records
+                    // before this one are applied already and would meet
+                    // cleared serial tables then, so the redelivery resumes
+                    // at this record instead of applying them twice.
+                    opening_transition_stock(id, kind, serial, price);
+                    resumeInfo[kind] = info;
+                    resumeAt[kind] = index;
+                    return false;
+                }
+                log(local_time() + " (1 -> 2 XXXXXXXXXX), " + id + ", " + std::to_string(serial) + ", " + f2(price) +
+                    "\n");
+            } else {
+                log(local_time_ms() + " " + id + ", " + std::to_string(serial) +
+                    (price > 0 ? ", " + f2(price) : std::string()) + "\n");
+            }
+        }
+
+        // 2. working values
+        BestFive_Tick* bfTick = nullptr;
+        bool allowBestFive = true, extendedClose = false, supMatch = false, testMatch = false, inSeq = false;
+
+        if (is_special_seq(serial)) {
+            // 6. fixed-price or odd-lot trade
+            fill_deal(deal, r, price, false, false, false);
+            deal.preOpenTest = deal.formerMark = 0;
+            other->set(id, &deal);
+            log(local_time() + " Notify, (seq = 9999x) id =" + id + ", " + std::to_string(serial) + "\n");
+            tickMsg.id = id;
+            tickMsg.set_data(&deal);
+            tickMsg.set_data2(nullptr);
+            notify(&tickMsg, 0);
+            continue;
+        }
+
+        if (r.FORMER_MARK) {
+            // 3. a snapshot of the day store
+            int32_t rt = map_get(seqMap, id, -1);
+            if (rt < serial) {
+                seqMap[id] = serial;
+                if (price > 0) {
+                    int32_t sg = map_get(sgSeqMap, id, 0);
+                    std::string line = local_time_ms() + " " + id + ",(stok tp>0), " + std::to_string(serial) + ", " +
+                                       std::to_string(rt) + ", " + std::to_string(sg);
+                    if (sg < serial) {
+                        log(line + ", (sgSeq < seq) => get_Storage \n");
+                        get_Storage(id);
+                    } else {
+                        log(line + ", (sgSeq >= seq) \n");
+                    }
+                } else {
+                    log(local_time_ms() + " " + id + ",(stok, tp=0), " + std::to_string(serial) + ", " +
+                        std::to_string(rt) + " \n");
+                }
+            } else if (rt > serial) {
+                allowBestFive = false;
+                log(local_time_ms() + " " + id + ",(stok), " + std::to_string(serial) + "< " + std::to_string(rt) +
+                    "  (UPDBF= f)\n");
+            } else {
+                log(local_time_ms() + " " + id + ",(stok), " + std::to_string(serial) + " = " + std::to_string(rt) +
+                    "  (UPDBF)\n");
+            }
+        } else {
+            // 4. a live tick and its status flags
+            seqMap[id] = serial;
+            if (r.MARK_EXT) {
+                base->set_value(id, "mark_ext", "1");
+                extendedClose = true;
+                log(local_time_ms() + " " + id + ", is_extended_close \n");
+            } else {
+                base->set_value(id, "mark_ext", "");
+                if (r.SUSPEND_MATCH) {
+                    supMatch = true;
+                    log(local_time_ms() + " " + id + ", suspend_match \n");
+                } else if (r.TEST_MATCH) {
+                    testMatch = true;
+                    log(local_time_ms() + " " + id + ", tMatch, " + f2(r.TEST_DEALED_PRICE) + "\n");
+                }
+            }
+        }
+
+        // 5. best five
+        if (allowBestFive && (block.BUY_PRICE_1 > 0.0f || block.SELL_PRICE_1 > 0.0f)) {
+            auto& slot = bestFive[id];
+            if (!slot) slot = std::make_unique<BestFive_Tick>();
+            slot->seq = serial;
+            for (int n = 0; n < 5; ++n) {
+                slot->buyPrice[n] = block.buy_price(n + 1);
+                slot->buyVol[n] = block.buy_volume(n + 1);
+                slot->sellPrice[n] = block.sell_price(n + 1);
+                slot->sellVol[n] = block.sell_volume(n + 1);
+            }
+            bfTick = slot.get();
+        }
+
+        // 7. serial continuity
+        int32_t sg = map_get(sgSeqMap, id, 0);
+        if (sg + 1 == serial) {
+            inSeq = true;
+        } else if (serial > sg + 1 && price > 0) {
+            if (!testMatch && (r.FORMER_MARK || sg > 0)) {
+                log(local_time_ms() + " (NC)(SG) " + id + ", seq= " + std::to_string(serial) +
+                    ", sgSeq= " + std::to_string(sg) + "\n");
+                auto called = storageCalled.find(id);
+                if (called != storageCalled.end() && called->second >= serial) {
+                    log(local_time_ms() + " (NC)(SG) " + id + " (check already called)\n");
+                } else {
+                    storageCalled[id] = serial;
+                    log(local_time_ms() + " (NC)(SG) " + id + " (call get_Storage)\n");
+                    get_Storage(id);
+                }
+            } else {
+                log(local_time_ms() + " (NC) " + id + ", " + std::to_string(serial) + ", " + std::to_string(sg) + "\n");
+            }
+        }
+
+        // 8. trade block
+        bool trade = r.DEALED_VOL > 0 || extendedClose || supMatch || testMatch ||
+                     (kind == 1 && base->get_value(id, "MT") == "7");
+        if (trade) {
+            fill_deal(deal, r, price, extendedClose, supMatch, testMatch);
+            if (price > 0 && !testMatch) {
+                if (inSeq) {
+                    qp->set(id, price, r.DEALED_VOL, serial);
+                    other->set(id, &deal);
+                    mintick->set(id, &deal, mt_text);
+                } else {
+                    other->set(id, &deal);
+                }
+            } else if (testMatch || supMatch) {
+                price = r.TEST_DEALED_PRICE;
+                deal.tP = price;
+                deal.tQ = r.TEST_DEALED_VOLUME;
+                double y = to_float_trim(base->get_value(id, "yClose"));
+                if (y != 0) {
+                    deal.UpDn = static_cast<float>(r.TEST_DEALED_PRICE - y);
+                    deal.UpDnPct = static_cast<float>((r.TEST_DEALED_PRICE - y) * 100 / y);
+                } else {
+                    deal.UpDn = 0;
+                    deal.UpDnPct = 0;
+                    price = 0;
+                }
+                log(local_time_ms() + " " + id + (supMatch ? ", sMatch" : "") + ", ud= " + f2(deal.UpDn) + "\n");
+                if (supMatch)
+                    other->setSupMatch(id, &deal);
+                else
+                    other->setTestMatch(id, &deal);
+            } else if (bfTick) {
+                ++bfCnt;
+                bfMsg.id = id;
+                bfMsg.set_data(nullptr);
+                bfMsg.set_data2(bfTick);
+                notify_BF(&bfMsg);
+            }
+            if (inSeq) sgSeqMap[id] = serial;
+            if (price > 0) {
+                tickMsg.id = id;
+                tickMsg.set_data(&deal);
+                tickMsg.set_data2(bfTick);
+                notify(&tickMsg, 0);
+            }
+        } else {
+            // 10. no trade
+            if (inSeq) sgSeqMap[id] = serial;
+            if (bfTick) {
+                ++bfCnt;
+                if (kind == 1 || (bfDisR > 0 && bfCnt % bfDisR == 0)) {
+                    bfMsg.id = id;
+                    bfMsg.set_data(nullptr);
+                    bfMsg.set_data2(bfTick);
+                    notify_BF(&bfMsg);
+                }
+            } else {
+                log(local_time_ms() + " " + id + " (bf_nV=0) \n");
+            }
+        }
+    }
+    return true;
+}
+
+template bool RtTick::do_stock<InfoTSE>(InfoTSE*, int);
+template bool RtTick::do_stock<InfoOTC>(InfoOTC*, int);

@@ -1,0 +1,480 @@
+// The dispatch of quote records on the GUI thread, without a server: stock
+// and futures ticks, the pre-open states, gaps, best fives, basic data,
+// suspensions, alerts and ranking lists, and the form registrations.
+#include "quote_fixture.h"
+
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "stores/MinTick.h"
+#include "stores/RtMsg.h"
+#include "stores/StockBase.h"
+#include "stores/StockOther.h"
+#include "stores/StockQP.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace qtest;
+
+class Dispatch : public ::testing::Test {
+protected:
+    void SetUp() override { clean_stores(); }
+    RtTick tick;
+};
+
+// ---- stock ticks
+
+TEST_F(Dispatch, TradeReachesExactlyTheFormsRegisteredForItsIdOnTheShowingPage) {
+    put_stock("2330", "1");
+    put_stock("12330", "1");
+    TestForm a, b, c, both;
+    tick.reg(&a, "2330,");
+    tick.reg(&b, "12330,");
+    tick.reg(&c, "2330,");
+    tick.reg(&both, "12330,2330,");
+    off_top.insert(&c);
+
+    EXPECT_TRUE(tick.doShow(tse_info(tse_tick("2330", 1, 100.5f, 5)).get()));
+    ASSERT_EQ(a.count("RtTick"), 1);
+    EXPECT_EQ(a.seen[0].seq, 1);
+    EXPECT_FLOAT_EQ(a.seen[0].tP, 100.5f);
+    EXPECT_EQ(b.count("RtTick"), 0) << "12330 is not 2330";
+    EXPECT_EQ(c.count("RtTick"), 0) << "a form off the showing page gets no ticks";
+    EXPECT_EQ(both.count("RtTick"), 1);
+
+    // In sequence: all three stores took the trade.
+    ASSERT_NE(MyStockQP::instance()->get("2330"), nullptr);
+    EXPECT_EQ(MyStockQP::instance()->get("2330")->qtyByPrice.at(100.5f), 5);
+    ASSERT_NE(MyStockOther::instance()->get_tick("2330"), nullptr);
+    EXPECT_FLOAT_EQ(MyStockOther::instance()->get_tick("2330")->tP, 100.5f);
+    EXPECT_NE(MyMinTick::instance()->get("2330"), nullptr);
+    EXPECT_EQ(tick.sgSeqMap["2330"], 1);
+    EXPECT_EQ(tick.seqMap["2330"], 1);
+}
+
+TEST_F(Dispatch, GapAsksTheStoreOnceUntilTheSerialMovesOnAndOldSerialsOnlyReachTheTotals) {
+    put_stock("2330", "1");
+    TestForm a;
+    tick.reg(&a, "2330,");
+    tick.doShow(tse_info(tse_tick("2330", 1, 100, 1)).get());
+    tick.sgSeqMap["2330"] = 5;
+    tick.doShow(tse_info(tse_tick("2330", 8, 101, 1)).get());
+    EXPECT_EQ(tick.storageCalled["2330"], 8);
+    tick.storageCalled["2330"] = 8;
+    tick.doShow(tse_info(tse_tick("2330", 8, 101, 1)).get());
+    EXPECT_EQ(tick.storageCalled["2330"], 8);
+    tick.doShow(tse_info(tse_tick("2330", 9, 101, 1)).get());
+    EXPECT_EQ(tick.storageCalled["2330"], 9);
+    EXPECT_EQ(tick.sgSeqMap["2330"], 5) << "a gap never moves the applied serial";
+
+    // A serial at or below the applied one: totals and message, nothing else.
+    int32_t qp_seq = MyStockQP::instance()->get("2330")->seq;
+    a.seen.clear();
+    tick.doShow(tse_info(tse_tick("2330", 3, 99, 2)).get());
+    EXPECT_EQ(MyStockQP::instance()->get("2330")->seq, qp_seq);
+    EXPECT_EQ(MyStockQP::instance()->get("2330")->qtyByPrice.at(99), 0);
+    EXPECT_EQ(tick.sgSeqMap["2330"], 5);
+    ASSERT_EQ(a.count("RtTick"), 1);
+    EXPECT_EQ(a.seen[0].seq, 3);
+}
+
+TEST_F(Dispatch, GapOnAStockWithNothingAppliedIsOnlyLogged) {
+    put_stock("2317", "1");
+    tick.doShow(tse_info(tse_tick("2317", 7, 50, 1)).get());
+    EXPECT_EQ(tick.storageCalled.count("2317"), 0u);
+}
+
+TEST_F(Dispatch, PreOpenStateAndOpeningTransitionResumeWithoutApplyingTwice) {
+    put_stock("2330", "1");
+    put_stock("6488", "2");
+    put_stock("8069", "7");
+    TestForm a;
+    tick.reg(&a, "2330,6488,8069,");
+    tick.sgSeqMap["8069"] = 4;
+    tick.seqMap["8069"] = 4;
+
+    auto trial = tse_tick("2330", 1, 0, 0, "08:50:00");
+    trial->PRE_OPEN_TEST = 1;
+    EXPECT_TRUE(tick.doShow(tse_info(trial).get()));
+    EXPECT_EQ(tick.mktState, 1);
+
+    server_now = "2026/12/28 08:59:30";
+    EXPECT_TRUE(tick.doShow(otc_info(tse_tick("6488", 1, 600, 1)).get()));
+    EXPECT_EQ(tick.mktState, 1) << "08:59:30 itself is not later than 08:59:30";
+    EXPECT_EQ(tick.sgSeqMap["6488"], 1);
+
+    server_now = "2026/12/28 08:59:31";
+    // One notification: a store snapshot (applied in any state), then the
+    // live tick that opens the market.
+    auto info = std::make_unique<InfoOTC>();
+    auto snapshot = std::make_shared<OTC_Realtick>();
+    static_cast<StockRealtick&>(*snapshot) = *tse_tick("6488", 2, 601, 1);
+    snapshot->FORMER_MARK = 1;
+    auto live = std::make_shared<OTC_Realtick>();
+    static_cast<StockRealtick&>(*live) = *tse_tick("6488", 3, 602, 1);
+    info->append(snapshot);
+    info->append(live);
+    EXPECT_FALSE(tick.doShow(info.get()));
+    EXPECT_EQ(tick.mktState, 2);
+    ASSERT_EQ(a.count("bfOpen_end"), 1);
+    EXPECT_NE(a.of("bfOpen_end")[0].text.find("MT=2"), std::string::npos);
+    EXPECT_EQ(tick.sgSeqMap["6488"], 0);
+    EXPECT_EQ(tick.sgSeqMap["8069"], 4) << "emerging stocks keep their serials";
+    int before = a.count("RtTick");
+    EXPECT_TRUE(tick.doShow(info.get()));
+    EXPECT_EQ(a.count("RtTick"), before + 1) << "the redelivery resumes at the trigger record only";
+}
+
+TEST_F(Dispatch, TrialMatchingSendsTheTrialPriceAndChange) {
+    put_stock("2330", "1", "25.00");
+    TestForm a;
+    tick.reg(&a, "2330,");
+    tick.doShow(tse_info(tse_tick("2330", 1, 25, 1)).get());
+    auto t = tse_tick("2330", 2, 0, 0);
+    t->TEST_MATCH = 1;
+    t->TEST_DEALED_PRICE = 26;
+    t->TEST_DEALED_VOLUME = 3;
+    NameValue* last = nullptr;
+    a.on_message = [&](NameValue* m) { last = m; };
+    float up_dn = 0, pct = 0;
+    a.on_message = [&](NameValue* m) {
+        auto* d = static_cast<Dealed_Tick*>(m->get_data());
+        up_dn = d->UpDn;
+        pct = d->UpDnPct;
+    };
+    tick.doShow(tse_info(t).get());
+    (void)last;
+    ASSERT_EQ(a.count("RtTick"), 2);
+    EXPECT_FLOAT_EQ(a.seen.back().tP, 26);
+    EXPECT_FLOAT_EQ(up_dn, 1);
+    EXPECT_FLOAT_EQ(pct, 4);
+    EXPECT_EQ(MyStockOther::instance()->get_tick("2330")->testMatch, 1);
+}
+
+TEST_F(Dispatch, FixedPriceTradeWithoutPriceStillReachesTheForms) {
+    put_stock("2330", "1");
+    TestForm a;
+    tick.reg(&a, "2330,");
+    tick.doShow(tse_info(tse_tick("2330", 99999, 0, 0), 100).get());
+    ASSERT_EQ(a.count("RtTick"), 1);
+    EXPECT_FALSE(a.seen[0].has_bf);
+    EXPECT_EQ(tick.seqMap.count("2330"), 0u);
+}
+
+TEST_F(Dispatch, BestFiveOutsideTradesIsThinnedForListedStocksOnly) {
+    put_stock("2330", "1");
+    put_stock("6488", "2");
+    TestForm a;
+    tick.reg_BF(&a, "2330,6488,");
+    for (int s = 1; s <= 10; ++s) {
+        tick.doShow(tse_info(tse_tick("2330", s, 0, 0), 100).get());
+        tick.doShow(otc_info(tse_tick("6488", s, 0, 0), 600).get());
+    }
+    int tse = 0, otc = 0;
+    for (const auto& s : a.seen) (s.id == "2330" ? tse : otc)++;
+    EXPECT_EQ(tse, 1);
+    EXPECT_EQ(otc, 10);
+    ASSERT_NE(tick.get_BestFive("2330"), nullptr);
+    EXPECT_FLOAT_EQ(tick.get_BestFive("2330")->buyPrice[0], 100);
+    EXPECT_EQ(tick.get_BestFive(""), nullptr);
+}
+
+TEST_F(Dispatch, SnapshotOlderThanTheLastLiveTickKeepsTheBestFive) {
+    put_stock("2330", "1");
+    tick.doShow(tse_info(tse_tick("2330", 5, 100, 1), 100).get());
+    auto snap = tse_tick("2330", 3, 100, 1);
+    snap->FORMER_MARK = 1;
+    tick.doShow(tse_info(snap, 90).get());
+    EXPECT_FLOAT_EQ(tick.get_BestFive("2330")->buyPrice[0], 100);
+}
+
+// ---- futures ticks
+
+TEST_F(Dispatch, FuturesTicksInSequenceGapsAndTheOpeningOfTheFuturesMarket) {
+    put_stock("TXFA7", "3");
+    TestForm a;
+    tick.reg(&a, "TXFA7,");
+    tick.doShow(tfe_info(tfe_tick("TXFA7", 1, 17000, 2)).get());
+    EXPECT_EQ(tick.sgSeqMap["TXFA7"], 1);
+    EXPECT_EQ(MyStockQP::instance()->get("TXFA7")->qtyByPrice.at(17000), 2);
+    ASSERT_EQ(a.count("RtTick"), 1);
+
+    tick.sgSeqMap["TXFA7"] = 5;
+    tick.doShow(tfe_info(tfe_tick("TXFA7", 8, 17001, 1)).get());
+    EXPECT_EQ(tick.storageCalled.count("TXFA7"), 0u) << "8 - 5 = 3 is not a gap worth a fetch";
+    tick.doShow(tfe_info(tfe_tick("TXFA7", 10, 17002, 1)).get());
+    EXPECT_EQ(tick.storageCalled["TXFA7"], 10);
+    EXPECT_EQ(a.count("RtTick"), 3) << "out-of-sequence ticks are sent too";
+
+    // Before the open, then the first regular tick.
+    RtTick fresh;
+    TestForm f;
+    fresh.reg(&f, "TXFA7,");
+    auto bo = tfe_tick("TXFA7", 1, 17000, 1, "08:45:00");
+    bo->BEFORE_OPEN = 1;
+    fresh.doShow(tfe_info(bo).get());
+    EXPECT_EQ(fresh.futState, 1);
+    EXPECT_EQ(fresh.sgSeqMap.count("TXFA7"), 0u) << "a pre-open tick touches no store";
+    fresh.doShow(tfe_info(tfe_tick("TXFA7", 2, 17005, 1, "08:45:01")).get());
+    EXPECT_EQ(fresh.futState, 2);
+    ASSERT_EQ(f.count("bfOpen_end"), 1);
+    EXPECT_NE(f.of("bfOpen_end")[0].text.find("MT=3"), std::string::npos);
+    EXPECT_EQ(fresh.sgSeqMap.count("TXFA7"), 0u) << "serial 2 after the clearing is a gap";
+}
+
+TEST_F(Dispatch, InternationalIndexesAreFourCharacterIdsEndingInI) {
+    // TXFI7 is a September futures contract, not an international index:
+    // its trades go into the price-volume store like any future's.
+    put_stock("TXFI7", "3");
+    tick.doShow(tfe_info(tfe_tick("TXFI7", 1, 17000, 3)).get());
+    ASSERT_NE(MyStockQP::instance()->get("TXFI7"), nullptr);
+    EXPECT_EQ(MyStockQP::instance()->get("TXFI7")->qtyByPrice.at(17000), 3);
+
+    put_stock("TWNI", "6");
+    tick.sgSeqMap["TWNI"] = -11;
+    EXPECT_FALSE(tick.doShow(tfe_info(tfe_tick("TWNI", 25, 300, 0)).get()));
+    EXPECT_TRUE(tick.doShow(tfe_info(tfe_tick("TWNI", 5, 300, 0)).get()));
+    EXPECT_FALSE(tick.doShow(tfe_info(tfe_tick("TWNI", 1, 300, 0)).get()));
+    EXPECT_EQ(MyStockQP::instance()->get("TWNI"), nullptr) << "indexes carry no volume";
+}
+
+TEST_F(Dispatch, RestartOfAnInternationalIndexResetsItAndTellsOnlyItsForms) {
+    put_stock("TWNI", "6");
+    TestForm own, other;
+    tick.reg(&own, "TWNI,");
+    tick.reg(&other, "XTWNI,");
+    tick.sgSeqMap["TWNI"] = 40;
+    tick.doShow(tfe_info(tfe_tick("TWNI", 45, 300, 0)).get());
+    EXPECT_EQ(tick.sgSeqMap["TWNI"], 45) << "45 - 40 < 10 is in sequence";
+    tick.doShow(tfe_info(tfe_tick("TWNI", 30, 300, 0)).get());
+    EXPECT_EQ(tick.sgSeqMap["TWNI"], 30);
+
+    tick.sgSeqMap["TWNI"] = 50;
+    own.seen.clear();
+    tick.doShow(tfe_info(tfe_tick("TWNI", 1, 300, 0)).get());
+    EXPECT_EQ(tick.sgSeqMap["TWNI"], 0);
+    EXPECT_EQ(tick.seqMap["TWNI"], 1);
+    EXPECT_EQ(own.count("reset_data"), 1);
+    EXPECT_EQ(own.count("RtTick"), 0);
+    EXPECT_EQ(other.count("reset_data"), 0) << "a reset reaches only the forms of that exact id";
+}
+
+// ---- futures basic data
+
+TEST_F(Dispatch, FuturesBasicDataBecomesStockBaseRecords) {
+    struct Case {
+        std::string id;  // as received
+        std::string stored, mt, fo, cp, yclose;
+    } cases[] = {
+            {"MXFB7", "MXFB7", "3", "F", "", "17250.50"},
+            {" TXO17000N7 ", "TXO17000N7", "3", "O", "P", "17250.50"},
+            {"TXFQ", "", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        auto info = std::make_unique<InfoTFE_Basic>();
+        auto b = std::make_shared<TFE_Basic>();
+        b->COMMODITY_ID = c.id;
+        b->REF_PRICE = 17250.5f;
+        info->append(b);
+        EXPECT_TRUE(tick.doShow(info.get()));
+        if (c.stored.empty()) {
+            EXPECT_EQ(MyStockBase::instance()->get(trim_blanks(c.id)), nullptr) << c.id;
+            continue;
+        }
+        NameValue* rec = MyStockBase::instance()->get(c.stored);
+        ASSERT_NE(rec, nullptr) << c.id;
+        EXPECT_EQ(rec->get("MT"), c.mt) << c.id;
+        EXPECT_EQ(rec->get("FO"), c.fo) << c.id;
+        EXPECT_EQ(rec->get("CP"), c.cp) << c.id;
+        EXPECT_EQ(rec->get("yClose"), c.yclose) << c.id;
+        EXPECT_EQ(rec->get("comn"), c.stored.substr(0, 3)) << c.id;
+        EXPECT_FALSE(rec->get("yyyymm").empty()) << c.id;
+    }
+}
+
+TEST_F(Dispatch, ChangedInternationalIndexIsResetAndAnnounced) {
+    auto send = [&](const std::string& date, float ref) {
+        auto info = std::make_unique<InfoTFE_Basic>();
+        auto b = std::make_shared<TFE_Basic>();
+        b->COMMODITY_ID = "TWNI";
+        b->REF_PRICE = ref;
+        b->XACT_DATE = date;
+        info->append(b);
+        tick.doShow(info.get());
+    };
+    TestForm f;
+    tick.reg(&f, "TWNI,");
+    send("20261228", 300);
+    ASSERT_NE(MyStockBase::instance()->get("TWNI"), nullptr);
+    EXPECT_EQ(MyStockBase::instance()->get_value("TWNI", "MT"), "6");
+    EXPECT_EQ(f.count("reset_data"), 0) << "first seen: stored, no reset";
+
+    struct Step {
+        std::string date;
+        float ref;
+        bool change;
+    } steps[] = {{"20261228", 300, false},
+                 {"20261227", 310, false},
+                 {"", 320, false},
+                 {"20261228", 301, true},
+                 {"20261229", 301, true}};
+    int resets = 0;
+    for (const auto& s : steps) {
+        tick.sgSeqMap["TWNI"] = 7;
+        send(s.date, s.ref);
+        if (s.change) ++resets;
+        EXPECT_EQ(f.count("reset_data"), resets) << s.date << " " << s.ref;
+        EXPECT_EQ(tick.sgSeqMap["TWNI"], s.change ? 0 : 7) << s.date << " " << s.ref;
+    }
+    EXPECT_EQ(tick.seqMap["TWNI"], -11);
+    EXPECT_NE(read_file_text("log/reset_data.log").find("TWNI, nV_str= "), std::string::npos);
+}
+
+// ---- the frame, suspensions, replies
+
+TEST_F(Dispatch, NullAndUnknownRecordsAreConsumed) {
+    EXPECT_TRUE(tick.doShow(nullptr));
+    InfoTSEK sectors;
+    EXPECT_TRUE(tick.doShow(&sectors));
+}
+
+TEST_F(Dispatch, SuspensionStatesFromTheStartAndEndTimes) {
+    put_stock("2317", "1");
+    TestForm f;
+    tick.reg(&f, "");
+    off_top.insert(&f);
+    struct Case {
+        int seq;
+        std::string st, et;
+        std::string now;
+        std::string state, sup_st, sup_et;
+        bool told;
+    } cases[] = {
+            {1, "9999", "1030", "10:00:00", "", "", "10:30", true},
+            {2, "1000", "9999", "10:00:00", "暫", "10:00", "", true},
+            {3, "1000", "1030", "10:29:00", "暫", "10:00", "10:30", true},
+            {4, "1000", "1030", "10:30:00", "恢", "10:00", "10:30", true},
+            {4, "1100", "1130", "10:30:00", "恢", "10:00", "10:30", false},
+    };
+    int told = 0;
+    for (const auto& c : cases) {
+        server_now = "2026/12/28 " + c.now;
+        auto info = std::make_unique<InfoTSESuspendInfo>();
+        auto r = std::make_shared<TSE_SuspendInfo>();
+        r->STOCK_ID = "2317";
+        r->SERIAL = c.seq;
+        r->SUSPEND_TIME_STAMP = c.st;
+        r->RESUME_TIME_STAMP = c.et;
+        info->append(r);
+        tick.doShow(info.get());
+        if (c.told) ++told;
+        auto* rec = MyStockBase::instance()->get("2317");
+        EXPECT_EQ(rec->get("sup_state"), c.state) << c.seq;
+        EXPECT_EQ(rec->get("sup_st"), c.sup_st) << c.seq;
+        EXPECT_EQ(rec->get("sup_et"), c.sup_et) << c.seq;
+        EXPECT_EQ(f.count("Suspend"), told) << "notices reach forms off the page too; seq " << c.seq;
+    }
+}
+
+TEST_F(Dispatch, RankingListsAndDynamicSelectionReachTheFormsOfTheirList) {
+    TestForm volume, dynamic, plain;
+    tick.reg(&volume, "", "VOLUME_STKS");
+    tick.reg(&dynamic, "", "DYNAMIC_STKS");
+    tick.reg(&plain, "2330,");
+    std::string ids;
+    for (int i = 0; i < 20; ++i) ids += std::to_string(1000 + i) + " ,";
+    SimpleReply list;
+    list.type = "VOLUME_STKS";
+    list.data = ids;
+    tick.doShow(&list);
+    ASSERT_EQ(volume.count("RtTick"), 1);
+    std::string expect;
+    for (int i = 0; i < 15; ++i) expect += std::to_string(1000 + i) + ",";
+    EXPECT_NE(volume.seen[0].text.find("id_list=" + expect + ", "), std::string::npos) << volume.seen[0].text;
+    EXPECT_EQ(plain.seen.size(), 0u);
+
+    SimpleReply hit;
+    hit.type = "DYNAMIC_STKS";
+    hit.data = "9:01:02,2330,A1,突破";
+    tick.doShow(&hit);
+    EXPECT_EQ(dynamic.count("RtTick"), 0) << "a seven-character time is no hit";
+    hit.data = "09:01:02,2330,A1,突破";
+    tick.isBusy = 1;
+    tick.doShow(&hit);
+    EXPECT_EQ(dynamic.count("RtTick"), 0) << "ignored while the main window reports a busy feed";
+    tick.isBusy = 0;
+    tick.doShow(&hit);
+    ASSERT_EQ(dynamic.count("RtTick"), 1);
+    EXPECT_EQ(dynamic.seen[0].id, "2330");
+}
+
+TEST_F(Dispatch, PriceAlertBecomesANoticeOnlyWhenComplete) {
+    MyGVar::instance()->set("RT_MSG", "y");
+    TestForm notices;
+    std::vector<std::string> texts;
+    struct Notice : IFormBase {
+        std::vector<std::string>* out;
+        void Update_Form(NameValue* m) override { out->push_back(m->get("msg")); }
+    } notice;
+    notice.out = &texts;
+    MyRtMsg::instance()->reg_form(&notice);
+    SimpleReply alert;
+    alert.type = "ALERT_NOTIFY";
+    alert.data = "time=\"10:01:02\" stkno=\"2330\" code=\"100H\" value=\"600\" curValue=\"601\"";
+    tick.doShow(&alert);
+    alert.data = "time=\"10:01:02\" stkno=\"2330\" code=\"100H\" curValue=\"601\" value=\"600\"";
+    tick.doShow(&alert);
+    MyRtMsg::instance()->unreg_form(&notice);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("目前價格 601, >=, 設定價格(成交價): 600"), std::string::npos) << texts[0];
+}
+
+// ---- registrations
+
+TEST_F(Dispatch, RegistrationKeysAreKeptPerFormAndNeverShared) {
+    TestForm a, b, c;
+    tick.reg(&a, "2330,");
+    int32_t first = tick.last_reg_key();
+    tick.reg(&a, "2317,");
+    EXPECT_EQ(tick.reg_count(), 1u);
+    EXPECT_EQ(tick.last_reg_key(), first);
+    tick.reg_BF(&b, "2330,");  // takes key 2
+    tick.un_reg(&a);
+    EXPECT_EQ(tick.last_reg_key(), 0) << "the running number falls back when the tick table empties";
+    tick.reg(&c, "2330,");
+    tick.reg_BF(&a, "2330,");
+    EXPECT_EQ(tick.reg_bf_count(), 2u) << "a new registration never takes the key of a live one";
+}
+
+TEST_F(Dispatch, KeptRegistrationGetsNoticesButNoTicks) {
+    put_stock("2330", "1");
+    TestForm a;
+    tick.reg(&a, "2330,");
+    tick.un_reg(&a, 1);
+    tick.doShow(tse_info(tse_tick("2330", 1, 100, 1)).get());
+    EXPECT_EQ(a.count("RtTick"), 0);
+    tick.handleErrMsg(1, "refused");
+    EXPECT_EQ(a.count("DisConnect"), 1);
+}
+
+TEST_F(Dispatch, FormsMayLeaveOrFailDuringADelivery) {
+    put_stock("2330", "1");
+    TestForm leaver, thrower, last;
+    tick.reg(&leaver, "2330,");
+    tick.reg(&thrower, "2330,");
+    tick.reg(&last, "2330,");
+    leaver.on_message = [&](NameValue*) {
+        tick.un_reg(&leaver);
+        tick.un_reg(&thrower);
+    };
+    thrower.on_message = [](NameValue*) { throw std::runtime_error("broken form"); };
+    tick.doShow(tse_info(tse_tick("2330", 1, 100, 1)).get());
+    EXPECT_EQ(thrower.seen.size(), 0u) << "a form that left during the walk is not called";
+    EXPECT_EQ(last.count("RtTick"), 1);
+
+    thrower.on_message = [](NameValue*) { throw std::runtime_error("broken form"); };
+    tick.reg(&thrower, "2330,");
+    tick.doShow(tse_info(tse_tick("2330", 2, 100, 1)).get());
+    EXPECT_EQ(last.count("RtTick"), 2) << "a throwing form does not stop the delivery";
+}
