@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/PanelManager.h"
+#include "quote/Links.h"
 #include "stores/FexVar.h"
 #include "trade/RtReply.h"
 #include "trade/TDay.h"
@@ -12,6 +13,7 @@ void install_service_hooks() {
     trade::install_tday_hook();
     trade::install_reply_hooks();
     install_panel_hooks();
+    quote::install_links();
 }
 
 }  // namespace app

@@ -142,6 +142,7 @@ RtTick::RtTick() {
 }
 
 RtTick::~RtTick() {
+    forget_forms();
     delete_daemon();
     if (logFd >= 0) ::close(logFd);
 }

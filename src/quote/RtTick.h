@@ -226,6 +226,8 @@ private:
     void deliver_guarded(Reg_Base& r, NameValue* msg, const std::string& id);
     std::vector<int32_t> keys_of(const std::map<int32_t, std::unique_ptr<Reg_Base>>& table) const;
     int32_t next_key();
+    void drop_form(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form);
+    void forget_forms();
 
     std::unique_ptr<InfoDaemonZ> info_daemon;
     uint8_t isNew = 1;

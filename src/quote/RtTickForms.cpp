@@ -82,6 +82,8 @@ void RtTick::reg(IFormBase* form, const std::string& reg_str, const std::string&
     rec->reg_str = reg_str;
     rec->wis_type = wis_type;
     tick_Forms[rec->id] = std::move(rec);
+    // A form that ends without unregistering leaves the table all the same.
+    form->add_registry_record(&tick_Forms, [this](IFormBase* f) { drop_form(tick_Forms, f); });
 }
 
 void RtTick::reg_BF(IFormBase* form, const std::string& reg_str) {
@@ -99,6 +101,24 @@ void RtTick::reg_BF(IFormBase* form, const std::string& reg_str) {
     rec->form = form;
     rec->reg_str = reg_str;
     bestFive_Forms[rec->id] = std::move(rec);
+    form->add_registry_record(&bestFive_Forms, [this](IFormBase* f) { drop_form(bestFive_Forms, f); });
+}
+
+void RtTick::drop_form(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form) {
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it->second->form != form) continue;
+        table.erase(it);
+        break;
+    }
+    if (&table == &tick_Forms && tick_Forms.empty()) regKey = 0;
+}
+
+void RtTick::forget_forms() {
+    for (auto* table : {&tick_Forms, &bestFive_Forms}) {
+        for (auto& [key, r] : *table)
+            if (r->form) r->form->remove_registry_record(table);
+        table->clear();
+    }
 }
 
 void RtTick::un_reg(IFormBase* form, int keep) {
@@ -112,6 +132,7 @@ void RtTick::un_reg(IFormBase* form, int keep) {
     }
     log(quote::local_time_ms() + " un_reg, form_id= " + std::to_string(form_id(form)) + "\n");
     if (r && keep == 0) {
+        form->remove_registry_record(&tick_Forms);
         tick_Forms.erase(key);
         if (had_list) {
             log(quote::local_time_ms() + " UnRegister, SEL= " + std::to_string(key) + ", reSub= true \n");
@@ -128,7 +149,10 @@ void RtTick::un_reg_BF(IFormBase* form) {
     if (!form) return;
     Reg_Base* r = find_form(bestFive_Forms, form);
     log(quote::local_time_ms() + " un_reg, form_id= " + std::to_string(form_id(form)) + "\n");
-    if (r) bestFive_Forms.erase(r->id);
+    if (r) {
+        form->remove_registry_record(&bestFive_Forms);
+        bestFive_Forms.erase(r->id);
+    }
     if (bestFive_Forms.empty()) log(quote::local_time_ms() + " bestFive_Forms === 000000 clear 0000000 \n");
 }
 
