@@ -2,7 +2,7 @@
 
 #include "platform/Grids.h"
 
-RefreshThread::RefreshThread(ACE_Thread_Mutex* mutex, ICellColorGrid* target, bool create_suspended)
+RefreshThread::RefreshThread(ACE_Recursive_Thread_Mutex* mutex, ICellColorGrid* target, bool create_suspended)
         : TThread(true), grid_mutex(mutex), grid(target) {
     if (!create_suspended) Start();
 }
@@ -20,7 +20,7 @@ void RefreshThread::detach() {
 
 void RefreshThread::reset_grey_cells() {
     ICellColorGrid* g = grid.load();
-    ACE_Thread_Mutex* mutex = grid_mutex.load();
+    ACE_Recursive_Thread_Mutex* mutex = grid_mutex.load();
     if (!g) return;
     if (mutex && mutex->acquire() != 0) return;
     const int cols[2] = {column1.load(), column2.load()};

@@ -1,7 +1,7 @@
 #pragma once
 // Once a second, has the GUI thread turn the grey (changed) cells of two
 // watched grid columns back to black, on the visible rows only.
-#include <ace/Thread_Mutex.h>
+#include <ace/Recursive_Thread_Mutex.h>
 #include <atomic>
 
 #include "platform/Graphics.h"
@@ -38,7 +38,9 @@ private:
 class RefreshThread : public TThread {
 public:
     // Starts at once unless create_suspended. Both columns start at -1.
-    RefreshThread(ACE_Thread_Mutex* grid_mutex, ICellColorGrid* grid, bool create_suspended = false);
+    // The grid lock is the board's, which the GUI thread may already hold
+    // when a pass runs (a board waiting in a nested message loop): recursive.
+    RefreshThread(ACE_Recursive_Thread_Mutex* grid_mutex, ICellColorGrid* grid, bool create_suspended = false);
     ~RefreshThread() override;
 
     void set_col1(int col) { column1 = col; }
@@ -52,7 +54,7 @@ protected:
     void Execute() override;
 
 private:
-    std::atomic<ACE_Thread_Mutex*> grid_mutex;
+    std::atomic<ACE_Recursive_Thread_Mutex*> grid_mutex;
     std::atomic<ICellColorGrid*> grid;
     std::atomic<int> column1{-1};
     std::atomic<int> column2{-1};

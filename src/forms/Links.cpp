@@ -30,6 +30,12 @@ void rt_getRankingStks(const std::string& key) {
 BestFive_Tick* rt_get_BestFive(const std::string& stock_id) {
     return rt_tick().get_BestFive ? rt_tick().get_BestFive(stock_id) : nullptr;
 }
+NameValue* rt_last_Storage(const std::string& index_code) {
+    return rt_tick().last_Storage ? rt_tick().last_Storage(index_code) : nullptr;
+}
+std::string rt_get_seq(const std::string& stock_id, int n, const std::string& field) {
+    return rt_tick().get_seq ? rt_tick().get_seq(stock_id, n, field) : std::string();
+}
 bool rt_subscribeEnabled() { return rt_tick().subscribeEnabled ? rt_tick().subscribeEnabled() : true; }
 
 ShellLink& shell() {
@@ -60,4 +66,13 @@ PickerLink& pickers() {
     return link;
 }
 
+}  // namespace forms
+
+#include "forms/RtReplyLink.h"
+
+namespace forms {
+RtReplyLink& rt_reply() {
+    static RtReplyLink link;
+    return link;
+}
 }  // namespace forms

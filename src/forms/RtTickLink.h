@@ -7,6 +7,7 @@
 #include <string>
 
 class IFormBase;
+class NameValue;
 struct BestFive_Tick;
 
 namespace forms {
@@ -28,6 +29,10 @@ struct RtTickLink {
     std::function<void(const std::string& key)> getRankingStks;
     // RtTick::get_BestFive (stock id): the dispatcher's record, or null.
     std::function<BestFive_Tick*(const std::string& stock_id)> get_BestFive;
+    // RtTick::get_Storage (index code), its last stored record, or null.
+    std::function<NameValue*(const std::string& index_code)> last_Storage;
+    // RtTick::get_seq (stock id, index number, field name) -> text.
+    std::function<std::string(const std::string& stock_id, int n, const std::string& field)> get_seq;
     // RtTick::subscribeEnabled: cleared while pages switch or are rebuilt.
     std::function<bool()> subscribeEnabled;
 };
@@ -44,5 +49,7 @@ void rt_subscribe(int mode = 0, const std::string& stock_id = {}, const std::str
 void rt_getRankingStks(const std::string& key);
 BestFive_Tick* rt_get_BestFive(const std::string& stock_id);
 bool rt_subscribeEnabled();
+NameValue* rt_last_Storage(const std::string& index_code);
+std::string rt_get_seq(const std::string& stock_id, int n, const std::string& field);
 
 }  // namespace forms

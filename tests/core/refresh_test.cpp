@@ -24,7 +24,7 @@ struct FakeGrid : ICellColorGrid {
 }  // namespace
 
 TEST(RefreshThread, PassTurnsVisibleGreyCellsOfWatchedColumnsBlack) {
-    ACE_Thread_Mutex mutex;
+    ACE_Recursive_Thread_Mutex mutex;
     FakeGrid grid;
     grid.top = 2;
     for (int row = 0; row < 10; ++row)
@@ -60,7 +60,7 @@ TEST(RefreshThread, PassTurnsVisibleGreyCellsOfWatchedColumnsBlack) {
 }
 
 TEST(RefreshThread, RunsItsPassOnTheGuiThread) {
-    ACE_Thread_Mutex mutex;
+    ACE_Recursive_Thread_Mutex mutex;
     FakeGrid grid;
     grid.set_cell_color(0, 0, clGray);
     RefreshThread thread(&mutex, &grid);
@@ -97,7 +97,7 @@ TEST(RefreshThread, WorksOnAStringGridThroughItsAdapter) {
     grid->setColors(2, below, clGray);
 
     AdvGridColors colors(grid);
-    ACE_Thread_Mutex mutex;
+    ACE_Recursive_Thread_Mutex mutex;
     RefreshThread thread(&mutex, &colors, true);
     thread.set_col1(2);
     thread.reset_grey_cells();

@@ -2,6 +2,7 @@
 
 #include "core/Helpers.h"
 #include "forms/FormFactory.h"
+#include "stores/StockBase.h"
 
 namespace formtest {
 
@@ -49,6 +50,18 @@ void register_probe_forms() {
             "Broken");
     f->register_form(
             kNull, [](TComponent*, TPanel*, bool) -> LumoraForm* { return nullptr; }, "空", "Empty");
+}
+
+void add_stock(const std::string& id, std::initializer_list<std::pair<const char*, const char*>> fields) {
+    auto* r = new NameValue(record(fields));
+    r->set("stock_id", id);
+    MyStockBase::instance()->insert_data(r, 0);
+}
+
+NameValue record(std::initializer_list<std::pair<const char*, const char*>> fields) {
+    NameValue r;
+    for (const auto& [name, value] : fields) r.set(name, value);
+    return r;
 }
 
 std::string home_file(const std::string& relative) { return read_file_text(relative); }

@@ -58,6 +58,11 @@ constexpr int kThrowing = 1199;
 constexpr int kNull = 1198;
 void register_probe_forms();
 
+// Files a basic-data record (stock_id = id) in the process's StockBase.
+void add_stock(const std::string& id, std::initializer_list<std::pair<const char*, const char*>> fields);
+// A record from "name=value" pairs.
+NameValue record(std::initializer_list<std::pair<const char*, const char*>> fields);
+
 // Text of a file under the test home ("log/reg_formM.log"), empty when none.
 std::string home_file(const std::string& relative);
 // Number of occurrences of needle in text.
