@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-dejavu-core
   libx11-dev python3 openssl xvfb xauth clang-format
+  libarchive-tools
 )
 
 missing=()
