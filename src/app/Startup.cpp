@@ -3,6 +3,7 @@
 #include "app/PanelManager.h"
 #include "quote/Links.h"
 #include "stores/FexVar.h"
+#include "trade/QueryInfo.h"
 #include "trade/RtReply.h"
 #include "trade/TDay.h"
 
@@ -12,6 +13,7 @@ void install_service_hooks() {
     stores::install_fexvar_hook();
     trade::install_tday_hook();
     trade::install_reply_hooks();
+    trade::install_query_hooks();
     install_panel_hooks();
     quote::install_links();
 }

@@ -10,8 +10,8 @@
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
-#include "trade/OrderBookLink.h"
 #include "trade/QueryInfo.h"
+#include "trade/RtReply.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void OdrResponse::Timer1Timer(TObject*) {
     std::string alert_text, alert_number;
     auto it = pending.begin();
     while (it != pending.end()) {
-        NameValue* order = trade::book_get_record("ORDER", it->first);
+        NameValue* order = MyRtReply::instance()->get_record("ORDER", it->first);
         if (!order) {
             log(" (nVo not found) key= " + it->first);
             ++it;

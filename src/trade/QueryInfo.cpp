@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "trade/QueryText.h"
+#include "trade/RtReply.h"
 
 namespace trade::qtext {
 
@@ -281,3 +282,13 @@ void QueryInfo::before_clear_order(const std::string& account) {
     if (now >= part(g->get("C_ET"), 0, 4) + "5:00" && dep->get_done_flag("整")) dep->do_Reserve_dep("整");
     dep->set_clear_bracc("ALL");
 }
+
+namespace trade {
+
+void install_query_hooks() {
+    MyRtReply::instance()->before_clear_order = [](const std::string& account) {
+        MyQueryInfo::instance()->before_clear_order(account);
+    };
+}
+
+}  // namespace trade

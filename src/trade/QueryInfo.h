@@ -119,3 +119,9 @@ private:
 };
 
 typedef ACE_Singleton<QueryInfo, ACE_Recursive_Thread_Mutex> MyQueryInfo;
+
+namespace trade {
+// Lets the order book rebuild an account's inventory through the service
+// before it clears that account's books.
+void install_query_hooks();
+}  // namespace trade

@@ -6,9 +6,9 @@
 #include "core/Helpers.h"
 #include "stores/StockBase.h"
 #include "stores/T32.h"
-#include "trade/OrderBookLink.h"
 #include "trade/QueryInfo.h"
 #include "trade/QueryText.h"
+#include "trade/RtReply.h"
 
 using namespace trade::qtext;
 
@@ -122,8 +122,8 @@ bool QueryInfo::order_record(const std::string& line) {
         row->set("price_type", trim_blanks(field(*f, 34)));
     }
     row->set("from", "query");
-    // The book takes the row or leaves it (marked "kill") for us to free.
-    trade::book_add_order(row);
+    // The book takes the row or leaves it (marked "kill") to be freed here.
+    MyRtReply::instance()->add_order(row);
     return true;
 }
 
@@ -181,13 +181,7 @@ bool QueryInfo::trade_hist_record(const std::string& line) {
         // A short line names no order terminal id: the book knows it from
         // the order row with the same trade terminal id.
         const std::string key = part(acc_mix, 0, 4) + trade_tid;
-        std::string found = trim_blanks(trade::book_get_tid_pair(key, 0));
-        if (found.size() == 5 || found.size() == 9) found += "0";
-        std::string tid;
-        if (found.size() == 6)
-            tid = found;
-        else if (found.size() == 10)
-            tid = found.substr(4, 6);
+        const std::string tid = tid_from_book(MyRtReply::instance()->lookup_no(key, 0));
         row->set("tid_no", tid);
         log_line(" trade_hist_tbl , key(br+ttid)= " + key + ", tid_no= " + tid + "\n");
     }
@@ -203,6 +197,6 @@ bool QueryInfo::trade_hist_record(const std::string& line) {
         row->set("price_type", trim_blanks(field(*f, 19)));
     }
     row->set("from", "query");
-    trade::book_add_trade(std::move(row));
+    MyRtReply::instance()->add_trade(row);
     return true;
 }

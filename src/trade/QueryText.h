@@ -30,6 +30,17 @@ inline std::string display_account(const std::string& account_text, const std::s
 // Terminal ids: five characters get a "0", longer ones keep their first six.
 inline std::string normalise_tid(const std::string& tid) { return tid.size() == 5 ? tid + "0" : part(tid, 0, 6); }
 
+// The order terminal id within the book's answer for a branch and trade
+// terminal id: six characters as they stand, ten as branch + id; five and
+// nine first get their "0"; any other length names none.
+inline std::string tid_from_book(const std::string& answer) {
+    std::string found = trim_blanks(answer);
+    if (found.size() == 5 || found.size() == 9) found += "0";
+    if (found.size() == 6) return found;
+    if (found.size() == 10) return found.substr(4, 6);
+    return {};
+}
+
 // Field i of a split line; empty past its end.
 inline const std::string& field(const SplitList& fields, std::size_t i) {
     static const std::string none;

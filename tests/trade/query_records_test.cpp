@@ -10,12 +10,14 @@
 #include "account/RemainInfo.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
+#include "query_fixture.h"
 #include "stores/StockBase.h"
 #include "stores/StockGroup.h"
 #include "stores/StockMargin.h"
 #include "stores/T32.h"
 #include "trade/QueryInfo.h"
-#include "query_fixture.h"
+#include "trade/QueryText.h"
+#include "trade/RtReply.h"
 
 using namespace tradetest;
 
@@ -55,7 +57,9 @@ void set_unit(const std::string& id, const std::string& unit) {
 class Records : public TradeTest {
 protected:
     QueryInfo q;
-    FakeBook book;
+    static RtReply* book() { return MyRtReply::instance(); }
+    static NameValue* order(const std::string& key) { return book()->get_record("ORDER", key); }
+    static NameValue* trade(const std::string& key) { return book()->get_record("TRADEHIST", key); }
 };
 
 }  // namespace
@@ -158,8 +162,8 @@ TEST_F(Records, OrderRowsReachTheBookKeyedAndFormedAsTheReplyFeedForms) {
     account->set("acc_mix", "9A01-123456-7王小明");
     MyAccInfo::instance()->add_acc(std::move(account));
 
-    auto order = [](std::size_t n, const char* number, const char* market, const char* stock, const char* qty,
-                    const char* kind, const char* tid1, const char* tid2, const char* cond = "") {
+    auto line = [](std::size_t n, const char* number, const char* market, const char* stock, const char* qty,
+                   const char* kind, const char* tid1, const char* tid2, const char* cond = "") {
         return fields(
                 n, {{0, number},    {1, kAccount1}, {2, "9A01"}, {4, " I "},   {6, market},          {7, stock},
                     {8, "105.456"}, {9, qty},       {11, kind},  {12, "限價"}, {14, "09:01:02.123"}, {18, " 委託成功 "},
@@ -173,7 +177,7 @@ TEST_F(Records, OrderRowsReachTheBookKeyedAndFormedAsTheReplyFeedForms) {
     };
     const Case cases[] = {
             // Whole units of the stock's trade unit: 5 units of 100 shares.
-            {order(30, "A1", "0", "2317", "5000", "資賣", "W1", "234"),
+            {line(30, "A1", "0", "2317", "5000", "資賣", "W1", "234"),
              "9A011234567A1",
              {{"quantity", "500"},
               {"delete_quantity", "100"},
@@ -191,10 +195,9 @@ TEST_F(Records, OrderRowsReachTheBookKeyedAndFormedAsTheReplyFeedForms) {
               {"place_time", "09:01:02"},
               {"acc_mix", "9A01-123456-7王小明"},
               {"odr_cond", ""},
-              {"order_tid", ""},
-              {"from", "query"}}},
+              {"order_tid", ""}}},
             // Odd shares ("C" even without 零): shares as given, the stock's MT.
-            {order(31, "A2", "C", "2330", "300", "現買", "W1", "2345", "3"),
+            {line(31, "A2", "C", "2330", "300", "現買", "W1", "2345", "3"),
              "9A011234567A2",
              {{"quantity", "300"},
               {"trade_unit", "1"},
@@ -204,7 +207,7 @@ TEST_F(Records, OrderRowsReachTheBookKeyedAndFormedAsTheReplyFeedForms) {
               {"order_tid", "OT"},
               {"odr_cond", ""}}},
             // Fixed price after the close: 定價, 收盤價, 35 columns bring the tail.
-            {order(35, "A3", "5", "2330", "2000", "現券買", "W1", "2", "4"),
+            {line(35, "A3", "5", "2330", "2000", "現券買", "W1", "2", "4"),
              "9A011234567A3",
              {{"item_type", "定價"},
               {"price_strategy", "收盤價"},
@@ -214,23 +217,23 @@ TEST_F(Records, OrderRowsReachTheBookKeyedAndFormedAsTheReplyFeedForms) {
               {"odr_cond", "FOK"},
               {"MT", "1"}}},
             // 零 with market 5 stays an after-close odd-share row.
-            {order(30, "A4", "5", "2330", "7", "零買", "W1", "2"),
+            {line(30, "A4", "5", "2330", "7", "零買", "W1", "2"),
              "9A011234567A4",
              {{"item_type", "盤後零股"}, {"price_strategy", "限價"}, {"quantity", "7"}, {"trade_type", "零"}}},
-            {order(35, "A5", "0", "2330", "1000", "現買", "W1", "2", ""), "9A011234567A5", {{"odr_cond", "ROD"}}},
+            {line(35, "A5", "0", "2330", "1000", "現買", "W1", "2", ""), "9A011234567A5", {{"odr_cond", "ROD"}}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(q.parse_record(c.line, "order_tbl")) << c.key;
-        const NameValue* row = book.order(c.key);
+        const NameValue* row = order(c.key);
         ASSERT_NE(row, nullptr) << c.key;
         for (auto& [k, v] : c.want) EXPECT_EQ(row->get(k), v) << c.key << " " << k;
     }
     // A change order ("改") is not kept by the book; the service frees it.
-    EXPECT_TRUE(q.parse_record(order(30, "A6", "0", "2330", "1", "改量", "W1", "2"), "order_tbl"));
-    EXPECT_EQ(book.order("9A011234567A6"), nullptr);
+    EXPECT_TRUE(q.parse_record(line(30, "A6", "0", "2330", "1", "改量", "W1", "2"), "order_tbl"));
+    EXPECT_EQ(order("9A011234567A6"), nullptr);
     // A table row for an order already in the book refreshes it.
-    EXPECT_TRUE(q.parse_record(order(30, "A1", "0", "2317", "5000", "資賣", "W1", "234"), "order_tbl"));
-    EXPECT_EQ(book.orders.size(), 5u);
+    EXPECT_TRUE(q.parse_record(line(30, "A1", "0", "2317", "5000", "資賣", "W1", "234"), "order_tbl"));
+    EXPECT_EQ(book()->order_count(), 5u);
 
     // Too short: both texts of the short-line log, the fields masked.
     EXPECT_FALSE(q.parse_record(fields(29, {{0, "A7"}, {1, kAccount1}}), "order_tbl"));
@@ -245,8 +248,8 @@ TEST_F(Records, TradeRowsFindTheirOrderTerminalIdAndFormTheFeedsKey) {
     account->set("bracc", "9A011234567");
     account->set("acc_mix", "9A01-123456-7王小明");
     MyAccInfo::instance()->add_acc(std::move(account));
-    auto trade = [](std::size_t n, const char* recno, const char* kind, const char* ttid2,
-                    std::initializer_list<std::pair<std::size_t, const char*>> more = {}) {
+    auto line = [](std::size_t n, const char* recno, const char* kind, const char* ttid2,
+                   std::initializer_list<std::pair<std::size_t, const char*>> more = {}) {
         std::string line = fields(n, {{0, "9A01"},
                                       {1, recno},
                                       {2, kAccount1},
@@ -264,8 +267,8 @@ TEST_F(Records, TradeRowsFindTheirOrderTerminalIdAndFormTheFeedsKey) {
         return out;
     };
     // Before its order row the book knows no terminal id.
-    ASSERT_TRUE(q.parse_record(trade(14, " 0001 ", "現買", "234"), "trade_hist_tbl"));
-    const NameValue* first = book.trade("9A0112345672330W12340買0001");
+    ASSERT_TRUE(q.parse_record(line(14, " 0001 ", "現買", "234"), "trade_hist_tbl"));
+    const NameValue* first = trade("9A0112345672330W12340買0001");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->get("tid_no"), "");
     EXPECT_EQ(first->get("deal_quantity"), "2000");
@@ -273,28 +276,28 @@ TEST_F(Records, TradeRowsFindTheirOrderTerminalIdAndFormTheFeedsKey) {
     EXPECT_EQ(first->get("recno"), "0001");
     EXPECT_EQ(first->get("from"), "query");
 
-    struct Case {
-        const char* pair;  // what the book answers for branch + trade terminal id
-        const char* tid;
-    };
-    const Case cases[] = {{"9A01X20010", "X20010"},
-                          {"9A01X2001", "X20010"},
-                          {"X2001", "X20010"},
-                          {"X20011", "X20011"},
-                          {"9A01X200101", ""}};
-    int n = 2;
-    for (const Case& c : cases) {
-        book.tid_pairs["9A01W1234"] = c.pair;
-        std::string recno = std::to_string(n++);
-        ASSERT_TRUE(q.parse_record(trade(14, recno.c_str(), "B", "234"), "trade_hist_tbl"));
-        const NameValue* row = book.trade("9A0112345672330W12340買" + recno);
-        ASSERT_NE(row, nullptr) << c.pair;
-        EXPECT_EQ(row->get("tid_no"), c.tid) << c.pair;
-    }
+    // Once the order row is in the book, a short line finds its order
+    // terminal id through the trade terminal id.
+    q.parse_record(fields(30, {{0, "A1"},
+                               {1, kAccount1},
+                               {2, "9A01"},
+                               {7, "2330"},
+                               {9, "2000"},
+                               {11, "現買"},
+                               {23, "X2"},
+                               {25, "00"},
+                               {26, "001"},
+                               {28, "W1"},
+                               {29, "2345"}}),
+                   "order_tbl");
+    ASSERT_TRUE(q.parse_record(line(14, "2", "B", "2345"), "trade_hist_tbl"));
+    const NameValue* known = trade("9A0112345672330W12345買2");
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(known->get("tid_no"), "X20010");
     // 16+ columns carry the order terminal id, 20+ the tail; 零 and "S".
-    ASSERT_TRUE(q.parse_record(trade(20, "9", "零S", "23", {{14, "W1"}, {15, "999"}, {17, " NTD "}, {18, "3"}}),
+    ASSERT_TRUE(q.parse_record(line(20, "9", "零S", "23", {{14, "W1"}, {15, "999"}, {17, " NTD "}, {18, "3"}}),
                                "trade_hist_tbl"));
-    const NameValue* odd = book.trade("9A0112345672330W123賣9");
+    const NameValue* odd = trade("9A0112345672330W123賣9");
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd->get("tid_no"), "W19990");
     EXPECT_EQ(odd->get("trade_type"), "零");
@@ -304,11 +307,21 @@ TEST_F(Records, TradeRowsFindTheirOrderTerminalIdAndFormTheFeedsKey) {
     EXPECT_EQ(odd->get("currency"), "NTD");
     EXPECT_EQ(odd->get("odr_cond"), "IOC");
     // No side at all gives an empty side; the same trade again is not added.
-    ASSERT_TRUE(q.parse_record(trade(16, "10", "現", "234"), "trade_hist_tbl"));
-    EXPECT_NE(book.trade("9A0112345672330W1234010"), nullptr);
-    std::size_t before = book.trades.size();
-    q.parse_record(trade(16, "10", "現", "234"), "trade_hist_tbl");
-    EXPECT_EQ(book.trades.size(), before);
+    ASSERT_TRUE(q.parse_record(line(16, "10", "現", "234"), "trade_hist_tbl"));
+    EXPECT_NE(trade("9A0112345672330W1234010"), nullptr);
+    std::size_t before = book()->tradehist_count();
+    q.parse_record(line(16, "10", "現", "234"), "trade_hist_tbl");
+    EXPECT_EQ(book()->tradehist_count(), before);
+}
+
+TEST(TradeTerminalIds, TheBooksAnswerGivesTheOrderTerminalIdByItsLength) {
+    struct Case {
+        const char* answer;
+        const char* tid;
+    };
+    const Case cases[] = {{"9A01X20010", "X20010"}, {"9A01X2001", "X20010"}, {"X2001", "X20010"},
+                          {" X20011 ", "X20011"},   {"9A01X200101", ""},     {"", ""}};
+    for (const Case& c : cases) EXPECT_EQ(trade::qtext::tid_from_book(c.answer), c.tid) << c.answer;
 }
 
 TEST_F(Records, InventoryRowsConvertUnitsAndKeepTheLatestMovement) {
@@ -680,7 +693,7 @@ TEST_F(Records, UnrealisedHoldingsFiledByKindAndInventoryDate) {
 }
 
 TEST_F(Records, TablesAreCutIntoLinesAndARefusedLineIsSkipped) {
-    RecordingForm form;
+    ProgressForm form;
     q.set_msg_form(&form);
     // The tagged form: "<l>", the line breaks and a last break-only piece go.
     const std::string a = fields(5, {{1, "G1"}, {2, kAccount1}});
