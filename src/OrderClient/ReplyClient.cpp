@@ -1,0 +1,446 @@
+#include "OrderClient/ReplyClient.h"
+
+#include "core/GVar.h"
+#include "platform/Big5.h"
+#include "platform/Threads.h"
+#include "stores/RtMsg.h"
+
+#include <ace/INET_Addr.h>
+#include <ace/OS_NS_errno.h>
+#include <ace/Reactor.h>
+
+#include <cerrno>
+#include <cstring>
+
+using OrderClient::local_hms;
+using OrderClient::ReplyLog;
+
+namespace {
+
+// REPLY data is refused from this length on.
+constexpr std::size_t kReplyLimit = 1024;
+// Longest notice accepted (the length field allows 9999).
+constexpr std::size_t kHeadSize = 5, kLengthSize = 4;
+
+void ace_log(const std::string& text) {
+    ReplyLog::append("log/ace.log", OrderClient::local_ymd() + " " + local_hms() + text);
+}
+
+bool four_digits(const char* p) {
+    for (std::size_t i = 0; i < kLengthSize; ++i)
+        if (p[i] < '0' || p[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- notify thread
+
+ReplyNotifyThread::ReplyNotifyThread(IReplyForm* l) : listener(l) {
+    log.open_fixed("log/reply_thread.log", -11);
+    log.write("\n" + local_hms() + " ========= begin ============= \n");
+    thread_ = std::thread([this] { Execute(); });
+}
+
+ReplyNotifyThread::~ReplyNotifyThread() { stop(); }
+
+bool ReplyNotifyThread::put(std::unique_ptr<ReplyInfo> record) {
+    {
+        std::lock_guard g(lock_);
+        if (terminated_) return true;  // a stopped thread drops what it is given
+        Item item;
+        item.record = std::move(record);
+        items_.push_back(std::move(item));
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void ReplyNotifyThread::put_notice(const std::string& text) {
+    {
+        std::lock_guard g(lock_);
+        if (terminated_) return;
+        Item item;
+        item.notice = text;
+        item.is_notice = true;
+        items_.push_back(std::move(item));
+    }
+    wake_.notify_one();
+}
+
+std::size_t ReplyNotifyThread::pending() const {
+    std::lock_guard g(lock_);
+    return items_.size();
+}
+
+void ReplyNotifyThread::stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard g(lock_);
+        terminated_ = true;
+    }
+    wake_.notify_one();
+    Z::join_pumping(thread_, finished_);
+    std::lock_guard g(lock_);
+    items_.clear();
+}
+
+void ReplyNotifyThread::Execute() {
+    Z::name_this_thread("reply-notify");
+    for (;;) {
+        Item item;
+        {
+            std::unique_lock g(lock_);
+            wake_.wait(g, [this] { return terminated_ || !items_.empty(); });
+            if (terminated_) break;
+            item = std::move(items_.front());
+            items_.pop_front();
+        }
+        bool stopping = false;
+        if (!TThread::Synchronize([&] {
+                // stop() may have begun while this item waited for the GUI.
+                {
+                    std::lock_guard g(lock_);
+                    stopping = terminated_;
+                }
+                if (!stopping) do_notify(item);
+            }))
+            break;
+        // The record is freed here, on this thread, after the listener returned.
+        item.record.reset();
+        if (stopping) break;
+    }
+    finished_ = true;
+}
+
+void ReplyNotifyThread::do_notify(Item& item) {
+    if (item.is_notice) {
+        MyRtMsg::instance()->add_msg(item.notice, 1);
+        return;
+    }
+    if (!listener || !item.record) return;
+    log.write(local_hms() + " TYPE = " + std::to_string(item.record->kind) + "\n");
+    listener->Notify(item.record.get());
+}
+
+// ---- handler task
+
+ReplyHandler::ReplyHandler(ReplyNotifyThread* n, int count) : thread_count(count), notify(n) {}
+
+int ReplyHandler::open(void*) {
+    if (running_.exchange(true)) return 0;
+    msg_queue()->activate();
+    return activate(THR_NEW_LWP | THR_JOINABLE, thread_count);
+}
+
+int ReplyHandler::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return putq(mb, timeout); }
+
+std::unique_ptr<ReplyInfo> ReplyHandler::make_reply(ACE_Message_Block* mb) {
+    if (!mb || mb->length() == 0) return nullptr;
+    return OrderClient::make_reply(mb->rd_ptr(), mb->length());
+}
+
+int ReplyHandler::svc() {
+    Z::name_this_thread("reply-handler");
+    ACE_Message_Block* mb = nullptr;
+    while (getq(mb) != -1) {
+        auto record = make_reply(mb);
+        mb->release();
+        // Data of no known kind makes no record and reaches nobody.
+        if (record) notify->put(std::move(record));
+    }
+    return 0;
+}
+
+void ReplyHandler::end_task() {
+    if (!running_.exchange(false)) return;
+    msg_queue()->close();
+    wait();
+}
+
+// ---- receiver
+
+ReplyRcvClient::ReplyRcvClient(ReplyHandler* h, IReplyForm* listener, ReplyNotifyThread* n)
+        : handler(h), notice_sink(n), warning(true, [listener](uint8_t code, const std::string& text) {
+              if (listener) listener->handleErrMsg(code, text);
+          }) {
+    reactor(ACE_Reactor::instance());
+    log.open_day("_reply_rcv.log", -11);
+    log.write("\n" + local_hms() + " ========= begin ============= \n");
+}
+
+ReplyRcvClient::~ReplyRcvClient() {
+    leave_and_close();
+    warning.Terminate();
+}
+
+int ReplyRcvClient::open(void* connector) {
+    lost_reported_ = false;
+    buffer_.clear();
+    skip_ = 0;
+    return EnhancedSvcReceiver::open(connector);
+}
+
+void ReplyRcvClient::log_line(const std::string& text) const { log.write(local_hms() + text + "\n"); }
+
+void ReplyRcvClient::raise(uint8_t code, const std::string& text) {
+    warning.set_warn(code, text);
+    warning.Resume();
+}
+
+void ReplyRcvClient::server_lost() {
+    if (lost_reported_.exchange(true)) return;
+    raise(0, "(reply Server Disconnected.)");
+}
+
+void ReplyRcvClient::leave_and_close() {
+    if (registered_.exchange(false) && reactor())
+        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    std::lock_guard g(send_lock_);
+    peer().close();
+}
+
+int ReplyRcvClient::send_alive() {
+    std::lock_guard g(send_lock_);
+    if (peer().get_handle() == ACE_INVALID_HANDLE) {
+        errno = ENOTCONN;
+        return -1;
+    }
+    ACE_Time_Value timeout(5);
+    size_t sent = 0;
+    ssize_t r = ACE::send_n(peer().get_handle(), "ALVCK", 5, &timeout, &sent);
+    if (r == -1 || sent < 5) {
+        if (errno == 0) errno = EPIPE;
+        return -1;
+    }
+    return 0;
+}
+
+int ReplyRcvClient::handle_input(ACE_HANDLE) {
+    char chunk[8192];
+    ssize_t n = peer().recv(chunk, sizeof chunk);
+    if (n > 0) {
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        parse();
+        return 0;
+    }
+    const int err = errno;
+    log_line(" recv_ret = " + std::to_string(n) + ", errno = " + std::to_string(n == 0 ? 0 : err) + " , head = " +
+             " ");
+    if (n == 0) {
+        // The server closed the connection: noticed now, not only when the
+        // next keep-alive fails, and the reactor stops watching the socket.
+        ace_log(" ReplyRcvClient::handle_input - peer closed - \r\n\r\n");
+        leave_and_close();
+        server_lost();
+        return 0;
+    }
+    if (err == EWOULDBLOCK || err == EAGAIN || err == EINTR) return 0;
+    return handle_recv_err(peer().get_handle());
+}
+
+int ReplyRcvClient::handle_recv_err(ACE_HANDLE) {
+    const int err = errno;
+    ACE_DEBUG((LM_INFO, ACE_TEXT("errno : %m\n")));
+    if (err == ETIME) {
+        ace_log(" ReplyRcvClient::handle_recv_err  - ETIME - \r\n\r\n");
+        return 0;
+    }
+    ace_log(" ReplyRcvClient::handle_recv_err  - NOT ETIME - \r\n\r\n");
+    leave_and_close();
+    if (!lost_reported_.exchange(true)) raise(0, "Sorry, error when receiving data!");
+    return 0;
+}
+
+int ReplyRcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
+    ReplyLog::append("log/ace.log",
+                     OrderClient::local_ymd() + "  " + local_hms() + " ReplyRcvClient::handle_close() \r\n");
+    registered_ = false;
+    std::lock_guard g(send_lock_);
+    return peer().close();
+}
+
+// Messages are taken from the bytes received so far; one cut short waits
+// in the buffer for the rest, however long the server pauses, so the rest
+// is never read as the next head.
+bool ReplyRcvClient::parse() {
+    std::size_t pos = 0;
+    auto finish = [&](bool keep) {
+        buffer_.erase(0, pos);
+        return keep;
+    };
+    for (;;) {
+        if (skip_ > 0) {
+            std::size_t n = std::min(skip_, buffer_.size() - pos);
+            pos += n;
+            skip_ -= n;
+            if (skip_ > 0) return finish(true);
+        }
+        if (buffer_.size() - pos < kHeadSize) return finish(true);
+        const std::string head = buffer_.substr(pos, kHeadSize);
+        if (head == "LOGOU") {
+            log_line(" recv_ret = 5, head = LOGOU ");
+            leave_and_close();
+            lost_reported_ = true;  // this loss is reported as the logout
+            raise(3, "Sorry, error when receiving data!");
+            log_line(" **** LOGOU ***** ");
+            buffer_.clear();
+            return false;
+        }
+        if (head == "PUTOU" || head == "MT40V" || head == "ALVCK") {
+            log_line(" recv_ret = 5, head = " + head + " ");
+            pos += kHeadSize;
+            if (head == "PUTOU") {
+                raise(4, "(Reply Stocket PUTOUT.)");
+            } else if (head == "MT40V") {
+                MyGVar::instance()->set("DO_ROTATE", "1");
+            }
+            log_line(" **** " + head + " ***** ");
+            continue;
+        }
+        if (head != "NOTIF" && head != "MESSA" && head != "REPLY") {
+            // Not a head: look for one from the next byte on.
+            if (skipped_bytes++ == 0 || pos == 0) log_line(" recv unknow  ");
+            ++pos;
+            continue;
+        }
+        if (buffer_.size() - pos < kHeadSize + kLengthSize) return finish(true);
+        const char* digits = buffer_.data() + pos + kHeadSize;
+        const std::string length_text(digits, kLengthSize);
+        log_line(" recv data length = " + length_text + ", recv_ret = 4 ");
+        if (!four_digits(digits)) {
+            // Without a length the stream cannot be followed: give the
+            // connection up rather than read data as heads.
+            log_line(" recv data length not numeric, connection closed ");
+            leave_and_close();
+            if (!lost_reported_.exchange(true)) raise(0, "Sorry, error when receiving data!");
+            buffer_.clear();
+            return false;
+        }
+        const std::size_t length = static_cast<std::size_t>(std::stoi(length_text));
+        if (head == "REPLY" && length >= kReplyLimit) {
+            log_line(" recv data length > 1023 \n ");
+            ++skipped_long;
+            pos += kHeadSize + kLengthSize;
+            skip_ = length;  // the data is discarded, exactly its announced bytes
+            continue;
+        }
+        if (buffer_.size() - pos < kHeadSize + kLengthSize + length) return finish(true);
+        const char* data = digits + kLengthSize;
+        log_line(" recv data = " + platform::big5_to_utf8(std::string(data, length)) +
+                 ", recv_ret = " + std::to_string(length) + " ");
+        if (head == "REPLY") {
+            auto* mb = new ACE_Message_Block(length + 1);
+            std::memcpy(mb->wr_ptr(), data, length);
+            mb->wr_ptr()[length] = '\0';
+            mb->wr_ptr(length);
+            ++replies;
+            if (handler->put(mb) == -1) mb->release();
+        } else {
+            std::string text(data, length);
+            text = text.substr(0, text.find('\0'));
+            ++notices;
+            if (notice_sink) notice_sink->put_notice(platform::big5_to_utf8(text));
+        }
+        pos += kHeadSize + kLengthSize + length;
+    }
+}
+
+// ---- keep-alive
+
+ReplyConnectDetectThread::ReplyConnectDetectThread(ReplyRcvClient* r, int i) : interval(i), receiver(r) {}
+
+int ReplyConnectDetectThread::alive_check() {
+    if (!receiver) {
+        ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] Connector Alive check.\n")));
+        return 0;
+    }
+    if (receiver->send_alive() == -1) {
+        const int err = errno;
+        ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] Connector Alive check  fail: [errno: %d].\n"), err));
+        if (err == ETIME) return 0;
+        receiver->server_lost();
+        return -1;
+    }
+    ++sent;
+    ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] Connector Alive check.\n")));
+    return 0;
+}
+
+int ReplyConnectDetectThread::svc() {
+    Z::name_this_thread("reply-alive");
+    ACE_Time_Value deadline = ACE_OS::gettimeofday() + ACE_Time_Value(interval);
+    for (;;) {
+        ACE_Message_Block* mb = nullptr;
+        if (getq(mb, &deadline) == -1) {
+            if (errno != EWOULDBLOCK && errno != ETIME) return 0;  // queue closed
+            if (alive_check() == -1) return 0;
+            deadline = ACE_OS::gettimeofday() + ACE_Time_Value(interval);
+            continue;
+        }
+        const bool stop = mb->msg_type() == ACE_Message_Block::MB_STOP;
+        mb->release();
+        if (stop) return 0;
+    }
+}
+
+void ReplyConnectDetectThread::halt() {
+    if (thr_count() > 0) putq(new ACE_Message_Block(0, ACE_Message_Block::MB_STOP));
+    wait();
+    msg_queue()->flush();
+}
+
+// ---- daemon
+
+ReplyClientDaemon::ReplyClientDaemon(IReplyForm* l)
+        : listener(l),
+          warning(true,
+                  [l](uint8_t code, const std::string& text) {
+                      if (l) l->handleErrMsg(code, text);
+                  }),
+          notify(l),
+          handler(&notify, 1),
+          receiver(&handler, l, &notify),
+          connector(&receiver, "NONAME"),
+          keep_alive(&receiver, 60) {}
+
+ReplyClientDaemon::~ReplyClientDaemon() { fini(); }
+
+void ReplyClientDaemon::setProperties(const std::string& h, uint16_t p, const std::string& login_text) {
+    host = h;
+    port = p;
+    connector.set_login_line(login_text);
+}
+
+int ReplyClientDaemon::init(int, ACE_TCHAR*[]) {
+    ACE_INET_Addr addr;
+    const bool resolved = addr.set(port, host.c_str()) == 0;
+    handler.open();
+    if (!resolved || connector.connect_to(addr, ACE_Time_Value(3)) == -1) {
+        ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] Connector failed to connect!\n")));
+        warning.set_warn(1, "Sorry, I can't connect to server!");
+        warning.Resume();
+        return -1;
+    }
+    ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] Successfully connected!\n")));
+    keep_alive.interval = keep_alive_interval;
+    keep_alive.activate(THR_NEW_LWP | THR_JOINABLE, 1);
+    return 0;
+}
+
+int ReplyClientDaemon::fini() {
+    if (finished_) return 0;
+    finished_ = true;
+    keep_alive.halt();
+    receiver.leave_and_close();
+    receiver.end_warnings();
+    // The handler stops before the notify thread, so that nothing is handed
+    // to a stopped thread; what was not delivered yet is dropped.
+    handler.end_task();
+    notify.stop();
+    receiver.handle_close();
+    connector.disconnect();
+    connector.close();
+    warning.Terminate();
+    return 0;
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The order-reply connection: the receiver that reads the server's
+// messages on the reactor thread, the keep-alive task, the handler task
+// that turns REPLY data into records, the notify thread that hands records
+// and notices to the GUI thread, and the daemon that holds them together.
+#include "OrderClient/ReplyLog.h"
+#include "OrderClient/ReplyRecords.h"
+#include "Z/Net.h"
+#include "Z/Threads.h"
+
+#include <ace/Service_Object.h>
+#include <ace/Task.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// What the reply connection calls (RtReply implements it); both operations
+// run on the GUI thread only.
+class IReplyForm {
+public:
+    virtual ~IReplyForm() = default;
+    // 0 connection lost, 1 connect failed, 3 logged out, 4 put out.
+    virtual void handleErrMsg(uint8_t code, const std::string& text) = 0;
+    // One record; the listener must not keep or free it.
+    virtual bool Notify(ReplyInfo* record) = 0;
+};
+
+// Hands records (and the server's notices, kept in their place among them)
+// to the GUI thread one at a time, in arrival order, and frees them after.
+class ReplyNotifyThread {
+public:
+    explicit ReplyNotifyThread(IReplyForm* listener);
+    ~ReplyNotifyThread();
+    ReplyNotifyThread(const ReplyNotifyThread&) = delete;
+    ReplyNotifyThread& operator=(const ReplyNotifyThread&) = delete;
+
+    // Queues a record (null records are logged by nobody and skipped).
+    bool put(std::unique_ptr<ReplyInfo> record);
+    // Queues a NOTIF or MESSA text for the real-time messages (type 1).
+    void put_notice(const std::string& text);
+    // Ends the thread; undelivered items are dropped. The listener is never
+    // called after stop() returns.
+    void stop();
+    std::size_t pending() const;
+
+private:
+    struct Item {
+        std::unique_ptr<ReplyInfo> record;
+        std::string notice;
+        bool is_notice = false;
+    };
+    void Execute();
+    void do_notify(Item& item);
+
+    IReplyForm* listener;
+    OrderClient::ReplyLog log;
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Item> items_;
+    bool terminated_ = false;
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+// Builds records from REPLY blocks on its own thread.
+class ReplyHandler : public ACE_Task<ACE_MT_SYNCH> {
+public:
+    ReplyHandler(ReplyNotifyThread* notify, int thread_count = 1);
+    int open(void* = nullptr) override;
+    int put(ACE_Message_Block* mb, ACE_Time_Value* timeout = nullptr) override;
+    int svc() override;
+    // Ends the thread: the queue is closed and what it holds is released.
+    void end_task();
+    static std::unique_ptr<ReplyInfo> make_reply(ACE_Message_Block* mb);
+
+    int thread_count;
+
+private:
+    ReplyNotifyThread* notify;
+    std::atomic<bool> running_{false};
+};
+
+class ReplyRcvClient : public EnhancedSvcReceiver {
+public:
+    ReplyRcvClient(ReplyHandler* handler, IReplyForm* listener, ReplyNotifyThread* notices);
+    ~ReplyRcvClient() override;
+    int open(void* connector = nullptr) override;
+    int handle_input(ACE_HANDLE = ACE_INVALID_HANDLE) override;
+    int handle_recv_err(ACE_HANDLE handle) override;
+    int handle_close(ACE_HANDLE = ACE_INVALID_HANDLE, ACE_Reactor_Mask = ACE_Event_Handler::ALL_EVENTS_MASK) override;
+
+    // Warning 0 "(reply Server Disconnected.)", once per connection.
+    void server_lost();
+    // Takes the receiver off the reactor (without the close callback) and
+    // closes the socket; safe from any thread.
+    void leave_and_close();
+    // Sends "ALVCK", giving up after 5 s without progress. 0 or -1 (errno set).
+    int send_alive();
+    // The warning thread is ended (fini).
+    void end_warnings() { warning.Terminate(); }
+
+    // Counters for tests: messages handed on, over-long REPLYs skipped,
+    // unknown bytes skipped while looking for a head.
+    std::atomic<long> replies{0}, notices{0}, skipped_long{0}, skipped_bytes{0};
+
+private:
+    void raise(uint8_t code, const std::string& text);
+    // Takes every complete message from the buffer; false when the
+    // connection was given up.
+    bool parse();
+    void log_line(const std::string& text) const;
+
+    ReplyHandler* handler;
+    ReplyNotifyThread* notice_sink;
+    WarningThread warning;
+    OrderClient::ReplyLog log;
+    std::string buffer_;
+    std::size_t skip_ = 0;  // bytes of an over-long REPLY still to discard
+    std::mutex send_lock_;
+    std::atomic<bool> lost_reported_{false};
+};
+
+class ReplyConnectDetectThread : public ACE_Task<ACE_MT_SYNCH> {
+public:
+    explicit ReplyConnectDetectThread(ReplyRcvClient* receiver, int interval = 60);
+    int get_interval() const { return interval; }
+    int alive_check();
+    int svc() override;
+    // Stops the loop and waits for its thread; nothing is sent afterwards.
+    void halt();
+
+    int interval;
+    ReplyRcvClient* receiver;
+    std::atomic<long> sent{0};
+};
+
+class ReplyClientDaemon : public ACE_Service_Object {
+public:
+    explicit ReplyClientDaemon(IReplyForm* listener);
+    ~ReplyClientDaemon() override;
+    void setProperties(const std::string& host, uint16_t port, const std::string& login_text);
+    int init(int argc = 0, ACE_TCHAR* argv[] = nullptr) override;
+    int fini() override;
+
+    // Seconds between keep-alives (60; tests shorten it before init).
+    int keep_alive_interval = 60;
+    ReplyRcvClient& get_receiver() { return receiver; }
+    ReplyConnectDetectThread& get_keep_alive() { return keep_alive; }
+
+private:
+    std::string host = "127.0.0.1";
+    uint16_t port = 16900;
+    IReplyForm* listener;
+    WarningThread warning;
+    ReplyNotifyThread notify;
+    ReplyHandler handler;
+    ReplyRcvClient receiver;
+    ClientConnector connector;
+    ReplyConnectDetectThread keep_alive;
+    bool finished_ = false;
+};

@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""A fake order-reply server on loopback.
+
+It listens on 127.0.0.1 (port 0 picks a free one), prints "PORT <n>" on
+stdout and then takes one command per line on stdin, answering each with one
+line ("OK ..." or "ERR ..."). See README.md for the commands.
+
+The wire, as the broker's reply server speaks it: the client logs in once
+with "FORCE" + branch + user id and gets a 5-letter answer; afterwards the
+server sends messages that start with a 5-letter head. LOGOU, PUTOU, MT40V
+and ALVCK stand alone; NOTIF, MESSA and REPLY carry a 4-digit decimal byte
+count and that many bytes of data. REPLY data is a kind letter and comma-
+separated fields. Texts are Big5 on the wire. The client sends ALVCK every
+minute.
+
+Python 3 standard library only; written from the protocol, not from the
+terminal's code.
+"""
+
+import argparse
+import json
+import socket
+import sys
+import threading
+import time
+
+BARE_HEADS = ("LOGOU", "PUTOU", "MT40V", "ALVCK")
+DATA_HEADS = ("NOTIF", "MESSA", "REPLY")
+
+# Token positions of a stock order reply ("A"), by the names the fixtures use.
+ORDER_TOKENS = {
+    "keyin_id": 0, "branch": 1, "order_number": 2, "account": 4, "agent_id": 5, "source": 6,
+    "market": 7, "stock_id": 8, "price": 9, "quantity": 10, "expire_date": 12, "kind": 13,
+    "price_strategy": 14, "place_date": 15, "place_time": 16, "can_cancel": 17, "serial_no": 18,
+    "commit_date": 19, "commit_time": 20, "delete_quantity": 22, "tid1": 23, "response_code": 24,
+    "tid2": 25, "ttid1": 26, "ttid2": 27, "deal_quantity": 28, "response_msg": 29, "cdag_flag": 31,
+    "odr_cond": 32, "price_type": 33,
+}
+ORDER_TOKEN_COUNT = 34
+
+# Tokens of a stock trade reply ("B"); token 3 is the fixed 68-byte layout.
+TRADE_TOKENS = {
+    "t0": 0, "branch": 1, "trade_date": 2, "tid1": 4, "tid2": 5, "ttid1": 6, "ttid2": 7,
+    "market": 8, "t9": 9, "cdag_flag": 10, "odr_cond": 11, "price_type": 12,
+}
+TRADE_TOKEN_COUNT = 13
+
+# Fixed layout of token 3: (name, position, width, filler).
+TRADE_LAYOUT = (
+    ("head", 0, 2, " "), ("stock_id", 2, 6, " "), ("quantity", 8, 8, "0"), ("price", 16, 9, "0"),
+    ("time", 25, 9, "0"), ("lot", 34, 1, " "), ("side", 35, 1, " "), ("x36", 36, 5, " "),
+    ("account", 41, 7, " "), ("trade_kind", 48, 1, " "), ("x49", 49, 6, " "), ("x55", 55, 4, " "),
+    ("transaction", 59, 8, "0"), ("x67", 67, 1, " "),
+)
+TRADE_LAYOUT_SIZE = 68
+
+NEWS_FIELDS = ("type", "seqno", "date", "time", "stock_id", "title")
+
+
+def big5(text):
+    return text.encode("big5", errors="replace")
+
+
+def fixed_field(value, width, filler):
+    """A layout field of exactly `width` bytes: numbers right-aligned with
+    zeros, texts left-aligned with blanks."""
+    raw = big5(str(value))
+    if len(raw) > width:
+        raise ValueError("field %r wider than %d bytes" % (value, width))
+    if filler == "0":
+        return raw.rjust(width, b"0")
+    return raw.ljust(width, b" ")
+
+
+def order_data(row):
+    """REPLY data of a stock order reply from a fixture row (names above;
+    "tokens" may set raw positions directly)."""
+    tokens = [b""] * ORDER_TOKEN_COUNT
+    for name, value in row.items():
+        if name in ORDER_TOKENS:
+            tokens[ORDER_TOKENS[name]] = big5(str(value))
+    if "account_no" in row:
+        # The account travels in a 21-byte token: the check character at
+        # byte 10, the six-digit number at bytes 15 to 20.
+        tokens[4] = b" " * 10 + big5(row.get("check", "0"))[:1] + b" " * 4 + big5(row["account_no"])[:6]
+    for pos, value in row.get("tokens", {}).items():
+        tokens[int(pos)] = big5(str(value))
+    return b"A" + b",".join(tokens)
+
+
+def trade_layout(row):
+    """Token 3 of a trade reply: quantity as 8 digits, the price with four
+    implied decimals in 9 digits, the time as hhmmssfff."""
+    values = dict(row)
+    if "price" in values:
+        values["price"] = "%d" % round(float(values["price"]) * 10000)
+    if "time" in values:
+        t = str(values["time"])  # "09:30:15.123"
+        hh, mm, rest = t.split(":")
+        ss, _, fff = rest.partition(".")
+        values["time"] = hh + mm + ss + (fff + "000")[:3]
+    out = b""
+    for name, pos, width, filler in TRADE_LAYOUT:
+        assert len(out) == pos
+        out += fixed_field(values.get(name, ""), width, filler)
+    assert len(out) == TRADE_LAYOUT_SIZE
+    return out
+
+
+def trade_data(row):
+    tokens = [b""] * TRADE_TOKEN_COUNT
+    for name, value in row.items():
+        if name in TRADE_TOKENS:
+            tokens[TRADE_TOKENS[name]] = big5(str(value))
+    tokens[3] = row["layout_raw"].encode("latin-1") if "layout_raw" in row else trade_layout(row)
+    return b"B" + b",".join(tokens)
+
+
+def news_data(row):
+    return b"N" + b",".join(big5(str(row.get(f, ""))) for f in NEWS_FIELDS)
+
+
+def record_data(kind, row):
+    if kind == "order":
+        return order_data(row)
+    if kind == "trade":
+        return trade_data(row)
+    if kind == "news":
+        return news_data(row)
+    raise ValueError("unknown record kind %r" % kind)
+
+
+def message(head, data=b""):
+    if head in BARE_HEADS:
+        return head.encode("ascii")
+    return head.encode("ascii") + b"%04d" % len(data) + data
+
+
+class Server:
+    def __init__(self, port):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", port))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.lock = threading.Lock()
+        self.client = None
+        self.login_answer = "LOGSU"
+        self.logins = []
+        self.alive = 0
+        self.connections = 0
+        self.closed_by_client = 0
+        threading.Thread(target=self.accept_loop, daemon=True).start()
+
+    # -- connections
+
+    def accept_loop(self):
+        while True:
+            try:
+                sock, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(sock,), daemon=True).start()
+
+    def serve(self, sock):
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        sock.settimeout(15)
+        try:
+            login = sock.recv(128)
+        except OSError:
+            sock.close()
+            return
+        with self.lock:
+            self.logins.append(login.decode("big5", errors="replace"))
+            answer = self.login_answer
+            self.connections += 1
+        if answer == "SILENT":
+            time.sleep(12)
+            sock.close()
+            return
+        sock.sendall(answer.encode("ascii")[:5])
+        if answer in ("NOTAV", "MOREQ"):
+            sock.close()
+            return
+        sock.settimeout(None)
+        with self.lock:
+            if self.client is not None:
+                try:
+                    self.client.close()
+                except OSError:
+                    pass
+            self.client = sock
+        pending = b""
+        while True:
+            try:
+                chunk = sock.recv(4096)
+            except OSError:
+                break
+            if not chunk:
+                with self.lock:
+                    self.closed_by_client += 1
+                break
+            pending += chunk
+            while len(pending) >= 5:
+                head, pending = pending[:5], pending[5:]
+                if head == b"ALVCK":
+                    with self.lock:
+                        self.alive += 1
+        with self.lock:
+            if self.client is sock:
+                self.client = None
+
+    def send(self, data):
+        with self.lock:
+            sock = self.client
+        if sock is None:
+            return False
+        try:
+            sock.sendall(data)
+            return True
+        except OSError:
+            return False
+
+    def close_client(self):
+        with self.lock:
+            sock, self.client = self.client, None
+        if sock is None:
+            return False
+        try:
+            sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        sock.close()
+        return True
+
+    # -- commands
+
+    def command(self, line):
+        name, _, rest = line.partition(" ")
+        if name == "login":
+            self.login_answer = rest.strip() or "LOGSU"
+            return "OK"
+        if name == "connected":
+            with self.lock:
+                return "OK %d" % (1 if self.client else 0)
+        if name == "logins":
+            with self.lock:
+                return "OK " + json.dumps(self.logins, ensure_ascii=False)
+        if name == "alive":
+            with self.lock:
+                return "OK %d" % self.alive
+        if name == "stats":
+            with self.lock:
+                return "OK %d %d %d" % (self.connections, self.alive, self.closed_by_client)
+        if name == "bare":
+            head = rest.strip()
+            if head not in BARE_HEADS:
+                return "ERR not a bare head"
+            return "OK" if self.send(message(head)) else "ERR no client"
+        if name in ("notif", "messa"):
+            return "OK" if self.send(message(name.upper(), big5(rest))) else "ERR no client"
+        if name == "reply":
+            spec = json.loads(rest)
+            return "OK" if self.send(message("REPLY", record_data(spec["kind"], spec["row"]))) else "ERR no client"
+        if name == "raw_reply":
+            # REPLY data given as text (Big5 on the wire), announced with its true length.
+            return "OK" if self.send(message("REPLY", big5(json.loads(rest)))) else "ERR no client"
+        if name == "raw":
+            # Bytes as they stand (JSON text, latin-1 for byte values).
+            return "OK" if self.send(json.loads(rest).encode("latin-1")) else "ERR no client"
+        if name == "long_reply":
+            # A REPLY of n >= 1024 bytes whose data itself looks like heads,
+            # then one ordinary reply: a client that reads the data as heads
+            # sees a bogus PUTOU.
+            n = int(rest.split()[0])
+            body = (b"PUTOU" * (n // 5 + 1))[:n]
+            return "OK" if self.send(message("REPLY", body)) else "ERR no client"
+        if name == "stall":
+            # Half a REPLY, a pause, then the rest.
+            spec = json.loads(rest)
+            data = message("REPLY", record_data(spec["kind"], spec["row"]))
+            cut = spec.get("cut", len(data) // 2)
+            if not self.send(data[:cut]):
+                return "ERR no client"
+            time.sleep(float(spec.get("seconds", 4)))
+            return "OK" if self.send(data[cut:]) else "ERR no client"
+        if name == "close":
+            return "OK" if self.close_client() else "ERR no client"
+        if name == "burst":
+            spec = json.loads(rest)
+            return self.burst(spec)
+        if name == "quit":
+            return "BYE"
+        return "ERR unknown command"
+
+    def burst(self, spec):
+        """A day's replies in one write: `count` orders and fills across
+        `accounts` accounts, each order followed by `fills` fills."""
+        count = int(spec.get("count", 1000))
+        accounts = int(spec.get("accounts", 1))
+        fills = int(spec.get("fills", 1))
+        out = []
+        sent = 0
+        n = 0
+        while sent < count:
+            acc = n % accounts
+            order_no = "%05d" % n
+            ttid = "%05d" % n
+            branch = "9A%02d" % (acc % 100)
+            account = "%06d" % (100000 + acc) + "0"
+            order = {
+                "branch": branch, "order_number": order_no, "account_no": account[:6], "check": account[6],
+                "stock_id": "2330", "price": "500", "quantity": "2000", "expire_date": "2024/05/06",
+                "kind": "買現", "response_code": "00", "ttid1": ttid, "ttid2": "", "tid1": "T" + order_no[1:],
+                "deal_quantity": "0", "market": "0", "commit_time": "09:00:00",
+            }
+            out.append(message("REPLY", order_data(order)))
+            sent += 1
+            for f in range(fills):
+                if sent >= count:
+                    break
+                trade = {
+                    "branch": branch, "trade_date": "2024/05/06", "tid1": "T" + order_no[1:], "ttid1": ttid,
+                    "stock_id": "2330", "quantity": 1, "price": "500", "time": "09:30:00.000", "lot": "0",
+                    "side": "B", "account": account, "trade_kind": "0", "transaction": "%08d" % (n * 10 + f),
+                }
+                out.append(message("REPLY", trade_data(trade)))
+                sent += 1
+            n += 1
+        data = b"".join(out)
+        return "OK %d" % sent if self.send(data) else "ERR no client"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+    server = Server(args.port)
+    print("PORT %d" % server.port, flush=True)
+    for line in sys.stdin:
+        line = line.rstrip("\n")
+        if not line:
+            continue
+        try:
+            answer = server.command(line)
+        except Exception as e:  # a bad command must not end the server
+            answer = "ERR %s" % e
+        print(answer, flush=True)
+        if answer == "BYE":
+            break
+    server.close_client()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,100 @@
+#include "support/reply_peer.h"
+
+#include "support/quote_peer.h"
+#include "support/test_home.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace testsupport {
+
+ReplyPeer::~ReplyPeer() { stop(); }
+
+bool ReplyPeer::start() {
+    std::vector<std::string> argv{"python3", "-u", source_path("tests/peers/reply/reply_server.py")};
+    if (!child_.start(argv)) return false;
+    auto line = child_.read_line(std::chrono::seconds(10));
+    if (!line) return false;
+    unsigned p = 0;
+    if (std::sscanf(line->c_str(), "PORT %u", &p) != 1) return false;
+    port_ = static_cast<uint16_t>(p);
+    return true;
+}
+
+void ReplyPeer::stop() {
+    if (!child_.running()) return;
+    child_.write_stdin("quit\n");
+    if (!child_.wait(std::chrono::seconds(3))) child_.stop();
+}
+
+std::string ReplyPeer::command(const std::string& line) {
+    if (!child_.write_stdin(line + "\n")) return "ERR peer gone";
+    auto reply = child_.read_line(std::chrono::seconds(60));
+    return reply ? *reply : "ERR no answer";
+}
+
+bool ReplyPeer::reply(const std::string& kind, const std::string& row_json) {
+    return command("reply {\"kind\":" + json_quote(kind) + ",\"row\":" + row_json + "}") == "OK";
+}
+
+bool ReplyPeer::raw_reply(const std::string& data) { return command("raw_reply " + json_quote(data)) == "OK"; }
+
+bool ReplyPeer::raw(const std::string& bytes) { return command("raw " + json_quote(bytes)) == "OK"; }
+
+bool ReplyPeer::bare(const std::string& head) { return command("bare " + head) == "OK"; }
+
+bool ReplyPeer::notice(const std::string& head, const std::string& text) {
+    return command((head == "MESSA" ? "messa " : "notif ") + text) == "OK";
+}
+
+bool ReplyPeer::stall(const std::string& kind, const std::string& row_json, double seconds) {
+    return command("stall {\"kind\":" + json_quote(kind) + ",\"row\":" + row_json +
+                   ",\"seconds\":" + std::to_string(seconds) + "}") == "OK";
+}
+
+bool ReplyPeer::long_reply(int bytes) { return command("long_reply " + std::to_string(bytes)) == "OK"; }
+
+bool ReplyPeer::close_client() { return command("close") == "OK"; }
+
+int ReplyPeer::burst(int count, int accounts, int fills) {
+    std::string r = command("burst {\"count\":" + std::to_string(count) + ",\"accounts\":" + std::to_string(accounts) +
+                            ",\"fills\":" + std::to_string(fills) + "}");
+    int n = -1;
+    std::sscanf(r.c_str(), "OK %d", &n);
+    return n;
+}
+
+bool ReplyPeer::connected() { return command("connected") == "OK 1"; }
+
+std::vector<std::string> ReplyPeer::logins() {
+    // The answer is a JSON list of plain texts; the tests' logins hold no quotes.
+    std::string r = command("logins");
+    std::vector<std::string> out;
+    std::size_t p = r.find('[');
+    while (p != std::string::npos) {
+        std::size_t a = r.find('"', p + 1);
+        if (a == std::string::npos) break;
+        std::size_t b = r.find('"', a + 1);
+        if (b == std::string::npos) break;
+        out.push_back(r.substr(a + 1, b - a - 1));
+        p = b;
+    }
+    return out;
+}
+
+int ReplyPeer::alive_count() {
+    int n = -1;
+    std::sscanf(command("alive").c_str(), "OK %d", &n);
+    return n;
+}
+
+bool ReplyPeer::wait_connected(bool want, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (connected() == want) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace testsupport

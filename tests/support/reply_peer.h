@@ -1,0 +1,57 @@
+#pragma once
+// The fake order-reply server of tests/peers/reply as a child process:
+// started on a free loopback port, told what to send (records built from
+// named fields, bare heads, notices, stalls, over-long data, bursts) and
+// asked what it received (login texts, keep-alives).
+#include "support/process.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ReplyPeer {
+public:
+    ReplyPeer() = default;
+    ~ReplyPeer();
+    ReplyPeer(const ReplyPeer&) = delete;
+    ReplyPeer& operator=(const ReplyPeer&) = delete;
+
+    bool start();
+    void stop();
+    uint16_t port() const { return port_; }
+
+    // One command line; the answer line ("OK ...").
+    std::string command(const std::string& line);
+    // Login answer: "LOGSU", "NOTAV", "MOREQ", "SILENT" (never answers).
+    void set_login(const std::string& answer) { command("login " + answer); }
+    // A record from a JSON object of named fields (see reply_server.py):
+    // kind "order", "trade" or "news".
+    bool reply(const std::string& kind, const std::string& row_json);
+    // REPLY data exactly as given (UTF-8 here, Big5 on the wire).
+    bool raw_reply(const std::string& data);
+    // Bytes as they stand.
+    bool raw(const std::string& bytes);
+    bool bare(const std::string& head);
+    bool notice(const std::string& head, const std::string& text);
+    // Half a record, `seconds` of silence, then the rest.
+    bool stall(const std::string& kind, const std::string& row_json, double seconds);
+    bool long_reply(int bytes);
+    bool close_client();
+    // Orders and fills across accounts in one write; the number sent.
+    int burst(int count, int accounts, int fills);
+
+    bool connected();
+    std::vector<std::string> logins();
+    int alive_count();
+    // Waits until the peer has a client (or none, with want false).
+    bool wait_connected(bool want, std::chrono::milliseconds timeout);
+
+private:
+    ChildProcess child_;
+    uint16_t port_ = 0;
+};
+
+}  // namespace testsupport
