@@ -225,8 +225,7 @@ int ReplyRcvClient::handle_input(ACE_HANDLE) {
         return 0;
     }
     const int err = errno;
-    log_line(" recv_ret = " + std::to_string(n) + ", errno = " + std::to_string(n == 0 ? 0 : err) + " , head = " +
-             " ");
+    log_line(" recv_ret = " + std::to_string(n) + ", errno = " + std::to_string(n == 0 ? 0 : err) + " , head = " + " ");
     if (n == 0) {
         // The server closed the connection: noticed now, not only when the
         // next keep-alive fails, and the reactor stops watching the socket.

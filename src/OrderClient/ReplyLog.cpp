@@ -3,10 +3,10 @@
 #include "core/DiffDT.h"
 #include "platform/Files.h"
 
-#include <chrono>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <chrono>
+#include <ctime>
 
 namespace OrderClient {
 

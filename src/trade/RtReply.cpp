@@ -4,6 +4,8 @@
 #include "account/BCInfo.h"
 #include "account/Money.h"
 #include "core/IFormBase.h"
+#include "forms/FormManager.h"
+#include "forms/LumoraForm.h"
 #include "trade/ReplyText.h"
 
 #include <chrono>
@@ -70,7 +72,10 @@ bool filter_takes(const std::string& filter, const std::string& account) {
     return !account.empty() && filter.find(account) != std::string::npos;
 }
 
-int form_id_of(IFormBase*) { return -1; }
+int form_id_of(IFormBase* form) {
+    auto* content = dynamic_cast<LumoraForm*>(form);
+    return content ? MyFormManager::instance()->get_form_id(content) : -1;
+}
 
 }  // namespace
 
@@ -79,6 +84,12 @@ RtReply::RtReply() {
 }
 
 RtReply::~RtReply() {
+    // Forms still registered must not call back into a book that is gone.
+    for (auto& [type, table] : reg_map)
+        for (auto& [id, r] : table)
+            if (r && r->form) r->form->remove_registry_record(&table);
+    if (daemon) daemon->fini();
+    daemon.reset();
     reg_log.close();
     add_order_log.close();
     add_trade_log.close();
@@ -88,23 +99,22 @@ RtReply::~RtReply() {
 }
 
 void RtReply::open_logs(bool debug_order) {
-    const std::string begin = " ========== begin ==== setIpPortId ======= ";
-    if (debug_order) {
-        if (!add_order_log.is_open())
-            add_order_log.open_day("_add_order.log", begin);
-        else
-            add_order_log.write("\n" + trade::hms() + begin + account::local_ymd() + "\n");
-        if (!add_trade_log.is_open())
-            add_trade_log.open_day("_add_trade.log", begin);
-        else
-            add_trade_log.write("\n" + trade::hms() + begin + account::local_ymd() + "\n");
-    }
-    for (account::DebugLog* log : {&reply_log, &reg_log}) {
-        const char* suffix = log == &reply_log ? "_reply_all.log" : "_reg_rtreply.log";
-        if (!log->is_open())
-            log->open_day(suffix, begin);
-        else
-            log->write("\n" + trade::hms() + begin + account::local_ymd() + "\n");
+    const std::string begin =
+            "\n" + trade::hms() + " ========== begin ==== setIpPortId ======= " + account::local_ymd() + "\n";
+    struct Log {
+        OrderClient::ReplyLog* log;
+        const char* suffix;
+        int failed;
+        bool wanted;
+    };
+    const Log logs[] = {{&add_order_log, "_add_order.log", -55, debug_order},
+                        {&add_trade_log, "_add_trade.log", -66, debug_order},
+                        {&reply_log, "_reply_all.log", -11, true},
+                        {&reg_log, "_reg_rtreply.log", -77, true}};
+    for (const Log& l : logs) {
+        if (!l.wanted) continue;
+        if (!l.log->is_open()) l.log->open_day(l.suffix, l.failed);
+        l.log->write(begin);
     }
 }
 
@@ -132,6 +142,15 @@ void RtReply::reg(const std::string& type, IFormBase* form, const std::string& f
     r->form = form;
     r->filter = filter;
     t->second[r->number] = std::move(r);
+    // A form that ends without un_reg leaves the table by itself.
+    RegTable* table = &t->second;
+    form->add_registry_record(table, [table](IFormBase* gone) {
+        for (auto it = table->begin(); it != table->end(); ++it)
+            if (it->second && it->second->form == gone) {
+                table->erase(it);
+                return;
+            }
+    });
 }
 
 void RtReply::un_reg(const std::string& type, IFormBase* form) {
@@ -144,7 +163,10 @@ void RtReply::un_reg(const std::string& type, IFormBase* form) {
             break;
         }
     reg_log.write(trade::hms() + " un_reg, type= " + type + ",form_id= " + std::to_string(form_id_of(form)) + "\n");
-    if (hit != t->second.end()) t->second.erase(hit);
+    if (hit != t->second.end()) {
+        t->second.erase(hit);
+        form->remove_registry_record(&t->second);
+    }
     if (t->second.empty()) reg_log.write(trade::hms() + " type= " + type + ", 00000 clear 00000000\n\n");
 }
 
@@ -232,7 +254,7 @@ void RtReply::clear_data(const std::string& account) {
     isClearData = true;
     const std::string line = trade::hms() + " =========== clear_data ============= " + account::local_ymd() +
                              ", acc= " + account + "\n\n";
-    for (const account::DebugLog* log : {&add_order_log, &add_trade_log, &reply_log, &reg_log}) log->write(line);
+    for (const OrderClient::ReplyLog* log : {&add_order_log, &add_trade_log, &reply_log, &reg_log}) log->write(line);
     if (account == "ALL")
         clear_all();
     else

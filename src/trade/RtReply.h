@@ -10,7 +10,8 @@
 // freed by the book); when it returns false the row is still the caller's.
 // The "kill" mark of the row ("1": not kept) is written as before for
 // callers that read it.
-#include "account/DebugLog.h"
+#include "OrderClient/ReplyClient.h"
+#include "OrderClient/ReplyLog.h"
 #include "account/Registrations.h"
 #include "core/NameValue.h"
 
@@ -55,10 +56,10 @@ std::string six_character_rule(const std::string& text);
 
 }  // namespace trade
 
-class RtReply {
+class RtReply : public IReplyForm {
 public:
     RtReply();
-    ~RtReply();
+    ~RtReply() override;
     RtReply(const RtReply&) = delete;
     RtReply& operator=(const RtReply&) = delete;
 
@@ -103,7 +104,31 @@ public:
     double deal_qty(const std::string& br_ttid_no) const;
     int get_trade_seq() const { return trade_seq; }
 
-    // ---- logs (opened by setIpPortId)
+    // ---- the reply connection
+    // Stores the server and the login id ("FORCE" is put before it), opens
+    // the day's logs and connects.
+    void setIpPortId(const std::string& host, int port, const std::string& id);
+    // Replaces the daemon by a new one and connects it, or reports why not.
+    void connect();
+    void handleErrMsg(uint8_t code, const std::string& text) override;
+    bool isConnected() const { return connected; }
+    void set_main_form(IFormBase* form) { main_form = form; }
+    ReplyClientDaemon* get_daemon() const { return daemon.get(); }
+    // Hands the daemon over to its caller (the main window at shutdown
+    // finishes and deletes it).
+    std::unique_ptr<ReplyClientDaemon> take_daemon() { return std::move(daemon); }
+    // Seconds between keep-alives of the daemons made from now on (tests).
+    int keep_alive_interval = 60;
+
+    // ---- intake (the notify thread calls it on the GUI thread)
+    bool Notify(ReplyInfo* record) override;
+
+    // ---- status texts to the main window and the connection manager
+    void show_msg(const std::string& text);
+    // Creates the connection manager window (a "TfrmMsgList" owned by the
+    // application) when none exists; installed by the notices subsystem.
+    std::function<IFormBase*()> create_msg_list;
+
     void open_logs(bool debug_order);
 
 private:
@@ -137,8 +162,19 @@ private:
     std::map<std::string, AG_Map> AGmap;
     bool isClearData = false;
 
-protected:
-    account::DebugLog reg_log, add_order_log, add_trade_log, reply_log;
+    IFormBase* msg_list_window();
+    void intake_order(const ReplyInfo& record);
+    void intake_trade(const ReplyInfo& record);
+    void intake_news(const ReplyInfo& record);
+
+    std::unique_ptr<ReplyClientDaemon> daemon;
+    std::string host, id, act = "FORCE";
+    int port = 0;
+    IFormBase* main_form = nullptr;
+    bool connected = false;
+    bool debug_order = false;
+    std::unique_ptr<NameValue> msg_nv = std::make_unique<NameValue>();
+    OrderClient::ReplyLog reg_log, add_order_log, add_trade_log, reply_log;
 };
 
 typedef ACE_Singleton<RtReply, ACE_Recursive_Thread_Mutex> MyRtReply;

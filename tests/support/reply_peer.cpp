@@ -3,10 +3,22 @@
 #include "support/quote_peer.h"
 #include "support/test_home.h"
 
+#include "platform/Threads.h"
+
 #include <cstdio>
 #include <thread>
 
 namespace testsupport {
+
+bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        platform::process_messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 ReplyPeer::~ReplyPeer() { stop(); }
 
@@ -89,12 +101,7 @@ int ReplyPeer::alive_count() {
 }
 
 bool ReplyPeer::wait_connected(bool want, std::chrono::milliseconds timeout) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (connected() == want) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return pump_until([&] { return connected() == want; }, timeout);
 }
 
 }  // namespace testsupport

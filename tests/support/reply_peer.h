@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// Serves the GUI thread's events until pred holds or the time-out passes.
+bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 class ReplyPeer {
 public:

@@ -1,0 +1,200 @@
+// The reply intake: each record from the reply connection becomes an order
+// row, a trade row or a news row, with the reply as one line for the user.
+#include "account/AccInfo.h"
+#include "account/AccountHooks.h"
+#include "account/BCInfo.h"
+#include "account/Market.h"
+#include "account/Money.h"
+#include "core/Helpers.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "stores/RtMsg.h"
+#include "trade/ReplyText.h"
+#include "trade/RtReply.h"
+
+namespace {
+
+std::string trimmed(const std::string& s) { return trim_blanks(s); }
+
+std::string buy_sell_word(const std::string& kind) {
+    if (trade::contains(kind, "B") || trade::contains(kind, "買")) return "買";
+    if (trade::contains(kind, "S") || trade::contains(kind, "賣")) return "賣";
+    return kind;
+}
+
+std::string account_text(const std::string& bracc) {
+    return bracc.empty() ? std::string() : MyAccInfo::instance()->get_value(bracc, "acc_mix");
+}
+
+void stale(const char* tag) { MyBCInfo::instance()->setQryFlag(tag, 1); }
+
+bool rt_msg_on() { return account::setting_on("RT_MSG"); }
+
+}  // namespace
+
+bool RtReply::Notify(ReplyInfo* record) {
+    if (!record) return false;
+    switch (record->kind) {
+        case 0: intake_order(*record); return true;
+        case 1: intake_trade(*record); return true;
+        case 5: intake_news(*record); return false;
+        default: return false;  // futures and options replies are not booked
+    }
+}
+
+void RtReply::intake_order(const ReplyInfo& r) {
+    const auto& f = r.get_data();
+    auto row = std::make_unique<NameValue>();
+    NameValue& R = *row;
+    const std::string kind = f[13];
+    R.set("expire_date", f[12]);
+    R.set("tid_no", trade::six_character_rule(trimmed(f[23] + f[25])));
+    R.set("trade_tid_no", trade::six_character_rule(trimmed(f[26] + f[27])));
+    const std::string bracc = trimmed(f[1]) + trimmed(f[4]);
+    R.set("bracc", bracc);
+    R.set("acc_mix", account_text(bracc));
+    R.set("order_number", trimmed(f[2]));
+    R.set("unique_no", trimmed(f[1]) + trimmed(f[4]) + f[2]);
+    R.set("response_code", trimmed(f[24]));
+    R.set("commit_time", trimmed(f[20]));
+    R.set("agent_id", trimmed(f[5]));
+    R.set("keyin_id", trimmed(f[0]));
+    R.set("place_date", trimmed(f[15]));
+    R.set("place_time", trade::head(f[16], 8));
+    R.set("source", trimmed(f[6]));
+    const std::string side = buy_sell_word(kind);
+    R.set("buy_sell", side == kind ? trimmed(kind) : side);
+
+    const std::string stock = trimmed(f[8]);
+    const std::string market = trimmed(f[7]);
+    std::string strategy = trimmed(f[14]);
+    std::string mt = market;
+    const bool odd = trade::contains(kind, "零") || market == "C";
+    if (odd) {
+        R.set("deal_quantity", account::num(trade::quantity_of(f[28])));
+        R.set("delete_quantity", account::num(trade::quantity_of(f[22])));
+        R.set("quantity", account::num(trade::quantity_of(f[10])));
+        R.set("item_type", market == "C" ? "盤中零股" : market == "6" ? "零股" : "盤後零股");
+        if (market == "C") mt = account::stock_value(stock, "MT");
+    } else {
+        const int unit = static_cast<int>(account::trade_unit(stock));
+        R.set("deal_quantity", account::num(trade::board_lot_shares(trade::quantity_of(f[28]), unit)));
+        R.set("delete_quantity", account::num(trade::board_lot_shares(trade::quantity_of(f[22]), unit)));
+        R.set("quantity", account::fixed_text(account::decimal(f[10]) * unit, 0));
+        R.set("item_type", market == "5" ? "定價" : "整股");
+        if (market == "5") {
+            strategy = "收盤價";
+            mt = account::stock_value(stock, "MT");
+        }
+    }
+    R.set("MT", mt);
+    R.set("commit_date", trimmed(f[19]));
+    std::string type = trimmed(kind);
+    for (const char* t : {"現", "資", "券", "零", "改"})
+        if (trade::contains(kind, t)) {
+            type = t;
+            break;
+        }
+    R.set("trade_type", type);
+    R.set("can_cancel", trimmed(f[17]));
+    R.set("stock_id", stock);
+    R.set("quoted_price", account::fixed_text(account::decimal(f[9]), 2));
+    R.set("serial_no", trimmed(f[18]));
+    R.set("odr_cond", trimmed(f[32]));
+    R.set("cdag_flag", trimmed(f[31]));
+    R.set("price_type", trimmed(f[33]));
+    if (f[33] == "市價") strategy = "市價";
+    R.set("price_strategy", strategy);
+    R.set("response_msg", trimmed(f[29]));
+
+    std::string text = "委回 : " + R.get("trade_tid_no") + ", 帳號 :" + trimmed(f[4]) + " " + type + R.get("buy_sell") +
+                       " " + stock + " ";
+    if (f[33] == "市價")
+        text += "價格: 市價, " + R.get("quantity") + " 股";
+    else
+        text += "價格: " + f[9] + ", " + R.get("quantity") + " 股";
+    text += " " + R.get("odr_cond") + ", " + f[29];
+
+    stale("Dep");
+    R.set("from", "Reply");
+    reply_log.write(trade::hms_ms() + " ORDER, ttid_no= " + R.get("trade_tid_no") + ", msg= " + text + "\n");
+    if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 3);
+    // What the book does not keep is freed here, with the unique_ptr.
+    add_order(row);
+}
+
+void RtReply::intake_trade(const ReplyInfo& r) {
+    const auto& f = r.get_data();
+    auto row = std::make_unique<NameValue>();
+    NameValue& R = *row;
+    R.set("tid_no", trade::six_character_rule(trimmed(f[3]) + trimmed(f[4])));
+    const std::string account_part = trimmed(f[15]);
+    std::string bracc = trimmed(f[1]) + account_part;
+    const std::string acc_text = account_text(bracc);
+    if (account_part.size() == 6 && !acc_text.empty()) bracc = account::acc_key(acc_text);
+    R.set("bracc", bracc);
+    R.set("branchid", trimmed(f[1]));
+    R.set("acc_mix", acc_text);
+    std::string text = "成回 : " + acc_text + " ";
+    R.set("trade_date", f[2]);
+    const std::string stock = trimmed(f[8]);
+    R.set("stock_id", stock);
+    const int unit = static_cast<int>(account::trade_unit(stock));
+    const std::string side = trimmed(buy_sell_word(f[13]));
+    R.set("buy_sell", side);
+    R.set("trade_time", trimmed(f[11]));
+
+    const std::string lot = trimmed(f[12]);
+    const std::string code = trimmed(f[16]);
+    std::string type_word;
+    if (lot == "2") {
+        R.set("deal_quantity", account::fixed_text(account::decimal(f[9]), 0));
+        R.set("item_type", trimmed(f[7]) == "C" ? "盤中零股" : "盤後零股");
+        type_word = "零";
+    } else {
+        R.set("deal_quantity", account::fixed_text(account::decimal(f[9]) * unit, 0));
+        R.set("item_type", lot == "3" ? "定價" : "整股");
+        type_word = code == "0"                    ? "現"
+                    : (code == "1" || code == "3") ? "資"
+                    : (code == "2" || code == "4") ? "券"
+                                                   : code;
+    }
+    R.set("trade_type", type_word);
+    if (lot == "2" || code == "0") {
+        for (const char* tag : {"RstSum", "RstDet", "Dep", "Pay"}) stale(tag);
+        if (side == "賣") stale("TodayPF");
+    } else {
+        stale("ALL");
+    }
+    text += type_word + side + " " + stock + " " + R.get("deal_quantity") + "股" + ", 價格: " + f[10];
+    R.set("trade_price", account::fixed_text(account::decimal(f[10]), 2));
+    R.set("trade_tid_no", trade::six_character_rule(trimmed(f[5] + f[6])));
+    R.set("transation_no", trimmed(f[19]));
+    R.set("recno", trimmed(f[19]));
+    R.set("uno", trimmed(bracc + stock + R.get("trade_tid_no") + side + trimmed(f[19])));
+    R.set("odr_cond", trimmed(f[23]));
+    R.set("cdag_flag", trimmed(f[22]));
+    R.set("price_type", trimmed(f[24]));
+    if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 4);
+    R.set("from", "Reply");
+    reply_log.write(trade::hms_ms() + " TRADE, ttid_no= " + R.get("trade_tid_no") + ", msg= " + text + "\n");
+    if (account::setting("TRADE_SOUND") == "Y") {
+        const std::string wav = platform::path_under_base("notify.wav");
+        if (FileExists(wav)) platform::play_sound(wav);
+    }
+    add_trade(row);
+}
+
+void RtReply::intake_news(const ReplyInfo& r) {
+    const auto& f = r.get_data();
+    NameValue row;
+    static const char* const names[] = {"type", "seqno", "date", "time", "stock_id", "title"};
+    for (std::size_t i = 0; i < 6; ++i) row.set(names[i], trimmed(f[i]));
+    row.set("key", row.get("date") + row.get("time") + row.get("title"));
+    try {
+        notify("NEWS", &row);
+    } catch (...) {
+        reply_log.write(trade::hms() + " NEWS , Notify() try .. catch \n");
+    }
+    reply_log.write(trade::hms() + " NEWS , seqno= " + row.get("seqno") + ", time= " + row.get("time") + "\n");
+}

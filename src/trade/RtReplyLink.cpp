@@ -1,0 +1,115 @@
+// RtReply's side of the reply connection: connecting, the warnings of the
+// daemon's threads, and the status texts for the main window and the
+// connection manager window.
+#include "account/AccountHooks.h"
+#include "core/GVar.h"
+#include "core/IFormBase.h"
+#include "platform/Forms.h"
+#include "trade/ReplyText.h"
+#include "trade/RtReply.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+void daemon_log(const std::string& text) {
+    OrderClient::ReplyLog::append(OrderClient::ReplyLog::day_path("_Daemon.log"), text);
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+}  // namespace
+
+void RtReply::setIpPortId(const std::string& h, int p, const std::string& login_id) {
+    host = h;
+    port = p;
+    id = login_id;
+    debug_order = upper(account::setting("DEBUG_ORDER")) == "Y";
+    open_logs(debug_order);
+    daemon_log("setIpPortId : ip = " + trade::tail(host, 3) + ", id = " + trade::tail(id, 6) + "\r\n");
+    connect();
+}
+
+void RtReply::connect() {
+    act = account::setting("FORCE_O") == "OUT" ? "" : "FORCE";
+    daemon_log(trade::hms() + " ====== RtReply connect == BEGIN ===, act = " + act + " \r\n");
+    if (act.empty()) {
+        show_msg(" [委託/成交 回報 : 請重新登入 !]");
+        connected = false;
+        daemon_log(trade::hms() + " ====== RtReply connect : connected = false, act = NULL \r\n");
+    } else {
+        if (daemon) {
+            daemon->fini();
+            daemon.reset();
+            daemon_log(trade::hms() + " RtReply : fini & delete \r\n");
+        }
+        if (!host.empty() && !id.empty()) {
+            daemon = std::make_unique<ReplyClientDaemon>(this);
+            daemon->keep_alive_interval = keep_alive_interval;
+            const std::string login = act + id;
+            const std::string shown = login.size() >= 6 ? login.substr(login.size() - 6, 3) : std::string();
+            daemon_log("connect : host = " + trade::tail(host, 3) + ", port = " + std::to_string(port) +
+                       ", id = " + shown + "\r\n");
+            daemon->setProperties(host, static_cast<uint16_t>(port & 0xFFFF), login);
+            daemon_log(trade::hms() + " RtReply : new and setProperties : " + act + "\r\n");
+            if (daemon->init() == -1) {
+                show_msg(" [委託/成交 回報 : 連線失敗]");
+                connected = false;
+                daemon_log(trade::hms() + " ====== RtReply connect : connected = false \r\n");
+            } else {
+                show_msg(" [委託/成交 回報 : 連線成功]");
+                connected = true;
+                daemon_log(trade::hms() + " ====== RtReply connect : connected = true \r\n");
+            }
+        }
+    }
+    daemon_log(trade::hms() + " ====== RtReply connect ==== END === \r\n\r\n");
+}
+
+void RtReply::handleErrMsg(uint8_t code, const std::string&) {
+    connected = false;
+    switch (code) {
+        case 0: show_msg(" [委託/成交 回報 : 斷線]"); break;
+        case 1: show_msg(" [委託/成交 回報 : 無法連線]"); break;
+        case 3: show_msg(" [委託/成交 回報 :  連線失敗 (重複登入)]"); break;
+        case 4:
+            MyGVar::instance()->set("FORCE_O", "OUT");
+            show_msg(" [委託/成交 回報 : 重複登入強迫斷線, 請重新登入 !]");
+            break;
+        default: show_msg(" [委託/成交 回報 : 其他連線錯誤]"); break;
+    }
+}
+
+// The program's one connection manager window: the first component of the
+// application of class "TfrmMsgList", brought back on screen when it was
+// moved off it; created through the notices subsystem when there is none.
+IFormBase* RtReply::msg_list_window() {
+    if (Application) {
+        for (int i = 0; i < Application->ComponentCount(); ++i) {
+            TComponent* c = Application->Components(i);
+            if (!c || !c->ClassNameIs("TfrmMsgList")) continue;
+            if (auto* control = dynamic_cast<TControl*>(c); control && control->Left() < 0) control->setLeft(350);
+            if (auto* form = dynamic_cast<IFormBase*>(c)) return form;
+        }
+    }
+    return create_msg_list ? create_msg_list() : nullptr;
+}
+
+void RtReply::show_msg(const std::string& text) {
+    if (!msg_nv || !main_form || text.empty()) return;
+    NameValue& m = *msg_nv;
+    m.set("data_type", "RtReply");
+    m.set("msg", text);
+    m.set("time", trade::hms());
+    main_form->Update_Form(&m);
+    if (account::setting("IS_ROTATE") != "99") {
+        if (IFormBase* list = msg_list_window()) list->Update_Form(&m);
+    }
+    // The windows saw the "ip" of the previous text; the log has this one's.
+    m.set("ip", trade::tail(host, 3));
+    daemon_log(trade::hms() + " " + m.to_text() + "\r\n\r\n");
+}
