@@ -203,7 +203,10 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
     if (!changed) return false;
     const bool took = row == nullptr;
     notify("ORDER", stored);
-    const std::string prefix = trade::head(R.get("acc_mix"), 4);
+    // The branch, from "bracc" when the account store does not know the
+    // account: the fills look their order up the same way.
+    const std::string mix = R.get("acc_mix");
+    const std::string prefix = trade::head(mix.empty() ? stored->get("bracc") : mix, 4);
     const std::string ttid = stored->get("trade_tid_no");
     const std::string tid = stored->get("tid_no");
     if (!ttid.empty()) {

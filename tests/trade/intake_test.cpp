@@ -1,0 +1,254 @@
+// RtReply on the reply connection: order, trade and news replies from the
+// fake reply server into the book, the link's status texts, and a burst of
+// a day's replies.
+#include "account/account_fixture.h"
+
+#include "account/AccInfo.h"
+#include "account/BCInfo.h"
+#include "account/SumTrade.h"
+#include "core/GVar.h"
+#include "platform/Files.h"
+#include "stores/RtMsg.h"
+#include "support/reply_peer.h"
+#include "support/test_home.h"
+#include "trade/RtReply.h"
+
+using namespace acctest;
+using namespace std::chrono_literals;
+using testsupport::pump_until;
+
+namespace {
+
+// An order of account 9A01-123456-7 as the server sends it; extra fields
+// are spliced in before the closing brace.
+std::string order_json(const std::string& number, const std::string& extra = "") {
+    return R"({"branch":"9A01","order_number":")" + number +
+           R"(","account_no":"123456","check":"7","stock_id":"2330","price":"585","quantity":"3000",)"
+           R"("kind":"買現","response_code":"00","response_msg":"委託成功","ttid1":"A123)" +
+           number.substr(number.size() - 1) +
+           R"(","tid1":"T0001","deal_quantity":"0","market":"0",)"
+           R"("expire_date":"2024/05/06","commit_time":"09:10:00","odr_cond":"3","price_type":"2")" +
+           extra + "}";
+}
+
+std::string trade_json(const std::string& transaction, const std::string& extra = "") {
+    return R"({"branch":"9A01","trade_date":"2024/05/06","tid1":"T0","tid2":"001","ttid1":"A1231",)"
+           R"("stock_id":"2330","quantity":1,"price":"585.5","time":"09:30:15.123","lot":"0","side":"B",)"
+           R"("account":"1234567","trade_kind":"0","transaction":")" +
+           transaction + "\"" + extra + "}";
+}
+
+class Intake : public AccountTest {
+protected:
+    void SetUp() override {
+        AccountTest::SetUp();
+        testsupport::clear_test_home();
+        add_test_account();
+        market.add_stock("2330", {{"MT", "1"}});
+        for (const char* k : {"RT_MSG", "TRADE_SOUND", "FORCE_O", "IS_ROTATE", "DEBUG_ORDER", "OK_CODE"})
+            set_setting(k, "");
+        ASSERT_TRUE(peer.start());
+        reactor = std::make_unique<ReactorThread>();
+        book = std::make_unique<RtReply>();
+        book->set_main_form(&main_window);
+        book->reg("ORDER", &orders, "ALL");
+        book->reg("NEWS", &news, "ALL");
+    }
+    void TearDown() override {
+        book.reset();
+        reactor.reset();
+        peer.stop();
+    }
+    void login() {
+        book->setIpPortId("127.0.0.1", peer.port(), "9A01A123456");
+        ASSERT_TRUE(book->isConnected());
+        ASSERT_TRUE(peer.wait_connected(true, 5s));
+    }
+    std::vector<std::string> status_texts() const {
+        std::vector<std::string> out;
+        for (auto& m : main_window.got) out.push_back(m.get("msg"));
+        return out;
+    }
+    NameValue* order_row(const std::string& number) { return book->get_record("ORDER", std::string(kBracc) + number); }
+
+    testsupport::ReplyPeer peer;
+    std::unique_ptr<ReactorThread> reactor;
+    std::unique_ptr<RtReply> book;
+    RecordingForm main_window, orders, news;
+};
+
+}  // namespace
+
+TEST_F(Intake, AnOrderReplyBecomesAnOrderRowAndAUserText) {
+    RecordingForm messages;
+    MyRtMsg::instance()->reg_form(&messages);
+    set_setting("RT_MSG", "y");
+    login();
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(pump_until([&] { return order_row("0001") != nullptr; }));
+    NameValue* r = order_row("0001");
+    struct Key {
+        const char* name;
+        const char* value;
+    };
+    const Key keys[] = {
+            {"bracc", kBracc},
+            {"acc_mix", kAccMix},
+            {"order_number", "0001"},
+            {"trade_tid_no", "A12310"},
+            {"tid_no", "T00010"},
+            {"quantity", "3000"},
+            {"deal_quantity", "0"},
+            {"rst_quan", "3000"},
+            {"buy_sell", "買"},
+            {"trade_type", "現"},
+            {"item_type", "整股"},
+            {"MT", "0"},
+            {"quoted_price", "585.00"},
+            {"odr_cond", "IOC"},
+            {"price_type", "限價"},
+            {"response_code", "00"},
+            {"response_msg", "委託成功"},
+            {"expire_date", "2024/05/06"},
+            {"AddUpd", "A"},
+            {"kill", "0"},
+    };
+    for (const Key& k : keys) EXPECT_EQ(r->get(k.name), k.value) << k.name;
+    ASSERT_FALSE(messages.got.empty());
+    EXPECT_EQ(messages.got.back().get("msg"),
+              "委回 : A12310, 帳號 :1234567 現買 2330 價格: 585.0000, 3000 股 IOC, 委託成功");
+    EXPECT_EQ(orders.got.size(), 1u);
+    MyRtMsg::instance()->unreg_form(&messages);
+}
+
+TEST_F(Intake, OrderKindsAndMarketCodesGiveTheirQuantitiesAndItemTypes) {
+    market.add_stock("6488", {{"MT", "2"}});
+    market.set_unit("6488", 500);
+    struct Case {
+        const char* number;
+        const char* extra;
+        const char* quantity;
+        const char* deal;
+        const char* item_type;
+        const char* mt;
+        const char* strategy;
+    };
+    const Case cases[] = {
+            // Board lots: thousands times the stock's real trade unit.
+            {"0011", R"(,"stock_id":"6488","quantity":"3000","deal_quantity":"2500")", "1500", "1000", "整股", "0", ""},
+            {"0012", R"(,"market":"5","price_strategy":"0")", "3000", "0", "定價", "1", "收盤價"},
+            {"0013", R"(,"kind":"買零","market":"C","quantity":"300","deal_quantity":"120")", "300", "120", "盤中零股",
+             "1", ""},
+            {"0014", R"(,"kind":"買零","market":"6","quantity":"300")", "300", "0", "零股", "6", ""},
+            {"0015", R"(,"kind":"買零","market":"2","quantity":"300")", "300", "0", "盤後零股", "2", ""},
+            {"0016", R"(,"price_type":"1","price_strategy":"1")", "3000", "0", "整股", "0", "市價"},
+    };
+    login();
+    for (const Case& c : cases) ASSERT_TRUE(peer.reply("order", order_json(c.number, c.extra))) << c.number;
+    ASSERT_TRUE(pump_until([&] { return book->order_count() == std::size(cases); }));
+    for (const Case& c : cases) {
+        NameValue* r = order_row(c.number);
+        ASSERT_NE(r, nullptr) << c.number;
+        EXPECT_EQ(r->get("quantity"), c.quantity) << c.number;
+        EXPECT_EQ(r->get("deal_quantity"), c.deal) << c.number;
+        EXPECT_EQ(r->get("item_type"), c.item_type) << c.number;
+        EXPECT_EQ(r->get("MT"), c.mt) << c.number;
+        if (*c.strategy) {
+            EXPECT_EQ(r->get("price_strategy"), c.strategy) << c.number;
+        }
+    }
+}
+
+TEST_F(Intake, ATradeReplyIsBookedIntoTheFillsTheSumsAndItsOrder) {
+    MyBCInfo::instance()->clear_flag("RstSum");
+    MyBCInfo::instance()->clear_flag("TodayPF");
+    login();
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(peer.reply("trade", trade_json("42")));
+    ASSERT_TRUE(peer.reply("trade", trade_json("42")));  // the same fill again
+    ASSERT_TRUE(peer.reply("trade", trade_json("43", R"(,"quantity":2,"price":"586")")));
+    ASSERT_TRUE(pump_until([&] { return book->tradehist_count() == 2 && book->get_trade_seq() == 2; }));
+    pump_until([] { return false; }, 200ms);
+    EXPECT_EQ(book->tradehist_count(), 2u);
+
+    auto fills = book->get_list("TRADEHIST", "ALL", "");
+    NameValue* f = book->get_record("TRADEHIST", std::string(kBracc) + "2330A12310買00000042");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->get("deal_quantity"), "1000");
+    EXPECT_EQ(f->get("trade_price"), "585.50");
+    EXPECT_EQ(f->get("trade_time"), "09:30:15:123");
+    EXPECT_EQ(f->get("trade_type"), "現");
+    EXPECT_EQ(f->get("item_type"), "整股");
+    EXPECT_EQ(f->get("acc_mix"), kAccMix);
+    EXPECT_EQ(f->get("tid_no"), "T00010");
+    EXPECT_EQ(MySumTrade::instance()->get(std::string(kBracc) + "2330現bQ"), 3000);
+
+    NameValue* o = order_row("0001");
+    EXPECT_EQ(o->get("deal_quantity"), "3000");
+    EXPECT_EQ(o->get("rst_quan"), "0");
+    EXPECT_EQ(o->get("trade_price"), "585.83");  // (585500 + 1172000) / 3000
+    EXPECT_TRUE(MyBCInfo::instance()->getQryFlag("RstSum"));
+}
+
+TEST_F(Intake, NewsGoesToTheNewsFormsAndIsNotKept) {
+    login();
+    ASSERT_TRUE(peer.reply("news", R"({"type":"1","seqno":"7","date":"2024/05/06","time":"09:00:00",)"
+                                   R"("stock_id":"2330","title":"法說會  "})"));
+    ASSERT_TRUE(pump_until([&] { return !news.got.empty(); }));
+    EXPECT_EQ(news.got[0].get("data_type"), "RtReply_NEWS");
+    EXPECT_EQ(news.got[0].get("title"), "法說會");
+    EXPECT_EQ(news.got[0].get("key"), "2024/05/0609:00:00法說會");
+    EXPECT_EQ(book->order_count(), 0u);
+}
+
+TEST_F(Intake, TheLinkReportsItsStatesAndAPutOutNeedsANewLogin) {
+    login();
+    ASSERT_TRUE(peer.bare("PUTOU"));
+    ASSERT_TRUE(pump_until([&] { return main_window.got.size() >= 2; }));
+    EXPECT_FALSE(book->isConnected());
+    EXPECT_EQ(MyGVar::instance()->get("FORCE_O"), "OUT");
+
+    ReplyClientDaemon* before = book->get_daemon();
+    book->connect();  // the main window's timer trying again
+    EXPECT_EQ(book->get_daemon(), before);
+    EXPECT_EQ(peer.logins().size(), 1u);
+
+    set_setting("FORCE_O", "");  // a new login
+    peer.set_login("NOTAV");
+    book->connect();
+    pump_until([&] { return main_window.got.size() >= 5; });
+    const std::vector<std::string> expected = {
+            " [委託/成交 回報 : 連線成功]", " [委託/成交 回報 : 重複登入強迫斷線, 請重新登入 !]",
+            " [委託/成交 回報 : 請重新登入 !]", " [委託/成交 回報 : 連線失敗]", " [委託/成交 回報 : 無法連線]"};
+    EXPECT_EQ(status_texts(), expected);
+    // The windows see the previous text's "ip"; the first saw none.
+    EXPECT_EQ(main_window.got[0].get("ip"), "");
+    EXPECT_EQ(main_window.got[1].get("ip"), "0.1");
+    EXPECT_EQ(main_window.got[0].get("data_type"), "RtReply");
+
+    std::string log;
+    ASSERT_TRUE(platform::read_file(platform::path_under_base(OrderClient::ReplyLog::day_path("_Daemon.log")), log));
+    EXPECT_NE(log.find("setIpPortId : ip = 0.1, id = 123456"), std::string::npos);
+    EXPECT_EQ(log.find("9A01A1"), std::string::npos);  // never the whole id
+    EXPECT_EQ(log.find("127.0.0"), std::string::npos);
+}
+
+TEST_F(Intake, APeerCloseIsReportedAsADisconnection) {
+    login();
+    ASSERT_TRUE(peer.close_client());
+    ASSERT_TRUE(pump_until([&] { return main_window.got.size() >= 2; }));
+    EXPECT_EQ(status_texts().back(), " [委託/成交 回報 : 斷線]");
+    EXPECT_FALSE(book->isConnected());
+}
+
+TEST_F(Intake, ABurstOfTenThousandRepliesIsBookedWhole) {
+    login();
+    book->un_reg("ORDER", &orders);
+    ASSERT_EQ(peer.burst(10000, 20, 1), 10000);
+    ASSERT_TRUE(pump_until([&] { return book->order_count() == 5000 && book->tradehist_count() == 5000; }, 180s))
+            << book->order_count() << " orders, " << book->tradehist_count() << " fills";
+    std::size_t filled = 0;
+    for (NameValue* o : book->get_list("ORDER", "ALL", ""))
+        if (o->get("deal_quantity") == "1000" && o->get("rst_quan") == "1000") ++filled;
+    EXPECT_EQ(filled, 5000u);
+}
