@@ -1,15 +1,68 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
+#
+#   bash scripts/test.sh [ctest arguments]             plain build in build/
+#   bash scripts/test.sh --sanitize [ctest arguments]  AddressSanitizer and
+#       UndefinedBehaviorSanitizer build in build-asan/, every test
+#   bash scripts/test.sh --tsan [ctest arguments]      ThreadSanitizer build
+#       in build-tsan/, the quote feed's tests (label Z)
+#
+# A sanitizer finding fails the test that shows it. The suppression files
+# beside this script hold only findings inside third-party libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+MODE=plain
+case "${1:-}" in
+  --sanitize) MODE=asan; shift ;;
+  --tsan) MODE=tsan; shift ;;
+esac
+
 bash scripts/setup.sh
 bash scripts/format.sh --check
-bash scripts/build.sh
 
-BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"
+SCRIPTS="$PWD/scripts"
+CTEST_EXTRA=()
+case "$MODE" in
+  plain)
+    BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"
+    bash scripts/build.sh
+    ;;
+  asan)
+    BUILD_DIR="${VANTORIA_ASAN_BUILD_DIR:-build-asan}"
+    FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+      GENERATOR=()
+      if command -v ninja >/dev/null 2>&1; then GENERATOR=(-G Ninja); fi
+      cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIA_BENCH=OFF \
+        "-DCMAKE_CXX_FLAGS=$FLAGS" "-DCMAKE_C_FLAGS=$FLAGS" \
+        "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+    fi
+    VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:${ASAN_OPTIONS:-}"
+    export LSAN_OPTIONS="suppressions=$SCRIPTS/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SCRIPTS/ubsan.supp:${UBSAN_OPTIONS:-}"
+    ;;
+  tsan)
+    BUILD_DIR="${VANTORIA_TSAN_BUILD_DIR:-build-tsan}"
+    FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+      GENERATOR=()
+      if command -v ninja >/dev/null 2>&1; then GENERATOR=(-G Ninja); fi
+      cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIA_BENCH=OFF \
+        "-DCMAKE_CXX_FLAGS=$FLAGS" "-DCMAKE_C_FLAGS=$FLAGS" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread"
+    fi
+    # Only the feed's test programs: the rest of the tree has no threads of
+    # its own worth the slower build.
+    mapfile -t TARGETS < <(cd tests/Z && ls ./*_test.cpp | sed 's|^\./|Z_|; s|\.cpp$||')
+    VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh --target "${TARGETS[@]}"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SCRIPTS/tsan.supp:${TSAN_OPTIONS:-}"
+    CTEST_EXTRA=(-L '^Z$')
+    ;;
+esac
+
 export QT_QPA_PLATFORM=offscreen
 # Qt wants a private runtime folder; a headless CI shell has none.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_EXTRA[@]}" "$@"

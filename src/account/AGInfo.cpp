@@ -119,7 +119,7 @@ void AGInfo::set(int64_t quantity, NameValue* buy, NameValue* sell) {
     std::string ag_no = sell->get("trade_tid_no") + "-" + buy->get("trade_tid_no");
     rec->set("ag_no", ag_no);
     rec->set("trade_tid_no", ag_no);
-    if (log.is_open()) log.write(account::local_hms() + " AG_str= " + rec->to_text() + "\n");
+    if (log.is_open()) log.write(account::local_hms_ms() + " AG_str= " + rec->to_text() + "\n");
     notify(rec);
 }
 

@@ -43,6 +43,12 @@ std::string local_hms() {
     return now.size() >= 19 ? now.substr(11, 8) : std::string();
 }
 
+std::string local_hms_ms() {
+    Word h, m, s, ms;
+    DecodeTime(Now(), h, m, s, ms);
+    return local_hms() + "." + std::to_string(ms);
+}
+
 std::string local_ymd() { return local_now().substr(0, 10); }
 
 }  // namespace account

@@ -40,6 +40,8 @@ std::string trading_day(const std::string& key);
 std::string server_now();
 std::string server_ymd();  // "yyyymmdd", for day log names
 std::string local_hms();   // "hh:mm:ss"
-std::string local_ymd();   // "yyyy/mm/dd"
+// "hh:mm:ss" + "." + the milliseconds of the current time, no leading zeros.
+std::string local_hms_ms();
+std::string local_ymd();  // "yyyy/mm/dd"
 
 }  // namespace account

@@ -5,9 +5,9 @@
 
 namespace account {
 
-void DebugLog::open_path(const std::string& full, const std::string& begin_text) {
+void DebugLog::open_path(const std::string& full, const std::string& first_line) {
     ForceDirectories(ExtractFilePath(full));
-    if (!platform::append_file(full, "\n" + local_hms() + begin_text + local_ymd() + "\n")) {
+    if (!platform::append_file(full, first_line)) {
         path.clear();
         return;
     }
@@ -15,11 +15,16 @@ void DebugLog::open_path(const std::string& full, const std::string& begin_text)
 }
 
 void DebugLog::open_day(const std::string& suffix, const std::string& begin_text) {
-    open_path(platform::path_under_base("log/" + server_ymd() + suffix), begin_text);
+    open_path(platform::path_under_base("log/" + server_ymd() + suffix),
+              "\n" + local_hms() + begin_text + local_ymd() + "\n");
+}
+
+void DebugLog::open_day_exact(const std::string& suffix, const std::string& after_time) {
+    open_path(platform::path_under_base("log/" + server_ymd() + suffix), "\n" + local_hms() + after_time);
 }
 
 void DebugLog::open_fixed(const std::string& relative, const std::string& begin_text) {
-    open_path(platform::path_under_base(relative), begin_text);
+    open_path(platform::path_under_base(relative), "\n" + local_hms() + begin_text + local_ymd() + "\n");
 }
 
 void DebugLog::write(const std::string& text) const {

@@ -10,6 +10,9 @@ public:
     // log/<server yyyymmdd><suffix> (suffix such as "_dep_info.log"), with
     // the store's begin line.
     void open_day(const std::string& suffix, const std::string& begin_text);
+    // The same file, with a first line of "\n", the local time and exactly
+    // this text (for the stores whose begin line has no date or its own end).
+    void open_day_exact(const std::string& suffix, const std::string& after_time);
     // A fixed name under the base folder ("log/remain.log").
     void open_fixed(const std::string& relative, const std::string& begin_text);
     void close() { path.clear(); }
@@ -20,7 +23,7 @@ public:
     void line(const std::string& text) const;
 
 private:
-    void open_path(const std::string& full, const std::string& begin_text);
+    void open_path(const std::string& full, const std::string& first_line);
     std::string path;
 };
 

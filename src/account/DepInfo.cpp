@@ -337,7 +337,9 @@ void DepInfo::do_close_dep() {
         r->set("ms_tQ", num(msq));
         log.line(" DO_CLOSE_DEP, bracc = " + owner + ", id = " + stock + ", cd(" + num(cd) +
                  ") = " + r->get("cd_B_yQ") + "-" + r->get("cd_S_t") + "-" + r->get("cd_S_close_o") + "-" +
-                 r->get("cd_S_rev_o"));
+                 r->get("cd_S_rev_o") + ", mb(" + num(mbq) + ") = " + r->get("mb_yQ") + "-" + r->get("mb_S_t") + "-" +
+                 r->get("mb_S_close_o") + "-" + r->get("mb_S_rev_o") + ", ms(" + num(msq) + ") = " + r->get("ms_yQ") +
+                 "-" + r->get("ms_B_t") + "-" + r->get("ms_B_close_o") + "-" + r->get("ms_B_rev_o"));
         changed = true;
     }
     if (changed) {
@@ -359,7 +361,20 @@ void DepInfo::do_Reserve_dep(const std::string& kind) {
             std::string mt = rec->get("MT");
             if (mt != "1" && mt != "2") continue;
             changed = true;
-            if (!in_scope(account::acc_key(r->get("acc_mix")))) continue;
+            std::string owner = account::acc_key(r->get("acc_mix"));
+            if (!in_scope(owner)) continue;
+            const std::string stock = r->get("stock_id");
+            bool traded = false;
+            for (const char* f : {"cd_B_t", "cd_S_t", "mb_B_t", "mb_S_t", "ms_B_t", "ms_S_t"})
+                traded = traded || field(*r, f) > 0;
+            auto ybs = [&](const char* k) {
+                std::string p(k);
+                return r->get(p + "_yQ") + ", " + r->get(p + "_B_t") + ", " + r->get(p + "_S_t");
+            };
+            if (traded)
+                log.line(" (ori), id= " + stock + ", bracc= " + owner + ", (cd Y/B/S)= " + r->get("cd_B_yQ") + ", " +
+                         r->get("cd_B_t") + ", " + r->get("cd_S_t") + ", (mb Y/B/S)= " + ybs("mb") +
+                         ", (ms Y/B/S)= " + ybs("ms"));
             int64_t cd = field(*r, "cd_B_yQ") + field(*r, "cd_B_t") - field(*r, "cd_S_t");
             for (const char* f : {"cd_B_tQ", "cd_B_yQ", "cd_B_tQ_1"}) r->set(f, num(cd));
             for (const char* f :
@@ -371,6 +386,9 @@ void DepInfo::do_Reserve_dep(const std::string& kind) {
             int64_t msq = field(*r, "ms_yQ") + field(*r, "ms_S_t") - field(*r, "ms_B_t");
             for (const char* f : {"ms_tQ_1", "ms_tQ", "ms_yQ"}) r->set(f, num(msq));
             for (const char* f : {"ms_B_o", "ms_B_t", "ms_S_o", "ms_S_t"}) r->set(f, "0");
+            if (traded)
+                log.line(" (rev), id= " + stock + ", bracc= " + owner + ", (cdYQ)= " + num(cd) +
+                         ", (mbYQ)= " + num(mbq) + ", (msYQ)= " + num(msq));
         }
         log.line(" ====> 證 -- 扣 預約單  ");
         auto& orders = account::hooks().all_orders;

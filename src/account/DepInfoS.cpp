@@ -24,7 +24,8 @@ std::string cash_key(std::string t) { return t == "零" ? "現" : t; }
 }  // namespace
 
 DepInfoS::DepInfoS() {
-    if (account::setting_on("DEBUG_DEP")) log.open_day("_dep_infoD.log", " ========= begin ========== ");
+    if (account::setting_on("DEBUG_DEP"))
+        log.open_day_exact("_dep_infoD.log", " ========= begin ========== " + account::local_ymd() + " \n");
 }
 
 DepInfoS::~DepInfoS() = default;

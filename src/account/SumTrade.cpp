@@ -8,7 +8,7 @@ using account::num;
 
 SumTrade::SumTrade() {
     quiet = account::setting_on("DEBUG_SUM_AG");
-    if (account::setting_on("DEBUG_SUM")) log.open_day("_SumTrade.log", " ========= begin ============= ");
+    if (account::setting_on("DEBUG_SUM")) log.open_day_exact("_SumTrade.log", " ========= begin ============= \n");
 }
 
 int64_t SumTrade::get(const std::string& key) const {

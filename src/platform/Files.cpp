@@ -305,7 +305,9 @@ bool atomic_write(const std::string& path_in, const std::string& data, std::stri
 
 bool append_file(const std::string& path_in, const std::string& data) {
     const std::string path = resolve_existing(path_in);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // Appended files are logs, which may hold account numbers: a new one
+    // is readable by its owner only.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = write_all(fd, data.data(), data.size());
     ::close(fd);

@@ -2,10 +2,13 @@
 #include "account_fixture.h"
 
 #include "account/AGInfo.h"
+#include "account/DepInfoS.h"
 #include "account/RateInfo.h"
 #include "account/SumTrade.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
+
+#include <regex>
 
 using namespace acctest;
 
@@ -164,6 +167,31 @@ TEST_F(DayTradeTest, MarginSaleFiguresSkipExchangeTradedFunds) {
     EXPECT_EQ(s->get(acc + "2330PbMbr"), 201000);
     EXPECT_EQ(s->get(acc + "PbMbr"), 302000);
     EXPECT_EQ(s->get(acc + "PbMbr_N"), 201000);
+}
+
+// The first line of each debug log and the offset line, as their stores spell them.
+TEST_F(DayTradeTest, DebugLogsBeginAndStampAsTheirStoresSpellThem) {
+    set_setting("DEBUG_SUM", "Y");
+    set_setting("DEBUG_AG", "Y");
+    set_setting("DEBUG_DEP", "Y");
+    SumTrade sums;
+    AGInfo offsets;
+    DepInfoS summaries;
+    for (const char* k : {"DEBUG_SUM", "DEBUG_AG", "DEBUG_DEP"}) set_setting(k, "");
+    auto buy = leg("B1", "現", "50");
+    auto sell = leg("S1", "現", "51");
+    offsets.set(1000, buy.get(), sell.get());
+
+    auto log = [](const char* name) {
+        std::string text;
+        platform::read_file(platform::path_under_base(std::string("log/") + name), text);
+        return text;
+    };
+    const std::string sum_begin = "\n10:00:00 ========= begin ============= \n";
+    EXPECT_EQ(log("20240506_SumTrade.log").substr(0, sum_begin.size()), sum_begin);
+    EXPECT_EQ(log("20240506_dep_infoD.log"), "\n10:00:00 ========= begin ========== 2024/05/06 \n");
+    std::string ag = log("20240506_debug_ag.log");
+    EXPECT_TRUE(std::regex_search(ag, std::regex("\n10:00:00\\.([1-9][0-9]{0,2}|0) AG_str= "))) << ag;
 }
 
 TEST_F(DayTradeTest, QuietSumLogKeepsTradeAndFigureLinesOnly) {

@@ -4,6 +4,7 @@
 
 #include "account/AccInfo.h"
 #include "account/DepInfo.h"
+#include "platform/Files.h"
 
 using namespace acctest;
 
@@ -293,6 +294,44 @@ TEST_F(DepInfoTest, DailyRollOverThenRebooksReservationOrders) {
     dep->do_Reserve_dep("盤");
     EXPECT_EQ(dep->get_done_flag("整"), 0);
     EXPECT_EQ(r->get("cd_B_yQ"), "6000");
+}
+
+TEST_F(DepInfoTest, DebugLogSpellsTheRecomputeAndTheRollOver) {
+    set_setting("DEBUG_DEP", "Y");
+    DepInfo logged;  // reads its switch when created
+    set_setting("DEBUG_DEP", "");
+    logged.chk_dep_date(1, "2024/05/03", "15:00:00");
+    auto r = record({{"bracc", kBracc},
+                     {"acc_mix", kAccMix},
+                     {"stock_id", "2330"},
+                     {"cd_B_yQ", "5000"},
+                     {"cd_B_t", "1000"},
+                     {"cd_S_t", "1000"},
+                     {"cd_S_close_o", "500"},
+                     {"cd_S_rev_o", "0"},
+                     {"mb_yQ", "2000"},
+                     {"mb_B_t", "0"},
+                     {"mb_S_t", "500"},
+                     {"mb_S_close_o", "0"},
+                     {"mb_S_rev_o", "0"},
+                     {"ms_yQ", "300"},
+                     {"ms_B_t", "100"},
+                     {"ms_S_t", "0"},
+                     {"ms_B_close_o", "0"},
+                     {"ms_B_rev_o", "0"}});
+    ASSERT_EQ(logged.set_NV(r), DepInfo::Stored::stored);
+    logged.do_close_dep();
+    logged.do_Reserve_dep("整");
+    std::string log;
+    ASSERT_TRUE(platform::read_file(platform::path_under_base("log/20240506_dep_info.log"), log));
+    const std::string acc = kBracc;
+    for (const std::string& part : {
+                 std::string(", cd(4500) = 5000-1000-500-0, mb(1500) = 2000-500-0-0, ms(200) = 300-100-0-0\n"),
+                 " (ori), id= 2330, bracc= " + acc +
+                         ", (cd Y/B/S)= 5000, 1000, 1000, (mb Y/B/S)= 2000, 0, 500, (ms Y/B/S)= 300, 100, 0\n",
+                 " (rev), id= 2330, bracc= " + acc + ", (cdYQ)= 5000, (mbYQ)= 1500, (msYQ)= 200\n",
+         })
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
 }
 
 TEST_F(DepInfoTest, RowMessagesFollowTheFilter) {
