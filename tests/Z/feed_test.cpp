@@ -83,8 +83,10 @@ TEST_F(Feed, LoginAnswers) {
             {"LOGOP", 0, true, true, "", "quote"},
             {"LOGCH:K7a9Z", 0, true, false, "K7a9Z", "quote storage"},
             {"LOGCP:KEY", 0, true, true, "KEY", "quote"},
+            {"LOGCP:", 0, true, true, "", "quote"},  // "0000": a key of no characters
             {"RAW:HELLO", 0, false, false, "", "quote storage"},
             {"NOTAV", -1, false, false, "", ""},
+            {"MOREQ:nowhere", -1, false, false, "", ""},  // no colon: nothing to follow
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -447,6 +449,78 @@ TEST_F(Feed, SubscriptionBatchesAndUnsubscribe) {
     long removed = 0;
     for (auto& f : peer.received("STRMV")) removed += std::count(f.payload.begin(), f.payload.end(), ',');
     EXPECT_EQ(removed, 998);
+}
+
+TEST_F(Feed, UnsubscribingForgetsTheHistoryUnlessTheMarketHasClosed) {
+    connect();
+    subscribe_day();
+    auto* s = daemon->get_store();
+    peer.clear_received();
+    daemon->req_subscribe(0, {"2317"});
+    ASSERT_TRUE(peer.wait_for("STRMV", 1, 5s));
+    EXPECT_EQ(peer.received("STRMV")[0].payload, ",2330");
+    EXPECT_FALSE(s->has_former("TSE", "2330"));
+    EXPECT_TRUE(s->has_former("TSE", "2317"));
+
+    // After the close the server keeps its list: nothing is removed.
+    s->main_closed = true;
+    peer.clear_received();
+    daemon->req_subscribe(0, {"2330"});
+    ASSERT_TRUE(peer.wait_for("STALL", 1, 5s));
+    ztest::pump_for(300ms);
+    EXPECT_TRUE(peer.received("STRMV").empty());
+    EXPECT_TRUE(s->has_former("TSE", "2317"));
+}
+
+TEST_F(Feed, DelayedStorageSubscribesWithoutHistoryAndRepublishesWhatItHolds) {
+    connect();
+    subscribe_day();
+    auto* s = daemon->get_store();
+    daemon->set_delay_storage(true);
+    peer.clear_received();
+    // 2330 stays: its snapshot is published again; 2317 goes through a
+    // reset of its list; 2454 is new: subscribed with no history request.
+    int snapshots = listener.count(0, "2330");
+    daemon->req_subscribe(0, {"2330", "2454"});
+    ASSERT_TRUE(wait_until([&] {
+        for (auto& f : peer.received("STALL"))
+            if (f.payload == ",2454") return true;
+        return false;
+    }));
+    EXPECT_TRUE(wait_until([&] { return listener.count(0, "2330") > snapshots; }));
+    EXPECT_FALSE(s->has_former("TSE", "2317"));
+    ztest::pump_for(300ms);
+    EXPECT_TRUE(peer.received("REQSV").empty());
+    EXPECT_TRUE(peer.received("REQST").empty());
+}
+
+TEST_F(Feed, TheStorageConnectionsKeyIsNotTheDaysKey) {
+    peer.set_login("storage", "LOGCH:OTHER");
+    connect();
+    EXPECT_EQ(daemon->get_instance_key(), "");
+    std::string key;
+    ASSERT_TRUE(Z::read_file(Z::tick_folder() + "/instance_key.dat", key));
+    EXPECT_EQ(key, "\n");
+    // The storage connection still carries history.
+    daemon->req_subscribe(0, {"2330"});
+    EXPECT_TRUE(wait_until([&] { return daemon->get_store()->has_former("TSE", "2330"); }));
+}
+
+TEST_F(Feed, DayFilesSurviveARefusedLoginAndAKeyWrittenWithBlanks) {
+    const std::string folder = Z::tick_folder();
+    Z::make_folder(folder);
+    ASSERT_TRUE(Z::write_file_atomic(folder + "/instance_key.dat", " DAY-1 \r\n"));
+    ASSERT_TRUE(Z::write_file_atomic(folder + "/TSE_2330.hist",
+                                     "1,2330,09:00:00,10,1,9,11,1,1,11,9,0,0,0,10,,NNNNNNN\nENDING"));
+    ASSERT_TRUE(Z::write_file_atomic(folder + "/TSE_BASIC.hist", "2330,台積電,500,550,450,0\nENDING"));
+    peer.set_login("quote", "NOTAV");
+    EXPECT_EQ(make_daemon().init(), -1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/TSE_2330.hist"));
+
+    peer.command("autopush off");
+    peer.set_login("quote", "LOGCH:DAY-1");
+    ASSERT_EQ(make_daemon().init(), 0);
+    EXPECT_TRUE(wait_until([&] { return daemon->get_store()->tse.tick_count("2330") == 1; }));
 }
 
 TEST_F(Feed, NewBasicRepliesUpdateTheFuturesBasicData) {

@@ -144,6 +144,29 @@ TEST_F(Store, TrialTicksArePurgedOnceAtTheOpen) {
     EXPECT_EQ(tse_serials("2330"), (std::vector<int>{3, 4}));
 }
 
+TEST_F(Store, FuturesTrialListsArePurgedWhenTheRegularSessionBegins) {
+    store.tfe.add_basic(store.to_tfe_basic("MXFA7,17000,18700,15300,F,0,0,N,"));
+    auto tick = [&](const char* type, int serial, const char* id) {
+        apply(tfe_factory.create(std::string("<TYPE>") + type + "</TYPE><DATA>" + tfe_line(serial, id) + "</DATA>"));
+    };
+    tick("TICK", 1, "MXFA7");  // a regular list from before: it stays
+    tick("TICK_BO", 1, "TXFA7");
+    tick("TICK_BO", 2, "TXFA7");
+    apply(tfe_factory.create("<TYPE>BESTFIVE_BO</TYPE><DATA>TXFA7,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1</DATA>"));
+    EXPECT_TRUE(store.tfe_trial.load());
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{1, 2}));
+
+    tick("TICK", 3, "TXFA7");  // the first regular tick ends the trial
+    EXPECT_FALSE(store.tfe_trial.load());
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{3}));
+    EXPECT_EQ(tfe_serials(store.tfe, "MXFA7"), (std::vector<int>{1}));
+    EXPECT_EQ(store.tfe.get_bestfive("TXFA7"), TFE_BestFive{}) << "the trial best fives go too";
+
+    // A later regular tick purges nothing.
+    tick("TICK", 4, "TXFA7");
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{3, 4}));
+}
+
 TEST_F(Store, StockHistoryMergesAroundLiveTicks) {
     store.tse_former.rebind("2330", "1");
     for (int s = 50; s <= 60; ++s) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));

@@ -85,10 +85,15 @@ class Connection:
             self.server.forget(self)
 
     def login(self):
+        # A "LOGNL" line must end with its zero byte: a client that leaves it
+        # out gets no answer, however long it waits. Other lines ("NONAME")
+        # go without one and end when the client falls silent.
         line = b""
-        self.sock.settimeout(0.5)
+        self.sock.settimeout(5.0)
         try:
             while len(line) < 256:
+                if len(line) >= 5 and not line.startswith(b"LOGNL"):
+                    self.sock.settimeout(0.5)
                 b = self.sock.recv(1)
                 if not b:
                     return False
@@ -96,7 +101,9 @@ class Connection:
                     break
                 line += b
         except socket.timeout:
-            pass
+            if line.startswith(b"LOGNL") or len(line) < 5:
+                self.server.record(self.kind, "BADLOGIN", line.decode("latin-1"))
+                return False
         self.sock.settimeout(None)
         self.server.record(self.kind, "LOGIN", line.decode("latin-1"))
         answer = self.server.login_answer(self.kind)
@@ -252,6 +259,13 @@ class QuoteServer:
         pass
 
     def history_request(self, conn, values):
+        # Every serial names the request's instrument ("%05d,id"): a request
+        # with any other serial gets no answer and is recorded as refused.
+        plain = values["ID"].replace("(m)", "").replace("(d)", "")
+        for name in ("SERIAL", "BEGIN_SERIAL", "END_SERIAL"):
+            if name in values and not serial_names(values[name], values["ID"], plain):
+                self.record(conn.kind, "BADSERIAL", "%s=%s" % (name, values[name]))
+                return
         if not self.answer_history:
             return
         key = "%s:%s" % (values["TYPE"], values["ID"])
@@ -279,6 +293,11 @@ class QuoteServer:
         for c in conns:
             c.close()
         return len(conns)
+
+
+def serial_names(serial, *ids):
+    number, comma, rest = serial.partition(",")
+    return comma == "," and len(number) >= 5 and number.isdigit() and rest in ids
 
 
 def escape(text):

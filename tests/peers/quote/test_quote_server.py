@@ -97,6 +97,33 @@ class QuoteServerTest(unittest.TestCase):
         heads = [r[1] for r in self.peer.received()]
         self.assertIn("REQSV", heads)
 
+    def test_login_line_without_its_zero_byte_gets_no_answer(self):
+        s = socket.create_connection(("127.0.0.1", self.peer.quote), timeout=10)
+        s.sendall(b"LOGNL0001A123,xxx")
+        self.assertEqual(s.recv(5), b"")  # closed after the wait, unanswered
+        s.close()
+        s, got = login(self.peer.storage, b"NONAME")
+        self.assertEqual(got, b"LOGSU")
+        s.close()
+        rows = self.peer.received()
+        self.assertIn(["quote", "BADLOGIN", "LOGNL0001A123,xxx"], rows)
+        self.assertIn(["storage", "LOGIN", "NONAME"], rows)
+
+    def test_history_requests_with_a_foreign_serial_are_refused(self):
+        s, _ = login(self.peer.storage)
+        read_frame(s)
+        read_frame(s)
+        for bad in (b"REQSV<TYPE>TSE</TYPE><ID>2330</ID><SERIAL>00000,2317</SERIAL>",
+                    b"REQSV<TYPE>TSE</TYPE><ID>2330</ID><SERIAL>0,2330</SERIAL>",
+                    b"REQSN<TYPE>TSE</TYPE><ID>2330</ID><BEGIN_SERIAL>00001,2330</BEGIN_SERIAL>"
+                    b"<END_SERIAL>00009</END_SERIAL>"):
+            s.sendall(bad)
+        s.sendall(b"REQSV<TYPE>TFE</TYPE><ID>TXFA7(m)</ID><SERIAL>00000,TXFA7</SERIAL>")
+        self.assertIn("<ID>TXFA7(m)</ID>", read_frame(s))  # only the good one is answered
+        heads = [r[1] for r in self.peer.received()]
+        self.assertEqual(heads.count("BADSERIAL"), 3)
+        s.close()
+
     def test_feed_commands(self):
         q, _ = login(self.peer.quote)
         q.sendall(b"STALL0010,2330,2317ALVCK")
