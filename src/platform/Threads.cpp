@@ -122,6 +122,10 @@ bool TThread::Synchronize(const std::function<void()>& fn) {
         QMetaObject::invokeMethod(
                 app,
                 [guard] {
+                    // The queue hands the call over under Qt's own locks,
+                    // which a thread checker cannot see; the lock the caller
+                    // held while queueing makes the hand-over visible.
+                    { std::lock_guard<std::mutex> seen(state().m); }
                     Request& r = *guard->req;
                     {
                         std::lock_guard<std::mutex> l(r.m);

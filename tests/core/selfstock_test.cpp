@@ -1,6 +1,8 @@
 // The watch-list groups, saved to the fake broker over HTTPS.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
@@ -104,6 +106,21 @@ TEST_F(WatchList, SaveRequestAsThePeerReceivesIt) {
               "%A6%DB%BF%EF1;2330,2317,1101;%23Tech;;%23&form_id=&tcode=" +
                       tcode + "&uuid=uuid-1&ticket=TICKET1&end=");
     EXPECT_EQ(board.seen, (std::vector<std::string>{"SelfStock|add_stock|自選1|自選1"}));
+}
+
+// Without an installed generator the request takes a version-1 UUID from
+// ACE's own, and its request code is made from that very text.
+TEST_F(WatchList, WithoutAHookTheUuidComesFromAcesGenerator) {
+    core::hooks().get_uuid = nullptr;
+    SelfStock store;
+    store.set_self_from_str("A;1,2#", "init");
+    EXPECT_EQ(store.add_stock(store.get_groups()[0]->get("id"), "3"), "");
+    auto reqs = saves();
+    ASSERT_EQ(reqs.size(), 1u);
+    const std::string uuid = field(reqs[0], "uuid");
+    EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-1[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}")))
+            << uuid;
+    EXPECT_EQ(field(reqs[0], "tcode"), WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + "TICKET1"));
 }
 
 TEST_F(WatchList, FailedSaveRetriesWithFreshCodesThenRollsBack) {

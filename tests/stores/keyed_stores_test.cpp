@@ -27,9 +27,13 @@ TEST(T32Test, TradeUnitDefaultsToOneThousand) {
 
 TEST(T32Test, SecondRowOfAStockMergesIntoTheFirst) {
     T32 store;
-    store.set(storetest::record({{"stock_id", "2330"}, {"trade_unit", "1000"}, {"a", "1"}}));
+    NameValue* first = storetest::record({{"stock_id", "2330"}, {"trade_unit", "1000"}, {"a", "1"}});
+    store.set(first);  // filed: the store keeps this very record
     store.set(storetest::record({{"stock_id", "2330"}, {"trade_unit", "500"}, {"b", "2"}}));
     EXPECT_EQ(store.get_trade_unit("2330"), 500);
+    EXPECT_EQ(first->get("trade_unit"), "500");
+    EXPECT_EQ(first->get("a"), "1") << "the first record's other pairs stay";
+    EXPECT_EQ(first->get("b"), "2");
 }
 
 TEST(StockMarginTest, BranchWideTermsBackEveryBranch) {
