@@ -55,6 +55,8 @@ LumoraForm* FormManager::reg(int form_id, TPanel* host) {
     for (int attempt = 0; attempt < 3 && !form; ++attempt) {
         try {
             form = MyFormFactory::instance()->create_form(form_id, Application, host, false);
+            // OnCreate before the page hands the form its settings.
+            if (form) form->AfterConstruction();
             if (form && host) {
                 int seq = 0;
                 {

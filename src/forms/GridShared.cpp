@@ -35,7 +35,9 @@ void move_sort_mark(TAdvStringGrid* grid, int old_col, int new_col) {
 
 void fit_grid(TAdvStringGrid* grid) {
     if (!grid) return;
-    grid->AutoSizeColumns(true, 0);
+    // A few pixels of room: the Chinese texts are drawn with a substitute
+    // font a little wider than the one measured.
+    grid->AutoSizeColumns(true, 4);
     grid->AutoSizeRows(true, 0);
     grid->setDefaultRowHeight(grid->RowHeights(0));
 }

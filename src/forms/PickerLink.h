@@ -7,6 +7,7 @@
 #include <string>
 
 class GridCol;
+class LumoraForm;
 class TControl;
 class TForm;
 
@@ -23,6 +24,14 @@ struct PickerLink {
     std::function<void(GridCol* cols)> choose_columns;
     // The floating drag window frmDrag, or null when it does not exist.
     std::function<TForm*()> drag_window;
+    // Creates frmDrag (80 x 25, owned by the application) at left, top with
+    // its label, the dragged stock id and price and the source form
+    // (TfrmDrag::set_src_form).
+    std::function<void(LumoraForm* source, const std::string& label, const std::string& stock_id,
+                       const std::string& price, int left, int top)>
+            begin_drag;
+    // Closes and frees frmDrag, when it exists.
+    std::function<void()> end_drag;
 };
 
 // The one link of the process.
