@@ -240,7 +240,15 @@ TWindowState TCustomForm::WindowState() const {
 void TCustomForm::setWindowState(TWindowState s) {
     window_state_ = s;
     QWidget* w = widget();
-    if (!w || Parent() || !w->isVisible()) return;
+    if (!w || Parent()) return;
+    if (!w->isVisible()) {
+        // Kept for the next show (a hidden window remembers Qt's state too).
+        Qt::WindowStates ws = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+        if (s == wsMinimized) ws |= Qt::WindowMinimized;
+        if (s == wsMaximized) ws |= Qt::WindowMaximized;
+        w->setWindowState(ws);
+        return;
+    }
     if (s == wsMinimized)
         w->showMinimized();
     else if (s == wsMaximized)

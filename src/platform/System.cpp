@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +28,17 @@ namespace {
 
 std::mutex players_mutex;
 std::vector<std::string> player_candidates = {"pw-play", "paplay", "aplay"};
+
+std::mutex tools_mutex;
+std::map<std::string, std::string>& tool_settings() {
+    static std::map<std::string, std::string> m;
+    return m;
+}
+
+bool is_program_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 // The program's path for a name without '/', searched in PATH; "" when absent.
 std::string find_in_path(const std::string& name) {
@@ -144,14 +156,50 @@ std::string instance_lock_path(const std::string& name) { return base_folder() +
 
 // ---------------------------------------------------------------- programs
 
-RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir) {
-    RunResult r = spawn(argv, working_dir, false);
+std::string find_own_program(const std::string& name_in) {
+    const std::string name = native_path(name_in);
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+    for (const std::string& folder : {base_folder(), executable_folder()}) {
+        if (folder.empty()) continue;
+        const std::string path = resolve_existing(folder + "/" + name);
+        if (is_program_file(path)) return path;
+    }
+    return {};
+}
+
+namespace {
+// Turns argv[0] into the path to run; false (r.error set) when there is none.
+bool locate_program(std::vector<std::string>& argv, RunResult& r, bool own) {
+    if (argv.empty() || argv[0].empty()) {
+        r.error = "no program given";
+        return false;
+    }
+    const std::string name = native_path(argv[0]);
+    std::string path;
+    if (name.find('/') != std::string::npos)
+        path = resolve_existing(name);
+    else
+        path = own ? find_own_program(name) : tool_path(name);
+    if (path.empty()) {
+        r.error = own ? name + ": not in " + base_folder() + " nor beside the program" : name + ": not found";
+        return false;
+    }
+    argv[0] = path;
+    return true;
+}
+
+RunResult start_located(std::vector<std::string> argv, const std::string& working_dir, bool own) {
+    RunResult r;
+    if (!locate_program(argv, r, own)) return r;
+    r = spawn(argv, working_dir, false);
     if (r.started) reap_in_background(r.pid);
     return r;
 }
 
-RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir) {
-    RunResult r = spawn(argv, working_dir, false);
+RunResult run_located(std::vector<std::string> argv, int timeout_ms, const std::string& working_dir, bool own) {
+    RunResult r;
+    if (!locate_program(argv, r, own)) return r;
+    r = spawn(argv, working_dir, false);
     if (!r.started) return r;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
     auto pause = std::chrono::milliseconds(1);
@@ -174,6 +222,40 @@ RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, cons
     }
     reap_in_background(r.pid);
     return r;
+}
+}  // namespace
+
+RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir) {
+    return start_located(argv, working_dir, true);
+}
+
+RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir) {
+    return run_located(argv, timeout_ms, working_dir, true);
+}
+
+RunResult start_tool(const std::vector<std::string>& argv, const std::string& working_dir) {
+    return start_located(argv, working_dir, false);
+}
+
+RunResult run_tool(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir) {
+    return run_located(argv, timeout_ms, working_dir, false);
+}
+
+void set_tool_path(const std::string& tool, const std::string& path) {
+    std::lock_guard<std::mutex> lock(tools_mutex);
+    if (path.empty())
+        tool_settings().erase(tool);
+    else
+        tool_settings()[tool] = path;
+}
+
+std::string tool_path(const std::string& tool) {
+    {
+        std::lock_guard<std::mutex> lock(tools_mutex);
+        auto it = tool_settings().find(tool);
+        if (it != tool_settings().end()) return is_program_file(native_path(it->second)) ? native_path(it->second) : "";
+    }
+    return find_in_path(tool);
 }
 
 std::vector<std::string> split_command_line(const std::string& line) {
@@ -230,7 +312,9 @@ bool open_document(const std::string& target) {
     std::string arg = target;
     // xdg-open would read a leading '-' as an option.
     if (arg[0] == '-') arg = "./" + arg;
-    RunResult r = spawn({"xdg-open", arg}, "", true);
+    const std::string xdg_open = tool_path("xdg-open");
+    if (xdg_open.empty()) return false;
+    RunResult r = spawn({xdg_open, arg}, "", true);
     if (r.started) reap_in_background(r.pid);
     return r.started;
 }

@@ -43,14 +43,31 @@ struct RunResult {
     std::string error;  // why it did not start
 };
 
-// Starts argv[0] (looked up in PATH when it holds no '/') with the
-// arguments as given, never through a shell, in working_dir when not
-// empty. Does not wait; the child is reaped in the background.
+// Starts one of the terminal's own programs (what it ships or downloads:
+// the repair tool, an update package) with the arguments as given, never
+// through a shell, in working_dir when not empty. A bare name in argv[0] is
+// looked for in the base folder, then beside the executable, ignoring
+// letter case as the program's file names do - never in PATH, so nothing
+// on the search path can stand in for it. Does not wait; the child is
+// reaped in the background.
 RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir = "");
 
 // As start_program, then waits at most timeout_ms for it to end. A program
 // still running after the wait is left running (finished = false).
 RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir = "");
+
+// Where start_program finds a bare program name ("" when in neither place).
+std::string find_own_program(const std::string& name);
+
+// Outside tools (xdg-open, the archiver, a shell in tests): argv[0] is the
+// tool's name, run from the path a setting gave (set_tool_path) or else
+// found in PATH.
+RunResult start_tool(const std::vector<std::string>& argv, const std::string& working_dir = "");
+RunResult run_tool(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir = "");
+// The settings' path of a tool; an empty path goes back to PATH.
+void set_tool_path(const std::string& tool, const std::string& path);
+// The path a tool would run from ("" when it is nowhere).
+std::string tool_path(const std::string& tool);
 
 // Splits a Windows-style command line (as WinExec took it) into an
 // argument vector: blanks separate arguments, double quotes group them,
@@ -58,8 +75,8 @@ RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, cons
 // result goes to start_program; nothing is ever given to a shell.
 std::vector<std::string> split_command_line(const std::string& command_line);
 
-// Opens a link or a file with the desktop's handler (xdg-open). True when
-// xdg-open could be started.
+// Opens a link or a file with the desktop's handler (the tool "xdg-open").
+// True when xdg-open could be started.
 bool open_document(const std::string& url_or_path);
 
 // Random bytes from the kernel (getrandom). False only when the kernel

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <list>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,10 @@ void hook_app_locked(SyncState& s, QCoreApplication* app) {
 
 bool shut_down_locked(const SyncState& s) { return s.explicit_shutdown || s.app_gone; }
 
+// TThread(false) objects made on this (non-GUI) thread, to start at its next
+// call of the thread services, once their constructors have returned.
+thread_local std::vector<std::function<void()>> t_created_threads;
+
 void run_queued(const std::function<void()>& fn) {
     try {
         fn();
@@ -102,7 +107,20 @@ void run_queued(const std::function<void()>& fn) {
 
 // ---------------------------------------------------------------- Synchronize
 
+// The running TThread object of the calling thread, if any.
+thread_local const TThread* t_current_thread = nullptr;
+
+struct ThreadAccess {
+    static void honour(const TThread* t) { t->honourSuspension(); }
+};
+
+void thread_service_step() {
+    platform::start_created_threads();
+    if (t_current_thread) ThreadAccess::honour(t_current_thread);
+}
+
 bool TThread::Synchronize(const std::function<void()>& fn) {
+    thread_service_step();
     SyncState& s = state();
     auto req = std::make_shared<Request>();
     req->fn = fn;
@@ -161,6 +179,7 @@ bool TThread::Synchronize(const std::function<void()>& fn) {
 }
 
 void TThread::Queue(const std::function<void()>& fn) {
+    platform::start_created_threads();
     SyncState& s = state();
     std::unique_lock<std::mutex> lock(s.m);
     QCoreApplication* app = QCoreApplication::instance();
@@ -186,8 +205,7 @@ TThread::TThread(bool createSuspended) : control_(std::make_shared<Control>()) {
     control_->self = this;
     if (createSuspended) return;
     // The derived object is not complete yet: start once the constructor
-    // chain has returned, at the next turn of the GUI event loop (or at
-    // once through Start()/WaitFor(), whichever comes first).
+    // chain has returned (or at once through Start()/WaitFor()).
     std::weak_ptr<Control> weak = control_;
     auto deferred = [weak] {
         auto c = weak.lock();
@@ -196,13 +214,24 @@ TThread::TThread(bool createSuspended) : control_(std::make_shared<Control>()) {
         if (c->self) c->self->Start();
     };
     QCoreApplication* app = QCoreApplication::instance();
-    if (app) QMetaObject::invokeMethod(app, deferred, Qt::QueuedConnection);
+    if (app && platform::is_gui_thread())
+        QMetaObject::invokeMethod(app, deferred, Qt::QueuedConnection);
+    else
+        t_created_threads.push_back(deferred);
 }
 
 TThread::~TThread() {
     {
         std::lock_guard<std::mutex> lock(control_->m);
         control_->self = nullptr;
+    }
+    // A suspended thread is let go, to see Terminated and end.
+    Terminate();
+    {
+        std::lock_guard<std::mutex> lock(suspend_mutex_);
+        suspend_requested_.store(false);
+        resume_pending_ = true;
+        suspend_cv_.notify_all();
     }
     std::lock_guard<std::mutex> lock(start_mutex_);
     if (thread_.joinable()) {
@@ -219,9 +248,63 @@ TThread::~TThread() {
 }
 
 void TThread::Start() {
+    platform::start_created_threads();
     std::lock_guard<std::mutex> lock(start_mutex_);
     if (started_.exchange(true)) return;
     thread_ = std::thread([this] { run(); });
+    thread_id_.store(thread_.get_id());
+}
+
+void TThread::Resume() {
+    platform::start_created_threads();
+    if (!started_.load()) {
+        Start();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(suspend_mutex_);
+    // A stop asked from outside and not yet reached is simply called off.
+    if (suspend_requested_.exchange(false) && !suspended_) return;
+    resume_pending_ = true;
+    suspend_cv_.notify_all();
+}
+
+void TThread::Suspend() {
+    platform::start_created_threads();
+    if (std::this_thread::get_id() != thread_id_.load()) {
+        suspend_requested_.store(true);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(suspend_mutex_);
+    park(lock);
+}
+
+void TThread::park(std::unique_lock<std::mutex>& lock) const {
+    if (resume_pending_) {  // resumed before it got here
+        resume_pending_ = false;
+        return;
+    }
+    suspended_ = true;
+    suspend_cv_.wait(lock, [&] { return resume_pending_; });
+    resume_pending_ = false;
+    suspended_ = false;
+}
+
+bool TThread::Suspended() const {
+    if (!started_.load()) return true;
+    std::lock_guard<std::mutex> lock(suspend_mutex_);
+    return suspended_;
+}
+
+bool TThread::Terminated() const {
+    thread_service_step();
+    return terminated_.load();
+}
+
+void TThread::honourSuspension() const {
+    if (!suspend_requested_.load() || std::this_thread::get_id() != thread_id_.load()) return;
+    std::unique_lock<std::mutex> lock(suspend_mutex_);
+    if (!suspend_requested_.exchange(false)) return;
+    park(lock);
 }
 
 void TThread::run() {
@@ -229,11 +312,13 @@ void TThread::run() {
         // Wait until Start() has stored thread_.
         std::lock_guard<std::mutex> lock(start_mutex_);
     }
+    t_current_thread = this;
     try {
         Execute();
     } catch (...) {
         FatalException = std::current_exception();
     }
+    t_current_thread = nullptr;
     if (OnTerminate) {
         try {
             Synchronize([this] { OnTerminate(this); });
@@ -256,6 +341,7 @@ void TThread::run() {
 }
 
 int TThread::WaitFor() {
+    platform::start_created_threads();
     if (FreeOnTerminate) throw EThread("WaitFor on a FreeOnTerminate thread");
     Start();
     {
@@ -290,7 +376,10 @@ uint64_t GetTickCount64() {
 
 uint32_t GetTickCount() { return static_cast<uint32_t>(GetTickCount64()); }
 
-void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(uint32_t ms) {
+    thread_service_step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // ---------------------------------------------------------------- platform
 
@@ -302,7 +391,15 @@ bool is_gui_thread() {
     return std::this_thread::get_id() == main_thread_id;
 }
 
+void start_created_threads() {
+    if (t_created_threads.empty()) return;
+    std::vector<std::function<void()>> starts;
+    starts.swap(t_created_threads);
+    for (auto& start : starts) start();
+}
+
 void process_messages() {
+    start_created_threads();
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

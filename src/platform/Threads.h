@@ -26,9 +26,13 @@ class TThread {
 public:
     // createSuspended true: Start() (or Resume()) runs Execute later.
     // createSuspended false: C++ cannot run Execute before the derived
-    // constructor has finished, so the thread starts at the next turn of the
-    // GUI event loop, or at once when Start() or WaitFor() is called first.
-    // Without an application object, call Start().
+    // constructor has finished, and has no hook for "the constructor chain
+    // has returned", so the start waits for the creating thread's next step:
+    // made on the GUI thread, the next turn of its event loop; made on any
+    // other thread, that thread's next call of the thread services (Sleep,
+    // Synchronize, Queue, WaitFor, Start/Resume/Suspend, Terminated, or
+    // platform::start_created_threads) - never the GUI loop, which may not
+    // turn meanwhile. Start() or WaitFor() start it at once from anywhere.
     explicit TThread(bool createSuspended);
     // Terminate + wait when still running (not for FreeOnTerminate threads,
     // which delete themselves). A derived class whose Execute uses its own
@@ -39,9 +43,20 @@ public:
     TThread& operator=(const TThread&) = delete;
 
     void Start();
-    void Resume() { Start(); }
+    // Starts a thread made suspended, or lets a suspended one go on. A Resume
+    // that comes while the thread is still running (before it suspends
+    // itself) is kept, so the next Suspend returns at once: a wake-up is
+    // never lost between a worker's last step and its Suspend.
+    void Resume();
+    // Called by the thread itself: it waits until Resume (or until it is
+    // destroyed, which resumes it with Terminated set). Called by another
+    // thread: the thread stops at its next call of Terminated(), Sleep or
+    // Synchronize until resumed (a thread cannot be stopped safely at an
+    // arbitrary point on Linux).
+    void Suspend();
+    bool Suspended() const;
     void Terminate() { terminated_.store(true); }
-    bool Terminated() const { return terminated_.load(); }
+    bool Terminated() const;
     // Waits until Execute has returned; returns ReturnValue. On the GUI
     // thread it serves Synchronize calls while it waits (as the VCL's
     // WaitFor does). Throws EThread from the thread itself or on a
@@ -75,8 +90,12 @@ protected:
 
 private:
     struct Control;
+    friend struct ThreadAccess;
     void run();
     void wait_finished();
+    // On the thread itself: waits while a suspension is asked for.
+    void honourSuspension() const;
+    void park(std::unique_lock<std::mutex>& lock) const;
     std::shared_ptr<Control> control_;
     std::mutex start_mutex_;
     std::mutex finish_mutex_;
@@ -85,6 +104,12 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> started_{false};
+    mutable std::mutex suspend_mutex_;
+    mutable std::condition_variable suspend_cv_;
+    mutable std::atomic<bool> suspend_requested_{false};
+    mutable bool suspended_ = false;            // under suspend_mutex_
+    mutable bool resume_pending_ = false;       // under suspend_mutex_
+    std::atomic<std::thread::id> thread_id_{};  // set by Start
 };
 
 // Milliseconds since an arbitrary start (monotonic), wrapping as the Win32 call.
@@ -97,6 +122,11 @@ namespace platform {
 // True on the GUI thread (or when there is no application object yet and
 // this is the main thread).
 bool is_gui_thread();
+
+// Starts the TThread(false) objects the calling thread has made since its
+// last call (see TThread's constructor). Call it after making one on a
+// worker thread that then waits on something of its own.
+void start_created_threads();
 
 // Processes pending events of the calling thread's event loop (what
 // Application->ProcessMessages does), including Synchronize requests when

@@ -3,6 +3,8 @@
 //   shutdown_probe run         the main form closes itself from a timer
 //   shutdown_probe hidden      ShowMainForm false; a timer ends the program
 //   shutdown_probe terminate   Terminate in the main form's OnCreate
+//   shutdown_probe second LOCK a second copy: asks the holder of LOCK to
+//                              come forward and says whether it did
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Instance.h"
 
 namespace {
 std::string g_mode;
@@ -67,6 +70,15 @@ public:
 int main(int argc, char** argv) {
     g_mode = argc > 1 ? argv[1] : "run";
     Application->Initialize();
+    if (g_mode == "second" && argc > 2) {
+        platform::SingleInstance instance(argv[2]);
+        if (instance.acquire()) {
+            say("first copy");
+            return 1;
+        }
+        say(instance.ask_running_copy_forward() ? "came forward" : "no answer");
+        return 0;
+    }
     QObject::connect(qApp, &QObject::destroyed, [] { say("qt application destroyed"); });
     TfrmMain* main_form = nullptr;
     TfrmOther* other = nullptr;

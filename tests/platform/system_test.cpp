@@ -95,31 +95,74 @@ TEST(Programs, ArgumentsReachTheProgramVerbatimWithoutAShell) {
 }
 
 TEST(Programs, BoundedWaitExitCodesAndFailures) {
-    platform::RunResult r = platform::run_program({"sh", "-c", "exit 3"}, 5000);
+    platform::RunResult r = platform::run_tool({"sh", "-c", "exit 3"}, 5000);
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 3);
 
     const uint64_t t0 = GetTickCount64();
-    r = platform::run_program({"sleep", "5"}, 100);
+    r = platform::run_tool({"sleep", "5"}, 100);
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.finished);
     EXPECT_LT(GetTickCount64() - t0, 2000u);
     kill(r.pid, SIGKILL);
 
-    r = platform::run_program({"sh", "-c", "kill -9 $$"}, 5000);
+    r = platform::run_tool({"sh", "-c", "kill -9 $$"}, 5000);
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 128 + 9);
 
-    r = platform::start_program({"no-such-program-vantoria"});
+    r = platform::start_tool({"no-such-program-vantoria"});
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(platform::start_program({}).started);
 }
 
+// The repair tool and update packages are the terminal's own files: found in
+// the base folder, then beside the executable, in any letter case, and a
+// program of the same name on PATH never runs in their place.
+TEST(Programs, OwnProgramsComeFromTheBaseFolderThenBesideTheExecutableNeverPath) {
+    const std::string out = under("ran.txt");
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    make_recorder("FIX.EXE", under("path-fix.txt"));  // on PATH only
+    setenv("PATH", (under("bin") + ":" + saved).c_str(), 1);
+    platform::RunResult r = platform::run_program({"FIX.EXE", "x"}, 5000);
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.error.find("FIX.EXE"), std::string::npos) << r.error;
+    EXPECT_FALSE(FileExists(under("path-fix.txt")));
+
+    make_recorder("../fix.exe", out);  // the base folder, in lower case
+    EXPECT_EQ(platform::find_own_program("FIX.EXE"), under("fix.exe"));
+    r = platform::run_program({"FIX.EXE", "update"}, 5000);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exit_code, 0);
+    std::string got;
+    ASSERT_TRUE(platform::read_file(out, got));
+    EXPECT_EQ(got, "update\n");
+
+    // Beside the executable (the test program's folder) when the base folder has none.
+    EXPECT_FALSE(platform::find_own_program("platform_system_test").empty());
+    EXPECT_TRUE(platform::find_own_program("../etc").empty());
+    setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(Programs, ToolsComeFromTheirSettingElsePath) {
+    const std::string out = under("tool.txt");
+    const std::string archiver = make_recorder("my-bsdtar", out);
+    EXPECT_TRUE(platform::tool_path("bsdtar-vantoria-test").empty());
+    platform::set_tool_path("bsdtar-vantoria-test", archiver);
+    platform::RunResult r = platform::run_tool({"bsdtar-vantoria-test", "-xf", "a.rar"}, 5000);
+    ASSERT_TRUE(r.started) << r.error;
+    std::string got;
+    ASSERT_TRUE(platform::read_file(out, got));
+    EXPECT_EQ(got, "-xf\na.rar\n");
+    platform::set_tool_path("bsdtar-vantoria-test", "");
+    EXPECT_TRUE(platform::tool_path("bsdtar-vantoria-test").empty());
+    EXPECT_FALSE(platform::tool_path("sh").empty());  // PATH
+}
+
 TEST(Programs, StartDoesNotWaitAndHonoursTheWorkingFolder) {
     ASSERT_TRUE(ForceDirectories(under("work")));
     const uint64_t t0 = GetTickCount64();
-    platform::RunResult r = platform::start_program({"sh", "-c", "sleep 0.3; touch done"}, under("work"));
+    platform::RunResult r = platform::start_tool({"sh", "-c", "sleep 0.3; touch done"}, under("work"));
     EXPECT_TRUE(r.started);
     EXPECT_LT(GetTickCount64() - t0, 250u);
     EXPECT_TRUE(wait_for_file(under("work/done")));

@@ -153,6 +153,67 @@ TEST(TThreadLifecycle, NotSuspendedStartsOnceTheEventLoopTurns) {
     EXPECT_EQ(t.WaitFor(), 7);
 }
 
+// A worker (the reactor) makes a running thread while the GUI thread is busy
+// elsewhere: it must not wait for the GUI loop to turn.
+TEST(TThreadLifecycle, NotSuspendedMadeOnAWorkerStartsWithoutTheGuiLoop) {
+    std::atomic<bool> started{false};
+    CountingThread* t = nullptr;
+    std::thread worker([&] {
+        t = new CountingThread(false);
+        const uint64_t end = GetTickCount64() + 5000;
+        while (t->loops == 0 && GetTickCount64() < end) Sleep(5);
+        started = t->loops > 0;
+    });
+    worker.join();  // the GUI thread serves no events meanwhile
+    EXPECT_TRUE(started);
+    delete t;
+}
+
+// The warning thread's way: deliver, suspend itself, deliver again per Resume.
+class DeliveringThread : public TThread {
+public:
+    DeliveringThread() : TThread(true) {}
+    ~DeliveringThread() override { Terminate(); }
+    std::atomic<int> delivered{0};
+
+protected:
+    void Execute() override {
+        while (!Terminated()) {
+            ++delivered;
+            Suspend();
+        }
+    }
+};
+
+TEST(TThreadLifecycle, ASelfSuspendedThreadDeliversOncePerResume) {
+    DeliveringThread t;
+    EXPECT_TRUE(t.Suspended());  // made suspended
+    t.Resume();
+    EXPECT_TRUE(pump_until([&] { return t.delivered == 1 && t.Suspended(); }));
+    Sleep(20);
+    EXPECT_EQ(t.delivered, 1);  // parked until resumed
+    for (int i = 2; i <= 4; ++i) {
+        t.Resume();
+        EXPECT_TRUE(pump_until([&] { return t.delivered == i && t.Suspended(); })) << i;
+    }
+    // Destroying a parked thread lets it see Terminated and end.
+}
+
+TEST(TThreadLifecycle, SuspendFromAnotherThreadHoldsItAtItsNextCheck) {
+    CountingThread t(true);
+    t.Start();
+    EXPECT_TRUE(pump_until([&] { return t.loops > 2; }));
+    t.Suspend();
+    EXPECT_TRUE(pump_until([&] { return t.Suspended(); }));
+    const int held_at = t.loops;
+    Sleep(30);
+    EXPECT_EQ(t.loops, held_at);
+    t.Resume();
+    EXPECT_TRUE(pump_until([&] { return t.loops > held_at + 2; }));
+    t.Terminate();
+    EXPECT_EQ(t.WaitFor(), 7);
+}
+
 TEST(TThreadLifecycle, WaitForOnTheGuiThreadServesSynchronize) {
     // The worker synchronises in every loop; WaitFor on the GUI thread must
     // keep serving it or both would wait for each other forever.
