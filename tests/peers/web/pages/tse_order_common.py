@@ -1,0 +1,153 @@
+"""What the four order pages of the broker's web service share.
+
+Not a page itself: order_multi, order_cancel, order_close and order_bitty
+(the unsigned order pages) and cert_verify (the signed envelope) call
+answer() with the request's keys. It checks a request as the service does
+(svcType "AP", a request code that is the upper-case MD5 of uuid + the
+order date "yyyymmdd" + the ticket, a listcount that matches the order list,
+each record's field count), and answers in the service's reply layout of
+the page: accepted orders, refusals, and whole-request failures.
+
+Page args (all optional):
+  "ticket":       the login ticket the terminal holds (default "TKT-TEST")
+  "refuse":       {"<stock id>": "<message>"}: those orders are refused
+  "reserve":      true: accepted orders are reservations ("預約")
+  "wait_reply":   true: accepted orders are "待回報" instead of "傳送"
+  "fail_stock":   a stock id: a request holding it fails as a whole
+  "form":         how every request fails: "exception", "bracket", "count",
+                  "empty"
+  "wrong_account": a stock id: its record answers another account number
+  "log":          a file; each decoded request is appended as lines
+                  "<page>\\t<kind>\\t<text>" (kind head, odr, cert, signer)
+"""
+
+import hashlib
+import itertools
+import threading
+
+PAGES = {
+    "MultiPlaceOrder.aspx": 17,
+    "CancelOrder.aspx": 19,
+    "ClosePlaceOrder.aspx": 15,
+    "BittyPlaceOrder.aspx": 20,
+}
+
+_numbers = itertools.count(1)
+_log_lock = threading.Lock()
+
+TEXT = {"Content-Type": "text/plain; charset=utf-8"}
+
+
+def reply(text):
+    return 200, TEXT, text.encode("utf-8")
+
+
+def md5_upper(text):
+    return hashlib.md5(text.encode("utf-8")).hexdigest().upper()
+
+
+def write_log(args, page, kind, text):
+    path = (args or {}).get("log")
+    if not path:
+        return
+    with _log_lock, open(path, "a", encoding="utf-8") as f:
+        f.write("%s\t%s\t%s\n" % (page, kind, text))
+
+
+def records_of(orderlist):
+    """';'-ended records of ','-separated fields."""
+    items = orderlist.split(";")
+    if items and items[-1] == "":
+        items.pop()
+    return [r.split(",") for r in items]
+
+
+def failure(form):
+    if form == "exception":
+        return reply("System.NullReferenceException: exception 物件參考未設定")
+    if form == "bracket":
+        return reply("[E999]系統忙碌中, 請稍後再試")
+    if form == "empty":
+        return reply("")
+    raise ValueError("unknown form %r" % form)
+
+
+def answer(page, keys, args, extra_log=()):
+    """keys: the decoded request keys (orderlist as text); page: its name."""
+    args = args or {}
+    ticket = args.get("ticket", "TKT-TEST")
+    for key, value in sorted(keys.items()):
+        if key != "orderlist":
+            write_log(args, page, "head", "%s=%s" % (key, value))
+    for kind, text in extra_log:
+        write_log(args, page, kind, text)
+    records = records_of(keys.get("orderlist", ""))
+    for r in records:
+        write_log(args, page, "odr", ",".join(r))
+
+    if args.get("form") and args["form"] != "count":
+        return failure(args["form"])
+    if keys.get("svcType") != "AP":
+        return reply("[E101]svcType錯誤")
+    sent_ticket = keys.get("ticket") or keys.get("sid", "")
+    if sent_ticket != ticket:
+        return reply("[E102]票證錯誤")
+    date8 = keys.get("placedate", "").replace("/", "")
+    uuid = keys.get("uuid", "")
+    if not uuid or keys.get("tcode") != md5_upper(uuid + date8 + ticket):
+        return reply("[E103]檢查碼錯誤")
+    if keys.get("listcount") != str(len(records)) or not records:
+        return reply("[E104]筆數錯誤")
+    fail_stock = args.get("fail_stock")
+    stock_at = 5 if page == "CancelOrder.aspx" else 3
+    if fail_stock and any(len(r) > stock_at and r[stock_at] == fail_stock
+                          for r in records):
+        return reply("[E998]委託主機忙碌, 請稍後再送")
+
+    results = [one_result(page, keys, r, args) for r in records]
+    if args.get("form") == "count":
+        results = results[:-1] if len(results) > 1 else results + results
+    return reply(layout(page, results))
+
+
+def one_result(page, keys, r, args):
+    """(account, stock, number, message, code, quantity) of one record."""
+    fields = PAGES[page]
+    stock = r[5] if page == "CancelOrder.aspx" else (r[3] if len(r) > 3 else "")
+    account = r[0] if r else ""
+    if args.get("wrong_account") and stock == args["wrong_account"]:
+        account = "9" * len(account)
+    if len(r) != fields:
+        return (account, stock, "", "委託失敗:欄位數錯誤(%d)" % len(r), "E2", "")
+    refused = (args.get("refuse") or {}).get(stock)
+    if refused:
+        return (account, stock, "", refused, "E1", r[7] if page == "MultiPlaceOrder.aspx" else "")
+    if page == "CancelOrder.aspx":
+        status = keys.get("cancelstatus", "")
+        return (account, stock, r[1], status + "資料傳送成功", "00", "")
+    number = "W%04d" % next(_numbers)
+    if args.get("reserve"):
+        message = (args.get("reserve_date", "") + " 預約單已接受").strip()
+    elif args.get("wait_reply"):
+        message = "委託待回報"
+    else:
+        message = "委託資料傳送成功"
+    quantity = r[7] if page == "MultiPlaceOrder.aspx" else ""
+    return (account, stock, number, message, "00", quantity)
+
+
+def layout(page, results):
+    tokens = []
+    if page == "MultiPlaceOrder.aspx":
+        tokens.append(str(len(results)))
+        for account, stock, number, message, code, quantity in results:
+            tokens += [account, stock, number, "", "", message, "", quantity,
+                       "", "", code]
+    elif page == "CancelOrder.aspx":
+        tokens += ["", str(len(results))]
+        for account, stock, number, message, code, _ in results:
+            tokens += [account, number, stock, "", message, code]
+    else:
+        for account, stock, number, message, code, _ in results:
+            tokens += [account, number, stock, message, code]
+    return ";".join(tokens) + ";"
