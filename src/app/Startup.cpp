@@ -3,6 +3,7 @@
 #include "app/PanelManager.h"
 #include "quote/Links.h"
 #include "stores/FexVar.h"
+#include "trade/OrderInterface.h"
 #include "trade/QueryInfo.h"
 #include "trade/RtReply.h"
 #include "trade/TDay.h"
@@ -14,6 +15,7 @@ void install_service_hooks() {
     trade::install_tday_hook();
     trade::install_reply_hooks();
     trade::install_query_hooks();
+    trade::install_order_hooks();
     install_panel_hooks();
     quote::install_links();
 }

@@ -28,11 +28,9 @@ namespace trade {
 // Where the sender's outcomes go. Each is installed by the service that
 // offers it; while unset the step is skipped (reply_connected: taken as up).
 struct OrderHooks {
-    // RtReply::isConnected.
+    // Whether the order-reply connection is up (the reply client's
+    // isConnected).
     std::function<bool()> reply_connected;
-    // RtReply::add_order: the book gets its own copy of an accepted order, so
-    // the caller's record stays the caller's whatever the book keeps.
-    std::function<void(std::unique_ptr<NameValue> row)> add_order;
     // OdrResponse::set_timer (order key, order text).
     std::function<void(const std::string& unique_no, const std::string& text)> watch_order;
     // TfrmMsgList::Update_Form with data_type (the sender) and msg.

@@ -8,6 +8,7 @@
 #include "stores/T32.h"
 #include "trade/OrderInterface.h"
 #include "trade/OrderRequests.h"
+#include "trade/RtReply.h"
 
 namespace {
 
@@ -62,7 +63,10 @@ std::string order_text(const NameValue& o, const std::string& label) {
 
 void hand_over(NameValue& order, const std::string& label) {
     auto& hooks = trade::order_hooks();
-    if (hooks.add_order) hooks.add_order(std::make_unique<NameValue>(order));
+    // The book gets its own copy: the caller's record stays the caller's,
+    // whatever the book keeps or refuses.
+    auto row = std::make_unique<NameValue>(order);
+    MyRtReply::instance()->add_order(row);
     if (hooks.watch_order) hooks.watch_order(order.get("unique_no"), order_text(order, label));
 }
 

@@ -11,6 +11,7 @@
 #include "orders_fixture.h"
 #include "support/test_home.h"
 #include "trade/CertUtil.h"
+#include "trade/RtReply.h"
 
 using namespace ordertest;
 
@@ -42,7 +43,7 @@ TEST_F(OrderBatch, OneHolderGoesOutInRequestsOfTen) {
     } cases[] = {{25, {"10", "10", "5"}}, {10, {"10"}}, {1, {"1"}}};
     for (const auto& c : cases) {
         peer->clear_requests();
-        book.clear();
+        MyRtReply::instance()->clear_data("ALL");
         Orders orders;
         add_buys(orders, kMixA1, c.orders);
         EXPECT_TRUE(MyOrderInterface::instance()->set_list(&orders.list, 0));
@@ -54,7 +55,7 @@ TEST_F(OrderBatch, OneHolderGoesOutInRequestsOfTen) {
                 if (k == "listcount") listcount = v;
             EXPECT_EQ(listcount, c.listcounts[i]) << c.orders << " orders, request " << i;
         }
-        EXPECT_EQ(book.size(), static_cast<std::size_t>(c.orders));
+        EXPECT_EQ(MyRtReply::instance()->order_count(), static_cast<std::size_t>(c.orders));
         for (std::size_t i = 0; i < orders.size(); ++i)
             EXPECT_EQ(orders[i].get("response_msg"), "委託資料傳送成功") << i;
     }
@@ -98,7 +99,7 @@ TEST_F(OrderBatch, FailedRequestMarksOnlyItsOwnOrdersAndThoseNotYetSent) {
         if (signed_form) use_certificates();
         set_order_pages(R"("fail_stock": "1015")");
         peer->clear_requests();
-        book.clear();
+        MyRtReply::instance()->clear_data("ALL");
         Orders orders;
         add_buys(orders, kMixA1, 25);
         EXPECT_FALSE(MyOrderInterface::instance()->set_list(&orders.list, 0));
@@ -108,7 +109,7 @@ TEST_F(OrderBatch, FailedRequestMarksOnlyItsOwnOrdersAndThoseNotYetSent) {
             EXPECT_EQ(orders[i].get("response_msg"), "[E998]委託主機忙碌, 請稍後再送") << i;
         for (std::size_t i = 20; i < 25; ++i)
             EXPECT_EQ(orders[i].get("response_msg"), trade::kNotSentAfterFailure) << i;
-        EXPECT_EQ(book.size(), 10u);
+        EXPECT_EQ(MyRtReply::instance()->order_count(), 10u);
     }
 }
 

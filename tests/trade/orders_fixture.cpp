@@ -9,6 +9,7 @@
 #include "support/customer_certs.h"
 #include "support/test_home.h"
 #include "trade/CertUtil.h"
+#include "trade/RtReply.h"
 
 namespace ordertest {
 
@@ -73,6 +74,7 @@ void OrdersTest::SetUp() {
     g->set("login_id", "L001");
     for (const char* k : {"WEB_ROOT", "CA_IP", "CHK_CONNECT", "REQUEST_IP", "DEBUG_ORDERIF", "SIGN_OU"}) g->set(k, "");
 
+    MyRtReply::instance()->clear_data("ALL");
     peer->clear_requests();
     peer_log = testsupport::test_home() + "/peer-orders.log";
     std::ofstream(peer_log, std::ios::trunc).close();
@@ -85,7 +87,6 @@ void OrdersTest::SetUp() {
 
     auto& hooks = trade::order_hooks();
     hooks.reply_connected = [this] { return connected; };
-    hooks.add_order = [this](std::unique_ptr<NameValue> row) { book.push_back(std::move(row)); };
     hooks.watch_order = [this](const std::string& key, const std::string& text) { watched.emplace_back(key, text); };
     hooks.tell_msg_list = [this](const NameValue& m) { msg_list.push_back(m.get("data_type") + "|" + m.get("msg")); };
 
