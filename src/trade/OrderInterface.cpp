@@ -23,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "trade/OrderRequests.h"
+#include "trade/RtReply.h"
 
 namespace trade {
 
@@ -139,12 +140,13 @@ bool OrderInterface::set_list(OrderList* orders, int new_act) {
     open_log();
     GVar* g = MyGVar::instance();
     auto& hooks = trade::order_hooks();
-    bool connected = hooks.reply_connected ? hooks.reply_connected() : true;
+    bool connected = hooks.reply_connected ? hooks.reply_connected() : MyRtReply::instance()->isConnected();
     if (!connected && g->get("CHK_CONNECT") == "Y") {
         NameValue message;
         message.set("data_type", "OrderInterface");
         message.set("msg", "委託/成交 回報伺服器 : 斷線, 請重新連線 .");
         if (hooks.tell_msg_list) hooks.tell_msg_list(message);
+        log_line(" set_list : " + message.get("msg"));
         return false;
     }
     act = new_act;

@@ -25,11 +25,13 @@ using OrderList = std::vector<NameValue*>;
 
 namespace trade {
 
-// Where the sender's outcomes go. Each is installed by the service that
-// offers it; while unset the step is skipped (reply_connected: taken as up).
+// Where the sender's outcomes go besides the order book. Unset, the
+// reply connection is the order book's and accepted orders go to the
+// response watchdog; a test or another front end may put itself in between.
+// The connection window lives above this folder: while tell_msg_list is
+// unset its message only reaches the order log.
 struct OrderHooks {
-    // Whether the order-reply connection is up (the reply client's
-    // isConnected).
+    // Whether the order-reply connection is up.
     std::function<bool()> reply_connected;
     // OdrResponse::set_timer (order key, order text).
     std::function<void(const std::string& unique_no, const std::string& text)> watch_order;

@@ -6,6 +6,7 @@
 #include "core/Helpers.h"
 #include "platform/SysUtils.h"
 #include "stores/T32.h"
+#include "trade/OdrResponse.h"
 #include "trade/OrderInterface.h"
 #include "trade/OrderRequests.h"
 #include "trade/RtReply.h"
@@ -67,7 +68,11 @@ void hand_over(NameValue& order, const std::string& label) {
     // whatever the book keeps or refuses.
     auto row = std::make_unique<NameValue>(order);
     MyRtReply::instance()->add_order(row);
-    if (hooks.watch_order) hooks.watch_order(order.get("unique_no"), order_text(order, label));
+    if (hooks.watch_order) {
+        hooks.watch_order(order.get("unique_no"), order_text(order, label));
+    } else {
+        MyOdrResponse::instance()->set_timer(order.get("unique_no"), order_text(order, label));
+    }
 }
 
 void accept(NameValue& order, const std::string& expire_date) {
