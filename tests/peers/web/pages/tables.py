@@ -27,7 +27,8 @@ starting with "#" are comments.
 
 Page args (all optional):
   "ticket":     the login ticket the tcode is checked with ("TICKET-1")
-  "root":       the path root ("VozOzar")
+  "date":       the server date yyyymmdd the tcode is made with (default:
+                the local date of this machine, or a day either side)
   "missing":    section names left out of a LOGON or basic-data answer
   "replace":    {"<name>": "text"}: the records of that table (a "\\n"
                 separated text) in place of the fixture
@@ -145,12 +146,13 @@ def _answer(request, text):
     return 200, {"Content-Type": "text/html"}, body
 
 
-def _tcode_ok(params, ticket):
+def _tcode_ok(params, ticket, date=None):
     uuid = params.get("uuid", "")
     tcode = params.get("tcode", "")
     today = datetime.date.today()
-    for d in (today, today - datetime.timedelta(days=1), today + datetime.timedelta(days=1)):
-        digest = hashlib.md5((uuid + d.strftime("%Y%m%d") + ticket).encode("latin-1")).hexdigest().upper()
+    dates = [date] if date else [(today + datetime.timedelta(days=n)).strftime("%Y%m%d") for n in (-1, 0, 1)]
+    for d in dates:
+        digest = hashlib.md5((uuid + d + ticket).encode("latin-1")).hexdigest().upper()
         if digest == tcode:
             return True
     return False
@@ -204,7 +206,7 @@ def handle(request):
     args["_params"] = params
     request.args = args
     ticket = args.get("ticket", "TICKET-1")
-    if not _tcode_ok(params, ticket):
+    if not _tcode_ok(params, ticket, args.get("date")):
         return _answer(request, "<r><err>tcode</err></r>")
     raw = args.get("raw", {})
     missing = set(args.get("missing", []))
