@@ -150,7 +150,8 @@ TEST_F(Watchdog, TheCheckRunsTenSecondsAfterTheLastRegistration) {
     dog->set_timer("9A011234567C0001", order_text());
     ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return !boxes.asked().empty(); }, 60000));
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(9900));
+    // Qt's coarse timers may fire up to 5% early.
+    EXPECT_GE(waited, std::chrono::milliseconds(9400));
     EXPECT_TRUE(peer->requests().empty());  // "No": nothing re-queried
     EXPECT_EQ(dog->pending_count(), 0u);
 }
