@@ -110,7 +110,7 @@ def _generated(name, args):
     if name == "account_tbl":
         return [",".join([_account_text(a)] + ["1000000"] * 23) for a in range(accounts)]
     if name == "agent_alias_tbl":
-        return [",".join(["", "G1", _account_text(a), "M00001", ""]) for a in range(accounts)]
+        return [",".join(["", "G1", _account_text(a), "M00001", "x"]) for a in range(accounts)]
     if name in ("order_tbl", "trade_hist_tbl"):
         per = max(1, orders // accounts)
         out = []
@@ -123,12 +123,12 @@ def _generated(name, args):
                     f[0], f[1], f[2], f[3], f[4], f[6], f[7] = number, _account_text(a), "9B00", "A1", "I", "0", stock
                     f[8], f[9], f[11], f[12], f[13], f[14] = "%d.5" % (10 + n % 90), "3", "現買", "限價", "2024/05/06", "09:00:00"
                     f[18], f[19], f[20], f[23], f[25], f[26] = "委託成功", "0", "1", "W", "00", "%04d" % n
-                    f[28], f[29], f[33] = "W", "%04d" % n, "0"
+                    f[28], f[29], f[33], f[34] = "W", "%04d" % n, "0", "L"
                 else:
                     f = [""] * 20
                     f[0], f[1], f[2], f[3], f[4], f[5] = "9B00", "%05d" % n, _account_text(a), "0", stock, "現買"
                     f[6], f[7], f[8], f[9], f[10], f[11], f[12] = "T", "1", "%d.5" % (10 + n % 90), "2024/05/06", "09:01:00", "W", "%04d" % n
-                    f[14], f[15] = "W", "%04d" % n
+                    f[14], f[15], f[19] = "W", "%04d" % n, "L"
                 out.append(",".join(f))
         return out
     return []
