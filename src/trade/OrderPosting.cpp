@@ -7,6 +7,7 @@
 #include "core/GVar.h"
 #include "core/WINURL.h"
 #include "platform/Dialogs.h"
+#include "stores/RtMsg.h"
 #include "trade/CertUtil.h"
 #include "trade/OrderInterface.h"
 
@@ -14,26 +15,10 @@ namespace {
 
 const char* const kPostFailed = "下單錯誤, 請重新查詢委託, 確認回報狀態";
 
-// Values inside the envelope are escaped, so an order text can never
-// change its elements.
-std::string xml_escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string element(const char* name, const std::string& value) {
-    return std::string("<") + name + ">" + xml_escape(value) + "</" + name + ">";
+    // Values inside the envelope are escaped, so an order text can never
+    // change its elements.
+    return std::string("<") + name + ">" + stores::xml_escape(value) + "</" + name + ">";
 }
 
 void error_box(const std::string& text, const std::string& caption) {

@@ -19,18 +19,11 @@ import subprocess
 import sys
 import tempfile
 
+# The helpers of the server certificates; nothing is written beside them.
+sys.dont_write_bytecode = True
+from certs import new_key, openssl  # noqa: E402
+
 OU = "Vantoria Security Co.Ltd"
-
-
-def openssl(*args):
-    subprocess.run(["openssl", *args], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-
-def new_key(path):
-    openssl("genpkey", "-algorithm", "EC", "-pkeyopt",
-            "ec_paramgen_curve:prime256v1", "-out", path)
-    os.chmod(path, 0o600)
 
 
 CA_CONFIG = """[ ca ]

@@ -61,13 +61,6 @@ std::string json_text(const std::string& text) {
     return out + "\"";
 }
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST_F(CertUtilTest, NamedValuesAndCodeMessages) {

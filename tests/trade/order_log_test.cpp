@@ -22,13 +22,6 @@ using namespace ordertest;
 
 namespace {
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string log_path(const std::string& suffix) {
     return platform::base_folder() + "/log/" + MyDiffDT::instance()->format_time(2) + suffix;
 }

@@ -38,6 +38,13 @@ std::string json_text(const std::string& s) { return testsupport::json_quote(s);
 
 }  // namespace
 
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 NameValue& Orders::add(Pairs pairs) {
     auto rec = std::make_unique<NameValue>();
     for (const auto& [k, v] : pairs) rec->set(k, v);

@@ -40,6 +40,9 @@ struct Orders {
     std::size_t size() const { return owned.size(); }
 };
 
+// The whole of a file; empty when it cannot be read.
+std::string file_text(const std::string& path);
+
 // One decoded line of the peer's log: page, kind, text.
 struct PeerLine {
     std::string page, kind, text;
