@@ -3,7 +3,8 @@
 #include "support/quote_peer.h"
 #include "support/test_home.h"
 
-#include "platform/Threads.h"
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 #include <thread>
@@ -14,8 +15,11 @@ bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
     auto end = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        platform::process_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Serve events as they come (a worker's Synchronize is handled at
+        // once), looking at pred at least every 5 ms.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

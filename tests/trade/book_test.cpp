@@ -9,6 +9,7 @@
 #include "account/DepInfo.h"
 #include "account/Money.h"
 #include "account/SumTrade.h"
+#include "platform/Forms.h"
 #include "trade/RtReply.h"
 
 #include <stdexcept>
@@ -472,4 +473,61 @@ TEST_F(BookTest, AFormThatThrowsEndsTheDeliveryButTheRowStaysInTheBook) {
     merge(order("0002", "00", 1000));
     EXPECT_EQ(book.order_count(), 2u);
     book.reg("ORDER", &orders, "ALL");
+}
+
+TEST_F(BookTest, AFormThatEndsWithoutUnregisteringLeavesTheTables) {
+    {
+        RecordingForm gone;
+        book.reg("ORDER", &gone, "ALL");
+        book.reg("NEWS", &gone, "ALL");
+        EXPECT_EQ(book.registration_count("ORDER"), 2u);
+    }
+    EXPECT_EQ(book.registration_count("ORDER"), 1u);
+    EXPECT_EQ(book.registration_count("NEWS"), 0u);
+    merge(order("0001", "00", 1000));  // delivered to the form that stayed only
+    EXPECT_EQ(orders.got.size(), 1u);
+}
+
+namespace {
+
+// The connection manager window, as the program finds it: by class name
+// among the application's components.
+class TfrmMsgList : public TForm, public IFormBase {
+    VCL_CLASS(TfrmMsgList, TForm)
+public:
+    TfrmMsgList() : TForm(Application) {}
+    void Update_Form(NameValue* m) override { got.push_back(m->get("msg")); }
+    std::vector<std::string> got;
+};
+
+}  // namespace
+
+TEST_F(BookTest, StatusTextsReachTheMainWindowAndTheConnectionManager) {
+    RecordingForm main_window;
+    book.show_msg(" [委託/成交 回報 : 連線成功]");  // before login: nobody is told
+    book.set_main_form(&main_window);
+    EXPECT_TRUE(main_window.got.empty());
+
+    int created = 0;
+    std::unique_ptr<TfrmMsgList> made;
+    book.create_msg_list = [&]() -> IFormBase* {
+        ++created;
+        made = std::make_unique<TfrmMsgList>();
+        made->setLeft(-500);
+        return made.get();
+    };
+    book.show_msg(" [委託/成交 回報 : 斷線]");
+    book.show_msg(" [委託/成交 回報 : 連線成功]");
+    EXPECT_EQ(created, 1);  // the second text found the window made for the first
+    ASSERT_EQ(made->got.size(), 2u);
+    EXPECT_EQ(made->Left(), 350);
+    EXPECT_EQ(main_window.got.size(), 2u);
+    EXPECT_EQ(main_window.got[1].get("msg"), " [委託/成交 回報 : 連線成功]");
+
+    set_setting("IS_ROTATE", "99");
+    made.reset();
+    book.show_msg(" [委託/成交 回報 : 斷線]");
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(main_window.got.size(), 3u);
+    set_setting("IS_ROTATE", "");
 }

@@ -1,0 +1,124 @@
+// Replays 50,000 replies (orders and their fills across 20 accounts) from
+// the fake reply server through the receiver, the handler task, the notify
+// thread and the order book, with 5 forms registered for orders and fills.
+// Reports replies per second (first record handed over to the last one
+// booked) and the share of that time the GUI thread spent in the book.
+#include "account/AccInfo.h"
+#include "account/AccountHooks.h"
+#include "account/Market.h"
+#include "core/IFormBase.h"
+#include "support/reply_peer.h"
+#include "trade/RtReply.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class CountingForm : public IFormBase {
+public:
+    void Update_Form(NameValue* msg) override {
+        if (!msg->get("unique_no").empty() || !msg->get("uno").empty()) ++rows;
+    }
+    long rows = 0;
+};
+
+// The book with its GUI-thread time measured around each record.
+class TimedReply : public RtReply {
+public:
+    bool Notify(ReplyInfo* record) override {
+        auto t0 = Clock::now();
+        if (records == 0) first = t0;
+        bool r = RtReply::Notify(record);
+        auto t1 = Clock::now();
+        busy += t1 - t0;
+        last = t1;
+        ++records;
+        return r;
+    }
+    long records = 0;
+    Clock::duration busy{};
+    Clock::time_point first, last;
+};
+
+NameValue& stock_2330() {
+    static NameValue r;
+    r.set("stock_id", "2330");
+    r.set("TAX", "3");
+    r.set("MT", "1");
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int replies = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const int accounts = 20;
+    char tmpl[] = "/tmp/vantoria-bench-reply-XXXXXX";
+    if (const char* dir = mkdtemp(tmpl)) setenv("VANTORIA_HOME", dir, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+
+    account::Market m;
+    m.stock = [](const std::string& id) -> NameValue* { return id == "2330" ? &stock_2330() : nullptr; };
+    m.margin = [](const std::string&) -> NameValue* { return nullptr; };
+    m.trade_unit = [](const std::string&) -> int64_t { return 1000; };
+    account::set_market(m);
+    account::hooks().trading_day = [](const std::string& key) -> std::string {
+        return key == "t_date" ? "2024/05/06" : key == "t+2_date" ? "2024/05/08" : "";
+    };
+    // The peer's accounts: branch 9Ann, account 1000nn, check 0.
+    for (int a = 0; a < accounts; ++a) {
+        char bracc[16], mix[32];
+        std::snprintf(bracc, sizeof bracc, "9A%02d1000%02d0", a, a);
+        std::snprintf(mix, sizeof mix, "9A%02d-1000%02d-0Bench", a, a);
+        auto acc = std::make_unique<NameValue>();
+        acc->set("bracc", bracc);
+        acc->set("acc_mix", mix);
+        MyAccInfo::instance()->add_acc(std::move(acc));
+    }
+
+    testsupport::ReplyPeer peer;
+    if (!peer.start()) {
+        std::fprintf(stderr, "reply peer did not start\n");
+        return 1;
+    }
+    ReactorThread reactor;
+    auto book = std::make_unique<TimedReply>();
+    CountingForm forms[5];
+    for (auto& f : forms) {
+        book->reg("ORDER", &f, "ALL");
+        book->reg("TRADEHIST", &f, "ALL");
+    }
+    book->setIpPortId("127.0.0.1", peer.port(), "9A01A123456");
+    if (!book->isConnected()) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+    if (peer.burst(replies, accounts, 1) != replies) {
+        std::fprintf(stderr, "burst refused\n");
+        return 1;
+    }
+    const bool done = testsupport::pump_until([&] { return book->records >= replies; }, std::chrono::seconds(600));
+    const double wall = std::chrono::duration<double>(book->last - book->first).count();
+    const double busy = std::chrono::duration<double>(book->busy).count();
+    std::printf("replies handed over: %ld of %d%s\n", book->records, replies, done ? "" : " (timed out)");
+    std::printf("orders %zu, fills %zu, form deliveries %ld\n", book->order_count(), book->tradehist_count(),
+                forms[0].rows * 5);
+    std::printf("replies per second: %.0f\n", wall > 0 ? book->records / wall : 0.0);
+    std::printf("GUI thread in the book: %.1f %% of %.2f s (%.1f us per reply)\n", wall > 0 ? 100 * busy / wall : 0,
+                wall, book->records ? 1e6 * busy / book->records : 0);
+    for (auto& f : forms) {
+        book->un_reg("ORDER", &f);
+        book->un_reg("TRADEHIST", &f);
+    }
+    book.reset();
+    return done ? 0 : 1;
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Self-test of the fake reply server: record layouts and the login exchange."""
+
+import os
+import socket
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reply_server  # noqa: E402
+
+
+class Records(unittest.TestCase):
+    def test_order_tokens_sit_at_their_positions(self):
+        data = reply_server.order_data({"branch": "9A01", "stock_id": "2330", "price_type": "1",
+                                        "account_no": "123456", "check": "7"})
+        self.assertEqual(data[:1], b"A")
+        tokens = data[1:].split(b",")
+        self.assertEqual(len(tokens), 34)
+        self.assertEqual(tokens[1], b"9A01")
+        self.assertEqual(tokens[8], b"2330")
+        self.assertEqual(tokens[33], b"1")
+        self.assertEqual(len(tokens[4]), 21)
+        self.assertEqual(tokens[4][15:21] + tokens[4][10:11], b"1234567")
+
+    def test_trade_layout_is_68_bytes_with_implied_decimals(self):
+        layout = reply_server.trade_layout({"stock_id": "2330", "quantity": 1000, "price": "123.45",
+                                            "time": "09:30:15.123", "side": "B", "transaction": "42"})
+        self.assertEqual(len(layout), 68)
+        self.assertEqual(layout[2:8], b"2330  ")
+        self.assertEqual(layout[8:16], b"00001000")
+        self.assertEqual(layout[16:25], b"001234500")
+        self.assertEqual(layout[25:34], b"093015123")
+        self.assertEqual(layout[35:36], b"B")
+        self.assertEqual(layout[59:67], b"00000042")
+
+    def test_messages_carry_four_digit_lengths(self):
+        self.assertEqual(reply_server.message("PUTOU"), b"PUTOU")
+        self.assertEqual(reply_server.message("NOTIF", "公告".encode("big5")), b"NOTIF0004" + "公告".encode("big5"))
+
+
+class Server(unittest.TestCase):
+    def test_login_is_answered_and_recorded(self):
+        p = subprocess.Popen([sys.executable, "-u", os.path.join(os.path.dirname(__file__), "reply_server.py")],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            port = int(p.stdout.readline().split()[1])
+            s = socket.create_connection(("127.0.0.1", port), timeout=10)
+            s.sendall(b"FORCE9A01A123456")
+            self.assertEqual(s.recv(5), b"LOGSU")
+            p.stdin.write("bare PUTOU\n")
+            p.stdin.flush()
+            self.assertTrue(p.stdout.readline().startswith("OK"))
+            self.assertEqual(s.recv(5), b"PUTOU")
+            p.stdin.write("logins\n")
+            p.stdin.flush()
+            self.assertIn("FORCE9A01A123456", p.stdout.readline())
+            s.close()
+        finally:
+            p.stdin.write("quit\n")
+            p.stdin.flush()
+            p.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    unittest.main()
