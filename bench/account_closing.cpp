@@ -15,17 +15,10 @@
 #include "account/Market.h"
 #include "account/RateInfo.h"
 #include "account/RemainInfo.h"
+#include "bench_market.h"
 #include "core/NameValue.h"
 
 namespace {
-
-NameValue& stock_2330() {
-    static NameValue r;
-    r.set("stock_id", "2330");
-    r.set("TAX", "3");
-    r.set("MT", "1");
-    return r;
-}
 
 void install_world() {
     static bool done = false;
@@ -33,11 +26,7 @@ void install_world() {
     done = true;
     char tmpl[] = "/tmp/vantoria-bench-account-XXXXXX";
     if (const char* dir = mkdtemp(tmpl)) setenv("VANTORIA_HOME", dir, 1);
-    account::Market m;
-    m.stock = [](const std::string& id) -> NameValue* { return id == "2330" ? &stock_2330() : nullptr; };
-    m.margin = [](const std::string&) -> NameValue* { return nullptr; };
-    m.trade_unit = [](const std::string&) -> int64_t { return 1000; };
-    account::set_market(m);
+    install_bench_market();
     auto& h = account::hooks();
     h.trading_day = [](const std::string& key) -> std::string { return key == "t_date" ? "2024/05/06" : "2024/05/08"; };
     h.server_now = [] { return std::string("2024/05/06 10:00:00"); };

@@ -6,6 +6,7 @@
 #include "account/AccInfo.h"
 #include "account/AccountHooks.h"
 #include "account/Market.h"
+#include "bench_market.h"
 #include "core/IFormBase.h"
 #include "support/reply_peer.h"
 #include "trade/RtReply.h"
@@ -48,14 +49,6 @@ public:
     Clock::time_point first, last;
 };
 
-NameValue& stock_2330() {
-    static NameValue r;
-    r.set("stock_id", "2330");
-    r.set("TAX", "3");
-    r.set("MT", "1");
-    return r;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,11 +59,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
 
-    account::Market m;
-    m.stock = [](const std::string& id) -> NameValue* { return id == "2330" ? &stock_2330() : nullptr; };
-    m.margin = [](const std::string&) -> NameValue* { return nullptr; };
-    m.trade_unit = [](const std::string&) -> int64_t { return 1000; };
-    account::set_market(m);
+    install_bench_market();
     account::hooks().trading_day = [](const std::string& key) -> std::string {
         return key == "t_date" ? "2024/05/06" : key == "t+2_date" ? "2024/05/08" : "";
     };
