@@ -289,6 +289,9 @@ void RtReply::clear_account(const std::string& account) {
             ++it;
         }
     }
+    // The rows without account are orders only: every fill's "uno" would
+    // begin with the empty account.
+    if (account.empty()) return;
     for (auto it = tradehist_map.begin(); it != tradehist_map.end();) {
         NameValue* row = it->second.get();
         if (!row || row->get("uno").compare(0, account.size(), account) != 0) {

@@ -453,6 +453,17 @@ TEST_F(BookTest, ClearingOneAccountKeepsTheOthers) {
     EXPECT_EQ(book.lookup_no("9A01A12310", 0), "9A01T00011");  // the number pairs stay
     EXPECT_TRUE(MyBCInfo::instance()->getQryFlag("Dep"));
 
+    auto nobody = order("0003", "00", 1000);
+    nobody->set("bracc", "");
+    nobody->set("acc_mix", "");
+    merge(std::move(nobody));
+    auto f2 = fill("00000002", 2, 1000, "50.00");
+    book.add_trade(f2);
+    book.clear_data("");  // exactly the orders without account
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(book.order_count(), 1u);
+    EXPECT_EQ(book.tradehist_count(), 1u);
+
     book.clear_data("ALL");
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(book.order_count(), 0u);

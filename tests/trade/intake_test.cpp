@@ -252,3 +252,55 @@ TEST_F(Intake, ABurstOfTenThousandRepliesIsBookedWhole) {
         if (o->get("deal_quantity") == "1000" && o->get("rst_quan") == "1000") ++filled;
     EXPECT_EQ(filled, 5000u);
 }
+
+TEST_F(Intake, AnOrderLivesThroughItsRepliesOnTheFeed) {
+    login();
+    struct Step {
+        const char* kind;  // "order" or "trade"
+        std::string row;
+        const char* code;  // the stored response_code afterwards
+        const char* trade_flag;
+        const char* del_flag;
+        const char* rst_quan;
+        std::size_t deliveries;  // ORDER deliveries so far
+    };
+    const Step steps[] = {
+            {"order", order_json("0001", R"(,"response_code":"S1")"), "S1", "", "", "3000", 1},   // reservation
+            {"order", order_json("0001"), "00", "未成", "有效", "3000", 2},                       // accepted
+            {"order", order_json("0001"), "00", "未成", "有效", "3000", 2},                       // the same again
+            {"trade", trade_json("42"), "00", "未成", "有效", "2000", 3},                         // partial fill
+            {"order", order_json("0001", R"(,"price":"590")"), "00", "未成", "有效", "3000", 4},  // price change
+            {"order", order_json("0001", R"(,"deal_quantity":"1000","delete_quantity":"1000")"), "00", "部成", "有效",
+             "1000", 5},  // part deleted
+            {"order", order_json("0001", R"(,"deal_quantity":"1000","delete_quantity":"2000")"), "00", "部成", "有效",
+             "0", 6},  // the rest deleted
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        ++n;
+        ASSERT_TRUE(peer.reply(s.kind, s.row)) << n;
+        // A news item behind each step tells when the step has been taken.
+        ASSERT_TRUE(peer.reply("news", R"({"seqno":")" + std::to_string(n) + R"("})"));
+        ASSERT_TRUE(pump_until([&] { return news.got.size() == static_cast<std::size_t>(n); })) << n;
+        NameValue* r = order_row("0001");
+        ASSERT_NE(r, nullptr) << n;
+        EXPECT_EQ(r->get("response_code"), s.code) << n;
+        if (std::string(s.kind) == "order") {
+            EXPECT_EQ(r->get("trade_flag"), s.trade_flag) << n;
+            EXPECT_EQ(r->get("del_flag"), s.del_flag) << n;
+        }
+        EXPECT_EQ(r->get("rst_quan"), s.rst_quan) << n;
+        EXPECT_EQ(orders.got.size(), s.deliveries) << n;
+    }
+    EXPECT_EQ(order_row("0001")->get("quoted_price"), "590.00");
+
+    // A refused order: sent (S0), then refused by the exchange.
+    ASSERT_TRUE(peer.reply("order", order_json("0002", R"(,"response_code":"S0")")));
+    ASSERT_TRUE(peer.reply("order", order_json("0002", R"(,"response_code":"99","response_msg":"價格超過漲跌幅")")));
+    ASSERT_TRUE(pump_until([&] { return orders.got.size() == 8; }));
+    NameValue* refused = order_row("0002");
+    EXPECT_EQ(refused->get("response_code"), "99");
+    EXPECT_EQ(refused->get("reply_quan"), "3000");
+    EXPECT_EQ(refused->get("odr_quan"), "-3000");
+    EXPECT_EQ(refused->get("response_msg"), "價格超過漲跌幅");
+}
