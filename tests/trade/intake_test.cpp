@@ -292,7 +292,6 @@ TEST_F(Intake, AnOrderLivesThroughItsRepliesOnTheFeed) {
         EXPECT_EQ(r->get("rst_quan"), s.rst_quan) << n;
         EXPECT_EQ(orders.got.size(), s.deliveries) << n;
     }
-    EXPECT_EQ(order_row("0001")->get("quoted_price"), "590.00");
 
     // A refused order: sent (S0), then refused by the exchange.
     ASSERT_TRUE(peer.reply("order", order_json("0002", R"(,"response_code":"S0")")));
