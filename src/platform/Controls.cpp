@@ -1335,7 +1335,14 @@ QCursor qt_cursor(TCursor cursor) {
     }
 }
 
+namespace {
+std::optional<bool> g_headless_override;
+}
+
+void set_headless_for_tests(std::optional<bool> value) { g_headless_override = value; }
+
 bool headless() {
+    if (g_headless_override) return *g_headless_override;
     if (!QGuiApplication::instance()) return true;
     QString p = QGuiApplication::platformName();
     return p == "offscreen" || p == "minimal";

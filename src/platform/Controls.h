@@ -644,6 +644,9 @@ void note_cursor_pos(int x, int y);
 // True when nothing can be shown to a user: no application object, or Qt's
 // offscreen or minimal platform. Modal boxes then answer by themselves.
 bool headless();
+// Tests make an offscreen run behave as one with a user (nullopt: as it is),
+// to drive the real modal loops.
+void set_headless_for_tests(std::optional<bool> headless);
 // Runs an event handler; an exception it throws goes to
 // Application->HandleException (defined with the forms) instead of into Qt.
 void handle_event_exception(TObject* sender);

@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Menus.h"
 
@@ -387,9 +389,32 @@ bool TSplitter::HandleEvent(QObject* o, QEvent* e) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+std::vector<TTimer*>& waiting_timers() {
+    static std::vector<TTimer*> timers;
+    return timers;
+}
+
+void arm_waiting_timers_later() {
+    // Called from the application object's constructor: the timers start
+    // from its event loop, once it is whole.
+    QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { TTimer::armWaitingTimers(); }, Qt::QueuedConnection);
+}
+}  // namespace
+
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { update(); }
 
-TTimer::~TTimer() = default;
+TTimer::~TTimer() {
+    auto& w = waiting_timers();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
+}
+
+void TTimer::armWaitingTimers() {
+    std::vector<TTimer*> timers;
+    timers.swap(waiting_timers());
+    for (TTimer* t : timers) t->update();
+}
 
 void TTimer::setEnabled(bool v) {
     if (v == enabled_) return;
@@ -404,7 +429,16 @@ void TTimer::setInterval(unsigned ms) {
 }
 
 void TTimer::update() {
-    if (!QCoreApplication::instance()) return;
+    if (!QCoreApplication::instance()) {
+        static bool routine_added = false;
+        if (!routine_added) {
+            routine_added = true;
+            qAddPreRoutine(arm_waiting_timers_later);
+        }
+        auto& w = waiting_timers();
+        if (std::find(w.begin(), w.end(), this) == w.end()) w.push_back(this);
+        return;
+    }
     if (!timer_) {
         timer_ = std::make_unique<QTimer>();
         QObject::connect(timer_.get(), &QTimer::timeout, [this] {
@@ -574,24 +608,58 @@ void TImageList::GetBitmap(int index, TBitmap* bitmap) const {
 
 TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {}
 
+void TTrayIcon::Click() {
+    if (OnClick) platform::guarded(this, [&] { OnClick(this); });
+}
+
+void TTrayIcon::DblClick() {
+    if (OnDblClick) platform::guarded(this, [&] { OnDblClick(this); });
+}
+
+void TTrayIcon::setEnabled(bool v) {
+    enabled_ = v;
+    applyShown();
+}
+
+void TTrayIcon::applyShown() {
+    if (Shown()) ensureIcon();
+    if (icon_) icon_->setVisible(Shown());
+}
+
+void TTrayIcon::applyIcon() {
+    if (!icon_) return;
+    QIcon icon;
+    if (!icon_file_.empty()) icon = QIcon(QString::fromStdString(icon_file_));
+    if (icon.isNull()) icon = QApplication::windowIcon();
+    if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    icon_->setIcon(icon);
+}
+
+void TTrayIcon::RestoreApp() {
+    TCustomForm* f = Application->MainForm();
+    if (!f) return;
+    if (f->WindowState() == wsMinimized) f->setWindowState(wsNormal);
+    f->Show();
+    f->BringToFront();
+}
+
 TTrayIcon::~TTrayIcon() = default;
 
 void TTrayIcon::ensureIcon() {
     if (icon_ || platform::headless() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     icon_ = std::make_unique<QSystemTrayIcon>();
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger && OnClick) platform::guarded(this, [&] { OnClick(this); });
-        if (r == QSystemTrayIcon::DoubleClick && OnDblClick) platform::guarded(this, [&] { OnDblClick(this); });
+        if (r == QSystemTrayIcon::Trigger) Click();
+        if (r == QSystemTrayIcon::DoubleClick) DblClick();
     });
     icon_->setToolTip(QString::fromStdString(hint_));
-    if (!icon_file_.empty()) icon_->setIcon(QIcon(QString::fromStdString(icon_file_)));
+    applyIcon();
     if (popup_menu_) icon_->setContextMenu(popup_menu_->qmenu());
 }
 
 void TTrayIcon::setVisible(bool v) {
     visible_ = v;
-    ensureIcon();
-    if (icon_) icon_->setVisible(v);
+    applyShown();
 }
 
 void TTrayIcon::setHint(const std::string& h) {
@@ -601,7 +669,7 @@ void TTrayIcon::setHint(const std::string& h) {
 
 void TTrayIcon::setIconFile(const std::string& path) {
     icon_file_ = path;
-    if (icon_) icon_->setIcon(QIcon(QString::fromStdString(path)));
+    applyIcon();
 }
 
 void TTrayIcon::setPopupMenu(TPopupMenu* m) {

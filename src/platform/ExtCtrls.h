@@ -154,6 +154,8 @@ private:
 
 // Fires OnTimer every Interval milliseconds while Enabled; it runs in the
 // GUI thread's event loop, so also while a modal box or form is up.
+// A timer made before the application object (a global, a form built
+// early) starts once the application object exists.
 class TTimer : public TComponent {
     VCL_CLASS(TTimer, TComponent)
 public:
@@ -165,6 +167,9 @@ public:
     void setInterval(unsigned ms);
 
     TNotifyEvent OnTimer;
+
+    // Internal: arms the timers made before the application object.
+    static void armWaitingTimers();
 
 private:
     void update();
@@ -277,10 +282,20 @@ public:
     ~TTrayIcon() override;
     bool Visible() const { return visible_; }
     void setVisible(bool v);
+    // Disabled, the icon leaves the notification area (Visible stays as it is).
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool v);
+    // Whether the icon is in the notification area now (Visible and Enabled).
+    bool Shown() const { return visible_ && enabled_; }
+    // Brings the application back from the tray: the main form restored,
+    // shown and brought to the front.
+    void RestoreApp();
     std::string Hint() const { return hint_; }
     void setHint(const std::string& h);
     TPopupMenu* PopupMenu() const { return popup_menu_; }
     void setPopupMenu(TPopupMenu* m);
+    // Without an icon file the application's window icon is used, or else
+    // the style's computer icon (a tray entry is never blank).
     void setIconFile(const std::string& path);
     // A balloon with a title and text for timeout_ms.
     void ShowBalloonHint(const std::string& title, const std::string& text, int timeout_ms = 3000);
@@ -289,12 +304,19 @@ public:
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
+    // What a click and a double click on the icon do (also for drivers and
+    // tests, since a headless run has no notification area).
+    void Click();
+    void DblClick();
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void ensureIcon();
+    void applyIcon();
+    void applyShown();
+    bool enabled_ = true;
     std::unique_ptr<QSystemTrayIcon> icon_;
     bool visible_ = false;
     std::string hint_;

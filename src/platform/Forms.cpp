@@ -423,7 +423,14 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     }
 }
 
-void TCustomForm::setModalResult(TModalResult r) { modal_result_ = r; }
+void TCustomForm::setModalResult(TModalResult r) {
+    modal_result_ = r;
+    if (r != mrNone) quitModalLoop();
+}
+
+void TCustomForm::quitModalLoop() {
+    if (modal_loop_) modal_loop_->quit();
+}
 
 bool TCustomForm::CloseQuery() {
     bool can = true;
@@ -433,7 +440,7 @@ bool TCustomForm::CloseQuery() {
 
 void TCustomForm::Close() {
     if (modal_depth_ > 0) {
-        modal_result_ = mrCancel;
+        setModalResult(mrCancel);
         return;
     }
     if (!CloseQuery()) return;
@@ -472,14 +479,14 @@ TModalResult TCustomForm::ShowModal() {
     // cannot spin forever).
     for (int pass = 0; pass < 16; ++pass) {
         platform::ModalAnswer a = platform::ask_modal(req, [this] {
+            // The loop ends when a ModalResult is set, the window hides or
+            // it is destroyed (each of which quits it), not on a poll.
             QPointer<QWidget> guard = widget();
             QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (modal_result_ != mrNone || !guard || !guard->isVisible()) loop.quit();
-            });
-            poll.start(20);
-            loop.exec();
+            if (guard) QObject::connect(guard.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+            modal_loop_ = &loop;
+            if (modal_result_ == mrNone && guard && guard->isVisible()) loop.exec();
+            modal_loop_ = nullptr;
             platform::ModalAnswer ans;
             ans.result = modal_result_ != mrNone ? modal_result_ : mrCancel;
             return ans;
@@ -544,6 +551,7 @@ bool TCustomForm::HandleEvent(QObject* o, QEvent* e) {
             case QEvent::WindowActivate:
                 if (OnActivate) platform::guarded(this, [&] { OnActivate(this); });
                 break;
+            case QEvent::Hide: quitModalLoop(); break;
             case QEvent::WindowDeactivate:
                 if (OnDeactivate) platform::guarded(this, [&] { OnDeactivate(this); });
                 break;

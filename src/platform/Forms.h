@@ -27,6 +27,7 @@
 #include "platform/Controls.h"
 #include "platform/SysUtils.h"
 
+class QEventLoop;
 class TMainMenu;
 class TCustomForm;
 
@@ -175,6 +176,8 @@ protected:
 private:
     void layoutClient();
     void applyWindowFlags();
+    void quitModalLoop();
+    QEventLoop* modal_loop_ = nullptr;  // while ShowModal waits
     std::unique_ptr<QObject> bar_watch_;
     void placeOnFirstShow();
     QPointer<QWidget> client_;  // Qt may delete it with the window

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -317,6 +318,102 @@ bool open_document(const std::string& target) {
     RunResult r = spawn({xdg_open, arg}, "", true);
     if (r.started) reap_in_background(r.pid);
     return r.started;
+}
+
+// ---------------------------------------------------------------- machine
+
+namespace {
+// A field of /proc/cpuinfo's first processor ("cpu family", "model"...).
+long cpuinfo_number(const std::string& cpuinfo, const std::string& key) {
+    size_t at = 0;
+    while ((at = cpuinfo.find(key, at)) != std::string::npos) {
+        const bool line_start = at == 0 || cpuinfo[at - 1] == '\n';
+        size_t colon = cpuinfo.find(':', at);
+        size_t eol = cpuinfo.find('\n', at);
+        if (line_start && colon != std::string::npos && colon < eol) {
+            const std::string name = cpuinfo.substr(at, colon - at);
+            if (name.find_last_not_of(" \t") + 1 == key.size())
+                return std::strtol(cpuinfo.c_str() + colon + 1, nullptr, 10);
+        }
+        at += key.size();
+    }
+    return 0;
+}
+
+std::string keyboard_text(int type) {
+    switch (type) {
+        case 1: return " IBM PC/XT or compatible (83-key)";
+        case 2: return " Olivetti 'ICO' (102-key)";
+        case 3: return " IBM PC/AT (84-key) or similar";
+        case 4: return " IBM enhanced (101/102 key)";
+        case 5: return " Nokia?1050 and similar";
+        case 6: return " Nokia 9140 and similar";
+        case 7: return " Japanese keyboard";
+        default: return "";
+    }
+}
+}  // namespace
+
+SystemInfo system_info() {
+    SystemInfo info;
+    struct utsname u {};
+    ::uname(&u);
+    const std::string machine = u.machine;
+    if (machine == "x86_64") {
+        info.processor_architecture = 9;  // PROCESSOR_ARCHITECTURE_AMD64
+        info.processor_type = 8664;       // PROCESSOR_AMD_X8664
+        info.maximum_application_address = 0x00007FFFFFFEFFFFull;
+    } else if (machine == "aarch64") {
+        info.processor_architecture = 12;  // PROCESSOR_ARCHITECTURE_ARM64
+        info.maximum_application_address = 0x0000FFFFFFFEFFFFull;
+    } else if (machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86") {
+        info.processor_architecture = 0;  // PROCESSOR_ARCHITECTURE_INTEL
+        info.processor_type = 586;        // PROCESSOR_INTEL_PENTIUM
+        info.maximum_application_address = 0x7FFEFFFFull;
+    }
+    info.oem_id = info.processor_architecture;  // the union's low half; the rest is reserved
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    info.number_of_processors = online > 0 ? static_cast<uint32_t>(online) : 1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    info.page_size = page > 0 ? static_cast<uint32_t>(page) : 4096;
+    info.allocation_granularity = info.page_size;
+    std::string min_addr;
+    info.minimum_application_address =
+            read_file("/proc/sys/vm/mmap_min_addr", min_addr) ? std::strtoull(min_addr.c_str(), nullptr, 10) : 65536;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int i = 0; i < 64 && i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set)) info.active_processor_mask |= uint64_t{1} << i;
+    std::string cpuinfo;
+    if (read_file("/proc/cpuinfo", cpuinfo)) {
+        info.processor_level = static_cast<uint16_t>(cpuinfo_number(cpuinfo, "cpu family"));
+        const long model = cpuinfo_number(cpuinfo, "model");
+        const long stepping = cpuinfo_number(cpuinfo, "stepping");
+        info.processor_revision = static_cast<uint16_t>(((model & 0xFF) << 8) | (stepping & 0xFF));
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    if (pages > 0) info.total_physical_memory = static_cast<uint64_t>(pages) * info.page_size;
+    return info;
+}
+
+std::string system_info_text(const SystemInfo& i) {
+    auto line = [](const char* label, uint64_t v) { return std::string(label) + std::to_string(v) + "\r\n"; };
+    std::string t = "CPU : ";
+    t += line("CPU 類型: ", i.processor_type);
+    t += line("OEMID: ", i.oem_id);
+    t += line("架構: ", i.processor_architecture);
+    t += line("數量: ", i.number_of_processors);
+    t += line("版本: ", i.processor_revision);
+    t += line("分頁大小: ", i.page_size);
+    t += line("最小尋址空間: ", i.minimum_application_address);
+    t += line("最大尋址空間: ", i.maximum_application_address);
+    t += line("掩碼: ", i.active_processor_mask);
+    t += line("內存粒度: ", i.allocation_granularity);
+    t += line("等級: ", i.processor_level);
+    t += "KeyBoard: " + keyboard_text(i.keyboard_type) + "\r\n";
+    t += line("memory1: ", i.total_physical_memory >> 20);
+    return t;
 }
 
 // ---------------------------------------------------------------- random

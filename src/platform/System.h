@@ -92,6 +92,31 @@ bool play_sound(const std::string& wav_path);
 std::string sound_player();
 void set_sound_players(const std::vector<std::string>& candidates);
 
+// What the start-up log records of the machine, in the fields of Windows'
+// system information, filled from Linux's own: the processor type,
+// architecture and level as Windows numbers them (8664 and 9 for x86-64),
+// the revision as model and stepping, the address range a program may map,
+// the CPUs this process may run on, and the physical memory.
+struct SystemInfo {
+    uint32_t processor_type = 0;
+    uint32_t oem_id = 0;
+    uint16_t processor_architecture = 0;
+    uint32_t number_of_processors = 0;
+    uint16_t processor_revision = 0;
+    uint32_t page_size = 0;
+    uint64_t minimum_application_address = 0;
+    uint64_t maximum_application_address = 0;
+    uint64_t active_processor_mask = 0;
+    uint32_t allocation_granularity = 0;
+    uint16_t processor_level = 0;
+    int keyboard_type = 4;               // the IBM enhanced (101/102-key) keyboard
+    uint64_t total_physical_memory = 0;  // bytes
+};
+SystemInfo system_info();
+// The start-up log's text of it: "CPU : " followed by one line per field,
+// each ending with CR LF, then "memory1: " with the memory in MiB.
+std::string system_info_text(const SystemInfo& info);
+
 // The machine's host name.
 std::string computer_name();
 // "Linux <release> <machine>" and the distribution's PRETTY_NAME when known.

@@ -2,6 +2,7 @@
 // returns, exits 0, and honours ShowMainForm and a Terminate in OnCreate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ TEST(Shutdown, ShowMainFormFalseShowsNothing) {
     EXPECT_EQ(o.status, 0);
     ASSERT_FALSE(o.lines.empty());
     EXPECT_EQ(o.lines.front(), "main form visible: no");
+    EXPECT_EQ(o.lines.back(), "main returns");
+}
+
+TEST(Shutdown, ATimerMadeBeforeTheApplicationFiresOnceItExists) {
+    Outcome o = run_probe("early");
+    EXPECT_EQ(o.status, 0);
+    ASSERT_FALSE(o.lines.empty());
+    EXPECT_NE(std::find(o.lines.begin(), o.lines.end(), "early timer fired"), o.lines.end());
     EXPECT_EQ(o.lines.back(), "main returns");
 }
 

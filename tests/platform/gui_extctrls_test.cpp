@@ -170,6 +170,38 @@ TEST(TrayIcon, KeepsItsStateHeadlessAndForgetsADeletedMenu) {
     delete owner;
 }
 
+// The self-update disables the icon; the tray menu's 顯示 restores the program.
+TEST(TrayIcon, DisabledLeavesTheTrayAndRestoreAppBringsTheMainFormBack) {
+    auto* tray = new TRzTrayIcon(nullptr);
+    tray->setVisible(true);
+    EXPECT_TRUE(tray->Enabled());
+    EXPECT_TRUE(tray->Shown());
+    tray->setEnabled(false);
+    EXPECT_FALSE(tray->Shown());
+    EXPECT_TRUE(tray->Visible());
+    tray->setEnabled(true);
+    EXPECT_TRUE(tray->Shown());
+
+    std::vector<std::string> clicks;
+    tray->OnClick = [&](TObject* s) { clicks.push_back(s == tray ? "click" : "?"); };
+    tray->OnDblClick = [&](TObject*) { clicks.push_back("double"); };
+    tray->Click();
+    tray->DblClick();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"click", "double"}));
+
+    auto* main_form = NewForm<TForm>(nullptr);
+    Application->setMainForm(main_form);
+    main_form->Show();
+    main_form->setWindowState(wsMinimized);
+    main_form->Hide();
+    tray->RestoreApp();
+    EXPECT_TRUE(main_form->Visible());
+    EXPECT_EQ(main_form->WindowState(), wsNormal);
+    Application->setMainForm(nullptr);
+    main_form->Free();
+    delete tray;
+}
+
 TEST(ScreenAndMouse, CursorWorkAreaAndPointer) {
     Screen->setCursor(crHourGlass);
     EXPECT_EQ(Screen->Cursor(), crHourGlass);

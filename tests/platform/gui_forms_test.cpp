@@ -2,6 +2,7 @@
 // docking, modal forms and boxes through the hook.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -259,6 +260,36 @@ TEST(Docking, ADockedFormGoesWithItsPanelAndSeesItselfWholeInOnDestroy) {
     auto found = Application->FindComponentsByClass("TfrmProbe");
     EXPECT_EQ(std::find(found.begin(), found.end(), f), found.end());
     delete page;
+}
+
+// Without a hook a modal form runs its own event loop; each way of ending
+// the form ends that loop.
+TEST(ModalForms, TheRealModalLoopEndsWithTheModalResultTheHideOrTheClose) {
+    platform::set_headless_for_tests(false);
+    struct Case {
+        const char* name;
+        std::function<void(TForm*)> end;
+        TModalResult expected;
+    };
+    const Case cases[] = {
+            {"ModalResult", [](TForm* f) { f->setModalResult(mrOk); }, mrOk},
+            {"Hide", [](TForm* f) { f->Hide(); }, mrCancel},
+            {"Close", [](TForm* f) { f->Close(); }, mrCancel},
+            {"window hidden by Qt", [](TForm* f) { f->widget()->hide(); }, mrCancel},
+    };
+    for (const Case& c : cases) {
+        auto* f = NewForm<TForm>(nullptr);
+        bool ended_inside = false;
+        QTimer::singleShot(0, [&] {
+            c.end(f);
+            ended_inside = true;
+        });
+        EXPECT_EQ(f->ShowModal(), c.expected) << c.name;
+        EXPECT_TRUE(ended_inside) << c.name;
+        EXPECT_FALSE(f->Visible()) << c.name;
+        f->Free();
+    }
+    platform::set_headless_for_tests(std::nullopt);
 }
 
 TEST(ModalForms, ShowModalGoesThroughTheHookWithTheFormUp) {

@@ -3,6 +3,8 @@
 //   shutdown_probe run         the main form closes itself from a timer
 //   shutdown_probe hidden      ShowMainForm false; a timer ends the program
 //   shutdown_probe terminate   Terminate in the main form's OnCreate
+//   shutdown_probe early      a timer made before the application object
+//                              ends the program
 //   shutdown_probe second LOCK a second copy: asks the holder of LOCK to
 //                              come forward and says whether it did
 #include <QApplication>
@@ -69,6 +71,14 @@ public:
 
 int main(int argc, char** argv) {
     g_mode = argc > 1 ? argv[1] : "run";
+    TTimer early(nullptr);  // before the application object
+    early.setInterval(10);
+    early.OnTimer = [&](TObject*) {
+        early.setEnabled(false);
+        say("early timer fired");
+        Application->Terminate();
+    };
+    if (g_mode != "early") early.setEnabled(false);
     Application->Initialize();
     if (g_mode == "second" && argc > 2) {
         platform::SingleInstance instance(argv[2]);

@@ -227,6 +227,37 @@ TEST(Sound, PlaysThroughTheFirstInstalledPlayerOrDoesNothing) {
     platform::set_sound_players({"pw-play", "paplay", "aplay"});
 }
 
+TEST(Machine, SystemInfoTextHasTheLogsLinesInOrder) {
+    platform::SystemInfo i;
+    i.processor_type = 8664;
+    i.oem_id = 9;
+    i.processor_architecture = 9;
+    i.number_of_processors = 8;
+    i.processor_revision = 0x9E0A;
+    i.page_size = 4096;
+    i.minimum_application_address = 65536;
+    i.maximum_application_address = 140737488289791ull;
+    i.active_processor_mask = 255;
+    i.allocation_granularity = 4096;
+    i.processor_level = 6;
+    i.keyboard_type = 4;
+    i.total_physical_memory = 16ull << 30;
+    EXPECT_EQ(platform::system_info_text(i),
+              "CPU : CPU 類型: 8664\r\nOEMID: 9\r\n架構: 9\r\n數量: 8\r\n版本: 40458\r\n分頁大小: 4096\r\n"
+              "最小尋址空間: 65536\r\n最大尋址空間: 140737488289791\r\n掩碼: 255\r\n內存粒度: 4096\r\n"
+              "等級: 6\r\nKeyBoard:  IBM enhanced (101/102 key)\r\nmemory1: 16384\r\n");
+    i.keyboard_type = 9;
+    EXPECT_NE(platform::system_info_text(i).find("KeyBoard: \r\n"), std::string::npos);
+
+    // This machine's own: what Linux tells, in the Windows fields.
+    const platform::SystemInfo here = platform::system_info();
+    EXPECT_GE(here.number_of_processors, 1u);
+    EXPECT_GT(here.page_size, 0u);
+    EXPECT_GT(here.total_physical_memory, 64ull << 20);
+    EXPECT_NE(here.active_processor_mask, 0u);
+    EXPECT_LT(here.minimum_application_address, here.maximum_application_address);
+}
+
 TEST(Machine, RandomBytesNamesAndOsText) {
     const std::string a = platform::random_bytes(32), b = platform::random_bytes(32);
     EXPECT_EQ(a.size(), 32u);
