@@ -11,6 +11,7 @@
 #include "orders_fixture.h"
 #include "support/test_home.h"
 #include "trade/CertUtil.h"
+#include "trade/OdrResponse.h"
 #include "trade/RtReply.h"
 
 using namespace ordertest;
@@ -199,4 +200,20 @@ TEST_F(OrderBatch, NoHolderAtAllSendsNothing) {
     EXPECT_FALSE(MyOrderInterface::instance()->set_list(&orders.list, 0));
     EXPECT_TRUE(peer->requests().empty());
     EXPECT_EQ(orders[0].get("response_msg"), trade::kNotSentNoHolder);
+}
+
+TEST_F(OrderBatch, WithoutStandInsTheBookAndTheWatchdogAreUsed) {
+    trade::order_hooks().reply_connected = nullptr;
+    trade::order_hooks().watch_order = nullptr;
+    const std::size_t pending = MyOdrResponse::instance()->pending_count();
+    Orders orders;
+    orders.add(buy(kMixA1, "2330"));
+    // The book's reply connection is down in a test: the check refuses.
+    MyGVar::instance()->set("CHK_CONNECT", "Y");
+    EXPECT_FALSE(MyOrderInterface::instance()->set_list(&orders.list, 0));
+    EXPECT_TRUE(peer->requests().empty());
+    MyGVar::instance()->set("CHK_CONNECT", "");
+    EXPECT_TRUE(MyOrderInterface::instance()->set_list(&orders.list, 0));
+    EXPECT_EQ(MyOdrResponse::instance()->pending_count(), pending + 1);
+    EXPECT_NE(MyRtReply::instance()->get_record("ORDER", orders[0].get("unique_no")), nullptr);
 }
