@@ -63,9 +63,13 @@ public:
     void set_last_dep_date(const std::string& date) { last_dep_date = date; }
     const std::string& get_order_tbl_text() const { return order_tbl_text; }
     const std::string& get_trade_hist_tbl_text() const { return trade_hist_tbl_text; }
-    // The trade date sent with single-order and single-trade queries. Empty
-    // unless a caller sets it; the service accepts an empty tdate.
+    // The trade date sent with single-order and single-trade queries and
+    // taken as the inventory date of an evening bundle without inventory.
+    // Nothing in the terminal sets it, so while it is empty the trading day
+    // ("t_date") stands in: that is the day those queries and that
+    // inventory belong to.
     std::string order_qry_date;
+    std::string order_date() const;
 
 private:
     // Record handlers, one per table family.

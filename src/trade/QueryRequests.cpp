@@ -89,6 +89,10 @@ std::string section(const std::string& reply, const std::string& tag) {
 
 }  // namespace
 
+std::string QueryInfo::order_date() const {
+    return order_qry_date.empty() ? MyTDay::instance()->get_value("t_date") : order_qry_date;
+}
+
 std::string QueryInfo::test_file_text(const std::string& relative) {
     if (setting("REPLY_TEST") != "Y") return {};
     // Test files stand in for the customer's account data only where tests
@@ -184,7 +188,7 @@ bool QueryInfo::logon_request(std::string url, std::string body, const std::stri
         } else {
             std::string t = setting("DEP_TRANS_TIME");
             if (t.size() != 5 || t[2] != ':') t = "19:30";
-            const std::string date = account::local_hms() >= t ? order_qry_date : last_dep_date;
+            const std::string date = account::local_hms() >= t ? order_date() : last_dep_date;
             MyDepInfo::instance()->chk_dep_date(1, date, t);
         }
 
@@ -237,7 +241,10 @@ bool QueryInfo::basic_request(std::string url, std::string body, const std::stri
         result = do_data(t30, "get_t30", delimiter_of(t30));
         std::string p01 = section(reply, "get_p01");
         do_data(p01, "get_p01", delimiter_of(p01));
-        if (get == "Y" && !file.empty()) write_file_text(file, reply, 0);
+        if (get == "Y" && !file.empty()) {
+            ForceDirectories(platform::base_folder() + "/ini");
+            write_file_text(file, reply, 0);
+        }
         if (result) set_setting("full_t30", full_t30);
     }
     show_msg(label + (result ? " : 完成 !" : " : 錯誤 !"));
@@ -285,7 +292,7 @@ bool QueryInfo::table_request(std::string url, std::string body, const std::stri
         if (!contains(url, "&acctno")) url += "&acctno=" + enc(account);
         if (!contains(body, "&acctno")) body += "&acctno=" + enc(account);
         if (!option.empty() && option != "ZIP") {
-            std::string narrow = "&tdate=" + enc(order_qry_date);
+            std::string narrow = "&tdate=" + enc(order_date());
             if (name == "order_tbl")
                 narrow += "&ordernumber=" + enc(option);
             else
@@ -320,7 +327,10 @@ bool QueryInfo::table_request(std::string url, std::string body, const std::stri
             list->clear();
     }
     if (name == "t30_otc_tbl") full_otc.clear();
-    if (t30 && fetch) write_file_text(cache_file, reply, 0);
+    if (t30 && fetch) {
+        ForceDirectories(platform::base_folder() + "/ini");
+        write_file_text(cache_file, reply, 0);
+    }
 
     bool result = false;
     if (!reply.empty() && reply != "無資料" && reply != "(exception)") {

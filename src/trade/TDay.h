@@ -14,6 +14,11 @@ public:
     std::string get_value(const std::string& key) const { return table.get(key); }
     // An empty key is ignored; a value overwrites an earlier one.
     void set_value(const std::string& key, const std::string& value) { table.set(key, value); }
+    // The day change empties the seven days before it asks for them again.
+    void clear_days() {
+        for (const char* key : {"t-3_date", "t-2_date", "t-1_date", "t_date", "t+1_date", "t+2_date", "t+3_date"})
+            table.set(key, "");
+    }
 
 private:
     NameValue table;

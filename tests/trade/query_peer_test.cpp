@@ -92,8 +92,8 @@ protected:
 
 TEST_F(QueryPeer, WorkDayFillsTheCalendarAcrossAWeekendAndAHoliday) {
     TDay* day = MyTDay::instance();
-    for (const char* k : {"t-3_date", "t-2_date", "t-1_date", "t_date", "t+1_date", "t+2_date", "t+3_date"})
-        day->set_value(k, "");
+    day->clear_days();
+    EXPECT_EQ(day->get_value("t_date"), "");
     ProgressForm form;
     q->set_msg_form(&form);
     // Saturday: the calendar is that of the next trading day, Monday.
@@ -376,7 +376,7 @@ TEST_F(QueryPeer, OneOrderIsRequeriedByItsNumberAndRefreshesTheBook) {
     EXPECT_EQ(sent[0].method, "POST");
     auto form_params = sent[0].form_params();
     EXPECT_EQ(param(form_params, "ordernumber"), "A0002");
-    EXPECT_EQ(param(form_params, "tdate"), "");
+    EXPECT_EQ(param(form_params, "tdate"), "2024/05/06");  // the trading day
     EXPECT_EQ(count_params(form_params, "acctno"), 1);
     EXPECT_EQ(param(form_params, "acctno"), "1234567");
     EXPECT_EQ(param(form_params, "branchid"), "9A01");
