@@ -1,8 +1,6 @@
 // The requests of the table query service: the request code, the account
 // part, the bundles ("LOGON", "BASIC", "BASIC_NEW"), the single tables with
 // the T30 cache and the trading-date choice, and the working-day calendar.
-#include <ace/UUID.h>
-
 #include <map>
 #include <set>
 
@@ -10,10 +8,10 @@
 #include "account/DepInfo.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
-#include "core/Hooks.h"
 #include "core/StringUtil.h"
 #include "core/WINURL.h"
 #include "platform/Files.h"
+#include "trade/OrderInterface.h"
 #include "trade/QueryInfo.h"
 #include "trade/QueryText.h"
 #include "trade/TDay.h"
@@ -27,15 +25,8 @@ const std::size_t kT30CacheMinimum = 500000;
 std::string setting(const std::string& key) { return MyGVar::instance()->get(key); }
 void set_setting(const std::string& key, const std::string& value) { MyGVar::instance()->set(key, value); }
 
-std::string new_uuid() {
-    auto& hook = core::hooks();
-    if (hook.get_uuid) return hook.get_uuid();
-    ACE_Utils::UUID* uuid = ACE_Utils::UUID_GENERATOR::instance()->generate_UUID();
-    if (!uuid) return {};
-    std::string text = uuid->to_string()->c_str();
-    delete uuid;
-    return text;
-}
+// A fresh request identifier; empty on failure (the request still goes).
+std::string new_uuid() { return MyOrderInterface::instance()->get_uuid(); }
 
 std::string enc(const std::string& value) { return WINURL::url_encode(value); }
 
