@@ -73,7 +73,7 @@ void OdrResponse::Timer1Timer(TObject*) {
     timer->setEnabled(false);
     log(" Timer1Timer ... set timer disable ");
     bool alert = false;
-    std::string alert_text, alert_number;
+    std::string alert_key, alert_text, alert_number;
     auto it = pending.begin();
     while (it != pending.end()) {
         NameValue* order = MyRtReply::instance()->get_record("ORDER", it->first);
@@ -90,6 +90,7 @@ void OdrResponse::Timer1Timer(TObject*) {
             continue;
         }
         alert = true;
+        alert_key = it->first;
         alert_text = it->second;
         alert_number = order->get("order_number");
         log(" (alert) key= " + it->first + ",  msg=" + msg + " (still not reply update)");
@@ -109,7 +110,11 @@ void OdrResponse::Timer1Timer(TObject*) {
         if (!account.empty()) query->qry_tables(account, "order_tbl", alert_number);
         log(" acc_mix= " + account + ", qry_and_reset");
     }
-    pending.clear();
-    log(" rstOdr ... clear ");
+    // Only the order named in the question is settled by the answer; the
+    // others still waiting (also those registered while it was up) are
+    // looked up again ten seconds on, so none is forgotten unasked.
+    pending.erase(alert_key);
+    log(" rstOdr ... clear key= " + alert_key + ", left= " + std::to_string(pending.size()));
     armed = true;
+    if (!pending.empty()) timer->setEnabled(true);
 }

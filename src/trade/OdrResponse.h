@@ -3,6 +3,10 @@
 // web service accepted, looks the pending orders up in the order book and,
 // when one still waits for its exchange reply, asks the user whether to
 // re-query it from the order table. GUI thread only.
+//
+// After the answer only the order named in the question leaves the watch;
+// the others still waiting are checked again ten seconds later (the
+// original forgot them all, so an unanswered order could go unmentioned).
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 

@@ -104,14 +104,21 @@ TEST_F(Watchdog, AsksAboutTheFirstUnansweredOrderAndRequeriesItOnYes) {
     EXPECT_EQ(value("branchid"), "9A01");
     EXPECT_EQ(value("acctno"), "1234567");
     EXPECT_EQ(MyRtReply::instance()->get_record("ORDER", "9A011234567A0002")->get("response_msg"), "委託成功");
-    EXPECT_EQ(dog->pending_count(), 0u);
+    // Only the named order leaves the watch: the other unanswered one and
+    // the one not yet in the book are looked up again in ten seconds.
+    EXPECT_EQ(dog->pending_count(), 2u);
     EXPECT_TRUE(dog->is_armed());
-    EXPECT_FALSE(dog->timer_running());
+    EXPECT_TRUE(dog->timer_running());
+    boxes.clear();
+    dog->Timer1Timer(nullptr);
+    ASSERT_EQ(boxes.asked().size(), 1u);
+    EXPECT_NE(boxes.asked()[0].text.find("(9A01 123456 7王小明"), std::string::npos);
+    EXPECT_EQ(dog->pending_count(), 1u);  // the one the book does not know
     const std::string log = home_file("log/odr_response.log");
     EXPECT_NE(log.find(" (erase) key= 9A011234567A0001, msg=委託成功"), std::string::npos);
     EXPECT_NE(log.find(" (erase) key= 9A011234567A0000, msg=預約單"), std::string::npos);
     EXPECT_NE(log.find(" (alert) key= 9A011234567A0002"), std::string::npos);
-    EXPECT_NE(log.find(" rstOdr ... clear "), std::string::npos);
+    EXPECT_NE(log.find(" rstOdr ... clear key= 9A011234567A0002, left= 2"), std::string::npos);
 }
 
 TEST_F(Watchdog, AnsweredOrdersAreDroppedAndMissingOnesWaitWithoutAQuestion) {
@@ -139,7 +146,9 @@ TEST_F(Watchdog, AnsweredOrdersAreDroppedAndMissingOnesWaitWithoutAQuestion) {
     ASSERT_EQ(boxes.asked().size(), 1u);
     EXPECT_NE(boxes.asked()[0].text.find("(plain)"), std::string::npos);
     EXPECT_TRUE(peer->requests().empty());
-    EXPECT_EQ(dog->pending_count(), 0u);
+    // The order registered meanwhile and the missing one stay watched.
+    EXPECT_EQ(dog->pending_count(), 2u);
+    EXPECT_TRUE(dog->timer_running());
 }
 
 TEST_F(Watchdog, TheCheckRunsTenSecondsAfterTheLastRegistration) {
