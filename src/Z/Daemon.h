@@ -58,6 +58,9 @@ public:
     bool is_one_connection() const { return one_connection.load(); }
     bool is_quote_up() const { return quote_up.load(); }
     bool is_storage_up() const { return storage_up.load(); }
+    // A connection of the current session was reported lost. False after a
+    // reconnection, so a late warning of the old session can be told apart.
+    bool link_lost() const { return quote_client.loss_reported() || storage_client.loss_reported(); }
 
     // Time-outs and intervals; tests shorten them.
     ACE_Time_Value connect_timeout{2};

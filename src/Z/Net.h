@@ -64,6 +64,8 @@ public:
     ssize_t send_msg(const char* bytes, size_t length, const ACE_Time_Value* timeout = nullptr);
     // Reports the loss once per connection (warning code 0).
     void server_lost();
+    // The loss of the current connection was reported.
+    bool loss_reported() const { return lost_reported_.load(); }
     // Closes the socket after taking the handler off the reactor.
     virtual void drop_connection();
 

@@ -246,6 +246,12 @@ void RtTick::reset(int act) {
         return;
     }
     info_daemon->reset();
+    // The stopped daemon has forgotten every subscription, so the lists
+    // last sent no longer hold; without this the futures list, which only a
+    // change sends, would never be subscribed again after a reconnection.
+    lastTse.clear();
+    lastOtc.clear();
+    lastTfe.clear();
     sleep_ms(2000);
     daemon_log(local_time() + " RtTick::reset, info_daemon->reset() ...... end\r\n");
     if (act == 1) {
@@ -306,6 +312,12 @@ void RtTick::reset(int act) {
 void RtTick::handleErrMsg(uint8_t code, const std::string&) {
     std::string line = local_time() + " RtTick::handleErrMsg, ";
     std::string text;
+    if (code == 0 && info_daemon && !info_daemon->link_lost()) {
+        // A warning of a connection that a reconnection has replaced since:
+        // the new link is up and must not be reported down.
+        daemon_log(line + "(DISCONNECTED) of an earlier connection, ignored\r\n");
+        return;
+    }
     if (code == 0) {
         line += "(DISCONNECTED), ";
         if (setting("RTTICK_RESET") != "1") {

@@ -23,6 +23,7 @@ void TestForm::Update_Form(NameValue* msg) {
     if (auto* d = static_cast<Dealed_Tick*>(msg->get_data()); d && s.data_type == "RtTick") {
         s.seq = d->seq;
         s.tP = d->tP;
+        s.former = d->formerMark != 0;
     }
     s.has_bf = msg->get_data2() != nullptr;
     s.text = msg->to_text();

@@ -19,7 +19,8 @@ struct Seen {
     int seq = -1;  // of the attached Dealed_Tick
     float tP = 0;
     bool has_bf = false;
-    std::string text;  // the message's pairs
+    bool former = false;  // a snapshot of the day store, not a live trade
+    std::string text;     // the message's pairs
 };
 
 class TestForm : public IFormBase {

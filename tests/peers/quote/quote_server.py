@@ -192,6 +192,10 @@ class QuoteServer:
         self.answers = {"quote": "LOGSU", "storage": "LOGSU"}
         self.auto_push = scenario.get("auto_push", True)
         self.answer_history = True
+        # History mode: every trade sent with the "trade" command joins the
+        # history answers of its id, whether or not a client was connected.
+        self.record_live = False
+        self.live_history = {}
         self.ports = {}
         self.listeners = {}
         for kind in ("quote", "storage"):
@@ -270,8 +274,10 @@ class QuoteServer:
             return
         key = "%s:%s" % (values["TYPE"], values["ID"])
         h = self.scenario.get("history", {}).get(key, {})
+        with self.lock:
+            live = "".join(line + "\n" for line in self.live_history.get(key, []))
         value = "<ID>%s</ID><TICKS>%s</TICKS><BESTFIVE>%s</BESTFIVE>" % (
-            values["ID"], h.get("ticks", ""), h.get("bestfive", ""))
+            values["ID"], h.get("ticks", "") + live, h.get("bestfive", ""))
         if "basic" in h:
             value += "<BASIC>%s</BASIC>" % h["basic"]
         conn.send(frame_bytes([(values["TYPE"] + "_FORMER", value)]))
@@ -286,6 +292,36 @@ class QuoteServer:
             if conn.send(frame_bytes(pairs[i:i + per_frame])):
                 sent += 1
         return sent
+
+    def trade(self, market, sid, serial, price, vol, time_text):
+        """One live trade of a listed or OTC stock (TSE, OTC) or a futures
+        contract (TFE); in history mode it also joins the day's history."""
+        total = vol
+        if market == "TFE":
+            fields = [str(serial), sid, time_text, "%.2f" % (price - 1), "%.2f" % (price + 1), "%.2f" % price,
+                      str(vol), str(total), "0", "%.2f" % price, "%.2f" % price, "%.2f" % price, "", ""]
+            value = "<TYPE>TICK</TYPE><DATA>" + ",".join(fields) + "</DATA>"
+            line = ",".join(fields)
+        else:
+            f = [""] * 47
+            f[0], f[1], f[6], f[7], f[8] = str(serial), sid, time_text, "%.2f" % price, str(vol)
+            f[10], f[13], f[14], f[15], f[16] = str(total), "%.2f" % price, "%.2f" % price, "%.2f" % price, "0.00"
+            for n in range(1, 6):
+                f[15 + 2 * n] = "%.2f" % (price - 0.5 * n)
+                f[16 + 2 * n] = str(n)
+                f[25 + 2 * n] = "%.2f" % (price + 0.5 * (n - 1))
+                f[26 + 2 * n] = str(n)
+            f[37], f[38] = "%.2f" % (price - 0.5), "%.2f" % price
+            f[43] = "NNNNNNN"
+            value = ",".join(f)
+            line = ",".join([str(serial), sid, time_text, "%.2f" % price, str(vol), "%.2f" % (price - 0.5),
+                             "%.2f" % price, str(total), "0.00", "%.2f" % price, "%.2f" % price, "1", "2", "3",
+                             "%.2f" % price, "", "NNNNNNN"])
+        if self.record_live:
+            with self.lock:
+                self.live_history.setdefault("%s:%s" % (market, sid), []).append(line)
+        conn = self.conn("quote")
+        return conn is not None and conn.send(frame_bytes([(market, value)]))
 
     def drop(self):
         with self.lock:
@@ -333,6 +369,13 @@ def main():
                 server.auto_push = args_[0] == "on"
             elif cmd == "history":
                 server.answer_history = args_[0] == "on"
+            elif cmd == "recordlive":
+                server.record_live = args_[0] == "on"
+            elif cmd == "trade":
+                # trade MARKET ID SERIAL PRICE VOL [TIME]
+                t = args_[5] if len(args_) > 5 else "10:00:00"
+                sent = server.trade(args_[0], args_[1], int(args_[2]), float(args_[3]), int(args_[4]), t)
+                reply = "OK sent" if sent else "OK kept"
             elif cmd == "push":
                 reply = "OK" if server.push() else "ERR no connection"
             elif cmd == "play":
