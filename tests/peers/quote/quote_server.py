@@ -323,6 +323,63 @@ class QuoteServer:
         conn = self.conn("quote")
         return conn is not None and conn.send(frame_bytes([(market, value)]))
 
+    def burst(self, ids, rate, seconds, per_frame, log_path):
+        """Trades of the listed stocks, round robin, `rate` records a second
+        for `seconds`, `per_frame` records a frame; each record's send time
+        (epoch microseconds) goes to log_path as "id serial time"."""
+        conn = self.conn("quote")
+        if conn is None:
+            return False
+
+        # Serials go on from one burst to the next.
+        serials = self.__dict__.setdefault("burst_serials", {})
+        for i in ids:
+            serials.setdefault(i, 1)
+
+        def run():
+            lines = []
+            start = time.time()
+            total = int(rate * seconds)
+            sent = 0
+            k = 0
+            while sent < total:
+                due = start + sent / float(rate)
+                now = time.time()
+                if due > now:
+                    time.sleep(due - now)
+                pairs = []
+                batch = []
+                for _ in range(min(per_frame, total - sent)):
+                    sid = ids[k % len(ids)]
+                    k += 1
+                    serials[sid] += 1
+                    n = serials[sid]
+                    price = 100 + (n % 10) * 0.5
+                    f = [""] * 47
+                    f[0], f[1], f[6], f[7], f[8] = str(n), sid, "10:00:00", "%.2f" % price, "1"
+                    f[10], f[13], f[14], f[15], f[16] = str(n), "100.00", "105.00", "100.00", "0.50"
+                    f[17], f[18], f[27], f[28] = "%.2f" % (price - 0.5), "5", "%.2f" % price, "5"
+                    f[37], f[38], f[43] = "%.2f" % (price - 0.5), "%.2f" % price, "NNNNNNN"
+                    pairs.append(("TSE", ",".join(f)))
+                    batch.append((sid, n))
+                data = frame_bytes(pairs)
+                stamp = int(time.time() * 1e6)
+                if not conn.send(data):
+                    break
+                for sid, n in batch:
+                    lines.append("%s %d %d\n" % (sid, n, stamp))
+                sent += len(batch)
+            with open(log_path, "w") as out:
+                out.writelines(lines)
+            with self.lock:
+                self.burst_done = True
+                self.lock.notify_all()
+
+        with self.lock:
+            self.burst_done = False
+        threading.Thread(target=run, daemon=True).start()
+        return True
+
     def drop(self):
         with self.lock:
             conns = list(self.conns)
@@ -376,6 +433,18 @@ def main():
                 t = args_[5] if len(args_) > 5 else "10:00:00"
                 sent = server.trade(args_[0], args_[1], int(args_[2]), float(args_[3]), int(args_[4]), t)
                 reply = "OK sent" if sent else "OK kept"
+            elif cmd == "burst":
+                # burst IDFILE RATE SECONDS PER_FRAME LOGFILE (ids one a line)
+                with open(args_[0]) as f:
+                    ids = [line.strip() for line in f if line.strip()]
+                ok = server.burst(ids, float(args_[1]), float(args_[2]), int(args_[3]), args_[4])
+                reply = "OK" if ok else "ERR no connection"
+            elif cmd == "burstwait":
+                deadline = time.time() + float(args_[0])
+                with server.lock:
+                    while not getattr(server, "burst_done", False) and time.time() < deadline:
+                        server.lock.wait(deadline - time.time())
+                    reply = "OK" if getattr(server, "burst_done", False) else "TIMEOUT"
             elif cmd == "push":
                 reply = "OK" if server.push() else "ERR no connection"
             elif cmd == "play":
