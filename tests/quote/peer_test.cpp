@@ -167,8 +167,15 @@ TEST_F(Road, StoredMainIndexIsReplayedAndLiveRecordsReachTheIndexForms) {
     EXPECT_EQ(tick->get_seq("999999", 0, "tP"), "17000.00");
     EXPECT_EQ(tick->get_seq("999999", 0, "SGseq"), "1");
     peer.command("play day");
-    ASSERT_TRUE(wait_until([&] { return chart.count("RtTick") >= 1; }));
-    auto m = chart.of("RtTick")[0];
+    // The day store may also hand over its stored record of 09:00; the live
+    // one of 09:10 is the one wanted here.
+    auto live = [&] {
+        for (const auto& m : chart.of("RtTick"))
+            if (m.text.find("time=09:10:05, ") != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(wait_until(live));
+    auto m = chart.of("RtTick").back();
     EXPECT_EQ(m.id, "999999");
     EXPECT_NE(m.text.find("Ucnt=8, "), std::string::npos) << m.text;
     EXPECT_EQ(tick->get_Storage("999999")->size(), 2u);
