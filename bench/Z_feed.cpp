@@ -6,6 +6,13 @@
 // the listener (median and 99th percentile).
 //
 //   bench_Z_feed [records] [instruments] [records per frame] [records per second]
+//                [--mix listed:otc:futures] [--seed=N]
+//
+// The day is drawn like a live one: prices walk a few ticks at a time on
+// their markets' tick sizes, volumes are mostly small, trading concentrates
+// on few names, and the markets are mixed within each frame by the --mix
+// shares (default 50:30:20). The same frames are also inflated alone, one
+// thread, and that figure is printed beside the end-to-end one.
 //
 // Without a rate the server writes as fast as the socket takes the frames
 // (the throughput figure; the latency then includes the backlog in the
@@ -26,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +41,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,13 +55,27 @@ int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+struct Instrument {
+    std::string id;
+    int market = 0;  // 0 listed, 1 over the counter, 2 futures
+    double ref = 0, price = 0, high = 0, low = 0, open = 0;
+    long total_volume = 0;
+    int serial = 0;
+    int queue[10] = {};  // best-five volumes: they drift, they do not jump
+    int buy_count = 0, sell_count = 0;
+    std::vector<int> frame_of_serial;  // the frame that carried each serial (from 1)
+};
+
 struct Day {
     int instruments = 2000;
     int tse = 0, otc = 0, tfe = 0;
     int per_frame = 50;
     long records = 0;
+    std::vector<Instrument> items;
+    std::map<std::string, int> index_of;
     std::vector<std::string> basic_frames;
     std::vector<std::string> frames;
+    std::size_t raw_bytes = 0;  // the frames' text before compression
 };
 
 std::string frame_of(const std::string& text) {
@@ -66,54 +89,142 @@ std::string frame_of(const std::string& text) {
     return head + z;
 }
 
+// The listed markets' tick sizes by price band.
+double tick_size(double price) {
+    if (price < 10) return 0.01;
+    if (price < 50) return 0.05;
+    if (price < 100) return 0.1;
+    if (price < 500) return 0.5;
+    if (price < 1000) return 1;
+    return 5;
+}
+
+double on_tick(double price, double tick) { return std::round(price / tick) * tick; }
+
+// Ids as the markets write them: four digits for stocks, a product code, a
+// month letter and a year digit for futures (never four characters long).
 std::string id_of(int k, const Day& d) {
     char buf[16];
-    if (k < d.tse)
-        std::snprintf(buf, sizeof buf, "A%04d", k);
-    else if (k < d.tse + d.otc)
-        std::snprintf(buf, sizeof buf, "B%04d", k);
-    else
-        std::snprintf(buf, sizeof buf, "C%04dA7", k);
+    if (k < d.tse) {
+        std::snprintf(buf, sizeof buf, "%04d", 1101 + k);
+    } else if (k < d.tse + d.otc) {
+        std::snprintf(buf, sizeof buf, "%04d", 5201 + (k - d.tse));
+    } else {
+        int f = k - d.tse - d.otc;
+        std::snprintf(buf, sizeof buf, "%c%c%c%c%d", 'A' + f / 260 % 26, 'A' + f / 10 % 26, 'F', 'A' + f % 12,
+                      (f / 12) % 10);
+    }
     return buf;
 }
 
-std::string stock_value(int serial, const std::string& id) {
-    char buf[512];
-    float price = 100 + (serial % 50) * 0.5f;
-    std::snprintf(buf, sizeof buf,
-                  "%d,%s,,100,110,90,09:%02d:%02d,%.2f,%d,0,%d,0,0,100,110,90,%.2f,"
-                  "%.2f,10,%.2f,20,%.2f,30,%.2f,40,%.2f,50,%.2f,11,%.2f,21,%.2f,31,%.2f,41,%.2f,51,"
-                  "%.2f,%.2f,0,12.5,8,3,NNNNNNN,,,",
-                  serial, id.c_str(), (serial / 60) % 60, serial % 60, price, serial % 7 + 1, serial * 4, price - 100,
-                  price - 0.5, price - 1, price - 1.5, price - 2, price - 2.5, price, price + 0.5, price + 1,
-                  price + 1.5, price + 2, price - 0.5, price);
+// "09:mm:ss" from the fraction of the session that has passed.
+std::string clock_at(double fraction) {
+    int secs = static_cast<int>(fraction * (4.5 * 3600));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", 9 + secs / 3600, secs / 60 % 60, secs % 60);
     return buf;
 }
 
-std::string futures_value(int serial, const std::string& id) {
+// One trade of an instrument, its prices moving a few ticks at a time as a
+// live day moves them, volumes mostly small with the odd large one.
+std::string stock_value(Instrument& in, std::mt19937_64& rng, const std::string& time) {
+    double tick = tick_size(in.price);
+    std::uniform_int_distribution<int> step(-2, 2);
+    double up = on_tick(in.ref * 1.1, tick), down = on_tick(in.ref * 0.9, tick);
+    in.price = std::clamp(on_tick(in.price + step(rng) * tick, tick), down, up);
+    in.high = std::max(in.high, in.price);
+    in.low = in.low == 0 ? in.price : std::min(in.low, in.price);
+    std::geometric_distribution<int> small(0.3);
+    int vol = 1 + small(rng) + (rng() % 40 == 0 ? static_cast<int>(rng() % 500) : 0);
+    in.total_volume += vol;
+    char buf[640];
+    int n = std::snprintf(buf, sizeof buf, "%d,%s,,%.2f,%.2f,%.2f,%s,%.2f,%d,0,%ld,0,0,%.2f,%.2f,%.2f,%.2f", in.serial,
+                          in.id.c_str(), in.ref, up, down, time.c_str(), in.price, vol, in.total_volume, in.open,
+                          in.high, in.low, in.price - in.ref);
+    if (in.queue[0] == 0)
+        for (int& q : in.queue) q = 5 + static_cast<int>(rng() % 120);
+    in.queue[rng() % 10] += static_cast<int>(rng() % 11) - 5;
+    for (int side = 0; side < 2; ++side)
+        for (int level = 1; level <= 5; ++level) {
+            double p = side == 0 ? in.price - level * tick : in.price + (level - 1) * tick;
+            int& q = in.queue[side * 5 + level - 1];
+            q = std::max(q, 1);
+            n += std::snprintf(buf + n, sizeof buf - n, ",%.2f,%d", p, q);
+        }
+    in.buy_count += static_cast<int>(rng() % 2);
+    in.sell_count += static_cast<int>(rng() % 2);
+    std::snprintf(buf + n, sizeof buf - n, ",%.2f,%.2f,0,%.2f,%d,%d,NNNNNNN,,,", in.price - tick, in.price,
+                  (in.high - in.low) / in.ref * 100, in.buy_count, in.sell_count);
+    return buf;
+}
+
+std::string futures_value(Instrument& in, std::mt19937_64& rng, const std::string& time) {
+    std::uniform_int_distribution<int> step(-3, 3);
+    in.price += step(rng);
+    in.high = std::max(in.high, in.price);
+    in.low = in.low == 0 ? in.price : std::min(in.low, in.price);
+    std::geometric_distribution<int> small(0.4);
+    int vol = 1 + small(rng);
+    in.total_volume += vol;
     char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "<TYPE>TICK</TYPE><DATA>%d,%s,09:%02d:%02d,16999,17001,17000,2,%d,50,17020,16970,17000,,</DATA>",
-                  serial, id.c_str(), (serial / 60) % 60, serial % 60, serial * 2);
+    std::snprintf(buf, sizeof buf, "<TYPE>TICK</TYPE><DATA>%d,%s,%s,%.0f,%.0f,%.0f,%d,%ld,%.0f,%.0f,%.0f,%.0f,,</DATA>",
+                  in.serial, in.id.c_str(), time.c_str(), in.price - 1, in.price + 1, in.price, vol, in.total_volume,
+                  in.price - in.ref, in.high, in.low, in.open);
     return buf;
 }
 
-Day make_day(long records, int instruments, int per_frame) {
+// Shares of the records per market, "listed:otc:futures" (percent).
+struct Mix {
+    int tse = 50, otc = 30, tfe = 20;
+};
+
+bool parse_mix(const std::string& text, Mix& m) {
+    return std::sscanf(text.c_str(), "%d:%d:%d", &m.tse, &m.otc, &m.tfe) == 3 && m.tse >= 0 && m.otc >= 0 &&
+           m.tfe >= 0 && m.tse + m.otc + m.tfe > 0;
+}
+
+// A recorded day: the instruments' basic data, then `records` trades. Each
+// record picks its market by the mix and, within the market, an instrument
+// the way trading concentrates on few names (a Zipf-like draw), so the
+// markets and instruments are mixed within each frame as a live feed sends
+// them.
+Day make_day(long records, int instruments, int per_frame, const Mix& mix, uint64_t seed) {
     Day d;
+    std::mt19937_64 rng(seed);
     d.instruments = instruments;
     d.tse = instruments / 2;
     d.otc = instruments * 3 / 10;
     d.tfe = instruments - d.tse - d.otc;
     d.per_frame = per_frame;
     std::string tse_basic, otc_basic, tfe_basic;
+    std::lognormal_distribution<double> ref_price(4.0, 1.0);
     for (int k = 0; k < instruments; ++k) {
-        std::string id = id_of(k, d);
-        if (k < d.tse)
-            tse_basic += id + ",name,100,110,90,0\n";
-        else if (k < d.tse + d.otc)
-            otc_basic += id + ",name,100,110,90,OTC,24,0\n";
-        else
-            tfe_basic += id + ",17000,18700,15300,F,0,0,N,\n";
+        Instrument in;
+        in.id = id_of(k, d);
+        in.market = k < d.tse ? 0 : k < d.tse + d.otc ? 1 : 2;
+        if (in.market < 2) {
+            double r = std::clamp(ref_price(rng), 5.0, 3000.0);
+            in.ref = on_tick(r, tick_size(r));
+        } else {
+            in.ref = 17000 + static_cast<double>(rng() % 2000);
+        }
+        in.price = in.open = in.ref;
+        char line[128];
+        if (in.market == 0) {
+            std::snprintf(line, sizeof line, "%s,name,%.2f,%.2f,%.2f,0\n", in.id.c_str(), in.ref,
+                          on_tick(in.ref * 1.1, tick_size(in.ref)), on_tick(in.ref * 0.9, tick_size(in.ref)));
+            tse_basic += line;
+        } else if (in.market == 1) {
+            std::snprintf(line, sizeof line, "%s,name,%.2f,%.2f,%.2f,OTC,24,0\n", in.id.c_str(), in.ref,
+                          on_tick(in.ref * 1.1, tick_size(in.ref)), on_tick(in.ref * 0.9, tick_size(in.ref)));
+            otc_basic += line;
+        } else {
+            std::snprintf(line, sizeof line, "%s,%.0f,%.0f,%.0f,F,0,0,N,\n", in.id.c_str(), in.ref, in.ref * 1.1,
+                          in.ref * 0.9);
+            tfe_basic += line;
+        }
+        d.index_of[in.id] = k;
+        d.items.push_back(std::move(in));
     }
     auto former = [](const char* name, const std::string& ticks) {
         return std::string("<NAME>") + name + "</NAME><VALUE><ID>basic</ID><TICKS>" + ticks +
@@ -122,30 +233,57 @@ Day make_day(long records, int instruments, int per_frame) {
     d.basic_frames.push_back(frame_of(former("TSE_FORMER", tse_basic) + former("OTC_FORMER", otc_basic) +
                                       former("TFE_FORMER", tfe_basic)));
 
-    long per_instrument = (records + instruments - 1) / instruments;
-    d.records = per_instrument * instruments;
+    // Zipf-like weights within each market: the k-th busiest name trades
+    // about 1/(k+10) as often.
+    int first[3] = {0, d.tse, d.tse + d.otc}, count[3] = {d.tse, d.otc, d.tfe};
+    std::vector<std::discrete_distribution<int>> pick;
+    for (int m = 0; m < 3; ++m) {
+        std::vector<double> w(static_cast<std::size_t>(std::max(count[m], 1)));
+        for (std::size_t i = 0; i < w.size(); ++i) w[i] = 1.0 / (static_cast<double>(i) + 10);
+        pick.emplace_back(w.begin(), w.end());
+    }
+    int shares[3] = {count[0] ? mix.tse : 0, count[1] ? mix.otc : 0, count[2] ? mix.tfe : 0};
+    std::discrete_distribution<int> market({double(shares[0]), double(shares[1]), double(shares[2])});
+
+    d.records = records;
     std::string text;
     int in_frame = 0;
-    for (long serial = 1; serial <= per_instrument; ++serial) {
-        for (int k = 0; k < instruments; ++k) {
-            std::string id = id_of(k, d);
-            const char* name = k < d.tse ? "TSE" : k < d.tse + d.otc ? "OTC" : "TFE";
-            std::string value = k < d.tse + d.otc ? stock_value(static_cast<int>(serial), id)
-                                                  : futures_value(static_cast<int>(serial), id);
-            text += "<NAME>";
-            text += name;
-            text += "</NAME><VALUE>";
-            text += value;
-            text += "</VALUE>";
-            if (++in_frame == per_frame) {
-                d.frames.push_back(frame_of(text));
-                text.clear();
-                in_frame = 0;
-            }
+    for (long r = 0; r < records; ++r) {
+        int m = market(rng);
+        Instrument& in = d.items[static_cast<std::size_t>(first[m] + pick[m](rng))];
+        ++in.serial;
+        in.frame_of_serial.push_back(static_cast<int>(d.frames.size()));
+        std::string time = clock_at(static_cast<double>(r) / records);
+        const char* name = m == 0 ? "TSE" : m == 1 ? "OTC" : "TFE";
+        text += "<NAME>";
+        text += name;
+        text += "</NAME><VALUE>";
+        text += m < 2 ? stock_value(in, rng, time) : futures_value(in, rng, time);
+        text += "</VALUE>";
+        if (++in_frame == per_frame) {
+            d.raw_bytes += text.size();
+            d.frames.push_back(frame_of(text));
+            text.clear();
+            in_frame = 0;
         }
     }
-    if (!text.empty()) d.frames.push_back(frame_of(text));
+    if (!text.empty()) {
+        d.raw_bytes += text.size();
+        d.frames.push_back(frame_of(text));
+    }
     return d;
+}
+
+// zlib inflate alone over the very same frames, one thread, as the
+// unzipper would do it: the ceiling the feed is measured against.
+double inflate_only_seconds(const Day& d) {
+    std::vector<unsigned char> out(d.raw_bytes / std::max<std::size_t>(d.frames.size(), 1) * 4 + 65536);
+    auto t0 = Clock::now();
+    for (const std::string& f : d.frames) {
+        uLongf n = out.size();
+        uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(f.data() + 11), f.size() - 11);
+    }
+    return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 // The listener: counts deliveries and samples the latency of each record
@@ -171,11 +309,13 @@ public:
                 serial = i->items[0]->SERIAL;
             }
         }
-        if (id.size() >= 5 && serial > 0) {
-            int k = std::atoi(id.c_str() + 1);
-            long pos = static_cast<long>(serial - 1) * day.instruments + k;
-            long frame = pos / day.per_frame;
-            int64_t t = sent_ns[frame].load(std::memory_order_acquire);
+        auto found = day.index_of.find(id);
+        if (found != day.index_of.end() && serial > 0) {
+            const auto& frames = day.items[static_cast<std::size_t>(found->second)].frame_of_serial;
+            int64_t t = static_cast<std::size_t>(serial) <= frames.size()
+                                ? sent_ns[static_cast<std::size_t>(frames[static_cast<std::size_t>(serial - 1)])].load(
+                                          std::memory_order_acquire)
+                                : 0;
             if (t > 0) {
                 std::lock_guard g(lock);
                 latencies.push_back(now - t);
@@ -237,18 +377,38 @@ bool read_login(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long records = argc > 1 ? std::atol(argv[1]) : 1000000;
-    int instruments = argc > 2 ? std::atoi(argv[2]) : 2000;
-    int per_frame = argc > 3 ? std::atoi(argv[3]) : 50;
-    double rate = argc > 4 ? std::atof(argv[4]) : 0;
+    Mix mix;
+    uint64_t seed = 20260105;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--mix=", 0) == 0 || (a == "--mix" && i + 1 < argc)) {
+            std::string v = a == "--mix" ? argv[++i] : a.substr(6);
+            if (!parse_mix(v, mix)) {
+                std::fprintf(stderr, "--mix wants listed:otc:futures shares, such as 50:30:20\n");
+                return 2;
+            }
+        } else if (a.rfind("--seed=", 0) == 0) {
+            seed = std::strtoull(a.c_str() + 7, nullptr, 10);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    auto arg = [&](std::size_t i) { return i < positional.size() ? positional[i].c_str() : nullptr; };
+    long records = arg(0) ? std::atol(arg(0)) : 1000000;
+    int instruments = arg(1) ? std::atoi(arg(1)) : 2000;
+    int per_frame = arg(2) ? std::atoi(arg(2)) : 50;
+    double rate = arg(3) ? std::atof(arg(3)) : 0;
     ACE_LOG_MSG->priority_mask(LM_WARNING | LM_ERROR | LM_CRITICAL | LM_ALERT | LM_EMERGENCY, ACE_Log_Msg::PROCESS);
 
     long rss_before_day = peak_rss_kib();
-    Day day = make_day(records, instruments, per_frame);
+    Day day = make_day(records, instruments, per_frame, mix, seed);
     std::size_t bytes = 0;
     for (auto& f : day.frames) bytes += f.size();
-    std::printf("recorded day: %ld records, %d instruments, %zu frames, %.1f MiB compressed\n", day.records,
-                day.instruments, day.frames.size(), bytes / 1048576.0);
+    std::printf("recorded day: %ld records, %d instruments, %zu frames, mix %d:%d:%d, %.1f MiB compressed (%.1f:1)\n",
+                day.records, day.instruments, day.frames.size(), mix.tse, mix.otc, mix.tfe, bytes / 1048576.0,
+                static_cast<double>(day.raw_bytes) / std::max<std::size_t>(bytes, 1));
+    double inflate_secs = inflate_only_seconds(day);
     long rss_day = peak_rss_kib();
 
     std::vector<std::atomic<int64_t>> sent_ns(day.frames.size());
@@ -311,8 +471,7 @@ int main(int argc, char** argv) {
         // Every instrument subscribed, so that every record is notified too.
         daemon.set_delay_storage(true);
         std::set<std::string> tse, otc, tfe;
-        for (int k = 0; k < day.instruments; ++k)
-            (k < day.tse ? tse : k < day.tse + day.otc ? otc : tfe).insert(id_of(k, day));
+        for (const Instrument& in : day.items) (in.market == 0 ? tse : in.market == 1 ? otc : tfe).insert(in.id);
         daemon.req_subscribe(0, tse);
         daemon.req_subscribe(1, otc);
         daemon.req_subscribe(2, tfe);
@@ -351,6 +510,8 @@ int main(int argc, char** argv) {
         };
         std::printf("end to end: %ld records in %.3f s = %.0f records/s (stored %ld, notified %ld)\n", day.records,
                     secs, day.records / secs, store->applied.load() - applied_before, listener.delivered.load());
+        std::printf("inflate only, same frames: %.3f s = %.0f records/s; end to end is %.0f %% of it\n", inflate_secs,
+                    day.records / inflate_secs, 100.0 * inflate_secs / secs);
         std::printf("frame write to listener: median %.3f ms, p99 %.3f ms (%zu samples)\n", pct(0.5), pct(0.99),
                     listener.latencies.size());
         std::printf(
@@ -364,6 +525,11 @@ int main(int argc, char** argv) {
         std::sort(cpu.rbegin(), cpu.rend());
         for (std::size_t i = 0; i < cpu.size() && i < 8; ++i)
             std::printf(" %s %.2f,", cpu[i].second.substr(cpu[i].second.find(' ') + 1).c_str(), cpu[i].first);
+        std::printf("\n");
+        std::printf("CPU per record (microseconds):");
+        for (std::size_t i = 0; i < cpu.size() && i < 8; ++i)
+            std::printf(" %s %.2f,", cpu[i].second.substr(cpu[i].second.find(' ') + 1).c_str(),
+                        cpu[i].first * 1e6 / day.records);
         std::printf("\n");
         std::printf("peak memory: %ld MiB in all (recorded day in memory %ld MiB; feed and store %ld MiB)\n",
                     peak_rss_kib() / 1024, (rss_day - rss_before_day) / 1024, (peak_rss_kib() - rss_day) / 1024);
