@@ -42,9 +42,9 @@ bool sInfoBase::parse(const std::string& text) {
     return true;
 }
 
-const std::string& sInfoBase::field(std::size_t i) const {
+const std::string& sInfoBase::empty_field() {
     static const std::string empty;
-    return i < fields_.size() ? fields_[i] : empty;
+    return empty;
 }
 
 ParseObj::ParseObj(const std::string& text, std::size_t n) : sInfoBase(255, n) { parse(text); }
@@ -315,6 +315,7 @@ template class sInfoSuspend<OTC_SuspendInfo, InfoOTCSuspendInfo, 24>;
 // ---- futures ticks and best fives
 
 std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
+    if (made_) return made_;
     auto t = std::make_shared<TFE_Realtick>();
     t->COMMODITY_ID = field(1);
     t->SERIAL = to_int(field(0));
@@ -338,25 +339,48 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
         t->apply_extension(field(13));
         Z::FieldCutter items(field(13), ':');
         std::string item1 = items.next();
-        t->LINE = field(12);
-        for (int i = 1; i <= 5; ++i) t->LINE += "," + field(i);
-        t->LINE += "," + item1;
-        for (int i = 7; i <= 11; ++i) t->LINE += "," + field(i);
-        t->LINE += "," + field(0) + "," + field(13);
+        std::string& line = t->LINE;
+        line.reserve(160);
+        line = field(12);
+        auto add = [&line](const std::string& f) {
+            line += ',';
+            line += f;
+        };
+        for (int i = 1; i <= 5; ++i) add(field(i));
+        add(item1);
+        for (int i = 7; i <= 11; ++i) add(field(i));
+        add(field(0));
+        add(field(13));
     } else {
-        t->LINE = field(0);
-        for (int i = 1; i <= 12; ++i) t->LINE += "," + field(i);
-        t->LINE += ",";
+        std::string& line = t->LINE;
+        line.reserve(128);
+        line = field(0);
+        for (int i = 1; i <= 12; ++i) {
+            line += ',';
+            line += field(i);
+        }
+        line += ',';
     }
     float divisor = t->DEALED_PRICE - t->COL_9;
     if (t->DEALED_PRICE != 0 && divisor > 0) {
         t->RANGE_PCT = (t->COL_10 - t->COL_11) / divisor * 100;
         t->UP_DOWN_PCT = t->COL_9 / divisor * 100;
     }
+    made_ = t;
     return t;
 }
 
 std::unique_ptr<InfoBase> sInfoTFE_Tick::make_info() { return info_of_one<InfoTFE_Tick>(make_record()); }
+
+void sInfoTFE_Tick::prepare_for_store() {
+    if (prepared_) return;
+    const auto& tick = make_record();
+    // The serial check reads the serial the feed sent, not the minute-tick one.
+    serial_ = tick->FEED_SERIAL;
+    key_ = tick->COMMODITY_ID;
+    prepared_ = true;
+    std::vector<std::string>().swap(fields_);
+}
 
 TFE_BestFive sInfoTFE_BestFive::make_record() const {
     TFE_BestFive b;

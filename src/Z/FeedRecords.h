@@ -24,11 +24,13 @@ public:
     virtual void prepare_for_store() {}
 
     uint8_t kind;
-    const std::string& field(std::size_t i) const;
+    // Inline: a record reads each of its fields at least once.
+    const std::string& field(std::size_t i) const { return i < fields_.size() ? fields_[i] : empty_field(); }
     std::size_t field_count() const { return fields_.size(); }
 
 protected:
     sInfoBase(uint8_t k, std::size_t n) : kind(k), fields_(n) {}
+    static const std::string& empty_field();
     std::vector<std::string> fields_;
 };
 
@@ -164,11 +166,20 @@ public:
             : sInfoBase(k, 14), min_tick(min_tick_) {
         parse(text);
     }
-    std::string key() const override { return field(1); }
-    int32_t serial() const override { return Z::to_int(field(0)); }
+    std::string key() const override { return prepared_ ? key_ : field(1); }
+    int32_t serial() const override { return prepared_ ? serial_ : Z::to_int(field(0)); }
+    void prepare_for_store() override;
     std::unique_ptr<InfoBase> make_info() override;
+    // The tick is made once: the notification and the store share it (a
+    // stored tick is never changed).
     std::shared_ptr<TFE_Realtick> make_record() const;
     uint8_t min_tick;
+
+private:
+    mutable std::shared_ptr<TFE_Realtick> made_;
+    bool prepared_ = false;
+    int32_t serial_ = 0;
+    std::string key_;
 };
 class sInfoTFE_Tick_BO : public sInfoTFE_Tick {
 public:

@@ -326,11 +326,33 @@ int Unzipper::svc() {
     return 0;
 }
 
-bool Unzipper::deliver(const char* data, size_t length) {
+namespace {
+
+// One inflater and one output buffer per unzipping thread, kept from frame
+// to frame: a frame costs a reset, not a set-up and a fresh allocation.
+struct InflateState {
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
+    bool ready = false;
     std::string raw;
-    raw.resize(std::min<size_t>(buffer_size, std::max<size_t>(length * 8, 4096)));
+    ~InflateState() {
+        if (ready) inflateEnd(&zs);
+    }
+    bool begin() {
+        if (ready) return inflateReset(&zs) == Z_OK;
+        zs = z_stream{};
+        ready = inflateInit(&zs) == Z_OK;
+        return ready;
+    }
+};
+
+}  // namespace
+
+bool Unzipper::deliver(const char* data, size_t length) {
+    thread_local InflateState state;
+    if (!state.begin()) return false;
+    z_stream& zs = state.zs;
+    std::string& raw = state.raw;
+    raw.resize(std::min<size_t>(buffer_size, std::max<size_t>({length * 8, 4096, raw.size()})));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = static_cast<uInt>(length);
     int rc = Z_OK;
@@ -349,23 +371,32 @@ bool Unzipper::deliver(const char* data, size_t length) {
         if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
     }
     size_t out = zs.total_out;
-    inflateEnd(&zs);
     if (rc != Z_STREAM_END) {
         ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] frame dropped: payload of %d bytes does not inflate (%d)\n"),
                    static_cast<int>(length), rc));
         return false;
     }
-    raw.resize(out);
     // A plain ASCII frame needs no conversion and no copy.
-    std::string text = Z::is_ascii(raw) ? std::move(raw) : Z::feed_text_to_utf8(raw);
+    std::string_view text(raw.data(), out);
+    std::string converted;
+    if (!Z::is_ascii(text)) {
+        converted = Z::feed_text_to_utf8(text);
+        text = converted;
+    }
     if (ACE_LOG_MSG->log_priority_enabled(LM_DEBUG)) {
         ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] msg unzipped. zipped length: %d, unzipped length: %d.\n"),
                    static_cast<int>(length), static_cast<int>(out)));
-        ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] unzipped : %s.\n"), text.substr(0, 1000).c_str()));
+        ACE_DEBUG((LM_DEBUG, ACE_TEXT("-- %t -- [%T] unzipped : %s.\n"), std::string(text.substr(0, 1000)).c_str()));
     }
     // One block per task: a frame's values reach each task in one put, in
     // order, joined with NUL bytes.
-    std::vector<std::pair<ACE_Task_Base*, std::string>> batches;
+    // Each task's values as views into the frame, copied once into its block.
+    struct Batch {
+        ACE_Task_Base* task;
+        std::vector<std::string_view> values;
+        std::size_t bytes = 0;
+    };
+    std::vector<Batch> batches;
     const std::string_view all(text);
     constexpr std::string_view name_open = "<NAME>", name_close = "</NAME>";
     constexpr std::string_view value_open = "<VALUE>", value_close = "</VALUE>";
@@ -397,25 +428,30 @@ bool Unzipper::deliver(const char* data, size_t length) {
         }
         ACE_Task_Base* task = last_task;
         if (task) {
-            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& e) { return e.first == task; });
+            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& e) { return e.task == task; });
             if (it == batches.end()) {
-                batches.emplace_back(task, std::string());
+                batches.push_back(Batch{task, {}, 0});
                 it = batches.end() - 1;
-                it->second.reserve(text.size());
-            } else {
-                it->second += '\0';
             }
-            it->second += value;
+            it->bytes += value.size() + (it->values.empty() ? 0 : 1);
+            it->values.push_back(value);
         } else {
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), last_name.c_str()));
         }
         pos = d + value_close.size();
     }
-    for (auto& [task, joined] : batches) {
-        auto* block = new ACE_Message_Block(joined.size() + 1);
-        block->copy(joined.data(), joined.size());
+    for (const Batch& b : batches) {
+        auto* block = new ACE_Message_Block(b.bytes + 1);
+        char* w = block->wr_ptr();
+        for (std::size_t i = 0; i < b.values.size(); ++i) {
+            if (i) *w++ = '\0';
+            std::memcpy(w, b.values[i].data(), b.values[i].size());
+            w += b.values[i].size();
+        }
+        *w = '\0';
+        block->wr_ptr(b.bytes);
         block->msg_priority(1);
-        if (task->put(block) == -1) block->release();
+        if (b.task->put(block) == -1) block->release();
     }
     return true;
 }

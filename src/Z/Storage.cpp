@@ -162,7 +162,12 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
 void InfoACEStorage::apply_tfe_tick(sInfoTFE_Tick* rec) {
     auto tick = rec->make_record();
     if (!tick) return;
-    if (tick->COL_14_1 != 0) tick->DEALED_VOL = tick->COL_14_1;
+    // The notification may share the decoded tick: the stored one that
+    // differs is a copy of its own.
+    if (tick->COL_14_1 != 0) {
+        tick = std::make_shared<TFE_Realtick>(*tick);
+        tick->DEALED_VOL = tick->COL_14_1;
+    }
     if (tick->COMMODITY_ID.size() != 4) {
         bool was = tfe_trial.exchange(tick->BEFORE_OPEN != 0);
         if (was && !tick->BEFORE_OPEN) clear_tfe_trial();

@@ -68,10 +68,14 @@ public:
     // v unless v is below it.
     V check_and_raise(const std::string& k, V v) {
         std::unique_lock g(lock_);
-        auto [it, inserted] = map_.emplace(k, v);
-        V before = inserted ? v : it->second;
-        if (!(v < before)) it->second = v;
-        return before;
+        // A known key (every record but an instrument's first) makes no node.
+        if (auto it = map_.find(k); it != map_.end()) {
+            V before = it->second;
+            if (!(v < before)) it->second = v;
+            return before;
+        }
+        map_.emplace(k, v);
+        return v;
     }
     std::size_t size() const {
         std::shared_lock g(lock_);
