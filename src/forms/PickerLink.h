@@ -19,6 +19,12 @@ struct PickerLink {
     // or null. Returns the control the finder reports back as its source
     // (the caller gives it the focus), or null.
     std::function<TControl*(const std::string& text, TControl* source)> find_stock;
+    // Opens the stock finder modally at left, top without a source control;
+    // its choice comes back in the settings stock_id and stock_name.
+    std::function<void(int left, int top)> find_stock_at;
+    // Opens, or brings forward, the calculation-note window TfrmTSCalNote
+    // (not modal) at left, top.
+    std::function<void(int left, int top)> show_calc_note;
     // Shows the column chooser TfrmGColMT modally over the grid's column
     // definitions; the chooser sets GColMT_ACT to "1" when confirmed.
     std::function<void(GridCol* cols)> choose_columns;
