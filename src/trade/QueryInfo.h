@@ -13,7 +13,9 @@
 //     (REPLY_TEST "Y") are read only when the setting ALLOW_TEST_FILES is
 //     "Y" as well, and every use is written to the query log;
 //   - a line that a table's handler refuses is logged and skipped, and the
-//     rest of the table still loads (the table then reports false).
+//     rest of the table still loads (the table then reports false);
+//   - with CHK_T30_DATE "Y" a T30 cache file stands in for the download
+//     only when its lines carry the expected data date.
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 

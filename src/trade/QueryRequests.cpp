@@ -72,6 +72,24 @@ private:
     std::string old;
 };
 
+// Whether a T30 table text (tagged or plain) has enough lines of the data
+// date to pass the download's date check.
+bool t30_text_dated(const std::string& text, const std::string& date, bool otc) {
+    std::string data = text.compare(0, 2, "<r") == 0 ? trim_blanks(get_tag_text(text, "<data>")) : text;
+    SplitListPtr lines = split_to_list(data, delimiter_of(data));
+    if (!lines) return false;
+    int dated = 0;
+    for (const std::string& line : *lines) {
+        SplitListPtr f = split_to_list(trim_blanks(line), ",");
+        if (!f || f->size() < 5) continue;
+        std::string d = (*f)[4];
+        if (d.size() == 8) d = d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(6, 2);
+        dated += d == date;
+    }
+    const int limit = static_cast<int>(static_cast<double>(lines->size()) * (otc ? 0.55 : 0.65));
+    return dated > limit;
+}
+
 std::string section(const std::string& reply, const std::string& tag) {
     std::string out;
     get_tag_value(reply, tag, out);
@@ -264,20 +282,27 @@ bool QueryInfo::table_request(std::string url, std::string body, const std::stri
     TDay* day = MyTDay::instance();
     const bool use_today = day->get_value("t_date") == today && now > setting("ROTATE_TIME");
     const bool t30 = name == "t30_tse_tbl" || name == "t30_otc_tbl";
+    if (t30 || name == "t32_tse_tbl" || name == "t45_tse_tbl") {
+        big = name.compare(0, 3, "t45") == 0;
+        const std::string date = use_today ? day->get_value("t_date") : day->get_value("t-1_date");
+        url += "&tDate=" + enc(date);
+        body += "&tDate=" + enc(date);
+        if (t30) t30_chk_date = use_today ? day->get_value("t-1_date") : day->get_value("t-2_date");
+    }
     if (t30) {
         big = true;
         cache_file = "ini/" + name + ".txt";
         if (FileExists(platform::path_under_base(cache_file)) && setting("BASIC_GET") != "Y") {
             cached = read_file_text(cache_file);
             fetch = cached.size() < kT30CacheMinimum;
+            // A cache of another day would load stale marks and then fail
+            // the date check on every retry: it is fetched again instead.
+            if (!fetch && setting("CHK_T30_DATE") == "Y" &&
+                !t30_text_dated(cached, t30_chk_date, name == "t30_otc_tbl")) {
+                log_line(" " + name + " cache is not of " + t30_chk_date + ", fetched again\n");
+                fetch = true;
+            }
         }
-    }
-    if (t30 || name == "t32_tse_tbl" || name == "t45_tse_tbl") {
-        if (!t30) big = name.compare(0, 3, "t45") == 0;
-        const std::string date = use_today ? day->get_value("t_date") : day->get_value("t-1_date");
-        url += "&tDate=" + enc(date);
-        body += "&tDate=" + enc(date);
-        if (t30) t30_chk_date = use_today ? day->get_value("t-1_date") : day->get_value("t-2_date");
     }
     if (name == "order_tbl" || name == "trade_hist_tbl") {
         if (!contains(url, "&acctno")) url += "&acctno=" + enc(account);

@@ -320,6 +320,18 @@ TEST_F(QueryPeer, ExchangeTablesTheT30CacheAndThePublishedLists) {
     ASSERT_TRUE(q->qry_tables("ID1", "t30_tse_tbl", "ZIP"));
     EXPECT_TRUE(requests_to(kQuery).empty());
     EXPECT_NE(base->get("6999"), nullptr);
+    // With the date check on, a cache of another data date is fetched again.
+    set_setting("CHK_T30_DATE", "Y");
+    test_now() = "2024/05/06 08:00:00";                        // before ROTATE_TIME: the lines must carry 2024/05/02
+    EXPECT_FALSE(q->qry_tables("ID1", "t30_tse_tbl", "ZIP"));  // the peer's lines carry 2024/05/03
+    EXPECT_EQ(requests_to(kQuery).size(), 1u);
+    EXPECT_NE(home_file("log/20240506_asp_query.log").find(" t30_tse_tbl cache is not of 2024/05/02, fetched again"),
+              std::string::npos);
+    test_now() = "2024/05/06 10:00:00";
+    peer->clear_requests();
+    EXPECT_TRUE(q->qry_tables("ID1", "t30_tse_tbl", "ZIP"));  // dated as expected: the cache serves
+    EXPECT_TRUE(requests_to(kQuery).empty());
+    set_setting("CHK_T30_DATE", "");
     // An empty answer: false for a T30 table, true for the order table.
     set_pages("\"raw\":{\"t30_otc_tbl\":\"\",\"order_tbl\":\"\"}");
     EXPECT_FALSE(q->qry_tables("ID1", "t30_otc_tbl", "ZIP"));

@@ -590,14 +590,14 @@ TEST_F(Records, T30DateCheckJudgesEachTableByItsOwnLines) {
     EXPECT_TRUE(q->qry_tables("ID1", "t30_tse_tbl", "ZIP"));
     EXPECT_EQ(q->get_t30_chk_date(), "2024/05/02");
     EXPECT_EQ(q->get_t30_cnt(false), 651);
-    write_file_text("ini/t30_tse_tbl.txt", table(1000, 650), 0);
-    EXPECT_FALSE(q->qry_tables("ID1", "t30_tse_tbl", "ZIP"));
+    // The same check date judges every later table by its own lines.
+    EXPECT_FALSE(q->do_data(table(1000, 650), "t30_tse_tbl", "\r\n"));
     EXPECT_EQ(q->get_t30_cnt(false), 650);
+    EXPECT_TRUE(q->do_data(table(1000, 651), "t30_tse_tbl", "\r\n"));
     // Over-the-counter: 999 lines, the limit is 549.
-    write_file_text("ini/t30_otc_tbl.txt", table(999, 550), 0);
-    EXPECT_TRUE(q->qry_tables("ID1", "t30_otc_tbl", "ZIP"));
-    write_file_text("ini/t30_otc_tbl.txt", table(999, 549), 0);
-    EXPECT_FALSE(q->qry_tables("ID1", "t30_otc_tbl", "ZIP"));
+    EXPECT_TRUE(q->do_data(table(999, 550), "t30_otc_tbl", "\r\n"));
+    EXPECT_FALSE(q->do_data(table(999, 549), "t30_otc_tbl", "\r\n"));
+    EXPECT_EQ(q->get_t30_cnt(true), 549);
 }
 
 TEST_F(Records, NoticeTablesMarkStocksAndGroupMembers) {
