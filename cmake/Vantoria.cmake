@@ -3,12 +3,17 @@
 
 set(VANTORIA_WARNINGS -Wall -Wextra)
 
-# vantoria_library(<unit> DEPENDS <units...> LIBS <other targets...>)
+# vantoria_library(<unit> DEPENDS <units...> LIBS <other targets...>
+#                  EXCLUDE <sub-folders with a library of their own...>)
 # Sources are every .cpp in the folder; headers are reached as "<unit>/x.h".
 function(vantoria_library unit)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+    list(FILTER hdrs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   add_library(vt_${unit} STATIC ${srcs} ${hdrs})
   target_include_directories(vt_${unit} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(vt_${unit} PRIVATE ${VANTORIA_WARNINGS})

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev libgl-dev libace-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
+  qt6-base-dev qt6-webengine-dev libgl-dev libace-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-dejavu-core
   libx11-dev python3 openssl xvfb xauth clang-format

@@ -65,4 +65,7 @@ export QT_QPA_PLATFORM=offscreen
 # Qt wants a private runtime folder; a headless CI shell has none.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# The embedded browser's Chromium refuses to run as root with its sandbox
+# (test machines and CI run as root); for the tests only.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"; fi
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_EXTRA[@]}" "$@"
