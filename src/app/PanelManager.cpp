@@ -3,6 +3,7 @@
 #include "account/AccountHooks.h"
 #include "core/Hooks.h"
 #include "core/WINURL.h"
+#include "forms/ShellLink.h"
 #include "stores/StockGroup.h"
 
 namespace {
@@ -77,6 +78,10 @@ void install_panel_hooks() {
     account::hooks().chk_depbill_onTop = [](const std::string& tag, IFormBase* sender) {
         MyPanelManager::instance()->chk_depbill_onTop(tag, sender);
     };
+    forms::shell().chk_depbill_onTop = [](const std::string& tag, IFormBase* sender) {
+        MyPanelManager::instance()->chk_depbill_onTop(tag, sender);
+    };
+    forms::shell().get_cID = [] { return MyPanelManager::instance()->get_cID(); };
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/PanelManager.h"
+#include "forms/FormHooks.h"
 #include "quote/Links.h"
 #include "stores/FexVar.h"
 #include "trade/OrderInterface.h"
@@ -17,6 +18,7 @@ void install_service_hooks() {
     trade::install_query_hooks();
     trade::install_order_hooks();
     install_panel_hooks();
+    forms::install_form_hooks();
     quote::install_links();
 }
 

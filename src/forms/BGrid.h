@@ -116,6 +116,12 @@ public:
     std::string pSid;
     std::string last_trade_type;
 
+    // The names some Parts give the same members.
+    LumoraForm*& up_form = holder;
+    std::unique_ptr<NameValue>& holder_msg = relay_msg;
+    std::unique_ptr<NameValue>& up_msg = relay_msg;
+    bool& is_up = isUp;
+
 private:
     int stock_change_runs = 0;
     void build_controls();

@@ -186,7 +186,14 @@ void FormManager::set_current_panel(TPanel* page_panel) {
                 log_exception("set_current_panel", form_id);
             }
         } else {
-            if (form->isOnTop) form->Update_Form(&onTopLost);
+            // A form that throws is logged; the page switch goes on.
+            if (form->isOnTop) {
+                try {
+                    form->Update_Form(&onTopLost);
+                } catch (...) {
+                    log_exception("set_current_panel", form_id);
+                }
+            }
             form->isOnTop = false;
         }
     }

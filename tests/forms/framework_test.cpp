@@ -190,8 +190,11 @@ TEST_F(FormsFramework, PageSwitchTellsOnlyTheFormsThatLeaveTheTop) {
     EXPECT_EQ(there->got[0].get("data_type"), "is_ontop_false");
     EXPECT_TRUE(already_off->got.empty());
 
+    // A form that throws on leaving the top does not stop the switch.
+    here->on_update = [](NameValue*) { throw std::runtime_error("bad form"); };
     manager()->set_current_panel(other->Panel1);
     EXPECT_TRUE(there->isOnTop);
+    EXPECT_FALSE(here->isOnTop);
     EXPECT_EQ(there->got.size(), 1u);  // coming back on top sends nothing
     EXPECT_EQ(here->got.size(), 1u);
     EXPECT_TRUE(already_off->isOnTop);
