@@ -13,6 +13,8 @@ Page args (all optional):
   "refuse":       {"<stock id>": "<message>"}: those orders are refused
   "reserve":      true: accepted orders are reservations ("預約")
   "wait_reply":   true: accepted orders are "待回報" instead of "傳送"
+  "message":      {"<stock id>": "<text>"}: the answer text of those orders
+                  when accepted (may be empty)
   "fail_stock":   a stock id: a request holding it fails as a whole
   "form":         how every request fails: "exception", "bracket", "count",
                   "empty"
@@ -122,11 +124,15 @@ def one_result(page, keys, r, args):
     refused = (args.get("refuse") or {}).get(stock)
     if refused:
         return (account, stock, "", refused, "E1", r[7] if page == "MultiPlaceOrder.aspx" else "")
+    custom = args.get("message") or {}
     if page == "CancelOrder.aspx":
         status = keys.get("cancelstatus", "")
-        return (account, stock, r[1], status + "資料傳送成功", "00", "")
+        text = custom[stock] if stock in custom else status + "資料傳送成功"
+        return (account, stock, r[1], text, "00", "")
     number = "W%04d" % next(_numbers)
-    if args.get("reserve"):
+    if stock in custom:
+        message = custom[stock]
+    elif args.get("reserve"):
         message = (args.get("reserve_date", "") + " 預約單已接受").strip()
     elif args.get("wait_reply"):
         message = "委託待回報"
