@@ -13,6 +13,8 @@
 #include "support/test_home.h"
 #include "trade/RtReply.h"
 
+#include <sys/stat.h>
+
 using namespace acctest;
 using namespace std::chrono_literals;
 using testsupport::pump_until;
@@ -302,4 +304,28 @@ TEST_F(Intake, AnOrderLivesThroughItsRepliesOnTheFeed) {
     EXPECT_EQ(refused->get("reply_quan"), "3000");
     EXPECT_EQ(refused->get("odr_quan"), "-3000");
     EXPECT_EQ(refused->get("response_msg"), "價格超過漲跌幅");
+}
+
+TEST_F(Intake, TheDayLogsAreOpenedOnceAndReadableByTheirOwnerOnly) {
+    set_setting("DEBUG_ORDER", "y");  // any letter case
+    login();
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(pump_until([&] { return order_row("0001") != nullptr; }));
+    book->setIpPortId("127.0.0.1", peer.port(), "9A01A123456");  // a second login
+    for (const char* suffix : {"_add_order.log", "_add_trade.log", "_reply_all.log", "_reg_rtreply.log"}) {
+        const std::string path = platform::path_under_base(OrderClient::ReplyLog::day_path(suffix));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+        std::string text;
+        ASSERT_TRUE(platform::read_file(path, text));
+        std::size_t begins = 0;
+        for (std::size_t p = text.find("begin ==== setIpPortId"); p != std::string::npos;
+             p = text.find("begin ==== setIpPortId", p + 1))
+            ++begins;
+        EXPECT_EQ(begins, 2u) << suffix;
+    }
+    std::string orders_log;
+    platform::read_file(platform::path_under_base(OrderClient::ReplyLog::day_path("_add_order.log")), orders_log);
+    EXPECT_NE(orders_log.find(" add_order (NF-00S1S0), "), std::string::npos);
 }
