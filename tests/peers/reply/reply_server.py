@@ -178,11 +178,13 @@ class Server:
             time.sleep(12)
             sock.close()
             return
-        sock.sendall(answer.encode("ascii")[:5])
         if answer in ("NOTAV", "MOREQ"):
+            sock.sendall(answer.encode("ascii")[:5])
             sock.close()
             return
         sock.settimeout(None)
+        # The client is taken on before it hears the answer, so that a
+        # command sent right after its login already reaches it.
         with self.lock:
             if self.client is not None:
                 try:
@@ -190,6 +192,7 @@ class Server:
                 except OSError:
                     pass
             self.client = sock
+        sock.sendall(answer.encode("ascii")[:5])
         pending = b""
         while True:
             try:

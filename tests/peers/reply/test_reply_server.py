@@ -61,6 +61,8 @@ class Server(unittest.TestCase):
             p.stdin.write("quit\n")
             p.stdin.flush()
             p.wait(timeout=10)
+            p.stdin.close()
+            p.stdout.close()
 
 
 if __name__ == "__main__":
