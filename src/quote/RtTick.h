@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One form registration. The form is never owned.
@@ -227,6 +228,9 @@ private:
     std::vector<int32_t> keys_of(const std::map<int32_t, std::unique_ptr<Reg_Base>>& table) const;
     int32_t next_key();
     void drop_form(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form);
+    // The registration keys whose list holds the id as one element, in key
+    // order; rebuilt after any registration changed.
+    std::vector<int32_t> routes_of(bool best_five, const std::string& id);
     void forget_forms();
 
     std::unique_ptr<InfoDaemonZ> info_daemon;
@@ -236,6 +240,8 @@ private:
     std::map<int32_t, std::unique_ptr<Reg_Base>> tick_Forms;
     std::map<int32_t, std::unique_ptr<Reg_Base>> bestFive_Forms;
     int32_t regKey = 0;
+    std::unordered_map<std::string, std::vector<int32_t>> tickRoutes, bfRoutes;
+    bool routesStale = true;
 
     std::map<std::string, std::unique_ptr<BestFive_Tick>> bestFive;
 

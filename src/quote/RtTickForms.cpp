@@ -68,6 +68,7 @@ int32_t RtTick::next_key() {
 
 void RtTick::reg(IFormBase* form, const std::string& reg_str, const std::string& wis_type) {
     if (!form) return;
+    routesStale = true;
     Reg_Base* r = find_form(tick_Forms, form);
     if (r) {
         r->reg_str = reg_str;
@@ -88,6 +89,7 @@ void RtTick::reg(IFormBase* form, const std::string& reg_str, const std::string&
 
 void RtTick::reg_BF(IFormBase* form, const std::string& reg_str) {
     if (!form) return;
+    routesStale = true;
     Reg_Base* r = find_form(bestFive_Forms, form);
     if (r) {
         r->reg_str = reg_str;
@@ -105,6 +107,7 @@ void RtTick::reg_BF(IFormBase* form, const std::string& reg_str) {
 }
 
 void RtTick::drop_form(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form) {
+    routesStale = true;
     for (auto it = table.begin(); it != table.end(); ++it) {
         if (it->second->form != form) continue;
         table.erase(it);
@@ -123,6 +126,7 @@ void RtTick::forget_forms() {
 
 void RtTick::un_reg(IFormBase* form, int keep) {
     if (!form) return;
+    routesStale = true;
     Reg_Base* r = find_form(tick_Forms, form);
     int32_t key = r ? r->id : 0;
     bool had_list = r && !r->reg_str.empty();
@@ -147,6 +151,7 @@ void RtTick::un_reg(IFormBase* form, int keep) {
 
 void RtTick::un_reg_BF(IFormBase* form) {
     if (!form) return;
+    routesStale = true;
     Reg_Base* r = find_form(bestFive_Forms, form);
     log(quote::local_time_ms() + " un_reg, form_id= " + std::to_string(form_id(form)) + "\n");
     if (r) {
@@ -154,6 +159,27 @@ void RtTick::un_reg_BF(IFormBase* form) {
         bestFive_Forms.erase(r->id);
     }
     if (bestFive_Forms.empty()) log(quote::local_time_ms() + " bestFive_Forms === 000000 clear 0000000 \n");
+}
+
+std::vector<int32_t> RtTick::routes_of(bool best_five, const std::string& id) {
+    if (routesStale) {
+        // One pass over the lists instead of a text search per form and tick.
+        for (auto [table, routes] : {std::pair{&tick_Forms, &tickRoutes}, std::pair{&bestFive_Forms, &bfRoutes}}) {
+            routes->clear();
+            for (const auto& [key, r] : *table) {
+                std::size_t pos = 0;
+                for (std::size_t comma; (comma = r->reg_str.find(',', pos)) != std::string::npos; pos = comma + 1) {
+                    if (comma == pos) continue;
+                    auto& keys = (*routes)[r->reg_str.substr(pos, comma - pos)];
+                    if (keys.empty() || keys.back() != key) keys.push_back(key);
+                }
+            }
+        }
+        routesStale = false;
+    }
+    const auto& routes = best_five ? bfRoutes : tickRoutes;
+    auto it = routes.find(id);
+    return it == routes.end() ? std::vector<int32_t>() : it->second;
 }
 
 std::string RtTick::get_reg_str() const {
@@ -203,7 +229,7 @@ void RtTick::notify(NameValue* msg, int code) {
     if (!msg) return;
     if (code == 0) {
         const std::string id = msg->id;
-        for (int32_t key : keys_of(tick_Forms)) {
+        for (int32_t key : routes_of(false, id)) {
             auto it = tick_Forms.find(key);
             if (it == tick_Forms.end() || !it->second->form) continue;
             Reg_Base& r = *it->second;
@@ -257,7 +283,7 @@ void RtTick::notify(NameValue* msg, int code) {
 void RtTick::notify_BF(NameValue* msg) {
     if (!msg) return;
     const std::string id = msg->id;
-    for (int32_t key : keys_of(bestFive_Forms)) {
+    for (int32_t key : routes_of(true, id)) {
         auto it = bestFive_Forms.find(key);
         if (it == bestFive_Forms.end() || !it->second->form) continue;
         Reg_Base& r = *it->second;
