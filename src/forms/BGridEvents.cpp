@@ -102,14 +102,10 @@ void TfrmBGrid::btnIDQryClick(TObject*) {
 }
 
 void TfrmBGrid::do_col_setting() {
-    if (!grid_col) return;
-    if (forms::pickers().choose_columns) forms::pickers().choose_columns(grid_col.get());
-    GVar* settings = MyGVar::instance();
-    if (settings->get("GColMT_ACT") != "1") return;
+    if (!forms::run_column_chooser(grid_col.get())) return;
     init_grid();
     filter_data();
     forms::fit_grid(gidData);
-    settings->set("GColMT_ACT", "");
 }
 
 void TfrmBGrid::gidDataClickSort(TObject*, int ACol) {
@@ -145,14 +141,7 @@ void TfrmBGrid::gidDataRightClickCell(TObject*, int ARow, int) {
         gidData->setRow(ARow);
         if (pm_id_col >= 0) MyGVar::instance()->set("pm_id", gidData->Cells(pm_id_col, ARow));
     }
-    if (!holder || !relay_msg) return;
-    const int id = MyFormManager::instance()->get_form_id(this);
-    if (id <= 0) return;
-    const std::string name = MyFormFactory::instance()->get_name(id);
-    if (name.empty()) return;
-    relay_msg->set("data_type", "right_click_form");
-    relay_msg->set("tag", name);
-    holder->Update_Form(relay_msg.get());
+    forms::tell_holder_right_click(this, holder, relay_msg.get());
 }
 
 void TfrmBGrid::gidDataMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {

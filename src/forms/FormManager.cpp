@@ -134,7 +134,7 @@ int FormManager::count() const {
     return static_cast<int>(registry.size());
 }
 
-void FormManager::notify_all_form(NameValue* msg) {
+void FormManager::for_each_form(const std::function<void(LumoraForm*, int form_id)>& fn) {
     std::vector<int> seqs;
     {
         std::lock_guard<std::mutex> guard(registry_lock);
@@ -144,39 +144,30 @@ void FormManager::notify_all_form(NameValue* msg) {
         LumoraForm* form = nullptr;
         int form_id = -1;
         {
+            // Looked up again: an earlier form may have closed this one.
             std::lock_guard<std::mutex> guard(registry_lock);
             auto it = registry.find(seq);
             if (it == registry.end()) continue;
             form = it->second.form;
             form_id = it->second.form_id;
         }
-        if (!form) continue;
+        if (form) fn(form, form_id);
+    }
+}
+
+void FormManager::notify_all_form(NameValue* msg) {
+    for_each_form([&](LumoraForm* form, int form_id) {
         try {
             form->Update_Form(msg);
         } catch (...) {
             log_exception("notify_all_form", form_id);
         }
-    }
+    });
 }
 
 void FormManager::set_current_panel(TPanel* page_panel) {
-    std::vector<int> seqs;
-    {
-        std::lock_guard<std::mutex> guard(registry_lock);
-        for (const auto& entry : registry) seqs.push_back(entry.first);
-    }
     int on_top = 0;
-    for (int seq : seqs) {
-        LumoraForm* form = nullptr;
-        int form_id = -1;
-        {
-            std::lock_guard<std::mutex> guard(registry_lock);
-            auto it = registry.find(seq);
-            if (it == registry.end()) continue;
-            form = it->second.form;
-            form_id = it->second.form_id;
-        }
-        if (!form) continue;
+    for_each_form([&](LumoraForm* form, int form_id) {
         if (form->pagePanel && page_panel && form->pagePanel == page_panel) {
             form->isOnTop = true;
             ++on_top;
@@ -185,18 +176,18 @@ void FormManager::set_current_panel(TPanel* page_panel) {
             } catch (...) {
                 log_exception("set_current_panel", form_id);
             }
-        } else {
-            // A form that throws is logged; the page switch goes on.
-            if (form->isOnTop) {
-                try {
-                    form->Update_Form(&onTopLost);
-                } catch (...) {
-                    log_exception("set_current_panel", form_id);
-                }
-            }
-            form->isOnTop = false;
+            return;
         }
-    }
+        // A form that throws is logged; the page switch goes on.
+        if (form->isOnTop) {
+            try {
+                form->Update_Form(&onTopLost);
+            } catch (...) {
+                log_exception("set_current_panel", form_id);
+            }
+        }
+        form->isOnTop = false;
+    });
     log(hms() + " set_current_panel, cnt= " + std::to_string(on_top) + "\r\n");
 }
 

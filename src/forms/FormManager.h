@@ -11,6 +11,7 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -58,6 +59,8 @@ public:
     int count() const;
 
 private:
+    // Calls fn for every registered form in running-number order.
+    void for_each_form(const std::function<void(LumoraForm*, int form_id)>& fn);
     void log(const std::string& line);
     // Removes the form's entry without destroying it; the seq and form id
     // removed, or -1, -1.

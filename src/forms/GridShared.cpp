@@ -1,9 +1,14 @@
 #include "forms/GridShared.h"
 
+#include "core/GVar.h"
 #include "core/Helpers.h"
+#include "core/NameValue.h"
 #include "core/WINURL.h"
+#include "forms/FormFactory.h"
+#include "forms/FormManager.h"
 #include "forms/GridCol.h"
 #include "forms/LumoraForm.h"
+#include "forms/PickerLink.h"
 #include "forms/ShellLink.h"
 #include "platform/Grids.h"
 #include "platform/SysUtils.h"
@@ -107,6 +112,26 @@ bool show_on_page(TWinControl* page, const std::string& form_name, const std::st
         form->set_Data(text);
         form->show_Data();
     }
+    return true;
+}
+
+void tell_holder_right_click(LumoraForm* form, LumoraForm* holder, NameValue* msg) {
+    if (!holder || !msg) return;
+    const int id = MyFormManager::instance()->get_form_id(form);
+    if (id <= 0) return;
+    const std::string name = MyFormFactory::instance()->get_name(id);
+    if (name.empty()) return;
+    msg->set("data_type", "right_click_form");
+    msg->set("tag", name);
+    holder->Update_Form(msg);
+}
+
+bool run_column_chooser(GridCol* cols) {
+    if (!cols) return false;
+    if (pickers().choose_columns) pickers().choose_columns(cols);
+    GVar* settings = MyGVar::instance();
+    if (settings->get("GColMT_ACT") != "1") return false;
+    settings->set("GColMT_ACT", "");
     return true;
 }
 

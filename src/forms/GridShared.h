@@ -7,6 +7,7 @@
 
 class GridCol;
 class LumoraForm;
+class NameValue;
 class TAdvStringGrid;
 class TControl;
 class TPanel;
@@ -53,6 +54,14 @@ LumoraForm* page_form(TWinControl* page, const std::string& form_name);
 // set_Data(text) then show_Data() on the page's form of that name; false
 // when the page has no panel for it (so the caller may try another name).
 bool show_on_page(TWinControl* page, const std::string& form_name, const std::string& text);
+
+// Right click on a grid docked in a holder: tells the holder through msg
+// ("right_click_form", tag = the form's factory name) when the form is
+// registered under an id above 0 that has a name.
+void tell_holder_right_click(LumoraForm* form, LumoraForm* holder, NameValue* msg);
+// Shows the column chooser over cols; true (and GColMT_ACT emptied) when
+// the user confirmed it.
+bool run_column_chooser(GridCol* cols);
 
 // "hh:mm:ss" of the local clock.
 std::string local_hms();

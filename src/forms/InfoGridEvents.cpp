@@ -257,17 +257,13 @@ void TfrmInfoGrid::gidDataResize(TObject*) { refresh_rows(); }
 void TfrmInfoGrid::gidDataTopLeftChanged(TObject*) { refresh_rows(); }
 
 int TfrmInfoGrid::do_col_setting() {
-    if (!grid_cols) return 0;
-    if (forms::pickers().choose_columns) forms::pickers().choose_columns(grid_cols.get());
-    GVar* settings_store = MyGVar::instance();
-    if (settings_store->get("GColMT_ACT") != "1") return 0;
+    if (!forms::run_column_chooser(grid_cols.get())) return 0;
     win_top = win_rows = win_bottom = 0;
     init_grid();
     forms::fit_grid(gidData);
     cur_list.clear();
     cur_key.clear();
     gidData->setDefaultRowHeight(gidData->RowHeights(0));
-    settings_store->set("GColMT_ACT", "");
     refresh_rows();
     return 1;
 }

@@ -177,6 +177,12 @@ TEST_F(Board, TradesColourTheRowAndTheGreyMarkFades) {
     board->refresh_thread->reset_grey_cells();
     EXPECT_EQ(board->gidData->Colors(board->tP_col, 1), clBlack);
     EXPECT_EQ(board->gidData->Colors(board->UpDn_col, 2), clBlack);
+    // The running thread does the same within about a second, on the GUI
+    // thread under the board's lock.
+    tick("2317", 96, -4, 1);
+    ASSERT_EQ(board->gidData->Colors(board->tP_col, 2), clGray);
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return board->gidData->Colors(board->tP_col, 2) == clBlack; },
+                                                  10000));
     // The same price again changes nothing and marks nothing.
     tick("2330", 600, 0, 1);
     EXPECT_EQ(board->gidData->Colors(board->tP_col, 1), clBlack);
