@@ -30,28 +30,32 @@ Outcome run_probe(const std::string& mode) {
     out.status = child.wait(30s).value_or(-1);
     return out;
 }
+
+// The end of every run, in this order, before main returns.
+const std::vector<std::string> kShutdown = {
+        "main form destroyed, state whole",
+        "main form's component destroyed",
+        "other form destroyed",
+        "qt application destroyed",
+        "main returns",
+};
+
+std::vector<std::string> then_shutdown(std::vector<std::string> lines) {
+    lines.insert(lines.end(), kShutdown.begin(), kShutdown.end());
+    return lines;
+}
 }  // namespace
 
 TEST(Shutdown, RunEndsWithTheMainFormThenTheOtherFormsThenQtBeforeMainReturns) {
     Outcome o = run_probe("run");
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.lines, (std::vector<std::string>{
-                               "main form shown",
-                               "main form visible: yes",
-                               "main form destroyed, state whole",
-                               "main form's component destroyed",
-                               "other form destroyed",
-                               "qt application destroyed",
-                               "main returns",
-                       }));
+    EXPECT_EQ(o.lines, then_shutdown({"main form shown", "main form visible: yes"}));
 }
 
 TEST(Shutdown, ShowMainFormFalseShowsNothing) {
     Outcome o = run_probe("hidden");
     EXPECT_EQ(o.status, 0);
-    ASSERT_FALSE(o.lines.empty());
-    EXPECT_EQ(o.lines.front(), "main form visible: no");
-    EXPECT_EQ(o.lines.back(), "main returns");
+    EXPECT_EQ(o.lines, then_shutdown({"main form visible: no"}));
 }
 
 TEST(Shutdown, ATimerMadeBeforeTheApplicationFiresOnceItExists) {
@@ -65,11 +69,5 @@ TEST(Shutdown, ATimerMadeBeforeTheApplicationFiresOnceItExists) {
 TEST(Shutdown, TerminateInOnCreateReturnsAtOnceWithoutAWindow) {
     Outcome o = run_probe("terminate");
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.lines, (std::vector<std::string>{
-                               "main form destroyed, state whole",
-                               "main form's component destroyed",
-                               "other form destroyed",
-                               "qt application destroyed",
-                               "main returns",
-                       }));
+    EXPECT_EQ(o.lines, kShutdown);
 }
