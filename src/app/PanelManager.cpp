@@ -4,6 +4,8 @@
 #include "core/Hooks.h"
 #include "core/WINURL.h"
 #include "forms/ShellLink.h"
+#include "platform/Pagers.h"
+#include "quote/RtTick.h"
 #include "stores/StockGroup.h"
 
 namespace {
@@ -68,6 +70,29 @@ void PanelManager::refresh_self_menu() {
 
 void PanelManager::chk_depbill_onTop(const std::string&, IFormBase*) {
     // Nothing to bring up until the main window's page control is known.
+}
+
+void PanelManager::set_PageControl(TAdvOfficePager* pages, TStatusBar* status) {
+    page_control = pages;
+    status_bar = status;
+}
+
+void PanelManager::init_load_Panel() {
+    if (cur_code.empty()) cur_code = "0000";
+    load_Panel(cur_code, false);
+}
+
+void PanelManager::delete_all_Panel(bool) {
+    if (!page_control || page_control->AdvPageCount() == 0) return;
+    deleting = true;
+    MyRtTick::instance()->canSubScribe = 0;
+    while (page_control->AdvPageCount() > 0) delete page_control->AdvPages(page_control->AdvPageCount() - 1);
+    MyRtTick::instance()->canSubScribe = 1;
+    deleting = false;
+}
+
+void PanelManager::load_Panel(const std::string&, bool) {
+    // Pages are built from the stored layouts once the page forms exist.
 }
 
 namespace app {

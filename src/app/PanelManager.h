@@ -10,6 +10,8 @@
 #include <string>
 
 class IFormBase;
+class TAdvOfficePager;
+class TStatusBar;
 
 class PanelManager {
 public:
@@ -24,12 +26,26 @@ public:
     // account change; nothing until the main window's page control is known.
     void chk_depbill_onTop(const std::string& tag, IFormBase* sender);
 
+    // The main window's page control and status bar, where pages go.
+    void set_PageControl(TAdvOfficePager* pages, TStatusBar* status);
+    // The smallest forms until the pages come: the current layout code is
+    // settled ("0000" by default); deleting removes every page of the page
+    // control with the quote subscriptions held meanwhile; loading builds
+    // nothing yet.
+    void init_load_Panel();
+    void delete_all_Panel(bool ask);
+    void load_Panel(const std::string& code, bool ask);
+    bool is_deleting() const { return deleting; }
+
     std::string get_cID() const { return cur_code; }
     std::string get_cName() const { return cur_name; }
 
 private:
     void file_layout(const std::string& code, const std::string& name, const std::string& layout);
 
+    TAdvOfficePager* page_control = nullptr;
+    TStatusBar* status_bar = nullptr;
+    bool deleting = false;
     std::string cur_code;
     std::string cur_name;
     NameValue message;

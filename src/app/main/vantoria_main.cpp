@@ -1,12 +1,17 @@
-// Program entry of the terminal. The main window and the login sequence
-// come with the application shell; until then the entry creates the
-// application object, answers --version and exits cleanly.
+// Program entry of the terminal: the form table, the main window, the loop.
+#include "app/FormTable.h"
+#include "app/MainForm.h"
 #include "app/Startup.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
+#include "platform/SysUtils.h"
 #include "platform/version.h"
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -15,10 +20,30 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    Application->Initialize();
-    app::install_service_hooks();
-    Application->setTitle("翔禾 - 鼎弈AP");
-    std::printf("vantoria %s started\n", platform::program_version());
-    Application->ProcessMessages();
+    try {
+        Application->Initialize();
+        app::install_service_hooks();
+        init_form_factory();
+        const std::string exe = UpperCase(ExtractFileName(platform::executable_path()));
+        MyGVar::instance()->set("APP_EXE_NAME", exe);
+        write_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_update_file.log",
+                        FormatDateTime("hh:nn:ss", Now()) + " APP_EXE_NAME= " + exe + " ", 1);
+        Application->setTitle(app::title_for(exe, false));
+        TfrmMain* main_window = nullptr;
+        Application->CreateForm(main_window);
+        std::printf("vantoria %s started\n", platform::program_version());
+        std::fflush(stdout);
+        if (std::getenv("VANTORIA_EXIT_AFTER_START")) {
+            Application->ProcessMessages();
+            return 0;
+        }
+        Application->Run();
+    } catch (const std::exception& e) {
+        write_file_text("log/Exception.log",
+                        FormatDateTime("yyyy/mm/dd", Now()) + " " + FormatDateTime("hh:nn:ss", Now()) +
+                                " (Application)" + e.what() + "\r\n",
+                        1);
+        Application->ShowException(e);
+    }
     return 0;
 }

@@ -1,0 +1,371 @@
+#include "app/MainForm.h"
+
+#include "Z/Threads.h"
+#include "app/PanelManager.h"
+#include "app/ShellServices.h"
+#include "app/StoreSteps.h"
+#include "core/DiffDT.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/WINURL.h"
+#include "forms/FormManager.h"
+#include "forms/ShellLink.h"
+#include "platform/CGCAPI.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/InstanceBeacon.h"
+#include "platform/System.h"
+#include "platform/Threads.h"
+#include "quote/RtTick.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+TfrmMain* frmMain = nullptr;
+TCustomForm* frmLogin = nullptr;
+IFormBase* frmMsgList = nullptr;
+
+namespace app {
+
+CertService& cert_service() {
+    static CertService s;
+    return s;
+}
+
+ReplyService& reply_service() {
+    static ReplyService s;
+    return s;
+}
+
+ShellWindows& shell_windows() {
+    static ShellWindows s;
+    return s;
+}
+
+StartupOptions& startup_options() {
+    static StartupOptions o;
+    return o;
+}
+
+std::string title_for(const std::string& exe_upper, bool test_ev) {
+    if (test_ev) return "翔禾 - 鼎弈AP [測試環境] ";
+    if (exe_upper.find("TEST.EXE") != std::string::npos) return "翔禾 - 鼎弈AP Test";
+    return "翔禾 - 鼎弈AP";
+}
+
+InstanceAction instance_action(bool marker_111, bool lock_held_elsewhere) {
+    if (!lock_held_elsewhere) return InstanceAction::run;
+    return marker_111 ? InstanceAction::run_after_wait : InstanceAction::bring_forward_and_end;
+}
+
+}  // namespace app
+
+namespace {
+
+GVar* gvar() { return MyGVar::instance(); }
+
+bool starts_with(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
+
+// The system lines of the start-up log, from /proc and uname.
+std::string system_information() {
+    std::string cpu_model;
+    int processors = 0;
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (starts_with(line, "processor")) ++processors;
+        if (cpu_model.empty() && starts_with(line, "model name")) {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos) cpu_model = trim_blanks(line.substr(colon + 1));
+        }
+    }
+    long long mem_kib = 0;
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string line; std::getline(meminfo, line);) {
+        if (starts_with(line, "MemTotal:")) mem_kib = std::atoll(line.c_str() + 9);
+    }
+    struct utsname un {};
+    uname(&un);
+    std::ostringstream out;
+    out << "CPU : "
+        << "CPU 類型: " << cpu_model << "\r\n"
+        << "架構: " << un.machine << "\r\n"
+        << "數量: " << processors << "\r\n"
+        << "分頁大小: " << sysconf(_SC_PAGESIZE) << "\r\n"
+        << "memory1: " << (mem_kib / 1024) << "\r\n";
+    out << "os version, a= " << un.sysname << ", b= " << un.release << " ";
+    return out.str();
+}
+
+std::string beacon_name(const std::string& title) {
+    return "vantoria-" + WINURL::md5_hex(platform::base_folder() + "|" + title).substr(0, 16);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+TfrmMain::TfrmMain(TComponent* owner) : LumoraForm(owner, nullptr) {
+    local_clock = [] { return Now(); };
+    end_process = [](int code) { _exit(code); };
+    build_components();
+
+    // The signing control is the OpenSSL layer: nothing to register or install.
+    const std::string now = local_time_text();
+    write_file_text(daemon_log_path(), "\r\n" + now + " === AP Start === \r\n", 1);
+
+    last_page_index = -1;
+    Application->OnException = [this](TObject* sender, const std::exception& e) {
+        AppLevelExceptionHandler(sender, e);
+    };
+    gvar()->set("IS_ROTATE", "0");
+    gvar()->set("DO_ROTATE", "88");
+    gvar()->load_ini_files();
+
+    close_state = 7;
+    time_cnt = 0;
+    main_msg = std::make_unique<NameValue>();
+    frmLogin = nullptr;
+
+    clear_logs_when_asked();
+    StatusBar1->setSimpleText("記錄檔案 : 處理完成");
+    cgCAPI = std::make_unique<TCGCAPI>();
+    if (gvar()->get("INFO_RECONN_TEST") == "Y") {
+        write_file_text("log/" + MyDiffDT::instance()->format_time(12, local_clock()) + "_update_file.log",
+                        now + " Main:init, ipStr= " + gvar()->get("INFO_IP") + " ", 1);
+    }
+    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
+    frmMain = this;
+}
+
+TfrmMain::~TfrmMain() {
+    if (frmMain == this) frmMain = nullptr;
+    if (forms::shell().main_form && forms::main_form() == this) forms::shell().main_form = nullptr;
+}
+
+void TfrmMain::build_components() {
+    setName("frmMain");
+    setColor(clBlack);
+    Font()->Name = "細明體";
+    Font()->Height = -13;
+    setKeyPreview(true);
+    setPosition(poDefault);
+
+    MainMenu1 = new TMainMenu(this);
+    miSystem = new TMenuItem(this);
+    miSystem->setCaption("系統");
+    MainMenu1->Items()->Add(miSystem);
+    auto add_item = [this](TMenuItem*& item, const char* name, const char* caption, TNotifyEvent click) {
+        item = new TMenuItem(this);
+        item->setName(name);
+        item->setCaption(caption);
+        item->OnClick = std::move(click);
+        miSystem->Add(item);
+    };
+    add_item(miMConn, "miMConn", "連線管理(訊息)", [this](TObject* s) { miMConnClick(s); });
+    add_item(miReplyReConn, "miReplyReConn", "測試 - 連線別台主機", [this](TObject* s) { miReplyReConnClick(s); });
+    add_item(miCleanReset, "miCleanReset", "測試 - 換盤", [this](TObject* s) { miCleanResetClick(s); });
+    add_item(miReLogin, "miReLogin", "重新登入", [this](TObject* s) { miReLoginClick(s); });
+    add_item(miLogout, "miLogout", "離開系統", [this](TObject* s) { miLogoutClick(s); });
+    miReplyReConn->setVisible(false);
+    miCleanReset->setVisible(false);
+    mWindow = new TMenuItem(this);
+    mWindow->setName("mWindow");
+    mWindow->setCaption("畫面　");
+    MainMenu1->Items()->Add(mWindow);
+    mLoadPanel = new TMenuItem(this);
+    mLoadPanel->setName("mLoadPanel");
+    mLoadPanel->setCaption("載入版面");
+    mWindow->Add(mLoadPanel);
+    miAlert2 = new TMenuItem(this);
+    miAlert2->setName("miAlert2");
+    miAlert2->setCaption("警示設定");
+    miAlert2->setVisible(false);
+    setMenu(MainMenu1);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setParent(this);
+    StatusBar1->setSimplePanel(true);
+    StatusBar1->setAlign(alBottom);
+    PageControl1 = new TAdvOfficePager(this);
+    PageControl1->setParent(this);
+    PageControl1->setAlign(alClient);
+    Timer1 = new TTimer(this);
+    Timer1->setEnabled(false);
+    Timer1->setInterval(2000);
+    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+    RzTrayIcon1 = new TRzTrayIcon(this);
+    RzTrayIcon1->setHint("翔禾 - 鼎弈AP下單系統");
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::string TfrmMain::server_text() { return MyDiffDT::instance()->format_time(10, local_clock()); }
+
+std::string TfrmMain::local_time_text() { return FormatDateTime("hh:nn:ss", local_clock()); }
+
+std::string TfrmMain::daemon_log_path() {
+    return "log/" + MyDiffDT::instance()->format_time(12, local_clock()) + "_Daemon.log";
+}
+
+void TfrmMain::daemon_log(const std::string& line) { write_file_text(daemon_log_path(), line, 1); }
+
+void TfrmMain::exception_log(const std::string& line) { write_file_text("log/Exception.log", line, 1); }
+
+void TfrmMain::pause(int count, int ms) {
+    const long long total = static_cast<long long>(count) * ms * pause_percent / 100;
+    if (total > 0) Sleep(static_cast<unsigned>(total));
+}
+
+std::string TfrmMain::update_path() const {
+    const std::string configured = gvar()->get("UPD_PATH");
+    if (!configured.empty()) return configured;
+    std::string exe = ExtractFileName(platform::executable_path());
+    // The Windows name of the program carries a four-character extension.
+    if (exe.size() > 4 && exe.find('.') != std::string::npos) exe = exe.substr(0, exe.size() - 4);
+    return "\\Update\\" + exe + "\\";
+}
+
+void TfrmMain::AppLevelExceptionHandler(TObject*, const std::exception& E) {
+    exception_log(FormatDateTime("yyyy/mm/dd", local_clock()) + " " + local_time_text() +
+                  " Main:AppLevelExceptionHandler -- " + E.what() + "\r\n");
+}
+
+void TfrmMain::clear_logs_when_asked() {
+    if (trim_blanks(read_file_text("ini/log_keep.ini")) != "0") return;
+    const std::string folder = platform::path_under_base("log");
+    if (!DirectoryExists(folder)) return;
+    StatusBar1->setSimpleText("記錄檔目錄 : " + folder);
+    for (const TSearchRec& rec : platform::list_files(folder, "*.*")) {
+        if (rec.Attr & faDirectory) continue;
+        const std::string path = folder + "/" + rec.Name;
+        DeleteFile(path);
+        StatusBar1->setSimpleText("刪除記錄檔 : " + path);
+    }
+}
+
+// ---------------------------------------------------------------- FormCreate
+
+void TfrmMain::FormCreate(TObject*) {
+    const std::string update_log = "log/" + MyDiffDT::instance()->format_time(12, local_clock()) + "_update_file.log";
+    write_file_text(update_log, system_information(), 1);
+
+    const std::string curT = local_time_text();
+    const std::string exe_upper = UpperCase(gvar()->get("APP_EXE_NAME"));
+    Application->setTitle(app::title_for(exe_upper, gvar()->get("TEST_EV") == "Y"));
+    setCaption(Application->Title());
+
+    std::string marker;
+    const std::string marker_path = "ini/update.ini";
+    if (FileExists(platform::path_under_base(marker_path))) {
+        marker = read_file_text(marker_path);
+        DeleteFile(platform::path_under_base(marker_path));
+        pause(10, 30);
+        Application->ProcessMessages();
+        write_file_text(update_log, curT + " update.ini exist, val= " + marker + ", delete ....", 1);
+    } else {
+        write_file_text(update_log, curT + " update.ini not exist ", 1);
+    }
+    write_file_text(update_log, curT + " FormCreate, title= " + Application->Title() + " ", 1);
+    apply_single_instance(marker, curT);
+
+    main_fh = -1;
+    main_st = gvar()->get("MAIN_ST");
+    if (main_st.empty()) main_st = "09:00";
+    main_et = gvar()->get("MAIN_ET");
+    if (main_et.empty()) main_et = "13:30";
+    b_st = gvar()->get("B_ST");
+    b_et = gvar()->get("B_ET");
+    c_et = gvar()->get("C_ET");
+
+    MyPanelManager::instance()->set_PageControl(PageControl1, StatusBar1);
+    switch_done = false;
+    closing_page = false;
+    gvar()->set("home_dir", platform::base_folder());
+    app::load_staged_orders();
+    setKeyPreview(true);
+    logged_in = false;
+
+    for (const char* folder : {"log", "log/bak"}) {
+        if (ForceDirectories(platform::path_under_base(folder))) continue;
+        ::MessageBox(nullptr,
+                     std::string("log") == folder ? "建立 log 目錄, 發生錯誤 !" : "建立 log\\bak 目錄, 發生錯誤 !",
+                     "錯誤視窗", MB_OK | MB_ICONERROR | MB_TOPMOST);
+        return;
+    }
+
+    MyRtTick::instance()->set_main_form(this);
+    app::install_shell_link(this);
+    login_done = false;
+    Timer1->setInterval(200);
+    Timer1->setEnabled(!second_copy);
+
+    if (FileExists(platform::path_under_base(marker_path))) {
+        write_file_text(update_log, curT + " update.ini exist, delete (2) ....", 1);
+        DeleteFile(platform::path_under_base(marker_path));
+        pause(10, 30);
+        Application->ProcessMessages();
+    }
+    if (app::startup_options().start_reactor && !second_copy) reactor_thr = std::make_unique<ReactorThread>(false);
+    SetBounds(0, 0, 1024, 738);
+}
+
+void TfrmMain::apply_single_instance(const std::string& marker, const std::string& curT) {
+    const std::string update_log = "log/" + MyDiffDT::instance()->format_time(12, local_clock()) + "_update_file.log";
+    const std::string title = Application->Title();
+    const bool marker_111 = starts_with(marker, "111");
+    instance_lock = std::make_unique<platform::InstanceLock>();
+    const std::string lock_path = platform::instance_lock_path(title);
+    const bool got = instance_lock->acquire(lock_path);
+
+    switch (app::instance_action(marker_111, !got)) {
+        case app::InstanceAction::run:
+            write_file_text(update_log, curT + (marker_111 ? " str == 111 " : " str != 111 "), 1);
+            write_file_text(update_log, curT + " Mutex = NULL, CreateMutex, title= " + title + " ", 1);
+            break;
+        case app::InstanceAction::run_after_wait: {
+            // The old copy is ending after a restart of its own: wait for its
+            // lock for a while, then run in any case.
+            write_file_text(update_log, curT + " str == 111 ", 1);
+            write_file_text(update_log, curT + " Mutex != NULL ", 1);
+            const uint64_t until = GetTickCount64() + 5000;
+            while (!instance_lock->acquire(lock_path) && GetTickCount64() < until) Sleep(100);
+            break;
+        }
+        case app::InstanceAction::bring_forward_and_end:
+            write_file_text(update_log, curT + " str != 111 ", 1);
+            write_file_text(update_log, curT + " Mutex != NULL ", 1);
+            platform::InstanceBeacon::knock(beacon_name(title), 2000);
+            second_copy = true;
+            Application->setShowMainForm(false);
+            Application->Terminate();
+            write_file_text(update_log, "Terminate ... a ", 1);
+            return;
+    }
+    if (FileExists(platform::path_under_base("ini/update.ini")))
+        DeleteFile(platform::path_under_base("ini/update.ini"));
+    if (!instance_lock->held()) return;
+    beacon = std::make_unique<platform::InstanceBeacon>();
+    beacon->listen(beacon_name(title), [this] {
+        if (WindowState() == wsMinimized) setWindowState(wsNormal);
+        Show();
+        BringToFront();
+        ++forward_requests;
+    });
+}
+
+// ---------------------------------------------------------------- shell link
+
+namespace app {
+
+void install_shell_link(TfrmMain* main) {
+    forms::ShellLink& link = forms::shell();
+    link.main_form = [main] { return static_cast<LumoraForm*>(main); };
+    link.notify_order_forms = [main](const std::string& type) { main->notify_order_forms(type); };
+    link.page_count = [main] { return main->PageControl1->AdvPageCount(); };
+}
+
+}  // namespace app
