@@ -23,7 +23,9 @@ peer_pids=()
 cleanup() { for p in "${peer_pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-if [ ! -f "$VANTORIA_HOME/ini/ip.ini" ] && [ -x scripts/start_peers.sh ]; then
+# The peers' own settings carry DEMO_PEERS=1: those runs start the peers again.
+if { [ ! -f "$VANTORIA_HOME/ini/ip.ini" ] || grep -q '^DEMO_PEERS=1' "$VANTORIA_HOME/ini/ip.ini"; } &&
+  [ -f scripts/start_peers.sh ]; then
   # Starts the fake broker and writes the settings that point at it.
   source scripts/start_peers.sh
 fi

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev libgl-dev libace-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-dejavu-core
-  libx11-dev python3 openssl xvfb xauth clang-format
+  libx11-dev python3 openssl xvfb xauth clang-format imagemagick
   libarchive-tools
 )
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Starts the local fake broker for a run without a configured broker.
+# Starts the local fake broker for a run without a configured broker: the
+# web service, the quote server with a simulated day and the order-reply
+# server, and writes $VANTORIA_HOME/ini (ports, hosts, branch.ini, uid.ini).
 # Sourced by scripts/run.sh (which stops every pid in peer_pids at exit):
 # makes the test certificates under $VANTORIA_HOME/peers, starts the web peer
 # in the background on a free port of 127.0.0.1 and exports
@@ -37,4 +39,53 @@ fi
 export VANTORIA_WEB_PEER_PORT
 export VANTORIA_CA_BUNDLE="$_peers_dir/certs/ca.pem"
 echo "start_peers: web peer on https://127.0.0.1:$VANTORIA_WEB_PEER_PORT" >&2
-unset _peers_src _peers_dir _web_out _word _port
+
+# The quote peer with a simulated market day and the order-reply peer. Their
+# stdin stays open through a pipe held by this shell, so each ends with the
+# run (end of stdin stops it) as well as by its pid.
+_quote_out="$_peers_dir/quote.out"
+_reply_out="$_peers_dir/reply.out"
+: > "$_quote_out"
+: > "$_reply_out"
+exec {_quote_in}> >(python3 "$_peers_src/quote/quote_server.py" --scenario "$_peers_src/quote/scenarios/day.json" \
+  > "$_quote_out" 2> "$_peers_dir/quote.log")
+peer_pids+=("$!")
+exec {_reply_in}> >(python3 "$_peers_src/reply/reply_server.py" > "$_reply_out" 2> "$_peers_dir/reply.log")
+peer_pids+=("$!")
+
+VANTORIA_QUOTE_PORTS=""
+VANTORIA_REPLY_PORT=""
+for _ in $(seq 1 100); do
+  [ -z "$VANTORIA_QUOTE_PORTS" ] && read -r _word _qport _sport < "$_quote_out" 2>/dev/null \
+    && [ "${_word:-}" = PORTS ] && VANTORIA_QUOTE_PORTS="$_qport $_sport"
+  [ -z "$VANTORIA_REPLY_PORT" ] && read -r _word _rport < "$_reply_out" 2>/dev/null \
+    && [ "${_word:-}" = PORT ] && VANTORIA_REPLY_PORT="$_rport"
+  [ -n "$VANTORIA_QUOTE_PORTS" ] && [ -n "$VANTORIA_REPLY_PORT" ] && break
+  sleep 0.1
+done
+if [ -z "$VANTORIA_QUOTE_PORTS" ] || [ -z "$VANTORIA_REPLY_PORT" ]; then
+  echo "start_peers: the quote or reply peer did not start; see $_peers_dir" >&2
+  return 1 2>/dev/null || exit 1
+fi
+read -r _qport _sport <<< "$VANTORIA_QUOTE_PORTS"
+
+# The settings that point the program at the peers. DEMO_PEERS marks them as
+# the demo's own, so the next run starts the peers again and rewrites them.
+mkdir -p "$VANTORIA_HOME/ini"
+cat > "$VANTORIA_HOME/ini/ip.ini" <<INI
+DEMO_PEERS=1
+WEB_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
+HTTP_CA_FILE=$_peers_dir/certs/ca.pem
+INFO_IP=127.0.0.1
+QUOTE_PORT=$_qport
+REQUEST_PORT=$_sport
+REPLY_IP=127.0.0.1
+REPLY_PORT=$VANTORIA_REPLY_PORT
+INI
+printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
+printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/web.ini"
+[ -f "$VANTORIA_HOME/ini/uid.ini" ] || printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini"
+export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
+echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2
+echo "start_peers: demo login: branch 9A01, id DEMO01, password demo1234" >&2
+unset _peers_src _peers_dir _web_out _word _port _quote_out _reply_out _qport _sport _rport

@@ -13,16 +13,13 @@
 #include "platform/CGCAPI.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
-#include "platform/InstanceBeacon.h"
+#include "platform/Instance.h"
 #include "platform/System.h"
 #include "platform/Threads.h"
 #include "quote/RtTick.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 TfrmMain* frmMain = nullptr;
 TCustomForm* frmLogin = nullptr;
@@ -69,38 +66,13 @@ GVar* gvar() { return MyGVar::instance(); }
 
 bool starts_with(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
 
-// The system lines of the start-up log, from /proc and uname.
+// The system lines of the start-up log, then the kernel's version in place
+// of the Windows version line.
 std::string system_information() {
-    std::string cpu_model;
-    int processors = 0;
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);) {
-        if (starts_with(line, "processor")) ++processors;
-        if (cpu_model.empty() && starts_with(line, "model name")) {
-            const auto colon = line.find(':');
-            if (colon != std::string::npos) cpu_model = trim_blanks(line.substr(colon + 1));
-        }
-    }
-    long long mem_kib = 0;
-    std::ifstream meminfo("/proc/meminfo");
-    for (std::string line; std::getline(meminfo, line);) {
-        if (starts_with(line, "MemTotal:")) mem_kib = std::atoll(line.c_str() + 9);
-    }
     struct utsname un {};
     uname(&un);
-    std::ostringstream out;
-    out << "CPU : "
-        << "CPU 類型: " << cpu_model << "\r\n"
-        << "架構: " << un.machine << "\r\n"
-        << "數量: " << processors << "\r\n"
-        << "分頁大小: " << sysconf(_SC_PAGESIZE) << "\r\n"
-        << "memory1: " << (mem_kib / 1024) << "\r\n";
-    out << "os version, a= " << un.sysname << ", b= " << un.release << " ";
-    return out.str();
-}
-
-std::string beacon_name(const std::string& title) {
-    return "vantoria-" + WINURL::md5_hex(platform::base_folder() + "|" + title).substr(0, 16);
+    return platform::system_info_text(platform::system_info()) + "os version, a= " + un.sysname + ", b= " + un.release +
+           " ";
 }
 
 }  // namespace
@@ -189,6 +161,9 @@ void TfrmMain::build_components() {
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setParent(this);
     StatusBar1->setSimplePanel(true);
+    StatusBar1->setParentColor(false);
+    StatusBar1->setColor(clBtnFace);
+    StatusBar1->Font()->Color = clWindowText;
     StatusBar1->setAlign(alBottom);
     PageControl1 = new TAdvOfficePager(this);
     PageControl1->setParent(this);
@@ -317,9 +292,16 @@ void TfrmMain::apply_single_instance(const std::string& marker, const std::strin
     const std::string update_log = "log/" + MyDiffDT::instance()->format_time(12, local_clock()) + "_update_file.log";
     const std::string title = Application->Title();
     const bool marker_111 = starts_with(marker, "111");
-    instance_lock = std::make_unique<platform::InstanceLock>();
-    const std::string lock_path = platform::instance_lock_path(title);
-    const bool got = instance_lock->acquire(lock_path);
+    // The lock is named by the title, so copies with different titles (test
+    // name, test environment) do not exclude each other.
+    instance = std::make_unique<platform::SingleInstance>(platform::instance_lock_path(title));
+    instance->OnComeForward = [this] {
+        if (WindowState() == wsMinimized) setWindowState(wsNormal);
+        Show();
+        BringToFront();
+        ++forward_requests;
+    };
+    const bool got = instance->acquire();
 
     switch (app::instance_action(marker_111, !got)) {
         case app::InstanceAction::run:
@@ -332,13 +314,13 @@ void TfrmMain::apply_single_instance(const std::string& marker, const std::strin
             write_file_text(update_log, curT + " str == 111 ", 1);
             write_file_text(update_log, curT + " Mutex != NULL ", 1);
             const uint64_t until = GetTickCount64() + 5000;
-            while (!instance_lock->acquire(lock_path) && GetTickCount64() < until) Sleep(100);
+            while (!instance->acquire() && GetTickCount64() < until) Sleep(100);
             break;
         }
         case app::InstanceAction::bring_forward_and_end:
             write_file_text(update_log, curT + " str != 111 ", 1);
             write_file_text(update_log, curT + " Mutex != NULL ", 1);
-            platform::InstanceBeacon::knock(beacon_name(title), 2000);
+            instance->ask_running_copy_forward(2000);
             second_copy = true;
             Application->setShowMainForm(false);
             Application->Terminate();
@@ -347,14 +329,6 @@ void TfrmMain::apply_single_instance(const std::string& marker, const std::strin
     }
     if (FileExists(platform::path_under_base("ini/update.ini")))
         DeleteFile(platform::path_under_base("ini/update.ini"));
-    if (!instance_lock->held()) return;
-    beacon = std::make_unique<platform::InstanceBeacon>();
-    beacon->listen(beacon_name(title), [this] {
-        if (WindowState() == wsMinimized) setWindowState(wsNormal);
-        Show();
-        BringToFront();
-        ++forward_requests;
-    });
 }
 
 // ---------------------------------------------------------------- shell link

@@ -29,8 +29,7 @@ class ReactorThread;
 class TCGCAPI;
 
 namespace platform {
-class InstanceLock;
-class InstanceBeacon;
+class SingleInstance;
 }  // namespace platform
 
 class TfrmMain : public LumoraForm {
@@ -172,8 +171,7 @@ private:
     void open_cert_page(const std::string& page);
     void write_restart_marker_and_wait(const std::string& log_path);
 
-    std::unique_ptr<platform::InstanceLock> instance_lock;
-    std::unique_ptr<platform::InstanceBeacon> beacon;
+    std::unique_ptr<platform::SingleInstance> instance;
     bool logout_done = false;
 };
 

@@ -50,7 +50,7 @@ void TfrmMain::Update_Form(NameValue* msg) {
         if (msg->get("SH") != "H") return;
         Application->ProcessMessages();
         pause(10, 20);
-        RzTrayIcon1->setVisible(false);
+        RzTrayIcon1->setEnabled(false);
         Application->ProcessMessages();
     } else if (type == "chk_simu") {
         if (gvar()->get("TEST_EV") != "Y") return;

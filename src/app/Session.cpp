@@ -15,10 +15,10 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "quote/RtTick.h"
+#include "stores/RtMsg.h"
 #include "stores/StockGroup.h"
 #include "trade/TDay.h"
 
-#include <ace/UUID.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,21 +26,6 @@ namespace {
 
 GVar* gvar() { return MyGVar::instance(); }
 std::string setting(const std::string& key) { return MyGVar::instance()->get(key); }
-
-std::string xml_escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // Characters [from, from + count) of the text, 1-based as the Parts count,
 // and never past its end.
@@ -52,17 +37,7 @@ std::string chars(const std::string& text, std::size_t from, std::size_t count) 
 }  // namespace
 
 namespace app {
-
-std::string new_uuid() {
-    auto& hook = core::hooks();
-    if (hook.get_uuid) return hook.get_uuid();
-    ACE_Utils::UUID* uuid = ACE_Utils::UUID_GENERATOR::instance()->generate_UUID();
-    if (!uuid) return {};
-    std::string text = uuid->to_string()->c_str();
-    delete uuid;
-    return text;
-}
-
+std::string new_uuid();
 }  // namespace app
 
 // ---------------------------------------------------------------- do_login
@@ -82,7 +57,7 @@ void TfrmMain::do_login(const std::string& reason, bool success, const std::stri
 
     Application->ProcessMessages();
     pause(10, 20);
-    RzTrayIcon1->setVisible(false);
+    RzTrayIcon1->setEnabled(false);
     Application->ProcessMessages();
     if (reason == "INIT_PWD") {
         write_restart_marker_and_wait("log/update_file.log");
@@ -482,9 +457,9 @@ bool TfrmMain::birthday_check() {
             continue;
         }
         last_message.clear();
-        const std::string body = "<r><sno></sno><svcType>AP</svcType><sid>" + xml_escape(setting("Ticket")) +
-                                 "</sid><birthday>" + entry + "</birthday><idno>" + xml_escape(setting("LOGIN_IDNO")) +
-                                 "</idno><clientip></clientip></r>";
+        const std::string body = "<r><sno></sno><svcType>AP</svcType><sid>" + stores::xml_escape(setting("Ticket")) +
+                                 "</sid><birthday>" + entry + "</birthday><idno>" +
+                                 stores::xml_escape(setting("LOGIN_IDNO")) + "</idno><clientip></clientip></r>";
         write_file_text(debug, local_time_text() + " = " + WINURL::mask_log_text(body) + "\r\n", 1);
         Screen->setCursor(crHourGlass);
         WINURL web;

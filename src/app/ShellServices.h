@@ -60,10 +60,15 @@ struct ShellWindows {
 struct ReplyService {
     std::function<bool()> isConnected;
     std::function<void()> connect;
+    std::function<bool()> has_daemon;
     std::function<bool()> finish_daemon;
 };
 
 CertService& cert_service();
+// Installs the order book's reply link and the certificate utility behind
+// these seams, and makes the main window the receiver of the reply link's
+// status texts. The program entry calls it once the main window exists.
+void install_service_defaults(IFormBase* main_window);
 ReplyService& reply_service();
 ShellWindows& shell_windows();
 

@@ -83,7 +83,7 @@ void TfrmMain::do_close(bool restart) {
 
     Application->ProcessMessages();
     pause(10, 20);
-    RzTrayIcon1->setVisible(false);
+    RzTrayIcon1->setEnabled(false);
     Application->ProcessMessages();
 
     bool error = false;
@@ -214,7 +214,7 @@ void TfrmMain::FormDestroy(TObject*) {
 
     try {
         app::ReplyService& reply = app::reply_service();
-        if (reply.finish_daemon) {
+        if (reply.has_daemon && reply.has_daemon() && reply.finish_daemon) {
             line(" 1.(FormDestroy) reply_daemon fini=>delete ... ");
             reply.finish_daemon();
         }

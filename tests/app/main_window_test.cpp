@@ -102,6 +102,15 @@ protected:
         return main;
     }
 
+    // Ends the window of the case before (not logged in: no exit) and
+    // empties the settings, for tables of whole sessions.
+    void drop_window() {
+        if (!main) return;
+        main->logged_in = false;
+        delete main;
+        main = nullptr;
+    }
+
     // A logged-in session whose trading date is the clock's day.
     void log_in() {
         MyTDay::instance()->set_value("t_date", FormatDateTime("yyyy/mm/dd", clock));
@@ -338,11 +347,7 @@ TEST_F(MainWindow, LoginReplyIntoTheSettings) {
 TEST_F(MainWindow, ASimulatedDayRunsEachEventOnceEvenWhenItsSecondIsSkipped) {
     for (int skip = 0; skip < 2; ++skip) {
         SCOPED_TRACE(skip ? "every exact second skipped" : "every second ticked");
-        if (main) {
-            main->logged_in = false;
-            delete main;
-            main = nullptr;
-        }
+        drop_window();
         for (const char* key : kKeys) gvar()->set(key, "");
         gvar()->set("B_ET", "13:35:00");
         make(at(23, 50, 0, 14));
@@ -367,11 +372,7 @@ TEST_F(MainWindow, ASimulatedDayRunsEachEventOnceEvenWhenItsSecondIsSkipped) {
 TEST_F(MainWindow, SwitchWindowPreOpenAndReplyStopOnTheServerClock) {
     for (int skip = 0; skip < 2; ++skip) {
         SCOPED_TRACE(skip ? "exact seconds skipped" : "every second");
-        if (main) {
-            main->logged_in = false;
-            delete main;
-            main = nullptr;
-        }
+        drop_window();
         for (const char* key : kKeys) gvar()->set(key, "");
         make(at(0, 30, 0));
         log_in();
@@ -446,11 +447,7 @@ TEST_F(MainWindow, ForcedExitOf99ShowsTheReasonOnce) {
     } cases[] = {{"登入帳號無有效憑證", "1", 1, 1}, {"", "0", 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.act);
-        if (main) {
-            main->logged_in = false;
-            delete main;
-            main = nullptr;
-        }
+        drop_window();
         restarts = 0;
         boxes.clear();
         make();
@@ -475,11 +472,7 @@ TEST_F(MainWindow, ClosingALoggedInSessionAsksAboutTheLayouts) {
     } cases[] = {{IDCANCEL, true, false}, {IDNO, false, false}, {IDYES, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        if (main) {
-            main->logged_in = false;
-            delete main;
-            main = nullptr;
-        }
+        drop_window();
         make();
         log_in();
         gvar()->set("RIGHT_POP", "Y");
@@ -498,9 +491,7 @@ TEST_F(MainWindow, ClosingALoggedInSessionAsksAboutTheLayouts) {
     }
 
     // Re-login never asks: logout, restart marker, a new copy.
-    main->logged_in = false;
-    delete main;
-    main = nullptr;
+    drop_window();
     make();
     log_in();
     gvar()->set("RIGHT_POP", "Y");
@@ -518,6 +509,7 @@ TEST_F(MainWindow, ShutdownStepsAreLoggedInTheirOrder) {
     make();
     log_in();
     bool reply_finished = false;
+    app::reply_service().has_daemon = [] { return true; };
     app::reply_service().finish_daemon = [&] { return reply_finished = true; };
     main->FormDestroy(main);
     EXPECT_EQ(ended, std::vector<int>{0});

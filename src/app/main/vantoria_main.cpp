@@ -1,6 +1,7 @@
 // Program entry of the terminal: the form table, the main window, the loop.
 #include "app/FormTable.h"
 #include "app/MainForm.h"
+#include "app/ShellServices.h"
 #include "app/Startup.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         Application->setTitle(app::title_for(exe, false));
         TfrmMain* main_window = nullptr;
         Application->CreateForm(main_window);
+        app::install_service_defaults(main_window);
         std::printf("vantoria %s started\n", platform::program_version());
         std::fflush(stdout);
         if (std::getenv("VANTORIA_EXIT_AFTER_START")) {
