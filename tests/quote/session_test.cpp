@@ -259,19 +259,25 @@ TEST_F(SessionOnline, SubscriptionsAreSentOnlyWhenTheyChange) {
     for (const auto& p : stalls()) EXPECT_EQ(p.find("2330"), std::string::npos) << "sent while subscribing is off";
     tick->canSubScribe = 1;
     tick->subscribe(0);
-    ASSERT_TRUE(peer.wait_for("STALL", 2, 10s));
+    // The daemon's own main-index subscriptions may arrive late on a loaded
+    // machine: wait for the two lists themselves, and judge only them.
+    auto sent = [&](const std::string& id) {
+        for (const auto& p : stalls())
+            if (p.find(id) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(wait_until([&] { return sent("2330") && sent("TXFA7"); }, 10s));
     EXPECT_EQ(tick->lastTse, "2330,");
     EXPECT_EQ(tick->lastTfe, "TXFA7,");
     peer.clear_received();
     tick->subscribe(0);
     pump_for(300ms);
-    EXPECT_TRUE(stalls().empty()) << "unchanged lists are not sent again";
+    EXPECT_FALSE(sent("2330") || sent("TXFA7")) << "unchanged lists are not sent again";
 
     EXPECT_EQ(tick->subscribe(1, "6488.BT"), 0);
     EXPECT_NE(tick->subList.find("6488,"), std::string::npos);
     EXPECT_EQ(tick->subscribe(1, "6488"), 1) << "already subscribed";
-    ASSERT_TRUE(peer.wait_for("STALL", 1, 10s));
-    EXPECT_NE(stalls()[0].find("6488"), std::string::npos);
+    EXPECT_TRUE(wait_until([&] { return sent("6488"); }, 10s));
 
     // Act 999 sends the stock lists again: 6488, which no form lists, is
     // removed; the unchanged futures list is not sent.
