@@ -44,28 +44,35 @@ ReplyNotifyThread::ReplyNotifyThread(IReplyForm* l) : listener(l) {
 
 ReplyNotifyThread::~ReplyNotifyThread() { stop(); }
 
-bool ReplyNotifyThread::put(std::unique_ptr<ReplyInfo> record) {
+void ReplyNotifyThread::push(Item item) {
     {
         std::lock_guard g(lock_);
-        if (terminated_) return true;  // a stopped thread drops what it is given
-        Item item;
-        item.record = std::move(record);
+        if (terminated_) return;  // a stopped thread drops what it is given
         items_.push_back(std::move(item));
     }
     wake_.notify_one();
+}
+
+bool ReplyNotifyThread::put(std::unique_ptr<ReplyInfo> record) {
+    Item item;
+    item.reply = std::move(record);
+    push(std::move(item));
     return true;
 }
 
 void ReplyNotifyThread::put_notice(const std::string& text) {
-    {
-        std::lock_guard g(lock_);
-        if (terminated_) return;
-        Item item;
-        item.notice = text;
-        item.is_notice = true;
-        items_.push_back(std::move(item));
-    }
-    wake_.notify_one();
+    Item item;
+    item.kind = Item::notice;
+    item.text = text;
+    push(std::move(item));
+}
+
+void ReplyNotifyThread::put_warning(uint8_t code, const std::string& text) {
+    Item item;
+    item.kind = Item::warning;
+    item.code = code;
+    item.text = text;
+    push(std::move(item));
 }
 
 std::size_t ReplyNotifyThread::pending() const {
@@ -107,20 +114,25 @@ void ReplyNotifyThread::Execute() {
             }))
             break;
         // The record is freed here, on this thread, after the listener returned.
-        item.record.reset();
+        item.reply.reset();
         if (stopping) break;
     }
     finished_ = true;
 }
 
 void ReplyNotifyThread::do_notify(Item& item) {
-    if (item.is_notice) {
-        MyRtMsg::instance()->add_msg(item.notice, 1);
-        return;
+    switch (item.kind) {
+        case Item::notice: MyRtMsg::instance()->add_msg(item.text, 1); return;
+        case Item::warning:
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] WarningThread : %d, %s\n"), item.code, item.text.c_str()));
+            if (listener) listener->handleErrMsg(item.code, item.text);
+            return;
+        case Item::record:
+            if (!listener || !item.reply) return;
+            log.write(local_hms() + " TYPE = " + std::to_string(item.reply->kind) + "\n");
+            listener->Notify(item.reply.get());
+            return;
     }
-    if (!listener || !item.record) return;
-    log.write(local_hms() + " TYPE = " + std::to_string(item.record->kind) + "\n");
-    listener->Notify(item.record.get());
 }
 
 // ---- handler task
@@ -160,19 +172,13 @@ void ReplyHandler::end_task() {
 
 // ---- receiver
 
-ReplyRcvClient::ReplyRcvClient(ReplyHandler* h, IReplyForm* listener, ReplyNotifyThread* n)
-        : handler(h), notice_sink(n), warning(true, [listener](uint8_t code, const std::string& text) {
-              if (listener) listener->handleErrMsg(code, text);
-          }) {
+ReplyRcvClient::ReplyRcvClient(ReplyHandler* h, ReplyNotifyThread* n) : handler(h), notice_sink(n) {
     reactor(ACE_Reactor::instance());
     log.open_day("_reply_rcv.log", -11);
     log.write("\n" + local_hms() + " ========= begin ============= \n");
 }
 
-ReplyRcvClient::~ReplyRcvClient() {
-    leave_and_close();
-    warning.Terminate();
-}
+ReplyRcvClient::~ReplyRcvClient() { leave_and_close(); }
 
 int ReplyRcvClient::open(void* connector) {
     lost_reported_ = false;
@@ -184,8 +190,7 @@ int ReplyRcvClient::open(void* connector) {
 void ReplyRcvClient::log_line(const std::string& text) const { log.write(local_hms() + text + "\n"); }
 
 void ReplyRcvClient::raise(uint8_t code, const std::string& text) {
-    warning.set_warn(code, text);
-    warning.Resume();
+    if (notice_sink) notice_sink->put_warning(code, text);
 }
 
 void ReplyRcvClient::server_lost() {
@@ -399,7 +404,7 @@ ReplyClientDaemon::ReplyClientDaemon(IReplyForm* l)
                   }),
           notify(l),
           handler(&notify, 1),
-          receiver(&handler, l, &notify),
+          receiver(&handler, &notify),
           connector(&receiver, "NONAME"),
           keep_alive(&receiver, 60) {}
 
@@ -432,7 +437,6 @@ int ReplyClientDaemon::fini() {
     finished_ = true;
     keep_alive.halt();
     receiver.leave_and_close();
-    receiver.end_warnings();
     // The handler stops before the notify thread, so that nothing is handed
     // to a stopped thread; what was not delivered yet is dropped.
     handler.end_task();

@@ -44,6 +44,10 @@ public:
     bool put(std::unique_ptr<ReplyInfo> record);
     // Queues a NOTIF or MESSA text for the real-time messages (type 1).
     void put_notice(const std::string& text);
+    // Queues a warning of the connection for the listener's handleErrMsg.
+    // Warnings keep their place among the records and none replaces
+    // another (a put-out followed by the server's close reports both).
+    void put_warning(uint8_t code, const std::string& text);
     // Ends the thread; undelivered items are dropped. The listener is never
     // called after stop() returns.
     void stop();
@@ -51,10 +55,13 @@ public:
 
 private:
     struct Item {
-        std::unique_ptr<ReplyInfo> record;
-        std::string notice;
-        bool is_notice = false;
+        enum Kind { record, notice, warning };
+        Kind kind = record;
+        std::unique_ptr<ReplyInfo> reply;
+        std::string text;
+        uint8_t code = 0;
     };
+    void push(Item item);
     void Execute();
     void do_notify(Item& item);
 
@@ -88,7 +95,8 @@ private:
 
 class ReplyRcvClient : public EnhancedSvcReceiver {
 public:
-    ReplyRcvClient(ReplyHandler* handler, IReplyForm* listener, ReplyNotifyThread* notices);
+    // Notices and warnings go to the listener through the notify thread.
+    ReplyRcvClient(ReplyHandler* handler, ReplyNotifyThread* notify);
     ~ReplyRcvClient() override;
     int open(void* connector = nullptr) override;
     int handle_input(ACE_HANDLE = ACE_INVALID_HANDLE) override;
@@ -102,9 +110,6 @@ public:
     void leave_and_close();
     // Sends "ALVCK", giving up after 5 s without progress. 0 or -1 (errno set).
     int send_alive();
-    // The warning thread is ended (fini).
-    void end_warnings() { warning.Terminate(); }
-
     // Counters for tests: messages handed on, over-long REPLYs skipped,
     // unknown bytes skipped while looking for a head.
     std::atomic<long> replies{0}, notices{0}, skipped_long{0}, skipped_bytes{0};
@@ -118,7 +123,6 @@ private:
 
     ReplyHandler* handler;
     ReplyNotifyThread* notice_sink;
-    WarningThread warning;
     OrderClient::ReplyLog log;
     std::string buffer_;
     std::size_t skip_ = 0;  // bytes of an over-long REPLY still to discard

@@ -248,3 +248,14 @@ TEST_F(Connection, APeerCloseIsNoticedAtOnce) {
     EXPECT_EQ(listener.warnings.size(), 1u);
     EXPECT_EQ(listener.warnings[0].second, "(reply Server Disconnected.)");
 }
+
+TEST_F(Connection, APutOutRightBeforeTheCloseIsReportedToo) {
+    ASSERT_EQ(connect(), 0);
+    ASSERT_TRUE(peer.reply("news", kNews));
+    ASSERT_TRUE(peer.bare("PUTOU"));
+    ASSERT_TRUE(peer.close_client());
+    ASSERT_TRUE(pump_until([&] { return listener.warnings.size() >= 2; }));
+    EXPECT_EQ(listener.warnings[0].first, 4);  // not replaced by the loss that follows
+    EXPECT_EQ(listener.warnings[1].first, 0);
+    EXPECT_EQ(listener.records.size(), 1u);  // the record before them was delivered first
+}
