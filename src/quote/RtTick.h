@@ -228,6 +228,13 @@ private:
     std::vector<int32_t> keys_of(const std::map<int32_t, std::unique_ptr<Reg_Base>>& table) const;
     int32_t next_key();
     void drop_form(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form);
+    void register_in(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form, const std::string& reg_str,
+                     const std::string& wis_type, const char* label);
+    // Asks the day store for the stored ticks of a gap, once per serial.
+    void fetch_gap(const std::string& id, int32_t serial);
+    // The copy of one market's basic data, up to `tries` tries apart.
+    std::unique_ptr<InfoBase> wait_basic(uint8_t kind, int tries, const std::string& empty_line,
+                                         const char* count_label);
     // The registration keys whose list holds the id as one element, in key
     // order; rebuilt after any registration changed.
     std::vector<int32_t> routes_of(bool best_five, const std::string& id);

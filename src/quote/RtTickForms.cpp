@@ -66,44 +66,34 @@ int32_t RtTick::next_key() {
     return regKey;
 }
 
-void RtTick::reg(IFormBase* form, const std::string& reg_str, const std::string& wis_type) {
+void RtTick::register_in(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form,
+                         const std::string& reg_str, const std::string& wis_type, const char* label) {
     if (!form) return;
     routesStale = true;
-    Reg_Base* r = find_form(tick_Forms, form);
+    Reg_Base* r = find_form(table, form);
     if (r) {
         r->reg_str = reg_str;
         r->wis_type = wis_type;
     }
-    log(quote::local_time_ms() + " ___reg, form_id= " + std::to_string(form_id(form)) +
-        ", className= " + class_name(form) + ", str= " + reg_str + "\n");
+    log(quote::local_time_ms() + label + std::to_string(form_id(form)) + ", className= " + class_name(form) +
+        ", str= " + reg_str + "\n");
     if (r) return;
     auto rec = std::make_unique<Reg_Base>();
     rec->id = next_key();
     rec->form = form;
     rec->reg_str = reg_str;
     rec->wis_type = wis_type;
-    tick_Forms[rec->id] = std::move(rec);
+    table[rec->id] = std::move(rec);
     // A form that ends without unregistering leaves the table all the same.
-    form->add_registry_record(&tick_Forms, [this](IFormBase* f) { drop_form(tick_Forms, f); });
+    form->add_registry_record(&table, [this, &table](IFormBase* f) { drop_form(table, f); });
+}
+
+void RtTick::reg(IFormBase* form, const std::string& reg_str, const std::string& wis_type) {
+    register_in(tick_Forms, form, reg_str, wis_type, " ___reg, form_id= ");
 }
 
 void RtTick::reg_BF(IFormBase* form, const std::string& reg_str) {
-    if (!form) return;
-    routesStale = true;
-    Reg_Base* r = find_form(bestFive_Forms, form);
-    if (r) {
-        r->reg_str = reg_str;
-        r->wis_type.clear();
-    }
-    log(quote::local_time_ms() + " ___reg(BF), form_id= " + std::to_string(form_id(form)) +
-        ", className= " + class_name(form) + ", str= " + reg_str + "\n");
-    if (r) return;
-    auto rec = std::make_unique<Reg_Base>();
-    rec->id = next_key();
-    rec->form = form;
-    rec->reg_str = reg_str;
-    bestFive_Forms[rec->id] = std::move(rec);
-    form->add_registry_record(&bestFive_Forms, [this](IFormBase* f) { drop_form(bestFive_Forms, f); });
+    register_in(bestFive_Forms, form, reg_str, "", " ___reg(BF), form_id= ");
 }
 
 void RtTick::drop_form(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form) {

@@ -175,16 +175,6 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
             } else {
                 other->set(id, &dealTfe);
                 // 7. out of sequence
-                auto fetch = [&] {
-                    auto called = storageCalled.find(id);
-                    if (called != storageCalled.end() && called->second >= serial) {
-                        log(local_time_ms() + " (NC)(SG) " + id + " (check already called)\n");
-                    } else {
-                        storageCalled[id] = serial;
-                        log(local_time_ms() + " (NC)(SG) " + id + " (call get_Storage)\n");
-                        get_Storage(id);
-                    }
-                };
                 if (mt6 && rt == -11) {
                     if (serial > 30) {
                         log(local_time_ms() + " " + id + ", (rtSeq= -11, MT=6) wait sq=1~3, tseq= " + num(serial) +
@@ -202,7 +192,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
                         if (r.FORMER_MARK || (sg > 0 && serial - sg >= 10)) {
                             log(local_time_ms() + " (NC)(SG) " + id + ", seq= " + num(serial) + ", sgSeq= " + num(sg) +
                                 "\n");
-                            fetch();
+                            fetch_gap(id, serial);
                         } else {
                             log(local_time_ms() + " (NC) " + id + ", " + num(serial) + ", sgSeq= " + num(sg) + "\n");
                         }
@@ -229,7 +219,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
                         if (!fetched) {
                             log(local_time_ms() + " (NC)(SG) " + id + ", " + num(serial) + ", sgSeq= " + num(sg) +
                                 ", tP= " + f2(price) + "\n");
-                            fetch();
+                            fetch_gap(id, serial);
                         }
                     } else {
                         log(local_time_ms() + " (NC) " + id + ", " + num(serial) + ", sgSeq= " + num(sg) +
@@ -393,14 +383,7 @@ bool RtTick::insert_FO_Base() {
     int fex = 0, opt = 0, foreign = 0;
     auto* base = MyStockBase::instance();
     if (info_daemon && connected) {
-        for (int n = 0; n < 50; ++n) {
-            auto holder = info_daemon->get_store()->get_basic(8);
-            if (!holder) {
-                sleep_ms(400);
-                log(local_time() + " insert_FO_Base, info = 0, cnt= " + num(n) + "\n");
-                continue;
-            }
-            log(local_time() + " info <> 0, cnt= " + num(n) + "\n");
+        if (auto holder = wait_basic(8, 50, " insert_FO_Base, info = 0, ", "cnt= ")) {
             if (holder->kind == 8) {
                 for (const auto& bp : static_cast<InfoTFE_Basic*>(holder.get())->get_list()) {
                     if (!bp) continue;
@@ -428,7 +411,6 @@ bool RtTick::insert_FO_Base() {
             }
             log(local_time() + " set_base_NV ... done \n");
             reorder_fo_lists(*this);
-            break;
         }
     }
     log(local_time() + " insert_FO_Base ... ed" + (result ? "(TRUE)" : "(FALSE)") + ", fex= " + num(fex) +

@@ -142,6 +142,20 @@ bool RtTick::get_DealedDetail(const std::string& id, std::vector<DealedDetail>& 
 
 // ---- stock basic data
 
+std::unique_ptr<InfoBase> RtTick::wait_basic(uint8_t kind, int tries, const std::string& empty_line,
+                                             const char* count_label) {
+    auto* store = info_daemon->get_store();
+    for (int n = 0; n < tries; ++n) {
+        if (auto holder = store->get_basic(kind)) {
+            log(local_time() + " info <> 0, " + count_label + std::to_string(n) + "\n");
+            return holder;
+        }
+        sleep_ms(400);
+        log(local_time() + empty_line + count_label + std::to_string(n) + "\n");
+    }
+    return nullptr;
+}
+
 namespace {
 
 bool index_id(const std::string& id, InfoACEStorage* store) {
@@ -165,15 +179,9 @@ bool RtTick::insert_Stock_Base_Tse(int act) {
     int ordinary = 0, odd = 0, main = 0, total = 0;
     if (info_daemon && connected) {
         auto* store = info_daemon->get_store();
-        for (int n = 0; n < 30; ++n) {
-            auto holder = store->get_basic(6);
-            if (!holder) {
-                sleep_ms(400);
-                log(local_time() + " insert_Stock_Base_Tse, info = 0, reTryCnt= " + std::to_string(n) + "\n");
-                continue;
-            }
-            log(local_time() + " info <> 0, reTryCnt= " + std::to_string(n) + "\n");
-            if (holder->kind != 6) break;
+        do {
+            auto holder = wait_basic(6, 30, " insert_Stock_Base_Tse, info = 0, ", "reTryCnt= ");
+            if (!holder || holder->kind != 6) break;
             for (const auto& b : static_cast<InfoTSEB*>(holder.get())->get_list()) {
                 if (!b) continue;
                 ++total;
@@ -194,8 +202,7 @@ bool RtTick::insert_Stock_Base_Tse(int act) {
                 }
                 MyStockBase::instance()->insert_data(rec.release(), (act == 3 || bt) ? 3 : 0);
             }
-            break;
-        }
+        } while (false);
     }
     if (act == 0 || act == 9) tseCnt = ordinary;
     bool result = ((act == 0 || act == 9) && ordinary > 50) || (act == 3 && odd > 20);
@@ -210,15 +217,9 @@ bool RtTick::insert_Stock_Base_Otc(int act) {
     int ordinary = 0, odd = 0, main = 0, emerging = 0;
     if (info_daemon && connected) {
         auto* store = info_daemon->get_store();
-        for (int n = 0; n < 30; ++n) {
-            auto holder = store->get_basic(7);
-            if (!holder) {
-                sleep_ms(400);
-                log(local_time() + " insert_Stock_Base_Otc, info = 0, reTryCnt= " + std::to_string(n) + "\n");
-                continue;
-            }
-            log(local_time() + " info <> 0, reTryCnt= " + std::to_string(n) + "\n");
-            if (holder->kind != 7) break;
+        do {
+            auto holder = wait_basic(7, 30, " insert_Stock_Base_Otc, info = 0, ", "reTryCnt= ");
+            if (!holder || holder->kind != 7) break;
             for (const auto& b : static_cast<InfoOTCB*>(holder.get())->get_list()) {
                 if (!b) continue;
                 const std::string& id = b->STOCK_ID;
@@ -246,8 +247,7 @@ bool RtTick::insert_Stock_Base_Otc(int act) {
                 }
                 MyStockBase::instance()->insert_data(rec.release(), (act == 3 || bt) ? 3 : 0);
             }
-            break;
-        }
+        } while (false);
     }
     if (act == 1 || act == 9) otcCnt = ordinary;
     if (act == 1 || act == 2 || act == 9) emgCnt = emerging;

@@ -63,6 +63,17 @@ void RtTick::opening_transition_stock(const std::string& id, int kind, int seria
     notify(&msg_N, 55);
 }
 
+void RtTick::fetch_gap(const std::string& id, int32_t serial) {
+    auto called = storageCalled.find(id);
+    if (called != storageCalled.end() && called->second >= serial) {
+        log(local_time_ms() + " (NC)(SG) " + id + " (check already called)\n");
+        return;
+    }
+    storageCalled[id] = serial;
+    log(local_time_ms() + " (NC)(SG) " + id + " (call get_Storage)\n");
+    get_Storage(id);
+}
+
 template <class Info>
 bool RtTick::do_stock(Info* info, int kind) {
     auto* base = MyStockBase::instance();
@@ -202,14 +213,7 @@ bool RtTick::do_stock(Info* info, int kind) {
             if (!testMatch && (r.FORMER_MARK || sg > 0)) {
                 log(local_time_ms() + " (NC)(SG) " + id + ", seq= " + std::to_string(serial) +
                     ", sgSeq= " + std::to_string(sg) + "\n");
-                auto called = storageCalled.find(id);
-                if (called != storageCalled.end() && called->second >= serial) {
-                    log(local_time_ms() + " (NC)(SG) " + id + " (check already called)\n");
-                } else {
-                    storageCalled[id] = serial;
-                    log(local_time_ms() + " (NC)(SG) " + id + " (call get_Storage)\n");
-                    get_Storage(id);
-                }
+                fetch_gap(id, serial);
             } else {
                 log(local_time_ms() + " (NC) " + id + ", " + std::to_string(serial) + ", " + std::to_string(sg) + "\n");
             }

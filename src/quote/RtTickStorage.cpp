@@ -274,7 +274,10 @@ bool RtTick::storage_future(const std::string& id, const std::string& mt, bool& 
         }
     }
     if (W > 0) {
-        if (W < 999999) {
+        // The applied serial never moves backwards: an answer whose last
+        // record lies at or below it would have the next fetch apply the
+        // ticks in between a second time.
+        if (W < 999999 && W > sg) {
             sgSeqMap[id] = W;
             MyMinTick::instance()->set_flag(id, 1, W, false);
         }

@@ -9,6 +9,7 @@
 #include "core/Helpers.h"
 #include "platform/Files.h"
 #include "stores/StockBase.h"
+#include "stores/StockGroup.h"
 #include "stores/StockOther.h"
 #include "stores/StockQP.h"
 #include "support/quote_peer.h"
@@ -351,4 +352,29 @@ TEST_F(SessionOnline, ThirtyOneEmptyStoreAnswersInMarketHoursRaiseTheStorageNoti
     server_now = "2026/12/28 13:30:06";
     tick->get_Storage("2330");
     EXPECT_EQ(tick->null_cnt, 31) << "outside market hours nothing is counted";
+}
+
+TEST_F(SessionOnline, FuturesProductListsTakeTheOrderOfTheRankSettings) {
+    auto* groups = MyStockGroup::instance();
+    set("FUR_RANK", "MXF,TXF");
+    groups->set_group("#FUTURE#", "FUR-TXF,FUR-GDF,FUR-MXF,FUR-CPF,FUR-TXF,", "");
+    EXPECT_TRUE(tick->insert_FO_Base());
+    EXPECT_EQ(groups->get_group_data("#FUTURE#"), "FUR-MXF,FUR-TXF,FUR-CPF,FUR-GDF,")
+            << "ranked products first, the rest in byte order, each once";
+    set("FUR_RANK", "");
+    groups->set_stock("FUR-Z", "TXFA7,MXFA7,EXFA7,", "");
+    tick->insert_FO_Base();
+    EXPECT_EQ(groups->get_stock_data("FUR-Z"), "1000,TXFA7,2300,EXFA7,MXFA7,");
+}
+
+TEST_F(SessionOnline, StoredFuturesTicksNeverMoveTheAppliedSerialBack) {
+    TestForm f;
+    tick->reg(&f, "TXFA7,");
+    tick->canSubScribe = 1;
+    tick->subscribe(0);
+    ASSERT_TRUE(wait_until([&] { return tick->sgSeqMap["TXFA7"] == 3; }));
+    tick->sgSeqMap["TXFA7"] = 8;
+    tick->seqMap["TXFA7"] = 9;
+    tick->get_Storage("TXFA7");
+    EXPECT_EQ(tick->sgSeqMap["TXFA7"], 8) << "the store's last tick is 3";
 }
