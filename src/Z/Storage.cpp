@@ -40,16 +40,51 @@ bool InfoACEStorage::put_record(sInfoBase* record) {
     return true;
 }
 
-bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records) {
+namespace {
+
+// A queue entry that carries one decoding task's run of records.
+struct RecordBatch {
+    std::vector<sInfoBase*> records;
+    std::shared_ptr<RecordGraveyard> maker;
+    void free_all() {
+        for (sInfoBase* r : records) delete r;
+        records.clear();
+    }
+};
+
+}  // namespace
+
+RecordGraveyard::~RecordGraveyard() { free_buried(); }
+
+void RecordGraveyard::bury(std::vector<sInfoBase*>&& records) {
+    std::lock_guard g(lock_);
+    if (dead_.empty()) {
+        dead_.swap(records);
+        return;
+    }
+    dead_.insert(dead_.end(), records.begin(), records.end());
+    records.clear();
+}
+
+void RecordGraveyard::free_buried() {
+    std::vector<sInfoBase*> dead;
+    {
+        std::lock_guard g(lock_);
+        dead.swap(dead_);
+    }
+    for (sInfoBase* r : dead) delete r;
+}
+
+bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records, std::shared_ptr<RecordGraveyard> maker) {
     if (records.empty()) return true;
     // One queue entry for the whole run: a block marked as a batch carries
-    // the vector itself.
-    auto* batch = new std::vector<sInfoBase*>(std::move(records));
+    // the batch itself.
+    auto* batch = new RecordBatch{std::move(records), std::move(maker)};
     records.clear();
     auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), 0);
     mb->msg_type(batch_type);
     if (put(mb) == -1) {
-        for (sInfoBase* r : *batch) delete r;
+        batch->free_all();
         delete batch;
         mb->release();
     }
@@ -73,8 +108,8 @@ void InfoACEStorage::drain_queue() {
             break;
         }
         if (mb->msg_type() == batch_type) {
-            auto* batch = reinterpret_cast<std::vector<sInfoBase*>*>(mb->base());
-            for (sInfoBase* r : *batch) delete r;
+            auto* batch = reinterpret_cast<RecordBatch*>(mb->base());
+            batch->free_all();
             delete batch;
         } else {
             delete reinterpret_cast<sInfoBase*>(mb->base());
@@ -100,15 +135,22 @@ int InfoACEStorage::svc() {
             break;
         }
         if (mb->msg_type() == batch_type) {
-            std::unique_ptr<std::vector<sInfoBase*>> batch(reinterpret_cast<std::vector<sInfoBase*>*>(mb->base()));
+            std::unique_ptr<RecordBatch> batch(reinterpret_cast<RecordBatch*>(mb->base()));
             mb->release();
-            for (sInfoBase* record : *batch)
+            for (sInfoBase* record : batch->records)
                 if (record) apply_checked(record);
+            if (batch->maker)
+                batch->maker->bury(std::move(batch->records));
+            else
+                batch->free_all();
             continue;
         }
         auto* record = reinterpret_cast<sInfoBase*>(mb->base());
         mb->release();
-        if (record) apply_checked(record);
+        if (record) {
+            apply_checked(record);
+            delete record;
+        }
     }
     return 0;
 }
@@ -127,7 +169,6 @@ void InfoACEStorage::apply_checked(sInfoBase* record) {
                        static_cast<int>(last)));
     }
     apply(record);
-    delete record;
     ++applied;
 }
 

@@ -242,6 +242,22 @@ using TSE_Storage = StorageTpl<TSE_Realtick, TSE_Basic, TSE_Main, TSE_KindStock,
 using OTC_Storage = StorageTpl<OTC_Realtick, OTC_Basic, OTC_Main, OTC_KindStock, OTC_SuspendInfo>;
 using TFE_Storage = TFE_StorageTpl<TFE_Realtick, TFE_Basic, TFE_BestFive>;
 
+// Records that the store has applied, handed back to the decoding thread
+// that made them: freeing memory on the thread that allocated it keeps the
+// store off the allocator's locks of the other threads.
+class RecordGraveyard {
+public:
+    ~RecordGraveyard();
+    // Store thread: the applied records of one batch.
+    void bury(std::vector<sInfoBase*>&& records);
+    // Making thread: frees what the store handed back so far.
+    void free_buried();
+
+private:
+    std::mutex lock_;
+    std::vector<sInfoBase*> dead_;
+};
+
 class IInfoStorage {
 public:
     virtual ~IInfoStorage() = default;
@@ -282,7 +298,9 @@ public:
 
     // Takes several records as one queue entry (the vector is emptied);
     // they are applied in order.
-    bool put_records(std::vector<sInfoBase*>& records);
+    // With a graveyard, the applied records go back to it instead of being
+    // freed on the store thread.
+    bool put_records(std::vector<sInfoBase*>& records, std::shared_ptr<RecordGraveyard> maker = nullptr);
     // The names under which the dispatcher and the shell call two of the
     // queries: the basic data of a market (6, 7, 8) and the held ticks of an
     // id (market code 0, 1, 2, or 5 for a futures best five).
@@ -359,7 +377,7 @@ private:
     template <class S, class Info>
     void publish_stock_snapshot(S& container, Z::SN_Map& former, const std::string& key);
     void apply(sInfoBase* record);
-    // The serial check, then apply, then the record is destroyed.
+    // The serial check, then apply; the caller frees the record.
     void apply_checked(sInfoBase* record);
     template <class Rec>
     // Kinds 0 and 2 run under the market lock; the before-open kinds do not.

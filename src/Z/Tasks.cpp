@@ -153,8 +153,10 @@ int InfoHandler<Factory>::svc() {
         mb->release();
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
-        if (!to_store.empty()) store->put_records(to_store);
+        if (!to_store.empty()) store->put_records(to_store, graveyard);
+        graveyard->free_buried();
     }
+    graveyard->free_buried();
     return 0;
 }
 
