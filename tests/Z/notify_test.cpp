@@ -45,7 +45,8 @@ TEST(NotifyThread, EmptyEntriesAreSkippedAndBurstsKeepTheirOrder) {
     t.put(std::unique_ptr<InfoBase>());
     const int n = 100000;
     for (int i = 1; i <= n; ++i) t.put(std::make_unique<Counted>(i));
-    ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0) == n; }, std::chrono::seconds(60)));
+    // Generous: under ThreadSanitizer on a loaded machine the burst takes a minute.
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0) == n; }, std::chrono::seconds(240)));
     auto d = listener.delivered();
     bool ordered = true;
     for (int i = 0; i < n; ++i) ordered = ordered && d[i].serial == i + 1;
