@@ -35,7 +35,15 @@ void add_account(const char* bracc, const char* mix, const char* ssn, const char
     MyAccInfo::instance()->add_acc(std::move(rec));
 }
 
-void add_stock(const Pairs& pairs) { MyStockBase::instance()->insert_data(record(pairs).release(), 0); }
+// The store files a stock by its id and sets its band table (UD) from that;
+// a case that needs another band sets it on the stored record afterwards.
+void add_stock(const Pairs& pairs) {
+    StockBase* base = MyStockBase::instance();
+    base->insert_data(record(pairs).release(), 0);
+    NameValue* stored = base->get(pairs.front().second);
+    for (const auto& [k, v] : pairs)
+        if (k == "UD" && stored) stored->set("UD", v);
+}
 
 }  // namespace
 
