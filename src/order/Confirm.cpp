@@ -23,11 +23,6 @@ constexpr TColor kLimitUp = RGB(187, 1, 1);
 constexpr TColor kLimitDown = RGB(1, 149, 1);
 constexpr TColor kMarket = RGB(255, 215, 0);
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // B_COLOR / S_COLOR: used only when they look like a colour ("$00BBGGRR" or
 // a colour name); anything else, or a text that is no colour, keeps the
 // default.
@@ -420,7 +415,7 @@ void TfrmConfirm::show_amount(int unit) {
 
 void TfrmConfirm::check_mcu(NameValue* o) {
     GVar* g = MyGVar::instance();
-    const std::string app_style = upper(g->get("APP_STYLE"));
+    const std::string app_style = order::upper_text(g->get("APP_STYLE"));
     const std::string mcu_flag = g->get("MCU_FLAG");
     chkMCU->setVisible(false);
     chkMCU->setChecked(false);

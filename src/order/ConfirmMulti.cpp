@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 const char* const kNoteWholeLot =
         "(1) 請注意點選庫存﹝全下﹞：整股張數 > 499，系統會自動將整股分拆成多筆（最大499張）以跌停價委託賣出；"
         "不同意整股被分拆者請勿使用本功能！";
@@ -85,20 +80,25 @@ TfrmConfirmMulti::TfrmConfirmMulti(TComponent* owner) : LumoraForm(owner, nullpt
     if (MyGVar::instance()->get("DEBUG_ORDERIF") == "Y")
         log.open_day_exact("_form_confirm_multi.log", " ========= form create ========= \n");
 
-    pnlHint = new TPanel(this);
-    pnlHint->setName("pnlHint");
-    pnlHint->setParent(this);
-    pnlHint->setAlign(alBottom);
-    pnlHint->setHeight(25);
-    pnlHint->setBevelOuter(bvLowered);
-    pnlHint->Font()->Color = clBlue;
-    pnlHint->setCaption("現股當沖請留意未完成沖銷所致的改類, T+2日交割等風險 ! ");
     Panel1 = new TPanel(this);
     Panel1->setName("Panel1");
     Panel1->setParent(this);
     Panel1->setAlign(alBottom);
     Panel1->setHeight(90);
     Panel1->setCaption("");
+    Panel1->setColor(clBtnFace);
+    pnlHint = new TPanel(this);
+    pnlHint->setName("pnlHint");
+    pnlHint->setParent(this);
+    // Below everything at the bottom: the lower of two bottom panels is the
+    // one placed further down.
+    pnlHint->SetBounds(0, 10000, Width(), 25);
+    pnlHint->setAlign(alBottom);
+    pnlHint->setHeight(25);
+    pnlHint->setBevelOuter(bvLowered);
+    pnlHint->setColor(clBtnFace);
+    pnlHint->Font()->Color = clBlue;
+    pnlHint->setCaption("現股當沖請留意未完成沖銷所致的改類, T+2日交割等風險 ! ");
     pnlMsg = new TPanel(this);
     pnlMsg->setName("pnlMsg");
     pnlMsg->setParent(Panel1);
@@ -217,7 +217,7 @@ bool TfrmConfirmMulti::row_ticked(int row) const {
 
 void TfrmConfirmMulti::set_Data(const std::string& mode_text) {
     GVar* g = MyGVar::instance();
-    app_style = upper(g->get("APP_STYLE"));
+    app_style = order::upper_text(g->get("APP_STYLE"));
     mode = is_int_text(trim_blanks(mode_text)) ? to_int_trim(mode_text) : 0;
     if (mode == 10 || mode == 20) setWidth(Width() + 200);
     grid_cols->clear_cols();
@@ -266,7 +266,7 @@ void TfrmConfirmMulti::set_remark(int row, const std::string& text, TColor colou
 }
 
 void TfrmConfirmMulti::set_list(const std::vector<NameValue*>* rows) {
-    app_style = upper(MyGVar::instance()->get("APP_STYLE"));
+    app_style = order::upper_text(MyGVar::instance()->get("APP_STYLE"));
     if (rows) {
         const int amt_col = col_of("order_amt");
         for (std::size_t i = 0; i < rows->size(); ++i) {
@@ -288,8 +288,9 @@ void TfrmConfirmMulti::set_list(const std::vector<NameValue*>* rows) {
                 if (u_col >= 0) gidData->setCells(u_col, row, "1");
             } else if (!order::contains(item, "零")) {
                 if (q_col >= 0) {
-                    gidData->setColors(q_col, 0, gidData->FixedColor());
-                    gidData->setFontColors(q_col, 0, gidData->FixedFont()->Color);
+                    // Back to the header's own colours.
+                    gidData->setColors(q_col, 0, clNone);
+                    gidData->setFontColors(q_col, 0, clNone);
                 }
                 if (u_col >= 0) gidData->setCells(u_col, row, std::to_string(unit));
             } else {

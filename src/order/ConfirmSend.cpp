@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 constexpr int kNoCode = -1;
 
 // Two prices written differently ("35.5", "35.50") are the same price.
@@ -89,7 +84,8 @@ void TfrmConfirm::btnOKClick(TObject*) {
 
     int code = kNoCode;
     if (order_nv) {
-        if (!g->get("CA_IP").empty() && upper(g->get("APP_STYLE")) != "AGENT") labMsg->setCaption("簽章進行中 ...");
+        if (!g->get("CA_IP").empty() && order::upper_text(g->get("APP_STYLE")) != "AGENT")
+            labMsg->setCaption("簽章進行中 ...");
         order_nv->set("do_mcu", chkMCU->Checked() ? "Y" : "N");
         if (mode == "2" || mode == "3") {
             std::string refusal;

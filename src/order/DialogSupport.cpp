@@ -15,14 +15,12 @@ namespace order {
 
 const char* const kOver100Wan = "委託價金超過 100 萬";
 
-namespace {
-std::string upper(std::string s) {
+std::string upper_text(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-}  // namespace
 
-bool confirm_off() { return upper(MyGVar::instance()->get("ORDER_CONFIRM")) == "N"; }
+bool confirm_off() { return upper_text(MyGVar::instance()->get("ORDER_CONFIRM")) == "N"; }
 
 ConfirmAlways::ConfirmAlways() : saved_(MyGVar::instance()->get("ORDER_CONFIRM")) {
     MyGVar::instance()->set("ORDER_CONFIRM", "");

@@ -9,6 +9,9 @@ class TCustomForm;
 
 namespace order {
 
+// The text with ASCII letters upper-cased (settings compared in any case).
+std::string upper_text(std::string text);
+
 // ORDER_CONFIRM upper-cased is "N": the confirmation dialogs send at once,
 // before (or without) being shown.
 bool confirm_off();

@@ -4,12 +4,15 @@
 #include <fstream>
 
 #include "account/AccInfo.h"
+#include "account/AccountHooks.h"
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "platform/Forms.h"
 #include "stores/StockBase.h"
 #include "support/test_home.h"
 #include "trade/OrderInterface.h"
 #include "trade/RtReply.h"
+#include "trade/TDay.h"
 
 namespace dialogtest {
 
@@ -111,6 +114,15 @@ void DialogTest::SetUp() {
     g->set("login_id", "L001");
     g->set("N_ST", "00:00:00");
     g->set("N_ET", "23:59:59");
+    // An open trading day, all day long: the order check prices against
+    // today's limits.
+    const std::string today = MyDiffDT::instance()->format_time(0).substr(0, 10);
+    MyTDay::instance()->set_value("t_date", today);
+    g->set("T30_date", today);
+    g->set("ROTATE_TIME", "00:00:00");
+    g->set("C_ET", "23:59:59");
+    g->set("B_ET", "23:59:59");
+    account::hooks().trading_day = [](const std::string& key) { return MyTDay::instance()->get_value(key); };
     for (const char* k : {"WEB_ROOT", "CA_IP", "CHK_CONNECT", "REQUEST_IP", "DEBUG_ORDERIF", "ORDER_CONFIRM",
                           "APP_STYLE", "MCU_FLAG", "B_COLOR", "S_COLOR", "SEL_PRICE", "SEL_PRI_STRA", "SEL_QTY"})
         g->set(k, "");
@@ -134,6 +146,7 @@ void DialogTest::TearDown() {
     serve_queue();
     boxes.reset();
     trade::order_hooks() = {};
+    account::hooks().trading_day = nullptr;
     owner.reset();
 }
 

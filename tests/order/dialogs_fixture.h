@@ -29,7 +29,7 @@ public:
     void Update_Form(NameValue* msg) override {
         if (!msg) return;
         heard.push_back(msg->get("data_type") + "|" + msg->get("send") + "|" + msg->get("msg"));
-        if (!msg->get("sent_seq").empty() || msg->get("data_type") == "odr_confirm") sent_seq = msg->get("sent_seq");
+        if (msg->get("data_type") == "odr_confirm") sent_seq = msg->get("sent_seq");
     }
     void set_Data(const std::string&) override {}
     void show_Data() override {}
