@@ -12,6 +12,8 @@
 #include "forms/FormManager.h"
 #include "forms/InfoGrid.h"
 #include "forms/RtTickLink.h"
+#include "forms/ShellLink.h"
+#include "forms/SyncManager.h"
 #include "forms_fixture.h"
 #include "stores/Dealed_Tick.h"
 #include "support/gui_driver.h"
@@ -373,4 +375,96 @@ TEST_F(Board, RendersAsABoard) {
     EXPECT_FALSE(path.empty());
     if (const char* keep = std::getenv("VANTORIA_SHOTS"))
         testsupport::render_to_png(board, std::string(keep) + "/quote_board.png");
+}
+
+namespace {
+
+// Forms of a page that a board click or double click reaches.
+class TfrmStockMap : public TfrmProbe {
+    VCL_CLASS(TfrmStockMap, TfrmProbe)
+public:
+    using TfrmProbe::TfrmProbe;
+};
+class TfrmStockQPT : public TfrmProbe {
+    VCL_CLASS(TfrmStockQPT, TfrmProbe)
+public:
+    using TfrmProbe::TfrmProbe;
+};
+class TfrmTSFastOdrTab : public TfrmProbe {
+    VCL_CLASS(TfrmTSFastOdrTab, TfrmProbe)
+public:
+    using TfrmProbe::TfrmProbe;
+};
+class TfrmTSRevOdrH : public TfrmProbe {
+    VCL_CLASS(TfrmTSRevOdrH, TfrmProbe)
+public:
+    using TfrmProbe::TfrmProbe;
+};
+
+}  // namespace
+
+TEST_F(Board, ClicksReachLinkedFormsAndThePage) {
+    register_probe_forms();
+    auto* page = new TfrmPanel(Application);
+    auto* on_page = static_cast<TfrmTSProbeBoard*>(nullptr);
+    on_page = new TfrmTSProbeBoard(Application, page->host1);
+    on_page->AfterConstruction();
+    on_page->show_Data();
+    on_page->load_list("2330,2317", "", false);
+    std::map<std::string, TPanel*> panels;
+    auto* map = new TfrmStockMap(Application, panels["StockMap"] = page->new_host());
+    auto* qpt = new TfrmStockQPT(Application, panels["StockQPT"] = page->new_host());
+    auto* tab = new TfrmTSFastOdrTab(Application, panels["TSFastOdrTab"] = page->new_host());
+    auto* rev = new TfrmTSRevOdrH(Application, panels["TSRevOdrH"] = page->new_host());
+    forms::shell().find_panel_of_form = [&](TWinControl* p, const std::string& name) -> TPanel* {
+        auto it = panels.find(name);
+        return p == page && it != panels.end() ? it->second : nullptr;
+    };
+    auto* linked = static_cast<TfrmProbe*>(MyFormManager::instance()->reg(kChart, page->new_host()));  // "StockMap"
+    TfrmTSProbeBoard* keep = board;
+    board = on_page;
+    tick("2317", 95, -5, 3, 95, 95.5);
+    board = keep;
+
+    on_page->gidDataClickCell(on_page->gidData, 2, 0);
+    EXPECT_EQ(map->data, (std::vector<std::string>{"2317"}));
+    EXPECT_EQ(qpt->data, (std::vector<std::string>{"2317"}));
+    EXPECT_EQ(on_page->sel_row, 2);
+    EXPECT_EQ(MyGVar::instance()->get("SYNC_INFOG"), "");
+
+    // Linked to a chart of that name: the chart follows through the link only.
+    MySyncManager::instance()->Register(on_page, linked);
+    on_page->gidDataClickCell(on_page->gidData, 1, 0);
+    EXPECT_EQ(linked->data, (std::vector<std::string>{"2330"}));
+    EXPECT_EQ(map->data.size(), 1u);
+    EXPECT_EQ(qpt->data.back(), "2330");
+    // A click caused by another board's click passes nothing on.
+    MyGVar::instance()->set("SYNC_INFOG", "Y");
+    on_page->gidDataClickCell(on_page->gidData, 2, 0);
+    EXPECT_EQ(linked->data.size(), 1u);
+    MyGVar::instance()->set("SYNC_INFOG", "");
+
+    // A double click goes to the first order box of the page: bid column "B", others "S".
+    BestFive_Tick best;
+    best.buyPrice[0] = 94.5f;
+    best.buyVol[0] = 10;
+    best.sellPrice[0] = 95.5f;
+    best.sellVol[0] = 4;
+    on_page->set_bs5(2, "2317", &best);
+    on_page->gidDataDblClickCell(on_page->gidData, 2, on_page->bP_col);
+    ASSERT_EQ(tab->got.size(), 1u);
+    EXPECT_EQ(tab->got[0].get("data_type"), "place_order");
+    EXPECT_EQ(tab->got[0].get("bs"), "B");
+    EXPECT_EQ(tab->got[0].get("price"), "94.50");
+    EXPECT_EQ(tab->got[0].get("stock_id"), "2317");
+    on_page->gidDataDblClickCell(on_page->gidData, 2, on_page->stock_name_col);
+    EXPECT_EQ(tab->got[1].get("bs"), "S");
+    EXPECT_EQ(tab->got[1].get("price"), "95.00");  // a non-price column: the last price
+    EXPECT_TRUE(rev->got.empty());
+
+    on_page->gidDataRightClickCell(on_page->gidData, 1, 0);
+    EXPECT_EQ(MyGVar::instance()->get("pm_id"), "2330");
+    forms::shell() = forms::ShellLink();
+    MyFormManager::instance()->un_reg(linked);
+    page->Free();
 }
