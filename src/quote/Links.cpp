@@ -46,6 +46,15 @@ void install_links() {
     link.getRankingStks = [](const std::string& key) { MyRtTick::instance()->getRankingStks(key); };
     link.get_BestFive = [](const std::string& id) { return MyRtTick::instance()->get_BestFive(id); };
     link.subscribeEnabled = [] { return MyRtTick::instance()->canSubScribe != 0; };
+    // The main-index rows of the boards read the last stored snapshot and
+    // the index's open, high, low and reference.
+    link.last_Storage = [](const std::string& id) -> NameValue* {
+        const quote::MinuteTable* table = MyRtTick::instance()->get_Storage(id);
+        return table && !table->empty() ? table->rbegin()->second.get() : nullptr;
+    };
+    link.get_seq = [](const std::string& id, int n, const std::string& field) {
+        return MyRtTick::instance()->get_seq(id, n, field);
+    };
 }
 
 }  // namespace quote
