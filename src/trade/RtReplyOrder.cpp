@@ -67,7 +67,7 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
     if (!row) return false;
     NameValue& R = *row;
     if (isClearData) {
-        order_log(" add_order .isClearData.. return ");
+        if (add_order_log.is_open()) order_log(" add_order .isClearData.. return ");
         R.set("kill", "1");
         return false;
     }
@@ -126,13 +126,13 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
             R.set("odr_quan", account::num(Q - D));
             R.set("tra_quan", "0");
             tell_inventory = true;
-            order_log(" add_order (NF-00S1S0), " + fields(nullptr));
+            if (add_order_log.is_open()) order_log(" add_order (NF-00S1S0), " + fields(nullptr));
             if (code == "S0" && trade::contains(msg, kSending)) R.set("response_msg", kSendingLong);
         } else {
             R.set("reply_quan", "0");
             R.set("odr_quan", "0");
             R.set("tra_quan", "0");
-            order_log(" add_order (NF-!00S1S0), " + fields(nullptr));
+            if (add_order_log.is_open()) order_log(" add_order (NF-!00S1S0), " + fields(nullptr));
         }
         R.set("kill", "0");
         stored = row.get();
@@ -178,10 +178,11 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
             c.reply = Q;
             c.odr = -Q;
             c.book = c.inventory = true;
-            order_log(" add_order F-!00S1-委託失敗), , uno = " + uno + ", id= " + R.get("stock_id") +
-                      ", AddUpd= U, PtQ= " + stored->get("deal_quantity") + ", NtQ= " + R.get("deal_quantity") +
-                      ", nMsg = " + msg + ", nCode= " + code + ", pCode= " + pcode + ", n_from= " + from +
-                      ", ttid_no= " + R.get("trade_tid_no"));
+            if (add_order_log.is_open())
+                order_log(" add_order F-!00S1-委託失敗), , uno = " + uno + ", id= " + R.get("stock_id") +
+                          ", AddUpd= U, PtQ= " + stored->get("deal_quantity") + ", NtQ= " + R.get("deal_quantity") +
+                          ", nMsg = " + msg + ", nCode= " + code + ", pCode= " + pcode + ", n_from= " + from +
+                          ", ttid_no= " + R.get("trade_tid_no"));
         } else {
             c.book = !(from == "Reply" && is_sending_code(code) && pcode == "00");
             c.log_case = " add_order F-!00S1-刪單減量改價=>送出), ";
@@ -220,8 +221,9 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
     if (tell_inventory) {
         stored->set("from", "order");
         MyDepInfo::instance()->reply_update(stored);
-        order_log(" add_order -> reply_update, uno = " + stored->get("unique_no") + ", id= " + stored->get("stock_id") +
-                  ", ttid_no= " + ttid + ", dep_date= " + stored->get("dep_date"));
+        if (add_order_log.is_open())
+            order_log(" add_order -> reply_update, uno = " + stored->get("unique_no") + ", id= " +
+                      stored->get("stock_id") + ", ttid_no= " + ttid + ", dep_date= " + stored->get("dep_date"));
     }
     return took;
 }

@@ -53,8 +53,9 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
 
     const std::string uno = fill->get("uno");
     if (tradehist_map.count(uno)) {
-        trade_log(" TH (OLD), key= " + uno + ", id = " + fill->get("stock_id") + ", ttid_no= " + ttid +
-                  ", from= " + fill->get("from"));
+        if (add_trade_log.is_open())
+            trade_log(" TH (OLD), key= " + uno + ", id = " + fill->get("stock_id") + ", ttid_no= " + ttid +
+                      ", from= " + fill->get("from"));
         return true;
     }
     NameValue* hist = fill.get();
@@ -75,16 +76,18 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
         deal_qty_map[br_ttid_no] += account::decimal(qty_text);
         deal_amt_map[br_ttid_no] += amount;
     }
-    trade_log(" TH (NEW), key= " + uno + (isChkDep ? ", isChkDep = T" : ", isChkDep = F") +
-              ", id = " + hist->get("stock_id") + ", ttid= " + br_ttid_no + ", sp= 0, pri= " + price_text +
-              ", quan= " + qty_text + ", ttid_no= " + ttid + ", from= " + hist->get("from"));
+    if (add_trade_log.is_open())
+        trade_log(" TH (NEW), key= " + uno + (isChkDep ? ", isChkDep = T" : ", isChkDep = F") +
+                  ", id = " + hist->get("stock_id") + ", ttid= " + br_ttid_no + ", sp= 0, pri= " + price_text +
+                  ", quan= " + qty_text + ", ttid_no= " + ttid + ", from= " + hist->get("from"));
 
     // One TRADE row per order and price: probe the slots of the order.
     NameValue* trow = nullptr;
     std::string key;
     for (int slot = 0;; ++slot) {
         key = br_ttid_no + std::to_string(slot);
-        trade_log(" notify dep, cnt= " + std::to_string(slot) + ", done= false, , T' key_no= " + key);
+        if (add_trade_log.is_open())
+            trade_log(" notify dep, cnt= " + std::to_string(slot) + ", done= false, , T' key_no= " + key);
         auto it = trade_map.find(key);
         if (it == trade_map.end() || !it->second) {
             auto fresh = std::make_unique<NameValue>();
@@ -92,8 +95,9 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
             fresh->set("AddUpd", "A");
             trow = fresh.get();
             trade_map[key] = std::move(fresh);
-            trade_log(" (NF), ret= -1, tQ= " + trow->get("deal_quantity") + ", tP= " + trow->get("trade_price") +
-                      ", amt= " + trow->get("tAmt") + ", ttid_no= " + key);
+            if (add_trade_log.is_open())
+                trade_log(" (NF), ret= -1, tQ= " + trow->get("deal_quantity") + ", tP= " + trow->get("trade_price") +
+                          ", amt= " + trow->get("tAmt") + ", ttid_no= " + key);
             break;
         }
         NameValue* t = it->second.get();
@@ -102,9 +106,10 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
             t->set("deal_quantity",
                    account::num(trade::quantity_of(t->get("deal_quantity")) + trade::quantity_of(qty_text)));
             t->set("tAmt", fixed0(account::decimal(t->get("tAmt")) + account::decimal(hist->get("tAmt"))));
-            trade_log(" (F), nV' tP= " + t->get("trade_price") + ", tQ= " + t->get("deal_quantity") +
-                      ", sp= " + std::to_string(slot) + ", nVal' tP= " + price_text + ", amt= " + t->get("tAmt") +
-                      ", nV ttid_no= " + t->get("trade_tid_no") + ", nVal ttid_no= " + ttid);
+            if (add_trade_log.is_open())
+                trade_log(" (F), nV' tP= " + t->get("trade_price") + ", tQ= " + t->get("deal_quantity") +
+                          ", sp= " + std::to_string(slot) + ", nVal' tP= " + price_text + ", amt= " + t->get("tAmt") +
+                          ", nV ttid_no= " + t->get("trade_tid_no") + ", nVal ttid_no= " + ttid);
             trow = t;
             break;
         }
@@ -124,7 +129,8 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
     } else if (!priced_trade_type(trow->get("trade_type"))) {
         // The inventory keeps no holdings of this trade type, but the fill
         // is still the customer's trade of the day: show it, uncosted.
-        trade_log(" add_trade, trade_type= " + trow->get("trade_type") + " not priced, key= " + key);
+        if (add_trade_log.is_open())
+            trade_log(" add_trade, trade_type= " + trow->get("trade_type") + " not priced, key= " + key);
         notify("TRADE", trow);
     }
     update_order_from_fills(trow, hist, br_ttid_no);
@@ -170,10 +176,11 @@ void RtReply::update_order_from_fills(NameValue* trow, NameValue* hist, const st
     const std::string key = br_ttid_no.size() == 9 ? br_ttid_no + "0" : std::string();
     auto idx = key.empty() ? ttid_uno_map.end() : ttid_uno_map.find(key);
     const std::string unique_no = idx == ttid_uno_map.end() ? std::string() : idx->second;
-    trade_log(" add_trade -> find order nV, key_no= " + key + ", un_no= " + unique_no +
-              (unique_no.empty() ? ", ret= -1" : ", ret= 0"));
+    if (add_trade_log.is_open())
+        trade_log(" add_trade -> find order nV, key_no= " + key + ", un_no= " + unique_no +
+                  (unique_no.empty() ? ", ret= -1" : ", ret= 0"));
     if (unique_no.empty()) {
-        trade_log(" add_trade -> TH unbound , nV_str =" + trow->to_text());
+        if (add_trade_log.is_open()) trade_log(" add_trade -> TH unbound , nV_str =" + trow->to_text());
         return;
     }
     auto q = deal_qty_map.find(br_ttid_no);
@@ -181,9 +188,10 @@ void RtReply::update_order_from_fills(NameValue* trow, NameValue* hist, const st
     const double totQ = q == deal_qty_map.end() ? 0 : q->second;
     const double totAmt = a == deal_amt_map.end() ? 0 : a->second;
     NameValue* order = get_record("ORDER", unique_no);
-    trade_log(std::string(" add_trade -> All_order.find, ret= ") +
-              (order ? "0, nVo is find " : "-1, nVo is not find ") + ", totQ=" + fixed0(totQ) +
-              ", totAmt=" + fixed0(totAmt));
+    if (add_trade_log.is_open())
+        trade_log(std::string(" add_trade -> All_order.find, ret= ") +
+                  (order ? "0, nVo is find " : "-1, nVo is not find ") + ", totQ=" + fixed0(totQ) +
+                  ", totAmt=" + fixed0(totAmt));
     if (!order || totQ <= 0 || totAmt <= 0 || order->get("response_code") == "S1") return;
     order->set("trade_price", account::fixed_text(totAmt / totQ, 2));
     order->set("deal_quantity", fixed0(totQ));
@@ -196,8 +204,9 @@ void RtReply::update_order_from_fills(NameValue* trow, NameValue* hist, const st
     }
     order->set("AddUpd", "UT");
     notify("ORDER", order);
-    order_log(" add_trade -> notify(UT), un_no= " + unique_no + ", key_no= " + trow->get("trade_tid_no") +
-              ", avg_p= " + order->get("trade_price"));
+    if (add_order_log.is_open())
+        order_log(" add_trade -> notify(UT), un_no= " + unique_no + ", key_no= " + trow->get("trade_tid_no") +
+                  ", avg_p= " + order->get("trade_price"));
 }
 
 bool RtReply::do_ag(const std::string& acc, const std::string& stock, bool margin) {
@@ -208,7 +217,7 @@ bool RtReply::do_ag(const std::string& acc, const std::string& stock, bool margi
     SumTrade* sums = MySumTrade::instance();
     const int64_t buy_sum = sums->get(acc + stock + (margin ? "資bQ" : "現bQ"));
     const int64_t sell_sum = sums->get(acc + stock + (margin ? "券sQ" : "現sQ"));
-    if (margin)
+    if (margin && add_trade_log.is_open())
         trade_log(" do_ag, acc= " + acc + ", id= " + stock + ", mbQ= " + account::num(buy_sum) +
                   ", msQ= " + account::num(sell_sum));
     if (buy_sum <= 0 || sell_sum <= 0) return false;
@@ -223,12 +232,15 @@ bool RtReply::do_ag(const std::string& acc, const std::string& stock, bool margi
     for (NameValue* r : sells) r->set("agQ", "0");
 
     AGInfo* ag = MyAGInfo::instance();
-    if (margin) trade_log(" AG: reset, acc= " + acc + ", id= " + stock);
+    if (margin && add_trade_log.is_open()) trade_log(" AG: reset, acc= " + acc + ", id= " + stock);
     const bool reset = ag->reset(acc, stock, margin);
-    if (margin)
-        trade_log(std::string(" AG: reset, ") + (reset ? "done = true" : "done = false"));
-    else
-        trade_log(std::string(" AG: reset(false)... ") + (reset ? "done " : "") + " , acc= " + acc + ", id= " + stock);
+    if (add_trade_log.is_open()) {
+        if (margin)
+            trade_log(std::string(" AG: reset, ") + (reset ? "done = true" : "done = false"));
+        else
+            trade_log(std::string(" AG: reset(false)... ") + (reset ? "done " : "") + " , acc= " + acc +
+                      ", id= " + stock);
+    }
 
     RateInfo* rate = MyRateInfo::instance();
     auto add_ag = [](NameValue* r, int64_t q) { r->set("agQ", account::num(trade::quantity_of(r->get("agQ")) + q)); };
