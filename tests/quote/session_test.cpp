@@ -378,3 +378,83 @@ TEST_F(SessionOnline, StoredFuturesTicksNeverMoveTheAppliedSerialBack) {
     tick->get_Storage("TXFA7");
     EXPECT_EQ(tick->sgSeqMap["TXFA7"], 8) << "the store's last tick is 3";
 }
+
+TEST_F(SessionOnline, StockBasicLoadsSelectCountAndClassifyByAct) {
+    // 51 ordinary listed stocks, 21 odd-lot series, an index; 31 emerging
+    // and 31 ordinary OTC stocks and one of another class.
+    std::string tse, otc;
+    for (int i = 0; i < 51; ++i) tse += std::to_string(3000 + i) + ",S,10.00,11.00,9.00,0\n";
+    for (int i = 0; i < 21; ++i) tse += std::to_string(3000 + i) + ".BT,S,10.00,11.00,9.00,0\n";
+    tse += "TWX01,指數,100.00,110.00,90.00,0\nTWX02.BT,指數,100.00,110.00,90.00,0\n";
+    for (int i = 0; i < 31; ++i) otc += std::to_string(5000 + i) + ",E,20.00,22.00,18.00,EMG,31,19.5\n";
+    for (int i = 0; i < 31; ++i) otc += std::to_string(6000 + i) + ",O,20.00,22.00,18.00,,24,0\n";
+    otc += "7000,X,20.00,22.00,18.00,XYZ,24,0\n5999.BT,E,20.00,22.00,18.00,,31,0\n";
+    auto send = [&](const char* name, const std::string& ticks) {
+        peer.command(std::string("send storage [[\"") + name + "\", " +
+                     testsupport::json_quote("<ID>basic</ID><TICKS>" + ticks + "</TICKS><BESTFIVE></BESTFIVE>") + "]]");
+    };
+    send("TSE_FORMER", tse);
+    send("OTC_FORMER", otc);
+    auto* s = tick->get_daemon()->get_store();
+    ASSERT_TRUE(wait_until([&] { return s->tse.has_basic("TWX02.BT") && s->otc.has_basic("5999.BT"); }));
+    // 31 emerging stocks here besides 8069 of the login data; 6488 and 7000
+    // (a class other than EMG) count as ordinary with acts 1 and 9.
+    auto* base = MyStockBase::instance();
+
+    EXPECT_TRUE(tick->insert_Stock_Base_Tse(3)) << "21 odd-lot series are more than 20";
+    EXPECT_EQ(tick->get_reTryCnt("1"), 2) << "act 3 leaves the ordinary count of the earlier load";
+    EXPECT_EQ(base->get_value("TWX02.BT", "MT"), "8") << "an odd-lot index is an index";
+    EXPECT_TRUE(tick->insert_Stock_Base_Tse(0));
+    EXPECT_EQ(tick->get_reTryCnt("1"), 53);
+    EXPECT_EQ(base->get_value("TWX01", "cat_code"), "XX");
+
+    struct Case {
+        int act;
+        bool result;
+        int otc_cnt, emg_cnt;
+    } cases[] = {{0, true, 1, 1}, {2, true, 1, 32}, {1, true, 33, 32}, {3, false, 33, 32}, {9, true, 33, 32}};
+    // The counts before: one ordinary and one emerging stock of the login data.
+    tick->insert_Stock_Base_Otc(9);
+    tick->otcCnt = 1;
+    tick->emgCnt = 1;
+    for (const auto& c : cases) {
+        EXPECT_EQ(tick->insert_Stock_Base_Otc(c.act), c.result) << c.act;
+        EXPECT_EQ(tick->get_reTryCnt("2"), c.otc_cnt) << c.act;
+        EXPECT_EQ(tick->get_reTryCnt("7"), c.emg_cnt) << c.act;
+    }
+    EXPECT_EQ(base->get_value("5999.BT", "MT"), "2");
+    EXPECT_EQ(base->get_value("7000", "MT"), "2");
+    EXPECT_EQ(base->get_value("5000", "stock_class"), "31");
+}
+
+TEST_F(SessionOnline, InternationalIndexStorageWaitsOutItsOpeningAndRestarts) {
+    auto* rec = new NameValue();
+    rec->set("stock_id", "TWNI");
+    rec->set("MT", "6");
+    rec->set("open_time", "09:00");
+    MyStockBase::instance()->insert_data(rec, 0);
+    auto requests = [&] {
+        int n = 0;
+        for (const auto& f : peer.received())
+            if (f.head.rfind("REQS", 0) == 0 && f.payload.find("TWNI") != std::string::npos) ++n;
+        return n;
+    };
+    tick->pause_scale_percent = 0;
+    server_now = "2026/12/28 08:57:00";
+    tick->get_Storage("TWNI");
+    pump_for(200ms);
+    EXPECT_EQ(requests(), 0) << "five minutes before its opening quarter no storage is asked";
+    server_now = "2026/12/28 09:00:00";
+    tick->get_Storage("TWNI");
+    ASSERT_TRUE(wait_until([&] { return requests() == 1; }, 10s));
+
+    tick->seqMap["TWNI"] = 3;
+    tick->sgSeqMap["TWNI"] = 150;
+    tick->get_Storage("TWNI");
+    EXPECT_EQ(tick->sgSeqMap["TWNI"], -11);
+    EXPECT_EQ(tick->seqMap["TWNI"], 0);
+    tick->seqMap["TWNI"] = -11;
+    tick->get_Storage("TWNI");
+    pump_for(200ms);
+    EXPECT_EQ(requests(), 1) << "refused while the dispatcher waits for the restart";
+}
