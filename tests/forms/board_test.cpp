@@ -468,3 +468,57 @@ TEST_F(Board, ClicksReachLinkedFormsAndThePage) {
     MyFormManager::instance()->un_reg(linked);
     page->Free();
 }
+
+TEST_F(Board, IndexRowsAndTradingStates) {
+    add_stock("IX0001", {{"stock_name", "加權指數"}, {"MT", "9"}, {"ind_code", "999999"}, {"stk_code", "0"}});
+    add_stock("1000", {{"stock_name", "大量"}, {"MT", "1"}, {"yClose", "10.00"}, {"t78_str", "全額"}});
+    std::map<std::string, std::string> seqs = {{"tU", "110"}, {"tD", "100"}, {"ref", "100"}, {"tO", "101.00"}};
+    forms::rt_tick().get_seq = [&](const std::string&, int, const std::string& f) { return seqs[f]; };
+    board->load_list("IX0001,1000", "", false);
+
+    // A main-index level: the amplitude is a ratio, the change a percent.
+    NameValue index;
+    index.id = "999999";
+    index.set("tP0", "105");
+    index.set("UpDn0", "5");
+    index.set("tickAmt", "12.5");
+    index.set("totAmt", "3000");
+    board->Update_Form(&index);
+    EXPECT_EQ(cell("tP", 1), "105.00");
+    EXPECT_EQ(cell("maxD", 1), "0.10");
+    EXPECT_EQ(cell("refD", 1), "5.00");
+    EXPECT_EQ(cell("yClose", 1), "100.00");
+    EXPECT_EQ(cell("tO", 1), "101.00");
+    EXPECT_EQ(cell("tQ", 1), "12.50");
+    EXPECT_EQ(board->gidData->FontColors(board->tQ_col, 1), clRed);
+
+    // Suspended: the state text and an olive name; cleared: the standing text again.
+    Dealed_Tick t;
+    t.tP = 10.5f;
+    t.tQ = 300;
+    t.totQ = 1200;
+    t.seq = 1;
+    t.supMatch = 1;
+    MyStockOther::instance()->set("1000", &t);
+    board->refresh_row(2);
+    EXPECT_EQ(cell("sup_state", 2), "暫緩");
+    EXPECT_EQ(board->gidData->Colors(board->stock_name_col, 2), static_cast<TColor>(20560));
+    EXPECT_EQ(cell("tQ", 2), "3.00");  // "1000" and "4000" count in hundreds from the store
+    EXPECT_EQ(cell("totQ", 2), "12.00");
+    t.supMatch = 0;
+    t.seq = 2;
+    MyStockOther::instance()->set("1000", &t);
+    board->refresh_row(2);
+    EXPECT_EQ(cell("sup_state", 2), "全額");
+    EXPECT_EQ(board->gidData->Colors(board->stock_name_col, 2), clNone);
+
+    // The end of trial matching clears only "試撮".
+    board->gidData->setCells(board->sup_state_col, 2, "試撮");
+    NameValue end;
+    end.set("data_type", "testMatch_end");
+    board->Update_Form(&end);
+    EXPECT_EQ(cell("sup_state", 2), "");
+    board->gidData->setCells(board->sup_state_col, 2, "延");
+    board->Update_Form(&end);
+    EXPECT_EQ(cell("sup_state", 2), "延");
+}
