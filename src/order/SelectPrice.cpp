@@ -155,11 +155,12 @@ void TfrmSelectPrice::show_Data() {
     mktPrice.clear();
     if (Dealed_Tick* tick = MyStockOther::instance()->get_tick(id))
         if (tick->tP > 0) mktPrice = fmt(tick->tP);
+    bool matched = false;
     if (to_float(mktPrice) > 0)
-        colour_market(true);
+        matched = colour_market(true);
     else
         MyRtTick::instance()->subscribe(1, id, "");
-    if (selPrice.empty() && (mktPrice.empty() || !to_float(mktPrice))) {
+    if (!matched) {
         selecting_ = true;
         gidData->setRow(refRow);
         gidData->setCol(1);
@@ -298,7 +299,7 @@ void TfrmSelectPrice::size_window(int factor, const std::string& widest) {
     setClientHeight(gidData->RowCount() * (gidData->DefaultRowHeight() + 1) + kTopHeight + 4);
 }
 
-void TfrmSelectPrice::colour_market(bool select) {
+bool TfrmSelectPrice::colour_market(bool select) {
     int hit_row = -1, hit_col = -1;
     for (int r = 0; r < gidData->RowCount(); ++r)
         for (int c = 1; c < gidData->ColCount(); ++c) {
@@ -307,12 +308,13 @@ void TfrmSelectPrice::colour_market(bool select) {
             gidData->setFontColors(c, r, hit ? kMarketText : clWhite);
             if (hit && hit_row < 0) hit_row = r, hit_col = c;
         }
-    if (!select || hit_row < 0) return;
+    if (!select || hit_row < 0) return hit_row >= 0;
     selecting_ = true;
     gidData->setRow(hit_row);
     gidData->setCol(hit_col);
     selecting_ = false;
     choose_cell(hit_col, hit_row);
+    return true;
 }
 
 void TfrmSelectPrice::choose_cell(int col, int row) {

@@ -84,7 +84,8 @@ private:
     void build_ladder();
     void build_band_list();
     void size_window(int width_chars_factor, const std::string& widest);
-    void colour_market(bool select);
+    // Colours the market price's cell; true when one holds it.
+    bool colour_market(bool select);
     void show_distance();
     std::string fmt(double price) const;
     void close_with(const std::string& price, const std::string& kind);

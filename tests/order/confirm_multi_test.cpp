@@ -553,3 +553,86 @@ TEST_F(MultiTest, RendersEachMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MultiTest, BatchKindsGoToTheirPages) {
+    struct Case {
+        const char* mode;
+        const char* page;
+    } cases[] = {{"0", "MultiPlaceOrder.aspx"}, {"30", "ClosePlaceOrder.aspx"}, {"40", "BittyPlaceOrder.aspx"},
+                 {"1", "CancelOrder.aspx"},     {"2", "CancelOrder.aspx"},      {"3", "CancelOrder.aspx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::ofstream(peer_log, std::ios::trunc).close();
+        rows.clear();
+        const std::string mode = c.mode;
+        if (mode == "0" || mode == "30")
+            add_buy("2330", "1", "20.00").set("item_type", mode == "0" ? "整股" : "定價");
+        else if (mode == "40")
+            add_buy("2330", "10", "20.00", "盤後零股");
+        else
+            add_change(mode == "3" ? "51" : "1", "3");
+        TfrmConfirmMulti* d = open(c.mode);
+        d->btnOKClick(d->btnOK);
+        const auto lines = peer_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].page, c.page);
+        done(d);
+    }
+}
+
+TEST_F(MultiTest, OneHolderGroupFailing) {
+    // Two holders: each group is its own request, and the 1101 one fails.
+    add_buy("2330", "1", "20.00");
+    add_buy("1101", "1", "50.00").set("acc_mix", kMixOther);
+    set_order_pages(R"("fail_stock": "1101")");
+    TfrmConfirmMulti* d = open("0");
+    d->btnOKClick(d->btnOK);
+    EXPECT_EQ(stocks_sent(), (std::vector<std::string>{"2330", "1101"}));
+    EXPECT_TRUE(order::batch_row_gone_through(cell(d, "response_msg", 1)));
+    EXPECT_FALSE(order::batch_row_gone_through(cell(d, "response_msg", 2)));
+    EXPECT_FALSE(d->closed());
+    EXPECT_EQ(d->gidData->Row(), 2);
+    EXPECT_TRUE(owner->heard.empty());
+    d->btnCancelClick(d->btnCancel);
+    EXPECT_EQ(owner->sent_seq, "0,");
+    serve_queue();
+}
+
+TEST_F(MultiTest, OrderCheckRefusalShowsItsTexts) {
+    add_buy("2330", "1", "25.00");  // above the limit-up price
+    TfrmConfirmMulti* d = open("0");
+    d->btnOKClick(d->btnOK);
+    EXPECT_TRUE(peer_lines().empty());
+    EXPECT_NE(cell(d, "response_msg", 1).find("超出漲跌幅"), std::string::npos);
+    EXPECT_TRUE(d->btnOK->Enabled());
+    done(d);
+}
+
+TEST_F(MultiTest, ClearDataAndKeptForm) {
+    add_buy("2330", "1", "20.00");
+    TfrmConfirmMulti* d = open("0");
+    NameValue keep;
+    keep.set("data_type", "form_keep");
+    d->Update_Form(&keep);
+    d->btnCancelClick(d->btnCancel);
+    // Kept: hidden and emptied, no close message, ready for another batch.
+    EXPECT_EQ(owner->heard, std::vector<std::string>{"odr_confirm|0|CancelClick"});
+    EXPECT_FALSE(d->closed());
+    EXPECT_EQ(d->gidData->RowCount(), 1);
+    delete d;
+
+    owner->heard.clear();
+    d = new TfrmConfirmMulti(Application);
+    d->set_Data("0");
+    d->set_list(&rows);
+    NameValue clear;
+    clear.set("data_type", "clear_data");
+    d->Update_Form(&clear);  // no owner: closes without a word
+    EXPECT_TRUE(d->closed());
+    EXPECT_TRUE(owner->heard.empty());
+    serve_queue();
+}
+
+}  // namespace

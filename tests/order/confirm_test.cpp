@@ -10,6 +10,7 @@
 #include "order/Confirm.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "trade/OrderInterface.h"
 
 using namespace dialogtest;
 
@@ -494,6 +495,22 @@ TEST_F(ChangeTest, RendersEachMode) {
         d->Hide();
         done(d);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfirmTest, ConnectionStateComesFromTheOrderBookByDefault) {
+    // No stand-in: the sender asks the order book, which has no reply
+    // connection here.
+    trade::order_hooks().reply_connected = nullptr;
+    MyGVar::instance()->set("CHK_CONNECT", "Y");
+    TfrmConfirm* d = open("0");
+    d->btnOKClick(d->btnOK);
+    EXPECT_TRUE(peer_lines().empty());
+    EXPECT_FALSE(d->closed());
+    done(d);
 }
 
 }  // namespace

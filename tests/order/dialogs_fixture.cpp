@@ -18,6 +18,7 @@ namespace dialogtest {
 
 const char* const kMix = "9A95-123456-7王小明";
 const char* const kMixUnsigned = "9A95-555555-5陳大文";
+const char* const kMixOther = "9A95-777777-7林小華";
 
 std::unique_ptr<NameValue> record(const Pairs& pairs) {
     auto r = std::make_unique<NameValue>();
@@ -64,6 +65,7 @@ void DialogTest::SetUp() {
     MyAccInfo::instance()->clear_data();
     add_account("9A951234567", kMix, "A123456789", "000000000079A95123456", "");
     add_account("9A955555555", kMixUnsigned, "E500000005", "000000000059A95555555", "E");
+    add_account("9A957777777", kMixOther, "B222222222", "000000000079A95777777", "");
 
     // The instruments of the cases: a 0.1 band around 20.00, a price change
     // stock with limits 55 / 45, an emerging stock off its grid, a warrant

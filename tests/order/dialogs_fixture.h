@@ -20,6 +20,7 @@ namespace dialogtest {
 
 extern const char* const kMix;          // an ordinary account
 extern const char* const kMixUnsigned;  // ORDER_SIGN "E"
+extern const char* const kMixOther;     // another holder
 
 // Records what a dialog tells its owner: "data_type|send|msg".
 class Owner : public LumoraForm {

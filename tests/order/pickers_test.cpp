@@ -458,3 +458,16 @@ TEST_F(GroupPickerTest, CancelForgetsAddedNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PricePickerTest, MarketPriceOutsideTheListChoosesTheReference) {
+    trade("2330", 30.0f);
+    TfrmSelectPrice* p = open("2330");
+    EXPECT_EQ(p->mktPrice, "30.00");
+    EXPECT_EQ(p->selPrice, "20.00");
+    EXPECT_EQ(p->labDiff->Caption(), "與市價檔位差 (- 100)");
+    delete p;
+}
+
+}  // namespace
