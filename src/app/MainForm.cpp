@@ -340,6 +340,15 @@ void install_shell_link(TfrmMain* main) {
     link.main_form = [main] { return static_cast<LumoraForm*>(main); };
     link.notify_order_forms = [main](const std::string& type) { main->notify_order_forms(type); };
     link.page_count = [main] { return main->PageControl1->AdvPageCount(); };
+    link.page = [main](int index) -> TWinControl* {
+        if (index < 0 || index >= main->PageControl1->AdvPageCount()) return nullptr;
+        return main->PageControl1->AdvPages(index);
+    };
+    link.set_active_page = [main](int index) {
+        if (index >= 0 && index < main->PageControl1->AdvPageCount())
+            main->PageControl1->setActivePage(main->PageControl1->AdvPages(index));
+    };
+    link.is_deleting = [] { return MyPanelManager::instance()->is_deleting(); };
 }
 
 }  // namespace app

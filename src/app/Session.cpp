@@ -423,13 +423,15 @@ void TfrmMain::check_cert_and_birthday() {
 }
 
 void TfrmMain::open_cert_page(const std::string& page) {
+    if (page.empty() || setting("ID_C").empty()) return;
     const std::string idno = setting("LOGIN_IDNO");
-    if (page.empty() || setting("ID_C").empty() || idno.empty()) return;
     const std::string uuid = app::new_uuid();
     const std::string code = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(12, local_clock()) + idno);
-    const std::string link = "https://" + setting("CA_IP") + page + "?idno=" + WINURL::url_encode(idno) +
-                             "&tcode=" + WINURL::url_encode(code) + "&uuid=" + WINURL::url_encode(uuid);
-    platform::open_document(link);
+    // The query always starts with "?", and every value is percent-encoded.
+    std::string query = "?";
+    if (!idno.empty()) query += "idno=" + WINURL::url_encode(idno) + "&";
+    query += "tcode=" + WINURL::url_encode(code) + "&uuid=" + WINURL::url_encode(uuid);
+    platform::open_document("https://" + setting("CA_IP") + page + query);
 }
 
 bool TfrmMain::birthday_check() {

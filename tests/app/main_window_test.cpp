@@ -620,3 +620,41 @@ TEST_F(MainWindow, LoginSetsTheSessionUp) {
     EXPECT_NE(main->Caption().find("2026/06/15 10:15:52"), std::string::npos);
     testsupport::render_to_home(main, "main_after_login");
 }
+
+TEST_F(MainWindow, AccountDayRefreshLogsItsStepsAndRestoresTheWindowOnFailure) {
+    make();
+    log_in();
+    gvar()->set("WEB_IP", "127.0.0.1:1");  // nothing listens: every table fails at once
+    gvar()->set("HTTP_CONNECT_TIMEOUT", "2");
+    gvar()->set("RTTICK_RESET", "");
+    MyRtTick::instance()->canSubScribe = 1;
+    main->Timer1->setEnabled(true);
+    EXPECT_FALSE(main->clean_and_reset("10:00:00", 1));
+
+    const std::string log = daemon_text();
+    const char* order[] = {" Main :: ===== ROTATE Time = 10:00:00 ==== ",
+                           "1. set SUBSCRIBE = 0 ...\r\n",
+                           "1.1 notify_all_form (clear_data) ...  \r\n",
+                           "1-1. StatusBar1->Visible = true, this->Enabled = false ...\r\n",
+                           "4. delete_all_Panel ...\r\n",
+                           "5. data storage clear_data ...st\r\n",
+                           "5. data storage clear_data ... end (act != 0) \r\n",
+                           "14. query data [LOGIN] , cnt= 0  \r\n",
+                           "14-2. query data[LOGIN]... false, cnt= 4  \r\n"};
+    std::size_t pos = 0;
+    for (const char* line : order) {
+        const std::size_t found = log.find(line, pos);
+        ASSERT_NE(found, std::string::npos) << line;
+        pos = found;
+    }
+    // The account-day refresh leaves the quote side alone.
+    for (const char* absent :
+         {"2. notify msgList", "3. info daemon reset", "5A. ", "15. query", "16. set_Reserve", "21. ROTATE END"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent;
+    // A failed switch gives the window back.
+    EXPECT_TRUE(main->Enabled());
+    EXPECT_TRUE(main->Timer1->Enabled());
+    EXPECT_EQ(main->rotate_text, "");
+    EXPECT_EQ(gvar()->get("RTTICK_RESET"), "");
+    gvar()->set("WEB_IP", "");
+}

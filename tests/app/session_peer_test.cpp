@@ -183,3 +183,67 @@ TEST_F(SessionPeer, AReplyOfTheOldDayIsRefusedFiveTimesThenTheSessionEnds) {
     EXPECT_EQ(forced, 5);  // one accepted try per attempt
     EXPECT_EQ(uuids.size(), 5u);
 }
+
+TEST_F(SessionPeer, BirthDateVerificationRoundsAgainstThePeer) {
+    make(at(10, 0, 0, 15));
+    testsupport::PageSpec verify;
+    verify.handler = "logon:verify";
+    verify.args_json = R"({"accounts": {"DEMO01": {"idno": "A123456789", "birthday": "19800101"}}})";
+    peer->set_page("POST", "/VozOzar/Agent/UserInfoVerify.aspx", verify);
+    gvar()->set("CA_IP", "127.0.0.1");
+    gvar()->set("CHECK_BIRTHDAY", "Y");
+    gvar()->set("CHECK_SIGNCERT", "");
+    gvar()->set("Ticket", "T<&>");
+    app::cert_service().get_value = [](const std::string& key) {
+        return key == "cert_action" ? std::string("APPLY") : std::string();
+    };
+    struct Case {
+        const char* idno;
+        std::vector<std::string> entries;  // typed in the rounds
+        std::vector<std::string> boxes;    // the verification boxes shown
+        bool passed;
+    } cases[] = {
+            {"A123456789",
+             {"1980011", "1980010a", "19800101"},
+             {"[輸入生日錯誤 (yyyymmdd)]", "[輸入生日錯誤 (數字)]", "[成功]"},
+             true},
+            {"A123456789", {"", "", "", ""}, {"[輸入生日是空白的]"}, false},
+            {"B222222222",
+             {"19800101", "19800102", "19800103", "19800104"},
+             {"[\"生日錯誤\"]", "[\"生日錯誤\"]", "[\"生日錯誤\"]", "[\"帳號已鎖定\"]"},  // quotes and all
+             false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idno + std::string(" ") + std::to_string(c.entries.size()));
+        gvar()->set("IS_ROTATE", "C");
+        gvar()->set("LOGIN_IDNO", c.idno);
+        std::size_t next = 0;
+        std::vector<std::string> shown;
+        testsupport::BoxAnswers answers;
+        answers.otherwise([&](const platform::ModalRequest& r) {
+            platform::ModalAnswer a;
+            if (r.kind == platform::ModalRequest::InputBox) {
+                a.result = IDOK;
+                a.text = next < c.entries.size() ? c.entries[next++] : "";
+            } else if (r.caption == "出生年月日驗證") {
+                shown.push_back(r.text);
+                a.result = IDOK;
+            } else {
+                a.result = IDNO;
+            }
+            return a;
+        });
+        main->check_cert_and_birthday();
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(gvar()->get("IS_ROTATE") == "99", !c.passed);
+        if (!c.passed) {
+            EXPECT_EQ(gvar()->get("rotate_msg"), "出生年月日驗證 : 失敗，\n\n請重新登入!");
+        }
+    }
+    // The ticket went out escaped inside the XML body.
+    bool escaped = false;
+    for (auto& r : peer->requests())
+        if (r.path == "/VozOzar/Agent/UserInfoVerify.aspx")
+            escaped |= r.body.find("<sid>T&lt;&amp;&gt;</sid>") != std::string::npos;
+    EXPECT_TRUE(escaped);
+}
