@@ -658,3 +658,29 @@ TEST_F(MainWindow, AccountDayRefreshLogsItsStepsAndRestoresTheWindowOnFailure) {
     EXPECT_EQ(gvar()->get("RTTICK_RESET"), "");
     gvar()->set("WEB_IP", "");
 }
+
+TEST_F(MainWindow, OnlyTheRestartMarkerLetsANewCopyRunBesideTheRunningOne) {
+    make();
+    TfrmMain* first = main;
+    main = nullptr;
+    struct Case {
+        const char* marker;
+        bool runs;
+    } cases[] = {{"1", false}, {"0111", false}, {"111", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        write_file_text("ini/update.ini", c.marker, 0);
+        TfrmMain* other = new TfrmMain(Application);
+        other->local_clock = [] { return Now(); };
+        other->pause_percent = 0;
+        other->AfterConstruction();
+        EXPECT_EQ(other->second_copy, !c.runs);
+        // The marker is deleted on every start that finds it.
+        EXPECT_FALSE(FileExists(platform::path_under_base("ini/update.ini")));
+        other->logged_in = false;
+        delete other;
+    }
+    const std::string log = read_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_update_file.log");
+    EXPECT_NE(log.find(" str == 111 "), std::string::npos);
+    main = first;
+}
