@@ -1,5 +1,22 @@
 #include "app/PanelManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/PagePanel.h"
+#include "core/DiffDT.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "forms/FormFactory.h"
+#include "forms/LumoraForm.h"
+#include "platform/Big5.h"
+#include "platform/ComCtrls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
+#include "platform/SysUtils.h"
+#include "platform/Threads.h"
+
 #include "account/AccountHooks.h"
 #include "core/Hooks.h"
 #include "core/WINURL.h"
@@ -24,7 +41,85 @@ void split_first_line(const std::string& block, std::string& first, std::string&
     rest = block.substr(eol + 2);
 }
 
+// The Base64 text as stored, without line breaks, the stored forms of "=",
+// "/" and "+" or the padding.
+std::string plain_base64(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 6, "DDEQDD") == 0 || text[i] == '=') {
+            i += text[i] == '=' ? 1 : 6;
+            continue;
+        }
+        if (text.compare(i, 6, "DDSLDD") == 0) {
+            out += '/';
+            i += 6;
+        } else if (text.compare(i, 6, "DDPLDD") == 0) {
+            out += '+';
+            i += 6;
+        } else {
+            if (text[i] != '\r' && text[i] != '\n') out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A stored name or caption is Base64 of its Big5 text. A plain caption that
+// happens to decode ("MACD") gives bytes that are no text and do not encode
+// back to it; such a caption is kept as it stands.
+std::string decoded_text(const std::string& raw) {
+    const std::string d = WINURL::decode64(raw);
+    if (d.empty() || !platform::is_valid_utf8(d) || d.find("\xEF\xBF\xBD") != std::string::npos) return raw;
+    for (unsigned char c : d)
+        if (c < 0x20 || c == 0x7F) return raw;
+    if (plain_base64(WINURL::encode64(d)) != plain_base64(raw)) return raw;
+    return d;
+}
+
+void pause_ms(int times, int ms) {
+    for (int i = 0; i < times; ++i) Sleep(ms);
+}
+
+// Turns a flag on for a scope and off again on every way out.
+template <typename Set>
+struct ScopeReset {
+    Set reset;
+    ~ScopeReset() { reset(); }
+};
+template <typename Set>
+ScopeReset<Set> on_exit(Set s) {
+    return ScopeReset<Set>{std::move(s)};
+}
+
+constexpr int kMaxPages = 30;
+
 }  // namespace
+
+PanelManager::PanelManager() {
+    const std::string folder = platform::base_folder() + "/log";
+    ForceDirectories(folder);
+    const std::string path = folder + "/" + MyDiffDT::instance()->format_time(2) + "_panelManager.log";
+    log_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log_fd >= 0) {
+        const std::string first = "\n" + FormatDateTime("hh:nn:ss", Now()) +
+                                  " ========= begin =============, day= " + FormatDateTime("yyyy/mm/dd", Now()) + "\n";
+        if (::write(log_fd, first.data(), first.size()) < 0) {
+            ::close(log_fd);
+            log_fd = -1;
+        }
+    }
+}
+
+PanelManager::~PanelManager() {
+    panel_map.clear();
+    if (log_fd >= 0) ::close(log_fd);
+}
+
+void PanelManager::log(const std::string& text) const {
+    if (log_fd < 0) return;
+    const std::string line = FormatDateTime("hh:nn:ss", Now()) + text;
+    if (::write(log_fd, line.data(), line.size()) < 0) return;
+}
 
 void PanelManager::import_Panels(const std::string& layout_text) {
     if (layout_text.compare(0, kBlockMark.size(), kBlockMark) != 0) return;
@@ -41,16 +136,15 @@ void PanelManager::import_Panels(const std::string& layout_text) {
         if (comma == std::string::npos) continue;
         const std::string code = head.substr(0, comma);
         const std::string raw_name = head.substr(comma + 1);
-        std::string name = WINURL::decode64(raw_name);
-        if (name.empty()) name = raw_name;
+        const std::string name = decoded_text(raw_name);
 
         const bool current = code.size() == 5 && code[4] == '<';
         if (code.size() != 4 && !current) continue;
         const std::string short_code = code.substr(0, 4);
         file_layout(short_code, name, layout);
         if (current) {
-            cur_code = short_code;
-            cur_name = name;
+            cID = short_code;
+            cName = name;
         }
     }
 }
@@ -65,34 +159,296 @@ void PanelManager::file_layout(const std::string& code, const std::string& name,
 }
 
 void PanelManager::refresh_self_menu() {
-    // The pages and their panel menus come with the main window.
+    // The add-to-watch-list submenus come with the page popup menus.
 }
 
-void PanelManager::chk_depbill_onTop(const std::string&, IFormBase*) {
-    // Nothing to bring up until the main window's page control is known.
+void PanelManager::chk_depbill_onTop(const std::string& tag, IFormBase* sender) {
+    if (!curPanel) return;
+    TControl* sending_tab = nullptr;
+    for (TControl* c = dynamic_cast<TControl*>(sender); c && c->ClassName() != "TfrmPanel"; c = c->Parent())
+        if (c->ClassName() == "TfrmTabBills" || c->ClassName() == "TfrmTabDeps") {
+            sending_tab = c;
+            break;
+        }
+    auto tell = [&](const char* form_name, const char* class_name, const char* log_text) {
+        TPanel* host = curPanel->find_panel_of_form(form_name);
+        if (!host) return;
+        for (int i = 0; i < host->ControlCount(); ++i) {
+            auto* form = dynamic_cast<LumoraForm*>(host->Controls(i));
+            if (!form || form->ClassName() != class_name || form == sending_tab) continue;
+            msg.clear_list();
+            msg.set("data_type", "click_to_show");
+            msg.set("tag", tag);
+            form->Update_Form(&msg);
+            log(log_text);
+            return;
+        }
+    };
+    tell("TabBills", "TfrmTabBills", " chk_depbill_onTop ... frmBills find\n");
+    if (tag == "ALL" || tag == "Dep" || tag == "Rem")
+        tell("TabDeps", "TfrmTabDeps", " chk_depbill_onTop ... frmDeps find\n");
 }
 
 void PanelManager::set_PageControl(TAdvOfficePager* pages, TStatusBar* status) {
-    page_control = pages;
-    status_bar = status;
+    PageControl = pages;
+    StatusBar = status;
+}
+
+TfrmPanel* PanelManager::create_page(const std::string& caption, bool activate, const char* failure_text) {
+    for (int cnt = 0; cnt < 5; ++cnt) {
+        try {
+            TfrmPanel* page = NewForm<TfrmPanel>(Application, log_fd, caption, activate, PageControl);
+            if (page) return page;
+            pause_ms(10, 50);
+        } catch (const std::exception& e) {
+            log(std::string(failure_text) + std::to_string(cnt) + ", msg= " + e.what() + "\n");
+            pause_ms(10, 50);
+            Application->ProcessMessages();
+        }
+    }
+    return nullptr;
+}
+
+TfrmPanel* PanelManager::add_Panel(const std::string& page_string) {
+    curPanel = nullptr;
+    if (count >= kMaxPages) {
+        log(" add_Panel:: count > 30 \n");
+        return nullptr;
+    }
+    TfrmPanel* page = nullptr;
+    int n = 0;
+    if (!page_string.empty()) {
+        SplitListPtr items = split_to_list(page_string, "#");
+        if (!items || items->size() != 4) return nullptr;
+        const int written_n = to_int((*items)[0]);
+        const std::string caption = decoded_text((*items)[3]);
+        page = create_page(caption, false, " add_Panel:: new TfrmPanel... try.. catch..., cnt= ");
+        if (!page) return nullptr;
+        ++count;
+        curPanel = page;
+        try {
+            page->insert_xPanel_from_String((*items)[2]);
+        } catch (const std::exception& e) {
+            log(std::string(" add_Panel:: curPanel->insert_xPanel_from_String ... try.. catch..., msg= ") + e.what() +
+                "\n");
+        }
+        page->setCaption(caption);
+        if (keep_n) {
+            n = written_n;
+        } else {
+            n = max_n + 1;
+            max_n = n;
+        }
+    } else {
+        for (int cnt = 0; cnt < 5 && !page; ++cnt) {
+            const int before = max_n;
+            n = max_n + 1;
+            max_n = n;
+            const std::string caption = "畫面 " + std::to_string(before);
+            try {
+                page = NewForm<TfrmPanel>(Application, log_fd, caption, true, PageControl);
+                if (page) page->setCaption(caption);
+            } catch (const std::exception& e) {
+                log(" add_Panel:: (lst=0) new TfrmPanel... try.. catch..., cnt= " + std::to_string(cnt) +
+                    ", msg= " + e.what() + "\n");
+                pause_ms(10, 50);
+                Application->ProcessMessages();
+            }
+        }
+        if (!page) return nullptr;
+        ++count;
+        curPanel = page;
+    }
+    page->setBorderStyle(bsNone);
+    if (!page->Visible()) page->Show();
+    auto record = std::make_unique<mPanel>();
+    record->key = page_seq * 1000 + n;
+    record->panel = page;
+    panel_map[record->key] = std::move(record);
+    ++page_seq;
+    if (StatusBar && StatusBar->Visible()) StatusBar->setSimpleText("新增版面 : " + std::to_string(page_seq));
+    if (n > max_n) max_n = n;
+    return page;
+}
+
+void PanelManager::delete_Panel(TfrmPanel* page) {
+    if (!page) return;
+    page->clear_xPanel();
+    for (auto it = panel_map.begin(); it != panel_map.end(); ++it)
+        if (it->second->panel == page) {
+            panel_map.erase(it);
+            --count;
+            break;
+        }
+    delete page;
+    if (panel_map.empty()) {
+        page_seq = 1;
+        max_n = 0;
+        count = 0;
+    }
+    curPanel = nullptr;
+}
+
+void PanelManager::delete_all_Panel(bool ask) {
+    if (panel_map.empty()) return;
+    if (ask && MessageBox(nullptr, "是否刪除現有 [畫面] ?", "詢問視窗", MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+    RtTick* tick = MyRtTick::instance();
+    tick->canSubScribe = 0;
+    deleting = true;
+    // Quotes and page changes would stop for the session if an exception
+    // left either flag set.
+    auto restore = on_exit([this, tick] {
+        deleting = false;
+        tick->canSubScribe = 1;
+    });
+    if (PageControl && PageControl->AdvPageCount() > 0) {
+        PageControl->setActivePageIndex(-1);
+        for (int i = PageControl->AdvPageCount() - 1; i >= 0; --i) {
+            try {
+                TAdvOfficePage* tab = PageControl->AdvPages(i);
+                if (!tab) continue;
+                tab->Hide();
+                if (tab->ControlCount() > 0)
+                    if (auto* page = dynamic_cast<TfrmPanel*>(tab->Controls(0))) delete_Panel(page);
+                delete tab;
+            } catch (const std::exception& e) {
+                log(std::string(" delete_all_Panel:: try.. catch..., msg= ") + e.what() + "\n");
+            }
+        }
+    }
+    // Pages without a tab (no page control) go as well.
+    while (!panel_map.empty()) delete_Panel(panel_map.begin()->second->panel);
+    page_seq = 1;
+    count = 0;
+}
+
+void PanelManager::show_limit_message() const {
+    MessageBox(nullptr, "畫面數目超過 30, 請刪除不需要的畫面!", "訊息視窗", MB_OK | MB_ICONERROR);
+}
+
+void PanelManager::load_Panel(const std::string& code_in, bool ask) {
+    GVar* g = MyGVar::instance();
+    if (Screen) Screen->setCursor(crHourGlass);
+    g->set("IS_LOAD_PANEL", "1");
+    auto restore = on_exit([g] {
+        g->set("IS_LOAD_PANEL", "");
+        if (Screen) Screen->setCursor(crDefault);
+    });
+    if (code_in.empty()) {
+        log(" load_Panel ... ED \n");
+        return;
+    }
+    std::string code = code_in;
+    log(" load_Panel:: st .... pid= " + code + ", cID= " + cID + "\n");
+    int answer = IDNO;
+    if (code == "RESET") {
+        code = cID;
+        answer = IDYES;
+        log(" (RESET), set pid = cID = " + cID + "\n");
+    } else if (!panel_map.empty() && ask) {
+        answer = MessageBox(nullptr, "是否刪除目前所有畫面 ?", "詢問視窗", MB_YESNOCANCEL | MB_ICONQUESTION);
+    }
+    if (answer == IDCANCEL) return;
+    StockGroup* groups = MyStockGroup::instance();
+    if (answer == IDYES) {
+        log(" IDYES, pid= " + code + "\n");
+        delete_all_Panel(false);
+        cID = code;
+        cName = decoded_text(groups->get_stock_name("PANEL-" + code));
+        page_seq = 1;
+        keep_n = true;
+    } else {
+        keep_n = false;
+    }
+
+    const std::string content = code.empty() ? std::string() : groups->get_stock_data("PANEL-" + code);
+    int added = 0;
+    if (SplitListPtr items = split_to_list(content, "\r\n")) {
+        for (std::size_t i = 0; i + 1 < items->size(); i += 2) {
+            if (decoded_text((*items)[i]) != "#PANEL") continue;
+            pause_ms(5, 10);
+            TfrmPanel* page = add_Panel((*items)[i + 1]);
+            if (page) {
+                ++added;
+                pause_ms(5, 10);
+            } else if (count >= kMaxPages) {
+                show_limit_message();
+                break;
+            }
+        }
+    }
+    if (!content.empty() && StatusBar && StatusBar->Visible()) StatusBar->setSimpleText("版面顯示中 ... ");
+    if (PageControl) {
+        log(" PageCount= " + std::to_string(PageControl->AdvPageCount()) + "\n");
+        if (PageControl->AdvPageCount() > 0) {
+            PageControl->setActivePageIndex(0);
+            log(" SET PageControl->ActivePageIndex = 0 \n");
+            TAdvOfficePage* tab = PageControl->ActivePage();
+            if (added > 0 && tab && tab->ControlCount() > 0)
+                if (auto* page = dynamic_cast<TfrmPanel*>(tab->Controls(0))) {
+                    const bool built = page->create_panels_from_xPanel() != 0;
+                    log(built ? " create_panels_from_xPanel ..true \n" : " create_panels_from_xPanel ..false \n");
+                }
+        }
+    }
+    log(" load_Panel ... ED \n");
 }
 
 void PanelManager::init_load_Panel() {
-    if (cur_code.empty()) cur_code = "0000";
-    load_Panel(cur_code, false);
+    if (cID.empty()) cID = "0000";
+    load_Panel(cID, false);
 }
 
-void PanelManager::delete_all_Panel(bool) {
-    if (!page_control || page_control->AdvPageCount() == 0) return;
-    deleting = true;
-    MyRtTick::instance()->canSubScribe = 0;
-    while (page_control->AdvPageCount() > 0) delete page_control->AdvPages(page_control->AdvPageCount() - 1);
-    MyRtTick::instance()->canSubScribe = 1;
-    deleting = false;
+void PanelManager::activate_page_of(TfrmPanel* page) {
+    if (page->page && PageControl) PageControl->setActivePage(page->page);
+    page->focus_first_control();
 }
 
-void PanelManager::load_Panel(const std::string&, bool) {
-    // Pages are built from the stored layouts once the page forms exist.
+void PanelManager::show_form(const std::string& form_name) {
+    for (const auto& [key, record] : panel_map) {
+        const TfrmPanel::Location loc = record->panel->locate_form(form_name);
+        if (!loc.first) continue;
+        if (!loc.panel) record->panel->create_panels_from_xPanel();
+        activate_page_of(record->panel);
+        return;
+    }
+    FormFactory* factory = MyFormFactory::instance();
+    const int id = factory->get_id(form_name);
+    if (id < 0) return;
+    const std::string page_string =
+            "2#,,,,#0:-1:-1:-1:" + std::to_string(id) + ":-1:-1:::/#" + factory->get_caption(id) + "#";
+    TfrmPanel* page = add_Panel(page_string);
+    if (!page) {
+        if (count >= kMaxPages) show_limit_message();
+        return;
+    }
+    page->create_panels_from_xPanel();
+    activate_page_of(page);
+}
+
+TfrmPanel* PanelManager::find_Panel(const std::string& caption) {
+    if (!PageControl) return nullptr;
+    for (int i = 0; i < PageControl->AdvPageCount(); ++i) {
+        TAdvOfficePage* tab = PageControl->AdvPages(i);
+        if (!tab || tab->ControlCount() == 0) continue;
+        auto* page = dynamic_cast<TfrmPanel*>(tab->Controls(0));
+        if (!page || page->Caption() != caption) continue;
+        if (PageControl->ActivePageIndex() != i) PageControl->setActivePageIndex(i);
+        return page;
+    }
+    return nullptr;
+}
+
+std::string PanelManager::get_form_location(LumoraForm* form) {
+    if (!form || form->Name().empty()) return {};
+    TfrmPanel* page = nullptr;
+    for (TWinControl* c = form->Parent(); c; c = c->Parent())
+        if ((page = dynamic_cast<TfrmPanel*>(c))) break;
+    if (!page) return {};
+    const std::string where = page->get_panel_location(dynamic_cast<TPanel*>(form->Parent()));
+    for (const auto& [key, record] : panel_map)
+        if (record->panel == page) return std::to_string(key % 100) + "," + where;
+    return where;
 }
 
 namespace app {
@@ -106,7 +462,21 @@ void install_panel_hooks() {
     forms::shell().chk_depbill_onTop = [](const std::string& tag, IFormBase* sender) {
         MyPanelManager::instance()->chk_depbill_onTop(tag, sender);
     };
-    forms::shell().get_cID = [] { return MyPanelManager::instance()->get_cID(); };
+    forms::ShellLink& link = forms::shell();
+    link.get_cID = [] { return MyPanelManager::instance()->get_cID(); };
+    link.show_form = [](const std::string& name) { MyPanelManager::instance()->show_form(name); };
+    link.get_form_location = [](LumoraForm* form) { return MyPanelManager::instance()->get_form_location(form); };
+    link.is_deleting = [] { return MyPanelManager::instance()->is_deleting(); };
+    link.find_panel_of_form = [](TWinControl* page, const std::string& name) -> TPanel* {
+        auto* p = dynamic_cast<TfrmPanel*>(page);
+        return p ? p->find_panel_of_form(name) : nullptr;
+    };
+    link.sync_cursor = [](TWinControl* page, LumoraForm* source, int position) {
+        if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->sync_cursor(source, position);
+    };
+    link.focus_first_control = [](TWinControl* page) {
+        if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->focus_first_control();
+    };
 }
 
 }  // namespace app

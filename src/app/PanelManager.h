@@ -7,11 +7,21 @@
 
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
+#include <map>
+#include <memory>
 #include <string>
 
 class IFormBase;
+class LumoraForm;
 class TAdvOfficePager;
 class TStatusBar;
+class TfrmPanel;
+
+// One page: its key (page_seq * 1000 + page number) and its page form.
+struct mPanel {
+    int key = 0;
+    TfrmPanel* panel = nullptr;
+};
 
 class PanelManager {
 public:
@@ -26,29 +36,61 @@ public:
     // account change; nothing until the main window's page control is known.
     void chk_depbill_onTop(const std::string& tag, IFormBase* sender);
 
+    PanelManager();
+    ~PanelManager();
+    PanelManager(const PanelManager&) = delete;
+    PanelManager& operator=(const PanelManager&) = delete;
+
     // The main window's page control and status bar, where pages go.
     void set_PageControl(TAdvOfficePager* pages, TStatusBar* status);
-    // The smallest forms until the pages come: the current layout code is
-    // settled ("0000" by default); deleting removes every page of the page
-    // control with the quote subscriptions held meanwhile; loading builds
-    // nothing yet.
-    void init_load_Panel();
+    // Adds one page from a page string ("n#,,,,#entries#caption#"; empty: a
+    // new empty page). Null past 30 pages or for a malformed string.
+    TfrmPanel* add_Panel(const std::string& page_string);
+    // Removes one page form (the caller removes its tab).
+    void delete_Panel(TfrmPanel* page);
     void delete_all_Panel(bool ask);
+    // Shows a stored layout ("RESET": the current one again): Yes replaces
+    // the pages, No adds to them, Cancel changes nothing.
     void load_Panel(const std::string& code, bool ask);
-    bool is_deleting() const { return deleting; }
+    void init_load_Panel();
+    // Brings the page made for the form forward, or opens one for it.
+    void show_form(const std::string& form_name);
+    TfrmPanel* find_Panel(const std::string& caption);
+    // "page,entry,half;" of a docked content form, or empty.
+    std::string get_form_location(LumoraForm* form);
 
-    std::string get_cID() const { return cur_code; }
-    std::string get_cName() const { return cur_name; }
+    bool is_deleting() const { return deleting; }
+    void set_curPanel(TfrmPanel* page) { curPanel = page; }
+    TfrmPanel* get_curPanel() const { return curPanel; }
+    int get_Panel_count() const { return count; }
+    const std::map<int, std::unique_ptr<mPanel>>& panels() const { return panel_map; }
+
+    std::string get_cID() const { return cID; }
+    void set_cID(const std::string& v) { cID = v; }
+    std::string get_cName() const { return cName; }
+    void set_cName(const std::string& v) { cName = v; }
+
+    void log(const std::string& text) const;
 
 private:
     void file_layout(const std::string& code, const std::string& name, const std::string& layout);
+    TfrmPanel* create_page(const std::string& caption, bool activate, const char* failure_text);
+    void show_limit_message() const;
+    void activate_page_of(TfrmPanel* page);
 
-    TAdvOfficePager* page_control = nullptr;
-    TStatusBar* status_bar = nullptr;
+    std::map<int, std::unique_ptr<mPanel>> panel_map;
+    int page_seq = 1;
+    int max_n = 0;
+    std::string cID;
+    std::string cName;
+    bool keep_n = true;
     bool deleting = false;
-    std::string cur_code;
-    std::string cur_name;
-    NameValue message;
+    TfrmPanel* curPanel = nullptr;
+    int count = 0;
+    TAdvOfficePager* PageControl = nullptr;
+    TStatusBar* StatusBar = nullptr;
+    NameValue msg;
+    int log_fd = -1;
 };
 
 typedef ACE_Singleton<PanelManager, ACE_Recursive_Thread_Mutex> MyPanelManager;

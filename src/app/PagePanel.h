@@ -1,0 +1,101 @@
+#pragma once
+// TfrmPanel: one page of the main window (or the page a technical chart
+// embeds). Its client panel Panel1 hosts one content form or is divided by a
+// split into two panels, each again a form, a split or nothing. xPanel
+// records the tree, one Panel_Base per split plus the root entry 0, so the
+// page can be written out as a panel entry text and rebuilt from it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/NameValue.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+#include "platform/Pagers.h"
+
+class LumoraForm;
+
+struct Panel_Base {
+    int seq = 0;
+    int P_seq = -1;
+    int P_loc = -1;
+    int HV = -1;
+    int me_size = -1;
+    TPanel* me = nullptr;
+    TWinControl* P_panel = nullptr;
+    TPanel* brother = nullptr;
+    int me_id = -1;
+    int b_id = -1;
+    TSplitter* splitter = nullptr;
+    std::string me_str;
+    std::string b_str;
+};
+
+class TfrmPanel : public TForm {
+    VCL_CLASS(TfrmPanel, TForm)
+public:
+    // Embedded page, laid into host (may be null).
+    TfrmPanel(TComponent* owner, int log_fd, TPanel* host);
+    // A page on a new tab of the pager (null: no tab).
+    TfrmPanel(TComponent* owner, int log_fd, const std::string& caption, bool activate, TAdvOfficePager* PageControl);
+
+    TPanel* Panel1 = nullptr;
+    TPopupMenu* pmMenu = nullptr;
+    TPopupMenu* pmSkMenu = nullptr;
+    TAdvOfficePager* PageControl = nullptr;
+    TAdvOfficePage* page = nullptr;
+    TMenuItem* miNewForm = nullptr;
+    TMenuItem* miSelfMenu = nullptr;
+    int last_seq = 0;
+    int log_fd = -1;
+    std::unique_ptr<NameValue> msg;
+    std::map<int, Panel_Base> xPanel;
+    bool isLoad = false;
+
+    int create_panels_from_xPanel();
+    int create_panel_from_PanelBase(Panel_Base e);
+    void insert_form(TPanel* panel, int form_id, const std::string& setting);
+    void delete_form_on_panel(TPanel* panel);
+    LumoraForm* find_form_on_panel(TWinControl* panel) const;
+    void clear_xPanel();
+    void reset_splitters();
+    void interface_write_back_Panel_Base();
+    bool notify_form_shown(const std::string&, int, int) { return false; }
+
+    // The panel entry text of the page, and reading one into xPanel.
+    std::string get_xPanel_String();
+    void insert_xPanel_from_String(const std::string& text);
+
+    // Editing the tree: split types 0 left, 1 right, 2 top, 3 bottom.
+    void split_panel(int type, TPanel* panel, int form_id, const std::string& setting);
+    void move_form(TPanel* source, TPanel* target);
+    void miDelFormClick(TObject* Sender);
+    // The delete and collapse for host panel H (the clicked panel).
+    void delete_form_of_panel(TPanel* H);
+
+    // Lookups on the page.
+    struct Location {
+        TPanel* panel = nullptr;
+        bool first = false;
+    };
+    Location locate_form(const std::string& form_name) const;
+    TPanel* find_panel_of_form(const std::string& form_name) const;
+    std::string get_panel_location(TPanel* host) const;
+    void focus_first_control();
+    void sync_cursor(LumoraForm* source, int position);
+
+    void FormCreate(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void Panel1CanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+
+    void log(const std::string& text) const;
+
+private:
+    void init_common();
+    TPopupMenu* menu_for_panels() const;
+    void setup_panel(TPanel* p) const;
+    // The entry whose me or brother is panel (Panel1: the root), or -1.
+    int owner_seq(const TWinControl* panel) const;
+};

@@ -1,0 +1,350 @@
+// The page form's panel tree: its entry text, splitting and collapsing, and
+// the page manager's pages (the 30-page limit, show_form, load_Panel).
+#include "app/PagePanel.h"
+#include "app/PanelManager.h"
+
+#include "core/GVar.h"
+#include "core/WINURL.h"
+#include "forms/FormFactory.h"
+#include "forms/FormManager.h"
+#include "forms/LumoraForm.h"
+#include "platform/Dialogs.h"
+#include "platform/Pagers.h"
+#include "stores/StockGroup.h"
+#include "support/gui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A light content form that keeps its settings text.
+class TfrmPageProbe : public LumoraForm {
+    VCL_CLASS(TfrmPageProbe, LumoraForm)
+public:
+    TfrmPageProbe(TComponent* owner, TPanel* host) : LumoraForm(owner, host, false) { setColor(clNavy); }
+    void Update_Form(NameValue* msg) override { types.push_back(msg->get("data_type")); }
+    void set_Data(const std::string& text) override { setting = text; }
+    void show_Data() override {}
+    std::string get_setting() override { return setting; }
+    std::string setting;
+    std::vector<std::string> types;
+};
+
+constexpr int kA = 1101;
+constexpr int kB = 1102;
+constexpr int kC = 1103;
+
+void register_forms() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto make = [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return new TfrmPageProbe(owner, host); };
+    FormFactory* f = MyFormFactory::instance();
+    f->register_form(kA, make, "看盤 A", "PageA");
+    f->register_form(kB, make, "MACD", "PageB");
+    f->register_form(kC, make, "ABCD", "PageC");
+    f->register_form(3001, make, "新", "Merged");
+    f->register_form(1201, make, "新2", "Merged2");
+}
+
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        register_forms();
+        MyGVar::instance()->set("create_panels_sk", "1");  // no subscriptions in these tests
+        pager = new TAdvOfficePager(nullptr);
+        pager->SetBounds(0, 0, 801, 601);
+    }
+    void TearDown() override {
+        pages.clear();
+        delete pager;
+        MyGVar::instance()->set("create_panels_sk", "");
+    }
+    TfrmPanel* new_page(const std::string& text, bool build = true) {
+        auto* p = NewForm<TfrmPanel>(nullptr, -1, "page", false, pager);
+        pages.emplace_back(p);
+        p->insert_xPanel_from_String(text);
+        pager->setActivePageIndex(pager->AdvPageCount() - 1);
+        p->Show();
+        if (build) p->create_panels_from_xPanel();
+        return p;
+    }
+    TAdvOfficePager* pager = nullptr;
+    struct Closer {
+        void operator()(TfrmPanel* p) const {
+            p->clear_xPanel();
+            delete p;
+        }
+    };
+    std::vector<std::unique_ptr<TfrmPanel, Closer>> pages;
+};
+
+// The tree as text with the live forms' ids, for comparing two pages.
+std::string shape_of(TfrmPanel* page) {
+    std::string out;
+    for (auto& [seq, e] : page->xPanel) {
+        auto id_on = [page](TWinControl* p) {
+            LumoraForm* f = page->find_form_on_panel(p);
+            return f ? MyFormManager::instance()->get_form_id(f) : -1;
+        };
+        out += std::to_string(seq) + "<" + std::to_string(e.P_seq) + "," + std::to_string(e.P_loc) + " HV" +
+               std::to_string(e.HV) + " [" + std::to_string(id_on(e.me)) + "|" +
+               (seq ? std::to_string(id_on(e.brother)) : "") + "] ";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PageTest, EntryTextReadsAndWritesAsStored) {
+    struct Case {
+        const char* text;
+        const char* written;  // the page not built, written back
+    } cases[] = {
+            {"0:-1:-1:-1:1021:-1:-1:SK1SK2SK3SK4::/", "0:-1:-1:-1:1021:-1:-1:SK1SK2SK3SK4::/"},
+            // Ids of merged forms are read as their new ids.
+            {"0:-1:-1:-1:3007:-1:-1:::/", "0:-1:-1:-1:3001:-1:-1:::/"},
+            {"0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1022:3007:1:a:b:/",
+             "0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1201:3001:1:a:b:/"},
+            // Eight fields: no second settings text.
+            {"0:-1:-1:-1:1021:-1:-1:abc/", "0:-1:-1:-1:1021:-1:-1:abc::/"},
+            // Seven or ten fields: skipped; the root from FormCreate stays.
+            {"0:-1:-1:-1:1021:-1:-1/", "0:-1:-1:-1:-1:-1:-1:::/"},
+            {"0:-1:-1:-1:1021:-1:-1:a:b:c:/", "0:-1:-1:-1:-1:-1:-1:::/"},
+            // Numbers read as far as their digits go, in plain decimal after.
+            {"0: -1:x:007:12ab:-1:-1:::/", "0:-1:0:7:12:-1:-1:::/"},
+            {"", "0:-1:-1:-1:-1:-1:-1:::/"},
+    };
+    for (const Case& c : cases) {
+        TfrmPanel* p = new_page(c.text, false);
+        EXPECT_EQ(p->get_xPanel_String(), c.written) << c.text;
+    }
+    TfrmPanel* empty = new_page("", false);
+    empty->xPanel.clear();
+    EXPECT_EQ(empty->get_xPanel_String(), "");
+}
+
+TEST_F(PageTest, SettingsThatWouldBreakTheTextAreNotWritten) {
+    TfrmPanel* p = new_page("0:-1:-1:-1:1101:-1:-1:ok::/");
+    auto* form = dynamic_cast<TfrmPageProbe*>(p->find_form_on_panel(p->Panel1));
+    ASSERT_NE(form, nullptr);
+    for (const char* bad : {"</fsz>", "a:b", "x#y"}) {
+        form->setting = bad;
+        EXPECT_EQ(p->get_xPanel_String(), "0:-1:-1:-1:1101:-1:-1:::/") << bad;
+    }
+    form->setting = "QUJD";
+    EXPECT_EQ(p->get_xPanel_String(), "0:-1:-1:-1:1101:-1:-1:QUJD::/");
+}
+
+TEST_F(PageTest, FirstSplitMovesTheFormAndWritesTheDocumentedText) {
+    TfrmPanel* p = new_page("0:-1:-1:-1:1002:-1:-1:::/");
+    (void)p;
+    TfrmPanel* q = new_page("0:-1:-1:-1:1102:-1:-1:::/");
+    q->Panel1->SetBounds(0, 0, 801, 601);
+    q->split_panel(0, q->Panel1, kA, "");
+    ASSERT_EQ(q->xPanel.count(1), 1u);
+    const Panel_Base& e = q->xPanel[1];
+    EXPECT_EQ(e.P_seq, 0);
+    EXPECT_EQ(e.P_loc, 1);
+    EXPECT_EQ(e.me->Width(), 400);
+    EXPECT_EQ(q->xPanel[0].me_id, -1);
+    EXPECT_EQ(q->get_xPanel_String(), "0:-1:-1:-1:-1:-1:-1:::/1:0:0:400:1101:1102:1:::/");
+}
+
+// Each sequence of splits and deletes must leave a tree that rebuilds from
+// its own text into the same shape with the same forms.
+TEST_F(PageTest, SplitAndDeleteSequencesRebuildFromTheirText) {
+    using Step = std::function<void(TfrmPanel*)>;
+    auto split = [](int type, int seq, bool me_side, int id) -> Step {
+        return [=](TfrmPanel* p) {
+            TPanel* host = seq < 0 ? p->Panel1 : (me_side ? p->xPanel[seq].me : p->xPanel[seq].brother);
+            p->split_panel(type, host, id, "s" + std::to_string(id));
+        };
+    };
+    auto del = [](int seq, bool me_side) -> Step {
+        return [=](TfrmPanel* p) {
+            p->delete_form_of_panel(seq < 0 ? p->Panel1 : (me_side ? p->xPanel[seq].me : p->xPanel[seq].brother));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* shape;
+    };
+    const std::vector<Case> cases = {
+            {"left", {split(0, -1, true, kB)}, "0<-1,-1 HV-1 [-1|] 1<0,1 HV0 [1102|1101] "},
+            {"right", {split(1, -1, true, kB)}, "0<-1,-1 HV-1 [-1|] 1<0,1 HV0 [1101|1102] "},
+            {"top", {split(2, -1, true, kB)}, "0<-1,-1 HV-1 [-1|] 1<0,1 HV1 [1102|1101] "},
+            {"bottom", {split(3, -1, true, kB)}, "0<-1,-1 HV-1 [-1|] 1<0,1 HV1 [1101|1102] "},
+            {"three",
+             {split(1, -1, true, kB), split(3, 1, false, kC)},
+             "0<-1,-1 HV-1 [-1|] 1<0,1 HV0 [1101|-1] 2<1,1 HV1 [1102|1103] "},
+            {"delete, sibling holds a form", {split(1, -1, true, kB), del(1, true)}, "0<-1,-1 HV-1 [1102|] "},
+            {"delete, sibling holds a split",
+             {split(1, -1, true, kB), split(3, 1, false, kC), del(1, true)},
+             "0<-1,-1 HV-1 [-1|] 2<0,1 HV1 [1102|1103] "},
+            {"delete, sibling empty", {del(-1, true), split(1, -1, true, kB), del(1, false)}, "0<-1,-1 HV-1 [-1|] "},
+            {"delete the only form", {del(-1, true)}, "0<-1,-1 HV-1 [-1|] "},
+    };
+    for (const Case& c : cases) {
+        TfrmPanel* p = new_page("0:-1:-1:-1:1101:-1:-1:::/");
+        for (const Step& s : c.steps) s(p);
+        const std::string text = p->get_xPanel_String();
+        TfrmPanel* rebuilt = new_page(text);
+        EXPECT_EQ(shape_of(p), shape_of(rebuilt)) << c.name << ": " << text;
+        EXPECT_EQ(shape_of(rebuilt), c.shape) << c.name << ": " << text;
+        EXPECT_EQ(rebuilt->get_xPanel_String(), text) << c.name;
+    }
+}
+
+TEST_F(PageTest, AnEntryWithoutItsContainerDropsItAndEveryLaterOne) {
+    TfrmPanel* p =
+            new_page("0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1101:1102:1:::/2:7:1:200:1103:-1:1:::/3:1:1:100:-1:-1:1:::/");
+    EXPECT_EQ(p->xPanel.size(), 2u);
+    EXPECT_NE(p->find_form_on_panel(p->xPanel[1].brother), nullptr);
+    EXPECT_EQ(p->create_panels_from_xPanel(), 0);
+}
+
+TEST_F(PageTest, ThreeSplitPageRendersToPng) {
+    TfrmPanel* p = new_page("0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1101:-1:1:::/2:1:1:250:1102:1103:1:::/");
+    pager->Show();
+    testsupport::process_events();
+    const std::string path = testsupport::render_to_home(pager, "three_split_page");
+    EXPECT_FALSE(path.empty());
+    if (const char* keep = std::getenv("VANTORIA_SHOTS"))
+        testsupport::render_to_png(pager, std::string(keep) + "/three_split_page.png");
+    EXPECT_EQ(p->xPanel[1].me->Width(), 300);
+    EXPECT_EQ(p->xPanel[2].me->Height(), 250);
+}
+
+// ------------------------------------------------------------ page manager
+
+namespace {
+
+class ManagerTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        pm = std::make_unique<PanelManager>();
+        pm->set_PageControl(pager, nullptr);
+        MyStockGroup::instance()->clear_all();
+        platform::set_modal_hook([this](const platform::ModalRequest& r) {
+            asked.push_back(r.text);
+            return platform::ModalAnswer{answer, {}, clBlack};
+        });
+    }
+    void TearDown() override {
+        platform::set_modal_hook({});
+        pm->delete_all_Panel(false);
+        pm.reset();
+        PageTest::TearDown();
+    }
+    void store_layout(const std::string& code, int pages_in_layout) {
+        std::string content;
+        for (int i = 0; i < pages_in_layout; ++i)
+            content += "#PANEL\r\n" + std::to_string(i + 1) + "#,,,,#0:-1:-1:-1:1101:-1:-1:::/#" +
+                       WINURL::encode64("頁" + std::to_string(i)) + "#\r\n";
+        MyStockGroup::instance()->set_stock("PANEL-" + code, content, WINURL::encode64("版面" + code));
+    }
+    std::unique_ptr<PanelManager> pm;
+    std::vector<std::string> asked;
+    int answer = IDYES;
+};
+
+}  // namespace
+
+TEST_F(ManagerTest, ThirtyPagesAtMost) {
+    for (int i = 0; i < 30; ++i) ASSERT_NE(pm->add_Panel(""), nullptr) << i;
+    EXPECT_EQ(pm->add_Panel(""), nullptr);
+    EXPECT_EQ(pm->get_Panel_count(), 30);
+    EXPECT_EQ(pager->AdvPageCount(), 30);
+    // Empty pages are captioned from 0 and numbered from 1.
+    EXPECT_EQ(pager->AdvPages(0)->Caption(), "畫面 0");
+    EXPECT_EQ(pager->AdvPages(2)->Caption(), "畫面 2");
+    EXPECT_EQ(pm->panels().begin()->first, 1001);
+
+    pm->delete_all_Panel(false);
+    EXPECT_EQ(pager->AdvPageCount(), 0);
+    EXPECT_EQ(pm->get_Panel_count(), 0);
+    EXPECT_FALSE(pm->is_deleting());
+    ASSERT_NE(pm->add_Panel(""), nullptr);
+    EXPECT_EQ(pm->panels().begin()->first, 1001);
+}
+
+TEST_F(ManagerTest, ALayoutOfThirtyTwoPagesStopsAtTheLimitWithOneMessage) {
+    store_layout("0001", 32);
+    pm->load_Panel("0001", false);
+    EXPECT_EQ(pm->get_Panel_count(), 30);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "畫面數目超過 30, 請刪除不需要的畫面!");
+    EXPECT_EQ(pager->AdvPages(0)->Caption(), "頁0");
+    EXPECT_EQ(MyGVar::instance()->get("IS_LOAD_PANEL"), "");
+}
+
+TEST_F(ManagerTest, LoadAsksYesNoCancelAndResetReloadsWithoutAsking) {
+    store_layout("0000", 2);
+    store_layout("0001", 3);
+    pm->set_cID("0000");
+    pm->init_load_Panel();
+    EXPECT_EQ(pm->get_Panel_count(), 2);
+    // Only the first page is built at once.
+    auto it = pm->panels().begin();
+    EXPECT_TRUE(it->second->panel->isLoad);
+    EXPECT_FALSE(std::next(it)->second->panel->isLoad);
+
+    answer = IDCANCEL;
+    pm->load_Panel("0001", true);
+    EXPECT_EQ(pm->get_Panel_count(), 2);
+    EXPECT_EQ(pm->get_cID(), "0000");
+    EXPECT_EQ(MyGVar::instance()->get("IS_LOAD_PANEL"), "");
+
+    answer = IDNO;
+    pm->load_Panel("0001", true);
+    EXPECT_EQ(pm->get_Panel_count(), 5);
+    EXPECT_EQ(pm->get_cID(), "0000");
+
+    answer = IDYES;
+    pm->load_Panel("0001", true);
+    EXPECT_EQ(pm->get_Panel_count(), 3);
+    EXPECT_EQ(pm->get_cID(), "0001");
+    EXPECT_EQ(pm->get_cName(), "版面0001");
+
+    asked.clear();
+    pm->load_Panel("RESET", true);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(pm->get_Panel_count(), 3);
+}
+
+TEST_F(ManagerTest, ShowFormFindsItsPageOrOpensOne) {
+    pm->add_Panel("1#,,,,#0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1102:1101:1:::/#x#");
+    pm->show_form("PageA");  // only in a later entry: a page of its own
+    EXPECT_EQ(pm->get_Panel_count(), 2);
+    EXPECT_EQ(pager->ActivePageIndex(), 1);
+    EXPECT_EQ(pager->AdvPages(1)->Caption(), "看盤 A");
+    pager->setActivePageIndex(0);
+    pm->show_form("PageA");  // the page made for it comes forward
+    EXPECT_EQ(pm->get_Panel_count(), 2);
+    EXPECT_EQ(pager->ActivePageIndex(), 1);
+    pm->show_form("NoSuchForm");
+    EXPECT_EQ(pm->get_Panel_count(), 2);
+
+    TfrmPanel* page = pm->panels().rbegin()->second->panel;
+    LumoraForm* form = page->find_form_on_panel(page->Panel1);
+    ASSERT_NE(form, nullptr);
+    form->setName("frmA");
+    EXPECT_EQ(pm->get_form_location(form), "2,0,0;");
+}
+
+TEST(PanelCaption, PlainCaptionsThatLookLikeBase64AreKept) {
+    for (const char* caption : {"MACD", "ABCD", "看盤"}) {
+        PanelManager pm;
+        const std::string stored = caption == std::string("看盤") ? WINURL::encode64(caption) : caption;
+        pm.import_Panels("[]\r\n0002<," + stored + "\r\nX\r\n");
+        EXPECT_EQ(pm.get_cName(), caption);
+    }
+}
