@@ -4,7 +4,9 @@
 // and the reconnection after forced disconnects.
 #include "quote_fixture.h"
 
+#include "core/DiffDT.h"
 #include "core/GVar.h"
+#include "core/Helpers.h"
 #include "stores/MinTick.h"
 #include "stores/StockBase.h"
 #include "stores/StockOther.h"
@@ -292,4 +294,17 @@ TEST_F(Road, FiftyDisconnectsLoseAndRepeatNoTrade) {
     EXPECT_GE(f.count("DisConnect"), 50);
     EXPECT_TRUE(tick->isConnected());
     EXPECT_EQ(f.count("Connected"), 50);
+}
+
+TEST_F(Road, LossDuringADailySwitchIsExpectedAndNotAnnounced) {
+    connect();
+    TestForm f;
+    tick->reg(&f, "2330,");
+    MyGVar::instance()->set("RTTICK_RESET", "1");
+    peer.command("drop");
+    std::string log_path = "log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log";
+    ASSERT_TRUE(wait_until([&] { return read_file_text(log_path).find("RTTICK_RESET = 1") != std::string::npos; }));
+    EXPECT_EQ(f.count("DisConnect"), 0);
+    EXPECT_TRUE(tick->isConnected());
+    MyGVar::instance()->set("RTTICK_RESET", "");
 }
