@@ -175,7 +175,7 @@ int AckCallBackZ::handle_timeout(const ACE_Time_Value&, const void*) {
     if (owner_->send_ack()) return 0;
     // The timer queue cancels a timer whose handler answers -1; open()
     // schedules a new one with the next connection.
-    owner_->ack_timer = 0;
+    owner_->ack_timer = RequestClientZ::no_timer;
     return -1;
 }
 
@@ -203,7 +203,7 @@ void RequestClientZ::cancel_ack_timer() {
     // The adapter fires timers under its own lock, which cancel takes too:
     // once cancel returns, no acknowledgement is being sent or will be.
     // The timer queue's lock is taken before the socket locks, never after.
-    if (long id = ack_timer.exchange(0); id != 0) timer_queue.cancel(id);
+    if (long id = ack_timer.exchange(no_timer); id != no_timer) timer_queue.cancel(id);
 }
 
 void RequestClientZ::stop_timer() {

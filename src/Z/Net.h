@@ -129,11 +129,15 @@ public:
     void drop_connection() override;
 
     std::mutex request_lock;
-    ACE_Thread_Timer_Queue_Adapter<ACE_Timer_Heap> timer_queue;
+    // Declared before the timer queue, so that it outlives every timer.
     AckCallBackZ ack;
+    ACE_Thread_Timer_Queue_Adapter<ACE_Timer_Heap> timer_queue;
     int ack_interval;
-    // Set by the connecting thread, cleared by the timer thread when a send fails.
-    std::atomic<long> ack_timer{0};
+    // Identifier of the scheduled acknowledgement timer, no_timer when none
+    // (ACE numbers timers from 0, so 0 is a timer like any other). Set by
+    // the connecting thread, cleared by the timer thread when a send fails.
+    static constexpr long no_timer = -1;
+    std::atomic<long> ack_timer{no_timer};
     RcvClientZ* quote_peer;
     std::atomic<bool> one_connection{false};
 

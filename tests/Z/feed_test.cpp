@@ -271,15 +271,20 @@ TEST_F(Feed, AcknowledgementTimerStopsWithItsConnectionAndComesBackWithTheNext) 
 
     ASSERT_TRUE(peer.drop());
     ASSERT_TRUE(wait_until([&] { return listener.warnings().size() == 2; }));
-    EXPECT_EQ(d.storage_client.ack_timer.load(), 0) << "the close cancels the timer first";
+    EXPECT_EQ(d.storage_client.ack_timer.load(), RequestClientZ::no_timer) << "the close cancels the timer first";
     EXPECT_EQ(d.storage_client.ack.handle_timeout(ACE_Time_Value::zero, nullptr), -1)
             << "a failed acknowledgement ends its timer";
 
     d.stop();
     peer.clear_received();
     ASSERT_EQ(d.init(), 0);
-    EXPECT_NE(d.storage_client.ack_timer.load(), 0);
+    EXPECT_NE(d.storage_client.ack_timer.load(), RequestClientZ::no_timer);
     EXPECT_TRUE(peer.wait_for("ACKNO", 1, 5s));
+    // One timer, not the first connection's left running beside the new
+    // one (ACE numbers its first timer 0).
+    peer.clear_received();
+    ztest::pump_for(3200ms);
+    EXPECT_LE(peer.received("ACKNO").size(), 4u);
 }
 
 TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit) {
