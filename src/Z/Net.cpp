@@ -212,6 +212,10 @@ void RequestClientZ::stop_timer() {
         timer_queue.deactivate();
         timer_queue.wait();
     }
+    // A timer scheduled while a failed send was clearing ack_timer has no id
+    // left to cancel it by. The heap must hold none of ack's timers when it
+    // goes, for it calls back into ack, which is destroyed before it.
+    timer_queue.timer_queue()->cancel(&ack, 1);
 }
 
 void RequestClientZ::drop_connection() {
