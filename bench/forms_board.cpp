@@ -8,31 +8,22 @@
 #include "stores/StockOther.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/NameValue.h"
 #include "forms/InfoGrid.h"
+#include "gui_load.h"
 #include "platform/Files.h"
 #include "stores/Dealed_Tick.h"
 #include "stores/StockBase.h"
 
 namespace {
-
-double thread_cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 class TfrmTSBenchBoard : public TfrmInfoGrid {
     VCL_CLASS(TfrmTSBenchBoard, TfrmInfoGrid)
@@ -46,7 +37,7 @@ public:
 struct Result {
     long long notes = 0;
     double note_seconds = 0;
-    double cpu = 0, wall = 0;
+    double busy = 0, wall = 0;
 };
 
 // Trades of the first `span` stocks of the board.
@@ -57,14 +48,9 @@ Result run(TfrmTSBenchBoard& board, const std::vector<std::string>& ids, int spa
     Dealed_Tick tick;
     NameValue msg;
     msg.set("data_type", "RtTick");
-    Result res;
     const int per_tick = rate / 100;
     int seq = 0;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto t0 = std::chrono::steady_clock::now();
+    const GuiLoad load = run_gui_load(seconds, [&] {
         for (int i = 0; i < per_tick; ++i) {
             const int k = pick(rng);
             last[k] = std::max(90.0f, std::min(110.0f, last[k] + step(rng) * 0.05f));
@@ -82,22 +68,8 @@ Result run(TfrmTSBenchBoard& board, const std::vector<std::string>& ids, int spa
             msg.set_data(&tick);
             board.Update_Form(&msg);
         }
-        res.note_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        res.notes += per_tick;
     });
-    QTimer stop;
-    stop.setSingleShot(true);
-    QEventLoop loop;
-    QObject::connect(&stop, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const double cpu0 = thread_cpu_seconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    timer.start();
-    stop.start(static_cast<int>(seconds * 1000));
-    loop.exec();
-    timer.stop();
-    res.cpu = thread_cpu_seconds() - cpu0;
-    res.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    return res;
+    return Result{load.steps * per_tick, load.step_seconds, load.busy_percent(), load.wall};
 }
 
 }  // namespace
@@ -148,7 +120,7 @@ int main(int argc, char** argv) {
         std::printf(
                 "trades of %d stocks: %lld notifications in %.2f s (%.0f/s); mean notification %.3f us; "
                 "GUI thread busy %.1f %%\n",
-                span, r.notes, r.wall, r.notes / r.wall, 1e6 * r.note_seconds / r.notes, 100.0 * r.cpu / r.wall);
+                span, r.notes, r.wall, r.notes / r.wall, 1e6 * r.note_seconds / r.notes, r.busy);
     }
     board->Free();
     return 0;

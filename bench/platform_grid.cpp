@@ -5,6 +5,8 @@
 //   bench_platform_grid [--seconds N] [--rate writes_per_second] [--shot file.png]
 #include "platform/Grids.h"
 
+#include "gui_load.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
@@ -20,12 +22,6 @@
 #include <string>
 
 namespace {
-
-double thread_cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 void set_up_board(TAdvStringGrid& grid) {
     grid.BeginUpdate();
@@ -87,11 +83,7 @@ Result run(TAdvStringGrid& grid, double seconds, int rate, int row_span) {
     Result res;
     const int per_tick = rate / 100;
     const long long painted_before = grid.CellsPainted();
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto t0 = std::chrono::steady_clock::now();
+    const GuiLoad load = run_gui_load(seconds, [&] {
         for (int i = 0; i < per_tick; ++i) {
             int r = row(rng), c = col(rng), p = price(rng);
             char text[16];
@@ -99,22 +91,11 @@ Result run(TAdvStringGrid& grid, double seconds, int rate, int row_span) {
             grid.setCells(c, r, text);
             grid.setFontColors(c, r, p > 10000 ? clRed : p < 10000 ? clLime : clWhite);
         }
-        res.write_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        res.writes += per_tick;
     });
-    QTimer stop;
-    stop.setSingleShot(true);
-    // A local loop: QApplication::quit would close the board's window too.
-    QEventLoop loop;
-    QObject::connect(&stop, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const double cpu0 = thread_cpu_seconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    tick.start();
-    stop.start(static_cast<int>(seconds * 1000));
-    loop.exec();
-    tick.stop();
-    res.cpu = thread_cpu_seconds() - cpu0;
-    res.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    res.writes = load.steps * per_tick;
+    res.write_seconds = load.step_seconds;
+    res.cpu = load.cpu;
+    res.wall = load.wall;
     res.cells_painted = grid.CellsPainted() - painted_before;
     return res;
 }
