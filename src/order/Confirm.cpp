@@ -60,6 +60,9 @@ TfrmConfirm::TfrmConfirm(TComponent* owner) : LumoraForm(owner, nullptr) {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
     // The opener calls set_form and Update_Form before any show, so the
     // answer record must exist now, not at the first show.
+    // The content forms' digit-and-letter keys open the stock finder; in a
+    // dialog (key preview on) they are typed quantities and prices.
+    OnKeyDown = nullptr;
     AfterConstruction();
 }
 

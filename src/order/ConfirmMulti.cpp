@@ -180,6 +180,9 @@ TfrmConfirmMulti::TfrmConfirmMulti(TComponent* owner) : LumoraForm(owner, nullpt
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
     OnShow = [this](TObject*) { shown_ = true; };
     // The opener calls set_form, set_Data and set_list before any show.
+    // The content forms' digit-and-letter keys open the stock finder; in a
+    // dialog (key preview on) they are typed quantities and prices.
+    OnKeyDown = nullptr;
     AfterConstruction();
 }
 

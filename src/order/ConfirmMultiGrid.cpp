@@ -113,8 +113,10 @@ void TfrmConfirmMulti::gidDataCellValidate(TObject*, int ACol, int ARow, std::st
         const std::string t = order::two_decimals(p);
         if (p > to_float(rec->get("Up"))) return refuse("輸入更改價位大於漲停價 !");
         if (p < to_float(rec->get("Dn"))) return refuse("輸入更改價位小於跌停價 !");
-        if (const int ps = col_of("price_strategy"); ps >= 0)
+        if (const int ps = col_of("price_strategy"); ps >= 0) {
             gidData->setCells(ps, ARow, t == rec->get("Up") ? "漲停價" : t == rec->get("Dn") ? "跌停價" : "限價");
+            colour_prices(ARow);
+        }
         // Prices compare as numbers: "52.5" is the order's "52.50".
         if (std::llround(p * 100) == std::llround(to_float(gidData->Cells(col_of("quoted_price"), ARow)) * 100))
             return refuse("委託價格未修改 !");
@@ -203,6 +205,7 @@ void TfrmConfirmMulti::pick_price(int row) {
         }
         if (ps >= 0)
             gidData->setCells(ps, row, p == rec->get("Up") ? "漲停價" : p == rec->get("Dn") ? "跌停價" : "限價");
+        colour_prices(row);
         return;
     }
     if (p.empty()) return;

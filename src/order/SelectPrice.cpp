@@ -104,6 +104,9 @@ TfrmSelectPrice::TfrmSelectPrice(TComponent* owner) : LumoraForm(owner, nullptr)
     btnOK->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { btnOKKeyDown(s, k, sh); };
     btnCancel->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { btnOKKeyDown(s, k, sh); };
     edtPI->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { edtPIKeyDown(s, k, sh); };
+    // The content forms' digit-and-letter keys open the stock finder; in a
+    // dialog (key preview on) they are typed quantities and prices.
+    OnKeyDown = nullptr;
     setClientWidth(420);
     setClientHeight(kTopHeight + 3);
 }

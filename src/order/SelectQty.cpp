@@ -68,6 +68,9 @@ TfrmSelectQty::TfrmSelectQty(TComponent* owner, int odd) : LumoraForm(owner, nul
     btnCancel->OnClick = [this](TObject* s) { btnCancelClick(s); };
     btnOK->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { btnOKKeyDown(s, k, sh); };
     btnCancel->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { btnOKKeyDown(s, k, sh); };
+    // The content forms' digit-and-letter keys open the stock finder; in a
+    // dialog (key preview on) they are typed quantities and prices.
+    OnKeyDown = nullptr;
 }
 
 TfrmSelectQty::~TfrmSelectQty() = default;

@@ -43,6 +43,9 @@ TfrmTSRevSelGrp::TfrmTSRevSelGrp(TComponent* owner, TPanel* host, int) : LumoraF
     btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
     btnCancel->OnClick = [this](TObject* s) { btnCancelClick(s); };
     OnCreate = [this](TObject* s) { FormCreate(s); };
+    // The content forms' digit-and-letter keys open the stock finder; in a
+    // dialog (key preview on) they are typed quantities and prices.
+    OnKeyDown = nullptr;
     AfterConstruction();
 }
 

@@ -7,6 +7,7 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "dialogs_fixture.h"
+#include "forms/PickerLink.h"
 #include "order/ConfirmMulti.h"
 #include "order/DialogSupport.h"
 #include "order/SelectPrice.h"
@@ -633,6 +634,32 @@ TEST_F(MultiTest, ClearDataAndKeptForm) {
     EXPECT_TRUE(d->closed());
     EXPECT_TRUE(owner->heard.empty());
     serve_queue();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MultiTest, DigitKeysInTheDialogsAreNoStockSearch) {
+    int searches = 0;
+    forms::pickers().find_stock = [&](const std::string&, TControl*) -> TControl* {
+        ++searches;
+        return nullptr;
+    };
+    add_buy("2330", "1", "20.00");
+    TfrmConfirmMulti* d = open("0");
+    testsupport::show_and_activate(d);
+    testsupport::press_key(d->gidData, '5');
+    d->Hide();
+    done(d);
+    auto* q = new TfrmSelectQty(Application, 0);
+    q->show_Data();
+    testsupport::show_and_activate(q);
+    testsupport::press_key(q->gidData, 'A');
+    q->Hide();
+    delete q;
+    forms::pickers().find_stock = nullptr;
+    EXPECT_EQ(searches, 0);
 }
 
 }  // namespace
