@@ -684,3 +684,28 @@ TEST_F(MainWindow, OnlyTheRestartMarkerLetsANewCopyRunBesideTheRunningOne) {
     EXPECT_NE(log.find(" str == 111 "), std::string::npos);
     main = first;
 }
+
+TEST_F(MainWindow, AFailedLoginEndsTheProgramAndAFirstPasswordChangeStartsANewCopy) {
+    struct Case {
+        const char* reason;
+        int restarts;
+    } cases[] = {{"INIT_PWD", 1}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        drop_window();
+        testsupport::clear_test_home();
+        ForceDirectories(platform::path_under_base("ini"));
+        ForceDirectories(platform::path_under_base("log"));
+        restarts = 0;
+        make();
+        main->do_login(c.reason, false, "A123");
+        EXPECT_EQ(restarts, c.restarts);
+        EXPECT_EQ(main->close_state, 7);  // not logged in: closed without a question
+        EXPECT_FALSE(main->Visible());
+        EXPECT_FALSE(main->mWindow->Visible());  // RIGHT_POP is not "Y", also on a failure
+        EXPECT_FALSE(main->RzTrayIcon1->Enabled());
+        const std::string waits = read_file_text("log/update_file.log");
+        EXPECT_EQ(waits.find("cntA= 4\r\n") != std::string::npos, c.restarts == 1);
+        EXPECT_EQ(read_file_text("ini/update.ini") == "111\r\n", c.restarts == 1);
+    }
+}
