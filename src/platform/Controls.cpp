@@ -1360,3 +1360,11 @@ TShiftState shift_from_qt(int qt_modifiers, int qt_buttons) {
 }
 
 }  // namespace platform
+
+namespace platform {
+void post_key_down(TWinControl* control, WORD key) {
+    if (!control || !control->widget()) return;
+    QCoreApplication::postEvent(control->widget(),
+                                new QKeyEvent(QEvent::KeyPress, qt_key_from_vcl(key), Qt::NoModifier));
+}
+}  // namespace platform

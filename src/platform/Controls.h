@@ -630,6 +630,9 @@ TControl* control_of(const QWidget* w);
 // VCL key code of a Qt key (0 when none) and the shift state of modifiers.
 WORD vcl_key_from_qt(int qt_key, int qt_modifiers);
 int qt_key_from_vcl(WORD key);
+// Posts a key-down of the virtual key to the control's window (as
+// PostMessage WM_KEYDOWN does): handled later by the event loop.
+void post_key_down(TWinControl* control, WORD key);
 TShiftState shift_from_qt(int qt_modifiers, int qt_buttons = 0);
 QCursor qt_cursor(TCursor cursor);
 // Whether a lock key (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) is toggled on.

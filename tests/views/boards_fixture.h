@@ -1,0 +1,61 @@
+#pragma once
+// The quote boards against the fake quote server: the whole quote road
+// (server, feed, RtTick) with the boards' link to RtTick pointed at this
+// road's dispatcher, the boards' market of scenarios/boards.json, and
+// helpers to open a board, read its rows and wait on them.
+#include "quote/RtTick.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "forms/InfoGrid.h"
+#include "support/quote_peer.h"
+
+namespace boardtest {
+
+bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+void pump_for(std::chrono::milliseconds t);
+
+// Empties the market data stores and files the sector indexes of
+// ini/TseOtc.ini (the fixture writes it).
+void clean_stores();
+
+class Road {
+public:
+    Road();
+    ~Road();
+    // Starts the server with boards.json, logs in and loads the basic data.
+    bool open();
+    testsupport::QuotePeer peer;
+    std::unique_ptr<ReactorThread> reactor;
+    std::unique_ptr<RtTick> tick;
+};
+
+// A shown window with one host panel of that size, as a page holds them
+// (RtTick subscribes the lists of docked forms only).
+TPanel* new_host(int width, int height);
+// A board made as the form manager makes one, docked in a new host, on top,
+// set_Data(settings) then show_Data.
+template <class T>
+T* open_board(const std::string& settings = {}, int height = 700) {
+    auto* b = NewForm<T>(Application, new_host(1100, height));
+    b->setAlign(alClient);
+    b->isOnTop = true;
+    b->Show();
+    b->set_Data(settings);
+    b->show_Data();
+    return b;
+}
+
+// Renders the control to shots/<name>.png under the test home, and also
+// into the folder $VANTORIA_SHOTS when set (to look at after the run).
+void shot(TControl* control, const std::string& name);
+
+// The cell of column `key` in the row of instrument id ("" when none).
+std::string cell(TfrmInfoGrid* board, const std::string& id, const std::string& key);
+// The ids of the data rows, in order, comma-separated.
+std::string row_ids(TfrmInfoGrid* board);
+
+}  // namespace boardtest
