@@ -60,10 +60,34 @@ Road::Road() {
 }
 
 Road::~Road() {
+    // The server first, so no frame is still on its way while the
+    // dispatcher's threads, which hand records to the GUI thread, end.
+    peer.stop();
+    pump_for(300ms);
     forms::rt_tick() = forms::RtTickLink();
     tick.reset();
     reactor.reset();
-    peer.stop();
+}
+
+bool Road::subscribed(const std::string& id) {
+    return wait_until(
+            [&] {
+                for (const auto& f : peer.received("STALL"))
+                    if (f.payload.find(id) != std::string::npos) return true;
+                return false;
+            },
+            60s);
+}
+
+bool Road::play(const std::string& group) { return peer.command("play " + group + " 20").rfind("OK", 0) == 0; }
+
+bool on_screen(TfrmInfoGrid* board) {
+    return wait_until(
+            [&] {
+                board->refresh_rows();
+                return board->gidData->RowCount() <= 1 || board->win_bottom >= board->gidData->RowCount() - 1;
+            },
+            60s);
 }
 
 bool Road::open() {
@@ -84,6 +108,11 @@ bool Road::open() {
     link.getRankingStks = [t](const std::string& key) { t->getRankingStks(key); };
     link.get_BestFive = [t](const std::string& id) { return t->get_BestFive(id); };
     link.subscribeEnabled = [t] { return t->canSubScribe != 0; };
+    link.last_Storage = [t](const std::string& id) -> NameValue* {
+        const quote::MinuteTable* table = t->get_Storage(id);
+        return table && !table->empty() ? table->rbegin()->second.get() : nullptr;
+    };
+    link.get_seq = [t](const std::string& id, int n, const std::string& field) { return t->get_seq(id, n, field); };
     tick->setIpPortId("127.0.0.1", peer.quote_port(), peer.storage_port(), "LOGNL0001A123456789");
     if (!tick->isConnected()) return false;
     auto* s = tick->get_daemon()->get_store();

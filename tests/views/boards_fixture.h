@@ -28,10 +28,18 @@ public:
     ~Road();
     // Starts the server with boards.json, logs in and loads the basic data.
     bool open();
+    // Until the server got a subscription holding the id.
+    bool subscribed(const std::string& id);
+    // Sends a live group of the scenario, 20 records a frame.
+    bool play(const std::string& group);
     testsupport::QuotePeer peer;
     std::unique_ptr<ReactorThread> reactor;
     std::unique_ptr<RtTick> tick;
 };
+
+// Until every row of the board is in its window of rows on screen (the
+// rows a quote is written into).
+bool on_screen(TfrmInfoGrid* board);
 
 // A shown window with one host panel of that size, as a page holds them
 // (RtTick subscribes the lists of docked forms only).

@@ -79,9 +79,10 @@ TEST_F(WatchListBoard, RowsOfTheActiveGroupFollowTheOpen) {
     EXPECT_EQ(row_ids(board), "1000,1001,1002,5007,7007,IX0011,IX0012,");
     EXPECT_EQ(cell(board, "7007", "stock_name"), "A&B<公司>");
 
-    ASSERT_TRUE(road.peer.wait_for("STALL", 1, 10s));
-    ASSERT_GT(std::stoi(road.peer.command("play open 20").substr(3)), 0);
-    ASSERT_TRUE(wait_until([&] { return cell(board, "5007", "tP") != "" && cell(board, "1002", "tP") != ""; }));
+    ASSERT_TRUE(on_screen(board));
+    ASSERT_TRUE(road.subscribed("5007"));
+    ASSERT_TRUE(road.play("open"));
+    ASSERT_TRUE(wait_until([&] { return cell(board, "5007", "tP") != "" && cell(board, "1002", "tP") != ""; }, 60s));
     // Stock 1000 (reference 20.00) opened a tick down, 1001 (21.00) a tick up.
     EXPECT_EQ(cell(board, "1000", "tP"), "19.50");
     EXPECT_EQ(cell(board, "1001", "tP"), "21.50");
@@ -103,8 +104,10 @@ TEST_F(WatchListBoard, OddLotModeShowsTheOddLotSeriesOfTheSameStocks) {
     EXPECT_TRUE(board->labBittyMode->Visible());
     EXPECT_EQ(board->btnBittyMode->FaceColor(), clYellow);
     EXPECT_EQ(row_ids(board), "1000.BT,1001.BT,1002.BT,") << "series without odd lots get no row";
-    road.peer.command("play open 20");
-    ASSERT_TRUE(wait_until([&] { return cell(board, "1001.BT", "tP") != ""; }));
+    ASSERT_TRUE(on_screen(board));
+    ASSERT_TRUE(road.subscribed("1001")) << "odd lots are asked for by the stock id";
+    ASSERT_TRUE(road.play("open"));
+    ASSERT_TRUE(wait_until([&] { return cell(board, "1001.BT", "tP") != ""; }, 60s));
     EXPECT_EQ(cell(board, "1001.BT", "tP"), "21.10");
     shot(board, "board-TSSelfBoard-odd");
 
