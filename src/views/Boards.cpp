@@ -5,6 +5,8 @@
 
 #include "forms/FormFactory.h"
 #include "views/TSSelfBoard.h"
+#include "views/TSTypeBoard.h"
+#include "views/TabBoards.h"
 
 namespace views {
 
@@ -17,7 +19,9 @@ FormCreator creator() {
 
 void register_boards() {
     FormFactory* f = MyFormFactory::instance();
+    f->register_form(1041, creator<TfrmTabBoards>(), "行情", "TabBoards");
     f->register_form(1101, creator<TfrmTSSelfBoard>(), "自選股票", "TSSelfBoard");
+    f->register_form(1103, creator<TfrmTSTypeBoard>(), "分類股票", "TSTypeBoard");
 }
 
 }  // namespace views

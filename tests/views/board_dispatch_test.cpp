@@ -21,21 +21,6 @@ using namespace boardtest;
 
 namespace {
 
-void file_stock(const std::string& id, const std::string& mt, const std::string& ind = "", const std::string& n = "") {
-    auto* rec = new NameValue();
-    rec->set("stock_id", id);
-    rec->set("stock_name", "名" + id);
-    rec->set("MT", mt);
-    rec->set("yClose", "100.00");
-    rec->set("Up", "110.00");
-    rec->set("Dn", "90.00");
-    if (!ind.empty()) {
-        rec->set("ind_code", ind);
-        rec->set("stk_code", n);
-    }
-    MyStockBase::instance()->insert_data(rec, 0);
-}
-
 // A board of a class, loaded with these ids; its traits.
 struct BoardKind {
     const char* name;

@@ -136,6 +136,21 @@ TPanel* new_host(int width, int height) {
     return host;
 }
 
+void file_stock(const std::string& id, const std::string& mt, const std::string& ind, const std::string& n) {
+    auto* rec = new NameValue();
+    rec->set("stock_id", id);
+    rec->set("stock_name", "名" + id);
+    rec->set("MT", mt);
+    rec->set("yClose", "100.00");
+    rec->set("Up", "110.00");
+    rec->set("Dn", "90.00");
+    if (!ind.empty()) {
+        rec->set("ind_code", ind);
+        rec->set("stk_code", n);
+    }
+    MyStockBase::instance()->insert_data(rec, 0);
+}
+
 void shot(TControl* control, const std::string& name) {
     testsupport::render_to_home(control, name);
     if (const char* dir = std::getenv("VANTORIA_SHOTS"))

@@ -57,6 +57,10 @@ T* open_board(const std::string& settings = {}, int height = 700) {
     return b;
 }
 
+// Files a basic-data record (reference 100, limits 110 and 90); an index
+// record (MT "9") names its main index and its number in that index.
+void file_stock(const std::string& id, const std::string& mt, const std::string& ind = "", const std::string& n = "");
+
 // Renders the control to shots/<name>.png under the test home, and also
 // into the folder $VANTORIA_SHOTS when set (to look at after the run).
 void shot(TControl* control, const std::string& name);
