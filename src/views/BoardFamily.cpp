@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "stores/Dealed_Tick.h"
 
@@ -126,6 +127,28 @@ void export_board(TfrmInfoGrid* board) {
     dialog.setOptions(dialog.Options() << ofOverwritePrompt);
     if (!dialog.Execute()) return;
     export_grid_html(board->gidData, dialog.FileName() + ".xls");
+}
+
+TPanel* new_top_panel(TWinControl* board, TWinControl* parent, const std::string& name, TAlign align) {
+    auto* panel = new TPanel(board);
+    panel->setName(name);
+    panel->setParent(parent);
+    panel->setAlign(align);
+    panel->setHeight(25);
+    panel->setCaption("");
+    panel->setBevelOuter(bvNone);
+    panel->setColor(clBtnFace);
+    return panel;
+}
+
+TButton* new_panel_button(TWinControl* board, TWinControl* panel, const std::string& name, const std::string& caption,
+                          int left) {
+    auto* b = new TButton(board);
+    b->setName(name);
+    b->setParent(panel);
+    b->setCaption(caption);
+    b->SetBounds(left, 1, 40, 22);
+    return b;
 }
 
 void keep_buttons_right(TPanel* panel, TControl* btnXls, TControl* btnColumn) {

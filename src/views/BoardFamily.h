@@ -9,8 +9,10 @@
 #include "forms/InfoGrid.h"
 
 class NameValue;
+class TButton;
 class TControl;
 class TPanel;
+class TWinControl;
 
 namespace views {
 
@@ -59,6 +61,13 @@ bool export_grid_html(TAdvStringGrid* grid, const std::string& path);
 // The family's export button: a save dialog that asks before overwriting,
 // then the HTML table to the chosen name with ".xls" appended.
 void export_board(TfrmInfoGrid* board);
+
+// A borderless panel of the board's top row in the button face colour (the
+// form is black behind the grid), aligned as asked, 25 pixels high.
+TPanel* new_top_panel(TWinControl* board, TWinControl* parent, const std::string& name, TAlign align);
+// A 40 x 22 button on the panel at left.
+TButton* new_panel_button(TWinControl* board, TWinControl* panel, const std::string& name, const std::string& caption,
+                          int left);
 
 // Keeps btnXls at the right edge of the panel and btnColumn just left of it,
 // one pixel apart.

@@ -18,40 +18,16 @@ const views::BoardTraits TfrmTSSelfBoard::traits = {"Self-X", false, true, true,
 
 namespace {
 const TColor kOrange = static_cast<TColor>(0x000080FF);  // RGB 255, 128, 0
-
-TButton* panel_button(TfrmTSSelfBoard* board, TPanel* panel, const char* name, const char* caption, int left) {
-    auto* b = new TButton(board);
-    b->setName(name);
-    b->setParent(panel);
-    b->setCaption(caption);
-    b->SetBounds(left, 1, 40, 22);
-    return b;
-}
 }  // namespace
 
 TfrmTSSelfBoard::TfrmTSSelfBoard(TComponent* owner_, TPanel* host) : TfrmInfoGrid(owner_, host) {
     setCaption("2303");
-    Panel1 = new TPanel(this);
-    Panel1->setName("Panel1");
-    Panel1->setParent(this);
-    Panel1->setAlign(alTop);
-    Panel1->setHeight(25);
-    Panel1->setCaption("");
-    Panel1->setBevelOuter(bvNone);
-    // The form is black behind the grid; the tab row keeps the face colour
-    // so the group names stay readable.
-    Panel1->setColor(clBtnFace);
-
-    Panel2 = new TPanel(this);
-    Panel2->setName("Panel2");
-    Panel2->setParent(Panel1);
-    Panel2->setAlign(alRight);
+    Panel1 = views::new_top_panel(this, this, "Panel1", alTop);
+    Panel2 = views::new_top_panel(this, Panel1, "Panel2", alRight);
     Panel2->setWidth(4 * 41 + 30);
-    Panel2->setCaption("");
-    Panel2->setBevelOuter(bvNone);
-    btnSetup = panel_button(this, Panel2, "btnSetup", "設定", 1);
-    btnColumn = panel_button(this, Panel2, "btnColumn", "欄位", 42);
-    btnXls = panel_button(this, Panel2, "btnXls", "匯出", 83);
+    btnSetup = views::new_panel_button(this, Panel2, "btnSetup", "設定", 1);
+    btnColumn = views::new_panel_button(this, Panel2, "btnColumn", "欄位", 42);
+    btnXls = views::new_panel_button(this, Panel2, "btnXls", "匯出", 83);
     btnXls->setHint("另存 Execl");
     btnXls->setShowHint(true);
     btnBittyMode = new TColorButton(this);

@@ -5,6 +5,8 @@
 
 #include <ace/Guard_T.h>
 
+#include <functional>
+
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "platform/ExtCtrls.h"
@@ -16,15 +18,12 @@ namespace {
 
 const char* const kKindCaptions[5] = {"類股個股", "集團股", "成份股", "概念股", "產業股"};
 
+// The non-empty items of a comma list.
 std::vector<std::string> items_of(const std::string& list) {
     std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string::npos) comma = list.size();
-        if (comma > start) out.push_back(list.substr(start, comma - start));
-        start = comma + 1;
-    }
+    if (SplitListPtr items = split_to_list(list, ","))
+        for (const std::string& item : *items)
+            if (!item.empty()) out.push_back(item);
     return out;
 }
 
@@ -47,14 +46,7 @@ std::string market_key_of(const std::string& text) {
 
 TfrmTSTypeBoard::TfrmTSTypeBoard(TComponent* owner_, TPanel* host) : TfrmInfoGrid(owner_, host) {
     setCaption("分類行情");
-    Panel1 = new TPanel(this);
-    Panel1->setName("Panel1");
-    Panel1->setParent(this);
-    Panel1->setAlign(alTop);
-    Panel1->setHeight(25);
-    Panel1->setCaption("");
-    Panel1->setBevelOuter(bvNone);
-    Panel1->setColor(clBtnFace);
+    Panel1 = views::new_top_panel(this, this, "Panel1", alTop);
     int left = 2;
     for (int k = 0; k < 5; ++k) {
         arbtype[k] = new TRadioButton(this);
@@ -78,18 +70,10 @@ TfrmTSTypeBoard::TfrmTSTypeBoard(TComponent* owner_, TPanel* host) : TfrmInfoGri
     cbxSubType->setShowHint(true);
     cbxSubType->SetBounds(left + 178, 1, 150, 22);
     cbxSubType->setVisible(false);
-    btnColumn = new TButton(this);
-    btnColumn->setName("btnColumn");
-    btnColumn->setParent(Panel1);
-    btnColumn->setCaption("欄位");
-    btnColumn->SetBounds(0, 1, 40, 22);
-    btnXls = new TButton(this);
-    btnXls->setName("btnXls");
-    btnXls->setParent(Panel1);
-    btnXls->setCaption("匯出");
+    btnColumn = views::new_panel_button(this, Panel1, "btnColumn", "欄位", 0);
+    btnXls = views::new_panel_button(this, Panel1, "btnXls", "匯出", 0);
     btnXls->setHint("另存 Execl");
     btnXls->setShowHint(true);
-    btnXls->SetBounds(0, 1, 40, 22);
 }
 
 void TfrmTSTypeBoard::FormCreate(TObject* Sender) {
@@ -257,44 +241,21 @@ void TfrmTSTypeBoard::btnColumnClick(TObject*) {
     arbtype0Click(nullptr);
 }
 
-void TfrmTSTypeBoard::go_to_market_sector(const std::string& code) {
+void TfrmTSTypeBoard::go_to_item(int k, const std::function<bool(const std::string&)>& matches) {
     auto search = [&] {
         remembered_index = 0;
         for (int j = 0; j < cbxType->Items()->Count(); ++j)
-            if (cbxType->Items()->Strings(j).substr(0, 3) == code) {
+            if (matches(cbxType->Items()->Strings(j))) {
                 remembered_index = j;
                 break;
             }
     };
-    if (arbtype[0]->Checked()) {
+    if (arbtype[k]->Checked()) {
         search();
         select(remembered_index);
     } else {
         suppress = true;
-        check_kind(0);
-        arbtype0Click(nullptr);
-        search();
-        select(remembered_index);
-        suppress = false;
-    }
-    cbxTypeSelect(cbxType);
-}
-
-void TfrmTSTypeBoard::go_to_concept(const std::string& name) {
-    auto search = [&] {
-        remembered_index = 0;
-        for (int j = 0; j < cbxType->Items()->Count(); ++j)
-            if (cbxType->Items()->Strings(j).find(name) != std::string::npos) {
-                remembered_index = j;
-                break;
-            }
-    };
-    if (arbtype[3]->Checked()) {
-        search();
-        select(remembered_index);
-    } else {
-        suppress = true;
-        check_kind(3);
+        check_kind(k);
         arbtype0Click(nullptr);
         search();
         select(remembered_index);
@@ -350,9 +311,11 @@ void TfrmTSTypeBoard::Update_Form(NameValue* msg) {
     if (views::dispatch_common(this, msg, traits)) return;
     const std::string type = msg->get("data_type");
     if (type == "TypeUpDn") {
-        go_to_market_sector(msg->get("item_name"));
+        const std::string code = msg->get("item_name");
+        go_to_item(0, [&](const std::string& text) { return text.substr(0, 3) == code; });
     } else if (type == "IDEA") {
-        go_to_concept(msg->get("item_name"));
+        const std::string name = msg->get("item_name");
+        go_to_item(3, [&](const std::string& text) { return text.find(name) != std::string::npos; });
     } else if (type == "TypeCH") {
         go_to_key(msg->get("item_key"));
     } else {

@@ -3,6 +3,7 @@
 // groups, constituent lists, concepts, industries with sub-industries) from
 // the group store, one category's members live in the grid. Other views
 // point it at a category with "TypeUpDn", "IDEA" and "TypeCH".
+#include <functional>
 #include <map>
 #include <string>
 
@@ -57,7 +58,9 @@ private:
     void rebuild_market_keys();
     void load_members(const std::string& key);
     void select(int index);
-    void go_to_market_sector(const std::string& code);
-    void go_to_concept(const std::string& name);
+    // The message's category: kind k switched on (its list rebuilt) unless
+    // it is on, the first item that matches selected (else the first item),
+    // then loaded.
+    void go_to_item(int k, const std::function<bool(const std::string&)>& matches);
     void go_to_key(const std::string& key);
 };
