@@ -276,6 +276,8 @@ int TfrmPanel::create_panel_from_PanelBase(Panel_Base e) {
         sp->setParent(holder);
         sp->setAlign(alBottom);
         sp->setAlign(alTop);
+        // A splitter across the panel is as thin as one between columns.
+        sp->setHeight(3);
     } else {
         log(" pBase.HV == 0 ");
         P->setAlign(alLeft);

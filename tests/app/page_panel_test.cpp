@@ -220,6 +220,11 @@ TEST_F(PageTest, ThreeSplitPageRendersToPng) {
         testsupport::render_to_png(pager, std::string(keep) + "/three_split_page.png");
     EXPECT_EQ(p->xPanel[1].me->Width(), 300);
     EXPECT_EQ(p->xPanel[2].me->Height(), 250);
+    const Panel_Base& e = p->xPanel[2];
+    // The splitter between top and bottom is thin and the bottom half takes the rest.
+    EXPECT_EQ(e.splitter->Height(), 3);
+    EXPECT_EQ(e.brother->Top(), 253);
+    EXPECT_EQ(e.brother->Top() + e.brother->Height(), e.me->Parent()->ClientHeight());
 }
 
 // ------------------------------------------------------------ page manager
