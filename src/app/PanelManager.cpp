@@ -9,6 +9,7 @@
 #include "core/Helpers.h"
 #include "forms/FormFactory.h"
 #include "forms/LumoraForm.h"
+#include "forms/SyncManager.h"
 #include "platform/Big5.h"
 #include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
@@ -131,16 +132,20 @@ void PanelManager::import_Panels(const std::string& layout_text) {
         pos = next == std::string::npos ? layout_text.size() + 1 : next + kBlockMark.size();
 
         std::string head, layout;
+        if (block.find("\r\n") == std::string::npos) continue;
         split_first_line(block, head, layout);
+        // "code,name," (older texts end the line after the name).
         const std::size_t comma = head.find(',');
         if (comma == std::string::npos) continue;
         const std::string code = head.substr(0, comma);
-        const std::string raw_name = head.substr(comma + 1);
+        const std::size_t name_end = head.find(',', comma + 1);
+        const std::string raw_name =
+                head.substr(comma + 1, name_end == std::string::npos ? std::string::npos : name_end - comma - 1);
         const std::string name = decoded_text(raw_name);
 
         const bool current = code.size() == 5 && code[4] == '<';
-        if (code.size() != 4 && !current) continue;
-        const std::string short_code = code.substr(0, 4);
+        if (code.size() != 4 && code.size() != 5) continue;
+        const std::string short_code = current ? code.substr(0, 4) : code;
         file_layout(short_code, name, layout);
         if (current) {
             cID = short_code;
@@ -449,6 +454,66 @@ std::string PanelManager::get_form_location(LumoraForm* form) {
     for (const auto& [key, record] : panel_map)
         if (record->panel == page) return std::to_string(key % 100) + "," + where;
     return where;
+}
+
+std::string PanelManager::get_Panels_String() {
+    std::string out;
+    for (const auto& [key, record] : panel_map) {
+        if (!record->panel) continue;
+        out += "#PANEL\r\n" + std::to_string(key % 100) + "#,,,,#" + record->panel->get_xPanel_String() + "#" +
+               WINURL::encode64(record->panel->Caption()) + "#\r\n";
+    }
+    return out;
+}
+
+std::string PanelManager::user_layout_text() const {
+    StockGroup* groups = MyStockGroup::instance();
+    std::string text = kBlockMark;
+    SplitListPtr codes = split_to_list(groups->get_group_data("#PANEL#"), ",");
+    if (!codes) return text;
+    for (const std::string& code : *codes) {
+        // Default layouts come from the ini file of every terminal.
+        if (code.empty() || code.compare(0, 2, "00") == 0) continue;
+        const std::string content = groups->get_stock_data("PANEL-" + code);
+        if (content.empty()) continue;
+        text += code + (code == cID ? "<" : "") + "," + WINURL::encode64(groups->get_stock_name("PANEL-" + code)) +
+                ",\r\n" + content + kBlockMark;
+    }
+    return text;
+}
+
+std::string PanelManager::save_Panels(bool force) {
+    std::string text = user_layout_text();
+    if (text == kBlockMark) {
+        if (!force) return "版面設定 : 儲存失敗, 未設定任何版面 !";
+        text = " ";
+    }
+    GVar* g = MyGVar::instance();
+    std::string root = g->get("WEB_ROOT");
+    if (root.empty()) root = "VozOzar";
+    const std::string uuid = core::hooks().get_uuid ? core::hooks().get_uuid() : std::string();
+    const std::string ticket = g->get("Ticket");
+    const std::string tcode = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
+    const std::string body = "=scvType=AP&action=SET&user_id=" + WINURL::url_encode(g->get("ACC")) +
+                             "&form_id=" + WINURL::url_encode(text) + "&portfolio_stock=&tcode=" + tcode +
+                             "&uuid=" + uuid + "&ticket=" + ticket + "&svcType=AP&end=";
+    std::string reply = MyWINURL::instance()->send_post("/" + root + "/Agent/setUserProperty.aspx", body, "");
+    if (reply.find("<l>") != std::string::npos)
+        reply = replace_text_big5(replace_text_big5(reply, "<l>", "", 0), "</l>", "", 0);
+    log(" save_Panels:: RET= " + WINURL::mask_log_text(reply) + "\n");
+    // A reply that reports a failure or an exception is no success even when
+    // it happens to hold "成".
+    const bool ok = reply.find("成") != std::string::npos && reply.find("失敗") == std::string::npos &&
+                    reply.find("exception") == std::string::npos;
+    if (ok) {
+        MySyncManager::instance()->save_sync();
+        return "版面設定 : 儲存成功 !";
+    }
+    for (int i = 0; i < 10; ++i) {
+        Application->ProcessMessages();
+        Sleep(30);
+    }
+    return "版面設定 : 儲存失敗 " + reply;
 }
 
 namespace app {

@@ -70,9 +70,18 @@ public:
     std::string get_cName() const { return cName; }
     void set_cName(const std::string& v) { cName = v; }
 
+    // The layout content of the pages now open ("#PANEL\r\n" and a page
+    // string per page, in the order they were added).
+    std::string get_Panels_String();
+    // Sends every stored layout but the default ones ("00..") to the web
+    // service; the status text ("版面設定 : 儲存成功 !" or a failure).
+    std::string save_Panels(bool force);
+
     void log(const std::string& text) const;
 
 private:
+    // "[]\r\n" and a block per stored non-default layout with content.
+    std::string user_layout_text() const;
     void file_layout(const std::string& code, const std::string& name, const std::string& layout);
     TfrmPanel* create_page(const std::string& caption, bool activate, const char* failure_text);
     void show_limit_message() const;

@@ -32,7 +32,9 @@ TEST_F(PanelImport, FilesEachLayoutAndTheCurrentOne) {
     EXPECT_EQ(groups()->get_stock_name("PANEL-B002"), "plain");
     EXPECT_EQ(groups()->get_stock_data("PANEL-C03"), "");
     EXPECT_EQ(groups()->get_stock_data("PANEL-D004"), "");
-    EXPECT_EQ(groups()->get_group_data("#PANEL#"), "A001,B002,");
+    // A five-character code without the mark is a code of its own.
+    EXPECT_EQ(groups()->get_stock_data("PANEL-D0044"), "Y\r\n");
+    EXPECT_EQ(groups()->get_group_data("#PANEL#"), "A001,B002,D0044,");
     EXPECT_EQ(pm.get_cID(), "B002");
     EXPECT_EQ(pm.get_cName(), "plain");
 }
