@@ -9,6 +9,7 @@
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "quote/RtTick.h"
 
@@ -81,6 +82,7 @@ void TfrmPanel::init_common() {
     setKeyPreview(true);
     pmMenu = new TPopupMenu(this);
     pmMenu->setName("pmMenu");
+    pmMenu->OnPopup = [this](TObject* s) { pmMenuPopup(s); };
     pmSkMenu = new TPopupMenu(this);
     pmSkMenu->setName("pmSkMenu");
     setPopupMenu(pmMenu);
@@ -120,6 +122,18 @@ void TfrmPanel::setup_panel(TPanel* p) const {
 
 void TfrmPanel::FormCreate(TObject*) {
     last_seq = 0;
+    if (MyGVar::instance()->get("RIGHT_POP") == "Y") {
+        init_pop_menu();
+        if (miNewForm) {
+            static const std::pair<int, int> kRanges[] = {{1, 0}, {1, 1}, {0, 0}, {1, 2}, {0, 0},
+                                                          {3, 0}, {1, 9}, {3, 2}, {0, 0}, {4, 1}};
+            for (const auto& [category, group] : kRanges) add_form_menu(category, group, miNewForm, false);
+            if (!read_file_text(platform::path_under_base("ini/browser.ini")).empty()) {
+                add_form_menu(0, 0, miNewForm, false);
+                add_ini_form_menu("Browser", miNewForm);
+            }
+        }
+    }
     setWindowState(wsMaximized);
     Panel1->setAlign(alClient);
     Panel1->setPopupMenu(menu_for_panels());

@@ -85,6 +85,17 @@ public:
     void focus_first_control();
     void sync_cursor(LumoraForm* source, int position);
 
+    // The popups: built once, item states at each popup, and the actions.
+    void init_pop_menu();
+    void add_form_menu(int category, int group, TMenuItem* parent, bool include_simple_chart);
+    void add_ini_form_menu(const std::string& form_name, TMenuItem* parent);
+    void init_sk_menu();
+    void init_self_menu();
+    void pmMenuPopup(TObject* Sender);
+    void set_item_state(TMenuItem* item, const std::string& form_key);
+    void pmClick(TObject* Sender);
+    void pmIniClick(TObject* Sender);
+
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -93,6 +104,16 @@ public:
     void log(const std::string& text) const;
 
 private:
+    TMenuItem* new_item(TMenuItem* parent, const std::string& caption, const std::string& name, bool clickable);
+    void add_placements(TMenuItem* parent, const std::string& suffix, bool ini);
+    // The panel the menu of the item popped up for.
+    TPanel* host_of(TMenuItem* item) const;
+    void place_form(TPanel* host, int digit, int form_id, const std::string& stock);
+    void open_ini_item(const std::string& fields, const std::string& stock);
+    // Shows the stock in the form of its own page (the chart, the warrants),
+    // adding that page when the form is open nowhere.
+    void show_in_page_form(const std::string& stock, const std::string& form_name, const std::string& page_caption,
+                           const std::string& page_string, bool chart);
     void init_common();
     TPopupMenu* menu_for_panels() const;
     void setup_panel(TPanel* p) const;
