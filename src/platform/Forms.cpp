@@ -393,6 +393,22 @@ private:
 };
 }  // namespace
 
+namespace {
+// A window's main menu keeps the system's colours whatever the form's Color,
+// as a native menu bar does: a black form must not paint its menu black on black.
+void keep_system_colours(QWidget* bar) {
+    const QPalette system = QApplication::palette(bar);
+    QPalette own;
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = static_cast<QPalette::ColorGroup>(g);
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            own.setBrush(group, role, system.brush(group, role));
+        }
+    bar->setPalette(own);
+}
+}  // namespace
+
 void TCustomForm::setMenu(TMainMenu* menu) {
     if (menu_ == menu) return;
     if (menu_) {
@@ -407,6 +423,7 @@ void TCustomForm::setMenu(TMainMenu* menu) {
         menu_->FreeNotification(this);
         if (QMenuBar* bar = menu_->menuBar()) {
             bar->setParent(widget());
+            keep_system_colours(bar);
             bar->show();
             if (!bar_watch_) bar_watch_ = std::make_unique<BarWatch>([this] { layoutClient(); });
             bar->installEventFilter(bar_watch_.get());

@@ -2,6 +2,8 @@
 // docking, modal forms and boxes through the hook.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -11,6 +13,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
 
@@ -160,6 +163,23 @@ TEST(FormLifeCycle, ClosingTheMainFormTerminates) {
     f->Free();
     EXPECT_EQ(Application->MainForm(), nullptr);
     Application->setMainForm(saved);
+}
+
+TEST(MainMenus, ABlackFormStillShowsItsMenuBarInTheSystemColours) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 200);
+    form->setColor(clBlack);
+    auto* menu = new TMainMenu(form.get());
+    auto* item = new TMenuItem(form.get());
+    item->setCaption("系統");
+    menu->Items()->Add(item);
+    form->setMenu(menu);
+    form->Show();
+    testsupport::process_events();
+    const QImage shot = form->widget()->grab().toImage();
+    // The bar's background, right of its one item, and the client area below.
+    EXPECT_NE(shot.pixelColor(390, 5), QColor(Qt::black)) << "the menu bar took the form's colour";
+    EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::black));
 }
 
 TEST(ClassNames, NameAndBaseNameOfEachLevel) {
