@@ -542,6 +542,32 @@ void install_panel_hooks() {
     link.focus_first_control = [](TWinControl* page) {
         if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->focus_first_control();
     };
+    link.new_embedded_page = [](TComponent* owner, TPanel* host) -> TWinControl* {
+        return NewForm<TfrmPanel>(owner, MyPanelManager::instance()->log_descriptor(), host);
+    };
+    link.get_xPanel_String = [](TWinControl* page) {
+        auto* p = dynamic_cast<TfrmPanel*>(page);
+        return p ? p->get_xPanel_String() : std::string();
+    };
+    link.insert_xPanel_from_String = [](TWinControl* page, const std::string& text) {
+        if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->insert_xPanel_from_String(text);
+    };
+    link.create_panels_from_xPanel = [](TWinControl* page) {
+        auto* p = dynamic_cast<TfrmPanel*>(page);
+        return p ? p->create_panels_from_xPanel() : 0;
+    };
+    link.clear_xPanel = [](TWinControl* page) {
+        if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->clear_xPanel();
+    };
+    link.reset_splitters = [](TWinControl* page) {
+        if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->reset_splitters();
+    };
+    link.init_sk_menu = [](TWinControl* page) {
+        if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->init_sk_menu();
+    };
+    link.pmClick = [](TWinControl* page, TObject* item) {
+        if (auto* p = dynamic_cast<TfrmPanel*>(page)) p->pmClick(item);
+    };
 }
 
 }  // namespace app

@@ -78,6 +78,8 @@ public:
     std::string save_Panels(bool force);
 
     void log(const std::string& text) const;
+    // The log the pages write to (negative when it could not be opened).
+    int log_descriptor() const { return log_fd; }
 
 private:
     // "[]\r\n" and a block per stored non-default layout with content.

@@ -9,7 +9,9 @@
 class IFormBase;
 class LumoraForm;
 class NameValue;
+class TComponent;
 class TControl;
+class TObject;
 class TPanel;
 class TWinControl;
 
@@ -43,6 +45,19 @@ struct ShellLink {
     std::function<int()> page_count;
     std::function<TWinControl*(int index)> page;
     std::function<void(int index)> set_active_page;
+
+    // The page form (TfrmPanel) that a chart host embeds in its own panel,
+    // and the page operations the host and the forms' own popups call on a
+    // page form.
+    std::function<TWinControl*(TComponent* owner, TPanel* host)> new_embedded_page;
+    std::function<std::string(TWinControl* page)> get_xPanel_String;
+    std::function<void(TWinControl* page, const std::string& text)> insert_xPanel_from_String;
+    std::function<int(TWinControl* page)> create_panels_from_xPanel;
+    std::function<void(TWinControl* page)> clear_xPanel;
+    std::function<void(TWinControl* page)> reset_splitters;
+    std::function<void(TWinControl* page)> init_sk_menu;
+    // TfrmPanel::pmClick (page form, the clicked menu item).
+    std::function<void(TWinControl* page, TObject* item)> pmClick;
 };
 
 // The one link of the process.

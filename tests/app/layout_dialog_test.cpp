@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "stores/StockGroup.h"
 #include "support/web_peer_suite.h"
+#include "user_property_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 using testsupport::PageSpec;
 
 namespace {
-
-const char* kPath = "/VozOzar/Agent/setUserProperty.aspx";
 
 class TfrmMainProbe : public LumoraForm {
     VCL_CLASS(TfrmMainProbe, LumoraForm)
@@ -34,25 +33,11 @@ public:
     std::vector<std::string> got;
 };
 
-PageSpec user_property(const std::string& extra = "") {
-    PageSpec p;
-    p.handler = "core_watchlist:user_property";
-    p.args_json = "{\"ticket\": \"TICKET1\"" + extra + "}";
-    return p;
-}
-
 class LayoutDialog : public testsupport::WebPeerSuite<> {
 protected:
     void SetUp() override {
-        peer->clear_requests();
+        apptest::point_at_peer(peer);
         pm()->add_Panel("");  // the open pages a new layout is made of
-        peer->set_page("POST", kPath, user_property());
-        GVar* g = MyGVar::instance();
-        g->set("WEB_IP", peer->host());
-        g->set("HTTP_CA_FILE", peer->ca_bundle());
-        g->set("WEB_ROOT", "");
-        g->set("ACC", "A123456789");
-        g->set("Ticket", "TICKET1");
         core::hooks().get_uuid = [this] { return "uuid-" + std::to_string(++uuids); };
         platform::set_modal_hook([this](const platform::ModalRequest& r) {
             asked.push_back(r.text);
@@ -164,7 +149,8 @@ TEST_F(LayoutDialog, BadCodesAreRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(LayoutDialog, OneFailedTryThenSuccess) {
-    peer->set_page("POST", kPath, user_property(", \"fail\": 1, \"token\": \"once\""));
+    peer->set_page("POST", apptest::kUserPropertyPath,
+                   apptest::user_property_page(", \"fail\": 1, \"token\": \"once\""));
     save_as("9001", "Retry");
     EXPECT_EQ(peer->requests().size(), 2u);
     EXPECT_EQ(list(), "0001,1234,5678,9001,");
@@ -174,9 +160,9 @@ TEST_F(LayoutDialog, OneFailedTryThenSuccess) {
 TEST_F(LayoutDialog, BothTriesFailingRestoresEverything) {
     for (const char* how : {"no_success", "exception", "500"}) {
         peer->clear_requests();
-        peer->set_page("POST", kPath,
-                       user_property(std::string(", \"fail\": 2, \"fail_with\": \"") + how + "\", \"token\": \"" + how +
-                                     "\""));
+        peer->set_page("POST", apptest::kUserPropertyPath,
+                       apptest::user_property_page(std::string(", \"fail\": 2, \"fail_with\": \"") + how +
+                                                   "\", \"token\": \"" + how + "\""));
         asked.clear();
         save_as("9002", "Lost");
         EXPECT_EQ(peer->requests().size(), 2u) << how;

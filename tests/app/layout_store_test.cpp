@@ -11,6 +11,7 @@
 #include "platform/Pagers.h"
 #include "stores/StockGroup.h"
 #include "support/web_peer_suite.h"
+#include "user_property_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,6 @@ using testsupport::PageSpec;
 
 namespace {
 
-const char* kPath = "/VozOzar/Agent/setUserProperty.aspx";
-
-PageSpec user_property(const std::string& extra_args = "") {
-    PageSpec p;
-    p.handler = "core_watchlist:user_property";
-    p.args_json = "{\"ticket\": \"TICKET1\"" + extra_args + "}";
-    return p;
-}
-
 PageSpec reply(const std::string& utf8) {
     PageSpec p;
     p.body = platform::utf8_to_big5(utf8);
@@ -39,14 +31,7 @@ PageSpec reply(const std::string& utf8) {
 class LayoutStore : public testsupport::WebPeerSuite<> {
 protected:
     void SetUp() override {
-        peer->clear_requests();
-        peer->set_page("POST", kPath, user_property());
-        GVar* g = MyGVar::instance();
-        g->set("WEB_IP", peer->host());
-        g->set("HTTP_CA_FILE", peer->ca_bundle());
-        g->set("WEB_ROOT", "");
-        g->set("ACC", "A123456789");
-        g->set("Ticket", "TICKET1");
+        apptest::point_at_peer(peer);
         core::hooks().get_uuid = [this] { return "uuid-" + std::to_string(++uuids); };
         MyStockGroup::instance()->clear_all();
     }
@@ -62,8 +47,8 @@ protected:
         const std::string uuid = "uuid-get";
         const std::string tcode = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + "TICKET1");
         const std::string reply = MyWINURL::instance()->send_post(
-                kPath, "=scvType=AP&action=GET&user_id=A123456789&tcode=" + tcode + "&uuid=" + uuid + "&ticket=TICKET1",
-                "");
+                apptest::kUserPropertyPath,
+                "=scvType=AP&action=GET&user_id=A123456789&tcode=" + tcode + "&uuid=" + uuid + "&ticket=TICKET1", "");
         const std::size_t tab = reply.find('\t');
         return tab == std::string::npos ? "<no tab: " + reply + ">" : reply.substr(tab + 1);
     }
@@ -122,7 +107,7 @@ TEST_F(LayoutStore, RepliesDecideTheStatus) {
     PanelManager pm;
     pm.import_Panels("[]\r\n1234<,x\r\nC\r\n[]\r\n");
     for (const Case& c : cases) {
-        peer->set_page("POST", kPath, reply(c.reply));
+        peer->set_page("POST", apptest::kUserPropertyPath, reply(c.reply));
         EXPECT_EQ(pm.save_Panels(false), c.status) << c.reply;
     }
 }

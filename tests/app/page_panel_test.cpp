@@ -8,6 +8,7 @@
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
+#include "forms/ShellLink.h"
 #include "platform/Dialogs.h"
 #include "platform/Pagers.h"
 #include "stores/StockGroup.h"
@@ -352,4 +353,24 @@ TEST(PanelCaption, PlainCaptionsThatLookLikeBase64AreKept) {
         pm.import_Panels("[]\r\n0002<," + stored + "\r\nX\r\n");
         EXPECT_EQ(pm.get_cName(), caption);
     }
+}
+
+// A chart host below app embeds its page through the shell link.
+TEST_F(PageTest, EmbeddedPageThroughTheShellLink) {
+    app::install_panel_hooks();
+    forms::ShellLink& link = forms::shell();
+    ASSERT_TRUE(link.new_embedded_page);
+    TPanel host(nullptr);
+    host.SetBounds(0, 0, 600, 400);
+    TWinControl* page = link.new_embedded_page(nullptr, &host);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->ClassName(), "TfrmPanel");
+    EXPECT_EQ(page->Parent(), &host);
+    link.insert_xPanel_from_String(page, "0:-1:-1:-1:-1:-1:-1:::/1:0:1:200:1101:1102:1:::/");
+    EXPECT_EQ(link.create_panels_from_xPanel(page), 1);
+    EXPECT_EQ(link.create_panels_from_xPanel(page), 0);
+    EXPECT_EQ(link.get_xPanel_String(page), "0:-1:-1:-1:-1:-1:-1:::/1:0:1:200:1101:1102:1:::/");
+    link.clear_xPanel(page);
+    EXPECT_EQ(link.get_xPanel_String(page), "");
+    delete page;
 }
