@@ -122,11 +122,16 @@ bool export_grid_html(TAdvStringGrid* grid, const std::string& path) {
     return FileExists(path);
 }
 
+void report_failed_write(const std::string& path) {
+    MessageBox(nullptr, "檔案無法寫入：" + path, "錯誤視窗", MB_OK | MB_ICONERROR);
+}
+
 void export_board(TfrmInfoGrid* board) {
     TSaveDialog dialog(board);
     dialog.setOptions(dialog.Options() << ofOverwritePrompt);
     if (!dialog.Execute()) return;
-    export_grid_html(board->gidData, dialog.FileName() + ".xls");
+    const std::string path = dialog.FileName() + ".xls";
+    if (!export_grid_html(board->gidData, path)) report_failed_write(path);
 }
 
 TPanel* new_top_panel(TWinControl* board, TWinControl* parent, const std::string& name, TAlign align) {

@@ -58,8 +58,11 @@ bool find_tag(const std::string& settings, const std::string& tag, std::string& 
 // The grid as one HTML table whose head declares Big5, its cells escaped,
 // written via a temporary file; false when the file could not be written.
 bool export_grid_html(TAdvStringGrid* grid, const std::string& path);
+// The error box of an export that could not be written.
+void report_failed_write(const std::string& path);
 // The family's export button: a save dialog that asks before overwriting,
-// then the HTML table to the chosen name with ".xls" appended.
+// then the HTML table to the chosen name with ".xls" appended; a write that
+// fails is reported.
 void export_board(TfrmInfoGrid* board);
 
 // A borderless panel of the board's top row in the button face colour (the

@@ -4,9 +4,12 @@
 #include "views/Boards.h"
 
 #include "forms/FormFactory.h"
+#include "views/TSEmgStk.h"
 #include "views/TSSelfBoard.h"
 #include "views/TSTypeBoard.h"
+#include "views/TSWisdomBoard.h"
 #include "views/TabBoards.h"
+#include "views/VantoriaBoard.h"
 
 namespace views {
 
@@ -21,7 +24,10 @@ void register_boards() {
     FormFactory* f = MyFormFactory::instance();
     f->register_form(1041, creator<TfrmTabBoards>(), "行情", "TabBoards");
     f->register_form(1101, creator<TfrmTSSelfBoard>(), "自選股票", "TSSelfBoard");
+    f->register_form(1102, creator<TfrmVantoriaBoard>(), "星河選股", "VantoriaBoard");
     f->register_form(1103, creator<TfrmTSTypeBoard>(), "分類股票", "TSTypeBoard");
+    f->register_form(1111, creator<TfrmTSWisdomBoard>(), "個股排行", "TSWisdomBoard");
+    f->register_form(1115, creator<TfrmTSEmgStk>(), "興櫃", "TSEmgStk");
 }
 
 }  // namespace views

@@ -16,6 +16,7 @@
 #include "forms/RtTickLink.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
+#include "platform/StdCtrls.h"
 #include "quote/Links.h"
 
 using namespace std::chrono_literals;
@@ -162,6 +163,12 @@ std::string cell(TfrmInfoGrid* board, const std::string& id, const std::string& 
     const int col = board->grid_cols->get_col_idx(key);
     if (row < 1 || col < 0) return {};
     return board->gidData->Cells(col, row);
+}
+
+std::vector<std::string> items(TComboBox* box) {
+    std::vector<std::string> out;
+    for (int i = 0; i < box->Items()->Count(); ++i) out.push_back(box->Items()->Strings(i));
+    return out;
 }
 
 std::string row_ids(TfrmInfoGrid* board) {

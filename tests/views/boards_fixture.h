@@ -9,9 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/InfoGrid.h"
 #include "support/quote_peer.h"
+
+class TComboBox;
 
 namespace boardtest {
 
@@ -67,6 +70,8 @@ void shot(TControl* control, const std::string& name);
 
 // The cell of column `key` in the row of instrument id ("" when none).
 std::string cell(TfrmInfoGrid* board, const std::string& id, const std::string& key);
+// The items of a combo box, in order.
+std::vector<std::string> items(TComboBox* box);
 // The ids of the data rows, in order, comma-separated.
 std::string row_ids(TfrmInfoGrid* board);
 

@@ -17,12 +17,6 @@ using namespace boardtest;
 
 namespace {
 
-std::vector<std::string> items(TComboBox* box) {
-    std::vector<std::string> out;
-    for (int i = 0; i < box->Items()->Count(); ++i) out.push_back(box->Items()->Strings(i));
-    return out;
-}
-
 class Category : public ::testing::Test {
 protected:
     void SetUp() override {
