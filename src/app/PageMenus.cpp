@@ -8,9 +8,12 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/SelfStock.h"
+#include "forms/BGrid.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms/InfoGrid.h"
 #include "forms/LumoraForm.h"
+#include "forms/PrGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "quote/RtTick.h"
@@ -289,12 +292,12 @@ void TfrmPanel::pmClick(TObject* Sender) {
     } else if (name == "miA_Warrant") {
         show_in_page_form(stock, "StkWarrant", "權證專區", "9#,,,,#0:-1:-1:-1:1028:-1:-1:::/#權證專區#", false);
     } else if (name == "miA_GridColSH") {
-        if (LumoraForm* form = find_form_on_panel(host)) {
-            msg->set("data_type", "ColSH");
-            form->Update_Form(msg.get());
-        }
+        choose_columns(find_form_on_panel(host));
     } else if (name == "miA_GridFontSizeL" || name == "miA_GridFontSizeS") {
-        if (LumoraForm* form = find_form_on_panel(host)) {
+        LumoraForm* form = find_form_on_panel(host);
+        const std::string base = form && form->ClassParent() ? form->ClassParent()->ClassName() : std::string();
+        if (form && (contains(base, "TfrmBGrid") || contains(base, "TfrmPrGrid") || contains(base, "RtForm") ||
+                     contains(form->ClassName(), "StkBitty") || base == "TfrmInfoGrid" || base == "LumoraForm")) {
             msg->set("data_type", "font_size");
             msg->set("size", "");
             msg->set("add_size", name == "miA_GridFontSizeL" ? "1" : "-1");
@@ -302,6 +305,23 @@ void TfrmPanel::pmClick(TObject* Sender) {
         }
     }
     focus_first_control();
+}
+
+void TfrmPanel::choose_columns(LumoraForm* form) {
+    if (!form || !form->ClassParent()) return;
+    const std::string base = form->ClassParent()->ClassName();
+    if (base == "TfrmBGrid") {
+        if (auto* grid = dynamic_cast<TfrmBGrid*>(form)) grid->do_col_setting();
+    } else if (base == "TfrmPrGrid") {
+        if (auto* grid = dynamic_cast<TfrmPrGrid*>(form)) grid->do_col_setting();
+    } else if (base == "TfrmInfoGrid") {
+        // The option quote board keeps its own columns.
+        if (auto* grid = dynamic_cast<TfrmInfoGrid*>(form); grid && !contains(form->Name(), "OptTBoard"))
+            grid->do_col_setting();
+    } else if (base == "LumoraForm") {
+        msg->set("data_type", "ColSH");
+        form->Update_Form(msg.get());
+    }
 }
 
 void TfrmPanel::place_form(TPanel* host, int digit, int form_id, const std::string& stock) {
@@ -415,18 +435,31 @@ void TfrmPanel::show_in_page_form(const std::string& stock, const std::string& f
 void TfrmPanel::pmIniClick(TObject* Sender) {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!item) return;
-    // "miSP" + digit + four-digit id + line key: the form opens on the
-    // address stored under the line key.
+    TPanel* host = host_of(item);
+    // "miSP" + digit + four-digit id + line key; the line key names the
+    // setting that holds the browser's address.
     const std::string name = item->Name();
-    if (name.size() < 9) return;
+    if (!starts_with(name, "miSP") || name.size() < 5 || !host) return;
     const int digit = name[4] - '0';
     const int id = to_int(name.substr(5, 4));
-    const std::string address = MyGVar::instance()->get(name.substr(9));
-    place_form(host_of(item), digit, id, "");
-    if (TPanel* host = find_panel_of_form(MyFormFactory::instance()->get_name(id)))
-        if (LumoraForm* form = find_form_on_panel(host)) {
-            form->set_Data(address);
-            form->show_Data();
+    const std::string line_key = name.size() > 9 ? name.substr(9) : std::string();
+    const std::string setting = contains(line_key, "Browser") ? MyGVar::instance()->get(line_key) : std::string();
+    if (digit == 9) {
+        insert_form(host, id, setting);
+        for (auto& [seq, e] : xPanel) {
+            if (e.me == host) {
+                e.me_id = id;
+                e.me_str = line_key;
+                break;
+            }
+            if (e.brother == host) {
+                e.b_id = id;
+                e.b_str = line_key;
+                break;
+            }
         }
-    MyGVar::instance()->set("pm_id", "");
+    } else if (digit >= 0 && digit <= 3) {
+        split_panel(digit, host, id, setting);
+    }
+    focus_first_control();
 }

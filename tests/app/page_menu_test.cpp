@@ -37,6 +37,7 @@ void register_forms() {
     FormFactory* f = MyFormFactory::instance();
     for (int id : {1002, 1014, 3402, 1155, 1160})
         f->register_form(id, make, "F" + std::to_string(id), id == 1002 ? "StockMap" : "Menu" + std::to_string(id));
+    f->register_form(4111, make, "瀏覽器", "Browser");
 }
 
 void add_stock(const std::string& id, const std::string& mt) {
@@ -206,4 +207,28 @@ TEST_F(PageMenu, ActionsWorkOnTheClickedPanelAndForgetTheStock) {
     page->pmMenu->setPopupComponent(page->xPanel[1].brother);
     item("miA_DelForm")->Click();
     EXPECT_EQ(page->get_xPanel_String(), "0:-1:-1:-1:3402:-1:-1:::/");
+}
+
+TEST_F(PageMenu, BrowserLinesOpenTheirAddressAndKeepTheirKey) {
+    write_file_text(platform::path_under_base("ini/browser.ini"),
+                    "news||新聞||https://news.example.test/\r\nbad||x\r\n", 0);
+    make_page("0:-1:-1:-1:1002:-1:-1:::/");
+    write_file_text(platform::path_under_base("ini/browser.ini"), "", 0);
+    EXPECT_EQ(MyGVar::instance()->get("Browsernews"), "https://news.example.test/");
+    TMenuItem* line = item("pmiBrowsernews");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Caption(), "新聞");
+    EXPECT_EQ(line->Count(), 5);
+    ASSERT_NE(item("pmiBrowser4111"), nullptr);
+
+    page->pmMenu->setPopupComponent(page->Panel1);
+    MyGVar::instance()->set("pm_id", "2330");
+    item("miSP94111Browsernews")->Click();
+    auto* browser = dynamic_cast<TfrmMenuProbe*>(page->find_form_on_panel(page->Panel1));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->data, (std::vector<std::string>{"https://news.example.test/"}));
+    // The entry keeps the line key, not the address; the stock stays.
+    EXPECT_EQ(page->xPanel[0].me_id, 4111);
+    EXPECT_EQ(page->xPanel[0].me_str, "Browsernews");
+    EXPECT_EQ(MyGVar::instance()->get("pm_id"), "2330");
 }
