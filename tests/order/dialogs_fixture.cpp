@@ -176,17 +176,7 @@ void DialogTest::answer_stock(const std::string& stock, const std::string& text)
 }
 
 std::vector<PeerLine> DialogTest::peer_lines(const std::string& kind) {
-    std::vector<PeerLine> lines;
-    std::ifstream in(peer_log);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto t1 = line.find('\t');
-        auto t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
-        if (t2 == std::string::npos) continue;
-        PeerLine p{line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)};
-        if (kind.empty() || p.kind == kind) lines.push_back(p);
-    }
-    return lines;
+    return testsupport::read_order_page_log(peer_log, kind);
 }
 
 bool DialogTest::shot(TControl* form, const std::string& name) {

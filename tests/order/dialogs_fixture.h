@@ -14,6 +14,7 @@
 #include "core/NameValue.h"
 #include "forms/LumoraForm.h"
 #include "support/gui_driver.h"
+#include "support/order_pages.h"
 #include "support/web_peer.h"
 
 namespace dialogtest {
@@ -42,9 +43,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 std::unique_ptr<NameValue> record(const Pairs& pairs);
 
 // One decoded request line of the peer's log.
-struct PeerLine {
-    std::string page, kind, text;
-};
+using PeerLine = testsupport::OrderPageLine;
 
 class DialogTest : public ::testing::Test {
 protected:

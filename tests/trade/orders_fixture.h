@@ -13,6 +13,7 @@
 
 #include "core/NameValue.h"
 #include "platform/CGCAPI.h"
+#include "support/order_pages.h"
 #include "support/web_peer.h"
 #include "trade/OrderInterface.h"
 
@@ -44,9 +45,7 @@ struct Orders {
 std::string file_text(const std::string& path);
 
 // One decoded line of the peer's log: page, kind, text.
-struct PeerLine {
-    std::string page, kind, text;
-};
+using PeerLine = testsupport::OrderPageLine;
 
 class OrdersTest : public ::testing::Test {
 protected:
