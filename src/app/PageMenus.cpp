@@ -13,9 +13,11 @@
 #include "forms/FormManager.h"
 #include "forms/InfoGrid.h"
 #include "forms/LumoraForm.h"
+#include "forms/PickerLink.h"
 #include "forms/PrGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Forms.h"
 #include "quote/RtTick.h"
 #include "stores/StockBase.h"
 
@@ -287,6 +289,8 @@ void TfrmPanel::pmClick(TObject* Sender) {
             const std::string answer = MySelfStock::instance()->add_stock(group, id);
             if (!answer.empty()) MessageBox(nullptr, answer, "訊息視窗", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         }
+    } else if (name == "miA_findstock") {
+        find_stock_for(host);
     } else if (name == "miA_KMap") {
         show_in_page_form(stock, "MultiSk", "技術", "4#,,,,#0:-1:-1:-1:1021:-1:-1:SK1SK2SK3SK4::/#技術分析#", true);
     } else if (name == "miA_Warrant") {
@@ -305,6 +309,25 @@ void TfrmPanel::pmClick(TObject* Sender) {
         }
     }
     focus_first_control();
+}
+
+void TfrmPanel::find_stock_for(TPanel* host) {
+    forms::PickerLink& pickers = forms::pickers();
+    if (!pickers.find_stock_at) return;
+    const TPoint at = Mouse ? Mouse->CursorPos() : TPoint(0, 0);
+    pickers.find_stock_at(at.X + 10, at.Y + 10);
+    GVar* g = MyGVar::instance();
+    const std::string id = g->get("stock_id");
+    if (!host || id.empty() || g->get("stock_name").empty()) return;
+    LumoraForm* form = find_form_on_panel(host);
+    if (!form) return;
+    const bool quote_form = form->ClassParent() && form->ClassParent()->ClassName() == "RtForm";
+    if (!quote_form && form->ClassName() != "TfrmStkWarrant") return;
+    MyRtTick::instance()->subscribe(1, id, "");
+    form->set_Data(id);
+    form->show_Data();
+    g->set("stock_id", "");
+    g->set("stock_name", "");
 }
 
 void TfrmPanel::choose_columns(LumoraForm* form) {

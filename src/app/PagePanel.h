@@ -109,6 +109,8 @@ private:
     // The panel the menu of the item popped up for.
     TPanel* host_of(TMenuItem* item) const;
     void place_form(TPanel* host, int digit, int form_id, const std::string& stock);
+    // The stock finder's pick goes to the clicked quote form.
+    void find_stock_for(TPanel* host);
     // The column chooser of the form's grid base.
     void choose_columns(LumoraForm* form);
     void open_ini_item(const std::string& fields, const std::string& stock);

@@ -7,6 +7,7 @@
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
+#include "forms/PickerLink.h"
 #include "platform/Files.h"
 #include "stores/StockBase.h"
 
@@ -29,6 +30,16 @@ public:
     std::vector<std::string> data;
 };
 
+class TfrmQuoteProbe : public RtForm {
+    VCL_CLASS(TfrmQuoteProbe, RtForm)
+public:
+    TfrmQuoteProbe(TComponent* owner, TPanel* host) : RtForm(owner, host, false) {}
+    void Update_Form(NameValue*) override {}
+    void set_Data(const std::string& t) override { data.push_back(t); }
+    void show_Data() override {}
+    std::vector<std::string> data;
+};
+
 void register_forms() {
     static bool done = false;
     if (done) return;
@@ -38,6 +49,9 @@ void register_forms() {
     for (int id : {1002, 1014, 3402, 1155, 1160})
         f->register_form(id, make, "F" + std::to_string(id), id == 1002 ? "StockMap" : "Menu" + std::to_string(id));
     f->register_form(4111, make, "瀏覽器", "Browser");
+    f->register_form(
+            1007, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmQuoteProbe(o, h); }, "報價",
+            "StockQPT");
 }
 
 void add_stock(const std::string& id, const std::string& mt) {
@@ -231,4 +245,30 @@ TEST_F(PageMenu, BrowserLinesOpenTheirAddressAndKeepTheirKey) {
     EXPECT_EQ(page->xPanel[0].me_id, 4111);
     EXPECT_EQ(page->xPanel[0].me_str, "Browsernews");
     EXPECT_EQ(MyGVar::instance()->get("pm_id"), "2330");
+}
+
+TEST_F(PageMenu, TheFindersPickGoesToAQuoteFormOnly) {
+    std::string pick;
+    forms::pickers().find_stock_at = [&pick](int, int) {
+        MyGVar::instance()->set("stock_id", pick);
+        MyGVar::instance()->set("stock_name", pick.empty() ? "" : "name");
+    };
+    for (const char* layout : {"0:-1:-1:-1:1007:-1:-1:::/", "0:-1:-1:-1:1002:-1:-1:::/"}) {
+        make_page(layout);
+        page->pmMenu->setPopupComponent(page->Panel1);
+        pick = "";
+        item("miA_findstock")->Click();  // cancelled: nothing changes
+        pick = "2317";
+        item("miA_findstock")->Click();
+        LumoraForm* form = page->find_form_on_panel(page->Panel1);
+        if (auto* quote = dynamic_cast<TfrmQuoteProbe*>(form)) {
+            EXPECT_EQ(quote->data, (std::vector<std::string>{"", "2317"}));
+            EXPECT_EQ(MyGVar::instance()->get("stock_id"), "");
+        } else {
+            // Not a quote form: the pick stays for whoever asked.
+            EXPECT_EQ(dynamic_cast<TfrmMenuProbe*>(form)->data, (std::vector<std::string>{""}));
+            EXPECT_EQ(MyGVar::instance()->get("stock_id"), "2317");
+        }
+    }
+    forms::pickers().find_stock_at = nullptr;
 }
