@@ -15,7 +15,12 @@
 #include "core/SelfStock.h"
 #include "stores/Dealed_Tick.h"
 #include "support/gui_driver.h"
+#include "views/TSEmgStk.h"
+#include "views/TSFutureBoard.h"
 #include "views/TSSelfBoard.h"
+#include "views/TSTypeBoard.h"
+#include "views/TSWisdomBoard.h"
+#include "views/VantoriaBoard.h"
 
 using namespace boardtest;
 
@@ -28,8 +33,26 @@ struct BoardKind {
     views::BoardTraits traits;
 };
 
+// A board of that class shown empty, then loaded with the ids.
+template <class T>
+BoardKind kind(const char* name) {
+    return {name,
+            [](const std::string& ids) -> TfrmInfoGrid* {
+                T* b = open_board<T>();
+                b->load_list(ids, "", false);
+                return b;
+            },
+            T::traits};
+}
+
 std::vector<BoardKind> kinds() {
     return {
+            kind<TfrmVantoriaBoard>("VantoriaBoard"),
+            kind<TfrmTSTypeBoard>("TSTypeBoard"),
+            kind<TfrmTSFutureBoard>("TSFutureBoard"),
+            kind<TfrmTSFurCMBoard>("TSFurCMBoard"),
+            kind<TfrmTSWisdomBoard>("TSWisdomBoard"),
+            kind<TfrmTSEmgStk>("TSEmgStk"),
             {"TSSelfBoard",
              [](const std::string& ids) {
                  MySelfStock::instance()->set_self_from_str("組;" + ids + ";#", "reCreate");
@@ -112,7 +135,8 @@ TEST_F(Dispatch, QuoteRecordsReachTheirRowsExceptReservedSerials) {
         // leaves it out.
         TradeMessage both("3002", 6, 60, true);
         b->Update_Form(&both.msg);
-        EXPECT_EQ(cell(b, "3002", "bP"), k.traits.passes_best_five ? "59.00" : "59.50") << k.name;
+        EXPECT_EQ(cell(b, "3002", "bP"), k.traits.passes_best_five ? "59.00" : "49.00")
+                << k.name << ": a board without it keeps the last best five";
     }
 }
 
