@@ -36,6 +36,19 @@ public:
     std::vector<std::string> types;
 };
 
+// The tab containers of the bills and the inventory, which hear of account
+// changes through the page manager.
+class TfrmTabBills : public TfrmPageProbe {
+    VCL_CLASS(TfrmTabBills, TfrmPageProbe)
+public:
+    using TfrmPageProbe::TfrmPageProbe;
+};
+class TfrmTabDeps : public TfrmPageProbe {
+    VCL_CLASS(TfrmTabDeps, TfrmPageProbe)
+public:
+    using TfrmPageProbe::TfrmPageProbe;
+};
+
 constexpr int kA = 1101;
 constexpr int kB = 1102;
 constexpr int kC = 1103;
@@ -50,6 +63,12 @@ void register_forms() {
     f->register_form(kB, make, "MACD", "PageB");
     f->register_form(kC, make, "ABCD", "PageC");
     f->register_form(3001, make, "新", "Merged");
+    f->register_form(
+            1901, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmTabBills(o, h); }, "帳務",
+            "TabBills");
+    f->register_form(
+            1902, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmTabDeps(o, h); }, "庫存",
+            "TabDeps");
     f->register_form(1201, make, "新2", "Merged2");
 }
 
@@ -373,4 +392,34 @@ TEST_F(PageTest, EmbeddedPageThroughTheShellLink) {
     link.clear_xPanel(page);
     EXPECT_EQ(link.get_xPanel_String(page), "");
     delete page;
+}
+
+TEST_F(ManagerTest, AccountChangesReachTheTabFormsByTag) {
+    TfrmPanel* page = pm->add_Panel("1#,,,,#0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1901:1902:1:::/#x#");
+    ASSERT_NE(page, nullptr);
+    page->create_panels_from_xPanel();
+    auto* bills = dynamic_cast<TfrmTabBills*>(page->find_form_on_panel(page->xPanel[1].me));
+    auto* deps = dynamic_cast<TfrmTabDeps*>(page->find_form_on_panel(page->xPanel[1].brother));
+    ASSERT_TRUE(bills && deps);
+    pm->set_curPanel(page);
+    struct Case {
+        const char* tag;
+        IFormBase* sender;
+        std::size_t bills, deps;
+    } cases[] = {
+            {"RstSum", nullptr, 1, 0},
+            {"Dep", nullptr, 2, 1},
+            {"ALL", nullptr, 3, 2},
+            // The sending tab form is not told again.
+            {"ALL", bills, 3, 3},
+    };
+    for (const Case& c : cases) {
+        pm->chk_depbill_onTop(c.tag, c.sender);
+        EXPECT_EQ(bills->types.size(), c.bills) << c.tag;
+        EXPECT_EQ(deps->types.size(), c.deps) << c.tag;
+    }
+    EXPECT_EQ(bills->types.back(), "click_to_show");
+    pm->set_curPanel(nullptr);
+    pm->chk_depbill_onTop("ALL", nullptr);
+    EXPECT_EQ(deps->types.size(), 3u);
 }
