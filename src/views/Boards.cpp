@@ -5,6 +5,7 @@
 
 #include "forms/FormFactory.h"
 #include "views/TSEmgStk.h"
+#include "views/TSForeignBoard.h"
 #include "views/TSFutureBoard.h"
 #include "views/TSSelfBoard.h"
 #include "views/TSTypeBoard.h"
@@ -31,6 +32,7 @@ void register_boards() {
     f->register_form(1109, creator<TfrmTSFurCMBoard>(), "期貨近月", "TSFurCMBoard");
     f->register_form(1111, creator<TfrmTSWisdomBoard>(), "個股排行", "TSWisdomBoard");
     f->register_form(1115, creator<TfrmTSEmgStk>(), "興櫃", "TSEmgStk");
+    f->register_form(1117, creator<TfrmTSForeignBoard>(), "外國指數", "TSForeignBoard");
 }
 
 }  // namespace views

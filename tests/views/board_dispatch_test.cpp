@@ -16,6 +16,7 @@
 #include "stores/Dealed_Tick.h"
 #include "support/gui_driver.h"
 #include "views/TSEmgStk.h"
+#include "views/TSForeignBoard.h"
 #include "views/TSFutureBoard.h"
 #include "views/TSSelfBoard.h"
 #include "views/TSTypeBoard.h"
@@ -53,6 +54,7 @@ std::vector<BoardKind> kinds() {
             kind<TfrmTSFurCMBoard>("TSFurCMBoard"),
             kind<TfrmTSWisdomBoard>("TSWisdomBoard"),
             kind<TfrmTSEmgStk>("TSEmgStk"),
+            kind<TfrmTSForeignBoard>("TSForeignBoard"),
             {"TSSelfBoard",
              [](const std::string& ids) {
                  MySelfStock::instance()->set_self_from_str("組;" + ids + ";#", "reCreate");
