@@ -4,12 +4,14 @@
 #include "app/PanelManager.h"
 
 #include "core/GVar.h"
+#include "core/Helpers.h"
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
 #include "forms/ShellLink.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Pagers.h"
 #include "stores/StockGroup.h"
 #include "support/gui_driver.h"
@@ -422,4 +424,37 @@ TEST_F(ManagerTest, AccountChangesReachTheTabFormsByTag) {
     pm->set_curPanel(nullptr);
     pm->chk_depbill_onTop("ALL", nullptr);
     EXPECT_EQ(deps->types.size(), 3u);
+}
+
+// Start-up files the default layouts; the login's first load shows the one
+// marked current, built page by page as the user reaches them.
+TEST_F(ManagerTest, DefaultLayoutsFromTheIniFileLoadAfterLogin) {
+    ForceDirectories(platform::path_under_base("ini"));
+    write_file_text(platform::path_under_base("ini/DefaultPanel.ini"),
+                    "[]\r\n0000," + WINURL::encode64("預設一") +
+                            ",\r\n#PANEL\r\n1#,,,,#0:-1:-1:-1:1101:-1:-1:::/#QQ#\r\n[]\r\n0001<," +
+                            WINURL::encode64("預設二") +
+                            ",\r\n#PANEL\r\n1#,,,,#0:-1:-1:-1:1102:-1:-1:::/#A#\r\n"
+                            "#PANEL\r\n2#,,,,#0:-1:-1:-1:1103:-1:-1:::/#B#\r\n[]\r\n",
+                    0);
+    app::install_panel_hooks();
+    PanelManager* shared = MyPanelManager::instance();
+    shared->set_cID("");
+    shared->set_PageControl(pager, nullptr);
+    MyGVar::instance()->load_ini_files();
+    EXPECT_EQ(shared->get_cID(), "0001");
+    EXPECT_EQ(shared->get_cName(), "預設二");
+    EXPECT_EQ(MyStockGroup::instance()->get_group_data("#PANEL#"), "0000,0001,");
+    shared->init_load_Panel();
+    ASSERT_EQ(pager->AdvPageCount(), 2);
+    EXPECT_EQ(pager->ActivePageIndex(), 0);
+    EXPECT_EQ(pager->AdvPages(1)->Caption(), "B");
+    auto* first = dynamic_cast<TfrmPanel*>(pager->AdvPages(0)->Controls(0));
+    auto* second = dynamic_cast<TfrmPanel*>(pager->AdvPages(1)->Controls(0));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->find_form_on_panel(first->Panel1), nullptr);
+    EXPECT_EQ(second->find_form_on_panel(second->Panel1), nullptr);
+    shared->delete_all_Panel(false);
+    shared->set_PageControl(nullptr, nullptr);
+    write_file_text(platform::path_under_base("ini/DefaultPanel.ini"), "", 0);
 }
