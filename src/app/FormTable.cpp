@@ -1,6 +1,7 @@
 #include "app/FormTable.h"
 
 #include "forms/FormFactory.h"
+#include "views/Boards.h"
 
 #include <map>
 #include <mutex>
@@ -169,6 +170,9 @@ void init_form_factory() {
     static std::once_flag once;
     std::call_once(once, [] {
         FormFactory* factory = MyFormFactory::instance();
+        // Form folders that register their own forms go first: the factory
+        // keeps the first creator of an id, and the table's rows fill the rest.
+        views::register_boards();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up

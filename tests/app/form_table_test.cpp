@@ -1,9 +1,12 @@
 #include "app/FormTable.h"
 
 #include "forms/FormFactory.h"
+#include "forms/LumoraForm.h"
 #include "stores/slot_labels.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <set>
 #include <string>
@@ -80,6 +83,13 @@ TEST_F(FormTable, NamesAreLookedUpExactly) {
     } cases[] = {{"VantoriaBoard", 1102}, {"SuperSk", 1520}, {"Browser", 9911},
                  {"MsgNotify", 9906},     {"superSk", -1},   {"TSFastOdr", -1}};
     for (const auto& c : cases) EXPECT_EQ(factory()->get_id(c.name), c.id) << c.name;
+}
+
+TEST_F(FormTable, TheBoardsComeFromTheirOwnFolder) {
+    std::unique_ptr<LumoraForm> board(factory()->create_form(1101, nullptr, nullptr, false));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->ClassName(), "TfrmTSSelfBoard");
+    EXPECT_EQ(factory()->get_caption(1101), "自選股票");
 }
 
 TEST_F(FormTable, FormsNotBuiltYetAndUnknownIdsGiveNoForm) {
