@@ -4,6 +4,7 @@
 #include "views/Boards.h"
 
 #include "forms/FormFactory.h"
+#include "views/TSDepBoard.h"
 #include "views/TSEmgStk.h"
 #include "views/TSForeignBoard.h"
 #include "views/TSFutureBoard.h"
@@ -28,6 +29,7 @@ void register_boards() {
     f->register_form(1101, creator<TfrmTSSelfBoard>(), "自選股票", "TSSelfBoard");
     f->register_form(1102, creator<TfrmVantoriaBoard>(), "星河選股", "VantoriaBoard");
     f->register_form(1103, creator<TfrmTSTypeBoard>(), "分類股票", "TSTypeBoard");
+    f->register_form(1105, creator<TfrmTSDepBoard>(), "庫存股票", "TSDepBoard");
     f->register_form(1107, creator<TfrmTSFutureBoard>(), "期貨", "TSFutureBoard");
     f->register_form(1109, creator<TfrmTSFurCMBoard>(), "期貨近月", "TSFurCMBoard");
     f->register_form(1111, creator<TfrmTSWisdomBoard>(), "個股排行", "TSWisdomBoard");
