@@ -120,6 +120,7 @@ void TfrmMain::link_status(const std::string& type, const std::string& text) {
 }
 
 void TfrmMain::layout_menu(NameValue* msg) {
+    if (!mLoadPanel) return;  // the menus are gone once the window closed
     const std::string action = msg->get("action");
     const std::string id = msg->get("id");
     if (action == "ADD") {
@@ -162,6 +163,7 @@ void TfrmMain::timing(const std::string& text) {
 }
 
 void TfrmMain::init_panel_menu() {
+    if (!mLoadPanel) return;
     mLoadPanel->Clear();
     StockGroup* groups = MyStockGroup::instance();
     auto codes = split_to_list(groups->get_group_data("#PANEL#"), ",");

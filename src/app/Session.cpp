@@ -47,7 +47,7 @@ void TfrmMain::do_login(const std::string& reason, bool success, const std::stri
     const std::string daemon = "log/" + day + "_Daemon.log";
     const std::string debug = "log/" + day + "_DEBUG.log";
     logged_in = success;
-    if (setting("RIGHT_POP") != "Y") mWindow->setVisible(false);
+    if (mWindow && setting("RIGHT_POP") != "Y") mWindow->setVisible(false);
     rotate_time = setting("ROTATE_TIME");
 
     if (success) {

@@ -96,6 +96,9 @@ void TfrmMain::do_close(bool restart) {
             error = true;
         }
         MainMenu1->Items()->Clear();
+        // Clear freed every item of the bar: nothing may reach them afterwards.
+        miSystem = miLogout = miReLogin = miReplyReConn = miMConn = miCleanReset = nullptr;
+        mWindow = mLoadPanel = nullptr;
     } catch (...) {
         daemon_log(local_time_text() + " 6. do_close : catch ....  \r\n");
         daemon_log(local_time_text() +

@@ -702,7 +702,15 @@ TEST_F(MainWindow, AFailedLoginEndsTheProgramAndAFirstPasswordChangeStartsANewCo
         EXPECT_EQ(restarts, c.restarts);
         EXPECT_EQ(main->close_state, 7);  // not logged in: closed without a question
         EXPECT_FALSE(main->Visible());
-        EXPECT_FALSE(main->mWindow->Visible());  // RIGHT_POP is not "Y", also on a failure
+        // The close freed the menus: the window lets go of every item, and a
+        // layout message arriving afterwards finds nothing to touch.
+        EXPECT_EQ(main->MainMenu1->Items()->Count(), 0);
+        EXPECT_EQ(main->mWindow, nullptr);
+        NameValue late;
+        late.set("data_type", "MtPanel");
+        late.set("action", "DELETE");
+        late.set("id", "0001");
+        main->Update_Form(&late);
         EXPECT_FALSE(main->RzTrayIcon1->Enabled());
         const std::string waits = read_file_text("log/update_file.log");
         EXPECT_EQ(waits.find("cntA= 4\r\n") != std::string::npos, c.restarts == 1);
