@@ -195,6 +195,23 @@ TEST_F(InventoryBoard, AccountChangesFollowWithoutEchoAndInventoryReloads) {
     EXPECT_TRUE(peer->requests().empty());
 }
 
+TEST_F(InventoryBoard, HeldStocksGoLiveAtTheOpen) {
+    open();
+    set_inventory("9A011234567", "1000,1001,");
+    NameValue dep;
+    dep.set("data_type", "DepInfo");
+    board->Update_Form(&dep);
+    ASSERT_EQ(row_ids(board), "1000,1001,");
+    ASSERT_TRUE(on_screen(board));
+    ASSERT_TRUE(road.subscribed("1001"));
+    ASSERT_TRUE(road.play("open"));
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(wait_until([&] { return cell(board, "1001", "tP") != ""; }, 60s));
+    EXPECT_EQ(cell(board, "1000", "tP"), "19.50");
+    EXPECT_EQ(cell(board, "1001", "tP"), "21.50");
+    shot(board, "board-TSDepBoard");
+}
+
 TEST_F(InventoryBoard, MainIndexTicksNeverTouchTheGrid) {
     open();
     const int rows = board->gidData->RowCount();
