@@ -2,12 +2,15 @@
 
 #include "app/PanelManager.h"
 #include "forms/FormHooks.h"
+#include "misc/TfrmDrag.h"
+#include "misc/TfrmMainTain.h"
 #include "quote/Links.h"
 #include "stores/FexVar.h"
 #include "trade/OrderInterface.h"
 #include "trade/QueryInfo.h"
 #include "trade/RtReply.h"
 #include "trade/TDay.h"
+#include "views/WatchListEditor.h"
 
 namespace app {
 
@@ -20,6 +23,8 @@ void install_service_hooks() {
     install_panel_hooks();
     forms::install_form_hooks();
     quote::install_links();
+    misc::install();
+    views::watch_list_editor() = misc::run_main_tain;
 }
 
 }  // namespace app
