@@ -14,6 +14,12 @@ TfrmDrag::TfrmDrag(TComponent* owner, int left, int top, int width, int height) 
     Label1->SetBounds(0, 0, width, height);
 }
 
+// Freed by its owner (the application at exit) as well as by end_drag:
+// either way the global must not point at it afterwards.
+TfrmDrag::~TfrmDrag() {
+    if (frmDrag == this) frmDrag = nullptr;
+}
+
 void TfrmDrag::set_src_form(TfrmDrag* drag, LumoraForm* form) {
     if (drag) drag->src_form = form;
 }

@@ -13,6 +13,7 @@ class TfrmDrag : public TForm {
     VCL_CLASS(TfrmDrag, TForm)
 public:
     TfrmDrag(TComponent* owner, int left, int top, int width, int height);
+    ~TfrmDrag() override;
 
     static void set_src_form(TfrmDrag* drag, LumoraForm* form);
     static LumoraForm* get_src_form(const TfrmDrag* drag);

@@ -54,4 +54,12 @@ TEST_F(Drag, ASecondBeginReplacesTheFirst) {
     EXPECT_EQ(drags, 1);
 }
 
+TEST_F(Drag, FreedByItsOwnerItIsForgotten) {
+    forms::pickers().begin_drag(nullptr, "A", "1101", "40.1", 0, 0);
+    ASSERT_NE(frmDrag, nullptr);
+    frmDrag->Free();
+    EXPECT_EQ(frmDrag, nullptr);
+    EXPECT_EQ(forms::pickers().drag_window(), nullptr);
+}
+
 }  // namespace
