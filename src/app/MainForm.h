@@ -82,6 +82,12 @@ public:
     void notify_order_forms(const std::string& data_type);
     // Starts a program (argument vector, no shell), logged in the daemon log.
     bool safeExec(const std::vector<std::string>& argv);
+    // The same from a whole command line (app::safe_exec, UpdateList.h).
+    bool safeExec(const std::string& command_line);
+
+    // ---- self-update and housekeeping (UpdateList.h)
+    std::string CompareFile(const std::string& reply);
+    void log_rotate();
 
     // ---- shutdown
     void FormClose(TObject* Sender, TCloseAction& Action) override;

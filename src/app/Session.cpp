@@ -64,7 +64,7 @@ void TfrmMain::do_login(const std::string& reason, bool success, const std::stri
         if (start_next_copy)
             start_next_copy();
         else
-            safeExec({platform::executable_path()});
+            safeExec(std::vector<std::string>{platform::executable_path()});
     }
     close_state = 6;
     TCloseAction action = caNone;
@@ -398,7 +398,7 @@ void TfrmMain::check_cert_and_birthday() {
         if (tool_present) {
             for (int attempt = 0; attempt < 5; ++attempt) {
                 write_file_text(daemon, " WinExec , fn = " + tool + ", start ... \r\n", 1);
-                const bool started = safeExec({tool});
+                const bool started = safeExec(std::vector<std::string>{tool});
                 write_file_text(daemon,
                                 "WinExec , fn = " + tool + ", end ... ret= " + (started ? "1" : "0") +
                                         ", cnt= " + std::to_string(attempt) + " \r\n",

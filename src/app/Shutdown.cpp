@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
+#include "app/UpdateList.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
@@ -35,13 +36,9 @@ std::string setting(const std::string& key) { return MyGVar::instance()->get(key
 
 }  // namespace
 
-bool TfrmMain::safeExec(const std::vector<std::string>& argv) {
-    const platform::RunResult run = argv.empty() ? platform::RunResult{} : platform::start_program(argv);
-    std::string line;
-    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
-    daemon_log(local_time_text() + (run.started ? " safeExec (OK), str= " : " safeExec (FAIL), str= ") + line + "\r\n");
-    return run.started;
-}
+bool TfrmMain::safeExec(const std::vector<std::string>& argv) { return app::safe_exec(argv, local_clock()); }
+
+bool TfrmMain::safeExec(const std::string& command_line) { return app::safe_exec(command_line, local_clock()); }
 
 // ---------------------------------------------------------------- logout
 
@@ -78,7 +75,7 @@ void TfrmMain::do_close(bool restart) {
         if (start_next_copy)
             start_next_copy();
         else
-            safeExec({platform::executable_path()});
+            safeExec(std::vector<std::string>{platform::executable_path()});
     }
 
     Application->ProcessMessages();

@@ -1,0 +1,50 @@
+#pragma once
+// The main window's services for the self-update and the session start,
+// callable without a main window (the login dialog runs them before one is
+// shown): the list of files to fetch from the update information reply,
+// starting another program, and the log folder's housekeeping.
+//
+// TfrmMain::CompareFile, TfrmMain::safeExec and TfrmMain::log_rotate are the
+// same operations on the main window's clock and status bar.
+#include "platform/SysUtils.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The update information reply (lines separated by TAB, each
+// "name;yyyy/mm/dd;hh:mm:ss", the last one "SERVER_DATETIME;date;time")
+// turned into the names to fetch, each followed by ";", last line of the
+// reply first; empty when nothing is to be fetched. The SERVER_DATETIME line
+// sets the server clock offset (DiffDT). Names are trimmed and upper-cased;
+// a name that could leave the program folder (a separator, "..", a
+// wildcard, a control character, or empty) is logged and never listed.
+// Writes log/<server date>_CompareFile.log (replaced) and appends to
+// log/<server date>_update_file.log. `local_now` is the local clock.
+std::string compare_file(const std::string& reply, TDateTime local_now);
+
+// Starts a program from a whole command line (program and arguments, split
+// as Windows splits them, never given to a shell) without waiting. A bare
+// program name is taken from the base folder (then beside the executable),
+// never from PATH. Appends the start and its outcome to the day's daemon log
+// (log/<server date>_Daemon.log). True when the program was started.
+bool safe_exec(const std::string& command_line, TDateTime local_now);
+// The same for an argument vector already split.
+bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now);
+
+// The log housekeeping of every start: files of `log` that are not of the
+// current log day (from LOG_TIME, default "04:23:30", to LOG_TIME of the next
+// day) move into log/bak/<yyyymmdd of that day>, never replacing a file
+// there; stale files of KD_O and the self-update's "*_old.*" files are
+// deleted; dated folders of log/bak older than ini/log_keep.ini days (6 when
+// missing or not a number) are deleted. `status` receives each status bar
+// text as it is shown. `local_now` is the local clock.
+void log_rotate(TDateTime local_now, const std::function<void(const std::string&)>& status);
+
+// The days ini/log_keep.ini keeps: its trimmed whole number, or 6 when the
+// file is missing, empty or not a whole number.
+int log_keep_days();
+
+}  // namespace app
