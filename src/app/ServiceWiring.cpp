@@ -1,6 +1,5 @@
 // The services of the trade and order-reply folders behind the main
-// window's seams. Kept apart from the main window: the order book's header
-// and the quote dispatcher's both declare a record named Reg_Base.
+// window's seams, kept apart from the main window.
 #include "OrderClient/ReplyClient.h"
 #include "app/ShellServices.h"
 #include "trade/CertUtil.h"

@@ -1,8 +1,6 @@
 #pragma once
 // The account and market store steps of the shell's daily events, kept in a
-// file of their own: the account stores and the quote dispatcher each
-// declare a record named Reg_Base, and the stores' headers must come before
-// any Qt header, so no file can include both sides with the main window.
+// file of their own.
 #include <string>
 
 namespace app {

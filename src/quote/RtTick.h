@@ -21,14 +21,6 @@
 #include <unordered_map>
 #include <vector>
 
-// One form registration. The form is never owned.
-struct Reg_Base {
-    int32_t id = 0;
-    IFormBase* form = nullptr;
-    std::string reg_str;   // stock ids, each followed by ","
-    std::string wis_type;  // ranking-list name, empty for ordinary registrations
-};
-
 // One row of the trade-detail list of the single-stock page.
 struct DealedDetail {
     std::string time;  // "hh:mm:ss", or "定盤" / "零股" for the after-close rows
@@ -39,6 +31,15 @@ struct DealedDetail {
 };
 
 namespace quote {
+
+// One form registration of the dispatcher (the account stores have a record
+// of the same name, so this one lives in the namespace). The form is never owned.
+struct Reg_Base {
+    int32_t id = 0;
+    IFormBase* form = nullptr;
+    std::string reg_str;   // stock ids, each followed by ","
+    std::string wis_type;  // ranking-list name, empty for ordinary registrations
+};
 
 // What RtTick asks of a registered form beyond Update_Form. The forms
 // framework installs the real answers (on-top flag, FormManager number,
@@ -69,6 +70,8 @@ using MinuteTable = std::map<int32_t, std::unique_ptr<NameValue>>;
 
 class RtTick : public IFormBase, public INotifyForm {
 public:
+    using Reg_Base = quote::Reg_Base;
+
     RtTick();
     ~RtTick() override;
     RtTick(const RtTick&) = delete;

@@ -36,7 +36,7 @@ bool holds_element(const std::string& list, const std::string& id) {
     return list.find("," + item) != std::string::npos;
 }
 
-Reg_Base* find_form(std::map<int32_t, std::unique_ptr<Reg_Base>>& table, IFormBase* form) {
+quote::Reg_Base* find_form(std::map<int32_t, std::unique_ptr<quote::Reg_Base>>& table, IFormBase* form) {
     for (auto& [key, r] : table)
         if (r->form == form) return r.get();
     return nullptr;

@@ -3,10 +3,10 @@
 namespace stores {
 
 int InstrumentIndex::find_packed(const Key& k) const {
-    if (slots.empty()) return -1;
-    const std::size_t mask = slots.size() - 1;
+    if (entries.empty()) return -1;
+    const std::size_t mask = entries.size() - 1;
     for (std::size_t i = hash_of(k) & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots[i];
+        const Slot& slot = entries[i];
         if (slot.number == 0) return -1;
         if (slot.key == k) {
             last_key = k;
@@ -18,26 +18,26 @@ int InstrumentIndex::find_packed(const Key& k) const {
 
 void InstrumentIndex::grow() {
     std::vector<Slot> old;
-    old.swap(slots);
-    slots.assign(old.empty() ? 4096 : old.size() * 2, Slot());
-    const std::size_t mask = slots.size() - 1;
+    old.swap(entries);
+    entries.assign(old.empty() ? 4096 : old.size() * 2, Slot());
+    const std::size_t mask = entries.size() - 1;
     for (const Slot& slot : old) {
         if (slot.number == 0) continue;
         std::size_t i = hash_of(slot.key) & mask;
-        while (slots[i].number != 0) i = (i + 1) & mask;
-        slots[i] = slot;
+        while (entries[i].number != 0) i = (i + 1) & mask;
+        entries[i] = slot;
     }
 }
 
 int InstrumentIndex::add_packed(const Key& k, const std::string& id) {
-    if ((packed_count + 1) * 2 > slots.size()) grow();
-    const std::size_t mask = slots.size() - 1;
+    if ((packed_count + 1) * 2 > entries.size()) grow();
+    const std::size_t mask = entries.size() - 1;
     std::size_t i = hash_of(k) & mask;
-    while (slots[i].number != 0) i = (i + 1) & mask;
+    while (entries[i].number != 0) i = (i + 1) & mask;
     const int index = static_cast<int>(names.size());
     names.push_back(id);
-    slots[i].key = k;
-    slots[i].number = index + 1;
+    entries[i].key = k;
+    entries[i].number = index + 1;
     ++packed_count;
     last_key = k;
     last_index = index;

@@ -97,7 +97,7 @@ private:
     void grow();
 
     // Open addressing over a power-of-two table of packed ids.
-    std::vector<Slot> slots;
+    std::vector<Slot> entries;
     std::size_t packed_count = 0;
     std::unordered_map<std::string, int> long_ids;
     std::vector<std::string> names;
@@ -110,29 +110,30 @@ class IdMap {
 public:
     T* find(const std::string& id) const {
         const int i = InstrumentIndex::instance().find(id);
-        if (i < 0 || static_cast<std::size_t>(i) >= slots.size()) return nullptr;
-        Cell* cell = slots[static_cast<std::size_t>(i)].get();
+        if (i < 0 || static_cast<std::size_t>(i) >= entries.size()) return nullptr;
+        Cell* cell = entries[static_cast<std::size_t>(i)].get();
         return cell ? &cell->value : nullptr;
     }
     // The record under the id, created (value-initialised) when absent.
     T& get_or_create(const std::string& id) {
         const std::size_t i = static_cast<std::size_t>(InstrumentIndex::instance().intern(id));
-        if (i >= slots.size()) slots.resize(i + 1);
-        if (!slots[i]) {
-            slots[i] = std::make_unique<Cell>();
+        if (i >= entries.size()) entries.resize(i + 1);
+        if (!entries[i]) {
+            entries[i] = std::make_unique<Cell>();
             ++count;
         }
-        return slots[i]->value;
+        return entries[i]->value;
     }
     bool erase(const std::string& id) {
         const int i = InstrumentIndex::instance().find(id);
-        if (i < 0 || static_cast<std::size_t>(i) >= slots.size() || !slots[static_cast<std::size_t>(i)]) return false;
-        slots[static_cast<std::size_t>(i)].reset();
+        if (i < 0 || static_cast<std::size_t>(i) >= entries.size() || !entries[static_cast<std::size_t>(i)])
+            return false;
+        entries[static_cast<std::size_t>(i)].reset();
         --count;
         return true;
     }
     void clear() {
-        slots.clear();
+        entries.clear();
         count = 0;
     }
     std::size_t size() const { return count; }
@@ -140,8 +141,8 @@ public:
     template <class Fn>
     void for_each(Fn fn) {
         const InstrumentIndex& index = InstrumentIndex::instance();
-        for (std::size_t i = 0; i < slots.size(); ++i)
-            if (slots[i]) fn(index.name(static_cast<int>(i)), slots[i]->value);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i]) fn(index.name(static_cast<int>(i)), entries[i]->value);
     }
 
 private:
@@ -150,7 +151,7 @@ private:
     struct alignas(64) Cell {
         T value{};
     };
-    std::vector<std::unique_ptr<Cell>> slots;
+    std::vector<std::unique_ptr<Cell>> entries;
     std::size_t count = 0;
 };
 

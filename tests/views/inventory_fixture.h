@@ -1,6 +1,5 @@
 #pragma once
-// The inventory store for the board tests, kept out of the tests' own
-// files: its header and the quote dispatcher's both declare a Reg_Base.
+// The inventory store for the board tests.
 #include <string>
 
 namespace boardtest {
