@@ -1,6 +1,7 @@
 #include "app/FormTable.h"
 
 #include "forms/FormFactory.h"
+#include "views/AreaForms.h"
 #include "views/Boards.h"
 
 #include <map>
@@ -173,6 +174,7 @@ void init_form_factory() {
         // Form folders that register their own forms go first: the factory
         // keeps the first creator of an id, and the table's rows fill the rest.
         views::register_boards();
+        views::register_area_forms();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up

@@ -91,8 +91,8 @@ bool on_screen(TfrmInfoGrid* board) {
             60s);
 }
 
-bool Road::open() {
-    if (!peer.start("boards.json")) return false;
+bool Road::open(const std::string& scenario, const std::string& probe, bool without_odd_lots) {
+    if (!peer.start(scenario)) return false;
     reactor = std::make_unique<ReactorThread>();
     tick = std::make_unique<RtTick>();
     tick->pause_scale_percent = 5;
@@ -118,13 +118,13 @@ bool Road::open() {
     if (!tick->isConnected()) return false;
     auto* s = tick->get_daemon()->get_store();
     if (!wait_until([&] { return s->tse.basic_loaded && s->otc.basic_loaded && s->tfe.basic_loaded; })) return false;
-    tick->insert_Stock_Base_Tse(9);
-    tick->insert_Stock_Base_Otc(9);
+    tick->insert_Stock_Base_Tse(without_odd_lots ? 0 : 9);
+    tick->insert_Stock_Base_Otc(without_odd_lots ? 1 : 9);
     tick->insert_FO_Base();
     tick->canSubScribe = 1;
     // As after the stored main index was replayed: live index values count.
     tick->tse.ready = tick->otc.ready = true;
-    return MyStockBase::instance()->get("1999") != nullptr;
+    return MyStockBase::instance()->get(probe) != nullptr;
 }
 
 TPanel* new_host(int width, int height) {

@@ -29,8 +29,11 @@ class Road {
 public:
     Road();
     ~Road();
-    // Starts the server with boards.json, logs in and loads the basic data.
-    bool open();
+    // Starts the server with the scenario (boards.json unless named), logs in
+    // and loads the basic data (odd-lot series too unless without_odd_lots);
+    // true once the probe id is known.
+    bool open(const std::string& scenario = "boards.json", const std::string& probe = "1999",
+              bool without_odd_lots = false);
     // Until the server got a subscription holding the id.
     bool subscribed(const std::string& id);
     // Sends a live group of the scenario, 20 records a frame.

@@ -1,0 +1,27 @@
+// The stores before Qt (see src/forms/InfoGrid.cpp).
+#include "stores/StockBase.h"
+
+#include "views/AreaForms.h"
+
+#include "forms/FormFactory.h"
+#include "views/StkWarrant.h"
+#include "views/TSOptTBoard.h"
+#include "views/WarrantBoard.h"
+
+namespace views {
+
+namespace {
+template <class T>
+FormCreator creator() {
+    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
+}
+}  // namespace
+
+void register_area_forms() {
+    FormFactory* f = MyFormFactory::instance();
+    f->register_form(1113, creator<TfrmTSOptTBoard>(), "選擇權(T)", "TSOptTBoard");
+    f->register_form(1888, creator<TfrmWarrantBoard>(), "個股權證報價", "WarrantBoard");
+    f->register_form(1028, creator<TfrmStkWarrant>(), "權證專區", "StkWarrant");
+}
+
+}  // namespace views
