@@ -95,6 +95,7 @@ public:
     void set_info_ip(const std::string& address_list) { infoIp = address_list; }
     void set_main_form(IFormBase* form) { status.main = form; }
     void set_status_targets(const quote::StatusTargets& t) { status = t; }
+    const quote::StatusTargets& status_targets() const { return status; }
     InfoDaemonZ* get_daemon() { return info_daemon.get(); }
     // Finishes and deletes the daemon (the main window's shutdown).
     void delete_daemon();
