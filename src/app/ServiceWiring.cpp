@@ -17,6 +17,9 @@ void install_service_defaults(IFormBase* main_window) {
     ReplyService& r = reply_service();
     r.isConnected = [] { return MyRtReply::instance()->isConnected(); };
     r.connect = [] { MyRtReply::instance()->connect(); };
+    r.setIpPortId = [](const std::string& address, int port, const std::string& id) {
+        MyRtReply::instance()->setIpPortId(address, port, id);
+    };
     r.has_daemon = [] { return MyRtReply::instance()->get_daemon() != nullptr; };
     r.finish_daemon = [] {
         std::unique_ptr<ReplyClientDaemon> daemon = MyRtReply::instance()->take_daemon();

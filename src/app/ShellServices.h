@@ -50,6 +50,9 @@ struct ShellWindows {
     // The layout maintenance dialog TfrmMtPanel in mode 1, captioned
     // "版面管理 (* 為目前使用)", shown modally with the main window set.
     std::function<void(TfrmMain* main)> layout_dialog;
+    // TfrmMain::miUploadLogClick: opens the log upload dialog. Installed by
+    // the log upload; the login dialog's button and the menu call it.
+    std::function<void(TfrmMain* main)> upload_log;
     // TfrmMain::miAlert1Click of the service menus.
     std::function<void(TfrmMain* main)> alert_setup;
 };
@@ -60,6 +63,8 @@ struct ShellWindows {
 struct ReplyService {
     std::function<bool()> isConnected;
     std::function<void()> connect;
+    // RtReply::setIpPortId (address, port, id): stores them and connects.
+    std::function<void(const std::string& address, int port, const std::string& id)> setIpPortId;
     std::function<bool()> has_daemon;
     std::function<bool()> finish_daemon;
 };

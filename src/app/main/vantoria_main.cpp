@@ -1,5 +1,6 @@
 // Program entry of the terminal: the form table, the main window, the loop.
 #include "app/FormTable.h"
+#include "app/Login.h"
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 #include "app/Startup.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     try {
         Application->Initialize();
         app::install_service_hooks();
+        app::install_login_dialog();
         init_form_factory();
         const std::string exe = UpperCase(ExtractFileName(platform::executable_path()));
         MyGVar::instance()->set("APP_EXE_NAME", exe);

@@ -87,6 +87,9 @@ def user_property(request):
             _layouts[user] = form["form_id"]
         return _reply("<l>儲存成功</l>")
     if action == "GET":
+        # The login's GET spells its first key "scvType" and names the user.
+        if not request.body.startswith(b"=scvType=AP&") or not user:
+            return _reply("<l>參數錯誤</l>")
         if how == "no_data":
             return _reply("無資料")
         stored = _layouts.get(user, args.get("layouts", ""))

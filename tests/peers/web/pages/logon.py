@@ -8,10 +8,16 @@ Pages:
 
 The page's args may name the accounts ({"accounts": {...}}); without them
 the built-in demo accounts below are used. An account:
-  password   the PASSWORD field the client must send
+  password   the password: the client sends its upper-case MD5 (as the login
+             dialog does), or this value itself (tests that stand for a
+             session holding the digest already)
   account    field 4 of reply line 3 (check character at 11, branch 12-15,
              account 16-21)
   idno, birthday   for the birth-date check
+  ticket     the session ticket the reply carries (default: a new one each
+             login); the demo account's is the table pages' "TICKET-1"
+  first_line for mode "initial": the reply's first line (branch at 12-15,
+             login id at 16-21), the message on the next
   mode       "" normal, or one of "duplicate", "locked", "no_agent_trade",
              "initial", "html", "server_error", "empty", "hang"
 
@@ -28,7 +34,8 @@ import time
 
 DEMO_ACCOUNTS = {
     "DEMO01": {"password": "demo1234", "account": "0000000000K9A01123456",
-               "idno": "A123456789", "birthday": "19800101", "mode": ""},
+               "idno": "A123456789", "birthday": "19800101", "mode": "",
+               "ticket": "TICKET-1"},
 }
 
 _state = {"day_offset": 0, "verify_failures": {}}
@@ -100,13 +107,18 @@ def handle(request):
         return 200, [("Content-Type", "text/html")], "<!DOCTYPE html><html>error</html>"
     if mode == "server_error":
         return 200, [("Content-Type", "text/html")], "Server Application Error"
-    if fields.get("PASSWORD", "") != account.get("password", ""):
+    sent = fields.get("PASSWORD", "")
+    clear = account.get("password", "")
+    if sent not in (clear, hashlib.md5(clear.encode("big5")).hexdigest().upper()):
         return _refusal("密碼錯誤")
     refusals = {"duplicate": "重複登入", "locked": "帳號已鎖定", "no_agent_trade": "不提供營業員交易",
                 "initial": "初始密碼, 請變更密碼"}
     if mode in refusals and flag != "FORCE":
+        if mode == "initial" and account.get("first_line"):
+            return _reply([account["first_line"], "[" + refusals[mode] + "]"])
         return _refusal(refusals[mode])
-    ticket = hashlib.md5((uid + str(_state["day_offset"]) + str(time.time())).encode()).hexdigest()
+    ticket = account.get("ticket") or hashlib.md5(
+        (uid + str(_state["day_offset"]) + str(time.time())).encode()).hexdigest()
     basic = "BASIC.DAT;" + _today().strftime("%Y%m%d") + ";083000"
     line1 = "\t".join([ticket, "", "", account.get("ca_ip", ""), account.get("reply_ip", ""), "N",
                        "歡迎使用", basic, ""])

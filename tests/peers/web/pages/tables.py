@@ -38,6 +38,8 @@ Page args (all optional):
   "accounts", "orders": generated bundle of that many accounts, each with
                 orders/accounts orders and as many trades (for benchmarks)
   "t30_lines":  generated T30 tables of that many lines
+  "t30_today":  true: the basic data's records carry today's date (field
+                21), as the broker's tables of the day do
 """
 
 import datetime
@@ -70,7 +72,17 @@ def _records(name, args):
     generated = _generated(name, args)
     if generated is not None:
         return generated
-    return _fixture(name)
+    records = _fixture(name)
+    if name == "get_t30" and args.get("t30_today"):
+        today = datetime.date.today().strftime("%Y/%m/%d")
+        dated = []
+        for r in records:
+            f = r.split(",")
+            if len(f) > 21:
+                f[21] = today
+            dated.append(",".join(f))
+        records = dated
+    return records
 
 
 def _account_text(i):
