@@ -1,6 +1,7 @@
 #include "app/FormTable.h"
 
 #include "forms/FormFactory.h"
+#include "order/ReplyViews.h"
 #include "views/AreaForms.h"
 #include "views/Boards.h"
 
@@ -175,6 +176,7 @@ void init_form_factory() {
         // keeps the first creator of an id, and the table's rows fill the rest.
         views::register_boards();
         views::register_area_forms();
+        order::register_reply_views();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up

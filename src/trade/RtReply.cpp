@@ -6,6 +6,7 @@
 #include "core/IFormBase.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
+#include "forms/RtReplyLink.h"
 #include "trade/ReplyText.h"
 
 #include <chrono>
@@ -46,6 +47,15 @@ std::string hms_ms() {
 
 void install_reply_hooks() {
     account::hooks().all_orders = [] { return MyRtReply::instance()->get_list("ORDER", "ALL", ""); };
+    // The grid bases register with the book and read it through this link.
+    forms::RtReplyLink& link = forms::rt_reply();
+    link.reg = [](const std::string& type, IFormBase* form, const std::string& filter) {
+        MyRtReply::instance()->reg(type, form, filter);
+    };
+    link.un_reg = [](const std::string& type, IFormBase* form) { MyRtReply::instance()->un_reg(type, form); };
+    link.get_list = [](const std::string& type, const std::string& filter, const std::string& stock_id) {
+        return MyRtReply::instance()->get_list(type, filter, stock_id);
+    };
 }
 
 int64_t quantity_of(const std::string& text) {

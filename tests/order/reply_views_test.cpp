@@ -1,0 +1,459 @@
+// The order reply views: the cancellable-row rule, the view of cancellable
+// orders refilled from the book (a burst refills once), the view of every
+// order with its row updates and amounts, the pruning of check boxes and
+// change buttons, cancelling and changing through the confirmation dialogs
+// against the web service's order pages, the re-query, keys and settings.
+// Rendered to PNG.
+#include <gtest/gtest.h>
+
+#include "Z/Threads.h"
+#include "account/AccInfo.h"
+#include "core/GVar.h"
+#include "core/NameValue.h"
+#include "core/WINURL.h"
+#include "order/ConfirmMulti.h"
+#include "order/GidUtil.h"
+#include "order/TSReplyRst.h"
+#include "replies_fixture.h"
+#include "support/gui_driver.h"
+#include "support/reply_peer.h"
+#include "trade/RtReply.h"
+
+using namespace replytest;
+using dialogtest::kMix;
+using dialogtest::kMixOther;
+using testsupport::pump_until;
+
+namespace {
+
+const std::string kBracc = "9A951234567";
+std::string uno(const std::string& number) { return kBracc + number; }
+
+class ReplyViews : public ReplyTest {
+protected:
+    // Orders of every kind for account kMix (and one of another account).
+    void book_day() {
+        book_order("0001");
+        book_order("0002", {{"source", ""}});  // entered on the floor
+        book_order("0003", {{"stock_id", "6666"}, {"MT", "7"}});
+        book_order("0004", {{"response_code", "02"}, {"trade_tid_no", "X0000"}});
+        book_order("0005", {{"trade_tid_no", "X0000"}});
+        book_order("0006", {{"response_code", "02"}, {"response_msg", "E48 價格超過漲跌停"}});
+        book_order("0007", {{"deal_quantity", "3000"}, {"trade_price", "20.00"}});
+        book_order("0008", {{"response_code", "S1"}, {"response_msg", "預約單"}});
+        book_order("0009", {{"bracc", "9A957777777"}, {"acc_mix", kMixOther}, {"unique_no", "9A9577777770009"}});
+    }
+    static std::vector<std::string> unos(std::initializer_list<const char*> numbers) {
+        std::vector<std::string> out;
+        for (const char* n : numbers) out.push_back(uno(n));
+        return out;
+    }
+    static bool has_box(TfrmBGrid* f, int row) { return f->gidData->HasCheckBox(f->grid_col->get_col_idx("SEL"), row); }
+    static bool has_button(TfrmBGrid* f, const char* key, int row) {
+        return f->gidData->HasButton(f->grid_col->get_col_idx(key), row);
+    }
+    static void tick(TfrmBGrid* f, int row) {
+        f->gidData->SetCheckBoxState(f->grid_col->get_col_idx("SEL"), row, true);
+    }
+};
+
+TEST_F(ReplyViews, CancellableRuleAsATable) {
+    struct Case {
+        const char* what;
+        Pairs fields;
+        bool refill;  // the refill's and the cancel's rule
+        bool cells;   // the cells' rule: accepted codes of the list are spared
+        const char* emg = "";
+        const char* test_ev = "";
+    };
+    const Case cases[] = {
+            {"an open accepted order", {}, true, true},
+            {"nothing left", {{"rst_quan", "0"}}, false, false},
+            {"unreadable remaining quantity", {{"rst_quan", "x"}}, false, false},
+            {"entered on the floor", {{"source_name", "場內"}}, false, false},
+            {"emerging stock", {{"stock_id", "6666"}}, false, false},
+            {"emerging stock with EMG_ORDER", {{"stock_id", "6666"}}, true, true, "Y"},
+            {"code 02 without an exchange number", {{"response_code", "02"}, {"trade_tid_no", "X0000"}}, false, true},
+            {"code 00 without an exchange number", {{"trade_tid_no", "X0000"}}, true, true},
+            {"code 02 refused by the exchange", {{"response_code", "02"}, {"response_msg", "E48 超過"}}, false, true},
+            {"an unlisted code refused", {{"response_code", "E9"}, {"response_msg", "E48"}}, false, false},
+            {"an empty code is not accepted", {{"response_code", ""}, {"trade_tid_no", "X0000"}}, false, false},
+            {"code 00 with an error text", {{"response_msg", "E48"}}, true, true},
+            {"a reservation inside its window", {{"response_code", "S1"}}, false, false},
+            {"a reservation with TEST_EV", {{"response_code", "S1"}}, true, true, "", "Y"},
+            {"after the session", {{"item_type", "盤後零股"}}, true, true},
+    };
+    const order::ReplyCodes codes = order::ReplyCodes::read("OK_CODE");
+    MyGVar::instance()->set("B_ET", "09:59:59");
+    for (const Case& c : cases) {
+        NameValue row;
+        const Pairs base = {
+                {"rst_quan", "3000"},      {"source_name", "AP"},        {"stock_id", "2330"},  {"response_code", "00"},
+                {"trade_tid_no", "X1234"}, {"response_msg", "委託成功"}, {"item_type", "整股"}, {"MT", "1"}};
+        for (const auto& [k, v] : base) row.set(k, v);
+        for (const auto& [k, v] : c.fields) row.set(k, v);
+        MyGVar::instance()->set("EMG_ORDER", c.emg);
+        MyGVar::instance()->set("TEST_EV", c.test_ev);
+        // 盤後零股 "00" after B_ET is refused, listed by its own line below.
+        const bool after = std::string(c.what) == "after the session";
+        EXPECT_EQ(order::cancellable(order::texts_of(row), codes, false), after ? false : c.refill) << c.what;
+        EXPECT_EQ(order::cancellable(order::texts_of(row), codes, true), after ? false : c.cells) << c.what;
+    }
+}
+
+TEST_F(ReplyViews, CancellableViewShowsExactlyThoseOrdersAndFollowsTheBook) {
+    book_day();
+    auto* rst = open<TfrmTSReplyRst>();
+    auto* ot = open<TfrmTSReplyOT>();
+    EXPECT_EQ(column(rst, "unique_no"), unos({"0005", "0001"}));  // newest first
+    EXPECT_EQ(column(ot, "unique_no"), unos({"0008", "0007", "0006", "0005", "0004", "0003", "0002", "0001"}));
+    EXPECT_EQ(rst->StatusBar1->SimpleText().rfind("資料 : 2 筆, 查詢時間 : ", 0), 0u);
+
+    // The grid shows the side in words and the stock's name; the book keeps its own texts.
+    EXPECT_EQ(column(rst, "buy_sell"), (std::vector<std::string>{"買", "買"}));
+    EXPECT_EQ(column(rst, "stock_name"), (std::vector<std::string>{"台積電", "台積電"}));
+    NameValue* stored = MyRtReply::instance()->get_record("ORDER", uno("0001"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->get("buy_sell"), "B");
+    EXPECT_EQ(stored->get("stock_name"), "");
+
+    // Order 1 is filled: it leaves the cancellable view at its next refill
+    // and stays in the other view, without its check box.
+    book_order("0001", {{"deal_quantity", "3000"}, {"trade_price", "20.00"}});
+    ASSERT_TRUE(pump_until([&] { return column(rst, "unique_no") == unos({"0005"}); }));
+    const int row = row_of(ot, uno("0001"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(column(ot, "rst_quan")[static_cast<std::size_t>(row - 1)], "0");
+    EXPECT_FALSE(has_box(ot, row));
+    EXPECT_FALSE(has_button(ot, "MQ", row));
+
+    // A burst of replies refills once, and shows the same.
+    const int refills = rst->reply()->refill_count;
+    for (int i = 0; i < 30; ++i) book_order("0005", {{"quoted_price", std::to_string(20 + i) + ".00"}});
+    ASSERT_TRUE(pump_until([&] { return rst->reply()->refill_count > refills; }));
+    testsupport::process_events(50);
+    EXPECT_EQ(rst->reply()->refill_count, refills + 1);
+    EXPECT_EQ(column(rst, "quoted_price"), (std::vector<std::string>{"49.00"}));
+    rst->Free();
+    ot->Free();
+}
+
+TEST_F(ReplyViews, EveryOrderViewTakesTheReplyPeersOrdersRowByRow) {
+    testsupport::ReplyPeer peer;
+    ASSERT_TRUE(peer.start());
+    auto reactor = std::make_unique<ReactorThread>();
+    RtReply* book = MyRtReply::instance();
+    auto* ot = open<TfrmTSReplyOT>();
+    book->setIpPortId("127.0.0.1", peer.port(), "9A95A123456");
+    ASSERT_TRUE(peer.wait_connected(true, std::chrono::seconds(5)));
+    auto order = [&](const std::string& number, const std::string& extra) {
+        return peer.reply("order", R"({"branch":"9A95","order_number":")" + number +
+                                           R"(","account_no":"123456","check":"7","stock_id":"2330","price":"20",)"
+                                           R"("quantity":"3","kind":"買現","response_code":"00","ttid1":"X12)" +
+                                           number.substr(2) +
+                                           R"(","deal_quantity":"0","market":"0","place_time":"09:00:00",)"
+                                           R"("source":"3","expire_date":"2024/05/06")" +
+                                           extra + "}");
+    };
+    ASSERT_TRUE(order("0001", ""));
+    ASSERT_TRUE(pump_until([&] { return column(ot, "unique_no").size() == 1; }));
+    ASSERT_TRUE(order("0002", R"(,"kind":"賣現")"));
+    ASSERT_TRUE(pump_until([&] { return column(ot, "unique_no").size() == 2; }));
+    const std::vector<std::string> rows = column(ot, "unique_no");
+    EXPECT_EQ(rows[0].substr(rows[0].size() - 4), "0002");  // a new order is the first row
+    // An update stays in its order's row; nothing is added.
+    ASSERT_TRUE(order("0001", R"(,"delete_quantity":"1000")"));
+    ASSERT_TRUE(pump_until([&] { return column(ot, "delete_quantity")[1] != "0"; }));
+    EXPECT_EQ(column(ot, "unique_no"), rows);
+    EXPECT_EQ(column(ot, "buy_sell"), (std::vector<std::string>{"賣", "買"}));
+    EXPECT_EQ(ot->reply()->edtBuyAmt->Caption(), "40,000");  // (3000 - 1000) x 20
+    EXPECT_EQ(ot->reply()->edtSellAmt->Caption(), "60,000");
+    ot->Free();
+    book->clear_data("ALL");
+    if (auto daemon = book->take_daemon()) daemon->fini();
+}
+
+TEST_F(ReplyViews, AmountsCountAcceptedOrdersAndMarketOrdersAtTheirFills) {
+    book_order("0001",
+               {{"item_type", "盤中零股"}, {"quantity", "5"}, {"delete_quantity", "2"}, {"quoted_price", "1500"}});
+    book_order("0002",
+               {{"item_type", "盤中零股"}, {"quantity", "5"}, {"quoted_price", "1500"}, {"response_code", "E9"}});
+    book_order("0003", {{"buy_sell", "S"},
+                        {"quantity", "1000"},
+                        {"deal_quantity", "1000"},
+                        {"quoted_price", "0"},
+                        {"trade_price", "21.50"},
+                        {"price_strategy", "市價"}});
+    book_order("0004", {{"buy_sell", "S"}, {"quoted_price", "0"}, {"price_strategy", "市價"}});
+    auto* ot = open<TfrmTSReplyOT>();
+    EXPECT_EQ(ot->reply()->edtBuyAmt->Caption(), "4,500");
+    EXPECT_EQ(ot->reply()->edtSellAmt->Caption(), "21,500");
+    EXPECT_EQ(ot->reply()->edtTradeAmt->Caption(), "21,500");
+    ot->Update_Form(&*dialogtest::record({{"data_type", "clear_data"}}));
+    EXPECT_EQ(ot->gidData->RowCount(), 1);
+    EXPECT_EQ(ot->reply()->edtBuyAmt->Caption(), "");
+    ot->Free();
+}
+
+TEST_F(ReplyViews, RowsLoseWhatTheyMayNotDoWhenFilledAndTheButtonsJudgeAgain) {
+    MyGVar::instance()->set("TEST_EV", "Y");
+    MyGVar::instance()->set("EMG_ORDER", "Y");
+    book_order("0001");
+    book_order("0002", {{"response_code", "S1"}});
+    book_order("0003", {{"item_type", "盤中零股"}, {"quantity", "300"}, {"MT", "2"}});
+    book_order("0004", {{"item_type", "零股"}, {"quantity", "300"}, {"stock_id", "6666"}, {"MT", "7"}});
+    book_order("0005", {{"item_type", "定價"}});
+    book_order("0006", {{"price_strategy", "市價"}});
+    book_order("0007", {{"deal_quantity", "3000"}});
+    auto* ot = open<TfrmTSReplyOT>();
+    struct Expect {
+        const char* number;
+        bool box, mq, mp;
+    };
+    const Expect expected[] = {{"0001", true, true, true},   {"0002", true, true, false}, {"0003", true, true, false},
+                               {"0004", true, true, true},   {"0005", true, true, false}, {"0006", true, true, false},
+                               {"0007", false, false, false}};
+    for (const Expect& e : expected) {
+        const int r = row_of(ot, uno(e.number));
+        ASSERT_GT(r, 0) << e.number;
+        EXPECT_EQ(has_box(ot, r), e.box) << e.number;
+        EXPECT_EQ(has_button(ot, "MQ", r), e.mq) << e.number;
+        EXPECT_EQ(has_button(ot, "MP", r), e.mp) << e.number;
+    }
+
+    // A row that may no longer be changed still shows its button until it
+    // is judged again: the button opens nothing and goes.
+    MyGVar::instance()->set("TEST_EV", "");
+    MyGVar::instance()->set("N_ET", "09:00:00");
+    const int r1 = row_of(ot, uno("0001"));
+    ASSERT_TRUE(has_button(ot, "MQ", r1));
+    ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("MQ"), r1);
+    EXPECT_TRUE(boxes->asked().empty());
+    EXPECT_FALSE(has_button(ot, "MQ", r1));
+    EXPECT_FALSE(has_box(ot, r1));
+    // 改量 of the bar takes the ticked rows with their button, judged again too.
+    MyGVar::instance()->set("TEST_EV", "Y");
+    ot->filter_data();
+    tick(ot, row_of(ot, uno("0001")));
+    MyGVar::instance()->set("TEST_EV", "");
+    ot->btnModQunClick(ot->reply()->btnModQun);
+    EXPECT_TRUE(boxes->asked().empty());
+    ot->Free();
+}
+
+TEST_F(ReplyViews, QuantitiesInTradingUnits) {
+    struct Case {
+        const char* stock;
+        const char* item;
+        const char* quantity;
+        const char* rst;
+        bool price_start;
+        bool ok;
+        const char* units_quantity;
+        const char* units_rst;
+        const char* mod;
+    };
+    const Case cases[] = {
+            {"2330", "整股", "5000", "5000", false, true, "5", "5", "5"},
+            {"2330", "整股", "3000", "2000", false, true, "3", "2", "2"},
+            {"2888", "整股", "3000", "1500", false, true, "6", "3", "3"},  // lots of 500
+            {"2330", "盤中零股", "300", "300", false, true, "300", "300", "300"},
+            {"2330", "盤後零股", "999", "10", false, true, "999", "10", "10"},
+            {"9999", "整股", "2500", "2500", false, true, "2", "2", "2"},     // unknown stock: 1000, remainder dropped
+            {"2330", "整股", "3000", "3000", true, true, "3", "3", "20.00"},  // a price change starts at the price
+            {"2330", "整股", "3000", "0", false, false, "3000", "0", ""},
+            {"2330", "整股", "3000", "abc", false, false, "3000", "abc", ""},
+    };
+    for (const Case& c : cases) {
+        NameValue r;
+        r.set("stock_id", c.stock);
+        r.set("item_type", c.item);
+        r.set("quantity", c.quantity);
+        r.set("rst_quan", c.rst);
+        r.set("quoted_price", "20.00");
+        EXPECT_EQ(order::to_trading_units(r, c.price_start), c.ok) << c.stock << " " << c.quantity;
+        EXPECT_EQ(r.get("quantity"), c.units_quantity) << c.stock << " " << c.quantity;
+        EXPECT_EQ(r.get("rst_quan"), c.units_rst) << c.stock << " " << c.quantity;
+        EXPECT_EQ(r.get("mod_quantity"), c.mod) << c.stock << " " << c.quantity;
+    }
+}
+
+TEST_F(ReplyViews, CancelTheTickedOrdersOrAllOfThemThroughTheMultipleDialog) {
+    book_day();
+    auto* rst = open<TfrmTSReplyRst>();
+    testsupport::show_and_activate(rst);
+    ASSERT_EQ(column(rst, "unique_no"), unos({"0005", "0001"}));
+
+    // Nothing ticked: nothing opens.
+    rst->btnDelSelClick(rst->reply()->btnDelSel);
+    EXPECT_TRUE(boxes->asked().empty());
+
+    // The ticked row, reviewed and sent: one cancel of its whole lots.
+    std::vector<std::string> shown;
+    bool send = true;
+    std::string confirm_while_shown = "?";
+    boxes->on_form("(多筆)", [&](TCustomForm* f) {
+        auto* dlg = dynamic_cast<TfrmConfirmMulti*>(f);
+        if (!dlg) return 0;
+        confirm_while_shown = MyGVar::instance()->get("ORDER_CONFIRM");
+        for (int r = 1; r < dlg->gidData->RowCount(); ++r)
+            shown.push_back(dlg->gidData->Cells(dlg->col_of("stock_id"), r) + "/" +
+                            dlg->gidData->Cells(dlg->col_of("mod_quantity"), r));
+        if (send)
+            dlg->btnOKClick(dlg->btnOK);
+        else
+            dlg->btnCancelClick(dlg->btnCancel);
+        return 0;
+    });
+    tick(rst, 2);
+    testsupport::press_key(rst->gidData, VK_F2);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2330/3"}));
+    std::vector<dialogtest::PeerLine> lines = peer_lines("odr");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].page, "CancelOrder.aspx");
+    EXPECT_NE(lines[0].text.find("X0001"), std::string::npos) << lines[0].text;
+
+    // 全刪 is reviewed whatever ORDER_CONFIRM says, and the user's "n" is kept.
+    serve_queue();
+    shown.clear();
+    send = false;
+    MyGVar::instance()->set("ORDER_CONFIRM", "n");
+    testsupport::press_key(rst->gidData, VK_F12);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(confirm_while_shown, "");
+    EXPECT_EQ(MyGVar::instance()->get("ORDER_CONFIRM"), "n");
+    EXPECT_EQ(peer_lines("odr").size(), 1u);  // nothing more was sent
+
+    // The ticked row with ORDER_CONFIRM "n": sent at once, no review.
+    serve_queue();
+    shown.clear();
+    tick(rst, 1);
+    rst->btnDelSelClick(rst->reply()->btnDelSel);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(peer_lines("odr").size(), 2u);
+
+    // The reply link down with CHK_CONNECT "Y": the connection window is told, nothing opens.
+    connected = false;
+    MyGVar::instance()->set("CHK_CONNECT", "Y");
+    rst->btnDelSelClick(rst->reply()->btnDelAll);
+    ASSERT_EQ(msg_list.size(), 1u);
+    EXPECT_EQ(msg_list[0], "委託/成交 回報伺服器 : 斷線, 請重新連線 .");
+    EXPECT_EQ(peer_lines("odr").size(), 2u);
+    rst->Free();
+}
+
+TEST_F(ReplyViews, RowButtonsChangeOneOrderThroughTheSingleDialog) {
+    book_order("0001", {{"quantity", "5000"}});
+    book_order("0002", {{"deal_quantity", "3000"}});
+    MyGVar::instance()->set("TEST_EV", "Y");
+    auto* ot = open<TfrmTSReplyOT>();
+    testsupport::show_and_activate(ot);
+    const int r1 = row_of(ot, uno("0001"));
+    std::string title, start;
+    boxes->on_form("確認畫面", [&](TCustomForm* f) {
+        title = f->Caption();
+        if (auto* mod = testsupport::find<TLabeledEdit>(f, "ledmod_quantity")) start = mod->Text();
+        return static_cast<int>(mrCancel);
+    });
+    ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("MQ"), r1);
+    EXPECT_EQ(title, "改量確認畫面");
+    EXPECT_EQ(ot->gidData->Row(), r1);
+    serve_queue();
+    // The 改量 button of the bar with one ticked row opens the same dialog.
+    title.clear();
+    tick(ot, r1);
+    testsupport::press_key(ot->gidData, VK_F3);
+    EXPECT_EQ(title, "改量確認畫面");
+    serve_queue();
+    // Clicks beside the change columns or on the header do nothing.
+    boxes->clear();
+    ot->gidData->setRow(r1);
+    ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("stock_id"), r1);
+    ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("MQ"), 0);
+    EXPECT_TRUE(boxes->asked().empty());
+    ot->Free();
+}
+
+TEST_F(ReplyViews, RequeryReloadsTheAccountOrReportsWhichTableFailed) {
+    book_order("0001");
+    auto* rst = open<TfrmTSReplyRst>();
+    ASSERT_EQ(column(rst, "unique_no").size(), 1u);
+    // No table pages: the order table fails, the book of the account stays cleared.
+    rst->btnQueryClick(rst->reply()->btnQuery);
+    ASSERT_FALSE(boxes->texts().empty());
+    EXPECT_EQ(boxes->texts().back(), order::kOrderRequeryFailed);
+    EXPECT_EQ(rst->StatusBar1->SimpleText(), order::kOrderRequeryFailed);
+    EXPECT_TRUE(rst->reply()->btnQuery->Enabled());
+    EXPECT_TRUE(rst->gidData->Visible());
+    EXPECT_EQ(MyRtReply::instance()->get_record("ORDER", uno("0001")), nullptr);
+    rst->Free();
+}
+
+TEST_F(ReplyViews, SettingsAreEncodedSoALayoutKeepsThem) {
+    auto* ot = open<TfrmTSReplyOT>();
+    NameValue font;
+    font.set("data_type", "font_size");
+    font.set("size", "12");
+    ot->Update_Form(&font);
+    const std::string saved = ot->get_setting();
+    EXPECT_EQ(saved.find_first_of("</:#"), std::string::npos) << saved;
+    const std::string plain = WINURL::decode64(saved);
+    EXPECT_NE(plain.find("<fsz>12</fsz>"), std::string::npos);
+    EXPECT_NE(plain.find("<acc>" + std::string(kMix) + "</acc>"), std::string::npos);
+    MyGVar::instance()->set("ENC", "N");
+    EXPECT_EQ(ot->get_setting(), plain);
+    MyGVar::instance()->set("ENC", "");
+    ot->Free();
+
+    // Both the encoded and an old plain string are read back.
+    for (const std::string& text : {saved, plain}) {
+        auto* again = NewForm<TfrmTSReplyRst>(Application, nullptr);
+        again->set_Data(text);
+        again->show_Data();
+        EXPECT_EQ(again->shown_font_size, 12);
+        again->Free();
+    }
+}
+
+TEST_F(ReplyViews, ColoursOfTheOrderRows) {
+    MyGVar::instance()->set("TEST_EV", "Y");
+    book_order("0001", {{"price_strategy", "漲停價"}, {"response_msg", "預約單已接受"}});
+    book_order("0002", {{"buy_sell", "S"}, {"price_strategy", "市價"}, {"quoted_price", "0"}});
+    book_order("0003", {{"item_type", "盤中零股"}, {"quantity", "300"}, {"price_strategy", "跌停價"}});
+    book_order("0004", {{"stock_id", "6666"}, {"MT", "7"}, {"price_strategy", "平盤價"}});
+    MyGVar::instance()->set("EMG_ORDER", "Y");
+    auto* ot = open<TfrmTSReplyOT>();
+    order::OrderReplyCore* core = ot->reply();
+    auto look = [&](const std::string& number, const char* key) {
+        TBrush brush;
+        TFont font;
+        core->gidDataGetCellColor(ot->gidData, row_of(ot, uno(number)), ot->grid_col->get_col_idx(key), {}, &brush,
+                                  &font);
+        return std::make_pair(static_cast<TColor>(brush.Color), static_cast<TColor>(font.Color));
+    };
+    EXPECT_EQ(look("0001", "buy_sell").first, RGB(255, 181, 181));
+    EXPECT_EQ(look("0002", "buy_sell").first, RGB(181, 255, 181));
+    EXPECT_EQ(look("0001", "price_strategy"), std::make_pair(RGB(187, 1, 1), clWhite));
+    EXPECT_EQ(look("0002", "price_strategy"), std::make_pair(RGB(255, 215, 0), clBlack));
+    const int q = ot->grid_col->get_col_idx("quoted_price");
+    EXPECT_EQ(ot->gidData->Colors(q, row_of(ot, uno("0002"))), RGB(255, 215, 0));
+    EXPECT_EQ(ot->gidData->FontColors(q, row_of(ot, uno("0001"))), clBlack);  // a reservation's price
+    EXPECT_EQ(look("0003", "item_type"), std::make_pair(RGB(255, 255, 0), RGB(255, 0, 0)));
+    EXPECT_EQ(look("0004", "stock_name").second, RGB(255, 128, 80));
+    EXPECT_EQ(look("0001", "stock_name").second, RGB(0, 255, 255));
+    EXPECT_EQ(look("0001", "SEL").first, RGB(224, 224, 224));
+    // Sorting by quantity is numeric, by stock id textual.
+    TSortStyle style = ssAutomatic;
+    std::string prefix, suffix;
+    core->gidDataGetFormat(ot->gidData, ot->grid_col->get_col_idx("quantity"), style, prefix, suffix);
+    EXPECT_EQ(style, ssNumeric);
+    core->gidDataGetFormat(ot->gidData, ot->grid_col->get_col_idx("stock_id"), style, prefix, suffix);
+    EXPECT_EQ(style, ssAlphaCase);
+    EXPECT_TRUE(shot(ot, "reply_ot"));
+    auto* rst = open<TfrmTSReplyRst>();
+    EXPECT_TRUE(shot(rst, "reply_rst"));
+    rst->Free();
+    ot->Free();
+}
+
+}  // namespace
