@@ -14,6 +14,7 @@ mkdir -p "$VANTORIA_HOME"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
+  echo "run: no display found; the terminal runs offscreen (set DISPLAY to see its windows)" >&2
 fi
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"

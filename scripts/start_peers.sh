@@ -47,7 +47,7 @@ _quote_out="$_peers_dir/quote.out"
 _reply_out="$_peers_dir/reply.out"
 : > "$_quote_out"
 : > "$_reply_out"
-exec {_quote_in}> >(python3 "$_peers_src/quote/quote_server.py" --scenario "$_peers_src/quote/scenarios/day.json" \
+exec {_quote_in}> >(python3 "$_peers_src/quote/quote_server.py" --scenario "$_peers_src/quote/scenarios/session.json" \
   > "$_quote_out" 2> "$_peers_dir/quote.log")
 peer_pids+=("$!")
 exec {_reply_in}> >(python3 "$_peers_src/reply/reply_server.py" > "$_reply_out" 2> "$_peers_dir/reply.log")
@@ -84,6 +84,9 @@ REPLY_PORT=$VANTORIA_REPLY_PORT
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/web.ini"
+# The default layouts a new user starts with: the watch list, the quick
+# order box and the replies on the first page, the inventory on the second.
+[ -f "$VANTORIA_HOME/ini/DefaultPanel.ini" ] || cp "$_peers_src/DefaultPanel.ini" "$VANTORIA_HOME/ini/DefaultPanel.ini"
 [ -f "$VANTORIA_HOME/ini/uid.ini" ] || printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
 echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2

@@ -1,0 +1,143 @@
+#include "e2e/session_fixture.h"
+
+#include "app/FormTable.h"
+#include "app/MainForm.h"
+#include "app/ShellServices.h"
+#include "app/Startup.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "platform/Files.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
+#include "support/gui_driver.h"
+#include "support/reply_peer.h"
+#include "support/test_home.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+void write_text(const std::string& relative, const std::string& text) {
+    const std::string path = platform::base_folder() + "/" + relative;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+bool Broker::start() {
+    web.start(testsupport::source_path("tests/peers/web/demo_pages.json"));
+    if (!quote.start("session.json")) return false;
+    return reply.start();
+}
+
+void Broker::stop() {
+    reply.stop();
+    quote.stop();
+    web.stop();
+}
+
+void Broker::write_settings() const {
+    write_text("ini/ip.ini", "DEMO_PEERS=1\r\nWEB_IP=" + web.host() + "\r\nHTTP_CA_FILE=" + web.ca_bundle() +
+                                     "\r\nINFO_IP=127.0.0.1\r\nQUOTE_PORT=" + std::to_string(quote.quote_port()) +
+                                     "\r\nREQUEST_PORT=" + std::to_string(quote.storage_port()) +
+                                     "\r\nREPLY_IP=127.0.0.1\r\nREPLY_PORT=" + std::to_string(reply.port()) + "\r\n");
+    write_text("ini/branch.ini", "9A01 示範分公司\r\n");
+    write_text("ini/web.ini", "9A01=" + web.host() + "\r\n");
+    // The default layouts a new user starts with (the demo's own).
+    std::ifstream layouts(testsupport::source_path("tests/peers/DefaultPanel.ini"), std::ios::binary);
+    write_text("ini/DefaultPanel.ini",
+               std::string((std::istreambuf_iterator<char>(layouts)), std::istreambuf_iterator<char>()));
+}
+
+Terminal::Terminal() {
+    app::install_service_hooks();
+    init_form_factory();
+    MyGVar::instance()->set("APP_EXE_NAME", "VANTORIA");
+    Application->setTitle(app::title_for("VANTORIA", false));
+    Application->CreateForm(main_);
+    // The program ends its process here; the test only notes the code.
+    main_->end_process = [this](int code) { exit_code_ = code; };
+    app::install_service_defaults(main_);
+}
+
+Terminal::~Terminal() {
+    if (exit_code_ >= 0 || !main_) return;
+    // A run that failed half-way: end the window without a logout.
+    main_->logged_in = false;
+    delete main_;
+}
+
+bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    return testsupport::pump_until(condition, timeout);
+}
+
+TCustomForm* any_form(const std::string& class_name) {
+    for (TCustomForm* form : platform::all_forms())
+        if (form && form->ClassNameIs(class_name)) return form;
+    return nullptr;
+}
+
+TCustomForm* shown_form(const std::string& class_name) {
+    for (TCustomForm* form : platform::all_forms())
+        if (form && form->ClassNameIs(class_name) && form->Visible()) return form;
+    return nullptr;
+}
+
+bool type_into(TWinControl* root, const std::string& name, const std::string& text) {
+    auto* edit = testsupport::find<TWinControl>(root, name);
+    if (!edit || !edit->Enabled()) return false;
+    testsupport::focus(edit);
+    testsupport::type_text(edit, text);
+    return true;
+}
+
+bool click_on(TWinControl* root, const std::string& name) {
+    TControl* control = testsupport::find_control(root, name);
+    if (!control || !control->Enabled()) return false;
+    testsupport::click(control);
+    return true;
+}
+
+std::string shot(TControl* control, int number, const std::string& step) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "e2e-%02d-", number);
+    const std::string name = prefix + step;
+    const std::string path = testsupport::render_to_home(control, name);
+    if (const char* keep = std::getenv("VANTORIA_SHOTS"); keep && *keep && !path.empty()) {
+        std::error_code ec;
+        fs::create_directories(keep, ec);
+        fs::copy_file(path, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing, ec);
+    }
+    return path;
+}
+
+std::vector<std::string> files_holding(const std::string& folder, const std::vector<std::string>& secrets) {
+    std::vector<std::string> hits;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && (name == "shots" || name == "peers")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file()) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& secret : secrets)
+            if (!secret.empty() && bytes.find(secret) != std::string::npos)
+                hits.push_back(fs::relative(it->path(), folder).string() + ": " + secret);
+    }
+    return hits;
+}
+
+}  // namespace e2e

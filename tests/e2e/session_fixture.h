@@ -1,0 +1,89 @@
+#pragma once
+// A whole session of the terminal against the local fake broker, driven as a
+// user drives it: the three peers on loopback with a scripted market day,
+// the settings that point the program at them (as scripts/start_peers.sh
+// writes them for the demo), the terminal started in this process as its
+// program entry starts it, and the steps of a user (type into an edit, click
+// a button, wait for what the screen shows, keep a picture of it).
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+#include "support/quote_peer.h"
+#include "support/reply_peer.h"
+#include "support/web_peer.h"
+
+class TfrmMain;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// The demo login the peers accept.
+struct DemoUser {
+    std::string branch = "9A01";
+    std::string id = "DEMO01";
+    std::string password = "demo1234";
+};
+
+class Broker {
+public:
+    // Starts the web service (the demo page table), the quote server (the
+    // session's market) and the reply server. False when one did not come up.
+    bool start();
+    void stop();
+    // The settings files the program reads at start, under the base folder.
+    void write_settings() const;
+
+    testsupport::WebPeer web;
+    testsupport::QuotePeer quote;
+    testsupport::ReplyPeer reply;
+};
+
+// The terminal in this process: the program entry's start-up, the main
+// window made and shown, the event loop served by the waits below.
+class Terminal {
+public:
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    TfrmMain* main() const { return main_; }
+    // The exit code the program ended with, -1 while it runs.
+    int exit_code() const { return exit_code_; }
+
+private:
+    TfrmMain* main_ = nullptr;
+    int exit_code_ = -1;
+};
+
+// Serves the event loop until the condition holds; false after the time-out.
+// Generous by default: other builds load the machine while tests run.
+bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 60s);
+
+// The first shown form of that class, or null.
+TCustomForm* shown_form(const std::string& class_name);
+// The first form of that class, shown or not, or null.
+TCustomForm* any_form(const std::string& class_name);
+template <class T>
+T* form_of(const std::string& class_name) {
+    return dynamic_cast<T*>(any_form(class_name));
+}
+
+// A user's hands: the control is found by its Name under root.
+bool type_into(TWinControl* root, const std::string& name, const std::string& text);
+bool click_on(TWinControl* root, const std::string& name);
+
+// Renders the control to shots/e2e-NN-<step>.png under the base folder (and
+// into $VANTORIA_SHOTS when set, to look at after the run); the path.
+std::string shot(TControl* control, int number, const std::string& step);
+
+// Every file under the folder (shots and the peers' own files left out)
+// whose bytes hold one of the secrets, as "path: secret".
+std::vector<std::string> files_holding(const std::string& folder, const std::vector<std::string>& secrets);
+
+}  // namespace e2e
