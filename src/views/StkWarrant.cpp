@@ -20,7 +20,9 @@ namespace views {
 LumoraForm* embed_form(const std::string& name, TPanel* panel) {
     const int id = MyFormFactory::instance()->get_id(name);
     if (id <= 0) return nullptr;
-    return MyFormManager::instance()->reg(id, panel);
+    LumoraForm* form = MyFormManager::instance()->reg(id, panel);
+    if (form && !form->Visible()) form->Show();
+    return form;
 }
 
 void set_and_show(LumoraForm* form, const std::string& text) {
@@ -55,15 +57,14 @@ TSplitter* area_splitter(TWinControl* owner, TWinControl* parent, const std::str
     s->setParent(parent);
     s->setColor(clGray);
     s->setBeveled(false);
-    // Set to the far side first, so it lands right after the panel it follows.
-    if (align == alTop) {
-        s->setHeight(5);
-        s->setAlign(alBottom);
-    } else {
-        s->setWidth(5);
-        s->setAlign(alRight);
-    }
+    // Set to the far side first, so it lands right after the panel it
+    // follows; its thickness once it lies across.
+    s->setAlign(align == alTop ? alBottom : alRight);
     s->setAlign(align);
+    if (align == alTop)
+        s->setHeight(5);
+    else
+        s->setWidth(5);
     return s;
 }
 

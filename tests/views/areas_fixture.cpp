@@ -3,6 +3,7 @@
 #include "core/NameValue.h"
 #include "forms/FormFactory.h"
 #include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
 
 namespace areatest {
 
@@ -21,7 +22,15 @@ std::vector<std::string> lines_of(const std::string& who) {
 }
 
 Probe::Probe(TComponent* owner, TPanel* host, const std::string& name)
-        : LumoraForm(owner, host), who(name + "@" + (host ? host->Name() : std::string())) {}
+        : LumoraForm(owner, host), who(name + "@" + (host ? host->Name() : std::string())) {
+    // A dark box naming the stand-in and what it shows, for the area's picture.
+    setColor(clBlack);
+    label = new TLabel(this);
+    label->setParent(this);
+    label->SetBounds(4, 4, 300, 16);
+    label->Font()->Color = clAqua;
+    label->setCaption(who);
+}
 
 void Probe::Update_Form(NameValue* msg) {
     if (msg) journal().push_back(who + ".Update_Form(" + msg->get("data_type") + ")");
@@ -30,6 +39,7 @@ void Probe::Update_Form(NameValue* msg) {
 void Probe::set_Data(const std::string& text) {
     // The quote page takes "id" or "id,font size"; the charts the id.
     shown = text.substr(0, text.find(','));
+    label->setCaption(who + " : " + text);
     journal().push_back(who + ".set_Data(" + text + ")");
 }
 

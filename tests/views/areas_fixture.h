@@ -7,6 +7,8 @@
 
 #include "forms/LumoraForm.h"
 
+class TLabel;
+
 namespace areatest {
 
 // "Name.set_Data(text)", "Name.show_Data", "Name.Update_Form(type)" lines.
@@ -27,6 +29,7 @@ public:
     // "<name>@<host panel's name>".
     std::string who;
     std::string shown;
+    TLabel* label = nullptr;
 };
 
 // Registers stand-ins under the ids and names of the embedded forms:
