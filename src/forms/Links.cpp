@@ -37,6 +37,12 @@ std::string rt_get_seq(const std::string& stock_id, int n, const std::string& fi
     return rt_tick().get_seq ? rt_tick().get_seq(stock_id, n, field) : std::string();
 }
 bool rt_subscribeEnabled() { return rt_tick().subscribeEnabled ? rt_tick().subscribeEnabled() : true; }
+bool rt_insert_Stock_Base_Tse(int mode) {
+    return rt_tick().insert_Stock_Base_Tse && rt_tick().insert_Stock_Base_Tse(mode);
+}
+bool rt_insert_Stock_Base_Otc(int mode) {
+    return rt_tick().insert_Stock_Base_Otc && rt_tick().insert_Stock_Base_Otc(mode);
+}
 
 ShellLink& shell() {
     static ShellLink link;

@@ -35,6 +35,11 @@ struct RtTickLink {
     std::function<std::string(const std::string& stock_id, int n, const std::string& field)> get_seq;
     // RtTick::subscribeEnabled: cleared while pages switch or are rebuilt.
     std::function<bool()> subscribeEnabled;
+    // RtTick::insert_Stock_Base_Tse / insert_Stock_Base_Otc (mode): files the
+    // listed / over-the-counter basic data of that mode (3: the odd-lot
+    // records only) into StockBase; false when too few records came.
+    std::function<bool(int mode)> insert_Stock_Base_Tse;
+    std::function<bool(int mode)> insert_Stock_Base_Otc;
 };
 
 // The one link of the process.
@@ -49,6 +54,8 @@ void rt_subscribe(int mode = 0, const std::string& stock_id = {}, const std::str
 void rt_getRankingStks(const std::string& key);
 BestFive_Tick* rt_get_BestFive(const std::string& stock_id);
 bool rt_subscribeEnabled();
+bool rt_insert_Stock_Base_Tse(int mode);
+bool rt_insert_Stock_Base_Otc(int mode);
 NameValue* rt_last_Storage(const std::string& index_code);
 std::string rt_get_seq(const std::string& stock_id, int n, const std::string& field);
 

@@ -55,6 +55,8 @@ void install_links() {
     link.get_seq = [](const std::string& id, int n, const std::string& field) {
         return MyRtTick::instance()->get_seq(id, n, field);
     };
+    link.insert_Stock_Base_Tse = [](int mode) { return MyRtTick::instance()->insert_Stock_Base_Tse(mode); };
+    link.insert_Stock_Base_Otc = [](int mode) { return MyRtTick::instance()->insert_Stock_Base_Otc(mode); };
 }
 
 }  // namespace quote

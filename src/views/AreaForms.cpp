@@ -4,8 +4,11 @@
 #include "views/AreaForms.h"
 
 #include "forms/FormFactory.h"
+#include "views/RtSelStock.h"
+#include "views/StkBitty.h"
 #include "views/StkWarrant.h"
 #include "views/TSOptTBoard.h"
+#include "views/TSQryAlertStock.h"
 #include "views/WarrantBoard.h"
 
 namespace views {
@@ -22,6 +25,9 @@ void register_area_forms() {
     f->register_form(1113, creator<TfrmTSOptTBoard>(), "選擇權(T)", "TSOptTBoard");
     f->register_form(1888, creator<TfrmWarrantBoard>(), "個股權證報價", "WarrantBoard");
     f->register_form(1028, creator<TfrmStkWarrant>(), "權證專區", "StkWarrant");
+    f->register_form(1029, creator<TfrmStkBitty>(), "盤中零股", "StkBitty");
+    f->register_form(1201, creator<TfrmRtSelStock>(), "即時選股", "RtSelStock");
+    f->register_form(3801, creator<TfrmTSQryAlertStock>(), "交易所警示股查詢", "TSQryAlertStock");
 }
 
 }  // namespace views

@@ -114,6 +114,8 @@ bool Road::open(const std::string& scenario, const std::string& probe, bool with
         return table && !table->empty() ? table->rbegin()->second.get() : nullptr;
     };
     link.get_seq = [t](const std::string& id, int n, const std::string& field) { return t->get_seq(id, n, field); };
+    link.insert_Stock_Base_Tse = [t](int mode) { return t->insert_Stock_Base_Tse(mode); };
+    link.insert_Stock_Base_Otc = [t](int mode) { return t->insert_Stock_Base_Otc(mode); };
     tick->setIpPortId("127.0.0.1", peer.quote_port(), peer.storage_port(), "LOGNL0001A123456789");
     if (!tick->isConnected()) return false;
     auto* s = tick->get_daemon()->get_store();
