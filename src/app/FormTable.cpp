@@ -4,6 +4,7 @@
 #include "order/ReplyViews.h"
 #include "views/AreaForms.h"
 #include "views/Boards.h"
+#include "views/Overviews.h"
 
 #include <map>
 #include <mutex>
@@ -177,6 +178,7 @@ void init_form_factory() {
         views::register_boards();
         views::register_area_forms();
         order::register_reply_views();
+        views::register_overviews();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up

@@ -64,6 +64,10 @@ void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int st
     int m = 1;
     while (static_cast<double>(width) * m / span < 25 && m < span) m += 2;
     chart_font(canvas, clWhite);
+    // Labels are 25 pixels apart in the original font; in a wider one a
+    // label that would overprint the one before (or the start label) is
+    // left out, the line stays.
+    int free_from = x + canvas->TextWidth(quarter_label(start_slot)) / 2 + 2;
     for (int q = start_slot + m; q < end_slot; q += m) {
         const int gx = x + round_half_down(static_cast<double>(width) * (q - start_slot) / span);
         draw_line(canvas, gx, y, gx, y - height, grid_colour, 1);
@@ -71,8 +75,9 @@ void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int st
         const int tw = canvas->TextWidth(label);
         // The end quarter's label sits centred under the end of the axis;
         // a grid label closer than one label width would overprint it.
-        if (x + width - gx < tw) continue;
+        if (x + width - gx < tw || gx - tw / 2 < free_from) continue;
         draw_text(canvas, gx - tw / 2, y + 7, clWhite, label);
+        free_from = gx + tw - tw / 2 + 2;
     }
 }
 

@@ -33,6 +33,9 @@ BestFive_Tick* rt_get_BestFive(const std::string& stock_id) {
 NameValue* rt_last_Storage(const std::string& index_code) {
     return rt_tick().last_Storage ? rt_tick().last_Storage(index_code) : nullptr;
 }
+const StoredRecords* rt_get_Storage(const std::string& id) {
+    return rt_tick().get_Storage ? rt_tick().get_Storage(id) : nullptr;
+}
 std::string rt_get_seq(const std::string& stock_id, int n, const std::string& field) {
     return rt_tick().get_seq ? rt_tick().get_seq(stock_id, n, field) : std::string();
 }

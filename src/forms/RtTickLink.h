@@ -3,7 +3,10 @@
 // this folder. Installed by the quote folder (RtTick) at start-up; while a
 // member is unset the call does nothing (lists stay unregistered, nothing is
 // subscribed, get_BestFive gives null and subscribeEnabled reads true).
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 class IFormBase;
@@ -11,6 +14,11 @@ class NameValue;
 struct BestFive_Tick;
 
 namespace forms {
+
+// The stored records of an instrument in RtTick, in time order (for a main
+// index one a minute). RtTick owns them; a form keeps the pointer only
+// until "clear_data" or "reset_data".
+using StoredRecords = std::map<int32_t, std::unique_ptr<NameValue>>;
 
 struct RtTickLink {
     // RtTick::reg (form, stock list "id,id,...", ranking key): registers the
@@ -31,6 +39,9 @@ struct RtTickLink {
     std::function<BestFive_Tick*(const std::string& stock_id)> get_BestFive;
     // RtTick::get_Storage (index code), its last stored record, or null.
     std::function<NameValue*(const std::string& index_code)> last_Storage;
+    // RtTick::get_Storage (id): the stored records, or null while RtTick has
+    // none yet (it then asks the quote service for them).
+    std::function<const StoredRecords*(const std::string& id)> get_Storage;
     // RtTick::get_seq (stock id, index number, field name) -> text.
     std::function<std::string(const std::string& stock_id, int n, const std::string& field)> get_seq;
     // RtTick::subscribeEnabled: cleared while pages switch or are rebuilt.
@@ -57,6 +68,7 @@ bool rt_subscribeEnabled();
 bool rt_insert_Stock_Base_Tse(int mode);
 bool rt_insert_Stock_Base_Otc(int mode);
 NameValue* rt_last_Storage(const std::string& index_code);
+const StoredRecords* rt_get_Storage(const std::string& id);
 std::string rt_get_seq(const std::string& stock_id, int n, const std::string& field);
 
 }  // namespace forms

@@ -52,6 +52,7 @@ void install_links() {
         const quote::MinuteTable* table = MyRtTick::instance()->get_Storage(id);
         return table && !table->empty() ? table->rbegin()->second.get() : nullptr;
     };
+    link.get_Storage = [](const std::string& id) { return MyRtTick::instance()->get_Storage(id); };
     link.get_seq = [](const std::string& id, int n, const std::string& field) {
         return MyRtTick::instance()->get_seq(id, n, field);
     };

@@ -113,6 +113,7 @@ bool Road::open(const std::string& scenario, const std::string& probe, bool with
         const quote::MinuteTable* table = t->get_Storage(id);
         return table && !table->empty() ? table->rbegin()->second.get() : nullptr;
     };
+    link.get_Storage = [t](const std::string& id) { return t->get_Storage(id); };
     link.get_seq = [t](const std::string& id, int n, const std::string& field) { return t->get_seq(id, n, field); };
     link.insert_Stock_Base_Tse = [t](int mode) { return t->insert_Stock_Base_Tse(mode); };
     link.insert_Stock_Base_Otc = [t](int mode) { return t->insert_Stock_Base_Otc(mode); };
