@@ -469,8 +469,7 @@ std::string OrderReplyCore::get_setting(const std::string& base) {
         if (!acc.empty()) s += "<acc>" + acc + "</acc>";
     }
     // Encoded, so that a page layout can hold it ("</fsz>" carries a "/").
-    if (!s.empty() && MyGVar::instance()->get("ENC") != "N") s = WINURL::encode64(s);
-    return s;
+    return encoded_setting(s);
 }
 
 void OrderReplyCore::form_key_down(WORD& Key) {

@@ -13,6 +13,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
+#include "core/WINURL.h"
 #include "forms/BGrid.h"
 #include "order/GidUtil.h"
 #include "platform/Files.h"
@@ -191,6 +192,11 @@ TColor side_colour(const std::string& side) {
     if (side == "B" || side == "買") return kBuyBack;
     if (side == "S" || side == "賣") return kSellBack;
     return clBlack;
+}
+
+std::string encoded_setting(const std::string& plain) {
+    if (plain.empty() || MyGVar::instance()->get("ENC") == "N") return plain;
+    return WINURL::encode64(plain);
 }
 
 std::string refill_status(int data_rows) {

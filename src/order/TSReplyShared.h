@@ -103,6 +103,10 @@ TColor name_colour(const std::string& stock_id);
 // "B"/"買" light red, "S"/"賣" light green, anything else black.
 TColor side_colour(const std::string& side);
 
+// A reply form's settings string as a page layout stores it: encoded,
+// unless ENC is "N" (a container that encodes the whole asks for it plain).
+std::string encoded_setting(const std::string& plain);
+
 // The status line of a refill: "查無資料, 查詢時間 : hh:mm:ss" or
 // "資料 : n 筆, 查詢時間 : hh:mm:ss".
 std::string refill_status(int data_rows);
