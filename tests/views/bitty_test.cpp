@@ -11,10 +11,13 @@
 #include "areas_fixture.h"
 #include "boards_fixture.h"
 #include "core/NameValue.h"
+#include "core/SelfStock.h"
 #include "core/WINURL.h"
 #include "forms/RtTickLink.h"
 #include "support/gui_driver.h"
+#include "views/Boards.h"
 #include "views/StkBitty.h"
+#include "views/TSSelfBoard.h"
 
 using namespace boardtest;
 using areatest::lines_of;
@@ -42,8 +45,11 @@ protected:
             return otc(mode);
         };
     }
-    TfrmStkBitty* open_area() {
-        areatest::register_probes(true);
+    TfrmStkBitty* open_area(bool real_board = false) {
+        // The factory keeps the first creator of an id: the real watch list
+        // when it registers first.
+        if (real_board) views::register_boards();
+        areatest::register_probes(!real_board);
         areatest::clear_journal();
         area = NewForm<TfrmStkBitty>(Application, new_host(990, 485));
         area->isOnTop = true;
@@ -150,6 +156,23 @@ TEST_F(Bitty, RoutesClicksOrdersMessagesAndTheSavedStock) {
     other.set("data_type", "font_size");
     area->Update_Form(&other);
     EXPECT_EQ(areatest::journal().size(), 6u) << "any other message reaches all six";
+}
+
+TEST_F(Bitty, TheWatchListShowsOddLotsLive) {
+    ASSERT_TRUE(road.open("areas.json", "2330"));
+    MySelfStock::instance()->set_self_from_str("自選;2330,3008,2317;#", "reCreate");
+    open_area(true);
+    auto* board = dynamic_cast<TfrmTSSelfBoard*>(area->frmBoard);
+    ASSERT_NE(board, nullptr);
+    area->set_Data(WINURL::encode64("<stkno>2330</stkno>"));
+    area->show_Data();
+    EXPECT_EQ(row_ids(board), "2330.BT,3008.BT,2317.BT,");
+    EXPECT_TRUE(board->labBittyMode->Visible());
+    ASSERT_TRUE(on_screen(board));
+    ASSERT_TRUE(road.subscribed("2317"));
+    ASSERT_TRUE(road.play("odd"));
+    ASSERT_TRUE(wait_until([&] { return cell(board, "2317.BT", "tP") != ""; }));
+    EXPECT_EQ(cell(board, "2330.BT", "tP"), "101.50");
     shot(area, "area-StkBitty");
 }
 

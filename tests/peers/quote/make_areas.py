@@ -19,13 +19,14 @@ Live groups:
   limit prices and at 99999.
 - `dynamic`: "DYNAMIC_STKS" selection records of two conditions, one with a
   7-character time (which the terminal drops).
+- `odd`: odd-lot trades of 2330, 3008 and 2317.
 Run it again after changing the market; the JSON is what the tests read.
 """
 
 import json
 import os
 
-from make_day import otc_main, tse_main
+from make_day import otc_main, stock, tse_main
 
 YEAR = "7"
 MONTHS = ["A", "B"]
@@ -111,10 +112,13 @@ def main():
         ["SimpleReply", "DYNAMIC_STKS,3,9:30:03,2317,C01,時間只有七碼"],
         ["SimpleReply", "DYNAMIC_STKS,4,09:30:04,1101,C01,帶量突破"],
     ]
+    odd = [["TSE_BITTY", stock(1, sid + ".BT", "09:30:%02d" % i, "%.2f" % p, 120 + i, 500 + i, "%.2f" % (p - 100),
+                               "%.2f" % p, "%.2f" % p, "%.2f" % p, "%.2f" % (p - 0.5), "%.2f" % p)]
+           for i, (sid, p) in enumerate((("2330", 101.5), ("3008", 99.0), ("2317", 100.5)))]
     main_frames = [["TSE", tse_main(2, "09:10:05")], ["OTC", otc_main(2, "09:10:05")]]
     for name, with_bt in (("areas.json", True), ("areas_no_bt.json", False)):
         scenario = {"on_login": on_login(with_bt), "history": {},
-                    "live": {"tquote": tquote, "dynamic": dynamic, "main": main_frames}}
+                    "live": {"tquote": tquote, "dynamic": dynamic, "odd": odd, "main": main_frames}}
         with open(os.path.join(here, "scenarios", name), "w", encoding="utf-8") as f:
             json.dump(scenario, f, ensure_ascii=False, indent=0)
             f.write("\n")

@@ -323,10 +323,11 @@ class QuoteServer:
         conn = self.conn("quote")
         return conn is not None and conn.send(frame_bytes([(market, value)]))
 
-    def burst(self, ids, rate, seconds, per_frame, log_path):
-        """Trades of the listed stocks, round robin, `rate` records a second
-        for `seconds`, `per_frame` records a frame; each record's send time
-        (epoch microseconds) goes to log_path as "id serial time"."""
+    def burst(self, ids, rate, seconds, per_frame, log_path, market="TSE"):
+        """Trades of the listed stocks (or, with market TFE, of futures and
+        options series), round robin, `rate` records a second for `seconds`,
+        `per_frame` records a frame; each record's send time (epoch
+        microseconds) goes to log_path as "id serial time"."""
         conn = self.conn("quote")
         if conn is None:
             return False
@@ -355,6 +356,12 @@ class QuoteServer:
                     serials[sid] += 1
                     n = serials[sid]
                     price = 100 + (n % 10) * 0.5
+                    if market == "TFE":
+                        line = ",".join([str(n), sid, "10:00:00", "%.2f" % (price - 0.5), "%.2f" % price,
+                                         "%.2f" % price, "1", str(n), "0.50", "105.00", "100.00", "100.00", "", ""])
+                        pairs.append(("TFE", "<TYPE>TICK</TYPE><DATA>%s</DATA>" % line))
+                        batch.append((sid, n))
+                        continue
                     f = [""] * 47
                     f[0], f[1], f[6], f[7], f[8] = str(n), sid, "10:00:00", "%.2f" % price, "1"
                     f[10], f[13], f[14], f[15], f[16] = str(n), "100.00", "105.00", "100.00", "0.50"
@@ -434,10 +441,11 @@ def main():
                 sent = server.trade(args_[0], args_[1], int(args_[2]), float(args_[3]), int(args_[4]), t)
                 reply = "OK sent" if sent else "OK kept"
             elif cmd == "burst":
-                # burst IDFILE RATE SECONDS PER_FRAME LOGFILE (ids one a line)
+                # burst IDFILE RATE SECONDS PER_FRAME LOGFILE [MARKET] (ids one a line)
                 with open(args_[0]) as f:
                     ids = [line.strip() for line in f if line.strip()]
-                ok = server.burst(ids, float(args_[1]), float(args_[2]), int(args_[3]), args_[4])
+                market = args_[5] if len(args_) > 5 else "TSE"
+                ok = server.burst(ids, float(args_[1]), float(args_[2]), int(args_[3]), args_[4], market)
                 reply = "OK" if ok else "ERR no connection"
             elif cmd == "burstwait":
                 deadline = time.time() + float(args_[0])
