@@ -2,7 +2,8 @@
 // stream: the conditions of ini/rt_sel_stk.ini, records of the chosen
 // condition only and newest on top, a record whose time is not hh:mm:ss
 // dropped, the 499-record cap, news-theme stocks, the saved condition, and
-// the stream kept while another selection form still shows it.
+// the stream kept while another selection form still shows it; news from the
+// fake reply server.
 // The stores before Qt (see src/forms/InfoGrid.cpp).
 #include "stores/StockBase.h"
 
@@ -12,10 +13,13 @@
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "core/WINURL.h"
+#include "forms/RtReplyLink.h"
 #include "forms/RtTickLink.h"
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
+#include "support/reply_peer.h"
+#include "trade/RtReply.h"
 #include "views/RtSelStock.h"
 
 using namespace boardtest;
@@ -163,6 +167,32 @@ TEST_F(Selection, WithoutConditionsItNeverSubscribes) {
     EXPECT_EQ(f->cbxType->Items()->Count(), 0);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(Form::subscribers(), 0);
+}
+
+// The news of the reply connection: a news item naming a stock lists it, one
+// without a stock does not.
+TEST_F(Selection, NewsFromTheReplyServerListsItsStock) {
+    testsupport::ReplyPeer reply_peer;
+    ASSERT_TRUE(reply_peer.start());
+    RtReply book;
+    forms::RtReplyLink& link = forms::rt_reply();
+    link.reg = [&](const std::string& type, IFormBase* f, const std::string& filter) { book.reg(type, f, filter); };
+    link.un_reg = [&](const std::string& type, IFormBase* f) { book.un_reg(type, f); };
+    book.setIpPortId("127.0.0.1", reply_peer.port(), "9A01A123456");
+    ASSERT_TRUE(book.isConnected());
+    Form* f = open("STK_NEWS");
+    ASSERT_EQ(f->cur_code, "STK_NEWS");
+    ASSERT_TRUE(reply_peer.reply("news", R"({"type":"1","seqno":"1","date":"2024/05/06","time":"09:00:00",)"
+                                         R"("stock_id":"","title":"大盤評論"})"));
+    ASSERT_TRUE(reply_peer.reply("news", R"({"type":"1","seqno":"2","date":"2024/05/06","time":"09:00:05",)"
+                                         R"("stock_id":"2330","title":"法說會"})"));
+    ASSERT_TRUE(wait_until([&] { return f->gidData->Cells(f->stock_id_col, 1) == "2330"; }));
+    EXPECT_EQ(rows(f), "09:00:05 2330 台積電 新聞題材股;");
+    f->Close();
+    forms.clear();
+    testsupport::process_events();
+    forms::rt_reply() = forms::RtReplyLink();
+    reply_peer.stop();
 }
 
 }  // namespace
