@@ -90,7 +90,9 @@ std::unique_ptr<NameValue> RevInfo::parse_line(const std::string& line) {
     return order;
 }
 
-void RevInfo::save() const {
+void RevInfo::save() {
+    if (saves_held > 0) return;
+    ++save_count;
     std::string text;
     for (auto& o : orders) text += order_line(*o) + "\r\n";
     platform::atomic_write(file_path(), text);
@@ -107,13 +109,16 @@ void RevInfo::add_group(const std::string& name) {
 }
 
 int RevInfo::load_ini(const std::string& import_path) {
-    std::string file = file_path();
+    const std::string file = file_path();
+    std::string text;
     if (!import_path.empty()) {
         if (!FileExists(import_path)) return 0;
-        std::string data;
-        if (!platform::read_file(import_path, data)) return 0;
-        DeleteFile(file);
-        platform::atomic_write(file, data);
+        std::string bytes;
+        if (!platform::read_file(import_path, bytes)) return 0;
+        // The copy replaces the staging file by a rename: until it is in
+        // place the old file stays whole, so a crash loses no staged order.
+        platform::atomic_write(file, bytes);
+        text = read_file_text(import_path);
         if (!orders.empty()) {
             orders.clear();
             set_grp_list("");
@@ -121,10 +126,16 @@ int RevInfo::load_ini(const std::string& import_path) {
         }
         // The counter is kept: the loaded numbers only raise it, so no
         // number handed out before the import is handed out again.
+    } else {
+        text = read_file_text(file);
     }
-    std::string text = read_file_text(file);
-    if (auto lines = split_to_list(text, "\r\n")) {
-        for (auto& line : *lines) add_order(parse_line(line));
+    {
+        // Every line is one add_order; the file is written once at the end
+        // instead of once a line.
+        SavesHeld hold(saves_held);
+        if (auto lines = split_to_list(text, "\r\n")) {
+            for (auto& line : *lines) add_order(parse_line(line));
+        }
     }
     if (!text.empty()) set_grp_list(grp_list);
     save();

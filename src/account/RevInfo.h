@@ -29,6 +29,8 @@ public:
     void del_grp(const std::string& name);
     void ren_grp(const std::string& old_name, const std::string& new_name);
     int counter() const { return last_seq; }
+    // How many times the staging file was written since the start.
+    int saves() const { return save_count; }
 
     void reg(IFormBase* form, const std::string& filter) { regs.reg(form, filter); }
     void un_reg(IFormBase* form) { regs.un_reg(form); }
@@ -44,7 +46,13 @@ public:
     static std::unique_ptr<NameValue> parse_line(const std::string& line);
 
 private:
-    void save() const;
+    // Counts a stretch of changes that write the file once, after it.
+    struct SavesHeld {
+        explicit SavesHeld(int& n) : held(n) { ++held; }
+        ~SavesHeld() { --held; }
+        int& held;
+    };
+    void save();
     void add_group(const std::string& name);
 
     StagedOrders orders;
@@ -52,6 +60,8 @@ private:
     Registrations regs;
     std::string grp_list;
     std::string sel_grp;
+    int saves_held = 0;
+    int save_count = 0;
 };
 
 typedef ACE_Singleton<RevInfo, ACE_Recursive_Thread_Mutex> MyRevInfo;

@@ -165,3 +165,18 @@ TEST_F(RevInfoTest, ImportKeepsTheHigherOfCounterAndLoadedNumbers) {
         EXPECT_EQ(rev()->get_list().back()->get("seq_r"), c.next);
     }
 }
+
+// An import writes the staging file once, whatever the number of lines.
+TEST_F(RevInfoTest, ImportWritesTheStagingFileOnce) {
+    stage("A");
+    std::string lines;
+    for (int i = 1; i <= 50; ++i) lines += "seq_r=" + std::to_string(i) + ", grp=B, stock_id=2330, \r\n";
+    const std::string path = import_file(lines);
+    const int before = rev()->saves();
+    ASSERT_EQ(rev()->load_ini(path), 1);
+    EXPECT_EQ(rev()->saves() - before, 1);
+    EXPECT_EQ(rev()->get_list().size(), 50u);
+    std::string data;
+    ASSERT_TRUE(platform::read_file(RevInfo::file_path(), data));
+    EXPECT_EQ(split_to_list(data, "\r\n")->size(), 50u);
+}
