@@ -134,7 +134,12 @@ int RevInfo::load_ini(const std::string& import_path) {
         // instead of once a line.
         SavesHeld hold(saves_held);
         if (auto lines = split_to_list(text, "\r\n")) {
-            for (auto& line : *lines) add_order(parse_line(line));
+            for (auto& line : *lines) {
+                // A line without a single pair (blank, or damaged) is no
+                // order; read in, it would stage an empty order in "暫存".
+                auto order = parse_line(line);
+                if (!order->get_pairs().empty()) add_order(std::move(order));
+            }
         }
     }
     if (!text.empty()) set_grp_list(grp_list);

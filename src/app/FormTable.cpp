@@ -2,6 +2,7 @@
 
 #include "forms/FormFactory.h"
 #include "order/ReplyViews.h"
+#include "order/TSRevOdrH.h"
 #include "views/AreaForms.h"
 #include "views/Boards.h"
 #include "views/Overviews.h"
@@ -178,6 +179,7 @@ void init_form_factory() {
         views::register_boards();
         views::register_area_forms();
         order::register_reply_views();
+        order::register_staging_box();
         views::register_overviews();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;

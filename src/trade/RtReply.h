@@ -128,6 +128,9 @@ public:
     // Creates the connection manager window (a "TfrmMsgList" owned by the
     // application) when none exists; installed by the notices subsystem.
     std::function<IFormBase*()> create_msg_list;
+    // The program's one connection manager window (found, else created
+    // through create_msg_list); null when there is none.
+    IFormBase* msg_list_window();
 
     void open_logs(bool debug_order);
 
@@ -162,7 +165,6 @@ private:
     std::map<std::string, AG_Map> AGmap;
     bool isClearData = false;
 
-    IFormBase* msg_list_window();
     void intake_order(const ReplyInfo& record);
     void intake_trade(const ReplyInfo& record);
     void intake_news(const ReplyInfo& record);
