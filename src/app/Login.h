@@ -152,6 +152,13 @@ private:
     bool place_download(const std::string& name, const std::string& url, int& restart_code, bool& reread_ini);
     void run_update_package();
     void release_instance_lock();
+    bool start_own_program(const std::vector<std::string>& argv);
+    // The downloaded file's signature (fetched into Temp/NAME.P7S).
+    bool signature_ok(const std::string& name);
+    // The signature NAME.P7S that lies beside the file.
+    bool signature_ok_beside(const std::string& name);
+    // IS_ROTATE "8888" and the main window's close: the program ends.
+    void end_for_restart();
 
     // The login in progress: the user's id and its session form.
     std::string login_id_;
@@ -181,6 +188,9 @@ std::string login_body(const std::string& branch, const std::string& login_id, c
 // The update path of the login and the update pages: UPD_PATH, or
 // "\Update\" + APP_EXE_NAME less its extension + "\".
 std::string login_update_path();
+// "NAME_old.EXT" of a program file "NAME.EXT" (a name without a
+// four-character extension gets "_old" at its end).
+std::string old_name_of(const std::string& name);
 // How the dialog shows its start page (the program installs the browser
 // control; unset: the panel stays empty).
 using StartPageFn = std::function<void(TPanel* panel, const std::string& url)>;

@@ -88,6 +88,9 @@ public:
     // ---- self-update and housekeeping (UpdateList.h)
     std::string CompareFile(const std::string& reply);
     void log_rotate();
+    // Lets go of the single-instance lock (the restart after an update);
+    // true when it was held.
+    bool release_instance();
 
     // ---- shutdown
     void FormClose(TObject* Sender, TCloseAction& Action) override;

@@ -1,11 +1,96 @@
 // The login dialog's timer: the log housekeeping and the update check,
-// once, before the user can log in.
+// once, before the user can log in. Newer files are fetched from the web
+// service; program files are installed only with a valid signature of the
+// publisher the settings name, and a fetched program or update package
+// restarts the program (through the repair tool fix where the list says).
 #include "app/Login.h"
 
 #include "app/MainForm.h"
+#include "app/UpdateList.h"
+#include "core/DiffDT.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/WINURL.h"
+#include "platform/CodeSignature.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
+#include "platform/Instance.h"
+#include "platform/SysUtils.h"
+#include "platform/System.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace app {
+std::string new_uuid();
+}  // namespace app
+
+namespace {
+
+GVar* gvar() { return MyGVar::instance(); }
+std::string setting(const std::string& key) { return MyGVar::instance()->get(key); }
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+bool ends_with(const std::string& text, const char* tail) {
+    const std::string t = tail;
+    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+}
+
+std::string web_root() {
+    const std::string root = setting("WEB_ROOT");
+    return root.empty() ? "VozOzar" : root;
+}
+
+// A file of the program folder by its name, found in any letter case.
+std::string under_base(const std::string& name) { return platform::path_under_base(name); }
+
+bool exists(const std::string& name) { return FileExists(under_base(name)); }
+
+// Renames within the program folder; refuses to replace an existing file,
+// as the original's rename did (the old copy under that name is kept).
+bool rename_in_base(const std::string& from, const std::string& to) {
+    const std::string target = under_base(to);
+    if (FileExists(target)) return false;
+    std::error_code ec;
+    std::filesystem::rename(under_base(from), target, ec);
+    return !ec;
+}
+
+void make_executable(const std::string& path) { ::chmod(path.c_str(), 0755); }
+
+// Program files carry a signature of the publisher: the program itself,
+// its libraries, the update package and the repair pair.
+bool needs_signature(const std::string& name, const std::string& app_exe) {
+    return name == app_exe || ends_with(name, ".EXE") || ends_with(name, ".DLL") || ends_with(name, ".SO") ||
+           contains(name, "FIX.");
+}
+
+}  // namespace
+
+namespace app {
+
+// "NAME_old.EXT" of "NAME.EXT"; a name without an extension gets "_old" at
+// its end.
+std::string old_name_of(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() >= 4 && dot == name.size() - 4)
+        return name.substr(0, dot) + "_old" + name.substr(dot);
+    return name + "_old";
+}
+
+}  // namespace app
+
+bool TfrmMain::release_instance() { return instance && instance->release(); }
 
 void TfrmLogin::Timer1Timer(TObject*) {
+    if (main_form)
+        main_form->log_rotate();
+    else
+        app::log_rotate(Now(), [](const std::string&) {});
     for (TWinControl* c : std::initializer_list<TWinControl*>{chkRecID, edtPWD, edtUID, cbxBr, butOK, butExit})
         c->setEnabled(true);
     show_status("檢查更新資訊 ...");
@@ -15,8 +100,344 @@ void TfrmLogin::Timer1Timer(TObject*) {
     edtPWDEnter(this);
 }
 
+std::string TfrmLogin::update_host(const char* log_label) {
+    const std::string upd = setting("UPD_IP");
+    if (upd.empty()) return setting("WEB_IP");
+    update_log(log_label + upd + " \r\n");
+    return upd;
+}
+
+// Up to three tries for a usable update information reply; empty when none.
+std::string TfrmLogin::fetch_update_info(const std::string& path, const std::string& body, const std::string& log_url) {
+    for (int n = 0; n < 3; ++n) {
+        const std::string uuid = app::new_uuid();
+        const std::string ticket = setting("Ticket");
+        const std::string code = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
+        std::string reply;
+        try {
+            WINURL web;
+            reply = web.send_post(path,
+                                  body + "&tcode=" + WINURL::url_encode(code) + "&uuid=" + WINURL::url_encode(uuid) +
+                                          "&ticket=" + WINURL::url_encode(ticket),
+                                  "");
+        } catch (...) {
+            update_log("chk_update, http try .. catch, url = " + log_url + " \r\n");
+            pause(20, 50);
+            continue;
+        }
+        if (!reply.empty() && reply.compare(0, 2, "<!") != 0 && !contains(reply, "Server Application Error"))
+            return reply;
+        pause(10, 30);
+    }
+    return {};
+}
+
 void TfrmLogin::chk_update() {
     if (update_checked) return;
+    const std::string host = update_host(" chk_update, UPD_IP= ");
+    const std::string update_path = app::login_update_path();
+    const std::string root = web_root();
+    show_status("檢查更新資訊 ...");
+    if (main_form && main_form->StatusBar1) main_form->StatusBar1->setSimpleText("檢查更新資訊 ...");
+
+    const std::string path = "/" + root + "/Logon/UpdateInfo.aspx";
+    const std::string body = "=svcType=AP&UPDPATH=" + WINURL::url_encode(update_path);
+    const std::string log_url = "https://" + host + path + "?UPDPATH=" + update_path;
+    const std::string reply = fetch_update_info(path, body, log_url);
     show_status("");
     update_checked = true;
+    if (reply.empty()) return;
+
+    const std::string list = main_form ? main_form->CompareFile(reply) : app::compare_file(reply, Now());
+    if (list.empty()) return;
+
+    for (TWinControl* c : std::initializer_list<TWinControl*>{edtUID, edtPWD, chkRecID, butOK}) c->setEnabled(false);
+    const int restart = DownloadFile(lblStatus, list);
+    update_log("chk_update, isRestart = " + std::to_string(restart) + " \r\n");
+
+    if (restart == 5 && exists("FIX.RAR") && exists("FIX.EXE")) {
+        repair_restart();
+        return;
+    }
+    if (restart == 1 || restart == 3) {
+        program_restart();
+        return;
+    }
+    for (TWinControl* c : std::initializer_list<TWinControl*>{edtUID, edtPWD, chkRecID, butOK, butExit})
+        c->setEnabled(true);
+    show_status("");
+    cbxBrChange(cbxBr);
+    if (!edtUID->Text().empty())
+        edtPWD->SetFocus();
+    else
+        edtUID->SetFocus();
+}
+
+bool TfrmLogin::start_own_program(const std::vector<std::string>& argv) {
+    return main_form ? main_form->safeExec(argv) : app::safe_exec(argv, Now());
+}
+
+bool TfrmLogin::signature_ok(const std::string& name) {
+    std::string why;
+    const std::string cert = setting("UPDATE_PUBLISHER_CERT");
+    const bool ok =
+            platform::verify_detached_signature(under_base(name), under_base("Temp/" + name + ".P7S"), cert, &why);
+    if (!ok) update_log(" DownloadFile, signature of " + name + " refused (" + why + ")\r\n");
+    return ok;
+}
+
+void TfrmLogin::end_for_restart() {
+    gvar()->set("IS_ROTATE", "8888");
+    if (!main_form) return;
+    TCloseAction action = caNone;
+    main_form->FormClose(this, action);
+}
+
+void TfrmLogin::repair_restart() {
+    const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
+    const std::string old = app::old_name_of(app_exe);
+    if (exists(old)) DeleteFile(under_base(old));
+    pause(10, 40);
+    if (exists(app_exe)) rename_in_base(app_exe, old);
+    pause(10, 40);
+
+    update_log(" chk_update, FileExists, WinExec(FIX.EXE) ... st \r\n");
+    const bool started = start_own_program({"FIX.EXE"});
+    update_log(std::string(" chk_update, FileExists, WinExec{FIX.EXE} ... ed, ret= ") + (started ? "1" : "0") + "\r\n");
+    if (!started) {
+        pause(10, 40);
+        end_for_restart();
+        return;
+    }
+    for (int cnt = 0; cnt < 15; ++cnt) {
+        if (!exists(app_exe)) {
+            pause(10, 400);
+            update_log(" chk_update, FileExists, " + app_exe + " = false, cnt= " + std::to_string(cnt) + " \r\n");
+            continue;
+        }
+        // The repaired program runs only with the publisher's signature.
+        if (!signature_ok_beside(app_exe)) break;
+        update_log(" chk_update, FileExists, WinExec (" + app_exe + ") start ... \r\n");
+        make_executable(under_base(app_exe));
+        const bool ok = start_own_program({app_exe});
+        update_log(" chk_update, FileExists, WinExec (" + app_exe + ") end ... ret= " + (ok ? "1" : "0") + "\r\n");
+        if (ok)
+            update_log(" chk_update, FileExists, " + app_exe + " = true force exit, cnt= " + std::to_string(cnt) +
+                       " \r\n");
+        else
+            pause(10, 40);
+        break;
+    }
+    end_for_restart();
+}
+
+// The signature of a file that another program (fix) put in place: NAME.P7S
+// beside it in the program folder.
+bool TfrmLogin::signature_ok_beside(const std::string& name) {
+    std::string why;
+    const bool ok = platform::verify_detached_signature(under_base(name), under_base(name + ".P7S"),
+                                                        setting("UPDATE_PUBLISHER_CERT"), &why);
+    if (!ok) update_log(" chk_update, signature of " + name + " refused (" + why + ")\r\n");
+    return ok;
+}
+
+void TfrmLogin::program_restart() {
+    const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
+    pause(15, 20, true);
+    if (main_form) {
+        NameValue msg;
+        msg.set("data_type", "TrayIcon");
+        msg.set("SH", "H");
+        main_form->Update_Form(&msg);
+    }
+    Hide();
+    Application->ProcessMessages();
+    Hide();
+    Application->ProcessMessages();
+    pause(40, 10);
+
+    if (exists(app_exe)) {
+        for (int cnt = 0; cnt < 5; ++cnt) {
+            update_log(" chk_update, FileExists, WinExec , fn = " + app_exe + ", start ... \r\n");
+            make_executable(under_base(app_exe));
+            const bool ok = start_own_program({app_exe});
+            update_log(" chk_update, FileExists, WinExec , fn = " + app_exe + ", end ... ret= " + (ok ? "1" : "0") +
+                       ", cnt= " + std::to_string(cnt) + "\r\n");
+            if (ok) break;
+            pause(10, 40);
+        }
+    } else {
+        update_log("chk_update, home_dir = " + home_dir + ", " + app_exe + " not found\r\n", false);
+        const std::string old = app::old_name_of(app_exe);
+        if (exists(old) && rename_in_base(old, app_exe)) {
+            update_log("chk_update, rename " + old + " => " + app_exe + "  (recovery) \r\n", false);
+            MessageBox(this, "鼎弈AP更新失敗, 請至翔禾證券官網, 重新下載安裝 !", "錯誤視窗",
+                       MB_OK | MB_ICONERROR | MB_TOPMOST);
+        }
+    }
+    end_for_restart();
+}
+
+// Downloads one listed file into place. False when nothing was installed
+// (the previous file, when there was one, is back under its name).
+bool TfrmLogin::place_download(const std::string& name, const std::string& url, int& restart_code, bool& reread_ini) {
+    const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
+    const bool fix_kind = contains(name, "FIX.");
+    const bool program_kind = fix_kind || contains(name, ".EXE") || contains(name, ".DLL") || name == app_exe;
+    const bool settings_kind = contains(name, ".INI") || contains(name, ".DAT");
+    const std::string target = settings_kind ? "ini/" + name : name;
+    if (settings_kind) ForceDirectories(platform::path_under_base("ini"));
+
+    std::string moved_to;
+    if (program_kind && exists(target)) {
+        const std::string old = app::old_name_of(name);
+        if (rename_in_base(target, old)) {
+            moved_to = old;
+            update_log(" DownloadFile, RenameFile : " + name + " -> " + old + "\r\n");
+        }
+    }
+    auto put_back = [&] {
+        if (!moved_to.empty()) {
+            DeleteFile(under_base(target));
+            rename_in_base(moved_to, target);
+        }
+    };
+
+    WINURL web;
+    auto progress = [this](const std::string& text) {
+        show_status(text);
+        Application->ProcessMessages();
+    };
+    if (!web.download((url).c_str(), under_base(target).c_str(), progress)) {
+        update_log(" DownloadFile, download failed : " + name + "\r\n");
+        put_back();
+        return false;
+    }
+    if (needs_signature(name, app_exe)) {
+        ForceDirectories(platform::path_under_base("Temp"));
+        const std::string sig = "Temp/" + name + ".P7S";
+        DeleteFile(under_base(sig));
+        const std::size_t query = url.find("&tcode=");
+        const std::string sig_url = url.substr(0, query) + WINURL::url_encode(".P7S") + url.substr(query);
+        const bool verified = web.download(sig_url.c_str(), under_base(sig).c_str()) && signature_ok(name);
+        DeleteFile(under_base(sig));
+        if (!verified) {
+            DeleteFile(under_base(target));
+            put_back();
+            return false;
+        }
+        make_executable(under_base(target));
+    }
+    if (fix_kind)
+        restart_code = 5;
+    else if (name == "SFX.EXE")
+        restart_code = 1;
+    else if (name == app_exe)
+        restart_code = 3;
+    if (settings_kind) reread_ini = true;
+    return true;
+}
+
+int TfrmLogin::DownloadFile(TLabel* status, const std::string& file_list) {
+    auto show = [&](const std::string& text) {
+        if (status) {
+            status->setCaption(text);
+            status->Repaint();
+        }
+        if (main_form && main_form->StatusBar1) main_form->StatusBar1->setSimpleText(text);
+    };
+    const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
+    const std::string app_old = app::old_name_of(app_exe);
+    if (!app_exe.empty() && exists(app_old)) {
+        DeleteFile(under_base(app_old));
+        update_log(" DownloadFile :: Delete old file first : " + app_old + " \r\n");
+    }
+    if (exists("sfx_old.exe")) {
+        DeleteFile(under_base("sfx_old.exe"));
+        update_log(" DownloadFile :: Delete sfx_old.exe \r\n");
+    }
+
+    const std::string host = update_host(" DownloadFile, UPD_IP=");
+    const std::string base = "https://" + host + "/" + web_root() + "/Logon/startDownload.aspx?FileName=";
+    const std::string update_path = app::login_update_path();
+    if (file_list.empty()) return 0;
+    show("系統更新中...");
+
+    int restart = 0;
+    bool reread = false;
+    SplitListPtr entries = split_to_list(file_list, ";");
+    for (const std::string& entry : entries ? *entries : std::vector<std::string>()) {
+        const std::string name = UpperCase(trim_blanks(entry));
+        if (name.empty() || contains(name, "複製")) continue;
+        std::string why;
+        if (!platform::is_safe_name(name, &why)) {
+            update_log(" DownloadFile, name refused : " + name + " (" + why + ")\r\n");
+            continue;
+        }
+        show("系統更新中..." + name);
+        Application->ProcessMessages();
+        // The ticket stays out of every address, as before a login: the
+        // request code is made with the empty ticket the address carries.
+        const std::string uuid = app::new_uuid();
+        const std::string code = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2));
+        const std::string url = base + WINURL::url_encode(update_path + name) + "&tcode=" + WINURL::url_encode(code) +
+                                "&uuid=" + WINURL::url_encode(uuid) + "&ticket=";
+        place_download(name, url, restart, reread);
+    }
+
+    if (restart == 1 || restart == 3 || restart == 5) {
+        write_file_text("ini/update.ini", "1", 0);
+        update_log("DownloadFile, update.ini = 1 \r\n", false);
+        Application->ProcessMessages();
+        release_instance_lock();
+    }
+    if (restart == 1 && exists("SFX.EXE")) run_update_package();
+    if (reread) {
+        gvar()->load_ini_files();
+        update_log(" DownloadFile, reReadINI \r\n");
+        if (setting("INFO_RECONN_TEST") == "Y")
+            update_log(" login: DownloadFile, ipStr= " + setting("INFO_IP") + " \r\n");
+    }
+    show("系統更新完畢!");
+    Application->ProcessMessages();
+    return restart;
+}
+
+void TfrmLogin::release_instance_lock() {
+    if (!main_form) return;
+    if (main_form->release_instance())
+        update_log(" releaseMutex , true \r\n");
+    else
+        update_log(" releaseMutex , false, code= 0 \r\n");
+}
+
+void TfrmLogin::run_update_package() {
+    const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
+    const std::string old = app::old_name_of(app_exe);
+    if (exists(old)) DeleteFile(under_base(old));
+    if (exists(app_exe) && rename_in_base(app_exe, old)) {
+        update_log(" DownloadFile, chk_APP = false , rename to _old file : " + old + "\r\n");
+        pause(10, 20);
+    }
+    const std::vector<std::string> argv = {under_base("SFX.EXE"), "/Q:a", "/T:" + home_dir};
+    update_log("DownloadFile, cmd = " + argv[0] + " /Q:a /T:\"" + home_dir + "\"\r\n", false);
+    // At least five passes for the marker written just before; the wait
+    // ends after 5 s if it never shows.
+    for (int cnt = 0; cnt < 25; ++cnt) {
+        pause(1, 200);
+        update_log("DownloadFile, cntA= " + std::to_string(cnt) + "\r\n", false);
+        if (cnt >= 4 && exists("ini/update.ini")) break;
+    }
+    auto stamp = [] { return FormatDateTime("hh:nn:ss.zzz", Now()); };
+    for (int n = 0; n < 10; ++n) {
+        const platform::RunResult run = platform::run_program(argv, 10000, home_dir);
+        write_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log",
+                        stamp() + " DownloadFile, WinExec SFX.EXE, ret= " + (run.started ? "1" : "0") + "\r\n", 1);
+        if (run.started) {
+            write_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log",
+                            stamp() + " DownloadFile, WaitForSingleObject .... \r\n", 1);
+            return;
+        }
+        pause(10, 50);
+    }
 }

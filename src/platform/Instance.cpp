@@ -17,6 +17,14 @@ constexpr char kAnswer[] = "done\n";
 SingleInstance::SingleInstance(std::string lock_path)
         : lock_path_(std::move(lock_path)), socket_path_(lock_path_ + ".socket") {}
 
+bool SingleInstance::release() {
+    const bool was_held = lock_.held();
+    if (server_) server_->close();
+    server_.reset();
+    lock_.release();
+    return was_held;
+}
+
 SingleInstance::~SingleInstance() {
     if (server_) server_->close();
     server_.reset();

@@ -28,6 +28,10 @@ public:
     // (or the lock file cannot be opened: *why tells).
     bool acquire(std::string* why = nullptr);
     bool held() const { return lock_.held(); }
+    // Lets go of the lock and stops listening, so that a new copy started
+    // now (a restart after an update) runs as the first copy. True when
+    // the lock was held.
+    bool release();
 
     // From a second copy: asks the running one to come forward and waits
     // (at most timeout_ms) for it to say it has. True when it answered.

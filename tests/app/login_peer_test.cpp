@@ -21,6 +21,7 @@
 #include "support/test_home.h"
 #include "support/web_peer_suite.h"
 #include "trade/QueryInfo.h"
+#include "trade/RtReply.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,10 @@ protected:
         testsupport::process_events();
         if (frmLogin != dialog.get()) dialog.release();
         dialog.reset();
+        // The connections outlive the window: their status texts must not
+        // reach it once it is gone.
+        MyRtTick::instance()->set_main_form(nullptr);
+        MyRtReply::instance()->set_main_form(nullptr);
         if (main) {
             main->logged_in = false;
             delete main;

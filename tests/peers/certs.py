@@ -8,6 +8,9 @@ Writes, for 127.0.0.1 and localhost:
   server.pem/server.key  a server certificate signed by that CA
   untrusted_ca.pem       a second CA that nobody trusts
   untrusted_server.pem/untrusted_server.key  signed by the untrusted CA
+  publisher.pem/publisher.key                the test publisher whose
+                         signatures (CMS) the self-update accepts
+  untrusted_publisher.pem/untrusted_publisher.key  a publisher nobody trusts
 The CA keys stay in the folder only so that a rerun can tell the set is
 whole; nothing here is a secret. An existing set valid for another day is
 kept, so repeated calls are quick, and calls running at the same time
@@ -71,7 +74,24 @@ def make_server(folder, name, ca_cert, ca_key):
 
 
 FILES = ["ca.pem", "ca.key", "server.pem", "server.key", "untrusted_ca.pem",
-         "untrusted_ca.key", "untrusted_server.pem", "untrusted_server.key"]
+         "untrusted_ca.key", "untrusted_server.pem", "untrusted_server.key",
+         "publisher.pem", "publisher.key", "untrusted_publisher.pem",
+         "untrusted_publisher.key"]
+
+
+def make_publisher(folder, name, cn):
+    """A self-signed code-signing certificate: the program trusts exactly
+    the one its settings name."""
+    key = os.path.join(folder, name + ".key")
+    cert = os.path.join(folder, name + ".pem")
+    new_key(key)
+    openssl("req", "-x509", "-new", "-key", key, "-sha256", "-days", DAYS,
+            "-subj", "/O=Vantoria tests/CN=" + cn,
+            "-addext", "basicConstraints=critical,CA:FALSE",
+            "-addext", "keyUsage=critical,digitalSignature",
+            "-addext", "extendedKeyUsage=codeSigning",
+            "-out", cert)
+    return cert, key
 
 
 STAMP = "valid_until"
@@ -109,6 +129,8 @@ def make_set(folder):
     make_server(folder, "server", ca_cert, ca_key)
     bad_cert, bad_key = make_ca(folder, "untrusted_ca", "Untrusted test CA")
     make_server(folder, "untrusted_server", bad_cert, bad_key)
+    make_publisher(folder, "publisher", "Vantoria test publisher")
+    make_publisher(folder, "untrusted_publisher", "Untrusted test publisher")
     # Written last: a set cut short by a crash has no stamp and is made anew.
     with open(os.path.join(folder, STAMP), "w") as f:
         f.write("%d\n" % (started + int(DAYS) * 86400))

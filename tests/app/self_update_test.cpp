@@ -1,0 +1,303 @@
+// The self-update against the fake broker's update pages: which restart a
+// file list asks for, where settings files go, what a failed download or a
+// bad signature leaves, names that would leave the program folder, the
+// ticket kept out of addresses, and the restarts that start the new program
+// (test programs that leave a mark).
+#include "app/Login.h"
+
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
+#include "platform/System.h"
+#include "support/gui_driver.h"
+#include "support/test_home.h"
+#include "support/web_peer_suite.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+GVar* gvar() { return MyGVar::instance(); }
+
+const char* const kInfoPath = "/VozOzar/Logon/UpdateInfo.aspx";
+const char* const kDownloadPath = "/VozOzar/Logon/startDownload.aspx";
+
+std::string home_path(const std::string& relative) { return platform::base_folder() + "/" + relative; }
+
+std::string file_text(const std::string& relative) {
+    std::string out;
+    platform::read_file(home_path(relative), out);
+    return out;
+}
+
+bool wait_for_file(const std::string& relative, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (FileExists(home_path(relative))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+class SelfUpdate : public testsupport::WebPeerSuite<> {
+protected:
+    void SetUp() override {
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        certs = testsupport::test_certificates().folder;
+        for (const char* key : {"UPD_IP", "UPD_PATH", "WEB_ROOT", "IS_ROTATE", "UPD_TEST_KEY", "INFO_RECONN_TEST"})
+            gvar()->set(key, "");
+        gvar()->set("WEB_IP", peer->host());
+        gvar()->set("HTTP_CA_FILE", peer->ca_bundle());
+        gvar()->set("HTTP_TIMEOUT", "5");
+        gvar()->set("APP_EXE_NAME", "VANTORIA");
+        gvar()->set("Ticket", "SECRET-TICKET");
+        gvar()->set("UPDATE_PUBLISHER_CERT", certs + "/publisher.pem");
+        pages("");
+        peer->clear_requests();
+    }
+    void TearDown() override { dialog.reset(); }
+
+    // The update pages over the server folder; extra: more JSON members.
+    void pages(const std::string& extra, const std::string& download_extra = "") {
+        const std::string common = "{\"folder\": \"" + home_path("server") + "\", \"certs\": \"" + certs + "\"";
+        testsupport::PageSpec info;
+        info.handler = "update:info";
+        info.args_json = common + extra + "}";
+        peer->set_page("POST", kInfoPath, info);
+        testsupport::PageSpec download;
+        download.handler = "update:download";
+        download.args_json = common + extra + download_extra + "}";
+        peer->set_page("GET", kDownloadPath, download);
+    }
+    void server_file(const std::string& name, const std::string& content) {
+        write_file_text(home_path("server/" + name), content, 0);
+    }
+    // A test program: a shell script that writes its arguments to a mark.
+    void server_program(const std::string& name, const std::string& mark) {
+        server_file(name, "#!/bin/sh\necho \"$@\" > \"" + home_path(mark) + "\"\n");
+    }
+    void make() {
+        dialog.reset(NewForm<TfrmLogin>(Application));
+        dialog->pause_percent = 0;
+        dialog->Timer1->setEnabled(false);
+        dialog->report_login = [](const std::string&, bool, const std::string&) {};
+    }
+    std::vector<testsupport::WebRequest> requests_to(const std::string& path) {
+        std::vector<testsupport::WebRequest> out;
+        for (auto& r : peer->requests())
+            if (r.path == path) out.push_back(r);
+        return out;
+    }
+
+    struct DialogDeleter {
+        void operator()(TfrmLogin* d) const { delete d; }
+    };
+    std::unique_ptr<TfrmLogin, DialogDeleter> dialog;
+    std::string certs;
+};
+
+TEST_F(SelfUpdate, TheRestartCodeIsTheLastKindInTheList) {
+    server_file("FIX.RAR", "rar bytes");
+    server_program("FIX.EXE", "fix_ran");
+    server_program("SFX.EXE", "sfx_ran");
+    server_file("ABC - 複製.DLL", "copy");
+    struct Case {
+        const char* list;
+        int code;
+    };
+    const Case cases[] = {
+            {"FIX.RAR;FIX.EXE;SFX.EXE;", 1},
+            {"SFX.EXE;FIX.RAR;FIX.EXE;", 5},
+            {"ABC - 複製.DLL;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        server_file("FIX.RAR", "rar bytes");
+        server_program("FIX.EXE", "fix_ran");
+        server_program("SFX.EXE", "sfx_ran");
+        server_file("ABC - 複製.DLL", "copy");
+        make();
+        EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, c.list), c.code);
+        EXPECT_EQ(FileExists(home_path("ini/update.ini")), c.code != 0);
+        if (c.code) {
+            EXPECT_EQ(file_text("ini/update.ini"), "1");
+        }
+        EXPECT_FALSE(FileExists(home_path("ABC - 複製.DLL")));
+        EXPECT_EQ(dialog->status_text(), "系統更新完畢!");
+        if (c.code == 1) {
+            // The package ran to unpack itself quietly into the program folder.
+            ASSERT_TRUE(wait_for_file("sfx_ran"));
+            EXPECT_EQ(file_text("sfx_ran"), "/Q:a /T:" + platform::base_folder() + "\n");
+        }
+        if (c.code == 5) {
+            EXPECT_EQ(file_text("FIX.RAR"), "rar bytes");
+            struct stat st {};
+            ASSERT_EQ(::stat(home_path("FIX.EXE").c_str(), &st), 0);
+            EXPECT_TRUE(st.st_mode & S_IXUSR);
+        }
+        dialog.reset();
+    }
+}
+
+TEST_F(SelfUpdate, SettingsFilesGoIntoIniAndAreReadAgain) {
+    server_file("COMMON.INI", "UPD_TEST_KEY=42\r\n");
+    server_file("XYZ.DAT", "data");
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "COMMON.INI;XYZ.DAT;"), 0);
+    EXPECT_EQ(file_text("ini/COMMON.INI"), "UPD_TEST_KEY=42\r\n");
+    EXPECT_EQ(file_text("ini/XYZ.DAT"), "data");
+    EXPECT_FALSE(FileExists(home_path("XYZ.DAT")));
+    EXPECT_EQ(gvar()->get("UPD_TEST_KEY"), "42");
+    EXPECT_NE(read_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_update_file.log").find("reReadINI"),
+              std::string::npos);
+}
+
+TEST_F(SelfUpdate, AFailedOrUnsignedDownloadKeepsTheOldFile) {
+    struct Case {
+        const char* what;
+        const char* download_extra;  // more args of the download page
+        const char* name;
+        bool publisher_set;
+    };
+    const Case cases[] = {
+            {"404", ", \"faults\": {\"LIB.DLL\": \"404\"}", "LIB.DLL", true},
+            {"an error page", ", \"faults\": {\"LIB.DLL\": \"html_error\"}", "LIB.DLL", true},
+            {"a bad signature", ", \"bad_signature\": [\"VANTORIA\"]", "VANTORIA", true},
+            {"a changed file", ", \"faults\": {\"VANTORIA\": \"truncated\"}", "VANTORIA", true},
+            {"a missing signature", ", \"faults\": {\"LIB.DLL.P7S\": \"404\"}", "LIB.DLL", true},
+            {"no publisher certificate", "", "LIB.DLL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pages("", c.download_extra);
+        server_file(c.name, "new program bytes");
+        write_file_text(home_path(c.name), "old program", 0);
+        gvar()->set("UPDATE_PUBLISHER_CERT", c.publisher_set ? certs + "/publisher.pem" : "");
+        make();
+        EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, std::string(c.name) + ";"), 0);
+        EXPECT_EQ(file_text(c.name), "old program");
+        EXPECT_FALSE(FileExists(home_path(app::old_name_of(c.name))));
+        EXPECT_FALSE(FileExists(home_path("ini/update.ini")));
+        EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.P7S").empty());
+        dialog.reset();
+    }
+}
+
+TEST_F(SelfUpdate, AShortTransferKeepsTheOldFile) {
+    testsupport::PageSpec download;
+    download.handler = "update:download";
+    download.args_json = "{\"folder\": \"" + home_path("server") + "\", \"certs\": \"" + certs + "\"}";
+    download.short_by = 5;
+    peer->set_page("GET", kDownloadPath, download);
+    server_file("VANTORIA", "new program bytes");
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "VANTORIA;"), 0);
+    EXPECT_EQ(file_text("VANTORIA"), "old program");
+}
+
+TEST_F(SelfUpdate, ASignedProgramIsInstalledWithItsOldCopyKept) {
+    server_file("LIB.DLL", "new library");
+    write_file_text(home_path("LIB.DLL"), "old library", 0);
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "LIB.DLL;"), 0);
+    EXPECT_EQ(file_text("LIB.DLL"), "new library");
+    EXPECT_EQ(file_text("LIB_old.DLL"), "old library");
+}
+
+TEST_F(SelfUpdate, NamesThatLeaveTheFolderWriteNothing) {
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "../EVIL.DLL;..\\EVIL2.DLL;A*.DLL;"), 0);
+    EXPECT_TRUE(requests_to(kDownloadPath).empty());
+    EXPECT_FALSE(FileExists(platform::base_folder() + "/../EVIL.DLL"));
+
+    // Listed by the server: never fetched.
+    pages(", \"files\": [], \"extra\": [\"..\\\\EVIL.DLL;2030/01/01;00:00:00\", \"../X.INI;2030/01/01;00:00:00\"]");
+    make();
+    dialog->chk_update();
+    EXPECT_TRUE(requests_to(kDownloadPath).empty());
+    EXPECT_TRUE(dialog->butOK->Enabled());
+}
+
+TEST_F(SelfUpdate, TheTicketStaysOutOfEveryAddress) {
+    server_file("LIB.DLL", "new library");
+    make();
+    dialog->chk_update();
+    const auto downloads = requests_to(kDownloadPath);
+    ASSERT_EQ(downloads.size(), 2u);  // the file and its signature
+    for (const auto& r : downloads) {
+        EXPECT_EQ(r.query.find("SECRET"), std::string::npos) << r.query;
+        EXPECT_EQ(r.query_value("ticket").value_or("missing"), "");
+    }
+    EXPECT_EQ(file_text("LIB.DLL"), "new library");
+}
+
+TEST_F(SelfUpdate, ThreeInvalidRepliesThenTheDialogAsNormal) {
+    testsupport::PageSpec error_page;
+    error_page.html_error = true;
+    peer->set_page("POST", kInfoPath, error_page);
+    make();
+    dialog->edtUID->setText("A123456789");
+    dialog->chk_update();
+    EXPECT_EQ(requests_to(kInfoPath).size(), 3u);
+    EXPECT_TRUE(dialog->update_checked);
+    EXPECT_TRUE(dialog->butOK->Enabled());
+    EXPECT_EQ(dialog->status_text(), "");
+    // Once per dialog.
+    dialog->chk_update();
+    EXPECT_EQ(requests_to(kInfoPath).size(), 3u);
+}
+
+TEST_F(SelfUpdate, ANewProgramIsStartedAndTheOldOneEnds) {
+    server_program("VANTORIA", "new_program_ran");
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    make();
+    dialog->chk_update();
+    ASSERT_TRUE(wait_for_file("new_program_ran"));
+    EXPECT_EQ(file_text("ini/update.ini"), "1");
+    EXPECT_EQ(file_text("VANTORIA_old"), "old program");
+    EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+    EXPECT_FALSE(dialog->Visible());
+}
+
+TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
+    // The repaired program and its signature, which "fix" puts in place.
+    write_file_text(home_path("server/REPAIRED"), "#!/bin/sh\necho repaired > \"" + home_path("repaired_ran") + "\"\n",
+                    0);
+    const platform::RunResult signed_ok = platform::run_tool(
+            {"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-signer", certs + "/publisher.pem", "-inkey",
+             certs + "/publisher.key", "-in", home_path("server/REPAIRED"), "-out", home_path("server/REPAIRED.P7S")},
+            20000);
+    ASSERT_TRUE(signed_ok.finished && signed_ok.exit_code == 0);
+    server_file("FIX.RAR", "rar bytes");
+    server_file("FIX.EXE", "#!/bin/sh\ncp \"" + home_path("server/REPAIRED") + "\" \"" + home_path("VANTORIA") +
+                                   "\"\ncp \"" + home_path("server/REPAIRED.P7S") + "\" \"" +
+                                   home_path("VANTORIA.P7S") + "\"\n");
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+    make();
+    dialog->pause_percent = 10;
+    dialog->chk_update();
+    ASSERT_TRUE(wait_for_file("repaired_ran"));
+    EXPECT_EQ(file_text("VANTORIA_old"), "old program");
+    EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+}
+
+TEST(SelfUpdateRules, OldNames) {
+    EXPECT_EQ(app::old_name_of("VANTORIA.EXE"), "VANTORIA_old.EXE");
+    EXPECT_EQ(app::old_name_of("VANTORIA"), "VANTORIA_old");
+    EXPECT_EQ(app::old_name_of("LIB.SO"), "LIB.SO_old");
+}
+
+}  // namespace
