@@ -2,6 +2,7 @@
 
 #include "forms/FormFactory.h"
 #include "order/ReplyViews.h"
+#include "order/TSFastOdr.h"
 #include "order/TSRevOdrH.h"
 #include "views/AreaForms.h"
 #include "views/Boards.h"
@@ -176,6 +177,7 @@ void init_form_factory() {
         FormFactory* factory = MyFormFactory::instance();
         // Form folders that register their own forms go first: the factory
         // keeps the first creator of an id, and the table's rows fill the rest.
+        order::register_quick_boxes();
         views::register_boards();
         views::register_area_forms();
         order::register_reply_views();

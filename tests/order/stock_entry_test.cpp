@@ -433,3 +433,16 @@ TEST_F(StockEntryTest, TradeAfterTheCloseRecomputesPricesWithoutQuerying) {
     EXPECT_EQ(margin_requests(), 1);
     EXPECT_EQ(boxes->texts().size(), 1u);  // the warning of 2317, once
 }
+
+TEST_F(StockEntryTest, GoldIdsCountInMoneyWhereTheyAreLookedUp) {
+    add({{"stock_id", "AU9999"}, {"stock_name", "黃金"}, {"MT", "1"}, {"Up", "2200.00"}, {"Dn", "1800.00"}});
+    // The quick box looks up only ids that begin with a digit.
+    EntryForm quick(EntryRules::quick_box());
+    quick.stock->setText("au9999");
+    EXPECT_EQ(quick.stock->Text(), "AU9999");
+    EXPECT_EQ(quick.state.stockRec, nullptr);
+    EntryForm staging(EntryRules::staging_box());
+    staging.stock->setText("AU9999");
+    ASSERT_NE(staging.state.stockRec, nullptr);
+    EXPECT_EQ(staging.unit_cap->Caption(), "錢");
+}
