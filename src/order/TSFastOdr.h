@@ -9,11 +9,12 @@
 // The box checks one order (check_order), hands a copy of it to the single
 // order confirmation dialog (butSendNowClick) or stages a copy into RevInfo
 // (butSendReservClick). The copy given to the dialog stays the box's
-// (confirmCopy) until the next send or the box closes, since the dialog
-// writes into it until it is gone.
+// (confirmCopies) until that dialog is destroyed, since the dialog writes
+// into it until it is gone; sent, cancelled or failed, it is freed then.
 //
 // Controls carry their form names (edtstock_id, btnBuy, ...) as object
 // names, so tests and the end-to-end driver find them by name.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -97,7 +98,8 @@ public:
     bool& tickReg = entryState.tickReg;
     std::string buySell;
     std::unique_ptr<NameValue> orderRec;
-    std::unique_ptr<NameValue> confirmCopy;  // the dialog's copy, see above
+    // The dialogs' copies, each until its dialog is destroyed (see above).
+    std::map<const TComponent*, std::unique_ptr<NameValue>> confirmCopies;
     bool accFromList = true;
     bool tickPricing = false;
     int logFd = -1;
@@ -172,6 +174,7 @@ public:
 
 protected:
     void build_controls();
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void wire_events();

@@ -151,13 +151,16 @@ void TfrmTSFastOdr::open_confirmation() {
     try {
         order::place_near_mouse(frmCF);
         frmCF->set_Data("0");
-        // The dialog writes into its copy until it is gone; the copy is the
-        // box's and lives until the next send or the box's end.
-        confirmCopy = std::make_unique<NameValue>();
-        orderRec->copy_to(*confirmCopy);
-        confirmCopy->set("data_type", "send_order");
+        // The dialog writes into its copy until it is gone: the copy is the
+        // box's, freed when the dialog is destroyed (Notification).
+        auto copy = std::make_unique<NameValue>();
+        orderRec->copy_to(*copy);
+        copy->set("data_type", "send_order");
         TfrmConfirm* dialog = frmCF;
-        dialog->Update_Form(confirmCopy.get());
+        NameValue* order = copy.get();
+        confirmCopies[dialog] = std::move(copy);
+        dialog->FreeNotification(this);
+        dialog->Update_Form(order);
         // The dialog may have sent and closed already (ORDER_CONFIRM "N");
         // it is asked before any event is served, as its contract says.
         if (dialog->needs_show()) dialog->ShowModal();
@@ -166,6 +169,11 @@ void TfrmTSFastOdr::open_confirmation() {
         pause_with_messages();
         write_log(order::log_time_ms() + " butSendNowClick, frmCF -> (exception), msg= " + e.what() + "\n");
     }
+}
+
+void TfrmTSFastOdr::Notification(TComponent* AComponent, TOperation Operation) {
+    LumoraForm::Notification(AComponent, Operation);
+    if (Operation == opRemove) confirmCopies.erase(AComponent);
 }
 
 void TfrmTSFastOdr::butSendReservClick(TObject*) {

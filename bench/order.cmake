@@ -1,0 +1,3 @@
+# A quick order box filled by typing a stock while the account service
+# answers late: margin queries per entry and the time to a filled box.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/order_quick_box.cpp LIBS vt_order vt_test_support)
