@@ -188,6 +188,12 @@ private:
     void place_order(NameValue* msg);
     void odr_confirm(NameValue* msg);
     void bitty_mode();
+    // The side a colour button names ("買", "賣", none): buySell and the two
+    // buttons' looks; returns the colour of the box for it.
+    TColor choose_side(const TColorButton* button);
+    // Both side buttons in their own colours (and fonts).
+    void reset_sides(bool fonts);
+    // The panel, the form and the controls that follow the panel's colour.
     void colour_sides(TColor chosen);
     bool send_date_right(std::string& msg);
     void fee_note_once();

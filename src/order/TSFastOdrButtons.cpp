@@ -124,64 +124,51 @@ void TfrmTSFastOdr::arbitem_type0Click(TObject* Sender) {
 
 // ------------------------------------------------------------ sides
 
+TColor TfrmTSFastOdr::choose_side(const TColorButton* button) {
+    buySell.clear();
+    const bool buy = button && has(button->Caption(), "買");
+    const bool sell = button && !buy && has(button->Caption(), "賣");
+    if (!buy && !sell) return kNeutral;
+    buySell = buy ? "買" : "賣";
+    TColorButton* chosen = buy ? btnBuy : btnSell;
+    TColorButton* other = buy ? btnSell : btnBuy;
+    chosen->setColor(buy ? kBuyColour : kSellColour);
+    chosen->Font()->Color = buy ? clRed : clBlue;
+    other->setColor(clBtnFace);
+    other->Font()->Color = kInactiveFont;
+    return buy ? kBuyColour : kSellColour;
+}
+
+void TfrmTSFastOdr::reset_sides(bool fonts) {
+    btnBuy->setColor(kBuyColour);
+    btnSell->setColor(kSellColour);
+    if (!fonts) return;
+    btnBuy->Font()->Color = clRed;
+    btnSell->Font()->Color = clBlue;
+}
+
 void TfrmTSFastOdr::colour_sides(TColor chosen) {
     pnl0->setColor(chosen);
     setColor(chosen);
     chkClear->setColor(pnl0->Color());
     if (memostock_name) memostock_name->setColor(pnl0->Color());
-    pnl0->Repaint();
 }
 
 void TfrmTSFastOdr::btnBuyClick(TObject* Sender) {
-    buySell.clear();
-    TColor chosen = kNeutral;
     auto* button = dynamic_cast<TColorButton*>(Sender);
-    if (button && has(button->Caption(), "買")) {
-        buySell = "買";
-        btnBuy->setColor(kBuyColour);
-        btnBuy->Font()->Color = clRed;
-        btnSell->setColor(clBtnFace);
-        btnSell->Font()->Color = kInactiveFont;
-        chosen = kBuyColour;
-    } else if (button && has(button->Caption(), "賣")) {
-        buySell = "賣";
-        btnSell->setColor(kSellColour);
-        btnSell->Font()->Color = clBlue;
-        btnBuy->setColor(clBtnFace);
-        btnBuy->Font()->Color = kInactiveFont;
-        chosen = kSellColour;
-    } else if (!Sender) {
-        btnBuy->setColor(kBuyColour);
-        btnSell->setColor(kSellColour);
-    }
+    const TColor chosen = choose_side(button);
+    if (!Sender) reset_sides(false);
     colour_sides(chosen);
+    pnl0->Repaint();
     if (Sender && check_order(true)) butSendNowClick(Sender);
     if (Enabled() && Visible()) MyIUtil::instance()->focus_select_all(edtstock_id);
 }
 
 void TfrmTSFastOdr::btnBuyDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-    buySell.clear();
-    TColor chosen = kNeutral;
     auto* button = dynamic_cast<TColorButton*>(Sender);
-    if (button == btnBuy) {
-        buySell = "買";
-        btnBuy->setColor(kBuyColour);
-        btnBuy->Font()->Color = clRed;
-        btnSell->setColor(clBtnFace);
-        btnSell->Font()->Color = kInactiveFont;
-        chosen = kBuyColour;
-    } else if (button == btnSell) {
-        buySell = "賣";
-        btnSell->setColor(kSellColour);
-        btnSell->Font()->Color = clBlue;
-        btnBuy->setColor(clBtnFace);
-        btnBuy->Font()->Color = kInactiveFont;
-        chosen = kSellColour;
-    }
-    pnl0->setColor(chosen);
-    setColor(chosen);
-    chkClear->setColor(pnl0->Color());
-    if (memostock_name) memostock_name->setColor(pnl0->Color());
+    const TColor chosen = choose_side(button);
+    if (!Sender) reset_sides(true);
+    colour_sides(chosen);
     LumoraForm::FormDragOver(Sender, Source, X, Y, State, Accept);
 }
 
@@ -199,14 +186,8 @@ void TfrmTSFastOdr::btnBuyDragDrop(TObject* Sender, TObject*, int, int) {
 
 void TfrmTSFastOdr::pnl0DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
     buySell.clear();
-    btnBuy->setColor(kBuyColour);
-    btnBuy->Font()->Color = clRed;
-    btnSell->setColor(kSellColour);
-    btnSell->Font()->Color = clBlue;
-    pnl0->setColor(kNeutral);
-    setColor(kNeutral);
-    chkClear->setColor(pnl0->Color());
-    if (memostock_name) memostock_name->setColor(pnl0->Color());
+    reset_sides(true);
+    colour_sides(kNeutral);
     LumoraForm::FormDragOver(Sender, Source, X, Y, State, Accept);
 }
 
@@ -241,12 +222,8 @@ void TfrmTSFastOdr::btnResetOrderClick(TObject*) {
     for (TComboBox* c : {cboAccMix, cboorder_cond}) c->setColor(clWindow);
     if (!arbitem_type3->Checked()) cboorder_cond->setItemIndex(0);
     cboorder_cond->setVisible(arbitem_type0->Checked());
-    chkClear->setColor(pnl0->Color());
-    if (memostock_name) memostock_name->setColor(pnl0->Color());
-    btnBuy->setColor(kBuyColour);
-    btnBuy->Font()->Color = clRed;
-    btnSell->setColor(kSellColour);
-    btnSell->Font()->Color = clBlue;
+    colour_sides(kNeutral);
+    reset_sides(true);
     btnUpClick(nullptr);
     btnMktPri->setEnabled(arbitem_type0->Checked());
     arbtrade_type1->setEnabled(true);
