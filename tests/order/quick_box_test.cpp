@@ -15,6 +15,7 @@
 #include "core/GVar.h"
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
+#include "forms/PickerLink.h"
 #include "order/SelectPrice.h"
 #include "order/SelectQty.h"
 #include "platform/Files.h"
@@ -449,4 +450,37 @@ TEST_F(QuickBox, RenderedInEachItemType) {
             close(box);
         }
     }
+}
+
+TEST_F(QuickBox, EnterCompletesANameAndDigitsInTheAccountOpenTheFinder) {
+    TfrmTSFastOdrRec* box = open_square();
+    box->edtstock_id->setText("鴻海");
+    wchar_t key = 13;
+    box->edtstock_idKeyPress(box->edtquantity, key);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(box->edtstock_id->Text(), "2317");
+    ASSERT_NE(box->stockRec, nullptr);
+
+    // With 盤中零股 the name completes to the odd-lot series.
+    box->arbitem_type3->setChecked(true);
+    box->edtstock_id->setText("台積電");
+    key = 13;
+    box->edtstock_idKeyPress(box->edtstock_id, key);
+    EXPECT_EQ(box->edtstock_id->Text(), "2330.BT");
+
+    std::vector<std::string> finder;
+    forms::pickers().find_stock = [&](const std::string& text, TControl*) -> TControl* {
+        finder.push_back(text);
+        return nullptr;
+    };
+    WORD digit = '5', letter = 'A';
+    box->cboAccMixKeyDown(box->cboAccMix, digit, TShiftState());
+    box->cboAccMixKeyDown(box->cboAccMix, letter, TShiftState());
+    EXPECT_EQ(finder, std::vector<std::string>{"5"});
+    EXPECT_EQ(digit, 0);
+    EXPECT_EQ(letter, 'A');  // letters reach the combo
+    forms::pickers().find_stock = nullptr;
+
+    box->pnl0MouseDown(box->pnl0, mbRight, TShiftState(), 1, 1);
+    EXPECT_EQ(MyGVar::instance()->get("pm_id"), "2330.BT");
 }

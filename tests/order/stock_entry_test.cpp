@@ -16,9 +16,12 @@
 #include "core/GVar.h"
 #include "dialogs_fixture.h"
 #include "forms/RtTickLink.h"
+#include "forms/ShellLink.h"
 #include "order/StockEntry.h"
 #include "platform/Buttons.h"
 #include "platform/ComCtrls.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 #include "trade/TDay.h"
 
@@ -445,4 +448,56 @@ TEST_F(StockEntryTest, GoldIdsCountInMoneyWhereTheyAreLookedUp) {
     staging.stock->setText("AU9999");
     ASSERT_NE(staging.state.stockRec, nullptr);
     EXPECT_EQ(staging.unit_cap->Caption(), "錢");
+}
+
+namespace {
+
+// A page of the shell, as far as the entry looks for one: its class name.
+class TfrmPanel : public TForm {
+    VCL_CLASS(TfrmPanel, TForm)
+public:
+    TfrmPanel() : TForm(nullptr) {}
+};
+
+// A quote form of the page that records what it was given.
+class TfrmStockQPT : public LumoraForm {
+    VCL_CLASS(TfrmStockQPT, LumoraForm)
+public:
+    TfrmStockQPT(TComponent* owner, TPanel* host) : LumoraForm(owner, host) {}
+    void Update_Form(NameValue*) override {}
+    void set_Data(const std::string& text) override { given.push_back(text); }
+    void show_Data() override { given.push_back("shown"); }
+    std::vector<std::string> given;
+};
+
+}  // namespace
+
+TEST_F(StockEntryTest, PageQuoteFormGetsTheStockUnlessItAlreadyShowsIt) {
+    TfrmPanel page;
+    auto* host = new TPanel(&page);
+    host->setParent(&page);
+    auto* quote_host = new TPanel(&page);
+    quote_host->setParent(&page);
+    auto* quote = new TfrmStockQPT(&page, quote_host);
+    forms::shell().find_panel_of_form = [&](TWinControl* p, const std::string& name) -> TPanel* {
+        return p == &page && name == "StockQPT" ? quote_host : nullptr;
+    };
+    {
+        EntryForm f(EntryRules::quick_box());
+        f.setParent(host);
+        f.stock->setText("2330");
+        EXPECT_EQ(quote->given, (std::vector<std::string>{"2330", "shown"}));
+        // The quote page tells it shows 2330: the quick box leaves it alone.
+        MyGVar::instance()->set("QPT_SET_DATA2330", "2330");
+        f.stock->setText("");
+        f.stock->setText("2330");
+        EXPECT_EQ(quote->given.size(), 2u);
+        // Not on a page: no link at all.
+        f.setParent(nullptr);
+        MyGVar::instance()->set("QPT_SET_DATA2330", "");
+        f.stock->setText("2317");
+        EXPECT_EQ(quote->given.size(), 2u);
+    }
+    forms::shell().find_panel_of_form = nullptr;
+    MyGVar::instance()->set("QPT_SET_DATA2330", "");
 }
