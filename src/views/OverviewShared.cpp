@@ -5,6 +5,8 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "forms/GridShared.h"
+#include "forms/PickerLink.h"
+#include "platform/Forms.h"
 #include "stores/slot_labels.h"
 
 namespace views {
@@ -150,9 +152,21 @@ void log_skipped(const std::string& form, const ClockWalk& walk, int& last_logge
                      " stored index records skipped (time not hh:mm:ss, before the opening or out of order)");
 }
 
+void follow_drag_corner(TObject* source) {
+    if (!source) return;
+    const std::string kind = source->ClassName();
+    if (kind != "TAdvStringGrid" && kind != "TLabel") return;
+    TForm* drag = forms::pickers().drag_window ? forms::pickers().drag_window() : nullptr;
+    if (!drag) return;
+    const TPoint p = Mouse->CursorPos();
+    drag->SetBounds(p.X - 28, p.Y - 27, drag->Width(), drag->Height());
+}
+
 std::string two_decimals(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
+    // A change that rounds to nothing shows no sign.
+    if (std::string(buf) == "-0.00") return "0.00";
     return buf;
 }
 

@@ -9,6 +9,8 @@
 #include "core/NameValue.h"
 #include "forms/RtTickLink.h"
 
+class TObject;
+
 namespace views {
 
 // The main-index ids of the two markets and their main indexes' own ids.
@@ -75,6 +77,10 @@ void overview_log(const std::string& text);
 // Logs a walk's skipped records once per change of their number (forms
 // repaint from the whole storage on every message).
 void log_skipped(const std::string& form, const ClockWalk& walk, int& last_logged);
+
+// Moves the shared drag window so that its top-left corner is 28 pixels
+// left of and 27 pixels above the cursor, when a grid or a label is dragged.
+void follow_drag_corner(TObject* source);
 
 // Two decimals, as the charts write values.
 std::string two_decimals(double v);
