@@ -1,11 +1,17 @@
 #include "app/Startup.h"
 
+#include "app/FormTable.h"
+#include "app/Login.h"
+#include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
 #include "forms/FormHooks.h"
 #include "misc/TfrmDrag.h"
 #include "misc/TfrmMainTain.h"
 #include "misc/TfrmMsgList.h"
+#include "platform/SysUtils.h"
 #include "quote/Links.h"
 #include "stores/FexVar.h"
 #include "trade/OrderInterface.h"
@@ -32,6 +38,20 @@ void install_service_hooks() {
     w.msg_list = [](bool create) -> IFormBase* { return misc::msg_list_window(create); };
     w.show_msg_list = misc::show_msg_list;
     w.hide_msg_list = misc::hide_msg_list;
+}
+
+TfrmMain* start_terminal(const std::string& exe_name) {
+    install_service_hooks();
+    install_login_dialog();
+    init_form_factory();
+    MyGVar::instance()->set("APP_EXE_NAME", exe_name);
+    write_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_update_file.log",
+                    FormatDateTime("hh:nn:ss", Now()) + " APP_EXE_NAME= " + exe_name + " ", 1);
+    Application->setTitle(title_for(exe_name, false));
+    TfrmMain* main_window = nullptr;
+    Application->CreateForm(main_window);
+    install_service_defaults(main_window);
+    return main_window;
 }
 
 }  // namespace app

@@ -214,6 +214,18 @@ int inflate_with_room(const char* data, std::size_t count, std::size_t room, std
     }
 }
 
+// The login page's reply begins with the session ticket, the first tab field
+// of its first line; whoever holds it acts as the user, so no log keeps it.
+std::string without_login_ticket(const std::string& reply) {
+    const std::size_t tab = reply.find('\t');
+    if (tab == 0 || tab == std::string::npos || tab > reply.find_first_of("\r\n")) return reply;
+    const std::string ticket = reply.substr(0, tab);
+    std::string out = reply;
+    for (std::size_t at = 0; (at = out.find(ticket, at)) != std::string::npos; at += 5)
+        out.replace(at, ticket.size(), " *** ");
+    return out;
+}
+
 }  // namespace
 
 WINURL::WINURL() {
@@ -356,7 +368,7 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         platform::HttpResponse res = platform::http_request(req);
         if (res.ok) {
             reply = reply_to_utf8(text_from_pieces(res.body), res.content_type, utf8_body);
-            log_reply(stamp, reply);
+            log_reply(stamp, contains(path, "CustomerLogin.aspx") ? without_login_ticket(reply) : reply);
         } else {
             std::string message = send_failure_message(wininet_code(res));
             log(log_time() + " " + message + "\n");

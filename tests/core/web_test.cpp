@@ -257,6 +257,18 @@ TEST_F(WebClient, AccountNumbersAreMaskedAndTheLogIsPrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The login reply's first field is the session ticket: the log keeps the
+// rest of the reply, never the ticket.
+TEST_F(WebClient, TheLoginReplysTicketNeverReachesTheLog) {
+    const std::string reply = "TK-SECRET-77\t\t\t\t\tN\tWelcome\r\nline2\tTK-SECRET-77\r\n";
+    peer->set_page("POST", "/r/Logon/CustomerLogin.aspx", page(reply));
+    EXPECT_EQ(web.send_post("/r/Logon/CustomerLogin.aspx", "=svcType=AP&VTMID=X", ""), reply)
+            << "the caller gets it all";
+    std::string log = web_log();
+    EXPECT_EQ(log.find("TK-SECRET"), std::string::npos) << log;
+    EXPECT_NE(log.find(" *** \t\t\t\t\tN\tWelcome"), std::string::npos) << log;
+}
+
 TEST_F(WebClient, SendFailureIsShownOnlyWhenAsked) {
     std::vector<std::string> shown;
     platform::set_modal_hook([&](const platform::ModalRequest& r) {

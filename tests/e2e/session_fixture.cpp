@@ -1,11 +1,12 @@
 #include "e2e/session_fixture.h"
 
-#include "app/FormTable.h"
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 #include "app/Startup.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "forms/GridCol.h"
+#include "forms/InfoGrid.h"
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
@@ -58,21 +59,23 @@ void Broker::write_settings() const {
 }
 
 Terminal::Terminal() {
-    app::install_service_hooks();
-    init_form_factory();
-    MyGVar::instance()->set("APP_EXE_NAME", "VANTORIA");
-    Application->setTitle(app::title_for("VANTORIA", false));
-    Application->CreateForm(main_);
+    main_ = app::start_terminal("VANTORIA");
     // The program ends its process here; the test only notes the code.
     main_->end_process = [this](int code) { exit_code_ = code; };
-    app::install_service_defaults(main_);
 }
 
 Terminal::~Terminal() {
-    if (exit_code_ >= 0 || !main_) return;
+    if (!main_) return;
     // A run that failed half-way: end the window without a logout.
     main_->logged_in = false;
     delete main_;
+}
+
+bool Terminal::wait_until_ended(std::chrono::milliseconds timeout) {
+    if (!wait_for([] { return Application->Terminated(); }, timeout)) return false;
+    if (main_ && Application->MainForm() == main_) delete main_;
+    main_ = nullptr;
+    return true;
 }
 
 bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -104,6 +107,19 @@ bool click_on(TWinControl* root, const std::string& name) {
     if (!control || !control->Enabled()) return false;
     testsupport::click(control);
     return true;
+}
+
+std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key) {
+    const int row = board->get_row(id);
+    const int col = board->grid_cols->get_col_idx(key);
+    if (row < 1 || col < 0) return {};
+    return board->gidData->Cells(col, row);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += t + "\n";
+    return out;
 }
 
 std::string shot(TControl* control, int number, const std::string& step) {

@@ -16,6 +16,7 @@
 #include "support/reply_peer.h"
 #include "support/web_peer.h"
 
+class TfrmInfoGrid;
 class TfrmMain;
 
 namespace e2e {
@@ -53,6 +54,9 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     TfrmMain* main() const { return main_; }
+    // Waits until the program ends its loop, then ends it as the program's
+    // loop does (the main window goes first); false when it never ended.
+    bool wait_until_ended(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // The exit code the program ended with, -1 while it runs.
     int exit_code() const { return exit_code_; }
 
@@ -77,6 +81,12 @@ T* form_of(const std::string& class_name) {
 // A user's hands: the control is found by its Name under root.
 bool type_into(TWinControl* root, const std::string& name, const std::string& text);
 bool click_on(TWinControl* root, const std::string& name);
+
+// The cell of column key in the row of the instrument ("" when none).
+std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key);
+
+// The texts one a line, for failure messages.
+std::string joined(const std::vector<std::string>& texts);
 
 // Renders the control to shots/e2e-NN-<step>.png under the base folder (and
 // into $VANTORIA_SHOTS when set, to look at after the run); the path.

@@ -24,17 +24,7 @@ int main(int argc, char** argv) {
     }
     try {
         Application->Initialize();
-        app::install_service_hooks();
-        app::install_login_dialog();
-        init_form_factory();
-        const std::string exe = UpperCase(ExtractFileName(platform::executable_path()));
-        MyGVar::instance()->set("APP_EXE_NAME", exe);
-        write_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_update_file.log",
-                        FormatDateTime("hh:nn:ss", Now()) + " APP_EXE_NAME= " + exe + " ", 1);
-        Application->setTitle(app::title_for(exe, false));
-        TfrmMain* main_window = nullptr;
-        Application->CreateForm(main_window);
-        app::install_service_defaults(main_window);
+        app::start_terminal(UpperCase(ExtractFileName(platform::executable_path())));
         std::printf("vantoria %s started\n", platform::program_version());
         std::fflush(stdout);
         if (std::getenv("VANTORIA_EXIT_AFTER_START")) {

@@ -5,9 +5,10 @@ The stocks, indexes, futures, history and live groups of day.json, widened
 to a full market's basic data, as a terminal needs it to log in and to run
 the daily switch (which wants more than 30 stocks of each kind): 2330, 2317
 and 40 more listed stocks (1101-1140), the odd-lot series of all of them,
-6488 and 40 more over-the-counter stocks (3101-3140), and 8069 with 40 more
-emerging stocks (7301-7340). One more live group:
-- `session`: 2330 trading on, serials 10 to 69, one a second from 09:30:00,
+6488 and 40 more over-the-counter stocks (3101-3140), the odd-lot series of
+the 40, and 8069 with 40 more emerging stocks (7301-7340). One more live group:
+- `session`: 2330 trading on, serials 6 to 65 (on from the day group's 4 and 5), one a second from
+  09:30:00,
   prices walking around 506 on the market's 0.50 tick.
 Run it again after changing the market; the JSON is what the tests read.
 """
@@ -35,7 +36,7 @@ def session_trades():
     trades = []
     total = 78
     for n in range(60):
-        serial = 10 + n
+        serial = 6 + n
         price = 506.0 + 0.5 * ((n % 7) - 3)
         total += 1 + n % 3
         trades.append(["TSE", stock(serial, "2330", "09:%02d:%02d" % (30 + n // 60, n % 60), "%.2f" % price,
@@ -60,6 +61,7 @@ def main():
     tse += "".join(basic_line(s, "1000").replace(s + ",", s + ".BT,", 1) for s in LISTED)
     tse += "2317.BT,鴻海,100.00,110.00,90.00,1000\n"
     otc = "".join(basic_line(s, "OTC,24,0") for s in OTC)
+    otc += "".join(basic_line(s, "OTC,24,0").replace(s + ",", s + ".BT,", 1) for s in OTC)
     otc += "".join(basic_line(s, "EMG,31,%.2f" % yclose(s)) for s in EMERGING)
     for i, frame in enumerate(basic):
         if frame[0] == "TSE_FORMER":
