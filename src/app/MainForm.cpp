@@ -127,35 +127,7 @@ void TfrmMain::build_components() {
     setPosition(poDefault);
 
     MainMenu1 = new TMainMenu(this);
-    miSystem = new TMenuItem(this);
-    miSystem->setCaption("系統");
-    MainMenu1->Items()->Add(miSystem);
-    auto add_item = [this](TMenuItem*& item, const char* name, const char* caption, TNotifyEvent click) {
-        item = new TMenuItem(this);
-        item->setName(name);
-        item->setCaption(caption);
-        item->OnClick = std::move(click);
-        miSystem->Add(item);
-    };
-    add_item(miMConn, "miMConn", "連線管理(訊息)", [this](TObject* s) { miMConnClick(s); });
-    add_item(miReplyReConn, "miReplyReConn", "測試 - 連線別台主機", [this](TObject* s) { miReplyReConnClick(s); });
-    add_item(miCleanReset, "miCleanReset", "測試 - 換盤", [this](TObject* s) { miCleanResetClick(s); });
-    add_item(miReLogin, "miReLogin", "重新登入", [this](TObject* s) { miReLoginClick(s); });
-    add_item(miLogout, "miLogout", "離開系統", [this](TObject* s) { miLogoutClick(s); });
-    miReplyReConn->setVisible(false);
-    miCleanReset->setVisible(false);
-    mWindow = new TMenuItem(this);
-    mWindow->setName("mWindow");
-    mWindow->setCaption("畫面　");
-    MainMenu1->Items()->Add(mWindow);
-    mLoadPanel = new TMenuItem(this);
-    mLoadPanel->setName("mLoadPanel");
-    mLoadPanel->setCaption("載入版面");
-    mWindow->Add(mLoadPanel);
-    miAlert2 = new TMenuItem(this);
-    miAlert2->setName("miAlert2");
-    miAlert2->setCaption("警示設定");
-    miAlert2->setVisible(false);
+    build_menus();
     setMenu(MainMenu1);
 
     StatusBar1 = new TStatusBar(this);
@@ -168,12 +140,17 @@ void TfrmMain::build_components() {
     PageControl1 = new TAdvOfficePager(this);
     PageControl1->setParent(this);
     PageControl1->setAlign(alClient);
+    PageControl1->setTabPosition(tpBottom);
+    PageControl1->setButtonSettings(TPagerButtonSettings{true});
     Timer1 = new TTimer(this);
     Timer1->setEnabled(false);
     Timer1->setInterval(2000);
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
     RzTrayIcon1 = new TRzTrayIcon(this);
     RzTrayIcon1->setHint("翔禾 - 鼎弈AP下單系統");
+    RzTrayIcon1->setPopupMenu(ppmTrayIcon);
+    PageControl1->OnClosePage = [this](TObject* s, int index, bool& allow) { PageControl1ClosePage(s, index, allow); };
+    PageControl1->OnClosedPage = [this](TObject* s, int index) { PageControl1ClosedPage(s, index); };
 }
 
 // ---------------------------------------------------------------- helpers
@@ -256,11 +233,16 @@ void TfrmMain::FormCreate(TObject*) {
     b_et = gvar()->get("B_ET");
     c_et = gvar()->get("C_ET");
 
+    PageControl1->OnChange = [this](TObject* s) { PageControl1Change(s); };
+    PageControl1->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        PageControl1MouseDown(s, b, sh, x, y);
+    };
     MyPanelManager::instance()->set_PageControl(PageControl1, StatusBar1);
     switch_done = false;
     closing_page = false;
     gvar()->set("home_dir", platform::base_folder());
     app::load_staged_orders();
+    build_form_menus();
     setKeyPreview(true);
     logged_in = false;
 

@@ -42,7 +42,6 @@ public:
     TStatusBar* StatusBar1 = nullptr;
     TAdvOfficePager* PageControl1 = nullptr;
     TMainMenu* MainMenu1 = nullptr;
-    TMenuItem* miSystem = nullptr;
     TMenuItem* miLogout = nullptr;
     TMenuItem* miReLogin = nullptr;
     TMenuItem* miReplyReConn = nullptr;
@@ -53,6 +52,56 @@ public:
     TMenuItem* miAlert2 = nullptr;
     TTimer* Timer1 = nullptr;
     TRzTrayIcon* RzTrayIcon1 = nullptr;
+    // ---- menu bar (built in Menus.cpp from its table; logout frees the items)
+    TMenuItem* mPanel = nullptr;
+    TMenuItem* mSaveCurrentPanel = nullptr;
+    TMenuItem* miNewPanel = nullptr;
+    TMenuItem* miDelPanel = nullptr;
+    TMenuItem* miReName = nullptr;
+    TMenuItem* miQuote = nullptr;
+    TMenuItem* miQuote_Browser_emgstk = nullptr;
+    TMenuItem* miOrder = nullptr;
+    TMenuItem* miTechAnaly = nullptr;
+    TMenuItem* mSetup = nullptr;
+    TMenuItem* mSelfSetup = nullptr;
+    TMenuItem* miTradeSound = nullptr;
+    TMenuItem* miOrderConfirm = nullptr;
+    TMenuItem* miRtMsg = nullptr;
+    TMenuItem* miEmail = nullptr;
+    TMenuItem* miHappyStock = nullptr;
+    TMenuItem* miApplyStock = nullptr;
+    TMenuItem* miVantoria = nullptr;
+    TMenuItem* miVantoriaBindNo = nullptr;
+    TMenuItem* miVantoriaChgNo = nullptr;
+    TMenuItem* miQuery = nullptr;
+    TMenuItem* miSelStk = nullptr;
+    TMenuItem* miAlert1 = nullptr;
+    TMenuItem* miAlert3 = nullptr;
+    TMenuItem* miMarginQuery = nullptr;
+    TMenuItem* A1 = nullptr;
+    TMenuItem* miCertQuery = nullptr;
+    TMenuItem* miCertApply = nullptr;
+    TMenuItem* miCertExp = nullptr;
+    TMenuItem* miCertImp = nullptr;
+    TMenuItem* miCertQA = nullptr;
+    TMenuItem* miOther = nullptr;
+    TMenuItem* miCalculator = nullptr;
+    TMenuItem* miMsg = nullptr;
+    TMenuItem* miManual = nullptr;
+    TMenuItem* mOther = nullptr;
+    TMenuItem* miPWD = nullptr;
+    TMenuItem* miPWDCa = nullptr;
+    TMenuItem* miCustInfo = nullptr;
+    TMenuItem* miUploadLog = nullptr;
+    TMenuItem* miRemoveFile = nullptr;
+    TMenuItem* miRemoveFile_Basic = nullptr;
+    TMenuItem* miRemoveFile_K_Day = nullptr;
+    TMenuItem* miRemoveFile_K_Min = nullptr;
+    TMenuItem* miBranchAD = nullptr;
+    TMenuItem* miNote = nullptr;
+    TPopupMenu* ppmTrayIcon = nullptr;
+    TMenuItem* mmmShow = nullptr;
+    TMenuItem* mmmQuit = nullptr;
 
     // ---- start-up
     void FormCreate(TObject* Sender);
@@ -91,6 +140,52 @@ public:
     // Lets go of the single-instance lock (the restart after an update);
     // true when it was held.
     bool release_instance();
+
+    // ---- menus (Menus.cpp, MenuCommands.cpp, PageCommands.cpp)
+    void build_menus();        // the menu bar and the tray menu
+    void build_form_menus();   // the form items of the form table's groups
+    void forget_menu_items();  // after the bar's items were freed
+    void add_form_menu(int category, int group, TMenuItem* parent);
+    void miFormItemClick(TObject* Sender);
+    void chk_menuitem_permission();
+    void miDynamicItemClick(TObject* Sender);
+    void miTradeSoundClick(TObject* Sender);
+    void miBranchADClick(TObject* Sender);
+    void miMarginQueryClick(TObject* Sender);
+    void miMsgClick(TObject* Sender);
+    void miUploadLogClick(TObject* Sender);
+    void miCalculatorClick(TObject* Sender);
+    void miNoteClick(TObject* Sender);
+    void miAlert1Click(TObject* Sender);
+    void miPWDClick(TObject* Sender);
+    void miCertQueryClick(TObject* Sender);
+    void miCertExpClick(TObject* Sender);
+    void miCustInfoClick(TObject* Sender);
+    void miRemoveFile_BasicClick(TObject* Sender);
+    // ---- page and tray commands
+    void miNewPanelClick(TObject* Sender);
+    void miDelPanelClick(TObject* Sender);
+    void miReNameClick(TObject* Sender);
+    void mSaveCurrentPanelClick(TObject* Sender);
+    void mSelfSetupClick(TObject* Sender);
+    void PageControl1Change(TObject* Sender);
+    void PageControl1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PageControl1ClosePage(TObject* Sender, int PageIndex, bool& Allow);
+    void PageControl1ClosedPage(TObject* Sender, int PageIndex);
+    void mmmShowClick(TObject* Sender);
+    void mmmQuitClick(TObject* Sender);
+    // ---- helpers of the menu commands
+    void show_chart_page();
+    void activate_page_of(LumoraForm* form);
+    void open_item_link(TMenuItem* item);
+    void free_floating_browsers(TObject* sender);
+    void show_browser(LumoraForm* browser, const std::string& address, const std::string& caption, bool large);
+    // The dialog of the class among the application's components, or a new
+    // one from its maker (menu_services()); null when it has none.
+    TCustomForm* find_or_make_dialog(const std::string& class_name, bool reuse);
+    void place_near_pointer(TCustomForm* form);
+    void open_outside(const std::string& address, bool second_browser);
+    void start_with_retries(const std::string& path);
 
     // ---- shutdown
     void FormClose(TObject* Sender, TCloseAction& Action) override;

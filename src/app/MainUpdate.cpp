@@ -1,6 +1,7 @@
 // The main window's update handler: link states in the caption, the quote
 // health check on the main-index ticks, the layout menu, status texts.
 #include "app/MainForm.h"
+#include "app/PanelManager.h"
 #include "app/ShellServices.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -57,7 +58,7 @@ void TfrmMain::Update_Form(NameValue* msg) {
         Application->setTitle("翔禾 - 鼎弈AP" + msg->get("cap") + "[測試環境] ");
         setCaption(Application->Title());
     } else if (type == "alert_setup") {
-        if (miAlert2->Visible() && app::shell_windows().alert_setup) app::shell_windows().alert_setup(this);
+        if (miAlert2 && miAlert2->Visible()) miAlert1Click(nullptr);
     }
 }
 
@@ -168,11 +169,14 @@ void TfrmMain::init_panel_menu() {
     StockGroup* groups = MyStockGroup::instance();
     auto codes = split_to_list(groups->get_group_data("#PANEL#"), ",");
     if (!codes) return;
+    const std::string current = MyPanelManager::instance()->get_cID();
     for (const std::string& code : *codes) {
         if (code.empty()) continue;
         auto* item = new TMenuItem(this);
         item->setName("mPanel" + code);
         item->setCaption(code + " " + groups->get_stock_name("PANEL-" + code));
+        item->setChecked(code == current);
+        item->OnClick = [this](TObject* s) { miDynamicItemClick(s); };
         mLoadPanel->Add(item);
     }
 }

@@ -104,6 +104,11 @@ void TfrmMain::session_setup(const std::string& daemon, const std::string& debug
     setEnabled(true);
     Screen->setCursor(crHourGlass);
     init_panel_menu();
+    try {
+        chk_menuitem_permission();
+    } catch (...) {
+        write_file_text(daemon, "chk_menuitem_permission ... try...catch\r\n", 1);
+    }
     timing(" 3 ....\n");
 
     hide_login("do_login:: frmLogin->Hide()..1 ... try..catch\r\n");

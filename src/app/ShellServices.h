@@ -53,8 +53,6 @@ struct ShellWindows {
     // TfrmMain::miUploadLogClick: opens the log upload dialog. Installed by
     // the log upload; the login dialog's button and the menu call it.
     std::function<void(TfrmMain* main)> upload_log;
-    // TfrmMain::miAlert1Click of the service menus.
-    std::function<void(TfrmMain* main)> alert_setup;
 };
 
 // The reply link of RtReply (the reply wire client): RtReply::isConnected,

@@ -94,8 +94,7 @@ void TfrmMain::do_close(bool restart) {
         }
         MainMenu1->Items()->Clear();
         // Clear freed every item of the bar: nothing may reach them afterwards.
-        miSystem = miLogout = miReLogin = miReplyReConn = miMConn = miCleanReset = nullptr;
-        mWindow = mLoadPanel = nullptr;
+        forget_menu_items();
     } catch (...) {
         daemon_log(local_time_text() + " 6. do_close : catch ....  \r\n");
         daemon_log(local_time_text() +

@@ -625,6 +625,10 @@ private:
 short GetKeyState(int nVirtKey);
 
 namespace platform {
+// Gives the widget the system's colours whatever its form's Color, as native
+// menu bars and tab strips keep them (a black form must not paint them
+// black on black).
+void keep_system_colours(QWidget* widget);
 // The control whose widget is w or holds w, or nullptr.
 TControl* control_of(const QWidget* w);
 // VCL key code of a Qt key (0 when none) and the shift state of modifiers.

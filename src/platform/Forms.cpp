@@ -393,9 +393,7 @@ private:
 };
 }  // namespace
 
-namespace {
-// A window's main menu keeps the system's colours whatever the form's Color,
-// as a native menu bar does: a black form must not paint its menu black on black.
+namespace platform {
 void keep_system_colours(QWidget* bar) {
     const QPalette system = QApplication::palette(bar);
     QPalette own;
@@ -407,7 +405,7 @@ void keep_system_colours(QWidget* bar) {
         }
     bar->setPalette(own);
 }
-}  // namespace
+}  // namespace platform
 
 void TCustomForm::setMenu(TMainMenu* menu) {
     if (menu_ == menu) return;
@@ -423,7 +421,7 @@ void TCustomForm::setMenu(TMainMenu* menu) {
         menu_->FreeNotification(this);
         if (QMenuBar* bar = menu_->menuBar()) {
             bar->setParent(widget());
-            keep_system_colours(bar);
+            platform::keep_system_colours(bar);
             bar->show();
             if (!bar_watch_) bar_watch_ = std::make_unique<BarWatch>([this] { layoutClient(); });
             bar->installEventFilter(bar_watch_.get());
@@ -520,8 +518,12 @@ TModalResult TCustomForm::ShowModal() {
     if (action == caNone && modal_result_ == mrNone) modal_result_ = mrCancel;
     TModalResult result = modal_result_;
     --modal_depth_;
-    if (QWidget* ww = widget()) ww->setWindowModality(Qt::NonModal);
+    // Hidden first, while still modal: Qt takes a window off its list of
+    // modal windows only when a modal window hides. Reset before the hide, a
+    // second ShowModal of the same form left it listed twice, and once the
+    // form was freed every later Show walked a freed window.
     setVisible(false);
+    if (QWidget* ww = widget()) ww->setWindowModality(Qt::NonModal);
     if (action == caFree) Release();
     return result;
 }

@@ -115,7 +115,8 @@ void TMenuItem::setShortCut(TShortCut s) {
 void TMenuItem::refresh() {
     if (!action_) return;
     action_->setSeparator(IsLine());
-    action_->setText(QString::fromStdString(caption_));
+    // A separator shows its line only: the style would draw "-" beside it.
+    action_->setText(IsLine() ? QString() : QString::fromStdString(caption_));
     action_->setCheckable(checked_ || radio_item_ || auto_check_);
     action_->setChecked(checked_);
     action_->setVisible(visible_);

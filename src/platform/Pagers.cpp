@@ -68,6 +68,7 @@ TCustomPager::TCustomPager(TComponent* AOwner) : TWinControl(AOwner) {
     bar_ = new QTabBar(widget());
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
+    platform::keep_system_colours(bar_);
     QObject::connect(bar_, &QTabBar::currentChanged, [this](int i) { userSelected(i); });
     QObject::connect(bar_, &QTabBar::tabCloseRequested, [this](int i) { closeRequested(i); });
     watchWidget(bar_);
@@ -212,6 +213,12 @@ void TCustomPager::userSelected(int index) {
     }
     active_ = index;
     showActive(true);
+}
+
+int TCustomPager::IndexOfTabAt(int X, int Y) const {
+    QWidget* w = widget();
+    if (!w || PageCount() == 0) return -1;
+    return bar_->tabAt(bar_->mapFrom(w, QPoint(X, Y)));
 }
 
 void TCustomPager::layoutPages() {

@@ -68,6 +68,9 @@ public:
     TImageList* Images() const { return images_; }
     void setImages(TImageList* images);
 
+    // The index of the tab under a point of the pager's client area, or -1.
+    int IndexOfTabAt(int X, int Y) const;
+
     // Before the user switches pages; AllowChange false keeps the page.
     std::function<void(TObject* Sender, bool& AllowChange)> OnChanging;
     TNotifyEvent OnChange;

@@ -1,6 +1,7 @@
 // Forms: life-cycle event order, close actions, class names, ownership,
 // docking, modal forms and boxes through the hook.
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 #include <QImage>
 #include <QPixmap>
@@ -310,6 +311,22 @@ TEST(ModalForms, TheRealModalLoopEndsWithTheModalResultTheHideOrTheClose) {
         f->Free();
     }
     platform::set_headless_for_tests(std::nullopt);
+}
+
+TEST(ModalForms, AFormShownModallyTwiceAndFreedLeavesNoModalWindowBehind) {
+    // Reused dialogs (the notices window, the alert settings) are shown
+    // modally again and again; once freed, no later window may find them.
+    auto previous = platform::set_modal_hook([](const platform::ModalRequest&) { return platform::ModalAnswer{}; });
+    auto* dialog = new TForm(Application);
+    dialog->ShowModal();
+    dialog->ShowModal();
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    delete dialog;
+    TForm other(nullptr);
+    other.Show();  // walked the freed window's entry before the mend
+    EXPECT_TRUE(other.Visible());
+    other.Hide();
+    platform::set_modal_hook(previous);
 }
 
 TEST(ModalForms, ShowModalGoesThroughTheHookWithTheFormUp) {

@@ -33,6 +33,19 @@ TEST(OfficePager, OnChangeFiresAlsoWhenTheProgramChangesThePage) {
     EXPECT_EQ(changes.back(), 1);
 }
 
+TEST(OfficePager, IndexOfTabAtFindsTheTabUnderAPointOfThePager) {
+    TAdvOfficePager pager(nullptr);
+    EXPECT_EQ(pager.IndexOfTabAt(5, 5), -1);  // no pages
+    pager.setTabPosition(tpBottom);
+    pager.SetBounds(0, 0, 400, 300);
+    for (const char* c : {"第一頁", "第二頁", "第三頁"}) pager.AddAdvPage(c);
+    for (int i = 0; i < 3; ++i) {
+        const QPoint at = pager.tabBar()->mapTo(pager.widget(), pager.tabBar()->tabRect(i).center());
+        EXPECT_EQ(pager.IndexOfTabAt(at.x(), at.y()), i);
+    }
+    EXPECT_EQ(pager.IndexOfTabAt(200, 10), -1);  // on the page, not a tab
+}
+
 TEST(OfficePager, OnClosePageCanRefuseAndAClosedPageIsFreed) {
     TAdvOfficePager pager(nullptr);
     pager.setButtonSettings({true});
