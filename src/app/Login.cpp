@@ -419,7 +419,7 @@ void TfrmLogin::btnCertToolClick(TObject*) {
     const std::string tool = platform::executable_folder() + "/RAWINAPP.EXE";
     for (int attempt = 0; attempt < 5; ++attempt) {
         daemon_log(" WinExec , fn = " + tool + ", start ... \r\n");
-        const bool started = main_form && main_form->safeExec({tool});
+        const bool started = main_form && main_form->safeExec(std::vector<std::string>{tool});
         daemon_log("WinExec , fn = " + tool + ", end ... ret= " + (started ? "1" : "0") +
                    ", cnt= " + std::to_string(attempt) + " \r\n");
         if (started) return;
