@@ -147,7 +147,8 @@ void TfrmTSFastOdr::build_controls() {
     }
     pnl0 = new TPanel(this);
     pnl0->setName("pnl0");
-    pnl0->setParent(pnl1 ? static_cast<TWinControl*>(pnl1) : this);
+    // pnl1 (square box only) lies under pnl0 at form level.
+    pnl0->setParent(this);
     pnl0->setBevelOuter(bvNone);
     pnl0->setAlign(alClient);
     pnl0->setColor(kNeutral);
@@ -178,6 +179,10 @@ void TfrmTSFastOdr::build_controls() {
         if (auto* rb = dynamic_cast<TAdvOfficeRadioButton*>(c))
             rb->setGroupIndex(std::string(r.name).find("item") != std::string::npos ? 1 : 2);
     }
+
+    // Labels paint under every windowed control, as graphic controls do.
+    for (int i = 0, n = pnl0->ControlCount(); i < n; ++i)
+        if (!dynamic_cast<TLabel*>(pnl0->Controls(i))) pnl0->Controls(i)->BringToFront();
 
     bind(pnl0, labstock_name, "labstock_name");
     bind(pnl0, memostock_name, "memostock_name");
@@ -235,6 +240,10 @@ void TfrmTSFastOdr::build_controls() {
     labRiskNote->setCaption(longBox ? "＊ 現股當沖請留意未完成沖銷所致的改類，T + 2 日交割等風險！"
                                     : "＊ 現股當沖請留意未完成沖銷所致的改類，        T + 2 日交割等風險！");
     if (longBox) Label8->setCaption("單位:");
+    // The square box's notes wrap in narrow labels; a smaller font keeps
+    // them inside the box.
+    if (!longBox)
+        for (TLabel* l : {labReminder, labRiskNote}) l->Font()->Size = 8;
     if (memostock_name) {
         memostock_name->setReadOnly(true);
         memostock_name->setBorderStyle(bsNone);
