@@ -91,7 +91,7 @@ std::unique_ptr<NameValue> RevInfo::parse_line(const std::string& line) {
 }
 
 void RevInfo::save() {
-    if (saves_held > 0) return;
+    if (bulk_changes > 0) return;
     ++save_count;
     std::string text;
     for (auto& o : orders) text += order_line(*o) + "\r\n";
@@ -130,9 +130,12 @@ int RevInfo::load_ini(const std::string& import_path) {
         text = read_file_text(file);
     }
     {
-        // Every line is one add_order; the file is written once at the end
-        // instead of once a line.
-        SavesHeld hold(saves_held);
+        // Every line is one add_order. The file is written once at the end
+        // instead of once a line, and the forms learn of the new orders from
+        // the one group reload that follows: a staging box told of each
+        // order refills its grid each time, which for 2,000 orders took the
+        // better part of a minute.
+        BulkChange bulk(bulk_changes);
         if (auto lines = split_to_list(text, "\r\n")) {
             for (auto& line : *lines) {
                 // A line without a single pair (blank, or damaged) is no
@@ -230,5 +233,6 @@ void RevInfo::ren_grp(const std::string& old_name, const std::string& new_name) 
 
 void RevInfo::notify(NameValue* msg) {
     if (!msg) return;
+    if (bulk_changes > 0 && msg->get("act") != "grp_reload") return;
     regs.deliver(msg, account::acc_key(msg->get("acc_mix")), msg->get("act") == "grp_reload", "RevInfo");
 }

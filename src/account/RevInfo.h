@@ -46,10 +46,11 @@ public:
     static std::unique_ptr<NameValue> parse_line(const std::string& line);
 
 private:
-    // Counts a stretch of changes that write the file once, after it.
-    struct SavesHeld {
-        explicit SavesHeld(int& n) : held(n) { ++held; }
-        ~SavesHeld() { --held; }
+    // Counts a stretch of changes (an import) after which the file is
+    // written once and the forms are told once, by a group reload.
+    struct BulkChange {
+        explicit BulkChange(int& n) : held(n) { ++held; }
+        ~BulkChange() { --held; }
         int& held;
     };
     void save();
@@ -60,7 +61,7 @@ private:
     Registrations regs;
     std::string grp_list;
     std::string sel_grp;
-    int saves_held = 0;
+    int bulk_changes = 0;
     int save_count = 0;
 };
 

@@ -166,9 +166,12 @@ TEST_F(RevInfoTest, ImportKeepsTheHigherOfCounterAndLoadedNumbers) {
     }
 }
 
-// An import writes the staging file once, whatever the number of lines.
-TEST_F(RevInfoTest, ImportWritesTheStagingFileOnce) {
+// An import writes the staging file once, whatever the number of lines, and
+// tells the forms by group reloads only (the emptied store, then the new one).
+TEST_F(RevInfoTest, ImportWritesTheStagingFileOnceAndTellsTheFormsOnce) {
     stage("A");
+    RecordingForm form;
+    rev()->reg(&form, "ALL");
     std::string lines;
     for (int i = 1; i <= 50; ++i) lines += "seq_r=" + std::to_string(i) + ", grp=B, stock_id=2330, \r\n";
     const std::string path = import_file(lines);
