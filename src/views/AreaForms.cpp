@@ -4,6 +4,7 @@
 #include "views/AreaForms.h"
 
 #include "forms/FormFactory.h"
+#include "views/FormCreator.h"
 #include "views/RtSelStock.h"
 #include "views/StkBitty.h"
 #include "views/StkWarrant.h"
@@ -12,13 +13,6 @@
 #include "views/WarrantBoard.h"
 
 namespace views {
-
-namespace {
-template <class T>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
-}
-}  // namespace
 
 void register_area_forms() {
     FormFactory* f = MyFormFactory::instance();

@@ -4,6 +4,7 @@
 #include "views/Boards.h"
 
 #include "forms/FormFactory.h"
+#include "views/FormCreator.h"
 #include "views/TSDepBoard.h"
 #include "views/TSEmgStk.h"
 #include "views/TSForeignBoard.h"
@@ -15,13 +16,6 @@
 #include "views/VantoriaBoard.h"
 
 namespace views {
-
-namespace {
-template <class T>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
-}
-}  // namespace
 
 void register_boards() {
     FormFactory* f = MyFormFactory::instance();

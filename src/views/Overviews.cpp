@@ -5,19 +5,13 @@
 
 #include "forms/FormFactory.h"
 #include "views/BSTMap.h"
+#include "views/FormCreator.h"
 #include "views/TseOtcMap.h"
 #include "views/TseOtcTfeInfo.h"
 #include "views/TypeUpDn.h"
 #include "views/TypeV.h"
 
 namespace views {
-
-namespace {
-template <class T>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
-}
-}  // namespace
 
 void register_overviews() {
     FormFactory* f = MyFormFactory::instance();

@@ -90,15 +90,8 @@ void TfrmStkBitty::FormCreate(TObject*) {
 }
 
 void TfrmStkBitty::FormClose(TObject* Sender, TCloseAction& Action) {
-    Action = caFree;
-    for (LumoraForm** f : {&frmBoard, &frmOdrRec, &frmStockMap, &frmStockQPT, &frmBittyMap, &frmBittyQPT}) {
-        LumoraForm* form = *f;
-        // Docked forms are destroyed by their close: forget them first.
-        *f = nullptr;
-        if (form) form->FormClose(Sender, Action);
-    }
-    Action = caFree;
-    LumoraForm::FormClose(Sender, Action);
+    views::close_embedded(this, {&frmBoard, &frmOdrRec, &frmStockMap, &frmStockQPT, &frmBittyMap, &frmBittyQPT}, Sender,
+                          Action);
 }
 
 void TfrmStkBitty::set_Data(const std::string& text) {

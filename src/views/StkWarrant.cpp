@@ -25,6 +25,18 @@ LumoraForm* embed_form(const std::string& name, TPanel* panel) {
     return form;
 }
 
+void close_embedded(LumoraForm* area, std::initializer_list<LumoraForm**> forms, TObject* Sender,
+                    TCloseAction& Action) {
+    Action = caFree;
+    for (LumoraForm** f : forms) {
+        LumoraForm* form = *f;
+        *f = nullptr;
+        if (form) form->FormClose(Sender, Action);
+    }
+    Action = caFree;
+    area->LumoraForm::FormClose(Sender, Action);
+}
+
 void set_and_show(LumoraForm* form, const std::string& text) {
     if (!form) return;
     form->set_Data(text);
@@ -120,16 +132,9 @@ void TfrmStkWarrant::FormCreate(TObject*) {
 }
 
 void TfrmStkWarrant::FormClose(TObject* Sender, TCloseAction& Action) {
-    Action = caFree;
-    for (LumoraForm** f :
-         {&frmWarrantBoard, &frmTargetMap, &frmTargetQPT, &frmStkMap, &frmWarrantMap, &frmWarrantQPT}) {
-        LumoraForm* form = *f;
-        // Docked forms are destroyed by their close: forget them first.
-        *f = nullptr;
-        if (form) form->FormClose(Sender, Action);
-    }
-    Action = caFree;
-    LumoraForm::FormClose(Sender, Action);
+    views::close_embedded(this,
+                          {&frmWarrantBoard, &frmTargetMap, &frmTargetQPT, &frmStkMap, &frmWarrantMap, &frmWarrantQPT},
+                          Sender, Action);
 }
 
 void TfrmStkWarrant::set_Data(const std::string& text) {

@@ -5,6 +5,7 @@
 // registered leaves its panel empty). The area routes the instrument chosen
 // by the layout, a drop or a board click to them, relays messages, and saves
 // the underlying and the warrant with the board's settings.
+#include <initializer_list>
 #include <string>
 
 #include "forms/LumoraForm.h"
@@ -57,6 +58,9 @@ namespace views {
 // Creates the form registered under name in the panel through the form
 // manager; null when the name is not registered or nothing was made.
 LumoraForm* embed_form(const std::string& name, TPanel* panel);
+// Closes the embedded forms in the order given (each forgotten first, since
+// a docked form's close destroys it), then the area itself.
+void close_embedded(LumoraForm* area, std::initializer_list<LumoraForm**> forms, TObject* Sender, TCloseAction& Action);
 // set_Data(text) then show_Data() when the form exists.
 void set_and_show(LumoraForm* form, const std::string& text);
 // A quote page's text: the id, and "," and the font size when one is saved.
