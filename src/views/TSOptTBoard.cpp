@@ -112,6 +112,32 @@ TfrmTSOptTBoard::TfrmTSOptTBoard(TComponent* owner_, TPanel* host) : TfrmInfoGri
     lblPut->Font()->Style = TFontStyles() << fsBold;
 }
 
+TfrmTSOptTBoard::~TfrmTSOptTBoard() {
+    // The pass reads the view, which goes before the base lets the thread go.
+    if (refresh_thread) refresh_thread->detach();
+}
+
+int TfrmTSOptTBoard::BothSides::TopRow() const { return board->gidData->TopRow(); }
+int TfrmTSOptTBoard::BothSides::VisibleRowCount() const { return board->gidData->VisibleRowCount(); }
+int TfrmTSOptTBoard::BothSides::RowCount() const { return board->gidData->RowCount(); }
+
+int TfrmTSOptTBoard::BothSides::put_twin(int col) const {
+    for (int c = 0; c < kCells; ++c)
+        if (board->cols[kCall][c] == col) return board->cols[kPut][c];
+    return -1;
+}
+
+TColor TfrmTSOptTBoard::BothSides::cell_color(int col, int row) const {
+    const TColor call = board->gidData->Colors(col, row);
+    const int twin = put_twin(col);
+    return call == clGray || twin < 0 ? call : board->gidData->Colors(twin, row);
+}
+
+void TfrmTSOptTBoard::BothSides::set_cell_color(int col, int row, TColor color) {
+    for (int c : {col, put_twin(col)})
+        if (c >= 0 && board->gidData->Colors(c, row) == clGray) board->gidData->setColors(c, row, color);
+}
+
 void TfrmTSOptTBoard::FormCreate(TObject*) {
     // The family's create step is not run: the board has a column set, a
     // flash rule and handlers of its own.
@@ -126,8 +152,8 @@ void TfrmTSOptTBoard::FormCreate(TObject*) {
     if (no_flash.empty()) no_flash = "TSOPT,TSTYP,WARRA,TSWIS,VANTO";
     flash = no_flash.find(board_code) == std::string::npos;
     if (flash && !refresh_thread) {
-        refresh_colors = std::make_unique<AdvGridColors>(gidData);
-        refresh_thread = new RefreshThread(&lock, refresh_colors.get());
+        both_sides = std::make_unique<BothSides>(this);
+        refresh_thread = new RefreshThread(&lock, both_sides.get());
     }
 
     gidData->setFixedRows(1);

@@ -4,6 +4,7 @@
 // put's on the right. The rows come from the strike list of the product and
 // month; each quote message is written into one side of one row.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "forms/InfoGrid.h"
@@ -16,6 +17,7 @@ class TfrmTSOptTBoard : public TfrmInfoGrid {
     VCL_CLASS(TfrmTSOptTBoard, TfrmInfoGrid)
 public:
     TfrmTSOptTBoard(TComponent* owner, TPanel* host);
+    ~TfrmTSOptTBoard() override;
 
     void FormCreate(TObject* Sender) override;
     void init_grid() override;
@@ -63,6 +65,24 @@ public:
     bool flash = false;
 
 private:
+    // The refresh pass watches two columns; through this view each of them
+    // stands for the call's and the put's cell, so the greyed cells of both
+    // sides turn back.
+    class BothSides : public ICellColorGrid {
+    public:
+        BothSides(TfrmTSOptTBoard* board) : board(board) {}
+        int TopRow() const override;
+        int VisibleRowCount() const override;
+        int RowCount() const override;
+        TColor cell_color(int col, int row) const override;
+        void set_cell_color(int col, int row, TColor color) override;
+
+    private:
+        int put_twin(int col) const;
+        TfrmTSOptTBoard* board;
+    };
+    std::unique_ptr<BothSides> both_sides;
+
     // The symbol of the row on the side of a column: the call left of the
     // strike column, the put right of it, none on it.
     std::string symbol_at(int row, int col) const;

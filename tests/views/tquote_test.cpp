@@ -16,7 +16,9 @@
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms/PickerLink.h"
 #include "forms/SyncManager.h"
+#include "misc/TfrmDrag.h"
 #include "platform/StdCtrls.h"
 #include "stores/Dealed_Tick.h"
 #include "support/gui_driver.h"
@@ -254,6 +256,57 @@ TEST_F(TQuote, AClickHandsTheSideSymbolOnOnceAndTheStrikeNothing) {
     EXPECT_EQ(MyGVar::instance()->get("pm_id"), "");
     MyFormManager::instance()->un_reg(b);
     board = nullptr;
+}
+
+TEST_F(TQuote, ADragCarriesTheSymbolOfTheSideFirstClicked) {
+    misc::install();
+    Board* b = open("TXO");
+    struct Case {
+        int col;
+        const char* symbol;
+    } cases[] = {{b->cols[Board::kPut][Board::kBP], "TXO13100M7"},
+                 {b->cols[Board::kCall][Board::kSP], "TXO13100A7"},
+                 {b->center_col, ""}};
+    for (const Case& c : cases) {
+        forms::pickers().end_drag();
+        b->last_row = 0;
+        b->last_col = -1;
+        b->gidDataClickCell(b->gidData, 3, c.col);
+        b->gidData->setCol(c.col);
+        TDragObject* unused = nullptr;
+        b->gidDataStartDrag(b->gidData, unused);
+        if (*c.symbol) {
+            ASSERT_NE(frmDrag, nullptr) << c.col;
+            EXPECT_EQ(frmDrag->stock_id, c.symbol);
+            EXPECT_EQ(frmDrag->Width(), 100);
+        } else {
+            EXPECT_EQ(frmDrag, nullptr) << "the strike column carries nothing";
+        }
+    }
+    forms::pickers().end_drag();
+}
+
+TEST_F(TQuote, FlashModeGreysAChangedPrice) {
+    MyGVar::instance()->set("NO_FLASH_FORM", "TSTYP");
+    Board* b = open("TXO");
+    ASSERT_TRUE(b->flash);
+    Dealed_Tick t;
+    t.tP = 105;
+    t.UpDn = 1;
+    t.tQ = 1;
+    NameValue m;
+    m.id = "TXO13000M7";
+    m.set("data_type", "RtTick");
+    m.set_data(&t);
+    b->Update_Form(&m);
+    EXPECT_EQ(b->gidData->Colors(b->cols[Board::kPut][Board::kTP], 1), clGray);
+    EXPECT_EQ(b->gidData->Colors(b->cols[Board::kPut][Board::kUpDn], 1), clGray);
+    EXPECT_EQ(b->gidData->Colors(b->cols[Board::kCall][Board::kTP], 1), clNone) << "the other side untouched";
+    // A second later the refresh pass turns the put's cells back, as the call's.
+    ASSERT_NE(b->refresh_thread, nullptr);
+    b->refresh_thread->reset_grey_cells();
+    EXPECT_EQ(b->gidData->Colors(b->cols[Board::kPut][Board::kTP], 1), clBlack);
+    EXPECT_EQ(b->gidData->Colors(b->cols[Board::kPut][Board::kUpDn], 1), clBlack);
 }
 
 }  // namespace
