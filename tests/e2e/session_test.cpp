@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Z/Notifications.h"
 #include "app/MainForm.h"
+#include "app/PanelManager.h"
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/WINURL.h"
 #include "e2e/session_fixture.h"
@@ -20,6 +23,7 @@
 #include "platform/SysUtils.h"
 #include "quote/RtTick.h"
 #include "support/gui_driver.h"
+#include "trade/TDay.h"
 
 using namespace std::chrono_literals;
 
@@ -50,7 +54,8 @@ protected:
         ASSERT_TRUE(e2e::type_into(login, "edtPWD", user.password));
         e2e::shot(login, shots++, "login");
         ASSERT_TRUE(e2e::click_on(login, "butOK"));
-        ASSERT_TRUE(e2e::wait_for([&] { return main()->login_done; }, 120s)) << e2e::joined(boxes.texts());
+        ASSERT_TRUE(e2e::wait_for([&] { return main()->login_done || Application->Terminated(); }, 120s));
+        ASSERT_TRUE(main()->login_done) << e2e::joined(boxes.texts());
         EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
         ticket = setting("Ticket");
         passwd_enc = setting("PASSWD_ENC");
@@ -120,6 +125,72 @@ TEST_F(Session, FromLoginToLogoutTheBoardTicksAndNoSecretStaysBehind) {
 
     log_out();
     expect_no_secrets_in_files();
+}
+
+// The quote server drops the link mid-day: the caption and the connection
+// manager tell the user, its reconnect brings the feed back, the board goes
+// on ticking and the day store holds every trade once.
+TEST_F(Session, AQuoteDropMidDayIsReconnectedAndNoTradeIsLostOrRepeated) {
+    // The reconnect checks the day's stock table against the calendar; off a
+    // trading day the table is the last session's (the order test takes the
+    // coming session's, which its box checks).
+    testsupport::PageSpec tables;
+    tables.handler = "tables";
+    tables.args_json = R"({"t30_day": "last"})";
+    broker.web.set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
+    // Every trade of the day joins the server's history answers.
+    broker.quote.command("recordlive on");
+    log_in();
+    for (int serial = 4; serial <= 6; ++serial) trade_and_see(serial, serial % 2 ? "506.50" : "505.50");
+
+    broker.quote.drop();
+    ASSERT_TRUE(e2e::wait_for([&] { return main()->Caption().find("斷線") != std::string::npos; }))
+            << main()->Caption();
+    broker.quote.command("trade TSE 2330 7 507.00 1");  // traded while the link is down
+    ASSERT_TRUE(e2e::wait_for([] { return e2e::shown_form("TfrmMsgList") != nullptr; })) << "the manager shows";
+    TCustomForm* manager = e2e::shown_form("TfrmMsgList");
+    e2e::shot(manager, shots++, "quote-dropped");
+    ASSERT_TRUE(e2e::click_on(manager, "btnOK"));
+    ASSERT_TRUE(e2e::wait_for([] { return MyRtTick::instance()->isConnected(); }));
+    trade_and_see(8, "507.50");
+    trade_and_see(9, "506.00");
+    EXPECT_TRUE(e2e::wait_for([] { return e2e::shown_form("TfrmMsgList") == nullptr; }))
+            << "hidden once both links are up";
+    e2e::shot(main(), shots++, "board-after-reconnect");
+
+    std::vector<int> stored;
+    auto answer = MyRtTick::instance()->get_daemon()->get_store()->get_ticks(0, "2330");
+    ASSERT_NE(answer, nullptr);
+    for (const auto& t : static_cast<InfoTSE*>(answer.get())->get_list()) stored.push_back(t->SERIAL);
+    EXPECT_EQ(stored, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "each trade once, in order";
+    log_out();
+}
+
+// One table download fails at login: the user is told, the login ends and
+// the program closes without a half-loaded session.
+TEST_F(Session, ATableThatFailsAtLoginIsToldAndTheProgramEnds) {
+    testsupport::PageSpec tables;
+    tables.handler = "tables";
+    // The exchange's listed table answers with the server's error page.
+    tables.args_json = R"({"t30_day": "next", "raw": {"t30_tse_tbl": "<!DOCTYPE html><html>Server Error</html>"}})";
+    broker.web.set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
+    boxes.answer("", IDOK);
+    main()->Show();
+    ASSERT_TRUE(e2e::wait_for([] { return e2e::shown_form("TfrmLogin") != nullptr; }));
+    TCustomForm* login = e2e::shown_form("TfrmLogin");
+    ASSERT_TRUE(e2e::type_into(login, "edtUID", user.id));
+    ASSERT_TRUE(e2e::type_into(login, "edtPWD", user.password));
+    ASSERT_TRUE(e2e::click_on(login, "butOK"));
+    ASSERT_TRUE(e2e::wait_for([] { return Application->Terminated(); }, 120s)) << e2e::joined(boxes.texts());
+    const bool main_logged_in_after_failure = main()->logged_in;
+    ASSERT_TRUE(terminal->wait_until_ended());
+    ASSERT_FALSE(boxes.texts().empty());
+    EXPECT_NE(boxes.texts().back().find("股票基本資料有誤(t30_tse_tbl), 請重新登入 !"), std::string::npos)
+            << e2e::joined(boxes.texts());
+    EXPECT_EQ(e2e::any_form("TfrmTSSelfBoard"), nullptr) << "no page was built";
+    EXPECT_EQ(MyPanelManager::instance()->get_Panel_count(), 0);
+    EXPECT_TRUE(broker.reply.logins().empty()) << "the session stopped before the reply link";
+    EXPECT_FALSE(main_logged_in_after_failure);
 }
 
 TEST_F(Session, StartsBlackAgainstTheBrokerAndClosingBeforeLoginEndsIt) {

@@ -3,8 +3,8 @@
 
 The stocks, indexes, futures, history and live groups of day.json, widened
 to a full market's basic data, as a terminal needs it to log in and to run
-the daily switch (which wants more than 30 stocks of each kind): 2330, 2317
-and 40 more listed stocks (1101-1140), the odd-lot series of all of them,
+the daily switch (which wants more than 50 listed stocks and 30 of each other kind): 2330, 2317
+and 60 more listed stocks (1101-1160), the odd-lot series of all of them,
 6488 and 40 more over-the-counter stocks (3101-3140), the odd-lot series of
 the 40, and 8069 with 40 more emerging stocks (7301-7340). One more live group:
 - `session`: 2330 trading on, serials 6 to 65 (on from the day group's 4 and 5), one a second from
@@ -18,7 +18,7 @@ import os
 
 from make_day import stock
 
-LISTED = ["%d" % i for i in range(1101, 1141)]
+LISTED = ["%d" % i for i in range(1101, 1161)]
 OTC = ["%d" % i for i in range(3101, 3141)]
 EMERGING = ["%d" % i for i in range(7301, 7341)]
 
@@ -60,8 +60,9 @@ def main():
     tse = "".join(basic_line(s, "0") for s in LISTED)
     tse += "".join(basic_line(s, "1000").replace(s + ",", s + ".BT,", 1) for s in LISTED)
     tse += "2317.BT,鴻海,100.00,110.00,90.00,1000\n"
-    otc = "".join(basic_line(s, "OTC,24,0") for s in OTC)
-    otc += "".join(basic_line(s, "OTC,24,0").replace(s + ",", s + ".BT,", 1) for s in OTC)
+    # No market class: ordinary over-the-counter stocks, as the daily switch counts them.
+    otc = "".join(basic_line(s, ",24,0") for s in OTC)
+    otc += "".join(basic_line(s, ",24,0").replace(s + ",", s + ".BT,", 1) for s in OTC)
     otc += "".join(basic_line(s, "EMG,31,%.2f" % yclose(s)) for s in EMERGING)
     for i, frame in enumerate(basic):
         if frame[0] == "TSE_FORMER":

@@ -40,6 +40,10 @@ Page args (all optional):
   "t30_lines":  generated T30 tables of that many lines
   "t30_today":  true: the basic data's records carry today's date (field
                 21), as the broker's tables of the day do
+  "t30_day":    "next" or "last": the records carry the date of a trading
+                day: today on a trading day; on another day the next trading
+                day ("next", the tables of the coming session) or the last
+                one before today ("last", the tables of the session before)
 """
 
 import datetime
@@ -73,8 +77,8 @@ def _records(name, args):
     if generated is not None:
         return generated
     records = _fixture(name)
-    if name == "get_t30" and args.get("t30_today"):
-        today = datetime.date.today().strftime("%Y/%m/%d")
+    if name == "get_t30" and (args.get("t30_today") or args.get("t30_day")):
+        today = _t30_date(args.get("t30_day", ""))
         dated = []
         for r in records:
             f = r.split(",")
@@ -83,6 +87,14 @@ def _records(name, args):
             dated.append(",".join(f))
         records = dated
     return records
+
+
+def _t30_date(which):
+    day = datetime.date.today()
+    holidays = _holidays()
+    if which and not _is_trading(day, holidays):
+        day = _step(day, 1 if which == "next" else -1, holidays)
+    return day.strftime("%Y/%m/%d")
 
 
 def _account_text(i):
