@@ -172,6 +172,16 @@ std::string price_text(double price) {
     return buf;
 }
 
+std::string quantity_fault(const std::string& qty, const std::string& label, bool odd_lot, int trade_unit) {
+    if (qty.empty()) return "[" + label + "] : 未輸入! \r\n";
+    if (!is_digit_text(qty)) return "[" + label + "] : 輸入錯誤! \r\n";
+    const int q = to_int_trim(qty);
+    if (q == 0) return "[" + label + "] : 輸入 0 !\r\n";
+    if (odd_lot && q >= trade_unit) return "[股] : 輸入不得超過 " + std::to_string(trade_unit - 1) + " 股 !\r\n";
+    if (!odd_lot && q >= 500) return "[" + label + "] : 輸入不得超過 499 " + label + " !\r\n";
+    return {};
+}
+
 std::string account_key(const std::string& account_text) {
     if (account_text.size() < 13) return {};
     return account_text.substr(0, 4) + account_text.substr(5, 6) + account_text.substr(12, 1);

@@ -133,6 +133,11 @@ std::string warning_text(const NameValue& stock);
 // of 35.55 gives "35.55", never "35.54").
 std::string price_text(double price);
 
+// The order check's quantity rule shared by the order boxes: the fault line
+// for a quantity text under its label ("張數", "股數", "單位"), or empty when
+// the quantity is good. Odd lots stay under the trade unit, lots under 500.
+std::string quantity_fault(const std::string& qty, const std::string& label, bool odd_lot, int trade_unit);
+
 // The account key (branch, account number, check character) of an
 // account text "BBBB-AAAAAA-C...". Empty when the text is too short.
 std::string account_key(const std::string& account_text);

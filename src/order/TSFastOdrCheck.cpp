@@ -126,22 +126,12 @@ bool TfrmTSFastOdr::check_order(bool send) {
         rec.set("odr_cond", "");
     }
 
-    // 9. Quantity.
+    // 9. Quantity: written when it is a number other than 0 (leading zeros
+    // kept), then held to its limits.
     const std::string qty = edtquantity->Text();
-    if (qty.empty()) {
-        fault("[" + label + "] : 未輸入! \r\n", edtquantity);
-    } else if (!is_digit_text(qty)) {
-        fault("[" + label + "] : 輸入錯誤! \r\n", edtquantity);
-    } else if (to_int_trim(qty) == 0) {
-        fault("[" + label + "] : 輸入 0 !\r\n", edtquantity);
-    } else {
-        rec.set("quantity", qty);
-        const int q = to_int_trim(qty);
-        if (odd && q >= trade_unit)
-            fault("[股] : 輸入不得超過 " + std::to_string(trade_unit - 1) + " 股 !\r\n", edtquantity);
-        else if (!odd && q >= 500)
-            fault("[" + label + "] : 輸入不得超過 499 " + label + " !\r\n", edtquantity);
-    }
+    if (is_digit_text(qty) && to_int_trim(qty) != 0) rec.set("quantity", qty);
+    const std::string qty_fault = order::quantity_fault(qty, label, odd, trade_unit);
+    if (!qty_fault.empty()) fault(qty_fault, edtquantity);
 
     // 10. Price.
     check_price(item, S, stock != nullptr, stock, msg, [&](TWinControl* focus) {

@@ -484,3 +484,22 @@ TEST_F(QuickBox, EnterCompletesANameAndDigitsInTheAccountOpenTheFinder) {
     box->pnl0MouseDown(box->pnl0, mbRight, TShiftState(), 1, 1);
     EXPECT_EQ(MyGVar::instance()->get("pm_id"), "2330.BT");
 }
+
+TEST_F(QuickBox, StockPickerFillsOrEmptiesTheStock) {
+    TfrmTSFastOdrRec* box = open_square();
+    std::string pick = "2317";
+    forms::pickers().find_stock_at = [&pick](int, int) {
+        MyGVar::instance()->set("stock_id", pick);
+        MyGVar::instance()->set("stock_name", pick.empty() ? "" : "鴻海");
+    };
+    box->btnIDQuery0Click(box->btnIDQuery0);
+    EXPECT_EQ(box->edtstock_id->Text(), "2317");
+    EXPECT_EQ(box->labstock_name->Caption(), "鴻海");
+    EXPECT_EQ(MyGVar::instance()->get("stock_id"), "");
+    pick = "";  // cancelled
+    box->btnIDQuery0Click(box->btnIDQuery0);
+    EXPECT_EQ(box->edtstock_id->Text(), "");
+    EXPECT_EQ(box->labstock_name->Caption(), "");
+    EXPECT_EQ(box->stockRec, nullptr);
+    forms::pickers().find_stock_at = nullptr;
+}
