@@ -5,6 +5,7 @@
 
 #include <ace/Guard_T.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/GVar.h"
@@ -71,6 +72,11 @@ const ColumnSpec kColumns[] = {
         {"agent_id", "營業員", 45, kHidden, kText},
         {"expire_date", "有效日", 10, kHidden, kText},
 };
+
+// The wait before the next deferred pass over the whole grid: four times what the
+// last pass took (10 ms to a second), so that a burst of replies
+// leaves the GUI thread most of its time for the replies themselves.
+unsigned pause_after(unsigned elapsed_ms) { return std::clamp(4 * elapsed_ms, 10u, 1000u); }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool setting_yes(const char* key) { return MyGVar::instance()->get(key) == "Y"; }
@@ -154,12 +160,20 @@ void OrderReplyCore::build_controls() {
         value->Font()->Name = "Arial";
     }
 
+    tidy_timer = new TTimer(&form);
+    tidy_timer->setEnabled(false);
+    tidy_timer->setInterval(10);
+    tidy_timer->OnTimer = [this](TObject*) { tidy(); };
+
     refill_timer = new TTimer(&form);
     refill_timer->setEnabled(false);
     refill_timer->setInterval(10);
     refill_timer->OnTimer = [this](TObject*) {
         refill_timer->setEnabled(false);
-        if (btnQuery->Enabled()) filter_data();
+        if (!btnQuery->Enabled()) return;
+        const unsigned started = GetTickCount();
+        filter_data();
+        refill_timer->setInterval(pause_after(GetTickCount() - started));
     };
 }
 
@@ -228,12 +242,15 @@ void OrderReplyCore::init_grid() {
     c.odr_cond = col("odr_cond");
     form.check_col = c.SEL;
     form.pm_id_col = c.stock_id;
+    col_index.clear();
+    for (const Grid_Col& gc_col : gc->get_cols()) col_index[gc_col.name] = gc_col.pos;
     form.gidData->setOptions(form.gidData->Options() << goFixedVertLine << goFixedHorzLine << goVertLine << goHorzLine
                                                      << goColSizing << goEditing);
 }
 
 std::string OrderReplyCore::cell(int row, const char* key) const {
-    const int c = col(key);
+    const auto it = col_index.find(key);
+    const int c = it == col_index.end() ? -1 : it->second;
     if (c < 0 || row < 0 || row >= form.gidData->RowCount()) return {};
     return form.gidData->Cells(c, row);
 }
@@ -279,41 +296,35 @@ void OrderReplyCore::filter_data() {
 }
 
 void OrderReplyCore::fill_rst() {
-    const std::string emg = MyGVar::instance()->get("EMG_ORDER");
-    (void)emg;  // read at each refill; the rule reads it again per row
-    TAdvStringGrid* g = form.gidData;
-    {
-        ACE_Guard<GridLock> guard(form.grid_lock);
-        g->BeginUpdate();
-        for (int r = 1; r < g->RowCount(); ++r) {
-            if (cols->MQ >= 0 && g->HasButton(cols->MQ, r)) g->RemoveButton(cols->MQ, r);
-            if (cols->MP >= 0 && g->HasButton(cols->MP, r)) g->RemoveButton(cols->MP, r);
-        }
-        g->ClearNormalCells();
-        g->setRowCount(1);
-        const std::vector<NameValue*> list = MyRtReply::instance()->get_list("ORDER", form.reg_filter, "");
-        log(FormatDateTime("hh:nn:ss", Now()) + " ========= filter_data , curD= " + local_date() +
-            ", TD= " + MyTDay::instance()->get_value("t_date") + " \n");
-        for (NameValue* row : list) {
-            if (!row) continue;
-            std::string line = "rstQ= " + row->get("rst_quan") + ", ttid= " + row->get("trade_tid_no") +
-                               ", code= " + row->get("response_code") + ", itype= " + row->get("item_type") +
-                               ", src_n= " + row->get("source_name") + ", ";
-            if (to_int_trim(row->get("rst_quan")) > 0) {
-                line += "time= " + FormatDateTime("hh:nn:ss", Now()) + ", ";
-                bool inserted = false;
-                int index = -1;
-                if (cancellable(texts_of(*row), codes, false)) {
-                    NameValue copy(*row);
-                    form.grid_col->add_row("unique_no", &copy, index, true);
-                    inserted = index > 0;
-                }
-                line += inserted ? "chkIns= true, row=" + std::to_string(index) : std::string("chkIns= false ");
+    const std::vector<NameValue*> list = MyRtReply::instance()->get_list("ORDER", form.reg_filter, "");
+    log(FormatDateTime("hh:nn:ss", Now()) + " ========= filter_data , curD= " + local_date() +
+        ", TD= " + MyTDay::instance()->get_value("t_date") + " \n");
+    // Copies (the book keeps its own texts). Each order that passes becomes
+    // the first data row, so the grid holds them in reverse list order.
+    fill_copies.clear();
+    std::string lines;
+    for (NameValue* row : list) {
+        if (!row) continue;
+        lines += "rstQ= " + row->get("rst_quan") + ", ttid= " + row->get("trade_tid_no") +
+                 ", code= " + row->get("response_code") + ", itype= " + row->get("item_type") +
+                 ", src_n= " + row->get("source_name") + ", ";
+        if (to_int_trim(row->get("rst_quan")) > 0) {
+            lines += "time= " + FormatDateTime("hh:nn:ss", Now()) + ", ";
+            if (cancellable(texts_of(*row), codes, false)) {
+                fill_copies.push_back(std::make_unique<NameValue>(*row));
+                lines += "chkIns= true, row=1";
+            } else {
+                lines += "chkIns= false ";
             }
-            log(line + "\n");
         }
-        g->EndUpdate();
+        lines += "\n";
     }
+    log(lines);
+    std::vector<NameValue*> rows;
+    rows.reserve(fill_copies.size());
+    for (auto it = fill_copies.rbegin(); it != fill_copies.rend(); ++it) rows.push_back(it->get());
+    form.grid_col->fill_grid("unique_no", &rows, true);
+    fill_copies.clear();
     after_fill();
 }
 
@@ -390,6 +401,17 @@ void OrderReplyCore::request_refill() {
     if (!refill_timer->Enabled()) refill_timer->setEnabled(true);
 }
 
+bool OrderReplyCore::refill_timer_running() const { return refill_timer->Enabled() || tidy_timer->Enabled(); }
+
+void OrderReplyCore::tidy() {
+    tidy_timer->setEnabled(false);
+    const unsigned started = GetTickCount();
+    calculate_amt();
+    if (tidy_fit) forms::fit_grid(form.gidData);
+    tidy_fit = false;
+    tidy_timer->setInterval(pause_after(GetTickCount() - started));
+}
+
 void OrderReplyCore::upsert(NameValue* msg) {
     if (!form.grid_col) return;
     NameValue copy(*msg);
@@ -397,9 +419,11 @@ void OrderReplyCore::upsert(NameValue* msg) {
     const bool added = form.grid_col->add_row("unique_no", &copy, index, true);
     if (index > 0 && index < form.gidData->RowCount()) {
         prune_row(index);
-        calculate_amt();
         form.show_status(refill_status(form.gidData->RowCount() - 1));
-        if (added) forms::fit_grid(form.gidData);
+        // The amounts and the column sizes go over every row: done once
+        // after the replies queued now, not once per reply.
+        tidy_fit = tidy_fit || added;
+        if (!tidy_timer->Enabled()) tidy_timer->setEnabled(true);
     }
     log(local_time_ms() + " uno= " + msg->get("unique_no") + ", row= " + std::to_string(index) +
         ", from= " + msg->get("from") + " \n");
@@ -517,6 +541,7 @@ void OrderReplyCore::form_key_down(WORD& Key) {
 
 void OrderReplyCore::form_close() {
     refill_timer->setEnabled(false);
+    tidy_timer->setEnabled(false);
     codes.err_code_list.clear();
     day_log.close();
 }

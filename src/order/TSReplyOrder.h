@@ -21,6 +21,7 @@
 //     layout keeps it.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "order/TSReplyShared.h"
@@ -94,8 +95,11 @@ public:
     ReplyCodes codes;
     // TfrmTSReplyRst: refills asked for within one short interval are done
     // once (what is shown is the same); false refills at every reply.
+    // TfrmTSReplyOT likewise sums its amounts and sizes its columns once
+    // after the replies of one interval.
     bool coalesce_refills = true;
     int refill_count = 0;
+    bool refill_timer_running() const;
     // The dialogs opened last (they free themselves; never freed here).
     TfrmConfirmMulti* multi_dlg = nullptr;
     TfrmConfirm* single_dlg = nullptr;
@@ -127,6 +131,10 @@ private:
     ViewLog day_log;
     std::unique_ptr<Cols> cols;
     TTimer* refill_timer = nullptr;
+    TTimer* tidy_timer = nullptr;
+    bool tidy_fit = false;
+    void tidy();
+    std::unordered_map<std::string, int> col_index;
     // The record the single dialog works on: kept until the dialog closed.
     std::unique_ptr<NameValue> single_record;
     bool single_closed = true;

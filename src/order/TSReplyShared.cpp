@@ -168,6 +168,7 @@ void ViewLog::close() {
 void ViewLog::write(const std::string& text) {
     if (!file_) return;
     std::fwrite(text.data(), 1, text.size(), file_);
+    // Whole writes reach the file at once; a refill writes its lines as one.
     std::fflush(file_);
 }
 

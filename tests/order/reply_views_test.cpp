@@ -166,7 +166,8 @@ TEST_F(ReplyViews, EveryOrderViewTakesTheReplyPeersOrdersRowByRow) {
     ASSERT_TRUE(pump_until([&] { return column(ot, "delete_quantity")[1] != "0"; }));
     EXPECT_EQ(column(ot, "unique_no"), rows);
     EXPECT_EQ(column(ot, "buy_sell"), (std::vector<std::string>{"賣", "買"}));
-    EXPECT_EQ(ot->reply()->edtBuyAmt->Caption(), "40,000");  // (3000 - 1000) x 20
+    // The amounts follow once the replies of the moment are in.
+    ASSERT_TRUE(pump_until([&] { return ot->reply()->edtBuyAmt->Caption() == "40,000"; }));  // (3000 - 1000) x 20
     EXPECT_EQ(ot->reply()->edtSellAmt->Caption(), "60,000");
     ot->Free();
     book->clear_data("ALL");

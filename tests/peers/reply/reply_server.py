@@ -302,13 +302,19 @@ class Server:
         count = int(spec.get("count", 1000))
         accounts = int(spec.get("accounts", 1))
         fills = int(spec.get("fills", 1))
+        # "orders": that many distinct orders, taken again from the first
+        # once all were sent (their later replies are updates); "source":
+        # the orders' source code (none: entered on the floor).
+        orders = int(spec.get("orders", 0))
+        source = spec.get("source")
         out = []
         sent = 0
         n = 0
         while sent < count:
-            acc = n % accounts
-            order_no = "%05d" % n
-            ttid = "%05d" % n
+            key = n % orders if orders else n
+            acc = key % accounts
+            order_no = "%05d" % key
+            ttid = "%05d" % key
             branch = "9A%02d" % (acc % 100)
             account = "%06d" % (100000 + acc) + "0"
             order = {
@@ -317,6 +323,8 @@ class Server:
                 "kind": "買現", "response_code": "00", "ttid1": ttid, "ttid2": "", "tid1": "T" + order_no[1:],
                 "deal_quantity": "0", "market": "0", "commit_time": "09:00:00",
             }
+            if source:
+                order["source"] = source
             out.append(message("REPLY", order_data(order)))
             sent += 1
             for f in range(fills):
