@@ -17,6 +17,7 @@
 #include "replies_fixture.h"
 #include "support/gui_driver.h"
 #include "support/reply_peer.h"
+#include "support/web_peer.h"
 #include "trade/RtReply.h"
 
 using namespace replytest;
@@ -378,16 +379,43 @@ TEST_F(ReplyViews, RowButtonsChangeOneOrderThroughTheSingleDialog) {
 TEST_F(ReplyViews, RequeryReloadsTheAccountOrReportsWhichTableFailed) {
     book_order("0001");
     auto* rst = open<TfrmTSReplyRst>();
+    auto* ot = open<TfrmTSReplyOT>();
     ASSERT_EQ(column(rst, "unique_no").size(), 1u);
-    // No table pages: the order table fails, the book of the account stays cleared.
+    // The table pages answer one other order of the account and its fill.
+    const std::string order_line = "B0001,000000000079A95123456,9A95,A95,3,S1,0,2330,20,3,,現買,限價," + today +
+                                   ",09:01:02.123,3," + today + ",09:01:03,委託成功,0,0,N,0,W1,N,00,234,K1,X1,234";
+    const std::string trade_line =
+            "9A95,0001,000000000079A95123456,0,2330,現買,T1,1,20," + today + ",09:05:00,X1,234,1";
+    auto tables = [&](const std::string& extra) {
+        testsupport::PageSpec page;
+        page.handler = "tables";
+        // UTF-8 JSON text (json_quote is for raw bytes); the lines hold no quotes.
+        page.args_json = R"({"ticket":"TKT-TEST","replace":{"order_tbl":")" + order_line + R"(","trade_hist_tbl":")" +
+                         trade_line + "\"}" + extra + "}";
+        for (const char* method : {"GET", "POST"}) peer->set_page(method, "/VozOzar/Query/qryTableX.aspx", page);
+    };
+    tables("");
+    for (TfrmBGrid* view : {static_cast<TfrmBGrid*>(rst), static_cast<TfrmBGrid*>(ot)}) {
+        testsupport::press_key(view->gidData, VK_F10);
+        EXPECT_EQ(column(view, "order_number"), (std::vector<std::string>{"B0001"})) << view->ClassName();
+        EXPECT_EQ(view->StatusBar1->SimpleText().rfind("資料 : 1 筆", 0), 0u) << view->ClassName();
+    }
+    EXPECT_TRUE(boxes->asked().empty());
+    EXPECT_EQ(MyRtReply::instance()->get_record("ORDER", uno("0001")), nullptr);  // the account's book was reloaded
+
+    // The trade table fails: its own message; the order table's failure: the order message.
+    tables(R"(,"raw":{"trade_hist_tbl":"<r><err>busy</err></r>"})");
     rst->btnQueryClick(rst->reply()->btnQuery);
     ASSERT_FALSE(boxes->texts().empty());
+    EXPECT_EQ(boxes->texts().back(), order::kTradeRequeryFailed);
+    tables(R"(,"raw":{"order_tbl":"<r><err>busy</err></r>"})");
+    rst->btnQueryClick(rst->reply()->btnQuery);
     EXPECT_EQ(boxes->texts().back(), order::kOrderRequeryFailed);
     EXPECT_EQ(rst->StatusBar1->SimpleText(), order::kOrderRequeryFailed);
     EXPECT_TRUE(rst->reply()->btnQuery->Enabled());
     EXPECT_TRUE(rst->gidData->Visible());
-    EXPECT_EQ(MyRtReply::instance()->get_record("ORDER", uno("0001")), nullptr);
     rst->Free();
+    ot->Free();
 }
 
 TEST_F(ReplyViews, SettingsAreEncodedSoALayoutKeepsThem) {
