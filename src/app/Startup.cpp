@@ -2,6 +2,7 @@
 
 #include "app/FormTable.h"
 #include "app/Login.h"
+#include "app/LogUpload.h"
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
@@ -43,6 +44,7 @@ void install_service_hooks() {
 TfrmMain* start_terminal(const std::string& exe_name) {
     install_service_hooks();
     install_login_dialog();
+    install_log_upload();
     init_form_factory();
     MyGVar::instance()->set("APP_EXE_NAME", exe_name);
     write_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_update_file.log",
