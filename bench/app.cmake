@@ -1,2 +1,4 @@
 # Loading a layout of 30 pages.
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_load_panel.cpp LIBS vt_app)
+# A login through the dialog against the local peers.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_login.cpp LIBS vt_app vt_test_support)

@@ -98,6 +98,9 @@ public:
     // spent waiting for the web service's answers, and the number of posts.
     double web_wait_ms = 0;
     int web_posts = 0;
+    // Milliseconds in the quote and reply connections and the quote
+    // service's basic data.
+    double link_wait_ms = 0;
 
     // The text lblStatus shows.
     std::string status_text() const;

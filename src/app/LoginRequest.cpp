@@ -252,6 +252,7 @@ void TfrmLogin::hand_reply_on(const LoginInput& in, const std::string& reply) {
 void TfrmLogin::butOKClick(TObject*) {
     web_wait_ms = 0;
     web_posts = 0;
+    link_wait_ms = 0;
     LoginInput in;
     if (!prepare_login(in)) return;
     login_id_ = in.login_id;

@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace app {
@@ -66,6 +67,15 @@ bool file_stamp(const std::string& path, std::string& stamp, long long& size) {
     size = static_cast<long long>(st.st_size);
     return true;
 }
+
+// Adds the time of its scope to a measure of the dialog.
+struct TimedScope {
+    double& total;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    ~TimedScope() {
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+};
 
 }  // namespace
 
@@ -110,6 +120,7 @@ bool TfrmLogin::ask_to_go_on(const std::string& question) {
 }
 
 void TfrmLogin::connect_quote() {
+    TimedScope timed{link_wait_ms};
     RtTick* tick = MyRtTick::instance();
     tick->set_main_form(main_form);
     const std::string info_ip = setting("INFO_IP");
@@ -133,6 +144,7 @@ void TfrmLogin::connect_quote() {
 // The quote service's four basic-data sets; false when the user chose to
 // stop after a failed one.
 bool TfrmLogin::load_quote_basic_sets() {
+    TimedScope timed{link_wait_ms};
     RtTick* tick = MyRtTick::instance();
     for (const QuoteBasicSet& set : kQuoteSets) {
         const std::string what = set.what;
@@ -176,6 +188,7 @@ void TfrmLogin::define_index_groups() {
 }
 
 void TfrmLogin::connect_reply() {
+    TimedScope timed{link_wait_ms};
     std::string address = setting("REPLY_IP");
     if (address.empty()) address = setting("WEB_IP");
     const int port = to_int_trim(setting("REPLY_PORT"));
@@ -192,6 +205,7 @@ void TfrmLogin::connect_reply() {
 // The listed and over-the-counter basic data of the quote service, when
 // the stock tables are not of today. False: the login was abandoned.
 bool TfrmLogin::load_regular_basic_data(const std::string& today) {
+    TimedScope timed{link_wait_ms};
     RtTick* tick = MyRtTick::instance();
     const std::string t30 = setting("T30_date");
     show_progress("行情伺服器 : 上市基本資料接收中 ..");

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/FormTable.h"
-#include "app/Login.h"
 #include "app/LogUpload.h"
+#include "app/Login.h"
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"

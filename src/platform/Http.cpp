@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace platform {
@@ -65,7 +67,23 @@ HttpFailure classify(CURLcode code) {
 
 }  // namespace
 
+namespace {
+std::atomic<long long> http_wait_us{0};
+HttpResponse untimed_request(const HttpRequest& request);
+}  // namespace
+
+double http_wait_ms() { return static_cast<double>(http_wait_us.load()) / 1000.0; }
+
 HttpResponse http_request(const HttpRequest& request) {
+    const auto started = std::chrono::steady_clock::now();
+    HttpResponse response = untimed_request(request);
+    http_wait_us +=
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    return response;
+}
+
+namespace {
+HttpResponse untimed_request(const HttpRequest& request) {
     global_init();
     HttpResponse response;
     CURL* curl = curl_easy_init();
@@ -122,5 +140,6 @@ HttpResponse http_request(const HttpRequest& request) {
     curl_easy_cleanup(curl);
     return response;
 }
+}  // namespace
 
 }  // namespace platform

@@ -54,5 +54,8 @@ struct HttpResponse {
 };
 
 HttpResponse http_request(const HttpRequest& request);
+// Milliseconds this process has spent inside http_request so far, all
+// threads together (the benchmarks tell the servers' share with it).
+double http_wait_ms();
 
 }  // namespace platform
