@@ -130,6 +130,7 @@ void TfrmBSTMap::show_Data() {
         Button1->setCaption("上櫃");
     }
     if (!storage) return;
+    figures.clear();
     SGData->setRowCount(2);
     SGData->ClearNormalCells();
     ref_price = to_float_trim(forms::rt_get_seq(market_id, 0, "ref"));
@@ -144,6 +145,7 @@ void TfrmBSTMap::Button1Click(TObject*) {
 
 void TfrmBSTMap::reset_state() {
     storage = nullptr;
+    figures.clear();
     cursor_minute = -1;
     last_minute = -1;
     headroom = 1.1f;
@@ -216,8 +218,14 @@ void TfrmBSTMap::draw_chart() {
     chart::draw_quarter_ticks(c, xr, yu, wu, start_slot, end_slot);
     chart::draw_time_grid(c, xr, yu, wu, hu, start_slot, end_slot);
     views::ClockWalk walk;
+    ++drawing;
+    if (storage != figures_storage) {
+        figures.clear();
+        figures_storage = storage;
+    }
     if (storage && !storage->empty()) {
-        walk = views::walk_clock(storage, start_slot, end_slot);
+        walk = views::walk_clock(storage, start_slot, end_slot,
+                                 [this](const NameValue& r) { return figures_of(r).minute; });
         views::log_skipped("BSTMap " + market_id, walk, skipped_logged);
         scan_maxima(walk);
         fill_data_grid();
@@ -232,17 +240,50 @@ void TfrmBSTMap::draw_chart() {
     copy_to_form();
 }
 
+const TfrmBSTMap::Figures& TfrmBSTMap::figures_of(const NameValue& r) {
+    static const std::string seq_key = "tick_seq";
+    Figures& f = figures[&r];
+    if (f.filled && f.checked == drawing) return f;
+    const std::string* seq = views::find_value(r, seq_key);
+    f.checked = drawing;
+    if (f.filled && seq && f.seq_text == *seq) return f;
+    static const char* const ratio_keys[3] = {"bQ/bC", "sQ/sC", "tQ/tC"};
+    static const char* const count_keys[3] = {"buyCnt", "sellCnt", "tradeCnt"};
+    static const char* const lots_keys[3] = {"buyQ", "sellQ", "tradeQ"};
+    static const char* const stored_cols[9] = {"bQ", "bC", "bQ/bC", "sQ", "sC", "sQ/sC", "tQ", "tC", "tQ/tC"};
+    f.filled = true;
+    f.seq_text = seq ? *seq : std::string();
+    const std::string time = r.get("time");
+    f.minute = views::minute_of_time(time);
+    f.time5 = time.substr(0, 5);
+    for (int j = 0; j < 3; ++j) {
+        f.ratio[j] = to_float_trim(r.get(ratio_keys[j]));
+        f.counts[j] = to_int_trim(r.get(count_keys[j]));
+        f.lots[j] = to_int_trim(r.get(lots_keys[j]));
+    }
+    f.cells[0] = f.time5;
+    f.cells[1] = r.get("tP0");
+    const std::string change = r.get("UpDn0");
+    const double v = to_float_trim(change);
+    if (change == "0.00" || v == 0)
+        f.cells[2] = change;
+    else if (v > 0)
+        f.cells[2] = "▲" + change;
+    else
+        f.cells[2] = "▼" + change.substr(1);
+    f.cells[3] = views::two_decimals(to_float_trim(r.get("tAmt")));
+    for (int c = 0; c < 9; ++c) f.cells[4 + c] = r.get(stored_cols[c]);
+    return f;
+}
+
 void TfrmBSTMap::scan_maxima(const views::ClockWalk& walk) {
     max_ratio = 0;
     for (const views::ClockedRecord& step : walk.steps)
-        for (const char* key : {"bQ/bC", "sQ/sC", "tQ/tC"})
-            max_ratio = std::max(max_ratio, to_float_trim(step.record->get(key)));
+        for (double ratio : figures_of(*step.record).ratio) max_ratio = std::max(max_ratio, ratio);
     if (walk.empty()) return;
-    const NameValue& last = *walk.steps.back().record;
-    max_count = std::max(
-            {to_int_trim(last.get("tradeCnt")), to_int_trim(last.get("buyCnt")), to_int_trim(last.get("sellCnt"))});
-    max_lots =
-            std::max({to_int_trim(last.get("tradeQ")), to_int_trim(last.get("buyQ")), to_int_trim(last.get("sellQ"))});
+    const Figures& last = figures_of(*walk.steps.back().record);
+    max_count = static_cast<long long>(std::max({last.counts[2], last.counts[0], last.counts[1]}));
+    max_lots = static_cast<long long>(std::max({last.lots[2], last.lots[0], last.lots[1]}));
 }
 
 void TfrmBSTMap::fill_data_grid() {
@@ -254,27 +295,15 @@ void TfrmBSTMap::fill_data_grid() {
     for (const auto& [key, rec] : *storage) {
         if (!rec) continue;
         ++rows;
-        const int m = views::minute_of_time(rec->get("time"));
+        const int m = figures_of(*rec).minute;
         if (end_minute >= 0 && m >= end_minute) break;
     }
     SGData->setRowCount(rows + 1 < 2 ? 2 : rows + 1);
     int row = 1;
-    static const char* const stored_cols[9] = {"bQ", "bC", "bQ/bC", "sQ", "sC", "sQ/sC", "tQ", "tC", "tQ/tC"};
     for (const auto& [key, rec] : *storage) {
         if (!rec || row > rows) continue;
-        const std::string time = rec->get("time").substr(0, 5);
-        SGData->setCells(0, row, time);
-        SGData->setCells(1, row, rec->get("tP0"));
-        const std::string change = rec->get("UpDn0");
-        const double v = to_float_trim(change);
-        if (change == "0.00" || v == 0)
-            SGData->setCells(2, row, change);
-        else if (v > 0)
-            SGData->setCells(2, row, "▲" + change);
-        else
-            SGData->setCells(2, row, "▼" + change.substr(1));
-        SGData->setCells(3, row, views::two_decimals(to_float_trim(rec->get("tAmt"))));
-        for (int c = 0; c < 9; ++c) SGData->setCells(4 + c, row, rec->get(stored_cols[c]));
+        const Figures& f = figures_of(*rec);
+        for (int c = 0; c < 13; ++c) SGData->setCells(c, row, f.cells[c]);
         ++row;
     }
     SGData->setRow(SGData->RowCount() - 1);
@@ -358,9 +387,6 @@ void TfrmBSTMap::draw_lines(const views::ClockWalk& walk) {
     const double Fr = max_ratio * headroom;
     const double Fc = static_cast<double>(max_count) * headroom;
     const double Fq = static_cast<double>(max_lots) * headroom;
-    static const char* const ratio_keys[3] = {"bQ/bC", "sQ/sC", "tQ/tC"};
-    static const char* const count_keys[3] = {"buyCnt", "sellCnt", "tradeCnt"};
-    static const char* const lots_keys[3] = {"buyQ", "sellQ", "tradeQ"};
     static const TColor colours[3] = {clRed, clLime, clAqua};
     TPoint prev[9];
     for (int j = 0; j < 3; ++j) {
@@ -383,20 +409,17 @@ void TfrmBSTMap::draw_lines(const views::ClockWalk& walk) {
                 prev[6 + j].X = pane_x(m, top_right);
             }
         }
-        const NameValue& r = *step.record;
+        const Figures& r = figures_of(*step.record);
         TPoint next[9];
         for (int j = 0; j < 3; ++j) {
-            next[j] = {pane_x(m, bottom),
-                       static_cast<int>(yb - hb * non_negative(to_float_trim(r.get(ratio_keys[j]))) / Fr)};
+            next[j] = {pane_x(m, bottom), static_cast<int>(yb - hb * non_negative(r.ratio[j]) / Fr)};
             next[3 + j] = {pane_x(m, top_left),
-                           Fc > 0 ? static_cast<int>(yu - hu * non_negative(to_float_trim(r.get(count_keys[j]))) / Fc)
-                                  : prev[3 + j].Y};
+                           Fc > 0 ? static_cast<int>(yu - hu * non_negative(r.counts[j]) / Fc) : prev[3 + j].Y};
             next[6 + j] = {pane_x(m, top_right),
-                           Fq > 0 ? static_cast<int>(yu - hu * non_negative(to_float_trim(r.get(lots_keys[j]))) / Fq)
-                                  : prev[6 + j].Y};
+                           Fq > 0 ? static_cast<int>(yu - hu * non_negative(r.lots[j]) / Fq) : prev[6 + j].Y};
         }
         // A record at the opening minute itself only sets the starting points.
-        if (r.get("time").substr(0, 5) > opening)
+        if (r.time5 > opening)
             for (int j = 0; j < 9; ++j)
                 chart::draw_line(c, prev[j].X, prev[j].Y, next[j].X, next[j].Y, colours[j % 3], 1);
         for (int j = 0; j < 9; ++j) prev[j] = next[j];

@@ -100,7 +100,14 @@ int minute_of_time(const std::string& time) {
     return h * 60 + m;
 }
 
-ClockWalk walk_clock(const forms::StoredRecords* storage, int start_slot, int end_slot) {
+const std::string* find_value(const NameValue& record, const std::string& key) {
+    const auto& pairs = record.get_pairs();
+    auto it = pairs.find(key);
+    return it == pairs.end() ? nullptr : &it->second;
+}
+
+ClockWalk walk_clock(const forms::StoredRecords* storage, int start_slot, int end_slot,
+                     const std::function<int(const NameValue&)>& minute_of) {
     ClockWalk walk;
     if (!storage) return walk;
     walk.steps.reserve(storage->size());
@@ -110,7 +117,7 @@ ClockWalk walk_clock(const forms::StoredRecords* storage, int start_slot, int en
     for (const auto& [key, rec] : *storage) {
         (void)key;
         if (!rec) continue;
-        int m = minute_of_time(rec->get("time"));
+        int m = minute_of ? minute_of(*rec) : minute_of_time(rec->get("time"));
         if (m >= 0 && past_midnight && m < opening) m += 1440;
         if (m < clock || m >= opening + 1440) {
             ++walk.skipped;

@@ -3,6 +3,7 @@
 // display rows), the trading-hour slots, the stored index records placed
 // on a chart's minute clock, the newest stored record as the form's own
 // copy, and the overviews' log.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,12 @@ struct ClockWalk {
     int skipped = 0;
     bool empty() const { return steps.empty(); }
 };
-ClockWalk walk_clock(const forms::StoredRecords* storage, int start_slot, int end_slot);
+// minute_of gives a record's minute (default: its "time" read afresh).
+ClockWalk walk_clock(const forms::StoredRecords* storage, int start_slot, int end_slot,
+                     const std::function<int(const NameValue&)>& minute_of = {});
+
+// The record's value of the key, or null; no copy is made.
+const std::string* find_value(const NameValue& record, const std::string& key);
 
 // The newest record of the storage, or null.
 const NameValue* newest_record(const forms::StoredRecords* storage);

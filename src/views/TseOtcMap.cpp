@@ -239,6 +239,7 @@ void TfrmTseOtcMap::show_Data() {
     }
     gidTick->setRowCount(2);
     gidTick->ClearNormalCells();
+    figures.clear();
     if (storage) {
         last_item = -1;
         cbxTseOtcChange(cbxTseOtc);
@@ -260,6 +261,7 @@ void TfrmTseOtcMap::Update_Form(NameValue* msg) {
         Move_VLine(last_minute);
     } else if (type == "clear_data" || type == "reset_data") {
         storage = nullptr;
+        figures.clear();
         max_change[0] = max_amount[0] = 0;
         cursor_minute = -1;
         series.clear();
@@ -295,6 +297,31 @@ void TfrmTseOtcMap::copy_to_form() { Canvas()->Draw(0, 0, bitmap.get()); }
 
 void TfrmTseOtcMap::FormPaint(TObject*) { copy_to_form(); }
 
+const TfrmTseOtcMap::Figures& TfrmTseOtcMap::figures_of(const NameValue& r) {
+    static const std::string seq_key = "tick_seq";
+    Figures& f = figures[&r];
+    if (f.filled && f.checked == drawing) return f;
+    const std::string* seq = views::find_value(r, seq_key);
+    f.checked = drawing;
+    if (f.filled && seq && f.seq_text == *seq) return f;
+    const std::string n = std::to_string(index_no);
+    const std::string time = r.get("time");
+    f.filled = true;
+    f.seq_text = seq ? *seq : std::string();
+    f.seq = to_int_trim(f.seq_text);
+    f.minute = views::minute_of_time(time);
+    f.time5 = time.substr(0, 5);
+    f.tP_text = r.get("tP" + n);
+    f.UpDn_text = r.get("UpDn" + n);
+    f.tP = to_float_trim(f.tP_text);
+    f.UpDn = to_float_trim(f.UpDn_text);
+    f.tAmt = to_float_trim(r.get("tAmt"));
+    f.totAmt = to_float_trim(r.get("totAmt"));
+    f.tAmt_text = views::two_decimals(f.tAmt);
+    f.totAmt_text = views::two_decimals(f.totAmt);
+    return f;
+}
+
 void TfrmTseOtcMap::draw_chart() {
     TCanvas* c = bitmap->Canvas();
     c->Pen()->Color = clBlack;
@@ -308,8 +335,15 @@ void TfrmTseOtcMap::draw_chart() {
     draw_frame();
     const int M = static_cast<int>(T + H * 0.5);
     chart::draw_line(c, L, M, L + W, M, clGray, 1);
+    ++drawing;
+    if (storage != figures_storage || index_no != figures_index) {
+        figures.clear();
+        figures_storage = storage;
+        figures_index = index_no;
+    }
     if (storage && ref_price > 0 && !storage->empty()) {
-        const views::ClockWalk walk = views::walk_clock(storage, start_slot, end_slot);
+        const views::ClockWalk walk = views::walk_clock(storage, start_slot, end_slot,
+                                                        [this](const NameValue& r) { return figures_of(r).minute; });
         views::log_skipped("TseOtcMap " + market_id, walk, skipped_logged);
         build_series(walk);
         half_range = static_cast<float>(max_change[index_no] * range_factor);
@@ -344,7 +378,6 @@ void TfrmTseOtcMap::draw_frame() {
 
 void TfrmTseOtcMap::build_series(const views::ClockWalk& walk) {
     series.clear();
-    const std::string n = std::to_string(index_no);
     double& top_change = max_change[index_no];
     double& top_amount = max_amount[index_no];
     top_change = 0;
@@ -360,16 +393,14 @@ void TfrmTseOtcMap::build_series(const views::ClockWalk& walk) {
     };
     for (const views::ClockedRecord& step : walk.steps) {
         for (; k < step.minute; ++k) store(k);
-        const NameValue& r = *step.record;
-        const double change = to_float_trim(r.get("UpDn" + n));
-        const double amount = to_float_trim(r.get("tAmt"));
-        if (std::fabs(change) > top_change) top_change = std::fabs(change);
-        if (amount > top_amount) top_amount = amount;
-        pending.totQ = static_cast<long long>(to_float_trim(r.get("totAmt")) * 100);
-        pending.tQ = static_cast<long long>(amount * 100);
-        pending.UpDn = change;
-        pending.tP = to_float_trim(r.get("tP" + n));
-        pending.seq = to_int_trim(r.get("tick_seq"));
+        const Figures& r = figures_of(*step.record);
+        if (std::fabs(r.UpDn) > top_change) top_change = std::fabs(r.UpDn);
+        if (r.tAmt > top_amount) top_amount = r.tAmt;
+        pending.totQ = static_cast<long long>(r.totAmt * 100);
+        pending.tQ = static_cast<long long>(r.tAmt * 100);
+        pending.UpDn = r.UpDn;
+        pending.tP = r.tP;
+        pending.seq = r.seq;
     }
     if (!walk.empty()) {
         store(k);
@@ -464,19 +495,18 @@ void TfrmTseOtcMap::draw_amount_axis() {
 void TfrmTseOtcMap::draw_series(const views::ClockWalk& walk) {
     TCanvas* c = bitmap->Canvas();
     const int H = chart_height;
-    const std::string n = std::to_string(index_no);
     TPoint P{L, static_cast<int>(T + H * 0.5)};
     double q = 0;
     int k = start_slot * 15;
     for (const views::ClockedRecord& step : walk.steps) {
         // Minutes without a record move the pen on without a line: a gap.
         for (; k < step.minute; ++k) P = TPoint{minute_x(k), P.Y};
-        const NameValue& r = *step.record;
+        const Figures& r = figures_of(*step.record);
         const int x = minute_x(k);
-        const double v = to_float_trim(r.get("tP" + n));
+        const double v = r.tP;
         const int y = value_to_y(v);
         const TColor colour = v == q ? clWhite : v > q ? clRed : clLime;
-        if (index_no == 0) chart::draw_line(c, x, T + H, x, amount_to_y(to_float_trim(r.get("tAmt"))), clSkyBlue, 1);
+        if (index_no == 0) chart::draw_line(c, x, T + H, x, amount_to_y(r.tAmt), clSkyBlue, 1);
         chart::draw_line(c, P.X, P.Y, x, y, colour, 1);
         q = v;
         P = TPoint{x, y};
@@ -520,7 +550,6 @@ void TfrmTseOtcMap::draw_info(int minute) {
 }
 
 void TfrmTseOtcMap::fill_tick_grid() {
-    const std::string n = std::to_string(index_no);
     int rows = 0;
     for (const auto& [key, rec] : *storage)
         if (rec) ++rows;
@@ -529,11 +558,12 @@ void TfrmTseOtcMap::fill_tick_grid() {
     int row = 1;
     for (const auto& [key, rec] : *storage) {
         if (!rec) continue;
-        gidTick->setCells(0, row, rec->get("time").substr(0, 5));
-        gidTick->setCells(1, row, rec->get("tP" + n));
-        gidTick->setCells(2, row, rec->get("UpDn" + n));
-        gidTick->setCells(3, row, views::two_decimals(to_float_trim(rec->get("tAmt"))));
-        gidTick->setCells(4, row, views::two_decimals(to_float_trim(rec->get("totAmt"))));
+        const Figures& f = figures_of(*rec);
+        gidTick->setCells(0, row, f.time5);
+        gidTick->setCells(1, row, f.tP_text);
+        gidTick->setCells(2, row, f.UpDn_text);
+        gidTick->setCells(3, row, f.tAmt_text);
+        gidTick->setCells(4, row, f.totAmt_text);
         ++row;
     }
     gidTick->setRow(gidTick->RowCount() - 1);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "forms/LumoraForm.h"
@@ -72,6 +73,20 @@ public:
     // number of decimals of their labels.
     std::vector<AxisLine> amount_axis_marks(int& decimals) const;
 
+    // The figures of a stored record the chart reads, parsed once: again
+    // only when the record's sequence text changes (RtTick merges every new
+    // message of a minute into that minute's record) or the index changes.
+    struct Figures {
+        bool filled = false;
+        unsigned checked = 0;  // the drawing that last compared the sequence
+        std::string seq_text;
+        int minute = -1;
+        int seq = 0;
+        double tP = 0, UpDn = 0, tAmt = 0, totAmt = 0;
+        std::string time5, tP_text, UpDn_text, tAmt_text, totAmt_text;
+    };
+    const Figures& figures_of(const NameValue& record);
+
     void draw_chart();
     void fill_index_list(int item);
     int x_to_minute(int p) const;
@@ -118,4 +133,8 @@ private:
     const std::string& market_list() const { return market_id == views::otc_market ? otc_list : tse_list; }
     std::string shown_index_id() const;
     int skipped_logged = 0;
+    std::unordered_map<const NameValue*, Figures> figures;
+    const forms::StoredRecords* figures_storage = nullptr;
+    int figures_index = -1;
+    unsigned drawing = 0;
 };
