@@ -16,6 +16,7 @@
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms/GridCol.h"
 #include "forms/PickerLink.h"
 #include "forms/SyncManager.h"
 #include "misc/TfrmDrag.h"
@@ -307,6 +308,28 @@ TEST_F(TQuote, FlashModeGreysAChangedPrice) {
     b->refresh_thread->reset_grey_cells();
     EXPECT_EQ(b->gidData->Colors(b->cols[Board::kPut][Board::kTP], 1), clBlack);
     EXPECT_EQ(b->gidData->Colors(b->cols[Board::kPut][Board::kUpDn], 1), clBlack);
+}
+
+TEST_F(TQuote, TheColumnChooserBuildsTheRowsAgain) {
+    Board* b = open("TXO");
+    ASSERT_TRUE(road.subscribed("TXO13000M7"));
+    ASSERT_TRUE(road.play("tquote"));
+    ASSERT_TRUE(wait_until([&] { return side_cell(b, 1, Board::kPut, Board::kTP) == "105.00"; }));
+    // The chooser hides the call's trade volume and confirms.
+    forms::pickers().choose_columns = [](GridCol* cols) {
+        cols->set_col_state("tQ_1", 0);
+        MyGVar::instance()->set("GColMT_ACT", "1");
+    };
+    NameValue m;
+    m.set("data_type", "ColSH");
+    b->Update_Form(&m);
+    forms::pickers().choose_columns = nullptr;
+    EXPECT_EQ(m.get("ColSH"), "1");
+    EXPECT_EQ(b->gidData->RowCount(), 131);
+    EXPECT_EQ(b->gidData->Cells(b->center_col, 1), "13000");
+    EXPECT_EQ(side_cell(b, 1, Board::kPut, Board::kId), "TXO13000M7");
+    EXPECT_EQ(side_cell(b, 1, Board::kPut, Board::kTP), "105.00") << "filled again from the last quote";
+    EXPECT_TRUE(b->gidData->IsHiddenColumn(b->cols[Board::kCall][Board::kTQ]));
 }
 
 }  // namespace
