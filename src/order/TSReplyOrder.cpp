@@ -563,9 +563,7 @@ void OrderReplyCore::btnQueryClick(TObject*) {
             form.show_status("查詢中 ...");
             failure = requery_tables(account, rst ? "ZIP" : "");
             if (failure.empty()) {
-                btnQuery->setEnabled(true);  // the refill is the re-query's own
                 filter_data();
-                btnQuery->setEnabled(false);
             } else {
                 info_box(failure);
                 form.show_status(failure);

@@ -175,6 +175,39 @@ TEST_F(ReplyViews, EveryOrderViewTakesTheReplyPeersOrdersRowByRow) {
     if (auto daemon = book->take_daemon()) daemon->fini();
 }
 
+TEST_F(ReplyViews, TheCancellableViewOfThePeersBookShowsOnlyWhatMayBeCancelled) {
+    testsupport::ReplyPeer peer;
+    ASSERT_TRUE(peer.start());
+    auto reactor = std::make_unique<ReactorThread>();
+    RtReply* book = MyRtReply::instance();
+    auto* rst = open<TfrmTSReplyRst>();
+    auto* ot = open<TfrmTSReplyOT>();
+    book->setIpPortId("127.0.0.1", peer.port(), "9A95A123456");
+    ASSERT_TRUE(peer.wait_connected(true, std::chrono::seconds(5)));
+    const std::string answer =
+            peer.command("book " + std::string(VANTORIA_SOURCE_DIR) + "/tests/peers/reply/book.json");
+    ASSERT_EQ(answer, "OK 11");
+    ASSERT_TRUE(pump_until([&] { return book->order_count() == 11 && column(ot, "unique_no").size() == 9; }));
+    // Accepted, intraday odd lot, partly filled; not the reservation inside
+    // its window, the unnumbered or refused "02", the floor order, the
+    // emerging stock, the filled order, nor the other accounts' orders.
+    ASSERT_TRUE(pump_until([&] { return column(rst, "order_number").size() == 3; }));
+    EXPECT_EQ(column(rst, "order_number"), (std::vector<std::string>{"0008", "0007", "0001"}));
+    EXPECT_EQ(column(rst, "rst_quan"), (std::vector<std::string>{"2000", "300", "3000"}));
+    EXPECT_EQ(column(rst, "item_type"), (std::vector<std::string>{"整股", "盤中零股", "整股"}));
+    // With EMG_ORDER the emerging order joins at the next reply.
+    MyGVar::instance()->set("EMG_ORDER", "Y");
+    ASSERT_TRUE(peer.reply("order", R"({"branch":"9A95","order_number":"0012","account_no":"123456","check":"7",)"
+                                    R"("source":"3","market":"0","stock_id":"2330","price":"20","quantity":"1",)"
+                                    R"("kind":"買現","place_time":"09:12:00","response_code":"00","ttid1":"X0012"})"));
+    ASSERT_TRUE(pump_until([&] { return column(rst, "order_number").size() == 5; }));
+    EXPECT_EQ(column(rst, "order_number"), (std::vector<std::string>{"0012", "0008", "0007", "0006", "0001"}));
+    rst->Free();
+    ot->Free();
+    book->clear_data("ALL");
+    if (auto daemon = book->take_daemon()) daemon->fini();
+}
+
 TEST_F(ReplyViews, AmountsCountAcceptedOrdersAndMarketOrdersAtTheirFills) {
     book_order("0001",
                {{"item_type", "盤中零股"}, {"quantity", "5"}, {"delete_quantity", "2"}, {"quoted_price", "1500"}});
@@ -240,6 +273,32 @@ TEST_F(ReplyViews, RowsLoseWhatTheyMayNotDoWhenFilledAndTheButtonsJudgeAgain) {
     MyGVar::instance()->set("TEST_EV", "");
     ot->btnModQunClick(ot->reply()->btnModQun);
     EXPECT_TRUE(boxes->asked().empty());
+    ot->Free();
+}
+
+TEST_F(ReplyViews, TheSpaceBarAndTheInputMethodsKeyTickTheCurrentRow) {
+    book_order("0001");
+    book_order("0002", {{"deal_quantity", "3000"}});  // nothing left: no box to tick
+    auto* ot = open<TfrmTSReplyOT>();
+    const int sel = ot->grid_col->get_col_idx("SEL");
+    const int open_row = row_of(ot, uno("0001"));
+    bool state = false;
+    for (WORD key : {WORD(229), WORD(VK_SPACE)}) {
+        ot->gidData->setRow(open_row);
+        WORD k = key;
+        ot->FormKeyDown(ot, k, {});
+        EXPECT_EQ(k, 0) << key;  // consumed
+        ASSERT_TRUE(ot->gidData->GetCheckBoxState(sel, open_row, state));
+        EXPECT_EQ(state, key == 229) << key;  // ticked, then unticked
+    }
+    ot->gidData->setRow(row_of(ot, uno("0002")));
+    WORD k = 229;
+    ot->FormKeyDown(ot, k, {});
+    EXPECT_FALSE(ot->gidData->GetCheckBoxState(sel, row_of(ot, uno("0002")), state));
+    // Esc hides the selection.
+    k = VK_ESCAPE;
+    ot->FormKeyDown(ot, k, {});
+    EXPECT_FALSE(ot->gidData->ShowSelection());
     ot->Free();
 }
 

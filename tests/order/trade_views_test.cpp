@@ -108,6 +108,25 @@ TEST_F(TradeViews, FilledOrdersFoldByAccountStockTypeAndSide) {
     EXPECT_EQ(groups[4]->get("quantity"), "0");
 }
 
+TEST_F(TradeViews, TheTradeViewRefillsOnEveryOrderReplyButNotDuringARequery) {
+    auto* trade = NewForm<TfrmTSReplyTrade>(Application, nullptr);
+    trade->set_Data("");
+    trade->show_Data();
+    EXPECT_EQ(trade->gidData->RowCount(), 1);
+    EXPECT_EQ(trade->StatusBar1->SimpleText().rfind("查無資料, 查詢時間 : ", 0), 0u);
+    book_order("0001", {{"deal_quantity", "1000"}, {"trade_price", "20.00"}});
+    EXPECT_EQ(column(trade, "deal_quantity"), (std::vector<std::string>{"1000"}));
+    EXPECT_EQ(column(trade, "buy_sell"), (std::vector<std::string>{"買"}));
+    trade->btnQry->setEnabled(false);  // as while a re-query runs
+    book_order("0002", {{"deal_quantity", "2000"}, {"trade_price", "20.00"}});
+    EXPECT_EQ(column(trade, "deal_quantity"), (std::vector<std::string>{"1000"}));
+    trade->btnQry->setEnabled(true);
+    book_order("0003", {{"deal_quantity", "0"}});
+    EXPECT_EQ(column(trade, "deal_quantity"), (std::vector<std::string>{"3000"}));
+    EXPECT_EQ(trade->StatusBar1->SimpleText().rfind("資料 : 1 筆, 查詢時間 : ", 0), 0u);
+    trade->Free();
+}
+
 TEST_F(TradeViews, DetailButtonShowsTheRowsFillsThroughTheHolder) {
     book_order("0001", {{"deal_quantity", "1000"}, {"trade_price", "20.00"}});
     book_order("0002", {{"deal_quantity", "2000"}, {"trade_price", "20.50"}});

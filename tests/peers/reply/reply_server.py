@@ -289,12 +289,22 @@ class Server:
             return "OK" if self.send(data[cut:]) else "ERR no client"
         if name == "close":
             return "OK" if self.close_client() else "ERR no client"
+        if name == "book":
+            return self.book(rest.strip())
         if name == "burst":
             spec = json.loads(rest)
             return self.burst(spec)
         if name == "quit":
             return "BYE"
         return "ERR unknown command"
+
+    def book(self, path):
+        """Every record of a fixture file (a JSON list of {"kind", "row"}) in
+        one write; the number sent."""
+        with open(path, encoding="utf-8") as f:
+            records = json.load(f)
+        data = b"".join(message("REPLY", record_data(r["kind"], r["row"])) for r in records)
+        return "OK %d" % len(records) if self.send(data) else "ERR no client"
 
     def burst(self, spec):
         """A day's replies in one write: `count` orders and fills across
