@@ -58,6 +58,10 @@ void paint_banner(TImage* image) {
 namespace app {
 
 std::string masked_id(const std::string& id) {
+    // An id is ASCII; anything else is not shown, so no cut lands inside a
+    // multi-byte character.
+    for (unsigned char c : id)
+        if (c >= 0x80 || c < 0x20) return {};
     // Keep the length; three characters in the middle become "***".
     switch (id.size()) {
         case 10: return id.substr(0, 4) + "***" + id.substr(7, 3);

@@ -188,6 +188,8 @@ void decide_basic_get(const std::function<void(const std::string& line)>& log);
 std::string login_body(const std::string& branch, const std::string& login_id, const std::string& digest,
                        const std::string& domain, const std::string& host, const std::string& update_path, bool forced,
                        const std::string& code, const std::string& uuid);
+// The web service's root folder: WEB_ROOT, "VozOzar" when empty.
+std::string login_web_root();
 // The update path of the login and the update pages: UPD_PATH, or
 // "\Update\" + APP_EXE_NAME less its extension + "\".
 std::string login_update_path();

@@ -38,15 +38,14 @@ bool ascii_letter_or_digit(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The web root of every page: the setting, "VozOzar" when empty.
-std::string web_root() {
-    const std::string root = setting("WEB_ROOT");
-    return root.empty() ? "VozOzar" : root;
-}
-
 }  // namespace
 
 namespace app {
+
+std::string login_web_root() {
+    const std::string root = setting("WEB_ROOT");
+    return root.empty() ? "VozOzar" : root;
+}
 
 std::string login_update_path() {
     const std::string configured = setting("UPD_PATH");
@@ -98,7 +97,7 @@ bool TfrmLogin::prepare_login(LoginInput& in) {
     if (in.domain.empty()) in.domain = kDefaultDomain;
     in.host = setting("HOST");
     if (in.host.empty()) in.host = kDefaultHost;
-    in.web_root = web_root();
+    in.web_root = app::login_web_root();
     in.update_path = app::login_update_path();
 
     edtPWD->setText(trim_blanks(edtPWD->Text()));

@@ -303,9 +303,7 @@ void TfrmLogin::start_session(const LoginInput& in) {
 
 void TfrmLogin::download_user_layouts() {
     show_progress("版面設定 : 接收中 ... ");
-    std::string root = setting("WEB_ROOT");
-    if (root.empty()) root = "VozOzar";
-    const std::string path = "/" + root + "/Agent/setUserProperty.aspx";
+    const std::string path = "/" + app::login_web_root() + "/Agent/setUserProperty.aspx";
     std::string reply;
     bool ok = false;
     for (int n = 0; n < 5 && !ok; ++n) {

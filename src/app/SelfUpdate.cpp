@@ -40,11 +40,6 @@ bool ends_with(const std::string& text, const char* tail) {
     return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
 }
 
-std::string web_root() {
-    const std::string root = setting("WEB_ROOT");
-    return root.empty() ? "VozOzar" : root;
-}
-
 // A file of the program folder by its name, found in any letter case.
 std::string under_base(const std::string& name) { return platform::path_under_base(name); }
 
@@ -136,7 +131,7 @@ void TfrmLogin::chk_update() {
     if (update_checked) return;
     const std::string host = update_host(" chk_update, UPD_IP= ");
     const std::string update_path = app::login_update_path();
-    const std::string root = web_root();
+    const std::string root = app::login_web_root();
     show_status("檢查更新資訊 ...");
     if (main_form && main_form->StatusBar1) main_form->StatusBar1->setSimpleText("檢查更新資訊 ...");
 
@@ -358,7 +353,7 @@ int TfrmLogin::DownloadFile(TLabel* status, const std::string& file_list) {
     }
 
     const std::string host = update_host(" DownloadFile, UPD_IP=");
-    const std::string base = "https://" + host + "/" + web_root() + "/Logon/startDownload.aspx?FileName=";
+    const std::string base = "https://" + host + "/" + app::login_web_root() + "/Logon/startDownload.aspx?FileName=";
     const std::string update_path = app::login_update_path();
     if (file_list.empty()) return 0;
     show("系統更新中...");

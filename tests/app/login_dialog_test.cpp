@@ -66,6 +66,7 @@ TEST_F(LoginDialog, RemembersIdsOfSevenToTenCharactersMasked) {
             {"A12345", ""},
             {"A1234567890", ""},
             {"", ""},
+            {"中A1234567", ""},
     };
     for (const Case& c : cases) {
         gvar()->set("UUID", c.id);
