@@ -218,11 +218,7 @@ void TfrmBSTMap::draw_chart() {
     chart::draw_quarter_ticks(c, xr, yu, wu, start_slot, end_slot);
     chart::draw_time_grid(c, xr, yu, wu, hu, start_slot, end_slot);
     views::ClockWalk walk;
-    ++drawing;
-    if (storage != figures_storage) {
-        figures.clear();
-        figures_storage = storage;
-    }
+    figures.begin_drawing(storage);
     if (storage && !storage->empty()) {
         walk = views::walk_clock(storage, start_slot, end_slot,
                                  [this](const NameValue& r) { return figures_of(r).minute; });
@@ -240,40 +236,33 @@ void TfrmBSTMap::draw_chart() {
     copy_to_form();
 }
 
-const TfrmBSTMap::Figures& TfrmBSTMap::figures_of(const NameValue& r) {
-    static const std::string seq_key = "tick_seq";
-    Figures& f = figures[&r];
-    if (f.filled && f.checked == drawing) return f;
-    const std::string* seq = views::find_value(r, seq_key);
-    f.checked = drawing;
-    if (f.filled && seq && f.seq_text == *seq) return f;
-    static const char* const ratio_keys[3] = {"bQ/bC", "sQ/sC", "tQ/tC"};
-    static const char* const count_keys[3] = {"buyCnt", "sellCnt", "tradeCnt"};
-    static const char* const lots_keys[3] = {"buyQ", "sellQ", "tradeQ"};
-    static const char* const stored_cols[9] = {"bQ", "bC", "bQ/bC", "sQ", "sC", "sQ/sC", "tQ", "tC", "tQ/tC"};
-    f.filled = true;
-    f.seq_text = seq ? *seq : std::string();
-    const std::string time = r.get("time");
-    f.minute = views::minute_of_time(time);
-    f.time5 = time.substr(0, 5);
-    for (int j = 0; j < 3; ++j) {
-        f.ratio[j] = to_float_trim(r.get(ratio_keys[j]));
-        f.counts[j] = to_int_trim(r.get(count_keys[j]));
-        f.lots[j] = to_int_trim(r.get(lots_keys[j]));
-    }
-    f.cells[0] = f.time5;
-    f.cells[1] = r.get("tP0");
-    const std::string change = r.get("UpDn0");
-    const double v = to_float_trim(change);
-    if (change == "0.00" || v == 0)
-        f.cells[2] = change;
-    else if (v > 0)
-        f.cells[2] = "▲" + change;
-    else
-        f.cells[2] = "▼" + change.substr(1);
-    f.cells[3] = views::two_decimals(to_float_trim(r.get("tAmt")));
-    for (int c = 0; c < 9; ++c) f.cells[4 + c] = r.get(stored_cols[c]);
-    return f;
+const TfrmBSTMap::Figures& TfrmBSTMap::figures_of(const NameValue& record) {
+    return figures.get(record, [](const NameValue& r, Figures& f) {
+        static const char* const ratio_keys[3] = {"bQ/bC", "sQ/sC", "tQ/tC"};
+        static const char* const count_keys[3] = {"buyCnt", "sellCnt", "tradeCnt"};
+        static const char* const lots_keys[3] = {"buyQ", "sellQ", "tradeQ"};
+        static const char* const stored_cols[9] = {"bQ", "bC", "bQ/bC", "sQ", "sC", "sQ/sC", "tQ", "tC", "tQ/tC"};
+        const std::string time = r.get("time");
+        f.minute = views::minute_of_time(time);
+        f.time5 = time.substr(0, 5);
+        for (int j = 0; j < 3; ++j) {
+            f.ratio[j] = to_float_trim(r.get(ratio_keys[j]));
+            f.counts[j] = to_int_trim(r.get(count_keys[j]));
+            f.lots[j] = to_int_trim(r.get(lots_keys[j]));
+        }
+        f.cells[0] = f.time5;
+        f.cells[1] = r.get("tP0");
+        const std::string change = r.get("UpDn0");
+        const double v = to_float_trim(change);
+        if (change == "0.00" || v == 0)
+            f.cells[2] = change;
+        else if (v > 0)
+            f.cells[2] = "▲" + change;
+        else
+            f.cells[2] = "▼" + change.substr(1);
+        f.cells[3] = views::two_decimals(to_float_trim(r.get("tAmt")));
+        for (int c = 0; c < 9; ++c) f.cells[4 + c] = r.get(stored_cols[c]);
+    });
 }
 
 void TfrmBSTMap::scan_maxima(const views::ClockWalk& walk) {

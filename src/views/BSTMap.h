@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "forms/LumoraForm.h"
 #include "forms/RtTickLink.h"
@@ -54,13 +53,8 @@ public:
 
     void draw_chart();
 
-    // The figures of a stored record the chart reads, parsed once: again
-    // only when the record's sequence text changes (RtTick merges every new
-    // message of a minute into that minute's record).
+    // The figures of a stored record the chart reads.
     struct Figures {
-        bool filled = false;
-        unsigned checked = 0;
-        std::string seq_text;
         int minute = -1;
         std::string time5;
         double ratio[3] = {0, 0, 0};   // bQ/bC, sQ/sC, tQ/tC
@@ -103,7 +97,5 @@ private:
     int pane_x(int minute, Pane pane) const;
     void reset_state();
     int skipped_logged = 0;
-    std::unordered_map<const NameValue*, Figures> figures;
-    const forms::StoredRecords* figures_storage = nullptr;
-    unsigned drawing = 0;
+    views::RecordCache<Figures> figures;
 };

@@ -5,6 +5,7 @@
 // copy, and the overviews' log.
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/NameValue.h"
@@ -50,6 +51,9 @@ void trading_slots(int& start_slot, int& end_slot);
 // is not of that form.
 int minute_of_time(const std::string& time);
 
+// The record's value of the key, or null; no copy is made.
+const std::string* find_value(const NameValue& record, const std::string& key);
+
 // One stored record on a chart's minute clock.
 struct ClockedRecord {
     int minute;
@@ -68,8 +72,47 @@ struct ClockWalk {
 ClockWalk walk_clock(const forms::StoredRecords* storage, int start_slot, int end_slot,
                      const std::function<int(const NameValue&)>& minute_of = {});
 
-// The record's value of the key, or null; no copy is made.
-const std::string* find_value(const NameValue& record, const std::string& key);
+// Figures a chart parses from stored records, kept per record and parsed
+// again only when the record's sequence text changed (RtTick merges every
+// new message of a minute into that minute's record). The sequence is
+// compared once per drawing; a new storage, or clear(), forgets them all.
+template <class Figures>
+class RecordCache {
+public:
+    void begin_drawing(const forms::StoredRecords* storage) {
+        ++drawing;
+        if (storage != of) {
+            entries.clear();
+            of = storage;
+        }
+    }
+    void clear() { entries.clear(); }
+    template <class Parse>
+    const Figures& get(const NameValue& record, Parse parse) {
+        static const std::string seq_key = "tick_seq";
+        Entry& e = entries[&record];
+        if (e.filled && e.checked == drawing) return e.figures;
+        const std::string* seq = find_value(record, seq_key);
+        e.checked = drawing;
+        if (e.filled && seq && e.seq_text == *seq) return e.figures;
+        e.filled = true;
+        e.seq_text = seq ? *seq : std::string();
+        e.figures = Figures();
+        parse(record, e.figures);
+        return e.figures;
+    }
+
+private:
+    struct Entry {
+        bool filled = false;
+        unsigned checked = 0;
+        std::string seq_text;
+        Figures figures;
+    };
+    std::unordered_map<const NameValue*, Entry> entries;
+    const forms::StoredRecords* of = nullptr;
+    unsigned drawing = 0;
+};
 
 // The newest record of the storage, or null.
 const NameValue* newest_record(const forms::StoredRecords* storage);

@@ -297,29 +297,22 @@ void TfrmTseOtcMap::copy_to_form() { Canvas()->Draw(0, 0, bitmap.get()); }
 
 void TfrmTseOtcMap::FormPaint(TObject*) { copy_to_form(); }
 
-const TfrmTseOtcMap::Figures& TfrmTseOtcMap::figures_of(const NameValue& r) {
-    static const std::string seq_key = "tick_seq";
-    Figures& f = figures[&r];
-    if (f.filled && f.checked == drawing) return f;
-    const std::string* seq = views::find_value(r, seq_key);
-    f.checked = drawing;
-    if (f.filled && seq && f.seq_text == *seq) return f;
-    const std::string n = std::to_string(index_no);
-    const std::string time = r.get("time");
-    f.filled = true;
-    f.seq_text = seq ? *seq : std::string();
-    f.seq = to_int_trim(f.seq_text);
-    f.minute = views::minute_of_time(time);
-    f.time5 = time.substr(0, 5);
-    f.tP_text = r.get("tP" + n);
-    f.UpDn_text = r.get("UpDn" + n);
-    f.tP = to_float_trim(f.tP_text);
-    f.UpDn = to_float_trim(f.UpDn_text);
-    f.tAmt = to_float_trim(r.get("tAmt"));
-    f.totAmt = to_float_trim(r.get("totAmt"));
-    f.tAmt_text = views::two_decimals(f.tAmt);
-    f.totAmt_text = views::two_decimals(f.totAmt);
-    return f;
+const TfrmTseOtcMap::Figures& TfrmTseOtcMap::figures_of(const NameValue& record) {
+    return figures.get(record, [this](const NameValue& r, Figures& f) {
+        const std::string n = std::to_string(index_no);
+        const std::string time = r.get("time");
+        f.seq = to_int_trim(r.get("tick_seq"));
+        f.minute = views::minute_of_time(time);
+        f.time5 = time.substr(0, 5);
+        f.tP_text = r.get("tP" + n);
+        f.UpDn_text = r.get("UpDn" + n);
+        f.tP = to_float_trim(f.tP_text);
+        f.UpDn = to_float_trim(f.UpDn_text);
+        f.tAmt = to_float_trim(r.get("tAmt"));
+        f.totAmt = to_float_trim(r.get("totAmt"));
+        f.tAmt_text = views::two_decimals(f.tAmt);
+        f.totAmt_text = views::two_decimals(f.totAmt);
+    });
 }
 
 void TfrmTseOtcMap::draw_chart() {
@@ -335,12 +328,11 @@ void TfrmTseOtcMap::draw_chart() {
     draw_frame();
     const int M = static_cast<int>(T + H * 0.5);
     chart::draw_line(c, L, M, L + W, M, clGray, 1);
-    ++drawing;
-    if (storage != figures_storage || index_no != figures_index) {
+    if (index_no != figures_index) {
         figures.clear();
-        figures_storage = storage;
         figures_index = index_no;
     }
+    figures.begin_drawing(storage);
     if (storage && ref_price > 0 && !storage->empty()) {
         const views::ClockWalk walk = views::walk_clock(storage, start_slot, end_slot,
                                                         [this](const NameValue& r) { return figures_of(r).minute; });

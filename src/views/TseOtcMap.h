@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "forms/LumoraForm.h"
@@ -73,13 +72,8 @@ public:
     // number of decimals of their labels.
     std::vector<AxisLine> amount_axis_marks(int& decimals) const;
 
-    // The figures of a stored record the chart reads, parsed once: again
-    // only when the record's sequence text changes (RtTick merges every new
-    // message of a minute into that minute's record) or the index changes.
+    // The figures of a stored record the chart reads (for the shown index).
     struct Figures {
-        bool filled = false;
-        unsigned checked = 0;  // the drawing that last compared the sequence
-        std::string seq_text;
         int minute = -1;
         int seq = 0;
         double tP = 0, UpDn = 0, tAmt = 0, totAmt = 0;
@@ -133,8 +127,6 @@ private:
     const std::string& market_list() const { return market_id == views::otc_market ? otc_list : tse_list; }
     std::string shown_index_id() const;
     int skipped_logged = 0;
-    std::unordered_map<const NameValue*, Figures> figures;
-    const forms::StoredRecords* figures_storage = nullptr;
+    views::RecordCache<Figures> figures;
     int figures_index = -1;
-    unsigned drawing = 0;
 };
