@@ -407,20 +407,9 @@ bool TfrmTSRevOdrH::check_order() {
     }
 
     const std::string qty = edtquantity->Text();
-    if (qty.empty()) {
-        complain("[" + label + "] : 未輸入! \r\n", edtquantity);
-    } else if (!is_digit_text(qty)) {
-        complain("[" + label + "] : 輸入錯誤! \r\n", edtquantity);
-    } else if (to_int_trim(qty) == 0) {
-        complain("[" + label + "] : 輸入 0 !\r\n", edtquantity);
-    } else {
-        o.set("quantity", qty);
-        const int q = to_int_trim(qty);
-        if (odd && q >= unit)
-            complain("[股] : 輸入不得超過 " + std::to_string(unit - 1) + " 股 !\r\n", edtquantity);
-        else if (!odd && q >= 500)
-            complain("[" + label + "] : 輸入不得超過 499 " + label + " !\r\n", edtquantity);
-    }
+    if (is_digit_text(qty) && to_int_trim(qty) != 0) o.set("quantity", qty);
+    const std::string qty_fault = order::quantity_fault(qty, label, odd, unit);
+    if (!qty_fault.empty()) complain(qty_fault, edtquantity);
 
     const std::string price = edtquoted_price->Text();
     if (price.empty()) {
