@@ -94,11 +94,17 @@ TCustomForm* shown_form(const std::string& class_name) {
     return nullptr;
 }
 
+void type_in(TWinControl* edit, const std::string& text) {
+    // As a user selects what the field holds and types over it.
+    if (auto* field = dynamic_cast<TCustomEdit*>(edit)) field->setText("");
+    testsupport::type_text(edit, text);
+}
+
 bool type_into(TWinControl* root, const std::string& name, const std::string& text) {
     auto* edit = testsupport::find<TWinControl>(root, name);
     if (!edit || !edit->Enabled()) return false;
     testsupport::focus(edit);
-    testsupport::type_text(edit, text);
+    type_in(edit, text);
     return true;
 }
 

@@ -81,6 +81,8 @@ T* form_of(const std::string& class_name) {
 // A user's hands: the control is found by its Name under root.
 bool type_into(TWinControl* root, const std::string& name, const std::string& text);
 bool click_on(TWinControl* root, const std::string& name);
+// Types over what the edit holds.
+void type_in(TWinControl* edit, const std::string& text);
 
 // The cell of column key in the row of the instrument ("" when none).
 std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key);

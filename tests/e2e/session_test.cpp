@@ -132,8 +132,7 @@ TEST_F(Session, FromLoginToLogoutTheBoardTicksAndNoSecretStaysBehind) {
 // on ticking and the day store holds every trade once.
 TEST_F(Session, AQuoteDropMidDayIsReconnectedAndNoTradeIsLostOrRepeated) {
     // The reconnect checks the day's stock table against the calendar; off a
-    // trading day the table is the last session's (the order test takes the
-    // coming session's, which its box checks).
+    // trading day the table is the last session's.
     testsupport::PageSpec tables;
     tables.handler = "tables";
     tables.args_json = R"({"t30_day": "last"})";
