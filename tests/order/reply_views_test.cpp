@@ -11,6 +11,7 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "core/WINURL.h"
+#include "order/Confirm.h"
 #include "order/ConfirmMulti.h"
 #include "order/GidUtil.h"
 #include "order/TSReplyRst.h"
@@ -432,6 +433,56 @@ TEST_F(ReplyViews, RowButtonsChangeOneOrderThroughTheSingleDialog) {
     ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("stock_id"), r1);
     ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("MQ"), 0);
     EXPECT_TRUE(boxes->asked().empty());
+    ot->Free();
+}
+
+TEST_F(ReplyViews, ChangesReachTheOrderPageAndARefusedCancelIsShownByTheDialog) {
+    book_order("0001", {{"quantity", "5000"}});
+    MyGVar::instance()->set("TEST_EV", "Y");
+    auto* ot = open<TfrmTSReplyOT>();
+    const int r = row_of(ot, uno("0001"));
+    std::vector<std::string> starts;
+    const char* typed = "2";
+    boxes->on_form("確認畫面", [&](TCustomForm* f) {
+        auto* d = dynamic_cast<TfrmConfirm*>(f);
+        if (!d) return static_cast<int>(mrCancel);
+        starts.push_back(d->ledmod_quantity->Text());
+        d->ledmod_quantity->setText(typed);
+        d->btnOKClick(d->btnOK);
+        return 0;
+    });
+    // Reduce by 2 of the 5 lots left, then change the price to 21.
+    ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("MQ"), r);
+    serve_queue();
+    typed = "21";
+    ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("MP"), r);
+    serve_queue();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], "5");
+    const std::vector<dialogtest::PeerLine> lines = peer_lines("odr");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.page, "CancelOrder.aspx");
+        EXPECT_NE(line.text.find("X0001"), std::string::npos) << line.text;
+    }
+    EXPECT_NE(lines[0].text.find("2000"), std::string::npos) << lines[0].text;  // the lots as shares
+    EXPECT_NE(lines[1].text.find("21"), std::string::npos) << lines[1].text;
+
+    // A refused cancel sent at once (ORDER_CONFIRM "N") is shown by the dialog itself.
+    set_order_pages(R"("refuse": {"2330": "委託失敗:價格錯誤"})");
+    MyGVar::instance()->set("ORDER_CONFIRM", "N");
+    std::string remark;
+    boxes->on_form("(多筆)", [&](TCustomForm* f) {
+        if (auto* dlg = dynamic_cast<TfrmConfirmMulti*>(f))
+            remark = dlg->gidData->Cells(dlg->col_of("response_msg"), 1);
+        return static_cast<int>(mrCancel);
+    });
+    tick(ot, r);
+    ot->btnDelSelClick(ot->reply()->btnDelSel);
+    serve_queue();
+    EXPECT_NE(remark.find("價格錯誤"), std::string::npos) << remark;
+    EXPECT_EQ(peer_lines("odr").size(), 3u);
+    EXPECT_EQ(MyGVar::instance()->get("ORDER_CONFIRM"), "N");
     ot->Free();
 }
 
