@@ -294,6 +294,19 @@ TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
     EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
 }
 
+TEST_F(SelfUpdate, ARepairArchiveWithoutItsToolLetsTheUserLogIn) {
+    server_file("FIX.RAR", "rar bytes");
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    pages(", \"files\": [\"FIX.RAR\"]");
+    make();
+    dialog->chk_update();
+    EXPECT_EQ(file_text("FIX.RAR"), "rar bytes");
+    EXPECT_EQ(file_text("VANTORIA"), "old program");  // nothing moved aside
+    EXPECT_NE(gvar()->get("IS_ROTATE"), "8888");
+    EXPECT_TRUE(dialog->butOK->Enabled());
+    EXPECT_TRUE(dialog->edtUID->Enabled());
+}
+
 TEST(SelfUpdateRules, OldNames) {
     EXPECT_EQ(app::old_name_of("VANTORIA.EXE"), "VANTORIA_old.EXE");
     EXPECT_EQ(app::old_name_of("VANTORIA"), "VANTORIA_old");
