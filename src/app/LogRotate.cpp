@@ -9,6 +9,8 @@
 
 #include <dirent.h>
 
+#include <unordered_set>
+
 namespace app {
 
 namespace {
@@ -34,15 +36,6 @@ LogDay current_log_day(TDateTime now, const std::string& log_time) {
 bool inside(const LogDay& day, TDateTime written) {
     const std::string stamp = FormatDateTime("yyyy'/'mm'/'ddhh':'nn':'ss", written);
     return stamp > day.from && stamp < day.to;
-}
-
-// Moves a file into the dated folder, never over a file of the same name
-// there (in any letter case): a rename, or a copy and delete when the
-// rename cannot cross file systems.
-void move_without_replacing(const std::string& from, const std::string& to) {
-    if (FileExists(to)) return;
-    if (RenameFile(from, to)) return;
-    if (CopyFile(from, to, true)) DeleteFile(from);
 }
 
 class Rotation {
@@ -82,6 +75,10 @@ private:
         const std::string log = platform::path_under_base("log");
         const std::string target = platform::path_under_base("log/bak/" + day_.folder);
         bool first = true;
+        bool listed = false;
+        // The names already in the dated folder, in upper case: a file there
+        // is never replaced, whatever the letter case of its name.
+        std::unordered_set<std::string> taken;
         for (const TSearchRec& rec : platform::list_files(log, "*")) {
             if (first) trace(" Main :: log_rotate (2): FindFirst, sr.Name = " + rec.Name + "  \r\n");
             first = false;
@@ -91,7 +88,14 @@ private:
                 ::MessageBox(nullptr, "建立 log\\bak 目錄, 發生錯誤 !", "錯誤視窗", MB_OK | MB_ICONERROR | MB_TOPMOST);
                 return false;
             }
-            move_without_replacing(log + "/" + rec.Name, target + "/" + rec.Name);
+            if (!listed) {
+                for (const TSearchRec& there : platform::list_files(target, "*", true))
+                    taken.insert(UpperCase(there.Name));
+                listed = true;
+            }
+            if (!taken.insert(UpperCase(rec.Name)).second) continue;
+            if (!platform::move_file_no_replace(log + "/" + rec.Name, target + "/" + rec.Name))
+                taken.erase(UpperCase(rec.Name));
         }
         return true;
     }

@@ -207,6 +207,12 @@ void TfrmMain::miCalculatorClick(TObject*) {
 
 void TfrmMain::miNoteClick(TObject*) {
     std::unique_ptr<TCustomForm> note(find_or_make_dialog("TfrmNote", false));
+    // The about box is also a form of the form table.
+    if (!note) {
+        FormFactory* factory = MyFormFactory::instance();
+        if (const int id = factory->get_id("Note"); id >= 0)
+            note.reset(factory->create_form(id, Application, nullptr, false));
+    }
     if (!note) return;
     if (auto* form = dynamic_cast<LumoraForm*>(note.get())) form->show_Data();
     note->ShowModal();

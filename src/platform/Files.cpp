@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -397,6 +398,20 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     ::utimensat(AT_FDCWD, dst.c_str(), times, 0);
     ::chmod(dst.c_str(), st.st_mode & 07777);
     return true;
+}
+
+bool platform::move_file_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    // A file system without the flag: a hard link is refused as well when
+    // the target exists.
+    if (errno == EINVAL) {
+        if (::link(from.c_str(), to.c_str()) != 0) return false;
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EXDEV) return false;
+    if (!CopyFile(from, to, true)) return false;
+    return DeleteFile(from);
 }
 
 int64_t FileSizeOf(const std::string& path) {

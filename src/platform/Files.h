@@ -120,6 +120,12 @@ SafePath safe_path_under(const std::string& folder, const std::string& name);
 // True when name may be used as one path component (the rule above).
 bool is_safe_name(const std::string& name, std::string* why = nullptr);
 
+// Moves a file to an exact new path and never replaces one there: a rename
+// that the kernel refuses atomically when the target exists, or, across
+// file systems, a copy (keeping the last-write time) and a delete of the
+// source. False when the file was not moved (the source stays).
+bool move_file_no_replace(const std::string& from, const std::string& to);
+
 // ---------------------------------------------------------------- whole files
 
 // Writes data to path.tmp-<pid>-<n> in the same folder, flushes it to disk

@@ -119,6 +119,23 @@ TEST_F(FilesTest, CopyRenameDeleteAndFolders) {
     EXPECT_EQ(FileSizeOf(under("nothing")), -1);
 }
 
+TEST_F(FilesTest, AMoveNeverReplacesAFileAtTheTarget) {
+    const std::string home = platform::base_folder();
+    ASSERT_TRUE(platform::atomic_write(home + "/a.log", "new"));
+    ASSERT_TRUE(platform::atomic_write(home + "/b.log", "old"));
+    EXPECT_FALSE(platform::move_file_no_replace(home + "/a.log", home + "/b.log"));
+    std::string text;
+    ASSERT_TRUE(platform::read_file(home + "/b.log", text));
+    EXPECT_EQ(text, "old");
+    EXPECT_TRUE(FileExists(home + "/a.log"));
+
+    EXPECT_TRUE(platform::move_file_no_replace(home + "/a.log", home + "/c.log"));
+    EXPECT_FALSE(FileExists(home + "/a.log"));
+    ASSERT_TRUE(platform::read_file(home + "/c.log", text));
+    EXPECT_EQ(text, "new");
+    EXPECT_FALSE(platform::move_file_no_replace(home + "/missing.log", home + "/d.log"));
+}
+
 TEST_F(FilesTest, LastWriteTimeSurvivesACopy) {
     put("t.txt", "x");
     const TDateTime when = EncodeDateTime(2024, 2, 29, 13, 5, 7, 0);
