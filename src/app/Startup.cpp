@@ -4,6 +4,7 @@
 #include "app/LogUpload.h"
 #include "app/Login.h"
 #include "app/MainForm.h"
+#include "app/NetworkLog.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
 #include "core/GVar.h"
@@ -42,6 +43,7 @@ void install_service_hooks() {
 }
 
 TfrmMain* start_terminal(const std::string& exe_name) {
+    log_network_to_file();
     install_service_hooks();
     install_login_dialog();
     install_log_upload();
