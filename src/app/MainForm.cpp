@@ -123,6 +123,10 @@ void TfrmMain::build_components() {
     setColor(clBlack);
     Font()->Name = "細明體";
     Font()->Height = -13;
+    // The window previews the keys of every form docked in its pages and has
+    // no key handler of its own: the content base's handler would swallow
+    // every key typed into a docked order box's edits.
+    OnKeyDown = nullptr;
     setKeyPreview(true);
     setPosition(poDefault);
 

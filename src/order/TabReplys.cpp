@@ -15,6 +15,9 @@ TfrmTabReplys::TfrmTabReplys(TComponent* owner, TPanel* host) : LumoraForm(owner
     setCaption("回報");
     // The pager's tabs take the form's colours: a black form would hide
     // their captions, so the form keeps the system colour.
+    // It previews the keys of the views on its tabs and has no key handler:
+    // the content base's would swallow what is typed into their edits.
+    OnKeyDown = nullptr;
     setKeyPreview(true);
     pcBoard = new TAdvOfficePager(this);
     pcBoard->setName("pcBoard");

@@ -7,6 +7,7 @@
 #include "core/NameValue.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/StdCtrls.h"
 #include "quote/RtTick.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
@@ -716,4 +717,34 @@ TEST_F(MainWindow, AFailedLoginEndsTheProgramAndAFirstPasswordChangeStartsANewCo
         EXPECT_EQ(waits.find("cntA= 4\r\n") != std::string::npos, c.restarts == 1);
         EXPECT_EQ(read_file_text("ini/update.ini") == "111\r\n", c.restarts == 1);
     }
+}
+
+namespace {
+
+// The smallest content form with an edit, docked as a page docks its forms.
+class DockedEntry : public LumoraForm {
+public:
+    DockedEntry(TComponent* owner, TPanel* host) : LumoraForm(owner, host, false) {
+        edit = new TEdit(this);
+        edit->setParent(this);
+        edit->SetBounds(4, 4, 120, 22);
+    }
+    void Update_Form(NameValue*) override {}
+    void set_Data(const std::string&) override {}
+    void show_Data() override {}
+    TEdit* edit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, TextTypedIntoADockedFormsEditReachesIt) {
+    make();
+    auto* host = new TPanel(main);
+    host->setParent(main);
+    host->setAlign(alClient);
+    auto* form = new DockedEntry(main, host);
+    form->Show();
+    testsupport::show_and_activate(main);
+    testsupport::type_text(form->edit, "2330");
+    EXPECT_EQ(form->edit->Text(), "2330");
 }
