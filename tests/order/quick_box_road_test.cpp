@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "account/AccInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -65,9 +69,20 @@ TEST_F(QuickBoxRoad, PriceFollowsTheServersTradesUnderCurrentPrice) {
     TfrmTSFastOdr* other = box_following("1001");
     EXPECT_TRUE(listed->tickReg);
     ASSERT_TRUE(road.subscribed("1000"));
+    // Every price the box shows: the opening group ends with the stock's
+    // fixed-price record, which may follow its first trade within one turn
+    // of the event loop, so the first trade's price is seen only in passing.
+    std::vector<std::string> shown;
+    auto own_change = listed->edtquoted_price->OnChange;
+    listed->edtquoted_price->OnChange = [&, own_change](TObject* sender) {
+        shown.push_back(listed->edtquoted_price->Text());
+        if (own_change) own_change(sender);
+    };
+    auto was_shown = [&](const std::string& price) {
+        return std::find(shown.begin(), shown.end(), price) != shown.end();
+    };
     ASSERT_TRUE(road.play("open"));
-    EXPECT_TRUE(wait_until([&] { return listed->edtquoted_price->Text() == "19.50"; }))
-            << listed->edtquoted_price->Text();
+    EXPECT_TRUE(wait_until([&] { return was_shown("19.50"); })) << listed->edtquoted_price->Text();
     ASSERT_TRUE(wait_until([&] { return other->edtquoted_price->Text() == "21.50"; }));
     ASSERT_TRUE(road.play("second"));
     EXPECT_TRUE(wait_until([&] { return listed->edtquoted_price->Text() == "21.50"; }))
