@@ -652,10 +652,10 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& fn, int tim
     return true;
 }
 
-void TApplication::setTitle(const std::string& t) {
-    title_ = t;
-    if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(t));
-}
+// The title is the program's name for its own message boxes and captions. It is
+// not Qt's display name: the window system would append that to every window's
+// caption, so the main window would read "翔禾 - 鼎弈AP ... — 翔禾 - 鼎弈AP".
+void TApplication::setTitle(const std::string& t) { title_ = t; }
 
 std::string TApplication::ExeName() const {
     if (!QCoreApplication::instance()) return {};
