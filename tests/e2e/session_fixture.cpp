@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "forms/BGrid.h"
 #include "forms/GridCol.h"
 #include "forms/InfoGrid.h"
 #include "platform/Files.h"
@@ -113,6 +114,33 @@ bool click_on(TWinControl* root, const std::string& name) {
     if (!control || !control->Enabled()) return false;
     testsupport::click(control);
     return true;
+}
+
+bool log_in(TfrmMain* main, const DemoUser& user, std::string* failure) {
+    main->Show();
+    if (!wait_for([] { return shown_form("TfrmLogin") != nullptr; })) {
+        if (failure) *failure = "no login dialog";
+        return false;
+    }
+    TCustomForm* login = shown_form("TfrmLogin");
+    if (!type_into(login, "edtUID", user.id) || !type_into(login, "edtPWD", user.password) ||
+        !click_on(login, "butOK")) {
+        if (failure) *failure = "the login dialog's controls";
+        return false;
+    }
+    wait_for([&] { return main->login_done || Application->Terminated(); }, 120s);
+    if (!main->login_done && failure) *failure = "the session did not start";
+    return main->login_done;
+}
+
+std::vector<std::string> grid_column(TCustomForm* form, const std::string& key) {
+    std::vector<std::string> out;
+    auto* grid = dynamic_cast<TfrmBGrid*>(form);
+    if (!grid) return out;
+    const int col = grid->grid_col->get_col_idx(key);
+    for (int row = 1; row < grid->gidData->RowCount(); ++row)
+        out.push_back(col < 0 ? "" : grid->gidData->Cells(col, row));
+    return out;
 }
 
 std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key) {

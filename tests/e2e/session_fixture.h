@@ -84,6 +84,13 @@ bool click_on(TWinControl* root, const std::string& name);
 // Types over what the edit holds.
 void type_in(TWinControl* edit, const std::string& text);
 
+// The user logs in through the dialog: the id, the password, the button;
+// true once the session has started (the error boxes' texts otherwise).
+bool log_in(TfrmMain* main, const DemoUser& user, std::string* failure = nullptr);
+
+// The cells of column key of a grid form (a reply view), data rows in order.
+std::vector<std::string> grid_column(TCustomForm* form, const std::string& key);
+
 // The cell of column key in the row of the instrument ("" when none).
 std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key);
 
