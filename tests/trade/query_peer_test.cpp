@@ -164,6 +164,12 @@ TEST_F(QueryPeer, LogonDownloadFillsAccountsHoldingsAndThenTheOrderBook) {
          {"9A011234567A0001", "9A011234567A0002", "9A016543213A0003", "9A016543213A0004", "9A011234567A0006"})
         EXPECT_NE(book->get_record("ORDER", key), nullptr) << key;
     EXPECT_EQ(book->get_record("ORDER", "9A011234567A0005"), nullptr);  // too short
+    // The service counts shares in every table: two lots stay 2,000 shares,
+    // as the reply feed's order of two lots becomes 2,000 in the book.
+    NameValue* lots = book->get_record("ORDER", "9A011234567A0001");
+    EXPECT_EQ(lots->get("quantity"), "2000");
+    EXPECT_EQ(lots->get("deal_quantity"), "1000");
+    EXPECT_EQ(lots->get("rst_quan"), "1000");
     NameValue* fixed = book->get_record("ORDER", "9A016543213A0004");
     EXPECT_EQ(fixed->get("item_type"), "定價");
     EXPECT_EQ(fixed->get("price_strategy"), "收盤價");

@@ -150,6 +150,11 @@ class Server:
         self.alive = 0
         self.connections = 0
         self.closed_by_client = 0
+        # The accepted file followed, the replies waiting for their time
+        # (or for a client), and how many of them were sent.
+        self.following = None
+        self.outbox = []
+        self.followed = 0
         threading.Thread(target=self.accept_loop, daemon=True).start()
 
     # -- connections
@@ -236,6 +241,62 @@ class Server:
         sock.close()
         return True
 
+    # -- answering the web service's orders
+
+    def follow(self, spec):
+        """Watches the web service's accepted file: each new order gets its
+        order reply at once and its fill `fill_after` seconds later. What
+        finds no client connected waits for the next one, in order."""
+        path = spec["path"]
+        fill_after = float(spec.get("fill_after", 3))
+        with self.lock:
+            if self.following:
+                return "ERR already following"
+            self.following = path
+        threading.Thread(target=self.follow_loop, args=(path, fill_after), daemon=True).start()
+        threading.Thread(target=self.outbox_loop, daemon=True).start()
+        return "OK"
+
+    def follow_loop(self, path, fill_after):
+        offset = 0
+        serial = 0
+        pending = b""
+        while True:
+            try:
+                with open(path, "rb") as f:
+                    f.seek(offset)
+                    chunk = f.read()
+            except OSError:
+                chunk = b""
+            offset += len(chunk)
+            pending += chunk
+            while b"\n" in pending:
+                line, pending = pending.split(b"\n", 1)
+                try:
+                    order = json.loads(line.decode("utf-8"))
+                    serial += 1
+                    reply, fill = accepted_replies(order, serial)
+                except (ValueError, KeyError) as e:
+                    print("follow: bad accepted line %r: %s" % (line, e), file=sys.stderr, flush=True)
+                    continue
+                due = time.monotonic()
+                with self.lock:
+                    self.outbox.append((due, message("REPLY", reply)))
+                    self.outbox.append((due + fill_after, message("REPLY", fill)))
+                    self.outbox.sort(key=lambda item: item[0])
+            time.sleep(0.2)
+
+    def outbox_loop(self):
+        while True:
+            with self.lock:
+                due = self.outbox[0] if self.outbox and self.outbox[0][0] <= time.monotonic() else None
+            if due is None or not self.send(due[1]):
+                time.sleep(0.1)
+                continue
+            with self.lock:
+                self.outbox.remove(due)
+                self.followed += 1
+
     # -- commands
 
     def command(self, line):
@@ -252,6 +313,9 @@ class Server:
         if name == "alive":
             with self.lock:
                 return "OK %d" % self.alive
+        if name == "followed":
+            with self.lock:
+                return "OK %d %d" % (self.followed, len(self.outbox))
         if name == "stats":
             with self.lock:
                 return "OK %d %d %d" % (self.connections, self.alive, self.closed_by_client)
@@ -294,6 +358,8 @@ class Server:
         if name == "burst":
             spec = json.loads(rest)
             return self.burst(spec)
+        if name == "follow":
+            return self.follow(json.loads(rest))
         if name == "quit":
             return "BYE"
         return "ERR unknown command"
@@ -350,6 +416,43 @@ class Server:
             n += 1
         data = b"".join(out)
         return "OK %d" % sent if self.send(data) else "ERR no client"
+
+
+# Trade words of the order list's fourth field and their codes: the order
+# reply's kind text and the trade reply's trade kind.
+TRADE_WORDS = (("現股", "現", "0"), ("融資", "資", "1"), ("融券", "券", "2"))
+
+
+def accepted_replies(order, serial):
+    """The order reply ("委託成功") and the fill of one accepted order (a
+    line of the web service's accepted file): the whole quantity at the
+    order's price, as the exchange answers a marketable order."""
+    account = order["account"]  # 21 characters: check at 11, branch 12-15, account 16-21
+    check, branch, account_no = account[10:11], account[11:15], account[15:21]
+    words = order.get("order", "")
+    side = "B" if "買" in words else "S"
+    kind, trade_kind = "現", "0"
+    for word, short, code in TRADE_WORDS:
+        if word in words:
+            kind, trade_kind = short, code
+    lots = int(order["shares"]) // 1000
+    number = order["number"]
+    date = order.get("date") or time.strftime("%Y/%m/%d")
+    now = time.strftime("%H:%M:%S")
+    reply = {
+        "branch": branch, "order_number": number, "account_no": account_no, "check": check, "source": "1",
+        "market": order.get("market", "0"), "stock_id": order["stock"], "price": order["price"],
+        "quantity": str(lots), "kind": kind + ("買" if side == "B" else "賣"), "expire_date": date,
+        "place_date": date, "place_time": now, "commit_date": date, "commit_time": now, "can_cancel": "Y",
+        "response_code": "00", "response_msg": "委託成功", "tid1": "T" + number[1:], "ttid1": number,
+        "deal_quantity": "0", "delete_quantity": "0",
+    }
+    fill = {
+        "branch": branch, "trade_date": date, "tid1": "T" + number[1:], "ttid1": number, "stock_id": order["stock"],
+        "quantity": lots, "price": order["price"], "time": time.strftime("%H:%M:%S") + ".000", "lot": "0",
+        "side": side, "account": account_no + check, "trade_kind": trade_kind, "transaction": "%08d" % serial,
+    }
+    return order_data(reply), trade_data(fill)
 
 
 def main():

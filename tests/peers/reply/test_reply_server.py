@@ -2,9 +2,12 @@
 """Self-test of the fake reply server: record layouts and the login exchange."""
 
 import os
+import json
 import socket
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -56,6 +59,75 @@ class Server(unittest.TestCase):
             p.stdin.write("logins\n")
             p.stdin.flush()
             self.assertIn("FORCE9A01A123456", p.stdout.readline())
+            s.close()
+        finally:
+            p.stdin.write("quit\n")
+            p.stdin.flush()
+            p.wait(timeout=10)
+            p.stdin.close()
+            p.stdout.close()
+
+
+def read_message(sock):
+    head = b""
+    while len(head) < 9:
+        head += sock.recv(9 - len(head))
+    size = int(head[5:9])
+    data = b""
+    while len(data) < size:
+        data += sock.recv(size - len(data))
+    return head[:5], data
+
+
+class Follow(unittest.TestCase):
+    ORDER = {"account": "000000000079A01123456", "branch": "9A01", "market": "0", "stock": "2330",
+             "order": "融資買進", "price": "500", "shares": "2000", "number": "W0007", "date": "2026/12/28"}
+
+    def test_an_accepted_order_gets_its_reply_and_its_fill(self):
+        reply, fill = reply_server.accepted_replies(self.ORDER, 3)
+        tokens = reply[1:].split(b",")
+        self.assertEqual(tokens[1], b"9A01")
+        self.assertEqual(tokens[2], b"W0007")
+        self.assertEqual(tokens[4][15:21] + tokens[4][10:11], b"1234567")
+        self.assertEqual(tokens[10], b"2")  # lots, as the reply feed counts them
+        self.assertEqual(tokens[13].decode("big5"), "資買")
+        self.assertEqual(tokens[24], b"00")
+        self.assertEqual(tokens[26], b"W0007")  # the exchange's order number links the fill
+        layout = fill[1:].split(b",")[3]
+        self.assertEqual(layout[8:16], b"00000002")
+        self.assertEqual(layout[16:25], b"005000000")
+        self.assertEqual(layout[35:36], b"B")
+        self.assertEqual(layout[41:48], b"1234567")
+        self.assertEqual(layout[48:49], b"1")  # margin purchase
+        self.assertEqual(layout[59:67], b"00000003")
+
+    def test_the_server_answers_each_order_it_finds_in_the_file_once_and_in_order(self):
+        folder = tempfile.mkdtemp()
+        accepted = os.path.join(folder, "accepted.jsonl")
+        p = subprocess.Popen([sys.executable, "-u", os.path.join(os.path.dirname(__file__), "reply_server.py")],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            port = int(p.stdout.readline().split()[1])
+            p.stdin.write("follow " + json.dumps({"path": accepted, "fill_after": 0.5}) + "\n")
+            p.stdin.flush()
+            self.assertEqual(p.stdout.readline().strip(), "OK")
+            # An order accepted before any client is there waits for one.
+            with open(accepted, "a", encoding="utf-8") as f:
+                f.write(json.dumps(self.ORDER, ensure_ascii=False) + "\n")
+            time.sleep(0.5)
+            s = socket.create_connection(("127.0.0.1", port), timeout=10)
+            s.sendall(b"FORCE9A01A123456")
+            self.assertEqual(s.recv(5), b"LOGSU")
+            kinds = [read_message(s)[1][:1], read_message(s)[1][:1]]
+            self.assertEqual(kinds, [b"A", b"B"])
+            with open(accepted, "a", encoding="utf-8") as f:
+                f.write(json.dumps(dict(self.ORDER, number="W0008"), ensure_ascii=False) + "\n")
+            started = time.monotonic()
+            head, order = read_message(s)
+            self.assertEqual((head, order.split(b",")[2]), (b"REPLY", b"W0008"))
+            _, fill = read_message(s)
+            self.assertEqual(fill[:1], b"B")
+            self.assertGreaterEqual(time.monotonic() - started, 0.3)  # the fill comes later
             s.close()
         finally:
             p.stdin.write("quit\n")

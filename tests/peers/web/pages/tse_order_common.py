@@ -21,10 +21,18 @@ Page args (all optional):
   "wrong_account": a stock id: its record answers another account number
   "log":          a file; each decoded request is appended as lines
                   "<page>\\t<kind>\\t<text>" (kind head, odr, cert, signer)
+  "accepted":     a file; each new whole-lot order the page accepts is
+                  appended as one JSON line (account, branch, stock, order,
+                  price, shares, number, date), for the reply server's
+                  "follow" to answer with its order and trade replies; the
+                  environment's VANTORIA_PEER_ACCEPTED names it when the
+                  page has no such arg (the demo run)
 """
 
 import hashlib
 import itertools
+import json
+import os
 import threading
 
 PAGES = {
@@ -54,6 +62,22 @@ def write_log(args, page, kind, text):
         return
     with _log_lock, open(path, "a", encoding="utf-8") as f:
         f.write("%s\t%s\t%s\n" % (page, kind, text))
+
+
+def note_accepted(args, keys, record, number):
+    """One accepted MultiPlaceOrder record as a JSON line of the accepted
+    file (fields by their place in the order list: account 0, MT 2, stock 3,
+    trade and side words 4, price 6, shares 7)."""
+    path = (args or {}).get("accepted") or os.environ.get("VANTORIA_PEER_ACCEPTED")
+    if not path:
+        return
+    line = json.dumps({
+        "account": record[0], "branch": keys.get("branchid", ""), "market": record[2],
+        "stock": record[3], "order": record[4], "price": record[6], "shares": record[7],
+        "number": number, "date": keys.get("placedate", ""),
+    }, ensure_ascii=False)
+    with _log_lock, open(path, "a", encoding="utf-8") as f:
+        f.write(line + "\n")
 
 
 def records_of(orderlist):
@@ -107,6 +131,10 @@ def answer(page, keys, args, extra_log=()):
         return reply("[E998]委託主機忙碌, 請稍後再送")
 
     results = [one_result(page, keys, r, args) for r in records]
+    if page == "MultiPlaceOrder.aspx":
+        for r, (_, _, number, _, code, _) in zip(records, results):
+            if code == "00" and number and not args.get("reserve"):
+                note_accepted(args, keys, r, number)
     if args.get("form") == "count":
         results = results[:-1] if len(results) > 1 else results + results
     return reply(layout(page, results))
