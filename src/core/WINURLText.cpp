@@ -201,6 +201,26 @@ void mask_field(std::string& text, const std::string& name, bool blank_out, bool
     }
 }
 
+bool is_alnum_at(const std::string& text, std::size_t at) {
+    return at < text.size() && std::isalnum(static_cast<unsigned char>(text[at]));
+}
+
+// An identity number wherever it stands (a letter and nine digits, as a
+// word of its own): the account bundle's customer records begin with it,
+// and a customer may log in with it.
+void mask_identity_numbers(std::string& text) {
+    for (std::size_t i = 0; i + 10 <= text.size(); ++i) {
+        if (text[i] < 'A' || text[i] > 'Z' || (i > 0 && is_alnum_at(text, i - 1)) || is_alnum_at(text, i + 10))
+            continue;
+        bool digits = true;
+        for (std::size_t k = 1; k < 10 && digits; ++k) digits = std::isdigit(static_cast<unsigned char>(text[i + k]));
+        if (!digits) continue;
+        const std::string masked = shorten(text.substr(i, 10));
+        text.replace(i, 10, masked);
+        i += masked.size() - 1;
+    }
+}
+
 }  // namespace
 
 std::string WINURL::mask_log_text(const std::string& text) {
@@ -215,5 +235,6 @@ std::string WINURL::mask_log_text(const std::string& text) {
     for (const char* name : blanked) mask_field(out, name, true);
     for (const char* name : shortened) mask_field(out, name, false);
     for (const char* name : accounts) mask_field(out, name, false, true);
+    mask_identity_numbers(out);
     return out;
 }

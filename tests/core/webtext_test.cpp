@@ -79,6 +79,11 @@ TEST(WebText, MaskLogText) {
             {"=svcType=AP&action=SET&user_id=9801234567&end=", "=svcType=AP&action=SET&user_id=980***567&end="},
             {"/LogFileUpload.aspx?uid=9801234567&uuid=u", "/LogFileUpload.aspx?uid=980***567&uuid= *** "},
             {"<acctno>1234567</acctno>", "<acctno>12***67</acctno>"},
+            // Identity numbers wherever they stand: the account bundle's
+            // customer records, a login id that is one.
+            {"<r><customer_tbl><l>A123456789,小明,,王", "<r><customer_tbl><l>A12***789,小明,,王"},
+            {"id A123456789;B223456789", "id A12***789;B22***789"},
+            {"XA123456789 A1234567890 A12345678", "XA123456789 A1234567890 A12345678"},
             {"plain text", "plain text"},
             {"", ""},
     };
