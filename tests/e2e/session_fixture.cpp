@@ -9,12 +9,16 @@
 #include "forms/GridCol.h"
 #include "forms/InfoGrid.h"
 #include "platform/Files.h"
+#include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "support/gui_driver.h"
 #include "support/reply_peer.h"
 #include "support/test_home.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +145,22 @@ std::vector<std::string> grid_column(TCustomForm* form, const std::string& key) 
     for (int row = 1; row < grid->gidData->RowCount(); ++row)
         out.push_back(col < 0 ? "" : grid->gidData->Cells(col, row));
     return out;
+}
+
+bool click_tab(TCustomPager* pager, const std::string& caption) {
+    QTabBar* bar = pager ? pager->tabBar() : nullptr;
+    if (!bar) return false;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabText(i).toStdString() != caption) continue;
+        const QPointF at = bar->tabRect(i).center();
+        const QPointF global = bar->mapToGlobal(at);
+        QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &down);
+        QApplication::sendEvent(bar, &up);
+        return bar->currentIndex() == i;
+    }
+    return false;
 }
 
 std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key) {

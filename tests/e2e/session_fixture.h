@@ -16,6 +16,7 @@
 #include "support/reply_peer.h"
 #include "support/web_peer.h"
 
+class TCustomPager;
 class TfrmInfoGrid;
 class TfrmMain;
 
@@ -90,6 +91,10 @@ bool log_in(TfrmMain* main, const DemoUser& user, std::string* failure = nullptr
 
 // The cells of column key of a grid form (a reply view), data rows in order.
 std::vector<std::string> grid_column(TCustomForm* form, const std::string& key);
+
+// A click on the tab of that caption, as the user clicks it; false when the
+// pager has no such tab.
+bool click_tab(TCustomPager* pager, const std::string& caption);
 
 // The cell of column key in the row of the instrument ("" when none).
 std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key);
