@@ -21,8 +21,8 @@ std::string trade_type_word(const std::string& text);
 std::string side_word(const std::string& code);
 
 // A log text with request codes and identity numbers hidden: the web
-// client's masking, then every ten-character national identity number
-// (a letter and nine digits, the first of them 1, 2, 8 or 9) shortened.
+// client's masking, which also shortens every ten-character national
+// identity number (a letter and nine digits, the first of them 1, 2, 8 or 9).
 std::string mask_for_log(const std::string& text);
 
 }  // namespace account::bc

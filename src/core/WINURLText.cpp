@@ -205,19 +205,25 @@ bool is_alnum_at(const std::string& text, std::size_t at) {
     return at < text.size() && std::isalnum(static_cast<unsigned char>(text[at]));
 }
 
-// An identity number wherever it stands (a letter and nine digits, as a
-// word of its own): the account bundle's customer records begin with it,
-// and a customer may log in with it.
+// A Taiwan identity number as a word of its own: an upper-case letter, then
+// 1, 2, 8 or 9, then eight digits.
+bool identity_number_at(const std::string& s, std::size_t i) {
+    if (i + 10 > s.size() || !std::isupper(static_cast<unsigned char>(s[i]))) return false;
+    const char first = s[i + 1];
+    if (first != '1' && first != '2' && first != '8' && first != '9') return false;
+    for (std::size_t k = i + 1; k < i + 10; ++k)
+        if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
+    return !(i > 0 && is_alnum_at(s, i - 1)) && !is_alnum_at(s, i + 10);
+}
+
+// Identity numbers wherever they stand: the account bundle's customer
+// records and the account service's requests carry them, and a customer
+// may log in with one.
 void mask_identity_numbers(std::string& text) {
     for (std::size_t i = 0; i + 10 <= text.size(); ++i) {
-        if (text[i] < 'A' || text[i] > 'Z' || (i > 0 && is_alnum_at(text, i - 1)) || is_alnum_at(text, i + 10))
-            continue;
-        bool digits = true;
-        for (std::size_t k = 1; k < 10 && digits; ++k) digits = std::isdigit(static_cast<unsigned char>(text[i + k]));
-        if (!digits) continue;
-        const std::string masked = shorten(text.substr(i, 10));
-        text.replace(i, 10, masked);
-        i += masked.size() - 1;
+        if (!identity_number_at(text, i)) continue;
+        text.replace(i, 10, text.substr(i, 1) + "***" + text.substr(i + 9, 1));
+        i += 4;
     }
 }
 

@@ -81,9 +81,9 @@ TEST(WebText, MaskLogText) {
             {"<acctno>1234567</acctno>", "<acctno>12***67</acctno>"},
             // Identity numbers wherever they stand: the account bundle's
             // customer records, a login id that is one.
-            {"<r><customer_tbl><l>A123456789,小明,,王", "<r><customer_tbl><l>A12***789,小明,,王"},
-            {"id A123456789;B223456789", "id A12***789;B22***789"},
-            {"XA123456789 A1234567890 A12345678", "XA123456789 A1234567890 A12345678"},
+            {"<r><customer_tbl><l>A123456789,小明,,王", "<r><customer_tbl><l>A***9,小明,,王"},
+            {"id A123456789;B223456789", "id A***9;B***9"},
+            {"XA123456789 A1234567890 A12345678 A323456789", "XA123456789 A1234567890 A12345678 A323456789"},
             {"plain text", "plain text"},
             {"", ""},
     };
