@@ -88,7 +88,15 @@ printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/w
 # order box and the replies on the first page, the inventory on the second.
 [ -f "$VANTORIA_HOME/ini/DefaultPanel.ini" ] || cp "$_peers_src/DefaultPanel.ini" "$VANTORIA_HOME/ini/DefaultPanel.ini"
 [ -f "$VANTORIA_HOME/ini/uid.ini" ] || printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini"
+# The login dialog's start page, from the web peer (its port changes with
+# each run); the file's other lines, the menu links, stay as they are.
+_link_ini="$VANTORIA_HOME/ini/link.ini"
+{
+  printf 'start_page_url=https://127.0.0.1:%s/VozOzar/Home/StartPage.aspx\r\n' "$VANTORIA_WEB_PEER_PORT"
+  [ -f "$_link_ini" ] && grep -v '^start_page_url=' "$_link_ini" || true
+} > "$_link_ini.new"
+mv "$_link_ini.new" "$_link_ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
 echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2
 echo "start_peers: demo login: branch 9A01, id DEMO01, password demo1234" >&2
-unset _peers_src _peers_dir _web_out _word _port _quote_out _reply_out _qport _sport _rport
+unset _link_ini _peers_src _peers_dir _web_out _word _port _quote_out _reply_out _qport _sport _rport

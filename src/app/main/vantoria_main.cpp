@@ -4,12 +4,14 @@
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 #include "app/Startup.h"
+#include "app/web/StartPage.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "platform/version.h"
+#include "platform/web/WebBrowser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,13 +25,18 @@ int main(int argc, char** argv) {
         }
     }
     try {
+        platform::prepare_web_engine();
         Application->Initialize();
+        app::install_start_page_browser();
         app::start_terminal(UpperCase(ExtractFileName(platform::executable_path())));
         std::printf("vantoria %s started\n", platform::program_version());
         std::fflush(stdout);
         if (std::getenv("VANTORIA_EXIT_AFTER_START")) {
+            // Ends through the program's own shutdown: the Qt application
+            // (and Chromium's shared drawing context with it) goes before
+            // the process's static objects.
             Application->ProcessMessages();
-            return 0;
+            Application->Terminate();
         }
         Application->Run();
     } catch (const std::exception& e) {

@@ -1,9 +1,18 @@
 #include "platform/web/WebBrowser.h"
 
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
+#include <QHostAddress>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/System.h"
 
@@ -56,8 +65,22 @@ QWebEnginePage* BrowserPage::createWindow(WebWindowType) { return new NewWindowC
 
 TCppWebBrowser::TCppWebBrowser(TComponent* AOwner) : TWinControl(AOwner, new QWebEngineView) {
     QWebEngineView* v = view();
-    v->setPage(new BrowserPage(this, v));
+    auto* page = new BrowserPage(this, v);
+    v->setPage(page);
     v->resize(300, 150);
+    QObject::connect(page, &QWebEnginePage::certificateError, v, [this](QWebEngineCertificateError error) {
+        std::vector<std::string> chain;
+        for (const QSslCertificate& c : error.certificateChain()) {
+            const QByteArray der = c.toDer();
+            chain.emplace_back(der.constData(), static_cast<std::size_t>(der.size()));
+        }
+        const bool trusted = error.isOverridable() && !extra_ca_file_.empty() &&
+                             platform::chain_trusted_by(extra_ca_file_, chain, error.url().host().toStdString());
+        if (trusted)
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
     QObject::connect(v, &QWebEngineView::loadStarted, v, [this] { busy_ = true; });
     QObject::connect(v, &QWebEngineView::loadFinished, v, [this](bool) {
         busy_ = false;
@@ -130,3 +153,47 @@ std::string TCppWebBrowser::LocationName() const {
     QWebEngineView* v = view();
     return v ? v->title().toStdString() : std::string();
 }
+
+namespace platform {
+
+bool chain_trusted_by(const std::string& ca_file, const std::vector<std::string>& der_chain, const std::string& host) {
+    if (ca_file.empty() || der_chain.empty() || host.empty()) return false;
+    auto read_der = [](const std::string& der) {
+        const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+        return d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    };
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+    std::unique_ptr<X509, decltype(&X509_free)> leaf(read_der(der_chain.front()), X509_free);
+    auto free_stack = [](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); };
+    std::unique_ptr<STACK_OF(X509), decltype(free_stack)> rest(sk_X509_new_null(), free_stack);
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    if (!store || !leaf || !rest || !ctx) return false;
+    if (X509_STORE_load_file(store.get(), ca_file.c_str()) != 1) return false;
+    for (std::size_t i = 1; i < der_chain.size(); ++i) {
+        X509* c = read_der(der_chain[i]);
+        if (!c) return false;
+        if (sk_X509_push(rest.get(), c) <= 0) {
+            X509_free(c);
+            return false;
+        }
+    }
+    if (X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), rest.get()) != 1) return false;
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
+    X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
+    // An address is matched against the certificate's IP entries, a name
+    // against its DNS names; never the one for the other.
+    const bool is_address = !QHostAddress(QString::fromStdString(host)).isNull();
+    const int named = is_address ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str())
+                                 : X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
+    if (named != 1) return false;
+    return X509_verify_cert(ctx.get()) == 1;
+}
+
+void prepare_web_engine() {
+    if (::geteuid() == 0) {
+        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
+}
+
+}  // namespace platform

@@ -47,6 +47,11 @@ public:
     void setBrokerHosts(const std::vector<std::string>& hosts) { broker_hosts_ = hosts; }
     bool IsBrokerHost(const std::string& host) const;
 
+    // The extra CA bundle (PEM) trusted beside the system's CAs; empty:
+    // the system's CAs only.
+    const std::string& ExtraCaFile() const { return extra_ca_file_; }
+    void setExtraCaFile(const std::string& path) { extra_ca_file_ = path; }
+
     TBeforeNavigateEvent OnBeforeNavigate;
     TDocumentCompleteEvent OnDocumentComplete;
     TNewWindowEvent OnNewWindow;
@@ -63,5 +68,18 @@ private:
     bool allowNavigation(const std::string& url, const std::string& host, bool started_here);
     void newWindow(const std::string& url);
     std::vector<std::string> broker_hosts_;
+    std::string extra_ca_file_;
     bool busy_ = false;
 };
+
+namespace platform {
+// True when the chain (leaf first, DER each) verifies against the CA bundle
+// ca_file alone, for a TLS server named host (a name or an IP address).
+bool chain_trusted_by(const std::string& ca_file, const std::vector<std::string>& der_chain, const std::string& host);
+
+// Chromium's settings for a process that shows pages: run as root (test
+// machines, containers) its sandbox cannot start, so it is switched off
+// there, unless the environment already says otherwise. Call before the
+// application object exists.
+void prepare_web_engine();
+}  // namespace platform

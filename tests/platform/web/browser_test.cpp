@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QSslCertificate>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdlib>
@@ -145,4 +146,90 @@ TEST_F(Browser, LinksRedirectsAndNewWindowsLeavingTheBrokerOpenOutside) {
     ASSERT_TRUE(wait_for([&] { return outside.size() == 3; }));
     EXPECT_EQ(windows.back(), elsewhere("/popup"));
     EXPECT_EQ(outside.back(), elsewhere("/popup"));
+}
+
+namespace {
+std::vector<std::string> der_chain_of(const std::string& pem_file) {
+    std::vector<std::string> out;
+    for (const QSslCertificate& c : QSslCertificate::fromPath(QString::fromStdString(pem_file))) {
+        const QByteArray der = c.toDer();
+        out.emplace_back(der.constData(), static_cast<std::size_t>(der.size()));
+    }
+    return out;
+}
+}  // namespace
+
+TEST(BrowserCertificates, AChainIsTrustedOnlyByItsCaForItsOwnHost) {
+    const auto& certs = testsupport::test_certificates();
+    const std::vector<std::string> ours = der_chain_of(certs.server_cert);
+    const std::vector<std::string> stranger = der_chain_of(certs.untrusted_cert);
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(stranger.empty());
+    struct Case {
+        const char* what;
+        std::string ca;
+        std::vector<std::string> chain;
+        const char* host;
+        bool trusted;
+    };
+    const Case cases[] = {
+            {"our server by address", certs.ca, ours, "127.0.0.1", true},
+            {"our server by name", certs.ca, ours, "localhost", true},
+            {"another address", certs.ca, ours, "127.0.0.2", false},
+            {"another name", certs.ca, ours, "broker.example", false},
+            {"a server of another CA", certs.ca, stranger, "127.0.0.1", false},
+            {"our server against the other CA", certs.untrusted_ca, ours, "127.0.0.1", false},
+            {"no CA bundle", "", ours, "127.0.0.1", false},
+            {"a CA bundle that is not there", certs.folder + "/missing.pem", ours, "127.0.0.1", false},
+            {"no chain", certs.ca, {}, "127.0.0.1", false},
+            {"a chain that is not DER", certs.ca, {"not a certificate"}, "127.0.0.1", false},
+            {"no host", certs.ca, ours, "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::chain_trusted_by(c.ca, c.chain, c.host), c.trusted) << c.what;
+}
+
+// A broker page over HTTPS whose certificate only the extra CA vouches for:
+// with that CA it loads, without it (or from a server of another CA) the
+// server is never asked for the page.
+TEST(BrowserCertificates, APageLoadsOverHttpsOnlyWithTheExtraCa) {
+    if (::geteuid() == 0) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
+    WebPeer trusted, stranger;
+    trusted.start();
+    stranger.start("", {.untrusted_cert = true});
+    PageSpec p;
+    p.content_type = "text/html; charset=utf-8";
+    p.body = "<title>tls page</title>";
+    trusted.set_page("GET", "/tls", p);
+    stranger.set_page("GET", "/tls", p);
+
+    struct Case {
+        const char* what;
+        WebPeer* server;
+        std::string ca;
+        bool loads;
+    };
+    const Case cases[] = {
+            {"without the extra CA", &trusted, "", false},
+            {"with the extra CA", &trusted, trusted.ca_bundle(), true},
+            {"a server of another CA", &stranger, trusted.ca_bundle(), false},
+    };
+    for (const Case& c : cases) {
+        TForm* form = NewForm<TForm>(nullptr);
+        form->SetBounds(0, 0, 320, 200);
+        auto* browser = new TCppWebBrowser(form);
+        browser->setParent(form);
+        browser->setAlign(alClient);
+        browser->setExtraCaFile(c.ca);
+        bool done = false;
+        browser->OnDocumentComplete = [&](TObject*, const std::string&) { done = true; };
+        form->Show();
+        c.server->clear_requests();
+        browser->Navigate(c.server->base_url() + "/tls");
+        EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return done; }, 30000)) << c.what;
+        EXPECT_EQ(browser->LocationName() == "tls page", c.loads) << c.what << ": " << browser->LocationName();
+        bool asked = false;
+        for (const auto& r : c.server->requests()) asked = asked || r.path == "/tls";
+        EXPECT_EQ(asked, c.loads) << c.what;
+        form->Free();
+    }
 }
