@@ -41,7 +41,9 @@ TCustomForm* TfrmMain::find_or_make_dialog(const std::string& class_name, bool r
     if (reuse) {
         for (int i = 0; i < Application->ComponentCount(); ++i) {
             auto* form = dynamic_cast<TCustomForm*>(Application->Components(i));
-            if (form && class_name == form->ClassName()) return form;
+            // A form closed a moment ago is still listed until its queued
+            // release runs; shown again, it would be freed while shown.
+            if (form && !form->Releasing() && class_name == form->ClassName()) return form;
         }
     }
     const auto& makers = app::menu_services().dialogs;

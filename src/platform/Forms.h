@@ -85,6 +85,9 @@ public:
     // Frees the form once the current event has been handled (safe from the
     // form's own handlers).
     void Release();
+    // True once Release has queued the form's end: a form about to go must
+    // not be taken up again (it would be freed while in use).
+    bool Releasing() const { return releasing_; }
 
     void setVisible(bool v) override;
     void Show();
