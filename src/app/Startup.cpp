@@ -4,15 +4,18 @@
 #include "app/LogUpload.h"
 #include "app/Login.h"
 #include "app/MainForm.h"
+#include "app/Menus.h"
 #include "app/NetworkLog.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "forms/FormHooks.h"
+#include "misc/TfrmAlert.h"
 #include "misc/TfrmDrag.h"
 #include "misc/TfrmMainTain.h"
 #include "misc/TfrmMsgList.h"
+#include "misc/TfrmPWD.h"
 #include "platform/SysUtils.h"
 #include "quote/Links.h"
 #include "stores/FexVar.h"
@@ -40,6 +43,12 @@ void install_service_hooks() {
     w.msg_list = [](bool create) -> IFormBase* { return misc::msg_list_window(create); };
     w.show_msg_list = misc::show_msg_list;
     w.hide_msg_list = misc::hide_msg_list;
+    w.change_password = [](const std::string& kind, int number, const std::string& encoded) {
+        misc::change_password(kind, number != 0, encoded);
+    };
+    MenuServices& menus = menu_services();
+    menus.dialogs["TfrmAlert"] = [](TComponent* owner) -> TCustomForm* { return misc::make_alert_form(owner); };
+    menus.alert_set_stock = misc::alert_set_stock;
 }
 
 TfrmMain* start_terminal(const std::string& exe_name) {
