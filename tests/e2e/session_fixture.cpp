@@ -1,5 +1,6 @@
 #include "e2e/session_fixture.h"
 
+#include "Z/Notifications.h"
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 #include "app/Startup.h"
@@ -12,6 +13,7 @@
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
+#include "quote/RtTick.h"
 #include "support/gui_driver.h"
 #include "support/reply_peer.h"
 #include "support/test_home.h"
@@ -135,6 +137,19 @@ bool log_in(TfrmMain* main, const DemoUser& user, std::string* failure) {
     wait_for([&] { return main->login_done || Application->Terminated(); }, 120s);
     if (!main->login_done && failure) *failure = "the session did not start";
     return main->login_done;
+}
+
+std::string watch_list_price(const std::string& id) {
+    auto* board = dynamic_cast<TfrmInfoGrid*>(any_form("TfrmTSSelfBoard"));
+    return board ? board_cell(board, id, "tP") : std::string();
+}
+
+std::vector<int> stored_serials(const std::string& id) {
+    std::vector<int> serials;
+    auto answer = MyRtTick::instance()->get_daemon()->get_store()->get_ticks(0, id);
+    if (auto* ticks = dynamic_cast<InfoTSE*>(answer.get()))
+        for (const auto& t : ticks->get_list()) serials.push_back(t->SERIAL);
+    return serials;
 }
 
 std::vector<std::string> grid_column(TCustomForm* form, const std::string& key) {

@@ -89,6 +89,12 @@ void type_in(TWinControl* edit, const std::string& text);
 // true once the session has started (the error boxes' texts otherwise).
 bool log_in(TfrmMain* main, const DemoUser& user, std::string* failure = nullptr);
 
+// The last price the user sees for the stock in the default layout's watch
+// list ("" when there is no watch list or no such row).
+std::string watch_list_price(const std::string& id);
+// The serials of the listed stock's ticks the quote day store holds, in order.
+std::vector<int> stored_serials(const std::string& id);
+
 // The cells of column key of a grid form (a reply view), data rows in order.
 std::vector<std::string> grid_column(TCustomForm* form, const std::string& key);
 

@@ -10,10 +10,11 @@ namespace testsupport {
 
 namespace {
 std::string g_home;
+bool g_adopted = false;
 
 struct HomeRemover {
     ~HomeRemover() {
-        if (!g_home.empty() && std::getenv("VANTORIA_KEEP_TEST_HOME") == nullptr) {
+        if (!g_home.empty() && !g_adopted && std::getenv("VANTORIA_KEEP_TEST_HOME") == nullptr) {
             std::error_code ec;
             fs::remove_all(g_home, ec);
         }
@@ -27,6 +28,12 @@ std::string make_test_home() {
     g_home = tmpl;
     setenv("VANTORIA_HOME", g_home.c_str(), 1);
     return g_home;
+}
+
+void adopt_test_home(const std::string& folder) {
+    g_home = folder;
+    g_adopted = true;
+    setenv("VANTORIA_HOME", g_home.c_str(), 1);
 }
 
 const std::string& test_home() {

@@ -12,6 +12,10 @@ const std::string& test_home();
 // Creates a new temporary folder, points VANTORIA_HOME at it and returns it.
 std::string make_test_home();
 
+// Points VANTORIA_HOME at a folder another test process made and owns (a
+// second run of the terminal in the same home); it stays at exit.
+void adopt_test_home(const std::string& folder);
+
 // Removes everything under the base folder, keeping the folder itself.
 void clear_test_home();
 
