@@ -301,10 +301,13 @@ void TfrmInfoGrid::register_rows() {
 void TfrmInfoGrid::load_list(const std::string& list, const std::string& key, bool sorted) {
     ACE_Guard<GridLock> guard(lock);
     win_top = win_rows = win_bottom = 0;
+    // The rows are sized once they hold what the stores know: a stock that
+    // traded before its row came (a board on a page shown later) gets its
+    // quote from refresh_rows, and no tick may come to size it again.
     if (list == cur_list && key == cur_key) {
-        if (class_name.find("DepBoard") != std::string::npos) init_rows();
-        forms::fit_grid(gidData);
+        if (class_name.find("DepBoard") != std::string::npos) write_static_cells();
         refresh_rows();
+        fit_and_refresh();
         return;
     }
     sub_list.clear();
@@ -360,11 +363,18 @@ void TfrmInfoGrid::load_list(const std::string& list, const std::string& key, bo
             if (rec->get("MT") == "9" && sub_list.find(ind + ",") == std::string::npos) sub_list += ind + ",";
         }
         gidData->setRowCount(row + 1);
-        init_rows();
+        write_static_cells();
         gidData->EndUpdate();
         register_rows();
     }
     if (!list.empty()) sel_row = 0;
+    refresh_rows();
+    if (ids && !ids->empty()) fit_and_refresh();
+}
+
+void TfrmInfoGrid::fit_and_refresh() {
+    forms::fit_grid(gidData);
+    // Sized rows may be lower: rows that came into view are written too.
     refresh_rows();
 }
 

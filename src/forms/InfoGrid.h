@@ -116,6 +116,8 @@ private:
     void replay_rows(const std::string& data_type);
     void reset_rows(NameValue* msg);
     void write_inventory_cells(int row, const std::string& id);
+    void write_static_cells();
+    void fit_and_refresh();
     void write_state_cells(int row, const std::string& id, const Dealed_Tick* tick);
     void write_price_block(int row, double price, double amplitude, double change_pct, double change, double high,
                            double low);

@@ -77,6 +77,11 @@ void TfrmInfoGrid::write_inventory_cells(int row, const std::string& id) {
 }
 
 void TfrmInfoGrid::init_rows() {
+    write_static_cells();
+    forms::fit_grid(gidData);
+}
+
+void TfrmInfoGrid::write_static_cells() {
     if (stock_id_col < 0) return;
     StockBase* base = MyStockBase::instance();
     for (int row = 1; row < gidData->RowCount(); ++row) {
@@ -109,7 +114,6 @@ void TfrmInfoGrid::init_rows() {
             gidData->setCells(sup_state_col, row, st.empty() ? rec->get("t78_str") : st);
         }
     }
-    forms::fit_grid(gidData);
 }
 
 void TfrmInfoGrid::refresh_rows() {
@@ -186,12 +190,17 @@ void TfrmInfoGrid::refresh_row(int row) {
 void TfrmInfoGrid::set_quote_row(int row, const std::string& id, Dealed_Tick* tick, BestFive_Tick* bs5) {
     if (!tick || row < 1 || row >= gidData->RowCount()) return;
     if ((row < win_top || row > win_bottom) && !tick->testMatch) return;
+    // The day store's snapshot (formerMark) is the last trade of the stock's
+    // history: the only price a row gets for a stock that has not traded
+    // since the board opened. One older than the record the row already
+    // shows (a live trade that overtook it) changes nothing.
+    if (tick->formerMark && tick->seq < get_grid_seq(id) && tP_col >= 0 && !gidData->Cells(tP_col, row).empty()) return;
     seq_map[id] = tick->seq;
     if (stock_id_col < 0 || gidData->Cells(stock_id_col, row) != id) return;
     if (bs5) set_bs5(row, id, bs5);
     write_open(row, tick);
     const bool priced = tick->tP > 0 || is_spread(id);
-    if (priced && tP_col >= 0 && !tick->formerMark)
+    if (priced && tP_col >= 0)
         write_price_block(row, tick->tP, tick->rangePct, tick->UpDnPct, tick->UpDn, tick->high, tick->low);
     write_state_cells(row, id, tick);
     if (tick->tQ > 0) {

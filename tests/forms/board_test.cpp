@@ -10,6 +10,7 @@
 #include "core/NameValue.h"
 #include "core/WINURL.h"
 #include "forms/FormManager.h"
+#include "forms/GridShared.h"
 #include "forms/InfoGrid.h"
 #include "forms/RtTickLink.h"
 #include "forms/ShellLink.h"
@@ -234,6 +235,95 @@ TEST_F(Board, HeaderSortKeepsLiveTicksInTheirRows) {
     EXPECT_NE(board->gidData->Cells(name_col, 0).find("\xE3\x80\x80"), std::string::npos);
     board->gidDataClickSort(board->gidData, board->tP_col);
     EXPECT_EQ(board->gidData->Cells(name_col, 0).find("\xE3\x80\x80"), std::string::npos);
+}
+
+// The day store's snapshot of a stock (its last stored trade, marked as
+// such) is all a board gets for a stock that has not traded since the board
+// opened: it must show the whole quote, yet never take back a later trade.
+TEST_F(Board, StoreSnapshotsShowTheirTradeUnlessALaterOneIsShown) {
+    struct Step {
+        const char* what;
+        bool snapshot;
+        int seq;
+        float price;
+        int total;
+        const char* shown_price;
+        const char* shown_total;
+    } steps[] = {
+            {"a snapshot fills the empty row", true, 3, 603, 165, "603.00", "165"},
+            {"a live trade follows it", false, 5, 606, 176, "606.00", "176"},
+            {"an older snapshot changes nothing", true, 4, 604, 170, "606.00", "176"},
+            {"a newer snapshot (after a gap) moves on", true, 7, 607, 190, "607.00", "190"},
+            {"the same snapshot again changes nothing", true, 7, 607, 190, "607.00", "190"},
+    };
+    board->load_list("2330,2317", "", false);
+    for (const auto& s : steps) {
+        Dealed_Tick t;
+        t.formerMark = s.snapshot;
+        t.seq = s.seq;
+        t.tP = s.price;
+        t.UpDn = s.price - 600;
+        t.high = s.price + 2;
+        t.low = 599;
+        t.tQ = 5;
+        t.totQ = s.total;
+        NameValue msg;
+        msg.set("data_type", "RtTick");
+        msg.id = "2330";
+        msg.set_data(&t);
+        board->Update_Form(&msg);
+        EXPECT_EQ(cell("tP", 1), s.shown_price) << s.what;
+        EXPECT_EQ(cell("totQ", 1), s.shown_total) << s.what;
+    }
+    EXPECT_EQ(cell("UpDn", 1), "▲7.00");
+    EXPECT_EQ(cell("tU", 1), "609.00");
+    EXPECT_EQ(cell("tD", 1), "599.00");
+    EXPECT_EQ(board->get_grid_seq("2330"), 7);
+
+    // After the open's reset emptied the row, a snapshot fills it again even
+    // though the row's last record (a trial match) had a higher serial.
+    NameValue open;
+    open.set("data_type", "bfOpen_end");
+    board->Update_Form(&open);
+    ASSERT_EQ(cell("tP", 1), "");
+    Dealed_Tick first;
+    first.formerMark = 1;
+    first.seq = 2;
+    first.tP = 601;
+    first.tQ = 1;
+    first.totQ = 1;
+    NameValue msg;
+    msg.set("data_type", "RtTick");
+    msg.id = "2330";
+    msg.set_data(&first);
+    board->Update_Form(&msg);
+    EXPECT_EQ(cell("tP", 1), "601.00");
+}
+
+// A board opened on a page shown later finds its stocks traded already: the
+// rows get their quotes from the stores, and no tick may come to size the
+// columns again, so the list load must size them to those quotes.
+TEST_F(Board, QuotesTheStoresHoldAreSizedWhenTheListLoads) {
+    Dealed_Tick stored;
+    stored.tP = 1503.5f;
+    stored.UpDn = 903.5f;
+    stored.high = 1505.25f;
+    stored.low = 1499.75f;
+    stored.tQ = 30;
+    stored.totQ = 1234567;
+    stored.seq = 3;
+    MyStockOther::instance()->set("2330", &stored);
+    for (bool again : {false, true}) {
+        board->load_list("2330,2317", "", false);  // the second time the same list, rows rewritten in place
+        ASSERT_EQ(cell("tP", 1), "1503.50");
+        std::vector<int> widths;
+        for (int c = 0; c < board->gidData->ColCount(); ++c) widths.push_back(board->gidData->ColWidths(c));
+        forms::fit_grid(board->gidData);
+        for (int c = 0; c < board->gidData->ColCount(); ++c)
+            EXPECT_EQ(widths[c], board->gidData->ColWidths(c))
+                    << (again ? "reloaded " : "") << "column " << board->gidData->Cells(c, 0);
+    }
+    MyStockOther::instance()->clear_data("");
 }
 
 TEST_F(Board, BestBidAndAskShowMarketPriceAndLocks) {

@@ -210,4 +210,34 @@ TEST_F(WatchListBoard, SettingsKeepTheGroupAndTheColumns) {
     EXPECT_EQ(active(board), "別組");
 }
 
+// After login the watch list's stocks have traded already: the quote
+// server answers each subscription with the stock's history, and the board
+// must show the whole quote of its last trade (price, change, high, low),
+// not only its volumes, before any further trade comes.
+TEST(WatchListHistory, RowsShowTheLastTradeOfTheServersHistory) {
+    Road road;
+    ASSERT_TRUE(road.open("session.json", "6488"));
+    MySelfStock::instance()->set_self_from_str("自選;2330,6488;#", "reCreate");
+    auto* board = open_board<TfrmTSSelfBoard>();
+    ASSERT_TRUE(on_screen(board));
+    ASSERT_TRUE(wait_until([&] { return cell(board, "2330", "totQ") == "165" && cell(board, "6488", "totQ") == "6"; },
+                           60s));
+    pump_for(300ms);  // the snapshot the dispatcher's own storage fetch announces again
+    struct Want {
+        const char* id;
+        const char* key;
+        const char* text;
+    } wants[] = {
+            {"2330", "tP", "503.00"}, {"2330", "UpDn", "▲3.00"}, {"2330", "tU", "505.00"}, {"2330", "tD", "499.00"},
+            {"2330", "bP", "499.50"}, {"2330", "tQ", "30"},      {"6488", "tP", "602.00"}, {"6488", "UpDn", "▲2.00"},
+            {"6488", "tU", "605.00"}, {"6488", "tD", "598.00"},
+    };
+    for (const auto& w : wants) EXPECT_EQ(cell(board, w.id, w.key), w.text) << w.id << " " << w.key;
+    EXPECT_NE(cell(board, "2330", "maxD"), "");
+    EXPECT_NE(cell(board, "2330", "refD"), "");
+    shot(board, "board-TSSelfBoard-history");
+    board->Close();
+    testsupport::process_events();
+}
+
 }  // namespace

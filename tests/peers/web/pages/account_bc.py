@@ -14,6 +14,8 @@ Page args (all optional):
                    default)
   "form":          how every answer fails, one of the FORMS below
   "fail_accounts": {"<account number>": "<form>"}: only those accounts fail
+  "replace":       {"<service code>": "<l>...</l>..."}: the rows of that
+                   service in place of its fixtures (the demo's own data)
 """
 
 import hashlib
@@ -111,5 +113,7 @@ def handle(request):
     form = args.get("fail_accounts", {}).get(key) or args.get("form")
     if form:
         return _failure(form, token)
-    return _envelope("000", "成功", token,
-                     "<datalist>%s</datalist>" % _rows(token, key))
+    rows = args.get("replace", {}).get(token)
+    if rows is None:
+        rows = _rows(token, key)
+    return _envelope("000", "成功", token, "<datalist>%s</datalist>" % rows)
