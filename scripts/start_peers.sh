@@ -17,7 +17,11 @@ python3 "$_peers_src/certs.py" "$_peers_dir/certs"
 
 _web_out="$_peers_dir/web.out"
 : > "$_web_out"
-python3 "$_peers_src/web/server.py" --no-control \
+# The orders the web peer accepts, one a line, which the reply peer answers
+# with their order replies and fills.
+_accepted="$_peers_dir/accepted.jsonl"
+: > "$_accepted"
+VANTORIA_PEER_ACCEPTED="$_accepted" python3 "$_peers_src/web/server.py" --no-control \
   --pages "$_peers_src/web/demo_pages.json" \
   --cert "$_peers_dir/certs/server.pem" --key "$_peers_dir/certs/server.key" \
   < /dev/null > "$_web_out" 2> "$_peers_dir/web.log" &
@@ -68,6 +72,7 @@ if [ -z "$VANTORIA_QUOTE_PORTS" ] || [ -z "$VANTORIA_REPLY_PORT" ]; then
   return 1 2>/dev/null || exit 1
 fi
 read -r _qport _sport <<< "$VANTORIA_QUOTE_PORTS"
+python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1], "fill_after": 3}))' "$_accepted" >&"$_reply_in"
 
 # The settings that point the program at the peers. DEMO_PEERS marks them as
 # the demo's own, so the next run starts the peers again and rewrites them.
@@ -99,4 +104,4 @@ mv "$_link_ini.new" "$_link_ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
 echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2
 echo "start_peers: demo login: branch 9A01, id DEMO01, password demo1234" >&2
-unset _link_ini _peers_src _peers_dir _web_out _word _port _quote_out _reply_out _qport _sport _rport
+unset _link_ini _peers_src _peers_dir _accepted _web_out _word _port _quote_out _reply_out _qport _sport _rport
