@@ -13,6 +13,7 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
+#include "platform/System.h"
 #include "platform/Threads.h"
 #include "platform/version.h"
 
@@ -227,6 +228,9 @@ void TfrmLogin::build_controls() {
     btnShowPWD = button("btnShowPWD", "顯示密碼", 578, 196, 90);
     btnUpLoadLog = button("btnUpLoadLog", "上傳紀錄", 578, 230, 90);
     lblVer = label("lblVer", "Ver:", 478, 266, 190);
+    // Right-aligned in its fixed width (a label that sizes itself to its
+    // text would stay at its left edge).
+    lblVer->setAutoSize(false);
     lblVer->setAlignment(taRightJustify);
     lblStatus = label("lblStatus", "", 10, 266, 465);
     Label1 = label("Label1", "密碼：", 0, 0, 40);
@@ -370,8 +374,10 @@ void TfrmLogin::edtPWDKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
             if (!edtUID->Enabled()) return;
             const std::string id = edtUID->Text();
             if (id.empty()) {
-                show_status(app_style == "AGENT" ? "請輸入 [營業員代碼] !" : "請輸入 [身分證] !");
+                // The focus moves on first: the password field's arrival
+                // empties the status, and the request must stay readable.
                 move_focus_on(edtUID);
+                show_status(app_style == "AGENT" ? "請輸入 [營業員代碼] !" : "請輸入 [身分證] !");
             } else if (app_style != "AGENT" && id.size() < 7) {
                 edtUID->SetFocus();
                 show_status("[身分證] 輸入錯誤 !");
@@ -420,7 +426,10 @@ void TfrmLogin::chkSimuClick(TObject*) {
 }
 
 void TfrmLogin::btnCertToolClick(TObject*) {
-    const std::string tool = platform::executable_folder() + "/RAWINAPP.EXE";
+    // The tool lies beside the program: the base folder, or the folder of
+    // the executable when the base folder is another.
+    std::string tool = platform::find_own_program("RAWINAPP.EXE");
+    if (tool.empty()) tool = platform::path_under_base("RAWINAPP.EXE");
     for (int attempt = 0; attempt < 5; ++attempt) {
         daemon_log(" WinExec , fn = " + tool + ", start ... \r\n");
         const bool started = main_form && main_form->safeExec(std::vector<std::string>{tool});

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -106,10 +108,9 @@ TEST_F(LoginDialog, KeysOfTheInputs) {
             {"six characters stay", "", "A12345", "", "uid", VK_RETURN, {}, "edtUID", "[身分證] 輸入錯誤 !"},
             {"seven characters go on", "", "A123456", "", "uid", VK_RETURN, {}, "edtPWD", ""},
             {"an agent's short code goes on", "AGENT", "12", "", "uid", VK_RETURN, {}, "edtPWD", ""},
-            // The password field's own hint (Caps Lock off: empty) follows the
-            // request for an id as the focus arrives there.
-            {"an empty id goes on", "", "", "", "uid", VK_RETURN, {}, "edtPWD", ""},
-            {"an agent's empty code", "AGENT", "", "", "uid", VK_RETURN, {}, "edtPWD", ""},
+            // The request for an id stays readable once the focus is on.
+            {"an empty id goes on", "", "", "", "uid", VK_RETURN, {}, "edtPWD", "請輸入 [身分證] !"},
+            {"an agent's empty code", "AGENT", "", "", "uid", VK_RETURN, {}, "edtPWD", "請輸入 [營業員代碼] !"},
             {"an empty password", "", "A123456789", "", "pwd", VK_RETURN, {}, "edtPWD", "請輸入 [密碼] !"},
             {"shift and enter do nothing", "", "A12345", "", "uid", VK_RETURN, TShiftState() << ssShift, "edtUID", ""},
             {"up goes back", "", "A123456789", "", "pwd", VK_UP, {}, "edtUID", ""},
@@ -130,6 +131,11 @@ TEST_F(LoginDialog, KeysOfTheInputs) {
         EXPECT_TRUE(reports.empty()) << c.what;
         if (std::string(c.what) == "six characters stay") {
             EXPECT_EQ(d->edtUID->SelText(), "A12345");
+        }
+        if (std::string(c.what) == "an empty id goes on") {
+            // Typing the password puts the field's own hint (none) back.
+            testsupport::press_key(d->edtPWD, 'A');
+            EXPECT_EQ(d->status_text(), "") << c.what;
         }
     }
 }
@@ -221,14 +227,35 @@ TEST_F(LoginDialog, CapsLockHintOnEnteringThePassword) {
     platform::set_lock_key_for_tests(VK_CAPITAL, std::nullopt);
 }
 
-TEST_F(LoginDialog, RendersToPng) {
+// Every text of the dialog shows whole in its control, in every mode, and
+// the version stands at the right edge of its column; then a look at it.
+TEST_F(LoginDialog, EveryTextShowsWholeAndTheVersionStandsRight) {
     write_file_text("ini/branch.ini", "9A01 示範分公司\r\n", 0);
     gvar()->set("UUID", "DEMO01X");
-    Dialog d = make_shown();
-    d->lblStatus->setCaption("檢查更新資訊 ...");
-    const std::string png = testsupport::render_to_home(d.get(), "login_dialog");
-    ASSERT_FALSE(png.empty());
-    EXPECT_TRUE(FileExists(png));
+    for (const char* style : {"", "AGENT"}) {
+        SCOPED_TRACE(style);
+        gvar()->set("APP_STYLE", style);
+        gvar()->set("TEST_EV", "Y");
+        Dialog d = make_shown();
+        d->lblStatus->setCaption("行情伺服器 : 上市基本資料接收失敗 , 請重新登入 !");
+        for (TControl* c : std::initializer_list<TControl*>{d->iabIDNO, d->labName, d->Label2, d->butOK, d->butExit,
+                                                            d->chkSimu, d->btnCertTool, d->btnShowPWD, d->btnUpLoadLog,
+                                                            d->lblVer, d->lblStatus}) {
+            const QFontMetrics metrics(c->widget()->font());
+            const int text = metrics.horizontalAdvance(QString::fromStdString(c->Caption()));
+            // Buttons and check boxes keep room for their frame or box.
+            const int room = dynamic_cast<TLabel*>(c) ? 0 : 16;
+            EXPECT_LE(text + room, c->Width()) << c->Name() << " \"" << c->Caption() << "\"";
+            EXPECT_LE(c->Left() + c->Width(), d->ClientWidth()) << c->Name();
+        }
+        EXPECT_EQ(d->lblVer->Left() + d->lblVer->Width(), d->edtUID->Left() + d->edtUID->Width());
+        EXPECT_EQ(d->lblVer->Alignment(), taRightJustify);
+        const std::string png = testsupport::render_to_home(d.get(), std::string("login_dialog") + style);
+        ASSERT_FALSE(png.empty());
+        if (const char* shots = std::getenv("VANTORIA_SHOT_DIR"))
+            testsupport::render_to_png(d.get(), std::string(shots) + "/login_dialog" + style + ".png");
+    }
+    gvar()->set("TEST_EV", "");
 }
 
 }  // namespace

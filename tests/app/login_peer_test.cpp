@@ -457,6 +457,88 @@ TEST_F(LoginPeer, AQuoteServerThatRefusesSkipsItsStepsAndTheLoginGoesOn) {
     quote->set_login("quote", "LOGSU");
 }
 
+// The odd-lot test switch points the feed at the test quote server
+// (TEST_INFO_IP) for the login only: INFO_IP itself is left as it is and is
+// what the main window is given. Here only one of the two addresses leads
+// to the quote peer, so the feed's connection tells which one it was given.
+TEST_F(LoginPeer, TheOddLotTestSwitchGivesTheFeedTheTestQuoteServer) {
+    struct Case {
+        bool ticked;
+        const char* info_ip;
+        const char* test_info_ip;
+        bool connected;
+    };
+    const Case cases[] = {
+            {true, "", "127.0.0.1", true},
+            {false, "", "127.0.0.1", false},
+            {true, "127.0.0.1", "", false},
+            {false, "127.0.0.1", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ticked ? "ticked" : "not ticked") + ", INFO_IP '" + c.info_ip + "', TEST_INFO_IP '" +
+                     c.test_info_ip + "'");
+        SetUp();
+        gvar()->set("TEST_EV", "Y");
+        gvar()->set("INFO_IP", c.info_ip);
+        gvar()->set("TEST_INFO_IP", c.test_info_ip);
+        make();
+        ASSERT_TRUE(dialog->chkSimu->Visible());
+        if (c.ticked) testsupport::click(dialog->chkSimu);
+        EXPECT_EQ(dialog->chkSimu->Checked(), c.ticked);
+        quote->clear_received();
+        testsupport::BoxAnswers boxes;
+        boxes.answer("是否繼續登入", IDYES);
+        log_in("DEMO01", "demo1234");
+        EXPECT_EQ(MyRtTick::instance()->isConnected(), c.connected);
+        EXPECT_EQ(quote->received("LOGIN").empty(), !c.connected);
+        EXPECT_EQ(gvar()->get("INFO_IP"), c.info_ip);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0], std::string(c.info_ip) + "|1|123456");
+        reports.clear();
+        TearDown();
+    }
+    gvar()->set("TEST_EV", "");
+}
+
+// The certificate tool starts from the program's folder as one argument,
+// blanks in the path and all, and is tried five times when it is not there.
+TEST_F(LoginPeer, TheCertificateToolStartsAsOneArgumentFromAFolderWithABlank) {
+    const std::string home = platform::base_folder();
+    const std::string folder = home + "/program folder";
+    ForceDirectories(folder);
+    ::setenv("VANTORIA_HOME", folder.c_str(), 1);
+    ForceDirectories(platform::path_under_base("log"));
+    const std::string tool = folder + "/RAWINAPP.EXE";
+    // The mark appears whole: written aside, then renamed.
+    write_file_text(
+            "RAWINAPP.EXE",
+            "#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s\\n' \"$#\" \"$0\" > \"$d/tool.part\" && mv \"$d/tool.part\" "
+            "\"$d/tool.mark\"\n",
+            0);
+    ::chmod(tool.c_str(), 0755);
+    make();
+    testsupport::click(dialog->btnCertTool);
+    const bool marked = Application->ProcessMessagesUntil([&] { return FileExists(folder + "/tool.mark"); }, 30000);
+    std::string mark;
+    platform::read_file(folder + "/tool.mark", mark);
+    std::string daemon = daemon_text();
+
+    DeleteFile(tool);
+    testsupport::click(dialog->btnCertTool);
+    const std::string missing = daemon_text().substr(daemon.size());
+    ::setenv("VANTORIA_HOME", home.c_str(), 1);
+
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(mark, "0\n" + tool + "\n");
+    EXPECT_NE(daemon.find(" WinExec , fn = " + tool + ", start ... \r\n"), std::string::npos) << daemon;
+    EXPECT_NE(daemon.find("WinExec , fn = " + tool + ", end ... ret= 1, cnt= 0 \r\n"), std::string::npos) << daemon;
+    EXPECT_EQ(daemon.find("cnt= 1"), std::string::npos) << daemon;
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_NE(missing.find("ret= 0, cnt= " + std::to_string(attempt) + " "), std::string::npos) << missing;
+    EXPECT_EQ(missing.find("cnt= 5"), std::string::npos) << missing;
+    EXPECT_TRUE(dialog->butOK->Enabled());
+}
+
 TEST_F(LoginPeer, LayoutsComeFromThePeerOrTheLocalFilesInFiveTries) {
     struct Case {
         const char* extra;
