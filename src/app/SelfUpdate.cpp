@@ -210,8 +210,13 @@ void TfrmLogin::repair_restart() {
             update_log(" chk_update, FileExists, " + app_exe + " = false, cnt= " + std::to_string(cnt) + " \r\n");
             continue;
         }
-        // The repaired program runs only with the publisher's signature.
-        if (!signature_ok_beside(app_exe)) break;
+        // The repaired program runs only with the publisher's signature. fix
+        // may still be writing the program or its signature when the file
+        // shows: a refusal is asked again on the next pass, never run past.
+        if (!signature_ok_beside(app_exe)) {
+            pause(10, 400);
+            continue;
+        }
         update_log(" chk_update, FileExists, WinExec (" + app_exe + ") start ... \r\n");
         make_executable(under_base(app_exe));
         const bool ok = start_own_program({app_exe});

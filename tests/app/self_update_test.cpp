@@ -5,6 +5,7 @@
 // (test programs that leave a mark).
 #include "app/Login.h"
 
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
@@ -271,27 +272,56 @@ TEST_F(SelfUpdate, ANewProgramIsStartedAndTheOldOneEnds) {
     EXPECT_FALSE(dialog->Visible());
 }
 
+// fix puts the repaired program and its signature in place, one after the
+// other: the program runs once its signature verifies, also when the
+// signature comes a pass after the program; without one it never runs.
 TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
-    // The repaired program and its signature, which "fix" puts in place.
-    write_file_text(home_path("server/REPAIRED"), "#!/bin/sh\necho repaired > \"" + home_path("repaired_ran") + "\"\n",
-                    0);
-    const platform::RunResult signed_ok = platform::run_tool(
-            {"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-signer", certs + "/publisher.pem", "-inkey",
-             certs + "/publisher.key", "-in", home_path("server/REPAIRED"), "-out", home_path("server/REPAIRED.P7S")},
-            20000);
-    ASSERT_TRUE(signed_ok.finished && signed_ok.exit_code == 0);
-    server_file("FIX.RAR", "rar bytes");
-    server_file("FIX.EXE", "#!/bin/sh\ncp \"" + home_path("server/REPAIRED") + "\" \"" + home_path("VANTORIA") +
-                                   "\"\ncp \"" + home_path("server/REPAIRED.P7S") + "\" \"" +
-                                   home_path("VANTORIA.P7S") + "\"\n");
-    write_file_text(home_path("VANTORIA"), "old program", 0);
-    pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
-    make();
-    dialog->pause_percent = 10;
-    dialog->chk_update();
-    ASSERT_TRUE(wait_for_file("repaired_ran"));
-    EXPECT_EQ(file_text("VANTORIA_old"), "old program");
-    EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+    struct Case {
+        const char* what;
+        const char* between;  // fix's pause between the program and its signature
+        bool signed_copy;
+        bool runs;
+    };
+    const Case cases[] = {
+            {"the signature at once", "", true, true},
+            {"the signature a second later", "sleep 1\n", true, true},
+            {"no signature", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        write_file_text(home_path("server/REPAIRED"),
+                        "#!/bin/sh\necho repaired > \"" + home_path("repaired_ran") + "\"\n", 0);
+        const platform::RunResult signed_ok =
+                platform::run_tool({"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-signer",
+                                    certs + "/publisher.pem", "-inkey", certs + "/publisher.key", "-in",
+                                    home_path("server/REPAIRED"), "-out", home_path("server/REPAIRED.P7S")},
+                                   20000);
+        ASSERT_TRUE(signed_ok.finished && signed_ok.exit_code == 0);
+        server_file("FIX.RAR", "rar bytes");
+        std::string fix = "#!/bin/sh\ncp \"" + home_path("server/REPAIRED") + "\" \"" + home_path("VANTORIA") + "\"\n";
+        fix += c.between;
+        if (c.signed_copy)
+            fix += "cp \"" + home_path("server/REPAIRED.P7S") + "\" \"" + home_path("VANTORIA.P7S") + "\"\n";
+        server_file("FIX.EXE", fix);
+        write_file_text(home_path("VANTORIA"), "old program", 0);
+        pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+        make();
+        // Passes of 0.4 s while the signature may come; shorter when none will.
+        dialog->pause_percent = c.runs ? 10 : 1;
+        dialog->chk_update();
+        const std::string log = file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log");
+        if (c.runs) {
+            ASSERT_TRUE(wait_for_file("repaired_ran")) << log;
+        } else {
+            EXPECT_NE(log.find("signature of VANTORIA refused"), std::string::npos) << log;
+            EXPECT_EQ(log.find("WinExec (VANTORIA) start"), std::string::npos) << log;
+        }
+        EXPECT_EQ(file_text("VANTORIA_old"), "old program");
+        EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+        gvar()->set("IS_ROTATE", "");
+    }
 }
 
 TEST_F(SelfUpdate, ARepairArchiveWithoutItsToolLetsTheUserLogIn) {
