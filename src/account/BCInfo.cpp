@@ -199,6 +199,12 @@ bool BCInfo::add_row(const std::string& tag, std::unique_ptr<NameValue>& row) {
         if (NameValue* older = find_un_id(*lst, row->get("un_id"))) {
             row->copy_to(*older);
             row.reset();
+            // The inventory store got this stock's first line, with the other
+            // kinds' quantities set to 0: a stock held in cash and on margin
+            // would read 0 margin there (in the boards' columns and the order
+            // checks). It gets the folded row, all kinds side by side.
+            auto folded = std::make_unique<NameValue>(*older);
+            MyDepInfo::instance()->set_NV(folded);
             return false;
         }
         std::string kind = row->get("trade_type");

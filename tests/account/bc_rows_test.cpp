@@ -233,7 +233,7 @@ TEST_F(BCRows, TagsWithoutRowsAndRowsWithoutAList) {
     }
 }
 
-TEST_F(BCRows, InventoryRowsFoldByKeyAndOnlyTheFirstReachesTheStore) {
+TEST_F(BCRows, InventoryRowsFoldByKeyAndTheStoreGetsEveryKind) {
     auto cash =
             record({{"un_id", "K"}, {"bracc", kBracc}, {"stock_id", "2330"}, {"trade_type", "現"}, {"cd_B_yQ", "5"}});
     auto margin =
@@ -247,7 +247,10 @@ TEST_F(BCRows, InventoryRowsFoldByKeyAndOnlyTheFirstReachesTheStore) {
     EXPECT_EQ(r.get("mb_yQ"), "2");
     EXPECT_EQ(r.get("ms_tQ_1"), "0");
     EXPECT_EQ(r.get("trade_type"), "資");
-    EXPECT_EQ(MyDepInfo::instance()->get(kBracc, "2330", "mb_yQ"), "0");
+    // The inventory store holds both kinds of the stock, as the list does.
+    EXPECT_EQ(MyDepInfo::instance()->get(kBracc, "2330", "cd_B_yQ"), "5");
+    EXPECT_EQ(MyDepInfo::instance()->get(kBracc, "2330", "mb_yQ"), "2");
+    EXPECT_EQ(MyDepInfo::instance()->get(kBracc, "2330", "ms_tQ_1"), "0");
 }
 
 TEST_F(BCRows, ListWithoutLineEndsIsOneLine) {

@@ -314,11 +314,12 @@ TEST_F(BCService, InventoryFoldsKindsOfAStockAndFillsTheInventoryStore) {
 
     DepInfo* store = MyDepInfo::instance();
     EXPECT_EQ(store->get_stk_list(kBracc), "2330,6488,2317,");
-    // The store got the first line of 2330 only, its other kinds "0".
+    // The store holds 2330's cash and margin kinds, as the list does.
     NameValue* held = store->get_row(kBracc, "2330");
     ASSERT_TRUE(held);
     EXPECT_EQ(held->get("cd_B_yQ"), "5");
-    EXPECT_EQ(held->get("mb_yQ"), "0");
+    EXPECT_EQ(held->get("mb_yQ"), "2");
+    EXPECT_EQ(held->get("mb_tQ"), "3");
     EXPECT_EQ(store->rows_of(kBracc).size(), 3u);
     // The held-stock list went out, then the query's own message.
     ASSERT_EQ(all.got.size(), 2u);

@@ -1,0 +1,120 @@
+// What a person sees on the default layout's pages right after login, before
+// the market trades again: the watch list holds the whole quote of each
+// stock's last trade from the quote server's history, and the second page
+// (庫存) lists the account's holdings from the account service with their
+// quantities and quotes, every text whole in its column.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "e2e/session_fixture.h"
+#include "forms/GridShared.h"
+#include "forms/InfoGrid.h"
+#include "platform/Pagers.h"
+#include "platform/StdCtrls.h"
+#include "support/gui_driver.h"
+#include "views/TSDepBoard.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The columns whose width the grid gives a text wider than itself, as
+// "caption: width < needed" (sizing the grid again changes their width).
+std::vector<std::string> cut_columns(TfrmInfoGrid* board) {
+    TAdvStringGrid* grid = board->gidData;
+    std::vector<int> widths;
+    for (int c = 0; c < grid->ColCount(); ++c) widths.push_back(grid->ColWidths(c));
+    forms::fit_grid(grid);
+    std::vector<std::string> cut;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        if (grid->ColWidths(c) > widths[c])
+            cut.push_back(grid->Cells(c, 0) + ": " + std::to_string(widths[c]) + " < " +
+                          std::to_string(grid->ColWidths(c)));
+    return cut;
+}
+
+class DefaultPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(broker.start());
+        broker.write_settings();
+        terminal = std::make_unique<e2e::Terminal>();
+    }
+    void TearDown() override {
+        terminal.reset();
+        broker.stop();
+    }
+    TfrmMain* main() const { return terminal->main(); }
+
+    void log_in() {
+        main()->Show();
+        ASSERT_TRUE(e2e::wait_for([] { return e2e::shown_form("TfrmLogin") != nullptr; })) << "no login dialog";
+        TCustomForm* login = e2e::shown_form("TfrmLogin");
+        ASSERT_TRUE(e2e::type_into(login, "edtUID", user.id));
+        ASSERT_TRUE(e2e::type_into(login, "edtPWD", user.password));
+        ASSERT_TRUE(e2e::click_on(login, "butOK"));
+        ASSERT_TRUE(e2e::wait_for([&] { return main()->login_done || Application->Terminated(); }, 120s));
+        ASSERT_TRUE(main()->login_done) << e2e::joined(boxes.texts());
+    }
+
+    // Waits until every (stock, column, text) of the board shows.
+    void expect_cells(TfrmInfoGrid* board, const std::vector<std::vector<std::string>>& cells) {
+        auto all_shown = [&] {
+            for (const auto& c : cells)
+                if (e2e::board_cell(board, c[0], c[1]) != c[2]) return false;
+            return true;
+        };
+        e2e::wait_for(all_shown, 30s);
+        for (const auto& c : cells) EXPECT_EQ(e2e::board_cell(board, c[0], c[1]), c[2]) << c[0] << " " << c[1];
+    }
+
+    e2e::Broker broker;
+    std::unique_ptr<e2e::Terminal> terminal;
+    testsupport::BoxAnswers boxes;
+    e2e::DemoUser user;
+};
+
+TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {
+    log_in();
+    auto* watch = e2e::form_of<TfrmInfoGrid>("TfrmTSSelfBoard");
+    ASSERT_NE(watch, nullptr);
+    // The quote server's history: 2330's third trade, 6488's second.
+    expect_cells(watch, {{"2330", "tP", "503.00"},
+                         {"2330", "UpDn", "▲3.00"},
+                         {"2330", "tU", "505.00"},
+                         {"2330", "tD", "499.00"},
+                         {"2330", "totQ", "165"},
+                         {"6488", "tP", "602.00"},
+                         {"6488", "UpDn", "▲2.00"},
+                         {"6488", "tD", "598.00"}});
+    e2e::shot(main(), 1, "pages-watch-list");
+
+    // The user opens the second page.
+    ASSERT_GE(main()->PageControl1->AdvPageCount(), 2);
+    EXPECT_EQ(main()->PageControl1->AdvPages(1)->Caption(), "庫存");
+    main()->PageControl1->setActivePageIndex(1);
+    ASSERT_TRUE(e2e::wait_for([] { return e2e::form_of<TfrmTSDepBoard>("TfrmTSDepBoard") != nullptr; }));
+    auto* inventory = e2e::form_of<TfrmTSDepBoard>("TfrmTSDepBoard");
+    ASSERT_TRUE(e2e::wait_for([&] { return inventory->gidData->RowCount() >= 3; }))
+            << "rows: " << inventory->gidData->RowCount() - 1;
+    EXPECT_EQ(inventory->cbxacc_mix->Text(), "9A01-123456-7王小明");
+    EXPECT_EQ(inventory->get_row("2330"), 1);
+    EXPECT_EQ(inventory->get_row("2317"), 2);
+    expect_cells(inventory, {{"2330", "stock_name", "台積電"},
+                             {"2330", "tP", "503.00"},
+                             {"2330", "tU", "505.00"},
+                             {"2317", "stock_name", "鴻海"},
+                             // The demo layout shows the holdings' quantities: cash, margin, short.
+                             {"2330", "cdYQ", "2000"},
+                             {"2330", "mbYQ", "1000"},
+                             {"2317", "cdYQ", "500"},
+                             {"2317", "msYQ", "2000"}});
+    EXPECT_EQ(cut_columns(inventory), std::vector<std::string>{}) << "texts cut in their columns";
+    e2e::shot(main(), 2, "pages-inventory");
+}
+
+}  // namespace
