@@ -115,6 +115,13 @@ TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {
                              {"2317", "msYQ", "2000"}});
     EXPECT_EQ(cut_columns(inventory), std::vector<std::string>{}) << "texts cut in their columns";
     e2e::shot(main(), 2, "pages-inventory");
+
+    // The user leaves as every session ends.
+    TMenuItem* leave = testsupport::find_menu_item(main()->MainMenu1, "系統/離開系統");
+    ASSERT_NE(leave, nullptr);
+    testsupport::click_menu_item(leave);
+    ASSERT_TRUE(terminal->wait_until_ended()) << e2e::joined(boxes.texts());
+    EXPECT_EQ(terminal->exit_code(), 0);
 }
 
 }  // namespace
