@@ -43,10 +43,22 @@ class Records(unittest.TestCase):
         self.assertEqual(reply_server.message("NOTIF", "公告".encode("big5")), b"NOTIF0004" + "公告".encode("big5"))
 
 
+def start():
+    return subprocess.Popen([sys.executable, "-u", os.path.join(os.path.dirname(__file__), "reply_server.py")],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+
+def stop(p):
+    p.stdin.write("quit\n")
+    p.stdin.flush()
+    p.wait(timeout=10)
+    p.stdin.close()
+    p.stdout.close()
+
+
 class Server(unittest.TestCase):
     def test_login_is_answered_and_recorded(self):
-        p = subprocess.Popen([sys.executable, "-u", os.path.join(os.path.dirname(__file__), "reply_server.py")],
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        p = start()
         try:
             port = int(p.stdout.readline().split()[1])
             s = socket.create_connection(("127.0.0.1", port), timeout=10)
@@ -61,11 +73,7 @@ class Server(unittest.TestCase):
             self.assertIn("FORCE9A01A123456", p.stdout.readline())
             s.close()
         finally:
-            p.stdin.write("quit\n")
-            p.stdin.flush()
-            p.wait(timeout=10)
-            p.stdin.close()
-            p.stdout.close()
+            stop(p)
 
 
 def read_message(sock):
@@ -104,8 +112,7 @@ class Follow(unittest.TestCase):
     def test_the_server_answers_each_order_it_finds_in_the_file_once_and_in_order(self):
         folder = tempfile.mkdtemp()
         accepted = os.path.join(folder, "accepted.jsonl")
-        p = subprocess.Popen([sys.executable, "-u", os.path.join(os.path.dirname(__file__), "reply_server.py")],
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        p = start()
         try:
             port = int(p.stdout.readline().split()[1])
             p.stdin.write("follow " + json.dumps({"path": accepted, "fill_after": 0.5}) + "\n")
@@ -130,11 +137,7 @@ class Follow(unittest.TestCase):
             self.assertGreaterEqual(time.monotonic() - started, 0.3)  # the fill comes later
             s.close()
         finally:
-            p.stdin.write("quit\n")
-            p.stdin.flush()
-            p.wait(timeout=10)
-            p.stdin.close()
-            p.stdout.close()
+            stop(p)
 
 
 if __name__ == "__main__":
