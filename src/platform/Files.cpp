@@ -47,8 +47,18 @@ struct FolderListing {
     std::unordered_map<std::string, std::string> by_lower;
 };
 
-std::mutex listing_mutex;
-std::unordered_map<std::string, FolderListing> listings;
+struct ListingCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, FolderListing> listings;
+};
+
+// Never destroyed: the services that ACE ends at exit (the reply link among
+// them) still write their last log lines through here after the program's
+// own statics are gone.
+ListingCache& listing_cache() {
+    static ListingCache* cache = new ListingCache;
+    return *cache;
+}
 
 std::string lowered(const std::string& s) {
     std::string out(s);
@@ -60,7 +70,9 @@ std::string find_ci(const std::string& folder_in, const std::string& name) {
     const std::string folder = folder_in.empty() ? std::string(".") : folder_in;
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    std::lock_guard<std::mutex> lock(listing_mutex);
+    ListingCache& cache = listing_cache();
+    std::unordered_map<std::string, FolderListing>& listings = cache.listings;
+    std::lock_guard<std::mutex> lock(cache.mutex);
     FolderListing& l = listings[folder];
     if (l.mtime.tv_sec != st.st_mtim.tv_sec || l.mtime.tv_nsec != st.st_mtim.tv_nsec || l.by_lower.empty()) {
         l.by_lower.clear();
