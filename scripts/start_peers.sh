@@ -88,6 +88,9 @@ REPLY_IP=127.0.0.1
 REPLY_PORT=$VANTORIA_REPLY_PORT
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
+# The login remembers the last quote port here, read after ip.ini: the
+# peers' new port, or a second run would call the first run's.
+printf 'QUOTE_PORT= %s \r\n' "$_qport" > "$VANTORIA_HOME/ini/info_port.ini"
 printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/web.ini"
 # The default layouts a new user starts with: the watch list, the quick
 # order box and the replies on the first page, the inventory on the second.
