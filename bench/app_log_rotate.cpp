@@ -4,7 +4,10 @@
 // past the six days to keep are deleted). Reports the milliseconds of each
 // run of log_rotate, with the median and the slowest, first with the status
 // texts dropped, then shown in an offscreen status bar repainted after each
-// text, as the main window shows them.
+// text, as the main window shows them (its status sink paints at most every
+// 40 ms). Third, the floor the kernel sets on the same tree: a bare loop of
+// the same renames into the dated folder and the same deletes of the old
+// dated folders, with nothing else. The three alternate round by round.
 //   bench_app_log_rotate [--rounds N] [--files N] [--folders N]
 #include "app/UpdateList.h"
 #include "core/Helpers.h"
@@ -14,6 +17,9 @@
 
 #include <QApplication>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,7 +33,10 @@
 namespace {
 
 void put(const std::string& path, TDateTime written) {
-    platform::atomic_write(path, "log line\r\n");
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fputs("log line\r\n", f);
+        std::fclose(f);
+    }
     SetFileLastWrite(path, written);
 }
 
@@ -46,6 +55,41 @@ void fill(TDateTime now, int files, int folders) {
         ForceDirectories(folder);
         for (int f = 0; f < 20; ++f) put(folder + "/" + std::to_string(f) + ".log", IncDay(now, -(d + 1)));
     }
+    // On disk before the timed part, so no write-back of the fill falls in it.
+    const int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// The same renames and deletes as a run of log_rotate on the tree fill
+// made, in a bare loop: what the kernel's work alone costs.
+double kernel_floor(TDateTime now, int files, int folders, int& renames, int& unlinks) {
+    const std::string home = platform::base_folder();
+    const std::string target = home + "/log/bak/" + FormatDateTime("yyyymmdd", now);
+    const std::string limit = FormatDateTime("yyyymmdd", IncDay(now, -app::log_keep_days()));
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (int i = 0; i < files; ++i) {
+        if (i % 5 == 0) continue;
+        const std::string name = "/" + std::to_string(i) + "_Daemon.log";
+        moves.emplace_back(home + "/log" + name, target + name);
+    }
+    std::vector<std::string> deletes, old_folders;
+    for (int d = 0; d < folders; ++d) {
+        const std::string day = FormatDateTime("yyyymmdd", IncDay(now, -(d + 1)));
+        if (day > limit) continue;
+        old_folders.push_back(home + "/log/bak/" + day);
+        for (int f = 0; f < 20; ++f) deletes.push_back(old_folders.back() + "/" + std::to_string(f) + ".log");
+    }
+    renames = static_cast<int>(moves.size());
+    unlinks = static_cast<int>(deletes.size());
+    const auto t0 = std::chrono::steady_clock::now();
+    ::mkdir(target.c_str(), 0777);
+    for (const auto& [from, to] : moves) ::rename(from.c_str(), to.c_str());
+    for (const std::string& path : deletes) ::unlink(path.c_str());
+    for (const std::string& folder : old_folders) ::rmdir(folder.c_str());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -75,31 +119,43 @@ int main(int argc, char** argv) {
     window.Show();
 
     const TDateTime now = IncHour(DateOf(Now()), 12);
-    for (const bool shown : {false, true}) {
-        std::vector<double> ms;
-        int status_texts = 0;
-        const std::function<void(const std::string&)> status = [&](const std::string& text) {
-            ++status_texts;
-            if (!shown) return;
-            bar->setSimpleText(text);
-            bar->Repaint();
-        };
-        for (int r = 0; r < rounds; ++r) {
+    // The three runs of a round follow each other on trees filled alike, so
+    // a machine busy with other work weighs on all three the same way.
+    std::vector<double> dropped, shown, floor;
+    int status_texts = 0, renames = 0, unlinks = 0;
+    std::size_t left = 0;
+    const std::function<void(const std::string&)> window_sink = app::status_bar_texts(bar);
+    for (int r = 0; r < rounds; ++r) {
+        for (const bool paint : {false, true}) {
             fill(now, files, folders);
             status_texts = 0;
+            const std::function<void(const std::string&)> status = [&](const std::string& text) {
+                ++status_texts;
+                if (paint) window_sink(text);
+            };
             const auto t0 = std::chrono::steady_clock::now();
             app::log_rotate(now, status);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (paint) bar->Repaint();
+            (paint ? shown : dropped)
+                    .push_back(
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            left = platform::list_files(platform::base_folder() + "/log/bak", "*", true).size();
         }
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const std::string bak = platform::base_folder() + "/log/bak";
-        std::printf(
-                "log_rotate, %d files in log, %d dated folders of 20 files, status %s: median %.1f ms, slowest "
-                "%.1f ms (%zu dated folders left, %d status texts)\n",
-                files, folders, shown ? "repainted" : "dropped", sorted[sorted.size() / 2], sorted.back(),
-                platform::list_files(bak, "*", true).size(), status_texts);
+        fill(now, files, folders);
+        floor.push_back(kernel_floor(now, files, folders, renames, unlinks));
     }
+    const auto report = [](const char* what, std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        std::printf("%s: median %.1f ms, fastest %.1f ms, slowest %.1f ms\n", what, ms[ms.size() / 2], ms.front(),
+                    ms.back());
+    };
+    std::printf("%d files in log, %d dated folders of 20 files, %d rounds (%zu dated folders left, %d status texts)\n",
+                files, folders, rounds, left, status_texts);
+    report("log_rotate, status dropped", dropped);
+    report("log_rotate, status in the window's bar", shown);
+    char floor_label[96];
+    std::snprintf(floor_label, sizeof floor_label, "kernel floor, %d rename() + %d unlink()", renames, unlinks);
+    report(floor_label, floor);
     std::filesystem::remove_all(dir);
     return 0;
 }

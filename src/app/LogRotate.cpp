@@ -4,11 +4,20 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
 #include <unordered_set>
 
 namespace app {
@@ -33,10 +42,87 @@ LogDay current_log_day(TDateTime now, const std::string& log_time) {
     return {today + log_time, tomorrow + log_time, FormatDateTime("yyyymmdd", now)};
 }
 
-bool inside(const LogDay& day, TDateTime written) {
-    const std::string stamp = FormatDateTime("yyyy'/'mm'/'ddhh':'nn':'ss", written);
-    return stamp > day.from && stamp < day.to;
-}
+bool inside(const LogDay& day, const std::string& stamp) { return stamp > day.from && stamp < day.to; }
+
+// A folder opened once. The housekeeping touches thousands of names in the
+// same few folders: each is found in the open folder, instead of walking the
+// whole path (with its letter-case matching) again for every stat, move and
+// delete. The names come from the folder's own listing, so they are exact.
+class OpenFolder {
+public:
+    struct Entry {
+        std::string name;
+        bool folder = false;
+        std::string stamp;  // last write, local time, "yyyy/mm/ddhh:mm:ss"
+    };
+
+    explicit OpenFolder(const std::string& path)
+            : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Files and folders (a link counts as what it points to), in name
+    // order, as the platform's listing gives them.
+    std::vector<Entry> entries() const {
+        std::vector<Entry> out;
+        if (fd_ < 0) return out;
+        const int listing = ::dup(fd_);
+        if (listing < 0) return out;
+        DIR* d = ::fdopendir(listing);
+        if (!d) {
+            ::close(listing);
+            return out;
+        }
+        ::rewinddir(d);
+        while (struct dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            if (::fstatat(fd_, name.c_str(), &st, 0) != 0) continue;
+            Entry entry;
+            entry.name = name;
+            entry.folder = S_ISDIR(st.st_mode);
+            entry.stamp = local_stamp(st.st_mtim.tv_sec);
+            out.push_back(std::move(entry));
+        }
+        ::closedir(d);
+        std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        return out;
+    }
+
+    // Moves the file of that name into the folder `to` under the same name;
+    // never replaces a file there.
+    bool move_no_replace(const std::string& name, const OpenFolder& to) const {
+        if (::renameat2(fd_, name.c_str(), to.fd_, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+        // A file system without the flag, or another device: the platform's
+        // move, which refuses to replace as well.
+        if (errno != EINVAL && errno != EXDEV) return false;
+        return platform::move_file_no_replace(path_ + "/" + name, to.path_ + "/" + name);
+    }
+    // A file (never a folder) of that name.
+    bool remove_file(const std::string& name) const { return ::unlinkat(fd_, name.c_str(), 0) == 0; }
+    // An empty folder of that name.
+    bool remove_folder(const std::string& name) const { return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0; }
+
+private:
+    static std::string local_stamp(time_t t) {
+        struct tm lt;
+        if (!::localtime_r(&t, &lt)) return {};
+        char text[80];
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d%02d:%02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday,
+                      lt.tm_hour, lt.tm_min, lt.tm_sec);
+        return text;
+    }
+
+    std::string path_;
+    int fd_;
+};
 
 class Rotation {
 public:
@@ -72,38 +158,39 @@ private:
 
     // False when the dated folder could not be made: the run stops there.
     bool move_old_logs() {
-        const std::string log = platform::path_under_base("log");
-        const std::string target = platform::path_under_base("log/bak/" + day_.folder);
+        const OpenFolder log(platform::resolve_existing(platform::path_under_base("log")));
+        const std::string target_path = platform::path_under_base("log/bak/" + day_.folder);
+        std::unique_ptr<OpenFolder> target;
         bool first = true;
-        bool listed = false;
         // The names already in the dated folder, in upper case: a file there
         // is never replaced, whatever the letter case of its name.
         std::unordered_set<std::string> taken;
-        for (const TSearchRec& rec : platform::list_files(log, "*")) {
-            if (first) trace(" Main :: log_rotate (2): FindFirst, sr.Name = " + rec.Name + "  \r\n");
+        for (const OpenFolder::Entry& entry : log.entries()) {
+            if (entry.folder) continue;  // bak, upload
+            if (first) trace(" Main :: log_rotate (2): FindFirst, sr.Name = " + entry.name + "  \r\n");
             first = false;
-            if (rec.Attr & faDirectory) continue;  // bak, upload
-            if (inside(day_, rec.Time)) continue;
-            if (!ForceDirectories(target)) {
-                ::MessageBox(nullptr, "建立 log\\bak 目錄, 發生錯誤 !", "錯誤視窗", MB_OK | MB_ICONERROR | MB_TOPMOST);
-                return false;
+            if (inside(day_, entry.stamp)) continue;
+            // The dated folder is made, opened and listed once, when the
+            // first file has to go there.
+            if (!target) {
+                if (!ForceDirectories(target_path)) {
+                    ::MessageBox(nullptr, "建立 log\\bak 目錄, 發生錯誤 !", "錯誤視窗",
+                                 MB_OK | MB_ICONERROR | MB_TOPMOST);
+                    return false;
+                }
+                target = std::make_unique<OpenFolder>(platform::resolve_existing(target_path));
+                for (const OpenFolder::Entry& there : target->entries()) taken.insert(UpperCase(there.name));
             }
-            if (!listed) {
-                for (const TSearchRec& there : platform::list_files(target, "*", true))
-                    taken.insert(UpperCase(there.Name));
-                listed = true;
-            }
-            if (!taken.insert(UpperCase(rec.Name)).second) continue;
-            if (!platform::move_file_no_replace(log + "/" + rec.Name, target + "/" + rec.Name))
-                taken.erase(UpperCase(rec.Name));
+            if (!taken.insert(UpperCase(entry.name)).second) continue;
+            if (!log.move_no_replace(entry.name, *target)) taken.erase(UpperCase(entry.name));
         }
         return true;
     }
 
     void clean_chart_cache() {
-        const std::string cache = platform::path_under_base("KD_O");
-        for (const TSearchRec& rec : platform::list_files(cache, "*"))
-            if (!(rec.Attr & faDirectory) && !inside(day_, rec.Time)) DeleteFile(cache + "/" + rec.Name);
+        const OpenFolder cache(platform::resolve_existing(platform::path_under_base("KD_O")));
+        for (const OpenFolder::Entry& entry : cache.entries())
+            if (!entry.folder && !inside(day_, entry.stamp)) cache.remove_file(entry.name);
     }
 
     // Returns the final status text.
@@ -112,24 +199,22 @@ private:
         trace(" Main :: log_rotate (3): pDate = " + limit + "  \r\n");
         const std::string bak = platform::path_under_base("log/bak");
         if (!DirectoryExists(bak)) return "記錄檔案 : 處理完成";
-        if (DIR* d = ::opendir(bak.c_str())) {
-            ::closedir(d);
-        } else {
-            return "無法開啟記錄檔目錄 : " + bak;
-        }
-        for (const TSearchRec& rec : platform::list_files(bak, "*", true)) {
-            if (!(rec.Attr & faDirectory)) continue;
-            if (rec.Name.size() != 8 || rec.Name.compare(0, 2, "20") != 0) continue;
-            const std::string folder = bak + "/" + rec.Name;
+        const OpenFolder dated(platform::resolve_existing(bak));
+        if (!dated.is_open()) return "無法開啟記錄檔目錄 : " + bak;
+        for (const OpenFolder::Entry& entry : dated.entries()) {
+            if (!entry.folder) continue;
+            if (entry.name.size() != 8 || entry.name.compare(0, 2, "20") != 0) continue;
+            const std::string folder = bak + "/" + entry.name;
             show("記錄檔目錄 : " + folder);
-            if (rec.Name > limit) continue;
-            for (const TSearchRec& file : platform::list_files(folder, "*")) {
-                if (file.Attr & faDirectory) continue;
-                DeleteFile(folder + "/" + file.Name);
-                show("刪除記錄檔 : " + folder + "/" + file.Name);
+            if (entry.name > limit) continue;
+            const OpenFolder old(dated.path() + "/" + entry.name);
+            for (const OpenFolder::Entry& file : old.entries()) {
+                if (file.folder) continue;
+                old.remove_file(file.name);
+                show("刪除記錄檔 : " + folder + "/" + file.name);
             }
             // Only an empty folder goes: one holding subfolders stays.
-            RemoveDir(folder);
+            dated.remove_folder(entry.name);
             show("刪除記錄檔目錄 : " + folder);
         }
         return "記錄檔案 : 處理完成";
@@ -160,11 +245,24 @@ void log_rotate(TDateTime local_now, const std::function<void(const std::string&
 
 }  // namespace app
 
+namespace app {
+
+std::function<void(const std::string&)> status_bar_texts(TStatusBar* bar) {
+    auto painted = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [bar, painted](const std::string& text) {
+        bar->setSimpleText(text);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - *painted < std::chrono::milliseconds(40)) return;
+        *painted = now;
+        bar->Repaint();
+    };
+}
+
+}  // namespace app
+
 void TfrmMain::log_rotate() {
-    app::log_rotate(local_clock(), [this](const std::string& text) {
-        StatusBar1->setSimpleText(text);
-        StatusBar1->Repaint();
-    });
+    app::log_rotate(local_clock(), app::status_bar_texts(StatusBar1));
+    StatusBar1->Repaint();
 }
 
 std::string TfrmMain::CompareFile(const std::string& reply) { return app::compare_file(reply, local_clock()); }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class TStatusBar;
+
 namespace app {
 
 // The update information reply (lines separated by TAB, each
@@ -42,6 +44,11 @@ bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now);
 // missing or not a number) are deleted. `status` receives each status bar
 // text as it is shown. `local_now` is the local clock.
 void log_rotate(TDateTime local_now, const std::function<void(const std::string&)>& status);
+// The status sink the main window gives log_rotate: every text goes into the
+// bar at once, and the bar is painted again at most every 40 ms, so a run
+// that deletes a thousand files does not wait on a thousand paints (the
+// caller paints the last text).
+std::function<void(const std::string&)> status_bar_texts(TStatusBar* bar);
 
 // The days ini/log_keep.ini keeps: its trimmed whole number, or 6 when the
 // file is missing, empty or not a whole number.

@@ -5,8 +5,10 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "platform/ComCtrls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Forms.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +267,27 @@ TEST_F(LogRotate, ADatedFolderThatCannotBeMadeStopsTheRunWithAMessage) {
     EXPECT_TRUE(exists("log/old.log"));
     EXPECT_TRUE(exists("KD_O/2330.dat"));
     EXPECT_EQ(status.back(), "記錄檔案 : 處理中 ..");
+}
+
+TEST_F(LogRotate, FoldersOfAnotherLetterCaseAreTheOnesUsed) {
+    testsupport::clear_test_home();
+    ForceDirectories(base("LOG/Bak/20260610"));
+    put_file("LOG/old.log", on(9, 12, 0, 0));
+    put_file("LOG/Bak/20260601/1.log", on(1, 12, 0, 0));
+    rotate(on(10, 10, 0, 0));
+    EXPECT_TRUE(FileExists(base("LOG/Bak/20260610/old.log")));
+    EXPECT_FALSE(FileExists(base("LOG/old.log")));
+    EXPECT_FALSE(DirectoryExists(base("LOG/Bak/20260601")));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST(LogRotateStatus, TheWindowsBarEndsOnTheLastTextWhilePaintsAreSpared) {
+    TForm window(nullptr);
+    auto* bar = new TStatusBar(&window);
+    bar->setParent(&window);
+    const auto texts = app::status_bar_texts(bar);
+    for (int i = 0; i < 500; ++i) texts("刪除記錄檔 : " + std::to_string(i));
+    EXPECT_EQ(bar->SimpleText(), "刪除記錄檔 : 499");
 }
 
 TEST_F(LogRotate, TheTraceGoesToTheDaemonLogWhenAsked) {
