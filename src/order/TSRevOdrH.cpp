@@ -118,28 +118,29 @@ void TfrmTSRevOdrH::build_entry_panel() {
     // Below the panel's visible height, as laid out at design.
     Label1 = put<TLabel>(this, pnl0, "Label1", "金額", 6, 80, 28, 16);
     labAmt = put<TLabel>(this, pnl0, "labAmt", "", 36, 80, 100, 16);
-    // Second row: account, side, session, trade type, condition, actions.
+    // Second row: account, side, session, trade type, condition, actions,
+    // all inside the main window's 1024 pixels (the box opens as a page).
     cboAccMix = put<TComboBox>(this, pnl0, "cboAccMix", "", 6, 40, 176, 24);
     btnMbsQry = put<TButton>(this, pnl0, "btnMbsQry", "成數", 184, 40, 40, 24);
     btnBuy = put<TColorButton>(this, pnl0, "btnBuy", "買進", 228, 40, 48, 24);
     btnSell = put<TColorButton>(this, pnl0, "btnSell", "賣出", 278, 40, 48, 24);
-    arbitem_type0 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type0", "整股", 334, 43, 54, 18);
-    arbitem_type1 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type1", "定價", 390, 43, 54, 18);
-    arbitem_type2 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type2", "盤後零股", 446, 43, 80, 18);
-    arbitem_type3 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type3", "盤中零股", 528, 43, 80, 18);
+    arbitem_type0 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type0", "整股", 332, 43, 50, 18);
+    arbitem_type1 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type1", "定價", 384, 43, 50, 18);
+    arbitem_type2 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type2", "盤後零股", 436, 43, 76, 18);
+    arbitem_type3 = put<TAdvOfficeRadioButton>(this, pnl0, "arbitem_type3", "盤中零股", 514, 43, 76, 18);
     for (auto* b : {arbitem_type0, arbitem_type1, arbitem_type2, arbitem_type3}) b->setGroupIndex(1);
     arbitem_type0->setChecked(true);
-    arbtrade_type0 = put<TAdvOfficeRadioButton>(this, pnl0, "arbtrade_type0", "現股", 616, 43, 54, 18);
-    arbtrade_type1 = put<TAdvOfficeRadioButton>(this, pnl0, "arbtrade_type1", "融資", 672, 43, 54, 18);
-    arbtrade_type2 = put<TAdvOfficeRadioButton>(this, pnl0, "arbtrade_type2", "融券", 728, 43, 54, 18);
+    arbtrade_type0 = put<TAdvOfficeRadioButton>(this, pnl0, "arbtrade_type0", "現股", 596, 43, 50, 18);
+    arbtrade_type1 = put<TAdvOfficeRadioButton>(this, pnl0, "arbtrade_type1", "融資", 648, 43, 50, 18);
+    arbtrade_type2 = put<TAdvOfficeRadioButton>(this, pnl0, "arbtrade_type2", "融券", 700, 43, 50, 18);
     for (auto* b : {arbtrade_type0, arbtrade_type1, arbtrade_type2}) b->setGroupIndex(2);
     arbtrade_type0->setChecked(true);
-    cboorder_cond = put<TComboBox>(this, pnl0, "cboorder_cond", "", 786, 40, 60, 24);
+    cboorder_cond = put<TComboBox>(this, pnl0, "cboorder_cond", "", 754, 40, 60, 24);
     cboorder_cond->setStyle(csDropDownList);
     for (const char* c : {"ROD", "IOC", "FOK"}) cboorder_cond->Items()->Add(c);
-    butSendReserv = put<TButton>(this, pnl0, "butSendReserv", "暫存", 852, 40, 52, 24);
-    btnResetOrder = put<TButton>(this, pnl0, "btnResetOrder", "清空", 906, 40, 46, 24);
-    chkClear = put<TCheckBox>(this, pnl0, "chkClear", "暫存完清空", 956, 43, 100, 18);
+    butSendReserv = put<TButton>(this, pnl0, "butSendReserv", "暫存", 818, 40, 52, 24);
+    btnResetOrder = put<TButton>(this, pnl0, "btnResetOrder", "清空", 872, 40, 46, 24);
+    chkClear = put<TCheckBox>(this, pnl0, "chkClear", "暫存完清空", 922, 43, 96, 18);
     chkClear->setChecked(true);
     butSendNow = put<TButton>(this, pnl0, "butSendNow", "下單", 1040, 6, 46, 22);
     butSendNow->setVisible(false);
