@@ -74,6 +74,32 @@ fi
 read -r _qport _sport <<< "$VANTORIA_QUOTE_PORTS"
 python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1], "fill_after": 3}))' "$_accepted" >&"$_reply_in"
 
+# The demo's market: every second a trade of each watch-list stock, the
+# prices walking a scripted cycle of ticks around the day's level, looped for
+# as long as the run lasts (serials go on from the scenario's history). Each
+# trade joins the server's history too, so a login at any time gets the day
+# so far. The loop ends with the run (its pid is in peer_pids) or when the
+# quote peer's stdin is gone.
+printf 'recordlive on\n' >&"$_quote_in"
+(
+  # market id serial base-price-in-cents tick-in-cents
+  stocks=("TSE 2330 4 50300 100" "TSE 2317 1 10050 50" "OTC 6488 3 60200 100" "OTC 8069 1 8000 10")
+  cycle=(0 1 2 3 2 1 0 -1 -2 -1)
+  step=0
+  while sleep 1; do
+    off=${cycle[$((step % ${#cycle[@]}))]}
+    for i in "${!stocks[@]}"; do
+      read -r market id serial base tick <<< "${stocks[$i]}"
+      cents=$((base + off * tick))
+      printf 'trade %s %s %d %d.%02d %d %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
+        $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
+      stocks[i]="$market $id $((serial + 1)) $base $tick"
+    done
+    step=$((step + 1))
+  done
+) &
+peer_pids+=("$!")
+
 # The settings that point the program at the peers. DEMO_PEERS marks them as
 # the demo's own, so the next run starts the peers again and rewrites them.
 mkdir -p "$VANTORIA_HOME/ini"
