@@ -78,15 +78,16 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
 # prices walking a scripted cycle of ticks around the day's level, looped for
 # as long as the run lasts (serials go on from the scenario's history). Each
 # trade joins the server's history too, so a login at any time gets the day
-# so far. The loop ends with the run (its pid is in peer_pids) or when the
-# quote peer's stdin is gone.
+# so far. The loop ends with the run (its pid is in peer_pids, and it stops
+# once the shell that started it is gone) or when the quote peer's stdin is;
+# it holds none of the shell's output, so nothing waits on it.
 printf 'recordlive on\n' >&"$_quote_in"
 (
   # market id serial base-price-in-cents tick-in-cents
   stocks=("TSE 2330 4 50300 100" "TSE 2317 1 10050 50" "OTC 6488 3 60200 100" "OTC 8069 1 8000 10")
   cycle=(0 1 2 3 2 1 0 -1 -2 -1)
   step=0
-  while sleep 1; do
+  while sleep 1 && kill -0 "$$" 2>/dev/null; do
     off=${cycle[$((step % ${#cycle[@]}))]}
     for i in "${!stocks[@]}"; do
       read -r market id serial base tick <<< "${stocks[$i]}"
@@ -97,7 +98,7 @@ printf 'recordlive on\n' >&"$_quote_in"
     done
     step=$((step + 1))
   done
-) &
+) > /dev/null 2>&1 &
 peer_pids+=("$!")
 
 # The settings that point the program at the peers. DEMO_PEERS marks them as
