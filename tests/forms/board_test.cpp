@@ -96,6 +96,10 @@ protected:
         t.bP = bid;
         t.sP = ask;
         t.seq = ++seq;
+        send(id, t);
+    }
+    // The dispatcher's tick message with the record.
+    void send(const std::string& id, Dealed_Tick& t) {
         NameValue msg;
         msg.set("data_type", "RtTick");
         msg.id = id;
@@ -267,11 +271,7 @@ TEST_F(Board, StoreSnapshotsShowTheirTradeUnlessALaterOneIsShown) {
         t.low = 599;
         t.tQ = 5;
         t.totQ = s.total;
-        NameValue msg;
-        msg.set("data_type", "RtTick");
-        msg.id = "2330";
-        msg.set_data(&t);
-        board->Update_Form(&msg);
+        send("2330", t);
         EXPECT_EQ(cell("tP", 1), s.shown_price) << s.what;
         EXPECT_EQ(cell("totQ", 1), s.shown_total) << s.what;
     }
@@ -292,11 +292,7 @@ TEST_F(Board, StoreSnapshotsShowTheirTradeUnlessALaterOneIsShown) {
     first.tP = 601;
     first.tQ = 1;
     first.totQ = 1;
-    NameValue msg;
-    msg.set("data_type", "RtTick");
-    msg.id = "2330";
-    msg.set_data(&first);
-    board->Update_Form(&msg);
+    send("2330", first);
     EXPECT_EQ(cell("tP", 1), "601.00");
 }
 
