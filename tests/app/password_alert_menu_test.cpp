@@ -54,6 +54,16 @@ protected:
         app::install_service_hooks();
         MyDiffDT::instance()->set_server_time(Now());
 
+        make_window();
+    }
+    void TearDown() override {
+        main->logged_in = false;
+        delete main;
+        for (int i = Application->ComponentCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TfrmAlert*>(Application->Components(i))) delete form;
+    }
+
+    void make_window() {
         main = new TfrmMain(Application);
         main->local_clock = [] { return Now(); };
         main->pause_percent = 0;
@@ -64,12 +74,6 @@ protected:
         };
         main->AfterConstruction();
         main->Timer1->setEnabled(false);
-    }
-    void TearDown() override {
-        main->logged_in = false;
-        delete main;
-        for (int i = Application->ComponentCount() - 1; i >= 0; --i)
-            if (auto* form = dynamic_cast<TfrmAlert*>(Application->Components(i))) delete form;
     }
 
     void log_in() {
@@ -136,16 +140,7 @@ TEST_F(PasswordAndAlertMenus, AForcedChangeLetsTheSessionGoOnOnlyWhenMade) {
             // A fresh window for the refused case.
             main->logged_in = false;
             delete main;
-            main = new TfrmMain(Application);
-            main->local_clock = [] { return Now(); };
-            main->pause_percent = 0;
-            main->end_process = [](int) {};
-            main->start_next_copy = [this] {
-                ++restarts;
-                return true;
-            };
-            main->AfterConstruction();
-            main->Timer1->setEnabled(false);
+            make_window();
         }
     }
 }

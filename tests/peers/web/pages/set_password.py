@@ -28,21 +28,18 @@ last text for every later attempt. Without "replies" the answer is
 import datetime
 import hashlib
 import re
-from urllib.parse import unquote_to_bytes
 
 _attempts = {}
 
 
 def _fields(request):
-    text = request.body.decode("latin-1")
-    if text.startswith("="):
-        text = text[1:]
-    fields = {}
-    for part in text.split("&"):
-        if "=" not in part:
-            continue
-        key, value = part.split("=", 1)
-        fields[key] = unquote_to_bytes(value).decode("big5", "replace")
+    fields = request.form()
+    # The body begins with "=": read as a form, its first field stands in
+    # the value of an empty name.
+    first = fields.pop("", "")
+    if "=" in first:
+        key, value = first.split("=", 1)
+        fields[key] = value
     return fields
 
 
