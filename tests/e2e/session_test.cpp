@@ -377,20 +377,23 @@ TEST_F(Session, AnOrderFromTheQuickBoxGoesSignedAndItsReplyAndFillReachTheViews)
         return d;
     }();
     EXPECT_EQ(head_value(heads, "tcode"), WINURL::md5_hex(head_value(heads, "uuid") + date8 + "TICKET-1"));
-    std::vector<std::string> signatures;
+    std::vector<std::string> signatures, envelope_codes;
     for (const auto& request : broker.web.requests()) {
         if (request.path != "/CertService/FSVA/VerifyTSEOrder.aspx") continue;
         const std::string& xml = request.body;
         EXPECT_EQ(element(xml, "tcode"), WINURL::md5_hex(element(xml, "uuid") + date8 + element(xml, "key1")));
         signatures.push_back(element(xml, "signvalue"));
+        envelope_codes.push_back(element(xml, "tcode"));
     }
     ASSERT_EQ(signatures.size(), 1u) << "one signed envelope";
     EXPECT_GT(signatures[0].size(), 100u);
 
     log_out();
     // Nothing of the signing stays behind in the clear either: the
-    // certificate's password, the signature, the identity number.
-    std::vector<std::string> more = {cert_password, idno, signatures[0], signatures[0].substr(0, 64)};
+    // certificate's password, the signature, the identity number, the
+    // request codes of the envelope and of the order inside it.
+    std::vector<std::string> more = {cert_password, idno, signatures[0], signatures[0].substr(0, 64),
+                                     envelope_codes[0]};
     for (const auto& line : heads)
         if (line.text.rfind("tcode=", 0) == 0) more.push_back(line.text.substr(6));
     expect_no_secrets_in_files(more);
