@@ -42,6 +42,17 @@ void write_text(const std::string& relative, const std::string& text) {
 
 bool Broker::start() {
     web.start(testsupport::source_path("tests/peers/web/demo_pages.json"));
+    // The broker tells its clock in the update list after login. The session
+    // runs at a fixed evening hour of today, as it does on a broker's quiet
+    // evening, so the outcome does not depend on when the test runs: the
+    // connection manager keeps still around midnight and the daily switch
+    // and reply-stop hours, which a run on the machine's own clock could hit.
+    const std::string no_updates = platform::base_folder() + "/peers/no-updates";
+    fs::create_directories(no_updates);
+    testsupport::PageSpec update_list;
+    update_list.handler = "update:info";
+    update_list.args_json = R"({"folder": ")" + no_updates + R"(", "clock": "20:00:00"})";
+    web.set_page("POST", "/VozOzar/Logon/UpdateInfo.aspx", update_list);
     if (!quote.start("session.json")) return false;
     return reply.start();
 }

@@ -19,6 +19,8 @@ Page args:
   "server"         where the SERVER_DATETIME line goes: "last" (default),
                    "first" (misplaced), "malformed" (a bad date), "none"
   "extra"          raw lines added before the SERVER_DATETIME line
+  "clock"          "hh:mm:ss": the server's clock in the SERVER_DATETIME
+                   line (today's date), in place of the machine's
   "update_path"    the FileName prefix expected (default \\Update\\VANTORIA\\)
   "certs"          the folder of certs.py (publisher.pem, publisher.key)
   "bad_signature"  names whose .P7S the untrusted publisher signs
@@ -48,7 +50,8 @@ def info(request):
     lines = ["%s;%s;%s" % (n, day, clock) for n in names]
     lines += args.get("extra", [])
     now = datetime.datetime.now()
-    server = "SERVER_DATETIME;%s;%s" % (now.strftime("%Y/%m/%d"), now.strftime("%H:%M:%S"))
+    clock = args.get("clock") or now.strftime("%H:%M:%S")
+    server = "SERVER_DATETIME;%s;%s" % (now.strftime("%Y/%m/%d"), clock)
     where = args.get("server", "last")
     if where == "last":
         lines.append(server)
