@@ -83,18 +83,19 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
 # it holds none of the shell's output, so nothing waits on it.
 printf 'recordlive on\n' >&"$_quote_in"
 (
-  # market id serial base-price-in-cents tick-in-cents
-  stocks=("TSE 2330 4 50300 100" "TSE 2317 1 10050 50" "OTC 6488 3 60200 100" "OTC 8069 1 8000 10")
+  # market id serial base-price-in-cents tick-in-cents reference-price
+  stocks=("TSE 2330 4 50300 100 500.00" "TSE 2317 1 10050 50 100.00" "OTC 6488 3 60200 100 600.00"
+    "OTC 8069 1 8000 10 80.00")
   cycle=(0 1 2 3 2 1 0 -1 -2 -1)
   step=0
   while sleep 1 && kill -0 "$$" 2>/dev/null; do
     off=${cycle[$((step % ${#cycle[@]}))]}
     for i in "${!stocks[@]}"; do
-      read -r market id serial base tick <<< "${stocks[$i]}"
+      read -r market id serial base tick ref <<< "${stocks[$i]}"
       cents=$((base + off * tick))
-      printf 'trade %s %s %d %d.%02d %d %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
-        $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
-      stocks[i]="$market $id $((serial + 1)) $base $tick"
+      printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
+        $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
+      stocks[i]="$market $id $((serial + 1)) $base $tick $ref"
     done
     step=$((step + 1))
   done

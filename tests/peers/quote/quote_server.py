@@ -293,10 +293,36 @@ class QuoteServer:
                 sent += 1
         return sent
 
-    def trade(self, market, sid, serial, price, vol, time_text):
+    def day_of(self, market, sid, price):
+        """The running day of an instrument for trades with a reference
+        price: open, high, low and total volume, begun from the scenario's
+        history of it (its last tick) when there is one."""
+        days = self.__dict__.setdefault("days", {})
+        key = "%s:%s" % (market, sid)
+        if key not in days:
+            day = {"open": price, "high": price, "low": price, "total": 0}
+            ticks = [l for l in self.scenario.get("history", {}).get(key, {}).get("ticks", "").split("\n") if l]
+            if ticks and market != "TFE":
+                first, last = ticks[0].split(","), ticks[-1].split(",")
+                day = {"open": float(first[3]), "high": float(last[9]), "low": float(last[10]),
+                       "total": int(last[7])}
+            days[key] = day
+        return days[key]
+
+    def trade(self, market, sid, serial, price, vol, time_text, ref=None):
         """One live trade of a listed or OTC stock (TSE, OTC) or a futures
-        contract (TFE); in history mode it also joins the day's history."""
+        contract (TFE); in history mode it also joins the day's history.
+        Without a reference price the trade stands alone (its volume is the
+        day's, open, high and low are its price, the change 0); with one it
+        goes on from the day so far, as a market's trades do."""
         total = vol
+        opened = high = low = price
+        change = 0.0
+        if ref is not None and market != "TFE":
+            day = self.day_of(market, sid, price)
+            day["high"], day["low"] = max(day["high"], price), min(day["low"], price)
+            day["total"] += vol
+            opened, high, low, total, change = day["open"], day["high"], day["low"], day["total"], price - ref
         if market == "TFE":
             fields = [str(serial), sid, time_text, "%.2f" % (price - 1), "%.2f" % (price + 1), "%.2f" % price,
                       str(vol), str(total), "0", "%.2f" % price, "%.2f" % price, "%.2f" % price, "", ""]
@@ -305,7 +331,8 @@ class QuoteServer:
         else:
             f = [""] * 47
             f[0], f[1], f[6], f[7], f[8] = str(serial), sid, time_text, "%.2f" % price, str(vol)
-            f[10], f[13], f[14], f[15], f[16] = str(total), "%.2f" % price, "%.2f" % price, "%.2f" % price, "0.00"
+            f[10], f[13], f[14], f[15], f[16] = str(total), "%.2f" % opened, "%.2f" % high, "%.2f" % low, \
+                "%.2f" % change
             for n in range(1, 6):
                 f[15 + 2 * n] = "%.2f" % (price - 0.5 * n)
                 f[16 + 2 * n] = str(n)
@@ -315,8 +342,8 @@ class QuoteServer:
             f[43] = "NNNNNNN"
             value = ",".join(f)
             line = ",".join([str(serial), sid, time_text, "%.2f" % price, str(vol), "%.2f" % (price - 0.5),
-                             "%.2f" % price, str(total), "0.00", "%.2f" % price, "%.2f" % price, "1", "2", "3",
-                             "%.2f" % price, "", "NNNNNNN"])
+                             "%.2f" % price, str(total), "%.2f" % change, "%.2f" % high, "%.2f" % low, "1", "2",
+                             "3", "%.2f" % (ref if ref is not None else price), "", "NNNNNNN"])
         if self.record_live:
             with self.lock:
                 self.live_history.setdefault("%s:%s" % (market, sid), []).append(line)
@@ -436,9 +463,10 @@ def main():
             elif cmd == "recordlive":
                 server.record_live = args_[0] == "on"
             elif cmd == "trade":
-                # trade MARKET ID SERIAL PRICE VOL [TIME]
+                # trade MARKET ID SERIAL PRICE VOL [TIME [REFERENCE]]
                 t = args_[5] if len(args_) > 5 else "10:00:00"
-                sent = server.trade(args_[0], args_[1], int(args_[2]), float(args_[3]), int(args_[4]), t)
+                ref = float(args_[6]) if len(args_) > 6 else None
+                sent = server.trade(args_[0], args_[1], int(args_[2]), float(args_[3]), int(args_[4]), t, ref)
                 reply = "OK sent" if sent else "OK kept"
             elif cmd == "burst":
                 # burst IDFILE RATE SECONDS PER_FRAME LOGFILE [MARKET] (ids one a line)

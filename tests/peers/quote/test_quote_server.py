@@ -141,6 +141,23 @@ class QuoteServerTest(unittest.TestCase):
         while q.recv(65536):
             pass  # the rest of the long frame, then the server's close
 
+    def test_trades_with_a_reference_go_on_from_the_day_so_far(self):
+        q, _ = login(self.peer.quote)
+        # The history of 2330 ends at 503.00 with 165 shares traded, high 505, low 499.
+        for serial, price, vol in ((4, "498.50", 5), (5, "506.00", 10)):
+            self.assertTrue(self.peer.cmd("trade TSE 2330 %d %s %d 09:10:00 500.00" % (serial, price, vol))
+                            .startswith("OK"))
+        last = None
+        for _ in range(2):
+            last = read_frame(q)
+        f = last.split("<VALUE>")[1].split(",")
+        self.assertEqual((f[7], f[8], f[10]), ("506.00", "10", "180"))  # price, volume, day's total
+        self.assertEqual((f[13], f[14], f[15], f[16]), ("501.00", "506.00", "498.50", "6.00"))  # open, high, low, change
+        # Without a reference a trade stands alone, as the tests' trades do.
+        self.assertTrue(self.peer.cmd("trade TSE 2317 1 101.00 3").startswith("OK"))
+        f = read_frame(q).split("<VALUE>")[1].split(",")
+        self.assertEqual((f[10], f[14], f[15], f[16]), ("3", "101.00", "101.00", "0.00"))
+
 
 if __name__ == "__main__":
     unittest.main()
