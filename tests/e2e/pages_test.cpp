@@ -37,28 +37,11 @@ std::vector<std::string> cut_columns(TfrmInfoGrid* board) {
     return cut;
 }
 
-class DefaultPages : public ::testing::Test {
+class DefaultPages : public e2e::SessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(broker.start());
-        broker.write_settings();
-        terminal = std::make_unique<e2e::Terminal>();
-    }
-    void TearDown() override {
-        terminal.reset();
-        broker.stop();
-    }
-    TfrmMain* main() const { return terminal->main(); }
-
     void log_in() {
-        main()->Show();
-        ASSERT_TRUE(e2e::wait_for([] { return e2e::shown_form("TfrmLogin") != nullptr; })) << "no login dialog";
-        TCustomForm* login = e2e::shown_form("TfrmLogin");
-        ASSERT_TRUE(e2e::type_into(login, "edtUID", user.id));
-        ASSERT_TRUE(e2e::type_into(login, "edtPWD", user.password));
-        ASSERT_TRUE(e2e::click_on(login, "butOK"));
-        ASSERT_TRUE(e2e::wait_for([&] { return main()->login_done || Application->Terminated(); }, 120s));
-        ASSERT_TRUE(main()->login_done) << e2e::joined(boxes.texts());
+        std::string failure;
+        ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
     }
 
     // Waits until every (stock, column, text) of the board shows.
@@ -71,11 +54,6 @@ protected:
         e2e::wait_for(all_shown, 30s);
         for (const auto& c : cells) EXPECT_EQ(e2e::board_cell(board, c[0], c[1]), c[2]) << c[0] << " " << c[1];
     }
-
-    e2e::Broker broker;
-    std::unique_ptr<e2e::Terminal> terminal;
-    testsupport::BoxAnswers boxes;
-    e2e::DemoUser user;
 };
 
 TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {

@@ -58,19 +58,8 @@ std::map<std::string, int> count_of(const std::vector<std::string>& values) {
     return counts;
 }
 
-class ReplyServerCloses : public ::testing::Test {
+class ReplyServerCloses : public e2e::SessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(broker.start());
-        broker.write_settings();
-        terminal = std::make_unique<e2e::Terminal>();
-    }
-    void TearDown() override {
-        terminal.reset();
-        broker.stop();
-    }
-
-    TfrmMain* main() const { return terminal->main(); }
     RtReply* book() const { return MyRtReply::instance(); }
 
     // The order numbers of the book's orders, one entry per row.
@@ -106,10 +95,6 @@ protected:
         return n;
     }
 
-    e2e::Broker broker;
-    std::unique_ptr<e2e::Terminal> terminal;
-    testsupport::BoxAnswers boxes;
-    e2e::DemoUser user;
     int shots = 1;
 };
 

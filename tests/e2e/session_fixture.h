@@ -7,11 +7,15 @@
 // a button, wait for what the screen shows, keep a picture of it).
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "support/gui_driver.h"
 #include "support/quote_peer.h"
 #include "support/reply_peer.h"
 #include "support/web_peer.h"
@@ -64,6 +68,29 @@ public:
 private:
     TfrmMain* main_ = nullptr;
     int exit_code_ = -1;
+};
+
+// A test of one whole session: the fake broker started and the program's
+// settings written before the terminal starts; the terminal ends before the
+// broker stops. The boxes the program shows are answered through boxes.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(broker.start());
+        broker.write_settings();
+        terminal = std::make_unique<Terminal>();
+    }
+    void TearDown() override {
+        terminal.reset();
+        broker.stop();
+    }
+
+    TfrmMain* main() const { return terminal->main(); }
+
+    Broker broker;
+    std::unique_ptr<Terminal> terminal;
+    testsupport::BoxAnswers boxes;
+    DemoUser user;
 };
 
 // Serves the event loop until the condition holds; false after the time-out.

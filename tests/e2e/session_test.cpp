@@ -100,20 +100,8 @@ int row_of_order(TfrmBGrid* view, const std::string& number) {
     return 0;
 }
 
-class Session : public ::testing::Test {
+class Session : public e2e::SessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(broker.start());
-        broker.write_settings();
-        terminal = std::make_unique<e2e::Terminal>();
-    }
-    void TearDown() override {
-        terminal.reset();
-        broker.stop();
-    }
-
-    TfrmMain* main() const { return terminal->main(); }
-
     // The user opens the program and logs in through the dialog.
     void log_in() {
         main()->Show();
@@ -235,10 +223,6 @@ protected:
         EXPECT_TRUE(hits.empty()) << e2e::joined(hits);
     }
 
-    e2e::Broker broker;
-    std::unique_ptr<e2e::Terminal> terminal;
-    testsupport::BoxAnswers boxes;
-    e2e::DemoUser user;
     int shots = 1;
     std::string ticket, passwd_enc, idno = "A123456789";
     std::vector<std::string> expected_boxes;
