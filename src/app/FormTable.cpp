@@ -10,6 +10,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace app {
 namespace {
@@ -17,6 +18,12 @@ namespace {
 std::map<int, TableCreator>& creators() {
     static std::map<int, TableCreator> table;
     return table;
+}
+
+// The ids whose only creator is the table's own lookup.
+std::set<int>& table_only() {
+    static std::set<int> ids;
+    return ids;
 }
 
 }  // namespace
@@ -169,6 +176,12 @@ const std::vector<FormEntry>& form_table() {
 
 void set_form_creator(int id, TableCreator creator) { creators()[id] = creator; }
 
+bool form_can_be_made(int id) {
+    auto it = creators().find(id);
+    if (it != creators().end() && it->second) return true;
+    return table_only().count(id) == 0;
+}
+
 }  // namespace app
 
 void init_form_factory() {
@@ -187,7 +200,7 @@ void init_form_factory() {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up
             // (by a later form folder's set-up) is the one used.
-            factory->register_form(
+            const bool table_made = factory->register_form(
                     id,
                     [id](TComponent* owner, TPanel* host, bool) -> LumoraForm* {
                         auto it = app::creators().find(id);
@@ -195,6 +208,7 @@ void init_form_factory() {
                         return it->second(owner, host);
                     },
                     entry.caption, entry.name);
+            if (table_made) app::table_only().insert(id);
         }
     });
 }

@@ -26,6 +26,9 @@ const std::vector<FormEntry>& form_table();
 // real creator here by id.
 using TableCreator = LumoraForm* (*)(TComponent* owner, TPanel* host);
 void set_form_creator(int id, TableCreator creator);
+// False for a table entry whose form is not built yet (no creator installed,
+// none registered by its folder): opening it must not leave an empty page.
+bool form_can_be_made(int id);
 
 }  // namespace app
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/FormTable.h"
 #include "app/PagePanel.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -419,7 +420,8 @@ void PanelManager::show_form(const std::string& form_name) {
     }
     FormFactory* factory = MyFormFactory::instance();
     const int id = factory->get_id(form_name);
-    if (id < 0) return;
+    // A form that is not built yet opens nothing, rather than an empty page.
+    if (id < 0 || !app::form_can_be_made(id)) return;
     const std::string page_string =
             "2#,,,,#0:-1:-1:-1:" + std::to_string(id) + ":-1:-1:::/#" + factory->get_caption(id) + "#";
     TfrmPanel* page = add_Panel(page_string);

@@ -1,5 +1,6 @@
 // The page form's panel tree: its entry text, splitting and collapsing, and
 // the page manager's pages (the 30-page limit, show_form, load_Panel).
+#include "app/FormTable.h"
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
 
@@ -365,6 +366,16 @@ TEST_F(ManagerTest, ShowFormFindsItsPageOrOpensOne) {
     ASSERT_NE(form, nullptr);
     form->setName("frmA");
     EXPECT_EQ(pm->get_form_location(form), "2,0,0;");
+}
+
+// A menu item of a form that is not built yet (the technical chart here)
+// opens nothing: no empty page under its caption.
+TEST_F(ManagerTest, AFormNotBuiltYetOpensNoPage) {
+    init_form_factory();
+    ASSERT_GE(MyFormFactory::instance()->get_id("MultiSk"), 0);
+    pm->show_form("MultiSk");
+    EXPECT_EQ(pm->get_Panel_count(), 0);
+    EXPECT_EQ(pager->AdvPageCount(), 0);
 }
 
 TEST(PanelCaption, PlainCaptionsThatLookLikeBase64AreKept) {
