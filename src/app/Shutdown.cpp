@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "quote/RtTick.h"
+#include "trade/RtReply.h"
 
 #include <ace/Reactor.h>
 #include <unistd.h>
@@ -174,6 +175,12 @@ void TfrmMain::FormDestroy(TObject*) {
     auto line = [this](const std::string& text) { daemon_log(local_time_text() + text + "\r\n"); };
     auto caught = [this](const std::string& text) { exception_log(local_time_text() + text + "\r\n"); };
     line(" 0.(FormDestroy) st ..... ");
+    // The feed's and the reply link's notices already queued (or, when the
+    // session was not ended, still coming) are delivered while the window's
+    // parts go: a form's thread wait serves the event loop. They must find
+    // no window rather than one half destroyed.
+    MyRtTick::instance()->set_main_form(nullptr);
+    MyRtReply::instance()->set_main_form(nullptr);
     if (cgCAPI) {
         line(" 4.(FormDestroy) cgCAPI ... delete ");
         cgCAPI.reset();

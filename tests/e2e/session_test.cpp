@@ -36,6 +36,7 @@
 #include "support/gui_driver.h"
 #include "support/order_pages.h"
 #include "trade/OrderInterface.h"
+#include "trade/RtReply.h"
 #include "trade/TDay.h"
 
 using namespace std::chrono_literals;
@@ -455,6 +456,23 @@ TEST_F(Session, StartsBlackAgainstTheBrokerAndClosingBeforeLoginEndsIt) {
     EXPECT_EQ(setting("WEB_IP"), broker.web.host()) << "the settings point at the local broker";
     main()->Close();
     EXPECT_TRUE(terminal->wait_until_ended());
+}
+
+// A window that goes while the session still runs (no logout: the feed ticks
+// and the reply link is up). The notices queued before it went, and those the
+// links still send, are delivered while and after its parts go (a form's
+// thread wait serves the event loop): they must not reach the dead window.
+TEST_F(Session, NoticesThatComeAfterTheWindowWentAreDropped) {
+    log_in();
+    ASSERT_TRUE(broker.reply.wait_connected(true, 60s));
+    broker.quote.play("day");
+    ASSERT_TRUE(e2e::wait_for([&] { return last_price("2330") == "506.00"; })) << last_price("2330");
+    terminal.reset();
+    // As late notices of the feed and the reply link arrive.
+    MyRtTick::instance()->show_msg("行情 : 連線成功", "");
+    MyRtReply::instance()->show_msg("委託/成交 回報 : 連線成功");
+    broker.reply.stop();
+    e2e::wait_for([] { return false; }, 2s);
 }
 
 }  // namespace
