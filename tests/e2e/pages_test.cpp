@@ -95,11 +95,7 @@ TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {
     e2e::shot(main(), 2, "pages-inventory");
 
     // The user leaves as every session ends.
-    TMenuItem* leave = testsupport::find_menu_item(main()->MainMenu1, "系統/離開系統");
-    ASSERT_NE(leave, nullptr);
-    testsupport::click_menu_item(leave);
-    ASSERT_TRUE(terminal->wait_until_ended()) << e2e::joined(boxes.texts());
-    EXPECT_EQ(terminal->exit_code(), 0);
+    e2e::leave_through_the_menu(main(), *terminal, boxes);
 }
 
 }  // namespace

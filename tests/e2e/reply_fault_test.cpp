@@ -163,11 +163,7 @@ TEST_F(ReplyServerCloses, TheOrderStillGoesOutAndAfterTheReconnectEachReplyIsBoo
     EXPECT_EQ(book()->tradehist_count(), fills_at_login + 2) << "each fill once";
     EXPECT_NE(main()->Caption().find("委託/成交 回報 : 連線成功"), std::string::npos) << main()->Caption();
 
-    TMenuItem* leave = testsupport::find_menu_item(main()->MainMenu1, "系統/離開系統");
-    ASSERT_NE(leave, nullptr);
-    testsupport::click_menu_item(leave);
-    ASSERT_TRUE(terminal->wait_until_ended()) << e2e::joined(boxes.texts());
-    EXPECT_EQ(terminal->exit_code(), 0);
+    e2e::leave_through_the_menu(main(), *terminal, boxes);
 }
 
 }  // namespace

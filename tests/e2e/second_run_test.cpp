@@ -85,13 +85,7 @@ protected:
         EXPECT_EQ(MyPanelManager::instance()->get_cID(), code);
     }
 
-    void log_out() {
-        TMenuItem* leave = testsupport::find_menu_item(main()->MainMenu1, "系統/離開系統");
-        ASSERT_NE(leave, nullptr);
-        testsupport::click_menu_item(leave);
-        ASSERT_TRUE(terminal->wait_until_ended()) << e2e::joined(boxes.texts());
-        EXPECT_EQ(terminal->exit_code(), 0);
-    }
+    void log_out() { e2e::leave_through_the_menu(main(), *terminal, boxes); }
 
     std::unique_ptr<e2e::Terminal> terminal;
     testsupport::BoxAnswers boxes;

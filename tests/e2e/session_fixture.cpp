@@ -133,6 +133,14 @@ bool click_on(TWinControl* root, const std::string& name) {
     return true;
 }
 
+void leave_through_the_menu(TfrmMain* main, Terminal& terminal, const testsupport::BoxAnswers& boxes) {
+    TMenuItem* leave = testsupport::find_menu_item(main->MainMenu1, "系統/離開系統");
+    ASSERT_NE(leave, nullptr);
+    testsupport::click_menu_item(leave);
+    ASSERT_TRUE(terminal.wait_until_ended()) << joined(boxes.texts());
+    EXPECT_EQ(terminal.exit_code(), 0);
+}
+
 bool log_in(TfrmMain* main, const DemoUser& user, std::string* failure) {
     main->Show();
     if (!wait_for([] { return shown_form("TfrmLogin") != nullptr; })) {

@@ -70,6 +70,10 @@ private:
     int exit_code_ = -1;
 };
 
+// The user leaves through 系統/離開系統 and the program ends with 0 (the
+// boxes' texts in the failure message).
+void leave_through_the_menu(TfrmMain* main, Terminal& terminal, const testsupport::BoxAnswers& boxes);
+
 // A test of one whole session: the fake broker started and the program's
 // settings written before the terminal starts; the terminal ends before the
 // broker stops. The boxes the program shows are answered through boxes.

@@ -199,11 +199,7 @@ protected:
 
     // The user leaves through the system menu; the program ends with 0.
     void log_out() {
-        TMenuItem* leave = testsupport::find_menu_item(main()->MainMenu1, "系統/離開系統");
-        ASSERT_NE(leave, nullptr);
-        testsupport::click_menu_item(leave);
-        ASSERT_TRUE(terminal->wait_until_ended()) << e2e::joined(boxes.texts());
-        EXPECT_EQ(terminal->exit_code(), 0);
+        e2e::leave_through_the_menu(main(), *terminal, boxes);
         EXPECT_TRUE(broker.reply.wait_connected(false, 30s)) << "the reply link is let go";
         EXPECT_TRUE(e2e::wait_for([&] { return Trim(broker.quote.command("connections")) == "OK"; }, 30s))
                 << "the quote links are let go: " << broker.quote.command("connections");
