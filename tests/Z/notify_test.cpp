@@ -45,8 +45,12 @@ TEST(NotifyThread, EmptyEntriesAreSkippedAndBurstsKeepTheirOrder) {
     t.put(std::unique_ptr<InfoBase>());
     const int n = 100000;
     for (int i = 1; i <= n; ++i) t.put(std::make_unique<Counted>(i));
-    // Generous: under ThreadSanitizer on a loaded machine the burst takes a minute.
-    ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0) == n; }, std::chrono::seconds(240)));
+    // Generous: under ThreadSanitizer on a loaded machine the burst takes a
+    // minute. The wait looks at the offer count, which costs nothing; counting
+    // the deliveries on every check scanned the whole list each millisecond,
+    // and under ThreadSanitizer that scanning took longer than the burst.
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.offers >= n; }, std::chrono::seconds(240)));
+    EXPECT_EQ(listener.count(0), n);
     auto d = listener.delivered();
     bool ordered = true;
     for (int i = 0; i < n; ++i) ordered = ordered && d[i].serial == i + 1;
