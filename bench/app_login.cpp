@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     web.start(VANTORIA_SOURCE_DIR "/tests/peers/web/demo_pages.json");
     testsupport::QuotePeer quote;
     testsupport::ReplyPeer reply;
-    if (!quote.start() || !reply.start()) {
+    if (!quote.start("session.json") || !reply.start()) {
         std::fprintf(stderr, "peers did not start\n");
         return 1;
     }
@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
     MyDiffDT::instance()->set_server_time(Now());
     // The demo market is small: every question about its basic data is
     // answered Yes, as a user going on would.
-    platform::set_modal_hook([](const platform::ModalRequest&) {
+    platform::set_modal_hook([](const platform::ModalRequest& r) {
+        // Said on stderr, so a login that stops at a question says which.
+        if (r.kind == platform::ModalRequest::MessageBox)
+            std::fprintf(stderr, "app_login: box \"%s\": %s\n", r.caption.c_str(), r.text.c_str());
         platform::ModalAnswer a;
         a.result = IDYES;
         return a;

@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     }
     std::printf("login click to main window: %.1f ms\n", to_main);
     std::printf("trade sent to the watch list's cell: %.1f ms\n", trade_to_board);
-    std::printf("login click to the first live price: %.1f ms (goal < 2000 ms)\n", to_price);
+    std::printf("login click to the first live price: %.1f ms (goal < 1000 ms)\n", to_price);
     std::printf("floor, one web request on loopback: %.2f ms\n", floor_ms);
 
     // Orders: the order page notes each accepted order for the reply side.

@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ACE_LOG_MSG->priority_mask(LM_ERROR | LM_CRITICAL, ACE_Log_Msg::PROCESS);
 
+    // Declared before the road: the road's teardown still pumps events into
+    // the boards, which must find the vector alive (or let go of it first).
+    std::vector<Write> writes;
     boardtest::Road road;
     if (!road.open()) {
         std::fprintf(stderr, "the quote road did not open\n");
@@ -92,7 +95,6 @@ int main(int argc, char** argv) {
     groups->set_stock("IC-1-01", all, "上市全部");
     MySelfStock::instance()->set_self_from_str("自選;" + hundred + ";#", "reCreate");
 
-    std::vector<Write> writes;
     writes.reserve(static_cast<std::size_t>(rate * seconds) + 4000);
     auto* category = boardtest::open_board<Timed<TfrmTSTypeBoard>>({}, 900);
     auto* watch = boardtest::open_board<Timed<TfrmTSSelfBoard>>({}, 900);
@@ -157,5 +159,8 @@ int main(int argc, char** argv) {
             sent.size(), rate, seconds, category->gidData->RowCount() - 1, watch->gidData->RowCount() - 1,
             ended ? "" : " (burst not ended)", load.busy_percent(), writes.size() / load.wall, writes.size(), pct(0.5),
             pct(0.99), last_lag_us / 1000.0, (last_sent - last_shown_sent) / 1000.0, peak_memory_mib());
-    return 0;
+    category->writes = watch->writes = nullptr;
+    std::fflush(stdout);
+    if (!ended) std::fprintf(stderr, "views_boards: the burst did not end: the figures are not a result\n");
+    return ended ? 0 : 1;
 }

@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ACE_LOG_MSG->priority_mask(LM_ERROR | LM_CRITICAL, ACE_Log_Msg::PROCESS);
 
+    // Declared before the road: the road's teardown still pumps events into
+    // the boards, which must find the vector alive (or let go of it first).
+    std::vector<Write> writes;
     boardtest::Road road;
     if (!road.open("areas.json", "TXO13000A7")) {
         std::fprintf(stderr, "the quote road did not open\n");
@@ -91,7 +94,6 @@ int main(int argc, char** argv) {
     road.peer.command("burstwait 30");
     boardtest::pump_for(2s);
 
-    std::vector<Write> writes;
     writes.reserve(static_cast<std::size_t>(rate * seconds) + 4000);
     board->writes = &writes;
     road.peer.command("burst " + ids_file + " " + std::to_string(rate) + " " + std::to_string(seconds) + " " +
@@ -123,5 +125,8 @@ int main(int argc, char** argv) {
             "peak memory %.0f MiB\n",
             sent.size(), rate, seconds, series, board->gidData->RowCount() - 1, ended ? "" : " (burst not ended)",
             lat_ms.size(), load.busy_percent(), pct(0.5), pct(0.99), peak_memory_mib());
-    return 0;
+    board->writes = nullptr;
+    std::fflush(stdout);
+    if (!ended) std::fprintf(stderr, "views_tquote: the burst did not end: the figures are not a result\n");
+    return ended ? 0 : 1;
 }

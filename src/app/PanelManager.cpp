@@ -372,11 +372,13 @@ void PanelManager::load_Panel(const std::string& code_in, bool ask) {
     if (SplitListPtr items = split_to_list(content, "\r\n")) {
         for (std::size_t i = 0; i + 1 < items->size(); i += 2) {
             if (decoded_text((*items)[i]) != "#PANEL") continue;
-            pause_ms(5, 10);
+            // The window delivers its pending paint and layout messages
+            // before and after each page; that needs no sleep.
+            Application->ProcessMessages();
             TfrmPanel* page = add_Panel((*items)[i + 1]);
             if (page) {
                 ++added;
-                pause_ms(5, 10);
+                Application->ProcessMessages();
             } else if (count >= kMaxPages) {
                 show_limit_message();
                 break;

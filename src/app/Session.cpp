@@ -121,7 +121,8 @@ void TfrmMain::session_setup(const std::string& daemon, const std::string& debug
     } catch (...) {
         write_file_text(daemon, "init_load_Panel ... try...catch\r\n", 1);
     }
-    pause(20, 10);
+    // Lets the pages paint before the cursor comes back; no sleep needed.
+    Application->ProcessMessages();
     Screen->setCursor(crDefault);
     StatusBar1->setVisible(false);
     timing(" 5 ....\n");

@@ -127,7 +127,10 @@ std::string WINURL::decode64(const std::string& text) {
         ++valid;
     }
     in.resize(valid);
-    if (in.empty()) return {};
+    // A text cut inside a 4-character group decodes to nothing (ACE refuses
+    // it too, with a line on stderr for every such text: layout markers and
+    // plain names reach this decoder all day).
+    if (in.empty() || in.size() % 4 != 0) return {};
     size_t out_len = 0;
     ACE_Byte* decoded = ACE_Base64::decode(reinterpret_cast<const ACE_Byte*>(in.c_str()), &out_len);
     if (!decoded || out_len == 0) {

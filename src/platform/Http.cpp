@@ -65,6 +65,27 @@ HttpFailure classify(CURLcode code) {
     }
 }
 
+// Each request has a fresh handle, so nothing of an earlier request (its
+// options, its timers) carries over; the handles of one thread share their
+// connections, TLS sessions and name lookups, so a login's requests to one
+// host reuse one connection instead of a new TCP and TLS handshake each.
+CURLSH* thread_share() {
+    struct Share {
+        CURLSH* share = curl_share_init();
+        Share() {
+            if (!share) return;
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        }
+        ~Share() {
+            if (share) curl_share_cleanup(share);
+        }
+    };
+    thread_local Share kept;
+    return kept.share;
+}
+
 }  // namespace
 
 namespace {
@@ -98,6 +119,7 @@ HttpResponse untimed_request(const HttpRequest& request) {
     // No "Expect: 100-continue" round trip on POST.
     headers = curl_slist_append(headers, "Expect:");
 
+    if (CURLSH* share = thread_share()) curl_easy_setopt(curl, CURLOPT_SHARE, share);
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

@@ -101,6 +101,30 @@ TEST_F(WebClient, GetAppendsParametersOnce) {
     EXPECT_EQ(reqs[3].query, "a=1&streamType=X&svcType=AP");
 }
 
+TEST_F(WebClient, RequestsToOneHostShareOneConnectionAndADroppedOneIsReplaced) {
+    peer->set_page("POST", "/r/a.aspx", page("a"));
+    PageSpec dropped;
+    dropped.close = true;
+    peer->set_page("POST", "/r/drop.aspx", dropped);
+    const int before = peer->connections();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(web.send_post("/r/a.aspx", "n=" + std::to_string(i), ""), "a");
+    // At most the one a new thread handle opens: no TLS handshake a request.
+    EXPECT_LE(peer->connections() - before, 1);
+
+    // A connection the server drops is not used again; the next request
+    // opens another and gets its answer.
+    EXPECT_EQ(web.send_post("/r/drop.aspx", "x=1", ""), "");
+    EXPECT_EQ(web.send_post("/r/a.aspx", "n=after", ""), "a");
+    // Another host on the same thread gets its own connection and answer.
+    WebPeer other;
+    other.start();
+    other.set_page("POST", "/r/a.aspx", page("other"));
+    MyGVar::instance()->set("WEB_IP", other.host());
+    EXPECT_EQ(web.send_post("/r/a.aspx", "n=1", ""), "other");
+    MyGVar::instance()->set("WEB_IP", peer->host());
+    EXPECT_EQ(web.send_post("/r/a.aspx", "n=back", ""), "a");
+}
+
 TEST_F(WebClient, GetRepliesWithHtmlComeBackEmpty) {
     peer->set_page("GET", "/h.aspx", page("<r><v>a<!b</v></r>", "text/xml"));
     EXPECT_EQ(web.send_get("/h.aspx?a=1", ""), "");

@@ -43,6 +43,12 @@ TEST(WebText, Base64WithMarkers) {
     EXPECT_EQ(WINURL::decode64(encoded), layout);
     // Line feeds that chunked encoders put in are skipped.
     EXPECT_EQ(WINURL::decode64("YWJj\nZGVm"), "abcdef");
+    // A text cut inside a group decodes to nothing, and says nothing on
+    // stderr (layout markers and names reach the decoder all day).
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WINURL::decode64("QUJDRA"), "");
+    EXPECT_EQ(WINURL::decode64("#PANEL#"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(WebText, ReplaceAllDoesNotRescan) {

@@ -415,6 +415,15 @@ void WebPeer::clear_requests() {
         throw std::runtime_error("the web peer did not clear its requests: " + reply);
 }
 
+int WebPeer::connections() {
+    const std::string reply = command("{\"op\":\"connections\"}");
+    const std::string key = "\"count\": ";
+    const auto at = reply.find(key);
+    if (reply.rfind("{\"ok\": true", 0) != 0 || at == std::string::npos)
+        throw std::runtime_error("the web peer did not count its connections: " + reply);
+    return std::atoi(reply.c_str() + at + key.size());
+}
+
 std::vector<WebRequest> WebPeer::requests() {
     std::lock_guard lock(control_);
     if (!process_) throw std::runtime_error("the web peer is not running");

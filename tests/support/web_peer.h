@@ -111,6 +111,8 @@ public:
     void remove_page(const std::string& method, const std::string& path);
     std::vector<WebRequest> requests();
     void clear_requests();
+    // How many connections the server has accepted since it started.
+    int connections();
 
 private:
     std::string command(const std::string& json_line);

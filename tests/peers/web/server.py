@@ -353,9 +353,13 @@ class Server(http.server.ThreadingHTTPServer):
         self.tls_context = tls_context
         self.verbose = verbose
         self.stopping = threading.Event()
+        self.connections = 0  # connections accepted, for tests of reuse
+        self.connections_lock = threading.Lock()
         super().__init__((LISTEN_HOST, port), Handler)
 
     def finish_request(self, request, client_address):
+        with self.connections_lock:
+            self.connections += 1
         # The TLS handshake runs on the connection's own thread, so a client
         # that connects and never speaks cannot stall the accept loop.
         if self.tls_context is None:
@@ -440,6 +444,10 @@ class Control:
         elif op == "clear_requests":
             self.table.clear_requests()
             self.reply({"ok": True})
+        elif op == "connections":
+            with self.server.connections_lock:
+                count = self.server.connections
+            self.reply({"ok": True, "count": count})
         elif op == "ping":
             self.reply({"ok": True})
         elif op == "stop":
