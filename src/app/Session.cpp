@@ -27,7 +27,7 @@ namespace {
 GVar* gvar() { return MyGVar::instance(); }
 std::string setting(const std::string& key) { return MyGVar::instance()->get(key); }
 
-// Characters [from, from + count) of the text, 1-based as the Parts count,
+// Characters [from, from + count) of the text, 1-based as the login texts count,
 // and never past its end.
 std::string chars(const std::string& text, std::size_t from, std::size_t count) {
     if (from == 0 || from > text.size()) return {};
