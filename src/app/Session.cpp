@@ -1,5 +1,6 @@
 // The end of a login: the session set-up, the login reply into the
 // settings, and the certificate and birth-date checks.
+#include "app/CertTool.h"
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
@@ -307,8 +308,9 @@ void TfrmMain::check_cert_and_birthday() {
     }
 
     const std::string action = value("cert_action");
-    const std::string tool = setting("CERT_TOOL");
-    const bool tool_present = !tool.empty() && FileExists(tool);
+    const app::CertTool cert_tool = app::cert_tool();
+    const std::string& tool = cert_tool.path;
+    const bool tool_present = cert_tool.present;
     int code = 0;
     std::string prefix;
     if (action == "OK" || action == "RENEW") {
