@@ -3,6 +3,7 @@
 // LoginSession.cpp, the timer's update check in SelfUpdate.cpp.
 #include "app/Login.h"
 
+#include "app/CertTool.h"
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 #include "core/DiffDT.h"
@@ -426,10 +427,7 @@ void TfrmLogin::chkSimuClick(TObject*) {
 }
 
 void TfrmLogin::btnCertToolClick(TObject*) {
-    // The tool lies beside the program: the base folder, or the folder of
-    // the executable when the base folder is another.
-    std::string tool = platform::find_own_program("RAWINAPP.EXE");
-    if (tool.empty()) tool = platform::path_under_base("RAWINAPP.EXE");
+    const std::string tool = app::cert_tool().path;
     for (int attempt = 0; attempt < 5; ++attempt) {
         daemon_log(" WinExec , fn = " + tool + ", start ... \r\n");
         const bool started = main_form && main_form->safeExec(std::vector<std::string>{tool});

@@ -190,8 +190,9 @@ std::string login_body(const std::string& branch, const std::string& login_id, c
                        const std::string& code, const std::string& uuid);
 // The web service's root folder: WEB_ROOT, "VozOzar" when empty.
 std::string login_web_root();
-// The update path of the login and the update pages: UPD_PATH, or
-// "\Update\" + APP_EXE_NAME less its extension + "\".
+// The update path of every login, re-login and logout and of the update
+// pages: UPD_PATH, or "\Update\" + APP_EXE_NAME (upper case) less its
+// extension + "\".
 std::string login_update_path();
 // "NAME_old.EXT" of a program file "NAME.EXT" (a name without a
 // four-character extension gets "_old" at its end).

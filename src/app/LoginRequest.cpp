@@ -11,6 +11,7 @@
 #include "core/WINURL.h"
 #include "platform/Big5.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 
@@ -50,7 +51,9 @@ std::string login_web_root() {
 std::string login_update_path() {
     const std::string configured = setting("UPD_PATH");
     if (!configured.empty()) return configured;
-    std::string exe = setting("APP_EXE_NAME");
+    // The program's upper-case file name, as start-up stores it.
+    std::string exe = UpperCase(setting("APP_EXE_NAME"));
+    if (exe.empty()) exe = UpperCase(ExtractFileName(platform::executable_path()));
     // "less its last four characters" is the Windows extension; a name
     // without one stays whole.
     const std::size_t dot = exe.rfind('.');

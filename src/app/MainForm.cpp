@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "Z/Threads.h"
+#include "app/Login.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
 #include "app/StoreSteps.h"
@@ -176,14 +177,8 @@ void TfrmMain::pause(int count, int ms) {
     if (total > 0) Sleep(static_cast<unsigned>(total));
 }
 
-std::string TfrmMain::update_path() const {
-    const std::string configured = gvar()->get("UPD_PATH");
-    if (!configured.empty()) return configured;
-    std::string exe = ExtractFileName(platform::executable_path());
-    // The Windows name of the program carries a four-character extension.
-    if (exe.size() > 4 && exe.find('.') != std::string::npos) exe = exe.substr(0, exe.size() - 4);
-    return "\\Update\\" + exe + "\\";
-}
+// The same update path as the login sends, so the server sees one program.
+std::string TfrmMain::update_path() const { return app::login_update_path(); }
 
 void TfrmMain::AppLevelExceptionHandler(TObject*, const std::exception& E) {
     exception_log(FormatDateTime("yyyy/mm/dd", local_clock()) + " " + local_time_text() +

@@ -191,7 +191,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormDestroy(TObject* Sender);
 
-    // ---- state (members of the Parts, public for the other shell Parts)
+    // ---- state (public: the other shell units read and set it)
     std::string main_st, main_et, b_st, b_et, c_et;
     std::unique_ptr<NameValue> main_msg;
     std::unique_ptr<ReactorThread> reactor_thr;

@@ -2,6 +2,7 @@
 // the lines of ini/add_menu.ini), the option switches, the notice page and
 // the dialogs, the password, certificate, help and customer profile items,
 // and the clearing of local data files.
+#include "app/CertTool.h"
 #include "app/MainForm.h"
 #include "app/Menus.h"
 #include "app/PanelManager.h"
@@ -238,12 +239,12 @@ void TfrmMain::miPWDClick(TObject* Sender) {
 
 void TfrmMain::miCertQueryClick(TObject*) {
     if (setting("CA_IP").empty()) return;
-    const std::string tool = platform::path_under_base("RAWINAPP.EXE");
+    const app::CertTool tool = app::cert_tool();
     bool tool_chosen = false;
-    if (FileExists(tool)) {
+    if (tool.present) {
         tool_chosen = ::MessageBox(nullptr, "是否開啟憑證程式 ?", "憑證查詢",
                                    MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
-        if (tool_chosen) start_with_retries(tool);
+        if (tool_chosen) start_with_retries(tool.path);
     }
     if (tool_chosen || setting("ID_C").empty() || setting("CERT_URL").empty()) return;
     if (::MessageBox(nullptr, "是否開啟憑證管理中心(網頁) ?", "憑證查詢", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) !=

@@ -9,6 +9,7 @@
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
+#include "misc/TfrmDrag.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "quote/RtTick.h"
@@ -94,6 +95,10 @@ void TfrmPanel::init_common() {
     Panel1->setColor(clBlack);
     Panel1->setCaption("");
     Panel1->OnCanResize = [this](TObject* s, int& w, int& h, bool& r) { Panel1CanResize(s, w, h, r); };
+    Panel1->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
+        Panel1DragOver(s, src, x, y, st, a);
+    };
+    OnDragOver = Panel1->OnDragOver;
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -118,6 +123,20 @@ void TfrmPanel::setup_panel(TPanel* p) const {
     p->setBevelOuter(bvNone);
     TfrmPanel* self = const_cast<TfrmPanel*>(this);
     p->OnCanResize = [self](TObject* s, int& w, int& h, bool& r) { self->Panel1CanResize(s, w, h, r); };
+    p->OnDragOver = [self](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
+        self->Panel1DragOver(s, src, x, y, st, a);
+    };
+}
+
+void TfrmPanel::Panel1DragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+    Accept = true;
+    if (!Source || !frmDrag) return;
+    const std::string kind = Source->ClassName();
+    if (kind != "TAdvStringGrid" && kind != "TColorButton" && kind != "TLabel") return;
+    // The drag window rides just above the cursor, centred on it, also over
+    // panels that hold no form to do it.
+    const TPoint p = Mouse->CursorPos();
+    frmDrag->SetBounds(p.X - frmDrag->Width() / 2, p.Y - frmDrag->Height() - 2, frmDrag->Width(), frmDrag->Height());
 }
 
 void TfrmPanel::FormCreate(TObject*) {

@@ -100,6 +100,9 @@ public:
     void FormDestroy(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void Panel1CanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+    // The page's and every page panel's drag-over: accepts, and moves the
+    // drag window to the cursor for a stock dragged from a grid or a label.
+    void Panel1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
 
     void log(const std::string& text) const;
 

@@ -165,7 +165,8 @@ void PanelManager::file_layout(const std::string& code, const std::string& name,
 }
 
 void PanelManager::refresh_self_menu() {
-    // The add-to-watch-list submenus come with the page popup menus.
+    for (const auto& [key, record] : panel_map)
+        if (record && record->panel) record->panel->init_self_menu();
 }
 
 void PanelManager::chk_depbill_onTop(const std::string& tag, IFormBase* sender) {

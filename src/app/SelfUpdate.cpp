@@ -46,7 +46,7 @@ std::string under_base(const std::string& name) { return platform::path_under_ba
 bool exists(const std::string& name) { return FileExists(under_base(name)); }
 
 // Renames within the program folder; refuses to replace an existing file,
-// as the original's rename did (the old copy under that name is kept).
+// so an old copy already kept under that name stays.
 bool rename_in_base(const std::string& from, const std::string& to) {
     const std::string target = under_base(to);
     if (FileExists(target)) return false;

@@ -1,5 +1,6 @@
 // The end of a login: the session set-up, the login reply into the
 // settings, and the certificate and birth-date checks.
+#include "app/CertTool.h"
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
@@ -27,7 +28,7 @@ namespace {
 GVar* gvar() { return MyGVar::instance(); }
 std::string setting(const std::string& key) { return MyGVar::instance()->get(key); }
 
-// Characters [from, from + count) of the text, 1-based as the Parts count,
+// Characters [from, from + count) of the text, 1-based as the login texts count,
 // and never past its end.
 std::string chars(const std::string& text, std::size_t from, std::size_t count) {
     if (from == 0 || from > text.size()) return {};
@@ -308,8 +309,9 @@ void TfrmMain::check_cert_and_birthday() {
     }
 
     const std::string action = value("cert_action");
-    const std::string tool = setting("CERT_TOOL");
-    const bool tool_present = !tool.empty() && FileExists(tool);
+    const app::CertTool cert_tool = app::cert_tool();
+    const std::string& tool = cert_tool.path;
+    const bool tool_present = cert_tool.present;
     int code = 0;
     std::string prefix;
     if (action == "OK" || action == "RENEW") {

@@ -64,7 +64,7 @@ void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int st
     int m = 1;
     while (static_cast<double>(width) * m / span < 25 && m < span) m += 2;
     chart_font(canvas, clWhite);
-    // Labels are 25 pixels apart in the original font; in a wider one a
+    // Labels are 25 pixels apart in a narrow font; in a wider one a
     // label that would overprint the one before (or the start label) is
     // left out, the line stays.
     int free_from = x + canvas->TextWidth(quarter_label(start_slot)) / 2 + 2;

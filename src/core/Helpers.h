@@ -1,7 +1,7 @@
 #pragma once
 // Shared text, number and file helpers, called from every folder and from
-// any thread (no state, no locks). Texts are UTF-8; the helpers that the
-// original made double-byte aware (replace_text_big5, get_tag_text) never
+// any thread (no state, no locks). Texts are UTF-8; the double-byte aware
+// helpers (replace_text_big5, get_tag_text) never
 // start a match inside a multi-byte UTF-8 character. Positions and lengths
 // count bytes.
 #include <cstdint>

@@ -150,8 +150,8 @@ std::string reply_to_utf8(const std::string& bytes, const std::string& content_t
     return ascii ? bytes : platform::big5_to_utf8(bytes);
 }
 
-// A text reply as the original read it: pieces of 16,383 bytes, each cut at
-// its first NUL byte.
+// A text reply read as the servers expect it read: pieces of 16,383 bytes,
+// each cut at its first NUL byte.
 std::string text_from_pieces(const std::string& bytes) {
     constexpr std::size_t piece = 16383;
     if (bytes.find('\0') == std::string::npos) return bytes;

@@ -116,7 +116,7 @@ public:
     std::string pSid;
     std::string last_trade_type;
 
-    // The names some Parts give the same members.
+    // Second names of the same members, which some forms use.
     LumoraForm*& up_form = holder;
     std::unique_ptr<NameValue>& holder_msg = relay_msg;
     std::unique_ptr<NameValue>& up_msg = relay_msg;

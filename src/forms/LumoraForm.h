@@ -41,7 +41,7 @@ public:
 
     // A drag from this form may start; derived forms set and clear it.
     bool dragReady = false;
-    // The name some Parts use for the same flag.
+    // A second name of the same flag, which some forms use.
     bool& mouse_down = dragReady;
     // Docked and on the page the main window shows.
     bool isOnTop = false;

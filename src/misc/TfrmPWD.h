@@ -63,7 +63,7 @@ struct PasswordProblem {
 // The problems of the typed passwords in the order the dialog reports them;
 // empty when the change may be sent. After the first failure the later
 // checks are skipped, except the character scan, whose message is also
-// given. Lengths count the Big5 bytes the original counted.
+// given. Lengths count Big5 bytes, as the server does.
 std::vector<PasswordProblem> check_new_password(const std::string& old_password, const std::string& new_password,
                                                 const std::string& confirmation, const std::string& stored_digest);
 

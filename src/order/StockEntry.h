@@ -17,8 +17,8 @@
 //      calls back: reset_price_buttons (btnUpClick without a sender), log
 //      (a line without its time stamp; may be empty), show_name (optional,
 //      for a memo or another name control).
-//   4. Call run() from the stock edit's OnChange and wherever the form's
-//      Parts say the stock entry runs again. Writing the stock edit from
+//   4. Call run() from the stock edit's OnChange and wherever the form
+//      needs the stock entry to run again. Writing the stock edit from
 //      inside run() re-enters run() through OnChange, as the forms rely on;
 //      the margin query is made at most once per stock and account within
 //      one outermost run().

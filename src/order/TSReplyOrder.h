@@ -7,7 +7,7 @@
 // owns one and forwards its handlers to it, so both stay direct children of
 // the grid base (the page menus dispatch on that).
 //
-// Deliberate differences from the original behaviour:
+// Mends, each for safe or correct rows:
 //   - the order book's rows are never written: the grid gets copies, so the
 //     book keeps "B"/"S", its own stock name and market type;
 //   - the check box and the change buttons of a row that may not be
@@ -59,7 +59,7 @@ public:
     void calculate_amt();
     void sort();
 
-    // Handlers (Part names).
+    // Handlers (named for their controls and events).
     void btnDelSelClick(TObject* Sender);
     void btnModQunClick(TObject* Sender);
     void btnQueryClick(TObject* Sender);

@@ -8,7 +8,7 @@
 // TfrmTSReplyTradeHist (3915, "成交回報(明細)"): the single fills of the
 // order numbers last chosen with "明細"; it follows no book by itself.
 //
-// Deliberate differences from the original behaviour:
+// Mends, each for correct rows and kept settings:
 //   - a group whose ordered quantities add up to 0 keeps its first order's
 //     price instead of dividing by nothing;
 //   - the detail view matches the chosen order numbers as whole items of

@@ -99,7 +99,7 @@ void TfrmTSRevOdrH::build_entry_panel() {
     edtquoted_price = put<TEdit>(this, pnl0, "edtquoted_price", "", 620, 6, 64, 22);
     // No 6-character limit on the price: the platform's limit would also cut
     // prices the form writes itself ("9999.95" of a stock without limits
-    // would become the order price 9999.9), which the original's does not.
+    // would become the order price 9999.9), which must never happen.
     UpDown1 = put<TUpDown>(this, pnl0, "UpDown1", "", 684, 6, 16, 22);
     btnSelPri = put<TButton>(this, pnl0, "btnSelPri", "價", 702, 6, 24, 22);
     btnUp = put<TColorButton>(this, pnl0, "btnUp", "漲", 730, 6, 26, 22);

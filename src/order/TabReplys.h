@@ -5,9 +5,8 @@
 // shown and kept. One encoded settings string holds the tab shown and every
 // tab form's own settings, by class name.
 //
-// Deliberate difference from the original behaviour: asking the tab forms
-// for their plain settings sets ENC to "N" and then back to the value it
-// had, instead of wiping a user's "N".
+// Mends: asking the tab forms for their plain settings sets ENC to "N" and
+// then back to the value it had, instead of wiping a user's "N".
 #include <map>
 #include <string>
 

@@ -17,7 +17,7 @@ std::string big5_to_utf8(const std::string& big5, std::size_t* bad = nullptr);
 std::string utf8_to_big5(const std::string& utf8, std::size_t* bad = nullptr);
 
 // The number of bytes the text takes in Big5: 1 for ASCII, 2 for every
-// other character (what a Big5 width of the original counted).
+// other character (the width the broker's Big5 texts are measured in).
 std::size_t big5_width(const std::string& utf8);
 
 // The longest prefix of utf8 whose Big5 width is at most max_width; never

@@ -8,6 +8,8 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
+#include <sys/stat.h>
+
 #include <QInputDialog>
 #include <QLineEdit>
 #include <algorithm>
@@ -138,12 +140,38 @@ bool ask_password(const std::string& caption, const std::string& prompt, std::st
     return true;
 }
 
+// What tells one certificate file from its replacement: a renewal writes a
+// new file (another inode) or rewrites the old one (another time or size).
+struct FileStamp {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long seconds = 0, nanoseconds = 0;
+    long long size = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const std::string& path) {
+    FileStamp s;
+    s.path = path;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    s.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    s.size = static_cast<long long>(st.st_size);
+    return s;
+}
+
 }  // namespace
 
 struct TCGCAPI::Identity {
     std::unique_ptr<X509, X509Free> cert;
     std::unique_ptr<EVP_PKEY, KeyFree> key;
     std::unique_ptr<STACK_OF(X509), ChainFree> chain;
+    // The file as it was when opened.
+    FileStamp file;
 };
 
 TCGCAPI::TCGCAPI() = default;
@@ -167,10 +195,17 @@ TCGCAPI::Identity* TCGCAPI::open_identity(const std::string& subject) {
         error_code = bad_argument;
         return nullptr;
     }
+    const std::string path = folder.empty() ? std::string() : find_p12(folder, id);
+    // An opened identity serves only while its file is the one opened: a
+    // renewed (or removed) certificate is read again, without a restart.
+    const FileStamp file = stamp_of(path);
     auto found = identities.find(id);
+    if (found != identities.end() && !(found->second->file == file)) {
+        identities.erase(found);
+        found = identities.end();
+    }
     Identity* identity = found == identities.end() ? nullptr : found->second.get();
     if (!identity) {
-        std::string path = folder.empty() ? std::string() : find_p12(folder, id);
         if (path.empty()) {
             error_code = cert_not_found;
             return nullptr;
@@ -207,6 +242,7 @@ TCGCAPI::Identity* TCGCAPI::open_identity(const std::string& subject) {
         made->cert.reset(cert);
         made->key.reset(key);
         made->chain.reset(chain);
+        made->file = file;
         if (!made->cert) {
             error_code = cert_not_found;
             return nullptr;

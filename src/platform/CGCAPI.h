@@ -10,9 +10,10 @@
 // the certificate's own subject holds must equal the filter's. The file's
 // password is asked through the modal hook's input form the first time an
 // identity is used; it is never logged or kept, only the opened key stays in
-// memory for the life of the control. The signature is a detached CMS
-// (PKCS#7) signedData over the text's bytes (its Big5 bytes when the code
-// page is 950), DER, then Base64 on one line.
+// memory, as long as the file stays the same: a file replaced or rewritten
+// (a renewed certificate) is opened again at its next use. The signature is
+// a detached CMS (PKCS#7) signedData over the text's bytes (its Big5 bytes
+// when the code page is 950), DER, then Base64 on one line.
 //
 // Error codes are those of the certificate utility's message table (0 on
 // success). Texts are UTF-8 on our side.

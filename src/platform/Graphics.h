@@ -463,7 +463,7 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// Windows-style calls on a canvas, as the original code makes them on
+// Windows-style calls on a canvas, as drawing code makes them on
 // Canvas->Handle.
 using HDC = TCanvas*;
 unsigned SetTextAlign(TCanvas* canvas, unsigned align);

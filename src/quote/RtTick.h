@@ -184,7 +184,7 @@ public:
     int otcMainCnt() const { return otc.idxCnt; }
 
     // Test seams: the pause of the waits on the GUI thread (basic-data
-    // loads, init_main, reset), in milliseconds per step of the Parts.
+    // loads, init_main, reset), in milliseconds per step of each wait.
     int pause_scale_percent = 100;
     std::string infoIp;
     int infoPort = 0, storagePort = 0;

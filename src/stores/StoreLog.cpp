@@ -35,7 +35,7 @@ void StoreLog::close() {
 void StoreLog::write(const std::string& text) const {
     if (fd < 0 || text.empty()) return;
     // A short write of a log line is not worth a retry loop; the line is
-    // lost as the original's would be.
+    // lost.
     [[maybe_unused]] ssize_t n = ::write(fd, text.data(), text.size());
 }
 

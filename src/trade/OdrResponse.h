@@ -5,8 +5,8 @@
 // re-query it from the order table. GUI thread only.
 //
 // After the answer only the order named in the question leaves the watch;
-// the others still waiting are checked again ten seconds later (the
-// original forgot them all, so an unanswered order could go unmentioned).
+// the others still waiting are checked again ten seconds later (so no
+// unanswered order goes unmentioned).
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 

@@ -5,7 +5,7 @@
 // each line into its store (accounts, inventory, margins, instruments, the
 // order book). GUI thread only; requests are synchronous.
 //
-// Deliberate differences from the original behaviour, each for safety:
+// Mends, each for safety:
 //   - values in query strings and form bodies are percent-encoded;
 //   - the query log is created readable by its owner only, and a table that
 //     fails is logged with its personal fields masked, never whole;

@@ -22,7 +22,7 @@ std::vector<std::string> split_keep_empty(const std::string& text) {
     for (;;) {
         const std::size_t comma = text.find(',', from);
         if (comma == std::string::npos) {
-            if (from < text.size()) out.push_back(text.substr(from));
+            out.push_back(text.substr(from));
             break;
         }
         out.push_back(text.substr(from, comma - from));

@@ -22,7 +22,8 @@ inline bool is_market_id(const std::string& id) { return id == listed_market || 
 // "999998" when the text holds it anywhere, else the listed market.
 std::string market_of_text(const std::string& text);
 
-// The text cut at every ",", empty entries kept (a trailing "," adds none).
+// The text cut at every ",", empty entries kept: a trailing "," adds an
+// empty last entry, so a SORT list "1,2," leaves its third index unshown.
 std::vector<std::string> split_keep_empty(const std::string& text);
 
 // Entry i of `names` names index i of the market's index message (0 the

@@ -17,6 +17,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
 
 const views::BoardTraits TfrmTSEmgStk::traits = {"Emg-X", true, false, true, true};
 
@@ -140,6 +141,11 @@ std::string TfrmTSEmgStk::export_to(const std::string& chosen, int filter_index)
         const int i = std::clamp(filter_index, 1, 3) - 1;
         path += extensions[i];
         format = i == 0 ? ExportFormat::Csv : ExportFormat::Html;
+        // The save dialog asked about the name as typed; the file written
+        // is another, so an existing one is replaced only when confirmed.
+        if (FileExists(path) && MessageBox(nullptr, ExtractFileName(path) + " 已經存在。\n您要取代它嗎?", "另存新檔",
+                                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return {};
     }
     gidData->ExportBig5 = true;
     const bool written = format == ExportFormat::Csv ? gidData->SaveToCSV(path) && FileExists(path)

@@ -30,8 +30,9 @@ public:
     // Writes the grid to path: CSV for a name ending ".csv", an HTML table
     // (Big5, as its head says) for ".htm", ".html" or ".xls", in any letter
     // case; a name without one of these takes the format of filter_index
-    // (1 CSV, 2 HTML, 3 the HTML table as ".xls") and its extension. A write
-    // that fails shows an error box. The path written, empty when none.
+    // (1 CSV, 2 HTML, 3 the HTML table as ".xls") and its extension, and an
+    // existing file of that name is replaced only when the user says so. A
+    // write that fails shows an error box. The path written, empty when none.
     std::string export_to(const std::string& path, int filter_index);
 
     TPanel* Panel1 = nullptr;

@@ -351,7 +351,7 @@ struct RepriceCase {
 
 // The day-trade routine may price one trade several times; the give-back
 // before each closing must undo exactly what the closing before took, so
-// the holding and its lines together always keep the original figures.
+// the holding and its lines together always keep their starting figures.
 TEST_F(ClosingTest, RepricingLeavesHoldingsAsAfterOnePricing) {
     const RepriceCase cases[] = {
             {"short cover, part of a holding",

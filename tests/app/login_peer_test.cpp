@@ -2,6 +2,7 @@
 // request as the web peer received it, every kind of reply, the session
 // start with the table pages, the quote server and the reply server, and
 // the steps that end a login.
+#include "app/CertTool.h"
 #include "app/Login.h"
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
@@ -641,9 +642,49 @@ TEST(LoginRules, RotateTimeAndUpdatePath) {
     EXPECT_EQ(app::login_update_path(), "\\Update\\VANTORIA\\");
     gvar()->set("APP_EXE_NAME", "VANTORIA");
     EXPECT_EQ(app::login_update_path(), "\\Update\\VANTORIA\\");
+    gvar()->set("APP_EXE_NAME", "vantoria.exe");
+    EXPECT_EQ(app::login_update_path(), "\\Update\\VANTORIA\\");
     gvar()->set("UPD_PATH", "\\Custom\\");
     EXPECT_EQ(app::login_update_path(), "\\Custom\\");
     gvar()->set("UPD_PATH", "");
+}
+
+// Every caller finds the certificate tool by the same rule: the program
+// CERT_TOOL names, else RAWINAPP.EXE, in the base folder (any letter case).
+TEST(LoginRules, TheCertificateToolIsFoundByOneRule) {
+    const std::string base = platform::base_folder();
+    const std::string elsewhere = base + "/elsewhere";
+    ForceDirectories(elsewhere);
+    ForceDirectories(base + "/tools");
+    struct Case {
+        const char* setting;
+        std::vector<const char*> files;  // under the base folder
+        std::string path;
+        bool present;
+    } cases[] = {
+            {"", {}, base + "/RAWINAPP.EXE", false},
+            {"", {"rawinapp.exe"}, base + "/rawinapp.exe", true},
+            {"CA TOOL.EXE", {"CA TOOL.EXE", "RAWINAPP.EXE"}, base + "/CA TOOL.EXE", true},
+            // The setting wins even when what it names is missing.
+            {"CA.EXE", {"RAWINAPP.EXE"}, base + "/CA.EXE", false},
+            {"tools\\ca.exe", {"tools/CA.EXE"}, base + "/tools/CA.EXE", true},
+            {"", {"elsewhere/RAWINAPP.EXE"}, base + "/RAWINAPP.EXE", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* name :
+             {"RAWINAPP.EXE", "rawinapp.exe", "CA TOOL.EXE", "CA.EXE", "tools/CA.EXE", "elsewhere/RAWINAPP.EXE"})
+            DeleteFile(base + "/" + name);
+        for (const char* name : c.files) write_file_text(name, "#!/bin/sh\n", 0);
+        gvar()->set("CERT_TOOL", c.setting);
+        const app::CertTool tool = app::cert_tool();
+        EXPECT_EQ(tool.path, c.path) << c.setting;
+        EXPECT_EQ(tool.present, c.present) << c.setting;
+    }
+    write_file_text("elsewhere/X.EXE", "#!/bin/sh\n", 0);
+    gvar()->set("CERT_TOOL", elsewhere + "/X.EXE");
+    EXPECT_TRUE(app::cert_tool().present);
+    EXPECT_EQ(app::cert_tool().path, elsewhere + "/X.EXE");
+    gvar()->set("CERT_TOOL", "");
 }
 
 }  // namespace

@@ -542,18 +542,24 @@ TEST_F(MainWindow, CertificateChecksTable) {
         const char* check_signcert;
         const char* is_rotate;
         const char* prompt;  // the certificate prompt asked, "" none
+        bool tool;           // RAWINAPP.EXE in the base folder
     } cases[] = {
-            {"OK", true, 0, "Y", "C", ""},
-            {"RENEW", true, 0, "", "C", "憑證即將到期，是否連結至 [憑證中心] 進行展延作業?"},
-            {"APPLY", false, 0, "Y", "99", ""},
-            {"APPLY", false, 0, "", "C", "登入帳號無有效憑證，是否連結至 [憑證中心] 進行申請作業?"},
-            {"OK", false, 0, "", "C", "驗章失敗，請檢查憑證是否正確匯入本機，是否連結至 [憑證中心] ?"},
-            {"OK", true, 5061, "Y", "99", ""},
-            {"", false, 0, "Y", "99", ""},
+            {"OK", true, 0, "Y", "C", "", false},
+            {"RENEW", true, 0, "", "C", "憑證即將到期，是否連結至 [憑證中心] 進行展延作業?", false},
+            {"APPLY", false, 0, "Y", "99", "", false},
+            {"APPLY", false, 0, "", "C", "登入帳號無有效憑證，是否連結至 [憑證中心] 進行申請作業?", false},
+            {"OK", false, 0, "", "C", "驗章失敗，請檢查憑證是否正確匯入本機，是否連結至 [憑證中心] ?", false},
+            {"OK", true, 5061, "Y", "99", "", false},
+            {"", false, 0, "Y", "99", "", false},
+            // The tool found where the login dialog and the menu find it.
+            {"RENEW", true, 0, "", "C", "憑證即將到期，是否開啟 [憑證管理程式] 進行展延作業?", true},
+            {"APPLY", false, 0, "", "C", "登入帳號無有效憑證，是否開啟 [憑證管理程式] 進行申請作業?", true},
     };
     make();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " " + c.check_signcert + std::to_string(c.sign_code));
+        DeleteFile(platform::path_under_base("RAWINAPP.EXE"));
+        if (c.tool) write_file_text("RAWINAPP.EXE", "#!/bin/sh\n", 0);
         gvar()->set("IS_ROTATE", "C");
         gvar()->set("CA_IP", "127.0.0.1");
         gvar()->set("CHECK_SIGNCERT", c.check_signcert);
@@ -579,6 +585,7 @@ TEST_F(MainWindow, CertificateChecksTable) {
         EXPECT_EQ(asked.empty() ? std::string() : asked[0], c.prompt);
         EXPECT_EQ(bound, action == "OK" || action == "RENEW");
     }
+    DeleteFile(platform::path_under_base("RAWINAPP.EXE"));
     // Without CA_IP nothing is asked.
     gvar()->set("CA_IP", "");
     gvar()->set("IS_ROTATE", "C");

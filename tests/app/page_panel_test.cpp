@@ -6,14 +6,21 @@
 
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "core/Hooks.h"
+#include "core/SelfStock.h"
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
+#include "forms/PickerLink.h"
 #include "forms/ShellLink.h"
+#include "misc/TfrmDrag.h"
+#include "platform/Buttons.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Grids.h"
 #include "platform/Pagers.h"
+#include "platform/StdCtrls.h"
 #include "stores/StockGroup.h"
 #include "support/gui_driver.h"
 
@@ -250,6 +257,66 @@ TEST_F(PageTest, ThreeSplitPageRendersToPng) {
     EXPECT_EQ(e.brother->Top() + e.brother->Height(), e.me->Parent()->ClientHeight());
 }
 
+// While a stock is dragged, the drag window rides just above the cursor over
+// the page and every panel of it, the empty ones included; other dragged
+// things leave it where it is.
+TEST_F(PageTest, TheDragWindowFollowsTheCursorOverThePageAndItsEmptyPanels) {
+    misc::install();
+    TfrmPanel* p = new_page("0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1101:-1:1:::/");
+    ASSERT_NE(p->xPanel[1].brother, nullptr);
+    ASSERT_EQ(p->find_form_on_panel(p->xPanel[1].brother), nullptr);
+    std::unique_ptr<TForm> holder(NewForm<TForm>(nullptr));
+    auto* grid = new TAdvStringGrid(holder.get());
+    auto* colour = new TColorButton(holder.get());
+    auto* label = new TLabel(holder.get());
+    auto* button = new TButton(holder.get());
+    struct Case {
+        TObject* source;
+        bool follows;
+    } cases[] = {{grid, true}, {colour, true}, {label, true}, {button, false}};
+    TControl* targets[] = {p, p->Panel1, p->xPanel[1].brother};
+    for (TControl* target : targets)
+        for (const Case& c : cases) {
+            forms::pickers().begin_drag(nullptr, "2330", "2330", "", 7, 9);
+            ASSERT_NE(frmDrag, nullptr);
+            Mouse->setCursorPos(TPoint(500, 400));
+            bool accept = false;
+            ASSERT_TRUE(target->OnDragOver) << target->Name();
+            target->OnDragOver(target, c.source, 10, 10, dsDragMove, accept);
+            const std::string what = target->Name() + " " + c.source->ClassName();
+            EXPECT_TRUE(accept) << what;
+            EXPECT_EQ(frmDrag->Left(), c.follows ? 500 - 80 / 2 : 7) << what;
+            EXPECT_EQ(frmDrag->Top(), c.follows ? 400 - 25 - 2 : 9) << what;
+        }
+    forms::pickers().end_drag();
+}
+
+// A real drag of a grid row from the form in one half of a page across the
+// empty other half.
+TEST_F(PageTest, DraggingAGridRowOverAnEmptyPanelCarriesTheDragWindow) {
+    misc::install();
+    std::unique_ptr<TfrmPanel, Closer> p(NewForm<TfrmPanel>(nullptr, -1, "p", false, nullptr));
+    p->SetBounds(0, 0, 800, 600);
+    p->insert_xPanel_from_String("0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1101:-1:1:::/");
+    p->Show();
+    p->create_panels_from_xPanel();
+    TPanel* empty = p->xPanel[1].brother;
+    LumoraForm* form = p->find_form_on_panel(p->xPanel[1].me);
+    ASSERT_NE(form, nullptr);
+    auto* grid = new TAdvStringGrid(form);
+    grid->setParent(form);
+    grid->SetBounds(0, 0, 200, 200);
+    grid->setDragMode(dmAutomatic);
+    grid->OnStartDrag = [](TObject*, TDragObject*&) { forms::pickers().begin_drag(nullptr, "2330", "2330", "", 0, 0); };
+    testsupport::process_events();
+    testsupport::drag(grid, TPoint(20, 20), empty, TPoint(100, 150));
+    ASSERT_NE(frmDrag, nullptr);
+    const TPoint cursor = empty->ClientToScreen(TPoint(100, 150));
+    EXPECT_EQ(frmDrag->Left(), cursor.X - frmDrag->Width() / 2);
+    EXPECT_EQ(frmDrag->Top(), cursor.Y - frmDrag->Height() - 2);
+    forms::pickers().end_drag();
+}
+
 // ------------------------------------------------------------ page manager
 
 namespace {
@@ -435,6 +502,38 @@ TEST_F(ManagerTest, AccountChangesReachTheTabFormsByTag) {
     pm->set_curPanel(nullptr);
     pm->chk_depbill_onTop("ALL", nullptr);
     EXPECT_EQ(deps->types.size(), 3u);
+}
+
+// A change of the watch groups rebuilds the add-to-watch-list submenu of
+// every open page.
+TEST_F(ManagerTest, WatchGroupChangesReachTheMenusOfEveryOpenPage) {
+    MyGVar::instance()->set("RIGHT_POP", "Y");
+    core::hooks().refresh_self_menu = [this] { pm->refresh_self_menu(); };
+    SelfStock* self = MySelfStock::instance();
+    self->set_self_from_str("自選一;2330,;#", "reCreate");
+    TfrmPanel* first = pm->add_Panel("");
+    TfrmPanel* second = pm->add_Panel("");
+    ASSERT_TRUE(first && second);
+    auto captions = [](TfrmPanel* page) {
+        std::vector<std::string> out;
+        if (!page->miSelfMenu) return out;
+        for (int i = 0; i < page->miSelfMenu->Count(); ++i)
+            out.push_back(page->miSelfMenu->Items(i)->Caption() + "|" + page->miSelfMenu->Items(i)->Name());
+        return out;
+    };
+    ASSERT_EQ(captions(first).size(), 1u);
+
+    self->set_self_from_str("自選一;2330,;#自選二;2317,;#", "reCreate");
+    std::vector<std::string> expected;
+    for (const auto& g : self->get_groups()) expected.push_back(g->get("name") + "|miSelf_" + g->get("id"));
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(captions(first), expected);
+    EXPECT_EQ(captions(second), expected);
+
+    self->set_self_from_str("", "reCreate");
+    EXPECT_TRUE(captions(first).empty());
+    core::hooks().refresh_self_menu = nullptr;
+    MyGVar::instance()->set("RIGHT_POP", "");
 }
 
 // Start-up files the default layouts; the login's first load shows the one

@@ -1,5 +1,6 @@
 // The session against the fake broker's login page over HTTPS on loopback:
 // the login reply cases, the silent re-login of the day start, the logout.
+#include "app/Login.h"
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 
@@ -119,6 +120,8 @@ TEST_F(SessionPeer, LoginRepliesOfThePeerIntoTheSettings) {
 
 TEST_F(SessionPeer, TheDayStartLogsInSilentlyAndEndsWhenTheWorkingDaysDoNotCome) {
     make(at(23, 59, 0, 14));
+    gvar()->set("APP_EXE_NAME", "VANTORIA");
+    gvar()->set("UPD_PATH", "");
     gvar()->set("UID", "DEMO01");
     gvar()->set("PASSWD_ENC", "pw1");
     gvar()->set("BRANCHID", "9A01");
@@ -149,8 +152,12 @@ TEST_F(SessionPeer, TheDayStartLogsInSilentlyAndEndsWhenTheWorkingDaysDoNotCome)
     EXPECT_EQ(body.compare(0, 21, "=svcType=AP&BRANCHID="), 0);
     EXPECT_NE(body.find("&login_flag=FORCE"), std::string::npos);
     EXPECT_EQ(body.find("DOMAIN"), std::string::npos);
-    EXPECT_NE(body.find("&UPDPATH=%5CUpdate%5C"), std::string::npos);  // percent-encoded
+    // The re-login and the logout name the update folder as the login does.
+    const std::string update_path = "&UPDPATH=" + WINURL::url_encode(app::login_update_path()) + "&";
+    EXPECT_EQ(update_path, "&UPDPATH=%5CUpdate%5CVANTORIA%5C&");
+    EXPECT_NE(body.find(update_path), std::string::npos) << body;
     EXPECT_NE(logins.back().body.find("&login_flag=LOGOUT"), std::string::npos);
+    EXPECT_NE(logins.back().body.find(update_path), std::string::npos) << logins.back().body;
     EXPECT_NE(daemon_text().find("==>Main :: isDayAdd = true"), std::string::npos);
 }
 

@@ -92,7 +92,7 @@ protected:
     e2e::DemoUser user;
 };
 
-TEST_F(OneRun, AsThePartSays) {
+TEST_F(OneRun, PlaysTheRunItIsToldToPlay) {
     log_in();
     if (run_part() == "1") {
         // The server's history of the day fills the day store.

@@ -58,12 +58,14 @@ TEST(Shutdown, ShowMainFormFalseShowsNothing) {
     EXPECT_EQ(o.lines, then_shutdown({"main form visible: no"}));
 }
 
+// The probe ends only when the early timer fires, so the run's lines are
+// read until that event, however long a loaded machine takes to reach it.
 TEST(Shutdown, ATimerMadeBeforeTheApplicationFiresOnceItExists) {
     Outcome o = run_probe("early");
     EXPECT_EQ(o.status, 0);
-    ASSERT_FALSE(o.lines.empty());
+    ASSERT_GE(o.lines.size(), kShutdown.size() + 1);
     EXPECT_NE(std::find(o.lines.begin(), o.lines.end(), "early timer fired"), o.lines.end());
-    EXPECT_EQ(o.lines.back(), "main returns");
+    EXPECT_EQ(std::vector<std::string>(o.lines.end() - static_cast<long>(kShutdown.size()), o.lines.end()), kShutdown);
 }
 
 TEST(Shutdown, TerminateInOnCreateReturnsAtOnceWithoutAWindow) {

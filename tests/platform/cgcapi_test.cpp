@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/Big5.h"
 #include "platform/CGCAPI.h"
@@ -161,6 +162,52 @@ TEST_F(CGCAPITest, ExpiredOrMissingCertificateRefusesToSign) {
     TCGCAPI no_folder;
     EXPECT_EQ(no_folder.CAPISign("TEST", "950", subject_of("A123456789"), "", "", "", 0, 0, 0), "");
     EXPECT_EQ(no_folder.GetErrorCode(), TCGCAPI::cert_not_found);
+}
+
+// A certificate renewed while the program runs is used at its next
+// signature: the file is looked at again on every use, and a file that was
+// replaced, rewritten or removed is not served from what was opened before.
+TEST_F(CGCAPITest, ARenewedCertificateIsUsedWithoutARestart) {
+    const std::string folder = testsupport::test_home() + "/renewal";
+    const std::string renewed = testsupport::test_home() + "/renewal-new";
+    testsupport::make_customer_certificates(folder, {"B200000002:old-pw:expired"});
+    const std::string ca = testsupport::make_customer_certificates(renewed, {"B200000002:new-pw"});
+    const std::string file = folder + "/B200000002.p12";
+    std::string expired_bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        expired_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(expired_bytes.empty());
+    control.setCertFolder(folder);
+    auto sign = [this] { return control.CAPISign("TEST", "950", subject_of("B200000002"), "", "", "", 0, 0, 0); };
+
+    password = "old-pw";
+    EXPECT_EQ(sign(), "");
+    EXPECT_EQ(control.GetErrorCode(), TCGCAPI::cert_expired);
+    EXPECT_EQ(sign(), "");
+    EXPECT_EQ(asked.size(), 1u) << "the same file is not opened twice";
+
+    // The renewal puts a new file in place of the old one.
+    fs::rename(renewed + "/B200000002.p12", file);
+    password = "new-pw";
+    const std::string sig = sign();
+    EXPECT_EQ(control.GetErrorCode(), TCGCAPI::ok);
+    EXPECT_TRUE(openssl_verifies(sig, "TEST", ca));
+    EXPECT_EQ(asked.size(), 2u);
+
+    // The same file rewritten in place (here with the expired one again).
+    const auto written = fs::last_write_time(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << expired_bytes;
+    fs::last_write_time(file, written + std::chrono::seconds(2));
+    password = "old-pw";
+    EXPECT_EQ(sign(), "");
+    EXPECT_EQ(control.GetErrorCode(), TCGCAPI::cert_expired);
+    EXPECT_EQ(asked.size(), 3u);
+
+    fs::remove(file);
+    EXPECT_EQ(sign(), "");
+    EXPECT_EQ(control.GetErrorCode(), TCGCAPI::cert_not_found);
 }
 
 TEST_F(CGCAPITest, HeadlessRunWithoutHookOpensNothing) {

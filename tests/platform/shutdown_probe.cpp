@@ -39,6 +39,9 @@ public:
         new TReactorProbe(this);
         timer_ = new TTimer(this);
         timer_->setInterval(20);
+        // In "early" mode only the early timer ends the program, so its line
+        // never loses a race with this one on a busy machine.
+        if (g_mode == "early") timer_->setEnabled(false);
         timer_->OnTimer = [this](TObject*) {
             timer_->setEnabled(false);
             say(std::string("main form visible: ") + (Visible() ? "yes" : "no"));

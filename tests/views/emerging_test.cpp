@@ -97,6 +97,30 @@ TEST_F(Emerging, ExportFollowsTheNamesExtensionInAnyCase) {
     }
 }
 
+// The name typed without an extension is not the file written: an existing
+// file of the extended name is replaced only after a Yes.
+TEST_F(Emerging, AnExportUnderAnExtendedNameAsksBeforeReplacingAFile) {
+    board = open_board<TfrmTSEmgStk>();
+    const std::string home = testsupport::test_home();
+    struct Case {
+        int answer;  // 0: no question expected
+        bool replaced;
+    } cases[] = {{0, true}, {IDNO, false}, {IDYES, true}};
+    for (const Case& c : cases) {
+        DeleteFile(home + "/kept.csv");
+        if (c.answer) write_file_text(home + "/kept.csv", "mine", 0);
+        testsupport::BoxAnswers boxes;
+        if (c.answer) boxes.answer("另存新檔", c.answer);
+        const std::string written = board->export_to(home + "/kept", 1);
+        EXPECT_EQ(written, c.replaced ? home + "/kept.csv" : "") << c.answer;
+        ASSERT_EQ(boxes.asked().size(), c.answer ? 1u : 0u) << c.answer;
+        if (c.answer) {
+            EXPECT_EQ(boxes.asked()[0].text, "kept.csv 已經存在。\n您要取代它嗎?");
+        }
+        EXPECT_EQ(read_file_text(home + "/kept.csv") == "mine\r\n", !c.replaced) << c.answer;
+    }
+}
+
 TEST_F(Emerging, AFailedExportShowsTheErrorBox) {
     board = open_board<TfrmTSEmgStk>();
     testsupport::BoxAnswers boxes;

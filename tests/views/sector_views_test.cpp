@@ -106,6 +106,9 @@ TEST_F(Sectors, ListRowsFollowTheSortListAndBadEntriesAreSkipped) {
             {"加權指數,水泥類,食品類,塑膠類,紡織類", "2,2,0,9,1", {"紡織類", "加權指數"}, true},
             {"加權指數,水泥類,食品類", "3,1,2", {"水泥類", "食品類", "加權指數"}, true},
             {"加權指數,水泥類", "1,2,3", {}, false},  // counts differ: nothing shown
+            // A trailing "," is an empty last entry: the third index is not shown.
+            {"加權指數,水泥類,食品類", "1,2,", {"加權指數", "水泥類"}, true},
+            {"加權指數,水泥類,食品類", ",1,", {"水泥類"}, true},
     };
     for (const Case& c : cases) {
         set_index_lists(c.main, c.sort);
