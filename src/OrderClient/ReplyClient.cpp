@@ -121,6 +121,11 @@ void ReplyNotifyThread::Execute() {
 }
 
 void ReplyNotifyThread::do_notify(Item& item) {
+    // What the book or a form throws is logged here; the next item still goes.
+    Z::run_guarded("ReplyNotifyThread::Notify", [&] { notify_unguarded(item); });
+}
+
+void ReplyNotifyThread::notify_unguarded(Item& item) {
     switch (item.kind) {
         case Item::notice: MyRtMsg::instance()->add_msg(item.text, 1); return;
         case Item::warning:

@@ -64,6 +64,7 @@ private:
     void push(Item item);
     void Execute();
     void do_notify(Item& item);
+    void notify_unguarded(Item& item);
 
     IReplyForm* listener;
     OrderClient::ReplyLog log;

@@ -70,7 +70,7 @@ public:
     void un_reg(const std::string& type, IFormBase* form);
     // Gives the row (data_type "RtReply_<type>") to every form of the type
     // whose filter holds the row's account or is "ALL". A form's exception
-    // ends the delivery and reaches the caller.
+    // is caught and logged; the other forms still get the row.
     void notify(const std::string& type, NameValue* row);
 
     // ---- queries (rows stay owned by the book)
@@ -140,6 +140,7 @@ private:
     using AG_Map = std::map<std::string, NameValue*>;
 
     const Book* book_of(const std::string& type) const;
+    void deliver_guarded(IFormBase* form, int reg_number, const std::string& type, NameValue* row);
     void order_log(const std::string& text) const;
     void trade_log(const std::string& text) const;
     void clear_account(const std::string& account);
