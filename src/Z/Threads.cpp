@@ -99,8 +99,7 @@ void NotifyThread::deliver() {
         bool taken = true;
         // A record whose delivery throws counts as taken: it is logged and
         // the records behind it go on.
-        if (listener && current)
-            Z::run_guarded("NotifyThread::doShow", [&] { taken = listener->doShow(current); });
+        if (listener && current) Z::run_guarded("NotifyThread::doShow", [&] { taken = listener->doShow(current); });
         if (!taken) {
             refused = true;
             return;
@@ -202,7 +201,12 @@ WarningThread::WarningThread(bool create_suspended, Handler handler) : listener(
     if (!create_suspended) Resume();
 }
 
-WarningThread::~WarningThread() { Terminate(); }
+WarningThread::~WarningThread() {
+    Terminate();
+    // A Resume that began before Terminate may still be inside the lock;
+    // taking it once more lets that call finish before the members go.
+    std::lock_guard g(lock_);
+}
 
 void WarningThread::set_warn(uint8_t c, const std::string& t) {
     std::lock_guard g(lock_);
@@ -210,22 +214,24 @@ void WarningThread::set_warn(uint8_t c, const std::string& t) {
     text = t;
 }
 
+// The wake-up is given under the lock: the caller (a reactor or keep-alive
+// thread) is then done with the condition variable when it lets the lock
+// go, and Terminate, which takes the same lock, cannot destroy it under
+// that caller. After Terminate a Resume does nothing.
 void WarningThread::Resume() {
-    {
-        std::lock_guard g(lock_);
-        ++resumes_;
-    }
+    std::lock_guard g(lock_);
+    if (terminated_) return;
+    ++resumes_;
     wake_.notify_one();
 }
 
 void WarningThread::Terminate() {
-    if (!thread_.joinable()) return;
     {
         std::lock_guard g(lock_);
         terminated_ = true;
+        wake_.notify_one();
     }
-    wake_.notify_one();
-    Z::join_pumping(thread_, finished_);
+    if (thread_.joinable()) Z::join_pumping(thread_, finished_);
 }
 
 void WarningThread::Execute() {

@@ -64,11 +64,9 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
             if (sg == -11 && (serial > 10 || serial == 1)) {
                 if (++restartWaits[id] <= max_restart_waits) {
                     if (serial > 10) {
-                        log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", " + num(serial) +
-                            " reject \n");
+                        log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", " + num(serial) + " reject \n");
                     } else {
-                        log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id +
-                            ", seq= 1, call get_storage .. \n");
+                        log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", seq= 1, call get_storage .. \n");
                         get_Storage(id);
                     }
                     return false;

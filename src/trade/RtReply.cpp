@@ -217,9 +217,9 @@ void RtReply::deliver_guarded(IFormBase* form, int reg_number, const std::string
     } catch (...) {
         what = "unknown exception";
     }
-    const std::string line = trade::hms() + " notify exception, type= " + type + ", reg= " +
-                             std::to_string(reg_number) + ", key= " + row->get("unique_no") + row->get("uno") + " (" +
-                             what + ")\n";
+    const std::string line = trade::hms() + " notify exception, type= " + type +
+                             ", reg= " + std::to_string(reg_number) + ", key= " + row->get("unique_no") +
+                             row->get("uno") + " (" + what + ")\n";
     reply_log.write(line);
     write_file_text("log/Exception.log", account::local_ymd() + " " + line, 1);
 }

@@ -2,6 +2,7 @@
 // and its order) and the day-trade pairing of the TRADE rows.
 #include "account/AGInfo.h"
 #include "account/AccInfo.h"
+#include "account/AccountHooks.h"
 #include "account/DepInfo.h"
 #include "account/Market.h"
 #include "account/Money.h"

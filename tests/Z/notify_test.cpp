@@ -3,8 +3,11 @@
 #include "Z/Threads.h"
 #include "core/Helpers.h"
 #include "listener_fixture.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <atomic>
 #include <stdexcept>
@@ -115,6 +118,7 @@ public:
 // end the process there; it is logged and the next record still goes.
 TEST(NotifyThread, AListenerThatThrowsIsLoggedAndTheNextRecordsStillGo) {
     destroyed = 0;
+    std::filesystem::create_directories(platform::path_under_base("log"));
     ThrowingListener listener;
     NotifyThread t(&listener);
     for (int i = 1; i <= 8; ++i) t.put(std::make_unique<Counted>(i));

@@ -265,9 +265,9 @@ TEST_F(MainIndex, AnEarlyFuturesTickSetsTheServerClockOnce) {
         bool snapshot;
         bool corrects;
     } cases[] = {
-            {"08:50:00", 500, false, true},   {"08:44:30", 500, false, true},  {"08:43:59", 500, false, false},
-            {"08:59:59", 500, false, false},  {"09:10:00", 500, false, false}, {"08:50:00", 530, false, false},
-            {"08:50:00", -1, false, false},   {"08:50:00", 500, true, false},  {"08:5", 500, false, false},
+            {"08:50:00", 500, false, true},  {"08:44:30", 500, false, true},  {"08:43:59", 500, false, false},
+            {"08:59:59", 500, false, false}, {"09:10:00", 500, false, false}, {"08:50:00", 530, false, false},
+            {"08:50:00", -1, false, false},  {"08:50:00", 500, true, false},  {"08:5", 500, false, false},
             {"8:50:00", 500, false, false},
     };
     for (const auto& c : cases) {

@@ -10,9 +10,11 @@
 #include "account/Money.h"
 #include "account/SumTrade.h"
 #include "core/Helpers.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "trade/RtReply.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 using namespace acctest;
@@ -473,6 +475,7 @@ TEST_F(BookTest, ClearingOneAccountKeepsTheOthers) {
 }
 
 TEST_F(BookTest, AFormThatThrowsIsLoggedAndTheOtherFormsStillGetTheRow) {
+    std::filesystem::create_directories(platform::path_under_base("log"));
     Throwing bad;
     book.un_reg("ORDER", &orders);
     book.reg("ORDER", &bad, "ALL");
