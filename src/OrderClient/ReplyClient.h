@@ -184,6 +184,8 @@ public:
     int keep_alive_interval = 60;
     ReplyRcvClient& get_receiver() { return receiver; }
     ReplyConnectDetectThread& get_keep_alive() { return keep_alive; }
+    // Records and notices the notify thread could not deliver.
+    long dropped() const { return notify.dropped(); }
 
 private:
     std::string host = "127.0.0.1";

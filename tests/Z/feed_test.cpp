@@ -191,12 +191,11 @@ TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener) {
     EXPECT_TRUE(named);
 
     // Out-of-order and skipped serials are logged, never dropped. The
-    // fixed-price record shares the stock's key, so its 99999 is the
-    // handler's last serial from then on.
-    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 99999);
+    // fixed-price record shares the stock's key but not its running serial.
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 5);
     peer.play("gap");
     ASSERT_TRUE(wait_until([&] { return s->tse.tick_count("2330") == 8; }));
-    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 99999);
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 9);
     EXPECT_EQ(daemon->tse_handler.last_serial_of("2317"), 1);
 }
 
