@@ -531,6 +531,12 @@ int ReplyClientDaemon::init(int, ACE_TCHAR*[]) {
     return 0;
 }
 
+int ReplyClientDaemon::fini_at_exit() {
+    if (finished_) return 0;
+    notify.stop();
+    return fini();
+}
+
 int ReplyClientDaemon::fini() {
     if (finished_) return 0;
     finished_ = true;

@@ -178,7 +178,12 @@ public:
     ~ReplyClientDaemon() override;
     void setProperties(const std::string& host, uint16_t port, const std::string& login_text);
     int init(int argc = 0, ACE_TCHAR* argv[] = nullptr) override;
+    // Ends the link; what it had received is delivered first (a reconnect
+    // loses nothing of the old link).
     int fini() override;
+    // Ends the link at program exit: nothing more is delivered to forms that
+    // are going; what was queued is logged and counted as dropped.
+    int fini_at_exit();
 
     // Seconds between keep-alives (60; tests shorten it before init).
     int keep_alive_interval = 60;

@@ -99,7 +99,7 @@ RtReply::~RtReply() {
     for (auto& [type, table] : reg_map)
         for (auto& [id, r] : table)
             if (r && r->form) r->form->remove_registry_record(&table);
-    if (daemon) daemon->fini();
+    if (daemon) daemon->fini_at_exit();
     daemon.reset();
     reg_log.close();
     add_order_log.close();

@@ -329,3 +329,18 @@ TEST_F(Connection, TheReceiveLogHasEachHeadOnceAndEachRunOfUnknownBytesOnce) {
     EXPECT_EQ(count_containing(lines, " recv_ret = 5, head = NOTIF "), 1u);
     EXPECT_EQ(count_containing(lines, "recv data length = "), 4u);
 }
+
+// At program exit the forms are going: nothing more is delivered, and what
+// was queued is counted (and logged) as dropped, not lost without a word.
+TEST_F(Connection, AtExitNothingMoreIsDeliveredAndWhatIsLeftIsCounted) {
+    ASSERT_EQ(connect(), 0);
+    const int sent = peer.burst(200, 2, 1);
+    ASSERT_GT(sent, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(daemon->get_receiver().replies.load(), sent);
+    daemon->fini_at_exit();
+    EXPECT_TRUE(listener.records.empty());
+    EXPECT_EQ(daemon->dropped(), sent);
+}
