@@ -5,8 +5,9 @@
 #   bash scripts/test.sh --sanitize [ctest arguments]  AddressSanitizer and
 #       UndefinedBehaviorSanitizer build in build-asan/, every test
 #   bash scripts/test.sh --tsan [ctest arguments]      ThreadSanitizer build
-#       in build-tsan/, the quote feed's and the reply connection's tests
-#       (labels Z and OrderClient)
+#       in build-tsan/, the tests of the quote feed, the reply connection,
+#       the quote dispatcher and the order book (labels Z, OrderClient,
+#       quote and trade)
 #
 # A sanitizer finding fails the test that shows it. The suppression files
 # beside this script hold only findings inside third-party libraries.
@@ -53,12 +54,13 @@ case "$MODE" in
       cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIA_BENCH=OFF \
         "-DCMAKE_CXX_FLAGS=$FLAGS" "-DCMAKE_C_FLAGS=$FLAGS" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread"
     fi
-    # Only the feed's and the reply connection's test programs: the rest of
-    # the tree has no threads of its own worth the slower build.
-    mapfile -t TARGETS < <(for u in Z OrderClient; do (cd tests/$u && ls ./*_test.cpp | sed "s|^\./|${u}_|; s|\.cpp\$||"); done)
+    # Only the test programs of the units that run threads of their own (the
+    # feed, the reply connection, and the dispatcher and the order book they
+    # hand over to): the rest of the tree is not worth the slower build.
+    mapfile -t TARGETS < <(for u in Z OrderClient quote trade; do (cd tests/$u && ls ./*_test.cpp | sed "s|^\./|${u}_|; s|\.cpp\$||"); done)
     VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh --target "${TARGETS[@]}"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SCRIPTS/tsan.supp:${TSAN_OPTIONS:-}"
-    CTEST_EXTRA=(-L '^(Z|OrderClient)$')
+    CTEST_EXTRA=(-L '^(Z|OrderClient|quote|trade)$')
     ;;
 esac
 

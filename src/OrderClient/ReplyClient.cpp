@@ -47,7 +47,13 @@ ReplyNotifyThread::~ReplyNotifyThread() { stop(); }
 void ReplyNotifyThread::push(Item item) {
     {
         std::lock_guard g(lock_);
-        if (terminated_) return;  // a stopped thread drops what it is given
+        if (terminated_ || finishing_) {
+            // A finished thread delivers nothing more: said so, and counted.
+            ++dropped_;
+            log.write(local_hms() +
+                      " dropped after the end, TYPE = " + std::to_string(item.reply ? item.reply->kind : -1) + "\n");
+            return;
+        }
         items_.push_back(std::move(item));
     }
     wake_.notify_one();
@@ -80,15 +86,41 @@ std::size_t ReplyNotifyThread::pending() const {
     return items_.size();
 }
 
-void ReplyNotifyThread::stop() {
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard g(lock_);
-        terminated_ = true;
+void ReplyNotifyThread::finish() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard g(lock_);
+            finishing_ = true;
+        }
+        wake_.notify_one();
+        Z::join_pumping(thread_, finished_);
     }
-    wake_.notify_one();
-    Z::join_pumping(thread_, finished_);
+    drop_rest();
+}
+
+void ReplyNotifyThread::stop() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard g(lock_);
+            terminated_ = true;
+        }
+        wake_.notify_one();
+        Z::join_pumping(thread_, finished_);
+    }
+    drop_rest();
+}
+
+void ReplyNotifyThread::drop_rest() {
     std::lock_guard g(lock_);
+    finishing_ = true;
+    if (items_.empty()) return;
+    long records = 0;
+    for (const Item& i : items_)
+        if (i.kind == Item::record) ++records;
+    dropped_ += static_cast<long>(items_.size());
+    log.write(local_hms() + " stopped, " + std::to_string(items_.size()) + " item(s) not delivered, " +
+              std::to_string(records) + " record(s)\n");
+    ace_log(" ReplyNotifyThread - " + std::to_string(records) + " record(s) not delivered - \r\n");
     items_.clear();
 }
 
@@ -98,8 +130,8 @@ void ReplyNotifyThread::Execute() {
         Item item;
         {
             std::unique_lock g(lock_);
-            wake_.wait(g, [this] { return terminated_ || !items_.empty(); });
-            if (terminated_) break;
+            wake_.wait(g, [this] { return terminated_ || finishing_ || !items_.empty(); });
+            if (terminated_ || items_.empty()) break;
             item = std::move(items_.front());
             items_.pop_front();
         }
@@ -111,16 +143,25 @@ void ReplyNotifyThread::Execute() {
                     stopping = terminated_;
                 }
                 if (!stopping) do_notify(item);
-            }))
+            }) ||
+            stopping) {
+            // Not delivered: it goes back in front, to be counted as dropped.
+            std::lock_guard g(lock_);
+            items_.push_front(std::move(item));
             break;
+        }
         // The record is freed here, on this thread, after the listener returned.
         item.reply.reset();
-        if (stopping) break;
     }
     finished_ = true;
 }
 
 void ReplyNotifyThread::do_notify(Item& item) {
+    // What the book or a form throws is logged here; the next item still goes.
+    Z::run_guarded("ReplyNotifyThread::Notify", [&] { notify_unguarded(item); });
+}
+
+void ReplyNotifyThread::notify_unguarded(Item& item) {
     switch (item.kind) {
         case Item::notice: MyRtMsg::instance()->add_msg(item.text, 1); return;
         case Item::warning:
@@ -147,6 +188,24 @@ int ReplyHandler::open(void*) {
 
 int ReplyHandler::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return putq(mb, timeout); }
 
+int ReplyHandler::put_text(ACE_Message_Block::ACE_Message_Type type, const std::string& text) {
+    if (!running_.load()) return -1;
+    auto* mb = new ACE_Message_Block(text.size() + 1, type);
+    std::memcpy(mb->wr_ptr(), text.data(), text.size());
+    mb->wr_ptr(text.size());
+    if (putq(mb) == -1) {
+        mb->release();
+        return -1;
+    }
+    return 0;
+}
+
+int ReplyHandler::put_notice(const std::string& text) { return put_text(notice_type, text); }
+
+int ReplyHandler::put_warning(uint8_t code, const std::string& text) {
+    return put_text(warning_type, std::string(1, static_cast<char>(code)) + text);
+}
+
 std::unique_ptr<ReplyInfo> ReplyHandler::make_reply(ACE_Message_Block* mb) {
     if (!mb || mb->length() == 0) return nullptr;
     return OrderClient::make_reply(mb->rd_ptr(), mb->length());
@@ -156,6 +215,21 @@ int ReplyHandler::svc() {
     Z::name_this_thread("reply-handler");
     ACE_Message_Block* mb = nullptr;
     while (getq(mb) != -1) {
+        const auto type = mb->msg_type();
+        if (type == ACE_Message_Block::MB_STOP) {
+            mb->release();
+            break;
+        }
+        if (type == notice_type || type == warning_type) {
+            std::string text(mb->rd_ptr(), mb->length());
+            mb->release();
+            if (type == notice_type) {
+                notify->put_notice(text);
+            } else if (!text.empty()) {
+                notify->put_warning(static_cast<uint8_t>(text[0]), text.substr(1));
+            }
+            continue;
+        }
         auto record = make_reply(mb);
         mb->release();
         // Data of no known kind makes no record and reaches nobody.
@@ -166,8 +240,11 @@ int ReplyHandler::svc() {
 
 void ReplyHandler::end_task() {
     if (!running_.exchange(false)) return;
-    msg_queue()->close();
+    // The stop goes behind what is queued: every block before it is handed on.
+    auto* stop = new ACE_Message_Block(0, ACE_Message_Block::MB_STOP);
+    if (putq(stop) == -1) stop->release();
     wait();
+    msg_queue()->close();
 }
 
 // ---- receiver
@@ -184,14 +261,19 @@ int ReplyRcvClient::open(void* connector) {
     lost_reported_ = false;
     buffer_.clear();
     skip_ = 0;
+    head_logged_ = length_logged_ = in_unknown_ = false;
     return EnhancedSvcReceiver::open(connector);
 }
 
 void ReplyRcvClient::log_line(const std::string& text) const { log.write(local_hms() + text + "\n"); }
 
 void ReplyRcvClient::raise(uint8_t code, const std::string& text) {
+    // Behind the records received before it; straight on once the handler ended.
+    if (handler && handler->put_warning(code, text) == 0) return;
     if (notice_sink) notice_sink->put_warning(code, text);
 }
+
+void ReplyRcvClient::wait_for_upcall() { std::lock_guard g(upcall_lock_); }
 
 void ReplyRcvClient::server_lost() {
     if (lost_reported_.exchange(true)) return;
@@ -222,6 +304,7 @@ int ReplyRcvClient::send_alive() {
 }
 
 int ReplyRcvClient::handle_input(ACE_HANDLE) {
+    std::lock_guard upcall(upcall_lock_);
     char chunk[8192];
     ssize_t n = peer().recv(chunk, sizeof chunk);
     if (n > 0) {
@@ -282,6 +365,9 @@ bool ReplyRcvClient::parse() {
         }
         if (buffer_.size() - pos < kHeadSize) return finish(true);
         const std::string head = buffer_.substr(pos, kHeadSize);
+        const bool known = head == "LOGOU" || head == "PUTOU" || head == "MT40V" || head == "ALVCK" ||
+                           head == "NOTIF" || head == "MESSA" || head == "REPLY";
+        if (known) in_unknown_ = false;
         if (head == "LOGOU") {
             log_line(" recv_ret = 5, head = LOGOU ");
             leave_and_close();
@@ -303,15 +389,23 @@ bool ReplyRcvClient::parse() {
             continue;
         }
         if (head != "NOTIF" && head != "MESSA" && head != "REPLY") {
-            // Not a head: look for one from the next byte on.
-            if (skipped_bytes++ == 0 || pos == 0) log_line(" recv unknow  ");
+            // Not a head: look for one from the next byte on. One line for
+            // each run of such bytes, however many reads it spans.
+            if (!in_unknown_) log_line(" recv unknow  ");
+            in_unknown_ = true;
+            ++skipped_bytes;
             ++pos;
             continue;
         }
+        // A message cut short is looked at again when the rest has come:
+        // its head line is written once.
+        if (!head_logged_) log_line(" recv_ret = 5, head = " + head + " ");
+        head_logged_ = true;
         if (buffer_.size() - pos < kHeadSize + kLengthSize) return finish(true);
         const char* digits = buffer_.data() + pos + kHeadSize;
         const std::string length_text(digits, kLengthSize);
-        log_line(" recv data length = " + length_text + ", recv_ret = 4 ");
+        if (!length_logged_) log_line(" recv data length = " + length_text + ", recv_ret = 4 ");
+        length_logged_ = true;
         if (!four_digits(digits)) {
             // Without a length the stream cannot be followed: give the
             // connection up rather than read data as heads.
@@ -327,6 +421,7 @@ bool ReplyRcvClient::parse() {
             ++skipped_long;
             pos += kHeadSize + kLengthSize;
             skip_ = length;  // the data is discarded, exactly its announced bytes
+            head_logged_ = length_logged_ = false;
             continue;
         }
         if (buffer_.size() - pos < kHeadSize + kLengthSize + length) return finish(true);
@@ -344,9 +439,13 @@ bool ReplyRcvClient::parse() {
             std::string text(data, length);
             text = text.substr(0, text.find('\0'));
             ++notices;
-            if (notice_sink) notice_sink->put_notice(platform::big5_to_utf8(text));
+            const std::string utf8 = platform::big5_to_utf8(text);
+            if (!handler || handler->put_notice(utf8) == -1) {
+                if (notice_sink) notice_sink->put_notice(utf8);
+            }
         }
         pos += kHeadSize + kLengthSize + length;
+        head_logged_ = length_logged_ = false;
     }
 }
 
@@ -432,15 +531,23 @@ int ReplyClientDaemon::init(int, ACE_TCHAR*[]) {
     return 0;
 }
 
+int ReplyClientDaemon::fini_at_exit() {
+    if (finished_) return 0;
+    notify.stop();
+    return fini();
+}
+
 int ReplyClientDaemon::fini() {
     if (finished_) return 0;
     finished_ = true;
     keep_alive.halt();
     receiver.leave_and_close();
-    // The handler stops before the notify thread, so that nothing is handed
-    // to a stopped thread; what was not delivered yet is dropped.
+    receiver.wait_for_upcall();
+    // Everything received before the link went is delivered before it is
+    // dropped: the handler hands on its whole queue, then the notify thread
+    // delivers its own (what it cannot deliver is logged and counted).
     handler.end_task();
-    notify.stop();
+    notify.finish();
     receiver.handle_close();
     connector.disconnect();
     connector.close();

@@ -48,10 +48,17 @@ public:
     // Warnings keep their place among the records and none replaces
     // another (a put-out followed by the server's close reports both).
     void put_warning(uint8_t code, const std::string& text);
-    // Ends the thread; undelivered items are dropped. The listener is never
-    // called after stop() returns.
+    // Delivers every item queued so far (serving the GUI thread's events
+    // meanwhile when called there), then ends the thread; what cannot be
+    // delivered any more (the program is shutting down) is logged and
+    // counted as dropped. Nothing is taken afterwards.
+    void finish();
+    // Ends the thread; undelivered items are logged and counted as dropped.
+    // The listener is never called after stop() returns.
     void stop();
     std::size_t pending() const;
+    // Items that were queued but never delivered.
+    long dropped() const { return dropped_.load(); }
 
 private:
     struct Item {
@@ -62,8 +69,10 @@ private:
         uint8_t code = 0;
     };
     void push(Item item);
+    void drop_rest();
     void Execute();
     void do_notify(Item& item);
+    void notify_unguarded(Item& item);
 
     IReplyForm* listener;
     OrderClient::ReplyLog log;
@@ -71,24 +80,36 @@ private:
     std::condition_variable wake_;
     std::deque<Item> items_;
     bool terminated_ = false;
+    bool finishing_ = false;  // take no more, deliver what is queued, then end
+    std::atomic<long> dropped_{0};
     std::atomic<bool> finished_{false};
     std::thread thread_;
 };
 
-// Builds records from REPLY blocks on its own thread.
+// Builds records from REPLY blocks on its own thread. The receiver's
+// notices and warnings take the same queue, so that each reaches the notify
+// thread behind the records received before it (a loss of the connection
+// is told only after every record that came before it).
 class ReplyHandler : public ACE_Task<ACE_MT_SYNCH> {
 public:
     ReplyHandler(ReplyNotifyThread* notify, int thread_count = 1);
     int open(void* = nullptr) override;
     int put(ACE_Message_Block* mb, ACE_Time_Value* timeout = nullptr) override;
+    // A notice (NOTIF, MESSA) or a connection warning, queued behind the
+    // data received so far; -1 when the handler does not run.
+    int put_notice(const std::string& text);
+    int put_warning(uint8_t code, const std::string& text);
     int svc() override;
-    // Ends the thread: the queue is closed and what it holds is released.
+    // Ends the thread after it has handed on everything queued before.
     void end_task();
     static std::unique_ptr<ReplyInfo> make_reply(ACE_Message_Block* mb);
 
     int thread_count;
 
 private:
+    static constexpr ACE_Message_Block::ACE_Message_Type notice_type = ACE_Message_Block::MB_USER + 1;
+    static constexpr ACE_Message_Block::ACE_Message_Type warning_type = ACE_Message_Block::MB_USER + 2;
+    int put_text(ACE_Message_Block::ACE_Message_Type type, const std::string& text);
     ReplyNotifyThread* notify;
     std::atomic<bool> running_{false};
 };
@@ -110,6 +131,9 @@ public:
     void leave_and_close();
     // Sends "ALVCK", giving up after 5 s without progress. 0 or -1 (errno set).
     int send_alive();
+    // Waits until a read that the reactor thread runs on this receiver has
+    // returned (after leave_and_close, before the handler task ends).
+    void wait_for_upcall();
     // Counters for tests: messages handed on, over-long REPLYs skipped,
     // unknown bytes skipped while looking for a head.
     std::atomic<long> replies{0}, notices{0}, skipped_long{0}, skipped_bytes{0};
@@ -127,7 +151,11 @@ private:
     std::string buffer_;
     std::size_t skip_ = 0;  // bytes of an over-long REPLY still to discard
     std::mutex send_lock_;
+    std::recursive_mutex upcall_lock_;  // held by the reactor thread while it reads here
     std::atomic<bool> lost_reported_{false};
+    // The head and length lines of the message at the buffer's start were written.
+    bool head_logged_ = false, length_logged_ = false;
+    bool in_unknown_ = false;  // inside a run of bytes that are no head
 };
 
 class ReplyConnectDetectThread : public ACE_Task<ACE_MT_SYNCH> {
@@ -150,12 +178,19 @@ public:
     ~ReplyClientDaemon() override;
     void setProperties(const std::string& host, uint16_t port, const std::string& login_text);
     int init(int argc = 0, ACE_TCHAR* argv[] = nullptr) override;
+    // Ends the link; what it had received is delivered first (a reconnect
+    // loses nothing of the old link).
     int fini() override;
+    // Ends the link at program exit: nothing more is delivered to forms that
+    // are going; what was queued is logged and counted as dropped.
+    int fini_at_exit();
 
     // Seconds between keep-alives (60; tests shorten it before init).
     int keep_alive_interval = 60;
     ReplyRcvClient& get_receiver() { return receiver; }
     ReplyConnectDetectThread& get_keep_alive() { return keep_alive; }
+    // Records and notices the notify thread could not deliver.
+    long dropped() const { return notify.dropped(); }
 
 private:
     std::string host = "127.0.0.1";

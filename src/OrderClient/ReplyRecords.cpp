@@ -70,7 +70,8 @@ OrderReplyInfo::OrderReplyInfo(const char* text, std::size_t length) : ReplyInfo
     auto t = tokens_of(text, length);
     for (std::size_t n = 0; n < fields.size(); ++n) fields[n] = utf8(token(t, n));
     const std::string& acc = token(t, 4);
-    fields[4] = acc.size() >= 21 ? part(acc, 15, 6) + part(acc, 10, 1) : part(acc, 10, 1);
+    // Bytes 15 to 20 (what of them there is) and byte 10, converted like every field.
+    fields[4] = utf8(part(acc, 15, 6) + part(acc, 10, 1));
     fields[9] = printed("%.4f", number(token(t, 9)));
     const std::string& q = token(t, 10);
     fields[10] = integer(q) >= 1000 ? printed("%.0f", number(q) * 0.001) : printed("%.0f", number(q));
@@ -95,7 +96,7 @@ DealedReplyInfo::DealedReplyInfo(const char* text, std::size_t length) : ReplyIn
     fields[9] = std::to_string(static_cast<int>(integer(part(f, 8, 8))));
     fields[10] = printed("%.4f", number(part(f, 16, 9)) * 0.0001);
     const std::string hms = part(f, 25, 9);
-    fields[11] = part(hms, 0, 2) + ":" + part(hms, 2, 2) + ":" + part(hms, 4, 2) + ":" + part(hms, 6, 3);
+    fields[11] = utf8(part(hms, 0, 2) + ":" + part(hms, 2, 2) + ":" + part(hms, 4, 2) + ":" + part(hms, 6, 3));
     fields[21] = utf8(token(t, 9));
     fields[22] = utf8(token(t, 10));
     fields[23] = order_condition(token(t, 11));

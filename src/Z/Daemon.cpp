@@ -194,6 +194,10 @@ int InfoDaemonZ::fini() {
     storage_client.stop_timer();
     quote_client.drop_connection();
     storage_client.drop_connection();
+    // A read still running on the reactor thread may report the loss; it
+    // is over before the warning threads and the tasks stop.
+    quote_client.wait_for_upcall();
+    storage_client.wait_for_upcall();
     storage_client.stop_requests();
     storage_up = quote_up = false;
 

@@ -5,6 +5,7 @@
 #include <ace/ACE.h>
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_errno.h>
+#include <ace/OS_NS_sys_socket.h>
 #include <ace/OS_NS_sys_time.h>
 
 #include <zlib.h>
@@ -55,8 +56,11 @@ RcvClient::RcvClient(INotifyForm* listener) : warning(true, listener) {}
 
 RcvClient::~RcvClient() {
     drop_connection();
+    wait_for_upcall();
     warning.Terminate();
 }
+
+void RcvClient::wait_for_upcall() { std::lock_guard g(upcall_lock_); }
 
 int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
     registered_ = false;
@@ -70,6 +74,8 @@ void RcvClient::drop_connection() {
     if (registered_.exchange(false))
         reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
     std::lock_guard g(send_lock);
+    // A read blocked on the socket in the reactor thread returns at once.
+    if (peer().get_handle() != ACE_INVALID_HANDLE) ACE_OS::shutdown(peer().get_handle(), ACE_SHUTDOWN_BOTH);
     peer().close();
 }
 
@@ -165,6 +171,7 @@ RcvClientZ::ReadResult RcvClientZ::read_frame() {
 }
 
 int RcvClientZ::handle_input(ACE_HANDLE h) {
+    std::lock_guard g(upcall_lock_);
     if (read_frame() == ReadResult::error) handle_recv_err(h);
     return 0;
 }

@@ -68,6 +68,9 @@ public:
     bool loss_reported() const { return lost_reported_.load(); }
     // Closes the socket after taking the handler off the reactor.
     virtual void drop_connection();
+    // Waits until a read that the reactor thread is running on this handler
+    // has returned (call after drop_connection, before the handler goes).
+    void wait_for_upcall();
 
     WarningThread warning;
     std::mutex send_lock;
@@ -76,6 +79,8 @@ public:
 
 protected:
     std::atomic<bool> lost_reported_{false};
+    // Held by the reactor thread while it reads on this handler.
+    std::recursive_mutex upcall_lock_;
 };
 
 class RcvClientZ : public RcvClient {

@@ -157,8 +157,9 @@ int InfoACEStorage::svc() {
 
 void InfoACEStorage::apply_checked(sInfoBase* record) {
     // The serial check only logs: an older or skipped serial is applied too.
+    // A fixed-price or odd-lot trade (99999, 99998) is outside the running serial.
     int32_t s = record->serial();
-    if (s != 0) {
+    if (s != 0 && s != 99999 && s != 99998) {
         std::string k = record->key();
         long last = last_serial.check_and_raise(k, s);
         if (s < last)

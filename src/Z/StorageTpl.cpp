@@ -21,15 +21,21 @@ namespace {
 bool special_serial(int32_t s) { return s == 99998 || s == 99999; }
 
 // A day file body: the LINE of every tick, in order, then "ENDING"; nothing
-// when the serials have a gap. Stock lists exempt the special serials from
-// the comparison, futures lists do not.
+// when the serials have a gap. In stock lists the special serials (a
+// fixed-price or odd-lot trade) stand outside the running serial: they are
+// written where they are and neither count nor break the sequence. Futures
+// lists have none.
 template <class Tick>
 bool day_file_body(const std::vector<std::shared_ptr<Tick>>& list, bool exempt_special, std::string& body) {
     if (list.empty()) return false;
-    int32_t expected = list.front()->SERIAL - 1;
+    bool started = false;
+    int32_t last = 0;
     for (const auto& t : list) {
-        ++expected;
-        if (t->SERIAL != expected && !(exempt_special && special_serial(t->SERIAL))) return false;
+        if (!(exempt_special && special_serial(t->SERIAL))) {
+            if (started && t->SERIAL != last + 1) return false;
+            last = t->SERIAL;
+            started = true;
+        }
         if (!t->LINE.empty()) {
             body += t->LINE;
             body += '\n';
@@ -418,7 +424,13 @@ STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
         for (auto line : lines)
             if (auto t = convert(line)) list->push_back(t);
     }
-    long last = list->empty() ? 0 : list->back()->SERIAL;
+    // The last running serial: a special serial at the tail is no later tick.
+    long last = 0;
+    for (auto it = list->rbegin(); it != list->rend(); ++it)
+        if (!special_serial((*it)->SERIAL)) {
+            last = (*it)->SERIAL;
+            break;
+        }
     store.last_serial.rebind(id, last);
     return 1;
 }

@@ -173,7 +173,8 @@ void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sIn
     }
     int32_t current = record->serial();
     const std::string key = record->key();
-    if (current != 0) {
+    // A fixed-price or odd-lot trade (99999, 99998) is outside the running serial.
+    if (current != 0 && current != 99999 && current != 99998) {
         long last = last_serial.check_and_raise(key, current);
         if (current < last)
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), key.c_str(),

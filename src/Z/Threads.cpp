@@ -4,6 +4,8 @@
 #include <ace/OS_NS_sys_time.h>
 #include <ace/Thread.h>
 
+#include "core/Helpers.h"
+#include "platform/SysUtils.h"
 #include "platform/Threads.h"
 
 #include <pthread.h>
@@ -13,6 +15,22 @@
 namespace Z {
 
 void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
+
+bool run_guarded(const char* where, const std::function<void()>& fn) {
+    std::string what;
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown exception";
+    }
+    ACE_DEBUG((LM_ERROR, ACE_TEXT("-- %t -- [%T] %s : exception, %s\n"), where, what.c_str()));
+    write_file_text("log/Exception.log",
+                    FormatDateTime("yyyy/mm/dd hh:nn:ss", Now()) + " " + where + ": " + what + "\r\n", 1);
+    return false;
+}
 
 void join_pumping(std::thread& t, const std::atomic<bool>& finished) {
     if (!t.joinable()) return;
@@ -78,7 +96,11 @@ void NotifyThread::deliver() {
     std::size_t end = std::min(batch_.size(), next_ + 256);
     while (next_ < end) {
         current = batch_[next_];
-        if (listener && current && !listener->doShow(current)) {
+        bool taken = true;
+        // A record whose delivery throws counts as taken: it is logged and
+        // the records behind it go on.
+        if (listener && current) Z::run_guarded("NotifyThread::doShow", [&] { taken = listener->doShow(current); });
+        if (!taken) {
             refused = true;
             return;
         }
@@ -179,7 +201,12 @@ WarningThread::WarningThread(bool create_suspended, Handler handler) : listener(
     if (!create_suspended) Resume();
 }
 
-WarningThread::~WarningThread() { Terminate(); }
+WarningThread::~WarningThread() {
+    Terminate();
+    // A Resume that began before Terminate may still be inside the lock;
+    // taking it once more lets that call finish before the members go.
+    std::lock_guard g(lock_);
+}
 
 void WarningThread::set_warn(uint8_t c, const std::string& t) {
     std::lock_guard g(lock_);
@@ -187,22 +214,24 @@ void WarningThread::set_warn(uint8_t c, const std::string& t) {
     text = t;
 }
 
+// The wake-up is given under the lock: the caller (a reactor or keep-alive
+// thread) is then done with the condition variable when it lets the lock
+// go, and Terminate, which takes the same lock, cannot destroy it under
+// that caller. After Terminate a Resume does nothing.
 void WarningThread::Resume() {
-    {
-        std::lock_guard g(lock_);
-        ++resumes_;
-    }
+    std::lock_guard g(lock_);
+    if (terminated_) return;
+    ++resumes_;
     wake_.notify_one();
 }
 
 void WarningThread::Terminate() {
-    if (!thread_.joinable()) return;
     {
         std::lock_guard g(lock_);
         terminated_ = true;
+        wake_.notify_one();
     }
-    wake_.notify_one();
-    Z::join_pumping(thread_, finished_);
+    if (thread_.joinable()) Z::join_pumping(thread_, finished_);
 }
 
 void WarningThread::Execute() {
@@ -219,10 +248,12 @@ void WarningThread::Execute() {
         }
         TThread::Synchronize([&] {
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] WarningThread : %d, %s\n"), c, t.c_str()));
-            if (listener)
-                listener->handleErrMsg(c, t);
-            else if (handler_)
-                handler_(c, t);
+            Z::run_guarded("WarningThread::handleErrMsg", [&] {
+                if (listener)
+                    listener->handleErrMsg(c, t);
+                else if (handler_)
+                    handler_(c, t);
+            });
         });
     }
     finished_ = true;

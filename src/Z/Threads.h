@@ -34,6 +34,12 @@ namespace Z {
 // Names the calling thread (shown by debuggers and profilers).
 void name_this_thread(const std::string& name);
 
+// Runs fn (a hand-over to the GUI thread) and catches what it throws:
+// the fault is written to log/Exception.log with `where` and fn's own
+// exception text, and false is returned. No exception of a form crosses
+// from the GUI thread back into a worker, where it would end the process.
+bool run_guarded(const char* where, const std::function<void()>& fn);
+
 // Waits for a thread to end. On the GUI thread it keeps processing GUI
 // events meanwhile, so that a thread waiting in Synchronize can finish.
 void join_pumping(std::thread& t, const std::atomic<bool>& finished);

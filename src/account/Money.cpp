@@ -144,6 +144,13 @@ std::string fixed_text(double x, int decimals) {
     return build(digits_of(x), decimals, true);
 }
 
+bool checked_mul_add(int64_t a, int64_t b, int64_t c, int64_t& out) {
+    int64_t product = 0, sum = 0;
+    if (__builtin_mul_overflow(a, b, &product) || __builtin_add_overflow(product, c, &sum)) return false;
+    out = sum;
+    return true;
+}
+
 int64_t round_whole(double x) {
     if (!std::isfinite(x)) return 0;
     if (exact_whole(x)) return static_cast<int64_t>(x);

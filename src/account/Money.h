@@ -26,6 +26,10 @@ int64_t round_whole(double x);
 int64_t trunc_whole(double x);
 int64_t floor_whole(double x);
 
+// out = a * b + c when that fits in 64 bits; false (out unchanged) when it
+// would not. Sums of outside figures go through it so that they never wrap.
+bool checked_mul_add(int64_t a, int64_t b, int64_t c, int64_t& out);
+
 // Plain decimal text of a whole number.
 std::string num(int64_t v);
 // Two-decimal text of a price or an average.

@@ -3,6 +3,10 @@
 #include "account/AccountHooks.h"
 #include "account/Market.h"
 #include "account/Money.h"
+#include "core/Helpers.h"
+
+#include <cmath>
+#include <utility>
 
 using account::num;
 
@@ -16,52 +20,104 @@ int64_t SumTrade::get(const std::string& key) const {
     return it == sums.end() ? 0 : it->second;
 }
 
-void SumTrade::add(const std::string& key, int64_t a, int64_t b) {
-    if (key.empty()) return;
+bool SumTrade::add(const std::string& key, int64_t a, int64_t b) {
+    if (key.empty()) return true;
     auto it = sums.find(key);
     bool known = it != sums.end();
-    int64_t v = a * b + (known ? it->second : 0);
+    int64_t v = 0;
+    if (!account::checked_mul_add(a, b, known ? it->second : 0, v)) {
+        refuse(key + " + " + num(a) + " x " + num(b) + " leaves 64 bits");
+        return false;
+    }
     sums[key] = v;
     if (!parked) log.write((known ? " " : "(N) ") + key + " = " + num(v) + ", ");
+    return true;
+}
+
+void SumTrade::refuse(const std::string& what) {
+    const std::string line = account::local_hms() + " malformed trade refused: " + what + "\n";
+    log.write(line);
+    write_file_text("log/Exception.log", account::local_ymd() + " SumTrade" + line, 1);
 }
 
 void SumTrade::set_figure(const std::string& acc, const std::string& stock, const std::string& name, int64_t f) {
     int64_t old = get(acc + stock + name);
+    int64_t change = 0;
+    // The account's figure follows the stock's: refused together.
+    if (!account::checked_mul_add(f, 1, -old, change) || !add(acc + name, change, 1)) return;
     sums[acc + stock + name] = f;
-    add(acc + name, f - old, 1);
 }
 
-void SumTrade::add_trade(NameValue* t) {
-    if (!t) return;
-    std::string acc = account::acc_key(t->get("acc_mix"));
-    std::string stock = t->get("stock_id");
-    std::string type = t->get("trade_type");
-    std::string side = t->get("buy_sell");
-    int64_t unit = type == "零" ? 1 : account::trade_unit(stock);
-    int64_t qty = account::whole(t->get("deal_quantity"));
+bool SumTrade::counts_of(const NameValue* t, Counts& c, std::string& why) const {
+    c.acc = account::acc_key(t->get("acc_mix"));
+    c.stock = t->get("stock_id");
+    c.type = t->get("trade_type");
+    c.side = t->get("buy_sell");
+    int64_t unit = c.type == "零" ? 1 : account::trade_unit(c.stock);
+    c.qty = account::whole(t->get("deal_quantity"));
     double price = account::decimal(t->get("trade_price"));
-    int64_t amount = account::trunc_whole(static_cast<double>(qty) * static_cast<double>(unit) * price);
+    const double exact = static_cast<double>(c.qty) * static_cast<double>(unit) * price;
+    // 9e18 is where trunc_whole stops counting; no trade comes near it.
+    if (!std::isfinite(exact) || std::fabs(exact) >= 9.0e18) {
+        why = "acc = " + c.acc + ", id = " + c.stock + ", Q= " + t->get("deal_quantity") +
+              ", price= " + t->get("trade_price");
+        return false;
+    }
+    c.amount = account::trunc_whole(exact);
+    if (c.side == "買") {
+        c.amt_sfx = "bAmt";
+        c.qty_sfx = "bQ";
+    } else if (c.side == "賣") {
+        c.amt_sfx = "sAmt";
+        c.qty_sfx = "sQ";
+    }
+    c.steps = {{c.acc + "totAmt", c.amount},
+               {c.acc + c.stock + "totQ", c.qty},
+               {c.acc + c.stock + "totAmt", c.amount},
+               {c.acc + c.stock + c.type + c.qty_sfx, c.qty},
+               {c.acc + c.stock + c.type + c.amt_sfx, c.amount}};
+    // Every sum is checked before any changes, so a refused trade leaves none half-counted.
+    for (const auto& [key, value] : c.steps) {
+        int64_t unused = 0;
+        if (!account::checked_mul_add(value, 1, get(key), unused)) {
+            why = key + " = " + num(get(key)) + " + " + num(value) + " leaves 64 bits";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SumTrade::fits(const NameValue* t) const {
+    if (!t) return true;
+    Counts c;
+    std::string why;
+    return counts_of(t, c, why);
+}
+
+bool SumTrade::add_trade(NameValue* t) {
+    if (!t) return true;
+    Counts c;
+    std::string why;
+    if (!counts_of(t, c, why)) {
+        refuse(why);
+        return false;
+    }
+    const std::string& acc = c.acc;
+    const std::string& stock = c.stock;
+    const std::string& type = c.type;
+    const std::string& side = c.side;
+    const int64_t qty = c.qty;
+    const std::string& amt_sfx = c.amt_sfx;
+    const std::string& qty_sfx = c.qty_sfx;
     if (qty == 0) {
         log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
                   ", dealQ = 0  \n");
-        return;
+        return true;
     }
     log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
-              ", Q= " + num(qty) + ", Amt= " + num(amount) + ", ");
-    std::string amt_sfx, qty_sfx;
-    if (side == "買") {
-        amt_sfx = "bAmt";
-        qty_sfx = "bQ";
-    } else if (side == "賣") {
-        amt_sfx = "sAmt";
-        qty_sfx = "sQ";
-    }
+              ", Q= " + num(qty) + ", Amt= " + num(c.amount) + ", ");
     parked = quiet;
-    add(acc + "totAmt", amount, 1);
-    add(acc + stock + "totQ", qty, 1);
-    add(acc + stock + "totAmt", amount, 1);
-    add(acc + stock + type + qty_sfx, qty, 1);
-    add(acc + stock + type + amt_sfx, amount, 1);
+    for (const auto& [key, value] : c.steps) add(key, value, 1);
     parked = false;
 
     bool margin_sale = type == "資" && side == "賣";
@@ -79,10 +135,17 @@ void SumTrade::add_trade(NameValue* t) {
             int64_t side_amount = get(acc + stock + type + amt_sfx);
             int64_t F = account::round_whole(static_cast<double>(S) * static_cast<double>(side_amount) /
                                              static_cast<double>(S));
-            if (margin_sale) F = (F + 999) / 1000 * 1000;
+            int64_t up = F;
+            if (margin_sale && !account::checked_mul_add(F, 1, 999, up)) {
+                refuse(qkey + " figure " + num(F) + " leaves 64 bits");
+                log.write("\n");
+                return false;
+            }
+            if (margin_sale) F = up / 1000 * 1000;
             set_figure(acc, stock, name, F);
             if (etf != "Y") set_figure(acc, stock, name + "_N", F);
         }
     }
     log.write("\n");
+    return true;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "account/DebugLog.h"
 #include "core/NameValue.h"
@@ -15,14 +17,27 @@ class SumTrade {
 public:
     SumTrade();
 
-    void add_trade(NameValue* trade);
+    // Adds one trade to every sum it counts in; false (and no sum changed)
+    // for a trade whose amount or any of whose sums would leave 64 bits,
+    // which no real trade reaches: such a line is malformed and is logged.
+    bool add_trade(NameValue* trade);
+    // Whether add_trade would take the trade (nothing changes, nothing is logged).
+    bool fits(const NameValue* trade) const;
     int64_t get(const std::string& key) const;
-    // The key's value grows by a x b; an empty key does nothing.
-    void add(const std::string& key, int64_t a, int64_t b);
+    // The key's value grows by a x b; an empty key does nothing. False (the
+    // value unchanged, a log line) when the result would not fit in 64 bits.
+    bool add(const std::string& key, int64_t a, int64_t b);
     void clear_data() { sums.clear(); }
 
 private:
     void set_figure(const std::string& acc, const std::string& stock, const std::string& name, int64_t f);
+    void refuse(const std::string& what);
+    struct Counts {
+        std::string acc, stock, type, side, amt_sfx, qty_sfx;
+        int64_t qty = 0, amount = 0;
+        std::vector<std::pair<std::string, int64_t>> steps;  // sum key, growth
+    };
+    bool counts_of(const NameValue* trade, Counts& c, std::string& why) const;
 
     std::map<std::string, int64_t> sums;
     account::DebugLog log;

@@ -24,7 +24,7 @@ void install_service_defaults(IFormBase* main_window) {
     r.finish_daemon = [] {
         std::unique_ptr<ReplyClientDaemon> daemon = MyRtReply::instance()->take_daemon();
         if (!daemon) return false;
-        daemon->fini();
+        daemon->fini_at_exit();
         return true;
     };
 

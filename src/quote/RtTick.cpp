@@ -90,6 +90,14 @@ int minute_of_day(const std::string& hhmm) {
     return to_int_trim(hhmm.substr(0, 2)) * 60 + to_int_trim(hhmm.size() > 3 ? hhmm.substr(3, 2) : "");
 }
 
+bool is_hms(const std::string& t) {
+    if (t.size() < 8 || t[2] != ':' || t[5] != ':') return false;
+    for (int i : {0, 1, 3, 4, 6, 7})
+        if (t[i] < '0' || t[i] > '9') return false;
+    auto two = [&](int i) { return (t[i] - '0') * 10 + (t[i + 1] - '0'); };
+    return two(0) < 24 && two(3) < 60 && two(6) < 60;
+}
+
 }  // namespace quote
 
 using quote::local_time;
@@ -351,6 +359,7 @@ void RtTick::clear_data() {
     log(quote::local_date() + " " + local_time() + " =========== clear_data ============= st \n");
     storageCalled.clear();
     sgSeqMap.clear();
+    restartWaits.clear();
     seqMap.clear();
     // Nothing outside keeps a best five past its Update_Form call, so the
     // records are freed with their entries.

@@ -164,6 +164,12 @@ public:
     std::map<std::string, int32_t> seqMap;         // last real-time serial per id
     std::map<std::string, int32_t> sgSeqMap;       // serial up to which stored ticks were applied
     std::map<std::string, int32_t> storageCalled;  // serial of the last gap fetch per id
+    // Refusals in a row of an international index waiting for its restart
+    // (stored serial -11). The wait holds every futures tick behind it, so
+    // after max_restart_waits refusals the index is restarted at the tick
+    // that was refused.
+    std::map<std::string, int32_t> restartWaits;
+    static constexpr int32_t max_restart_waits = 100;  // about 5 s at one offer per 50 ms
     std::string subList;
     std::set<std::string> tseSubs, otcSubs, tfeSubs;
     std::string lastTse, lastOtc, lastTfe;
@@ -200,6 +206,9 @@ private:
     template <class Info>
     bool do_stock(Info* info, int kind);
     bool do_tfe_tick(InfoTFE_Tick* info);
+    // Resets an international index's stores and serials and tells its
+    // forms ("reset_data").
+    void restart_index(const std::string& id);
     bool do_tfe_basic(InfoTFE_Basic* info);
     void do_main_tse(InfoTSEM* info);
     void do_main_otc(InfoOTCM* info);
@@ -213,6 +222,11 @@ private:
     NameValue* main_message(const Main* record, const MarketCounts& breadth, int mode, bool tse_side);
     void feed_lag_check(const std::string& record_time);
     void clock_correction(const std::string& record_time);
+    // Sets the server clock from a futures tick before the stock markets open.
+    void futures_clock_correction(const std::string& tick_time);
+    // Sets the server clock to today's (server) date at the feed time D
+    // ("hh:mm:ss"); false when D is no time of day.
+    bool set_server_clock(const std::string& D);
 
     // stored ticks
     void storage_stock(const std::string& id, const std::string& mt, int market, const std::string& home_mt,
@@ -281,4 +295,8 @@ std::string server_time();  // "hh:mm:ss"
 std::string server_date();  // "yyyy/mm/dd"
 // Minute of day of "hh:mm".
 int minute_of_day(const std::string& hhmm);
+// Whether the text starts with a time of day "hh:mm:ss" (two digits each,
+// hours below 24, minutes and seconds below 60). Feed times that fail it
+// never set the server clock.
+bool is_hms(const std::string& text);
 }  // namespace quote

@@ -32,6 +32,16 @@ bool is_mt6(const std::string& id) { return id.size() == 4 && id[3] == 'I'; }
 
 }  // namespace
 
+void RtTick::restart_index(const std::string& id) {
+    if (info_daemon) info_daemon->remove_storage(2, id);
+    sgSeqMap[id] = 0;
+    MyMinTick::instance()->reset(id);
+    MyStockOther::instance()->reset(id);
+    MyStockQP::instance()->reset(id);
+    log(local_time_ms() + " RESET= true : " + id + ", chk rtSeq == 1, force reset, removeStorageAndClear \n");
+    if (NameValue* rec = MyStockBase::instance()->get(id)) notify(rec, 4);
+}
+
 bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
     auto* base = MyStockBase::instance();
     auto* qp = MyStockQP::instance();
@@ -51,18 +61,26 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
             int32_t sg = map_get(sgSeqMap, id);
             log(local_time() + " " + (r.FORMER_MARK ? " (stok) " : "") + id + ", " + num(serial) + ", " +
                 quote::fixed_text(price, 4) + ", " + num(rt) + "\n");
-            if (sg == -11) {
-                if (serial > 10) {
-                    log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", " + num(serial) + " reject \n");
+            if (sg == -11 && (serial > 10 || serial == 1)) {
+                if (++restartWaits[id] <= max_restart_waits) {
+                    if (serial > 10) {
+                        log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", " + num(serial) + " reject \n");
+                    } else {
+                        log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", seq= 1, call get_storage .. \n");
+                        get_Storage(id);
+                    }
                     return false;
                 }
-                if (serial == 1) {
-                    log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", seq= 1, call get_storage .. \n");
-                    get_Storage(id);
-                    return false;
-                }
+                // The feed did not restart the index: restart it here at this
+                // tick, so that the futures ticks behind it move again.
+                log(local_time_ms() + " doShow(MT=6, sgSeq= -11), " + id + ", " + num(serial) + " rejected " +
+                    num(max_restart_waits) + " times, restart at this serial \n");
+                restart_index(id);
+                sgSeqMap[id] = serial - 1;
             }
+            restartWaits.erase(id);
         } else {
+            if (!r.FORMER_MARK) futures_clock_correction(r.TIME_STAMP);
             spread = id.find('/') != std::string::npos;
             bool is_new = rt == 0 || rt < serial || (rt != serial && serial == 1);
             if (is_new) {
@@ -203,15 +221,8 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
                             ", sgSeq= " + num(sg) + ", removeStorageAndClear ..\n");
                     }
                     if (serial == 1 && sg > 30) {
-                        if (info_daemon) info_daemon->remove_storage(2, id);
                         seqMap[id] = 1;
-                        sgSeqMap[id] = 0;
-                        mintick->reset(id);
-                        other->reset(id);
-                        qp->reset(id);
-                        log(local_time_ms() + " RESET= true : " + id +
-                            ", chk rtSeq == 1, force reset, removeStorageAndClear \n");
-                        if (NameValue* rec = base->get(id)) notify(rec, 4);
+                        restart_index(id);
                         sendMessage = false;
                     }
                 } else if (serial > sg) {

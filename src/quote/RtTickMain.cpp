@@ -295,6 +295,7 @@ template NameValue* RtTick::main_message<TSE_Main>(const TSE_Main*, const Market
 template NameValue* RtTick::main_message<OTC_Main>(const OTC_Main*, const MarketCounts&, int, bool);
 
 void RtTick::feed_lag_check(const std::string& D) {
+    if (!quote::is_hms(D)) return;
     if (D < "09:00:00" || D >= "13:25:00") return;
     int old = bfDisR;
     std::string now = quote::server_time();
@@ -307,24 +308,45 @@ void RtTick::feed_lag_check(const std::string& D) {
 }
 
 void RtTick::clock_correction(const std::string& D) {
+    // A time cut short or garbled by the feed corrects nothing.
+    if (!quote::is_hms(D)) return;
     if (!(adjustCnt < -1) || !adjustOK || !(D > "08:58:00" && D < "13:20:00")) return;
     int S = quote::minute_of_day(D.substr(0, 5));
     bool first = adjustCnt == -5 && adjustMin >= 0 && adjustMin < S;
     bool half_hour = S % 30 == 6 && adjustMin != S && adjustMin >= 0;
     if (!first && !half_hour) return;
     log(local_time_ms() + " (adjust) ....st \n");
+    if (!set_server_clock(D)) return;
+    adjustMin = S;
+    ++adjustCnt;
+}
+
+void RtTick::futures_clock_correction(const std::string& T) {
+    // Before the stock markets open the futures ticks are the only live
+    // times: the first one of a later minute than the login sets the clock.
+    if (adjustCnt != -5 || !quote::is_hms(T)) return;
+    if (!(T > "08:44" && T < "08:59:59")) return;
+    const int S = quote::minute_of_day(T.substr(0, 5));
+    if (!(adjustMin >= 0 && adjustMin < S)) return;
+    log(local_time_ms() + " (adjust) (TFE) ....st \n");
+    if (!set_server_clock(T)) return;
+    adjustMin = S;
+    ++adjustCnt;
+}
+
+bool RtTick::set_server_clock(const std::string& D) {
+    if (!quote::is_hms(D)) return false;
     std::string curDT = account::server_now().substr(0, 11) + D.substr(0, 8);
     TDateTime day, time;
-    if (!TryEncodeDate(static_cast<Word>(to_int_trim(curDT.substr(0, 4))),
+    if (curDT.size() < 19 ||
+        !TryEncodeDate(static_cast<Word>(to_int_trim(curDT.substr(0, 4))),
                        static_cast<Word>(to_int_trim(curDT.substr(5, 2))),
                        static_cast<Word>(to_int_trim(curDT.substr(8, 2))), day) ||
         !TryEncodeTime(static_cast<Word>(to_int_trim(D.substr(0, 2))), static_cast<Word>(to_int_trim(D.substr(3, 2))),
                        static_cast<Word>(to_int_trim(D.substr(6, 2))), 0, time))
-        return;
-    TDateTime dt = day + time;
-    MyDiffDT::instance()->set_server_time(dt);
-    adjustMin = S;
+        return false;
+    MyDiffDT::instance()->set_server_time(day + time);
     log(local_time_ms() + " (adjust) curDT= " + curDT + "  (" + std::to_string(adjustCnt) +
         ") , diff= " + FormatDateTime("hh:nn:ss", MyDiffDT::instance()->get_diff()) + "   ....ed \n");
-    ++adjustCnt;
+    return true;
 }

@@ -289,6 +289,11 @@ void install_query_hooks() {
     MyRtReply::instance()->before_clear_order = [](const std::string& account) {
         MyQueryInfo::instance()->before_clear_order(account);
     };
+    MyRtReply::instance()->reload_tables = [] {
+        const std::string customer = MyGVar::instance()->get("ID_C");
+        MyQueryInfo::instance()->qry_tables(customer, "order_tbl", "");
+        MyQueryInfo::instance()->qry_tables(customer, "trade_hist_tbl", "");
+    };
 }
 
 }  // namespace trade

@@ -197,6 +197,10 @@ bool QueryInfo::trade_hist_record(const std::string& line) {
         row->set("price_type", trim_blanks(field(*f, 19)));
     }
     row->set("from", "query");
-    MyRtReply::instance()->add_trade(row);
+    // A row the book leaves (sums no real line reaches) makes the line malformed.
+    if (!MyRtReply::instance()->add_trade(row) && row) {
+        append_private_log("error_t_tbl.log", "trade_hist_tbl refused, val = " + masked_fields(line) + "### ");
+        return false;
+    }
     return true;
 }

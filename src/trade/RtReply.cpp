@@ -3,6 +3,7 @@
 #include "account/AccountHooks.h"
 #include "account/BCInfo.h"
 #include "account/Money.h"
+#include "core/Helpers.h"
 #include "core/IFormBase.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
@@ -98,7 +99,7 @@ RtReply::~RtReply() {
     for (auto& [type, table] : reg_map)
         for (auto& [id, r] : table)
             if (r && r->form) r->form->remove_registry_record(&table);
-    if (daemon) daemon->fini();
+    if (daemon) daemon->fini_at_exit();
     daemon.reset();
     reg_log.close();
     add_order_log.close();
@@ -200,8 +201,27 @@ void RtReply::notify(const std::string& type, NameValue* row) {
         auto still = t->second.find(id);
         if (still == t->second.end() || !still->second || still->second->form != form) continue;
         row->set("data_type", data_type);
-        form->Update_Form(row);
+        deliver_guarded(form, id, type, row);
     }
+}
+
+void RtReply::deliver_guarded(IFormBase* form, int reg_number, const std::string& type, NameValue* row) {
+    // One failing form neither stops the delivery to the others nor reaches
+    // the reply thread that runs this on the GUI thread.
+    std::string what;
+    try {
+        form->Update_Form(row);
+        return;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown exception";
+    }
+    const std::string line = trade::hms() + " notify exception, type= " + type +
+                             ", reg= " + std::to_string(reg_number) + ", key= " + row->get("unique_no") +
+                             row->get("uno") + " (" + what + ")\n";
+    reply_log.write(line);
+    write_file_text("log/Exception.log", account::local_ymd() + " " + line, 1);
 }
 
 // ---- queries

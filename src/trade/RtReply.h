@@ -70,7 +70,7 @@ public:
     void un_reg(const std::string& type, IFormBase* form);
     // Gives the row (data_type "RtReply_<type>") to every form of the type
     // whose filter holds the row's account or is "ALL". A form's exception
-    // ends the delivery and reaches the caller.
+    // is caught and logged; the other forms still get the row.
     void notify(const std::string& type, NameValue* row);
 
     // ---- queries (rows stay owned by the book)
@@ -93,6 +93,12 @@ public:
     // Called with the account before one account's rows leave the book;
     // the table query service installs it (QueryInfo::before_clear_order).
     std::function<void(const std::string& account)> before_clear_order;
+    // Reloads the day's order and trade tables; the table query service
+    // installs it. Called after a reconnect that may have missed records.
+    std::function<void()> reload_tables;
+    // Replies may have been missed since the tables were last loaded (a
+    // link that was up went, or a finished daemon could not deliver).
+    bool records_may_be_lost() const { return may_have_lost; }
 
     // Sizes, for tests and the benchmark.
     std::size_t order_count() const { return All_order.size(); }
@@ -111,6 +117,8 @@ public:
     // Replaces the daemon by a new one and connects it, or reports why not.
     void connect();
     void handleErrMsg(uint8_t code, const std::string& text) override;
+    // Reloads the day's tables once when replies may have been missed.
+    void reload_if_lost();
     bool isConnected() const { return connected; }
     void set_main_form(IFormBase* form) { main_form = form; }
     ReplyClientDaemon* get_daemon() const { return daemon.get(); }
@@ -140,6 +148,7 @@ private:
     using AG_Map = std::map<std::string, NameValue*>;
 
     const Book* book_of(const std::string& type) const;
+    void deliver_guarded(IFormBase* form, int reg_number, const std::string& type, NameValue* row);
     void order_log(const std::string& text) const;
     void trade_log(const std::string& text) const;
     void clear_account(const std::string& account);
@@ -174,6 +183,7 @@ private:
     int port = 0;
     IFormBase* main_form = nullptr;
     bool connected = false;
+    bool may_have_lost = false;
     bool debug_order = false;
     std::unique_ptr<NameValue> msg_nv = std::make_unique<NameValue>();
     OrderClient::ReplyLog reg_log, add_order_log, add_trade_log, reply_log;

@@ -43,7 +43,12 @@ void RtReply::connect() {
         daemon_log(trade::hms() + " ====== RtReply connect : connected = false, act = NULL \r\n");
     } else {
         if (daemon) {
+            // What the old link received is delivered by its fini; what the
+            // server sent after it went is not: the tables are reloaded
+            // once the new link is up.
+            if (connected) may_have_lost = true;
             daemon->fini();
+            if (daemon->dropped() > 0) may_have_lost = true;
             daemon.reset();
             daemon_log(trade::hms() + " RtReply : fini & delete \r\n");
         }
@@ -64,13 +69,23 @@ void RtReply::connect() {
                 show_msg(" [委託/成交 回報 : 連線成功]");
                 connected = true;
                 daemon_log(trade::hms() + " ====== RtReply connect : connected = true \r\n");
+                reload_if_lost();
             }
         }
     }
     daemon_log(trade::hms() + " ====== RtReply connect ==== END === \r\n\r\n");
 }
 
+void RtReply::reload_if_lost() {
+    if (!may_have_lost || !reload_tables) return;
+    may_have_lost = false;
+    daemon_log(trade::hms() + " RtReply : reload order_tbl, trade_hist_tbl after reconnect \r\n");
+    reload_tables();
+}
+
 void RtReply::handleErrMsg(uint8_t code, const std::string&) {
+    // A link that was up and went may have missed replies meanwhile.
+    if (connected && code != 1) may_have_lost = true;
     connected = false;
     switch (code) {
         case 0: show_msg(" [委託/成交 回報 : 斷線]"); break;

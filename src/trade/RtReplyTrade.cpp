@@ -2,11 +2,13 @@
 // and its order) and the day-trade pairing of the TRADE rows.
 #include "account/AGInfo.h"
 #include "account/AccInfo.h"
+#include "account/AccountHooks.h"
 #include "account/DepInfo.h"
 #include "account/Market.h"
 #include "account/Money.h"
 #include "account/RateInfo.h"
 #include "account/SumTrade.h"
+#include "core/Helpers.h"
 #include "trade/ReplyText.h"
 #include "trade/RtReply.h"
 
@@ -57,6 +59,16 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
             trade_log(" TH (OLD), key= " + uno + ", id = " + fill->get("stock_id") + ", ttid_no= " + ttid +
                       ", from= " + fill->get("from"));
         return true;
+    }
+    if (!MySumTrade::instance()->fits(fill.get())) {
+        // Quantities or prices whose sums leave 64 bits are no real fill:
+        // the row is refused whole and stays the caller's.
+        const std::string line = trade::hms() + " add_trade refused, sums out of range, key= " + uno +
+                                 ", quan= " + qty_text + ", pri= " + price_text + "\n";
+        reply_log.write(line);
+        write_file_text("log/Exception.log", account::local_ymd() + " " + line, 1);
+        row = std::move(fill);
+        return false;
     }
     NameValue* hist = fill.get();
     hist->set("seq", std::to_string(++trade_seq));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -26,7 +28,10 @@ struct Got {
 
 class Listener : public IReplyForm {
 public:
-    void handleErrMsg(uint8_t code, const std::string& text) override { warnings.emplace_back(code, text); }
+    void handleErrMsg(uint8_t code, const std::string& text) override {
+        warnings.emplace_back(code, text);
+        records_at_warning.push_back(records.size());
+    }
     bool Notify(ReplyInfo* r) override {
         records.push_back({r->kind, r->get_data(), std::this_thread::get_id()});
         return true;
@@ -37,8 +42,28 @@ public:
         return false;
     }
     std::vector<std::pair<uint8_t, std::string>> warnings;
+    std::vector<std::size_t> records_at_warning;  // records delivered when each warning came
     std::vector<Got> records;
 };
+
+// The lines of the day's receive log.
+std::vector<std::string> receive_log_lines() {
+    std::vector<std::string> lines;
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::test_home() + "/log")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 15 || name.substr(name.size() - 14) != "_reply_rcv.log") continue;
+        std::ifstream in(e.path());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::size_t count_containing(const std::vector<std::string>& lines, const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& l : lines)
+        if (l.find(text) != std::string::npos) ++n;
+    return n;
+}
 
 struct NoticeForm : IFormBase {
     void Update_Form(NameValue* m) override {
@@ -258,4 +283,64 @@ TEST_F(Connection, APutOutRightBeforeTheCloseIsReportedToo) {
     EXPECT_EQ(listener.warnings[0].first, 4);  // not replaced by the loss that follows
     EXPECT_EQ(listener.warnings[1].first, 0);
     EXPECT_EQ(listener.records.size(), 1u);  // the record before them was delivered first
+}
+
+// The loss of the link is told behind every record received before it:
+// whoever reconnects on "disconnected" has the records already.
+TEST_F(Connection, TheLossIsToldOnlyAfterEveryRecordReceivedBeforeIt) {
+    ASSERT_EQ(connect(), 0);
+    const int sent = peer.burst(400, 3, 1);
+    ASSERT_GT(sent, 0);
+    ASSERT_TRUE(peer.close_client());
+    ASSERT_TRUE(pump_until([&] { return listener.has_warning(0); }, 30s));
+    ASSERT_EQ(listener.records_at_warning.size(), 1u);
+    EXPECT_EQ(listener.records_at_warning[0], static_cast<std::size_t>(sent));
+}
+
+// A reconnect finishes the old daemon: what it had received is delivered
+// first, nothing is dropped without a word.
+TEST_F(Connection, FiniDeliversEveryRecordReceivedBeforeIt) {
+    ASSERT_EQ(connect(), 0);
+    const int sent = peer.burst(300, 2, 1);
+    ASSERT_GT(sent, 0);
+    // Received, but not delivered: the GUI thread has not turned since.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(daemon->get_receiver().replies.load(), sent);
+    daemon->fini();
+    EXPECT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
+}
+
+TEST_F(Connection, TheReceiveLogHasEachHeadOnceAndEachRunOfUnknownBytesOnce) {
+    ASSERT_EQ(connect(), 0);
+    ASSERT_TRUE(peer.raw("junk-one"));
+    ASSERT_TRUE(peer.raw("junk-two"));
+    ASSERT_TRUE(peer.reply("order", kOrder));
+    ASSERT_TRUE(peer.raw("zz"));
+    ASSERT_TRUE(peer.stall("news", kNews, 0.5));  // looked at twice, logged once
+    ASSERT_TRUE(peer.notice("NOTIF", "2024/05/06 09:00:00系統公告"));
+    ASSERT_TRUE(peer.notice("MESSA", "2024/05/06 09:01:00您有新訊息"));
+    ASSERT_TRUE(wait_records(2));
+    ASSERT_TRUE(pump_until([&] { return count_containing(receive_log_lines(), "head = MESSA") == 1; }));
+    const auto lines = receive_log_lines();
+    EXPECT_EQ(count_containing(lines, " recv unknow  "), 2u);
+    EXPECT_EQ(count_containing(lines, " recv_ret = 5, head = REPLY "), 2u);
+    EXPECT_EQ(count_containing(lines, " recv_ret = 5, head = NOTIF "), 1u);
+    EXPECT_EQ(count_containing(lines, "recv data length = "), 4u);
+}
+
+// At program exit the forms are going: nothing more is delivered, and what
+// was queued is counted (and logged) as dropped, not lost without a word.
+TEST_F(Connection, AtExitNothingMoreIsDeliveredAndWhatIsLeftIsCounted) {
+    ASSERT_EQ(connect(), 0);
+    const int sent = peer.burst(200, 2, 1);
+    ASSERT_GT(sent, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(daemon->get_receiver().replies.load(), sent);
+    daemon->fini_at_exit();
+    EXPECT_TRUE(listener.records.empty());
+    EXPECT_EQ(daemon->dropped(), sent);
 }

@@ -61,12 +61,27 @@ TEST(ReplyRecords, OrderQuantityPriceConditionAndAccount) {
         const char* expected;
     };
     const Case cases[] = {
-            {10, "500", 10, "500"},         {10, "1000", 10, "1"},   {10, "3000", 10, "3"},
-            {10, "12000", 10, "12"},        {10, "999", 10, "999"},  {9, "123.45", 9, "123.4500"},
-            {9, "12", 9, "12.0000"},        {9, "abc", 9, "0.0000"}, {32, "3", 32, "IOC"},
-            {32, "4", 32, "FOK"},           {32, " 3", 32, "ROD"},   {32, "", 32, "ROD"},
-            {33, "1", 33, "市價"},          {33, " 1", 33, "限價"},  {4, "ABCDEFGHIJKLMNOPQRSTU", 4, "PQRSTUK"},
-            {4, "ABCDEFGHIJKLMNO", 4, "K"}, {4, "ABC", 4, ""},       {2, " 0001 ", 2, " 0001 "},
+            {10, "500", 10, "500"},
+            {10, "1000", 10, "1"},
+            {10, "3000", 10, "3"},
+            {10, "12000", 10, "12"},
+            {10, "999", 10, "999"},
+            {9, "123.45", 9, "123.4500"},
+            {9, "12", 9, "12.0000"},
+            {9, "abc", 9, "0.0000"},
+            {32, "3", 32, "IOC"},
+            {32, "4", 32, "FOK"},
+            {32, " 3", 32, "ROD"},
+            {32, "", 32, "ROD"},
+            {33, "1", 33, "市價"},
+            {33, " 1", 33, "限價"},
+            {4, "ABCDEFGHIJKLMNOPQRSTU", 4, "PQRSTUK"},
+            {4, "ABCDEFGHIJKLMNO", 4, "K"},
+            {4, "ABC", 4, ""},
+            {2, " 0001 ", 2, " 0001 "},
+            // Shorter than 21 bytes: what exists from byte 15, then byte 10.
+            {4, "ABCDEFGHIJKLMNOPQR", 4, "PQRK"},
+            {4, "ABCDEFGHIJKLMNOP", 4, "PK"},
     };
     for (const Case& c : cases) {
         auto r = parse(order_with({{c.token, c.value}}));
@@ -128,4 +143,18 @@ TEST(ReplyRecords, Big5FieldsArriveAsUtf8AndNewsTitlesEndAtAComma) {
     EXPECT_EQ(f[5], "台積電 法說會");
     auto fex = parse("C" + std::string(45, ','));
     EXPECT_EQ(fex->get_data().size(), 38u);
+}
+
+// The account of an order reply and the time of a trade reply are cut on
+// the Big5 bytes and converted like every other field.
+TEST(ReplyRecords, TheOrderAccountAndTheTradeTimeArriveAsUtf8) {
+    const std::string big5_name = platform::utf8_to_big5("王小明");
+    ASSERT_EQ(big5_name.size(), 6u);
+    auto order = parse(order_with({{4, "ABCDEFGHIJKLMNO" + big5_name}}));
+    EXPECT_EQ(order->field(4), "王小明K");
+
+    std::string layout(68, ' ');
+    layout.replace(25, 9, platform::utf8_to_big5("時間") + "15123");
+    auto trade = parse(platform::utf8_to_big5("B1,9A01,2024/05/06,") + layout);
+    EXPECT_EQ(trade->field(11), "時:間:15:123");
 }

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 using namespace std::chrono_literals;
 using ztest::stock_text;
@@ -191,12 +192,11 @@ TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener) {
     EXPECT_TRUE(named);
 
     // Out-of-order and skipped serials are logged, never dropped. The
-    // fixed-price record shares the stock's key, so its 99999 is the
-    // handler's last serial from then on.
-    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 99999);
+    // fixed-price record shares the stock's key but not its running serial.
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 5);
     peer.play("gap");
     ASSERT_TRUE(wait_until([&] { return s->tse.tick_count("2330") == 8; }));
-    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 99999);
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), 9);
     EXPECT_EQ(daemon->tse_handler.last_serial_of("2317"), 1);
 }
 
@@ -307,6 +307,20 @@ TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit) {
     d.req_subscribe(0, {"2330"});
     ASSERT_TRUE(peer.wait_for("STALL", 1, 5s));
     EXPECT_TRUE(peer.wait_for("ALVCK", 1, 5s));
+}
+
+// The daemon goes while the reactor thread is still reporting the server's
+// drop (a read failing, the loss told to the warning thread): the daemon
+// waits for that read, and nothing of the connection is used after it goes.
+TEST_F(Feed, ADaemonThatGoesAsTheServerDropsTheLinkLeavesNothingBehind) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(make_daemon().init(), 0);
+        ASSERT_TRUE(peer.drop());
+        if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(round));
+        daemon.reset();
+        ASSERT_TRUE(wait_until([&] { return peer.command("connections") == "OK "; }, 5s));
+    }
 }
 
 TEST_F(Feed, OneConnectionCarriesTheHistory) {

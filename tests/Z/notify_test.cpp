@@ -1,11 +1,16 @@
 // Notify threads: records reach the listener on the GUI thread, in order,
 // once each, and nothing reaches it after stop().
 #include "Z/Threads.h"
+#include "core/Helpers.h"
 #include "listener_fixture.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -82,5 +87,64 @@ TEST(WarningThread, EachResumeDeliversTheStoredWarningOnce) {
     ztest::pump_for(std::chrono::milliseconds(50));
     EXPECT_EQ(listener.warnings().size(), 1u);
     EXPECT_EQ(listener.warnings()[0].second, "(info Server Disconnected.)");
+    w.Terminate();
+}
+
+namespace {
+
+// Throws on the records (and warnings) it is told to, takes the others.
+class ThrowingListener : public ztest::TestListener {
+public:
+    bool doShow(InfoBase* record) override {
+        auto* tse = static_cast<InfoTSE*>(record);
+        const int serial = tse->get_list().empty() ? 0 : tse->get_list()[0]->SERIAL;
+        if (serial % 2 == 0) {
+            ++thrown;
+            if (serial % 4 == 0) throw std::runtime_error("form failed");
+            throw 42;  // not even a std::exception
+        }
+        return TestListener::doShow(record);
+    }
+    void handleErrMsg(uint8_t code, const std::string& text) override {
+        TestListener::handleErrMsg(code, text);
+        if (code == 0) throw std::runtime_error("warning failed");
+    }
+    std::atomic<int> thrown{0};
+};
+
+}  // namespace
+
+// A form's exception on the GUI thread would be rethrown in the worker and
+// end the process there; it is logged and the next record still goes.
+TEST(NotifyThread, AListenerThatThrowsIsLoggedAndTheNextRecordsStillGo) {
+    destroyed = 0;
+    std::filesystem::create_directories(platform::path_under_base("log"));
+    ThrowingListener listener;
+    NotifyThread t(&listener);
+    for (int i = 1; i <= 8; ++i) t.put(std::make_unique<Counted>(i));
+    std::vector<std::unique_ptr<InfoBase>> batch;
+    for (int i = 9; i <= 12; ++i) batch.push_back(std::make_unique<Counted>(i));
+    t.put_batch(batch);
+    ASSERT_TRUE(ztest::wait_until([&] { return destroyed.load() == 12; }));
+    EXPECT_EQ(listener.thrown.load(), 6);
+    auto d = listener.delivered();
+    ASSERT_EQ(d.size(), 6u);
+    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i].serial, static_cast<int>(2 * i + 1));
+    const std::string log = read_file_text("log/Exception.log");
+    EXPECT_NE(log.find("NotifyThread::doShow: form failed"), std::string::npos);
+    EXPECT_NE(log.find("NotifyThread::doShow: unknown exception"), std::string::npos);
+    t.stop();
+}
+
+TEST(WarningThread, AListenerThatThrowsIsLoggedAndLaterWarningsStillGo) {
+    ThrowingListener listener;
+    WarningThread w(true, &listener);
+    w.set_warn(0, "(info Server Disconnected.)");
+    w.Resume();
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.warnings().size() == 1; }));
+    w.set_warn(1, "Sorry, I can't connect to server!");
+    w.Resume();
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.warnings().size() == 2; }));
+    EXPECT_EQ(listener.warnings()[1].first, 1);
     w.Terminate();
 }

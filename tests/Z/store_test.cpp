@@ -180,7 +180,7 @@ TEST_F(Store, StockHistoryMergesAroundLiveTicks) {
     for (int s = 1; s <= 60; ++s) want.push_back(s);
     want.push_back(99999);
     EXPECT_EQ(tse_serials("2330"), want);
-    EXPECT_EQ(store.last_serial_of("2330"), 99999);
+    EXPECT_EQ(store.last_serial_of("2330"), 60) << "the fixed-price record is no running serial";
     EXPECT_TRUE(store.has_former("TSE", "2330"));
     // A second answer for a marked id is ignored.
     EXPECT_EQ(store.put_former_tse("2330", tse_lines({70}), "", true), 0);
@@ -323,7 +323,7 @@ TEST_F(Store, SuspensionsMergeByStock) {
     EXPECT_EQ(items[0]->SUSPEND_TIME_STAMP, "12:00:00");
 }
 
-TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount) {
+TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsStayOutOfTheCount) {
     struct Case {
         const char* id;
         std::vector<int> serials;
@@ -331,8 +331,10 @@ TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount) {
     } cases[] = {
             {"2330", {1, 2, 3, 99999}, true},
             {"2317", {1, 2, 4}, false},
-            {"6488", {1, 99999, 2}, false},
+            {"6488", {1, 99999, 2}, true},
+            {"1101", {99998, 1, 2, 4}, false},
     };
+    store.tse.add_basic(store.to_tse_basic("1101,台泥,40,44,36,0"));
     for (const auto& c : cases) {
         bool tse = std::string(c.id) != "6488";
         std::string text;
@@ -343,8 +345,8 @@ TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount) {
         else
             store.put_former_otc(c.id, text, "1,1", true);
     }
-    // A live tick has no line: counted (the special serial took 4), not written.
-    apply(tse_factory.create(stock_text(5, "2330", "09:30:00", "500")));
+    // A live tick has no line: counted (after 3, whatever special serial came between), not written.
+    apply(tse_factory.create(stock_text(4, "2330", "09:30:00", "500")));
     store.tse.add_basic(store.to_tse_basic("2412,中華電,100,110,90,0"));
     apply(tse_factory.create(stock_text(1, "2412", "09:30:00", "100")));  // never taken in: no file
     store.save_day_files();
@@ -353,7 +355,9 @@ TEST_F(Store, DayFilesSkipGapsAndSpecialSerialsAdvanceTheCount) {
     ASSERT_TRUE(Z::read_file(Z::tick_folder() + "/TSE_2330.hist", body));
     EXPECT_EQ(body.substr(body.size() - 6), "ENDING");
     EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 4);
-    for (const char* missing : {"TSE_2317.hist", "OTC_6488.hist", "TSE_2412.hist"})
+    ASSERT_TRUE(Z::read_file(Z::tick_folder() + "/OTC_6488.hist", body));
+    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 3);
+    for (const char* missing : {"TSE_2317.hist", "TSE_1101.hist", "TSE_2412.hist"})
         EXPECT_FALSE(std::filesystem::exists(Z::tick_folder() + "/" + missing)) << missing;
 }
 

@@ -146,6 +146,52 @@ TEST_F(DayTradeTest, TradeSumsAddQuantitiesAndCutAmounts) {
     EXPECT_EQ(s->get(acc + "2330現bAmt"), 21000 + 2495000000LL);
 }
 
+// Figures no real trade carries never wrap a sum: the trade is refused
+// whole, every sum as it was.
+TEST_F(DayTradeTest, TradeSumsRefuseATradeThatWouldLeave64Bits) {
+    SumTrade* s = MySumTrade::instance();
+    const std::string acc = kBracc;
+    auto t = record({{"acc_mix", kAccMix},
+                     {"stock_id", "2330"},
+                     {"trade_type", "現"},
+                     {"buy_sell", "買"},
+                     {"deal_quantity", "1"},
+                     {"trade_price", "10"}});
+    ASSERT_TRUE(s->add_trade(t.get()));
+    struct Case {
+        const char* type;
+        const char* qty;
+        const char* price;
+    } cases[] = {
+            {"現", "9223372036854775807", "1"},  // the quantity alone, times the unit
+            {"零", "9223372036854775807", "1"},  // one share a unit: the amount at the limit
+            {"現", "1", "1e300"},
+            {"零", "4611686018427387904", "2"},
+    };
+    for (const Case& c : cases) {
+        t->set("trade_type", c.type);
+        t->set("deal_quantity", c.qty);
+        t->set("trade_price", c.price);
+        EXPECT_FALSE(s->fits(t.get())) << c.qty << " x " << c.price;
+        EXPECT_FALSE(s->add_trade(t.get())) << c.qty << " x " << c.price;
+        EXPECT_EQ(s->get(acc + "totAmt"), 10000) << c.qty << " x " << c.price;
+        EXPECT_EQ(s->get(acc + "2330totQ"), 1) << c.qty << " x " << c.price;
+        EXPECT_EQ(s->get(acc + "2330零bQ"), 0) << c.qty << " x " << c.price;
+    }
+    // Each trade fits, the sum of three does not: the third is refused.
+    t->set("trade_type", "零");
+    t->set("deal_quantity", "4000000000000000000");
+    t->set("trade_price", "1");
+    EXPECT_TRUE(s->add_trade(t.get()));
+    EXPECT_TRUE(s->add_trade(t.get()));
+    EXPECT_FALSE(s->add_trade(t.get()));
+    EXPECT_EQ(s->get(acc + "2330零bQ"), 8000000000000000000);
+    EXPECT_EQ(s->get(acc + "totAmt"), 8000000000000010000);
+    // A single sum refuses alone too.
+    EXPECT_FALSE(s->add(acc + "totAmt", INT64_MAX, 1));
+    EXPECT_TRUE(s->add(acc + "totAmt", -1, 1));
+}
+
 TEST_F(DayTradeTest, MarginSaleFiguresSkipExchangeTradedFunds) {
     market.add_stock("0050", {{"ETF", "Y"}});
     SumTrade* s = MySumTrade::instance();

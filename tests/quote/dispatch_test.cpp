@@ -239,6 +239,36 @@ TEST_F(Dispatch, InternationalIndexesAreFourCharacterIdsEndingInI) {
     EXPECT_EQ(MyStockQP::instance()->get("TWNI"), nullptr) << "indexes carry no volume";
 }
 
+// Every futures tick waits behind a refused one: the wait for a restart
+// that never comes is bounded, and then the index restarts at that tick.
+TEST_F(Dispatch, AnIndexWaitingForItsRestartIsRefusedOnlyABoundedNumberOfTimes) {
+    put_stock("TWNI", "6");
+    TestForm own;
+    tick.reg(&own, "TWNI,");
+    tick.sgSeqMap["TWNI"] = -11;
+    auto waiting = tfe_info(tfe_tick("TWNI", 25, 300, 0));
+    for (int i = 0; i < RtTick::max_restart_waits / 2; ++i) ASSERT_FALSE(tick.doShow(waiting.get())) << i;
+    // A serial of 2 to 10 is taken and starts the count again.
+    EXPECT_TRUE(tick.doShow(tfe_info(tfe_tick("TWNI", 5, 300, 0)).get()));
+    tick.sgSeqMap["TWNI"] = -11;
+    for (int i = 0; i < RtTick::max_restart_waits; ++i) ASSERT_FALSE(tick.doShow(waiting.get())) << i;
+    own.seen.clear();
+    EXPECT_TRUE(tick.doShow(waiting.get())) << "the refusals have an end";
+    EXPECT_EQ(tick.sgSeqMap["TWNI"], 25) << "restarted at the refused tick";
+    EXPECT_EQ(own.count("reset_data"), 1);
+    EXPECT_EQ(own.count("RtTick"), 1);
+    EXPECT_TRUE(tick.doShow(tfe_info(tfe_tick("TWNI", 26, 301, 0)).get()));
+    EXPECT_EQ(tick.sgSeqMap["TWNI"], 26);
+
+    // Serial 1 asks for the stored ticks and is refused; bounded the same way.
+    tick.sgSeqMap["TWNI"] = -11;
+    auto first = tfe_info(tfe_tick("TWNI", 1, 300, 0));
+    int refused = 0;
+    while (!tick.doShow(first.get()) && refused <= RtTick::max_restart_waits) ++refused;
+    EXPECT_EQ(refused, RtTick::max_restart_waits);
+    EXPECT_EQ(tick.sgSeqMap["TWNI"], 1);
+}
+
 TEST_F(Dispatch, RestartOfAnInternationalIndexResetsItAndTellsOnlyItsForms) {
     put_stock("TWNI", "6");
     TestForm own, other;

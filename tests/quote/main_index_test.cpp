@@ -236,3 +236,60 @@ TEST_F(MainIndex, ServerClockIsCorrectedFourTimesADayFromTheOtcIndex) {
     EXPECT_EQ(other.adjustCnt, -4);
     EXPECT_EQ(MyDiffDT::instance()->format_time(3).substr(0, 5), "10:00");
 }
+
+// A time that is not "hh:mm:ss" (the feed cut it short or garbled it) makes
+// no correction and no lag figure, and never throws out of the dispatcher.
+TEST_F(MainIndex, MalformedIndexTimesCorrectNothing) {
+    tick->canSubScribe = 1;
+    tick->adjustMin = 0;
+    server_now = "2026/12/28 10:00:45";
+    for (const char* t : {"10:5", "10:05", "10:05:0", "1:05:000", "10-05-00", "ab:cd:ef", "25:00:00", "10:60:00", ""}) {
+        auto r = otc_record(t);
+        EXPECT_NO_THROW(tick->set_msg_otc(&r, breadth, 9)) << t;
+        EXPECT_EQ(tick->adjustCnt, -5) << t;
+        EXPECT_EQ(tick->adjustMin, 0) << t;
+        EXPECT_NO_THROW(tse(t, 9)) << t;
+        EXPECT_EQ(tick->bfDisR, 10) << t;
+    }
+    auto r = otc_record("10:05:00");
+    tick->set_msg_otc(&r, breadth, 9);
+    EXPECT_EQ(tick->adjustCnt, -4) << "a well-formed time still corrects";
+}
+
+// Before the stock markets open, the first live futures tick of a later
+// minute than the login sets the server clock, once.
+TEST_F(MainIndex, AnEarlyFuturesTickSetsTheServerClockOnce) {
+    struct Case {
+        std::string time;
+        int adjust_min;
+        bool snapshot;
+        bool corrects;
+    } cases[] = {
+            {"08:50:00", 500, false, true},  {"08:44:30", 500, false, true},  {"08:43:59", 500, false, false},
+            {"08:59:59", 500, false, false}, {"09:10:00", 500, false, false}, {"08:50:00", 530, false, false},
+            {"08:50:00", -1, false, false},  {"08:50:00", 500, true, false},  {"08:5", 500, false, false},
+            {"8:50:00", 500, false, false},
+    };
+    for (const auto& c : cases) {
+        RtTick t;
+        t.adjustMin = c.adjust_min;
+        MyDiffDT::instance()->set_server_time(EncodeDate(2026, 12, 28) + EncodeTime(12, 0, 0, 0));
+        auto f = qtest::tfe_tick("TXFL6", 1, 17000, 1, c.time);
+        f->FORMER_MARK = c.snapshot;
+        EXPECT_TRUE(t.doShow(qtest::tfe_info(f).get()));
+        const std::string clock = MyDiffDT::instance()->format_time(3).substr(0, 5);
+        if (c.corrects) {
+            EXPECT_EQ(t.adjustCnt, -4) << c.time;
+            EXPECT_EQ(t.adjustMin, quote::minute_of_day(c.time.substr(0, 5))) << c.time;
+            EXPECT_EQ(clock, c.time.substr(0, 5)) << c.time;
+            // Only the first: the count has left -5.
+            auto next = qtest::tfe_tick("TXFL6", 2, 17001, 1, "08:55:00");
+            t.doShow(qtest::tfe_info(next).get());
+            EXPECT_EQ(t.adjustCnt, -4) << c.time;
+        } else {
+            EXPECT_EQ(t.adjustCnt, -5) << c.time;
+            EXPECT_EQ(t.adjustMin, c.adjust_min) << c.time;
+            EXPECT_EQ(clock, "12:00") << c.time;
+        }
+    }
+}

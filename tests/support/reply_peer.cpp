@@ -72,9 +72,9 @@ bool ReplyPeer::long_reply(int bytes) { return command("long_reply " + std::to_s
 
 bool ReplyPeer::close_client() { return command("close") == "OK"; }
 
-int ReplyPeer::burst(int count, int accounts, int fills) {
+int ReplyPeer::burst(int count, int accounts, int fills, int first) {
     std::string r = command("burst {\"count\":" + std::to_string(count) + ",\"accounts\":" + std::to_string(accounts) +
-                            ",\"fills\":" + std::to_string(fills) + "}");
+                            ",\"fills\":" + std::to_string(fills) + ",\"first\":" + std::to_string(first) + "}");
     int n = -1;
     std::sscanf(r.c_str(), "OK %d", &n);
     return n;

@@ -44,8 +44,9 @@ public:
     bool stall(const std::string& kind, const std::string& row_json, double seconds);
     bool long_reply(int bytes);
     bool close_client();
-    // Orders and fills across accounts in one write; the number sent.
-    int burst(int count, int accounts, int fills);
+    // Orders and fills across accounts in one write, the orders numbered
+    // from `first`; the number sent.
+    int burst(int count, int accounts, int fills, int first = 0);
 
     bool connected();
     std::vector<std::string> logins();

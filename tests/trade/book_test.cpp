@@ -9,9 +9,12 @@
 #include "account/DepInfo.h"
 #include "account/Money.h"
 #include "account/SumTrade.h"
+#include "core/Helpers.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "trade/RtReply.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 using namespace acctest;
@@ -471,19 +474,23 @@ TEST_F(BookTest, ClearingOneAccountKeepsTheOthers) {
     EXPECT_EQ(book.lookup_no("9A01A12310", 0), "");
 }
 
-TEST_F(BookTest, AFormThatThrowsEndsTheDeliveryButTheRowStaysInTheBook) {
+TEST_F(BookTest, AFormThatThrowsIsLoggedAndTheOtherFormsStillGetTheRow) {
+    std::filesystem::create_directories(platform::path_under_base("log"));
     Throwing bad;
     book.un_reg("ORDER", &orders);
     book.reg("ORDER", &bad, "ALL");
+    book.reg("ORDER", &orders, "ALL");  // registered after the failing form
     auto row = order("0001", "00", 1000);
-    EXPECT_THROW(book.add_order(row), std::runtime_error);
+    EXPECT_NO_THROW(book.add_order(row));
     EXPECT_EQ(row, nullptr);
     EXPECT_NE(stored("0001"), nullptr);
-    // The merge lock was released: the next row merges.
-    book.un_reg("ORDER", &bad);
+    EXPECT_EQ(orders.got.size(), 1u);
+    EXPECT_NE(read_file_text("log/Exception.log").find("form failed"), std::string::npos);
+    // The merge lock was released: the next row merges and reaches the form.
     merge(order("0002", "00", 1000));
     EXPECT_EQ(book.order_count(), 2u);
-    book.reg("ORDER", &orders, "ALL");
+    EXPECT_EQ(orders.got.size(), 2u);
+    book.un_reg("ORDER", &bad);
 }
 
 TEST_F(BookTest, AFormThatEndsWithoutUnregisteringLeavesTheTables) {

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 using namespace acctest;
 using namespace std::chrono_literals;
 using testsupport::pump_until;
@@ -328,4 +330,56 @@ TEST_F(Intake, TheDayLogsAreOpenedOnceAndReadableByTheirOwnerOnly) {
     std::string orders_log;
     platform::read_file(platform::path_under_base(OrderClient::ReplyLog::day_path("_add_order.log")), orders_log);
     EXPECT_NE(orders_log.find(" add_order (NF-00S1S0), "), std::string::npos);
+}
+
+// A driver that reconnects as soon as the book shows the link down, round
+// after round: every reply the server sent before each close is in the
+// book, none was lost by the reconnect.
+TEST_F(Intake, AReconnectAsSoonAsTheLinkShowsDownLosesNoReply) {
+    login();
+    book->un_reg("ORDER", &orders);
+    int reloads = 0;
+    book->reload_tables = [&] { ++reloads; };
+    const int rounds = 10, per_round = 400;
+    std::size_t orders_sent = 0, fills_sent = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_TRUE(peer.wait_connected(true, 5s)) << round;
+        const std::size_t shown = main_window.got.size();
+        ASSERT_EQ(peer.burst(per_round, 3, 1, round * per_round), per_round) << round;
+        orders_sent += per_round / 2;
+        fills_sent += per_round / 2;
+        ASSERT_TRUE(peer.close_client()) << round;
+        ASSERT_TRUE(pump_until(
+                [&] {
+                    for (std::size_t i = shown; i < main_window.got.size(); ++i)
+                        if (main_window.got[i].get("msg") == " [委託/成交 回報 : 斷線]") return true;
+                    return false;
+                },
+                60s))
+                << round;
+        book->connect();
+        ASSERT_TRUE(book->isConnected()) << round;
+        EXPECT_EQ(book->order_count(), orders_sent) << "round " << round;
+        EXPECT_EQ(book->tradehist_count(), fills_sent) << "round " << round;
+    }
+    EXPECT_EQ(reloads, rounds) << "each reconnect after a lost link reloads the day's tables";
+    EXPECT_FALSE(book->records_may_be_lost());
+}
+
+// A reconnect of a link that is still up finishes the old daemon first:
+// what it had received and not yet delivered reaches the book.
+TEST_F(Intake, AReconnectDeliversWhatTheOldLinkHadReceived) {
+    login();
+    book->un_reg("ORDER", &orders);
+    ASSERT_EQ(peer.burst(600, 2, 1), 600);
+    ReplyClientDaemon* d = book->get_daemon();
+    ASSERT_NE(d, nullptr);
+    // Read from the socket but not delivered: the GUI thread has not turned.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (d->get_receiver().replies.load() < 600 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(d->get_receiver().replies.load(), 600);
+    book->connect();
+    EXPECT_EQ(book->order_count(), 300u);
+    EXPECT_EQ(book->tradehist_count(), 300u);
 }

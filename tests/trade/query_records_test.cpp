@@ -317,6 +317,17 @@ TEST_F(Records, TradeRowsFindTheirOrderTerminalIdAndFormTheFeedsKey) {
     std::size_t before = book()->tradehist_count();
     q->parse_record(line(16, "10", "現", "234"), "trade_hist_tbl");
     EXPECT_EQ(book()->tradehist_count(), before);
+
+    // Prices no real line carries: a line whose amount, or whose addition
+    // to the day's sums, leaves 64 bits is refused as malformed, never wrapped.
+    EXPECT_FALSE(q->parse_record(line(16, "11", "現買", "234", {{8, "30000000000000000"}}), "trade_hist_tbl"));
+    EXPECT_EQ(book()->tradehist_count(), before);
+    // 2000 lots at 2e12: 4e18 each; the third would pass the 64-bit sum.
+    EXPECT_TRUE(q->parse_record(line(16, "12", "現買", "234", {{8, "2000000000000"}}), "trade_hist_tbl"));
+    EXPECT_TRUE(q->parse_record(line(16, "13", "現買", "234", {{8, "2000000000000"}}), "trade_hist_tbl"));
+    EXPECT_FALSE(q->parse_record(line(16, "14", "現買", "234", {{8, "2000000000000"}}), "trade_hist_tbl"));
+    EXPECT_EQ(book()->tradehist_count(), before + 2);
+    EXPECT_EQ(trade("9A0112345672330W1234買14"), nullptr);
 }
 
 TEST(TradeTerminalIds, TheBooksAnswerGivesTheOrderTerminalIdByItsLength) {

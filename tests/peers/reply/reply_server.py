@@ -383,11 +383,14 @@ class Server:
         # the orders' source code (none: entered on the floor).
         orders = int(spec.get("orders", 0))
         source = spec.get("source")
+        # "first": the number of the first order (bursts that follow one
+        # another with distinct orders).
+        first = int(spec.get("first", 0))
         out = []
         sent = 0
-        n = 0
+        n = first
         while sent < count:
-            key = n % orders if orders else n
+            key = (n - first) % orders + first if orders else n
             acc = key % accounts
             order_no = "%05d" % key
             ttid = "%05d" % key
