@@ -138,6 +138,9 @@ void OrderReplyCore::build_controls() {
     btnDelSel->OnClick = [this](TObject* s) { btnDelSelClick(s); };
     btnDelAll->OnClick = [this](TObject* s) { btnDelSelClick(s); };
     btnModQun->OnClick = [this](TObject* s) { btnModQunClick(s); };
+    // 改價 on the bar changes the price of the ticked orders as 改量 their
+    // quantity (the same handler, chosen by the sender).
+    btnDelChgPri->OnClick = [this](TObject* s) { btnModQunClick(s); };
     btnQuery->OnClick = [this](TObject* s) { btnQueryClick(s); };
     Panel2->OnResize = [this](TObject* s) { Panel2Resize(s); };
 
@@ -562,9 +565,11 @@ void OrderReplyCore::btnQueryClick(TObject*) {
         } else if (const std::string account = requery_account(form.cbxacc_mix); !account.empty()) {
             form.show_status("查詢中 ...");
             failure = requery_tables(account, rst ? "ZIP" : "");
-            if (failure.empty()) {
-                filter_data();
-            } else {
+            // Refilled from the book also after a failure: the grid must not
+            // keep the rows the cleared book no longer holds beside those the
+            // download brought back before it failed.
+            filter_data();
+            if (!failure.empty()) {
                 info_box(failure);
                 form.show_status(failure);
             }

@@ -261,9 +261,9 @@ void TfrmTSReplyTrade::btnQryClick(TObject*) {
         } else if (const std::string account = order::requery_account(cbxacc_mix); !account.empty()) {
             show_status("查詢中 ..");
             failure = order::requery_tables(account, "ZIP");
-            if (failure.empty()) {
-                filter_data();
-            } else {
+            // Also after a failure: the grid shows what the book now holds.
+            filter_data();
+            if (!failure.empty()) {
                 order::info_box(failure);
                 show_status(failure);
             }
