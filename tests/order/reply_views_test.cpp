@@ -518,6 +518,13 @@ TEST_F(ReplyViews, RequeryReloadsTheAccountOrReportsWhichTableFailed) {
     rst->btnQueryClick(rst->reply()->btnQuery);
     ASSERT_FALSE(boxes->texts().empty());
     EXPECT_EQ(boxes->texts().back(), order::kTradeRequeryFailed);
+    // The order table came back before the trade table failed: every view
+    // shows each order of the book once, not the old row beside the new.
+    ot->btnQueryClick(ot->reply()->btnQuery);
+    EXPECT_EQ(boxes->texts().back(), order::kTradeRequeryFailed);
+    for (TfrmBGrid* view : {static_cast<TfrmBGrid*>(rst), static_cast<TfrmBGrid*>(ot)})
+        EXPECT_EQ(column(view, "order_number"), (std::vector<std::string>{"B0001"})) << view->ClassName();
+    EXPECT_EQ(ot->StatusBar1->SimpleText(), order::kTradeRequeryFailed);
     tables(R"(,"raw":{"order_tbl":"<r><err>busy</err></r>"})");
     rst->btnQueryClick(rst->reply()->btnQuery);
     EXPECT_EQ(boxes->texts().back(), order::kOrderRequeryFailed);
