@@ -44,6 +44,9 @@ Page args (all optional):
                 day: today on a trading day; on another day the next trading
                 day ("next", the tables of the coming session) or the last
                 one before today ("last", the tables of the session before)
+  "fixture_dir": a folder under fixtures/tables whose files stand in for
+                the fixtures of the same name ("demo": the demo market's
+                basic data)
   "every_day":  true: every day is a trading day (the demo's market trades
                 every day), for the calendar and the T30 date alike
   "book":       the reply peer's day book (its follow's "book" file; the
@@ -68,8 +71,12 @@ LOGON_SECTIONS = ("customer_tbl", "account_tbl", "account_property_tbl",
                   "account_email_tbl", "order_tbl", "trade_hist_tbl")
 
 
-def _fixture(name):
+def _fixture(name, folder=""):
     path = os.path.join(FIXTURES, name + ".txt")
+    if folder and folder.isidentifier():
+        mine = os.path.join(FIXTURES, folder, name + ".txt")
+        if os.path.isfile(mine):
+            path = mine
     if not os.path.isfile(path):
         return []
     with open(path, encoding="utf-8") as f:
@@ -129,7 +136,7 @@ def _records(name, args):
     generated = _generated(name, args)
     if generated is not None:
         return generated
-    records = _fixture(name)
+    records = _fixture(name, args.get("fixture_dir", ""))
     if name == "get_t30" and (args.get("t30_today") or args.get("t30_day")):
         today = _t30_date(args.get("t30_day", ""), args.get("every_day"))
         dated = []
