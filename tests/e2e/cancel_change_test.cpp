@@ -26,6 +26,7 @@
 #include "order/TSFastOdr.h"
 #include "order/TSReplyRst.h"
 #include "order/TSReplyTrade.h"
+#include "order/TSReplyTradeH.h"
 #include "order/TabReplys.h"
 #include "platform/Files.h"
 #include "platform/Menus.h"
@@ -297,6 +298,56 @@ TEST_F(CancelChange, AnOpenOrderIsReducedRepricedAndCancelledFromTheReplyViews) 
     })) << rows(page_orders);
     EXPECT_EQ(e2e::grid_column(page_orders, "order_number").size(), numbers.size()) << rows(page_orders);
     e2e::shot(main(), shots++, "replies-page");
+
+    // Back on the first page, a buy at 506.00, above the ask: it fills at the
+    // ask, and every view of the book shows the order, the page's too.
+    ASSERT_TRUE(e2e::click_tab(main()->PageControl1, "看盤下單"));
+    ASSERT_TRUE(e2e::type_into(box, "edtstock_id", "2330"));
+    ASSERT_TRUE(e2e::type_into(box, "edtquoted_price", "506"));
+    ASSERT_TRUE(e2e::type_into(box, "edtquantity", "1"));
+    boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
+        EXPECT_TRUE(e2e::click_on(dialog, "btnOK"));
+        return 0;
+    });
+    ASSERT_TRUE(e2e::click_on(box, "btnBuy"));
+    std::string second;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        const std::string text = file_text(accepted);
+        const auto at = text.rfind("\"number\": \"");
+        if (at != std::string::npos) second = text.substr(at + 11, text.find('"', at + 11) - at - 11);
+        return !second.empty() && second != number;
+    })) << e2e::joined(boxes.texts());
+    ASSERT_TRUE(e2e::wait_for([&] { return booked(second, "deal_quantity") == "1000"; }))
+            << booked(second, "deal_quantity") << " " << booked(second, "response_msg");
+    for (TfrmBGrid* view : {orders, page_orders})
+        EXPECT_TRUE(e2e::wait_for([&] { return cell(view, row_of(view, second), "deal_quantity") == "1000"; }))
+                << rows(view);
+    EXPECT_EQ(cell(orders, row_of(orders, second), "trade_price"), "505.00") << "filled at the ask";
+
+    // 成交回報: 明細 of the 2330 buys lists their fills, the day's and this one.
+    ASSERT_TRUE(e2e::click_tab(tabs->pcBoard, "成交回報"));
+    TfrmBGrid* trades = nullptr;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        for (TCustomForm* f : platform::all_forms())
+            if (f && f->ClassNameIs("TfrmTSReplyTrade") && f->Visible()) trades = dynamic_cast<TfrmBGrid*>(f);
+        return trades && trades->gidData->RowCount() > 1;
+    }));
+    int trade_row = 0;
+    for (int r = 1; r < trades->gidData->RowCount(); ++r)
+        if (cell(trades, r, "stock_id") == "2330" && cell(trades, r, "buy_sell") == "買") trade_row = r;
+    ASSERT_GT(trade_row, 0);
+    auto* holder = dynamic_cast<TfrmTSReplyTradeH*>(trades->holder);
+    auto* detail = holder ? dynamic_cast<TfrmBGrid*>(holder->lower_form) : nullptr;
+    ASSERT_NE(detail, nullptr) << "the trade view sits in its holder";
+    click_cell(trades->gidData, trades->grid_col->get_col_idx("detail"), trade_row);
+    ASSERT_TRUE(e2e::wait_for([&] { return detail->gidData->RowCount() == 3; }))
+            << detail->gidData->RowCount() - 1 << " fills";
+    // (The peer stamps its fills with the machine's clock, the session runs
+    // on the broker's: their order by time is not the test's business.)
+    std::vector<std::string> prices = e2e::grid_column(detail, "trade_price");
+    std::sort(prices.begin(), prices.end());
+    EXPECT_EQ(prices, (std::vector<std::string>{"500.00", "505.00"}));
+    e2e::shot(tabs, shots++, "trade-detail");
 }
 
 }  // namespace
