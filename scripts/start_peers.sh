@@ -112,8 +112,10 @@ peer_pids+=("$!")
 
 # The settings that point the program at the peers. DEMO_PEERS marks them as
 # the demo's own, so the next run starts the peers again and rewrites them.
-# The demo's market trades every day until midnight (N_ET): its open orders
-# can be cancelled and changed whenever it runs.
+# The demo's market trades every day, its regular session lasting until
+# midnight (N_ET; the fixed-price session C_ST to C_ET is its last second):
+# orders are checked against the day's limits and open orders can be
+# cancelled and changed whenever it runs.
 mkdir -p "$VANTORIA_HOME/ini"
 cat > "$VANTORIA_HOME/ini/ip.ini" <<INI
 DEMO_PEERS=1
@@ -125,6 +127,8 @@ REQUEST_PORT=$_sport
 REPLY_IP=127.0.0.1
 REPLY_PORT=$VANTORIA_REPLY_PORT
 N_ET=23:59:59
+C_ST=23:59:59
+C_ET=23:59:59
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 # The login remembers the last quote port here, read after ip.ini: the
