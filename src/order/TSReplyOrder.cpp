@@ -418,6 +418,10 @@ void OrderReplyCore::tidy() {
 void OrderReplyCore::upsert(NameValue* msg) {
     if (!form.grid_col) return;
     NameValue copy(*msg);
+    // An order new to the book ("A") may still have its row here: the book
+    // was cleared and reloaded by a re-query of another view. The row is
+    // looked up by its key all the same, so no order shows twice.
+    copy.set("AddUpd", "");
     int index = -1;
     const bool added = form.grid_col->add_row("unique_no", &copy, index, true);
     if (index > 0 && index < form.gidData->RowCount()) {

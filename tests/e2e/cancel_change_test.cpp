@@ -271,12 +271,16 @@ TEST_F(CancelChange, AnOpenOrderIsReducedRepricedAndCancelledFromTheReplyViews) 
     EXPECT_NE(changes[1].find("," + number + ",470.00,0,"), std::string::npos) << changes[1];
     EXPECT_NE(changes[2].find("," + number + ",470.00,2000,"), std::string::npos) << changes[2];
 
-    // 重新查詢: the day's tables again, from the broker's book: each order once.
+    // 重新查詢 on the cancellable tab: the day's tables again, from the
+    // broker's book; every view shows each order once.
     const int before = orders->gidData->RowCount();
-    ASSERT_TRUE(e2e::click_on(orders, "btnQuery"));
-    ASSERT_TRUE(e2e::wait_for([&] { return row_of(orders, number) > 0; })) << rows(orders);
+    ASSERT_TRUE(e2e::click_tab(tabs->pcBoard, "委託回報 - 可刪改"));
+    ASSERT_TRUE(e2e::click_on(rst, "btnQuery"));
+    ASSERT_TRUE(e2e::wait_for([&] { return row_of(rst, "A0002") > 0; })) << rows(rst);
+    EXPECT_EQ(row_of(rst, number), 0) << rows(rst);
     EXPECT_TRUE(boxes.texts().empty() || boxes.texts().back().find("失敗") == std::string::npos)
             << e2e::joined(boxes.texts());
+    ASSERT_TRUE(e2e::click_tab(tabs->pcBoard, "委託回報"));
     EXPECT_EQ(orders->gidData->RowCount(), before) << rows(orders);
     const std::vector<std::string> numbers = e2e::grid_column(orders, "order_number");
     EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), numbers.size()) << rows(orders);

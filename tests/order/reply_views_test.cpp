@@ -518,6 +518,9 @@ TEST_F(ReplyViews, RequeryReloadsTheAccountOrReportsWhichTableFailed) {
     rst->btnQueryClick(rst->reply()->btnQuery);
     ASSERT_FALSE(boxes->texts().empty());
     EXPECT_EQ(boxes->texts().back(), order::kTradeRequeryFailed);
+    // The other view got the reloaded order as a new one of the book: it
+    // updates its row of that order instead of adding a second.
+    EXPECT_EQ(column(ot, "order_number"), (std::vector<std::string>{"B0001"}));
     // The order table came back before the trade table failed: every view
     // shows each order of the book once, not the old row beside the new.
     ot->btnQueryClick(ot->reply()->btnQuery);
