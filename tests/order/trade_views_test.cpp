@@ -178,7 +178,12 @@ TEST_F(TradeViews, DetailButtonShowsTheRowsFillsThroughTheHolder) {
     int buy_row = sides[0] == "買" ? 1 : 2;
     EXPECT_EQ(column(upper, "deal_quantity")[static_cast<std::size_t>(buy_row - 1)], "3000");
 
-    // The user's click on the row's "明細" button.
+    // A double click on the sell row shows its fill; the user's click on the
+    // buy row's "明細" button its own.
+    const int sell_row = 3 - buy_row;
+    click_cell(upper->gidData, upper->grid_col->get_col_idx("stock_name"), sell_row, true);
+    EXPECT_EQ(lower->selected_tids, "X0003");
+    EXPECT_EQ(column(lower, "recno"), (std::vector<std::string>{"f4"}));
     click_cell(upper->gidData, upper->grid_col->get_col_idx("detail"), buy_row);
     // The book's order decides the order of the list.
     EXPECT_TRUE(lower->selected_tids == "X0001,X0002" || lower->selected_tids == "X0002,X0001") << lower->selected_tids;
