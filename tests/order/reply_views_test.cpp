@@ -427,6 +427,12 @@ TEST_F(ReplyViews, RowButtonsChangeOneOrderThroughTheSingleDialog) {
     testsupport::press_key(ot->gidData, VK_F3);
     EXPECT_EQ(title, "改量確認畫面");
     serve_queue();
+    // 改價 of the bar: the ticked row's price, starting from its own.
+    title.clear();
+    testsupport::click(ot->reply()->btnDelChgPri);
+    EXPECT_EQ(title, "改價確認畫面");
+    EXPECT_EQ(start, "20.00");
+    serve_queue();
     // Clicks beside the change columns or on the header do nothing.
     boxes->clear();
     ot->gidData->setRow(r1);
