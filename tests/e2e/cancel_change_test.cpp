@@ -309,11 +309,7 @@ TEST_F(CancelChange, AnOpenOrderIsReducedRepricedAndCancelledFromTheReplyViews) 
     ASSERT_TRUE(e2e::type_into(box, "edtstock_id", "2330"));
     ASSERT_TRUE(e2e::type_into(box, "edtquoted_price", "506"));
     ASSERT_TRUE(e2e::type_into(box, "edtquantity", "1"));
-    boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
-        EXPECT_TRUE(e2e::click_on(dialog, "btnOK"));
-        return 0;
-    });
-    ASSERT_TRUE(e2e::click_on(box, "btnBuy"));
+    ASSERT_TRUE(e2e::click_on(box, "btnBuy"));  // the confirmation's rule above sends it with Enter
     std::string second;
     ASSERT_TRUE(e2e::wait_for([&] {
         const std::string text = file_text(accepted);
