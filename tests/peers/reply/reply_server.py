@@ -492,7 +492,7 @@ def accepted_replies(order, serial):
 
 class DayBook:
     """The day's orders of the followed accepted file, as the exchange keeps
-    them. The follow spec names:
+    them. The follow command names:
       fill_after  seconds an order (or its new price) waits before it may
                   fill (default 3)
       market      the quote peer's market file ({"<stock>": {"bid", "ask"}}):
