@@ -17,11 +17,17 @@ python3 "$_peers_src/certs.py" "$_peers_dir/certs"
 
 _web_out="$_peers_dir/web.out"
 : > "$_web_out"
-# The orders the web peer accepts, one a line, which the reply peer answers
-# with their order replies and fills.
+# The orders, cancels and changes the web peer accepts, one a line, which the
+# reply peer answers with their order replies and fills; the reply peer's
+# day book, from which the web peer answers the order and trade tables; the
+# quote peer's best bids and asks, by which the reply peer fills an order
+# only when the market takes it.
 _accepted="$_peers_dir/accepted.jsonl"
+_book="$_peers_dir/book.json"
+_market="$_peers_dir/market.json"
 : > "$_accepted"
-VANTORIA_PEER_ACCEPTED="$_accepted" python3 "$_peers_src/web/server.py" --no-control \
+rm -f "$_book" "$_market"
+VANTORIA_PEER_ACCEPTED="$_accepted" VANTORIA_PEER_BOOK="$_book" python3 "$_peers_src/web/server.py" --no-control \
   --pages "$_peers_src/web/demo_pages.json" \
   --cert "$_peers_dir/certs/server.pem" --key "$_peers_dir/certs/server.key" \
   < /dev/null > "$_web_out" 2> "$_peers_dir/web.log" &
@@ -72,7 +78,9 @@ if [ -z "$VANTORIA_QUOTE_PORTS" ] || [ -z "$VANTORIA_REPLY_PORT" ]; then
   return 1 2>/dev/null || exit 1
 fi
 read -r _qport _sport <<< "$VANTORIA_QUOTE_PORTS"
-python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1], "fill_after": 3}))' "$_accepted" >&"$_reply_in"
+printf 'marketfile %s\n' "$_market" >&"$_quote_in"
+python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1], "fill_after": 3, "market": sys.argv[2],
+  "book": sys.argv[3], "day": sys.argv[4]}))' "$_accepted" "$_market" "$_book" "$_peers_src/reply/demo_day.json" >&"$_reply_in"
 
 # The demo's market: every second a trade of each watch-list stock, the
 # prices walking a scripted cycle of ticks around the day's level, looped for
@@ -104,6 +112,10 @@ peer_pids+=("$!")
 
 # The settings that point the program at the peers. DEMO_PEERS marks them as
 # the demo's own, so the next run starts the peers again and rewrites them.
+# The demo's market trades every day, its regular session lasting until
+# midnight (N_ET; the fixed-price session C_ST to C_ET is its last second):
+# orders are checked against the day's limits and open orders can be
+# cancelled and changed whenever it runs.
 mkdir -p "$VANTORIA_HOME/ini"
 cat > "$VANTORIA_HOME/ini/ip.ini" <<INI
 DEMO_PEERS=1
@@ -114,6 +126,9 @@ QUOTE_PORT=$_qport
 REQUEST_PORT=$_sport
 REPLY_IP=127.0.0.1
 REPLY_PORT=$VANTORIA_REPLY_PORT
+N_ET=23:59:59
+C_ST=23:59:59
+C_ET=23:59:59
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 # The login remembers the last quote port here, read after ip.ini: the
@@ -135,4 +150,4 @@ mv "$_link_ini.new" "$_link_ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
 echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2
 echo "start_peers: demo login: branch 9A01, id DEMO01, password demo1234" >&2
-unset _link_ini _peers_src _peers_dir _accepted _web_out _word _port _quote_out _reply_out _qport _sport _rport
+unset _link_ini _peers_src _peers_dir _accepted _book _market _web_out _word _port _quote_out _reply_out _qport _sport _rport

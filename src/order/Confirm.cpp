@@ -133,6 +133,9 @@ void TfrmConfirm::build_controls() {
     btnOK->setCaption("送出");
     btnOK->SetBounds(110, 6, 90, 28);
     btnOK->setTabOrder(1);
+    // The default button: Enter anywhere in the dialog sends (a disabled
+    // button refuses it as it refuses the click).
+    btnOK->setDefault(true);
     btnCancel = new TButton(this);
     btnCancel->setName("btnCancel");
     btnCancel->setParent(Panel1);

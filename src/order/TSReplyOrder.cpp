@@ -138,6 +138,9 @@ void OrderReplyCore::build_controls() {
     btnDelSel->OnClick = [this](TObject* s) { btnDelSelClick(s); };
     btnDelAll->OnClick = [this](TObject* s) { btnDelSelClick(s); };
     btnModQun->OnClick = [this](TObject* s) { btnModQunClick(s); };
+    // 改價 on the bar changes the price of the ticked orders as 改量 their
+    // quantity (the same handler, chosen by the sender).
+    btnDelChgPri->OnClick = [this](TObject* s) { btnModQunClick(s); };
     btnQuery->OnClick = [this](TObject* s) { btnQueryClick(s); };
     Panel2->OnResize = [this](TObject* s) { Panel2Resize(s); };
 
@@ -415,6 +418,10 @@ void OrderReplyCore::tidy() {
 void OrderReplyCore::upsert(NameValue* msg) {
     if (!form.grid_col) return;
     NameValue copy(*msg);
+    // An order new to the book ("A") may still have its row here: the book
+    // was cleared and reloaded by a re-query of another view. The row is
+    // looked up by its key all the same, so no order shows twice.
+    copy.set("AddUpd", "");
     int index = -1;
     const bool added = form.grid_col->add_row("unique_no", &copy, index, true);
     if (index > 0 && index < form.gidData->RowCount()) {
@@ -562,9 +569,11 @@ void OrderReplyCore::btnQueryClick(TObject*) {
         } else if (const std::string account = requery_account(form.cbxacc_mix); !account.empty()) {
             form.show_status("查詢中 ...");
             failure = requery_tables(account, rst ? "ZIP" : "");
-            if (failure.empty()) {
-                filter_data();
-            } else {
+            // Refilled from the book also after a failure: the grid must not
+            // keep the rows the cleared book no longer holds beside those the
+            // download brought back before it failed.
+            filter_data();
+            if (!failure.empty()) {
                 info_box(failure);
                 form.show_status(failure);
             }

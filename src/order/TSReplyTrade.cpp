@@ -152,6 +152,8 @@ void TfrmTSReplyTrade::FormCreate(TObject* Sender) {
         gidDataGetCellColor(s, r, c, st, b, f);
     };
     gidData->OnButtonClick = [this](TObject* s, int c, int r) { gidDataButtonClick(s, c, r); };
+    // A double click on a trade row shows its fills below, as its 明細 does.
+    gidData->OnDblClickCell = [this](TObject* s, int r, int c) { gidDataDblClickCell(s, r, c); };
     gidData->setGridLineColor(RGB(96, 96, 96));
     define(grid_col.get(), kTradeColumns);
     grid_col->set_key("unique_no");
@@ -261,9 +263,9 @@ void TfrmTSReplyTrade::btnQryClick(TObject*) {
         } else if (const std::string account = order::requery_account(cbxacc_mix); !account.empty()) {
             show_status("查詢中 ..");
             failure = order::requery_tables(account, "ZIP");
-            if (failure.empty()) {
-                filter_data();
-            } else {
+            // Also after a failure: the grid shows what the book now holds.
+            filter_data();
+            if (!failure.empty()) {
                 order::info_box(failure);
                 show_status(failure);
             }
@@ -276,7 +278,14 @@ void TfrmTSReplyTrade::btnQryClick(TObject*) {
 }
 
 void TfrmTSReplyTrade::gidDataButtonClick(TObject*, int ACol, int ARow) {
-    if (ARow < 1 || ACol != col("detail") || ACol < 0 || !holder || !up_msg) return;
+    if (ACol != col("detail") || ACol < 0) return;
+    show_detail(ARow);
+}
+
+void TfrmTSReplyTrade::gidDataDblClickCell(TObject*, int ARow, int) { show_detail(ARow); }
+
+void TfrmTSReplyTrade::show_detail(int ARow) {
+    if (ARow < 1 || ARow >= gidData->RowCount() || !holder || !up_msg) return;
     std::unique_ptr<NameValue> row = grid_col->get_row(ARow);
     if (!row) return;
     up_msg->set("data_type", "FROM_UP_DblClick");

@@ -38,6 +38,7 @@ public:
 
     void btnQryClick(TObject* Sender);
     void gidDataButtonClick(TObject* Sender, int ACol, int ARow);
+    void gidDataDblClickCell(TObject* Sender, int ARow, int ACol);
     void gidDataGetAlignment(TObject* Sender, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign);
     void gidDataGetCellColor(TObject* Sender, int ARow, int ACol, TGridDrawState State, TBrush* ABrush, TFont* AFont);
 
@@ -47,6 +48,9 @@ public:
 
 private:
     int col(const char* key) const;
+    // Tells the holder's detail view the fills of the row (nothing when
+    // the view sits in no holder).
+    void show_detail(int row);
     order::ViewLog day_log;
 };
 

@@ -134,9 +134,9 @@ TEST_F(ReplyServerCloses, TheOrderStillGoesOutAndAfterTheReconnectEachReplyIsBoo
     // one more order of the day and its fill, beside the first ones.
     testsupport::PageSpec tables;
     tables.handler = "tables";
-    tables.args_json = R"({"t30_day": "last", "replace": {"order_tbl": ")" + order_line("P0001", "2330", "X0001", "1") +
-                       "\\n" + order_line("P0002", "2303", "X0002", "1") + "\\n" +
-                       order_line("W0001", "2330", "X0003", "0") + R"(", "trade_hist_tbl": ")" +
+    tables.args_json = R"({"t30_day": "last", "every_day": true, "fixture_dir": "demo", "replace": {"order_tbl": ")" +
+                       order_line("P0001", "2330", "X0001", "1") + "\\n" + order_line("P0002", "2303", "X0002", "1") +
+                       "\\n" + order_line("W0001", "2330", "X0003", "0") + R"(", "trade_hist_tbl": ")" +
                        fill_line("2330", "X0001", "00000001") + "\\n" + fill_line("2303", "X0002", "00000002") + "\"}}";
     broker.web.set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
 

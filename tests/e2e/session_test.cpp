@@ -384,11 +384,11 @@ TEST_F(Session, AnOrderFromTheQuickBoxGoesSignedAndItsReplyAndFillReachTheViews)
 // manager tell the user, its reconnect brings the feed back, the board goes
 // on ticking and the day store holds every trade once.
 TEST_F(Session, AQuoteDropMidDayIsReconnectedAndNoTradeIsLostOrRepeated) {
-    // The reconnect checks the day's stock table against the calendar; off a
-    // trading day the table is the last session's.
+    // The reconnect checks the day's stock table against the calendar (the
+    // demo's, in which every day trades).
     testsupport::PageSpec tables;
     tables.handler = "tables";
-    tables.args_json = R"({"t30_day": "last"})";
+    tables.args_json = R"({"t30_day": "last", "every_day": true, "fixture_dir": "demo"})";
     broker.web.set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
     // Every trade of the day joins the server's history answers.
     broker.quote.command("recordlive on");
@@ -424,7 +424,8 @@ TEST_F(Session, ATableThatFailsAtLoginIsToldAndTheProgramEnds) {
     testsupport::PageSpec tables;
     tables.handler = "tables";
     // The exchange's listed table answers with the server's error page.
-    tables.args_json = R"({"t30_day": "next", "raw": {"t30_tse_tbl": "<!DOCTYPE html><html>Server Error</html>"}})";
+    tables.args_json =
+            R"({"t30_day": "next", "every_day": true, "fixture_dir": "demo", "raw": {"t30_tse_tbl": "<!DOCTYPE html><html>Server Error</html>"}})";
     broker.web.set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
     boxes.answer("", IDOK);
     main()->Show();

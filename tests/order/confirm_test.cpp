@@ -10,6 +10,7 @@
 #include "order/Confirm.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "support/gui_driver.h"
 #include "trade/OrderInterface.h"
 
 using namespace dialogtest;
@@ -151,6 +152,31 @@ TEST_F(ConfirmTest, ResultTextsDecideWhetherTheOrderWentOut) {
             EXPECT_EQ(d->labMsg->Caption(), c.answer);
             EXPECT_FALSE(d->btnOK->Enabled());
             EXPECT_TRUE(d->btnCancel->Enabled());
+        }
+        done(d);
+    }
+}
+
+// Enter is the dialog's default button: the user presses it on the dialog
+// shown, wherever the focus stands; a refused send refuses Enter too.
+TEST_F(ConfirmTest, EnterSendsThroughTheDefaultButton) {
+    answer_stock("2330", "委託資料傳送成功");
+    for (const bool agreement_signed : {true, false}) {
+        SCOPED_TRACE(agreement_signed ? "signed" : "unsigned");
+        order->set("acc_mix", agreement_signed ? kMix : kMixUnsigned);
+        owner->heard.clear();
+        const std::size_t lines_before = peer_lines().size();
+        TfrmConfirm* d = open("0");
+        testsupport::show_and_activate(d);
+        for (TWinControl* focus : {static_cast<TWinControl*>(d), static_cast<TWinControl*>(d->btnCancel)}) {
+            if (d->closed()) break;
+            testsupport::focus(focus);
+            testsupport::press_key(focus, VK_RETURN);
+        }
+        EXPECT_EQ(d->closed(), agreement_signed);
+        EXPECT_EQ(peer_lines().size() > lines_before, agreement_signed);
+        if (agreement_signed) {
+            EXPECT_EQ(owner->heard, (std::vector<std::string>{"odr_confirm|1|委託資料傳送成功", "confirm_close||"}));
         }
         done(d);
     }

@@ -427,6 +427,12 @@ TEST_F(ReplyViews, RowButtonsChangeOneOrderThroughTheSingleDialog) {
     testsupport::press_key(ot->gidData, VK_F3);
     EXPECT_EQ(title, "改量確認畫面");
     serve_queue();
+    // 改價 of the bar: the ticked row's price, starting from its own.
+    title.clear();
+    testsupport::click(ot->reply()->btnDelChgPri);
+    EXPECT_EQ(title, "改價確認畫面");
+    EXPECT_EQ(start, "20.00");
+    serve_queue();
     // Clicks beside the change columns or on the header do nothing.
     boxes->clear();
     ot->gidData->setRow(r1);
@@ -518,6 +524,16 @@ TEST_F(ReplyViews, RequeryReloadsTheAccountOrReportsWhichTableFailed) {
     rst->btnQueryClick(rst->reply()->btnQuery);
     ASSERT_FALSE(boxes->texts().empty());
     EXPECT_EQ(boxes->texts().back(), order::kTradeRequeryFailed);
+    // The other view got the reloaded order as a new one of the book: it
+    // updates its row of that order instead of adding a second.
+    EXPECT_EQ(column(ot, "order_number"), (std::vector<std::string>{"B0001"}));
+    // The order table came back before the trade table failed: every view
+    // shows each order of the book once, not the old row beside the new.
+    ot->btnQueryClick(ot->reply()->btnQuery);
+    EXPECT_EQ(boxes->texts().back(), order::kTradeRequeryFailed);
+    for (TfrmBGrid* view : {static_cast<TfrmBGrid*>(rst), static_cast<TfrmBGrid*>(ot)})
+        EXPECT_EQ(column(view, "order_number"), (std::vector<std::string>{"B0001"})) << view->ClassName();
+    EXPECT_EQ(ot->StatusBar1->SimpleText(), order::kTradeRequeryFailed);
     tables(R"(,"raw":{"order_tbl":"<r><err>busy</err></r>"})");
     rst->btnQueryClick(rst->reply()->btnQuery);
     EXPECT_EQ(boxes->texts().back(), order::kOrderRequeryFailed);

@@ -4,6 +4,9 @@
 // settings. Rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "account/AccInfo.h"
 #include "core/GVar.h"
 #include "core/NameValue.h"
@@ -44,6 +47,19 @@ protected:
         for (const auto& [k, v] : base) r.set(k, v);
         for (const auto& [k, v] : pairs) r.set(k, v);
         return r;
+    }
+    // A left click in the middle of the cell, as the mouse gives it.
+    static void click_cell(TAdvStringGrid* grid, int c, int r, bool twice = false) {
+        const TRect rc = grid->CellRect(c, r);
+        const QPointF p((rc.Left + rc.Right) / 2.0, (rc.Top + rc.Bottom) / 2.0);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, p, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewportWidget(), &e);
+        }
+        if (!twice) return;
+        QMouseEvent e(QEvent::MouseButtonDblClick, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewportWidget(), &e);
     }
     // A holder on a free window, its views made.
     TfrmTSReplyTradeH* open_holder(const std::string& settings = "") {
@@ -162,7 +178,13 @@ TEST_F(TradeViews, DetailButtonShowsTheRowsFillsThroughTheHolder) {
     int buy_row = sides[0] == "買" ? 1 : 2;
     EXPECT_EQ(column(upper, "deal_quantity")[static_cast<std::size_t>(buy_row - 1)], "3000");
 
-    upper->gidDataButtonClick(upper->gidData, upper->grid_col->get_col_idx("detail"), buy_row);
+    // A double click on the sell row shows its fill; the user's click on the
+    // buy row's "明細" button its own.
+    const int sell_row = 3 - buy_row;
+    click_cell(upper->gidData, upper->grid_col->get_col_idx("stock_name"), sell_row, true);
+    EXPECT_EQ(lower->selected_tids, "X0003");
+    EXPECT_EQ(column(lower, "recno"), (std::vector<std::string>{"f4"}));
+    click_cell(upper->gidData, upper->grid_col->get_col_idx("detail"), buy_row);
     // The book's order decides the order of the list.
     EXPECT_TRUE(lower->selected_tids == "X0001,X0002" || lower->selected_tids == "X0002,X0001") << lower->selected_tids;
     EXPECT_EQ(column(lower, "recno"), (std::vector<std::string>{"f3", "f2", "f1"}));  // latest fill first

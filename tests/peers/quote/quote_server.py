@@ -12,6 +12,7 @@ terminal's code.
 
 import argparse
 import json
+import os
 import socket
 import sys
 import threading
@@ -347,8 +348,22 @@ class QuoteServer:
         if self.record_live:
             with self.lock:
                 self.live_history.setdefault("%s:%s" % (market, sid), []).append(line)
+        if market != "TFE":
+            self.note_market(sid, "%.2f" % (price - 0.5), "%.2f" % price)
         conn = self.conn("quote")
         return conn is not None and conn.send(frame_bytes([(market, value)]))
+
+    def note_market(self, sid, bid, ask):
+        """The stock's best bid and ask after a live trade, in the market
+        file (the reply peer fills the orders this market takes)."""
+        with self.lock:
+            if not getattr(self, "market_path", None):
+                return
+            self.market[sid] = {"bid": bid, "ask": ask}
+            tmp = self.market_path + ".tmp"
+            with open(tmp, "w", encoding="utf-8") as f:
+                json.dump(self.market, f)
+            os.replace(tmp, self.market_path)
 
     def burst(self, ids, rate, seconds, per_frame, log_path, market="TSE"):
         """Trades of the listed stocks (or, with market TFE, of futures and
@@ -460,6 +475,11 @@ def main():
                 server.auto_push = args_[0] == "on"
             elif cmd == "history":
                 server.answer_history = args_[0] == "on"
+            elif cmd == "marketfile":
+                # marketfile PATH: every live stock trade writes its best
+                # bid and ask there, as {"<id>": {"bid": "..", "ask": ".."}}.
+                with server.lock:
+                    server.market_path, server.market = args_[0], {}
             elif cmd == "recordlive":
                 server.record_live = args_[0] == "on"
             elif cmd == "trade":

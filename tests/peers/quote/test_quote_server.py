@@ -2,10 +2,13 @@
 """Self-test of the fake quote server: login answers, framing, requests and
 the control commands, spoken over raw sockets on 127.0.0.1."""
 
+import json
 import os
+import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import zlib
@@ -157,6 +160,17 @@ class QuoteServerTest(unittest.TestCase):
         self.assertTrue(self.peer.cmd("trade TSE 2317 1 101.00 3").startswith("OK"))
         f = read_frame(q).split("<VALUE>")[1].split(",")
         self.assertEqual((f[10], f[14], f[15], f[16]), ("3", "101.00", "101.00", "0.00"))
+
+    def test_the_market_file_holds_each_stocks_best_bid_and_ask_after_its_trades(self):
+        folder = tempfile.mkdtemp()
+        market = os.path.join(folder, "market.json")
+        self.assertEqual(self.peer.cmd("marketfile " + market), "OK")
+        for line in ("trade TSE 2330 4 505.00 1", "trade OTC 6488 1 600.00 1", "trade TSE 2330 5 503.50 1"):
+            self.assertTrue(self.peer.cmd(line).startswith("OK"))
+        with open(market, encoding="utf-8") as f:
+            self.assertEqual(json.load(f), {"2330": {"bid": "503.00", "ask": "503.50"},
+                                            "6488": {"bid": "599.50", "ask": "600.00"}})
+        shutil.rmtree(folder, True)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ terminal's code.
 
 import argparse
 import json
+import os
 import socket
 import sys
 import threading
@@ -244,22 +245,28 @@ class Server:
     # -- answering the web service's orders
 
     def follow(self, spec):
-        """Watches the web service's accepted file: each new order gets its
-        order reply at once and its fill `fill_after` seconds later. What
-        finds no client connected waits for the next one, in order."""
+        """Watches the web service's accepted file and keeps the day's book
+        (see DayBook): each new order gets its order reply at once and, once
+        `fill_after` seconds have passed and the market takes it, its fill;
+        cancels and changes get their order replies. What finds no client
+        connected waits for the next one, in order."""
         path = spec["path"]
-        fill_after = float(spec.get("fill_after", 3))
         with self.lock:
             if self.following:
                 return "ERR already following"
             self.following = path
-        threading.Thread(target=self.follow_loop, args=(path, fill_after), daemon=True).start()
+        try:
+            book = DayBook(spec)
+        except (OSError, ValueError, KeyError) as e:
+            with self.lock:
+                self.following = None
+            return "ERR %s" % e
+        threading.Thread(target=self.follow_loop, args=(path, book), daemon=True).start()
         threading.Thread(target=self.outbox_loop, daemon=True).start()
         return "OK"
 
-    def follow_loop(self, path, fill_after):
+    def follow_loop(self, path, book):
         offset = 0
-        serial = 0
         pending = b""
         while True:
             try:
@@ -270,19 +277,19 @@ class Server:
                 chunk = b""
             offset += len(chunk)
             pending += chunk
+            out = []
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
                 try:
-                    order = json.loads(line.decode("utf-8"))
-                    serial += 1
-                    reply, fill = accepted_replies(order, serial)
+                    out += book.take(json.loads(line.decode("utf-8")))
                 except (ValueError, KeyError) as e:
                     print("follow: bad accepted line %r: %s" % (line, e), file=sys.stderr, flush=True)
-                    continue
+            out += book.fill_resting()
+            if out:
+                book.save()
                 due = time.monotonic()
                 with self.lock:
-                    self.outbox.append((due, message("REPLY", reply)))
-                    self.outbox.append((due + fill_after, message("REPLY", fill)))
+                    self.outbox += [(due, message("REPLY", data)) for data in out]
                     self.outbox.sort(key=lambda item: item[0])
             time.sleep(0.2)
 
@@ -424,38 +431,185 @@ class Server:
 # Trade words of the order list's fourth field and their codes: the order
 # reply's kind text and the trade reply's trade kind.
 TRADE_WORDS = (("現股", "現", "0"), ("融資", "資", "1"), ("融券", "券", "2"))
+TRADE_KINDS = {short: code for _, short, code in TRADE_WORDS}
+
+
+def new_order(order):
+    """The book's entry of one accepted order (a line of the web service's
+    accepted file): account (21 characters: check at 11, branch 12-15,
+    account 16-21), stock, trade and side words, price, shares, number."""
+    words = order.get("order", "")
+    kind = "現"
+    for word, short, _ in TRADE_WORDS:
+        if word in words:
+            kind = short
+    date = order.get("date") or time.strftime("%Y/%m/%d")
+    return {
+        "number": order["number"], "account": order["account"], "market": order.get("market", "0"),
+        "stock": order["stock"], "side": "B" if "買" in words else "S", "kind": kind,
+        "price": order["price"], "lots": int(order["shares"]) // 1000, "deleted": 0, "dealt": 0,
+        "date": date, "time": time.strftime("%H:%M:%S"), "msg": "委託成功", "code": "00",
+    }
+
+
+def order_reply(o):
+    """The order reply ("A") of an entry as it stands: quantity in lots,
+    the cancelled and traded quantities in shares."""
+    account = o["account"]
+    now = time.strftime("%H:%M:%S")
+    return order_data({
+        "branch": account[11:15], "order_number": o["number"], "account_no": account[15:21],
+        "check": account[10:11], "source": "1", "market": o["market"], "stock_id": o["stock"],
+        "price": o["price"], "quantity": str(o["lots"]), "kind": o["kind"] + ("買" if o["side"] == "B" else "賣"),
+        "expire_date": o["date"], "place_date": o["date"], "place_time": o["time"], "commit_date": o["date"],
+        "commit_time": now, "can_cancel": "Y" if open_lots(o) > 0 else "N", "response_code": o["code"],
+        "response_msg": o["msg"], "tid1": "T" + o["number"][1:], "ttid1": o["number"],
+        "deal_quantity": str(o["dealt"] * 1000), "delete_quantity": str(o["deleted"] * 1000),
+    })
+
+
+def fill_reply(o, f):
+    """The trade reply ("B") of one fill of the entry."""
+    account = o["account"]
+    return trade_data({
+        "branch": account[11:15], "trade_date": o["date"], "tid1": "T" + o["number"][1:], "ttid1": o["number"],
+        "stock_id": o["stock"], "quantity": f["lots"], "price": f["price"], "time": f["time"] + ".000", "lot": "0",
+        "side": o["side"], "account": account[15:21] + account[10:11], "trade_kind": TRADE_KINDS.get(o["kind"], "0"),
+        "transaction": f["serial"],
+    })
+
+
+def open_lots(o):
+    return o["lots"] - o["deleted"] - o["dealt"]
 
 
 def accepted_replies(order, serial):
-    """The order reply ("委託成功") and the fill of one accepted order (a
-    line of the web service's accepted file): the whole quantity at the
-    order's price, as the exchange answers a marketable order."""
-    account = order["account"]  # 21 characters: check at 11, branch 12-15, account 16-21
-    check, branch, account_no = account[10:11], account[11:15], account[15:21]
-    words = order.get("order", "")
-    side = "B" if "買" in words else "S"
-    kind, trade_kind = "現", "0"
-    for word, short, code in TRADE_WORDS:
-        if word in words:
-            kind, trade_kind = short, code
-    lots = int(order["shares"]) // 1000
-    number = order["number"]
-    date = order.get("date") or time.strftime("%Y/%m/%d")
-    now = time.strftime("%H:%M:%S")
-    reply = {
-        "branch": branch, "order_number": number, "account_no": account_no, "check": check, "source": "1",
-        "market": order.get("market", "0"), "stock_id": order["stock"], "price": order["price"],
-        "quantity": str(lots), "kind": kind + ("買" if side == "B" else "賣"), "expire_date": date,
-        "place_date": date, "place_time": now, "commit_date": date, "commit_time": now, "can_cancel": "Y",
-        "response_code": "00", "response_msg": "委託成功", "tid1": "T" + number[1:], "ttid1": number,
-        "deal_quantity": "0", "delete_quantity": "0",
-    }
-    fill = {
-        "branch": branch, "trade_date": date, "tid1": "T" + number[1:], "ttid1": number, "stock_id": order["stock"],
-        "quantity": lots, "price": order["price"], "time": time.strftime("%H:%M:%S") + ".000", "lot": "0",
-        "side": side, "account": account_no + check, "trade_kind": trade_kind, "transaction": "%08d" % serial,
-    }
-    return order_data(reply), trade_data(fill)
+    """The order reply ("委託成功") and the fill of the whole quantity at the
+    order's price of one accepted order."""
+    o = new_order(order)
+    reply = order_reply(o)
+    f = {"lots": o["lots"], "price": o["price"], "time": time.strftime("%H:%M:%S"), "serial": "%08d" % serial}
+    o["dealt"] = o["lots"]
+    return reply, fill_reply(o, f)
+
+
+class DayBook:
+    """The day's orders of the followed accepted file, as the exchange keeps
+    them. The follow command names:
+      fill_after  seconds an order (or its new price) waits before it may
+                  fill (default 3)
+      market      the quote peer's market file ({"<stock>": {"bid", "ask"}}):
+                  an order fills only when the market takes it, a buy at or
+                  above the best ask, a sell at or below the best bid, at
+                  that price; the others stay open until it does. Without a
+                  market file every order fills at its own price.
+      day         the start-of-day orders (a JSON list of entries with their
+                  "fills"), which cancels and changes find too
+      book        where the book is written after every change (orders with
+                  their fills), for the web service's order and trade tables
+    The accepted file's lines are new orders, or, with "act", a "cancel",
+    "change_qty" (by "shares") or "change_price" (to "price") of an order
+    by its number."""
+
+    def __init__(self, spec):
+        self.fill_after = float(spec.get("fill_after", 3))
+        self.market_path = spec.get("market")
+        self.book_path = spec.get("book")
+        self.orders = {}
+        self.due = {}
+        self.serial = 0
+        if spec.get("day"):
+            with open(spec["day"], encoding="utf-8") as f:
+                for o in json.load(f):
+                    o = dict(o)
+                    o.setdefault("date", time.strftime("%Y/%m/%d"))
+                    o.setdefault("code", "00")
+                    o.setdefault("deleted", 0)
+                    o.setdefault("fills", [])
+                    o["dealt"] = sum(f["lots"] for f in o["fills"])
+                    self.orders[o["number"]] = o
+                    self.serial = max([self.serial] + [int(f["serial"]) for f in o["fills"]])
+        self.save()
+
+    def take(self, line):
+        """The replies one accepted line gives now."""
+        act = line.get("act", "new")
+        if act == "new":
+            o = new_order(line)
+            o["fills"] = []
+            self.orders[o["number"]] = o
+            self.due[o["number"]] = time.monotonic() + self.fill_after
+            return [order_reply(o)]
+        o = self.orders.get(line["number"])
+        if o is None or open_lots(o) <= 0:
+            print("follow: %s of %s: no open order" % (act, line["number"]), file=sys.stderr, flush=True)
+            return []
+        if act == "cancel":
+            o["deleted"] += open_lots(o)
+            o["msg"] = "刪單成功"
+        elif act == "change_qty":
+            o["deleted"] += min(open_lots(o), max(0, int(line["shares"]) // 1000))
+            o["msg"] = "改量成功"
+        elif act == "change_price":
+            o["price"] = line["price"]
+            o["msg"] = "改價成功"
+            self.due[o["number"]] = time.monotonic() + self.fill_after
+        else:
+            raise ValueError("unknown act %r" % act)
+        return [order_reply(o)]
+
+    def market(self):
+        if not self.market_path:
+            return None
+        try:
+            with open(self.market_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def fill_price(self, o, market):
+        """The price the open order fills at now, or None while it rests."""
+        if market is None:
+            return o["price"]
+        quote = market.get(o["stock"])
+        if not quote:
+            return None
+        price = float(o["price"])
+        if o["side"] == "B" and price >= float(quote["ask"]):
+            return quote["ask"]
+        if o["side"] == "S" and price <= float(quote["bid"]):
+            return quote["bid"]
+        return None
+
+    def fill_resting(self):
+        """The trade replies of the open orders the market takes now, each
+        for what is left (the terminal counts a fill into its order)."""
+        out = []
+        now = time.monotonic()
+        market = None
+        for number, o in self.orders.items():
+            if open_lots(o) <= 0 or self.due.get(number, 0) > now:
+                continue
+            if market is None:
+                market = self.market()
+            price = self.fill_price(o, market)
+            if price is None:
+                continue
+            self.serial += 1
+            f = {"lots": open_lots(o), "price": "%.2f" % float(price), "time": time.strftime("%H:%M:%S"),
+                 "serial": "%08d" % self.serial}
+            o["fills"].append(f)
+            o["dealt"] += f["lots"]
+            out.append(fill_reply(o, f))
+        return out
+
+    def save(self):
+        if not self.book_path:
+            return
+        tmp = self.book_path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(list(self.orders.values()), f, ensure_ascii=False)
+        os.replace(tmp, self.book_path)
 
 
 def main():

@@ -140,5 +140,74 @@ class Follow(unittest.TestCase):
             stop(p)
 
 
+class Book(unittest.TestCase):
+    """The day's book of the followed orders: fills only where the market
+    takes the order, cancels and changes answered, the book written."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.market = os.path.join(self.folder, "market.json")
+        self.book_file = os.path.join(self.folder, "book.json")
+        self.set_market(ask="505.00", bid="504.50")
+        self.book = reply_server.DayBook({"fill_after": 0, "market": self.market, "book": self.book_file})
+
+    def set_market(self, ask, bid):
+        with open(self.market, "w", encoding="utf-8") as f:
+            json.dump({"2330": {"ask": ask, "bid": bid}}, f)
+
+    def order(self, number, words, price, shares="3000"):
+        return dict(Follow.ORDER, number=number, order=words, price=price, shares=shares)
+
+    @staticmethod
+    def tokens(data):
+        return data[1:].split(b",")
+
+    def test_only_orders_the_market_takes_fill_at_its_price(self):
+        cases = [  # number, order words, price, fill price or None
+            ("W0001", "現股買進", "505.00", "505.00"),  # a buy at the ask
+            ("W0002", "現股買進", "510.00", "505.00"),  # above the ask: at the ask
+            ("W0003", "現股買進", "504.50", None),      # below the ask: rests
+            ("W0004", "現股賣出", "504.50", "504.50"),  # a sell at the bid
+            ("W0005", "現股賣出", "505.00", None),      # above the bid: rests
+            ("W0006", "現股賣出", "490.00", "504.50"),  # below the bid: at the bid
+        ]
+        for number, words, price, _ in cases:
+            self.assertEqual(self.tokens(self.book.take(self.order(number, words, price))[0])[2], number.encode())
+        fills = {self.tokens(f)[6]: self.tokens(f)[3][16:25] for f in self.book.fill_resting()}
+        for number, _, _, fill in cases:
+            want = None if fill is None else b"%09d" % round(float(fill) * 10000)
+            self.assertEqual(fills.get(number.encode()), want, number)
+        self.assertEqual(self.book.fill_resting(), [], "each fills once")
+        # The market comes to a resting order.
+        self.set_market(ask="504.00", bid="503.50")
+        self.assertEqual([self.tokens(f)[6] for f in self.book.fill_resting()], [b"W0003"])
+
+    def test_cancel_and_changes_are_answered_with_the_order_as_it_stands(self):
+        self.book.take(self.order("W0009", "現股買進", "450.00"))
+        self.assertEqual(self.book.fill_resting(), [])
+        reply = self.tokens(self.book.take({"act": "change_qty", "number": "W0009", "shares": "1000"})[0])
+        self.assertEqual((reply[10], reply[22], reply[28]), (b"3", b"1000", b"0"))
+        self.assertEqual(reply[29].decode("big5"), "改量成功")
+        reply = self.tokens(self.book.take({"act": "change_price", "number": "W0009", "price": "460.00"})[0])
+        self.assertEqual((reply[9], reply[22]), (b"460.00", b"1000"))
+        reply = self.tokens(self.book.take({"act": "cancel", "number": "W0009"})[0])
+        self.assertEqual((reply[22], reply[17]), (b"3000", b"N"))
+        self.assertEqual(reply[29].decode("big5"), "刪單成功")
+        self.assertEqual(self.book.take({"act": "cancel", "number": "W0009"}), [], "nothing left to cancel")
+        self.assertEqual(self.book.take({"act": "cancel", "number": "X9999"}), [], "no such order")
+        self.book.save()
+        with open(self.book_file, encoding="utf-8") as f:
+            saved = json.load(f)
+        self.assertEqual([(o["number"], o["price"], o["deleted"], o["dealt"]) for o in saved],
+                         [("W0009", "460.00", 3, 0)])
+
+    def test_without_a_market_every_order_fills_at_its_own_price(self):
+        book = reply_server.DayBook({"fill_after": 0})
+        book.take(self.order("W0010", "現股買進", "1.00"))
+        fills = book.fill_resting()
+        self.assertEqual(len(fills), 1)
+        self.assertEqual(self.tokens(fills[0])[3][16:25], b"000010000")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -465,5 +465,71 @@ class DemoStartTest(unittest.TestCase):
             time.sleep(0.05)
 
 
+class DemoBookPagesTest(unittest.TestCase):
+    """The order pages note cancels and changes for the reply peer; the
+    table pages answer the reply peer's day book and the demo's calendar."""
+
+    @classmethod
+    def setUpClass(cls):
+        sys.path.insert(0, os.path.join(HERE, "pages"))
+        import tables  # noqa: E402
+        import tse_order_common  # noqa: E402
+        cls.tables, cls.common = tables, tse_order_common
+
+    class Request:
+        def __init__(self, params, args):
+            self.method, self.path, self.query, self.args = "GET", "/VozOzar/Query/qryTableX.aspx", params, args
+            self.body = b""
+
+    def test_cancel_and_changes_are_noted_by_act_with_the_order_number(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        accepted = os.path.join(folder, "accepted.jsonl")
+        record = ["000000000079A01123456", "W0003", "450.00", "1000", "0", "2330"] + [""] * 13
+        for status, act in (("刪單", "cancel"), ("改量", "change_qty"), ("改價", "change_price"), ("其他", None)):
+            uuid = "u-" + status
+            keys = {"svcType": "AP", "ticket": "T", "placedate": "2026/12/28", "uuid": uuid,
+                    "tcode": self.common.md5_upper(uuid + "20261228T"), "listcount": "1",
+                    "cancelstatus": status, "orderlist": ",".join(record) + ";"}
+            status_code, _, body = self.common.answer("CancelOrder.aspx", keys, {"ticket": "T", "accepted": accepted})
+            self.assertEqual(status_code, 200)
+            self.assertIn(status.encode("utf-8"), body)
+        with open(accepted, encoding="utf-8") as f:
+            lines = [json.loads(line) for line in f]
+        self.assertEqual([(l["act"], l["number"], l["price"], l["shares"]) for l in lines],
+                         [("cancel", "W0003", "450.00", "1000"), ("change_qty", "W0003", "450.00", "1000"),
+                          ("change_price", "W0003", "450.00", "1000")])
+
+    def test_order_and_trade_tables_are_the_books_orders_and_fills(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        book = os.path.join(folder, "book.json")
+        with open(book, "w", encoding="utf-8") as f:
+            json.dump([{"number": "W0001", "account": "000000000079A01123456", "market": "0", "stock": "2330",
+                        "side": "B", "kind": "現", "price": "500.00", "lots": 3, "deleted": 1, "date": "2026/12/28",
+                        "time": "10:00:00", "msg": "改量成功", "code": "00",
+                        "fills": [{"lots": 1, "price": "500.00", "time": "10:00:05", "serial": "00000007"}]}], f)
+        orders = self.tables._records("order_tbl", {"book": book})
+        self.assertEqual(len(orders), 1)
+        f = orders[0].split(",")
+        self.assertEqual(len(f), 35)
+        self.assertEqual((f[0], f[1], f[7], f[8], f[9], f[11]), ("W0001", "000000000079A01123456", "2330", "500.00",
+                                                                 "3000", "現買"))
+        self.assertEqual((f[18], f[19], f[20], f[25], f[28], f[31]), ("改量成功", "1000", "1000", "00", "W0001", "Y"))
+        trades = self.tables._records("trade_hist_tbl", {"book": book})
+        self.assertEqual(len(trades), 1)
+        t = trades[0].split(",")
+        self.assertEqual((t[1], t[4], t[7], t[8], t[10], t[11]), ("00000007", "2330", "1000", "500.00", "10:00:05",
+                                                                  "W0001"))
+        # Without the book file the fixtures answer.
+        self.assertGreater(len(self.tables._records("order_tbl", {"book": os.path.join(folder, "none")})), 1)
+
+    def test_every_day_trades_in_the_demos_calendar(self):
+        sunday = "2026/12/27"
+        self.assertEqual(self.tables.work_days(sunday, True)[3], sunday)
+        self.assertEqual(self.tables.work_days(sunday, True)[2], "2026/12/26")
+        self.assertEqual(self.tables.work_days(sunday)[3], "2026/12/28")
+
+
 if __name__ == "__main__":
     unittest.main()

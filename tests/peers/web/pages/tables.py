@@ -44,10 +44,21 @@ Page args (all optional):
                 day: today on a trading day; on another day the next trading
                 day ("next", the tables of the coming session) or the last
                 one before today ("last", the tables of the session before)
+  "fixture_dir": a folder under fixtures/tables whose files stand in for
+                the fixtures of the same name ("demo": the demo market's
+                basic data)
+  "every_day":  true: every day is a trading day (the demo's market trades
+                every day), for the calendar and the T30 date alike
+  "book":       the reply peer's day book (its follow's "book" file; the
+                environment's VANTORIA_PEER_BOOK when the page has no such
+                arg): order_tbl and trade_hist_tbl, in the LOGON bundle and
+                alone, are the book's orders and fills as they stand, in
+                place of the fixtures, while the file exists
 """
 
 import datetime
 import hashlib
+import json
 import os
 import urllib.parse
 import zlib
@@ -60,8 +71,12 @@ LOGON_SECTIONS = ("customer_tbl", "account_tbl", "account_property_tbl",
                   "account_email_tbl", "order_tbl", "trade_hist_tbl")
 
 
-def _fixture(name):
+def _fixture(name, folder=""):
     path = os.path.join(FIXTURES, name + ".txt")
+    if folder and folder.isidentifier():
+        mine = os.path.join(FIXTURES, folder, name + ".txt")
+        if os.path.isfile(mine):
+            path = mine
     if not os.path.isfile(path):
         return []
     with open(path, encoding="utf-8") as f:
@@ -69,16 +84,61 @@ def _fixture(name):
                 if line.strip() and not line.startswith("#")]
 
 
+def _book(args):
+    """The reply peer's day book, or None when there is none."""
+    path = args.get("book") or os.environ.get("VANTORIA_PEER_BOOK")
+    if not path:
+        return None
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def _book_records(name, orders):
+    """order_tbl or trade_hist_tbl lines of the book's orders (quantities
+    in shares, the terminal ids as the reply feed gives them)."""
+    out = []
+    for o in orders:
+        account, number = o["account"], o["number"]
+        branch, tid = account[11:15], "T" + number[1:]
+        word = o["kind"] + ("買" if o["side"] == "B" else "賣")
+        left = o["lots"] - o.get("deleted", 0) - sum(f["lots"] for f in o.get("fills", []))
+        if name == "order_tbl":
+            f = [""] * 35
+            f[0], f[1], f[2], f[3], f[4], f[6], f[7] = number, account, branch, "A01", "1", o.get("market", "0"), o["stock"]
+            f[8], f[9], f[11], f[12], f[13], f[14] = o["price"], str(o["lots"] * 1000), word, "限價", o["date"], o["time"]
+            f[15], f[16], f[17], f[18] = "1", o["date"], o["time"], o.get("msg", "委託成功")
+            f[19] = str(o.get("deleted", 0) * 1000)
+            f[20] = str(sum(x["lots"] for x in o.get("fills", [])) * 1000)
+            f[21], f[22], f[23], f[24], f[25], f[27], f[28] = "N", "0", tid, "N", o.get("code", "00"), "K1", number
+            f[31], f[33], f[34] = "Y" if left > 0 else "N", "0", "L"
+            out.append(",".join(f))
+        elif name == "trade_hist_tbl":
+            for x in o.get("fills", []):
+                f = [""] * 20
+                f[0], f[1], f[2], f[3], f[4], f[5] = branch, x["serial"], account, o.get("market", "0"), o["stock"], word
+                f[6], f[7], f[8], f[9], f[10], f[11] = tid, str(x["lots"] * 1000), x["price"], o["date"], x["time"], number
+                f[13], f[14], f[17], f[18], f[19] = "1", tid, "NTD", "0", "L"
+                out.append(",".join(f))
+    return out
+
+
 def _records(name, args):
     replace = args.get("replace", {})
     if name in replace:
         return [l for l in replace[name].split("\n") if l]
+    if name in ("order_tbl", "trade_hist_tbl"):
+        book = _book(args)
+        if book is not None:
+            return _book_records(name, book)
     generated = _generated(name, args)
     if generated is not None:
         return generated
-    records = _fixture(name)
+    records = _fixture(name, args.get("fixture_dir", ""))
     if name == "get_t30" and (args.get("t30_today") or args.get("t30_day")):
-        today = _t30_date(args.get("t30_day", ""))
+        today = _t30_date(args.get("t30_day", ""), args.get("every_day"))
         dated = []
         for r in records:
             f = r.split(",")
@@ -89,10 +149,10 @@ def _records(name, args):
     return records
 
 
-def _t30_date(which):
+def _t30_date(which, every_day=False):
     day = datetime.date.today()
     holidays = _holidays()
-    if which and not _is_trading(day, holidays):
+    if which and not every_day and not _is_trading(day, holidays):
         day = _step(day, 1 if which == "next" else -1, holidays)
     return day.strftime("%Y/%m/%d")
 
@@ -196,7 +256,8 @@ def _holidays():
 
 
 def _is_trading(day, holidays):
-    return day.weekday() < 5 and day.strftime("%Y/%m/%d") not in holidays
+    """holidays None: every day trades."""
+    return holidays is None or (day.weekday() < 5 and day.strftime("%Y/%m/%d") not in holidays)
 
 
 def _step(day, n, holidays):
@@ -208,9 +269,9 @@ def _step(day, n, holidays):
     return day
 
 
-def work_days(trade_date):
+def work_days(trade_date, every_day=False):
     """The seven trading days t-3 .. t+3 around a date "yyyy/mm/dd"."""
-    holidays = _holidays()
+    holidays = None if every_day else _holidays()
     day = datetime.datetime.strptime(trade_date, "%Y/%m/%d").date()
     while not _is_trading(day, holidays):
         day += datetime.timedelta(days=1)
@@ -237,7 +298,7 @@ def handle(request):
 
     if request.path.endswith("/Holiday/getWorkDay.aspx"):
         trade_date = params.get("tradeDate", "")
-        days = work_days(trade_date)
+        days = work_days(trade_date, args.get("every_day"))
         pieces = [trade_date] + days + ["OK"]
         count = int(args.get("work_days", 9))
         pieces = (pieces + ["X"] * count)[:count]

@@ -23,10 +23,13 @@ Page args (all optional):
                   "<page>\\t<kind>\\t<text>" (kind head, odr, cert, signer)
   "accepted":     a file; each new whole-lot order the page accepts is
                   appended as one JSON line (account, branch, stock, order,
-                  price, shares, number, date), for the reply server's
-                  "follow" to answer with its order and trade replies; the
-                  environment's VANTORIA_PEER_ACCEPTED names it when the
-                  page has no such arg (the demo run)
+                  price, shares, number, date), and each cancel or change
+                  CancelOrder accepts as one with "act" ("cancel",
+                  "change_qty", "change_price"), the order's number and
+                  account, "shares" taken off and the new "price", for the
+                  reply server's "follow" to answer with its order and
+                  trade replies; the environment's VANTORIA_PEER_ACCEPTED
+                  names it when the page has no such arg (the demo run)
 """
 
 import hashlib
@@ -68,16 +71,31 @@ def note_accepted(args, keys, record, number):
     """One accepted MultiPlaceOrder record as a JSON line of the accepted
     file (fields by their place in the order list: account 0, MT 2, stock 3,
     trade and side words 4, price 6, shares 7)."""
-    path = (args or {}).get("accepted") or os.environ.get("VANTORIA_PEER_ACCEPTED")
-    if not path:
-        return
-    line = json.dumps({
+    _append_accepted(args, {
         "account": record[0], "branch": keys.get("branchid", ""), "market": record[2],
         "stock": record[3], "order": record[4], "price": record[6], "shares": record[7],
         "number": number, "date": keys.get("placedate", ""),
-    }, ensure_ascii=False)
+    })
+
+
+CANCEL_ACTS = {"刪單": "cancel", "改量": "change_qty", "改價": "change_price"}
+
+
+def note_change(args, keys, record):
+    """One accepted CancelOrder record as a JSON line of the accepted file
+    (account 0, order number 1, price 2, shares 3, stock 5)."""
+    act = CANCEL_ACTS.get(keys.get("cancelstatus", "").strip())
+    if act:
+        _append_accepted(args, {"act": act, "account": record[0], "number": record[1], "price": record[2],
+                                "shares": record[3], "stock": record[5]})
+
+
+def _append_accepted(args, entry):
+    path = (args or {}).get("accepted") or os.environ.get("VANTORIA_PEER_ACCEPTED")
+    if not path:
+        return
     with _log_lock, open(path, "a", encoding="utf-8") as f:
-        f.write(line + "\n")
+        f.write(json.dumps(entry, ensure_ascii=False) + "\n")
 
 
 def records_of(orderlist):
@@ -135,6 +153,10 @@ def answer(page, keys, args, extra_log=()):
         for r, (_, _, number, _, code, _) in zip(records, results):
             if code == "00" and number and not args.get("reserve"):
                 note_accepted(args, keys, r, number)
+    if page == "CancelOrder.aspx":
+        for r, (_, _, _, message, code, _) in zip(records, results):
+            if code == "00" and "成功" in message:
+                note_change(args, keys, r)
     if args.get("form") == "count":
         results = results[:-1] if len(results) > 1 else results + results
     return reply(layout(page, results))
