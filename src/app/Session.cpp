@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/TrustedSettings.h"
 #include "quote/RtTick.h"
 #include "stores/RtMsg.h"
 #include "stores/StockGroup.h"
@@ -307,7 +308,7 @@ void TfrmMain::check_cert_and_birthday() {
     }
 
     const std::string action = value("cert_action");
-    const std::string tool = setting("CERT_TOOL");
+    const std::string tool = platform::trusted_setting("CERT_TOOL");
     const bool tool_present = !tool.empty() && FileExists(tool);
     int code = 0;
     std::string prefix;

@@ -379,6 +379,7 @@ TEST_F(LoginPeer, TheForcedPasswordChangeAndTheAgentIds) {
 }
 
 TEST_F(LoginPeer, IllFormedIdsAreRememberedButNotSent) {
+    write_file_text("ini/uid.ini", "UUID=OLD\r\n", 0);  // a remembered id of an earlier version, 0644
     make();
     testsupport::click(dialog->chkRecID);
     ASSERT_TRUE(dialog->chkRecID->Checked());
@@ -386,6 +387,11 @@ TEST_F(LoginPeer, IllFormedIdsAreRememberedButNotSent) {
     EXPECT_EQ(dialog->status_text(), "[身分證] 輸入錯誤 !");
     EXPECT_TRUE(requests_to(kLoginPath).empty());
     EXPECT_EQ(read_file_text("ini/uid.ini"), "UUID=中A1234567\r\n");
+    // The remembered id (for many customers their identity number) is the
+    // owner's only.
+    struct stat st {};
+    ASSERT_EQ(::stat(platform::path_under_base("ini/uid.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(read_file_text("ini/bri.ini"), "0\r\n");
     EXPECT_TRUE(dialog->butOK->Enabled());
 
