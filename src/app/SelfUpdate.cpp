@@ -345,18 +345,29 @@ bool TfrmLogin::place_download(const std::string& name, const std::string& url, 
         make_executable(fresh);
     }
 
-    std::string moved_to;
+    // The old program gets its "_old" name as a second link first, so the
+    // rename below replaces the program in one step and the name is never
+    // empty; where links cannot be made, the old file is moved aside.
+    // A taken "_old" name leaves no copy: the file is replaced in place.
+    std::string linked, moved_to;
     if (program_kind && exists(target)) {
         const std::string old = app::old_name_of(name);
-        if (rename_in_base(target, old)) {
-            moved_to = old;
-            update_log(" DownloadFile, RenameFile : " + name + " -> " + old + "\r\n");
+        if (!exists(old)) {
+            std::error_code link_error;
+            std::filesystem::create_hard_link(under_base(target), under_base(old), link_error);
+            if (!link_error)
+                linked = old;
+            else if (rename_in_base(target, old))
+                moved_to = old;
         }
+        if (!linked.empty() || !moved_to.empty())
+            update_log(" DownloadFile, RenameFile : " + name + " -> " + old + "\r\n");
     }
     std::error_code ec;
     std::filesystem::rename(fresh, under_base(target), ec);
     if (ec) {
         update_log(" DownloadFile, cannot put " + name + " in place (" + ec.message() + ")\r\n");
+        if (!linked.empty()) DeleteFile(under_base(linked));
         if (!moved_to.empty()) rename_in_base(moved_to, target);
         clean_up();
         return false;
