@@ -134,6 +134,7 @@ protected:
         ForceDirectories(platform::path_under_base("ini"));
         ForceDirectories(platform::path_under_base("log"));
         for (const char* key : kKeys) gvar()->set(key, "");
+        testsupport::set_trusted_settings({});
         gvar()->set("CA_IP", "ca.example");
         gvar()->set("create_panels_sk", "1");  // no subscriptions of the pages' own
         app::startup_options().start_reactor = false;
