@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Z/Notifications.h"
+#include "account/Market.h"
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "core/DiffDT.h"
@@ -508,6 +509,11 @@ TEST_F(SessionWithEveryDebugLog, ASignedOrderLeavesNoSecretInAnyLog) {
                 box->labstock_name->Caption() + (box->memostock_name ? box->memostock_name->Text() : std::string());
         return shown.find("台積電") != std::string::npos;
     }));
+    // The day's price limits come with the stock's quote, after its name.
+    ASSERT_TRUE(e2e::wait_for([] {
+        const NameValue* stock = account::stock_record("2330");
+        return stock && !stock->get("Up").empty() && !stock->get("Dn").empty();
+    })) << "no price limits for 2330";
     ASSERT_TRUE(e2e::type_into(box, "edtquoted_price", "500"));
     ASSERT_TRUE(e2e::type_into(box, "edtquantity", "1"));
     boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
