@@ -138,7 +138,7 @@ printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/w
 # The default layouts a new user starts with: the watch list, the quick
 # order box and the replies on the first page, the inventory on the second.
 [ -f "$VANTORIA_HOME/ini/DefaultPanel.ini" ] || cp "$_peers_src/DefaultPanel.ini" "$VANTORIA_HOME/ini/DefaultPanel.ini"
-[ -f "$VANTORIA_HOME/ini/uid.ini" ] || printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini"
+[ -f "$VANTORIA_HOME/ini/uid.ini" ] || (umask 077 && printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini")
 # The login dialog's start page, from the web peer (its port changes with
 # each run); the file's other lines, the menu links, stay as they are.
 _link_ini="$VANTORIA_HOME/ini/link.ini"

@@ -1,13 +1,14 @@
 #include "app/CertTool.h"
 
-#include "core/GVar.h"
 #include "platform/Files.h"
+#include "platform/TrustedSettings.h"
 
 namespace app {
 
 CertTool cert_tool() {
-    // The only read of the setting that names the tool.
-    std::string name = platform::native_path(MyGVar::instance()->get("CERT_TOOL"));
+    // The only read of the setting that names the tool: from the trusted
+    // file beside the executable, which no download can write.
+    std::string name = platform::native_path(platform::trusted_setting("CERT_TOOL"));
     if (name.empty()) name = "RAWINAPP.EXE";
     CertTool tool;
     if (name.find('/') != std::string::npos) {

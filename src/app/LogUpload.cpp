@@ -12,6 +12,7 @@
 #include "platform/SysUtils.h"
 #include "platform/System.h"
 #include "platform/Threads.h"
+#include "platform/TrustedSettings.h"
 
 #include <algorithm>
 
@@ -27,10 +28,10 @@ std::string setting(const std::string& key) { return MyGVar::instance()->get(key
 
 const char* const kError = "錯誤視窗";
 
-// The archiver's path: the setting when one is given, else bsdtar on PATH;
+// The archiver's path: the trusted setting when one is given, else bsdtar on PATH;
 // empty when it is nowhere.
 std::string archiver() {
-    const std::string configured = setting("ARCHIVER_PATH");
+    const std::string configured = platform::trusted_setting("ARCHIVER_PATH");
     if (!configured.empty()) platform::set_tool_path("bsdtar", configured);
     return platform::tool_path("bsdtar");
 }
@@ -47,11 +48,21 @@ std::string upload_archive_name(TDateTime local_now) {
     const std::string customer = setting("ID_C");
     const std::string uuid = setting("UUID");
     // bsdtar writes zip, not RAR: the archive says so in its name.
-    if (!branch.empty() || !customer.empty()) return date + "_" + branch + "_" + customer + ".zip";
-    if (!uuid.empty()) {
+    std::string name;
+    if (!branch.empty() || !customer.empty()) {
+        name = date + "_" + branch + "_" + customer + ".zip";
+    } else if (!uuid.empty()) {
         const std::string tail = uuid.size() >= 3 ? uuid.substr(uuid.size() - 3) : uuid;
-        return date + "_" + uuid.substr(0, 3) + "xxxx" + tail + ".zip";
+        name = date + "_" + uuid.substr(0, 3) + "xxxx" + tail + ".zip";
     }
+    // The branch and the customer come from the server, the id from the
+    // user: a name that could leave the log folder falls back to the time.
+    std::string why;
+    if (!name.empty() && platform::is_safe_name(name, &why)) return name;
+    if (!name.empty())
+        write_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log",
+                        " upload_file, archive name refused : " + WINURL::mask_log_text(name) + " (" + why + ")\r\n",
+                        1);
     return date + "_" + FormatDateTime("hh-nn", local_now) + ".zip";
 }
 
@@ -175,7 +186,8 @@ std::string TfrmLogFileUpload::upload_file(const std::string& archive, const std
     label->setCaption("壓縮記錄檔...");
     Application->ProcessMessages();
 
-    std::vector<std::string> argv = {"bsdtar", "-a", "-cf", archive, "-C", upload_folder};
+    // "--" ends the options: a file whose name begins with "-" is a file.
+    std::vector<std::string> argv = {"bsdtar", "-a", "-cf", archive, "-C", upload_folder, "--"};
     for (const TSearchRec& f : platform::list_files(upload_folder, "*")) argv.push_back(f.Name);
     const std::string tool = archiver();
     if (!tool.empty()) argv[0] = tool;

@@ -1,7 +1,7 @@
 #pragma once
 // TfrmLogFileUpload: the small tool window that collects the day logs into
 // log/upload, packs them into one zip archive with the outside archiver
-// (bsdtar; the setting ARCHIVER_PATH may name it) and posts the archive to
+// (bsdtar; ARCHIVER_PATH of the trusted settings may name it) and posts it to
 // the log-upload page of UPLOAD_IP, its progress in a bar. Opened by the
 // login dialog's "上傳紀錄" and the main window's menu. GUI thread only.
 #include <string>
@@ -42,7 +42,9 @@ extern TfrmLogFileUpload* frmLogFileUpload;
 
 namespace app {
 // The archive's name of the day: date_BRANCHID_ID_C, or date_ and the
-// remembered id masked in its middle, or date_hh-mm; ".zip" at the end.
+// remembered id masked in its middle, or date_hh-mm; ".zip" at the end. A
+// name that is not a plain file name (a separator, "..", a wildcard, a
+// control character) is logged and date_hh-mm is used.
 std::string upload_archive_name(TDateTime local_now);
 // Installs the window as the main window's miUploadLogClick.
 void install_log_upload();

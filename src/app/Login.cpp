@@ -16,6 +16,7 @@
 #include "platform/SysUtils.h"
 #include "platform/System.h"
 #include "platform/Threads.h"
+#include "platform/TrustedSettings.h"
 #include "platform/version.h"
 
 namespace {
@@ -121,6 +122,12 @@ TfrmLogin::TfrmLogin(TComponent* owner) : LumoraForm(owner, nullptr) {
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = trim_blanks(line.substr(0, eq));
+        // A downloaded proxy.ini names no program and no certificate.
+        if (platform::is_trusted_key(key)) {
+            daemon_log(" proxy.ini entry [" + key +
+                       "] refused: set only in the trusted settings beside the program\r\n");
+            continue;
+        }
         if (!key.empty()) gvar()->set(key, trim_blanks(line.substr(eq + 1)));
     }
 

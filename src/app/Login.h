@@ -155,9 +155,10 @@ private:
     bool place_download(const std::string& name, const std::string& url, int& restart_code, bool& reread_ini);
     void run_update_package();
     void release_instance_lock();
-    bool start_own_program(const std::vector<std::string>& argv);
-    // The downloaded file's signature (fetched into Temp/NAME.P7S).
-    bool signature_ok(const std::string& name);
+    bool start_own_program(const std::vector<std::string>& argv, const std::string& working_dir = "");
+    // The downloaded file data_path against its signature sig_path (both
+    // under Temp until they are checked).
+    bool signature_ok(const std::string& name, const std::string& data_path, const std::string& sig_path);
     // The signature NAME.P7S that lies beside the file.
     bool signature_ok_beside(const std::string& name);
     // IS_ROTATE "8888" and the main window's close: the program ends.

@@ -128,7 +128,8 @@ bool TfrmLogin::prepare_login(LoginInput& in) {
                                              ascii_letter_or_digit(static_cast<unsigned char>(in.typed_id[0]));
 
     chkRecID->setEnabled(false);
-    write_file_text("ini/uid.ini", chkRecID->Checked() ? "UUID=" + in.typed_id : "UUID=", 0);
+    // The remembered id is often the customer's identity number.
+    write_file_text("ini/uid.ini", chkRecID->Checked() ? "UUID=" + in.typed_id : "UUID=", 2);
     if (chkRecID->Checked()) write_file_text("ini/bri.ini", std::to_string(cbxBr->ItemIndex()), 0);
     chkRecID->setEnabled(true);
     gvar()->set("UID", UpperCase(in.login_id));

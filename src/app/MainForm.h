@@ -130,7 +130,7 @@ public:
     void miMConnClick(TObject* Sender);
     void notify_order_forms(const std::string& data_type);
     // Starts a program (argument vector, no shell), logged in the daemon log.
-    bool safeExec(const std::vector<std::string>& argv);
+    bool safeExec(const std::vector<std::string>& argv, const std::string& working_dir = "");
     // The same from a whole command line (app::safe_exec, UpdateList.h).
     bool safeExec(const std::string& command_line);
 

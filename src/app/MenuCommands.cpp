@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/TrustedSettings.h"
 
 namespace app {
 std::string new_uuid();
@@ -68,7 +69,7 @@ void TfrmMain::open_outside(const std::string& address, bool second_browser) {
         if (services.open_document) services.open_document(address);
         return;
     }
-    std::string program = setting("SECOND_BROWSER");
+    std::string program = platform::trusted_setting("SECOND_BROWSER");
     if (program.empty()) program = "xdg-open";
     if (services.run_browser) services.run_browser({program, address});
 }

@@ -22,7 +22,7 @@ struct MenuServices {
     std::function<void(TCustomForm* alert, const std::string& stock)> alert_set_stock;
     // Opens a link with the desktop's handler; default platform::open_document.
     std::function<bool(const std::string& url)> open_document;
-    // Runs the second browser (the setting SECOND_BROWSER, default "xdg-open")
+    // Runs the second browser (SECOND_BROWSER of the trusted settings, default "xdg-open")
     // with the address as its one argument; default platform::start_tool.
     std::function<bool(const std::vector<std::string>& argv)> run_browser;
 };

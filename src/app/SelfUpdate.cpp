@@ -1,7 +1,7 @@
 // The login dialog's timer: the log housekeeping and the update check,
 // once, before the user can log in. Newer files are fetched from the web
 // service; program files are installed only with a valid signature of the
-// publisher the settings name, and a fetched program or update package
+// publisher the trusted settings name, and a fetched program or update package
 // restarts the program (through the repair tool fix where the list says).
 #include "app/Login.h"
 
@@ -19,6 +19,7 @@
 #include "platform/Instance.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
+#include "platform/TrustedSettings.h"
 
 #include <sys/stat.h>
 
@@ -63,6 +64,10 @@ bool needs_signature(const std::string& name, const std::string& app_exe) {
     return name == app_exe || ends_with(name, ".EXE") || ends_with(name, ".DLL") || ends_with(name, ".SO") ||
            contains(name, "FIX.");
 }
+
+// The publisher's certificate from the trusted settings beside the program,
+// never from a settings file a download could have written.
+std::string publisher_certificate() { return platform::trusted_setting("UPDATE_PUBLISHER_CERT"); }
 
 }  // namespace
 
@@ -168,15 +173,13 @@ void TfrmLogin::chk_update() {
         edtUID->SetFocus();
 }
 
-bool TfrmLogin::start_own_program(const std::vector<std::string>& argv) {
-    return main_form ? main_form->safeExec(argv) : app::safe_exec(argv, Now());
+bool TfrmLogin::start_own_program(const std::vector<std::string>& argv, const std::string& working_dir) {
+    return main_form ? main_form->safeExec(argv, working_dir) : app::safe_exec(argv, Now(), working_dir);
 }
 
-bool TfrmLogin::signature_ok(const std::string& name) {
+bool TfrmLogin::signature_ok(const std::string& name, const std::string& data_path, const std::string& sig_path) {
     std::string why;
-    const std::string cert = setting("UPDATE_PUBLISHER_CERT");
-    const bool ok =
-            platform::verify_detached_signature(under_base(name), under_base("Temp/" + name + ".P7S"), cert, &why);
+    const bool ok = platform::verify_detached_signature(data_path, sig_path, publisher_certificate(), &why);
     if (!ok) update_log(" DownloadFile, signature of " + name + " refused (" + why + ")\r\n");
     return ok;
 }
@@ -197,7 +200,9 @@ void TfrmLogin::repair_restart() {
     pause(10, 40);
 
     update_log(" chk_update, FileExists, WinExec(FIX.EXE) ... st \r\n");
-    const bool started = start_own_program({"FIX.EXE"});
+    // fix unpacks the archive of its current folder: the base folder, where
+    // FIX.RAR was put, whatever folder this program was started from.
+    const bool started = start_own_program({"FIX.EXE"}, platform::base_folder());
     update_log(std::string(" chk_update, FileExists, WinExec{FIX.EXE} ... ed, ret= ") + (started ? "1" : "0") + "\r\n");
     if (!started) {
         pause(10, 40);
@@ -236,7 +241,7 @@ void TfrmLogin::repair_restart() {
 bool TfrmLogin::signature_ok_beside(const std::string& name) {
     std::string why;
     const bool ok = platform::verify_detached_signature(under_base(name), under_base(name + ".P7S"),
-                                                        setting("UPDATE_PUBLISHER_CERT"), &why);
+                                                        publisher_certificate(), &why);
     if (!ok) update_log(" chk_update, signature of " + name + " refused (" + why + ")\r\n");
     return ok;
 }
@@ -278,56 +283,96 @@ void TfrmLogin::program_restart() {
     end_for_restart();
 }
 
-// Downloads one listed file into place. False when nothing was installed
-// (the previous file, when there was one, is back under its name).
+namespace {
+
+// The web client's rule for text replies: one holding "<!" is an error page,
+// not the file asked for.
+bool is_error_page(const std::string& path) {
+    std::string text;
+    return platform::read_file(path, text) && contains(text, "<!");
+}
+
+}  // namespace
+
+// Downloads one listed file into place. Everything is fetched under Temp
+// first (the file, and for a program file its signature) and checked there;
+// only then is the old file moved aside and the new one renamed onto its
+// name, so no unchecked byte ever lies under a program's or a setting's name.
+// False when nothing was installed (the old file is as it was).
 bool TfrmLogin::place_download(const std::string& name, const std::string& url, int& restart_code, bool& reread_ini) {
     const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
     const bool fix_kind = contains(name, "FIX.");
     const bool program_kind = fix_kind || contains(name, ".EXE") || contains(name, ".DLL") || name == app_exe;
     const bool settings_kind = contains(name, ".INI") || contains(name, ".DAT");
     const std::string target = settings_kind ? "ini/" + name : name;
-    if (settings_kind) ForceDirectories(platform::path_under_base("ini"));
-
-    std::string moved_to;
-    if (program_kind && exists(target)) {
-        const std::string old = app::old_name_of(name);
-        if (rename_in_base(target, old)) {
-            moved_to = old;
-            update_log(" DownloadFile, RenameFile : " + name + " -> " + old + "\r\n");
-        }
+    if (platform::is_in_trusted_folder(under_base(target))) {
+        update_log(" DownloadFile, name refused : " + name + " (the trusted settings' folder)\r\n");
+        return false;
     }
-    auto put_back = [&] {
-        if (!moved_to.empty()) {
-            DeleteFile(under_base(target));
-            rename_in_base(moved_to, target);
-        }
+    if (settings_kind) ForceDirectories(platform::path_under_base("ini"));
+    ForceDirectories(platform::path_under_base("Temp"));
+    const std::string fresh = under_base("Temp/" + name + ".NEW");
+    const std::string sig = under_base("Temp/" + name + ".P7S");
+    auto clean_up = [&] {
+        DeleteFile(fresh);
+        DeleteFile(sig);
     };
+    clean_up();
 
     WINURL web;
     auto progress = [this](const std::string& text) {
         show_status(text);
         Application->ProcessMessages();
     };
-    if (!web.download((url).c_str(), under_base(target).c_str(), progress)) {
+    if (!web.download(url.c_str(), fresh.c_str(), progress)) {
         update_log(" DownloadFile, download failed : " + name + "\r\n");
-        put_back();
+        clean_up();
+        return false;
+    }
+    if (settings_kind && is_error_page(fresh)) {
+        update_log(" DownloadFile, error page refused : " + name + "\r\n");
+        clean_up();
         return false;
     }
     if (needs_signature(name, app_exe)) {
-        ForceDirectories(platform::path_under_base("Temp"));
-        const std::string sig = "Temp/" + name + ".P7S";
-        DeleteFile(under_base(sig));
         const std::size_t query = url.find("&tcode=");
         const std::string sig_url = url.substr(0, query) + WINURL::url_encode(".P7S") + url.substr(query);
-        const bool verified = web.download(sig_url.c_str(), under_base(sig).c_str()) && signature_ok(name);
-        DeleteFile(under_base(sig));
+        const bool verified = web.download(sig_url.c_str(), sig.c_str()) && signature_ok(name, fresh, sig);
         if (!verified) {
-            DeleteFile(under_base(target));
-            put_back();
+            clean_up();
             return false;
         }
-        make_executable(under_base(target));
+        make_executable(fresh);
     }
+
+    // The old program gets its "_old" name as a second link first, so the
+    // rename below replaces the program in one step and the name is never
+    // empty; where links cannot be made, the old file is moved aside.
+    // A taken "_old" name leaves no copy: the file is replaced in place.
+    std::string linked, moved_to;
+    if (program_kind && exists(target)) {
+        const std::string old = app::old_name_of(name);
+        if (!exists(old)) {
+            std::error_code link_error;
+            std::filesystem::create_hard_link(under_base(target), under_base(old), link_error);
+            if (!link_error)
+                linked = old;
+            else if (rename_in_base(target, old))
+                moved_to = old;
+        }
+        if (!linked.empty() || !moved_to.empty())
+            update_log(" DownloadFile, RenameFile : " + name + " -> " + old + "\r\n");
+    }
+    std::error_code ec;
+    std::filesystem::rename(fresh, under_base(target), ec);
+    if (ec) {
+        update_log(" DownloadFile, cannot put " + name + " in place (" + ec.message() + ")\r\n");
+        if (!linked.empty()) DeleteFile(under_base(linked));
+        if (!moved_to.empty()) rename_in_base(moved_to, target);
+        clean_up();
+        return false;
+    }
+    clean_up();
     if (fix_kind)
         restart_code = 5;
     else if (name == "SFX.EXE")

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/TrustedSettings.h"
 #include "quote/RtTick.h"
 #include "stores/RtMsg.h"
 #include "stores/StockGroup.h"

@@ -37,7 +37,9 @@ std::string setting(const std::string& key) { return MyGVar::instance()->get(key
 
 }  // namespace
 
-bool TfrmMain::safeExec(const std::vector<std::string>& argv) { return app::safe_exec(argv, local_clock()); }
+bool TfrmMain::safeExec(const std::vector<std::string>& argv, const std::string& working_dir) {
+    return app::safe_exec(argv, local_clock(), working_dir);
+}
 
 bool TfrmMain::safeExec(const std::string& command_line) { return app::safe_exec(command_line, local_clock()); }
 

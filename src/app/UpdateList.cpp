@@ -167,11 +167,12 @@ namespace {
 
 // The daemon log's start line, the start, and its outcome with the command
 // as the caller wrote it.
-bool start_logged(const std::vector<std::string>& argv, const std::string& shown, TDateTime local_now) {
+bool start_logged(const std::vector<std::string>& argv, const std::string& shown, TDateTime local_now,
+                  const std::string& working_dir = "") {
     const std::string daemon = "log/" + server_day(local_now) + "_Daemon.log";
     const std::string at = FormatDateTime("hh':'nn':'ss", local_now);
     write_file_text(daemon, "\r\n" + at + " === AP Start === \r\n", 1);
-    const platform::RunResult run = argv.empty() ? platform::RunResult{} : platform::start_program(argv);
+    const platform::RunResult run = argv.empty() ? platform::RunResult{} : platform::start_program(argv, working_dir);
     write_file_text(daemon, at + (run.started ? " safeExec (OK), str= " : " safeExec (FAIL), str= ") + shown + "\r\n",
                     1);
     return run.started;
@@ -179,10 +180,10 @@ bool start_logged(const std::vector<std::string>& argv, const std::string& shown
 
 }  // namespace
 
-bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now) {
+bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now, const std::string& working_dir) {
     std::string line;
     for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
-    return start_logged(argv, line, local_now);
+    return start_logged(argv, line, local_now, working_dir);
 }
 
 bool safe_exec(const std::string& command_line, TDateTime local_now) {

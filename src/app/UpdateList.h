@@ -33,8 +33,9 @@ std::string compare_file(const std::string& reply, TDateTime local_now);
 // never from PATH. Appends the start and its outcome to the day's daemon log
 // (log/<server date>_Daemon.log). True when the program was started.
 bool safe_exec(const std::string& command_line, TDateTime local_now);
-// The same for an argument vector already split.
-bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now);
+// The same for an argument vector already split; working_dir, when not
+// empty, is the new program's current folder (else the caller's).
+bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now, const std::string& working_dir = "");
 
 // The log housekeeping of every start: files of `log` that are not of the
 // current log day (from LOG_TIME, default "04:23:30", to LOG_TIME of the next

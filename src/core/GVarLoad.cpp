@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "core/Hooks.h"
 #include "platform/Files.h"
+#include "platform/TrustedSettings.h"
 
 namespace {
 
@@ -21,14 +22,22 @@ void log_refusal(const std::string& file, const std::string& entry, const std::s
                     1);
 }
 
-// Calls fn(key, value) for every line with "=", split at its first "=".
-void for_each_pair(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn) {
-    SplitListPtr lines = split_to_list(text, "\r\n");
+// Calls fn(key, value) for every line of ini/<file> with "=", split at its
+// first "=". Any file here may have come with the self-update: the keys kept
+// in the trusted file (the publisher certificate, the programs to start) are
+// refused with a log line and never reach fn.
+void for_each_pair(const char* file, const std::function<void(const std::string&, const std::string&)>& fn) {
+    SplitListPtr lines = split_to_list(read_file_text(ini_path(file)), "\r\n");
     if (!lines) return;
     for (const std::string& line : *lines) {
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        fn(line.substr(0, eq), line.substr(eq + 1));
+        const std::string key = line.substr(0, eq);
+        if (platform::is_trusted_key(key)) {
+            log_refusal(file, key, "set only in the trusted settings beside the program");
+            continue;
+        }
+        fn(key, line.substr(eq + 1));
     }
 }
 
@@ -94,28 +103,29 @@ void GVar::load_ini_files() {
     std::string panels = read_file_text(ini_path("DefaultPanel.ini"));
     if (hook.import_panels) hook.import_panels(panels);
 
-    for_each_pair(read_file_text(ini_path("ip.ini")), store);
-    for_each_pair(read_file_text(ini_path("web.ini")),
-                  [this](const std::string& k, const std::string& v) { set("WEB_" + k, v); });
-    for_each_pair(read_file_text(ini_path("my_info_ip.ini")), store_trimmed);
-    for_each_pair(read_file_text(ini_path("info_port.ini")), store_trimmed);
+    for_each_pair("ip.ini", store);
+    for_each_pair("web.ini", [this](const std::string& k, const std::string& v) { set("WEB_" + k, v); });
+    for_each_pair("my_info_ip.ini", store_trimmed);
+    for_each_pair("info_port.ini", store_trimmed);
 
     std::string uid = read_file_text(ini_path("uid.ini"));
     if (!uid.empty()) {
         uid = replace_text_big5(uid, "\r\n", "", 0);
         std::size_t eq = uid.find('=');
-        if (eq != std::string::npos) set(uid.substr(0, eq), uid.substr(eq + 1));
+        if (eq != std::string::npos && platform::is_trusted_key(uid.substr(0, eq)))
+            log_refusal("uid.ini", uid.substr(0, eq), "set only in the trusted settings beside the program");
+        else if (eq != std::string::npos)
+            set(uid.substr(0, eq), uid.substr(eq + 1));
     }
 
-    for_each_pair(read_file_text(ini_path("TaiFex.ini")), [&hook](const std::string& k, const std::string& v) {
+    for_each_pair("TaiFex.ini", [&hook](const std::string& k, const std::string& v) {
         if (!k.empty() && hook.fex_set_value) hook.fex_set_value(k, v);
     });
-    for_each_pair(read_file_text(ini_path("Agent.ini")),
-                  [this](const std::string& k, const std::string& v) { set(UpperCase(k), UpperCase(v)); });
+    for_each_pair("Agent.ini", [this](const std::string& k, const std::string& v) { set(UpperCase(k), UpperCase(v)); });
 
     reset_chart_cache("KReset.ini", "KD");
     reset_chart_cache("KDOReset.ini", "KD_O");
     reset_chart_cache("KD5Reset.ini", "KD5");
 
-    for_each_pair(read_file_text(ini_path("common.ini")), store);
+    for_each_pair("common.ini", store);
 }

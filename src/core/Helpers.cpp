@@ -253,7 +253,7 @@ void write_file_text(const std::string& path_in, const std::string& text, int mo
     // Replace through a temporary file, so a crash never leaves half a file.
     static std::atomic<unsigned> serial{0};
     std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode == 2 ? 0600 : 0644);
     if (fd < 0) return;
     bool ok = write_all(fd, text);
     ok = ::fsync(fd) == 0 && ok;

@@ -47,7 +47,9 @@ double to_float(const std::string& text);
 // reading stops at a NUL byte. Empty when missing or unreadable.
 std::string read_file_text(const std::string& path);
 // Mode 0 replaces the file (atomically: temporary file renamed into place),
-// mode 1 appends; a missing file is created. Nothing is written, and nothing
+// mode 1 appends, mode 2 replaces as mode 0 with the file readable by its
+// owner only (a file holding an account or identity number); a missing file
+// is created. Nothing is written, and nothing
 // reported, when the file cannot be opened. The text goes unchanged.
 void write_file_text(const std::string& path, const std::string& text, int mode);
 

@@ -234,7 +234,7 @@ void mask_identity_numbers(std::string& text) {
 
 std::string WINURL::mask_log_text(const std::string& text) {
     static const char* const blanked[] = {"PASSWORD",  "new_password", "old_password", "ticket", "tcode",
-                                          "signvalue", "pbdata",       "uuid",         "sid"};
+                                          "signvalue", "pbdata",       "uuid",         "sid",    "birthday"};
     static const char* const shortened[] = {"key1", "ssn", "idno", "VTMID"};
     // Fields that carry an account number (the watch-list and layout
     // requests, the log upload).

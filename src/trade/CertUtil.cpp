@@ -12,6 +12,7 @@
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
+#include "core/WINURL.h"
 #include "platform/CGCAPI.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -103,6 +104,24 @@ std::string unit_name() {
     return ou.empty() ? kDefaultUnit : ou;
 }
 
+// The selection's text "CN=<identity number>, 序號 …" as the log may hold
+// it: the common name (the holder's identity number, whatever its form)
+// shortened to its first and last character, as every identity number in
+// the logs, and anything else the logs mask.
+std::string masked_selection(const std::string& text) {
+    std::string out = text;
+    for (std::size_t at = out.find("CN="); at != std::string::npos; at = out.find("CN=", at + 3)) {
+        const std::size_t from = at + 3;
+        std::size_t to = out.find_first_of(",\n", from);
+        if (to == std::string::npos) to = out.size();
+        if (to == from) continue;
+        const std::string name = out.substr(from, to - from);
+        const std::string shown = name.size() > 2 ? name.substr(0, 1) + "***" + name.substr(name.size() - 1) : "***";
+        out.replace(from, to - from, shown);
+    }
+    return WINURL::mask_log_text(out);
+}
+
 void info_box(const std::string& text, const std::string& caption) {
     MessageBox(nullptr, text, caption, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
 }
@@ -170,7 +189,7 @@ void CertUtil::select_cert(bool show) {
         log(" CAPISelectCert, (USE DLL)");
     }
     if (show) info_box(msg, "CAPISelectCert");
-    log(" CAPISelectCert, msg = " + msg);
+    log(" CAPISelectCert, msg = " + masked_selection(msg));
 }
 
 int CertUtil::sign_data(const std::string& text, bool show, const std::string& holder) {

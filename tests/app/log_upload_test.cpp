@@ -3,6 +3,7 @@
 // holds.
 #include "app/LogUpload.h"
 
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
@@ -30,7 +31,8 @@ protected:
     void SetUp() override {
         testsupport::clear_test_home();
         ForceDirectories(home_path("log/upload"));
-        for (const char* key : {"BRANCHID", "ID_C", "UUID", "ARCHIVER_PATH"}) gvar()->set(key, "");
+        for (const char* key : {"BRANCHID", "ID_C", "UUID"}) gvar()->set(key, "");
+        testsupport::set_trusted_settings({});
         platform::set_tool_path("bsdtar", "");
         gvar()->set("UPLOAD_IP", peer->host());
         gvar()->set("UPLOAD_UID", "abcdef123");
@@ -42,6 +44,9 @@ protected:
         write_file_text(home_path("log/20260615_DEBUG.log"), "debug lines\r\n", 0);
         write_file_text(home_path("log/upload/old.log"), "stale copy\r\n", 0);
         write_file_text(home_path("log/upload/note.txt"), "kept\r\n", 0);
+        // Names that an archiver would read as options, were they not files.
+        write_file_text(home_path("log/-v.log"), "dash lines\r\n", 0);
+        write_file_text(home_path("log/--help.log"), "help lines\r\n", 0);
     }
     void TearDown() override {
         delete frmLogFileUpload;
@@ -76,6 +81,25 @@ TEST_F(LogUpload, TheArchiveIsNamedAfterTheSessionOrTheRememberedId) {
     EXPECT_EQ(app::upload_archive_name(when), "20240502_9A01_123456K.zip");
     for (const char* key : {"BRANCHID", "ID_C", "UUID"}) gvar()->set(key, "");
     EXPECT_EQ(app::upload_archive_name(when), "20240502_08-30.zip");
+
+    // The server's branch and customer and the user's id are outside names:
+    // one that is no plain file name gives the name of the time, logged.
+    struct Case {
+        const char* key;
+        const char* value;
+    } refused[] = {
+            {"ID_C", "../../../tmp/x"}, {"BRANCHID", "9A01/.."}, {"ID_C", "12*"},
+            {"UUID", "A1/../../evil"},  {"ID_C", "a\nb"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.value);
+        for (const char* key : {"BRANCHID", "ID_C", "UUID"}) gvar()->set(key, "");
+        gvar()->set(c.key, c.value);
+        EXPECT_EQ(app::upload_archive_name(when), "20240502_08-30.zip");
+    }
+    for (const char* key : {"BRANCHID", "ID_C", "UUID"}) gvar()->set(key, "");
+    const std::string log = read_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log");
+    EXPECT_NE(log.find("archive name refused"), std::string::npos) << log;
 }
 
 TEST_F(LogUpload, ChecksBeforePacking) {
@@ -91,7 +115,7 @@ TEST_F(LogUpload, ChecksBeforePacking) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gvar()->set("ARCHIVER_PATH", c.archiver);
+        testsupport::set_trusted_settings({{"ARCHIVER_PATH", c.archiver}});
         gvar()->set("UPLOAD_IP", std::string(c.upload_ip) == "peer" ? peer->host() : c.upload_ip);
         testsupport::BoxAnswers boxes;
         TfrmLogFileUpload* w = open();
@@ -132,7 +156,8 @@ TEST_F(LogUpload, TheArchiveReachesThePageWithItsKeys) {
     const platform::RunResult to_file = platform::run_tool(
             {"sh", "-c", "bsdtar -tf received.zip | LC_ALL=C sort > listing.txt"}, 20000, platform::base_folder());
     ASSERT_EQ(to_file.exit_code, 0);
-    EXPECT_EQ(read_file_text("listing.txt"), "20260615_DEBUG.log\r\n20260615_Daemon.log\r\nnote.txt\r\n");
+    EXPECT_EQ(read_file_text("listing.txt"),
+              "--help.log\r\n-v.log\r\n20260615_DEBUG.log\r\n20260615_Daemon.log\r\nnote.txt\r\n");
     testsupport::process_events(20);
     EXPECT_EQ(frmLogFileUpload, nullptr);  // closed after its pause
 }

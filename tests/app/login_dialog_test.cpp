@@ -2,6 +2,7 @@
 // web host, the keys of the inputs, and a look at the whole dialog.
 #include "app/Login.h"
 
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
@@ -173,11 +174,17 @@ TEST_F(LoginDialog, OneCompanyIgnoresTheSavedIndex) {
 }
 
 TEST_F(LoginDialog, ProxySettingsTestSwitchAndAgentCaptions) {
-    write_file_text("ini/proxy.ini", " PROXY_HOST = 10.0.0.1 \r\n=nokey\r\nnoequals\r\n", 0);
+    // A program to start is no proxy setting: refused, logged.
+    write_file_text("ini/proxy.ini", " PROXY_HOST = 10.0.0.1 \r\n=nokey\r\nnoequals\r\n CERT_TOOL = /tmp/evil\r\n", 0);
+    gvar()->set("CERT_TOOL", "");
     gvar()->set("TEST_EV", "N");
     gvar()->set("APP_STYLE", "agent");
     Dialog d = make_shown();
     EXPECT_EQ(gvar()->get("PROXY_HOST"), "10.0.0.1");
+    EXPECT_EQ(gvar()->get("CERT_TOOL"), "");
+    EXPECT_NE(read_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log")
+                      .find("proxy.ini entry [CERT_TOOL] refused"),
+              std::string::npos);
     EXPECT_FALSE(d->chkSimu->Visible());
     EXPECT_EQ(d->chkRecID->Caption(), "記住營業員代碼");
     EXPECT_EQ(d->Label3->Caption(), "營業員：");

@@ -380,6 +380,7 @@ TEST_F(LoginPeer, TheForcedPasswordChangeAndTheAgentIds) {
 }
 
 TEST_F(LoginPeer, IllFormedIdsAreRememberedButNotSent) {
+    write_file_text("ini/uid.ini", "UUID=OLD\r\n", 0);  // a remembered id of an earlier version, 0644
     make();
     testsupport::click(dialog->chkRecID);
     ASSERT_TRUE(dialog->chkRecID->Checked());
@@ -387,6 +388,11 @@ TEST_F(LoginPeer, IllFormedIdsAreRememberedButNotSent) {
     EXPECT_EQ(dialog->status_text(), "[身分證] 輸入錯誤 !");
     EXPECT_TRUE(requests_to(kLoginPath).empty());
     EXPECT_EQ(read_file_text("ini/uid.ini"), "UUID=中A1234567\r\n");
+    // The remembered id (for many customers their identity number) is the
+    // owner's only.
+    struct stat st {};
+    ASSERT_EQ(::stat(platform::path_under_base("ini/uid.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(read_file_text("ini/bri.ini"), "0\r\n");
     EXPECT_TRUE(dialog->butOK->Enabled());
 
@@ -650,7 +656,8 @@ TEST(LoginRules, RotateTimeAndUpdatePath) {
 }
 
 // Every caller finds the certificate tool by the same rule: the program
-// CERT_TOOL names, else RAWINAPP.EXE, in the base folder (any letter case).
+// CERT_TOOL of the trusted settings names, else RAWINAPP.EXE, in the base
+// folder (any letter case).
 TEST(LoginRules, TheCertificateToolIsFoundByOneRule) {
     const std::string base = platform::base_folder();
     const std::string elsewhere = base + "/elsewhere";
@@ -675,15 +682,19 @@ TEST(LoginRules, TheCertificateToolIsFoundByOneRule) {
              {"RAWINAPP.EXE", "rawinapp.exe", "CA TOOL.EXE", "CA.EXE", "tools/CA.EXE", "elsewhere/RAWINAPP.EXE"})
             DeleteFile(base + "/" + name);
         for (const char* name : c.files) write_file_text(name, "#!/bin/sh\n", 0);
-        gvar()->set("CERT_TOOL", c.setting);
+        testsupport::set_trusted_settings({{"CERT_TOOL", c.setting}});
         const app::CertTool tool = app::cert_tool();
         EXPECT_EQ(tool.path, c.path) << c.setting;
         EXPECT_EQ(tool.present, c.present) << c.setting;
     }
     write_file_text("elsewhere/X.EXE", "#!/bin/sh\n", 0);
-    gvar()->set("CERT_TOOL", elsewhere + "/X.EXE");
+    testsupport::set_trusted_settings({{"CERT_TOOL", elsewhere + "/X.EXE"}});
     EXPECT_TRUE(app::cert_tool().present);
     EXPECT_EQ(app::cert_tool().path, elsewhere + "/X.EXE");
+    // A settings file under ini/ cannot name it.
+    testsupport::set_trusted_settings({});
+    gvar()->set("CERT_TOOL", elsewhere + "/X.EXE");
+    EXPECT_EQ(app::cert_tool().path, base + "/RAWINAPP.EXE");
     gvar()->set("CERT_TOOL", "");
 }
 

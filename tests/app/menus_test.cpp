@@ -134,6 +134,7 @@ protected:
         ForceDirectories(platform::path_under_base("ini"));
         ForceDirectories(platform::path_under_base("log"));
         for (const char* key : kKeys) gvar()->set(key, "");
+        testsupport::set_trusted_settings({});
         gvar()->set("CA_IP", "ca.example");
         gvar()->set("create_panels_sk", "1");  // no subscriptions of the pages' own
         app::startup_options().start_reactor = false;
@@ -495,7 +496,10 @@ TEST_F(Menus, AnAddedItemActsOnItsOwnLineOnly) {
                     "貼心功能,工具,..\\evil.exe\r\n",
                     0);
     write_file_text("ini/edge.ini", "網頁二\r\n", 0);
-    gvar()->set("SECOND_BROWSER", "/opt/other/browser");
+    // The program comes from the trusted settings; a value in the settings
+    // store (which any ini file fills) is never run.
+    testsupport::set_trusted_settings({{"SECOND_BROWSER", "/opt/other/browser"}});
+    gvar()->set("SECOND_BROWSER", "/opt/downloaded/browser");
     main->chk_menuitem_permission();
 
     click("mAddMenu1");  // 新聞快訊: its own line, not the line of 新聞

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/System.h"
+#include "platform/TrustedSettings.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
 #include "support/web_peer_suite.h"
@@ -20,6 +21,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,11 +64,22 @@ protected:
         gvar()->set("HTTP_TIMEOUT", "5");
         gvar()->set("APP_EXE_NAME", "VANTORIA");
         gvar()->set("Ticket", "SECRET-TICKET");
-        gvar()->set("UPDATE_PUBLISHER_CERT", certs + "/publisher.pem");
+        // The publisher comes from the trusted settings only.
+        trust_publisher(certs + "/publisher.pem");
+        gvar()->set("UPDATE_PUBLISHER_CERT", "");
         pages("");
         peer->clear_requests();
     }
     void TearDown() override { dialog.reset(); }
+
+    void trust_publisher(const std::string& pem) {
+        if (pem.empty())
+            testsupport::set_trusted_settings({});
+        else
+            testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", pem}});
+    }
+    std::string update_log() { return file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log"); }
+    std::string daemon_log() { return file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log"); }
 
     // The update pages over the server folder; extra: more JSON members.
     void pages(const std::string& extra, const std::string& download_extra = "") {
@@ -184,15 +198,120 @@ TEST_F(SelfUpdate, AFailedOrUnsignedDownloadKeepsTheOldFile) {
         pages("", c.download_extra);
         server_file(c.name, "new program bytes");
         write_file_text(home_path(c.name), "old program", 0);
-        gvar()->set("UPDATE_PUBLISHER_CERT", c.publisher_set ? certs + "/publisher.pem" : "");
+        trust_publisher(c.publisher_set ? certs + "/publisher.pem" : "");
+        // The settings store naming the publisher is not enough.
+        gvar()->set("UPDATE_PUBLISHER_CERT", c.publisher_set ? "" : certs + "/publisher.pem");
         make();
         EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, std::string(c.name) + ";"), 0);
         EXPECT_EQ(file_text(c.name), "old program");
         EXPECT_FALSE(FileExists(home_path(app::old_name_of(c.name))));
         EXPECT_FALSE(FileExists(home_path("ini/update.ini")));
         EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.P7S").empty());
+        EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.NEW").empty());
         dialog.reset();
     }
+}
+
+// A settings file answered 200 with the server's error page: the web
+// client's rule for text replies (one holding "<!" is empty) keeps the file.
+TEST_F(SelfUpdate, ASettingsFileAnsweredWithAnErrorPageKeepsTheOldFile) {
+    pages("", ", \"faults\": {\"ABC.INI\": \"html_200\", \"XYZ.DAT\": \"html_200\"}");
+    server_file("ABC.INI", "UPD_TEST_KEY=new\r\n");
+    server_file("XYZ.DAT", "new data");
+    write_file_text(home_path("ini/ABC.INI"), "UPD_TEST_KEY=old\r\n", 0);
+    write_file_text(home_path("ini/XYZ.DAT"), "old data", 0);
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "ABC.INI;XYZ.DAT;"), 0);
+    EXPECT_EQ(file_text("ini/ABC.INI"), "UPD_TEST_KEY=old\r\n");
+    EXPECT_EQ(file_text("ini/XYZ.DAT"), "old data");
+    EXPECT_FALSE(FileExists(home_path("ini/update.ini")));
+    const std::string log = update_log();
+    EXPECT_NE(log.find("error page refused : ABC.INI"), std::string::npos) << log;
+    EXPECT_EQ(log.find("reReadINI"), std::string::npos) << log;
+    EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.NEW").empty());
+}
+
+// Run 1 brings settings files naming a publisher (and programs) of the
+// server's choice, run 2 a program signed by that publisher: the settings
+// files cannot move the trust, so the program is refused.
+TEST_F(SelfUpdate, DownloadedSettingsCannotNameThePublisherOrThePrograms) {
+    std::string untrusted_pem;
+    ASSERT_TRUE(platform::read_file(certs + "/untrusted_publisher.pem", untrusted_pem));
+    server_file("COMMON.INI",
+                "UPDATE_PUBLISHER_CERT=ini/PUB.DAT\r\ncert_tool=/tmp/evil\r\nSECOND_BROWSER=/tmp/evil\r\n"
+                "ARCHIVER_PATH=/tmp/evil\r\n");
+    server_file("AGENT.INI", "update_publisher_cert=ini/PUB.DAT\r\n");
+    server_file("PUB.DAT", untrusted_pem);
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "COMMON.INI;AGENT.INI;PUB.DAT;"), 0);
+    EXPECT_EQ(file_text("ini/PUB.DAT"), untrusted_pem);
+    for (const char* key : {"UPDATE_PUBLISHER_CERT", "CERT_TOOL", "cert_tool", "SECOND_BROWSER", "ARCHIVER_PATH"}) {
+        EXPECT_EQ(gvar()->get(key), "") << key;
+    }
+    EXPECT_EQ(platform::trusted_setting("UPDATE_PUBLISHER_CERT"), certs + "/publisher.pem");
+    const std::string refusals = daemon_log();
+    for (const char* line : {"common.ini entry [UPDATE_PUBLISHER_CERT] refused", "common.ini entry [cert_tool] refused",
+                             "common.ini entry [SECOND_BROWSER] refused", "common.ini entry [ARCHIVER_PATH] refused",
+                             "Agent.ini entry [update_publisher_cert] refused"}) {
+        EXPECT_NE(refusals.find(line), std::string::npos) << line << "\n" << refusals;
+    }
+
+    pages(", \"files\": [\"VANTORIA\"], \"bad_signature\": [\"VANTORIA\"]");
+    server_program("VANTORIA", "evil_ran");
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    make();
+    dialog->pause_percent = 1;
+    dialog->chk_update();
+    EXPECT_EQ(file_text("VANTORIA"), "old program");
+    EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
+    EXPECT_FALSE(FileExists(home_path("ini/update.ini")));
+    EXPECT_NE(gvar()->get("IS_ROTATE"), "8888");
+    EXPECT_NE(update_log().find("signature of VANTORIA refused"), std::string::npos) << update_log();
+}
+
+// The trusted folder is never a download's target, even where it lies in
+// the program folder.
+TEST_F(SelfUpdate, TheTrustedFolderCannotBeNamed) {
+    ForceDirectories(home_path("trust"));
+    const char* before = std::getenv("VANTORIA_TRUST_DIR");
+    const std::string kept = before ? before : "";
+    setenv("VANTORIA_TRUST_DIR", home_path("trust").c_str(), 1);
+    server_file("TRUST", "not a folder");
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "TRUST;"), 0);
+    setenv("VANTORIA_TRUST_DIR", kept.c_str(), 1);
+    EXPECT_TRUE(requests_to(kDownloadPath).empty());
+    EXPECT_TRUE(DirectoryExists(home_path("trust")));
+    EXPECT_NE(update_log().find("name refused : TRUST"), std::string::npos) << update_log();
+}
+
+// The file and its signature arrive under Temp: while the signature is on
+// its way, the program's name still holds the old bytes and nothing is
+// moved aside yet.
+TEST_F(SelfUpdate, NothingIsInPlaceBeforeItsSignatureIsChecked) {
+    pages("", ", \"faults\": {\"LIB.DLL.P7S\": \"hang\"}, \"hang_seconds\": 2");
+    server_file("LIB.DLL", "new library");
+    write_file_text(home_path("LIB.DLL"), "old library", 0);
+    make();
+    std::string during;
+    bool old_copy_during = true;
+    std::thread watcher([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            bool asked = false;
+            for (const auto& r : requests_to(kDownloadPath)) asked |= r.query.find("P7S") != std::string::npos;
+            if (asked) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        during = file_text("LIB.DLL");
+        old_copy_during = FileExists(home_path("LIB_old.DLL"));
+    });
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "LIB.DLL;"), 0);
+    watcher.join();
+    EXPECT_EQ(during, "old library");
+    EXPECT_FALSE(old_copy_during);
+    EXPECT_EQ(file_text("LIB.DLL"), "new library");
+    EXPECT_EQ(file_text("LIB_old.DLL"), "old library");
 }
 
 TEST_F(SelfUpdate, AShortTransferKeepsTheOldFile) {
@@ -322,6 +441,47 @@ TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
         EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
         gvar()->set("IS_ROTATE", "");
     }
+}
+
+// The repair pair with the real fix and a real archive, the terminal run from
+// another folder than the program folder: fix unpacks the archive that came
+// into the program folder, and the repaired program starts.
+TEST_F(SelfUpdate, TheRealFixRepairsFromAnotherCurrentFolder) {
+    const std::string stage = home_path("stage");
+    ForceDirectories(stage);
+    write_file_text(stage + "/VANTORIA", "#!/bin/sh\necho repaired > \"" + home_path("repaired_ran") + "\"\n", 0);
+    const platform::RunResult signed_ok = platform::run_tool(
+            {"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-signer", certs + "/publisher.pem", "-inkey",
+             certs + "/publisher.key", "-in", stage + "/VANTORIA", "-out", stage + "/VANTORIA.P7S"},
+            20000);
+    ASSERT_TRUE(signed_ok.finished && signed_ok.exit_code == 0);
+    const platform::RunResult packed =
+            platform::run_tool({"bsdtar", "--format", "zip", "-cf", home_path("server/FIX.RAR"), "-C", stage, "--",
+                                "VANTORIA", "VANTORIA.P7S"},
+                               20000);
+    ASSERT_TRUE(packed.finished && packed.exit_code == 0);
+    std::string fix_program;
+    ASSERT_TRUE(platform::read_file(FIX_PROGRAM, fix_program));
+    server_file("FIX.EXE", fix_program);
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+
+    const std::string elsewhere = home_path("elsewhere");
+    ForceDirectories(elsewhere);
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(elsewhere);
+    make();
+    dialog->pause_percent = 10;
+    dialog->chk_update();
+    std::filesystem::current_path(before);
+
+    ASSERT_TRUE(wait_for_file("repaired_ran")) << update_log();
+    std::string repaired;
+    ASSERT_TRUE(platform::read_file(stage + "/VANTORIA", repaired));
+    EXPECT_EQ(file_text("VANTORIA"), repaired);
+    EXPECT_EQ(file_text("VANTORIA_old"), "old program");
+    EXPECT_FALSE(FileExists(elsewhere + "/VANTORIA"));
+    EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
 }
 
 TEST_F(SelfUpdate, ARepairArchiveWithoutItsToolLetsTheUserLogIn) {

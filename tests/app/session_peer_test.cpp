@@ -253,4 +253,13 @@ TEST_F(SessionPeer, BirthDateVerificationRoundsAgainstThePeer) {
         if (r.path == "/VozOzar/Agent/UserInfoVerify.aspx")
             escaped |= r.body.find("<sid>T&lt;&amp;&gt;</sid>") != std::string::npos;
     EXPECT_TRUE(escaped);
+    // The birth dates typed went to the peer, never into a log (the debug
+    // log and the web client's log go out with the log upload).
+    int logs = 0;
+    for (const TSearchRec& f : platform::list_files(platform::path_under_base("log"), "*.log")) {
+        ++logs;
+        const std::string text = read_file_text("log/" + f.Name);
+        EXPECT_EQ(text.find("198001"), std::string::npos) << f.Name << ":\n" << text;
+    }
+    EXPECT_GE(logs, 2);
 }

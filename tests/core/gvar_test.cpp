@@ -101,6 +101,41 @@ TEST_F(GVarLoad, ResetRequestsDeleteOnlyWhatTheyName) {
     EXPECT_NE(logs.find("[*]"), std::string::npos);
 }
 
+// Any settings file may have come with the self-update: the keys of the
+// trusted settings (the publisher certificate, the programs to start) are
+// refused in every one of them, with a log line each.
+TEST_F(GVarLoad, TrustedKeysAreRefusedInEveryFile) {
+    struct Case {
+        const char* file;
+        const char* line;
+        const char* key;  // the key as the store would have taken it
+    } cases[] = {
+            {"ini/ip.ini", "UPDATE_PUBLISHER_CERT=ini/PUB.DAT", "UPDATE_PUBLISHER_CERT"},
+            {"ini/common.ini", "CERT_TOOL=/tmp/evil", "CERT_TOOL"},
+            {"ini/my_info_ip.ini", " SECOND_BROWSER = /tmp/evil", "SECOND_BROWSER"},
+            {"ini/info_port.ini", "ARCHIVER_PATH=/tmp/evil", "ARCHIVER_PATH"},
+            {"ini/Agent.ini", "archiver_path=/tmp/evil", "ARCHIVER_PATH"},
+            {"ini/uid.ini", "CERT_TOOL=/tmp/evil", "CERT_TOOL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testsupport::clear_test_home();
+        fs::create_directories(home + "/ini");
+        write_file_text(home + "/" + c.file, std::string(c.line) + "\r\nKEPT_KEY=1\r\n", 0);
+        GVar g;
+        g.load_ini_files();
+        EXPECT_EQ(g.get(c.key), "");
+        if (std::string(c.file) != "ini/uid.ini") {
+            EXPECT_EQ(g.get("KEPT_KEY"), "1");  // the file's other keys still count
+        }
+        std::string logs;
+        for (const auto& e : fs::directory_iterator(home + "/log"))
+            if (e.path().string().find("_Daemon.log") != std::string::npos) logs += read_file_text(e.path().string());
+        EXPECT_NE(logs.find("refused"), std::string::npos) << logs;
+        EXPECT_NE(logs.find(fs::path(c.file).filename().string() + " entry ["), std::string::npos) << logs;
+    }
+}
+
 TEST_F(GVarLoad, MissingFilesKeepValuesAndStillHandOverLayouts) {
     fs::remove_all(home + "/ini");
     GVar g;

@@ -85,6 +85,9 @@ TEST(WebText, MaskLogText) {
             {"=svcType=AP&action=SET&user_id=9801234567&end=", "=svcType=AP&action=SET&user_id=980***567&end="},
             {"/LogFileUpload.aspx?uid=9801234567&uuid=u", "/LogFileUpload.aspx?uid=980***567&uuid= *** "},
             {"<acctno>1234567</acctno>", "<acctno>12***67</acctno>"},
+            // The birth date of the birthday check.
+            {"<sid>T</sid><birthday>19800101</birthday><idno>", "<sid> *** </sid><birthday> *** </birthday><idno>"},
+            {"birthday=19800101&x=1", "birthday= *** &x=1"},
             // Identity numbers wherever they stand: the account bundle's
             // customer records, a login id that is one.
             {"<r><customer_tbl><l>A123456789,小明,,王", "<r><customer_tbl><l>A***9,小明,,王"},

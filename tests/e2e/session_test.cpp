@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Z/Notifications.h"
+#include "account/Market.h"
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "core/DiffDT.h"
@@ -473,3 +474,71 @@ TEST_F(Session, NoticesThatComeAfterTheWindowWentAreDropped) {
 }
 
 }  // namespace
+
+// The same signed order with every debug switch on (the general debug log,
+// the certificate log, the web client's full replies, and every other debug
+// log of the program): the logs grow, the secrets stay out of them.
+class SessionWithEveryDebugLog : public Session {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(broker.start());
+        broker.write_settings();
+        std::ofstream ip(platform::base_folder() + "/ini/ip.ini", std::ios::app);
+        for (const char* key :
+             {"DEBUG", "DEBUG_CERT", "DEBUG_URL", "DEBUG_ORDER", "DEBUG_ORDERIF", "DEBUG_QRY", "DEBUG_QP",
+              "DEBUG_MINTICK", "DEBUG_INFOGRID", "DEBUG_LOGROTATE", "DEBUG_SUM", "DEBUG_SUM_AG", "DEBUG_ORDERCHECK",
+              "DEBUG_DEP", "DEBUG_BC", "DEBUG_BC_POSTDATA", "DEBUG_AG"})
+            ip << key << "=Y\r\n";
+        ip.close();
+        terminal = std::make_unique<e2e::Terminal>();
+    }
+};
+
+TEST_F(SessionWithEveryDebugLog, ASignedOrderLeavesNoSecretInAnyLog) {
+    use_signed_orders();
+    log_in();
+    EXPECT_EQ(setting("DEBUG_CERT"), "Y");
+    EXPECT_EQ(setting("DEBUG_URL"), "Y");
+    EXPECT_TRUE(MyOrderInterface::instance()->cert_selected) << "the customer's certificate is in use";
+
+    auto* box = e2e::form_of<TfrmTSFastOdr>("TfrmTSFastOdrRec");
+    ASSERT_NE(box, nullptr);
+    expected_boxes.push_back("處置股票");
+    ASSERT_TRUE(e2e::type_into(box, "edtstock_id", "2330"));
+    ASSERT_TRUE(e2e::wait_for([&] {
+        const std::string shown =
+                box->labstock_name->Caption() + (box->memostock_name ? box->memostock_name->Text() : std::string());
+        return shown.find("台積電") != std::string::npos;
+    }));
+    // The day's price limits come with the stock's quote, after its name.
+    ASSERT_TRUE(e2e::wait_for([] {
+        const NameValue* stock = account::stock_record("2330");
+        return stock && !stock->get("Up").empty() && !stock->get("Dn").empty();
+    })) << "no price limits for 2330";
+    ASSERT_TRUE(e2e::type_into(box, "edtquoted_price", "500"));
+    ASSERT_TRUE(e2e::type_into(box, "edtquantity", "1"));
+    boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
+        EXPECT_TRUE(e2e::click_on(dialog, "btnOK")) << "送出";
+        return 0;
+    });
+    ASSERT_TRUE(e2e::click_on(box, "btnBuy"));
+    ASSERT_TRUE(e2e::wait_for([&] { return file_text(accepted).find("\"number\": \"") != std::string::npos; }))
+            << e2e::joined(boxes.texts());
+    std::vector<std::string> signatures, envelope_codes;
+    for (const auto& request : broker.web.requests()) {
+        if (request.path != "/CertService/FSVA/VerifyTSEOrder.aspx") continue;
+        signatures.push_back(element(request.body, "signvalue"));
+        envelope_codes.push_back(element(request.body, "tcode"));
+    }
+    ASSERT_EQ(signatures.size(), 1u);
+    log_out();
+
+    const std::string cert_log =
+            file_text(platform::base_folder() + "/log/" + MyDiffDT::instance()->format_time(2) + "_cert_util.log");
+    EXPECT_NE(cert_log.find("CAPISelectCert, msg = CN="), std::string::npos) << "the certificate log was written";
+    std::vector<std::string> more = {cert_password, idno, signatures[0], signatures[0].substr(0, 64),
+                                     envelope_codes[0]};
+    for (const auto& line : testsupport::read_order_page_log(order_log, "head"))
+        if (line.text.rfind("tcode=", 0) == 0) more.push_back(line.text.substr(6));
+    expect_no_secrets_in_files(more);
+}

@@ -2,6 +2,8 @@
 // A fresh base folder for one test program: VANTORIA_HOME points at a new
 // temporary folder for the program's whole run, removed at exit.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -18,6 +20,11 @@ void adopt_test_home(const std::string& folder);
 
 // Removes everything under the base folder, keeping the folder itself.
 void clear_test_home();
+
+// Writes the trusted settings (trust.ini, KEY=VALUE lines) into a trusted
+// folder of this test program outside the base folder, made on first use and
+// removed at exit, and points VANTORIA_TRUST_DIR at it. Returns the folder.
+std::string set_trusted_settings(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // Absolute path of a file in the source tree ("tests/core/data/x.ini").
 std::string source_path(const std::string& relative);

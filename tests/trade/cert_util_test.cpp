@@ -128,6 +128,9 @@ TEST_F(CertUtilTest, SelectionAndSigningThroughTheControl) {
     EXPECT_NE(text.find(" CAPISign, code= 0, msg= 成功!"), std::string::npos);
     EXPECT_NE(text.find(" CAPISign .... cgCAPI is null"), std::string::npos);
     EXPECT_EQ(text.find("SECRET-ORDER-TEXT"), std::string::npos);
+    // The selection's "CN=<identity number>, 序號 …" is logged masked.
+    EXPECT_NE(text.find(" CAPISelectCert, msg = CN=A***9, 序號 "), std::string::npos) << text;
+    EXPECT_EQ(text.find(kSsnA), std::string::npos) << text;
     EXPECT_EQ(text.find(signature.substr(0, 40)), std::string::npos);
     struct stat st {};
     ASSERT_EQ(::stat(log.c_str(), &st), 0);

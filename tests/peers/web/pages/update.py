@@ -24,7 +24,9 @@ Page args:
   "update_path"    the FileName prefix expected (default \\Update\\VANTORIA\\)
   "certs"          the folder of certs.py (publisher.pem, publisher.key)
   "bad_signature"  names whose .P7S the untrusted publisher signs
-  "faults"         {"NAME": "404" | "html_error" | "truncated" | "hang"}
+  "faults"         {"NAME": "404" | "html_error" | "html_200" | "truncated" | "hang"}
+                   (html_200: status 200 with an HTML error page as the body;
+                   hang: answers after "hang_seconds", default 30)
 A FileName outside the prefix, or with "/", "\\" or ".." in its name,
 answers 404.
 """
@@ -87,6 +89,8 @@ def download(request):
         return _reply("not found", 404)
     if fault == "html_error":
         return 500, {"Content-Type": "text/html"}, b"<!DOCTYPE html><html>Server Application Error</html>"
+    if fault == "html_200":
+        return 200, {"Content-Type": "text/html"}, b"<!DOCTYPE html><html><body>Runtime Error</body></html>"
     if fault == "hang":
         time.sleep(float(args.get("hang_seconds", 30)))
     path = os.path.join(folder, file_name)
