@@ -360,6 +360,13 @@ class Server(http.server.ThreadingHTTPServer):
     def finish_request(self, request, client_address):
         with self.connections_lock:
             self.connections += 1
+        # Each write leaves at once (a trickled page is a byte a write), as
+        # on a fresh connection; without it a kept connection holds small
+        # writes back until the client acknowledges the previous one.
+        try:
+            request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass
         # The TLS handshake runs on the connection's own thread, so a client
         # that connects and never speaks cannot stall the accept loop.
         if self.tls_context is None:
