@@ -120,6 +120,13 @@ HttpResponse untimed_request(const HttpRequest& request) {
     headers = curl_slist_append(headers, "Expect:");
 
     if (CURLSH* share = thread_share()) curl_easy_setopt(curl, CURLOPT_SHARE, share);
+    if (request.on_data) {
+        // A streamed download (a program file, a table) gets a connection of
+        // its own, as it always had: its pace, timed by the low-speed limit,
+        // is then the server's alone.
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
