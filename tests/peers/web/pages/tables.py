@@ -31,7 +31,8 @@ Page args (all optional):
                 the local date of this machine, or a day either side)
   "missing":    section names left out of a LOGON or basic-data answer
   "replace":    {"<name>": "text"}: the records of that table (a "\\n"
-                separated text) in place of the fixture
+                separated text) in place of the fixture (get_t30's dated as
+                "t30_today" and "t30_day" say)
   "raw":        {"<name>": "text"}: the whole answer for that table name or
                 method, sent as it stands
   "work_days":  a number of pieces for the working-day answer other than 9
@@ -72,11 +73,12 @@ def _fixture(name):
 def _records(name, args):
     replace = args.get("replace", {})
     if name in replace:
-        return [l for l in replace[name].split("\n") if l]
-    generated = _generated(name, args)
-    if generated is not None:
-        return generated
-    records = _fixture(name)
+        records = [l for l in replace[name].split("\n") if l]
+    else:
+        generated = _generated(name, args)
+        if generated is not None:
+            return generated
+        records = _fixture(name)
     if name == "get_t30" and (args.get("t30_today") or args.get("t30_day")):
         today = _t30_date(args.get("t30_day", ""))
         dated = []
