@@ -271,32 +271,42 @@ void TCustomForm::setParent(TWinControl* parent) {
     layoutClient();
 }
 
+bool TCustomForm::PlacedBySystem() const {
+    return !shown_once_ && !Parent() && (position_ == poDefault || position_ == poDefaultPosOnly);
+}
+
 void TCustomForm::placeOnFirstShow() {
     if (shown_once_ || Parent()) return;
     shown_once_ = true;
     QWidget* w = widget();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!w || !screen) return;
-    QRect area = screen->availableGeometry();
+    if (!w) return;
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The window of another form, frame included, when it is on the screen.
+    auto window_of = [&](const TCustomForm* f) {
+        QWidget* fw = f && f != this ? f->widget() : nullptr;
+        return fw && fw->isVisible() ? fw->frameGeometry() : area;
+    };
     QRect center_on;
     switch (position_) {
         case poScreenCenter:
         case poDesktopCenter: center_on = area; break;
-        case poMainFormCenter:
-            if (Application->MainForm() && Application->MainForm() != this && Application->MainForm()->widget())
-                center_on = Application->MainForm()->widget()->geometry();
-            else
-                center_on = area;
-            break;
-        case poOwnerFormCenter: {
-            auto* owner = dynamic_cast<TCustomForm*>(Owner());
-            center_on = owner && owner->widget() ? owner->widget()->geometry() : area;
-            break;
+        case poMainFormCenter: center_on = window_of(Application->MainForm()); break;
+        case poOwnerFormCenter: center_on = window_of(dynamic_cast<TCustomForm*>(Owner())); break;
+        case poDesigned: {
+            // The designed place, kept on the screen: a title bar above its
+            // top edge could not be reached to move the window.
+            const int left = std::clamp(Left(), area.left(), std::max(area.left(), area.right() - Width()));
+            const int top = std::clamp(Top(), area.top(), std::max(area.top(), area.bottom() - Height()));
+            if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
+            return;
         }
         default: return;
     }
-    SetBounds(center_on.x() + (center_on.width() - Width()) / 2, center_on.y() + (center_on.height() - Height()) / 2,
-              Width(), Height());
+    const int left = center_on.x() + (center_on.width() - Width()) / 2;
+    const int top = center_on.y() + (center_on.height() - Height()) / 2;
+    SetBounds(std::max(area.left(), left), std::max(area.top(), top), Width(), Height());
 }
 
 void TCustomForm::DoShow() {
@@ -610,6 +620,7 @@ void TApplication::Initialize() {
     if (!QCoreApplication::instance()) owned_qt_application() = std::make_unique<QApplication>(g_argc, g_argv);
     register_cleanup();
     platform::install_font_mapping();
+    platform::install_translations();
 }
 
 void TApplication::Run() {
