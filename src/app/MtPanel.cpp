@@ -42,6 +42,8 @@ TfrmMtPanel::TfrmMtPanel(TComponent* owner, TPanel* host, bool closing_mode) : L
 
 void TfrmMtPanel::build_controls() {
     setCaption("版面管理 (* 為目前使用)");
+    // A dialog of the main window, opened over it.
+    setPosition(poMainFormCenter);
     setClientWidth(420);
     setClientHeight(320);
     auto label = [this](const char* caption, int left) {
