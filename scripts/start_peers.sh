@@ -114,6 +114,8 @@ QUOTE_PORT=$_qport
 REQUEST_PORT=$_sport
 REPLY_IP=127.0.0.1
 REPLY_PORT=$VANTORIA_REPLY_PORT
+UPLOAD_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
+UPLOAD_UID=demolg001
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 # The login remembers the last quote port here, read after ip.ini: the
