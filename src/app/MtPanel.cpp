@@ -79,6 +79,10 @@ void TfrmMtPanel::build_controls() {
     gidData->setName("gidData");
     gidData->setParent(this);
     gidData->SetBounds(8, 76, 404, 236);
+    // The rows are written in white (red for the default layouts): on the
+    // program's black, as its other grids.
+    gidData->setColor(clBlack);
+    gidData->setGridLineColor(static_cast<TColor>(6316128));
 
     edPId->OnEnter = [this](TObject*) { edPId->SelectAll(); };
     edPName->OnEnter = [this](TObject*) { edPName->SelectAll(); };

@@ -503,3 +503,24 @@ TEST_F(QuickBox, StockPickerFillsOrEmptiesTheStock) {
     EXPECT_EQ(box->stockRec, nullptr);
     forms::pickers().find_stock_at = nullptr;
 }
+
+// Every control of both boxes lies inside the box at its designed size, in
+// every session button's mode (the 盤中零股 mode shows its banner and fee
+// button): nothing is cut at the box's edge.
+TEST_F(QuickBox, EveryControlLiesInsideTheBoxInEveryMode) {
+    for (bool square : {true, false}) {
+        TfrmTSFastOdr* box = square ? static_cast<TfrmTSFastOdr*>(open_square()) : open_long();
+        for (TAdvOfficeRadioButton* mode :
+             {box->arbitem_type0, box->arbitem_type1, box->arbitem_type2, box->arbitem_type3}) {
+            mode->setChecked(true);
+            for (int i = 0; i < box->pnl0->ControlCount(); ++i) {
+                TControl* c = box->pnl0->Controls(i);
+                // The side buttons take the box's height by their own rule.
+                if (!c->Visible() || c == box->btnBuy || c == box->btnSell) continue;
+                SCOPED_TRACE((square ? "square " : "long ") + mode->Caption() + ": " + c->Name());
+                EXPECT_LE(c->Left() + c->Width(), box->pnl0->ClientWidth());
+                EXPECT_LE(c->Top() + c->Height(), box->pnl0->ClientHeight());
+            }
+        }
+    }
+}
