@@ -1,5 +1,7 @@
 #include "app/MtPanel.h"
 
+#include <algorithm>
+
 #include "app/PanelManager.h"
 #include "core/Helpers.h"
 #include "platform/Dialogs.h"
@@ -101,9 +103,21 @@ void TfrmMtPanel::FormCreate(TObject*) {
     gidData->setColCount(3);
     gidData->setRowCount(2);
     gidData->setFixedRows(1);
+    // The "*" column is a plain column: on a fixed column's grey the white
+    // mark could not be seen. The name takes the width left.
+    gidData->setFixedCols(0);
+    gidData->setColWidths(0, 24);
+    gidData->setColWidths(1, 70);
+    gidData->setColWidths(2, std::max(64, gidData->ClientWidth() - 24 - 70 - 4));
     gidData->setCells(0, 0, "");
     gidData->setCells(1, 0, "代號");
     gidData->setCells(2, 0, "名稱");
+    // The mark of the layout in use, large enough to be seen.
+    gidData->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
+        if (ARow == 0 || ACol != 0) return;
+        AFont->Style = TFontStyles() << fsBold;
+        AFont->Size = 14;
+    };
     gidData->OnGetAlignment = [](TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment&) {
         HAlign = ARow == 0 || ACol < 2 ? taCenter : taLeftJustify;
     };

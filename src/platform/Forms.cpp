@@ -295,6 +295,13 @@ void TCustomForm::placeOnFirstShow() {
         case poMainFormCenter: center_on = window_of(Application->MainForm()); break;
         case poOwnerFormCenter: center_on = window_of(dynamic_cast<TCustomForm*>(Owner())); break;
         case poDesigned: {
+            // A form never given a place of its own (its design has none)
+            // opens over the main window rather than wherever the window
+            // manager puts it.
+            if (!w->testAttribute(Qt::WA_Moved)) {
+                center_on = window_of(Application->MainForm());
+                break;
+            }
             // The designed place, kept on the screen: a title bar above its
             // top edge could not be reached to move the window.
             const int left = std::clamp(Left(), area.left(), std::max(area.left(), area.right() - Width()));

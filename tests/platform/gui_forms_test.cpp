@@ -512,6 +512,13 @@ TEST(Forms, AWindowOpensWhereItsPositionSays) {
         EXPECT_EQ(f.Width(), 300);
         EXPECT_EQ(f.Height(), 200);
     }
+    // Designed without a place of its own: over the main window.
+    TForm unplaced(nullptr);
+    unplaced.setClientWidth(200);
+    unplaced.setClientHeight(100);
+    unplaced.Show();
+    EXPECT_EQ(unplaced.Left(), main_frame.x() + (main_frame.width() - unplaced.Width()) / 2);
+    EXPECT_EQ(unplaced.Top(), main_frame.y() + (main_frame.height() - unplaced.Height()) / 2);
     // Default: sized, but placed by the window system.
     TForm placed(nullptr);
     placed.setPosition(poDefault);
