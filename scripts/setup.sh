@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-webengine-dev libgl-dev libace-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-zenhei fonts-dejavu-core
+  fonts-wqy-zenhei fonts-dejavu-core fonts-liberation2 fonts-arphic-uming qt6-translations-l10n
   libx11-dev python3 openssl xvfb xauth clang-format imagemagick
   libarchive-tools
 )

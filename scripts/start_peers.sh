@@ -129,6 +129,8 @@ REPLY_PORT=$VANTORIA_REPLY_PORT
 N_ET=23:59:59
 C_ST=23:59:59
 C_ET=23:59:59
+UPLOAD_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
+UPLOAD_UID=demolg001
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 # The login remembers the last quote port here, read after ip.ini: the

@@ -1,5 +1,7 @@
 #include "app/MtPanel.h"
 
+#include <algorithm>
+
 #include "app/PanelManager.h"
 #include "core/Helpers.h"
 #include "platform/Dialogs.h"
@@ -42,6 +44,8 @@ TfrmMtPanel::TfrmMtPanel(TComponent* owner, TPanel* host, bool closing_mode) : L
 
 void TfrmMtPanel::build_controls() {
     setCaption("版面管理 (* 為目前使用)");
+    // A dialog of the main window, opened over it.
+    setPosition(poMainFormCenter);
     setClientWidth(420);
     setClientHeight(320);
     auto label = [this](const char* caption, int left) {
@@ -77,6 +81,10 @@ void TfrmMtPanel::build_controls() {
     gidData->setName("gidData");
     gidData->setParent(this);
     gidData->SetBounds(8, 76, 404, 236);
+    // The rows are written in white (red for the default layouts): on the
+    // program's black, as its other grids.
+    gidData->setColor(clBlack);
+    gidData->setGridLineColor(static_cast<TColor>(6316128));
 
     edPId->OnEnter = [this](TObject*) { edPId->SelectAll(); };
     edPName->OnEnter = [this](TObject*) { edPName->SelectAll(); };
@@ -95,9 +103,21 @@ void TfrmMtPanel::FormCreate(TObject*) {
     gidData->setColCount(3);
     gidData->setRowCount(2);
     gidData->setFixedRows(1);
+    // The "*" column is a plain column: on a fixed column's grey the white
+    // mark could not be seen. The name takes the width left.
+    gidData->setFixedCols(0);
+    gidData->setColWidths(0, 24);
+    gidData->setColWidths(1, 70);
+    gidData->setColWidths(2, std::max(64, gidData->ClientWidth() - 24 - 70 - 4));
     gidData->setCells(0, 0, "");
     gidData->setCells(1, 0, "代號");
     gidData->setCells(2, 0, "名稱");
+    // The mark of the layout in use, large enough to be seen.
+    gidData->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
+        if (ARow == 0 || ACol != 0) return;
+        AFont->Style = TFontStyles() << fsBold;
+        AFont->Size = 14;
+    };
     gidData->OnGetAlignment = [](TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment&) {
         HAlign = ARow == 0 || ACol < 2 ? taCenter : taLeftJustify;
     };

@@ -155,10 +155,26 @@ void TfrmBGrid::btnCalNoteClick(TObject*) {
 }
 
 void TfrmBGrid::FormResize(TObject*) {
+    const std::initializer_list<TControl*> buttons = {btnXls, btnQry, btnCalNote, btnCal, btnSetup, btnReset};
+    // Where the filter controls end, and what the buttons need beside them.
+    int filters_end = 0;
+    for (int i = 0; i < pnlCond->ControlCount(); ++i) {
+        TControl* c = pnlCond->Controls(i);
+        if (!c->Visible() || std::find(buttons.begin(), buttons.end(), c) != buttons.end()) continue;
+        filters_end = std::max(filters_end, c->Left() + c->Width());
+    }
+    int needed = 0;
+    for (TControl* b : buttons)
+        if (b && b->Visible()) needed += b->Width() + 2;
+    // A view narrower than the filters and the buttons together puts the
+    // buttons on a second line of the filter row rather than over the
+    // filters' captions.
+    const bool second_line = needed > 0 && ClientWidth() - needed < filters_end + 4;
+    if (pnlCond->Visible()) pnlCond->setHeight(second_line ? 60 : 30);
     int x = ClientWidth();
-    for (TControl* b : std::initializer_list<TControl*>{btnXls, btnQry, btnCalNote, btnCal, btnSetup, btnReset}) {
+    for (TControl* b : buttons) {
         if (!b || !b->Visible()) continue;
-        b->setLeft(x - b->Width() - 2);
+        b->SetBounds(x - b->Width() - 2, second_line ? 33 : 3, b->Width(), b->Height());
         x = b->Left();
     }
 }

@@ -417,6 +417,9 @@ void TfrmMsgList::btnOKClick(TObject* Sender) {
         return;
     }
 
+    // Both links up already: nothing is reconnected, and the user is told so.
+    const bool were_up = links.info_connected && links.info_connected() && links.reply_connected &&
+                         links.reply_connected() && realInfo && infoD && replyD && !reLoginOther;
     setCaption(std::string(kCaption) + " ... 連線中");
     const std::string now = MyDiffDT::instance()->format_time(0);
     const std::string error = basic_data_date_error(now.substr(0, 10), now.size() >= 19 ? now.substr(11, 8) : "");
@@ -465,12 +468,19 @@ void TfrmMsgList::btnOKClick(TObject* Sender) {
     if (links.set_msg_form) links.set_msg_form(nullptr);
     btnOK->setCaption(kReconnect);
     Screen->setCursor(crDefault);
-    if (links.info_connected && links.info_connected() && links.reply_connected && links.reply_connected()) {
-        if (g->get("DEBUG") == "Y")
-            log(countdown ? " time_c = reConnInterval, auto reconnect  "
-                          : " press recconect button info = true && reply == true ");
+    const bool info_up_now = links.info_connected && links.info_connected();
+    const bool reply_up_now = links.reply_connected && links.reply_connected();
+    // Every attempt ends with a line saying where both links stand.
+    add_row(local_hms(), "reconnect",
+            std::string("重新連線 : 行情 ") + (info_up_now ? "連線成功" : "連線失敗") + ", 委託/成交 回報 " +
+                    (reply_up_now ? "連線成功" : "連線失敗"));
+    if (info_up_now && reply_up_now) {
+        log(countdown ? " time_c = reConnInterval, auto reconnect  "
+                      : " press recconect button info = true && reply == true ");
         time_c = 0;
-        show_then_hide();
+        // A press with both links up changed nothing: the window stays up
+        // with its line, instead of vanishing as if the press were lost.
+        if (countdown || !were_up) show_then_hide();
     }
 }
 

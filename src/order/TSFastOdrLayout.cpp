@@ -53,8 +53,8 @@ const Row kRows[] = {
         {Label, "Label3", "帳號", {46, 2, 36, 25}, no, -1, None},
         // The two red notes: Label7 and Label10 in the square box, Label3 and
         // Label4 in the long box (whose account has no caption).
-        {Label, "Label7", "", {44, 239, 333, 34}, no, -1, Red | Wrap},
-        {Label, "Label10", "", {44, 271, 237, 34}, no, -1, Red | Wrap},
+        {Label, "Label7", "", {44, 238, 333, 30}, no, -1, Red | Wrap},
+        {Label, "Label10", "", {44, 269, 237, 30}, no, -1, Red | Wrap},
         {Label, "Label3", "", no, {0, 66, 565, 15}, -1, Red},
         {Label, "Label4", "", no, {570, 66, 353, 15}, -1, Red},
         {Label, "Label1", "金額", {46, 211, 36, 25}, {618, 38, 33, 21}, -1, None},

@@ -350,6 +350,16 @@ void TfrmTSRevOdrH::FormResize(TObject*) {
     pcGrp->setWidth(std::max(0, btnNew->Left() - 1));
 }
 
+namespace {
+
+// A control the user types text into.
+bool takes_typing(TWinControl* c) {
+    if (auto* combo = dynamic_cast<TComboBox*>(c)) return combo->Style() != csDropDownList;
+    return dynamic_cast<TCustomEdit*>(c) != nullptr;
+}
+
+}  // namespace
+
 void TfrmTSRevOdrH::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
     if (Key == VK_RETURN) {
         TWinControl* at = ActiveControl();
@@ -366,7 +376,10 @@ void TfrmTSRevOdrH::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
         return;
     }
     const bool digit = (Key >= '0' && Key <= '9') || (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9);
-    if (digit) LumoraForm::FormKeyDown(Sender, Key, Shift);
+    // The form previews every key: a digit typed into the stock, price or
+    // quantity edit (or an editable account box) is the user's input and
+    // stays with it; elsewhere a digit opens the stock finder.
+    if (digit && !takes_typing(ActiveControl())) LumoraForm::FormKeyDown(Sender, Key, Shift);
 }
 
 // --- settings -----------------------------------------------------------------

@@ -388,10 +388,20 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         AWidth = std::max(0, AWidth);
         AHeight = std::max(0, AHeight);
     }
-    QRect old = w->geometry();
-    QRect now(ALeft, ATop, AWidth, AHeight);
-    if (old == now) return;
-    w->setGeometry(now);
+    if (w->isWindow()) {
+        // A window's Left and Top are those of its frame, as the VCL has them:
+        // Qt's setGeometry would put the client area there and the title bar
+        // above the screen's edge.
+        const bool place = !PlacedBySystem() && w->pos() != QPoint(ALeft, ATop);
+        if (!place && w->size() == QSize(AWidth, AHeight)) return;
+        w->resize(AWidth, AHeight);
+        if (place) w->move(ALeft, ATop);
+    } else {
+        QRect old = w->geometry();
+        QRect now(ALeft, ATop, AWidth, AHeight);
+        if (old == now) return;
+        w->setGeometry(now);
+    }
     // Qt delivers the resize of a hidden widget only when it is shown; the
     // VCL lays out and tells at once.
     if (w->size() != d_->last_size) {

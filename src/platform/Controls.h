@@ -481,6 +481,11 @@ protected:
     // the control's key, mouse and focus handling.
     void watchWidget(QWidget* w);
 
+    // True while a window's place is left to the window system (a form with
+    // a default position that has not been shown yet): SetBounds then gives
+    // it its size only.
+    virtual bool PlacedBySystem() const { return false; }
+
     // Subclass hooks. Call the base when overriding.
     virtual std::string GetText() const { return text_; }
     virtual void SetText(const std::string& s);

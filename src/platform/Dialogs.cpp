@@ -4,12 +4,16 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <cstdio>
 #include <mutex>
 
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/Threads.h"
 
@@ -147,14 +151,47 @@ std::string qt_filter_from_vcl(const std::string& vcl_filter) {
     }
     parts.push_back(cur);
     std::string out;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    size_t i = 0;
+    for (; i + 1 < parts.size(); i += 2) {
         std::string patterns = parts[i + 1];
         for (char& c : patterns)
             if (c == ';') c = ' ';
         if (!out.empty()) out += ";;";
         out += parts[i] + " (" + patterns + ")";
     }
+    if (i < parts.size() && !parts[i].empty()) {
+        if (!out.empty()) out += ";;";
+        out += parts[i];
+    }
     return out;
+}
+
+std::string button_caption(int id) {
+    switch (id) {
+        case IDOK: return "確定";
+        case IDCANCEL: return "取消";
+        case IDABORT: return "中止";
+        case IDRETRY: return "重試";
+        case IDIGNORE: return "略過";
+        case IDYES: return "是";
+        case IDNO: return "否";
+        default: return {};
+    }
+}
+
+bool install_translations() {
+    static bool loaded = false;
+    if (loaded || !QCoreApplication::instance()) return loaded;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::Taiwan), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        gui_log("Qt's zh_TW translations (qtbase_zh_TW.qm) are not installed: Qt's own menus stay in English");
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    loaded = true;
+    return true;
 }
 
 }  // namespace platform
@@ -176,6 +213,32 @@ QMessageBox::StandardButton qt_button(int id) {
 
 }  // namespace
 
+namespace platform {
+
+std::unique_ptr<QMessageBox> make_message_box(const ModalRequest& req) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(QString::fromStdString(req.caption));
+    // Texts come from servers too: shown as they are, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(req.text));
+    switch (req.flags & 0xF0) {
+        case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    for (int id : req.buttons) {
+        QPushButton* b = box->addButton(qt_button(id));
+        b->setText(QString::fromStdString(button_caption(id)));
+        if (id == req.default_button) box->setDefaultButton(b);
+    }
+    if (req.flags & MB_TOPMOST) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box;
+}
+
+}  // namespace platform
+
 int MessageBox(void*, const std::string& Text, const std::string& Caption, int Flags) {
     platform::ModalRequest req;
     req.kind = platform::ModalRequest::MessageBox;
@@ -185,26 +248,12 @@ int MessageBox(void*, const std::string& Text, const std::string& Caption, int F
     req.buttons = platform::message_box_buttons(Flags);
     req.default_button = platform::message_box_default(Flags);
     platform::ModalAnswer a = platform::ask_modal(req, [&] {
-        QMessageBox box;
-        box.setWindowTitle(QString::fromStdString(Caption));
-        box.setText(QString::fromStdString(Text));
-        switch (Flags & 0xF0) {
-            case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-            case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-            case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-            case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-            default: break;
-        }
-        for (int id : req.buttons) {
-            QPushButton* b = box.addButton(qt_button(id));
-            if (id == req.default_button) box.setDefaultButton(b);
-        }
-        if (Flags & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
+        std::unique_ptr<QMessageBox> box = platform::make_message_box(req);
+        box->exec();
         platform::ModalAnswer ans;
-        QAbstractButton* clicked = box.clickedButton();
+        QAbstractButton* clicked = box->clickedButton();
         for (int id : req.buttons)
-            if (clicked && box.standardButton(clicked) == qt_button(id)) ans.result = id;
+            if (clicked && box->standardButton(clicked) == qt_button(id)) ans.result = id;
         // Closing the box with its title-bar button means Cancel where offered.
         if (ans.result == 0)
             ans.result = std::find(req.buttons.begin(), req.buttons.end(), IDCANCEL) != req.buttons.end()
@@ -278,25 +327,54 @@ bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::st
 bool TOpenDialog::Execute() { return run(false); }
 bool TSaveDialog::Execute() { return run(true); }
 
+namespace platform {
+
+std::unique_ptr<QFileDialog> make_file_dialog(const ModalRequest& req, bool save, int filter_index) {
+    auto d = std::make_unique<QFileDialog>();
+    d->setWindowTitle(QString::fromStdString(req.caption));
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name with a folder opens there; a bare name opens in the initial
+    // folder with the name filled in.
+    const std::string& name = req.default_text;
+    const size_t slash = name.find_last_of('/');
+    const std::string dir = slash != std::string::npos ? name.substr(0, slash) : req.initial_dir;
+    d->setDirectory(QString::fromStdString(dir));
+    const std::string bare = slash != std::string::npos ? name.substr(slash + 1) : name;
+    if (!bare.empty()) d->selectFile(QString::fromStdString(bare));
+    const QString filter = QString::fromStdString(qt_filter_from_vcl(req.filter));
+    if (!filter.isEmpty()) {
+        const QStringList filters = filter.split(";;");
+        d->setNameFilters(filters);
+        if (filter_index >= 1 && filter_index <= filters.size()) d->selectNameFilter(filters[filter_index - 1]);
+    }
+    return d;
+}
+
+}  // namespace platform
+
 bool TOpenDialog::run(bool save) {
     platform::ModalRequest req;
     req.kind = save ? platform::ModalRequest::SaveDialog : platform::ModalRequest::OpenDialog;
     req.caption = title_;
     req.default_text = file_name_;
     req.filter = filter_;
-    req.initial_dir = initial_dir_;
+    // Without a folder of its own the dialog opens in the base folder, not
+    // wherever the program was started from.
+    req.initial_dir = initial_dir_.empty() ? platform::base_folder() : initial_dir_;
     req.buttons = {IDOK, IDCANCEL};
     // Nobody to choose a file: nothing is chosen.
     req.default_button = IDCANCEL;
     platform::ModalAnswer a = platform::ask_modal(req, [&] {
-        QString dir = QString::fromStdString(file_name_.empty() ? initial_dir_ : file_name_);
-        QString filter = QString::fromStdString(platform::qt_filter_from_vcl(filter_));
-        QString title = QString::fromStdString(title_);
-        QString chosen = save ? QFileDialog::getSaveFileName(nullptr, title, dir, filter)
-                              : QFileDialog::getOpenFileName(nullptr, title, dir, filter);
+        std::unique_ptr<QFileDialog> d = platform::make_file_dialog(req, save, filter_index_);
         platform::ModalAnswer ans;
-        ans.result = chosen.isEmpty() ? IDCANCEL : IDOK;
-        ans.text = chosen.toStdString();
+        const bool ok = d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty();
+        ans.result = ok ? IDOK : IDCANCEL;
+        if (ok) {
+            ans.text = d->selectedFiles().front().toStdString();
+            const int chosen = static_cast<int>(d->nameFilters().indexOf(d->selectedNameFilter()));
+            if (chosen >= 0) filter_index_ = chosen + 1;
+        }
         return ans;
     });
     if (a.result != IDOK || a.text.empty()) return false;

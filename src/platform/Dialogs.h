@@ -9,6 +9,7 @@
 // the question is logged, so a headless run never waits for a user. With a
 // display and no hook the real Qt dialog is shown.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,28 @@ private:
     TColor color_ = clBlack;
 };
 
+class QFileDialog;
+class QMessageBox;
+
 namespace platform {
-// A Qt file-dialog filter ("Text (*.txt);;All (*.*)") from a VCL one.
+// A Qt file-dialog filter ("Text (*.txt);;All (*.*)") from a VCL one. A last
+// description without its pattern ("Text files (*.ini)") is kept as it
+// stands: Qt reads the pattern in its parentheses.
 std::string qt_filter_from_vcl(const std::string& vcl_filter);
+
+// The caption of a message-box button (IDOK ... IDNO) as the system of a
+// Taiwan customer writes it: 確定, 取消, 中止, 重試, 略過, 是, 否.
+std::string button_caption(int id);
+
+// The dialogs a user sees when nothing answers for him, built but not
+// shown (the tests read them): the message box of a request (its text
+// plain, never rich text; its buttons captioned as above), and the file
+// dialog of a request (its folder, file name, filters and title), with the
+// filter_index-th filter (1-based) chosen.
+std::unique_ptr<QMessageBox> make_message_box(const ModalRequest& request);
+std::unique_ptr<QFileDialog> make_file_dialog(const ModalRequest& request, bool save, int filter_index);
+
+// Loads Qt's own zh_TW translations (the edits' menus, the standard
+// dialogs) into the application; true when they were found. Idempotent.
+bool install_translations();
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -154,6 +156,26 @@ void TCustomForm::setBorderWidth(int w) {
     Realign();
 }
 
+namespace {
+
+// The client size a form was designed with (its last setClientWidth and
+// setClientHeight), kept on its widget: what a docked form with automatic
+// scroll bars scrolls over when its panel is smaller.
+const char* const kDesignWidth = "vcl_design_client_width";
+const char* const kDesignHeight = "vcl_design_client_height";
+
+QScrollBar* form_scroll_bar(QWidget* w, Qt::Orientation o, bool create) {
+    const QString name = o == Qt::Horizontal ? "vcl_hscroll" : "vcl_vscroll";
+    auto* b = w->findChild<QScrollBar*>(name, Qt::FindDirectChildrenOnly);
+    if (!b && create) {
+        b = new QScrollBar(o, w);
+        b->setObjectName(name);
+    }
+    return b;
+}
+
+}  // namespace
+
 void TCustomForm::layoutClient() {
     if (Destroying()) return;
     QWidget* w = widget();
@@ -164,16 +186,63 @@ void TCustomForm::layoutClient() {
         top = bar->sizeHint().height();
         bar->setGeometry(0, 0, w->width(), top);
     }
-    client_->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
+    const int view_w = w->width();
+    const int view_h = std::max(0, w->height() - top);
+    QRect client(0, top, view_w, view_h);
+    // A docked form with automatic scroll bars keeps its designed size and
+    // scrolls when its panel is smaller, so nothing of it is out of reach.
+    const int design_w = w->property(kDesignWidth).toInt();
+    const int design_h = w->property(kDesignHeight).toInt();
+    if (auto_scroll_ && Parent() && (design_w > 0 || design_h > 0)) {
+        const int sb = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        bool need_h = design_w > view_w, need_v = design_h > view_h;
+        if (need_v && !need_h) need_h = design_w > view_w - sb;
+        if (need_h && !need_v) need_v = design_h > view_h - sb;
+        const int seen_w = std::max(0, view_w - (need_v ? sb : 0));
+        const int seen_h = std::max(0, view_h - (need_h ? sb : 0));
+        auto bar = [&](Qt::Orientation o, bool need, int extent, int seen, const QRect& place) {
+            QScrollBar* b = form_scroll_bar(w, o, need);
+            if (!b) return 0;
+            if (!need) {
+                b->hide();
+                b->setValue(0);
+                return 0;
+            }
+            if (!b->property("vcl_bound").toBool()) {
+                b->setProperty("vcl_bound", true);
+                QObject::connect(b, &QScrollBar::valueChanged, w, [this] { layoutClient(); });
+            }
+            b->setRange(0, std::max(0, extent - seen));
+            b->setPageStep(std::max(1, seen));
+            b->setSingleStep(20);
+            b->setGeometry(place);
+            b->show();
+            b->raise();
+            return b->value();
+        };
+        const int dx = bar(Qt::Horizontal, need_h, design_w, seen_w, QRect(0, top + seen_h, seen_w, sb));
+        const int dy = bar(Qt::Vertical, need_v, design_h, seen_h, QRect(seen_w, top, sb, seen_h));
+        client = QRect(-dx, top - dy, need_h ? design_w : seen_w, need_v ? design_h : seen_h);
+    } else {
+        for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
+            if (QScrollBar* b = form_scroll_bar(w, o, false)) b->hide();
+    }
+    client_->setGeometry(client);
     Realign();
 }
 
 int TCustomForm::ClientWidth() const { return client_ ? client_->width() : Width(); }
 int TCustomForm::ClientHeight() const { return client_ ? client_->height() : Height(); }
 
-void TCustomForm::setClientWidth(int v) { SetBounds(Left(), Top(), v + Width() - ClientWidth(), Height()); }
+void TCustomForm::setClientWidth(int v) {
+    if (QWidget* w = widget()) w->setProperty(kDesignWidth, v);
+    SetBounds(Left(), Top(), v + Width() - ClientWidth(), Height());
+}
 
-void TCustomForm::setClientHeight(int v) { SetBounds(Left(), Top(), Width(), v + Height() - ClientHeight()); }
+void TCustomForm::setClientHeight(int v) {
+    if (QWidget* w = widget()) w->setProperty(kDesignHeight, v);
+    SetBounds(Left(), Top(), Width(), v + Height() - ClientHeight());
+}
 
 void TCustomForm::Resize() {
     layoutClient();
@@ -271,32 +340,49 @@ void TCustomForm::setParent(TWinControl* parent) {
     layoutClient();
 }
 
+bool TCustomForm::PlacedBySystem() const {
+    return !shown_once_ && !Parent() && (position_ == poDefault || position_ == poDefaultPosOnly);
+}
+
 void TCustomForm::placeOnFirstShow() {
     if (shown_once_ || Parent()) return;
     shown_once_ = true;
     QWidget* w = widget();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!w || !screen) return;
-    QRect area = screen->availableGeometry();
+    if (!w) return;
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The window of another form, frame included, when it is on the screen.
+    auto window_of = [&](const TCustomForm* f) {
+        QWidget* fw = f && f != this ? f->widget() : nullptr;
+        return fw && fw->isVisible() ? fw->frameGeometry() : area;
+    };
     QRect center_on;
     switch (position_) {
         case poScreenCenter:
         case poDesktopCenter: center_on = area; break;
-        case poMainFormCenter:
-            if (Application->MainForm() && Application->MainForm() != this && Application->MainForm()->widget())
-                center_on = Application->MainForm()->widget()->geometry();
-            else
-                center_on = area;
-            break;
-        case poOwnerFormCenter: {
-            auto* owner = dynamic_cast<TCustomForm*>(Owner());
-            center_on = owner && owner->widget() ? owner->widget()->geometry() : area;
-            break;
+        case poMainFormCenter: center_on = window_of(Application->MainForm()); break;
+        case poOwnerFormCenter: center_on = window_of(dynamic_cast<TCustomForm*>(Owner())); break;
+        case poDesigned: {
+            // A form never given a place of its own (its design has none)
+            // opens over the main window rather than wherever the window
+            // manager puts it.
+            if (!w->testAttribute(Qt::WA_Moved)) {
+                center_on = window_of(Application->MainForm());
+                break;
+            }
+            // The designed place, kept on the screen: a title bar above its
+            // top edge could not be reached to move the window.
+            const int left = std::clamp(Left(), area.left(), std::max(area.left(), area.right() - Width()));
+            const int top = std::clamp(Top(), area.top(), std::max(area.top(), area.bottom() - Height()));
+            if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
+            return;
         }
         default: return;
     }
-    SetBounds(center_on.x() + (center_on.width() - Width()) / 2, center_on.y() + (center_on.height() - Height()) / 2,
-              Width(), Height());
+    const int left = center_on.x() + (center_on.width() - Width()) / 2;
+    const int top = center_on.y() + (center_on.height() - Height()) / 2;
+    SetBounds(std::max(area.left(), left), std::max(area.top(), top), Width(), Height());
 }
 
 void TCustomForm::DoShow() {
@@ -610,6 +696,7 @@ void TApplication::Initialize() {
     if (!QCoreApplication::instance()) owned_qt_application() = std::make_unique<QApplication>(g_argc, g_argv);
     register_cleanup();
     platform::install_font_mapping();
+    platform::install_translations();
 }
 
 void TApplication::Run() {

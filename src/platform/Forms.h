@@ -163,6 +163,7 @@ public:
 protected:
     QWidget* ClientWidget() const override;
     TRect AlignRect() const override;
+    bool PlacedBySystem() const override;
     bool HandleEvent(QObject* w, QEvent* e) override;
     // The client area is laid out before OnResize, which sees its new size.
     void Resize() override;

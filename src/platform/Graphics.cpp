@@ -369,7 +369,12 @@ int TFont::PixelSize() const {
 }
 
 QFont TFont::ToQFont() const {
-    QFont f(QString::fromStdString(platform::resolve_font_family(Name.get())));
+    const QString family = QString::fromStdString(platform::resolve_font_family(Name.get()));
+    QFont f(family);
+    // Chinese characters in a Latin face come from the Ming face, as Windows
+    // links its Latin fonts to 新細明體.
+    const QString ming = QString::fromStdString(platform::resolve_font_family("新細明體"));
+    if (ming != family) f.setFamilies({family, ming});
     f.setPixelSize(std::max(1, PixelSize()));
     TFontStyles s = Style;
     f.setBold(s.Contains(fsBold));

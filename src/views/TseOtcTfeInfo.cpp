@@ -241,7 +241,9 @@ void TfrmTseOtcTfeInfo::futures_trade(const NameValue& msg) {
     // Before the index opens the spread is taken against the reference.
     if (first5(time) < "09:00" && time > "08:29:59") fill_reference();
     const double w = to_float_trim(gidInfo->Cells(1, 1));
-    gidInfo->setCells(5, 1, arrow_difference(v, w));
+    // With no index value yet there is nothing to take the futures against:
+    // the spread stays empty rather than showing the futures price itself.
+    gidInfo->setCells(5, 1, w > 0 ? arrow_difference(v, w) : std::string());
 }
 
 void TfrmTseOtcTfeInfo::index_message(const NameValue& msg) {

@@ -9,11 +9,13 @@
 #include "platform/Big5.h"
 #include "platform/Dialogs.h"
 #include "stores/StockGroup.h"
+#include "support/gui_driver.h"
 #include "support/web_peer_suite.h"
 #include "user_property_peer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,13 @@ TEST_F(LayoutDialog, ListsTheLayoutsWithTheCurrentMarked) {
     EXPECT_EQ(dlg->edPId->Text(), "1234");
     EXPECT_EQ(dlg->edPName->Text(), "Mine");
     EXPECT_EQ(dlg->gidData->FontColors(1, 1), clRed);
+    // Every row's text, the "*" mark included, stands out from the grid.
+    for (int r = 1; r < dlg->gidData->RowCount(); ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NE(dlg->gidData->FontColors(c, r), dlg->gidData->Color()) << c << "," << r;
+    dlg->Show();
+    testsupport::render_to_home(dlg, "layout_dialog");
+    if (const char* keep = std::getenv("VANTORIA_SHOTS"))
+        testsupport::render_to_png(dlg, std::string(keep) + "/layout_dialog.png");
 }
 
 TEST_F(LayoutDialog, AddOverwriteDeleteAndKeep) {

@@ -37,6 +37,36 @@ std::vector<std::string> cut_columns(TfrmInfoGrid* board) {
     return cut;
 }
 
+// The price cells of a stock's row whose colour disagrees with its change:
+// red above the reference, lime below, white at it, the reference being the
+// price less the change that 漲跌 shows. As "column text: colour".
+std::vector<std::string> miscoloured_prices(TfrmInfoGrid* board, const std::string& id) {
+    std::vector<std::string> wrong;
+    const int row = board->get_row(id);
+    const std::string price = e2e::board_cell(board, id, "tP");
+    const std::string change = e2e::board_cell(board, id, "UpDn");
+    if (row < 1 || price.empty()) return {"no price for " + id};
+    double delta = 0;
+    for (const std::string arrow : {"▲", "▼"})
+        if (change.rfind(arrow, 0) == 0) delta = std::stod(change.substr(arrow.size())) * (arrow == "▲" ? 1 : -1);
+    const double reference = std::stod(price) - delta;
+    for (const char* key : {"tP", "tO", "tU", "tD", "bP", "sP"}) {
+        const int col = board->grid_cols->get_col_idx(key);
+        const std::string text = e2e::board_cell(board, id, key);
+        if (col < 0 || text.empty() || text == "市價") continue;
+        const double v = std::stod(text);
+        const TColor want = v > reference + 0.001 ? clRed : v < reference - 0.001 ? clLime : clWhite;
+        TBrush brush;
+        brush.Color = clBlack;
+        TFont font;
+        board->gidDataGetCellColor(board->gidData, row, col, TGridDrawState(), &brush, &font);
+        if (font.Color != want)
+            wrong.push_back(id + " " + key + " " + text + " (reference " + std::to_string(reference) +
+                            "): " + std::to_string(font.Color));
+    }
+    return wrong;
+}
+
 class DefaultPages : public e2e::SessionTest {
 protected:
     void log_in() {
@@ -69,6 +99,12 @@ TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {
                          {"6488", "tP", "602.00"},
                          {"6488", "UpDn", "▲2.00"},
                          {"6488", "tD", "598.00"}});
+    // Each price is coloured against the same reference as its change.
+    for (const char* id : {"2330", "2317", "6488", "8069"}) {
+        if (!e2e::board_cell(watch, id, "tP").empty()) {
+            EXPECT_EQ(miscoloured_prices(watch, id), std::vector<std::string>{});
+        }
+    }
     e2e::shot(main(), 1, "pages-watch-list");
 
     // The user opens the second page.

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QWidget>
+
 #include <fstream>
 #include <sstream>
 
@@ -502,4 +505,60 @@ TEST_F(QuickBox, StockPickerFillsOrEmptiesTheStock) {
     EXPECT_EQ(box->labstock_name->Caption(), "");
     EXPECT_EQ(box->stockRec, nullptr);
     forms::pickers().find_stock_at = nullptr;
+}
+
+// Every control of both boxes lies inside the box at its designed size, in
+// every session button's mode (the 盤中零股 mode shows its banner and fee
+// button): nothing is cut at the box's edge.
+TEST_F(QuickBox, EveryControlLiesInsideTheBoxInEveryMode) {
+    for (bool square : {true, false}) {
+        TfrmTSFastOdr* box = square ? static_cast<TfrmTSFastOdr*>(open_square()) : open_long();
+        for (TAdvOfficeRadioButton* mode :
+             {box->arbitem_type0, box->arbitem_type1, box->arbitem_type2, box->arbitem_type3}) {
+            mode->setChecked(true);
+            for (int i = 0; i < box->pnl0->ControlCount(); ++i) {
+                TControl* c = box->pnl0->Controls(i);
+                // The side buttons take the box's height by their own rule.
+                if (!c->Visible() || c == box->btnBuy || c == box->btnSell) continue;
+                SCOPED_TRACE((square ? "square " : "long ") + mode->Caption() + ": " + c->Name());
+                EXPECT_LE(c->Left() + c->Width(), box->pnl0->ClientWidth());
+                EXPECT_LE(c->Top() + c->Height(), box->pnl0->ClientHeight());
+            }
+        }
+    }
+}
+
+// Docked in a panel smaller than itself (a page of a small main window), the
+// square box keeps its designed size and scrolls: its lower rows (價格, the
+// notes) stay within reach. In a panel that holds it, no scroll bar shows.
+TEST_F(QuickBox, DockedInASmallPanelTheSquareBoxScrolls) {
+    TForm page(nullptr);
+    page.SetBounds(0, 0, 600, 400);
+    auto* host = new TPanel(&page);
+    host->setParent(&page);
+    host->SetBounds(0, 0, 500, 170);
+    auto* box = new TfrmTSFastOdrRec(nullptr, host);
+    page.Show();
+    box->Show();
+    testsupport::process_events();
+    QWidget* w = box->widget();
+    auto* vbar = w->findChild<QScrollBar*>("vcl_vscroll", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(vbar, nullptr);
+    EXPECT_TRUE(vbar->isVisible());
+    EXPECT_EQ(box->ClientHeight(), 300);
+    EXPECT_EQ(vbar->maximum(), 300 - w->height());
+    // Scrolled to the end, the notes at the box's bottom are in the panel.
+    vbar->setValue(vbar->maximum());
+    const QPoint note = box->labRiskNote->widget()->mapTo(w, QPoint(0, box->labRiskNote->Height()));
+    EXPECT_LE(note.y(), w->height());
+    EXPECT_GE(note.y(), 0);
+    // A panel that holds the whole box: no scroll bar, the box fills it.
+    host->SetBounds(0, 0, 500, 360);
+    testsupport::process_events();
+    EXPECT_FALSE(vbar->isVisible());
+    EXPECT_EQ(box->ClientHeight(), w->height());
+    EXPECT_GT(box->ClientHeight(), 300);
+    // Undocked first: a docked box's close hands it to its page to free.
+    box->setParent(nullptr);
+    close(box);
 }

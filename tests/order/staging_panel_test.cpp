@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/GVar.h"
+#include "forms/PickerLink.h"
 #include "order/SelectQty.h"
+#include "platform/ExtCtrls.h"
 #include "staging_fixture.h"
 #include "support/gui_driver.h"
 
@@ -167,4 +169,49 @@ TEST_F(StagingTest, PickersOfThePanel) {
     box->btnSelQtyClick(box->btnSelQty);
     EXPECT_EQ(odd, "1");
     EXPECT_EQ(box->edtquantity->Text(), "50");
+}
+
+// Digits typed into the entry panel's edits reach them, whether the box
+// floats or sits in a page (a host form that previews keys as the pages
+// do); a digit on a button still opens the stock finder.
+TEST_F(StagingTest, DigitsAreTypedIntoTheEditsFloatingAndDocked) {
+    std::vector<std::string> finder;
+    forms::pickers().find_stock = [&](const std::string& text, TControl*) -> TControl* {
+        finder.push_back(text);
+        return nullptr;
+    };
+    TForm page(nullptr);
+    page.setKeyPreview(true);
+    page.SetBounds(0, 0, 1120, 420);
+    auto* host = new TPanel(&page);
+    host->setParent(&page);
+    host->setAlign(alClient);
+    for (bool docked : {false, true}) {
+        SCOPED_TRACE(docked ? "docked" : "floating");
+        finder.clear();
+        delete box;
+        box = new TfrmTSRevOdrH(nullptr, docked ? host : nullptr, 0);
+        box->set_Data("");
+        box->show_Data();
+        if (docked) {
+            testsupport::show_and_activate(&page);
+            box->Show();
+        } else {
+            testsupport::show_and_activate(box);
+        }
+        testsupport::type_text(box->edtstk_id, "2317");
+        EXPECT_EQ(box->edtstk_id->Text(), "2317");
+        box->edtquoted_price->SelectAll();
+        testsupport::type_text(box->edtquoted_price, "105.5");
+        EXPECT_EQ(box->edtquoted_price->Text(), "105.5");
+        box->edtquantity->SelectAll();
+        testsupport::type_text(box->edtquantity, "12");
+        EXPECT_EQ(box->edtquantity->Text(), "12");
+        EXPECT_TRUE(finder.empty());
+        testsupport::press_key(box->btnResetOrder, '7');
+        EXPECT_EQ(finder, std::vector<std::string>{"7"});
+    }
+    forms::pickers().find_stock = nullptr;
+    delete box;
+    box = nullptr;
 }

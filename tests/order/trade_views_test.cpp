@@ -322,3 +322,35 @@ TEST_F(TradeViews, TabContainerMakesTabFormsOnFirstShowAndKeepsTheirSettings) {
 }
 
 }  // namespace
+
+// At the width a page gives the views beside the order box, the filter row's
+// buttons (Excel, 重新查詢) stand on a line of their own instead of over the
+// 型態 and 類別 captions; at a wide view they stay beside the filters.
+TEST_F(TradeViews, NarrowViewsKeepTheirButtonsOffTheFilters) {
+    auto overlaps = [](TfrmBGrid* f) {
+        std::vector<std::string> hits;
+        for (TControl* b : {static_cast<TControl*>(f->btnXls), static_cast<TControl*>(f->btnQry)}) {
+            if (!b->Visible()) continue;
+            const TRect rb = b->BoundsRect();
+            for (int i = 0; i < f->pnlCond->ControlCount(); ++i) {
+                TControl* c = f->pnlCond->Controls(i);
+                if (c == f->btnXls || c == f->btnQry || !c->Visible()) continue;
+                const TRect rc = c->BoundsRect();
+                if (rb.Left < rc.Right && rc.Left < rb.Right && rb.Top < rc.Bottom && rc.Top < rb.Bottom)
+                    hits.push_back(b->Name() + " over " + c->Name());
+            }
+            if (b->Top() + b->Height() > f->pnlCond->Height()) hits.push_back(b->Name() + " below the row");
+        }
+        return hits;
+    };
+    for (int width : {600, 720, 1100}) {
+        SCOPED_TRACE(width);
+        auto* trades = open<TfrmTSReplyTrade>(width);
+        trades->Show();
+        testsupport::process_events();
+        EXPECT_EQ(overlaps(trades), std::vector<std::string>{});
+        EXPECT_EQ(trades->pnlCond->Height(), width >= 1100 ? 30 : 60);
+        shot(trades, "trade_view_" + std::to_string(width));
+        delete trades;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -466,4 +467,67 @@ TEST(MessageBoxes, AHandlerExceptionReachesOnException) {
     ASSERT_EQ(boxes.asked().size(), 1u);
     EXPECT_EQ(boxes.asked()[0].flags & MB_ICONERROR, MB_ICONERROR);
     delete f;
+}
+
+// A window opens where its Position says: centred on the screen or on the
+// main window, at its designed place kept on the screen (a title bar above
+// the screen's edge could not be reached), or, by default, where the
+// window system puts it (the program does not move it).
+TEST(Forms, AWindowOpensWhereItsPositionSays) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    TForm main(nullptr);
+    main.SetBounds(area.x() + 100, area.y() + 80, 600, 400);
+    main.Show();
+    TCustomForm* old_main = Application->MainForm();
+    Application->setMainForm(&main);
+    const QRect main_frame = main.widget()->frameGeometry();
+    struct Case {
+        TPosition position;
+        int left, top;
+        int want_left, want_top;  // -1: centred as the position says
+    } cases[] = {
+            {poScreenCenter, 0, 0, -1, -1},
+            {poMainFormCenter, 0, 0, -1, -1},
+            {poDesigned, 40, 60, area.x() + 40, area.y() + 60},
+            {poDesigned, -50, -30, area.x(), area.y()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.position));
+        TForm f(nullptr);
+        f.setPosition(c.position);
+        f.SetBounds(area.x() + c.left, area.y() + c.top, 300, 200);
+        f.Show();
+        int want_left = c.want_left, want_top = c.want_top;
+        if (c.position == poScreenCenter) {
+            want_left = area.x() + (area.width() - 300) / 2;
+            want_top = area.y() + (area.height() - 200) / 2;
+        } else if (c.position == poMainFormCenter) {
+            want_left = main_frame.x() + (main_frame.width() - 300) / 2;
+            want_top = main_frame.y() + (main_frame.height() - 200) / 2;
+        }
+        EXPECT_EQ(f.Left(), want_left);
+        EXPECT_EQ(f.Top(), want_top);
+        EXPECT_EQ(f.Width(), 300);
+        EXPECT_EQ(f.Height(), 200);
+    }
+    // Designed without a place of its own: over the main window.
+    TForm unplaced(nullptr);
+    unplaced.setClientWidth(200);
+    unplaced.setClientHeight(100);
+    unplaced.Show();
+    EXPECT_EQ(unplaced.Left(), main_frame.x() + (main_frame.width() - unplaced.Width()) / 2);
+    EXPECT_EQ(unplaced.Top(), main_frame.y() + (main_frame.height() - unplaced.Height()) / 2);
+    // Default: sized, but placed by the window system.
+    TForm placed(nullptr);
+    placed.setPosition(poDefault);
+    placed.SetBounds(0, 0, 320, 240);
+    EXPECT_FALSE(placed.widget()->testAttribute(Qt::WA_Moved));
+    EXPECT_EQ(placed.Width(), 320);
+    placed.Show();
+    // Once shown, a move is the program's again.
+    placed.SetBounds(area.x() + 10, area.y() + 20, 320, 240);
+    EXPECT_EQ(placed.Left(), area.x() + 10);
+    Application->setMainForm(old_main);
 }

@@ -3,11 +3,19 @@
 // colour dialogs through the modal hook.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <algorithm>
 #include <functional>
 
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 #include "support/gui_driver.h"
@@ -177,4 +185,76 @@ TEST(CommonDialogs, FileAndColourDialogsGoThroughTheHook) {
     EXPECT_EQ(colour->Color(), clNavy);
     delete colour;
     delete dlg;
+}
+
+// The dialogs a user sees speak the customer's language: message-box
+// buttons as a Taiwan system captions them, the text shown as plain text,
+// and Qt's own menus and dialogs through its zh_TW translations.
+TEST(CommonDialogs, MessageBoxesAndQtsOwnTextsAreChinese) {
+    struct Case {
+        int flags;
+        std::vector<std::string> captions;
+    } cases[] = {
+            {MB_OK, {"確定"}},
+            {MB_OKCANCEL, {"確定", "取消"}},
+            {MB_YESNO, {"是", "否"}},
+            {MB_YESNOCANCEL, {"是", "否", "取消"}},
+            {MB_ABORTRETRYIGNORE, {"中止", "重試", "略過"}},
+            {MB_RETRYCANCEL, {"重試", "取消"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        platform::ModalRequest req;
+        req.caption = "訊息視窗";
+        req.text = "<b>伺服器</b> 訊息";
+        req.flags = c.flags;
+        req.buttons = platform::message_box_buttons(c.flags);
+        req.default_button = platform::message_box_default(c.flags);
+        auto box = platform::make_message_box(req);
+        std::vector<std::string> shown;
+        for (QAbstractButton* b : box->buttons()) shown.push_back(b->text().toStdString());
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> want = c.captions;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(shown, want);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->text().toStdString(), "<b>伺服器</b> 訊息");
+    }
+
+    ASSERT_TRUE(platform::install_translations()) << "qt6-translations-l10n is not installed";
+    EXPECT_TRUE(platform::install_translations());
+    // The edits' right-click menu and the file dialog's labels.
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Copy").toStdString(), "&Copy");
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:").toStdString(), "File &name:");
+}
+
+// A save dialog with no folder of its own opens in the base folder, with the
+// name, the filters (a lone description included) and the title it was given.
+TEST(CommonDialogs, TheSaveDialogOpensInTheBaseFolderWithItsNameAndFilter) {
+    BoxAnswers boxes;
+    boxes.answer("temp", IDCANCEL);
+    TSaveDialog dlg(nullptr);
+    dlg.setFilter("Text files (*.ini)");
+    dlg.setTitle("temp");
+    EXPECT_FALSE(dlg.Execute());
+    ASSERT_EQ(boxes.asked().size(), 1u);
+    const platform::ModalRequest& req = boxes.asked()[0];
+    EXPECT_EQ(req.initial_dir, platform::base_folder());
+    EXPECT_EQ(platform::qt_filter_from_vcl(req.filter), "Text files (*.ini)");
+
+    auto shown = platform::make_file_dialog(req, true, 1);
+    EXPECT_EQ(shown->windowTitle().toStdString(), "temp");
+    EXPECT_EQ(shown->directory().absolutePath().toStdString(),
+              QDir(QString::fromStdString(platform::base_folder())).absolutePath().toStdString());
+    EXPECT_EQ(shown->nameFilters(), QStringList{"Text files (*.ini)"});
+    EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptSave);
+
+    platform::ModalRequest named = req;
+    named.filter = "CSV file|*.csv|Html file|*.htm|Execl file|*.xls";
+    named.default_text = "board";
+    auto second = platform::make_file_dialog(named, true, 2);
+    EXPECT_EQ(second->selectedNameFilter().toStdString(), "Html file (*.htm)");
+    EXPECT_EQ(second->directory().absolutePath(), shown->directory().absolutePath());
+    ASSERT_FALSE(second->selectedFiles().isEmpty());
+    EXPECT_EQ(QFileInfo(second->selectedFiles().front()).fileName().toStdString(), "board");
 }

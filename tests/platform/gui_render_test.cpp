@@ -11,6 +11,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Fonts.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
@@ -22,17 +23,22 @@ TEST(Fonts, WindowsNamesMapToInstalledFonts) {
         const char* name;
         const char* family;
     };
+    // The set-up script installs the faces with the metrics the forms were
+    // drawn for: a Ming face for 細明體, Arial's metrics for Arial.
     const Case cases[] = {
-            {"細明體", "WenQuanYi Zen Hei"},
-            {"新細明體", "WenQuanYi Zen Hei"},
-            {"PMingLiU", "WenQuanYi Zen Hei"},
+            {"細明體", "AR PL UMing TW"},        {"新細明體", "AR PL UMing TW"}, {"PMingLiU", "AR PL UMing TW"},
+            {"微軟正黑體", "WenQuanYi Zen Hei"}, {"Arial", "Liberation Sans"},   {"Tahoma", "Liberation Sans"},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::installed_font_family(c.name), c.family) << c.name;
-    // Arial becomes a sans font that is really installed.
-    std::string sans = platform::installed_font_family("Arial");
-    EXPECT_NE(sans, "Arial");
-    QFont f(QString::fromStdString(sans));
-    EXPECT_TRUE(QFontInfo(f).exactMatch()) << sans;
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::installed_font_family(c.name), c.family) << c.name;
+        QFont f(QString::fromUtf8(c.family));
+        EXPECT_TRUE(QFontInfo(f).exactMatch()) << c.family << " is not installed";
+    }
+    // A Latin face draws Chinese characters with the Ming face.
+    platform::install_font_mapping();
+    TFont arial;
+    arial.Name = "Arial";
+    EXPECT_EQ(arial.ToQFont().families(), QStringList({"Liberation Sans", "AR PL UMing TW"}));
     EXPECT_EQ(platform::installed_font_family("Courier New"), "Courier New");
 }
 
@@ -131,7 +137,7 @@ TEST(Render, AChineseLoginFormRendersReadably) {
     // The label draws its Chinese caption in the mapped CJK font: glyph
     // pixels where the label sits.
     QWidget* lw = user_label->widget();
-    EXPECT_EQ(QFontInfo(lw->font()).family(), "WenQuanYi Zen Hei");
+    EXPECT_EQ(QFontInfo(lw->font()).family(), "AR PL UMing TW");
     QRect label_rect(lw->mapTo(form->widget(), QPoint(0, 0)), lw->size());
     EXPECT_GT(count_dark_pixels(img, label_rect), 20);
     form->Free();

@@ -175,6 +175,23 @@ TEST_F(Summary, FuturesRowAndSpread) {
     EXPECT_EQ(cell(f, 2, 2), "") << "no change";
 }
 
+// No index value and no reference yet: nothing to take the futures against,
+// so the spread stays empty instead of showing the futures price itself.
+TEST_F(Summary, NoSpreadWithoutAnIndexValue) {
+    idx.set_ref("999999", 0, "");
+    auto* f = open();
+    for (const char* time : {"08:45:00", "09:05:00"}) {
+        SCOPED_TRACE(time);
+        futures(f, time, 17003, 3, 500);
+        EXPECT_EQ(cell(f, 1, 2), "17003.00");
+        EXPECT_EQ(cell(f, 1, 1), "");
+        EXPECT_EQ(cell(f, 5, 1), "");
+    }
+    index(f, "999999", "09:06:00", {{"tP0", "17000.00"}});
+    futures(f, "09:06:01", 17003, 3, 510);
+    EXPECT_EQ(cell(f, 5, 1), "▲3.00");
+}
+
 TEST_F(Summary, SequenceAndTradingHours) {
     auto* f = open();
     index(f, "999999", "10:00:00", {{"tP0", "17100.00"}});

@@ -31,7 +31,8 @@ Page args (all optional):
                 the local date of this machine, or a day either side)
   "missing":    section names left out of a LOGON or basic-data answer
   "replace":    {"<name>": "text"}: the records of that table (a "\\n"
-                separated text) in place of the fixture
+                separated text) in place of the fixture (get_t30's dated as
+                "t30_today" and "t30_day" say)
   "raw":        {"<name>": "text"}: the whole answer for that table name or
                 method, sent as it stands
   "work_days":  a number of pieces for the working-day answer other than 9
@@ -128,15 +129,16 @@ def _book_records(name, orders):
 def _records(name, args):
     replace = args.get("replace", {})
     if name in replace:
-        return [l for l in replace[name].split("\n") if l]
-    if name in ("order_tbl", "trade_hist_tbl"):
-        book = _book(args)
-        if book is not None:
-            return _book_records(name, book)
-    generated = _generated(name, args)
-    if generated is not None:
-        return generated
-    records = _fixture(name, args.get("fixture_dir", ""))
+        records = [l for l in replace[name].split("\n") if l]
+    else:
+        if name in ("order_tbl", "trade_hist_tbl"):
+            book = _book(args)
+            if book is not None:
+                return _book_records(name, book)
+        generated = _generated(name, args)
+        if generated is not None:
+            return generated
+        records = _fixture(name, args.get("fixture_dir", ""))
     if name == "get_t30" and (args.get("t30_today") or args.get("t30_day")):
         today = _t30_date(args.get("t30_day", ""), args.get("every_day"))
         dated = []
