@@ -114,6 +114,7 @@ QUOTE_PORT=$_qport
 REQUEST_PORT=$_sport
 REPLY_IP=127.0.0.1
 REPLY_PORT=$VANTORIA_REPLY_PORT
+Qry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 # The login remembers the last quote port here, read after ip.ini: the

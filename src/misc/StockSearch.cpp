@@ -1,7 +1,6 @@
 #include "misc/StockSearch.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/NameValue.h"
 #include "stores/StockBase.h"
@@ -40,35 +39,52 @@ std::vector<StockHit> search_stocks(const std::string& text, const StockSearchOp
     StockBase* base = MyStockBase::instance();
     const bool odd_lots = options.find_mode == 3;
     const bool warrants = options.warrants || warrant_prefix(text);
-    std::unordered_set<std::string> seen;
-    auto take = [&](const std::string& id, const NameValue& record) {
-        if (holds_bt(id) != odd_lots) return;
-        if (!warrants && is_warrant_id(id)) return;
-        if (seen.insert(id).second) hits.push_back({id, &record});
-    };
+    auto wanted = [&](const std::string& id) { return holds_bt(id) == odd_lots && (warrants || !is_warrant_id(id)); };
+    // The id walk yields each id once and in order.
     if (!is_name_text(text)) {
         base->walk_ids_from(text, [&](const std::string& key, const NameValue& record) {
             if (key.find(text) == std::string::npos) return false;
-            take(key, record);
+            if (wanted(key)) hits.push_back({key, &record});
             return true;
         });
     }
+    const auto by_id = [](const StockHit& a, const StockHit& b) { return a.id < b.id; };
+    const std::size_t from_ids = hits.size();
+    const auto listed = [&](const std::string& id) {
+        return std::binary_search(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(from_ids),
+                                  StockHit{id, nullptr}, by_id);
+    };
     base->walk_names_from(text, [&](const std::string& key, const NameValue& record) {
         if (key.find(text) == std::string::npos) return false;
-        const std::string id = record.get("stock_id");
-        if (!odd_lots) {
-            take(id, record);
-        } else if (holds_bt(id)) {
-            take(id, record);
-        } else if (const NameValue* line = base->get(id + ".BT", false, 1)) {
+        std::string id = record.get("stock_id");
+        const NameValue* line = &record;
+        if (odd_lots && !holds_bt(id)) {
             // The name table keeps the plain record of a stock; its odd-lot
             // line is filed by id only.
-            take(id + ".BT", *line);
+            line = base->get(id + ".BT", false, 1);
+            if (!line) return true;
+            id += ".BT";
         }
+        // A stock found through both tables is listed once.
+        if (wanted(id) && !listed(id)) hits.push_back({id, line});
         return true;
     });
-    std::stable_sort(hits.begin(), hits.end(), [](const StockHit& a, const StockHit& b) { return a.id < b.id; });
+    if (hits.size() > from_ids) {
+        const auto middle = hits.begin() + static_cast<std::ptrdiff_t>(from_ids);
+        std::stable_sort(middle, hits.end(), by_id);
+        // Two names of one stock's records give it once.
+        hits.erase(std::unique(middle, hits.end(), [](const StockHit& a, const StockHit& b) { return a.id == b.id; }),
+                   hits.end());
+        std::inplace_merge(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(from_ids), hits.end(), by_id);
+    }
     return hits;
+}
+
+const std::string& record_field(const NameValue& record, const std::string& name) {
+    static const std::string none;
+    const auto& pairs = record.get_pairs();
+    const auto it = pairs.find(name);
+    return it == pairs.end() ? none : it->second;
 }
 
 }  // namespace misc

@@ -39,4 +39,8 @@ bool is_warrant_id(const std::string& id);
 // name gives its odd-lot line when the store holds one.
 std::vector<StockHit> search_stocks(const std::string& text, const StockSearchOptions& options);
 
+// A field of a record without a copy (empty when absent); valid while the
+// record lives. For filling grids with thousands of rows.
+const std::string& record_field(const NameValue& record, const std::string& name);
+
 }  // namespace misc

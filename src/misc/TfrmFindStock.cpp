@@ -284,6 +284,13 @@ void TfrmFindStock::select_first_stock() {
 void TfrmFindStock::gidStockClick(TObject*) {
     if (!has_current_stock()) return;
     const int r = gidStock->Row();
+    if (gidStock->Cells(2, r).empty() && gidStock->Cells(3, r).empty() && gidStock->Cells(4, r).empty()) {
+        if (const NameValue* rec = MyStockBase::instance()->get(gidStock->Cells(0, r), false, 1)) {
+            gidStock->setCells(2, r, rec->get("Up"));
+            gidStock->setCells(3, r, rec->get("yClose"));
+            gidStock->setCells(4, r, rec->get("Dn"));
+        }
+    }
     labID->setCaption(gidStock->Cells(0, r) + "  " + gidStock->Cells(1, r));
 }
 
@@ -306,12 +313,18 @@ void TfrmFindStock::btnFindClick(TObject*) {
     misc::StockSearchOptions options;
     options.find_mode = find_mode;
     options.warrants = chkWarrant->Checked();
-    std::vector<Row> rows;
-    for (const misc::StockHit& hit : misc::search_stocks(editFind->Text(), options)) {
-        const NameValue& r = *hit.record;
-        rows.push_back({hit.id, r.get("stock_name"), r.get("Up"), r.get("yClose"), r.get("Dn")});
+    const std::vector<misc::StockHit> hits = misc::search_stocks(editFind->Text(), options);
+    static const std::string kName = "stock_name";
+    gidStock->BeginUpdate();
+    gidStock->setRowCount(static_cast<int>(hits.size()));
+    // The hidden price cells of a row are filled when it becomes current (a
+    // warrant search lists thousands of rows at every keystroke).
+    for (int r = 0; r < static_cast<int>(hits.size()); ++r) {
+        const misc::StockHit& hit = hits[static_cast<std::size_t>(r)];
+        gidStock->setCells(0, r, hit.id);
+        gidStock->setCells(1, r, misc::record_field(*hit.record, kName));
     }
-    fill_stocks(rows);
+    gidStock->EndUpdate();
     // A name search selects its first row as an id search does, so that the
     // label always names the row OK returns.
     select_first_stock();

@@ -839,10 +839,15 @@ void TfrmMainTain::searchStock() {
     misc::StockSearchOptions options;
     options.find_mode = 0;
     options.warrants = true;
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const misc::StockHit& hit : misc::search_stocks(editFind->Text(), options))
-        rows.emplace_back(hit.id, hit.record->get("stock_name"));
-    fill_candidates(rows);
+    const std::vector<misc::StockHit> hits = misc::search_stocks(editFind->Text(), options);
+    static const std::string kName = "stock_name";
+    gidStock->BeginUpdate();
+    gidStock->setRowCount(static_cast<int>(hits.size()));
+    for (int r = 0; r < static_cast<int>(hits.size()); ++r) {
+        gidStock->setCells(0, r, hits[static_cast<std::size_t>(r)].id);
+        gidStock->setCells(1, r, misc::record_field(*hits[static_cast<std::size_t>(r)].record, kName));
+    }
+    gidStock->EndUpdate();
     // A name search makes its first row current as an id search does, so
     // the label names the row "加入" takes.
     select_first_candidate();
