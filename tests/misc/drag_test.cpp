@@ -2,11 +2,14 @@
 // window and the line-width chooser.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 
 #include "forms/PickerLink.h"
 #include "misc/TfrmDrag.h"
+#include "misc/TfrmFindStock.h"
 #include "misc/TfrmHighlight.h"
 #include "misc/TfrmPenSetting.h"
 #include "misc/TfrmTSCalNote.h"
@@ -149,6 +152,27 @@ TEST(PenSetting, WidthsOneToFiveAndTheModalResults) {
     }
     testsupport::render_to_home(d, "pen_setting");
     d->Free();
+}
+
+TEST(FinderPlace, KeptOnTheScreenUnderTheCursorAndAboveTheWorkAreasBottom) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect whole = screen->geometry();
+    const QRect work = screen->availableGeometry();
+    Mouse->setCursorPos(TPoint(whole.x() + 20, whole.y() + 20));
+    struct Case {
+        int left, top;
+        int want_left, want_top;
+    } cases[] = {
+            {whole.x() + 30, whole.y() + 30, whole.x() + 30, whole.y() + 30},
+            {whole.right() - 50, whole.y() + 30, whole.right() + 1 - 382, whole.y() + 30},
+            {whole.x() + 30, work.bottom() - 20, whole.x() + 30, work.bottom() + 1 - 240 - 10},
+    };
+    for (const Case& c : cases) {
+        const TPoint at = misc::place_near_cursor(c.left, c.top, 382, 240);
+        EXPECT_EQ(at.X, c.want_left) << c.left << "," << c.top;
+        EXPECT_EQ(at.Y, c.want_top) << c.left << "," << c.top;
+    }
 }
 
 TEST(CalNote, WithoutItsPictureItIsAnEmptyWindowAndOneAtATime) {
