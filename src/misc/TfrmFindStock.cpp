@@ -135,6 +135,11 @@ TfrmFindStock::~TfrmFindStock() {
     if (frmFindStock == this) frmFindStock = nullptr;
 }
 
+void TfrmFindStock::set_src_control(TControl* control) {
+    src_control = control;
+    src_alive = control ? control->widget() : nullptr;
+}
+
 void TfrmFindStock::FormCreate(TObject*) {
     lstItem->Items()->Clear();
     if (find_mode == 3) {
@@ -416,6 +421,7 @@ void TfrmFindStock::deliver_key_typed() {
     const NameValue* rec = MyStockBase::instance()->get(gidStock->Cells(0, gidStock->Row()));
     if (!rec) return;
     const std::string sid = rec->get("stock_id");
+    if (!src_alive) return;
     TWinControl* page = forms::find_page_of(src_control);
     if (!page) return;
     SplitListPtr names = split_to_list(MyGVar::instance()->get("Qry_frm"), ",");

@@ -8,6 +8,8 @@
 //   the key as source): OK sends the stock to the forms of the source's page
 //   that the setting Qry_frm names, and subscribes its quotes.
 // Modal, a top-level window (no host panel); closing frees it.
+#include <QPointer>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ public:
     void set_Data(const std::string&) override {}
     void show_Data() override {}
 
-    void set_src_control(TControl* control) { src_control = control; }
+    void set_src_control(TControl* control);
     TControl* get_src_control() const { return src_control; }
     int get_find_mode() const { return find_mode; }
 
@@ -78,6 +80,9 @@ private:
 
     const int find_mode;
     TControl* src_control = nullptr;
+    // The source's widget: a source that goes while the finder is up (its
+    // page closed) receives nothing.
+    QPointer<QWidget> src_alive;
     std::string loaded_category;
     bool editing_text = false;
 };

@@ -291,6 +291,31 @@ TEST_F(Finder, KeyTypedOkDeliversToTheFormsOfThePageThatQryFrmNames) {
     page->Free();
 }
 
+TEST_F(Finder, ASourceThatGoesWhileTheFinderIsUpReceivesNothing) {
+    ASSERT_TRUE(market.open());
+    auto* page = new TfrmPanel(Application);
+    auto* host = new TPanel(page);
+    host->setParent(page);
+    auto* form = new Receiver(page, host);
+    auto* source = new TEdit(page);
+    source->setParent(host);
+    forms::shell().find_panel_of_form = [&](TWinControl*, const std::string&) -> TPanel* { return host; };
+    MyGVar::instance()->set("Qry_frm", "StockMap");
+    misc::install();
+    testsupport::BoxAnswers boxes;
+    boxes.on_form("選擇股票", [&](TCustomForm* f) {
+        auto* finder = dynamic_cast<TfrmFindStock*>(f);
+        if (!finder) return 0;
+        delete source;  // its page closed meanwhile
+        finder->btnOK->Click();
+        return 0;
+    });
+    EXPECT_EQ(forms::pickers().find_stock("2330", source), nullptr);
+    EXPECT_EQ(form->got, "");
+    forms::shell() = forms::ShellLink{};
+    page->Free();
+}
+
 TEST_F(Finder, KeysEscEnterUpDownAndCtrl) {
     ASSERT_TRUE(market.open());
     TfrmFindStock* f = open_finder(0);
