@@ -131,6 +131,7 @@ C_ST=23:59:59
 C_ET=23:59:59
 UPLOAD_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 UPLOAD_UID=demolg001
+Qry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk
 INI
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 # The login remembers the last quote port here, read after ip.ini: the

@@ -118,10 +118,9 @@ void TfrmMain::mSaveCurrentPanelClick(TObject*) {
 }
 
 void TfrmMain::mSelfSetupClick(TObject*) {
-    std::unique_ptr<TfrmMainTain> editor(new TfrmMainTain(Application));
     MyGVar::instance()->set("cur_self_name", "");
-    editor->show_Data();
-    editor->ShowModal();
+    // The editor frees itself when it closes.
+    misc::run_main_tain();
 }
 
 void TfrmMain::mmmShowClick(TObject*) { RzTrayIcon1->RestoreApp(); }

@@ -315,7 +315,7 @@ void TfrmPanel::find_stock_for(TPanel* host) {
     forms::PickerLink& pickers = forms::pickers();
     if (!pickers.find_stock_at) return;
     const TPoint at = Mouse ? Mouse->CursorPos() : TPoint(0, 0);
-    pickers.find_stock_at(at.X + 10, at.Y + 10);
+    pickers.find_stock_at(at.X + 10, at.Y + 10, 0);
     GVar* g = MyGVar::instance();
     const std::string id = g->get("stock_id");
     if (!host || id.empty() || g->get("stock_name").empty()) return;

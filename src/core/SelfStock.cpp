@@ -183,8 +183,8 @@ bool SelfStock::erase_stock(const std::string& group_name, const std::string& st
     return found;
 }
 
-void SelfStock::set_list(std::unique_ptr<SelfGroupList> new_list, const std::string& name) {
-    if (!new_list) return;
+bool SelfStock::set_list(std::unique_ptr<SelfGroupList> new_list, const std::string& name) {
+    if (!new_list) return false;
     log("set_list: now_self= " + name + " ... st");
     backup_groups = std::move(groups);
     groups = std::move(*new_list);
@@ -200,6 +200,7 @@ void SelfStock::set_list(std::unique_ptr<SelfGroupList> new_list, const std::str
         backup_groups.clear();
     }
     log(" set_list ... ed");
+    return result.empty();
 }
 
 void SelfStock::set_self_from_str(const std::string& text_in, const std::string& act) {

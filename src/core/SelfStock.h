@@ -31,8 +31,9 @@ public:
     std::string add_stock(const std::string& group_id, const std::string& stock_id);
     // True when the stock was in the group's list.
     bool erase_stock(const std::string& group_name, const std::string& stock_id);
-    // Replaces all groups and saves; rolled back when the save fails.
-    void set_list(std::unique_ptr<SelfGroupList> new_list, const std::string& name);
+    // Replaces all groups and saves; rolled back when the save fails (the
+    // error box shown first). True when the new groups were saved.
+    bool set_list(std::unique_ptr<SelfGroupList> new_list, const std::string& name);
     void set_self_from_str(const std::string& text, const std::string& act);
     // Empty on success, else the error text.
     std::string self_stock_to_file();

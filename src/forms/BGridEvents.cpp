@@ -93,7 +93,7 @@ void TfrmBGrid::edtstock_idChange(TObject*) {
 void TfrmBGrid::btnIDQryClick(TObject*) {
     if (!forms::pickers().find_stock_at) return;
     const TPoint at = near_mouse(300, 400);
-    forms::pickers().find_stock_at(at.X, at.Y);
+    forms::pickers().find_stock_at(at.X, at.Y, 0);
     GVar* settings = MyGVar::instance();
     edtstock_id->setText(settings->get("stock_id"));
     labstock_name->setCaption(settings->get("stock_name"));

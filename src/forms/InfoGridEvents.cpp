@@ -65,7 +65,7 @@ void TfrmInfoGrid::gidDataStartDrag(TObject*, TDragObject*&) {
         price = gidData->Cells(tP_col, press_row);
     }
     const TPoint p = Mouse->CursorPos();
-    if (forms::pickers().begin_drag) forms::pickers().begin_drag(this, label, id, price, p.X - 28, p.Y - 27);
+    if (forms::pickers().begin_drag) forms::pickers().begin_drag(this, label, id, price, p.X - 28, p.Y - 27, 80);
 }
 
 void TfrmInfoGrid::gidDataEndDrag(TObject*, TObject*, int, int) {

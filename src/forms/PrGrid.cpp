@@ -207,7 +207,7 @@ void TfrmPrGrid::gidDataStartDrag(TObject*, TDragObject*&) {
     const std::string id = gidData->Cells(stock_col, drag_row);
     const std::string label = name_col >= 0 ? id + " " + gidData->Cells(name_col, drag_row) : id;
     const TPoint p = Mouse->CursorPos();
-    if (forms::pickers().begin_drag) forms::pickers().begin_drag(this, label, id, "", p.X - 28, p.Y - 27);
+    if (forms::pickers().begin_drag) forms::pickers().begin_drag(this, label, id, "", p.X - 28, p.Y - 27, 80);
 }
 
 void TfrmPrGrid::gidDataEndDrag(TObject*, TObject*, int, int) {

@@ -1,17 +1,47 @@
 #include "misc/TfrmDrag.h"
 
-#include "forms/PickerLink.h"
-#include "misc/TfrmMainTain.h"
+#include <QWidget>
 
 TfrmDrag* frmDrag = nullptr;
 
-TfrmDrag::TfrmDrag(TComponent* owner, int left, int top, int width, int height) : TForm(owner) {
+TfrmDrag::TfrmDrag(TComponent* owner, int height, int width, int top, int left) : TForm(owner) {
+    build();
+    SetBounds(left, top, width, height);
+    Label1->SetBounds(0, 0, width, height);
+}
+
+TfrmDrag::TfrmDrag(TComponent* owner) : TForm(owner) { build(); }
+
+void TfrmDrag::build() {
+    setName("frmDrag");
     // No frame: the window is only its label, placed where the cursor is.
     setBorderStyle(bsNone);
-    SetBounds(left, top, width, height);
+    setColor(clYellow);
+    Font()->Name = "Arial";
+    Font()->Height = -16;
+    SetBounds(Left(), Top(), 111, 19);
+    if (QWidget* w = widget()) {
+        // Never the active window nor a mouse target: the drop belongs to the
+        // control under the cursor.
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        w->setWindowFlag(Qt::WindowTransparentForInput);
+        w->setWindowFlag(Qt::ToolTip);
+    }
     Label1 = new TLabel(this);
+    Label1->setName("Label1");
     Label1->setParent(this);
-    Label1->SetBounds(0, 0, width, height);
+    Label1->setAlign(alClient);
+    Label1->setAutoSize(false);
+    Label1->setAlignment(taCenter);
+    Label1->setLayout(tlCenter);
+    src_form = nullptr;
+    OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
+        FormDragOver(s, src, x, y, st, accept);
+    };
+    Label1->OnDragOver = OnDragOver;
+    OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
 }
 
 // Freed by its owner (the application at exit) as well as by end_drag:
@@ -26,34 +56,14 @@ void TfrmDrag::set_src_form(TfrmDrag* drag, LumoraForm* form) {
 
 LumoraForm* TfrmDrag::get_src_form(const TfrmDrag* drag) { return drag ? drag->src_form : nullptr; }
 
-namespace misc {
-
-namespace {
-
-void end_drag() {
-    // Forgotten before it is freed, so that nothing reads a dying window.
-    TfrmDrag* drag = frmDrag;
-    frmDrag = nullptr;
-    if (drag) drag->Free();
+void TfrmDrag::FormDragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+    // A drop on the drag window itself does nothing.
+    Accept = false;
+    const TPoint p = Mouse->CursorPos();
+    SetBounds(p.X - 28, p.Y - 27, Width(), Height());
 }
 
-}  // namespace
-
-void install() {
-    forms::PickerLink& link = forms::pickers();
-    link.drag_window = []() -> TForm* { return frmDrag; };
-    link.begin_drag = [](LumoraForm* source, const std::string& label, const std::string& stock_id,
-                         const std::string& price, int left, int top) {
-        // A drag left over from one that never ended is replaced, never leaked.
-        end_drag();
-        frmDrag = new TfrmDrag(Application, left, top, 80, 25);
-        frmDrag->Label1->setCaption(label);
-        frmDrag->stock_id = stock_id;
-        frmDrag->price = price;
-        TfrmDrag::set_src_form(frmDrag, source);
-        frmDrag->Show();
-    };
-    link.end_drag = end_drag;
+void TfrmDrag::FormClose(TObject*, TCloseAction& Action) {
+    src_form = nullptr;
+    Action = caFree;
 }
-
-}  // namespace misc

@@ -318,7 +318,8 @@ void TfrmTSFastOdr::btnIDQuery0Click(TObject*) {
     // The picker opens beside the mouse and leaves its choice in the
     // settings stock_id and stock_name.
     const TPoint at = Mouse->CursorPos();
-    if (forms::pickers().find_stock_at) forms::pickers().find_stock_at(at.X + 10, at.Y + 10);
+    if (forms::pickers().find_stock_at)
+        forms::pickers().find_stock_at(at.X + 10, at.Y + 10, arbitem_type3->Checked() ? 3 : 0);
     edtstock_id->setText(g->get("stock_id"));
     if (labstock_name) labstock_name->setCaption(g->get("stock_name"));
     if (memostock_name) {

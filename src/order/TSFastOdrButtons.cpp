@@ -177,8 +177,8 @@ void TfrmTSFastOdr::btnBuyDragDrop(TObject* Sender, TObject*, int, int) {
     if (!dynamic_cast<TColorButton*>(Sender) || !frmDrag) return;
     // The stock first: its entry empties the price, which then takes the
     // dragged one.
-    edtstock_id->setText(frmDrag->stock_id);
-    edtquoted_price->setText(frmDrag->price);
+    edtstock_id->setText(frmDrag->drag_stock);
+    edtquoted_price->setText(frmDrag->drag_price);
     orderRec = std::make_unique<NameValue>();
     if (check_order(true)) butSendNowClick(Sender);
     orderRec = std::make_unique<NameValue>();
@@ -193,8 +193,8 @@ void TfrmTSFastOdr::pnl0DragOver(TObject* Sender, TObject* Source, int X, int Y,
 
 void TfrmTSFastOdr::pnl0DragDrop(TObject* Sender, TObject*, int, int) {
     if (!Sender || !frmDrag) return;
-    edtstock_id->setText(frmDrag->stock_id);
-    edtquoted_price->setText(frmDrag->price);
+    edtstock_id->setText(frmDrag->drag_stock);
+    edtquoted_price->setText(frmDrag->drag_price);
     orderRec = std::make_unique<NameValue>();
 }
 

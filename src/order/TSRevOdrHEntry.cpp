@@ -286,7 +286,7 @@ void TfrmTSRevOdrH::btnIDQuery0Click(TObject*) {
     auto& pickers = forms::pickers();
     if (!pickers.find_stock_at) return;
     const TPoint p = Mouse->CursorPos();
-    pickers.find_stock_at(p.X + 10, p.Y + 10);
+    pickers.find_stock_at(p.X + 10, p.Y + 10, arbitem_type3->Checked() ? 3 : 0);
     GVar* g = MyGVar::instance();
     const std::string id = g->get("stock_id");
     const bool same = id == edtstk_id->Text();

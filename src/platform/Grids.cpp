@@ -80,7 +80,12 @@ public:
     GridCell* cell(int c, int r) { return valid(c, r) ? &rows[r].cells[c] : nullptr; }
     const GridCell* cell(int c, int r) const { return valid(c, r) ? &rows[r].cells[c] : nullptr; }
 
+    // Set inside BeginUpdate/EndUpdate: EndUpdate repaints the whole grid,
+    // so a cell written meanwhile need not be announced one by one.
+    bool quiet = false;
+
     void touched(int c, int r) {
+        if (quiet) return;
         QModelIndex i = index(r, c);
         emit dataChanged(i, i);
     }
@@ -1356,11 +1361,16 @@ void TAdvStringGrid::lookOf(int c, int r, TGridDrawState state, TBrush& brush, T
 
 // --- repainting -----------------------------------------------------------
 
-void TAdvStringGrid::BeginUpdate() { ++update_depth_; }
+void TAdvStringGrid::BeginUpdate() {
+    ++update_depth_;
+    model_->quiet = true;
+}
 
 void TAdvStringGrid::EndUpdate() {
     if (update_depth_ == 0) return;
-    if (--update_depth_ == 0) view_->layoutChanged();
+    if (--update_depth_ > 0) return;
+    model_->quiet = false;
+    view_->layoutChanged();
 }
 
 void TAdvStringGrid::RepaintCell(int ACol, int ARow) { view_->cellChanged(ACol, ARow); }

@@ -68,6 +68,16 @@ NameValue* StockBase::get(const std::string& id, bool show_message, int skip_nam
     return nullptr;
 }
 
+void StockBase::walk_ids_from(const std::string& from, const RecordVisitor& visit) const {
+    for (auto it = records.lower_bound(from); it != records.end(); ++it)
+        if (it->second && !visit(it->first, *it->second)) return;
+}
+
+void StockBase::walk_names_from(const std::string& from, const RecordVisitor& visit) const {
+    for (auto it = by_name.lower_bound(from); it != by_name.end(); ++it)
+        if (it->second && !visit(it->first, *it->second)) return;
+}
+
 std::string StockBase::get_value(const std::string& id, const std::string& field) const {
     auto it = records.find(id);
     return it == records.end() ? std::string() : it->second->get(field);

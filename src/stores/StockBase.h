@@ -8,6 +8,7 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +89,14 @@ public:
     const std::string& get_fur_rank() const { return fur_rank; }
     // Strike decimal digits of an option product; -1 when unknown.
     int get_opt_digits(const std::string& comn) const;
+    // Walks the id table (walk_names_from: the name table) in key order from
+    // the first key not less than `from`, handing each key and its record to
+    // visit until visit returns false or the table ends. For a search that
+    // runs on every keystroke: it never touches the keys before `from`.
+    using RecordVisitor = std::function<bool(const std::string& key, const NameValue& record)>;
+    void walk_ids_from(const std::string& from, const RecordVisitor& visit) const;
+    void walk_names_from(const std::string& from, const RecordVisitor& visit) const;
+
     std::size_t record_count() const { return records.size(); }
     std::size_t name_count() const { return by_name.size(); }
 

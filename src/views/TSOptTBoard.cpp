@@ -559,7 +559,7 @@ void TfrmTSOptTBoard::gidDataStartDrag(TObject*, TDragObject*&) {
         symbol = gidData->Cells(cols[kCall][kId], drag_row);
     if (symbol.empty() || !forms::pickers().begin_drag) return;
     const TPoint p = Mouse->CursorPos();
-    forms::pickers().begin_drag(this, symbol, symbol, "", p.X - 50, p.Y - 27);
+    forms::pickers().begin_drag(this, symbol, symbol, "", p.X - 50, p.Y - 27, 100);
     if (TForm* drag = forms::pickers().drag_window ? forms::pickers().drag_window() : nullptr)
         drag->SetBounds(p.X - 50, p.Y - 27, 100, 25);
 }

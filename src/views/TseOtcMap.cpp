@@ -654,7 +654,7 @@ void TfrmTseOtcMap::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 void TfrmTseOtcMap::cbxTseOtcStartDrag(TObject*, TDragObject*&) {
     if (!forms::pickers().begin_drag) return;
     const TPoint p = Mouse->CursorPos();
-    forms::pickers().begin_drag(this, cbxTseOtc->Text(), shown_index_id(), "", p.X - 40, p.Y - 28);
+    forms::pickers().begin_drag(this, cbxTseOtc->Text(), shown_index_id(), "", p.X - 40, p.Y - 28, 80);
 }
 
 void TfrmTseOtcMap::cbxTseOtcEndDrag(TObject*, TObject*, int, int) {
@@ -668,8 +668,8 @@ void TfrmTseOtcMap::FormDragOver(TObject* Sender, TObject* Source, int X, int Y,
 
 void TfrmTseOtcMap::FormDragDrop(TObject*, TObject* Source, int, int) {
     if (!Source || Source->ClassName() != "TAdvStringGrid" || !frmDrag) return;
-    const std::string e = frmDrag->price;
-    const std::string d = frmDrag->stock_id;
+    const std::string e = frmDrag->drag_price;
+    const std::string d = frmDrag->drag_stock;
     auto with_item = [&](const std::string& market) { return e.empty() ? market : market + "," + e; };
     const std::string head = d.substr(0, 6);
     if (views::is_market_id(head)) {

@@ -192,7 +192,7 @@ void TfrmTypeV::gidDataStartDrag(TObject*, TDragObject*&) {
     const std::string second = shown_row < 0 ? std::string() : std::to_string(shown_row);
     const TPoint p = Mouse->CursorPos();
     if (forms::pickers().begin_drag)
-        forms::pickers().begin_drag(this, gidData->Cells(0, r), sector_id(r, true), second, p.X - 28, p.Y - 27);
+        forms::pickers().begin_drag(this, gidData->Cells(0, r), sector_id(r, true), second, p.X - 28, p.Y - 27, 80);
 }
 
 void TfrmTypeV::FormDragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept) {

@@ -243,7 +243,7 @@ void TfrmWarrantBoard::gidDataClickCell(TObject*, int ARow, int) {
 
 void TfrmWarrantBoard::gidDataDragDrop(TObject*, TObject*, int, int) {
     if (!frmDrag) return;
-    hand_to_area(owner_area, frmDrag->stock_id, "target_id_dragdrop");
+    hand_to_area(owner_area, frmDrag->drag_stock, "target_id_dragdrop");
 }
 
 void TfrmWarrantBoard::gidDataDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {

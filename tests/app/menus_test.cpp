@@ -7,6 +7,7 @@
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
+#include "misc/TfrmMainTain.h"
 
 #include "account/AccInfo.h"
 #include "core/DiffDT.h"
@@ -246,6 +247,22 @@ TEST_F(Menus, TheBarAtStartHasItsGroupsCaptionsAndStates) {
         EXPECT_EQ(it->Visible(), r.visible) << r.name;
     }
     EXPECT_EQ(main->miTechAnaly->Count(), 0);
+}
+
+TEST_F(Menus, TheWatchListItemOpensTheEditorModallyOverTheWindowAndItGoesWhenClosed) {
+    gvar()->set("cur_self_name", "甲");
+    const std::size_t asked = boxes.size();
+    click("mSelfSetup");
+    testsupport::process_events();
+    EXPECT_EQ(boxes.size(), asked + 1) << "shown modally";
+    EXPECT_EQ(gvar()->get("cur_self_name"), "");
+    int editors = 0;
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+        if (dynamic_cast<TfrmMainTain*>(Application->Components(i))) ++editors;
+    EXPECT_EQ(editors, 0) << "it frees itself once, when closed";
+    click("mSelfSetup");  // and opens again
+    testsupport::process_events();
+    EXPECT_EQ(boxes.size(), asked + 2);
 }
 
 TEST_F(Menus, TheFormGroupsGiveTheirItemsWithoutTheSingleStockViews) {

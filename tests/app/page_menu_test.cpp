@@ -249,7 +249,7 @@ TEST_F(PageMenu, BrowserLinesOpenTheirAddressAndKeepTheirKey) {
 
 TEST_F(PageMenu, TheFindersPickGoesToAQuoteFormOnly) {
     std::string pick;
-    forms::pickers().find_stock_at = [&pick](int, int) {
+    forms::pickers().find_stock_at = [&pick](int, int, int) {
         MyGVar::instance()->set("stock_id", pick);
         MyGVar::instance()->set("stock_name", pick.empty() ? "" : "name");
     };

@@ -33,7 +33,7 @@ TEST(ServiceHooks, SetupButtonOpensTheEditorAndDragsGetTheirWindow) {
 
     auto& link = forms::pickers();
     ASSERT_TRUE(link.begin_drag && link.end_drag && link.drag_window);
-    link.begin_drag(nullptr, "甲", "2330", "585", 5, 5);
+    link.begin_drag(nullptr, "甲", "2330", "585", 5, 5, 80);
     EXPECT_EQ(link.drag_window(), frmDrag);
     ASSERT_NE(frmDrag, nullptr);
     link.end_drag();

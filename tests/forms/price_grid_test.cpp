@@ -141,7 +141,7 @@ TEST_F(PriceGrid, DragStartsAfterFivePixelsOnADataRow) {
     grid->show_Data();
     std::vector<std::string> drags;
     forms::pickers().begin_drag = [&](LumoraForm*, const std::string& label, const std::string&, const std::string&,
-                                      int, int) { drags.push_back(label); };
+                                      int, int, int) { drags.push_back(label); };
     grid->gidData->setRow(1);
     grid->gidDataMouseDown(grid->gidData, mbLeft, TShiftState(), 10, 40);
     grid->gidDataMouseMove(grid->gidData, TShiftState(), 12, 42);  // 4 pixels

@@ -347,9 +347,9 @@ TEST_F(QuickBoxSend, FeeNoteAndInnovationNoticeOnceAndCommonIniKeepsOtherKeys) {
 
 TEST_F(QuickBoxSend, DropOnSellOpensTheDialogWithTheDroppedPrice) {
     TfrmTSFastOdrRec* box = open_square();
-    frmDrag = new TfrmDrag(nullptr, 0, 0, 80, 25);
-    frmDrag->stock_id = "2317";
-    frmDrag->price = "101.50";
+    frmDrag = new TfrmDrag(nullptr, 25, 80, 0, 0);
+    frmDrag->drag_stock = "2317";
+    frmDrag->drag_price = "101.50";
     std::string side, price, stock;
     boxes->on_form("委託確認畫面", [&](TCustomForm* f) {
         auto* d = static_cast<TfrmConfirm*>(f);

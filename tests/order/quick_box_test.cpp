@@ -491,7 +491,7 @@ TEST_F(QuickBox, EnterCompletesANameAndDigitsInTheAccountOpenTheFinder) {
 TEST_F(QuickBox, StockPickerFillsOrEmptiesTheStock) {
     TfrmTSFastOdrRec* box = open_square();
     std::string pick = "2317";
-    forms::pickers().find_stock_at = [&pick](int, int) {
+    forms::pickers().find_stock_at = [&pick](int, int, int) {
         MyGVar::instance()->set("stock_id", pick);
         MyGVar::instance()->set("stock_name", pick.empty() ? "" : "鴻海");
     };

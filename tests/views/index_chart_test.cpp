@@ -319,9 +319,9 @@ TEST_F(IndexChart, RightClickAndDropsActOnIndexes) {
 
     auto* grid = new TAdvStringGrid(Application);
     auto drop = [&](const std::string& id, const std::string& item) {
-        frmDrag = new TfrmDrag(Application, 0, 0, 80, 25);
-        frmDrag->stock_id = id;
-        frmDrag->price = item;
+        frmDrag = new TfrmDrag(Application, 25, 80, 0, 0);
+        frmDrag->drag_stock = id;
+        frmDrag->drag_price = item;
         f->FormDragDrop(f, grid, 10, 10);
         delete frmDrag;
         frmDrag = nullptr;

@@ -64,7 +64,7 @@ protected:
         idx.set_ref("999998", 1, "50.00");
         MyGVar::instance()->set("pm_id", "");
         forms::pickers().begin_drag = [this](LumoraForm*, const std::string& label, const std::string& id,
-                                             const std::string& second, int,
+                                             const std::string& second, int, int,
                                              int) { dragged.push_back(label + "|" + id + "|" + second); };
         forms::pickers().end_drag = [] {};
     }

@@ -278,7 +278,7 @@ TEST_F(TQuote, ADragCarriesTheSymbolOfTheSideFirstClicked) {
         b->gidDataStartDrag(b->gidData, unused);
         if (*c.symbol) {
             ASSERT_NE(frmDrag, nullptr) << c.col;
-            EXPECT_EQ(frmDrag->stock_id, c.symbol);
+            EXPECT_EQ(frmDrag->drag_stock, c.symbol);
             EXPECT_EQ(frmDrag->Width(), 100);
         } else {
             EXPECT_EQ(frmDrag, nullptr) << "the strike column carries nothing";

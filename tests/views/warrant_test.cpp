@@ -172,7 +172,7 @@ TEST_F(Area, RoutesTheUnderlyingAClickedWarrantAndADrop) {
     // A warrant dropped on the board: its underlying (the one shown, so the
     // board is not reloaded) and itself.
     misc::install();
-    forms::pickers().begin_drag(board, "03123P", "03123P", "", 0, 0);
+    forms::pickers().begin_drag(board, "03123P", "03123P", "", 0, 0, 80);
     areatest::clear_journal();
     const std::string filtered = read_file_text("log/warrant_board.log");
     board->gidDataDragDrop(board->gidData, board->gidData, 10, 10);
@@ -182,7 +182,7 @@ TEST_F(Area, RoutesTheUnderlyingAClickedWarrantAndADrop) {
 
     // Another stock becomes the underlying; an unknown id changes nothing
     // and forgets the underlying, so the next one reloads.
-    frmDrag->stock_id = "3008";
+    frmDrag->drag_stock = "3008";
     board->gidDataDragDrop(board->gidData, board->gidData, 10, 10);
     EXPECT_EQ(row_ids(board), "") << "3008 has no warrants";
     EXPECT_EQ(area->last_target, "3008");

@@ -10,12 +10,16 @@
 #include "boards_fixture.h"
 
 #include "core/GVar.h"
+#include "core/Hooks.h"
 #include "core/NameValue.h"
 #include "core/SelfStock.h"
+#include "misc/TfrmMainTain.h"
+#include "platform/Big5.h"
 #include "platform/Buttons.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
+#include "support/web_peer.h"
 #include "views/TSSelfBoard.h"
 #include "views/WatchListEditor.h"
 
@@ -186,6 +190,43 @@ TEST_F(WatchListBoard, SetupButtonFollowsTheGroupTheEditorChose) {
     testsupport::click(board->btnSetup);
     EXPECT_EQ(active(board), "熱門");
     views::watch_list_editor() = nullptr;
+}
+
+TEST_F(WatchListBoard, TheEditorsConfirmSavesAndTheBoardSwitchesToTheChosenGroup) {
+    testsupport::WebPeer web;
+    web.start();
+    ASSERT_TRUE(web.running());
+    testsupport::PageSpec ok;
+    ok.body = platform::utf8_to_big5("<l>儲存成功</l>");
+    web.set_page("POST", "/VozOzar/Agent/setUserProperty.aspx", ok);
+    GVar* g = MyGVar::instance();
+    g->set("WEB_IP", web.host());
+    g->set("HTTP_CA_FILE", web.ca_bundle());
+    g->set("WEB_ROOT", "");
+    g->set("ACC", "A123456789");
+    g->set("Ticket", "TICKET1");
+    core::hooks().get_uuid = [] { return std::string("uuid-1"); };
+    board = open_board<TfrmTSSelfBoard>();
+    views::watch_list_editor() = misc::run_main_tain;
+    testsupport::BoxAnswers boxes;
+    std::string shown;
+    boxes.on_form("自選股設定", [&](TCustomForm* form) {
+        auto* editor = dynamic_cast<TfrmMainTain*>(form);
+        if (!editor) return 0;
+        shown = editor->selected_name();
+        editor->cbxSelf->setItemIndex(1);
+        editor->cbxSelfChange(editor->cbxSelf);
+        editor->btnOK->Click();
+        return 0;
+    });
+    testsupport::click(board->btnSetup);
+    testsupport::process_events();
+    EXPECT_EQ(shown, "科技") << "opened on the board's active group";
+    EXPECT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(active(board), "熱門");
+    EXPECT_EQ(row_ids(board), "1003,1004,");
+    views::watch_list_editor() = nullptr;
+    core::hooks().get_uuid = nullptr;
 }
 
 TEST_F(WatchListBoard, SettingsKeepTheGroupAndTheColumns) {

@@ -1,0 +1,7 @@
+# The stock finder and the watch-list editor's search box on the finder
+# market: each keystroke through search, sort and grid fill.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/misc_finder.cpp LIBS vt_misc vt_quote vt_test_support)
+target_sources(bench_misc_finder PRIVATE ${PROJECT_SOURCE_DIR}/tests/misc/finder_fixture.cpp)
+target_include_directories(bench_misc_finder PRIVATE ${PROJECT_SOURCE_DIR}/tests/misc ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(bench_misc_finder PRIVATE VANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                     VANTORIA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/misc/data")
