@@ -277,7 +277,7 @@ TEST_F(PageTest, TheDragWindowFollowsTheCursorOverThePageAndItsEmptyPanels) {
     TControl* targets[] = {p, p->Panel1, p->xPanel[1].brother};
     for (TControl* target : targets)
         for (const Case& c : cases) {
-            forms::pickers().begin_drag(nullptr, "2330", "2330", "", 7, 9);
+            forms::pickers().begin_drag(nullptr, "2330", "2330", "", 7, 9, 80);
             ASSERT_NE(frmDrag, nullptr);
             Mouse->setCursorPos(TPoint(500, 400));
             bool accept = false;
@@ -307,7 +307,9 @@ TEST_F(PageTest, DraggingAGridRowOverAnEmptyPanelCarriesTheDragWindow) {
     grid->setParent(form);
     grid->SetBounds(0, 0, 200, 200);
     grid->setDragMode(dmAutomatic);
-    grid->OnStartDrag = [](TObject*, TDragObject*&) { forms::pickers().begin_drag(nullptr, "2330", "2330", "", 0, 0); };
+    grid->OnStartDrag = [](TObject*, TDragObject*&) {
+        forms::pickers().begin_drag(nullptr, "2330", "2330", "", 0, 0, 80);
+    };
     testsupport::process_events();
     testsupport::drag(grid, TPoint(20, 20), empty, TPoint(100, 150));
     ASSERT_NE(frmDrag, nullptr);
