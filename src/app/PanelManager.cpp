@@ -150,7 +150,11 @@ void PanelManager::log(const std::string& text) const {
 }
 
 void PanelManager::import_Panels(const std::string& layout_text) {
-    if (layout_text.compare(0, kBlockMark.size(), kBlockMark) != 0) return;
+    if (layout_text.compare(0, kBlockMark.size(), kBlockMark) != 0) {
+        if (!layout_text.empty())
+            log(" import_Panels:: " + std::to_string(layout_text.size()) + " bytes that are no layout text dropped\n");
+        return;
+    }
 
     std::size_t pos = kBlockMark.size();
     while (pos <= layout_text.size()) {
@@ -159,11 +163,17 @@ void PanelManager::import_Panels(const std::string& layout_text) {
         pos = next == std::string::npos ? layout_text.size() + 1 : next + kBlockMark.size();
 
         std::string head, layout;
-        if (block.find("\r\n") == std::string::npos) continue;
+        if (block.find("\r\n") == std::string::npos) {
+            if (!block.empty()) log(" import_Panels:: a block without its header line dropped\n");
+            continue;
+        }
         split_first_line(block, head, layout);
         // "code,name," (older texts end the line after the name).
         const std::size_t comma = head.find(',');
-        if (comma == std::string::npos) continue;
+        if (comma == std::string::npos) {
+            log(" import_Panels:: a block whose header has no code dropped\n");
+            continue;
+        }
         const std::string code = head.substr(0, comma);
         const std::size_t name_end = head.find(',', comma + 1);
         const std::string raw_name =
@@ -171,7 +181,10 @@ void PanelManager::import_Panels(const std::string& layout_text) {
         const std::string name = decoded_text(raw_name);
 
         const bool current = code.size() == 5 && code[4] == '<';
-        if (code.size() != 4 && code.size() != 5) continue;
+        if (code.size() != 4 && code.size() != 5) {
+            log(" import_Panels:: a block with a code of " + std::to_string(code.size()) + " characters dropped\n");
+            continue;
+        }
         const std::string short_code = current ? code.substr(0, 4) : code;
         file_layout(short_code, name, layout);
         if (current) {
