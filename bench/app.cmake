@@ -4,3 +4,5 @@ vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_load_panel.cpp LIBS vt_app)
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_login.cpp LIBS vt_app vt_test_support)
 # The log housekeeping of every start on 5,000 log files and 60 dated folders.
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_log_rotate.cpp LIBS vt_app)
+# Reading and building one page of 400 nested splits.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_nested_page.cpp LIBS vt_app)

@@ -178,6 +178,9 @@ std::string masked_id(const std::string& id);
 // The quote rotate time: the setting when it is "hh:mm:ss"-shaped, else
 // "08:23:30".
 std::string rotate_time_of(const std::string& setting);
+// The quote port when the settings give none that is a port number: the
+// feed daemon's own.
+constexpr int kDefaultQuotePort = 21168;
 // The start page's address from link.ini's text ("start_page_url=..."),
 // empty when there is none.
 std::string start_page_url(const std::string& link_ini_text);

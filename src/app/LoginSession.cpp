@@ -126,7 +126,12 @@ void TfrmLogin::connect_quote() {
     const std::string info_ip = setting("INFO_IP");
     // The odd-lot test switch points the feed at the test quote server.
     const std::string address = chkSimu->Checked() ? setting("TEST_INFO_IP") : info_ip;
-    const int quote_port = to_int_trim(setting("QUOTE_PORT"));
+    const std::string port_text = setting("QUOTE_PORT");
+    const bool port_ok = is_port_text(port_text);
+    const int quote_port = port_ok ? to_int_trim(port_text) : app::kDefaultQuotePort;
+    if (!port_ok)
+        daemon_log(FormatDateTime("hh:nn:ss", Now()) + " login: QUOTE_PORT [" + port_text +
+                   "] is not a port number, the default port " + std::to_string(quote_port) + " is used\r\n");
     const int request_port = to_int_trim(setting("REQUEST_PORT"));
     std::string line = "LOGNL" + setting("BRANCHID") + setting("ID");
     if (setting("CACHE_TICK") == "Y") line += ",CACHE";
@@ -138,7 +143,9 @@ void TfrmLogin::connect_quote() {
     tick->setIpPortId(address, quote_port, request_port, line);
     if (main_form && main_form->StatusBar1) show_status(main_form->StatusBar1->SimpleText());
     if (!tick->isConnected()) tick->setIpPortId(address, quote_port, request_port, line);
-    write_file_text("ini/info_port.ini", "QUOTE_PORT= " + std::to_string(quote_port) + " \r\n", 0);
+    // Only a port the settings gave is remembered; the file stays as it was
+    // when they gave none.
+    if (port_ok) write_file_text("ini/info_port.ini", "QUOTE_PORT= " + std::to_string(quote_port) + " \r\n", 0);
 }
 
 // The quote service's four basic-data sets; false when the user chose to

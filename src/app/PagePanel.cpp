@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <set>
 
 #include "core/GVar.h"
 #include "core/Helpers.h"
@@ -201,6 +202,9 @@ int TfrmPanel::create_panels_from_xPanel() {
             }
             failed = true;
         }
+        // Everything from the first entry that could not be built on is lost;
+        // each one is logged.
+        log(" create_panels_from_xPanel:: entry dropped, seq= " + std::to_string(it->first));
         it = xPanel.erase(it);
     }
     if (failed) {
@@ -481,12 +485,21 @@ std::string TfrmPanel::get_xPanel_String() {
     return out;
 }
 
-void TfrmPanel::insert_xPanel_from_String(const std::string& text) {
+int TfrmPanel::insert_xPanel_from_String(const std::string& text) {
     SplitListPtr pieces = split_to_list(text, "/");
-    if (!pieces) return;
+    if (!pieces) return 0;
+    int dropped = 0;
+    int number = 0;
     for (const std::string& piece : *pieces) {
+        ++number;
         SplitListPtr f = split_to_list(piece, ":");
-        if (!f || (f->size() != 8 && f->size() != 9)) continue;
+        if (!f || (f->size() != 8 && f->size() != 9)) {
+            // A layout cut short or garbled: the entry is lost, and said so.
+            log(" insert_xPanel_from_String:: entry " + std::to_string(number) +
+                " dropped, fields= " + std::to_string(f ? f->size() : 0));
+            ++dropped;
+            continue;
+        }
         Panel_Base e;
         e.seq = read_int((*f)[0]);
         e.P_seq = read_int((*f)[1]);
@@ -499,6 +512,58 @@ void TfrmPanel::insert_xPanel_from_String(const std::string& text) {
         e.b_str = f->size() == 9 ? (*f)[8] : std::string();
         xPanel[e.seq] = e;
     }
+    return dropped + drop_splits_past_bounds();
+}
+
+int TfrmPanel::depth_under(int p_seq) const {
+    int depth = 1;
+    // Each holder comes before what it holds, so the walk ends.
+    for (int at = p_seq; at != 0; ++depth) {
+        auto holder = xPanel.find(at);
+        if (holder == xPanel.end() || holder->second.P_seq >= at) return -1;
+        at = holder->second.P_seq;
+    }
+    return depth;
+}
+
+int TfrmPanel::drop_splits_past_bounds() {
+    int dropped = 0;
+    int splits = 0;
+    std::map<int, int> depth_of;  // of the splits kept
+    std::set<int> refused;
+    for (auto it = xPanel.begin(); it != xPanel.end();) {
+        const Panel_Base& e = it->second;
+        if (e.seq == 0) {
+            ++it;
+            continue;
+        }
+        int depth = -1;
+        bool refuse = false;
+        if (e.P_seq == 0) {
+            depth = 1;
+        } else if (e.P_seq > 0 && e.P_seq < e.seq) {
+            auto holder = depth_of.find(e.P_seq);
+            if (holder != depth_of.end())
+                depth = holder->second + 1;
+            else
+                refuse = refused.count(e.P_seq) > 0;  // inside a split refused already
+        }
+        // An entry whose holder is missing is left to the build, which
+        // drops it with everything after it.
+        if (depth > kMaxSplitDepth || (depth > 0 && splits >= kMaxSplits)) refuse = true;
+        if (refuse) {
+            log(" insert_xPanel_from_String:: split " + std::to_string(e.seq) +
+                " refused, depth= " + std::to_string(depth) + ", splits= " + std::to_string(splits));
+            refused.insert(e.seq);
+            ++dropped;
+            it = xPanel.erase(it);
+            continue;
+        }
+        if (depth > 0) depth_of[e.seq] = depth;
+        ++splits;
+        ++it;
+    }
+    return dropped;
 }
 
 // ------------------------------------------------------- splitting, deleting
@@ -511,6 +576,15 @@ int TfrmPanel::owner_seq(const TWinControl* panel) const {
 
 void TfrmPanel::split_panel(int type, TPanel* panel, int form_id, const std::string& setting) {
     if (!panel) return;
+    {
+        const int owner = xPanel.empty() || last_seq == 0 ? 0 : owner_seq(panel);
+        const int depth = owner < 0 ? 1 : depth_under(owner);
+        const int splits = static_cast<int>(xPanel.size()) - (xPanel.count(0) ? 1 : 0);
+        if (splits >= kMaxSplits || depth > kMaxSplitDepth) {
+            log(" split_panel:: refused, depth= " + std::to_string(depth) + ", splits= " + std::to_string(splits));
+            return;
+        }
+    }
     ++last_seq;
     Panel_Base e;
     e.seq = last_seq;

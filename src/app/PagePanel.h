@@ -63,9 +63,17 @@ public:
     void interface_write_back_Panel_Base();
     bool notify_form_shown(const std::string&, int, int) { return false; }
 
-    // The panel entry text of the page, and reading one into xPanel.
+    // Bounds of a page's tree: the splits it holds and how deep they nest (a
+    // split inside Panel1 is at depth 1). Every panel keeps at least 20
+    // pixels a side, so these lie far past any page in use; a tree past them
+    // comes from a damaged layout, and building one froze the window.
+    static constexpr int kMaxSplits = 64;
+    static constexpr int kMaxSplitDepth = 16;
+
+    // The panel entry text of the page, and reading one into xPanel; the
+    // number of entries that could not be taken (each logged).
     std::string get_xPanel_String();
-    void insert_xPanel_from_String(const std::string& text);
+    int insert_xPanel_from_String(const std::string& text);
 
     // Editing the tree: split types 0 left, 1 right, 2 top, 3 bottom.
     void split_panel(int type, TPanel* panel, int form_id, const std::string& setting);
@@ -126,4 +134,10 @@ private:
     void setup_panel(TPanel* p) const;
     // The entry whose me or brother is panel (Panel1: the root), or -1.
     int owner_seq(const TWinControl* panel) const;
+    // How deep a split held by entry p_seq lies (1 for one in Panel1); -1
+    // when p_seq names no entry.
+    int depth_under(int p_seq) const;
+    // Drops the splits past the bounds (with their inner splits); the number
+    // dropped, each logged.
+    int drop_splits_past_bounds();
 };

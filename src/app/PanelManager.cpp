@@ -95,9 +95,34 @@ ScopeReset<Set> on_exit(Set s) {
 
 constexpr int kMaxPages = 30;
 
+// Hears of every page freed, so that the page manager lets go of it.
+class PageWatch : public TComponent {
+public:
+    explicit PageWatch(PanelManager* manager) : TComponent(nullptr), manager_(manager) {}
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove) manager_->forget_page(component);
+    }
+
+private:
+    PanelManager* manager_;
+};
+
+// The layout shown when neither the current nor the default layout gives a
+// page: the watch list above the quick order box and the replies.
+const char* const kBuiltInLayout =
+        "#PANEL\r\n1#,,,,#0:-1:-1:-1:-1:-1:-1:::/1:0:1:330:1101:-1:1:::/2:1:0:420:3003:1901:1:::/#看盤下單#\r\n";
+const char* const kBuiltInName = "預設";
+
+std::string layout_label(const std::string& code, const std::string& name) {
+    return name.empty() ? code : code + " " + name;
+}
+
 }  // namespace
 
-PanelManager::PanelManager() {
+PanelManager::PanelManager() : page_watch(std::make_unique<PageWatch>(this)) {
     const std::string folder = platform::base_folder() + "/log";
     ForceDirectories(folder);
     const std::string path = folder + "/" + MyDiffDT::instance()->format_time(2) + "_panelManager.log";
@@ -114,6 +139,7 @@ PanelManager::PanelManager() {
 
 PanelManager::~PanelManager() {
     panel_map.clear();
+    page_watch.reset();
     if (log_fd >= 0) ::close(log_fd);
 }
 
@@ -124,7 +150,11 @@ void PanelManager::log(const std::string& text) const {
 }
 
 void PanelManager::import_Panels(const std::string& layout_text) {
-    if (layout_text.compare(0, kBlockMark.size(), kBlockMark) != 0) return;
+    if (layout_text.compare(0, kBlockMark.size(), kBlockMark) != 0) {
+        if (!layout_text.empty())
+            log(" import_Panels:: " + std::to_string(layout_text.size()) + " bytes that are no layout text dropped\n");
+        return;
+    }
 
     std::size_t pos = kBlockMark.size();
     while (pos <= layout_text.size()) {
@@ -133,11 +163,17 @@ void PanelManager::import_Panels(const std::string& layout_text) {
         pos = next == std::string::npos ? layout_text.size() + 1 : next + kBlockMark.size();
 
         std::string head, layout;
-        if (block.find("\r\n") == std::string::npos) continue;
+        if (block.find("\r\n") == std::string::npos) {
+            if (!block.empty()) log(" import_Panels:: a block without its header line dropped\n");
+            continue;
+        }
         split_first_line(block, head, layout);
         // "code,name," (older texts end the line after the name).
         const std::size_t comma = head.find(',');
-        if (comma == std::string::npos) continue;
+        if (comma == std::string::npos) {
+            log(" import_Panels:: a block whose header has no code dropped\n");
+            continue;
+        }
         const std::string code = head.substr(0, comma);
         const std::size_t name_end = head.find(',', comma + 1);
         const std::string raw_name =
@@ -145,7 +181,10 @@ void PanelManager::import_Panels(const std::string& layout_text) {
         const std::string name = decoded_text(raw_name);
 
         const bool current = code.size() == 5 && code[4] == '<';
-        if (code.size() != 4 && code.size() != 5) continue;
+        if (code.size() != 4 && code.size() != 5) {
+            log(" import_Panels:: a block with a code of " + std::to_string(code.size()) + " characters dropped\n");
+            continue;
+        }
         const std::string short_code = current ? code.substr(0, 4) : code;
         file_layout(short_code, name, layout);
         if (current) {
@@ -233,8 +272,9 @@ TfrmPanel* PanelManager::add_Panel(const std::string& page_string) {
         if (!page) return nullptr;
         ++count;
         curPanel = page;
+        last_page_dropped = 0;
         try {
-            page->insert_xPanel_from_String((*items)[2]);
+            last_page_dropped = page->insert_xPanel_from_String((*items)[2]);
         } catch (const std::exception& e) {
             log(std::string(" add_Panel:: curPanel->insert_xPanel_from_String ... try.. catch..., msg= ") + e.what() +
                 "\n");
@@ -268,6 +308,7 @@ TfrmPanel* PanelManager::add_Panel(const std::string& page_string) {
     }
     page->setBorderStyle(bsNone);
     if (!page->Visible()) page->Show();
+    page->FreeNotification(page_watch.get());
     auto record = std::make_unique<mPanel>();
     record->key = page_seq * 1000 + n;
     record->panel = page;
@@ -276,6 +317,21 @@ TfrmPanel* PanelManager::add_Panel(const std::string& page_string) {
     if (StatusBar && StatusBar->Visible()) StatusBar->setSimpleText("新增版面 : " + std::to_string(page_seq));
     if (n > max_n) max_n = n;
     return page;
+}
+
+void PanelManager::forget_page(const TComponent* page) {
+    for (auto it = panel_map.begin(); it != panel_map.end(); ++it) {
+        if (static_cast<const TComponent*>(it->second->panel) != page) continue;
+        panel_map.erase(it);
+        --count;
+        if (panel_map.empty()) {
+            page_seq = 1;
+            max_n = 0;
+            count = 0;
+        }
+        break;
+    }
+    if (static_cast<const TComponent*>(curPanel) == page) curPanel = nullptr;
 }
 
 void PanelManager::delete_Panel(TfrmPanel* page) {
@@ -369,23 +425,11 @@ void PanelManager::load_Panel(const std::string& code_in, bool ask) {
     }
 
     const std::string content = code.empty() ? std::string() : groups->get_stock_data("PANEL-" + code);
-    int added = 0;
-    if (SplitListPtr items = split_to_list(content, "\r\n")) {
-        for (std::size_t i = 0; i + 1 < items->size(); i += 2) {
-            if (decoded_text((*items)[i]) != "#PANEL") continue;
-            // The window delivers its pending paint and layout messages
-            // before and after each page; that needs no sleep.
-            Application->ProcessMessages();
-            TfrmPanel* page = add_Panel((*items)[i + 1]);
-            if (page) {
-                ++added;
-                Application->ProcessMessages();
-            } else if (count >= kMaxPages) {
-                show_limit_message();
-                break;
-            }
-        }
-    }
+    last_read = add_layout_pages(content);
+    const int added = last_read.added;
+    // The daily switch runs unattended (RESET) and the login tells the user
+    // itself; a layout chosen from the menu that cannot be read whole says so.
+    if (ask && last_read.dropped > 0) tell_unreadable(code, decoded_text(groups->get_stock_name("PANEL-" + code)), "");
     if (!content.empty() && StatusBar && StatusBar->Visible()) StatusBar->setSimpleText("版面顯示中 ... ");
     if (PageControl) {
         log(" PageCount= " + std::to_string(PageControl->AdvPageCount()) + "\n");
@@ -403,9 +447,83 @@ void PanelManager::load_Panel(const std::string& code_in, bool ask) {
     log(" load_Panel ... ED \n");
 }
 
+PanelManager::LayoutRead PanelManager::add_layout_pages(const std::string& content) {
+    LayoutRead read;
+    read.content = !content.empty();
+    SplitListPtr items = split_to_list(content, "\r\n");
+    if (!items) return read;
+    for (std::size_t i = 0; i + 1 < items->size(); i += 2) {
+        if (decoded_text((*items)[i]) != "#PANEL") {
+            log(" load_Panel:: line " + std::to_string(i + 1) + " is no page mark, pair skipped\n");
+            ++read.dropped;
+            continue;
+        }
+        // The window delivers its pending paint and layout messages before
+        // and after each page; that needs no sleep.
+        Application->ProcessMessages();
+        const std::string& page_string = (*items)[i + 1];
+        const int before = count;
+        TfrmPanel* page = add_Panel(page_string);
+        if (page) {
+            ++read.added;
+            read.dropped += last_page_dropped;
+            Application->ProcessMessages();
+        } else if (before >= kMaxPages) {
+            show_limit_message();
+            break;
+        } else {
+            // A page string cut short or garbled: not four "#" items.
+            log(" load_Panel:: page at line " + std::to_string(i + 2) + " dropped, " +
+                std::to_string(page_string.size()) + " bytes are no page string\n");
+            ++read.dropped;
+        }
+    }
+    if (items->size() % 2 != 0) {
+        log(" load_Panel:: last line " + std::to_string(items->size()) + " has no page, dropped\n");
+        ++read.dropped;
+    }
+    return read;
+}
+
+void PanelManager::tell_unreadable(const std::string& code, const std::string& name, const std::string& what) const {
+    const std::string text = what.empty() ? "版面設定 : 版面 " + layout_label(code, name) + " 有畫面無法讀取 !"
+                                          : "版面設定 : 無法讀取版面 " + layout_label(code, name) + " (" + what + ")!";
+    log(" " + text + "\n");
+    MessageBox(nullptr, text, "訊息視窗", MB_OK | MB_ICONWARNING);
+}
+
 void PanelManager::init_load_Panel() {
     if (cID.empty()) cID = "0000";
+    const std::string wanted = cID;
+    const std::string wanted_name = decoded_text(MyStockGroup::instance()->get_stock_name("PANEL-" + wanted));
     load_Panel(cID, false);
+    if (last_read.added > 0) {
+        if (last_read.dropped > 0) tell_unreadable(wanted, wanted_name, "");
+        return;
+    }
+    // A layout that gives no page would leave the main window empty.
+    if (wanted != "0000") {
+        cID = "0000";
+        cName = decoded_text(MyStockGroup::instance()->get_stock_name("PANEL-0000"));
+        load_Panel("0000", false);
+        if (last_read.added > 0) {
+            tell_unreadable(wanted, wanted_name, "載入預設版面");
+            return;
+        }
+    }
+    // The default layout is no better: the built-in one takes its place in
+    // the store (default layouts are never sent to the web service), so the
+    // daily switch and the layout menu show it too.
+    const std::string default_name = decoded_text(MyStockGroup::instance()->get_stock_name("PANEL-0000"));
+    log(" init_load_Panel:: layout 0000 gives no page, the built-in layout is used\n");
+    file_layout("0000", kBuiltInName, kBuiltInLayout);
+    cID = "0000";
+    cName = kBuiltInName;
+    load_Panel("0000", false);
+    if (wanted == "0000")
+        tell_unreadable("0000", default_name, "載入內建版面");
+    else
+        tell_unreadable(layout_label(wanted, wanted_name) + "、0000", default_name, "載入內建版面");
 }
 
 void PanelManager::activate_page_of(TfrmPanel* page) {

@@ -12,6 +12,7 @@
 #include <string>
 
 class IFormBase;
+class TComponent;
 class LumoraForm;
 class TAdvOfficePager;
 class TStatusBar;
@@ -52,6 +53,9 @@ public:
     // Shows a stored layout ("RESET": the current one again): Yes replaces
     // the pages, No adds to them, Cancel changes nothing.
     void load_Panel(const std::string& code, bool ask);
+    // After login: the current layout, or, when it gives no page, the
+    // default layout "0000", then the built-in one; the user is told which
+    // layout could not be read.
     void init_load_Panel();
     // Brings the page made for the form forward, or opens one for it.
     void show_form(const std::string& form_name);
@@ -78,6 +82,9 @@ public:
     std::string save_Panels(bool force);
 
     void log(const std::string& text) const;
+    // A page that goes without delete_Panel (its tab or the main window
+    // freed it) leaves the records; nothing here uses it afterwards.
+    void forget_page(const TComponent* page);
     // The log the pages write to (negative when it could not be opened).
     int log_descriptor() const { return log_fd; }
 
@@ -87,6 +94,17 @@ private:
     void file_layout(const std::string& code, const std::string& name, const std::string& layout);
     TfrmPanel* create_page(const std::string& caption, bool activate, const char* failure_text);
     void show_limit_message() const;
+    // What the last load_Panel made of its layout.
+    struct LayoutRead {
+        bool content = false;  // the layout had content
+        int added = 0;         // pages added
+        int dropped = 0;       // pages and panel entries that could not be read
+    };
+    LayoutRead add_layout_pages(const std::string& content);
+    void tell_unreadable(const std::string& code, const std::string& name, const std::string& what) const;
+    LayoutRead last_read;
+    // Panel entries the last page string's page could not take.
+    int last_page_dropped = 0;
     void activate_page_of(TfrmPanel* page);
 
     std::map<int, std::unique_ptr<mPanel>> panel_map;
@@ -102,6 +120,8 @@ private:
     TStatusBar* StatusBar = nullptr;
     NameValue msg;
     int log_fd = -1;
+    // Told when a page is freed (FreeNotification).
+    std::unique_ptr<TComponent> page_watch;
 };
 
 typedef ACE_Singleton<PanelManager, ACE_Recursive_Thread_Mutex> MyPanelManager;

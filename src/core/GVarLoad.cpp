@@ -106,7 +106,15 @@ void GVar::load_ini_files() {
     for_each_pair("ip.ini", store);
     for_each_pair("web.ini", [this](const std::string& k, const std::string& v) { set("WEB_" + k, v); });
     for_each_pair("my_info_ip.ini", store_trimmed);
-    for_each_pair("info_port.ini", store_trimmed);
+    // The login writes back the quote port it used here; a value that is no
+    // port is refused, so that the one of ip.ini stands.
+    for_each_pair("info_port.ini", [&](const std::string& k, const std::string& v) {
+        if (trim_blanks(k) == "QUOTE_PORT" && !is_port_text(v)) {
+            log_refusal("info_port.ini", trim_blanks(k) + "=" + trim_blanks(v), "not a port number");
+            return;
+        }
+        store_trimmed(k, v);
+    });
 
     std::string uid = read_file_text(ini_path("uid.ini"));
     if (!uid.empty()) {

@@ -124,6 +124,13 @@ bool is_digit_text(const std::string& text) {
     return true;
 }
 
+bool is_port_text(const std::string& text) {
+    const std::string t = trim_blanks(text);
+    if (!is_digit_text(t) || t.size() > 5) return false;
+    const int port = std::stoi(t);
+    return port >= 1 && port <= 65535;
+}
+
 bool is_num_text(const std::string& text) {
     if (text.empty()) return false;
     bool dot = false;

@@ -28,6 +28,9 @@ std::string replace_text_big5(const std::string& text, const std::string& patter
 bool is_int_text(const std::string& text);
 bool is_digit_text(const std::string& text);
 bool is_num_text(const std::string& text);
+// A TCP port as a settings file writes it: blanks around 1 to 65535 in
+// plain digits.
+bool is_port_text(const std::string& text);
 
 // Trimmed (blanks and control characters at both ends) text read as a 64-bit
 // whole number, narrowed to 32 bits; 0 for anything else.

@@ -18,6 +18,20 @@
 namespace {
 constexpr TColor kLimitUp = static_cast<TColor>(65979);     // RGB 187,1,1
 constexpr TColor kLimitDown = static_cast<TColor>(103681);  // RGB 1,149,1
+
+// Holds click-sync off while a click passes itself on, and turns it back on
+// however the passing ends (a follower that throws included): left on, it
+// would stop every board's clicks for the rest of the session.
+class SyncHold {
+public:
+    explicit SyncHold(GVar* store) : store_(store) { store_->set("SYNC_INFOG", "Y"); }
+    ~SyncHold() { store_->set("SYNC_INFOG", ""); }
+    SyncHold(const SyncHold&) = delete;
+    SyncHold& operator=(const SyncHold&) = delete;
+
+private:
+    GVar* store_;
+};
 }  // namespace
 
 void TfrmInfoGrid::gidDataMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -88,7 +102,7 @@ void TfrmInfoGrid::gidDataClickCell(TObject*, int ARow, int ACol) {
     GVar* settings_store = MyGVar::instance();
     if (!id.empty() && MyStockBase::instance()->get(id) && settings_store->get("SYNC_INFOG").empty()) {
         // A click this click causes on another board does not pass itself on again.
-        settings_store->set("SYNC_INFOG", "Y");
+        const SyncHold hold(settings_store);
         SyncManager* sync = MySyncManager::instance();
         sync->do_sync(this, id);
         if (TWinControl* page = forms::find_page_of(this)) {
@@ -102,7 +116,6 @@ void TfrmInfoGrid::gidDataClickCell(TObject*, int ARow, int ACol) {
                     bitty->Update_Form(relay_msg.get());
                 }
         }
-        settings_store->set("SYNC_INFOG", "");
     }
     sel_row = ARow;
 }

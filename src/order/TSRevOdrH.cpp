@@ -480,8 +480,12 @@ void TfrmTSRevOdrH::Update_Form(NameValue* msg) {
             build_tabs();
         }
     } else if (type == "odr_confirm") {
-        if (msg->get("send") != "1") return;
-        after_confirmed_send(msg->get("sent_seq"));
+        // A batch that went out only in part ends without "send" "1" (the
+        // user gives up on the rest); the orders it names as sent leave the
+        // box all the same, or the next send would place them again.
+        const std::string sent_seq = msg->get("sent_seq");
+        if (msg->get("send") != "1" && sent_seq.empty()) return;
+        after_confirmed_send(sent_seq);
         if (!reply_connected()) order::info_box("請重新查詢委託回報, 確認委託的狀況!");
     } else if (type == "place_order") {
         place_order(msg);

@@ -104,9 +104,18 @@ double StockBase::step_price(double price, bool up, const NameValue* record) con
 
 double StockBase::round_price(double price, bool up, const NameValue* record) const {
     if (!has_grid(record)) return 0;
-    const int64_t d = to_hundredths(price);
+    // The price is counted in whole hundredths, away from the grid when it
+    // lies between two hundredths: a computed limit such as 11.27 x 1.1 =
+    // 12.397 must come down to 12.35, not be read as 12.40 and kept.
+    // The tolerance only absorbs the binary error of a price that has at
+    // most two decimals.
+    const double scaled = price * 100.0;
+    const double nearest = std::nearbyint(scaled);
+    const bool on_hundredth = std::fabs(scaled - nearest) < 1e-6;
+    const int64_t d = static_cast<int64_t>(on_hundredth ? nearest : (up ? std::ceil(scaled) : std::floor(scaled)));
     const int64_t step = step_at(d, up, record->get("UD"));
-    if (step == 0 || d % step == 0) return price;
+    if (step == 0) return price;
+    if (d % step == 0) return on_hundredth ? price : static_cast<double>(d) / 100.0;
     const int64_t below = d - d % step;
     return static_cast<double>(up ? below + step : below) / 100.0;
 }

@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "quote/RtTick.h"
+#include "stores/StockGroup.h"
 #include "support/gui_driver.h"
 #include "support/quote_peer.h"
 #include "support/reply_peer.h"
@@ -126,6 +127,9 @@ protected:
         layouts_page("");
         peer->clear_requests();
         quote->set_login("quote", "LOGSU");
+
+        // The installation's default layout (ini/DefaultPanel.ini): one page.
+        MyStockGroup::instance()->set_stock("PANEL-0000", "#PANEL\r\n1#,,,,#0:-1:-1:-1:-1:-1:-1:::/#畫面#\r\n", "");
     }
     void TearDown() override {
         // A successful login closes and frees the dialog itself.
@@ -249,6 +253,24 @@ TEST_F(LoginPeer, AFullLoginStartsTheSessionAndHandsItToTheMainWindow) {
     // The dialog closes itself and lets go of the global reference.
     testsupport::process_events(50);
     EXPECT_EQ(frmLogin, nullptr);
+}
+
+// A quote port that is no number was read as port 0 and written back for
+// every later login. The login uses the default port, says why in the
+// daemon log and leaves the remembered port as it was.
+TEST_F(LoginPeer, AQuotePortThatIsNoNumberIsNeitherUsedNorRemembered) {
+    make(true);
+    gvar()->set("QUOTE_PORT", " 70x0 ");
+    write_file_text("ini/info_port.ini", "QUOTE_PORT= 70x0 \r\n", 0);
+    testsupport::BoxAnswers boxes;
+    boxes.answer("是否繼續登入", IDYES);
+    log_in("demo01", "demo1234");
+    EXPECT_EQ(MyRtTick::instance()->infoPort, app::kDefaultQuotePort);
+    EXPECT_EQ(read_file_text("ini/info_port.ini"), "QUOTE_PORT= 70x0 \r\n");
+    EXPECT_NE(daemon_text().find("QUOTE_PORT [ 70x0 ] is not a port number, the default port 21168 is used"),
+              std::string::npos)
+            << daemon_text();
+    testsupport::process_events(50);
 }
 
 TEST_F(LoginPeer, TheRequestBodyAsThePeerReceivedIt) {

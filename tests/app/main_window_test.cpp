@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
 #include "quote/RtTick.h"
+#include "stores/StockGroup.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
 #include "trade/TDay.h"
@@ -80,6 +81,9 @@ protected:
         app::reply_service() = {};
         MyDiffDT::instance()->set_server_time(Now());
         MyRtTick::instance()->isBusy = 0;
+
+        // The installation's default layout (ini/DefaultPanel.ini): one page.
+        MyStockGroup::instance()->set_stock("PANEL-0000", "#PANEL\r\n1#,,,,#0:-1:-1:-1:-1:-1:-1:::/#畫面#\r\n", "");
     }
     void TearDown() override {
         if (main) {

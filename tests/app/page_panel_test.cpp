@@ -4,6 +4,7 @@
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
 
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/Hooks.h"
@@ -25,6 +26,9 @@
 #include "support/gui_driver.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -240,6 +244,63 @@ TEST_F(PageTest, AnEntryWithoutItsContainerDropsItAndEveryLaterOne) {
     EXPECT_EQ(p->create_panels_from_xPanel(), 0);
 }
 
+// One page of 400 nested splits froze the window while it was built. A page
+// keeps the splits a screen can show (panels are at least 20 pixels) and
+// refuses the rest, each with a log line; a split past the bounds is
+// refused too, so that no page is made that cannot be read back whole.
+TEST_F(PageTest, SplitsPastTheDepthAndCountBoundsAreRefused) {
+    const std::string log_path = platform::path_under_base("page_bounds.log");
+    ForceDirectories(platform::base_folder());
+    const int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    ASSERT_GT(fd, 0);
+    auto logged = [&log_path](const std::string& part) {
+        const std::string text = read_file_text(log_path);
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<int(int)> holder;  // the holder of split k
+        int splits;
+        std::size_t kept;  // splits kept
+    } cases[] = {
+            {"nested 400 deep", [](int k) { return k - 1; }, 400, TfrmPanel::kMaxSplitDepth},
+            {"nested as deep as allowed", [](int k) { return k - 1; }, TfrmPanel::kMaxSplitDepth,
+             TfrmPanel::kMaxSplitDepth},
+            {"400 in a shallow tree", [](int k) { return k / 2; }, 400, TfrmPanel::kMaxSplits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::ftruncate(fd, 0), 0);
+        std::string text = "0:-1:-1:-1:-1:-1:-1:::/";
+        for (int k = 1; k <= c.splits; ++k)
+            text += std::to_string(k) + ":" + std::to_string(c.holder(k)) + ":" + std::to_string(k % 2) +
+                    ":30:1101:-1:1:::/";
+        auto* p = NewForm<TfrmPanel>(nullptr, fd, "page", false, pager);
+        pages.emplace_back(p);
+        EXPECT_EQ(p->insert_xPanel_from_String(text), c.splits - static_cast<int>(c.kept));
+        EXPECT_EQ(p->xPanel.size(), c.kept + 1);
+        EXPECT_EQ(logged(" refused, depth= "), c.splits - static_cast<int>(c.kept));
+        pager->setActivePageIndex(pager->AdvPageCount() - 1);
+        p->Show();
+        EXPECT_EQ(p->create_panels_from_xPanel(), 1);
+        EXPECT_EQ(p->xPanel.size(), c.kept + 1) << "every split kept is built";
+    }
+    // The deepest panel of the deepest page takes no further split.
+    TfrmPanel* deep = pages[1].get();
+    TPanel* inner = deep->xPanel[TfrmPanel::kMaxSplitDepth].brother;
+    ASSERT_NE(inner, nullptr);
+    deep->split_panel(1, inner, kB, "");
+    EXPECT_EQ(deep->xPanel.size(), static_cast<std::size_t>(TfrmPanel::kMaxSplitDepth) + 1);
+    EXPECT_EQ(logged(" split_panel:: refused"), 1);
+    // One level up still splits.
+    deep->split_panel(1, deep->xPanel[TfrmPanel::kMaxSplitDepth - 1].me, kB, "");
+    EXPECT_EQ(deep->xPanel.size(), static_cast<std::size_t>(TfrmPanel::kMaxSplitDepth) + 2);
+    pages.clear();
+    ::close(fd);
+}
+
 TEST_F(PageTest, ThreeSplitPageRendersToPng) {
     TfrmPanel* p = new_page("0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1101:-1:1:::/2:1:1:250:1102:1103:1:::/");
     pager->Show();
@@ -415,6 +476,70 @@ TEST_F(ManagerTest, LoadAsksYesNoCancelAndResetReloadsWithoutAsking) {
     pm->load_Panel("RESET", true);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(pm->get_Panel_count(), 3);
+}
+
+// After login the current layout is shown; one that gives no page (cut
+// short on its way from the server, or a garbled DefaultPanel.ini) falls
+// back to the default layout, then to the built-in one, and the user is told
+// which layout could not be read. Every page string lost is logged.
+TEST_F(ManagerTest, ALayoutThatCannotBeReadFallsBackAndSaysWhich) {
+    const std::string cut = "#PANEL\r\n1#,,,,#0:-1:-1:-1:11";
+    const std::string good_page = "#PANEL\r\n1#,,,,#0:-1:-1:-1:1101:-1:-1:::/#" + WINURL::encode64("好") + "#\r\n";
+    struct Case {
+        const char* name;
+        const char* current;
+        std::string current_content;  // "-": not stored
+        std::string default_content;  // "-": not stored
+        int pages;
+        const char* first_caption;
+        const char* shown;  // cID afterwards
+        const char* message;
+    } cases[] = {
+            {"readable", "1234", good_page, "-", 1, "好", "1234", nullptr},
+            {"cut short, the default", "1234", cut, good_page + good_page, 2, "好", "0000",
+             "版面設定 : 無法讀取版面 1234 版面1234 (載入預設版面)!"},
+            {"only a page mark", "1234", "#PANEL\r\n", good_page, 1, "好", "0000",
+             "版面設定 : 無法讀取版面 1234 版面1234 (載入預設版面)!"},
+            {"cut short, no default", "1234", cut, "-", 1, "看盤下單", "0000",
+             "版面設定 : 無法讀取版面 1234 版面1234、0000 (載入內建版面)!"},
+            {"a garbled default", "0000", "-", "garbage\r\nmore garbage", 1, "看盤下單", "0000",
+             "版面設定 : 無法讀取版面 0000 版面0000 (載入內建版面)!"},
+            {"no layout at all", "", "-", "-", 1, "看盤下單", "0000", "版面設定 : 無法讀取版面 0000 (載入內建版面)!"},
+            {"partly readable", "1234", good_page + cut, good_page, 1, "好", "1234",
+             "版面設定 : 版面 1234 版面1234 有畫面無法讀取 !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pm->delete_all_Panel(false);
+        MyStockGroup::instance()->clear_all();
+        asked.clear();
+        for (const auto& [code, content] : {std::pair<std::string, std::string>{c.current, c.current_content},
+                                            std::pair<std::string, std::string>{"0000", c.default_content}})
+            if (!code.empty() && content != "-")
+                MyStockGroup::instance()->set_stock("PANEL-" + code, content, WINURL::encode64("版面" + code));
+        pm->set_cID(c.current);
+        pm->init_load_Panel();
+        EXPECT_EQ(pm->get_Panel_count(), c.pages);
+        ASSERT_GT(pager->AdvPageCount(), 0);
+        EXPECT_EQ(pager->AdvPages(0)->Caption(), c.first_caption);
+        EXPECT_EQ(pm->get_cID(), c.shown);
+        if (c.message)
+            EXPECT_EQ(asked, std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(asked.empty());
+    }
+    // The built-in layout takes the default's place: the daily switch shows it again.
+    pm->delete_all_Panel(false);
+    MyStockGroup::instance()->clear_all();
+    pm->set_cID("");
+    pm->init_load_Panel();
+    pm->load_Panel("RESET", false);
+    EXPECT_EQ(pm->get_Panel_count(), 1);
+    EXPECT_EQ(pager->AdvPages(0)->Caption(), "看盤下單");
+    const std::string log = read_file_text(
+            platform::path_under_base("log/" + MyDiffDT::instance()->format_time(2) + "_panelManager.log"));
+    EXPECT_NE(log.find(" load_Panel:: page at line 2 dropped, "), std::string::npos) << log;
+    EXPECT_NE(log.find(" load_Panel:: last line 1 has no page, dropped"), std::string::npos) << log;
 }
 
 TEST_F(ManagerTest, ShowFormFindsItsPageOrOpensOne) {

@@ -1,7 +1,10 @@
 #include "app/PanelManager.h"
 
+#include "core/DiffDT.h"
+#include "core/Helpers.h"
 #include "core/Hooks.h"
 #include "core/WINURL.h"
+#include "platform/Files.h"
 #include "stores/StockGroup.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +40,10 @@ TEST_F(PanelImport, FilesEachLayoutAndTheCurrentOne) {
     EXPECT_EQ(groups()->get_group_data("#PANEL#"), "A001,B002,D0044,");
     EXPECT_EQ(pm.get_cID(), "B002");
     EXPECT_EQ(pm.get_cName(), "plain");
+    // Each block dropped is logged.
+    const std::string log = read_file_text(
+            platform::path_under_base("log/" + MyDiffDT::instance()->format_time(2) + "_panelManager.log"));
+    EXPECT_NE(log.find(" import_Panels:: a block with a code of 3 characters dropped"), std::string::npos) << log;
 }
 
 TEST_F(PanelImport, ReimportKeepsOneCodeEntryAndOtherTextsChangeNothing) {

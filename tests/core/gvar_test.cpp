@@ -163,3 +163,37 @@ TEST(GVar, EmptyKeysAndThreads) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(g.get("K3_49"), "1999");
 }
+
+// The login writes the quote port it used back into info_port.ini; a value
+// there that is no port must not replace the installation's from ip.ini.
+TEST_F(GVarLoad, AQuotePortThatIsNoPortIsRefused) {
+    struct Case {
+        const char* line;
+        const char* port;
+        bool refused;
+    } cases[] = {
+            {"QUOTE_PORT= 7000 \r\n", "7000", false}, {"QUOTE_PORT=65535\r\n", "65535", false},
+            {"QUOTE_PORT= 70x0 \r\n", "21000", true}, {"QUOTE_PORT= abc \r\n", "21000", true},
+            {"QUOTE_PORT=0\r\n", "21000", true},      {"QUOTE_PORT=65536\r\n", "21000", true},
+            {"QUOTE_PORT=-7000\r\n", "21000", true},  {"QUOTE_PORT=7000.5\r\n", "21000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(home + "/log");
+        write_file_text(home + "/ini/ip.ini", "QUOTE_PORT=21000\r\n", 0);
+        write_file_text(home + "/ini/info_port.ini", c.line, 0);
+        GVar g;
+        g.load_ini_files();
+        EXPECT_EQ(g.get("QUOTE_PORT"), c.port);
+        EXPECT_EQ(read_file_text(home + "/ini/info_port.ini"), c.line) << "the file is left as it was";
+        std::string logs;
+        if (fs::exists(home + "/log"))
+            for (const auto& e : fs::directory_iterator(home + "/log"))
+                if (e.path().string().find("_Daemon.log") != std::string::npos)
+                    logs += read_file_text(e.path().string());
+        EXPECT_EQ(logs.find("info_port.ini entry [") != std::string::npos, c.refused) << logs;
+    }
+    EXPECT_TRUE(is_port_text(" 21168 "));
+    EXPECT_FALSE(is_port_text("123456"));
+    EXPECT_FALSE(is_port_text(""));
+}

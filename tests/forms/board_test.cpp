@@ -3,6 +3,8 @@
 // header sorting, its messages and its settings string. Rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 // The stores before Qt (see src/forms/InfoGrid.cpp).
 #include "stores/StockOther.h"
 
@@ -529,6 +531,13 @@ TEST_F(Board, ClicksReachLinkedFormsAndThePage) {
     on_page->gidDataClickCell(on_page->gidData, 2, 0);
     EXPECT_EQ(linked->data.size(), 1u);
     MyGVar::instance()->set("SYNC_INFOG", "");
+    // A follower that throws leaves click-sync on for the next click.
+    linked->on_set_data = [](const std::string&) { throw std::runtime_error("follower failed"); };
+    EXPECT_THROW(on_page->gidDataClickCell(on_page->gidData, 2, 0), std::runtime_error);
+    EXPECT_EQ(MyGVar::instance()->get("SYNC_INFOG"), "");
+    linked->on_set_data = nullptr;
+    on_page->gidDataClickCell(on_page->gidData, 1, 0);
+    EXPECT_EQ(linked->data.back(), "2330");
 
     // A double click goes to the first order box of the page: bid column "B", others "S".
     BestFive_Tick best;

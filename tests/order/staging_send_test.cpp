@@ -13,6 +13,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "order/ConfirmMulti.h"
+#include "order/DialogSupport.h"
 #include "order/SelectPrice.h"
 #include "order/SelectQty.h"
 #include "platform/Files.h"
@@ -96,6 +97,63 @@ TEST_F(StagingSendTest, WithoutDeletionOnlyTheSentRowsLoseTheirTick) {
     EXPECT_TRUE(box->row_checked(1));
     EXPECT_FALSE(box->row_checked(2));
     EXPECT_EQ(last_box("訊息視窗"), "請重新查詢委託回報, 確認委託的狀況!");
+}
+
+// A batch of eleven goes out as two requests (ten orders each at most); the
+// second, holding 1101, fails and the user gives up with 取消. The ten
+// orders that went out must not stay staged and ticked, or the next 選下
+// sends them a second time.
+TEST_F(StagingSendTest, APartlyFailedBatchLetsGoOfTheOrdersThatWentOut) {
+    for (bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "下單完刪除" : "ticks only");
+        restart();
+        for (int i = 0; i < 10; ++i) stage({{"stock_id", "2330"}, {"quoted_price", "20.00"}});
+        stage({{"stock_id", "1101"}, {"quoted_price", "50.00"}});
+        set_order_pages(R"("fail_stock": "1101")");
+        open_box();
+        box->chkRevClear->setChecked(clear);
+        ASSERT_EQ(rows(), 11);
+        for (int r = 1; r <= 11; ++r) tick(r);
+        std::string remarks;
+        boxes->on_form("下單確認", [&remarks](TCustomForm* f) {
+            auto* d = static_cast<TfrmConfirmMulti*>(f);
+            d->btnOKClick(d->btnOK);
+            remarks = d->gidData->Cells(d->col_of("response_msg"), 11);
+            d->btnCancelClick(d->btnCancel);
+            return 0;
+        });
+        boxes->answer("確定刪除暫存匣內勾選的暫存單", IDYES);
+        box->btnRevSendSelClick(box->btnRevSendSel);
+        serve_queue();
+        ASSERT_EQ(peer_lines().size(), 11u);
+        ASSERT_FALSE(order::batch_row_gone_through(remarks)) << remarks;
+
+        if (clear) {
+            EXPECT_EQ(staged_seqs(), (std::vector<std::string>{"11"}));
+            ASSERT_EQ(rows(), 1);
+            EXPECT_EQ(cell("stock_id", 1), "1101");
+            tick(1);  // the box is refilled after a deletion, every row unticked
+        } else {
+            EXPECT_EQ(staged_seqs().size(), 11u);
+            for (int r = 1; r <= 10; ++r) EXPECT_FALSE(box->row_checked(r)) << r;
+            EXPECT_TRUE(box->row_checked(11));
+        }
+        // 選下 once more: only the order that failed goes out.
+        set_order_pages();
+        fresh_answers();
+        boxes->answer("確定刪除暫存匣內勾選的暫存單", IDYES);
+        boxes->on_form("下單確認", [](TCustomForm* f) {
+            auto* d = static_cast<TfrmConfirmMulti*>(f);
+            d->btnOKClick(d->btnOK);
+            return 0;
+        });
+        box->btnRevSendSelClick(box->btnRevSendSel);
+        serve_queue();
+        const auto lines = peer_lines();
+        ASSERT_EQ(lines.size(), 12u);
+        EXPECT_TRUE(contains(lines[11].text, ",1101,")) << lines[11].text;
+        EXPECT_EQ(staged_seqs().size(), clear ? 0u : 11u);
+    }
 }
 
 TEST_F(StagingSendTest, OrderCheckRefusalFillsTheRemarksAndOpensNoDialog) {

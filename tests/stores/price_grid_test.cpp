@@ -157,6 +157,67 @@ TEST(PriceGrid, StepAndRoundAtBandBoundaries) {
     }
 }
 
+struct LimitCase {
+    const char* ud;
+    double close;
+    bool lower;    // the lower limit (0.9 x, rounded up), else the upper (1.1 x, rounded down)
+    double limit;  // the grid price at or below (at or above for the lower limit)
+};
+
+// Next-session limits are the last price times 1.1 and 0.9, which lands
+// between two hundredths: the limit is the grid price at or below (above),
+// never the price read to the nearest hundredth. Each row's product lies
+// within 0.005 of a grid step of its band, on both sides of it.
+TEST(PriceGrid, RoundPriceOfAComputedLimitStaysInsideIt) {
+    const LimitCase cases[] = {
+            // products on a hundredth are kept where they are on the grid
+            {"0", 10.00, false, 11.00},     {"0", 50.00, true, 45.00},  {"0", 45.50, false, 50.00},
+            {"0", 11.27, false, 12.35},     {"0", 0.01, false, 0.01},   {"0", 4.55, false, 5},
+            {"0", 9.09, false, 9.99},       {"0", 0.01, true, 0.01},    {"0", 5.56, true, 5.01},
+            {"0", 11.11, true, 10},         {"0", 9.14, false, 10.05},  {"0", 27.32, false, 30.05},
+            {"0", 45.45, false, 49.95},     {"0", 11.17, true, 10.1},   {"0", 33.39, true, 30.1},
+            {"0", 55.55, true, 50},         {"0", 45.55, false, 50.1},  {"0", 68.27, false, 75},
+            {"0", 90.82, false, 99.9},      {"0", 55.56, true, 50.1},   {"0", 83.44, true, 75.1},
+            {"0", 111.11, true, 100},       {"0", 90.91, false, 100},   {"0", 272.73, false, 300},
+            {"0", 454.09, false, 499},      {"0", 111.67, true, 101},   {"0", 333.89, true, 301},
+            {"0", 555.55, true, 500},       {"0", 454.55, false, 500},  {"0", 682.73, false, 751},
+            {"0", 909.09, false, 999},      {"0", 555.56, true, 501},   {"0", 834.44, true, 751},
+            {"0", 1111.11, true, 1000},     {"0", 913.64, false, 1005}, {"0", 2731.82, false, 3005},
+            {"0", 4545.45, false, 4995},    {"0", 1116.67, true, 1010}, {"0", 3338.89, true, 3010},
+            {"0", 5555.55, true, 5000},     {"1", 0.01, false, 0.01},   {"1", 2.27, false, 2.49},
+            {"1", 4.54, false, 4.99},       {"1", 0.01, true, 0.01},    {"1", 2.78, true, 2.51},
+            {"1", 5.55, true, 5},           {"1", 4.55, false, 5},      {"1", 6.82, false, 7.5},
+            {"1", 9.09, false, 9.95},       {"1", 5.56, true, 5.05},    {"1", 8.39, true, 7.6},
+            {"1", 11.11, true, 10},         {"1", 9.18, false, 10},     {"1", 27.36, false, 30},
+            {"1", 45.45, false, 49.9},      {"1", 11.22, true, 10.1},   {"1", 33.44, true, 30.1},
+            {"1", 55.55, true, 50},         {"1", 45.91, false, 50.5},  {"1", 68.18, false, 74.5},
+            {"1", 90.45, false, 99},        {"1", 55.56, true, 50.5},   {"1", 83.89, true, 76},
+            {"1", 111.11, true, 100},       {"1", 90.91, false, 100},   {"1", 272.73, false, 300},
+            {"1", 453.64, false, 499},      {"1", 112.22, true, 101},   {"1", 334.44, true, 301},
+            {"1", 555.55, true, 500},       {"1", 454.55, false, 500},  {"1", 1818.18, false, 1995},
+            {"1", 3177.27, false, 3490},    {"1", 555.56, true, 505},   {"1", 2222.22, true, 2000},
+            {"1", 3883.33, true, 3495},     {"2", 0.05, false, 0.05},   {"2", 68.23, false, 75.05},
+            {"2", 136.36, false, 149.95},   {"2", 0.05, true, 0.05},    {"2", 83.33, true, 75},
+            {"2", 166.61, true, 149.95},    {"2", 137.27, false, 150},  {"2", 523.64, false, 576},
+            {"2", 909.09, false, 999},      {"2", 166.67, true, 151},   {"2", 638.89, true, 576},
+            {"2", 1111.11, true, 1000},     {"2", 913.64, false, 1005}, {"2", 2731.82, false, 3005},
+            {"2", 4545.45, false, 4995},    {"2", 1116.67, true, 1010}, {"2", 3338.89, true, 3010},
+            {"2", 5555.55, true, 5000},     {"3", 0.01, false, 0.01},   {"3", 22.73, false, 25},
+            {"3", 45.45, false, 49.99},     {"3", 0.01, true, 0.01},    {"3", 27.78, true, 25.01},
+            {"3", 55.55, true, 50},         {"3", 45.55, false, 50.1},  {"3", 1000.05, false, 1100.05},
+            {"3", 1954.45, false, 2149.85}, {"3", 55.56, true, 50.05},  {"3", 1222.22, true, 1100},
+            {"3", 2388.83, true, 2149.95},
+    };
+    StockBase& base = *MyStockBase::instance();
+    const double pct = 10;
+    for (const LimitCase& c : cases) {
+        auto r = rec("1", c.ud);
+        const double raw = c.lower ? c.close * (1 - pct * 0.01) : c.close * (1 + pct * 0.01);
+        EXPECT_NEAR(base.round_price(raw, c.lower, r.get()), c.limit, 1e-9)
+                << "UD " << c.ud << " close " << c.close << (c.lower ? " lower" : " upper") << " limit";
+    }
+}
+
 TEST(PriceGrid, OnlyStockMarketsHaveAGrid) {
     StockBase& base = *MyStockBase::instance();
     for (const char* mt : {"3", "6", "9", ""}) {
