@@ -109,7 +109,7 @@ void GVar::load_ini_files() {
     // The login writes back the quote port it used here; a value that is no
     // port is refused, so that the one of ip.ini stands.
     for_each_pair("info_port.ini", [&](const std::string& k, const std::string& v) {
-        if (trim_blanks(k) == "QUOTE_PORT" && !is_port_text(v)) {
+        if (UpperCase(trim_blanks(k)) == "QUOTE_PORT" && !is_port_text(v)) {
             log_refusal("info_port.ini", trim_blanks(k) + "=" + trim_blanks(v), "not a port number");
             return;
         }
