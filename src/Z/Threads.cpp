@@ -4,6 +4,7 @@
 #include <ace/OS_NS_sys_time.h>
 #include <ace/Thread.h>
 
+#include "platform/ThreadStop.h"
 #include "platform/Threads.h"
 
 #include <pthread.h>
@@ -14,13 +15,11 @@ namespace Z {
 
 void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
-void join_pumping(std::thread& t, const std::atomic<bool>& finished) {
-    if (!t.joinable()) return;
-    while (!finished.load()) {
-        platform::process_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    t.join();
+void join_pumping(std::thread& t, const std::atomic<bool>&) {
+    // Serving events here ran timers and other threads' notices in the
+    // middle of a reconnect or a teardown; the thread's own calls to the GUI
+    // thread are refused instead, which ends its wait.
+    platform::join_refusing_synchronize(t);
 }
 
 }  // namespace Z
