@@ -109,7 +109,10 @@ public:
     // the day's logs and connects.
     void setIpPortId(const std::string& host, int port, const std::string& id);
     // Replaces the daemon by a new one and connects it, or reports why not.
+    // A call made while one runs (from a notice or a timer it served) is
+    // refused with a log line: the daemon is being replaced underneath it.
     void connect();
+    bool connecting() const { return connect_running; }
     void handleErrMsg(uint8_t code, const std::string& text) override;
     bool isConnected() const { return connected; }
     void set_main_form(IFormBase* form) { main_form = form; }
@@ -174,6 +177,7 @@ private:
     int port = 0;
     IFormBase* main_form = nullptr;
     bool connected = false;
+    bool connect_running = false;
     bool debug_order = false;
     std::unique_ptr<NameValue> msg_nv = std::make_unique<NameValue>();
     OrderClient::ReplyLog reg_log, add_order_log, add_trade_log, reply_log;
