@@ -34,8 +34,10 @@ namespace Z {
 // Names the calling thread (shown by debuggers and profilers).
 void name_this_thread(const std::string& name);
 
-// Waits for a thread to end. On the GUI thread it keeps processing GUI
-// events meanwhile, so that a thread waiting in Synchronize can finish.
+// Waits for a thread to end, serving no event meanwhile: the thread's calls
+// to the GUI thread are refused (platform::join_refusing_synchronize), so
+// one waiting in Synchronize ends, and no timer or notice runs into the
+// link or the form being taken down.
 void join_pumping(std::thread& t, const std::atomic<bool>& finished);
 
 }  // namespace Z
