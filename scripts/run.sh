@@ -31,4 +31,28 @@ if { [ ! -f "$VANTORIA_HOME/ini/ip.ini" ] || grep -q '^DEMO_PEERS=1' "$VANTORIA_
   source scripts/start_peers.sh
 fi
 
-"$BUILD_DIR/vantoria" "$@"
+status=0
+"$BUILD_DIR/vantoria" "$@" || status=$?
+
+# 重新登入 (and a repair restart) start the next copy before this one ends;
+# it takes the instance lock (a file named by the window title, held with
+# flock) once this one has let it go. The fake broker stays up while a copy
+# holds the lock or the restart marker waits for one, and stops once both
+# have been clear for two seconds.
+if [ "${#peer_pids[@]}" -gt 0 ] && command -v flock > /dev/null 2>&1; then
+  next_copy_running() {
+    [ -f "$VANTORIA_HOME/ini/update.ini" ] && return 0
+    local lock
+    for lock in "$VANTORIA_HOME"/*.lock; do
+      [ -f "$lock" ] || continue
+      flock -n "$lock" true || return 0
+    done
+    return 1
+  }
+  clear_since=$SECONDS
+  while [ $((SECONDS - clear_since)) -lt 2 ]; do
+    if next_copy_running; then clear_since=$SECONDS; fi
+    sleep 0.2
+  done
+fi
+exit "$status"

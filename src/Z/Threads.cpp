@@ -6,6 +6,7 @@
 
 #include "core/Helpers.h"
 #include "platform/SysUtils.h"
+#include "platform/ThreadStop.h"
 #include "platform/Threads.h"
 
 #include <pthread.h>
@@ -32,13 +33,11 @@ bool run_guarded(const char* where, const std::function<void()>& fn) {
     return false;
 }
 
-void join_pumping(std::thread& t, const std::atomic<bool>& finished) {
-    if (!t.joinable()) return;
-    while (!finished.load()) {
-        platform::process_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    t.join();
+void join_pumping(std::thread& t, const std::atomic<bool>&) {
+    // Serving events here ran timers and other threads' notices in the
+    // middle of a reconnect or a teardown; the thread's own calls to the GUI
+    // thread are refused instead, which ends its wait.
+    platform::join_refusing_synchronize(t);
 }
 
 }  // namespace Z

@@ -40,8 +40,10 @@ void name_this_thread(const std::string& name);
 // from the GUI thread back into a worker, where it would end the process.
 bool run_guarded(const char* where, const std::function<void()>& fn);
 
-// Waits for a thread to end. On the GUI thread it keeps processing GUI
-// events meanwhile, so that a thread waiting in Synchronize can finish.
+// Waits for a thread to end, serving no event meanwhile: the thread's calls
+// to the GUI thread are refused (platform::join_refusing_synchronize), so
+// one waiting in Synchronize ends, and no timer or notice runs into the
+// link or the form being taken down.
 void join_pumping(std::thread& t, const std::atomic<bool>& finished);
 
 }  // namespace Z

@@ -126,11 +126,10 @@ void TfrmMain::tick_before_login() {
     Application->ProcessMessages();
     setEnabled(false);
     Application->ProcessMessages();
-    if (frmLogin) {
-        frmLogin->BringToFront();
-        Application->ProcessMessages();
-        frmLogin->BringToFront();
-    }
+    if (frmLogin) frmLogin->BringToFront();
+    Application->ProcessMessages();
+    // The user may have logged in (and the dialog gone) meanwhile.
+    if (frmLogin) frmLogin->BringToFront();
 }
 
 void TfrmMain::switch_window(const std::string& curT, const std::string& stime, int seconds) {

@@ -1,6 +1,7 @@
 #include "core/RefreshThread.h"
 
 #include "platform/Grids.h"
+#include "platform/ThreadStop.h"
 
 RefreshThread::RefreshThread(ACE_Recursive_Thread_Mutex* mutex, ICellColorGrid* target, bool create_suspended)
         : TThread(true), grid_mutex(mutex), grid(target) {
@@ -8,9 +9,11 @@ RefreshThread::RefreshThread(ACE_Recursive_Thread_Mutex* mutex, ICellColorGrid* 
 }
 
 RefreshThread::~RefreshThread() {
+    // The wait serves nothing: a board going calls this half destroyed, and
+    // a wait that served the queue would deliver other sources' notices
+    // into it (and this thread's own pass is refused, not run).
     detach();
-    Terminate();
-    if (!Finished()) WaitFor();
+    platform::terminate_and_wait(*this);
 }
 
 void RefreshThread::detach() {

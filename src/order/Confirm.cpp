@@ -185,6 +185,31 @@ void TfrmConfirm::FormCreate(TObject*) {
     answer_nv = std::make_unique<NameValue>();
 }
 
+void TfrmConfirm::set_form(LumoraForm* owner) {
+    if (owner_form && owner_form != owner) RemoveFreeNotification(owner_form);
+    owner_form = owner;
+    if (owner_form) owner_form->FreeNotification(this);
+}
+
+void TfrmConfirm::drop_opener() {
+    if (opener_dropped_) return;
+    opener_dropped_ = true;
+    log_line(" opener gone: the order is not sent, the dialog closes\n");
+    if (owner_form) RemoveFreeNotification(owner_form);
+    owner_form = nullptr;
+    order_nv = nullptr;
+    stock_nv = nullptr;
+    btnOK->setEnabled(false);
+    // Not kept hidden for the next order: there is no opener to reuse it.
+    keep_form = false;
+    if (!closed_) Close();
+}
+
+void TfrmConfirm::Notification(TComponent* AComponent, TOperation Operation) {
+    LumoraForm::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent && AComponent == owner_form) drop_opener();
+}
+
 void TfrmConfirm::FormShow(TObject*) {
     shown_ = true;
     if ((mode == "2" || mode == "3") && ledmod_quantity->Enabled() && ledmod_quantity->Visible() &&
@@ -239,6 +264,7 @@ void TfrmConfirm::Update_Form(NameValue* msg) {
         order_nv = nullptr;
         return;
     }
+    if (opener_dropped_) return;
     const std::string type = msg->get("data_type");
     if (log.is_open()) log.write("Update_Form, type= " + type + "\n");
     if (type == "send_order") {

@@ -26,6 +26,12 @@
 // The dialog is freed once the event queue is next served after it closed,
 // so needs_show() may still be asked right after Update_Form returns, never
 // later.
+//
+// The dialog follows its opener: when the opener goes (freed, say, by the
+// daily switch while the dialog waits for the user), the dialog forgets the
+// opener and its record, refuses to send and closes. An opener that frees
+// the record before its own end (the quick box frees its copies in its
+// destructor) calls drop_opener() first.
 #include <memory>
 #include <string>
 
@@ -42,7 +48,11 @@ public:
     explicit TfrmConfirm(TComponent* owner);
     ~TfrmConfirm() override;
 
-    void set_form(LumoraForm* owner) { owner_form = owner; }
+    // The owner is told of the dialog's end, and the dialog of the owner's.
+    void set_form(LumoraForm* owner);
+    // The opener or its record goes: forget both, send nothing, close.
+    void drop_opener();
+    bool opener_dropped() const { return opener_dropped_; }
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void Update_Form(NameValue* msg) override;
     void set_Data(const std::string& mode_text) override;
@@ -101,6 +111,9 @@ public:
     LumoraForm* owner_form = nullptr;
     account::DebugLog log;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     void build_controls();
     void log_line(const std::string& text) const;
@@ -118,4 +131,5 @@ private:
 
     bool closed_ = false;
     bool shown_ = false;
+    bool opener_dropped_ = false;
 };

@@ -359,6 +359,28 @@ void TfrmConfirmMulti::set_list(const std::vector<NameValue*>* rows) {
     if (mode == 1020) btnOK->setEnabled(false);
 }
 
+void TfrmConfirmMulti::set_form(LumoraForm* owner) {
+    if (owner_form && owner_form != owner) RemoveFreeNotification(owner_form);
+    owner_form = owner;
+    if (owner_form) owner_form->FreeNotification(this);
+}
+
+void TfrmConfirmMulti::drop_opener() {
+    if (opener_dropped_) return;
+    opener_dropped_ = true;
+    if (log.is_open()) log.write(order::log_time_ms() + " opener gone: nothing is sent, the dialog closes\n");
+    if (owner_form) RemoveFreeNotification(owner_form);
+    owner_form = nullptr;
+    btnOK->setEnabled(false);
+    form_keep = false;
+    if (!closed_) Close();
+}
+
+void TfrmConfirmMulti::Notification(TComponent* AComponent, TOperation Operation) {
+    LumoraForm::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent && AComponent == owner_form) drop_opener();
+}
+
 void TfrmConfirmMulti::answer(const std::string& send, const std::string& msg) {
     if (!owner_form || !reply_nv) return;
     reply_nv->set("data_type", "odr_confirm");

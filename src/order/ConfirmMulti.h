@@ -35,6 +35,8 @@
 //
 // The dialog is freed once the event queue is next served after it
 // closed, so needs_show() may still be asked right after set_list returns.
+// When the opener goes while the dialog is open, the dialog forgets it,
+// sends nothing and closes.
 #include <memory>
 #include <span>
 #include <string>
@@ -73,7 +75,11 @@ public:
     explicit TfrmConfirmMulti(TComponent* owner);
     ~TfrmConfirmMulti() override;
 
-    void set_form(LumoraForm* owner) { owner_form = owner; }
+    // The owner is told of the dialog's end, and the dialog of the owner's.
+    void set_form(LumoraForm* owner);
+    // The opener goes: forget it, send nothing, close.
+    void drop_opener();
+    bool opener_dropped() const { return opener_dropped_; }
     void set_Data(const std::string& mode_text) override;
     void set_list(const std::vector<NameValue*>* rows);
     void Update_Form(NameValue* msg) override;
@@ -126,6 +132,9 @@ public:
     // The seq of the rows the service took, each followed by ",".
     std::string sent_seq;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     void define_columns();
     void answer(const std::string& send, const std::string& msg);
@@ -147,4 +156,5 @@ private:
     bool closed_ = false;
     bool shown_ = false;
     bool intraday_odd_ = false;
+    bool opener_dropped_ = false;
 };

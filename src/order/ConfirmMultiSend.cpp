@@ -69,6 +69,8 @@ bool TfrmConfirmMulti::check_rows() {
 }
 
 void TfrmConfirmMulti::btnOKClick(TObject*) {
+    // The opener went while the dialog waited: nothing is sent.
+    if (opener_dropped_) return;
     btnOK->setEnabled(false);
     btnCancel->setEnabled(false);
     bool refused = false;

@@ -73,6 +73,8 @@ void TfrmConfirm::btnOKClick(TObject*) {
     log_line(" btnOKClick, st ...\n");
     GVar* g = MyGVar::instance();
     const bool automatic = order::confirm_off();
+    // The opener went while the dialog waited: its order is not sent.
+    if (opener_dropped_) return;
     if (!btnOK->Enabled()) {
         // A refusal stands on the message line; an order sent without the
         // dialog must still show it.

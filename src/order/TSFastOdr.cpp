@@ -19,6 +19,7 @@
 #include "forms/FormFactory.h"
 #include "forms/PickerLink.h"
 #include "forms/RtTickLink.h"
+#include "order/Confirm.h"
 #include "order/DialogSupport.h"
 #include "platform/Files.h"
 #include "trade/TDay.h"
@@ -54,6 +55,13 @@ TfrmTSFastOdr::TfrmTSFastOdr(TComponent* owner, TPanel* host, bool long_box)
 }
 
 TfrmTSFastOdr::~TfrmTSFastOdr() {
+    // The open dialogs write into the copies freed with this box: they
+    // close first, sending nothing.
+    std::vector<TfrmConfirm*> dialogs;
+    for (const auto& [dialog, copy] : confirmCopies)
+        if (auto* d = dynamic_cast<TfrmConfirm*>(const_cast<TComponent*>(dialog))) dialogs.push_back(d);
+    for (TfrmConfirm* d : dialogs) d->drop_opener();
+    frmCF = nullptr;
     if (logFd >= 0) ::close(logFd);
 }
 

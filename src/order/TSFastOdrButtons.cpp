@@ -16,6 +16,7 @@
 #include "misc/TfrmDrag.h"
 #include "order/DialogSupport.h"
 #include "order/TSFastOdr.h"
+#include "platform/ComponentWatch.h"
 
 namespace {
 
@@ -160,7 +161,10 @@ void TfrmTSFastOdr::btnBuyClick(TObject* Sender) {
     if (!Sender) reset_sides(false);
     colour_sides(chosen);
     pnl0->Repaint();
+    // The dialog's wait serves events: the box may be freed meanwhile.
+    ComponentWatch box(this);
     if (Sender && check_order(true)) butSendNowClick(Sender);
+    if (!box.alive()) return;
     if (Enabled() && Visible()) MyIUtil::instance()->focus_select_all(edtstock_id);
 }
 
@@ -180,7 +184,9 @@ void TfrmTSFastOdr::btnBuyDragDrop(TObject* Sender, TObject*, int, int) {
     edtstock_id->setText(frmDrag->drag_stock);
     edtquoted_price->setText(frmDrag->drag_price);
     orderRec = std::make_unique<NameValue>();
+    ComponentWatch box(this);
     if (check_order(true)) butSendNowClick(Sender);
+    if (!box.alive()) return;
     orderRec = std::make_unique<NameValue>();
 }
 

@@ -15,6 +15,7 @@
 #include "order/DialogSupport.h"
 #include "order/TSFastOdr.h"
 #include "order/TSRevSelGrp.h"
+#include "platform/ComponentWatch.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "trade/OrderInterface.h"
@@ -123,8 +124,12 @@ void TfrmTSFastOdr::butSendNowClick(TObject*) {
         return;
     }
     if (!check_order(true)) return;
+    // The notes are modal: the box may be freed while one waits.
+    ComponentWatch box(this);
     fee_note_once();
+    if (!box.alive()) return;
     innovation_notice_once();
+    if (!box.alive()) return;
     open_confirmation();
 }
 
@@ -148,6 +153,7 @@ void TfrmTSFastOdr::open_confirmation() {
         log_line("butSendNowClick, frmCF= null (下單失敗, 請稍後再試)\n");
         return;
     }
+    ComponentWatch box(this);
     try {
         order::place_near_mouse(frmCF);
         frmCF->set_Data("0");
@@ -159,12 +165,13 @@ void TfrmTSFastOdr::open_confirmation() {
         TfrmConfirm* dialog = frmCF;
         NameValue* order = copy.get();
         confirmCopies[dialog] = std::move(copy);
-        dialog->FreeNotification(this);
         dialog->Update_Form(order);
         // The dialog may have sent and closed already (ORDER_CONFIRM "N");
         // it is asked before any event is served, as its contract says.
         if (dialog->needs_show()) dialog->ShowModal();
     } catch (const std::exception& e) {
+        // Thrown before or after the box went: nothing of it is touched then.
+        if (!box.alive()) return;
         frmCF = nullptr;
         pause_with_messages();
         write_log(order::log_time_ms() + " butSendNowClick, frmCF -> (exception), msg= " + e.what() + "\n");

@@ -17,6 +17,7 @@
 #include "order/Confirm.h"
 #include "order/ConfirmMulti.h"
 #include "order/DialogSupport.h"
+#include "platform/ComponentWatch.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
@@ -118,7 +119,12 @@ OrderReplyCore::OrderReplyCore(TfrmBGrid& f, bool is_rst) : form(f), rst(is_rst)
     build_controls();
 }
 
-OrderReplyCore::~OrderReplyCore() = default;
+OrderReplyCore::~OrderReplyCore() {
+    // The single dialog writes into the record freed with this view: it
+    // closes first, sending nothing. (The multi dialog keeps no record of
+    // ours; it learns of the view's end by itself.)
+    if (single_dlg) single_dlg->drop_opener();
+}
 
 void OrderReplyCore::log(const std::string& text) { day_log.write(text); }
 
@@ -645,6 +651,8 @@ void OrderReplyCore::btnDelSelClick(TObject* Sender) {
     std::vector<NameValue*> list;
     for (auto& r : records) list.push_back(r.get());
     multi_dlg = create_dialog<TfrmConfirmMulti>(20, " btnDelSelClick .. new TfrmConfirmMulti (exception), msg= ");
+    // The dialog's wait serves events: the view may be freed meanwhile.
+    ComponentWatch view(&form);
     if (multi_dlg) {
         TfrmConfirmMulti* dlg = multi_dlg;
         dlg->set_Data("1");
@@ -657,6 +665,7 @@ void OrderReplyCore::btnDelSelClick(TObject* Sender) {
             dlg->set_list(&list);
             if (!confirm_off() && dlg->needs_show()) dlg->ShowModal();
         }
+        if (!view.alive()) return;
     } else {
         if (Application) Application->ProcessMessages();
         info_box("刪單失敗, 請稍後再試 !");
@@ -698,9 +707,12 @@ void OrderReplyCore::btnModQunClick(TObject* Sender) {
     for (auto& r : records) list.push_back(r.get());
     multi_dlg = create_dialog<TfrmConfirmMulti>(20, " btnModQunClick .. new TfrmConfirmMulti (exception), msg= ");
     if (multi_dlg) {
-        multi_dlg->set_Data(mode);
-        multi_dlg->set_list(&list);
-        if (!confirm_off() && multi_dlg->needs_show()) multi_dlg->ShowModal();
+        ComponentWatch view(&form);
+        TfrmConfirmMulti* dlg = multi_dlg;
+        dlg->set_Data(mode);
+        dlg->set_list(&list);
+        if (!confirm_off() && dlg->needs_show()) dlg->ShowModal();
+        if (!view.alive()) return;
     } else {
         if (Application) Application->ProcessMessages();
         info_box(fail_text);
@@ -731,7 +743,10 @@ void OrderReplyCore::open_single(std::unique_ptr<NameValue> record, const std::s
     dlg->set_Data(mode);
     single_record->set("data_type", "send_order");
     dlg->Update_Form(single_record.get());
+    ComponentWatch view(&form);
     if (dlg->needs_show()) dlg->ShowModal();
+    // Freed meanwhile, the view has closed the dialog and freed the record.
+    if (!view.alive()) return;
     single_dlg = nullptr;
     if (single_closed || dlg->closed()) single_record.reset();
 }
@@ -741,6 +756,7 @@ void OrderReplyCore::gidDataButtonClick(TObject*, int ACol, int ARow) {
     const bool mp = ACol == cols->MP && ACol >= 0;
     TAdvStringGrid* g = form.gidData;
     if ((!mq && !mp) || ARow < 1 || ARow >= g->RowCount()) return;
+    ComponentWatch view(&form);  // the dialog's wait may free the view
     if (std::unique_ptr<NameValue> record = form.grid_col->get_row(ARow)) {
         if (to_int_trim(record->get("rst_quan")) < 1) {
             error_box(mq ? "改單 : 無剩餘數量!" : "改價 : 無剩餘數量!");
@@ -751,6 +767,7 @@ void OrderReplyCore::gidDataButtonClick(TObject*, int ACol, int ARow) {
                         mq ? "改單 : 失敗, 請稍後再試 !" : "改價 : 失敗, 請稍後再試 !");
         }
     }
+    if (!view.alive()) return;
     if (ARow < g->RowCount()) g->setRow(ARow);
 }
 

@@ -14,6 +14,7 @@
 #include "order/SelectPrice.h"
 #include "order/SelectQty.h"
 #include "order/TSRevOdrH.h"
+#include "platform/ComponentWatch.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 #include "trade/OrderInterface.h"
@@ -87,6 +88,8 @@ void TfrmTSRevOdrH::btnRevSendSelClick(TObject* Sender) {
     auto* dialog = new TfrmConfirmMulti(Application);
     dialog->set_form(this);
     dialog->set_Data(batch_mode(send_kind));
+    // The dialog's wait serves events: the box may be freed meanwhile.
+    ComponentWatch box(this);
     try {
         // The batch is always shown, whatever the user's switch; the switch
         // comes back on every way out.
@@ -94,10 +97,10 @@ void TfrmTSRevOdrH::btnRevSendSelClick(TObject* Sender) {
         dialog->set_list(&list);
         if (dialog->needs_show()) dialog->ShowModal();
     } catch (...) {
-        batch_seq_r.clear();
+        if (box.alive()) batch_seq_r.clear();
         throw;
     }
-    batch_seq_r.clear();
+    if (box.alive()) batch_seq_r.clear();
 }
 
 std::vector<std::string> TfrmTSRevOdrH::sent_staged_orders(const std::string& sent_seq) const {

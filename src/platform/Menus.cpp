@@ -42,10 +42,32 @@ TShortCut ShortCut(WORD key, TShiftState shift) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Menu items whose click handler is running. Qt's menu code goes on using
+// the action and its menu after the handler returns (the handler of
+// 系統/離開系統 clears the whole bar): what is freed meanwhile is only
+// taken off screen, and Qt deletes it once the event loop next turns.
+int clicks_running = 0;
+
+void let_go(QObject* object) {
+    if (!object) return;
+    if (clicks_running > 0)
+        object->deleteLater();
+    else
+        delete object;
+}
+
+}  // namespace
+
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QAction) {
     QObject::connect(action_, &QAction::triggered, [this] {
         // Qt toggles a checkable action itself; the item decides (AutoCheck).
         action_->setChecked(checked_);
+        ++clicks_running;
+        struct Done {
+            ~Done() { --clicks_running; }
+        } done;
         Click();
     });
 }
@@ -60,9 +82,15 @@ TMenuItem::~TMenuItem() {
         delete child;
     }
     if (parent_) parent_->Remove(this);
-    delete menu_;
+    if (action_) {
+        // Nothing reaches this item any more, whenever Qt frees the action.
+        QObject::disconnect(action_, nullptr, nullptr, nullptr);
+        action_->setVisible(false);
+    }
+    if (menu_) menu_->hide();
+    let_go(menu_);
     menu_ = nullptr;
-    delete action_;
+    let_go(action_);
     action_ = nullptr;
 }
 
@@ -247,7 +275,7 @@ TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), bar_(new QMenuBar) {}
 
 TMainMenu::~TMainMenu() {
     destroyItems();
-    delete bar_.data();
+    let_go(bar_.data());
 }
 
 QWidget* TMainMenu::rootWidget() const { return bar_.data(); }
@@ -257,7 +285,8 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner), menu_(new QMenu) { m
 
 TPopupMenu::~TPopupMenu() {
     destroyItems();
-    delete menu_.data();
+    if (menu_) menu_->hide();
+    let_go(menu_.data());
 }
 
 QWidget* TPopupMenu::rootWidget() const { return menu_.data(); }

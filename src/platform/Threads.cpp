@@ -1,11 +1,14 @@
 #include "platform/Threads.h"
 
+#include "platform/ThreadStop.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +28,7 @@ struct Request {
     std::condition_variable cv;
     enum State { Pending, Running, Done, Cancelled } state = Pending;
     std::exception_ptr error;
+    std::thread::id origin;  // the thread that waits for it
 
     // Pending -> Cancelled, waking the worker; a running or finished call is
     // left alone.
@@ -53,6 +57,8 @@ struct SyncState {
     bool app_gone = false;           // the hooked application quit or was destroyed
     QCoreApplication* hooked = nullptr;
     std::list<std::weak_ptr<Request>> pending;
+    // Threads being stopped: their calls are refused, never run.
+    std::vector<std::thread::id> refused;
 };
 
 SyncState& state() {
@@ -89,6 +95,62 @@ void hook_app_locked(SyncState& s, QCoreApplication* app) {
 
 bool shut_down_locked(const SyncState& s) { return s.explicit_shutdown || s.app_gone; }
 
+bool refused_locked(const SyncState& s, std::thread::id origin) {
+    return std::find(s.refused.begin(), s.refused.end(), origin) != s.refused.end();
+}
+
+// Runs a waiting call on the GUI thread, unless it was cancelled or already
+// ran (a call is served either from the event queue or by a WaitFor).
+void run_request(Request& r) {
+    {
+        std::lock_guard<std::mutex> l(r.m);
+        if (r.state != Request::Pending) return;
+        r.state = Request::Running;
+    }
+    try {
+        r.fn();
+    } catch (...) {
+        r.error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> l(r.m);
+    r.state = Request::Done;
+    r.cv.notify_all();
+}
+
+// The calls of that thread still waiting.
+std::vector<std::shared_ptr<Request>> requests_of(SyncState& s, std::thread::id origin) {
+    std::vector<std::shared_ptr<Request>> found;
+    for (auto& w : s.pending)
+        if (auto r = w.lock(); r && r->origin == origin) found.push_back(r);
+    return found;
+}
+
+// Runs, here on the GUI thread, the calls of that one thread still waiting;
+// nothing of any other thread or source.
+void serve_requests_of(std::thread::id origin) {
+    std::vector<std::shared_ptr<Request>> mine;
+    {
+        SyncState& s = state();
+        std::lock_guard<std::mutex> lock(s.m);
+        mine = requests_of(s, origin);
+    }
+    for (auto& r : mine) run_request(*r);
+}
+
+void refuse_requests_of(std::thread::id origin) {
+    SyncState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.refused.push_back(origin);
+    for (auto& r : requests_of(s, origin)) r->cancel();
+}
+
+void allow_requests_of(std::thread::id origin) {
+    SyncState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    auto it = std::find(s.refused.begin(), s.refused.end(), origin);
+    if (it != s.refused.end()) s.refused.erase(it);
+}
+
 // TThread(false) objects made on this (non-GUI) thread, to start at its next
 // call of the thread services, once their constructors have returned.
 thread_local std::vector<std::function<void()>> t_created_threads;
@@ -112,6 +174,27 @@ thread_local const TThread* t_current_thread = nullptr;
 
 struct ThreadAccess {
     static void honour(const TThread* t) { t->honourSuspension(); }
+    // Waits until Execute (and OnTerminate) returned, serving nothing.
+    static void wait_quietly(TThread& t) {
+        std::unique_lock<std::mutex> lock(t.finish_mutex_);
+        t.finish_cv_.wait(lock, [&] { return t.finished_.load(); });
+    }
+    static void terminate_and_wait(TThread& t) {
+        platform::start_created_threads();
+        if (t.FreeOnTerminate) throw EThread("terminate_and_wait on a FreeOnTerminate thread");
+        t.Terminate();
+        std::thread::id id;
+        {
+            std::lock_guard<std::mutex> lock(t.start_mutex_);
+            if (!t.thread_.joinable()) return;  // never started: nothing runs
+            id = t.thread_.get_id();
+        }
+        if (id == std::this_thread::get_id()) throw EThread("A thread cannot wait for itself");
+        refuse_requests_of(id);
+        wait_quietly(t);
+        // Execute and OnTerminate have returned: it asks nothing more.
+        allow_requests_of(id);
+    }
 };
 
 void thread_service_step() {
@@ -124,11 +207,12 @@ bool TThread::Synchronize(const std::function<void()>& fn) {
     SyncState& s = state();
     auto req = std::make_shared<Request>();
     req->fn = fn;
+    req->origin = std::this_thread::get_id();
     {
         std::unique_lock<std::mutex> lock(s.m);
         QCoreApplication* app = QCoreApplication::instance();
         if (app) hook_app_locked(s, app);
-        if (shut_down_locked(s)) return false;
+        if (shut_down_locked(s) || refused_locked(s, req->origin)) return false;
         if (!app || app->thread() == QThread::currentThread()) {
             lock.unlock();
             fn();
@@ -144,20 +228,7 @@ bool TThread::Synchronize(const std::function<void()>& fn) {
                     // which a thread checker cannot see; the lock the caller
                     // held while queueing makes the hand-over visible.
                     { std::lock_guard<std::mutex> seen(state().m); }
-                    Request& r = *guard->req;
-                    {
-                        std::lock_guard<std::mutex> l(r.m);
-                        if (r.state != Request::Pending) return;
-                        r.state = Request::Running;
-                    }
-                    try {
-                        r.fn();
-                    } catch (...) {
-                        r.error = std::current_exception();
-                    }
-                    std::lock_guard<std::mutex> l(r.m);
-                    r.state = Request::Done;
-                    r.cv.notify_all();
+                    run_request(*guard->req);
                 },
                 Qt::QueuedConnection);
     }
@@ -238,11 +309,15 @@ TThread::~TThread() {
         if (thread_.get_id() == std::this_thread::get_id()) {
             thread_.detach();
         } else {
-            Terminate();
+            // Nothing is served while it ends: what it still hands to the
+            // GUI thread would reach an owner that is going.
+            const std::thread::id id = thread_.get_id();
+            refuse_requests_of(id);
             start_mutex_.unlock();
-            wait_finished();
+            ThreadAccess::wait_quietly(*this);
             start_mutex_.lock();
             thread_.join();
+            allow_requests_of(id);
         }
     }
 }
@@ -358,10 +433,13 @@ void TThread::wait_finished() {
         finish_cv_.wait(lock, [&] { return finished_.load(); });
         return;
     }
-    // The worker may be waiting in Synchronize for this very thread.
+    // The worker may be waiting in Synchronize for this very thread: its own
+    // calls are run here, and nothing else (no other thread's call, no timer,
+    // no input), so the wait cannot deliver into a form of another source.
+    const std::thread::id id = thread_id_.load();
     while (!finish_cv_.wait_for(lock, std::chrono::milliseconds(5), [&] { return finished_.load(); })) {
         lock.unlock();
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        serve_requests_of(id);
         lock.lock();
     }
 }
@@ -417,6 +495,20 @@ bool synchronize_shut_down() {
     std::lock_guard<std::mutex> lock(s.m);
     return shut_down_locked(s);
 }
+
+void join_refusing_synchronize(std::thread& t) {
+    if (!t.joinable()) return;
+    const std::thread::id id = t.get_id();
+    if (id == std::this_thread::get_id()) {
+        t.detach();
+        return;
+    }
+    refuse_requests_of(id);
+    t.join();
+    allow_requests_of(id);
+}
+
+void terminate_and_wait(TThread& thread) { ThreadAccess::terminate_and_wait(thread); }
 
 void reset_synchronize() {
     SyncState& s = state();

@@ -36,8 +36,9 @@ public:
     explicit TThread(bool createSuspended);
     // Terminate + wait when still running (not for FreeOnTerminate threads,
     // which delete themselves). A derived class whose Execute uses its own
-    // members should Terminate() and WaitFor() in its own destructor. On the GUI thread the wait keeps serving
-    // Synchronize calls, so a worker blocked in Synchronize cannot deadlock it.
+    // members should stop it in its own destructor (platform::terminate_and_wait).
+    // The wait serves no event: the thread's Synchronize calls are refused
+    // (released with false), so a worker blocked in one cannot deadlock it.
     virtual ~TThread();
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
@@ -58,8 +59,9 @@ public:
     void Terminate() { terminated_.store(true); }
     bool Terminated() const;
     // Waits until Execute has returned; returns ReturnValue. On the GUI
-    // thread it serves Synchronize calls while it waits (as the VCL's
-    // WaitFor does). Throws EThread from the thread itself or on a
+    // thread it runs this thread's own Synchronize calls while it waits (as
+    // the VCL's WaitFor does), and nothing else: no other thread's call, no
+    // timer, no input. Throws EThread from the thread itself or on a
     // FreeOnTerminate thread.
     int WaitFor();
     bool Finished() const { return finished_.load(); }

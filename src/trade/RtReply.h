@@ -115,7 +115,10 @@ public:
     // the day's logs and connects.
     void setIpPortId(const std::string& host, int port, const std::string& id);
     // Replaces the daemon by a new one and connects it, or reports why not.
+    // A call made while one runs (from a notice or a timer it served) is
+    // refused with a log line: the daemon is being replaced underneath it.
     void connect();
+    bool connecting() const { return connect_running; }
     void handleErrMsg(uint8_t code, const std::string& text) override;
     // Reloads the day's tables once when replies may have been missed.
     void reload_if_lost();
@@ -184,6 +187,7 @@ private:
     IFormBase* main_form = nullptr;
     bool connected = false;
     bool may_have_lost = false;
+    bool connect_running = false;
     bool debug_order = false;
     std::unique_ptr<NameValue> msg_nv = std::make_unique<NameValue>();
     OrderClient::ReplyLog reg_log, add_order_log, add_trade_log, reply_log;

@@ -35,6 +35,15 @@ void RtReply::setIpPortId(const std::string& h, int p, const std::string& login_
 }
 
 void RtReply::connect() {
+    if (connect_running) {
+        daemon_log(trade::hms() + " ====== RtReply connect : refused, a connect is running \r\n");
+        return;
+    }
+    connect_running = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{connect_running};
     act = account::setting("FORCE_O") == "OUT" ? "" : "FORCE";
     daemon_log(trade::hms() + " ====== RtReply connect == BEGIN ===, act = " + act + " \r\n");
     if (act.empty()) {

@@ -18,6 +18,7 @@
 #include "order/Confirm.h"
 #include "order/TSRevSelGrp.h"
 #include "platform/Files.h"
+#include "platform/Forms.h"
 #include "quick_box_fixture.h"
 #include "trade/TDay.h"
 
@@ -239,6 +240,33 @@ TEST_F(QuickBoxSend, BuyClickSendsThroughTheDialogToTheService) {
     box->btnBuyClick(box->btnSell);
     EXPECT_EQ(peer_lines().size(), 2u);
     for (const auto& t : boxes->texts()) EXPECT_NE(t, "委託確認畫面");
+}
+
+// The daily switch frees every page from the main timer, which fires inside
+// the confirmation's modal loop too. A box freed while its dialog waits
+// leaves the dialog without an opener or an order: 送出 sends nothing and
+// the dialog closes.
+TEST_F(QuickBoxSend, ABoxFreedWhileItsDialogWaitsLeavesTheDialogSendingNothing) {
+    TfrmTSFastOdrRec* box = open_square();
+    fill(box, "2330", "20.00", "2");
+    bool dropped = false, ok_enabled = true;
+    TfrmConfirm* dialog = nullptr;
+    boxes->on_form("委託確認畫面", [&](TCustomForm* f) {
+        dialog = static_cast<TfrmConfirm*>(f);
+        close(box);  // as the daily switch frees the page
+        dropped = dialog->opener_dropped();
+        ok_enabled = dialog->btnOK->Enabled();
+        dialog->btnOKClick(dialog->btnOK);  // 送出
+        return 0;
+    });
+    box->btnBuyClick(box->btnBuy);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(ok_enabled);
+    EXPECT_TRUE(peer_lines().empty()) << peer_lines()[0].text;
+    EXPECT_TRUE(dialog->closed());
+    serve_queue();  // the dialog frees itself
+    for (TCustomForm* form : platform::all_forms()) EXPECT_FALSE(form->ClassNameIs("TfrmConfirm"));
 }
 
 TEST_F(QuickBoxSend, DateRulesRefuseStaleBasicDataAndRemoveItsFile) {

@@ -492,6 +492,54 @@ TEST_F(ReplyViews, ChangesReachTheOrderPageAndARefusedCancelIsShownByTheDialog) 
     ot->Free();
 }
 
+// A view freed while its dialog waits (the daily switch frees every page
+// from the main timer, which fires in the modal loop too): the single
+// dialog's record and the multiple dialog's opener are gone, 送出 sends
+// nothing and each dialog closes.
+TEST_F(ReplyViews, AViewFreedWhileItsDialogWaitsLeavesTheDialogSendingNothing) {
+    book_order("0001", {{"quantity", "5000"}});
+    book_order("0002", {{"quantity", "4000"}});
+    MyGVar::instance()->set("TEST_EV", "Y");
+    struct Case {
+        const char* caption;
+        bool multi;
+    } cases[] = {{"確認畫面", false}, {"(多筆)", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto* ot = open<TfrmTSReplyOT>();
+        testsupport::show_and_activate(ot);
+        const int r = row_of(ot, uno("0001"));
+        bool dropped = false;
+        TfrmConfirm* single = nullptr;
+        TfrmConfirmMulti* multi = nullptr;
+        boxes->on_form(c.caption, [&](TCustomForm* f) {
+            ot->Free();  // as the daily switch frees the page
+            if ((single = dynamic_cast<TfrmConfirm*>(f))) {
+                dropped = single->opener_dropped();
+                single->ledmod_quantity->setText("2");
+                single->btnOKClick(single->btnOK);
+            } else if ((multi = dynamic_cast<TfrmConfirmMulti*>(f))) {
+                dropped = multi->opener_dropped();
+                multi->btnOKClick(multi->btnOK);
+            }
+            return 0;
+        });
+        if (c.multi) {
+            tick(ot, r);
+            tick(ot, row_of(ot, uno("0002")));
+            ot->btnDelSelClick(ot->reply()->btnDelSel);
+        } else {
+            ot->reply()->gidDataButtonClick(ot->gidData, ot->grid_col->get_col_idx("MQ"), r);
+        }
+        ASSERT_TRUE(single || multi);
+        EXPECT_TRUE(dropped);
+        EXPECT_TRUE(single ? single->closed() : multi->closed());
+        EXPECT_TRUE(peer_lines("odr").empty());
+        serve_queue();
+        boxes->clear();
+    }
+}
+
 TEST_F(ReplyViews, RequeryReloadsTheAccountOrReportsWhichTableFailed) {
     book_order("0001");
     auto* rst = open<TfrmTSReplyRst>();

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <algorithm>
 #include <functional>
 
@@ -153,6 +155,50 @@ TEST(Menus, PopupMenuOnRightClickKnowsItsComponent) {
     EXPECT_EQ(panel->PopupMenu(), nullptr);
     context_click(panel, 20, 30);
     form->Free();
+}
+
+// 系統/離開系統 clears the whole bar from its own click, while Qt's menu
+// code that delivered the click still uses the action and its menu: those
+// stay until the event loop next turns, off screen and cut off from the
+// freed items; an item freed outside a click lets its Qt objects go at once.
+TEST(Menus, AnItemClearingTheBarFromItsOwnClickLeavesQtItsActionUntilTheLoopTurns) {
+    auto* form = NewForm<TForm>(nullptr);
+    auto* menu = new TMainMenu(form);
+    form->setMenu(menu);
+    TMenuItem* system = item(form, "系統");
+    menu->Items()->Add(system);
+    TMenuItem* leave = item(form, "離開系統");
+    system->Add(leave);
+    QPointer<QAction> action = leave->action();
+    QPointer<QMenu> dropdown = system->menu();
+    bool cleared = false, kept = false;
+    leave->OnClick = [&](TObject*) {
+        // The handler goes with its item: what it needs is taken first.
+        TMainMenu* bar = menu;
+        bool* done = &cleared;
+        bool* still_there = &kept;
+        QPointer<QAction>* a = &action;
+        QPointer<QMenu>* m = &dropdown;
+        bar->Items()->Clear();
+        *done = true;
+        // Still there for the code that called us, and off screen.
+        *still_there = !a->isNull() && !m->isNull() && !(*a)->isVisible();
+    };
+    action->trigger();
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(menu->Items()->Count(), 0);
+    process_events();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(action.isNull());
+    EXPECT_TRUE(dropdown.isNull());
+
+    TMenuItem* other = item(form, "其他");
+    menu->Items()->Add(other);
+    QPointer<QAction> at_once = other->action();
+    delete other;
+    EXPECT_TRUE(at_once.isNull());
+    delete form;
 }
 
 TEST(CommonDialogs, FileAndColourDialogsGoThroughTheHook) {

@@ -1,5 +1,7 @@
 #include "platform/Threads.h"
 
+#include "platform/ThreadStop.h"
+
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QThread>
@@ -96,6 +98,33 @@ TEST_F(SynchronizeTest, ShutdownReleasesABlockedWorkerWithoutRunningIt) {
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(platform::synchronize_shut_down());
+}
+
+// A worker stopped during a teardown: its waiting call is refused (never
+// run), and nothing else (another worker's queued call) is served meanwhile.
+TEST_F(SynchronizeTest, JoiningAWorkerRefusesItsCallsAndServesNothingElse) {
+    std::atomic<int> result{-1};
+    std::atomic<bool> asking{false}, ran{false}, other_ran{false};
+    std::thread worker([&] {
+        asking = true;
+        result = TThread::Synchronize([&] { ran = true; }) ? 1 : 0;
+    });
+    std::thread other([&] { TThread::Queue([&] { other_ran = true; }); });
+    other.join();
+    while (!asking) Sleep(1);
+    Sleep(20);  // the worker now waits for the GUI thread
+    platform::join_refusing_synchronize(worker);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(other_ran);
+    // Afterwards the loop serves the rest, and the refused call stays unrun.
+    EXPECT_TRUE(pump_until([&] { return other_ran.load(); }));
+    EXPECT_FALSE(ran);
+    // A new worker is served as before.
+    std::atomic<bool> again{false};
+    std::thread next([&] { TThread::Synchronize([&] { again = true; }); });
+    EXPECT_TRUE(pump_until([&] { return again.load(); }));
+    next.join();
 }
 
 TEST_F(SynchronizeTest, QueueDoesNotWait) {
@@ -234,6 +263,51 @@ TEST(TThreadLifecycle, DestroyingARunningSynchronizingThreadDoesNotHang) {
     EXPECT_TRUE(pump_until([&] { return t->loops > 2; }));
     delete t;
     EXPECT_EQ(destroyed, 1);
+}
+
+// A board going frees its refresh thread half destroyed: neither freeing a
+// thread nor WaitFor may serve another thread's call into it meanwhile.
+TEST(TThreadLifecycle, WaitingForAThreadServesNoOtherThreadsCalls) {
+    for (const bool by_delete : {true, false}) {
+        SCOPED_TRACE(by_delete ? "delete" : "WaitFor");
+        auto* t = new CountingThread(true);
+        t->sync_in_loop = true;
+        t->Start();
+        ASSERT_TRUE(pump_until([&] { return t->loops > 2; }));
+        std::atomic<bool> asking{false}, other_ran{false}, other_done{false};
+        std::thread other([&] {
+            asking = true;
+            TThread::Synchronize([&] { other_ran = true; });
+            other_done = true;
+        });
+        while (!asking) Sleep(1);
+        Sleep(20);  // the other worker now waits for the GUI thread
+        if (by_delete) {
+            delete t;  // its own pending call is refused, not run
+        } else {
+            t->Terminate();
+            EXPECT_EQ(t->WaitFor(), 7);
+            delete t;
+        }
+        EXPECT_FALSE(other_ran);
+        EXPECT_TRUE(pump_until([&] { return other_done.load(); }));
+        other.join();
+        EXPECT_TRUE(other_ran) << "served by the event loop afterwards";
+    }
+}
+
+TEST(TThreadLifecycle, TerminateAndWaitEndsASynchronizingThreadWithoutRunningItsCall) {
+    CountingThread t(true);
+    t.sync_in_loop = true;
+    t.Start();
+    ASSERT_TRUE(pump_until([&] { return t.loops > 2; }));
+    t.gui_side = false;
+    platform::terminate_and_wait(t);
+    EXPECT_TRUE(t.Finished());
+    EXPECT_FALSE(t.gui_side) << "its last call was refused";
+    CountingThread never_started(true);
+    platform::terminate_and_wait(never_started);
+    EXPECT_TRUE(never_started.Terminated());
 }
 
 TEST(TThreadLifecycle, FreeOnTerminateDeletesItselfAfterOnTerminate) {

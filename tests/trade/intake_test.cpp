@@ -237,6 +237,34 @@ TEST_F(Intake, TheLinkReportsItsStatesAndAPutOutNeedsANewLogin) {
     EXPECT_EQ(log.find("127.0.0"), std::string::npos);
 }
 
+// A window told of the link's state while connect runs (or a timer that
+// runs meanwhile) asks to connect again: the inner call is refused, so the
+// daemon the outer call is setting up stays the one in use.
+TEST_F(Intake, AConnectAskedWhileOneRunsIsRefused) {
+    struct Reconnecting : IFormBase {
+        RtReply* book = nullptr;
+        int inner = 0;
+        bool running_inside = false;
+        void Update_Form(NameValue*) override {
+            if (inner++ > 0) return;
+            running_inside = book->connecting();
+            book->connect();
+        }
+    } window;
+    window.book = book.get();
+    book->set_main_form(&window);
+    book->setIpPortId("127.0.0.1", peer.port(), "9A01A123456");
+    EXPECT_TRUE(window.running_inside);
+    EXPECT_TRUE(book->isConnected());
+    EXPECT_FALSE(book->connecting());
+    ASSERT_TRUE(peer.wait_connected(true, 5s));
+    EXPECT_EQ(peer.logins().size(), 1u) << "one login: the inner connect made no daemon";
+    std::string log;
+    ASSERT_TRUE(platform::read_file(platform::path_under_base(OrderClient::ReplyLog::day_path("_Daemon.log")), log));
+    EXPECT_NE(log.find("RtReply connect : refused, a connect is running"), std::string::npos);
+    book->set_main_form(&main_window);
+}
+
 TEST_F(Intake, APeerCloseIsReportedAsADisconnection) {
     login();
     ASSERT_TRUE(peer.close_client());
