@@ -88,14 +88,40 @@ std::size_t ReplyNotifyThread::pending() const {
 
 void ReplyNotifyThread::finish() {
     if (thread_.joinable()) {
+        // The thread stops at its next item and is joined without serving
+        // any event (its waiting hand-over is refused and goes back to the
+        // queue); what it had not delivered is then delivered here, in order,
+        // on the GUI thread, and only then is the rest dropped.
         {
             std::lock_guard g(lock_);
-            finishing_ = true;
+            terminated_ = true;
         }
         wake_.notify_one();
         Z::join_pumping(thread_, finished_);
     }
+    deliver_rest();
     drop_rest();
+}
+
+void ReplyNotifyThread::deliver_rest() {
+    std::deque<Item> rest;
+    {
+        std::lock_guard g(lock_);
+        finishing_ = true;  // a late push is dropped and counted
+        rest.swap(items_);
+    }
+    if (rest.empty()) return;
+    auto deliver = [&] {
+        for (Item& item : rest) do_notify(item);
+    };
+    if (platform::is_gui_thread()) {
+        deliver();
+    } else if (!TThread::Synchronize(deliver)) {
+        std::lock_guard g(lock_);
+        for (Item& item : rest) items_.push_back(std::move(item));
+        return;
+    }
+    log.write(local_hms() + " delivered " + std::to_string(rest.size()) + " queued item(s) at the end\n");
 }
 
 void ReplyNotifyThread::stop() {

@@ -69,6 +69,7 @@ private:
         uint8_t code = 0;
     };
     void push(Item item);
+    void deliver_rest();
     void drop_rest();
     void Execute();
     void do_notify(Item& item);

@@ -168,7 +168,9 @@ protected:
         ASSERT_NE(item, nullptr);
         testsupport::click_menu_item(item);
         ASSERT_TRUE(shown) << e2e::joined(boxes.texts());
-        if (save) EXPECT_EQ(MyPanelManager::instance()->get_cID(), "7788");
+        if (save) {
+            EXPECT_EQ(MyPanelManager::instance()->get_cID(), "7788");
+        }
     }
 
     // The quote link drops and the reply server closes its link; each comes
