@@ -9,6 +9,7 @@
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "forms/ShellLink.h"
+#include "misc/PickerParts.h"
 #include "misc/StockSearch.h"
 #include "platform/Dialogs.h"
 #include "quote/RtTick.h"
@@ -20,18 +21,13 @@ TfrmFindStock* frmFindStock = nullptr;
 
 namespace {
 
+using misc::parts::has;
+using misc::parts::product_name;
+using misc::parts::put;
+
 const char* const kCategories[] = {"上市",        "上櫃",        "興櫃",   "期貨-指數", "期貨-個股",
                                    "選擇權-指數", "選擇權-個股", "集團股", "成份股",    "概念股"};
 const TColor kGridLines = static_cast<TColor>(0x606060);
-
-template <class T>
-T* put(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w, int h) {
-    T* c = new T(owner);
-    c->setName(name);
-    c->setParent(parent);
-    c->SetBounds(x, y, w, h);
-    return c;
-}
 
 void dark_grid(TAdvStringGrid* g) {
     g->setFixedRows(0);
@@ -45,21 +41,6 @@ void dark_grid(TAdvStringGrid* g) {
     g->setGridLineColor(kGridLines);
     g->setDefaultRowHeight(18);
     g->setScrollBars(ssVertical);
-}
-
-bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// The display name of a futures (family 'F') or options ('O') product code.
-std::string product_name(const std::string& code, char family) {
-    FexVar* fex = MyFexVar::instance();
-    std::string name;
-    if (code.size() >= 3 && code[2] == family) {
-        name = fex->get_value(code);
-    } else {
-        const std::string base = fex->get_value(code.substr(0, 2) + family);
-        name = base.empty() ? code : base + (code.size() >= 3 ? code.substr(2, 1) : std::string());
-    }
-    return name.empty() ? code : name;
 }
 
 }  // namespace

@@ -4,24 +4,16 @@
 
 #include "core/GVar.h"
 #include "forms/GridCol.h"
+#include "misc/PickerParts.h"
 #include "platform/Big5.h"
 #include "platform/Dialogs.h"
 
 namespace {
 
-template <class T>
-T* put(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w, int h) {
-    T* c = new T(owner);
-    c->setName(name);
-    c->setParent(parent);
-    c->SetBounds(x, y, w, h);
-    return c;
-}
+using misc::parts::put;
 
 TButton* button(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int x, int y) {
-    auto* b = put<TButton>(owner, parent, name, x, y, 80, 26);
-    b->setCaption(caption);
-    return b;
+    return misc::parts::button(owner, parent, name, caption, x, y, 80);
 }
 
 void tell(const char* text) { MessageBox(nullptr, text, "訊息視窗", MB_OK | MB_ICONINFORMATION | MB_TOPMOST); }

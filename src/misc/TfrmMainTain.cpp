@@ -8,6 +8,7 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "misc/PickerParts.h"
 #include "misc/StockSearch.h"
 #include "platform/Big5.h"
 #include "platform/Dialogs.h"
@@ -18,23 +19,16 @@
 
 namespace {
 
+using misc::parts::has;
+using misc::parts::product_name;
+using misc::parts::put;
+
 const char* kInfo = "訊息視窗";
 const char* kAsk = "詢問視窗";
 
-template <class T>
-T* put(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w, int h) {
-    T* c = new T(owner);
-    c->setName(name);
-    c->setParent(parent);
-    c->SetBounds(x, y, w, h);
-    return c;
-}
-
 TButton* button(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int x, int y, int w = 60,
                 int h = 26) {
-    auto* b = put<TButton>(owner, parent, name, x, y, w, h);
-    b->setCaption(caption);
-    return b;
+    return misc::parts::button(owner, parent, name, caption, x, y, w, h);
 }
 
 void plain_grid(TAdvStringGrid* g, int cols) {
@@ -53,8 +47,6 @@ void fill_last_column(TAdvStringGrid* g) {
     for (int c = 0; c + 1 < g->ColCount(); ++c) used += g->ColWidths(c);
     g->setColWidths(g->ColCount() - 1, std::max(20, g->Width() - used - 22));
 }
-
-bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 int field_count(const std::string& list) {
     if (list.empty()) return 0;
@@ -79,18 +71,6 @@ const Market kMarkets[] = {{"上市", "#IC-TSE#", 50},        {"上櫃", "#IC-OT
                            {"興櫃", "#IC-EMG#", 50},        {"期貨-指數", "^FUR-MAIN^", 55},
                            {"期貨-個股", "^FUR-STK^", 55},  {"選擇權-指數", "^OPT-MAIN^", 80},
                            {"選擇權-個股", "^OPT-STK^", 80}};
-
-std::string product_name(const std::string& code, char family) {
-    FexVar* fex = MyFexVar::instance();
-    std::string name;
-    if (code.size() >= 3 && code[2] == family) {
-        name = fex->get_value(code);
-    } else {
-        const std::string base = fex->get_value(code.substr(0, 2) + family);
-        name = base.empty() ? code : base + (code.size() >= 3 ? code.substr(2, 1) : std::string());
-    }
-    return name.empty() ? code : name;
-}
 
 }  // namespace
 
