@@ -43,12 +43,7 @@ namespace {
 // The demo account's key in the order book.
 const std::string kAccount = "9A011234567";
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::file_text;
 
 std::string cell(TfrmBGrid* view, int row, const std::string& key) {
     const int col = view ? view->grid_col->get_col_idx(key) : -1;
@@ -179,9 +174,7 @@ TEST_F(CancelChange, AnOpenOrderIsReducedRepricedAndCancelledFromTheReplyViews) 
     ASSERT_TRUE(e2e::click_on(box, "btnBuy"));
     std::string number;
     ASSERT_TRUE(e2e::wait_for([&] {
-        const std::string text = file_text(accepted);
-        const auto at = text.find("\"number\": \"");
-        if (at != std::string::npos) number = text.substr(at + 11, text.find('"', at + 11) - at - 11);
+        number = e2e::accepted_order_number(accepted);
         return !number.empty();
     })) << "Enter sent nothing: "
         << e2e::joined(boxes.texts());

@@ -88,12 +88,7 @@ protected:
         ASSERT_TRUE(e2e::click_on(box, "btnBuy"));
     }
 
-    int order_posts() {
-        int n = 0;
-        for (const auto& r : broker.web.requests())
-            if (r.path.find("MultiPlaceOrder.aspx") != std::string::npos) ++n;
-        return n;
-    }
+    int order_posts() { return e2e::order_posts(broker.web); }
 
     int shots = 1;
 };

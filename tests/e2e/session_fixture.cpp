@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -210,6 +211,30 @@ std::string joined(const std::vector<std::string>& texts) {
     std::string out;
     for (const std::string& t : texts) out += t + "\n";
     return out;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string accepted_order_number(const std::string& accepted_file) {
+    const std::string text = file_text(accepted_file);
+    const std::string key = "\"number\": \"";
+    const auto at = text.find(key);
+    if (at == std::string::npos) return {};
+    const auto from = at + key.size();
+    const auto to = text.find('"', from);
+    return to == std::string::npos ? std::string() : text.substr(from, to - from);
+}
+
+int order_posts(testsupport::WebPeer& web) {
+    int n = 0;
+    for (const auto& r : web.requests())
+        if (r.path.find("MultiPlaceOrder.aspx") != std::string::npos) ++n;
+    return n;
 }
 
 std::string shot(TControl* control, int number, const std::string& step) {

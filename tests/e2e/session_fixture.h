@@ -139,6 +139,16 @@ std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::st
 // The texts one a line, for failure messages.
 std::string joined(const std::vector<std::string>& texts);
 
+// The bytes of a file; empty when it cannot be read.
+std::string file_text(const std::string& path);
+
+// The number the order page gave the order it accepted first, from the file
+// in which it tells the reply server ("number": "..."); empty before one.
+std::string accepted_order_number(const std::string& accepted_file);
+
+// How many order requests (MultiPlaceOrder.aspx) the web peer received.
+int order_posts(testsupport::WebPeer& web);
+
 // Renders the control to shots/e2e-NN-<step>.png under the base folder (and
 // into $VANTORIA_SHOTS when set, to look at after the run); the path.
 std::string shot(TControl* control, int number, const std::string& step);

@@ -46,12 +46,7 @@ namespace {
 
 std::string setting(const std::string& key) { return MyGVar::instance()->get(key); }
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::file_text;
 
 std::string json_text(const std::string& text) { return testsupport::json_quote(text); }
 
@@ -278,9 +273,7 @@ TEST_F(Session, AnOrderFromTheQuickBoxGoesSignedAndItsReplyAndFillReachTheViews)
     // The number the order page gave, as it told the reply server.
     std::string number;
     ASSERT_TRUE(e2e::wait_for([&] {
-        const std::string text = file_text(accepted);
-        const auto at = text.find("\"number\": \"");
-        if (at != std::string::npos) number = text.substr(at + 11, text.find('"', at + 11) - at - 11);
+        number = e2e::accepted_order_number(accepted);
         return !number.empty();
     })) << "the order page accepted nothing: "
         << e2e::joined(boxes.texts());
