@@ -8,6 +8,7 @@
 #include "core/GVar.h"
 #include "dialogs_fixture.h"
 #include "order/Confirm.h"
+#include "platform/ComponentWatch.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "support/gui_driver.h"
@@ -167,18 +168,26 @@ TEST_F(ConfirmTest, EnterSendsThroughTheDefaultButton) {
         owner->heard.clear();
         const std::size_t lines_before = peer_lines().size();
         TfrmConfirm* d = open("0");
+        // A dialog that sent closes and frees itself once events are served
+        // (as the key press serves them).
+        ComponentWatch watch(d);
+        auto sent_and_closed = [&] { return !watch.alive() || d->closed(); };
         testsupport::show_and_activate(d);
         for (TWinControl* focus : {static_cast<TWinControl*>(d), static_cast<TWinControl*>(d->btnCancel)}) {
-            if (d->closed()) break;
+            if (sent_and_closed()) break;
             testsupport::focus(focus);
             testsupport::press_key(focus, VK_RETURN);
         }
-        EXPECT_EQ(d->closed(), agreement_signed);
+        EXPECT_EQ(sent_and_closed(), agreement_signed);
         EXPECT_EQ(peer_lines().size() > lines_before, agreement_signed);
         if (agreement_signed) {
             EXPECT_EQ(owner->heard, (std::vector<std::string>{"odr_confirm|1|委託資料傳送成功", "confirm_close||"}));
         }
-        done(d);
+        if (watch.alive()) {
+            done(d);
+        } else {
+            serve_queue();
+        }
     }
 }
 
