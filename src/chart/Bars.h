@@ -1,0 +1,147 @@
+#pragma once
+// One bar of one stock over one period, and the map of a period's bars that
+// the chart host fills and every chart reads. Smaller keys are newer bars:
+// day, week and month maps count 1, 2, 3 ... from the newest completed bar
+// with today's bar under 0; today's new minute bars take -1, -2, ...
+//
+// BarMap keeps its bars in one flat array indexed by key - lowest key, so a
+// lookup is an index and the map grows at either end without moving the
+// bars' keys. Walking it goes from the newest bar to the oldest, as an
+// ordered map by key would.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace chart {
+
+struct Data_Base {
+    std::int32_t seq = 0;
+    std::string Date;  // "yyyy/mm/dd"; empty marks a placeholder bar
+    std::string Time;  // "hh:mm" on minute bars, last trade's time on today's bar
+    double Open = 0;
+    double High = 0;
+    double Low = 0;
+    double Close = 0;
+    double Change = 0;
+    double tQ = 0;
+    // Dealers, investment trusts, foreign investors: bought, sold, holdings.
+    std::array<std::int32_t, 9> Hold{};
+    double MarginBal = 0;
+    std::int32_t ShortBal = 0;
+};
+
+class BarMap {
+    using Slot = std::optional<Data_Base>;
+    using Slots = std::deque<Slot>;
+
+    template <class MapT, class BarT>
+    class Iter {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using difference_type = std::ptrdiff_t;
+        using value_type = std::pair<const int, BarT&>;
+        using reference = value_type;
+        struct pointer {
+            value_type entry;
+            const value_type* operator->() const { return &entry; }
+        };
+
+        Iter() = default;
+        Iter(MapT* map, std::size_t index) : map_(map), index_(index) { skip_forward(); }
+
+        reference operator*() const { return {map_->first_ + static_cast<int>(index_), *map_->slots_[index_]}; }
+        pointer operator->() const { return {**this}; }
+        int key() const { return map_->first_ + static_cast<int>(index_); }
+
+        Iter& operator++() {
+            ++index_;
+            skip_forward();
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter old = *this;
+            ++*this;
+            return old;
+        }
+        Iter& operator--() {
+            do --index_;
+            while (!map_->slots_[index_]);
+            return *this;
+        }
+        Iter operator--(int) {
+            Iter old = *this;
+            --*this;
+            return old;
+        }
+        bool operator==(const Iter& other) const { return index_ == other.index_; }
+
+        // A mutable iterator converts to a read-only one.
+        operator Iter<const BarMap, const Data_Base>() const { return {map_, index_}; }
+
+    private:
+        void skip_forward() {
+            while (index_ < map_->slots_.size() && !map_->slots_[index_]) ++index_;
+        }
+        MapT* map_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+public:
+    using iterator = Iter<BarMap, Data_Base>;
+    using const_iterator = Iter<const BarMap, const Data_Base>;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    // The bar under the key, a default bar inserted when there is none:
+    // writers create or update bars this way, readers use find.
+    Data_Base& operator[](int key);
+
+    // The bar under the key, or nullptr.
+    const Data_Base* find(int key) const;
+    Data_Base* find(int key);
+    bool contains(int key) const { return find(key) != nullptr; }
+
+    // Removes the bar under the key; false when there was none.
+    bool erase(int key);
+    void clear();
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // Keys of the newest and the oldest bar; only on a non-empty map.
+    int newest_key() const;
+    int oldest_key() const;
+
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, slots_.size()}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, slots_.size()}; }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    // The first bar with a key not below the given one (begin() .. end()).
+    const_iterator lower_bound(int key) const;
+
+private:
+    Slots slots_;
+    int first_ = 0;  // key of slots_[0]
+    std::size_t count_ = 0;
+};
+
+// What a chart compares to decide how much to redraw: a new generation
+// (a new load, period or kind switch, minute rebuild or clear) means a full
+// refresh; a new bar_seq within one generation means the newest bars moved.
+struct BarSerial {
+    std::uint32_t generation = 0;
+    std::uint32_t bar_seq = 0;
+    bool operator==(const BarSerial&) const = default;
+};
+
+}  // namespace chart

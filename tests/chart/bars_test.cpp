@@ -1,0 +1,63 @@
+// The bar map: keys in order from the newest bar, growth at both ends,
+// holes skipped, and lookups that never insert.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chart/Bars.h"
+
+namespace {
+
+std::vector<int> keys(const chart::BarMap& map) {
+    std::vector<int> out;
+    for (const auto& [key, bar] : map) out.push_back(key);
+    return out;
+}
+
+TEST(BarMap, WalksFromTheNewestBarAndGrowsAtBothEnds) {
+    chart::BarMap map;
+    map[3].Close = 30;
+    map[1].Close = 10;
+    map[-2].Close = -20;
+    map[5].Close = 50;
+    EXPECT_EQ(keys(map), (std::vector<int>{-2, 1, 3, 5}));
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map.newest_key(), -2);
+    EXPECT_EQ(map.oldest_key(), 5);
+    EXPECT_EQ(map.find(3)->Close, 30);
+    EXPECT_EQ(map.find(2), nullptr);
+    EXPECT_EQ(map.size(), 4u) << "a lookup inserts nothing";
+
+    std::vector<int> back;
+    for (auto it = map.rbegin(); it != map.rend(); ++it) back.push_back(it->first);
+    EXPECT_EQ(back, (std::vector<int>{5, 3, 1, -2}));
+    EXPECT_EQ(map.lower_bound(2)->first, 3);
+    EXPECT_EQ(map.lower_bound(-9)->first, -2);
+    EXPECT_TRUE(map.lower_bound(6) == map.end());
+}
+
+TEST(BarMap, IndexingCreatesADefaultBarAndEraseTrimsTheEnds) {
+    chart::BarMap map;
+    chart::Data_Base& today = map[0];
+    EXPECT_TRUE(today.Date.empty());
+    EXPECT_EQ(today.Open, 0);
+    EXPECT_EQ(today.Hold[8], 0);
+    map[2].Date = "2026/12/24";
+    EXPECT_TRUE(map.erase(0));
+    EXPECT_FALSE(map.erase(0));
+    EXPECT_EQ(map.newest_key(), 2);
+    EXPECT_EQ(keys(map), (std::vector<int>{2}));
+    EXPECT_TRUE(map.erase(2));
+    EXPECT_TRUE(map.empty());
+    EXPECT_TRUE(map.begin() == map.end());
+    map[7].Close = 1;
+    EXPECT_EQ(keys(map), (std::vector<int>{7}));
+}
+
+TEST(BarSerial, ComparesGenerationAndSequence) {
+    chart::BarSerial a{1, 5}, b{1, 5}, c{2, 5};
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+}  // namespace
