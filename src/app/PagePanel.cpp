@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -96,6 +97,7 @@ void TfrmPanel::init_common() {
     Panel1->setColor(clBlack);
     Panel1->setCaption("");
     Panel1->OnCanResize = [this](TObject* s, int& w, int& h, bool& r) { Panel1CanResize(s, w, h, r); };
+    Panel1->OnResize = [this](TObject*) { fit_splits_soon(); };
     Panel1->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
         Panel1DragOver(s, src, x, y, st, a);
     };
@@ -124,6 +126,7 @@ void TfrmPanel::setup_panel(TPanel* p) const {
     p->setBevelOuter(bvNone);
     TfrmPanel* self = const_cast<TfrmPanel*>(this);
     p->OnCanResize = [self](TObject* s, int& w, int& h, bool& r) { self->Panel1CanResize(s, w, h, r); };
+    p->OnResize = [self](TObject*) { self->fit_splits_soon(); };
     p->OnDragOver = [self](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
         self->Panel1DragOver(s, src, x, y, st, a);
     };
@@ -315,6 +318,14 @@ int TfrmPanel::create_panel_from_PanelBase(Panel_Base e) {
         sp->setAlign(alTop);
         // A splitter across the panel is as thin as one between columns.
         sp->setHeight(3);
+        const int seq = e.seq;
+        sp->OnMoved = [this, seq](TObject*) {
+            auto it = xPanel.find(seq);
+            if (it == xPanel.end() || !it->second.me || !it->second.me->Parent()) return;
+            Panel_Base& moved = it->second;
+            moved.design_size = moved.me->Height();
+            moved.design_lower = moved.me->Parent()->ClientHeight() - moved.design_size - 3;
+        };
     } else {
         log(" pBase.HV == 0 ");
         P->setAlign(alLeft);
@@ -433,6 +444,41 @@ void TfrmPanel::clear_xPanel() {
     focus_first_control();
 }
 
+void TfrmPanel::fit_splits_soon() {
+    if (!fit_timer) {
+        fit_timer = new TTimer(this);
+        fit_timer->setInterval(1);
+        fit_timer->OnTimer = [this](TObject*) {
+            fit_timer->setEnabled(false);
+            fit_splits();
+        };
+    }
+    fit_timer->setEnabled(true);
+}
+
+void TfrmPanel::fit_splits() {
+    if (fitting) return;
+    fitting = true;
+    for (auto& [seq, e] : xPanel) {
+        if (seq == 0 || e.HV == 0 || !e.me || !e.me->Parent()) continue;
+        const int holder = e.me->Parent()->ClientHeight();
+        // The room below is taken once the page is on the screen: the sizes
+        // a page goes through while it is built say nothing of it.
+        if (holder <= 0 || (e.design_size < 0 && !e.me->Showing())) continue;
+        if (e.design_size < 0) {
+            e.design_size = e.me_size > 0 ? e.me_size : e.me->Height();
+            e.design_lower = std::max(0, holder - e.design_size - 3);
+        }
+        int want = e.design_size;
+        if (holder - want - 3 < e.design_lower)
+            want = std::max(std::min(e.design_size, kTopKeep), holder - 3 - e.design_lower);
+        if (e.me->Height() != want) {
+            e.me->setHeight(want);
+        }
+    }
+    fitting = false;
+}
+
 void TfrmPanel::reset_splitters() {
     for (auto& [seq, e] : xPanel) {
         if (!e.splitter) continue;
@@ -459,8 +505,10 @@ void TfrmPanel::interface_write_back_Panel_Base() {
         read_half(e.me, e.me_id, e.me_str);
         if (seq == 0)
             e.me_size = -1;
+        else if (e.me && e.HV != 0)
+            e.me_size = e.design_size > 0 ? e.design_size : e.me->Height();
         else if (e.me)
-            e.me_size = e.HV != 0 ? e.me->Height() : e.me->Width();
+            e.me_size = e.me->Width();
         if (seq > 0) read_half(e.brother, e.b_id, e.b_str);
     }
 }

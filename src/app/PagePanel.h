@@ -30,6 +30,12 @@ struct Panel_Base {
     TSplitter* splitter = nullptr;
     std::string me_str;
     std::string b_str;
+    // A top panel's height as laid out or dragged, and what its holder left
+    // below it then: a holder grown too short for both lets the top panel
+    // give way (down to kTopKeep), so the lower part keeps its room; the
+    // layout still saves design_size.
+    int design_size = -1;
+    int design_lower = -1;
 };
 
 class TfrmPanel : public TForm {
@@ -60,6 +66,9 @@ public:
     LumoraForm* find_form_on_panel(TWinControl* panel) const;
     void clear_xPanel();
     void reset_splitters();
+    // Fits every top/bottom split into its holder's height (see Panel_Base).
+    void fit_splits();
+    static constexpr int kTopKeep = 90;
     void interface_write_back_Panel_Base();
     bool notify_form_shown(const std::string&, int, int) { return false; }
 
@@ -115,6 +124,10 @@ public:
     void log(const std::string& text) const;
 
 private:
+    bool fitting = false;
+    // Splits are fitted once the resize that asked for it has been laid out.
+    TTimer* fit_timer = nullptr;
+    void fit_splits_soon();
     TMenuItem* new_item(TMenuItem* parent, const std::string& caption, const std::string& name, bool clickable);
     void add_placements(TMenuItem* parent, const std::string& suffix, bool ini);
     // The panel the menu of the item popped up for.

@@ -96,6 +96,8 @@ void TfrmBGrid::build_controls() {
     cbxtrade_type->SetBounds(568, 4, 64, 22);
     for (const char* t : {"全部", "現股", "融資", "融券"}) cbxtrade_type->Items()->Add(t);
     cbxtrade_type->setItemIndex(0);
+    for (TControl* c : std::initializer_list<TControl*>{labstock_name, labItem, cbxitem_type, labTType, cbxtrade_type})
+        type_filters.emplace_back(c, c->Left());
     btnCalNote = new_button(pnlCond, this, "btnCalNote", "計算說明", 70, false);
     btnCal = new_button(pnlCond, this, "btnCal", "試算", 50, false);
     btnReset = new_button(pnlCond, this, "btnReset", "全部還原", 70, false);

@@ -14,6 +14,8 @@
 // btnQry / btnHideQry, and supplies filter_data and init_grid.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "forms/GridCol.h"
 #include "forms/LumoraForm.h"
@@ -124,6 +126,10 @@ public:
 
 private:
     int stock_change_runs = 0;
+    // The stock's name and the 型態 and 類別 filters with their designed
+    // left edges: a view too narrow for the whole filter row moves them to a
+    // second line.
+    std::vector<std::pair<TControl*, int>> type_filters;
     void build_controls();
     void relay(const std::string& data_type, const std::string& key, const std::string& value);
     void after_type_filter(const char* log_line);

@@ -156,25 +156,52 @@ void TfrmBGrid::btnCalNoteClick(TObject*) {
 
 void TfrmBGrid::FormResize(TObject*) {
     const std::initializer_list<TControl*> buttons = {btnXls, btnQry, btnCalNote, btnCal, btnSetup, btnReset};
-    // Where the filter controls end, and what the buttons need beside them.
-    int filters_end = 0;
+    const auto is_button = [&](TControl* c) { return std::find(buttons.begin(), buttons.end(), c) != buttons.end(); };
+    const auto is_type_filter = [&](TControl* c) {
+        return std::any_of(type_filters.begin(), type_filters.end(), [c](const auto& f) { return f.first == c; });
+    };
+    // Where the filter controls end on the first line, with and without the
+    // type filters, and what the buttons need beside them.
+    int filters_end = 0, first_line_end = 0;
     for (int i = 0; i < pnlCond->ControlCount(); ++i) {
         TControl* c = pnlCond->Controls(i);
-        if (!c->Visible() || std::find(buttons.begin(), buttons.end(), c) != buttons.end()) continue;
-        filters_end = std::max(filters_end, c->Left() + c->Width());
+        if (!c->Visible() || is_button(c)) continue;
+        if (!is_type_filter(c)) first_line_end = std::max(first_line_end, c->Left() + c->Width());
+    }
+    filters_end = first_line_end;
+    int group_left = -1, group_end = 0;
+    for (const auto& [c, left] : type_filters) {
+        if (!c->Visible()) continue;
+        if (group_left < 0 || left < group_left) group_left = left;
+        group_end = std::max(group_end, left + c->Width());
+        filters_end = std::max(filters_end, left + c->Width());
     }
     int needed = 0;
     for (TControl* b : buttons)
         if (b && b->Visible()) needed += b->Width() + 2;
-    // A view narrower than the filters and the buttons together puts the
-    // buttons on a second line of the filter row rather than over the
-    // filters' captions.
-    const bool second_line = needed > 0 && ClientWidth() - needed < filters_end + 4;
-    if (pnlCond->Visible()) pnlCond->setHeight(second_line ? 60 : 30);
+    // A view too narrow for the whole filter row moves the stock's name and
+    // the type filters to a second line; the buttons never cover a filter's
+    // caption: they stand right of the filters of the first line with room
+    // for them, or on a line of their own.
+    const bool wrap_filters = group_left >= 0 && ClientWidth() < filters_end + 4;
+    const int shift = wrap_filters ? group_left - 4 : 0;
+    for (const auto& [c, left] : type_filters) {
+        c->setLeft(left - shift);
+        c->setTop((dynamic_cast<TLabel*>(c) ? 8 : 4) + (wrap_filters ? 30 : 0));
+    }
+    // The buttons go on the first line that has room for them beside the
+    // filters on it, or on a line of their own under them.
+    const int line_one_end = wrap_filters ? first_line_end : filters_end;
+    const int line_two_end = wrap_filters ? group_end - shift : 0;
+    int button_line = 0;
+    if (needed > 0 && ClientWidth() - needed < line_one_end + 4)
+        button_line = !wrap_filters || ClientWidth() - needed >= line_two_end + 4 ? 1 : 2;
+    const int lines = std::max(wrap_filters ? 2 : 1, button_line + 1);
+    if (pnlCond->Visible()) pnlCond->setHeight(30 * lines);
     int x = ClientWidth();
     for (TControl* b : buttons) {
         if (!b || !b->Visible()) continue;
-        b->SetBounds(x - b->Width() - 2, second_line ? 33 : 3, b->Width(), b->Height());
+        b->SetBounds(x - b->Width() - 2, 3 + 30 * button_line, b->Width(), b->Height());
         x = b->Left();
     }
 }
@@ -197,5 +224,7 @@ void TfrmBGrid::btnXlsClick(TObject*) {
     TSaveDialog dialog(this);
     dialog.setOptions(dialog.Options() << ofOverwritePrompt);
     if (!dialog.Execute()) return;
-    export_to(dialog.FileName() + ".xls");
+    // The dialog asked about the name as typed, not the one written.
+    const std::string path = dialog.FileName() + ".xls";
+    if (platform::confirm_replace(path)) export_to(path);
 }

@@ -559,7 +559,15 @@ void OrderReplyCore::form_close() {
     day_log.close();
 }
 
-void OrderReplyCore::Panel2Resize(TObject*) { btnQuery->setLeft(Panel2->Width() - btnQuery->Width() - 5); }
+// 重新查詢 keeps to the bar's right end, clear of 改價; a bar too narrow for
+// both takes a second line for it.
+void OrderReplyCore::Panel2Resize(TObject*) {
+    const int after_buttons = btnDelChgPri->Left() + btnDelChgPri->Width() + 12;
+    const int right = Panel2->Width() - btnQuery->Width() - 5;
+    const bool second_line = right < after_buttons;
+    if (Panel2->Height() != (second_line ? 58 : 30)) Panel2->setHeight(second_line ? 58 : 30);
+    btnQuery->SetBounds(std::max(8, right), second_line ? 31 : 3, btnQuery->Width(), btnQuery->Height());
+}
 
 // ---- re-query
 

@@ -329,6 +329,11 @@ bool TSaveDialog::Execute() { return run(true); }
 
 namespace platform {
 
+bool confirm_replace(const std::string& path) {
+    return !FileExists(path) || MessageBox(nullptr, ExtractFileName(path) + " 已經存在。\n您要取代它嗎?", "另存新檔",
+                                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 std::unique_ptr<QFileDialog> make_file_dialog(const ModalRequest& req, bool save, int filter_index) {
     auto d = std::make_unique<QFileDialog>();
     d->setWindowTitle(QString::fromStdString(req.caption));

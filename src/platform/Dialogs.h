@@ -216,6 +216,11 @@ std::string button_caption(int id);
 std::unique_ptr<QMessageBox> make_message_box(const ModalRequest& request);
 std::unique_ptr<QFileDialog> make_file_dialog(const ModalRequest& request, bool save, int filter_index);
 
+// After a save dialog, for a file other than the one it asked about (an
+// extension added to the typed name): true when the file does not exist or
+// the user agrees, in the dialog's words, to replace it.
+bool confirm_replace(const std::string& path);
+
 // Loads Qt's own zh_TW translations (the edits' menus, the standard
 // dialogs) into the application; true when they were found. Idempotent.
 bool install_translations();

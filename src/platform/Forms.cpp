@@ -373,8 +373,17 @@ void TCustomForm::placeOnFirstShow() {
             }
             // The designed place, kept on the screen: a title bar above its
             // top edge could not be reached to move the window.
-            const int left = std::clamp(Left(), area.left(), std::max(area.left(), area.right() - Width()));
-            const int top = std::clamp(Top(), area.top(), std::max(area.top(), area.bottom() - Height()));
+            // The frame the window manager adds is not known before the
+            // window is mapped: the main window's, when it is on the
+            // screen, stands for it.
+            QSize frame(0, 0);
+            if (QWidget* main = Application->MainForm() ? Application->MainForm()->widget() : nullptr;
+                main && main != w && main->isVisible())
+                frame = main->frameGeometry().size() - main->geometry().size();
+            const int left =
+                    std::clamp(Left(), area.left(), std::max(area.left(), area.right() + 1 - Width() - frame.width()));
+            const int top =
+                    std::clamp(Top(), area.top(), std::max(area.top(), area.bottom() + 1 - Height() - frame.height()));
             if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
             return;
         }

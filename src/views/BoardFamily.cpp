@@ -130,7 +130,10 @@ void export_board(TfrmInfoGrid* board) {
     TSaveDialog dialog(board);
     dialog.setOptions(dialog.Options() << ofOverwritePrompt);
     if (!dialog.Execute()) return;
+    // The dialog asked about the name as typed; the file written has ".xls"
+    // added, so an existing one is replaced only when confirmed.
     const std::string path = dialog.FileName() + ".xls";
+    if (!platform::confirm_replace(path)) return;
     if (!export_grid_html(board->gidData, path)) report_failed_write(path);
 }
 

@@ -143,9 +143,7 @@ std::string TfrmTSEmgStk::export_to(const std::string& chosen, int filter_index)
         format = i == 0 ? ExportFormat::Csv : ExportFormat::Html;
         // The save dialog asked about the name as typed; the file written
         // is another, so an existing one is replaced only when confirmed.
-        if (FileExists(path) && MessageBox(nullptr, ExtractFileName(path) + " 已經存在。\n您要取代它嗎?", "另存新檔",
-                                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-            return {};
+        if (!platform::confirm_replace(path)) return {};
     }
     gidData->ExportBig5 = true;
     const bool written = format == ExportFormat::Csv ? gidData->SaveToCSV(path) && FileExists(path)

@@ -695,3 +695,44 @@ TEST_F(ManagerTest, DefaultLayoutsFromTheIniFileLoadAfterLogin) {
     shared->set_PageControl(nullptr, nullptr);
     write_file_text(platform::path_under_base("ini/DefaultPanel.ini"), "", 0);
 }
+
+// A page grown too short for its top panel and what lay below it lets the
+// top panel give way, so the lower part (the order box under the watch list)
+// keeps its room; grown again it gets its size back, and the layout saves
+// the size it was given all along.
+TEST_F(PageTest, ATopPanelGivesWayOnAShortPageAndTheLayoutKeepsItsSize) {
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 801, 701);
+    auto* host = new TPanel(&window);
+    host->setParent(&window);
+    host->SetBounds(0, 0, 801, 701);
+    auto* page = NewForm<TfrmPanel>(nullptr, -1, host);
+    page->insert_xPanel_from_String("0:-1:-1:-1:-1:-1:-1:::/1:0:1:330:1101:-1:1:::/");
+    window.Show();
+    page->Show();
+    page->create_panels_from_xPanel();
+    testsupport::process_events(20);
+    const Panel_Base& e = page->xPanel[1];
+    ASSERT_GT(e.me->Parent()->ClientHeight(), 600);
+    EXPECT_EQ(e.me->Height(), 330);
+    const int lower = e.brother->Height();
+
+    host->setHeight(501);
+    testsupport::process_events(20);
+    EXPECT_EQ(e.brother->Height(), lower) << "the lower part keeps its room";
+    EXPECT_EQ(e.me->Height(), e.me->Parent()->ClientHeight() - 3 - lower);
+    EXPECT_LT(e.me->Height(), 330);
+    page->interface_write_back_Panel_Base();
+    EXPECT_NE(page->get_xPanel_String().find("1:0:1:330:"), std::string::npos) << page->get_xPanel_String();
+
+    host->setHeight(301);
+    testsupport::process_events(20);
+    EXPECT_EQ(e.me->Height(), TfrmPanel::kTopKeep) << "down to a few rows of the top form";
+
+    host->setHeight(701);
+    testsupport::process_events(20);
+    EXPECT_EQ(e.me->Height(), 330);
+    EXPECT_EQ(e.brother->Height(), lower);
+    page->clear_xPanel();
+    delete page;
+}

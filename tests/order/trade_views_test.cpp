@@ -323,34 +323,52 @@ TEST_F(TradeViews, TabContainerMakesTabFormsOnFirstShowAndKeepsTheirSettings) {
 
 }  // namespace
 
-// At the width a page gives the views beside the order box, the filter row's
-// buttons (Excel, 重新查詢) stand on a line of their own instead of over the
-// 型態 and 類別 captions; at a wide view they stay beside the filters.
-TEST_F(TradeViews, NarrowViewsKeepTheirButtonsOffTheFilters) {
-    auto overlaps = [](TfrmBGrid* f) {
-        std::vector<std::string> hits;
-        for (TControl* b : {static_cast<TControl*>(f->btnXls), static_cast<TControl*>(f->btnQry)}) {
-            if (!b->Visible()) continue;
-            const TRect rb = b->BoundsRect();
-            for (int i = 0; i < f->pnlCond->ControlCount(); ++i) {
-                TControl* c = f->pnlCond->Controls(i);
-                if (c == f->btnXls || c == f->btnQry || !c->Visible()) continue;
-                const TRect rc = c->BoundsRect();
-                if (rb.Left < rc.Right && rc.Left < rb.Right && rb.Top < rc.Bottom && rc.Top < rb.Bottom)
-                    hits.push_back(b->Name() + " over " + c->Name());
-            }
-            if (b->Top() + b->Height() > f->pnlCond->Height()) hits.push_back(b->Name() + " below the row");
+namespace {
+
+// What of a row of controls overlaps another control of the row or lies
+// outside the row's own width and height.
+std::vector<std::string> crowded(TPanel* row, int width) {
+    std::vector<std::string> hits;
+    std::vector<TControl*> shown;
+    for (int i = 0; i < row->ControlCount(); ++i)
+        if (row->Controls(i)->Visible()) shown.push_back(row->Controls(i));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const TRect a = shown[i]->BoundsRect();
+        if (a.Left < 0 || a.Right > width || a.Top < 0 || a.Bottom > row->Height())
+            hits.push_back(shown[i]->Name() + " outside the row");
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const TRect b = shown[j]->BoundsRect();
+            if (a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
+                hits.push_back(shown[i]->Name() + " over " + shown[j]->Name());
         }
-        return hits;
-    };
-    for (int width : {600, 720, 1100}) {
+    }
+    return hits;
+}
+
+}  // namespace
+
+// At the widths a page gives the views beside the order box, every filter and
+// button of the filter row stands whole and apart: the buttons (Excel,
+// 重新查詢) and then the 型態 and 類別 filters move to a second line; at a
+// wide view everything stays on one line. The order views' button bar keeps
+// 重新查詢 clear of 改價.
+TEST_F(TradeViews, NarrowViewsKeepTheirFiltersAndButtonsWholeAndApart) {
+    for (int width : {360, 420, 600, 720, 1100}) {
         SCOPED_TRACE(width);
         auto* trades = open<TfrmTSReplyTrade>(width);
         trades->Show();
         testsupport::process_events();
-        EXPECT_EQ(overlaps(trades), std::vector<std::string>{});
-        EXPECT_EQ(trades->pnlCond->Height(), width >= 1100 ? 30 : 60);
+        EXPECT_EQ(crowded(trades->pnlCond, trades->ClientWidth()), std::vector<std::string>{});
+        EXPECT_EQ(trades->pnlCond->Height(), width >= 1100 ? 30 : width >= 600 ? 60 : 90);
         shot(trades, "trade_view_" + std::to_string(width));
         delete trades;
+
+        auto* orders = open<TfrmTSReplyOT>(width);
+        orders->Show();
+        testsupport::process_events();
+        EXPECT_EQ(crowded(orders->pnlCond, orders->ClientWidth()), std::vector<std::string>{});
+        EXPECT_EQ(crowded(orders->reply()->Panel2, std::max(orders->ClientWidth(), 400)), std::vector<std::string>{});
+        shot(orders, "order_view_" + std::to_string(width));
+        delete orders;
     }
 }

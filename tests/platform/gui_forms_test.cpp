@@ -492,6 +492,7 @@ TEST(Forms, AWindowOpensWhereItsPositionSays) {
             {poMainFormCenter, 0, 0, -1, -1},
             {poDesigned, 40, 60, area.x() + 40, area.y() + 60},
             {poDesigned, -50, -30, area.x(), area.y()},
+            {poDesigned, 40, 5000, area.x() + 40, -2},  // -2: its frame's bottom on the screen's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.position));
@@ -500,6 +501,8 @@ TEST(Forms, AWindowOpensWhereItsPositionSays) {
         f.SetBounds(area.x() + c.left, area.y() + c.top, 300, 200);
         f.Show();
         int want_left = c.want_left, want_top = c.want_top;
+        if (want_top == -2)
+            want_top = area.y() + area.height() - 200 - (main_frame.height() - main.widget()->geometry().height());
         if (c.position == poScreenCenter) {
             want_left = area.x() + (area.width() - 300) / 2;
             want_top = area.y() + (area.height() - 200) / 2;

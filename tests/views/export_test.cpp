@@ -62,6 +62,28 @@ TEST_F(Export, WritesTheGridAsBig5HtmlWithXlsAppended) {
     EXPECT_NE(html.find(platform::utf8_to_big5("代碼")), std::string::npos);
 }
 
+// The dialog asked about the name as typed; the file of that name with
+// ".xls" added is replaced only after a Yes.
+TEST_F(Export, AnExistingFileOfTheWrittenNameIsReplacedOnlyAfterAYes) {
+    const std::string chosen = testsupport::test_home() + "/quotes";
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        write_file_text(chosen + ".xls", "mine", 0);
+        testsupport::BoxAnswers round;
+        round.answer("另存新檔", answer);
+        round.otherwise([chosen](const platform::ModalRequest&) {
+            platform::ModalAnswer a;
+            a.result = IDOK;
+            a.text = chosen;
+            return a;
+        });
+        board->btnXls->Click();
+        ASSERT_EQ(round.asked().size(), 2u) << "the save dialog, then the question";
+        EXPECT_EQ(round.asked()[1].text, "quotes.xls 已經存在。\n您要取代它嗎?");
+        EXPECT_EQ(read_file_text(chosen + ".xls") == "mine\r\n", answer == IDNO);
+    }
+}
+
 TEST_F(Export, AWriteThatCannotHappenLeavesNothing) {
     // A file where the folder should be: no one can write under it.
     write_file_text(testsupport::test_home() + "/plain", "x", 0);

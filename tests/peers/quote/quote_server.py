@@ -488,6 +488,13 @@ def main():
                 ref = float(args_[6]) if len(args_) > 6 else None
                 sent = server.trade(args_[0], args_[1], int(args_[2]), float(args_[3]), int(args_[4]), t, ref)
                 reply = "OK sent" if sent else "OK kept"
+            elif cmd == "mainindex":
+                # mainindex SERIAL TIME: the listed and OTC main indexes'
+                # records of that time (the demo's market clock).
+                from make_day import otc_main, tse_main
+                conn = server.conn("quote")
+                pairs = [("TSE", tse_main(int(args_[0]), args_[1])), ("OTC", otc_main(int(args_[0]), args_[1]))]
+                reply = "OK sent" if conn and conn.send(frame_bytes(pairs)) else "OK kept"
             elif cmd == "burst":
                 # burst IDFILE RATE SECONDS PER_FRAME LOGFILE [MARKET] (ids one a line)
                 with open(args_[0]) as f:
