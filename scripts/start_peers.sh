@@ -85,7 +85,7 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
 # The demo's market: every second a trade of each watch-list stock, the
 # prices walking a scripted cycle of ticks around the day's level, looped for
 # as long as the run lasts (serials go on from the scenario's history), and
-# every five seconds the main indexes at the wall clock's time. Each trade
+# the main indexes at the wall clock's time. Each trade
 # joins the server's history too, so a login at any time gets the day so far.
 # The loop ends with the run (its pid is in peer_pids, and it stops once the
 # shell that started it is gone) or when the quote peer's stdin is; it holds
@@ -106,11 +106,9 @@ printf 'recordlive on\n' >&"$_quote_in"
         $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
       stocks[i]="$market $id $((serial + 1)) $base $tick $ref"
     done
-    # The main indexes every five seconds, at the wall clock's time: the
-    # terminal's quote check alarms when the index time stands still.
-    if ((step % 5 == 0)); then
-      printf 'mainindex %d %s\n' $((1000 + step / 5)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
-    fi
+    # The main indexes at the wall clock's time: the terminal's quote check
+    # alarms when the index time stands still.
+    printf 'mainindex %d %s\n' $((1000 + step)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
     step=$((step + 1))
   done
 ) > /dev/null 2>&1 &
