@@ -23,8 +23,14 @@ std::string chars(const std::string& text, std::size_t from, std::size_t to = st
 
 std::string joined_lines(const std::vector<std::string>& lines) {
     std::string out;
-    for (const std::string& line : lines) out += line + "\n";
+    for (const std::string& line : lines) out += line + "\r\n";
     return out;
+}
+
+// Appends whole lines, a last empty one included (which the box's line
+// list would fold into the line before it).
+void append_lines(TMemo* memo, const std::vector<std::string>& lines) {
+    if (!lines.empty()) memo->setText(memo->Text() + joined_lines(lines));
 }
 
 }  // namespace
@@ -71,6 +77,10 @@ int notify_font_size(const std::string& font_setting) {
     return size >= 11 && size <= 40 ? size : 11;
 }
 
+TPoint notify_position(int screen_width, int screen_height) {
+    return TPoint(screen_width - 230, screen_height - 160 - 30);
+}
+
 }  // namespace misc
 
 // ---------------------------------------------------------------- notices window
@@ -89,7 +99,7 @@ TfrmRealMsg::TfrmRealMsg(TComponent* owner, TPanel* host, bool flag) : LumoraFor
     Memo1->setWordWrap(false);
     Memo1->setScrollBars(ssBoth);
     Memo1->Font()->Name = "細明體";
-    Memo1->Font()->Size = 15;
+    Memo1->Font()->Height = -15;
     MyRtMsg::instance()->reg_form(this);
 }
 
@@ -104,8 +114,7 @@ void TfrmRealMsg::show_Data() {
 
 void TfrmRealMsg::Update_Form(NameValue* msg) {
     if (!msg || msg->get("data_type") != "RtMsg") return;
-    for (const std::string& line : misc::notice_lines(msg->get("msg"), msg->get("act"), today()))
-        Memo1->Lines()->Add(line);
+    append_lines(Memo1, misc::notice_lines(msg->get("msg"), msg->get("act"), today()));
 }
 
 void TfrmRealMsg::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -131,7 +140,7 @@ TfrmMsgNotify::TfrmMsgNotify(TComponent* owner, TPanel* host, bool flag) : Lumor
     Memo1->setColor(clSkyBlue);
     Memo1->setTabStop(false);
     Memo1->Font()->Name = "細明體";
-    Memo1->Font()->Size = 15;
+    Memo1->Font()->Height = -15;
     Memo1->OnMouseMove = [this](TObject* s, TShiftState, int, int) { gidDataMouseMove(s); };
     butX = new TButton(this);
     butX->setName("butX");
@@ -173,9 +182,12 @@ void TfrmMsgNotify::Update_Form(NameValue* msg) {
     } else {
         Memo1->Clear();
     }
-    Memo1->Lines()->Add(msg->get("msg"));
-    Memo1->Lines()->Add("");
+    append_lines(Memo1, {msg->get("msg"), ""});
     Show();
+    // The first showing keeps a window inside the work area; the pop-up's
+    // place is measured on the whole screen.
+    const TPoint at = misc::notify_position(Screen->Width(), Screen->Height());
+    if (Visible() && (Left() != at.X || Top() != at.Y)) SetBounds(at.X, at.Y, Width(), Height());
     // The taskbar entry asks for attention until the program is in front.
     if (QWidget* w = widget()) QApplication::alert(w, 0);
 }
@@ -184,7 +196,8 @@ void TfrmMsgNotify::set_Data(const std::string&) { Hide(); }
 
 void TfrmMsgNotify::FormShow(TObject*) {
     const int width = 230, height = 160;
-    SetBounds(Screen->Width() - width, Screen->Height() - height - 30, width, height);
+    const TPoint at = misc::notify_position(Screen->Width(), Screen->Height());
+    SetBounds(at.X, at.Y, width, height);
     butX->SetBounds(width - butX->Width() - 1, 0, butX->Width(), butX->Height());
     Timer1->setEnabled(false);
     Timer1->setEnabled(true);

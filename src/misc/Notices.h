@@ -65,5 +65,8 @@ std::vector<std::string> notice_lines(const std::string& text, const std::string
 // REPLY_NOTIFY_SEC and REPLY_NOTIFY_FONT.
 int notify_interval_ms(const std::string& seconds_setting);
 int notify_font_size(const std::string& font_setting);
+// The pop-up's top left corner on a screen of that size: the lower right
+// corner, 30 pixels above the bottom.
+TPoint notify_position(int screen_width, int screen_height);
 
 }  // namespace misc

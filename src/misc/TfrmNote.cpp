@@ -31,13 +31,13 @@ TfrmNote::TfrmNote(TComponent* owner, TPanel* host, bool flag) : LumoraForm(owne
         l->setTop(top);
         l->setCaption(caption);
         l->Font()->Name = "細明體";
-        l->Font()->Size = 13;
+        l->Font()->Height = -13;
         return l;
     };
     // This build's platform in place of the Windows list.
     Label5 = label("Label5", 72, 16, "證券線上交易軟體 (Linux)");
     Label5->Font()->Name = "Arial";
-    Label5->Font()->Size = 12;
+    Label5->Font()->Height = -12;
     Label5->Font()->Color = clBlue;
     Label1 = label("Label1", 204, 40, "版本 : ");
     lblVer = label("lblVer", 248, 40, std::string("Ver ") + platform::file_version());
@@ -45,7 +45,7 @@ TfrmNote::TfrmNote(TComponent* owner, TPanel* host, bool flag) : LumoraForm(owne
     Label7 = label("Label7", 32, 90, "客服專線 : ");
     Label3 = label("Label3", 110, 90, setting("NOTE_SERVICE_TEL"));
     Label3->Font()->Name = "Arial";
-    Label3->Font()->Size = 12;
+    Label3->Font()->Height = -12;
     Label8 = label("Label8", 32, 115, "客服信箱 : " + setting("NOTE_SERVICE_EMAIL"));
     Label13 = label("Label13", 32, 140, "地    址 : " + setting("NOTE_SERVICE_ADDR"));
     Label14 = label("Label14", 32, 165, "代 表 號 : " + setting("NOTE_SERVICE_MAIN_TEL"));

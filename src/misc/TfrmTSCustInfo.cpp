@@ -215,8 +215,10 @@ void TfrmTSCustInfo::btnQryClick(TObject*) {
     const std::string tcode = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
     const std::string branch = acc.substr(0, 4);
     const std::string account = acc.size() >= 13 ? acc.substr(5, 6) + acc.substr(12, 1) : std::string();
-    const std::string body = "=svcType=AP&method=get_customerform&branchid=" + branch + "&acctno=" + account +
-                             "&tcode=" + tcode + "&uuid=" + uuid + "&ticket=" + ticket;
+    // Values travel percent-encoded, so that none can add a field.
+    const auto enc = [](const std::string& v) { return WINURL::url_encode(v); };
+    const std::string body = "=svcType=AP&method=get_customerform&branchid=" + enc(branch) + "&acctno=" + enc(account) +
+                             "&tcode=" + enc(tcode) + "&uuid=" + enc(uuid) + "&ticket=" + enc(ticket);
     StatusBar1->setSimpleText("查詢中 ..");
     btnQry->setEnabled(false);
     btnExit->setEnabled(false);
