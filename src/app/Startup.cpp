@@ -50,6 +50,7 @@ void install_service_hooks() {
     MenuServices& menus = menu_services();
     menus.dialogs["TfrmAlert"] = [](TComponent* owner) -> TCustomForm* { return misc::make_alert_form(owner); };
     menus.alert_set_stock = misc::alert_set_stock;
+    misc::install_alert_links();
     menus.dialogs["TfrmRealMsg"] = misc::make_real_msg;
     menus.dialogs["TfrmNote"] = misc::make_note;
     menus.dialogs["TfrmTSCustInfo"] = misc::make_cust_info;
