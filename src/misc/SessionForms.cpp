@@ -3,6 +3,7 @@
 #include "forms/FormFactory.h"
 #include "misc/Notices.h"
 #include "misc/TfrmNote.h"
+#include "misc/TfrmSTKNEWS.h"
 #include "misc/TfrmTSCustInfo.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace misc {
 
 void register_session_forms() {
     FormFactory* f = MyFormFactory::instance();
+    f->register_form(4101, creator<TfrmSTKNEWS>(), "新聞", "STKNEWS");
     f->register_form(9906, creator<TfrmMsgNotify>(), "訊息", "MsgNotify");
     f->register_form(9971, creator<TfrmNote>(), "關於", "Note");
 }

@@ -136,6 +136,11 @@ void TfrmBrowser::Update_Form(NameValue* msg) {
     if (const std::string caption = msg->get("caption"); !caption.empty()) setCaption(caption);
     // The control shows no script error dialogs; the choice is only kept.
     if (msg->get("Silent") == "F") silent_ = false;
+    // "Scripts" "F": the page's scripts do not run (news articles).
+    if (msg->get("Scripts") == "F") {
+        if (QWebEngineView* view = WebB->view())
+            view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    }
     if (msg->get("minF") == "T")
         setBorderIcons(TBorderIcons() << biSystemMenu << biMinimize << biMaximize);
     else

@@ -26,7 +26,8 @@ public:
     void set_Data(const std::string& address) override;
     // Clears the caption and navigates to the address (when there is one).
     void show_Data() override;
-    // "setting" (SH, caption, Silent, minF) and "innovation_type".
+    // "setting" (SH, caption, Silent, minF, Scripts "F": scripts off) and
+    // "innovation_type".
     void Update_Form(NameValue* msg) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormResize(TObject* Sender);
