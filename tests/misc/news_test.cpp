@@ -146,6 +146,7 @@ TEST_F(News, AllNewsOfTheLastDaysNewestFirstWithCommaTitles) {
     EXPECT_TRUE(comma_title) << "a title with an ASCII comma is no lost news";
     for (int r = 2; r <= form->news_count(); ++r)
         EXPECT_GE(form->cell("date", r - 1) + form->cell("time", r - 1), form->cell("date", r) + form->cell("time", r));
+    form->SetBounds(0, 0, 760, 420);
     form->Show();
     EXPECT_FALSE(testsupport::render_to_home(form.get(), "news-all").empty());
 }

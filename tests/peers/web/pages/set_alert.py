@@ -26,7 +26,8 @@ sid must be the page arg "ticket" ("TICKET-1") and acctno the arg "acctno"
 (when given), else "<r><item errmsg=參數錯誤 (sid) /></r>".
 
 Page args:
-  "rules": the JSON file of the rules, shared with the quote peer:
+  "rules": the JSON file of the rules, shared with the quote peer (without
+           it the rules are kept in memory while the peer runs):
            {"next_seqno": n, "accounts": {"<acctno>": [rule, ...]}}, each
            rule a dict of the attributes above
   "log":   the JSON file of the fired alerts, written by the quote peer:
@@ -44,14 +45,18 @@ import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
 
 _lock = threading.Lock()
+# The rules and log of a page without files (the demo), kept while it runs.
+_memory = {"rules": {"next_seqno": 1, "accounts": {}}, "log": {"entries": {}}}
 
 RULE_ATTRS = ("stkno", "code", "alert_price", "alert_qty", "alertType", "expire_date", "specinfo",
               "seqno", "smsNotify", "emailNotify")
 LOG_ATTRS = ("date1", "time1", "stkno", "code", "value", "curValue", "setting_sno", "sno")
 
 
-def _load(path, empty):
-    if not path or not os.path.isfile(path):
+def _load(path, empty, which):
+    if not path:
+        return _memory[which]
+    if not os.path.isfile(path):
         return empty
     with open(path, encoding="utf-8") as f:
         return json.load(f)
@@ -99,13 +104,13 @@ def handle(request):
 
     with _lock:
         rules_path = args.get("rules", "")
-        rules = _load(rules_path, {"next_seqno": 1, "accounts": {}})
+        rules = _load(rules_path, {"next_seqno": 1, "accounts": {}}, "rules")
         if token == "get_alert":
             items = "".join(_element("item", RULE_ATTRS, r) for r in rules["accounts"].get(account, []))
             return _answer("<r><alert><rule>%s</rule></alert></r>" % items)
         if token == "get_alert_log":
             day = _tag(body, "adate")
-            log = _load(args.get("log", ""), {"entries": {}})
+            log = _load(args.get("log", ""), {"entries": {}}, "log")
             entries = [e for e in log["entries"].get(account, []) if not day or e.get("date1") == day]
             if not entries:
                 return _answer("<r>無資料</r>")
