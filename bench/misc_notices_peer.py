@@ -29,13 +29,15 @@ with open(path, "w") as f:
 alerts = quote_server.Alerts()
 alerts.watch(path, "")  # no log file: the check alone
 random.seed(1)
-times = []
+quiet, firing = [], []
 for n in range(20000):
     stock = str(1000 + random.randrange(100))
     price = 500 + random.random() * 100
     t0 = time.perf_counter()
-    alerts.check(stock, price, 1, n, price - 0.5, price, "10:00:00")
-    times.append((time.perf_counter() - t0) * 1e6)
-times.sort()
-print("peer alert check, 1,000 rules: median %.1f us, p99 %.1f us, %d fired"
-      % (times[len(times) // 2], times[len(times) * 99 // 100], alerts.fired))
+    fired = alerts.check(stock, price, 1, 0, price - 0.5, price, "10:00:00")
+    (firing if fired else quiet).append((time.perf_counter() - t0) * 1e6)
+for name, times in (("ticks firing nothing", quiet), ("ticks that fire", firing)):
+    times.sort()
+    if times:
+        print("peer alert check, 1,000 rules, %s (%d): median %.1f us, p99 %.1f us"
+              % (name, len(times), times[len(times) // 2], times[len(times) * 99 // 100]))
