@@ -5,3 +5,6 @@ target_sources(bench_misc_finder PRIVATE ${PROJECT_SOURCE_DIR}/tests/misc/finder
 target_include_directories(bench_misc_finder PRIVATE ${PROJECT_SOURCE_DIR}/tests/misc ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(bench_misc_finder PRIVATE VANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                      VANTORIA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/misc/data")
+
+# The notices window opening on a notice log of 50,000 notices.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/misc_notices.cpp LIBS vt_misc vt_test_support)

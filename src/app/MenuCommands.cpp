@@ -289,7 +289,8 @@ void TfrmMain::miCustInfoClick(TObject*) {
     if (!profile) return;
     place_near_pointer(profile);
     if (auto* form = dynamic_cast<LumoraForm*>(profile)) form->show_Data();
-    profile->ShowModal();
+    // Modeless: the profile may stay open beside the order boxes.
+    profile->Show();
 }
 
 // ---------------------------------------------------------------- local data files

@@ -11,6 +11,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "forms/FormHooks.h"
+#include "misc/SessionForms.h"
 #include "misc/TfrmAlert.h"
 #include "misc/TfrmDrag.h"
 #include "misc/TfrmMainTain.h"
@@ -49,6 +50,10 @@ void install_service_hooks() {
     MenuServices& menus = menu_services();
     menus.dialogs["TfrmAlert"] = [](TComponent* owner) -> TCustomForm* { return misc::make_alert_form(owner); };
     menus.alert_set_stock = misc::alert_set_stock;
+    misc::install_alert_links();
+    menus.dialogs["TfrmRealMsg"] = misc::make_real_msg;
+    menus.dialogs["TfrmNote"] = misc::make_note;
+    menus.dialogs["TfrmTSCustInfo"] = misc::make_cust_info;
 }
 
 TfrmMain* start_terminal(const std::string& exe_name) {

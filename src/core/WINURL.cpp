@@ -368,7 +368,12 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         platform::HttpResponse res = platform::http_request(req);
         if (res.ok) {
             reply = reply_to_utf8(text_from_pieces(res.body), res.content_type, utf8_body);
-            log_reply(stamp, contains(path, "CustomerLogin.aspx") ? without_login_ticket(reply) : reply);
+            if (contains(body_in, "method=get_customerform"))
+                // The customer's profile (identity number, telephones,
+                // address): the log keeps only how long it was.
+                log(stamp + " ret length= " + std::to_string(platform::big5_width(reply)) + "\n\n");
+            else
+                log_reply(stamp, contains(path, "CustomerLogin.aspx") ? without_login_ticket(reply) : reply);
         } else {
             std::string message = send_failure_message(wininet_code(res));
             log(log_time() + " " + message + "\n");

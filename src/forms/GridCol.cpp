@@ -326,6 +326,19 @@ void GridCol::fill_grid(const std::string& key, const std::vector<NameValue*>* r
     grid->EndUpdate();
 }
 
+namespace {
+
+bool has_xml_attr(const std::string& element, const std::string& name) {
+    const std::string pattern = name + "=";
+    for (std::size_t at = element.find(pattern); at != std::string::npos; at = element.find(pattern, at + 1)) {
+        const unsigned char before = at == 0 ? ' ' : static_cast<unsigned char>(element[at - 1]);
+        if (!std::isalnum(before) && before != '_') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void GridCol::add_xml_rows(const std::string& text, const std::string& delimiter) {
     ACE_Guard<GridLock> guard(*lock);
     if (cols.empty() || !grid || delimiter.empty()) return;
@@ -336,7 +349,8 @@ void GridCol::add_xml_rows(const std::string& text, const std::string& delimiter
         grid->setRowCount(head_rows + static_cast<int>(pieces->size()));
         for (const std::string& raw : *pieces) {
             const std::string piece = trim_blanks(raw);
-            if (piece.find(key_name + "=") == std::string::npos) continue;
+            // The key attribute itself: "setting_sno=" is no "sno=".
+            if (!has_xml_attr(piece, key_name)) continue;
             for (const Grid_Col& c : cols) write_cell(c, row, get_xml_attr(piece, c.name), true);
             ++row;
         }

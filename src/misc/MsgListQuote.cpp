@@ -3,6 +3,7 @@
 // declare a record named Reg_Base.
 #include "misc/TfrmMsgList.h"
 #include "quote/RtTick.h"
+#include "stores/StockGroup.h"
 
 namespace misc {
 
@@ -34,6 +35,7 @@ void install_msg_list_quote() {
     l.insert_stock_base_tse = [](int act) { return MyRtTick::instance()->insert_Stock_Base_Tse(act); };
     l.insert_stock_base_otc = [](int act) { return MyRtTick::instance()->insert_Stock_Base_Otc(act); };
     l.insert_fo_base = [] { return MyRtTick::instance()->insert_FO_Base(); };
+    l.group_data = [](const std::string& key) { return MyStockGroup::instance()->get_group_data(key); };
     l.resubscribe = [] {
         RtTick* t = MyRtTick::instance();
         t->canSubScribe = 1;

@@ -83,6 +83,14 @@ TfrmMsgList::TfrmMsgList(TComponent* owner) : LumoraForm(owner, nullptr) {
     gidData->setCells(0, 0, "時間");
     gidData->setCells(1, 0, "類別");
     gidData->setCells(2, 0, "說明");
+    gidData->setOptions(TGridOptions() << goFixedVertLine << goFixedHorzLine << goVertLine << goHorzLine
+                                       << goColSizing);
+    gidData->setGridLineColor(RGB(0x60, 0x60, 0x60));
+    gidData->setShowSelection(false);
+    gidData->OnGetAlignment = [](TObject*, int row, int col, TAlignment& h, TVAlignment& v) {
+        v = vtaBottom;
+        h = row >= 1 && col == 2 ? taLeftJustify : taCenter;
+    };
 
     Timer1 = new TTimer(this);
     Timer1->setEnabled(false);
@@ -388,6 +396,8 @@ void TfrmMsgList::switch_quote_server() {
     SplitListPtr parts = split_to_list(listed, ",");
     for (const std::string& entry : *parts)
         if (entry != cur) list += entry + ",";
+    // With no address in use there is nothing to put last: no empty entry.
+    if (cur.empty() && !list.empty()) list.pop_back();
     list += cur;
     log(" newIP= " + list);
     if (links.set_info_ip) links.set_info_ip(list);
@@ -448,6 +458,16 @@ void TfrmMsgList::btnOKClick(TObject* Sender) {
             add_row(local_hms(), "", "期權基本資料 : 重新接收");
             links.insert_fo_base();
             add_row(local_hms(), "", "期權基本資料 : 接收完成");
+        }
+        // The first load may have left the futures group empty (the feed
+        // was not ready yet): one more load before the subscriptions go out.
+        if (links.group_data && links.group_data("#FUTURE#").empty() && links.insert_fo_base) {
+            log("期權基本資料(2) : 重新接收");
+            add_row(local_hms(), "", "期權基本資料 : 重新接收");
+            gidData->Repaint();
+            links.insert_fo_base();
+            add_row(local_hms(), "", "期權基本資料 : 接收完成");
+            gidData->Repaint();
         }
         if (links.resubscribe) links.resubscribe();
     }

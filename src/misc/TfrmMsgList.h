@@ -88,6 +88,8 @@ struct MsgListLinks {
     std::function<bool(int act)> insert_stock_base_tse;
     std::function<bool(int act)> insert_stock_base_otc;
     std::function<bool()> insert_fo_base;
+    // StockGroup::get_group_data ("#FUTURE#": the futures group).
+    std::function<std::string(const std::string& key)> group_data;
     // canSubScribe on, then every registered form's subscription sent again.
     std::function<void()> resubscribe;
     std::function<bool()> reply_connected;

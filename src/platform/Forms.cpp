@@ -50,6 +50,10 @@ void register_cleanup() {
 // them is what focus needs.
 void raiseWindow(QWidget* w) {
     if (!platform::headless()) w->raise();
+    // A window that shows without taking the focus (a notice pop-up) leaves
+    // the keys with the window the user types into.
+    if (w->testAttribute(Qt::WA_ShowWithoutActivating) || w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        return;
     w->activateWindow();
 }
 

@@ -73,7 +73,10 @@ std::size_t RtMsg::form_count() const {
 void RtMsg::add_msg(const std::string& text, int type) {
     if (text.empty() || type < 1 || type > 4) return;
     ForceDirectories(stores::base_path("log"));
-    write_file_text(stores::base_path("log/rt_msg.log"), text + "^^" + std::to_string(type) + "^^", 1);
+    // "^^" separates the pairs of the log: a "^" of the notice itself is
+    // written as "＾", so that no notice shifts the pairs after it.
+    write_file_text(stores::base_path("log/rt_msg.log"),
+                    replace_text_big5(text, "^", "＾", 0) + "^^" + std::to_string(type) + "^^", 1);
     Notify(text, type);
 
     // The notice texts come from the servers and the order book; escaped so

@@ -280,7 +280,7 @@ TEST_F(MsgList, AnAbnormalQuoteNoticeMovesTheNextReconnectToAnotherServer) {
         const char* listed;
         const char* in_use;
         const char* expected;  // the new list, empty when nothing is switched
-    } cases[] = {{"a,b,c", "b", "a,c,b"}, {"a,b,c", "a", "b,c,a"}, {"", "a", ""}};
+    } cases[] = {{"a,b,c", "b", "a,c,b"}, {"a,b,c", "a", "b,c,a"}, {"", "a", ""}, {"a,b", "", "a,b"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listed);
         MyGVar::instance()->set("INFO_IP", c.listed);
@@ -387,4 +387,49 @@ TEST_F(MsgList, APressWithBothLinksUpIsAnsweredWithALine) {
     window->btnOKClick(window->btnOK);
     EXPECT_TRUE(window->Visible());
     EXPECT_EQ(last_row(), "重新連線 : 行情 連線成功, 委託/成交 回報 連線失敗");
+}
+
+// A reconnect whose futures load left the futures group empty loads it once
+// more before the subscriptions go out; a filled group needs no second load.
+TEST_F(MsgList, AnEmptyFuturesGroupAfterTheReconnectIsLoadedAgain) {
+    for (const bool empty_group : {true, false}) {
+        SCOPED_TRACE(empty_group);
+        window = std::make_unique<TfrmMsgList>(nullptr);
+        MyGVar::instance()->set("TFE_BASIC_FLAG", "");
+        fake.calls.clear();
+        auto& l = misc::msg_list_links();
+        l.insert_fo_base = [this] {
+            fake.calls.push_back("insert_fo_base");
+            return true;
+        };
+        l.group_data = [empty_group](const std::string& key) {
+            return key == "#FUTURE#" && !empty_group ? std::string("TXF,MXF") : std::string();
+        };
+        window->btnOKClick(window->btnOK);
+        std::vector<std::string> loads;
+        for (const std::string& c : fake.calls)
+            if (c == "insert_fo_base" || c == "resubscribe") loads.push_back(c);
+        const std::vector<std::string> expected =
+                empty_group ? std::vector<std::string>{"insert_fo_base", "insert_fo_base", "resubscribe"}
+                            : std::vector<std::string>{"insert_fo_base", "resubscribe"};
+        EXPECT_EQ(loads, expected);
+    }
+}
+
+// The grid: lines in 0x606060, every cell at the bottom, centred but for
+// the descriptions of the data rows.
+TEST_F(MsgList, TheGridAlignsItsCellsAtTheBottom) {
+    EXPECT_EQ(window->gidData->GridLineColor(), RGB(0x60, 0x60, 0x60));
+    ASSERT_TRUE(window->gidData->OnGetAlignment);
+    struct Case {
+        int row, col;
+        TAlignment h;
+    } cases[] = {{0, 0, taCenter}, {0, 2, taCenter}, {1, 0, taCenter}, {1, 1, taCenter}, {1, 2, taLeftJustify}};
+    for (const Case& c : cases) {
+        TAlignment h = taRightJustify;
+        TVAlignment v = vtaTop;
+        window->gidData->OnGetAlignment(window->gidData, c.row, c.col, h, v);
+        EXPECT_EQ(h, c.h) << c.row << "," << c.col;
+        EXPECT_EQ(v, vtaBottom) << c.row << "," << c.col;
+    }
 }

@@ -69,6 +69,18 @@ TEST_F(RtMsgTest, UnknownTypesAndEmptyTextsDoNothing) {
     EXPECT_TRUE(form.got.empty());
 }
 
+// A "^" of a notice would join the "^^" separators and shift every later
+// pair: the log holds it as "＾", the forms get the text as it came.
+TEST_F(RtMsgTest, ACaretInANoticeKeepsTheLogsPairs) {
+    Form form;
+    service.reg_form(&form);
+    service.add_msg("價格上漲^", 2);
+    service.add_msg("a^^b", 3);
+    service.add_msg("成回 : 2330", 4);
+    EXPECT_EQ(log(), "價格上漲＾^^2^^a＾＾b^^3^^成回 : 2330^^4^^");
+    EXPECT_EQ(form.got.front(), "2|價格上漲^");
+}
+
 TEST_F(RtMsgTest, TradeRepliesSkipTheXmlFile) {
     service.add_msg("成回 : 2330", 4);
     EXPECT_EQ(log(), "成回 : 2330^^4^^");

@@ -7,6 +7,7 @@
 #include "app/web/StartPage.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "misc/web/TfrmBrowser.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         platform::prepare_web_engine();
         Application->Initialize();
         app::install_start_page_browser();
+        misc::register_browser_form();
         app::start_terminal(UpperCase(ExtractFileName(platform::executable_path())));
         std::printf("vantoria %s started\n", platform::program_version());
         std::fflush(stdout);

@@ -11,6 +11,7 @@ terminal's code.
 """
 
 import argparse
+import datetime
 import json
 import os
 import socket
@@ -164,6 +165,8 @@ class Connection:
             self.server.record(self.kind, head.decode(), payload)
             if head == b"STALL":
                 self.server.subscribed(self, payload)
+            if head == b"SREQM" and payload.startswith(",ALERT_UPDATE,"):
+                self.server.alerts.reload()
             return 9 + n
         if head in HEADS_REQUEST:
             text = buf.decode("latin-1")
@@ -184,9 +187,114 @@ class Connection:
         return 1
 
 
+class Alerts:
+    """The broker's alert watch: the customers' rules of the web peer's
+    rules file (read again at every SREQM ",ALERT_UPDATE,,N,"), kept by
+    stock and sorted by threshold, checked against every trade and best five
+    sent. A price code fires when its condition turns true and re-arms when
+    it turns false; "S" rules fire once, "200H" once a day, "200A" at every
+    trade that qualifies; expired rules never. A firing is one ALERT_NOTIFY
+    record to the client and one entry in the log file."""
+
+    FIELD = {"100H": "trade", "100L": "trade", "100BH": "bid", "100BL": "bid", "100SH": "ask", "100SL": "ask",
+             "200H": "total", "200A": "vol"}
+
+    def __init__(self):
+        self.rules_path = self.log_path = ""
+        self.by_stock = {}
+        self.fired = 0
+        self.lock = threading.Lock()
+
+    def watch(self, rules_path, log_path):
+        self.rules_path, self.log_path = rules_path, log_path
+        self.reload()
+
+    def reload(self):
+        by_stock = {}
+        if self.rules_path and os.path.isfile(self.rules_path):
+            with open(self.rules_path, encoding="utf-8") as f:
+                data = json.load(f)
+            for account, rules in data.get("accounts", {}).items():
+                for r in rules:
+                    field = self.FIELD.get(r.get("code", ""))
+                    if not field:
+                        continue
+                    text = r.get("alert_price") if field in ("trade", "bid", "ask") else r.get("alert_qty")
+                    try:
+                        threshold = float(text)
+                    except (TypeError, ValueError):
+                        continue
+                    by_stock.setdefault(r.get("stkno", ""), []).append({
+                        "account": account, "rule": r, "field": field, "threshold": threshold,
+                        "above": r["code"].endswith("H") or r["code"] == "200A", "text": text,
+                        "armed": True, "done": False, "day": ""})
+        for rules in by_stock.values():
+            rules.sort(key=lambda x: x["threshold"])
+        with self.lock:
+            self.by_stock = by_stock
+
+    def check(self, sid, trade, vol, total, bid, ask, time_text):
+        """The ALERT_NOTIFY records this tick fires (the log written)."""
+        with self.lock:
+            rules = self.by_stock.get(sid)
+            if not rules:
+                return []
+            today = datetime.date.today().strftime("%Y/%m/%d")
+            values = {"trade": trade, "vol": vol, "total": total, "bid": bid, "ask": ask}
+            fired = []
+            for x in rules:
+                r = x["rule"]
+                if x["done"] or (r.get("expire_date") and r["expire_date"] < today):
+                    continue
+                value = values[x["field"]]
+                holds = value >= x["threshold"] if x["above"] else value <= x["threshold"]
+                code = r["code"]
+                if code == "200A":
+                    fire = holds
+                elif code == "200H":
+                    fire = holds and x["day"] != today
+                else:
+                    fire = holds and x["armed"]
+                    x["armed"] = not holds
+                if not fire:
+                    continue
+                x["day"] = today
+                if r.get("alertType") == "S":
+                    x["done"] = True
+                current = ("%.2f" % value).rstrip("0").rstrip(".") if isinstance(value, float) else str(value)
+                fired.append((x, current))
+        records = []
+        for x, current in fired:
+            r = x["rule"]
+            records.append('ALERT_NOTIFY,%s,time="%s" stkno="%s" code="%s" value="%s" curValue="%s"'
+                           % (sid, time_text, sid, r["code"], x["text"], current))
+            self.write_log(x["account"], {"date1": datetime.date.today().strftime("%Y/%m/%d"),
+                                          "time1": time_text, "stkno": sid, "code": r["code"],
+                                          "value": x["text"], "curValue": current,
+                                          "setting_sno": r.get("seqno", "")})
+        return records
+
+    def write_log(self, account, entry):
+        self.fired += 1
+        if not self.log_path:
+            return
+        data = {"entries": {}}
+        if os.path.isfile(self.log_path):
+            with open(self.log_path, encoding="utf-8") as f:
+                data = json.load(f)
+        entries = data.setdefault("entries", {}).setdefault(account, [])
+        entry["sno"] = str(len(entries) + 1)
+        entries.append(entry)
+        tmp = self.log_path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(data, f, ensure_ascii=False)
+        os.replace(tmp, self.log_path)
+
+
 class QuoteServer:
     def __init__(self, scenario):
         self.scenario = scenario
+        self.alerts = Alerts()
         self.lock = threading.Condition()
         self.received = []
         self.conns = []
@@ -351,7 +459,12 @@ class QuoteServer:
         if market != "TFE":
             self.note_market(sid, "%.2f" % (price - 0.5), "%.2f" % price)
         conn = self.conn("quote")
-        return conn is not None and conn.send(frame_bytes([(market, value)]))
+        sent = conn is not None and conn.send(frame_bytes([(market, value)]))
+        if market != "TFE":
+            for record in self.alerts.check(sid, price, vol, total, price - 0.5, price, time_text):
+                if conn is not None:
+                    conn.send(frame_bytes([("SimpleReply", record)]))
+        return sent
 
     def note_market(self, sid, bid, ask):
         """The stock's best bid and ask after a live trade, in the market
@@ -480,6 +593,13 @@ def main():
                 # bid and ask there, as {"<id>": {"bid": "..", "ask": ".."}}.
                 with server.lock:
                     server.market_path, server.market = args_[0], {}
+            elif cmd == "alerts":
+                # alerts RULES LOG: the web peer's rules file to watch and the
+                # log file of the alerts that fire.
+                server.alerts.watch(args_[0], args_[1] if len(args_) > 1 else "")
+                reply = "OK %d" % sum(len(r) for r in server.alerts.by_stock.values())
+            elif cmd == "alertsfired":
+                reply = "OK %d" % server.alerts.fired
             elif cmd == "recordlive":
                 server.record_live = args_[0] == "on"
             elif cmd == "trade":

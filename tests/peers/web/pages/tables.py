@@ -9,6 +9,11 @@
   method=BASIC, BASIC_NEW
                     "<get_t30>...</get_t30><get_p01>...</get_p01>", records
                     separated by CR LF
+  method=get_customerform
+                    the customer's profile lines "<l>key,26 values</l>" (CR LF
+                    between lines), every account of the customer; branchid
+                    (4 characters) and acctno (7) required ("<l>參數錯誤</l>"),
+                    "<l>無資料</l>" when no line is of that account
   tblname=<name>    "<r><tblname>name</tblname><data>records</data></r>",
                     records separated by CR LF; order_tbl narrowed by
                     ordernumber, trade_hist_tbl by terminalid and
@@ -50,6 +55,8 @@ Page args (all optional):
                 basic data)
   "every_day":  true: every day is a trading day (the demo's market trades
                 every day), for the calendar and the T30 date alike
+  "customerform": "none" answers "<l>無資料</l>" to get_customerform; a
+                list of lines stands in for fixtures/tables/customerform.txt
   "book":       the reply peer's day book (its follow's "book" file; the
                 environment's VANTORIA_PEER_BOOK when the page has no such
                 arg): order_tbl and trade_hist_tbl, in the LOGON bundle and
@@ -287,6 +294,21 @@ def _section_text(name, records, tagged):
     return "\r\n".join(records) + ("\r\n" if records else "")
 
 
+def _customer_form(params, args):
+    branch = params.get("branchid", "")
+    account = params.get("acctno", "")
+    if len(branch) != 4 or len(account) != 7:
+        return "<l>參數錯誤</l>"
+    if args.get("customerform") == "none":
+        return "<l>無資料</l>"
+    lines = args.get("customerform") or _fixture("customerform")
+    mine = [l for l in lines if len(l.split(",")[0]) == 21 and l[11:15] == branch
+            and l[15:21] + l[10] == account]
+    if not mine:
+        return "<l>無資料</l>"
+    return "<l>" + "\r\n".join(lines) + "</l>"
+
+
 def handle(request):
     args = dict(request.args or {})
     params = _params(request)
@@ -322,6 +344,9 @@ def handle(request):
             if name not in missing:
                 text += "<%s>%s</%s>" % (name, _section_text(name, _records(name, args), False), name)
         return _answer(request, text)
+
+    if method == "get_customerform":
+        return _answer(request, _customer_form(params, args))
 
     name = params.get("tblname", "")
     if name in raw:

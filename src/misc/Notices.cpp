@@ -1,0 +1,224 @@
+#include "misc/Notices.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/NameValue.h"
+#include "platform/SysUtils.h"
+#include "stores/RtMsg.h"
+
+namespace {
+
+std::string today() { return FormatDateTime("yyyy/mm/dd", Now()); }
+
+// Characters from..to (1-based, inclusive); what is there when the text is
+// shorter.
+std::string chars(const std::string& text, std::size_t from, std::size_t to = std::string::npos) {
+    if (from > text.size()) return {};
+    const std::size_t count = to == std::string::npos ? std::string::npos : to - from + 1;
+    return text.substr(from - 1, count);
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\r\n";
+    return out;
+}
+
+// Appends whole lines, a last empty one included (which the box's line
+// list would fold into the line before it).
+void append_lines(TMemo* memo, const std::vector<std::string>& lines) {
+    if (!lines.empty()) memo->setText(memo->Text() + joined_lines(lines));
+}
+
+}  // namespace
+
+namespace misc {
+
+std::vector<std::pair<std::string, std::string>> notice_log_pairs(const std::string& log_text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    while (from <= log_text.size()) {
+        const std::size_t at = log_text.find("^^", from);
+        if (at == std::string::npos) {
+            pieces.push_back(log_text.substr(from));
+            break;
+        }
+        pieces.push_back(log_text.substr(from, at - from));
+        from = at + 2;
+    }
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) pairs.emplace_back(pieces[i], pieces[i + 1]);
+    return pairs;
+}
+
+std::vector<std::string> notice_lines(const std::string& text, const std::string& kind, const std::string& today) {
+    if (text.empty()) return {};
+    if (kind == "1") {
+        if (chars(text, 1, 10) != today) return {};
+        return {chars(text, 1, 10) + "  " + chars(text, 11, 18), chars(text, 19), ""};
+    }
+    if (kind == "2" || kind == "3" || kind == "4") return {text, ""};
+    return {};
+}
+
+int notify_interval_ms(const std::string& seconds_setting) {
+    // Below one second (0, negative, not a number) the notice would vanish
+    // before it is read: the default display time.
+    const int seconds = to_int_trim(seconds_setting);
+    return seconds < 1 ? 2000 : seconds * 1000;
+}
+
+int notify_font_size(const std::string& font_setting) {
+    if (font_setting.empty()) return 0;
+    const int size = to_int_trim(font_setting);
+    return size >= 11 && size <= 40 ? size : 11;
+}
+
+TPoint notify_position(int screen_width, int screen_height) {
+    return TPoint(screen_width - 230, screen_height - 160 - 30);
+}
+
+}  // namespace misc
+
+// ---------------------------------------------------------------- notices window
+
+TfrmRealMsg::TfrmRealMsg(TComponent* owner, TPanel* host, bool flag) : LumoraForm(owner, host, flag) {
+    setName("frmRealMsg");
+    setCaption("即時通知訊息");
+    setBorderIcons(TBorderIcons() << biSystemMenu);
+    setColor(clBlack);
+    SetBounds(60, 60, 900, 600);
+    Memo1 = new TMemo(this);
+    Memo1->setName("Memo1");
+    Memo1->setParent(this);
+    Memo1->setAlign(alClient);
+    Memo1->setReadOnly(true);
+    Memo1->setWordWrap(false);
+    Memo1->setScrollBars(ssBoth);
+    Memo1->Font()->Name = "細明體";
+    Memo1->Font()->Height = -15;
+    MyRtMsg::instance()->reg_form(this);
+}
+
+void TfrmRealMsg::show_Data() {
+    const std::string date = today();
+    std::vector<std::string> lines;
+    for (const auto& [text, kind] : misc::notice_log_pairs(read_file_text("log/rt_msg.log")))
+        for (std::string& line : misc::notice_lines(text, kind, date)) lines.push_back(std::move(line));
+    // One text for the whole list: a long log fills the box in one go.
+    Memo1->setText(joined_lines(lines));
+}
+
+void TfrmRealMsg::Update_Form(NameValue* msg) {
+    if (!msg || msg->get("data_type") != "RtMsg") return;
+    append_lines(Memo1, misc::notice_lines(msg->get("msg"), msg->get("act"), today()));
+}
+
+void TfrmRealMsg::FormClose(TObject* Sender, TCloseAction& Action) {
+    MyRtMsg::instance()->unreg_form(this);
+    Action = caFree;
+    LumoraForm::FormClose(Sender, Action);
+}
+
+// ---------------------------------------------------------------- pop-up
+
+TfrmMsgNotify::TfrmMsgNotify(TComponent* owner, TPanel* host, bool flag) : LumoraForm(owner, host, flag) {
+    setName("frmMsgNotify");
+    setCaption("訊息");
+    setBorderStyle(bsNone);
+    setFormStyle(fsStayOnTop);
+    SetBounds(0, 0, 230, 160);
+    Memo1 = new TMemo(this);
+    Memo1->setName("Memo1");
+    Memo1->setParent(this);
+    Memo1->setAlign(alClient);
+    Memo1->setReadOnly(true);
+    Memo1->setBorderStyle(bsNone);
+    Memo1->setColor(clSkyBlue);
+    Memo1->setTabStop(false);
+    Memo1->Font()->Name = "細明體";
+    Memo1->Font()->Height = -15;
+    Memo1->OnMouseMove = [this](TObject* s, TShiftState, int, int) { gidDataMouseMove(s); };
+    butX = new TButton(this);
+    butX->setName("butX");
+    butX->setParent(this);
+    butX->setCaption("X");
+    butX->setHint("關閉");
+    butX->setShowHint(true);
+    butX->setTabStop(false);
+    butX->SetBounds(230 - 20 - 1, 0, 20, 20);
+    butX->OnClick = [this](TObject* s) { btnXClick(s); };
+    Timer1 = new TTimer(this);
+    Timer1->setEnabled(false);
+    Timer1->setInterval(8000);
+    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+    if (QWidget* w = widget()) {
+        // A notice never takes the focus: keys typed into an order box stay
+        // there. The window has no owner, so it keeps a taskbar entry.
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+    FormCreate();
+}
+
+void TfrmMsgNotify::FormCreate() {
+    butX->setVisible(true);
+    butX->BringToFront();
+    MyRtMsg::instance()->reg_form(this);
+    GVar* g = MyGVar::instance();
+    Timer1->setInterval(misc::notify_interval_ms(g->get("REPLY_NOTIFY_SEC")));
+    if (const int size = misc::notify_font_size(g->get("REPLY_NOTIFY_FONT"))) Memo1->Font()->Size = size;
+}
+
+void TfrmMsgNotify::Update_Form(NameValue* msg) {
+    if (!msg || msg->get("data_type") != "RtMsg") return;
+    if (shown_) {
+        Timer1->setEnabled(false);
+        Timer1->setEnabled(true);
+    } else {
+        Memo1->Clear();
+    }
+    append_lines(Memo1, {msg->get("msg"), ""});
+    Show();
+    // The first showing keeps a window inside the work area; the pop-up's
+    // place is measured on the whole screen.
+    const TPoint at = misc::notify_position(Screen->Width(), Screen->Height());
+    if (Visible() && (Left() != at.X || Top() != at.Y)) SetBounds(at.X, at.Y, Width(), Height());
+    // The taskbar entry asks for attention until the program is in front.
+    if (QWidget* w = widget()) QApplication::alert(w, 0);
+}
+
+void TfrmMsgNotify::set_Data(const std::string&) { Hide(); }
+
+void TfrmMsgNotify::FormShow(TObject*) {
+    const int width = 230, height = 160;
+    const TPoint at = misc::notify_position(Screen->Width(), Screen->Height());
+    SetBounds(at.X, at.Y, width, height);
+    butX->SetBounds(width - butX->Width() - 1, 0, butX->Width(), butX->Height());
+    Timer1->setEnabled(false);
+    Timer1->setEnabled(true);
+    shown_ = true;
+}
+
+void TfrmMsgNotify::Timer1Timer(TObject*) {
+    Timer1->setEnabled(false);
+    shown_ = false;
+    Hide();
+}
+
+void TfrmMsgNotify::btnXClick(TObject* s) { Timer1Timer(s); }
+
+void TfrmMsgNotify::gidDataMouseMove(TObject*) {
+    if (!Timer1->Enabled()) return;
+    Timer1->setEnabled(false);
+    Timer1->setEnabled(true);
+}
+
+void TfrmMsgNotify::FormClose(TObject*, TCloseAction& Action) {
+    MyRtMsg::instance()->unreg_form(this);
+    Action = caHide;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The news list "新聞" (form 4101, "STKNEWS"): the titles of the web
+// service's news page for all stocks over the last trading days ("ALL") or
+// for one stock over 60 days, the news items the reply server pushes, the
+// concept groups each title mentions, and the article in the browser form
+// (by the form name "Browser") on a double click. Refreshes are at least
+// 5 seconds apart.
+#include <functional>
+#include <string>
+
+#include "forms/PrGrid.h"
+#include "platform/Buttons.h"
+#include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
+
+class TfrmSTKNEWS : public TfrmPrGrid {
+    VCL_CLASS(TfrmSTKNEWS, TfrmPrGrid)
+public:
+    TfrmSTKNEWS(TComponent* owner, TPanel* host = nullptr);
+
+    void FormCreate(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void init_grid() override;
+    void filter_data() override;
+    void set_Data(const std::string& text) override;
+    void show_Data() override;
+    std::string get_setting() override;
+    void Update_Form(NameValue* msg) override;
+    void btnQueryClick(TObject* Sender);
+    void gidDataDblClickCell(TObject* Sender, int ARow, int ACol);
+
+    // Rows of news in the grid (the header not counted).
+    int news_count() const;
+    std::string cell(const std::string& col, int row) const;
+    bool all_news() const { return all_news_; }
+
+    TPanel* Panel1;
+    TLabel* labstock_name;
+    TButton* btnQuery;
+    TEdit* edtdates;
+    TEdit* edtdatee;
+    TEdit* edtstock_id;
+    TEdit* edtKeyWord;
+
+    // The clock of the refresh spacing (tests move it).
+    std::function<TDateTime()> clock = [] { return Now(); };
+    int max_count = 200;
+
+private:
+    void edtstock_idChange(TObject* Sender);
+    void add_title_rows(const std::string& reply);
+    void mark_ideas(int row);
+    std::string request_code(std::string& uuid) const;
+
+    bool all_news_ = false;
+    bool clear_ = false;
+    bool has_last_query_ = false;
+    TDateTime last_query_ = 0;
+    bool registered_ = false;
+};
+
+namespace misc {
+
+// One title line of the news page: type, seqno, date, time, stock id and
+// the title (fields 6 onward, so a title may hold commas). False for a line
+// of fewer than six fields.
+struct NewsTitle {
+    std::string type, seqno, date, time, stock_id, title;
+};
+bool parse_news_line(const std::string& line, NewsTitle& out);
+
+}  // namespace misc

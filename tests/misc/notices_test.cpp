@@ -1,0 +1,163 @@
+// The real-time notices: the notices window read back from the notice log
+// and grown live, and the pop-up (its settings, its place, a burst of
+// notices, its timer) that never takes the focus from an order box.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <memory>
+#include <string>
+
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/NameValue.h"
+#include "misc/Notices.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "stores/RtMsg.h"
+#include "support/gui_driver.h"
+#include "support/test_home.h"
+
+namespace {
+
+std::string today() { return FormatDateTime("yyyy/mm/dd", Now()); }
+std::string yesterday() { return FormatDateTime("yyyy/mm/dd", Now() - 1); }
+
+void write_log(const std::string& text) {
+    ForceDirectories(platform::path_under_base("log"));
+    write_file_text("log/rt_msg.log", text, 0);
+}
+
+TEST(NoticeLog, PairsAndTheLinesOfEachKind) {
+    const auto pairs = misc::notice_log_pairs("a^^1^^b^^3^^^^2^^tail");
+    ASSERT_EQ(pairs.size(), 3u) << "the unpaired last piece is dropped";
+    EXPECT_EQ(pairs[2], (std::pair<std::string, std::string>{"", "2"}));
+
+    const std::string d = "2026/12/28";
+    struct Case {
+        std::string text, kind;
+        std::vector<std::string> lines;
+    } cases[] = {
+            {d + "09:30:00系統維護", "1", {d + "  09:30:00", "系統維護", ""}},
+            {"2026/12/2709:30:00昨日公告", "1", {}},
+            {d + "09:3", "1", {d + "  09:3", "", ""}},  // shorter than 19 characters
+            {"10:01:02, 2330 漲停", "2", {"10:01:02, 2330 漲停", ""}},
+            {"委回 : 2330", "3", {"委回 : 2330", ""}},
+            {"成回 : 2330", "4", {"成回 : 2330", ""}},
+            {"other", "5", {}},
+            {"", "3", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(misc::notice_lines(c.text, c.kind, d), c.lines) << c.text;
+}
+
+TEST(NoticeLog, PopUpSettings) {
+    struct Case {
+        const char* seconds;
+        int ms;
+    } times[] = {{"", 2000}, {"0", 2000}, {"abc", 2000}, {"-3", 2000}, {"5", 5000}, {" 7 ", 7000}};
+    for (const Case& c : times) EXPECT_EQ(misc::notify_interval_ms(c.seconds), c.ms) << c.seconds;
+    struct Font {
+        const char* setting;
+        int size;
+    } fonts[] = {{"", 0}, {"10", 11}, {"41", 11}, {"40", 40}, {"11", 11}, {"x", 11}};
+    for (const Font& f : fonts) EXPECT_EQ(misc::notify_font_size(f.setting), f.size) << f.setting;
+    EXPECT_EQ(misc::notify_position(1920, 1080), TPoint(1690, 890));
+}
+
+class Notices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::clear_test_home();
+        MyGVar::instance()->set("REPLY_NOTIFY_SEC", "");
+        MyGVar::instance()->set("REPLY_NOTIFY_FONT", "");
+    }
+};
+
+TEST_F(Notices, TheWindowShowsTodaysServerNoticesAndEveryAlertThenGrowsLive) {
+    write_log(yesterday() + "08:00:00昨日公告^^1^^" + yesterday() + " 13:00:00, 2317 量能^^3^^" + today() +
+              "09:30:00今晚系統維護^^1^^" + "10:01:02, 2330 成交價 >= 600^^2^^半筆");
+    std::unique_ptr<TfrmRealMsg> window(NewForm<TfrmRealMsg>(nullptr, nullptr));
+    window->show_Data();
+    const std::string expected = yesterday() + " 13:00:00, 2317 量能\r\n\r\n" + today() +
+                                 "  09:30:00\r\n今晚系統維護\r\n\r\n" + "10:01:02, 2330 成交價 >= 600\r\n\r\n";
+    EXPECT_EQ(window->Memo1->Text(), expected);
+
+    MyRtMsg::instance()->add_msg("成回 : 2330 買進 1 張", 4);
+    MyRtMsg::instance()->add_msg(yesterday() + "08:00:00舊的", 1);
+    EXPECT_EQ(window->Memo1->Text(), expected + "成回 : 2330 買進 1 張\r\n\r\n");
+    NameValue other;
+    other.set("data_type", "RtTick");
+    other.set("msg", "x");
+    window->Update_Form(&other);
+    EXPECT_EQ(window->Memo1->Text(), expected + "成回 : 2330 買進 1 張\r\n\r\n");
+    window->setClientWidth(600);
+    window->setClientHeight(300);
+    window->Show();
+    EXPECT_FALSE(testsupport::render_to_home(window.get(), "notices-window").empty());
+}
+
+TEST_F(Notices, AMissingLogGivesAnEmptyWindow) {
+    std::unique_ptr<TfrmRealMsg> window(NewForm<TfrmRealMsg>(nullptr, nullptr));
+    window->show_Data();
+    EXPECT_EQ(window->Memo1->Text(), "");
+}
+
+TEST_F(Notices, ABurstOfThreeSharesOnePopUpThatHidesWhenItsTimeIsUp) {
+    MyGVar::instance()->set("REPLY_NOTIFY_FONT", "40");
+    std::unique_ptr<TfrmMsgNotify> popup(NewForm<TfrmMsgNotify>(nullptr, nullptr));
+    EXPECT_EQ(popup->Timer1->Interval(), 2000u);
+    EXPECT_EQ(popup->Memo1->Font()->Size, 40);
+    popup->set_Data("");
+    EXPECT_FALSE(popup->Visible());
+
+    for (const char* text : {"10:00:01, 2330 價格(成交價) >= 600", "委回 : 2330 買進", "成回 : 2330 買進"})
+        MyRtMsg::instance()->add_msg(text, 2);
+    EXPECT_TRUE(popup->Visible());
+    EXPECT_TRUE(popup->shown());
+    EXPECT_TRUE(popup->Timer1->Enabled());
+    EXPECT_EQ(popup->Memo1->Text(),
+              "10:00:01, 2330 價格(成交價) >= 600\r\n\r\n委回 : 2330 買進\r\n\r\n成回 : 2330 買進\r\n\r\n");
+    const TPoint at = misc::notify_position(Screen->Width(), Screen->Height());
+    EXPECT_EQ(TPoint(popup->Left(), popup->Top()), at);
+    EXPECT_EQ(popup->butX->Left(), 230 - popup->butX->Width() - 1);
+    EXPECT_FALSE(testsupport::render_to_home(popup.get(), "notice-popup").empty());
+
+    popup->Timer1->OnTimer(popup->Timer1);
+    EXPECT_FALSE(popup->Visible());
+    EXPECT_FALSE(popup->shown());
+    // The next burst starts on an empty box.
+    MyRtMsg::instance()->add_msg("新的一筆", 3);
+    EXPECT_EQ(popup->Memo1->Text(), "新的一筆\r\n\r\n");
+    testsupport::click(popup->butX);
+    EXPECT_FALSE(popup->Visible());
+
+    // Closed by the system: no further notices.
+    popup->Close();
+    MyRtMsg::instance()->add_msg("之後", 3);
+    EXPECT_FALSE(popup->Visible());
+}
+
+// A notice arriving while the user types into an order box leaves the focus
+// (and the keys that follow) in the box. The offscreen platform activates
+// every window it shows: this runs on a real X server (the test script's
+// xvfb-run test of the same name).
+TEST_F(Notices, ThePopUpNeverTakesTheFocusFromAnOrderBox) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "needs a real X server";
+    std::unique_ptr<TfrmMsgNotify> popup(NewForm<TfrmMsgNotify>(nullptr, nullptr));
+    popup->set_Data("");
+    std::unique_ptr<TForm> box(NewForm<TForm>(nullptr));
+    box->SetBounds(100, 100, 300, 120);
+    auto* price = new TEdit(box.get());
+    price->setParent(box.get());
+    price->SetBounds(10, 10, 120, 24);
+    testsupport::show_and_activate(box.get());
+    testsupport::type_text(price, "60");
+    MyRtMsg::instance()->add_msg("10:00:01, 2330 價格(成交價) >= 600", 2);
+    testsupport::process_events(50);
+    EXPECT_TRUE(popup->Visible());
+    EXPECT_TRUE(price->Focused());
+    testsupport::type_text(price, "1");
+    EXPECT_EQ(price->Text(), "601");
+}
+
+}  // namespace
