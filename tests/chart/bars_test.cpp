@@ -61,3 +61,31 @@ TEST(BarSerial, ComparesGenerationAndSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// Minute maps grow at the front one bar at a time, day maps at the back; a
+// map of thousands of bars either way keeps every key and bar in order.
+TEST(BarMap, LongRunsAtEitherEndKeepEveryBar) {
+    chart::BarMap map;
+    for (int k = 0; k < 3000; ++k) map[k].Close = k;
+    for (int k = -1; k >= -3000; --k) map[k].Close = k;
+    EXPECT_EQ(map.size(), 6000u);
+    EXPECT_EQ(map.newest_key(), -3000);
+    EXPECT_EQ(map.oldest_key(), 2999);
+    int expected = -3000;
+    for (const auto& [key, bar] : map) {
+        ASSERT_EQ(key, expected);
+        ASSERT_EQ(bar.Close, expected);
+        ++expected;
+    }
+    EXPECT_EQ(expected, 3000);
+    EXPECT_TRUE(map.erase(-3000));
+    EXPECT_TRUE(map.erase(2999));
+    EXPECT_EQ(map.newest_key(), -2999);
+    EXPECT_EQ(map.oldest_key(), 2998);
+    EXPECT_EQ(map.find(-3000), nullptr);
+    EXPECT_EQ(map.lower_bound(-5000)->first, -2999);
+}
+
+}  // namespace
