@@ -314,10 +314,15 @@ public:
 private:
     Record MakeRecord(int key, const Data_Base& bar) const {
         Record r{};
+        make_fresh(r, key, bar);
+        return r;
+    }
+    // A fresh record of the bar in place: every value 0, not valid, no texts.
+    static void make_fresh(Record& r, int key, const Data_Base& bar) {
+        r = Record{};
         r.key = key;
         r.bar = bar;
         if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(r);
-        return r;
     }
     static bool is_bar(const Data_Base& bar) { return bar.Close > 0; }
     bool plain_day_bars() const { return period_code_ == 0 && !adjusted_; }
@@ -447,9 +452,18 @@ bool IndicatorCompute<Def>::LoadDailyCache(const std::string& stock_id) {
 
 template <class Def>
 void IndicatorCompute<Def>::fill_from_bars(Results& map) const {
-    map.reset(bars_->newest_key(), bars_->oldest_key());
-    for (const auto& [key, bar] : *bars_)
-        if (is_bar(bar)) map.put(key, MakeRecord(key, bar));
+    const int lo = bars_->newest_key(), hi = bars_->oldest_key();
+    map.reshape(lo, hi);
+    int next = lo;
+    for (const auto& [key, bar] : *bars_) {
+        for (; next < key; ++next) map.erase(next);
+        next = key + 1;
+        if (is_bar(bar))
+            make_fresh(map.engage(key), key, bar);
+        else
+            map.erase(key);
+    }
+    for (; next <= hi; ++next) map.erase(next);
 }
 
 template <class Def>

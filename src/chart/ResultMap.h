@@ -76,6 +76,30 @@ public:
         low_ = 0;
     }
 
+    // Makes room for keys lo..hi, keeping the records already there when the
+    // room is the same as before (a rebuild over the same bars then reuses
+    // every record's storage); otherwise empties the map first.
+    void reshape(int lo, int hi) {
+        if (hi < lo) {
+            clear();
+            return;
+        }
+        const auto size = static_cast<std::size_t>(hi - lo) + 1;
+        if (origin_ == lo && slots_.size() == size) return;
+        reset(lo, hi);
+    }
+    // The record under the key, a default one made when there is none.
+    Record& engage(int key) {
+        Slot& slot = slot_for(key);
+        if (!slot) {
+            const auto index = static_cast<std::size_t>(&slot - slots_.data());
+            low_ = count_ == 0 ? index : std::min(low_, index);
+            ++count_;
+            slot.emplace();
+        }
+        return *slot;
+    }
+
     // Puts the record under the key, replacing one there.
     Record& put(int key, Record record) {
         Slot& slot = slot_for(key);

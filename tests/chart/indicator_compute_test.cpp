@@ -12,6 +12,7 @@
 
 #include "chart/FixtureIndicator.h"
 #include "platform/Files.h"
+#include "support/chart_series.h"
 #include "support/test_home.h"
 
 namespace {
@@ -153,6 +154,30 @@ TEST(IndicatorCompute, RefreshOfTheNewestBarEqualsARebuild) {
     refresh_equals_rebuild<0>();
     refresh_equals_rebuild<1>();
     refresh_equals_rebuild<2>();
+}
+
+TEST(IndicatorCompute, Series9901DayWeekAndMinuteBars) {
+    namespace series = testsupport::chart_series;
+    BarMap days = series::day_bars("9901", series::fixed_end, true);
+    ASSERT_GT(days.size(), 2000u);
+    FixtureOSCMap_Compute c;
+    run(c, "9901", days, 0);
+    expect_equal_to_plain(c, days, 10, "9901 day bars");
+    const double today = days.find(0)->Close;
+    for (double step : {0.5, -1.0, 2.5}) {
+        days[0].Close = today + step;
+        days[0].High = std::max(days[0].High, days[0].Close);
+        run(c, "9901", days, 1);
+        expect_equal_to_plain(c, days, 10, "9901 today moved by " + std::to_string(step));
+    }
+    const BarMap weeks = series::week_bars("9901");
+    FixtureOSCMap_Compute w;
+    run(w, "9901", weeks, 0, {{1, 10}}, 1);
+    expect_equal_to_plain(w, weeks, 10, "9901 week bars");
+    const BarMap minutes = series::minute_bars("9901");
+    FixtureOSCMap_Compute m;
+    run(m, "9901", minutes, 0, {{1, 10}}, 3);
+    expect_equal_to_plain(m, minutes, 10, "9901 minute bars");
 }
 
 TEST(IndicatorCompute, PeriodsFallBack) {
