@@ -301,6 +301,10 @@ void IndicatorFormBase::Draw_DateAxis() {
     int last_label_x = left + plot_width - 12;
     std::string last_year;
     bool first = true;
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    std::size_t measured_size = std::string::npos;
+    int measured_width = 0;
     BarReading r;
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
@@ -319,9 +323,12 @@ void IndicatorFormBase::Draw_DateAxis() {
         }
         const int x = bar_x(bar);
         const std::string date = Trim(r.bar->Date);
-        c->Font()->Name = std::string("Arial");
-        c->Font()->Size = 9;
-        const int label_width = c->TextWidth(date);
+        // Dates of one form have one width (the font's digits are all as wide).
+        if (date.size() != measured_size) {
+            measured_size = date.size();
+            measured_width = c->TextWidth(date);
+        }
+        const int label_width = measured_width;
         int distance = std::abs(last_label_x - x);
         if (first && label_width <= left + plot_width) distance = left + plot_width;
         first = false;
