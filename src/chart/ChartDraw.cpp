@@ -22,13 +22,6 @@ int quarter_x(int x, int width, int q, int start_slot, int end_slot) {
     return x + round_half_down(static_cast<double>(width) * (q - start_slot) / (end_slot - start_slot));
 }
 
-TPenStyle style_of_index(int index) {
-    static const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot};
-    if (index < 0) index = 0;
-    if (index > 4) index = 4;
-    return styles[index];
-}
-
 void mark_label(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text, bool left,
                 bool below) {
     const int dy = below ? 7 : -7;
@@ -93,14 +86,6 @@ void draw_plot_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colo
 void draw_styled_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width, TPenStyle style) {
     canvas->Pen()->Style = style;
     draw_line(canvas, x1, y1, x2, y2, colour, width);
-}
-
-void draw_line_styled(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int style_index,
-                      int width_index) {
-    int width = width_index + 1;
-    if (width > 5) width = 5;
-    if (width < 1) width = 1;
-    draw_styled_line(canvas, x1, y1, x2, y2, colour, width, style_of_index(style_index));
 }
 
 void draw_text(TCanvas* canvas, int x, int y, TColor colour, const std::string& text) {

@@ -34,9 +34,6 @@ void draw_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, i
 // The same, for grid lines drawn with the pen style in force.
 void draw_plot_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width);
 void draw_styled_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width, TPenStyle style);
-// Colour, pen style by index (0 solid, 1 dash, 2 dot, 3 dash-dot, 4
-// dash-dot-dot; clamped to 0..4) and pen width index + 1 (at most 5).
-void draw_line_styled(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int style_index, int width_index);
 
 // The text in "Arial" size 9 and the colour at (x, y), on the canvas's
 // current brush (pen width 1; the canvas keeps the font).

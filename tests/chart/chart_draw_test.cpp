@@ -246,12 +246,9 @@ TEST(ChartDraw, MarksLabelsFillsAndStyles) {
     chart::draw_lines_fill(f.canvas(), 20, 20, 22, 30, clLime);
     EXPECT_EQ(f.columns(25, clLime), (std::vector<int>{20, 21, 22}));
 
-    chart::draw_line_styled(f.canvas(), 0, 35, 30, 35, clYellow, 9, 7);
-    EXPECT_EQ(f.canvas()->Pen()->Width, 5);
-    EXPECT_EQ(f.canvas()->Pen()->Style, psDashDotDot);
-    chart::draw_line_styled(f.canvas(), 0, 35, 30, 35, clYellow, -1, 0);
-    EXPECT_EQ(f.canvas()->Pen()->Width, 1);
-    EXPECT_EQ(f.canvas()->Pen()->Style, psSolid);
+    chart::draw_styled_line(f.canvas(), 0, 35, 30, 35, clYellow, 2, psDot);
+    EXPECT_EQ(f.canvas()->Pen()->Width, 2);
+    EXPECT_EQ(f.canvas()->Pen()->Style, psDot);
 }
 
 TEST(ChartDraw, LineAndTextUseTheGivenColourAndWidth) {
