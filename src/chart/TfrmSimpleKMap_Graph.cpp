@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "chart/ChartDraw.h"
+#include "chart/IndicatorForm.h"
 #include "chart/Subroutines.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
@@ -57,13 +58,6 @@ std::vector<std::string> split_items(const std::string& text) {
     }
     if (!cur.empty()) items.push_back(cur);
     return items;
-}
-
-void set_updown_font_color(TLabel* label, double value) { label->Font()->Color = updown_color(value); }
-
-void set_value_label(NameValue* stock, TLabel* label, double value) {
-    const bool index = stock && stock->get("MT") == "9" && value <= 100000;
-    label->setCaption(FloatToStrF(value, ffFixed, 15, index ? 2 : 0));
 }
 
 void trend_arrow(TLabel* label, bool has_previous, double current, double previous) {
@@ -519,14 +513,7 @@ std::string TfrmSimpleKMap_Graph::get_setting() {
     for (int line = 1; line <= 6; ++line)
         text += line_style_to_setting_tag(
                 kLineTags[line - 1], std::to_string(ma_periods[static_cast<std::size_t>(line - 1)]), line_styles[line]);
-    if (!legend_by_index.empty()) {
-        std::string watch;
-        for (auto& [line, row] : legend_by_index) {
-            if (!watch.empty()) watch += ",";
-            watch += row.chkRow && row.chkRow->Checked() ? "True" : "False";
-        }
-        text += "<pWATCH>" + watch + "</pWATCH>";
-    }
+    text += build_watch_tag(legend_by_index);
     text += bool_to_setting_tag("show_arrow_sign", show_arrow_sign);
     text += bool_to_setting_tag("show_over_buysell", show_over_buysell);
     text += bool_to_setting_tag("show_cross_point", show_cross_point);
