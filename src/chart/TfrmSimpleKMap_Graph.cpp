@@ -167,6 +167,11 @@ int TfrmSimpleKMap_Graph::y_of(double value) const {
 }
 
 void TfrmSimpleKMap_Graph::Redraw() {
+    in_redraw_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{in_redraw_};
     TCanvas* c = bmpMap->Canvas();
     c->Brush()->Color = clBlack;
     c->Pen()->Color = clBlack;
@@ -198,6 +203,7 @@ void TfrmSimpleKMap_Graph::UpdateExtremes(int key, const Data_Base& bar, double&
 }
 
 void TfrmSimpleKMap_Graph::Draw_DateAxis() {
+    if (!in_redraw_) return;
     const int L = x_left, T = y_top, W = plot_width, H = plot_height;
     const int P = pitch(), F = view_start, N = view_count;
     range_valid = false;
@@ -210,6 +216,17 @@ void TfrmSimpleKMap_Graph::Draw_DateAxis() {
     // Each pass marks the extremes it finds, none from an earlier pass.
     lowest_low_bar = highest_high_bar = -1;
     TCanvas* c = bmpMap->Canvas();
+    // Dates differ only in their digits, which the chart font draws equally
+    // wide: one measurement per shape of date text.
+    std::map<std::string, int> widths;
+    auto width_of = [&](const std::string& text) {
+        std::string shape = text;
+        for (char& ch : shape)
+            if (ch >= '0' && ch <= '9') ch = '0';
+        auto it = widths.find(shape);
+        if (it == widths.end()) it = widths.emplace(shape, c->TextWidth(text)).first;
+        return it->second;
+    };
     int last_x = L + W - 12;
     std::string last_year;
     bool first = true;
@@ -225,7 +242,7 @@ void TfrmSimpleKMap_Graph::Draw_DateAxis() {
             value_max = std::max(value_max, v);
         }
         const std::string date = trim_blanks(bar.Date);
-        const int w = c->TextWidth(date);
+        const int w = width_of(date);
         int d = std::abs(last_x - x);
         if (first) {
             if (w <= L + W) d = L + W;
@@ -260,6 +277,7 @@ void TfrmSimpleKMap_Graph::Draw_DateAxis() {
 }
 
 void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
+    if (!in_redraw_) return;
     Draw_Title();
     if (!range_valid) return;
     const int h = plot_height;

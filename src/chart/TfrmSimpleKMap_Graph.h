@@ -76,6 +76,10 @@ public:
     std::unique_ptr<SimpleKMap_Compute> compute;
 
 private:
+    // The base's repaint calls the axes and then Draw_Map, whose redraw
+    // clears the bitmap and draws the axes again: the first calls are
+    // skipped, the picture is the same.
+    bool in_redraw_ = false;
     // The valid record of a key, or null.
     const SimpleK_Base* valid_record(int key) const;
     const SimpleK_Base* record(int key) const;
