@@ -62,37 +62,13 @@ std::string build_watch_tag(const std::map<int, SKObj_Base>& rows) {
 
 namespace {
 
-// Until the shared drawing helpers carry them: the base step of a value
-// axis by the larger value, the step fitted to a line count, and the
-// linear map of a value onto pixels.
-double axis_step(double& lo, double& hi) {
-    if (lo > hi) std::swap(lo, hi);
-    static constexpr double bounds[] = {0.01, 0.05, 0.1,   0.5,   1,      5,      10,      50,      100,      500,
-                                        1000, 5000, 10000, 50000, 100000, 500000, 1000000, 5000000, 10000000, 50000000};
-    double step = 100000;
-    for (double b : bounds)
-        if (hi < b) {
-            step = b / 1000;
-            break;
-        }
-    if (hi == lo) hi += step;
-    const double r = std::fabs(hi - lo);
-    for (int guard = 0; r < step && guard < 64; ++guard) step *= 0.01;
-    return step;
-}
-
+// The step fitted to a line count (axis_step and value_to_pos are the
+// drawing helpers').
 double fit_axis_step(double lo, double hi, double step, int count) {
     if (count <= 0) return step;
     const double r = std::fabs(hi - lo);
     const double c = step * count;
     return c > 0 ? step * (r / c + 1) : step;
-}
-
-double value_to_pos(double a1, double p1, double a2, double p2, double a) {
-    if (a == a1) return p1;
-    if (a == a2) return p2;
-    const double s = a1 != a2 ? (p2 - p1) / (a2 - a1) : 0;
-    return p1 + (a - a1) * s;
 }
 
 double round2(double v) {
