@@ -62,15 +62,6 @@ std::string build_watch_tag(const std::map<int, SKObj_Base>& rows) {
 
 namespace {
 
-// The step fitted to a line count (axis_step and value_to_pos are the
-// drawing helpers').
-double fit_axis_step(double lo, double hi, double step, int count) {
-    if (count <= 0) return step;
-    const double r = std::fabs(hi - lo);
-    const double c = step * count;
-    return c > 0 ? step * (r / c + 1) : step;
-}
-
 double round2(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -339,7 +330,8 @@ void IndicatorFormBase::Draw_ValueAxis() {
     double lo = value_min, hi = value_max;
     double step = axis_step(lo, hi);
     const int count = plot_height / font_height;
-    step = round2(fit_axis_step(lo, hi, step, count));
+    bool fitted = false;
+    step = round2(fit_axis_step(lo, hi, step, count, fitted));
     if (!(step > 0) || !std::isfinite(step)) return;
     const double m0 = std::trunc(value_max / step), n0 = std::trunc(value_min / step);
     if (!std::isfinite(m0) || !std::isfinite(n0)) return;
