@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "chart/FixtureIndicator.h"
+#include "chart/SimpleKMap.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "indicator_bench.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     namespace series = testsupport::chart_series;
     const chart::BarMap bars = series::day_bars("9901", series::fixed_end, true);
     std::printf("series 9901: %zu day bars, %d rounds\n", bars.size(), rounds);
+    indicator_bench::bench_compute<chart::SimpleK>("SimpleK (K-line)", bars, rounds);
     indicator_bench::bench_compute<chart::FixtureOSC>("FixtureOSC", bars, rounds);
     bench_redraw<chart::FixtureOSC>("FixtureOSC", bars, std::max(20, rounds / 5), 9991);
     return 0;

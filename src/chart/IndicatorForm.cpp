@@ -431,31 +431,33 @@ void IndicatorFormBase::DrawLines() {
     if (GetResultCount() == 0 || !has_range || !(value_max > value_min)) return;
     TCanvas* c = bmpMap->Canvas();
     const int top = y_top, bottom = y_top + plot_height;
-    std::vector<bool> shown;
-    for (const auto& line : config_.lines) shown.push_back(line_shown(line.number));
-    std::vector<int> prev_y(config_.lines.size(), 0);
-    std::vector<bool> have_prev(config_.lines.size(), false);
-    int prev_x = 0;
     BarReading r;
-    for (int bar = view_start; bar < view_start + view_count; ++bar) {
-        if (!read_bar(bar, r) || !r.valid) continue;
-        const int x = bar_x(bar);
-        for (std::size_t i = 0; i < config_.lines.size() && i < static_cast<std::size_t>(r.count); ++i) {
-            const double v = r.values[i];
-            if (!std::isfinite(v)) {
-                have_prev[i] = false;
+    // One pass per shown line, its pen set once.
+    for (std::size_t i = 0; i < config_.lines.size(); ++i) {
+        const int number = config_.lines[i].number;
+        if (!line_shown(number)) continue;
+        const DrawKMap_Watch_Base& style = line_styles[number];
+        c->Pen()->Color = style.color;
+        c->Pen()->Style = pen_style_of(style.style);
+        c->Pen()->Width = pen_width_of(style.width);
+        bool have_prev = false;
+        for (int bar = view_start; bar < view_start + view_count; ++bar) {
+            if (!read_bar(bar, r) || !r.valid) continue;
+            if (static_cast<int>(i) >= r.count || !std::isfinite(r.values[i])) {
+                have_prev = false;
                 continue;
             }
-            const int y = pixel_y(value_max, top, value_min, bottom, v);
-            line_points[config_.lines[i].number] = static_cast<float>(y);
-            if (shown[i] && have_prev[i])
-                draw_line_styled(c, prev_x, prev_y[i], x, y, line_styles[config_.lines[i].number]);
-            prev_y[i] = y;
-            have_prev[i] = true;
+            const int x = bar_x(bar);
+            const int y = pixel_y(value_max, top, value_min, bottom, r.values[i]);
+            if (have_prev)
+                c->LineTo(x, y);
+            else
+                c->MoveTo(x, y);
+            have_prev = true;
+            line_points[number] = static_cast<float>(y);
         }
-        previous_points = line_points;
-        prev_x = x;
     }
+    previous_points = line_points;
     c->Pen()->Style = psSolid;
     c->Pen()->Width = 1;
 }
