@@ -7,6 +7,8 @@
 
 #include "chart/DailyCache.h"
 #include "chart/Subroutines.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Forms.h"
 
 namespace {
 
@@ -43,7 +45,28 @@ TEST(UpdownColor, SignOfTheChange) {
     EXPECT_EQ(chart::updown_color(0.01), 255);
 }
 
-TEST(DockInPanel, NullParentChangesNothing) { EXPECT_EQ(chart::dock_in_panel(nullptr, nullptr), ""); }
+class DerivedPanel : public TPanel {
+    VCL_CLASS(DerivedPanel, TPanel)
+public:
+    using TPanel::TPanel;
+};
+
+TEST(DockInPanel, OnlyAPlainPanelTakesTheForm) {
+    EXPECT_EQ(chart::dock_in_panel(nullptr, nullptr), "");
+    TForm host(nullptr);
+    auto* plain = new TPanel(&host);
+    plain->setParent(&host);
+    auto* derived = new DerivedPanel(&host);
+    derived->setParent(&host);
+    TForm docked(nullptr), kept(nullptr);
+    EXPECT_EQ(chart::dock_in_panel(plain, &docked), "TPanel");
+    EXPECT_EQ(docked.Parent(), plain);
+    EXPECT_EQ(docked.Align(), alClient);
+    EXPECT_EQ(docked.BorderStyle(), bsNone);
+    EXPECT_EQ(chart::dock_in_panel(derived, &kept), "DerivedPanel");
+    EXPECT_EQ(kept.Parent(), nullptr);
+    docked.setParent(nullptr);
+}
 
 TEST(SkBufBase, ReadsFieldsAsTheCacheWritesThem) {
     struct Case {
