@@ -208,6 +208,35 @@ TEST_F(IndicatorForm, APriceChartTakesTheBarsIntoItsRangeAndDrawsCandles) {
     EXPECT_EQ(p, (std::vector<int>{5, 10}));
 }
 
+TEST_F(IndicatorForm, ShowSettingAppliesOkAndLeavesAllOnCancel) {
+    Rig<> rig;
+    TfrmFixtureOSCMap_Graph& c = *rig.chart;
+    ModalAnswers answers;
+    for (const char* how : {"cancel", "ok"}) {
+        answers.on_form = [&](TCustomForm* form) {
+            auto* d = dynamic_cast<TfrmIndicatorMap_Parameter*>(form);
+            if (!d) return mrCancel;
+            d->editParam[0]->setText("14");
+            d->line_rows[0].colorboxWatchColor->setItemIndex(
+                    chart::color_box_index(d->line_rows[0].colorboxWatchColor, "clYellow"));
+            d->chkboxShowArrowSign->setChecked(false);
+            if (std::string(how) == "ok") {
+                d->btnOKClick(nullptr);
+                return mrOk;
+            }
+            d->btnStopAndExitClick(nullptr);
+            return mrCancel;
+        };
+        c.Show_Setting();
+        const bool ok = std::string(how) == "ok";
+        EXPECT_EQ(c.periods, std::vector<int>{ok ? 14 : 10}) << how;
+        EXPECT_EQ(c.legend_by_line.at(1).lblName->Caption(), ok ? "OSC14" : "OSC10") << how;
+        EXPECT_EQ(c.line_styles[1].color, ok ? clYellow : 0xFFFF00) << how;
+        EXPECT_EQ(c.show_arrow_sign, !ok) << how;
+        EXPECT_EQ(c.results->find(1)->periods[0], ok ? 14 : 10) << how << ": recomputed with the new period";
+    }
+}
+
 TEST_F(IndicatorForm, ReadersUseValidRecordsOnlyAndInsertNone) {
     Rig<> rig;
     TfrmFixtureOSCMap_Graph& c = *rig.chart;
