@@ -1,0 +1,597 @@
+#include "chart/TfrmSimpleKMap_Graph.h"
+
+#include <cmath>
+#include <vector>
+
+#include "chart/ChartDraw.h"
+#include "chart/IndicatorForm.h"
+#include "chart/Subroutines.h"
+#include "core/Helpers.h"
+#include "core/NameValue.h"
+#include "core/WINURL.h"
+#include "forms/FormFactory.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
+
+namespace chart {
+
+namespace {
+
+constexpr const char* kLineTags[6] = {"P01", "P02", "P03", "P04", "P05", "P06"};
+constexpr std::array<int, 6> kDefaultPeriods{5, 10, 20, 40, 60, 90};
+constexpr TColor kDefaultColours[13] = {
+        0,        0xFFFF00, 0x00FFFF, 0xFF00FF, 0x000080, static_cast<TColor>(0x8000001B), 0x800080, 0xFFFFFF,
+        0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+constexpr const char* kPriceNames[6] = {"開盤", "最高", "最低", "收盤", "漲跌", "成交量"};
+constexpr TColor kAqua = 0xFFFF00;  // RGB 0, 255, 255
+constexpr TColor kGreen = 0x00FF00;
+
+double round2(double v) { return std::round(v * 100) / 100; }
+
+// "True"/"False" in any letter case, or an integer (true when not 0).
+bool text_to_bool(const std::string& text, bool& out) {
+    const std::string t = trim_blanks(text);
+    std::string lower;
+    for (char ch : t) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "true") return out = true, true;
+    if (lower == "false") return out = false, true;
+    if (!is_int_text(t)) return false;
+    out = to_int_trim(t) != 0;
+    return true;
+}
+
+void log_setting_error(const std::string& what) {
+    write_file_text("log/Exception.log",
+                    FormatDateTime("yyyy/mm/dd  hh:nn:ss", Now()) + " SimpleKMap set_Data, " + what + " \r\n", 1);
+}
+
+std::vector<std::string> split_items(const std::string& text) {
+    std::vector<std::string> items;
+    std::string cur;
+    for (char ch : text) {
+        if (ch == ',' || ch == ' ') {
+            if (!cur.empty()) items.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) items.push_back(cur);
+    return items;
+}
+
+void trend_arrow(TLabel* label, bool has_previous, double current, double previous) {
+    label->setAlignment(taLeftJustify);
+    if (has_previous && current > previous) {
+        label->setCaption("↑");
+        label->Font()->Color = clRed;
+    } else if (has_previous && current < previous) {
+        label->setCaption("↓");
+        label->Font()->Color = kGreen;
+    } else {
+        label->setCaption(" ");
+        label->Font()->Color = clBlack;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the dialog
+
+const DialogRow& TfrmSimpleKMap_Parameter::dialog_row() {
+    static const DialogRow row = [] {
+        DialogRow r;
+        r.tag = "SimpleK";
+        r.caption = "K線圖";
+        for (const char* label : {"即期天數: ", "近期天數: ", "短期天數: ", "中期天數: ", "長期天數: ", "遠期天數: "})
+            r.periods.push_back(PeriodEdit{label, 2, true});
+        r.too_small = "天數太小!";
+        r.lines = {"即期天數", "近期天數", "短期天數", "中期天數", "長期天數", "遠期天數"};
+        r.cross_point_box = true;
+        return r;
+    }();
+    return row;
+}
+
+TfrmSimpleKMap_Parameter::TfrmSimpleKMap_Parameter(TComponent* owner, const std::string& ini_path)
+        : TfrmIndicatorMap_Parameter(owner, ini_path, dialog_row()) {
+    // The K-line shows its arrows always and has no over-bought marks.
+    show_arrow_sign = true;
+    show_over_buysell = false;
+}
+
+// ---------------------------------------------------------------- the chart
+
+int TfrmSimpleKMap_Graph::legend_id(int line, const std::array<int, 6>& periods) {
+    if (line >= 1 && line <= 6) return periods[static_cast<std::size_t>(line - 1)] * 1100 * line + line;
+    return 19542600 + line;
+}
+
+TfrmSimpleKMap_Graph::TfrmSimpleKMap_Graph(TComponent* owner, TPanel* panel) : SkForm(owner, panel) {
+    setCaption("K線圖");
+    compute = std::make_unique<SimpleKMap_Compute>();
+    btnSetting->setEnabled(true);
+    btnSetting->setVisible(true);
+    ini_path = ta_parameter_path();
+    read_ini_section(ini_path, "SimpleK_RefLine", ref_lines);
+    const ShowFlags flags = read_show_flags(ini_path, "SimpleK");
+    show_arrow_sign = true;
+    show_over_buysell = false;
+    show_cross_point = flags.cross_point;
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+}
+
+TfrmSimpleKMap_Graph::~TfrmSimpleKMap_Graph() { results = nullptr; }
+
+void TfrmSimpleKMap_Graph::FormCreate(TObject*) {
+    body_half = wick_width = bar_gap = 1;
+    cursor_seq = -1;
+    view_start = first_seq = 1;
+    vline_pos = -1;
+    setColor(clBlack);
+    lblDateCaption = New_Label(40, pnlLegend, taRightJustify);
+    lblDateCaption->setCaption("日期");
+    lblDateCaption->setLeft(15);
+    lblDate = New_Label(52, pnlLegend, taRightJustify);
+    lblDate->setLeft(lblDateCaption->Left() + lblDateCaption->Width() + 1);
+    for (int i = 0; i <= 20; ++i) line_colors[i] = 0xFFFFFF;
+    for (int line = 1; line <= 12; ++line) line_colors[line] = kDefaultColours[line];
+    for (int line = 1; line <= 12; ++line) {
+        const std::string name = line <= 6 ? "均" + std::to_string(ma_periods[static_cast<std::size_t>(line - 1)])
+                                           : std::string(kPriceNames[line - 7]);
+        Add_Legend(legend_id(line, ma_periods), line_colors[line], name, true);
+    }
+    for (int line = 1; line <= 12; ++line) {
+        SKObj_Base& row = legend[legend_id(line, ma_periods)];
+        if (line >= 7) {
+            row.chkRow->setChecked(true);
+            row.chkRow->setVisible(false);
+        }
+        legend_by_index[line] = row;
+    }
+    line_styles.clear();
+    for (int line = 1; line <= 12; ++line) line_styles[line] = make_line_style(line_colors[line]);
+}
+
+const SimpleK_Base* TfrmSimpleKMap_Graph::record(int key) const { return results ? results->find(key) : nullptr; }
+
+const SimpleK_Base* TfrmSimpleKMap_Graph::valid_record(int key) const {
+    const SimpleK_Base* r = record(key);
+    return r && r->valid ? r : nullptr;
+}
+
+int TfrmSimpleKMap_Graph::y_of(double value) const {
+    int y = 0;
+    if (!to_pixel(value_to_pos(value_max, y_top, value_min, y_top + plot_height, value), y)) return y_top;
+    return y;
+}
+
+void TfrmSimpleKMap_Graph::Redraw() {
+    in_redraw_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{in_redraw_};
+    TCanvas* c = bmpMap->Canvas();
+    c->Brush()->Color = clBlack;
+    c->Pen()->Color = clBlack;
+    c->FillRect(Rect(0, 0, bmpMap->Width(), bmpMap->Height()));
+    draw_frame(c, x_left, y_top, x_left + plot_width, y_top + plot_height);
+    Draw_Title();
+    if (results && !results->empty()) {
+        Draw_DateAxis();
+        Draw_ValueAxis();
+        DrawLines();
+        DrawSignals();
+    }
+    if (first_seq <= cursor_seq && cursor_seq <= last_seq) {
+        draw_text_aligned(c, x_left, y_top + plot_height + 20, std::string(200, ' '), clRed, TA_LEFT);
+        Show_BarValues(cursor_seq);
+    }
+}
+
+void TfrmSimpleKMap_Graph::UpdateExtremes(int key, const Data_Base& bar, double& low, double& high, double& low_bar,
+                                          double& high_bar) {
+    if (low > bar.Low && bar.Low > 0) {
+        low = bar.Low;
+        low_bar = key;
+    }
+    if (bar.High > high && bar.High > 0) {
+        high = bar.High;
+        high_bar = key;
+    }
+}
+
+void TfrmSimpleKMap_Graph::Draw_DateAxis() {
+    if (!in_redraw_) return;
+    const int L = x_left, T = y_top, W = plot_width, H = plot_height;
+    const int P = pitch(), F = view_start, N = view_count;
+    range_valid = false;
+    value_max = -1e30;
+    value_min = 1e30;
+    value_top = static_cast<float>(value_max);
+    value_bottom = static_cast<float>(value_min);
+    lowest_low = 1e30;
+    highest_high = -1e30;
+    // Each pass marks the extremes it finds, none from an earlier pass.
+    lowest_low_bar = highest_high_bar = -1;
+    TCanvas* c = bmpMap->Canvas();
+    // Dates differ only in their digits, which the chart font draws equally
+    // wide: one measurement per shape of date text.
+    std::map<std::string, int> widths;
+    auto width_of = [&](const std::string& text) {
+        std::string shape = text;
+        for (char& ch : shape)
+            if (ch >= '0' && ch <= '9') ch = '0';
+        auto it = widths.find(shape);
+        if (it == widths.end()) it = widths.emplace(shape, c->TextWidth(text)).first;
+        return it->second;
+    };
+    int last_x = L + W - 12;
+    std::string last_year;
+    bool first = true;
+    for (int i = F; i < F + N; ++i) {
+        const SimpleK_Base* r = record(i);
+        if (!r) continue;
+        const Data_Base& bar = r->bar;
+        const int x = L + W - body_half - 13 - (i - F) * P;
+        UpdateExtremes(i, bar, lowest_low, highest_high, lowest_low_bar, highest_high_bar);
+        range_valid = true;
+        for (double v : {bar.High, bar.Low, bar.Open, bar.Close}) {
+            value_min = std::min(value_min, v);
+            value_max = std::max(value_max, v);
+        }
+        const std::string date = trim_blanks(bar.Date);
+        const int w = width_of(date);
+        int d = std::abs(last_x - x);
+        if (first) {
+            if (w <= L + W) d = L + W;
+            first = false;
+        }
+        if (w >= d) continue;
+        c->Pen()->Style = psDot;
+        c->SetBkMode(TRANSPARENT);
+        draw_plot_line(c, x, T, x, T + H, 0x404040, 1);
+        c->SetBkMode(OPAQUE);
+        c->Pen()->Style = psSolid;
+        draw_line(c, x, T + H, x, T + H + 3, 0xFFFFFF, 1);
+        last_x = x;
+        std::string label = bar.Date.size() > 5 ? bar.Date.substr(5, 5) : std::string();
+        const std::string year = bar.Date.substr(0, 4);
+        if (year != last_year) {
+            last_year = year;
+            label = roc_slash_date(bar.Date);
+        }
+        if (!bar.Time.empty() && bar.Time.substr(0, 5) != "99:99")
+            label = (bar.Date.size() > 8 ? bar.Date.substr(8, 2) : std::string()) + " " + bar.Time.substr(0, 5);
+        draw_text_aligned(c, x, T + H + 8, trim_blanks(label), 0xFFFFFF, TA_CENTER);
+        c->SetTextAlign(TA_LEFT);
+    }
+    if (range_valid && H > 0) {
+        const double pad = (value_max - value_min) / H * c->TextHeight("求字體高度");
+        value_min -= pad;
+        value_max += pad;
+    }
+    value_bottom = static_cast<float>(value_min);
+    value_top = static_cast<float>(value_max);
+}
+
+void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
+    if (!in_redraw_) return;
+    Draw_Title();
+    if (!range_valid) return;
+    const int h = plot_height;
+    if (h <= 0) return;
+    TCanvas* c = bmpMap->Canvas();
+    const int text_h = c->TextHeight("求字體高度");
+    if (text_h <= 0 || text_h > h) return;
+    if (!std::isfinite(value_min) || !std::isfinite(value_max)) return;
+    double lo = value_min, hi = value_max;
+    const double base = axis_step(lo, hi);
+    bool fitted = false;
+    double step = fit_axis_step(lo, hi, base, h / text_h, fitted);
+    if (!fitted) return;
+    step = round2(step);
+    if (!(step > 0)) return;
+    // The ends move outward to the next multiple of the step (at most one
+    // step: the loops are bounded).
+    double n = std::trunc(hi / step), m = std::trunc(lo / step);
+    if (n * step != hi)
+        for (int i = 0; i < 3 && n * step <= hi; ++i) ++n;
+    if (m * step != lo)
+        for (int i = 0; i < 3 && m * step >= lo; ++i) --m;
+    value_max = round2(n * step);
+    value_min = round2(m * step);
+    value_top = static_cast<float>(value_max);
+    value_bottom = static_cast<float>(value_min);
+    int label_x = 0;
+    unsigned align = TA_RIGHT;
+    Get_ValueLabelPos(label_x, align);
+    const int decimals = value_min > 1000 ? 0 : 2;
+    // The line count is fixed before the loop: at most one line a pixel row.
+    const double lines = std::floor((value_max - value_min) / step + 1e-9) + 1;
+    const int count = static_cast<int>(std::min(lines, static_cast<double>(h + 2)));
+    double v = value_min;
+    for (int i = 0; i < count && v <= value_max + 1e-9; ++i) {
+        const int y = y_of(v);
+        const bool end = i == 0 || std::fabs(v - value_max) < 1e-9;
+        draw_styled_line(c, x_left, y, x_left + plot_width, y, RGB(64, 64, 64), 1, end ? psSolid : psDot);
+        draw_text_aligned(c, label_x, y - 5, FloatToStrF(v, ffFixed, 15, decimals), kAqua, align);
+        v = round2(v + step);
+    }
+    c->Pen()->Style = psSolid;
+    c->SetTextAlign(TA_LEFT);
+}
+
+namespace {
+
+// The marks of the lowest low and the highest high in view, their labels
+// in aqua on the side away from the other extreme.
+void draw_low_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text) {
+    const int mode = c->SetBkMode(TRANSPARENT);
+    c->Pen()->Style = psSolid;
+    draw_up_mark(c, x, y, kAqua, 1);
+    c->Font()->Color = kAqua;
+    if (low_key > high_key)
+        draw_mark_label_right_below(c, x, y, kAqua, 1, text);
+    else
+        draw_mark_label_left_below(c, x, y, kAqua, 1, text);
+    c->SetBkMode(mode);
+}
+
+void draw_high_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text) {
+    const int mode = c->SetBkMode(TRANSPARENT);
+    c->Pen()->Style = psSolid;
+    draw_down_mark(c, x, y, kAqua, 1);
+    c->Font()->Color = kAqua;
+    if (low_key >= high_key)
+        draw_mark_label_left_above(c, x, y, kAqua, 1, text);
+    else
+        draw_mark_label_right_above(c, x, y, kAqua, 1, text);
+    c->SetBkMode(mode);
+}
+
+}  // namespace
+
+void TfrmSimpleKMap_Graph::DrawLines() {
+    if (!results || results->empty()) return;
+    cur_points.clear();
+    prev_points.clear();
+    bool visible[7] = {};
+    for (int i = 1; i <= 6; ++i) {
+        auto it = legend_by_index.find(i);
+        visible[i] = it != legend_by_index.end() && it->second.chkRow && it->second.chkRow->Checked();
+    }
+    TCanvas* c = bmpMap->Canvas();
+    const int P = pitch();
+    int prev_x = 0;
+    bool has_prev = false;
+    for (int k = view_start; k < view_start + view_count; ++k) {
+        const SimpleK_Base* r = record(k);
+        if (!r) {
+            has_prev = false;  // no bar: the lines break
+            continue;
+        }
+        const Data_Base& b = r->bar;
+        const int x = x_left + plot_width - 13 - body_half - (k - view_start) * P;
+        c->Pen()->Style = psSolid;
+        if (b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0) {
+            TColor colour = kGreen;
+            if (b.Close - b.Open > 0) colour = clRed;
+            if (static_cast<long long>((b.Close - b.Open) * 1000) == 0) colour = clWhite;
+            draw_lines_fill(c, x - body_half, y_of(b.Close), x + body_half, y_of(b.Open), colour);
+            draw_line(c, x, y_of(b.High), x, y_of(b.Low), colour, wick_width);
+        }
+        if (k == lowest_low_bar)
+            draw_low_mark(c, lowest_low_bar, highest_high_bar, x, y_of(b.Low), FloatToStrF(lowest_low, ffFixed, 15, 2));
+        else if (k == highest_high_bar)
+            draw_high_mark(c, lowest_low_bar, highest_high_bar, x, y_of(b.High),
+                           FloatToStrF(highest_high, ffFixed, 15, 2));
+        if (!r->valid) {
+            has_prev = false;
+            continue;
+        }
+        for (int i = 1; i <= 6; ++i) cur_points[i] = y_of(r->averages[static_cast<std::size_t>(i - 1)]);
+        if (!has_prev) {
+            prev_points = cur_points;
+            prev_x = x;
+        }
+        for (int i = 1; i <= 6; ++i)
+            if (visible[i])
+                draw_line_styled(c, prev_x, static_cast<int>(prev_points[i]), x, static_cast<int>(cur_points[i]),
+                                 line_styles[i]);
+        prev_x = x;
+        prev_points = cur_points;
+        has_prev = true;
+    }
+    c->Pen()->Style = psSolid;
+}
+
+void TfrmSimpleKMap_Graph::DrawSignals() {
+    if (!show_cross_point) return;
+    TCanvas* c = bmpMap->Canvas();
+    const int w0 = static_cast<int>(1.5 * body_half);
+    int W = w0 + w0 % 4;
+    W = std::clamp(W, 8, 32);
+    const int H = static_cast<int>(1.2 * W);
+    for (int i = view_start; i < view_start + view_count; ++i) {
+        const SimpleK_Base* r = valid_record(i);
+        if (!r) continue;
+        c->SetBkMode(OPAQUE);
+        const int x = x_left + plot_width - 12 - body_half - (i - view_start) * pitch();
+        double y = value_to_pos(value_max, y_top, value_min, y_top + plot_height, r->averages[0]);
+        int top = 0;
+        if (r->signal.find("買") != std::string::npos && to_pixel(y + 5, top))
+            Draw_Arrow(c, clFuchsia, true, x - W / 2, top, W, H);
+        if (r->signal.find("賣") != std::string::npos && to_pixel(y - 5 - H, top))
+            Draw_Arrow(c, clAqua, false, x - W / 2, top, W, H);
+    }
+}
+
+void TfrmSimpleKMap_Graph::Show_BarValues(int bar) {
+    if (!results || results->empty()) return;
+    const SimpleK_Base* r = valid_record(bar);
+    const SimpleK_Base* prev = valid_record(bar + 1);
+    SkForm::Show_BarValues(bar);
+    for (auto& [id, row] : legend) {
+        const int line = id % 100;
+        if (!row.lblValue) continue;
+        if (!r) {
+            // No computed record: a blank legend, no arrows.
+            row.lblValue->setCaption("");
+            if (row.lblArrow && line <= 6) trend_arrow(row.lblArrow, false, 0, 0);
+            continue;
+        }
+        const Data_Base& b = r->bar;
+        row.lblValue->Font()->Color = clWhite;
+        if (line >= 1 && line <= 6) {
+            const double v = r->averages[static_cast<std::size_t>(line - 1)];
+            row.lblValue->setCaption(FormatFloat("#,##0.00", v));
+            if (row.lblArrow)
+                trend_arrow(row.lblArrow, prev != nullptr, v,
+                            prev ? prev->averages[static_cast<std::size_t>(line - 1)] : 0.0);
+        } else if (line >= 7 && line <= 11) {
+            const double values[5] = {b.Open, b.High, b.Low, b.Close, b.Change};
+            row.lblValue->setCaption(FormatFloat("#,##0.00", values[line - 7]));
+            if (line >= 10) set_updown_font_color(row.lblValue, b.Change);
+        } else if (line == 12) {
+            set_value_label(sbase, row.lblValue, b.tQ);
+        }
+    }
+}
+
+void TfrmSimpleKMap_Graph::Load_Data(int mode) {
+    ParamMap params;
+    for (int i = 0; i < 6; ++i) params[i + 1] = ma_periods[static_cast<std::size_t>(i)];
+    if (!bars || !compute) return;
+    const std::string id = sbase ? sbase->get("stock_id") : std::string();
+    compute->SetSource(id, bars, tick_type);
+    compute->SetRange(mode, first_seq);
+    compute->Compute(params);
+    stock_id = id;
+    results = compute->GetResultMap();
+}
+
+void TfrmSimpleKMap_Graph::relabel_averages() {
+    for (auto& [id, row] : legend) {
+        const int line = id % 100;
+        if (line < 1 || line > 6 || !row.lblName) continue;
+        row.lblName->setCaption("均" + std::to_string(ma_periods[static_cast<std::size_t>(line - 1)]));
+        row.lblName->Font()->Color = line_colors[line];
+    }
+}
+
+void TfrmSimpleKMap_Graph::set_Data(const std::string& settings) {
+    SkForm::set_Data(settings);
+    if (settings == "0" || settings.empty()) return;
+    const std::string text = WINURL::decode64(settings);
+    line_styles.clear();
+    for (int line = 1; line <= 6; ++line) line_styles[line] = make_line_style(line_colors[line]);
+    ma_periods = kDefaultPeriods;
+    for (int line = 1; line <= 6; ++line) {
+        std::string body;
+        get_setting_tag_line_style(text, kLineTags[line - 1], ma_periods[static_cast<std::size_t>(line - 1)],
+                                   line_styles[line], body);
+    }
+    for (std::size_t i = 0; i < 6; ++i)
+        if (ma_periods[i] < 1) ma_periods[i] = kDefaultPeriods[i];
+    for (int line = 1; line <= 6; ++line) line_colors[line] = line_styles[line].color;
+    // The price lines keep their pens.
+    for (int line = 7; line <= 12; ++line) line_styles[line] = make_line_style(line_colors[line]);
+    relabel_averages();
+    std::string watch;
+    if (get_setting_tag(text, "pWATCH", watch)) {
+        const std::vector<std::string> items = split_items(watch);
+        std::size_t i = 0;
+        for (auto& [id, row] : legend) {
+            if (i >= items.size()) break;
+            bool on = false;
+            if (text_to_bool(items[i], on))
+                row.chkRow->setChecked(on);
+            else
+                log_setting_error("pWATCH item " + std::to_string(i) + " is no boolean: " + items[i]);
+            ++i;
+        }
+    }
+    for (auto [tag, flag] :
+         {std::pair{"show_arrow_sign", &show_arrow_sign}, std::pair{"show_over_buysell", &show_over_buysell},
+          std::pair{"show_cross_point", &show_cross_point}}) {
+        std::string body;
+        if (!get_setting_tag(text, tag, body)) continue;
+        bool on = false;
+        if (text_to_bool(body, on))
+            *flag = on;
+        else
+            log_setting_error(std::string(tag) + " is no boolean: " + body);
+    }
+}
+
+std::string TfrmSimpleKMap_Graph::get_setting() {
+    std::string text;
+    for (int line = 1; line <= 6; ++line)
+        text += line_style_to_setting_tag(
+                kLineTags[line - 1], std::to_string(ma_periods[static_cast<std::size_t>(line - 1)]), line_styles[line]);
+    text += build_watch_tag(legend_by_index);
+    text += bool_to_setting_tag("show_arrow_sign", show_arrow_sign);
+    text += bool_to_setting_tag("show_over_buysell", show_over_buysell);
+    text += bool_to_setting_tag("show_cross_point", show_cross_point);
+    return WINURL::encode64(text);
+}
+
+void TfrmSimpleKMap_Graph::Show_Setting() {
+    std::unique_ptr<TfrmSimpleKMap_Parameter> dialog;
+    try {
+        dialog = std::make_unique<TfrmSimpleKMap_Parameter>(this, ini_path);
+    } catch (const std::exception&) {
+        return;
+    }
+    dialog->setPosition(poMainFormCenter);
+    dialog->SetPeriods(std::vector<int>(ma_periods.begin(), ma_periods.end()));
+    dialog->SetLineStyles(line_styles);
+    dialog->BringToFront();
+    if (dialog->ShowModal() != mrOk) return;
+    dialog->GetLineStyles(line_styles);
+    std::vector<int> periods;
+    dialog->GetPeriods(periods);
+    for (std::size_t i = 0; i < 6 && i < periods.size(); ++i) ma_periods[i] = periods[i];
+    for (auto& [id, row] : legend) {
+        const int line = id % 100;
+        if (line >= 1 && line <= 6 && row.lblName) row.lblName->Font()->Color = line_styles[line].color;
+    }
+    show_arrow_sign = dialog->show_arrow_sign;
+    show_over_buysell = dialog->show_over_buysell;
+    show_cross_point = dialog->show_cross_point;
+    for (auto& [id, row] : legend) {
+        const int line = id % 100;
+        if (line >= 1 && line <= 6 && row.lblName)
+            row.lblName->setCaption("均" + std::to_string(ma_periods[static_cast<std::size_t>(line - 1)]));
+    }
+    read_ini_section(ini_path, "SimpleK_RefLine", ref_lines);
+    Load_Data(0);
+    FormResize(this);
+}
+
+std::string TfrmSimpleKMap_Graph::Get_HintText(int bar, int& height) {
+    height = 170;
+    if (!results || results->empty()) return {};
+    const SimpleK_Base* r = valid_record(bar);
+    if (!r) return {};
+    const Data_Base& b = r->bar;
+    std::string text = "日期：" + b.Date + "\n";
+    if (!b.Time.empty() && b.Time != "99:99") text += "時間：" + b.Time + "\n";
+    for (std::size_t k = 0; k < 6; ++k)
+        text += "均" + FormatFloat("##0", r->periods[k]) + "：" + FormatFloat("#,##0.00", r->averages[k]) + "\n";
+    const double values[5] = {b.Open, b.High, b.Low, b.Close, b.Change};
+    for (int i = 0; i < 5; ++i) text += std::string(kPriceNames[i]) + "：" + FormatFloat("#,##0.00", values[i]) + "\n";
+    text += "成交量：" + FormatFloat("#,###,##0", b.tQ) + "\n";
+    return text;
+}
+
+void register_simplek_form() {
+    MyFormFactory::instance()->register_form(
+            TfrmSimpleKMap_Graph::form_id,
+            [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return new TfrmSimpleKMap_Graph(owner, host); },
+            "K 線圖", "SimpleKMap_Graph");
+}
+
+}  // namespace chart

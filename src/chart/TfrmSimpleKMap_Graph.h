@@ -1,0 +1,92 @@
+#pragma once
+// The K-line chart (form id 2000): a candle per bar, six simple moving
+// averages of the close, the marks of the highest high and the lowest low
+// in view and, when switched on, arrows where the first average crosses
+// the second. Its legend shows the averages and the bar's prices and
+// volume; its settings text keeps the periods, the line styles, the legend
+// switches and the show flags.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+// The computation first: Qt's "signals" keyword must not meet its signals().
+#include "chart/SimpleKMap.h"
+// (the rest after it)
+#include "chart/IndicatorDialog.h"
+#include "chart/LineStyles.h"
+#include "chart/RefLines.h"
+#include "chart/SkForm.h"
+
+namespace chart {
+
+// The K-line settings dialog: six periods (each above 1), six line styles,
+// the cross-point switch of section "SimpleK_Arrow_Sign".
+class TfrmSimpleKMap_Parameter : public TfrmIndicatorMap_Parameter {
+    VCL_CLASS(TfrmSimpleKMap_Parameter, TfrmIndicatorMap_Parameter)
+public:
+    TfrmSimpleKMap_Parameter(TComponent* owner, const std::string& ini_path);
+    static const DialogRow& dialog_row();
+};
+
+class TfrmSimpleKMap_Graph : public SkForm {
+    VCL_CLASS(TfrmSimpleKMap_Graph, SkForm)
+public:
+    static constexpr int form_id = 2000;
+
+    TfrmSimpleKMap_Graph(TComponent* owner, TPanel* panel);
+    ~TfrmSimpleKMap_Graph() override;
+
+    void FormCreate(TObject* Sender);
+
+    void set_Data(const std::string& text) override;
+    std::string get_setting() override;
+    void Draw_DateAxis() override;
+    void Draw_ValueAxis() override;
+    void Draw_Map() override { Redraw(); }
+    void Show_BarValues(int bar) override;
+    void Load_Data(int mode) override;
+    void Reset_Legend(bool) override {}
+    void Show_Setting() override;
+    std::string Get_HintText(int bar, int& height) override;
+
+    void Redraw();
+    void DrawLines();
+    void DrawSignals();
+    static void UpdateExtremes(int key, const Data_Base& bar, double& lowest_low, double& highest_high,
+                               double& lowest_low_bar, double& highest_high_bar);
+
+    // The legend id of line n (1..12) for the periods.
+    static int legend_id(int line, const std::array<int, 6>& periods);
+
+    bool range_valid = false;
+    std::string stock_id;
+    std::map<int, double> cur_points, prev_points;
+    const SimpleKMap_Compute::Results* results = nullptr;
+    std::map<int, TColor> line_colors;
+    LineStyleMap line_styles;
+    std::string ini_path;
+    chart::ref_lines ref_lines;
+    std::map<int, SKObj_Base> legend_by_index;
+    double value_max = 0, value_min = 0;
+    double highest_high_bar = -1, lowest_low_bar = -1;
+    double lowest_low = 0, highest_high = 0;
+    std::array<int, 6> ma_periods{5, 10, 20, 40, 60, 90};
+    bool show_arrow_sign = true, show_over_buysell = false, show_cross_point = true;
+    std::unique_ptr<SimpleKMap_Compute> compute;
+
+private:
+    // The base's repaint calls the axes and then Draw_Map, whose redraw
+    // clears the bitmap and draws the axes again: the first calls are
+    // skipped, the picture is the same.
+    bool in_redraw_ = false;
+    // The valid record of a key, or null.
+    const SimpleK_Base* valid_record(int key) const;
+    const SimpleK_Base* record(int key) const;
+    int y_of(double value) const;
+    void relabel_averages();
+};
+
+void register_simplek_form();
+
+}  // namespace chart

@@ -1,0 +1,285 @@
+// The K-line chart: its computation (against a plain loop on series 9901,
+// incremental = full), its legend, axes, signals, settings text and hint,
+// driven offscreen inside the stand-in host, with a picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "chart/TfrmSimpleKMap_Graph.h"
+// (after the chart's header)
+#include "core/WINURL.h"
+#include "forms/FormManager.h"
+#include "platform/StdCtrls.h"
+#include "sk_host_fixture.h"
+#include "support/chart_series.h"
+#include "support/gui_driver.h"
+
+using chart::SimpleKMap_Compute;
+using chart::TfrmSimpleKMap_Graph;
+
+namespace {
+
+chart::ParamMap periods_of(std::array<int, 6> p) {
+    chart::ParamMap m;
+    for (int i = 0; i < 6; ++i) m[i + 1] = p[static_cast<std::size_t>(i)];
+    return m;
+}
+
+TEST(SimpleKCompute, AveragesOverTheBarAndItsOlderBars) {
+    chart::BarMap bars;
+    const double closes[] = {30, 20, 10};  // keys 1, 2, 3
+    for (int k = 1; k <= 3; ++k) {
+        auto& b = bars[k];
+        b.Date = "2026/01/0" + std::to_string(4 - k);
+        b.Open = b.High = b.Low = b.Close = closes[k - 1];
+    }
+    SimpleKMap_Compute c;
+    c.SetCacheEnabled(false);
+    c.SetSource("9901", &bars, 0);
+    c.SetRange(0, 1);
+    EXPECT_EQ(c.Compute(periods_of({5, 5, 5, 5, 5, 5})), 3);
+    const auto* r = c.GetResultMap();
+    EXPECT_FLOAT_EQ(r->find(3)->averages[0], 10);
+    EXPECT_FLOAT_EQ(r->find(2)->averages[0], 15);
+    EXPECT_FLOAT_EQ(r->find(1)->averages[0], 20);
+    // Another number of parameters: the built-in 5, 10, 20, 60, 120, 240.
+    c.Compute({{1, 3}});
+    EXPECT_EQ(r->find(1)->periods[5], 240);
+}
+
+TEST(SimpleKCompute, EqualToAPlainLoopOn9901AndARefreshEqualsARebuild) {
+    chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    const std::array<int, 6> p{5, 10, 20, 40, 60, 90};
+    SimpleKMap_Compute c;
+    c.SetCacheEnabled(false);
+    c.SetSource("9901", &bars, 0);
+    c.SetRange(0, bars.newest_key());
+    c.Compute(periods_of(p));
+    const auto* r = c.GetResultMap();
+    int checked = 0, marked = 0;
+    for (auto it = bars.begin(); it != bars.end(); ++it) {
+        const int k = it->first;
+        const auto* rec = r->find(k);
+        if (it->second.Close <= 0) {
+            EXPECT_EQ(rec, nullptr) << k;
+            continue;
+        }
+        ASSERT_NE(rec, nullptr) << k;
+        for (std::size_t i = 0; i < 6; ++i) {
+            double sum = 0;
+            int n = 0;
+            for (int j = k; j < k + p[i]; ++j)
+                if (const auto* b = bars.find(j); b && b->Close > 0) sum += b->Close, ++n;
+            EXPECT_NEAR(rec->averages[i], sum / n, 1e-3 * (sum / n)) << k << " line " << i + 1;
+        }
+        if (!rec->signal.empty()) ++marked;
+        ++checked;
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_GT(marked, 50);
+
+    // The newest bar moves: a refresh gives what a rebuild gives.
+    chart::BarMap moved = bars;
+    moved[moved.newest_key()].Close *= 1.05;
+    SimpleKMap_Compute inc, full;
+    for (auto* x : {&inc, &full}) x->SetCacheEnabled(false);
+    inc.SetSource("9901", &bars, 0);
+    inc.SetRange(0, bars.newest_key());
+    inc.Compute(periods_of(p));
+    inc.SetSource("9901", &moved, 0);
+    inc.SetRange(1, moved.newest_key());
+    inc.Compute(periods_of(p));
+    full.SetSource("9901", &moved, 0);
+    full.SetRange(0, moved.newest_key());
+    full.Compute(periods_of(p));
+    for (auto it = full.GetResultMap()->begin(); it != full.GetResultMap()->end(); ++it) {
+        const auto* a = inc.GetResultMap()->find(it->first);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->signal, it->second.signal) << it->first;
+        for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(a->averages[i], it->second.averages[i], 1e-3) << it->first;
+    }
+}
+
+struct KRig {
+    KRig() : host(std::make_unique<FakeSkHost>(760, 360)) {
+        chart::register_simplek_form();
+        host->bars = testsupport::chart_series::day_bars("9901");
+        host->show_stock("9901", "測試股", 60);
+        host->set_geometry(3);
+        host->Show();
+        chart = dynamic_cast<TfrmSimpleKMap_Graph*>(MyFormManager::instance()->reg(2000, host->panel));
+        chart->Show();
+        chart->set_Data("");
+        chart->show_Data();
+        testsupport::process_events();
+    }
+    ~KRig() {
+        if (chart) MyFormManager::instance()->un_reg(chart);
+    }
+    using FakeSkHost = testsupport::FakeSkHost;
+    std::unique_ptr<FakeSkHost> host;
+    TfrmSimpleKMap_Graph* chart = nullptr;
+};
+
+TEST(SimpleKChart, LegendRowsIdsAndPriceRowsWithoutBoxes) {
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    ASSERT_NE(c, nullptr);
+    std::vector<int> ids;
+    std::vector<std::string> names;
+    for (auto& [id, row] : c->legend) {
+        ids.push_back(id);
+        names.push_back(row.lblName->Caption());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{5501, 22002, 66003, 176004, 330005, 594006, 19542607, 19542608, 19542609, 19542610,
+                                     19542611, 19542612}));
+    EXPECT_EQ(names, (std::vector<std::string>{"均5", "均10", "均20", "均40", "均60", "均90", "開盤", "最高", "最低",
+                                               "收盤", "漲跌", "成交量"}));
+    EXPECT_TRUE(c->legend_by_index[1].chkRow->Visible());
+    EXPECT_FALSE(c->legend_by_index[7].chkRow->Visible());
+    EXPECT_TRUE(c->legend_by_index[12].chkRow->Checked());
+    ASSERT_NE(c->results, nullptr);
+    EXPECT_GT(c->results->size(), 2000u);
+}
+
+TEST(SimpleKChart, ValueAxisEndsAreMultiplesOfTheStepOutsideTheBars) {
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    c->Paint_Map(false);
+    ASSERT_TRUE(c->range_valid);
+    double lo = 1e30, hi = -1e30;
+    for (int k = c->view_start; k < c->view_start + c->view_count; ++k)
+        if (const auto* r = c->results->find(k)) lo = std::min(lo, r->bar.Low), hi = std::max(hi, r->bar.High);
+    EXPECT_LE(c->value_min, lo);
+    EXPECT_GE(c->value_max, hi);
+    EXPECT_FLOAT_EQ(c->value_top, static_cast<float>(c->value_max));
+    EXPECT_GE(c->lowest_low_bar, c->view_start);
+    EXPECT_DOUBLE_EQ(c->lowest_low, lo);
+    EXPECT_DOUBLE_EQ(c->highest_high, hi);
+}
+
+TEST(SimpleKChart, ExtremesKeepTheNewestOfEqualBars) {
+    double low = 1e30, high = -1e30, low_bar = -1, high_bar = -1;
+    chart::Data_Base a, b, zero;
+    a.Low = 10, a.High = 20;
+    b.Low = 10, b.High = 20;
+    TfrmSimpleKMap_Graph::UpdateExtremes(1, a, low, high, low_bar, high_bar);
+    TfrmSimpleKMap_Graph::UpdateExtremes(2, b, low, high, low_bar, high_bar);
+    TfrmSimpleKMap_Graph::UpdateExtremes(3, zero, low, high, low_bar, high_bar);  // a low of 0 is no low
+    EXPECT_EQ(low_bar, 1);
+    EXPECT_EQ(high_bar, 1);
+    EXPECT_EQ(low, 10);
+}
+
+std::string decoded_setting(TfrmSimpleKMap_Graph* c) { return WINURL::decode64(c->get_setting()); }
+
+TEST(SimpleKChart, DefaultSettingsTextAndRoundTrip) {
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    c->show_cross_point = true;
+    const std::string text = decoded_setting(c);
+    const std::string watch = "True,True,True,True,True,True,True,True,True,True,True,True";
+    EXPECT_EQ(text,
+              "<P01>5,16776960,0,0</P01><P02>10,65535,0,0</P02><P03>20,16711935,0,0</P03><P04>40,128,0,0</P04>"
+              "<P05>60,-2147483621,0,0</P05><P06>90,8388736,0,0</P06><pWATCH>" +
+                      watch +
+                      "</pWATCH><show_arrow_sign>True</show_arrow_sign><show_over_buysell>False</show_over_buysell>"
+                      "<show_cross_point>True</show_cross_point>");
+
+    c->ma_periods = {3, 6, 12, 24, 48, 96};
+    c->line_styles[2] = {clRed, 2, 1};
+    c->legend_by_index[3].chkRow->setChecked(false);
+    c->show_cross_point = false;
+    const std::string saved = c->get_setting();
+    KRig other;
+    other.chart->set_Data(saved);
+    EXPECT_EQ(other.chart->ma_periods, c->ma_periods);
+    EXPECT_EQ(other.chart->line_styles[2], c->line_styles[2]);
+    EXPECT_FALSE(other.chart->legend_by_index[3].chkRow->Checked());
+    EXPECT_FALSE(other.chart->show_cross_point);
+    EXPECT_EQ(other.chart->legend_by_index[2].lblName->Caption(), "均6");
+    EXPECT_EQ(decoded_setting(other.chart), WINURL::decode64(saved));
+}
+
+TEST(SimpleKChart, RestoringOddSettingsTexts) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::array<int, 6> periods;
+        int line;
+        chart::DrawKMap_Watch_Base style;
+    } cases[] = {
+            {"no P03", "<P01>5,16776960,0,0</P01>", {5, 10, 20, 40, 60, 90}, 3, {0xFF00FF, 0, 0}},
+            {"three fields", "<P02>10,255,1</P02>", {5, 10, 20, 40, 60, 90}, 2, {0x00FFFF, 0, 0}},
+            {"period 0", "<P01>0,255,2,1</P01>", {5, 10, 20, 40, 60, 90}, 1, {255, 2, 1}},
+            {"not numbers", "<P01>x,y,1,2</P01>", {5, 10, 20, 40, 60, 90}, 1, {0, 1, 2}},
+            {"period 1 stays", "<P04>1,128,0,0</P04>", {5, 10, 20, 1, 60, 90}, 4, {128, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        KRig rig;
+        rig.chart->set_Data(WINURL::encode64(k.text));
+        EXPECT_EQ(rig.chart->ma_periods, k.periods) << k.what;
+        EXPECT_EQ(rig.chart->line_styles[k.line], k.style) << k.what;
+    }
+
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    c->set_Data(WINURL::encode64("<pWATCH>False,True</pWATCH><show_cross_point>0</show_cross_point>"));
+    EXPECT_FALSE(c->legend_by_index[1].chkRow->Checked());
+    EXPECT_TRUE(c->legend_by_index[2].chkRow->Checked());
+    EXPECT_FALSE(c->show_cross_point);
+    c->set_Data(WINURL::encode64("<show_cross_point>1</show_cross_point>"));
+    EXPECT_TRUE(c->show_cross_point);
+    // A body that is no boolean keeps its row and flag; nothing is thrown.
+    EXPECT_NO_THROW(
+            c->set_Data(WINURL::encode64("<pWATCH>yes,False</pWATCH><show_arrow_sign>maybe</show_arrow_sign>")));
+    EXPECT_FALSE(c->legend_by_index[1].chkRow->Checked());
+    EXPECT_FALSE(c->legend_by_index[2].chkRow->Checked());
+    EXPECT_TRUE(c->show_arrow_sign);
+    // "0" and "" restore nothing.
+    c->ma_periods[0] = 7;
+    c->set_Data("0");
+    c->set_Data("");
+    EXPECT_EQ(c->ma_periods[0], 7);
+}
+
+TEST(SimpleKChart, HintOfADayBarAndOfNoRecord) {
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    int height = 100;
+    const std::string hint = c->Get_HintText(1, height);
+    EXPECT_EQ(height, 170);
+    EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 13);
+    EXPECT_EQ(hint.rfind("日期：2026/06/30\n", 0), 0u) << hint;
+    EXPECT_NE(hint.find("均5："), std::string::npos);
+    EXPECT_NE(hint.find("成交量："), std::string::npos);
+    EXPECT_EQ(c->Get_HintText(99999, height), "");  // no record: empty, nothing inserted
+    EXPECT_EQ(c->results->find(99999), nullptr);
+}
+
+TEST(SimpleKChart, LegendOfABarAndTheTrendArrows) {
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    c->Show_BarValues(1);
+    const auto* r = c->results->find(1);
+    const auto* prev = c->results->find(2);
+    ASSERT_TRUE(r && prev);
+    EXPECT_EQ(c->legend_by_index[10].lblValue->Caption(), FormatFloat("#,##0.00", r->bar.Close));
+    EXPECT_EQ(c->legend_by_index[1].lblArrow->Caption(), r->averages[0] > prev->averages[0]   ? "↑"
+                                                         : r->averages[0] < prev->averages[0] ? "↓"
+                                                                                              : " ");
+    c->Show_BarValues(99999);  // no record: a blank legend
+    EXPECT_EQ(c->legend_by_index[1].lblValue->Caption(), "");
+}
+
+TEST(SimpleKChart, ThePicture) {
+    KRig rig;
+    rig.host->view_start = 120;  // the flat days, the rise and the limit runs
+    rig.host->sync("KMap", "SetScrollBar", "");
+    rig.host->sync("SuperSk", "CROSSLINE", "S");
+    rig.chart->FormMouseMove(rig.chart, {}, 400, 160);
+    EXPECT_FALSE(testsupport::save_shot(rig.chart, "kline_9901").empty());
+}
+
+}  // namespace
