@@ -136,7 +136,7 @@ std::string previous_calendar_day(const std::string& yyyymmdd_slash) {
             --y;
         }
     }
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
     return buf;
 }
@@ -473,7 +473,7 @@ std::string last_weekday_before_today() {
         --tm.tm_mday;
         std::mktime(&tm);
     } while (tm.tm_wday == 0 || tm.tm_wday == 6);
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     return buf;
 }

@@ -21,7 +21,7 @@
 namespace {
 
 std::string hh_mm(int minutes) {
-    char buf[8];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60 % 100, minutes % 60);
     return buf;
 }

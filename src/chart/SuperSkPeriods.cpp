@@ -60,7 +60,7 @@ std::string sunday_of(const std::string& d) {
     if (std::mktime(&tm) == -1) return {};
     tm.tm_mday -= tm.tm_wday;
     std::mktime(&tm);
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     return buf;
 }
@@ -87,7 +87,7 @@ int minutes_of(const std::string& hhmm) {
 }
 
 std::string hh_mm(int minutes) {
-    char buf[8];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60 % 100, minutes % 60);
     return buf;
 }

@@ -162,14 +162,14 @@ public:
     void build_minute_bars(int minutes);
     bool update_minute_bar(NameValue* message);
     void cbxKTypeChange(TObject* Sender);
-    void btnDayClick(TObject* Sender) { period_button(0); }
-    void btnWeekClick(TObject* Sender) { period_button(1); }
-    void btnMonthClick(TObject* Sender) { period_button(2); }
+    void btnDayClick(TObject*) { period_button(0); }
+    void btnWeekClick(TObject*) { period_button(1); }
+    void btnMonthClick(TObject*) { period_button(2); }
     void btnMinuteClick(TObject* Sender);
-    void btnMin1Click(TObject* Sender) { minute_button(3); }
-    void btnMin5Click(TObject* Sender) { minute_button(4); }
-    void btnMin10Click(TObject* Sender) { minute_button(5); }
-    void btnMin30Click(TObject* Sender) { minute_button(7); }
+    void btnMin1Click(TObject*) { minute_button(3); }
+    void btnMin5Click(TObject*) { minute_button(4); }
+    void btnMin10Click(TObject*) { minute_button(5); }
+    void btnMin30Click(TObject*) { minute_button(7); }
     void cboMinutesSelect(TObject* Sender);
     void cboMinutesKeyPress(TObject* Sender, wchar_t& Key);
     void cboMinutesKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);

@@ -70,6 +70,7 @@ name one are the same on every day.
 
 import datetime
 import hashlib
+import html
 import os
 import random
 import sys
@@ -428,12 +429,13 @@ MINUTE_DAYS = 60
 
 def minute_days(sid, end=FIXED_END, today=False):
     """[(yyyymmdd, [(hh:mm, open, high, low, close, volume, change)])] of the
-    newest MINUTE_DAYS days, newest day first, its bars oldest first: one bar
+    newest MINUTE_DAYS days (and today's with today), newest day first, its
+    bars oldest first: one bar
     a minute 09:01 .. 13:30 ending at the day's close, and three after-hours
     bars 14:21, 14:25 and 14:30 (which the host never takes)."""
     p = profile(sid)
     days = []
-    for b in series(sid, end, today)[:MINUTE_DAYS]:
+    for b in series(sid, end, today)[:MINUTE_DAYS + (1 if today else 0)]:
         rnd = random.Random(zlib.crc32((sid + b.date).encode()))
         times = ["%02d:%02d" % divmod(m, 60) for m in range(9 * 60 + 1, 13 * 60 + 31)]
         count = len(times)
@@ -618,7 +620,7 @@ def _hang(request):
 def _tag(text, name):
     a = text.find("<%s>" % name)
     b = text.find("</%s>" % name)
-    return text[a + len(name) + 2:b] if a >= 0 and b > a else ""
+    return html.unescape(text[a + len(name) + 2:b]) if a >= 0 and b > a else ""
 
 
 def _kdstockx(request, args, end, today):
