@@ -315,7 +315,7 @@ void TfrmSuperSk::show_bar_info(const chart::Data_Base& bar) {
             l->setColor(clRed);
         } else if (p == dn) {
             l->Font()->Color = clWhite;
-            l->setColor(clLime);
+            l->setColor(clGreen);
         } else {
             l->setColor(clBtnHighlight);
             l->Font()->Color = price > ref ? clRed : price < ref ? clGreen : clBlack;
@@ -332,7 +332,7 @@ void TfrmSuperSk::show_bar_info(const chart::Data_Base& bar) {
         lblUpDn->setCaption("▲" + two_decimals(bar.Change));
     } else if (close == dn) {
         lblUpDn->Font()->Color = clWhite;
-        lblUpDn->setColor(clLime);
+        lblUpDn->setColor(clGreen);
         lblUpDn->setCaption("▼" + two_decimals(-bar.Change));
     } else {
         lblUpDn->setColor(clBtnHighlight);

@@ -194,7 +194,9 @@ void TfrmSuperSk::bar_update(NameValue* msg, const std::string& id, bool index_v
         low = tick->low;
         time = tick->time;
     }
-    if (!(price > 0 && m_is_storage_ready && (seq > last_seq || seq > m_bar_seq))) return;
+    // Only a trade newer than the last one merged moves the bars: a repeated
+    // or late serial would set an older price as the close.
+    if (!(price > 0 && m_is_storage_ready && seq > m_bar_seq)) return;
     std::string bar_time;
     bool updated = false;
     if (chart::Data_Base* today = m_day_bars.find(0)) {

@@ -180,6 +180,10 @@ public:
     // ---- the day of the quote stores
     bool storage_update_tick(const std::string& stockId, const std::string& marketType);
     bool merge_minute_tick(NameValue* tick, int stored);
+    // When the one-minute history already holds today, today's bars from
+    // trades go on after its newest bar.
+    void start_minute_walk_after_history();
+    bool history_holds_today() const;
     void show_bar_info(const chart::Data_Base& bar);
 
     // ---- view
@@ -279,10 +283,6 @@ private:
     bool host_of(TControl* control) const;
     // Selects a K-line kind without running the kind change.
     void select_kind_quietly(int item);
-    // When the one-minute history already holds today, today's bars from
-    // trades go on after its newest bar.
-    void start_minute_walk_after_history();
-    bool history_holds_today() const;
     // Parses merged day lines of one kind into the day bars; returns the
     // text the cache file keeps.
     std::string parse_day_lines(const std::string& kind, const std::vector<std::string>& lines,
