@@ -292,8 +292,11 @@ void TfrmSuperSk::read_pen_settings() {
         if (key == "pen_width") {
             m_pen_width = std::max(1, to_int(value));
         } else if (key == "pen_color" && (value.rfind("$0", 0) == 0 || value.rfind("cl", 0) == 0)) {
-            TColor c;
-            if (IdentToColor(value, c)) m_pen_color = c;
+            try {
+                m_pen_color = StringToColor(value);
+            } catch (const std::exception&) {
+                // not a colour: the pen keeps its colour
+            }
         }
     }
 }
