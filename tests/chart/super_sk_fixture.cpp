@@ -79,7 +79,7 @@ void file_instruments() {
               {"stk_code", "0"},
               {"yClose", "236.24"}});
     file_one({{"stock_id", "TXFA7"}, {"stock_name", "台指01"}, {"MT", "3"}, {"FO", "F"}, {"yClose", "11349"}});
-    file_one({{"stock_id", "DJI"},
+    file_one({{"stock_id", "DOWI"},
               {"stock_name", "道瓊工業"},
               {"MT", "6"},
               {"xact_date", "20260629"},

@@ -29,7 +29,7 @@ inline const char* const t2_date = "2026/06/26";
 inline const char* const t1_date = "2026/06/29";
 inline const char* const t_date = "2026/06/30";
 
-// Files the basic data of 9901, 2330, 6488, 03123P, 1000, 4000, TXFA7, DJI.
+// Files the basic data of 9901, 2330, 6488, 03123P, 1000, 4000, TXFA7, DOWI.
 void file_instruments();
 // One record's field.
 void set_field(const std::string& id, const std::string& field, const std::string& value);

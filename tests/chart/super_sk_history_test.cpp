@@ -165,8 +165,8 @@ TEST_F(History, CalendarNotLoadedLoadsNothing) {
 }
 
 TEST_F(History, ForeignIndexTargetsTheDayBeforeItsTradingDate) {
-    write_cache("KD/DJI.tick", joined(peer_lines("DJI"), 3, 20));  // newest 2026/06/25
-    pick("DJI");
+    write_cache("KD/DOWI.tick", joined(peer_lines("DOWI"), 3, 20));  // newest 2026/06/25
+    pick("DOWI");
     host->insert_KMap_tick("tick");
     EXPECT_EQ(host->info_date, "2026/06/29");
     EXPECT_EQ(last_day_sent("getKData"), "2026/06/25");
@@ -176,7 +176,7 @@ TEST_F(History, ForeignIndexTargetsTheDayBeforeItsTradingDate) {
     EXPECT_EQ(host->m_day_bars.find(1)->tQ, 0);
     // The day before 2024/03/01 is 2024/02/31: still between February's
     // last day and March the first.
-    set_field("DJI", "xact_date", "20240301");
+    set_field("DOWI", "xact_date", "20240301");
     peer->clear_requests();
     host->insert_KMap_tick("tick");
     EXPECT_EQ(host->info_date, "2024/03/01");

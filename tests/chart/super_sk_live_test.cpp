@@ -327,7 +327,7 @@ TEST_F(Live, StoredDayCountsAsRunningByTheClock) {
             {"a stock without a stop time", "9901", "2026/06/30 08:50:00", "", false},
             {"futures before 08:45", "TXFA7", "2026/06/30 08:40:00", "08:30:00", true},
             {"futures with the stop after 08:45", "TXFA7", "2026/06/30 08:40:00", "09:00:00", false},
-            {"a foreign index on another trading date", "DJI", "2026/06/30 22:00:00", "08:30:00", true},
+            {"a foreign index on another trading date", "DOWI", "2026/06/30 22:00:00", "08:30:00", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -345,12 +345,12 @@ TEST_F(Live, StoredDayCountsAsRunningByTheClock) {
         }
     }
     // The foreign index on its own trading date counts until its open.
-    show_day_bars("DJI");
-    set_field("DJI", "xact_date", t_date);
+    show_day_bars("DOWI");
+    set_field("DOWI", "xact_date", t_date);
     set_server_time("2026/06/30 21:00:00");
-    EXPECT_TRUE(host->storage_update_tick("DJI", "6"));
+    EXPECT_TRUE(host->storage_update_tick("DOWI", "6"));
     set_server_time("2026/06/30 21:31:00");
-    EXPECT_FALSE(host->storage_update_tick("DJI", "6"));
+    EXPECT_FALSE(host->storage_update_tick("DOWI", "6"));
 }
 
 TEST_F(Live, StoredDayWritesTodaysBarFromTheTotals) {

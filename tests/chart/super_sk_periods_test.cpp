@@ -429,9 +429,9 @@ TEST_F(Periods, KindChangeReloadsOnlyForANewKey) {
 }
 
 TEST_F(Periods, ForeignIndexHasNoMinuteBars) {
-    set_field("DJI", "xact_date", "20260627");  // its cache (to t-1) is then current
-    current_caches("DJI");
-    open_stock(host, "DJI");
+    set_field("DOWI", "xact_date", "20260627");  // its cache (to t-1) is then current
+    current_caches("DOWI");
+    open_stock(host, "DOWI");
     auto* chart = NewForm<RecordingChart>(Application);
     host->reg_form("K 線圖", chart);
     host->btnMin5Click(nullptr);

@@ -226,7 +226,7 @@ TEST_F(View, SettingsStringRoundTrip) {
     TfrmSuperSk* h = new_host();
     EXPECT_NE(h->m_panel, nullptr);
     const std::string panels = "0:-1:-1:-1:-1:-1:-1:::/1:0:1:300:2000:2001:1:::/";
-    const std::string ids = "2330*6488*1000*9901*TXFA7*DJI*03123P*4000*2330*6488*9901*1000";
+    const std::string ids = "2330*6488*1000*9901*TXFA7*DOWI*03123P*4000*2330*6488*9901*1000";
     h->set_Data("SKPANEL" + WINURL::encode64("9901,H,4,1,1,1,1," + ids + "PANEL_BEGIN" + panels));
     EXPECT_EQ(h->m_stock_id, "9901");
     EXPECT_FALSE(h->m_show_data);
@@ -317,7 +317,7 @@ TEST_F(View, TradingHoursByMarketType) {
     EXPECT_EQ(host->m_open_slot, 35);
     EXPECT_EQ(host->m_close_slot, 54);
     // A foreign index by its own hours.
-    host->set_Data("DJI");
+    host->set_Data("DOWI");
     EXPECT_EQ(host->m_open_slot, 86);   // 21:30
     EXPECT_EQ(host->m_close_slot, 16);  // 04:00
     EXPECT_EQ(host->cbxKType->ItemIndex(), 0);

@@ -58,7 +58,7 @@ Series (ids known; any other id gets a plain series of its own seed):
   "6488"   over-the-counter stock          "03123P"  warrant (prices < 10)
   "1000", "4000"  indexes (volume field = amount; 1000's past 2**32 even
            after the host's 0.01)
-  "TXFA7"  futures (no "comn")            "DJI"     foreign index (no volume)
+  "TXFA7"  futures (no "comn")            "DOWI"     foreign index (no volume)
 
 From the command line (the C++ helper runs this):
   chart_history.py series ID [--end yyyy/mm/dd] [--kind tick|adj|hold|mbs|
@@ -69,7 +69,6 @@ name one are the same on every day.
 """
 
 import datetime
-import hashlib
 import html
 import os
 import random
@@ -205,7 +204,7 @@ def profile(sid):
         p.start = 1500000
         p.sigma = 0.012
         p.volume = (60000, 90000)
-    elif sid == "DJI":
+    elif sid == "DOWI" or (len(sid) == 4 and sid.endswith("I") and sid[:3].isalpha()):
         p.kind = "foreign"
         p.ticked = False
         p.start = 3000000
