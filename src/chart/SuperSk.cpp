@@ -164,7 +164,9 @@ void TfrmSuperSk::build_controls() {
     auto info_label = [&](const std::string& name, int width, const std::string& caption = {}) {
         if (!caption.empty()) {
             auto* c = make<TLabel>(paneInfo, name + "Cap");
+            c->setAutoSize(false);
             c->setCaption(caption);
+            c->Font()->Color = clBlack;
             c->SetBounds(x, 4, 18, 16);
             x += 18;
         }

@@ -53,7 +53,7 @@ void file_instruments() {
               {"MT", "1"},
               {"yClose", "40.50"},
               {"Up", "44.55"},
-              {"Dn", "36.45"}});
+              {"Dn", "46.55"}});
     file_one({{"stock_id", "6488"},
               {"stock_name", "環球晶"},
               {"MT", "2"},
