@@ -142,5 +142,43 @@ class Series(unittest.TestCase):
         self.assertEqual(ch.fmt_change(-5), "-0.05")
 
 
+class QuoteScenario(unittest.TestCase):
+    """scenarios/chart.json of the quote peer, as make_chart.py writes it."""
+
+    def setUp(self):
+        import json
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.path = os.path.join(here, "..", "quote", "scenarios", "chart.json")
+        with open(self.path, encoding="utf-8") as f:
+            self.scenario = json.load(f)
+
+    def test_written_by_its_maker(self):
+        import subprocess
+        here = os.path.dirname(os.path.abspath(__file__))
+        with open(self.path, encoding="utf-8") as f:
+            before = f.read()
+        subprocess.run([sys.executable, os.path.join(here, "..", "quote", "make_chart.py")], check=True,
+                       env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+        with open(self.path, encoding="utf-8") as f:
+            self.assertEqual(f.read(), before, "run make_chart.py and commit chart.json")
+
+    def test_groups_of_the_chart_day(self):
+        live = self.scenario["live"]
+        for group in ("day", "status", "special", "gap", "zero", "close", "badtime", "index", "weekend"):
+            self.assertIn(group, live)
+        serials = [int(line.split(",")[0]) for _, line in live["gap"]]
+        self.assertNotEqual(serials, sorted(serials))
+        self.assertEqual(live["badtime"][0][1].split(",")[6], "9:0:5")
+        self.assertEqual([l.split(",")[6] for _, l in live["close"]], ["13:30:00", "13:31:05"])
+        self.assertEqual(live["zero"][0][1].split(",")[7], "0.00")
+        self.assertTrue(all(len(l.split(",")) == 47 for _, l in live["day"]))
+        # The basic data priced from the series' newest close.
+        refs = self.scenario["chart"]["refs"]
+        end = self.scenario["chart"]["end"]
+        self.assertEqual(float(refs["9901"][0]), ch.series("9901", end)[0].close / 100.0)
+        self.assertIn("DOWI", self.scenario["on_login"][0][2][1])
+        self.assertIn("TSE:9901", self.scenario["history"])
+
+
 if __name__ == "__main__":
     unittest.main()
