@@ -119,7 +119,8 @@ TfrmSuperSk::TfrmSuperSk(TComponent* owner_, TPanel* host, bool) : RtForm(owner_
 }
 
 TfrmSuperSk::~TfrmSuperSk() {
-    if (m_log_fd >= 0) m_log_fd = -1;
+    if (m_log) std::fclose(m_log);
+    m_log = nullptr;
     std::lock_guard lock(m_lock);
     m_sk_forms.clear();
 }
@@ -314,15 +315,13 @@ void TfrmSuperSk::open_log() {
     localtime_r(&t, &tm);
     char stamp[16];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
-    if (platform::append_file(m_log_path, std::string("\n") + stamp + " ========= begin ============= \n")) {
-        m_log_fd = 1;
-    } else {
-        m_log_fd = -1;
-    }
+    // Kept open while the host lives, each line flushed as it is written.
+    m_log = std::fopen(m_log_path.c_str(), "a+");
+    if (m_log) write_raw_log(std::string("\n") + stamp + " ========= begin ============= \n");
 }
 
 void TfrmSuperSk::write_log(const std::string& text) {
-    if (m_log_fd < 0) return;
+    if (!m_log) return;
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
@@ -331,7 +330,13 @@ void TfrmSuperSk::write_log(const std::string& text) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
     const long ms = static_cast<long>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    platform::append_file(m_log_path, std::string(stamp) + "." + std::to_string(ms) + text);
+    write_raw_log(std::string(stamp) + "." + std::to_string(ms) + text);
+}
+
+void TfrmSuperSk::write_raw_log(const std::string& text) {
+    if (!m_log) return;
+    std::fwrite(text.data(), 1, text.size(), m_log);
+    std::fflush(m_log);
 }
 
 // ---------------------------------------------------------------- registry

@@ -283,7 +283,7 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
                                                         "</sid><svcToken>KDStock_DIV</svcToken><stockid>" +
                                                         xml_escape(id) + "</stockid><max_rec>2200</max_rec></r>");
             const std::string answer = MyWINURL::instance()->send_post("/MoMExch/Query/KDStockX.aspx", body, "");
-            platform::append_file(m_log_path, "ret = " + answer.substr(0, 200) + "  \n.....\n");
+            write_raw_log("ret = " + cut_big5_width(answer, 200) + "  \n.....\n");
             std::string lines;
             const std::size_t a = answer.find("<kLine>");
             const std::size_t b = a == std::string::npos ? a : answer.find("</kLine>", a);

@@ -299,55 +299,49 @@ bool TfrmSuperSk::merge_minute_tick(NameValue* tick, int stored) {
     return result;
 }
 
+namespace {
+// Each setter repaints its label: only a change is written.
+void set_label(TLabel* l, const std::string& caption, TColor font, TColor back) {
+    if (l->Caption() != caption) l->setCaption(caption);
+    if (l->Font()->Color != font) l->Font()->Color = font;
+    if (l->Color() != back) l->setColor(back);
+}
+}  // namespace
+
 void TfrmSuperSk::show_bar_info(const chart::Data_Base& bar) {
     TLabel* const labels[] = {lblOpen, lblHigh, lblLow, lblPr, lblUpDn, lblQty};
     if (bar.Close == 0 || !(bar.Open > 0)) {
-        for (TLabel* l : labels) l->setCaption("");
+        for (TLabel* l : labels)
+            if (!l->Caption().empty()) l->setCaption("");
         return;
     }
     const double ref = bar.Close - bar.Change;
     const float up = m_up, dn = m_dn;
     auto paint = [&](TLabel* l, double price) {
-        l->setCaption(two_decimals(price));
         const float p = static_cast<float>(price);
-        if (p == up) {
-            l->Font()->Color = clWhite;
-            l->setColor(clRed);
-        } else if (p == dn) {
-            l->Font()->Color = clWhite;
-            l->setColor(clGreen);
-        } else {
-            l->setColor(clBtnHighlight);
-            l->Font()->Color = price > ref ? clRed : price < ref ? clGreen : clBlack;
-        }
+        if (p == up)
+            set_label(l, two_decimals(price), clWhite, clRed);
+        else if (p == dn)
+            set_label(l, two_decimals(price), clWhite, clGreen);
+        else
+            set_label(l, two_decimals(price), price > ref ? clRed : price < ref ? clGreen : clBlack, clBtnHighlight);
     };
     paint(lblOpen, bar.Open);
     paint(lblPr, bar.Close);
     paint(lblHigh, bar.High);
     paint(lblLow, bar.Low);
     const float close = static_cast<float>(bar.Close);
-    if (close == up) {
-        lblUpDn->Font()->Color = clWhite;
-        lblUpDn->setColor(clRed);
-        lblUpDn->setCaption("▲" + two_decimals(bar.Change));
-    } else if (close == dn) {
-        lblUpDn->Font()->Color = clWhite;
-        lblUpDn->setColor(clGreen);
-        lblUpDn->setCaption("▼" + two_decimals(-bar.Change));
-    } else {
-        lblUpDn->setColor(clBtnHighlight);
-        if (bar.Change > 0) {
-            lblUpDn->Font()->Color = clRed;
-            lblUpDn->setCaption("▲" + two_decimals(bar.Change));
-        } else if (bar.Change == 0) {
-            lblUpDn->Font()->Color = clBlack;
-            lblUpDn->setCaption(two_decimals(bar.Change));
-        } else {
-            lblUpDn->Font()->Color = clGreen;
-            lblUpDn->setCaption("▼" + two_decimals(-bar.Change));
-        }
-    }
+    if (close == up)
+        set_label(lblUpDn, "▲" + two_decimals(bar.Change), clWhite, clRed);
+    else if (close == dn)
+        set_label(lblUpDn, "▼" + two_decimals(-bar.Change), clWhite, clGreen);
+    else if (bar.Change > 0)
+        set_label(lblUpDn, "▲" + two_decimals(bar.Change), clRed, clBtnHighlight);
+    else if (bar.Change == 0)
+        set_label(lblUpDn, two_decimals(bar.Change), clBlack, clBtnHighlight);
+    else
+        set_label(lblUpDn, "▼" + two_decimals(-bar.Change), clGreen, clBtnHighlight);
     char qty[40];
     std::snprintf(qty, sizeof qty, m_mt == "9" ? "%.2f" : "%.0f", bar.tQ);
-    lblQty->setCaption(qty);
+    if (lblQty->Caption() != qty) lblQty->setCaption(qty);
 }

@@ -13,6 +13,7 @@
 // Everything runs on the GUI thread. The one lock guards the chart registry
 // and is held while a chart message is delivered.
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -141,6 +142,7 @@ public:
     void ToolBar1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void set_bar_range(int mode);
     void write_log(const std::string& text);  // time stamp + text
+    void write_raw_log(const std::string& text);
     std::string log_path() const { return m_log_path; }
 
     // ---- tools
@@ -291,7 +293,7 @@ private:
 
     mutable std::mutex m_lock;  // the chart registry
     chart::SkFormInfoMap m_sk_forms;
-    int m_log_fd = -1;
+    std::FILE* m_log = nullptr;
     std::string m_log_path;
     int m_press_sum = 0;
     bool m_pressed = false;
