@@ -130,9 +130,9 @@ void TfrmSuperSk::Update_Form(NameValue* msg) {
     if (m_mt == "6" && info_date.empty()) {
         // Rebuild once for each trading date the record names: a trade that
         // comes while the date is still unknown does not rebuild again.
-        const std::string xact = m_sbase->get("xact_date");
-        if (xact == m_rebuilt_xact) return;
-        m_rebuilt_xact = xact;
+        const std::string rebuilt = m_stock_id + "\n" + m_sbase->get("xact_date");
+        if (m_rebuilt_xact == rebuilt) return;
+        m_rebuilt_xact = rebuilt;
         const std::string previous = m_stock_id;
         m_kmap_key.clear();
         m_is_storage_ready = chkMTcv = false;

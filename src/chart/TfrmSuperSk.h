@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -264,7 +265,8 @@ public:
     TWinControl* m_panel = nullptr;    // the embedded page form
     TControl* m_multi_form = nullptr;  // the multi-chart form (TfrmMultiSk) holding this host
     bool m_panels_built = false;
-    std::string m_rebuilt_xact;  // trading date of the last foreign-index rebuild
+    // Stock id and trading date of the last foreign-index rebuild.
+    std::optional<std::string> m_rebuilt_xact;
     bool m_dragging = false;
     // Raised by every load, period or kind switch, minute rebuild and clear.
     std::uint32_t m_generation = 1;

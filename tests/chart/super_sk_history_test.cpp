@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/WINURL.h"
@@ -250,6 +252,39 @@ TEST_F(History, BadLinesAreDroppedAndNeverCached) {
         ASSERT_LT(line.substr(0, 10), last);
         last = line.substr(0, 10);
     }
+}
+
+TEST_F(History, TheDownloadWinsOverACachedLineOfTheSameDate) {
+    // A cache out of order: its first line is older than a later one, so
+    // the download repeats a date the cache already has.
+    const auto& lines = peer_lines("2330");
+    std::string cache = lines[5] + "\r\n" + "2026/06/26,1,99,1,99,5,0\r\n" + joined(lines, 6, 20);
+    write_cache("KD/2330.tick", cache);
+    pick("2330");
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_EQ(last_day_sent("getKData"), lines[5].substr(0, 10));
+    const chart::Data_Base* bar = nullptr;
+    for (const auto& [key, b] : host->m_day_bars)
+        if (b.Date == t2_date) bar = &b;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->Close, 99) << "the downloaded line of 06/26";
+    const std::string file = cache_text("KD/2330.tick");
+    EXPECT_EQ(file.find("2026/06/26,1,99"), std::string::npos);
+    EXPECT_EQ(file, joined(lines, 1, 25));
+}
+
+TEST_F(History, AFailedWriteKeepsTheOldFileAndIsLogged) {
+    // The cache's place is taken by a folder: the new text cannot replace it.
+    ForceDirectories(platform::base_folder() + "/KD/2330.tick/keep");
+    pick("2330");
+    host->insert_KMap_tick("tick");
+    EXPECT_TRUE(DirectoryExists(platform::base_folder() + "/KD/2330.tick/keep"));
+    std::string log;
+    platform::read_file(host->log_path(), log);
+    EXPECT_NE(log.find(" cache write failed, file= " + platform::base_folder() + "/KD/2330.tick"), std::string::npos);
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count + 1) << "the bars are there all the same";
+    std::filesystem::remove_all(platform::base_folder() + "/KD/2330.tick");
 }
 
 TEST_F(History, VolumesOfIndexesAndAHyphenDate) {

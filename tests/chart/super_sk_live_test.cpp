@@ -203,6 +203,35 @@ TEST_F(Live, PlainMessages) {
     EXPECT_TRUE(host->m_kmap_key.empty());
 }
 
+TEST_F(Live, AForeignIndexWithoutItsDateIsRebuiltOncePerTradingDate) {
+    show_day_bars("DOWI");
+    set_field("DOWI", "xact_date", "");  // the date is not known yet: loads stop early
+    host->info_date.clear();
+    const std::string rebuild = "MT(6), info_date is NULL call setData+showData";
+    auto rebuilds = [&] {
+        const std::string log = log_text(host);
+        int n = 0;
+        for (std::size_t at = 0; (at = log.find(rebuild, at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    for (int seq = 1; seq <= 5; ++seq) {
+        Trade t;
+        t.seq = seq;
+        t.price = 38000;
+        send(t, "DOWI");
+    }
+    EXPECT_EQ(rebuilds(), 1) << "not at every trade";
+    EXPECT_NE(host->m_sbase, nullptr);
+    // A new trading date in the record rebuilds once more.
+    set_field("DOWI", "xact_date", "2026063");
+    Trade t;
+    t.seq = 6;
+    t.price = 38000;
+    send(t, "DOWI");
+    send(t, "DOWI");
+    EXPECT_EQ(rebuilds(), 2);
+}
+
 TEST_F(Live, ThePageLeavingTheTopEmptiesMinuteBars) {
     show_day_bars();
     host->m_tick_type = 4;
