@@ -1,16 +1,15 @@
 #include "chart/ChartDraw.h"
 
 #include <cmath>
-
-#include "stores/slot_labels.h"
+#include <cstdint>
+#include <vector>
 
 namespace chart {
 
 namespace {
 
 constexpr TColor grid_colour = 0x606060;
-
-int centred(TCanvas* canvas, int x, const std::string& text) { return x - canvas->TextWidth(text) / 2; }
+constexpr TColor frame_grey = 0x808080;
 
 void chart_font(TCanvas* canvas, TColor colour) {
     canvas->Font()->Name = std::string("Arial");
@@ -18,15 +17,60 @@ void chart_font(TCanvas* canvas, TColor colour) {
     canvas->Font()->Color = colour;
 }
 
+// The x of quarter q on an axis of that width from start to end quarter.
+int quarter_x(int x, int width, int q, int start_slot, int end_slot) {
+    return x + round_half_down(static_cast<double>(width) * (q - start_slot) / (end_slot - start_slot));
+}
+
+void mark_label(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text, bool left,
+                bool below) {
+    const int dy = below ? 7 : -7;
+    draw_line(canvas, left ? x - 5 : x + 5, y + dy, x, y + dy, colour, width);
+    const int tw = canvas->TextWidth(text), th = canvas->TextHeight(text);
+    const int top = below ? y : y - 14;
+    TRect r = left ? Rect(x - tw - 7, top, x - 7, top + th) : Rect(x + 7, top, x + tw + 7, top + th);
+    canvas->DrawText(text, r, DT_SINGLELINE | (left ? DT_RIGHT : DT_LEFT));
+}
+
+template <class Keep>
+void shade(TCanvas* canvas, int x1, int y1, int x2, int y2, int level_y, TColor colour, Keep keep) {
+    const int old_mode = canvas->SetBkMode(TRANSPARENT);
+    const int from = std::min(x1, x2), to = std::max(x1, x2);
+    for (int x = from; x <= to; ++x) {
+        int y = 0;
+        if (!to_pixel(value_to_pos(x1, y1, x2, y2, x), y)) continue;
+        if (keep(y)) draw_line(canvas, x, level_y, x, y, colour, 1);
+    }
+    canvas->SetBkMode(old_mode);
+}
+
 }  // namespace
 
 const std::string& quarter_label(int slot) {
     int s = slot % 96;
     if (s < 0) s += 96;
-    return slot_labels[static_cast<std::size_t>(s)];
+    return quarter_hour_labels[static_cast<std::size_t>(s)];
 }
 
-int round_half_down(double value) { return static_cast<int>(std::ceil(value - 0.5)); }
+bool to_pixel(double value, int& pixel) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e7) return false;
+    pixel = static_cast<int>(value);
+    return true;
+}
+
+namespace {
+
+// The rounding on a position given in thousandths of a pixel.
+int round_thousandths(double thousandths) {
+    if (!std::isfinite(thousandths) || std::fabs(thousandths) > 1e12) return 0;
+    const double t = std::trunc(thousandths);
+    const int whole = static_cast<int>(std::trunc(t * 0.001));
+    return whole + (std::fmod(t, 1000.0) > 500 ? 1 : 0);
+}
+
+}  // namespace
+
+int round_half_down(double value) { return round_thousandths(value * 1000); }
 
 void draw_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width) {
     canvas->Pen()->Width = width;
@@ -35,67 +79,198 @@ void draw_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, i
     canvas->LineTo(x2, y2);
 }
 
+void draw_plot_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width) {
+    draw_line(canvas, x1, y1, x2, y2, colour, width);
+}
+
+void draw_styled_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width, TPenStyle style) {
+    canvas->Pen()->Style = style;
+    draw_line(canvas, x1, y1, x2, y2, colour, width);
+}
+
 void draw_text(TCanvas* canvas, int x, int y, TColor colour, const std::string& text) {
     canvas->Pen()->Width = 1;
     chart_font(canvas, colour);
     canvas->TextOut(x, y, text);
 }
 
+bool draw_text_aligned(TCanvas* canvas, int x, int y, const std::string& text, TColor colour, unsigned alignment) {
+    if (!canvas) return false;
+    canvas->SetTextColor(colour);
+    canvas->SetTextAlign(alignment);
+    canvas->TextOut(x, y, text);
+    return true;
+}
+
+void draw_lines_fill(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour) {
+    if (y1 == y2) {
+        draw_line(canvas, x1, y1, x2 + 1, y1, colour, 1);
+        return;
+    }
+    for (int x = x1; x <= x2; ++x) draw_line(canvas, x, y1, x, y2, colour, 1);
+}
+
+void draw_frame(TCanvas* canvas, int x1, int y1, int x2, int y2) {
+    draw_line(canvas, x1, y1, x2, y1, frame_grey, 1);
+    draw_line(canvas, x2, y1, x2, y2, frame_grey, 1);
+    draw_line(canvas, x2, y2, x1, y2, frame_grey, 1);
+    draw_line(canvas, x1, y2, x1, y1, frame_grey, 1);
+}
+
+void draw_up_mark(TCanvas* canvas, int x, int y, TColor colour, int width) {
+    draw_line(canvas, x, y + 7, x, y + 2, colour, width);
+    draw_line(canvas, x - 2, y + 4, x, y + 2, colour, width);
+    draw_line(canvas, x + 2, y + 4, x, y + 2, colour, width);
+}
+
+void draw_down_mark(TCanvas* canvas, int x, int y, TColor colour, int width) {
+    draw_line(canvas, x, y - 7, x, y - 2, colour, width);
+    draw_line(canvas, x - 2, y - 4, x, y - 2, colour, width);
+    draw_line(canvas, x + 2, y - 4, x, y - 2, colour, width);
+}
+
+void draw_mark_label_left_below(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text) {
+    mark_label(canvas, x, y, colour, width, text, true, true);
+}
+void draw_mark_label_right_below(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text) {
+    mark_label(canvas, x, y, colour, width, text, false, true);
+}
+void draw_mark_label_left_above(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text) {
+    mark_label(canvas, x, y, colour, width, text, true, false);
+}
+void draw_mark_label_right_above(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text) {
+    mark_label(canvas, x, y, colour, width, text, false, false);
+}
+
 void draw_quarter_ticks(TCanvas* canvas, int x, int y, int width, int start_slot, int end_slot) {
     if (width <= 0) return;
     chart_font(canvas, clWhite);
     const std::string& first = quarter_label(start_slot);
-    draw_text(canvas, centred(canvas, x, first), y + 7, clWhite, first);
+    draw_text(canvas, x - canvas->TextWidth(first) / 2, y + 7, clWhite, first);
     const int span = end_slot - start_slot;
     if (span > 0) {
         for (int q = start_slot + 1; q <= end_slot; ++q) {
-            const int tx = x + round_half_down(static_cast<double>(width) * (q - start_slot) / span);
+            const int tx = quarter_x(x, width, q, start_slot, end_slot);
             draw_line(canvas, tx, y, tx, y + 3, clWhite, 1);
         }
     }
     const std::string& last = quarter_label(end_slot);
-    draw_text(canvas, centred(canvas, x + width, last), y + 7, clWhite, last);
+    draw_text(canvas, x + width - canvas->TextWidth(last) / 2, y + 7, clWhite, last);
 }
 
 void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int start_slot, int end_slot) {
-    if (width < 26) return;
+    if (width <= 25) return;
     const int span = end_slot - start_slot;
     if (span <= 0) return;
-    int m = 1;
-    while (static_cast<double>(width) * m / span < 25 && m < span) m += 2;
-    chart_font(canvas, clWhite);
-    // Labels are 25 pixels apart in a narrow font; in a wider one a
-    // label that would overprint the one before (or the start label) is
-    // left out, the line stays.
-    int free_from = x + canvas->TextWidth(quarter_label(start_slot)) / 2 + 2;
-    for (int q = start_slot + m; q < end_slot; q += m) {
-        const int gx = x + round_half_down(static_cast<double>(width) * (q - start_slot) / span);
+    const int h = quarter_label(start_slot)[4] != '0' ? 1 : 0;
+    // The step: the smallest even divisor d that leaves at most width / 25
+    // lines, plus 2 (or 2 when the quarters fit as they are); found at once,
+    // not by a loop whose length the span decides.
+    int n = span, m = 2;
+    if (static_cast<long long>(n) * 25 > width) {
+        const long long a = span - h, k = width / 25;
+        long long d = a / (k + 1) + 1;
+        if (d < 2) d = 2;
+        if (d % 2) ++d;
+        n = static_cast<int>(a / d);
+        m = static_cast<int>(d + 2);
+    }
+    if (n <= 0) return;
+    const std::string& start_label = quarter_label(start_slot);
+    const int half = canvas->TextWidth(start_label) / 2;
+    for (int q = start_slot + h + m; q < end_slot; q += m) {
+        const int gx = quarter_x(x, width, q, start_slot, end_slot);
+        if (gx + 15 < x + width - 15) draw_text(canvas, gx - half, y + 7, clWhite, quarter_label(q));
         draw_line(canvas, gx, y, gx, y - height, grid_colour, 1);
-        const std::string& label = quarter_label(q);
-        const int tw = canvas->TextWidth(label);
-        // The end quarter's label sits centred under the end of the axis;
-        // a grid label closer than one label width would overprint it.
-        if (x + width - gx < tw || gx - tw / 2 < free_from) continue;
-        draw_text(canvas, gx - tw / 2, y + 7, clWhite, label);
-        free_from = gx + tw - tw / 2 + 2;
     }
 }
 
 int minute_to_x(int minute, int width, int start_slot, int end_slot) {
-    const int span = (end_slot - start_slot) * 15;
+    const long long span = static_cast<long long>(end_slot - start_slot) * 15;
     if (span == 0) return 0;
-    return round_half_down(static_cast<double>(width) * (minute - start_slot * 15) / span);
+    const long long product = static_cast<long long>(width) * (minute - start_slot * 15);
+    return round_thousandths(static_cast<double>(product) * 1000 / span);
 }
 
 int value_label_width(int width, double value, int flag) {
     const double magnitude = std::fabs(value);
     const double whole = flag == 1 ? std::floor(magnitude) : std::floor(magnitude + 0.5);
     int digits = 1;
-    for (double v = whole; v >= 10; v = std::floor(v / 10)) ++digits;
+    for (double v = whole; v >= 10 && std::isfinite(v); v = std::floor(v / 10)) ++digits;
     int b = 6 * digits + 20;
     if (value >= 0) b -= 4;
     if (flag == 0) b -= 16;
     return width < b ? width : b + 5;
+}
+
+double axis_step(double& min, double& max) {
+    if (min > max) std::swap(min, max);
+    static const double bounds[] = {0.01, 0.05, 0.1, 0.5, 1,   5,   10,  50,  100, 500,
+                                    1000, 5000, 1e4, 5e4, 1e5, 5e5, 1e6, 5e6, 1e7, 5e7};
+    double step = 100000;
+    for (double bound : bounds) {
+        if (max < bound) {
+            step = bound / 1000;
+            break;
+        }
+    }
+    if (max == min) max += step;
+    const double r = std::fabs(max - min);
+    // A range of 0 or NaN would never end the division.
+    for (int i = 0; r < step && i < 40; ++i) step *= 0.01;
+    return step;
+}
+
+double fit_axis_step(double& min, double& max, double step, int count, bool& changed) {
+    changed = false;
+    if (count <= 0) return step;
+    if (min > max) std::swap(min, max);
+    const double r = std::fabs(max - min);
+    const double c = step * count;
+    if (!(c > 0)) return step;
+    changed = true;
+    return step * (r / c + 1);
+}
+
+double value_to_pos(double a1, double p1, double a2, double p2, double a) {
+    if (a == a1) return p1;
+    if (a == a2) return p2;
+    const double s = a1 != a2 ? (p2 - p1) / (a2 - a1) : 0;
+    return p1 + (a - a1) * s;
+}
+
+void shade_above_level(TCanvas* canvas, int x1, int y1, int x2, int y2, int level_y, TColor colour) {
+    if (level_y < y1 && level_y < y2) return;
+    shade(canvas, x1, y1, x2, y2, level_y, colour, [level_y](int y) { return level_y >= y; });
+}
+
+void shade_below_level(TCanvas* canvas, int x1, int y1, int x2, int y2, int level_y, TColor colour) {
+    if (y1 < level_y && y2 < level_y) return;
+    shade(canvas, x1, y1, x2, y2, level_y, colour, [level_y](int y) { return y >= level_y; });
+}
+
+void draw_signal_arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, int width, int height, int limit_top,
+                       int limit_height) {
+    const TColor pen_colour = canvas->Pen()->Color;
+    const TColor brush_colour = canvas->Brush()->Color;
+    const int old_mode = canvas->SetBkMode(TRANSPARENT);
+    canvas->Pen()->Color = colour;
+    const int cx = x + width / 2, lx = cx - width / 4, rx = cx + width / 4;
+    const int mid = y + (height * 5) / 10;
+    // Signed comparisons: a box above the plot (negative y) keeps its shaft
+    // inside the plot too.
+    if (up) {
+        const int b = std::min(y + height, limit_top + limit_height);
+        canvas->Polygon(
+                std::vector<TPoint>{{cx, y}, {x, mid}, {lx, mid}, {lx, b}, {rx, b}, {rx, mid}, {x + width, mid}});
+    } else {
+        const int t = std::max(y, limit_top);
+        canvas->Polygon(std::vector<TPoint>{
+                {lx, t}, {lx, mid}, {x, mid}, {cx, y + height}, {x + width, mid}, {rx, mid}, {rx, t}});
+    }
+    canvas->Pen()->Color = pen_colour;
+    canvas->Brush()->Color = brush_colour;
+    canvas->SetBkMode(old_mode);
 }
 
 }  // namespace chart

@@ -1,47 +1,108 @@
 #pragma once
-// The drawing steps the intraday charts and the drawn tables share: lines and
-// texts in the charts' font, the quarter-hour time axis with its grid, the x
-// of a minute inside a plot and the room a value label takes at the left
-// margin. Every operation draws on the canvas it is given (the chart's
-// off-screen bitmap) and keeps no state.
+// The drawing steps every chart painter shares: lines and texts in the
+// charts' font, the quarter-hour time axis with its grid, value labels and
+// value axes, the marks at the highest and lowest price, the over-bought and
+// over-sold shading and the buy and sell arrows. Every operation draws on
+// the canvas it is given (the chart's off-screen bitmap) and keeps no state.
+//
+// No infinite or NaN value reaches a pixel: the painters turn values into
+// pixels through to_pixel, which refuses them.
+#include <array>
 #include <string>
 
 #include "platform/Graphics.h"
+#include "stores/slot_labels.h"
 
 namespace chart {
 
-// The label of quarter s of the day ("00:00" ... "23:45"); a slot past the
-// day (an end slot after midnight is given + 96) wraps.
+// The 96 quarter-hour labels, "00:00" ... "23:45" (the stores' table).
+inline const std::array<std::string, 96>& quarter_hour_labels = slot_labels;
+
+// The label of quarter s of the day; a slot past the day (an end slot after
+// midnight is given + 96) wraps.
 const std::string& quarter_label(int slot);
 
+// A pixel coordinate from a computed position, truncated toward zero; false
+// for an infinite or NaN value or one beyond +-1e7 (which no canvas shows).
+bool to_pixel(double value, int& pixel);
+
+// --- canvas primitives ---
+
 // Pen of that width and colour, a line from (x1, y1) to (x2, y2) (the end
-// point itself left unpainted, as GDI does).
+// point itself left unpainted, as GDI does); pen style and mode stay.
 void draw_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width);
+// The same, for grid lines drawn with the pen style in force.
+void draw_plot_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width);
+void draw_styled_line(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour, int width, TPenStyle style);
 
 // The text in "Arial" size 9 and the colour at (x, y), on the canvas's
-// current brush (which it overwrites).
+// current brush (pen width 1; the canvas keeps the font).
 void draw_text(TCanvas* canvas, int x, int y, TColor colour, const std::string& text);
+// The text at (x, y) placed by the alignment flags (TA_LEFT, TA_CENTER,
+// TA_RIGHT) in the colour, the font as it is; true when written.
+bool draw_text_aligned(TCanvas* canvas, int x, int y, const std::string& text, TColor colour, unsigned alignment);
+// y1 = y2: one horizontal line from x1 to x2 inclusive; otherwise a vertical
+// line from y1 to y2 at every x from x1 to x2. Pen width 1.
+void draw_lines_fill(TCanvas* canvas, int x1, int y1, int x2, int y2, TColor colour);
+// The four sides of the rectangle in grey 0x808080, width 1.
+void draw_frame(TCanvas* canvas, int x1, int y1, int x2, int y2);
 
-// The time axis under a plot whose bottom left is (x, y): the start and end
-// quarters' labels under the ends and a 3-pixel tick for every quarter.
+// A small arrow below (x, y) pointing up at it, and its mirror above.
+void draw_up_mark(TCanvas* canvas, int x, int y, TColor colour, int width);
+void draw_down_mark(TCanvas* canvas, int x, int y, TColor colour, int width);
+// A leader line and the text beside a mark, in the canvas's font.
+void draw_mark_label_left_below(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text);
+void draw_mark_label_right_below(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text);
+void draw_mark_label_left_above(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text);
+void draw_mark_label_right_above(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text);
+
+// --- the intraday time axis ---
+
+// Under a plot whose bottom left is (x, y): the start and end quarters'
+// labels under the ends and a 3-pixel tick for every quarter.
 void draw_quarter_ticks(TCanvas* canvas, int x, int y, int width, int start_slot, int end_slot);
 
-// Vertical grid lines of a plot (bottom left at (x, y)) every m quarters,
-// m the smallest odd number that keeps the labels 25 pixels apart, each
-// with its quarter's label under it.
+// Vertical grid lines of a plot (bottom left at (x, y)), each with its
+// quarter's label under it unless too near the right end: the step m is 2,
+// grown by 2 while more than width / 25 lines would be drawn; a start at
+// :15 or :45 moves every line one quarter later.
 void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int start_slot, int end_slot);
 
 // The x offset of a minute of the day inside a plot of that width; 0 when
 // the slots span nothing.
 int minute_to_x(int minute, int width, int start_slot, int end_slot);
 
+// --- value labels and axes ---
+
 // The room a value label takes left of the plot: the label is drawn at
 // left margin - result - 2. flag 1 counts the digits of the integer part,
 // flag 0 those of the value rounded (and leaves less room, no decimals).
 int value_label_width(int width, double value, int flag);
 
-// The value taken to the nearest integer with an exact half going down, the
-// rounding every position of the charts uses.
+// The base step of a value axis by the larger of the two values; orders the
+// pair in place and raises max by the step when the two are equal.
+double axis_step(double& min, double& max);
+// step + |max - min| / count when count > 0 (changed set), else the step
+// unchanged (changed cleared); orders the pair in place.
+double fit_axis_step(double& min, double& max, double step, int count, bool& changed);
+// The position of a on the straight line through (a1, p1) and (a2, p2);
+// not clipped; slope 0 when a1 = a2.
+double value_to_pos(double a1, double p1, double a2, double p2, double a);
+
+// Vertical lines between the segment (x1, y1)-(x2, y2) and the row level_y
+// where the segment lies above the row (smaller y), or below it.
+void shade_above_level(TCanvas* canvas, int x1, int y1, int x2, int y2, int level_y, TColor colour);
+void shade_below_level(TCanvas* canvas, int x1, int y1, int x2, int y2, int level_y, TColor colour);
+
+// A buy (up, tip at the top) or sell arrow in the box (x, y, width, height)
+// filled with the canvas's brush; its shaft stays within the rows
+// limit_top .. limit_top + limit_height. Pen, brush colour and background
+// mode are restored.
+void draw_signal_arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, int width, int height, int limit_top,
+                       int limit_height);
+
+// The pixel rounding of the time axis: a fraction of 0.500 or less goes
+// down, more goes up; a negative position truncates toward zero.
 int round_half_down(double value);
 
 }  // namespace chart

@@ -2,6 +2,8 @@
 // into a bitmap and read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "chart/ChartDraw.h"
 
 namespace {
@@ -91,30 +93,162 @@ TEST(ChartAxis, QuarterTicksOnePerQuarterAtTheRoundedX) {
     EXPECT_TRUE(none.columns(20, clWhite).empty());
 }
 
-TEST(ChartAxis, TimeGridWidensItsIntervalUntilLabelsAre25PixelsApart) {
+TEST(ChartAxis, TimeGridStepGrowsByTwoUntilTheLinesAre25PixelsApart) {
     struct Case {
-        int width, interval_px;
+        int width, start, end;
+        std::vector<int> lines;  // x offsets of the grid lines from the axis start
     } cases[] = {
-            {540, 30},  // 30 px a quarter: every quarter
-            {270, 45},  // 15 px: every third quarter
-            {180, 30},  // 10 px: every third
-            {90, 25},   // 5 px: every fifth
+            {540, 36, 54, {60, 120, 180, 240, 300, 360, 420, 480}},  // 18 quarters fit: every second
+            {400, 36, 54, {89, 178, 267, 356}},                      // 10:00, 11:00, 12:00, 13:00
+            {270, 36, 54, {60, 120, 180, 240}},                      // step 4
+            {90, 36, 54, {40, 80}},                                  // divisor 6, step 8
+            {26, 36, 54, {17}},                                      // divisor 10, step 12: quarter 48
+            {540, 37, 54, {95, 159, 222, 286, 349, 413, 476}},       // a start at :15: one quarter later
+            {25, 36, 54, {}},                                        // too narrow
+            {400, 54, 36, {}},                                       // no span
     };
     for (const Case& c : cases) {
         Plot p(c.width + 100, 200);
-        chart::draw_time_grid(p.canvas(), 50, 150, c.width, 100, 36, 54);
+        chart::draw_time_grid(p.canvas(), 50, 150, c.width, 100, c.start, c.end);
         std::vector<int> lines = p.columns(100, grid_colour);
-        ASSERT_FALSE(lines.empty()) << c.width;
-        EXPECT_EQ(lines.front(), 50 + c.interval_px) << c.width;
-        for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i] - lines[i - 1], c.interval_px) << c.width;
-        EXPECT_LT(lines.back(), 50 + c.width) << "no line on the frame's right edge";
+        for (int& x : lines) x -= 50;
+        EXPECT_EQ(lines, c.lines) << c.width << " " << c.start << ".." << c.end;
+        if (lines.empty()) continue;
         // The lines run from the axis up the plot's height.
-        EXPECT_EQ(p.at(lines.front(), 51), grid_colour);
-        EXPECT_EQ(p.at(lines.front(), 49), clBlack);
+        EXPECT_EQ(p.at(50 + lines.front(), 51), grid_colour);
+        EXPECT_EQ(p.at(50 + lines.front(), 49), clBlack);
     }
-    Plot narrow(100, 100);
-    chart::draw_time_grid(narrow.canvas(), 10, 80, 25, 60, 36, 54);
-    EXPECT_TRUE(narrow.columns(50, grid_colour).empty());
+    // A span no chart has (a corrupt slot) ends at once.
+    Plot wide(200, 100);
+    chart::draw_time_grid(wide.canvas(), 10, 80, 100, 60, 0, 2000000000);
+}
+
+TEST(ChartAxis, GridLabelsStayClearOfTheRightEnd) {
+    Plot p(140, 60);
+    chart::draw_time_grid(p.canvas(), 10, 30, 26, 20, 36, 54);  // one line at 27, no label
+    bool label = false;
+    for (int y = 37; y < 55; ++y)
+        for (int x = 0; x < 140; ++x) label |= p.at(x, y) == clWhite;
+    EXPECT_FALSE(label);
+}
+
+TEST(ChartPositions, PixelRoundingAndRefusedPixels) {
+    struct Case {
+        double value;
+        int pixel;
+    } cases[] = {{0.5, 0}, {0.5004, 0}, {0.5011, 1}, {1.5, 1}, {2.0, 2}, {-0.7, 0}, {-1.6, -1}};
+    for (const Case& c : cases) EXPECT_EQ(chart::round_half_down(c.value), c.pixel) << c.value;
+    EXPECT_EQ(chart::minute_to_x(570, 360, 36, 54), 40);
+    int px = 7;
+    EXPECT_FALSE(chart::to_pixel(std::nan(""), px));
+    EXPECT_FALSE(chart::to_pixel(INFINITY, px));
+    EXPECT_FALSE(chart::to_pixel(-1e9, px));
+    EXPECT_EQ(px, 7);
+    EXPECT_TRUE(chart::to_pixel(-12.9, px));
+    EXPECT_EQ(px, -12);
+    EXPECT_EQ(chart::quarter_hour_labels[37], "09:15");
+    EXPECT_EQ(chart::quarter_label(96), "00:00");
+}
+
+TEST(ChartValueAxis, StepByTheLargerValue) {
+    struct Case {
+        double min, max;
+        double step, min_after, max_after;
+    } cases[] = {
+            {10, 10, 0.05, 10, 10.05},  // equal: max raised by the step
+            {20, 5, 0.05, 5, 20},       // ordered in place
+            {0.004, 0.002, 0.00001, 0.002, 0.004},
+            {0, 99.5, 0.1, 0, 99.5},
+            {100, 500, 1, 100, 500},                  // 500 is not below 500
+            {9000, 9000.001, 0.001, 9000, 9000.001},  // a range below the step: / 100 until it fits
+            {-50, -40, 0.00001, -50, -40},            // the larger value is negative: the first row
+            {1e9, 2e9, 100000, 1e9, 2e9},
+    };
+    for (const Case& c : cases) {
+        double lo = c.min, hi = c.max;
+        EXPECT_DOUBLE_EQ(chart::axis_step(lo, hi), c.step) << c.min << " " << c.max;
+        EXPECT_DOUBLE_EQ(lo, c.min_after);
+        EXPECT_DOUBLE_EQ(hi, c.max_after);
+    }
+    double lo = std::nan(""), hi = 5;
+    chart::axis_step(lo, hi);  // ends
+
+    bool changed = true;
+    double a = 30, b = 10;
+    EXPECT_DOUBLE_EQ(chart::fit_axis_step(a, b, 2, 0, changed), 2);
+    EXPECT_FALSE(changed);
+    EXPECT_DOUBLE_EQ(chart::fit_axis_step(a, b, 2, 5, changed), 2 * (20.0 / 10 + 1));
+    EXPECT_TRUE(changed);
+    EXPECT_DOUBLE_EQ(a, 10);
+    EXPECT_DOUBLE_EQ(chart::fit_axis_step(a, b, 0, 5, changed), 0);
+    EXPECT_FALSE(changed);
+
+    EXPECT_DOUBLE_EQ(chart::value_to_pos(100, 20, 50, 220, 100), 20);
+    EXPECT_DOUBLE_EQ(chart::value_to_pos(100, 20, 50, 220, 50), 220);
+    EXPECT_DOUBLE_EQ(chart::value_to_pos(100, 20, 50, 220, 75), 120);
+    EXPECT_DOUBLE_EQ(chart::value_to_pos(100, 20, 50, 220, 25), 320);  // not clipped
+    EXPECT_DOUBLE_EQ(chart::value_to_pos(7, 20, 7, 220, 9), 20);       // equal values: slope 0
+}
+
+TEST(ChartDraw, ShadingFillsOnlyBeyondTheLevel) {
+    Plot p(100, 100);
+    // A segment from row 20 down to row 80 crossing the level at row 50.
+    chart::shade_above_level(p.canvas(), 10, 20, 70, 80, 50, clRed);
+    EXPECT_EQ(p.at(10, 30), clRed);  // above the level at the left end
+    EXPECT_EQ(p.at(10, 49), clRed);
+    EXPECT_EQ(p.at(60, 55), clBlack);  // below the level: nothing
+    Plot q(100, 100);
+    chart::shade_above_level(q.canvas(), 10, 60, 70, 80, 50, clRed);  // wholly below
+    EXPECT_TRUE(q.columns(65, clRed).empty());
+    chart::shade_below_level(q.canvas(), 10, 60, 70, 80, 50, clLime);
+    EXPECT_EQ(q.at(10, 55), clLime);
+    EXPECT_EQ(q.at(70, 75), clLime);
+    EXPECT_EQ(q.at(10, 45), clBlack);
+}
+
+TEST(ChartDraw, SignalArrowsKeepTheirShaftInsideThePlotEvenAboveIt) {
+    Plot p(100, 200);
+    p.canvas()->Brush()->Color = clFuchsia;
+    p.canvas()->Pen()->Color = clBlue;
+    // A buy arrow whose box reaches below the plot (rows 20 .. 120).
+    chart::draw_signal_arrow(p.canvas(), clFuchsia, true, 10, 100, 20, 60, 20, 100);
+    EXPECT_EQ(p.at(20, 118), clFuchsia);
+    EXPECT_EQ(p.at(20, 125), clBlack);
+    // A sell arrow whose box starts above the canvas: the shaft starts at the
+    // plot's top, not at the negative row.
+    chart::draw_signal_arrow(p.canvas(), clAqua, false, 50, -30, 20, 80, 20, 100);
+    EXPECT_EQ(p.at(60, 15), clBlack);
+    EXPECT_NE(p.at(60, 22), clBlack);
+    EXPECT_EQ(p.canvas()->Pen()->Color, clBlue);
+    EXPECT_EQ(p.canvas()->Brush()->Color, clFuchsia);
+}
+
+TEST(ChartDraw, MarksLabelsFillsAndStyles) {
+    Plot p(200, 100);
+    chart::draw_up_mark(p.canvas(), 50, 50, clAqua, 1);
+    EXPECT_EQ(p.at(50, 56), clAqua);
+    EXPECT_EQ(p.at(50, 53), clAqua);
+    EXPECT_EQ(p.at(50, 50), clBlack);
+    chart::draw_down_mark(p.canvas(), 100, 50, clAqua, 1);
+    EXPECT_EQ(p.at(100, 44), clAqua);
+    EXPECT_EQ(p.at(100, 50), clBlack);
+    p.canvas()->Font()->Color = clWhite;
+    chart::draw_mark_label_left_below(p.canvas(), 50, 60, clAqua, 1, "88");
+    EXPECT_EQ(p.at(46, 67), clAqua);  // the leader from x - 5
+    bool text_left = false;
+    for (int y = 60; y < 75; ++y)
+        for (int x = 20; x < 43; ++x) text_left |= p.at(x, y) != clBlack;
+    EXPECT_TRUE(text_left);
+
+    Plot f(40, 40);
+    chart::draw_lines_fill(f.canvas(), 5, 10, 9, 10, clRed);
+    EXPECT_EQ(f.columns(10, clRed), (std::vector<int>{5, 6, 7, 8, 9}));
+    chart::draw_lines_fill(f.canvas(), 20, 20, 22, 30, clLime);
+    EXPECT_EQ(f.columns(25, clLime), (std::vector<int>{20, 21, 22}));
+
+    chart::draw_styled_line(f.canvas(), 0, 35, 30, 35, clYellow, 2, psDot);
+    EXPECT_EQ(f.canvas()->Pen()->Width, 2);
+    EXPECT_EQ(f.canvas()->Pen()->Style, psDot);
 }
 
 TEST(ChartDraw, LineAndTextUseTheGivenColourAndWidth) {
