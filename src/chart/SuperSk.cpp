@@ -30,19 +30,6 @@
 
 namespace chart {
 
-const std::array<std::string, 96>& quarter_hour_labels() {
-    static const std::array<std::string, 96> labels = [] {
-        std::array<std::string, 96> out;
-        for (int n = 0; n < 96; ++n) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%02d:%02d", n * 15 / 60, n * 15 % 60);
-            out[static_cast<std::size_t>(n)] = buf;
-        }
-        return out;
-    }();
-    return labels;
-}
-
 void register_chart_forms() {
     MyFormFactory::instance()->register_form(
             TfrmSuperSk::form_id,

@@ -7,6 +7,8 @@
 
 #include "chart/TfrmSuperSk.h"
 
+#include "chart/ChartDraw.h"
+
 #include <cstdio>
 
 #include "core/DiffDT.h"
@@ -144,7 +146,7 @@ bool TfrmSuperSk::storage_update_tick(const std::string& stockId, const std::str
                 write_log(" storage_update_tick .. is chkMTcv, id= " + stockId);
             } else {
                 chkMTcv = true;
-                m_min_clock = minutes_of(chart::quarter_hour_labels()[static_cast<std::size_t>(m_open_slot)]);
+                m_min_clock = minutes_of(chart::quarter_hour_labels[static_cast<std::size_t>(m_open_slot)]);
                 m_min_key = 0;
                 start_minute_walk_after_history();
                 if (series)
@@ -228,7 +230,7 @@ bool TfrmSuperSk::merge_minute_tick(NameValue* tick, int stored) {
         return false;
     }
     const std::string label = time.substr(0, 5);
-    const auto& labels = chart::quarter_hour_labels();
+    const auto& labels = chart::quarter_hour_labels;
     const std::string& open_label = labels[static_cast<std::size_t>(m_open_slot)];
     const std::string& close_label = labels[static_cast<std::size_t>(m_close_slot)];
     bool result = false;

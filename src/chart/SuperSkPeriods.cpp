@@ -6,6 +6,8 @@
 
 #include "chart/TfrmSuperSk.h"
 
+#include "chart/ChartDraw.h"
+
 #include <cmath>
 #include <ctime>
 
@@ -254,7 +256,7 @@ void TfrmSuperSk::build_minute_bars(int N) {
     m_min_bars.clear();
     Max_tick = 10000;
     if (m_min1_bars.empty() || N < 1) return;
-    const auto& labels = chart::quarter_hour_labels();
+    const auto& labels = chart::quarter_hour_labels;
     const int start = minutes_of(labels[static_cast<std::size_t>(m_open_slot)]);
     const int end = minutes_of(labels[static_cast<std::size_t>(m_close_slot)]);
     chart::Data_Base acc;
@@ -316,7 +318,7 @@ bool TfrmSuperSk::update_minute_bar(NameValue* message) {
         P = tick->tP;
         if (m_mt != "6") V = tick->tQ;
     }
-    const auto& labels = chart::quarter_hour_labels();
+    const auto& labels = chart::quarter_hour_labels;
     const int start = minutes_of(labels[static_cast<std::size_t>(m_open_slot)]);
     const int t = minutes_of(T);
     const int k = static_cast<int>(std::trunc(static_cast<double>(t - start) / m_minutes));
@@ -457,7 +459,7 @@ void TfrmSuperSk::changeTickType() {
     };
     if (m_is_storage_ready) {
         if (!chkMTcv) {
-            m_min_clock = minutes_of(chart::quarter_hour_labels()[static_cast<std::size_t>(m_open_slot)]);
+            m_min_clock = minutes_of(chart::quarter_hour_labels[static_cast<std::size_t>(m_open_slot)]);
             m_min_key = 0;
             start_minute_walk_after_history();
             if (const MinMap* series = MyMinTick::instance()->get(m_sbase->get("stock_id"))) {

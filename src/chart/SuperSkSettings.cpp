@@ -5,6 +5,8 @@
 
 #include "chart/TfrmSuperSk.h"
 
+#include "chart/ChartDraw.h"
+
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/WINURL.h"
@@ -22,7 +24,7 @@ const char* const default_panels = "PANEL_BEGIN0:-1:-1:-1:-1:-1:-1:::/1:0:1:354:
 // The quarter-hour slot of a time label: the last slot whose label is not
 // after it (-1 when the time is after 23:45 is impossible: 95 is the last).
 int slot_not_after(const std::string& time) {
-    const auto& labels = chart::quarter_hour_labels();
+    const auto& labels = chart::quarter_hour_labels;
     int slot = -1;
     for (int n = 0; n < 96; ++n)
         if (labels[static_cast<std::size_t>(n)] <= time) slot = n;
@@ -30,7 +32,7 @@ int slot_not_after(const std::string& time) {
 }
 
 int slot_not_before(const std::string& time) {
-    const auto& labels = chart::quarter_hour_labels();
+    const auto& labels = chart::quarter_hour_labels;
     for (int n = 0; n < 96; ++n)
         if (labels[static_cast<std::size_t>(n)] >= time) return n;
     return -1;

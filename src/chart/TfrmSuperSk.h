@@ -51,9 +51,6 @@ struct SkFormInfo {
 };
 using SkFormInfoMap = std::map<std::string, SkFormInfo>;
 
-// The 96 quarter-hour labels "00:00" .. "23:45".
-const std::array<std::string, 96>& quarter_hour_labels();
-
 // A trade time the bars can use: "hh:mm:ss" (more may follow), hours 0-23,
 // minutes and seconds 0-59.
 bool is_trade_time(const std::string& t);
