@@ -287,6 +287,14 @@ TEST_F(History, AFailedWriteKeepsTheOldFileAndIsLogged) {
     std::filesystem::remove_all(platform::base_folder() + "/KD/2330.tick");
 }
 
+TEST_F(History, WrappedLinesReadAsPlainOnes) {
+    set_chart_pages(*peer, page_args(R"({"2330": ["wrap"]})"));
+    open_stock(host, "2330");
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count + 1);
+    const auto& lines = peer_lines("2330");
+    EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 1, lines.size() - 1)) << "cached without the tags";
+}
+
 TEST_F(History, VolumesOfIndexesAndAHyphenDate) {
     set_chart_pages(*peer, page_args(R"({"1000": ["hyphen"]})"));
     open_stock(host, "1000");
