@@ -1,5 +1,6 @@
 #include "app/FormTable.h"
 
+#include "chart/TfrmSuperSk.h"
 #include "forms/FormFactory.h"
 #include "misc/SessionForms.h"
 #include "order/ReplyViews.h"
@@ -198,6 +199,7 @@ void init_form_factory() {
         order::register_staging_box();
         views::register_overviews();
         misc::register_session_forms();
+        chart::register_chart_forms();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up
