@@ -119,6 +119,7 @@ TfrmStockQPT::TfrmStockQPT(TComponent* owner, TPanel* host) : RtForm(owner, host
     setName("frmStockQPT");
     setColor(clBlack);
     out_msg = std::make_unique<NameValue>();
+    ForceDirectories(platform::path_under_base("log"));
     const std::string path = platform::path_under_base("log/" + MyDiffDT::instance()->format_time(2) + "_StockQPT.log");
     log_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log_fd < 0) {
@@ -135,6 +136,11 @@ TfrmStockQPT::TfrmStockQPT(TComponent* owner, TPanel* host) : RtForm(owner, host
 }
 
 TfrmStockQPT::~TfrmStockQPT() {
+    // The pager reports the removal of its pages while the base class frees
+    // the controls: nothing may run the tab handler on a half-freed page.
+    pcFunc->OnChange = nullptr;
+    tmrStorage->setEnabled(false);
+    tmrStorage->OnTimer = nullptr;
     if (log_fd >= 0) ::close(log_fd);
     log_fd = -1;
 }
@@ -246,6 +252,14 @@ void TfrmStockQPT::build_controls() {
     pnlNews->setVisible(false);
 
     build_tally_panel();
+
+    tmrStorage = new TTimer(this);
+    tmrStorage->setEnabled(false);
+    tmrStorage->setInterval(300);
+    tmrStorage->OnTimer = [this](TObject*) {
+        tmrStorage->setEnabled(false);
+        if (sbase && !time_tick && storage_count > 0 && storage_count < 5) show_Data();
+    };
 }
 
 void TfrmStockQPT::build_tally_panel() {
@@ -725,16 +739,18 @@ void TfrmStockQPT::set_Data(const std::string& text) {
             sbase = MyStockBase::instance()->get(id, false, 0);
             if (sbase) {
                 select_record(sbase, old_ind_code, old_stk_code, clear);
-            } else {
-                // Nothing will load this id, so its guard must not keep
-                // refusing it once the basic data know it.
-                g()->set(key, "");
             }
         } else {
             clear = false;
             log_line("] set_Data, isChg = false, set isClear = false \n");
         }
         loaded_id = id;
+        if (!sbase) {
+            // Nothing will load this id: neither its guard nor the id
+            // itself may refuse it once the basic data know it.
+            g()->set(key, "");
+            loaded_id.clear();
+        }
     } else {
         sbase = nullptr;
         loaded_id.clear();
@@ -883,6 +899,8 @@ void TfrmStockQPT::FormClose(TObject* Sender, TCloseAction& Action) {
     if (log_fd >= 0) ::close(log_fd);
     log_fd = -1;
     sbase = nullptr;
+    pcFunc->OnChange = nullptr;
+    tmrStorage->setEnabled(false);
     forms::rt_un_reg(this, 0);
     forms::rt_un_reg_BF(this);
     MySyncManager::instance()->UnRegister(this);

@@ -31,6 +31,7 @@
 #include "stores/StockQP.h"
 
 class TImage;
+class TTimer;
 
 namespace views {
 
@@ -126,6 +127,10 @@ public:
     TLabel *labShort1 = nullptr, *labShort2 = nullptr, *labShort4 = nullptr;
     TImage *imgLong3 = nullptr, *imgMid3 = nullptr, *imgShort3 = nullptr;
     TEdit* Edit1 = nullptr;
+    // Asks RtTick again for stored ticks that had not come when show_Data
+    // asked (up to the five requests): nothing else would fill a quiet
+    // stock after the close.
+    TTimer* tmrStorage = nullptr;
 
     // ---- members
     NameValue* sbase = nullptr;  // the store's basic record, not owned

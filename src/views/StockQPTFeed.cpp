@@ -13,6 +13,7 @@
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "forms/RtTickLink.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Files.h"
 #include "stores/StockOther.h"
 #include "stores/TseOtc_CV.h"
@@ -448,6 +449,7 @@ void TfrmStockQPT::show_Data() {
             forms::rt_get_Storage(req);
             ++storage_count;
         }
+        if (storage_count > 0 && storage_count < 5) tmrStorage->setEnabled(true);
     } else {
         const int rt = to_int(forms::rt_get_seq(req, 0, "RTseq"));
         const int sg = to_int(forms::rt_get_seq(req, 0, "SGseq"));

@@ -77,7 +77,7 @@ def portal(request):
     args = request.args or {}
     body = request.body.decode("utf-8")
     if args.get("exception"):
-        return _xml("<r><respmsg>System.Exception: timeout</respmsg></r>")
+        return _xml("<r><respmsg>System.exception: timeout</respmsg></r>")
     if not _envelope_ok(body, "RT003"):
         return _xml("<r><respmsg>識別碼錯誤</respmsg></r>")
     if "respmsg" in args:
