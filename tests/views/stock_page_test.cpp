@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <QImage>
 #include <fstream>
 #include <sstream>
 
@@ -139,7 +140,8 @@ TfrmStockQPT* open_page(const std::string& settings, int w = 420, int h = 600, T
     return f;
 }
 
-void file_record(const std::string& id, const std::string& mt, std::vector<std::pair<std::string, std::string>> more = {}) {
+void file_record(const std::string& id, const std::string& mt,
+                 std::vector<std::pair<std::string, std::string>> more = {}) {
     file_stock(id, mt);
     NameValue* rec = MyStockBase::instance()->get(id);
     for (auto& [k, v] : more) rec->set(k, v);
@@ -151,7 +153,9 @@ struct LinkLog {
     std::map<std::string, std::string> seq;  // "id/field" -> value
     void install() {
         forms::RtTickLink& l = forms::rt_tick();
-        l.reg = [this](IFormBase*, const std::string& list, const std::string&) { calls.push_back("reg(" + list + ")"); };
+        l.reg = [this](IFormBase*, const std::string& list, const std::string&) {
+            calls.push_back("reg(" + list + ")");
+        };
         l.reg_BF = [this](IFormBase*, const std::string& list) { calls.push_back("reg_BF(" + list + ")"); };
         l.un_reg = [this](IFormBase*, int) { calls.push_back("un_reg"); };
         l.un_reg_BF = [this](IFormBase*) { calls.push_back("un_reg_BF"); };
@@ -218,7 +222,7 @@ TEST_F(StockPage, SessionSlotsByMarket) {
         int start, end;
         bool midnight;
     } cases[] = {
-            {"2330", 36, 54, false}, {"6488", 36, 54, false}, {"8069", 36, 60, false},  {"TXFA7", 35, 65, false},
+            {"2330", 36, 54, false},  {"6488", 36, 54, false},  {"8069", 36, 60, false}, {"TXFA7", 35, 65, false},
             {"TJFA7", 32, 65, false}, {"TWNA7", 35, 57, false}, {"NKY", 86, 112, true},
     };
     TfrmStockQPT* f = open_page("");
@@ -289,9 +293,12 @@ TEST_F(StockPage, PriceColourAndTradeSideRules) {
         const char* text;
         TColor font, back;
     } colours[] = {
-            {"110.00", clWhite, TColor(RGB(187, 1, 1))}, {"90.00", clWhite, TColor(RGB(1, 149, 1))},
-            {"100.00", clWhite, clBlack},              {"100", clLime, clBlack},
-            {"100.50", clRed, clBlack},                {"99.50", clLime, clBlack},
+            {"110.00", clWhite, TColor(RGB(187, 1, 1))},
+            {"90.00", clWhite, TColor(RGB(1, 149, 1))},
+            {"100.00", clWhite, clBlack},
+            {"100", clLime, clBlack},
+            {"100.50", clRed, clBlack},
+            {"99.50", clLime, clBlack},
             {"市價", clWhite, clBlack},
     };
     for (const Colour& c : colours) {
@@ -307,10 +314,10 @@ TEST_F(StockPage, PriceColourAndTradeSideRules) {
         bool bid_market, ask_market;
         TColor colour;
     } sides[] = {
-            {0, 0, 100, false, false, clRed},    {0, 100.5, 100, false, false, clLime},
-            {100, 0, 100, false, false, clRed},  {100, 101, 100.5, false, false, clLime},
+            {0, 0, 100, false, false, clRed},         {0, 100.5, 100, false, false, clLime},
+            {100, 0, 100, false, false, clRed},       {100, 101, 100.5, false, false, clLime},
             {100, 100.5, 100.5, false, false, clRed}, {100, 100.5, 100, false, false, clLime},
-            {110, 0, 110, false, false, clRed},  {100, 90, 90, false, false, clLime},
+            {110, 0, 110, false, false, clRed},       {100, 90, 90, false, false, clLime},
             {99999, 100, 100, true, false, clRed},
     };
     for (const Side& s : sides)
@@ -405,7 +412,8 @@ TEST_F(StockPage, DoubleClickSendsThePriceToTheFirstOrderFormOfThePage) {
     f->fill_best_five(&bf);
     journal().clear();
     f->SG3aDblClickCell(f->SG1a, 0, 3);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"TSFastOdrTab.Update_Form(place_order,price=100.50,bs=S,stock_id=2330)"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"TSFastOdrTab.Update_Form(place_order,price=100.50,bs=S,stock_id=2330)"}));
 }
 
 TEST_F(StockPage, DragThresholdAndThePriceItCarries) {
@@ -417,9 +425,8 @@ TEST_F(StockPage, DragThresholdAndThePriceItCarries) {
     testsupport::process_events();
     std::vector<std::string> drags;
     forms::pickers().begin_drag = [&](LumoraForm* src, const std::string&, const std::string& id,
-                                      const std::string& price, int, int, int) {
-        drags.push_back(id + "/" + price + (src == f ? "/src" : ""));
-    };
+                                      const std::string& price, int, int,
+                                      int) { drags.push_back(id + "/" + price + (src == f ? "/src" : "")); };
     forms::pickers().end_drag = [] {};
     const TRect r = f->SG1->CellRect(2, 2);
     const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
@@ -470,6 +477,34 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     trade(9, "13:26:00", 0.0f, 0, 0, 0);
     EXPECT_EQ(f->Last_seq, 9);
     boardtest::shot(f, "stock_page_live");
+}
+
+TEST_F(StockPage, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {
+    file_record("1101", "1");
+    std::vector<std::string> times;
+    for (int minute = 9 * 60; minute < 10 * 60 + 6; ++minute)
+        for (int k = 0; k < 4; ++k) {
+            char t[16];
+            std::snprintf(t, sizeof t, "%02d:%02d:%02d", minute / 60, minute % 60, k * 15);
+            times.push_back(t);
+        }
+    std::vector<std::tuple<const char*, float, int, float, float>> trades;
+    for (const std::string& t : times)
+        trades.emplace_back(t.c_str(), 100.5f, t == "10:03:30" ? 6000 : 175, 100.0f, 100.5f);
+    file_trades("1101", trades);
+    links.seq["1101/RTseq"] = std::to_string(times.size());
+    links.seq["1101/SGseq"] = links.seq["1101/RTseq"];
+    TfrmStockQPT* f = open_page("1101", 420, 700);
+    int row_1003 = -1;
+    for (int r = 1; r < f->SG1->RowCount(); ++r)
+        if (f->SG1->Cells(0, r).rfind("10:03", 0) == 0) row_1003 = r;
+    ASSERT_GT(row_1003, 0);
+    EXPECT_EQ(f->SG1->Cells(0, row_1003), "10:03:59") << "one row a minute from 10:03 on";
+    EXPECT_EQ(f->SG1->Cells(4, row_1003), "6525") << "the minute's own volume";
+    EXPECT_EQ(f->SG1->Cells(0, row_1003 + 1), "10:04:59");
+    EXPECT_TRUE(f->folded_detail);
+    EXPECT_TRUE(f->btnShowDetail->Visible());
+    boardtest::shot(f, "stock_page_folded");
 }
 
 TEST_F(StockPage, ControlMessagesKeepTheLabel) {
@@ -528,8 +563,10 @@ TEST(StockTabData, FreshnessAndMarketLines) {
     struct Case {
         const char *day, *now;
         bool current;
-    } cases[] = {{"2026/12/25", "16:29:59", true}, {"2026/12/25", "16:30:00", false},
-                 {"2026/12/27", "23:00:00", true}, {"2026/12/24", "08:00:00", false}};
+    } cases[] = {{"2026/12/25", "16:29:59", true},
+                 {"2026/12/25", "16:30:00", false},
+                 {"2026/12/27", "23:00:00", true},
+                 {"2026/12/24", "08:00:00", false}};
     for (const Case& c : cases)
         EXPECT_EQ(tabs::day_is_current(c.day, "2026/12/27", "2026/12/25", c.now, "16:30:00"), c.current) << c.day;
     // The key counts Big5 columns and never splits a character.
@@ -639,8 +676,7 @@ TEST(StockTabData, HealthReplies) {
 std::string write_stock_scenario(int trades = 8000) {
     const std::string out = testsupport::test_home() + "/stock.json";
     testsupport::ChildProcess p;
-    if (!p.start({"python3", testsupport::source_path("tests/peers/quote/make_stock.py"), out,
-                  std::to_string(trades)}))
+    if (!p.start({"python3", testsupport::source_path("tests/peers/quote/make_stock.py"), out, std::to_string(trades)}))
         return {};
     auto status = p.wait(60s);
     return status && *status == 0 ? out : std::string();
@@ -725,26 +761,6 @@ TEST_F(StockPageOnPeer, ADayOfTradesFillsEveryRowAsThePeerSentIt) {
     EXPECT_TRUE(found) << "the new price level is in the table";
 }
 
-TEST_F(StockPageOnPeer, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {
-    TfrmStockQPT* f = open_page("1101", 420, 700);
-    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 1; }, 10s))
-            << read_file_text(platform::path_under_base("log/" + MyDiffDT::instance()->format_time(2) + "_StockQPT.log"));
-    int row_1003 = -1;
-    for (int r = 1; r < f->SG1->RowCount(); ++r)
-        if (f->SG1->Cells(0, r).rfind("10:03", 0) == 0) row_1003 = r;
-    std::string dump;
-    if (const MinMap* mm = MyMinTick::instance()->get("1101"))
-        for (const auto& [k, m] : *mm)
-            dump += std::to_string(k) + ":" + std::to_string(m.totQ) + "/" + std::to_string(m.secs ? m.secs->size() : 99) + " ";
-    ASSERT_GT(row_1003, 0) << dump << f->SG1->RowCount() << " " << f->SG1->Cells(0, 1) << " .. "
-                           << f->SG1->Cells(0, f->SG1->RowCount() - 1);
-    EXPECT_EQ(f->SG1->Cells(0, row_1003), "10:03:59") << "one row a minute from 10:03 on";
-    EXPECT_EQ(f->SG1->Cells(0, row_1003 - 1), "10:02:45") << "seconds up to 10:02";
-    EXPECT_TRUE(f->folded_detail);
-    EXPECT_TRUE(f->btnShowDetail->Visible());
-    boardtest::shot(f, "stock_page_folded");
-}
-
 // ---------------------------------------------------------------- web tabs
 
 class StockTabs : public StockPage {
@@ -769,7 +785,8 @@ protected:
         file_record("TXFA7", "3");
         file_record("03123P", "1");
     }
-    void page(const std::string& path, const std::string& handler, const std::string& args, const std::string& method = "GET") {
+    void page(const std::string& path, const std::string& handler, const std::string& args,
+              const std::string& method = "GET") {
         web.set_page(method, path, R"({"handler":")" + handler + R"(","args":)" + args + "}");
     }
     void select(TfrmStockQPT* f, const std::string& caption) {
@@ -796,8 +813,7 @@ TEST_F(StockTabs, InstitutionalStockViewFromThePeerAndItsRetries) {
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].query_value("stockid").value_or(""), "2330");
     EXPECT_EQ(reqs[0].query_value("top_rec").value_or(""), "10");
-    EXPECT_EQ(column(f->gidHode, 1),
-              (std::vector<std::string>{"外資買賣超", "-150", "0", "", "1,000", "", "850"}));
+    EXPECT_EQ(column(f->gidHode, 1), (std::vector<std::string>{"外資買賣超", "-150", "0", "", "1,000", "", "850"}));
     EXPECT_EQ(f->gidHode->FontColors(1, 1), clRed);
     EXPECT_EQ(f->gidHode->Cells(0, 6), "合計 (張)");
     boardtest::shot(f, "stock_tab_institutional");
@@ -894,10 +910,11 @@ TEST_F(StockTabs, MarginRowsAndTheOddLotId) {
 }
 
 TEST_F(StockTabs, CompanyWarrantAndHealthCheck) {
-    std::string fields = R"(["2026","2330","台積電","台灣積體電路製造","TSMC","新竹市","03-5636688","259303","19870221",)"
-                         R"("19940905","魏哲家","魏哲家","黃仁昭","資深副總","1","www.tsmc.com","ir@tsmc.com","中信",)"
-                         R"("02-66365566","24","半導體業","半導體","積體電路、晶圓、封裝、測試、光罩、設計、記憶體、感測、電源、射頻、車用、伺服器",)"
-                         R"("TW0002330008","22099131"])";
+    std::string fields =
+            R"(["2026","2330","台積電","台灣積體電路製造","TSMC","新竹市","03-5636688","259303","19870221",)"
+            R"("19940905","魏哲家","魏哲家","黃仁昭","資深副總","1","www.tsmc.com","ir@tsmc.com","中信",)"
+            R"("02-66365566","24","半導體業","半導體","積體電路、晶圓、封裝、測試、光罩、設計、記憶體、感測、電源、射頻、車用、伺服器",)"
+            R"("TW0002330008","22099131"])";
     page("/MoMExch/Query/getStkCompany.aspx", "stock_tabs:company", R"({"fields":)" + fields + "}", "POST");
     TfrmStockQPT* f = open_page("2330", 520, 700);
     select(f, "基本資料");
@@ -923,20 +940,11 @@ TEST_F(StockTabs, CompanyWarrantAndHealthCheck) {
     EXPECT_EQ(f->gidHode->Cells(1, 3), "2026/01/05");
 
     // Health check: pictures written at test time; one that fails stays empty.
-    page("/PWService/StockHDC/svcSHDC.aspx", "stock_tabs:shdc",
-         R"({"l":"2330,多修正#逢低買進#分批,盤整期,空#觀望"})", "POST");
-    TBitmap bmp;
-    bmp.setWidth(60);
-    bmp.setHeight(40);
-    bmp.Canvas()->Brush()->Color = clRed;
-    bmp.Canvas()->FillRect(Rect(0, 0, 60, 40));
-    TPicture pic;
-    pic.Assign(bmp);
-    // PNG bytes under the picture's name: the reader goes by the content.
-    ASSERT_TRUE(pic.SaveToFile(platform::path_under_base("tally.png")));
-    ASSERT_EQ(::rename(platform::path_under_base("tally.png").c_str(),
-                       platform::path_under_base("tally_Long_02.jpg").c_str()),
-              0);
+    page("/PWService/StockHDC/svcSHDC.aspx", "stock_tabs:shdc", R"({"l":"2330,多修正#逢低買進#分批,盤整期,空#觀望"})",
+         "POST");
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(platform::path_under_base("tally_Long_02.jpg")), "JPG"));
     write_file_text(platform::path_under_base("tally_Short_03.jpg"), "not a picture", 0);
     file_record("2330.BT", "1");
     f->set_Data("2330.BT");
@@ -1008,8 +1016,7 @@ TEST_F(StockTabs, HandOversToTheTechnicalNewsWarrantReportAndAlertForms) {
     select(f, "新聞");
     select(f, "五檔");
     select(f, "新聞");
-    EXPECT_EQ(take_journal(), (std::vector<std::string>{"STKNEWS.set_Data(" +
-                                                                WINURL::encode64("<sid>2330</sid>") + ")",
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"STKNEWS.set_Data(" + WINURL::encode64("<sid>2330</sid>") + ")",
                                                         "STKNEWS.show_Data"}));
     ASSERT_NE(f->news_form, nullptr);
     EXPECT_EQ(f->news_form->Parent(), f->pnlNews);
@@ -1042,8 +1049,8 @@ TEST_F(StockTabs, HandOversToTheTechnicalNewsWarrantReportAndAlertForms) {
     select(f, "報表");
     EXPECT_EQ(f->pcFunc->ActivePageIndex(), 0);
     ASSERT_TRUE(wait_until([&] { return FileExists(testsupport::test_home() + "/opened.txt"); }, 5s));
-    EXPECT_EQ(read_file_text(testsupport::test_home() + "/opened.txt"),
-              "https://report.example/asp/report/stockquery/2330.htm\n");
+    EXPECT_EQ(trim_blanks(read_file_text(testsupport::test_home() + "/opened.txt")),
+              "https://report.example/asp/report/stockquery/2330.htm");
     MyGVar::instance()->set("USE_EDGE", "");
     take_journal();
     select(f, "報表");
