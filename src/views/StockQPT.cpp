@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <QWidget>
 #include <cstdio>
 #include <ctime>
 
@@ -99,11 +100,16 @@ TAdvStringGrid* new_grid(TWinControl* parent, TComponent* owner, const char* nam
     return grid;
 }
 
+// Left-docked in the order made: each placed right of the one before.
 TLabel* new_label(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int width) {
     auto* l = new TLabel(owner);
     l->setParent(parent);
     l->setName(name);
     l->setCaption(caption);
+    int left = 0;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (TControl* c = parent->Controls(i); c != l) left = std::max(left, c->Left() + c->Width());
+    l->SetBounds(left, 0, width, 20);
     l->setAlign(alLeft);
     l->setAutoSize(false);
     l->setWidth(width);
@@ -211,8 +217,10 @@ void TfrmStockQPT::build_controls() {
     Label2->setHeight(2);
     SG3b = new_grid(Panel1, this, "SG3b", 6, 4, 0);
     SG3b->setAlign(alTop);
+    for (TAdvStringGrid* grid : {SG1a, SG3a, SG3b}) grid->setShowSelection(false);
     BtSG = new_grid(Panel1, this, "BtSG", 5, 1, 0);
     BtSG->setAlign(alBottom);
+    BtSG->setShowSelection(false);
     btnShowDetail = new TButton(this);
     btnShowDetail->setParent(Panel1);
     btnShowDetail->setName("btnShowDetail");
@@ -238,6 +246,7 @@ void TfrmStockQPT::build_controls() {
     SG2->setVisible(false);
 
     gidHode = new_grid(this, this, "gidHode", 5, 7, 1);
+    gidHode->setShowSelection(false);
     gidHode->setAlign(alClient);
     gidHode->setScrollBars(ssBoth);
     gidHode->setVisible(false);
@@ -271,10 +280,13 @@ void TfrmStockQPT::build_tally_panel() {
     pnlTally->setBevelOuter(bvNone);
     pnlTally->setCaption("");
     pnlTally->setVisible(false);
-    auto row_panel = [this](const char* name, TAlign align, int height) {
+    int next_top = 0;
+    auto row_panel = [this, &next_top](const char* name, TAlign align, int height) {
         auto* p = new TPanel(this);
         p->setParent(pnlTally);
         p->setName(name);
+        p->SetBounds(0, next_top, 300, height);
+        next_top += height;
         p->setAlign(align);
         p->setHeight(height);
         p->setColor(clBlack);
@@ -308,9 +320,11 @@ void TfrmStockQPT::build_tally_panel() {
         *r.image = new TImage(this);
         (*r.image)->setParent(*r.panel);
         (*r.image)->setName(r.img);
+        (*r.image)->SetBounds(75, 0, 65, 60);
         (*r.image)->setAlign(alLeft);
         (*r.image)->setWidth(65);
         (*r.image)->setStretch(false);
+        (*r.image)->setCenter(true);
         *r.lab4 = new_label(*r.panel, this, r.l4, "", 120);
         (*r.lab4)->setAlign(alClient);
         (*r.lab4)->setWordWrap(true);
@@ -576,7 +590,11 @@ void TfrmStockQPT::fit_grid(TAdvStringGrid* grid) {
 }
 
 void TfrmStockQPT::spread_grid(TAdvStringGrid* grid) {
-    if (grid->ColCount() > 0) grid->setDefaultColWidth(grid->Width() / grid->ColCount() - 1);
+    if (grid->ColCount() <= 0) return;
+    // The width inside the scroll bar, so the last column stays in view.
+    const QWidget* view = grid->viewportWidget();
+    const int width = view && view->width() > 0 ? view->width() : grid->Width();
+    grid->setDefaultColWidth(width / grid->ColCount() - 1);
 }
 
 void TfrmStockQPT::FormResize(TObject*) {

@@ -449,7 +449,11 @@ void TfrmStockQPT::show_Data() {
             forms::rt_get_Storage(req);
             ++storage_count;
         }
-        if (storage_count > 0 && storage_count < 5) tmrStorage->setEnabled(true);
+        if (storage_count > 0 && storage_count < 5) {
+            // A day of trades may take a while to come: wait longer each time.
+            tmrStorage->setInterval(300u << (storage_count - 1));
+            tmrStorage->setEnabled(true);
+        }
     } else {
         const int rt = to_int(forms::rt_get_seq(req, 0, "RTseq"));
         const int sg = to_int(forms::rt_get_seq(req, 0, "SGseq"));

@@ -749,6 +749,13 @@ TEST_F(StockPageOnPeer, ADayOfTradesFillsEveryRowAsThePeerSentIt) {
     EXPECT_NEAR(pct, 100.0, 0.2);
     EXPECT_EQ(f->SG3b->Cells(1, 0), trades.back().price);
     boardtest::shot(f, "stock_page_day");
+    f->pcFunc->setActivePageIndex(2);
+    testsupport::process_events();
+    boardtest::shot(f, "stock_page_day_details");
+    f->pcFunc->setActivePageIndex(1);
+    testsupport::process_events();
+    boardtest::shot(f, "stock_page_day_prices");
+    f->pcFunc->setActivePageIndex(0);
 
     // The next trade of the feed is appended.
     ASSERT_TRUE(road->play("tick2330"));
