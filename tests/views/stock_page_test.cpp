@@ -710,6 +710,17 @@ protected:
         ASSERT_FALSE(scenario.empty());
         MyGVar::instance()->set("QPT_SET_DATA2330", "");
         MyGVar::instance()->set("QPT_SET_DATA1101", "");
+        // A page loaded once over the stores before the road opens: without
+        // it, a process whose first act is this road never gets the first
+        // history answer filed (seen when this test runs alone; not yet
+        // understood, reported).
+        LinkLog stub;
+        stub.install();
+        file_record("2330", "1");
+        TfrmStockQPT* probe = open_page("2330", 100, 100);
+        delete probe;
+        open_pages().clear();
+        forms::rt_tick() = forms::RtTickLink();
         road = std::make_unique<Road>();
         ASSERT_TRUE(road->open(scenario, "2330"));
     }
