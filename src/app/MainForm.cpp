@@ -2,6 +2,7 @@
 
 #include "Z/Threads.h"
 #include "app/Login.h"
+#include "app/PagePanel.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
 #include "app/StoreSteps.h"
@@ -330,6 +331,12 @@ void install_shell_link(TfrmMain* main) {
             main->PageControl1->setActivePage(main->PageControl1->AdvPages(index));
     };
     link.is_deleting = [] { return MyPanelManager::instance()->is_deleting(); };
+    link.find_Panel = [](const std::string& caption) -> TWinControl* {
+        return MyPanelManager::instance()->find_Panel(caption);
+    };
+    link.add_Panel = [](const std::string& page_string) -> TWinControl* {
+        return MyPanelManager::instance()->add_Panel(page_string);
+    };
 }
 
 }  // namespace app

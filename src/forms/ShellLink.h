@@ -45,6 +45,12 @@ struct ShellLink {
     std::function<int()> page_count;
     std::function<TWinControl*(int index)> page;
     std::function<void(int index)> set_active_page;
+    // PanelManager::find_Panel (caption): the page form of the page with that
+    // caption, made the active page; null when there is none.
+    std::function<TWinControl*(const std::string& caption)> find_Panel;
+    // PanelManager::add_Panel (page string): the page form of a new page
+    // built from the string; null when it cannot be made (30 pages open).
+    std::function<TWinControl*(const std::string& page_string)> add_Panel;
 
     // The page form (TfrmPanel) that a chart host embeds in its own panel,
     // and the page operations the host and the forms' own popups call on a

@@ -8,6 +8,7 @@
 #include "views/RtSelStock.h"
 #include "views/StkBitty.h"
 #include "views/StkWarrant.h"
+#include "views/StockQPT.h"
 #include "views/TSOptTBoard.h"
 #include "views/TSQryAlertStock.h"
 #include "views/WarrantBoard.h"
@@ -21,6 +22,7 @@ void register_area_forms() {
     f->register_form(1028, creator<TfrmStkWarrant>(), "權證專區", "StkWarrant");
     f->register_form(1029, creator<TfrmStkBitty>(), "盤中零股", "StkBitty");
     f->register_form(1201, creator<TfrmRtSelStock>(), "即時選股", "RtSelStock");
+    register_stock_page();
     f->register_form(3801, creator<TfrmTSQryAlertStock>(), "交易所警示股查詢", "TSQryAlertStock");
 }
 
