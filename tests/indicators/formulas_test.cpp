@@ -1,5 +1,5 @@
 // Every formula of the averages, bands, stop levels and oscillators against
-// its Python reference over the test series (values to 1e-4, signals
+// its Python reference over series 9901's day bars (values to 1e-4, signals
 // exactly), and a refresh of the newest bars equal to a full computation.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "indicators/Stochastics.h"
 #include "indicators/StopLevels.h"
 #include "indicators/reference_fixture.h"
+#include "support/chart_series.h"
 
 namespace {
 
@@ -306,9 +307,9 @@ void expect_same(const Output& got, const Rows& want_rows, const std::vector<std
 
 class Formula : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Formula, MatchesItsReferenceOnTheTestSeries) {
+TEST_P(Formula, MatchesItsReferenceOnSeries9901) {
     const Case& c = GetParam();
-    const chart::BarMap bars = indicators_test::test_series();
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
     indicators_test::SeriesOf of(bars);
     const auto ref = indicators_test::run_reference(c.script, c.name, c.periods, of.series());
     ASSERT_TRUE(ref.error.empty()) << ref.error;
@@ -319,7 +320,7 @@ TEST_P(Formula, MatchesItsReferenceOnTheTestSeries) {
 // second-newest bar (and from the newest) gives what a full computation gives.
 TEST_P(Formula, RefreshOfTheNewestBarsEqualsAFullComputation) {
     const Case& c = GetParam();
-    chart::BarMap before = indicators_test::test_series();
+    chart::BarMap before = testsupport::chart_series::day_bars("9901");
     indicators_test::SeriesOf old_series(before);
     for (std::size_t back : {1u, 2u}) {
         chart::BarMap after = before;
