@@ -379,3 +379,24 @@ TEST(OscillatorExamples, LevelSignals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows and look-backs go by key: a key the map lacks shortens the window.
+TEST(BarSeriesWindows, AMissingKeyShortensTheWindowAndFindsNoBar) {
+    std::vector<chart::Data_Base> bars(5);
+    std::vector<const chart::Data_Base*> ptrs;
+    for (auto& b : bars) ptrs.push_back(&b);
+    const std::vector<int> keys = {6, 5, 3, 2, 1};  // key 4 missing
+    const indicators::BarSeries s{ptrs, keys};
+    EXPECT_EQ(s.window_begin(3, 3), 2u) << "keys 2 and 3 only";
+    EXPECT_EQ(s.window_begin(4, 3), 2u) << "keys 1 to 3";
+    EXPECT_EQ(s.window_begin(4, 10), 0u);
+    EXPECT_EQ(s.window_begin(1, 0), 2u) << "n <= 0: empty";
+    EXPECT_FALSE(s.older(3, 2)) << "key 4 is missing";
+    EXPECT_EQ(s.older(3, 3), 1u) << "key 5";
+    EXPECT_EQ(s.older(4, 1), 3u);
+    EXPECT_FALSE(s.older(0, 1)) << "nothing older than the oldest";
+}
+
+}  // namespace
