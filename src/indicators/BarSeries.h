@@ -49,6 +49,22 @@ struct BarSeries {
     // The oldest bar of the window of n bars ending at bar i: the window is
     // [window_begin, i]; empty (i + 1) when n <= 0.
     std::size_t window_begin(std::size_t i, int n) const;
+
+    // No key is missing between the oldest and the newest bar.
+    bool consecutive() const { return keys.empty() || keys.front() - keys.back() == static_cast<long>(size()) - 1; }
 };
+
+enum class SumOrder { oldest_first, newest_first };
+
+// For every bar i in [from, size()): the sum of v over the window of n bars
+// ending at i, added value by value in single precision in the given order,
+// and the number of values. Weighted, the k-th value added counts k times
+// (weights 1 .. m, oldest first). Eight windows are summed side by side, each
+// in its own order, so the sums are those of the one-by-one loop.
+void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder order, std::size_t from,
+                 std::span<float> sums, std::span<int> counts, bool weighted = false);
+
+// The closes of the series as single-precision values.
+void closes_of(const BarSeries& s, std::span<float> out);
 
 }  // namespace indicators

@@ -1,5 +1,7 @@
 #include "indicators/MovingAverages.h"
 
+#include <vector>
+
 namespace indicators {
 
 namespace {
@@ -19,36 +21,35 @@ float mean_close_newest_first(const BarSeries& s, std::size_t b, std::size_t i) 
 
 }  // namespace
 
-void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
-        for (std::size_t line = 0; line < 6; ++line) {
-            const std::size_t b = s.window_begin(i, periods[line]);
-            float sum = 0;
-            int count = 0;
-            for (std::size_t j = b; j <= i && b <= i; ++j) {
-                sum = f32(sum + s.close(j));
-                ++count;
-            }
-            out[i].ma[line] = count ? f32(sum / static_cast<float>(count)) : 0.0f;
+namespace {
+
+// Six averages of the close, each window summed as `order` says.
+void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from,
+                   bool weighted) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    std::vector<float> closes(size), sums(size);
+    std::vector<int> counts(size);
+    closes_of(s, closes);
+    for (std::size_t line = 0; line < 6; ++line) {
+        window_sums(s, closes, periods[line], SumOrder::oldest_first, from, sums, counts, weighted);
+        for (std::size_t i = from; i < size; ++i) {
+            const int m = counts[i];
+            // Weights 1 .. m add up to m (m + 1) / 2.
+            const float divisor = weighted ? static_cast<float>(m * (m + 1) / 2) : static_cast<float>(m);
+            out[i].ma[line] = m ? f32(sums[i] / divisor) : 0.0f;
         }
     }
 }
 
+}  // namespace
+
+void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
+    average_lines(s, periods, out, from, false);
+}
+
 void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
-        for (std::size_t line = 0; line < 6; ++line) {
-            const std::size_t b = s.window_begin(i, periods[line]);
-            float weighted = 0, weights = 0, value = 0;
-            int count = 0;
-            for (std::size_t j = b; j <= i && b <= i; ++j) {
-                ++count;
-                weighted = f32(weighted + f32(count * static_cast<double>(s.close(j))));
-                weights = f32(weights + static_cast<float>(count));
-                value = f32(weighted / weights);
-            }
-            out[i].ma[line] = value;
-        }
-    }
+    average_lines(s, periods, out, from, true);
 }
 
 Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur) {
