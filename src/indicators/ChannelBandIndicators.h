@@ -1,0 +1,191 @@
+#pragma once
+// The indicator definitions of the channels and bands on the compute
+// driver: ALF, Alligator, Bollinger bands, price channel, golden K-line and
+// Keltner channel.
+#include <array>
+#include <string_view>
+
+#include "indicators/ArrayPass.h"
+#include "indicators/ChannelsBands.h"
+#include "indicators/MovingAverages.h"
+
+namespace indicators {
+
+struct ALF_Base : chart::IndicatorRecord<1> {
+    int x = 0;
+    AlfValues v;
+};
+struct ALF {
+    using Record = ALF_Base;
+    static constexpr std::string_view cache_tag = "ALF";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 0;
+    struct State {
+        ArrayPass<AlfValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        buf.TransferFloat(r.v.value);
+    }
+    static void formula(chart::FormulaPass<ALF>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<AlfValues> out, std::size_t from, auto) {
+            alf_formula(s, pass.period(0), out, from);
+        });
+    }
+};
+using ALFMap_Compute = chart::IndicatorCompute<ALF>;
+
+// periods: jaw, teeth, lips.
+struct Alligator_Base : chart::IndicatorRecord<3> {
+    int X = 0;
+    AlligatorValues v;
+    std::string Signal2;
+};
+struct Alligator {
+    using Record = Alligator_Base;
+    // Its own tag: "<VOL>" is the volume lines' section.
+    static constexpr std::string_view cache_tag = "Alligator";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<AlligatorValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.average[0], &r.v.average[1], &r.v.average[2]});
+    }
+    static void from_bar(Record& r) { r.v.median = f32((static_cast<double>(f32(r.bar.High)) + f32(r.bar.Low)) * 0.5); }
+    // A cached day holds the three averages computed at it.
+    static bool from_cache(Record& r) {
+        r.v.has_average = {true, true, true};
+        return true;
+    }
+    static void formula(chart::FormulaPass<Alligator>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<AlligatorValues> out, std::size_t from, auto) {
+                          alligator_formula(s, pass.periods(), out, from);
+                      });
+    }
+    // Signals need all three lines shown, on this bar and on the one before.
+    static void mark(const Record& prev, Record& cur) {
+        if (!prev.v.all_shown() || !cur.v.all_shown()) return;
+        cur.signal = signal_text(alligator_signal(prev.v, cur.v));
+    }
+};
+using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
+
+struct BOL_Base : chart::IndicatorRecord<1> {
+    int bar_x = 0;
+    BolValues v;
+};
+struct BOL {
+    using Record = BOL_Base;
+    static constexpr std::string_view cache_tag = "BOL";
+    static constexpr std::array<int, 1> fallback{20};
+    static constexpr int start_index = 0;
+    struct State {
+        ArrayPass<BolValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.mean, &r.v.last_sq_dev, &r.v.std_dev, &r.v.up2, &r.v.dn2, &r.v.up1, &r.v.dn1});
+    }
+    static void formula(chart::FormulaPass<BOL>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<BolValues> out, std::size_t from, auto) {
+            bol_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.v.up2, prev.v.dn2, f32(cur.bar.Close), cur.v.up2, cur.v.dn2));
+    }
+};
+using BOLMap_Compute = chart::IndicatorCompute<BOL>;
+
+struct PriceChannel_Base : chart::IndicatorRecord<1> {
+    int bar_x = 0;
+    PriceChannelValues v;
+};
+struct PriceChannel {
+    using Record = PriceChannel_Base;
+    static constexpr std::string_view cache_tag = "PriceChannel";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<PriceChannelValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.upper, &r.v.lower});
+    }
+    static void formula(chart::FormulaPass<PriceChannel>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<PriceChannelValues> out, std::size_t from, auto) {
+                          price_channel_formula(s, pass.period(0), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.upper, prev.v.lower, f32(cur.bar.Close),
+                                             cur.v.upper, cur.v.lower));
+    }
+};
+using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
+
+struct GoldenKLine_Base : chart::IndicatorRecord<1> {
+    int bar_x = 0;
+    GoldenKLineValues v;
+};
+struct GoldenKLine {
+    using Record = GoldenKLine_Base;
+    static constexpr std::string_view cache_tag = "GoldenKLine";
+    static constexpr std::array<int, 1> fallback{1};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<GoldenKLineValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.top, &r.v.upper, &r.v.middle, &r.v.lower, &r.v.bottom});
+    }
+    static void formula(chart::FormulaPass<GoldenKLine>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [](const BarSeries& s, std::span<GoldenKLineValues> out, std::size_t from, auto) {
+                          golden_k_line_formula(s, out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.top, prev.v.bottom, f32(cur.bar.Close),
+                                             cur.v.top, cur.v.bottom));
+    }
+};
+using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
+
+struct KC_Base : chart::IndicatorRecord<1> {
+    int bar_x = 0;
+    KcValues v;
+};
+struct KC {
+    using Record = KC_Base;
+    static constexpr std::string_view cache_tag = "KC";
+    static constexpr std::array<int, 1> fallback{10};
+    static constexpr int start_index = 2;
+    struct State {
+        ArrayPass<KcValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.middle, &r.v.mean_range, &r.v.upper, &r.v.lower});
+    }
+    static void formula(chart::FormulaPass<KC>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<KcValues> out, std::size_t from, auto) {
+            kc_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.upper, prev.v.lower, f32(cur.bar.Close),
+                                             cur.v.upper, cur.v.lower));
+    }
+};
+using KCMap_Compute = chart::IndicatorCompute<KC>;
+
+}  // namespace indicators

@@ -1,0 +1,151 @@
+#pragma once
+// The indicator definitions of the moving-average price charts on the
+// compute driver: USA, WMA, typical price, M3avg and MAE.
+#include <array>
+#include <string_view>
+
+#include "indicators/ArrayPass.h"
+#include "indicators/MovingAverages.h"
+
+namespace indicators {
+
+struct USA_Base : chart::IndicatorRecord<6> {
+    int x = 0;
+    AverageLines v;
+};
+struct USA {
+    using Record = USA_Base;
+    static constexpr std::string_view cache_tag = "USA";
+    static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<AverageLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& m : r.v.ma) buf.TransferFloat(m);
+    }
+    static void formula(chart::FormulaPass<USA>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
+                          usa_formula(s, pass.periods(), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev.v, cur.v)); }
+};
+using USAMap_Compute = chart::IndicatorCompute<USA>;
+
+// The same layout as USA_Base.
+struct WMA_Base : chart::IndicatorRecord<6> {
+    int x = 0;
+    AverageLines v;
+};
+struct WMA {
+    using Record = WMA_Base;
+    static constexpr std::string_view cache_tag = "WMA";
+    static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<AverageLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& m : r.v.ma) buf.TransferFloat(m);
+    }
+    static void formula(chart::FormulaPass<WMA>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
+                          wma_formula(s, pass.periods(), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev.v, cur.v)); }
+};
+using WMAMap_Compute = chart::IndicatorCompute<WMA>;
+
+struct TypicalPrice_Base : chart::IndicatorRecord<3> {
+    TypicalPriceValues v;
+};
+struct TypicalPrice {
+    using Record = TypicalPrice_Base;
+    static constexpr std::string_view cache_tag = "TypicalPrice";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<TypicalPriceValues> array;
+    };
+    // The file carries the first two periods and averages only.
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r, 2);
+        transfer_floats(buf, {&r.v.avg[0], &r.v.avg[1]});
+    }
+    static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
+        return r.periods[0] == p[0] && r.periods[1] == p[1];
+    }
+    static void from_bar(Record& r) { r.v.typical = typical_price(r.bar); }
+    // The third average spans other bars than the record's own: a cached day
+    // is computed from the bars.
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<TypicalPrice>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<TypicalPriceValues> out, std::size_t from, auto) {
+                          typical_price_formula(s, pass.periods(), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev.v, cur.v)); }
+};
+using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
+
+struct M3avg_Base : chart::IndicatorRecord<1> {
+    int x_pos = 0;
+    M3avgValues v;
+};
+struct M3avg {
+    using Record = M3avg_Base;
+    static constexpr std::string_view cache_tag = "M3avg";
+    static constexpr std::array<int, 1> fallback{13};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<M3avgValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.ma3, &r.v.ma6, &r.v.ma9, &r.v.ma12, &r.v.mean, &r.v.diff});
+    }
+    static void formula(chart::FormulaPass<M3avg>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [](const BarSeries& s, std::span<M3avgValues> out, std::size_t from, auto) {
+            m3avg_formula(s, out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev.v, cur.v)); }
+};
+using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
+
+// periods: days, spread.
+struct MAE_Base : chart::IndicatorRecord<2> {
+    int x_pos = 0;
+    MaeValues v;
+};
+struct MAE {
+    using Record = MAE_Base;
+    static constexpr std::string_view cache_tag = "MAE";
+    static constexpr std::array<int, 2> fallback{20, 5};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<MaeValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.middle, &r.v.upper, &r.v.lower});
+    }
+    static void formula(chart::FormulaPass<MAE>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<MaeValues> out, std::size_t from, auto) {
+            mae_formula(s, pass.period(0), pass.period(1), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(mae_signal(f32(prev.bar.Close), prev.v, f32(cur.bar.Close), cur.v));
+    }
+};
+using MAEMap_Compute = chart::IndicatorCompute<MAE>;
+
+}  // namespace indicators

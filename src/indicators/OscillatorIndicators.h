@@ -1,0 +1,367 @@
+#pragma once
+// The indicator definitions of the stochastic, relative-strength and
+// momentum oscillators on the compute driver: KD, quick KD, WMS, stochastic
+// RSI, RSI, RMI, CMO, MACD, MTM, OSC, ROC, KST and the price oscillator.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "indicators/ArrayPass.h"
+#include "indicators/MomentumOscillators.h"
+#include "indicators/RelativeStrength.h"
+#include "indicators/Stochastics.h"
+
+namespace indicators {
+
+struct KD_Base : chart::IndicatorRecord<1> {
+    int x = 0;
+    KdValues v;
+};
+struct KD {
+    using Record = KD_Base;
+    static constexpr std::string_view cache_tag = "KD";
+    static constexpr std::array<int, 1> fallback{9};
+    static constexpr int start_index = 0;
+    struct State {
+        ArrayPass<KdValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.HH, &r.v.LL, &r.v.CLL, &r.v.HHLL, &r.v.RSV, &r.v.K, &r.v.D, &r.v.J});
+    }
+    static void formula(chart::FormulaPass<KD>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<KdValues> out, std::size_t from, auto) {
+            kd_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev.v, cur.v)); }
+};
+using KDMap_Compute = chart::IndicatorCompute<KD>;
+
+struct QuickKD_Base : chart::IndicatorRecord<1> {
+    int x = 0;
+    QuickKdValues v;
+};
+struct QuickKD {
+    using Record = QuickKD_Base;
+    static constexpr std::string_view cache_tag = "QuickKD";
+    static constexpr std::array<int, 1> fallback{9};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<QuickKdValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.K, &r.v.D, &r.v.J});
+    }
+    static void formula(chart::FormulaPass<QuickKD>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<QuickKdValues> out, std::size_t from, auto) {
+                          quick_kd_formula(s, pass.period(0), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev.v, cur.v)); }
+};
+using QuickKDMap_Compute = chart::IndicatorCompute<QuickKD>;
+
+struct WMS_Base : chart::IndicatorRecord<1> {
+    int x = 0;
+    WmsValues v;
+};
+struct WMS {
+    using Record = WMS_Base;
+    static constexpr std::string_view cache_tag = "WMS";
+    static constexpr std::array<int, 1> fallback{9};
+    static constexpr int start_index = 0;
+    struct State {
+        ArrayPass<WmsValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        buf.TransferFloat(r.v.wms);
+    }
+    static void formula(chart::FormulaPass<WMS>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<WmsValues> out, std::size_t from, auto) {
+            wms_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev.v, cur.v)); }
+};
+using WMSMap_Compute = chart::IndicatorCompute<WMS>;
+
+// periods: stochastic days, RSI days. signal: the RSI through 30 / 70;
+// line_signal: the RSI crossing the stochastic RSI.
+struct StochRSI_Base : chart::IndicatorRecord<2> {
+    int x = 0;
+    StochRsiValues v;
+    std::string line_signal;
+};
+struct StochRSI {
+    using Record = StochRSI_Base;
+    static constexpr std::string_view cache_tag = "StochRSI";
+    static constexpr std::array<int, 2> fallback{9, 14};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<StochRsiValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.avg_gain, &r.v.avg_loss, &r.v.stoch_rsi, &r.v.rsi});
+    }
+    static void formula(chart::FormulaPass<StochRSI>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<StochRsiValues> out, std::size_t from, auto) {
+                          stoch_rsi_formula(s, pass.period(0), pass.period(1), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(stoch_rsi_signal(prev.v, cur.v));
+        cur.line_signal = signal_text(stoch_rsi_line_signal(prev.v, cur.v));
+    }
+};
+using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
+
+// periods: RSI days, signal-line days.
+struct RSI_Base : chart::IndicatorRecord<2> {
+    int x = 0;
+    RsiValues v;
+    std::string line_signal;
+};
+struct RSI {
+    using Record = RSI_Base;
+    static constexpr std::string_view cache_tag = "RSI";
+    static constexpr std::array<int, 2> fallback{14, 9};
+    static constexpr int start_index = 0;
+    struct State {
+        ArrayPass<RsiValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.avg_gain, &r.v.avg_loss, &r.v.rsi, &r.v.signal_value});
+    }
+    static void formula(chart::FormulaPass<RSI>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<RsiValues> out, std::size_t from, auto) {
+            rsi_formula(s, pass.period(0), pass.period(1), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(rsi_signal(prev.v, cur.v));
+        cur.line_signal = signal_text(rsi_line_signal(prev.v, cur.v));
+    }
+};
+using RSIMap_Compute = chart::IndicatorCompute<RSI>;
+
+struct RMI_Base : chart::IndicatorRecord<1> {
+    int x = 0;
+    RmiValues v;
+};
+struct RMI {
+    using Record = RMI_Base;
+    static constexpr std::string_view cache_tag = "RMI";
+    static constexpr std::array<int, 1> fallback{12};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<RmiValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.up_move, &r.v.down_move, &r.v.up_sum, &r.v.down_sum, &r.v.rmi});
+    }
+    static void formula(chart::FormulaPass<RMI>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<RmiValues> out, std::size_t from, auto) {
+            rmi_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev.v, cur.v)); }
+};
+using RMIMap_Compute = chart::IndicatorCompute<RMI>;
+
+struct CMO_Base : chart::IndicatorRecord<1> {
+    int x = 0;
+    CmoValues v;
+};
+struct CMO {
+    using Record = CMO_Base;
+    static constexpr std::string_view cache_tag = "CMO";
+    static constexpr std::array<int, 1> fallback{14};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<CmoValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.value1, &r.v.value2, &r.v.cmo});
+    }
+    static void formula(chart::FormulaPass<CMO>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<CmoValues> out, std::size_t from, auto) {
+            cmo_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev.v, cur.v)); }
+};
+using CMOMap_Compute = chart::IndicatorCompute<CMO>;
+
+// periods: short, long, signal.
+struct MACD_Base : chart::IndicatorRecord<3> {
+    int x = 0;
+    MacdValues v;
+};
+struct MACD {
+    using Record = MACD_Base;
+    static constexpr std::string_view cache_tag = "MACD";
+    static constexpr std::array<int, 3> fallback{12, 26, 9};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<MacdValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.demand, &r.v.ema_short, &r.v.ema_long, &r.v.dif, &r.v.macd, &r.v.bar});
+    }
+    // The demand price follows the bar, also when a trade changes it in place.
+    static void from_bar(Record& r) { r.v.demand = macd_demand(r.bar); }
+    static void formula(chart::FormulaPass<MACD>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<MacdValues> out, std::size_t from, auto) {
+            macd_formula(s, pass.period(0), pass.period(1), pass.period(2), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev.v, cur.v)); }
+};
+using MACDMap_Compute = chart::IndicatorCompute<MACD>;
+
+// MTM, OSC and ROC: three periods, one line each.
+struct MTM_Base : chart::IndicatorRecord<3> {
+    int x = 0;
+    ThreeLines v;
+};
+struct MTM {
+    using Record = MTM_Base;
+    static constexpr std::string_view cache_tag = "MTM";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<ThreeLines> array;
+    };
+    // The file carries the first period and line only.
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r, 1);
+        buf.TransferFloat(r.v.value[0]);
+    }
+    static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
+    // The second and third lines reach other bars than the record's own: a
+    // cached day is computed from the bars.
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<MTM>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+            mtm_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using MTMMap_Compute = chart::IndicatorCompute<MTM>;
+
+struct OSC_Base : chart::IndicatorRecord<3> {
+    int x = 0;
+    ThreeLines v;
+};
+struct OSC {
+    using Record = OSC_Base;
+    static constexpr std::string_view cache_tag = "OSC";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 0;
+    struct State {
+        ArrayPass<ThreeLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& v : r.v.value) buf.TransferFloat(v);
+    }
+    static void formula(chart::FormulaPass<OSC>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+            osc_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using OSCMap_Compute = chart::IndicatorCompute<OSC>;
+
+struct ROC_Base : chart::IndicatorRecord<3> {
+    int x = 0;
+    ThreeLines v;
+};
+struct ROC {
+    using Record = ROC_Base;
+    static constexpr std::string_view cache_tag = "ROC";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<ThreeLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r, 1);
+        buf.TransferFloat(r.v.value[0]);
+    }
+    static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<ROC>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+            roc_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using ROCMap_Compute = chart::IndicatorCompute<ROC>;
+
+struct KST_Base : chart::IndicatorRecord<4> {
+    int x = 0;
+    KstValues v;
+};
+struct KST {
+    using Record = KST_Base;
+    static constexpr std::string_view cache_tag = "KST";
+    static constexpr std::array<int, 4> fallback{10, 15, 20, 30};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<KstValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& v : r.v.ratio) buf.TransferFloat(v);
+        for (float& v : r.v.avg) buf.TransferFloat(v);
+        buf.TransferFloat(r.v.kst);
+    }
+    static void formula(chart::FormulaPass<KST>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<KstValues> out, std::size_t from, auto) {
+            kst_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using KSTMap_Compute = chart::IndicatorCompute<KST>;
+
+// periods: short, long.
+struct PriceOscillator_Base : chart::IndicatorRecord<2> {
+    int x = 0;
+    PriceOscillatorValues v;
+};
+struct PriceOscillator {
+    using Record = PriceOscillator_Base;
+    static constexpr std::string_view cache_tag = "PriceOscillator";
+    static constexpr std::array<int, 2> fallback{6, 13};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<PriceOscillatorValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.ma_short, &r.v.ma_long, &r.v.oscillator});
+    }
+    static void formula(chart::FormulaPass<PriceOscillator>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<PriceOscillatorValues> out, std::size_t from, auto) {
+                          price_oscillator_formula(s, pass.period(0), pass.period(1), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(price_oscillator_signal(prev.v, cur.v));
+    }
+};
+using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;
+
+}  // namespace indicators

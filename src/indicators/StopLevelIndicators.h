@@ -1,0 +1,162 @@
+#pragma once
+// The indicator definitions of the support, resistance and turning-point
+// levels on the compute driver: CDP, MikeBase, parabolic SAR, three check
+// points and tower.
+#include <array>
+#include <string_view>
+
+#include "indicators/ArrayPass.h"
+#include "indicators/MovingAverages.h"
+#include "indicators/StopLevels.h"
+
+namespace indicators {
+
+struct CDP_Base : chart::IndicatorRecord<1> {
+    int bar_x = 0;
+    CdpValues v;
+};
+struct CDP {
+    using Record = CDP_Base;
+    static constexpr std::string_view cache_tag = "CDP";
+    static constexpr std::array<int, 1> fallback{20};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<CdpValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.Pt, &r.v.AH, &r.v.NH, &r.v.CDP, &r.v.NL, &r.v.AL});
+    }
+    static void formula(chart::FormulaPass<CDP>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [](const BarSeries& s, std::span<CdpValues> out, std::size_t from, auto) {
+            cdp_formula(s, out, from);
+        });
+    }
+};
+using CDPMap_Compute = chart::IndicatorCompute<CDP>;
+
+struct MikeBase_Base : chart::IndicatorRecord<1> {
+    int bar_x = 0;
+    MikeBaseValues v;
+};
+struct MikeBase {
+    using Record = MikeBase_Base;
+    static constexpr std::string_view cache_tag = "MikeBase";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 2;
+    struct State {
+        ArrayPass<MikeBaseValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.strong_resistance, &r.v.middle_resistance, &r.v.initial_resistance,
+                              &r.v.initial_support, &r.v.middle_support, &r.v.strong_support});
+    }
+    static void formula(chart::FormulaPass<MikeBase>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<MikeBaseValues> out, std::size_t from, auto) {
+                          mike_base_formula(s, pass.period(0), out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.strong_resistance, prev.v.strong_support,
+                                             f32(cur.bar.Close), cur.v.strong_resistance, cur.v.strong_support));
+    }
+};
+using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
+
+struct SAR_Base : chart::IndicatorRecord<1> {
+    int bar_x = 0;
+    SarValues v;
+    // "多" long, "空" short, "" not computed.
+    std::string trend() const { return v.trend > 0 ? "多" : v.trend < 0 ? "空" : ""; }
+};
+struct SAR {
+    using Record = SAR_Base;
+    static constexpr std::string_view cache_tag = "SAR";
+    static constexpr std::array<int, 1> fallback{4};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<SarValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        buf.TransferFloat(r.v.sar);
+    }
+    // A cached day keeps its SAR but carries no trend, acceleration or
+    // extreme, so it seeds nothing: the bars after it chain from the newest
+    // computed day, or from the oldest bar.
+    static bool from_cache(Record& r) {
+        r.v.trend = 0;
+        return true;
+    }
+    static void formula(chart::FormulaPass<SAR>& pass, Record& r) {
+        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<SarValues> out, std::size_t from, auto) {
+            sar_formula(s, pass.period(0), out, from);
+        });
+    }
+};
+using SARMap_Compute = chart::IndicatorCompute<SAR>;
+
+struct ThreeCheckPoint_Base : chart::IndicatorRecord<1> {
+    int pixel_x = 0;
+    ThreeCheckPointValues v;
+};
+struct ThreeCheckPoint {
+    using Record = ThreeCheckPoint_Base;
+    static constexpr std::string_view cache_tag = "ThreeCheckPoint";
+    static constexpr std::array<int, 1> fallback{1};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<ThreeCheckPointValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.middle, &r.v.upper, &r.v.lower});
+    }
+    static void formula(chart::FormulaPass<ThreeCheckPoint>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [](const BarSeries& s, std::span<ThreeCheckPointValues> out, std::size_t from, auto) {
+                          three_check_point_formula(s, out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.upper, prev.v.lower, f32(cur.bar.Close),
+                                             cur.v.upper, cur.v.lower));
+    }
+};
+using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
+
+struct Tower_Base : chart::IndicatorRecord<3> {
+    TowerValues v;
+};
+struct Tower {
+    using Record = Tower_Base;
+    static constexpr std::string_view cache_tag = "Tower";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    struct State {
+        ArrayPass<TowerValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.v.ref_high, &r.v.ref_low});
+        buf.TransferInt(r.v.tower_state);
+        transfer_floats(buf, {&r.v.ma1, &r.v.ma2, &r.v.ma3});
+    }
+    // The tower state carries on from the record before the start.
+    static void formula(chart::FormulaPass<Tower>& pass, Record& r) {
+        array_formula(pass, r, &Record::v,
+                      [&](const BarSeries& s, std::span<TowerValues> out, std::size_t from, auto valid) {
+                          const int seed = from > 0 && valid[from - 1] ? out[from - 1].tower_state : 1;
+                          tower_formula(s, pass.period(0), pass.period(1), pass.period(2), seed, out, from);
+                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        const int c = crossing(prev.v.ma1, cur.v.ma1, prev.v.ma2, cur.v.ma2);
+        cur.signal = signal_text(c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none);
+    }
+};
+using TowerMap_Compute = chart::IndicatorCompute<Tower>;
+
+}  // namespace indicators
