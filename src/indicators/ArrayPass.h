@@ -26,11 +26,13 @@ class ArrayPass {
 public:
     // compute(series, values, from, valid) fills values[from ..] of the
     // series; valid[i] is non-zero when record i held values before the pass.
+    // lookback: how many keys older than the first record of the pass the
+    // formula reads (the arrays start there); below 0 for all of them.
     template <class Record, class Compute>
-    const V& values_for(const chart::ResultMap<Record>& records, const Record& r, V Record::*member,
-                        Compute&& compute) {
+    const V& values_for(const chart::ResultMap<Record>& records, const Record& r, V Record::*member, Compute&& compute,
+                        int lookback = -1) {
         if (!ready_) {
-            gather(records, member);
+            gather(records, member, lookback < 0 ? records.end() : records.lower_bound(r.key + lookback));
             compute(BarSeries{bars_, keys_}, std::span<V>(values_), index_of(r.key),
                     std::span<const unsigned char>(valid_));
             ready_ = true;
@@ -39,16 +41,22 @@ public:
     }
 
 private:
+    // The records from `oldest` (end(): the oldest of all) to the newest.
     template <class Record>
-    void gather(const chart::ResultMap<Record>& records, V Record::*member) {
-        const std::size_t n = records.size();
+    void gather(const chart::ResultMap<Record>& records, V Record::*member,
+                typename chart::ResultMap<Record>::const_iterator oldest) {
+        if (records.empty()) return;
+        const auto newest = records.begin();
+        auto it = oldest;
+        if (it == records.end()) {
+            --it;
+        }
+        const std::size_t n = static_cast<std::size_t>(it.key() - newest.key()) + 1;
         bars_.reserve(n);
         keys_.reserve(n);
         values_.reserve(n);
         valid_.reserve(n);
-        if (records.empty()) return;
-        auto it = records.end();
-        const auto newest = records.begin();
+        ++it;
         do {
             --it;
             const Record& rec = it.record();
@@ -78,9 +86,22 @@ namespace indicators {
 
 // The formula step of a definition whose State holds `ArrayPass<V> array`
 // and whose record keeps its values in `member`.
+// A definition may give `static int lookback(const FormulaPass<Def>&, const
+// Record& first)`: the keys older than the first record of a pass that its
+// formula reads, below 0 for all (a refresh then gathers only those).
 template <class Def, class Record, class V, class Compute>
 void array_formula(chart::FormulaPass<Def>& pass, Record& r, V Record::*member, Compute&& compute) {
-    r.*member = pass.state().array.values_for(pass.records(), r, member, compute);
+    int lookback = -1;
+    if constexpr (requires { Def::lookback(pass, r); }) lookback = Def::lookback(pass, r);
+    r.*member = pass.state().array.values_for(pass.records(), r, member, compute, lookback);
+}
+
+// The longest period of a pass, plus `extra` keys.
+template <class Pass>
+int longest_period(const Pass& pass, int extra = 1) {
+    int longest = 0;
+    for (int p : pass.periods()) longest = std::max(longest, p);
+    return longest + extra;
 }
 
 // Cached fields: every period, then the given floats, in order.

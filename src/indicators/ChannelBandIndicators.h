@@ -20,6 +20,7 @@ struct ALF {
     static constexpr std::string_view cache_tag = "ALF";
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<ALF>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<AlfValues> array;
     };
@@ -83,6 +84,7 @@ struct BOL {
     static constexpr std::string_view cache_tag = "BOL";
     static constexpr std::array<int, 1> fallback{20};
     static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<BOL>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<BolValues> array;
     };
@@ -111,6 +113,7 @@ struct PriceChannel {
     static constexpr std::string_view cache_tag = "PriceChannel";
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<PriceChannel>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<PriceChannelValues> array;
     };
@@ -140,6 +143,7 @@ struct GoldenKLine {
     static constexpr std::string_view cache_tag = "GoldenKLine";
     static constexpr std::array<int, 1> fallback{1};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<GoldenKLine>&, const Record&) { return 2; }
     struct State {
         ArrayPass<GoldenKLineValues> array;
     };
@@ -169,6 +173,7 @@ struct KC {
     static constexpr std::string_view cache_tag = "KC";
     static constexpr std::array<int, 1> fallback{10};
     static constexpr int start_index = 2;
+    static int lookback(const chart::FormulaPass<KC>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<KcValues> array;
     };

@@ -1,21 +1,12 @@
 #include "indicators/MomentumOscillators.h"
 
+#include <vector>
+
 namespace indicators {
 
 namespace {
 
 Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
-
-float mean_close(const BarSeries& s, std::size_t i, int n) {
-    const std::size_t begin = s.window_begin(i, n);
-    float sum = 0;
-    int count = 0;
-    for (std::size_t j = i + 1; j-- > begin;) {
-        sum = f32(sum + s.close(j));
-        ++count;
-    }
-    return count ? f32(sum / count) : 0.0f;
-}
 
 // The MACD rule of one average over values[] of the window: the exponential
 // step once the bar has n older bars, the window mean before.
@@ -130,10 +121,17 @@ void kst_formula(const BarSeries& s, std::span<const int, 4> periods, std::span<
 
 void price_oscillator_formula(const BarSeries& s, int short_period, int long_period,
                               std::span<PriceOscillatorValues> out, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    std::vector<float> closes(size), sums(size);
+    std::vector<int> counts(size);
+    closes_of(s, closes);
+    window_sums(s, closes, short_period, SumOrder::newest_first, from, sums, counts);
+    for (std::size_t i = from; i < size; ++i) out[i].ma_short = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    window_sums(s, closes, long_period, SumOrder::newest_first, from, sums, counts);
+    for (std::size_t i = from; i < size; ++i) out[i].ma_long = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    for (std::size_t i = from; i < size; ++i) {
         PriceOscillatorValues& v = out[i];
-        v.ma_short = mean_close(s, i, short_period);
-        v.ma_long = mean_close(s, i, long_period);
         v.oscillator = v.ma_long != 0 ? f32((static_cast<double>(v.ma_short) - v.ma_long) / v.ma_long * 100) : 0.0f;
     }
 }

@@ -18,6 +18,7 @@ struct USA {
     static constexpr std::string_view cache_tag = "USA";
     static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<USA>& pass, const Record&) { return longest_period(pass); }
     struct State {
         ArrayPass<AverageLines> array;
     };
@@ -45,6 +46,7 @@ struct WMA {
     static constexpr std::string_view cache_tag = "WMA";
     static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<WMA>& pass, const Record&) { return longest_period(pass); }
     struct State {
         ArrayPass<AverageLines> array;
     };
@@ -70,6 +72,7 @@ struct TypicalPrice {
     static constexpr std::string_view cache_tag = "TypicalPrice";
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<TypicalPrice>& pass, const Record&) { return longest_period(pass); }
     struct State {
         ArrayPass<TypicalPriceValues> array;
     };
@@ -104,6 +107,7 @@ struct M3avg {
     static constexpr std::string_view cache_tag = "M3avg";
     static constexpr std::array<int, 1> fallback{13};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<M3avg>&, const Record&) { return 13; }
     struct State {
         ArrayPass<M3avgValues> array;
     };
@@ -130,6 +134,7 @@ struct MAE {
     static constexpr std::string_view cache_tag = "MAE";
     static constexpr std::array<int, 2> fallback{20, 5};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<MAE>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<MaeValues> array;
     };

@@ -62,20 +62,17 @@ float typical_price(const chart::Data_Base& bar) {
 
 void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<TypicalPriceValues> out,
                            std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) out[i].typical = typical_price(s[i]);
-    for (std::size_t i = from; i < s.size(); ++i) {
-        for (std::size_t a = 0; a < 3; ++a) {
-            const std::size_t b = s.window_begin(i, periods[a]);
-            float sum = 0;
-            int count = 0;
-            // Older bars' typical prices come from their bars too: a record
-            // taken from the daily cache carries none.
-            for (std::size_t j = i + 1; j-- > b;) {
-                sum = f32(sum + (j >= from ? out[j].typical : typical_price(s[j])));
-                ++count;
-            }
-            out[i].avg[a] = count ? f32(sum / count) : 0.0f;
-        }
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    // Older bars' typical prices come from their bars too: a record taken
+    // from the daily cache carries none.
+    std::vector<float> typical(size), sums(size);
+    std::vector<int> counts(size);
+    for (std::size_t i = 0; i < size; ++i) typical[i] = typical_price(s[i]);
+    for (std::size_t i = from; i < size; ++i) out[i].typical = typical[i];
+    for (std::size_t a = 0; a < 3; ++a) {
+        window_sums(s, typical, periods[a], SumOrder::newest_first, from, sums, counts);
+        for (std::size_t i = from; i < size; ++i) out[i].avg[a] = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
     }
 }
 
@@ -84,15 +81,22 @@ Signal typical_price_signal(const TypicalPriceValues& prev, const TypicalPriceVa
 }
 
 void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    std::vector<float> closes(size), sums(size);
+    std::vector<int> counts(size);
+    closes_of(s, closes);
+    const int windows[4] = {3, 6, 9, 12};
+    float M3avgValues::*fields[4] = {&M3avgValues::ma3, &M3avgValues::ma6, &M3avgValues::ma9, &M3avgValues::ma12};
+    for (std::size_t w = 0; w < 4; ++w) {
+        window_sums(s, closes, windows[w], SumOrder::newest_first, from, sums, counts);
+        for (std::size_t i = from; i < size; ++i) out[i].*fields[w] = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    }
+    for (std::size_t i = from; i < size; ++i) {
         M3avgValues& v = out[i];
-        v.ma3 = mean_close_newest_first(s, s.window_begin(i, 3), i);
-        v.ma6 = mean_close_newest_first(s, s.window_begin(i, 6), i);
-        v.ma9 = mean_close_newest_first(s, s.window_begin(i, 9), i);
-        v.ma12 = mean_close_newest_first(s, s.window_begin(i, 12), i);
-        float sum = f32(f32(f32(v.ma3 + v.ma6) + v.ma9) + v.ma12);
+        const float sum = f32(f32(f32(v.ma3 + v.ma6) + v.ma9) + v.ma12);
         v.mean = f32(sum * 0.25f);
-        v.diff = f32(s.close(i) - v.mean);
+        v.diff = f32(closes[i] - v.mean);
     }
 }
 

@@ -22,6 +22,7 @@ struct KD {
     static constexpr std::string_view cache_tag = "KD";
     static constexpr std::array<int, 1> fallback{9};
     static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<KD>& pass, const Record&) { return pass.period(0) + 2; }
     struct State {
         ArrayPass<KdValues> array;
     };
@@ -47,6 +48,7 @@ struct QuickKD {
     static constexpr std::string_view cache_tag = "QuickKD";
     static constexpr std::array<int, 1> fallback{9};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<QuickKD>& pass, const Record&) { return pass.period(0) + 2; }
     struct State {
         ArrayPass<QuickKdValues> array;
     };
@@ -73,6 +75,7 @@ struct WMS {
     static constexpr std::string_view cache_tag = "WMS";
     static constexpr std::array<int, 1> fallback{9};
     static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<WMS>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<WmsValues> array;
     };
@@ -101,6 +104,7 @@ struct StochRSI {
     static constexpr std::string_view cache_tag = "StochRSI";
     static constexpr std::array<int, 2> fallback{9, 14};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<StochRSI>& pass, const Record&) { return longest_period(pass, 2); }
     struct State {
         ArrayPass<StochRsiValues> array;
     };
@@ -132,6 +136,7 @@ struct RSI {
     static constexpr std::string_view cache_tag = "RSI";
     static constexpr std::array<int, 2> fallback{14, 9};
     static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<RSI>& pass, const Record&) { return longest_period(pass, 2); }
     struct State {
         ArrayPass<RsiValues> array;
     };
@@ -160,6 +165,7 @@ struct RMI {
     static constexpr std::string_view cache_tag = "RMI";
     static constexpr std::array<int, 1> fallback{12};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<RMI>& pass, const Record&) { return 2 * pass.period(0) + 1; }
     struct State {
         ArrayPass<RmiValues> array;
     };
@@ -185,6 +191,7 @@ struct CMO {
     static constexpr std::string_view cache_tag = "CMO";
     static constexpr std::array<int, 1> fallback{14};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<CMO>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<CmoValues> array;
     };
@@ -211,6 +218,7 @@ struct MACD {
     static constexpr std::string_view cache_tag = "MACD";
     static constexpr std::array<int, 3> fallback{12, 26, 9};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<MACD>& pass, const Record&) { return longest_period(pass, 2); }
     struct State {
         ArrayPass<MacdValues> array;
     };
@@ -239,6 +247,7 @@ struct MTM {
     static constexpr std::string_view cache_tag = "MTM";
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<MTM>& pass, const Record&) { return longest_period(pass); }
     struct State {
         ArrayPass<ThreeLines> array;
     };
@@ -268,6 +277,7 @@ struct OSC {
     static constexpr std::string_view cache_tag = "OSC";
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<OSC>& pass, const Record&) { return longest_period(pass); }
     struct State {
         ArrayPass<ThreeLines> array;
     };
@@ -292,6 +302,7 @@ struct ROC {
     static constexpr std::string_view cache_tag = "ROC";
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<ROC>& pass, const Record&) { return longest_period(pass); }
     struct State {
         ArrayPass<ThreeLines> array;
     };
@@ -318,6 +329,7 @@ struct KST {
     static constexpr std::string_view cache_tag = "KST";
     static constexpr std::array<int, 4> fallback{10, 15, 20, 30};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<KST>& pass, const Record&) { return 2 * longest_period(pass); }
     struct State {
         ArrayPass<KstValues> array;
     };
@@ -345,6 +357,7 @@ struct PriceOscillator {
     static constexpr std::string_view cache_tag = "PriceOscillator";
     static constexpr std::array<int, 2> fallback{6, 13};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<PriceOscillator>& pass, const Record&) { return longest_period(pass); }
     struct State {
         ArrayPass<PriceOscillatorValues> array;
     };

@@ -20,6 +20,7 @@ struct CDP {
     static constexpr std::string_view cache_tag = "CDP";
     static constexpr std::array<int, 1> fallback{20};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<CDP>&, const Record&) { return 2; }
     struct State {
         ArrayPass<CdpValues> array;
     };
@@ -44,6 +45,7 @@ struct MikeBase {
     static constexpr std::string_view cache_tag = "MikeBase";
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 2;
+    static int lookback(const chart::FormulaPass<MikeBase>& pass, const Record&) { return pass.period(0) + 1; }
     struct State {
         ArrayPass<MikeBaseValues> array;
     };
@@ -76,6 +78,12 @@ struct SAR {
     static constexpr std::string_view cache_tag = "SAR";
     static constexpr std::array<int, 1> fallback{4};
     static constexpr int start_index = 1;
+    // A refresh chains from the record before it; one without a trend (a
+    // cached day) sends the walk further back.
+    static int lookback(const chart::FormulaPass<SAR>& pass, const Record& first) {
+        const Record* older = pass.older(first);
+        return older && older->v.trend != 0 ? pass.period(0) + 2 : -1;
+    }
     struct State {
         ArrayPass<SarValues> array;
     };
@@ -107,6 +115,7 @@ struct ThreeCheckPoint {
     static constexpr std::string_view cache_tag = "ThreeCheckPoint";
     static constexpr std::array<int, 1> fallback{1};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<ThreeCheckPoint>&, const Record&) { return 2; }
     struct State {
         ArrayPass<ThreeCheckPointValues> array;
     };
@@ -135,6 +144,7 @@ struct Tower {
     static constexpr std::string_view cache_tag = "Tower";
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<Tower>& pass, const Record&) { return longest_period(pass, 2); }
     struct State {
         ArrayPass<TowerValues> array;
     };
