@@ -1,62 +1,57 @@
+// The averages, bands, stop levels and oscillators (issues 42 and 43) over
+// the 2,201 day bars of series 9901 with their fallback periods: full
+// compute (mode 0) and newest-bar refresh (mode 1), median and 99th
+// percentile, beside the fixture indicator as the driver's own cost.
+//
+//   bench_indicators_a [rounds=300]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <cstdlib>
+
 #include "chart/FixtureIndicator.h"
+#include "indicator_bench.h"
 #include "indicators/ChannelBandIndicators.h"
 #include "indicators/MovingAverageIndicators.h"
 #include "indicators/OscillatorIndicators.h"
 #include "indicators/StopLevelIndicators.h"
 #include "support/chart_series.h"
-using Clock = std::chrono::steady_clock;
-double med(int rounds, const std::function<void()>& f) {
-    std::vector<double> us;
-    for (int i = 0; i < rounds; ++i) {
-        auto t0 = Clock::now();
-        f();
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    std::sort(us.begin(), us.end());
-    return us[us.size() / 2];
-}
-template <class Def>
-void b(const char* name, chart::BarMap bars) {
-    chart::IndicatorCompute<Def> c;
-    chart::ParamMap p;
-    double full = med(200, [&] {
-        c.SetSource("9901", &bars, 0);
-        c.SetRange(0, bars.newest_key());
-        c.Compute(p);
-    });
-    double close = bars.find(bars.newest_key())->Close;
-    int tick = 0;
-    double ref = med(2000, [&] {
-        bars[bars.newest_key()].Close = close + (++tick % 7) * 0.05;
-        c.SetSource("9901", &bars, 0);
-        c.SetRange(1, bars.newest_key());
-        c.Compute(p);
-    });
-    std::printf("%-16s full %8.1f us  refresh %7.2f us\n", name, full, ref);
-}
-int main() {
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     namespace series = testsupport::chart_series;
     const chart::BarMap bars = series::day_bars("9901", series::fixed_end, true);
+    std::printf("series 9901: %zu day bars, %d rounds\n", bars.size(), rounds);
     using namespace indicators;
-    b<chart::FixtureOSC>("Fixture", bars);
-    b<USA>("USA", bars);
-    b<WMA>("WMA", bars);
-    b<TypicalPrice>("TypicalPrice", bars);
-    b<M3avg>("M3avg", bars);
-    b<ALF>("ALF", bars);
-    b<CDP>("CDP", bars);
-    b<GoldenKLine>("GoldenKLine", bars);
-    b<ThreeCheckPoint>("TCP", bars);
-    b<RSI>("RSI", bars);
-    b<MTM>("MTM", bars);
-    b<OSC>("OSC", bars);
-    b<ROC>("ROC", bars);
-    b<PriceOscillator>("PO", bars);
-    b<KD>("KD", bars);
-    b<SAR>("SAR", bars);
+    using indicator_bench::bench_compute;
+    bench_compute<chart::FixtureOSC>("FixtureOSC (driver)", bars, rounds);
+    bench_compute<USA>("USA", bars, rounds);
+    bench_compute<WMA>("WMA", bars, rounds);
+    bench_compute<TypicalPrice>("TypicalPrice", bars, rounds);
+    bench_compute<M3avg>("M3avg", bars, rounds);
+    bench_compute<MAE>("MAE", bars, rounds);
+    bench_compute<ALF>("ALF", bars, rounds);
+    bench_compute<Alligator>("Alligator", bars, rounds);
+    bench_compute<BOL>("BOL", bars, rounds);
+    bench_compute<PriceChannel>("PriceChannel", bars, rounds);
+    bench_compute<GoldenKLine>("GoldenKLine", bars, rounds);
+    bench_compute<KC>("KC", bars, rounds);
+    bench_compute<CDP>("CDP", bars, rounds);
+    bench_compute<MikeBase>("MikeBase", bars, rounds);
+    bench_compute<SAR>("SAR", bars, rounds);
+    bench_compute<ThreeCheckPoint>("ThreeCheckPoint", bars, rounds);
+    bench_compute<Tower>("Tower", bars, rounds);
+    bench_compute<KD>("KD", bars, rounds);
+    bench_compute<QuickKD>("QuickKD", bars, rounds);
+    bench_compute<WMS>("WMS", bars, rounds);
+    bench_compute<StochRSI>("StochRSI", bars, rounds);
+    bench_compute<RSI>("RSI", bars, rounds);
+    bench_compute<RMI>("RMI", bars, rounds);
+    bench_compute<CMO>("CMO", bars, rounds);
+    bench_compute<MACD>("MACD", bars, rounds);
+    bench_compute<MTM>("MTM", bars, rounds);
+    bench_compute<OSC>("OSC", bars, rounds);
+    bench_compute<ROC>("ROC", bars, rounds);
+    bench_compute<KST>("KST", bars, rounds);
+    bench_compute<PriceOscillator>("PriceOscillator", bars, rounds);
+    return 0;
 }

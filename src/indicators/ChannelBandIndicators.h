@@ -48,6 +48,13 @@ struct Alligator {
     static constexpr std::string_view cache_tag = "Alligator";
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
+    // A refresh steps each line on from the record before it and shows the
+    // averages 8 bars back; without those averages the lines are built anew.
+    static int lookback(const chart::FormulaPass<Alligator>& pass, const Record& first) {
+        const Record* older = pass.older(first);
+        if (!older || !older->v.has_average[0] || !older->v.has_average[1] || !older->v.has_average[2]) return -1;
+        return longest_period(pass, alligator_shifts[0] + 1);
+    }
     struct State {
         ArrayPass<AlligatorValues> array;
     };
