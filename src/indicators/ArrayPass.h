@@ -29,10 +29,10 @@ public:
     // lookback: how many keys older than the first record of the pass the
     // formula reads (the arrays start there); below 0 for all of them.
     template <class Record, class Compute>
-    const V& values_for(const chart::ResultMap<Record>& records, const Record& r, V Record::*member, Compute&& compute,
+    const V& values_for(const chart::ResultMap<Record>& records, const Record& r, Compute&& compute,
                         int lookback = -1) {
         if (!ready_) {
-            gather(records, member, lookback < 0 ? records.end() : records.lower_bound(r.key + lookback));
+            gather(records, lookback < 0 ? records.end() : records.lower_bound(r.key + lookback));
             compute(BarSeries{bars_, keys_}, std::span<V>(values_), index_of(r.key),
                     std::span<const unsigned char>(valid_));
             ready_ = true;
@@ -43,8 +43,7 @@ public:
 private:
     // The records from `oldest` (end(): the oldest of all) to the newest.
     template <class Record>
-    void gather(const chart::ResultMap<Record>& records, V Record::*member,
-                typename chart::ResultMap<Record>::const_iterator oldest) {
+    void gather(const chart::ResultMap<Record>& records, typename chart::ResultMap<Record>::const_iterator oldest) {
         if (records.empty()) return;
         const auto newest = records.begin();
         auto it = oldest;
@@ -62,7 +61,7 @@ private:
             const Record& rec = it.record();
             bars_.push_back(&rec.bar);
             keys_.push_back(it.key());
-            values_.push_back(rec.*member);
+            values_.push_back(static_cast<const V&>(rec));
             valid_.push_back(rec.valid ? 1 : 0);
         } while (it != newest);
     }
@@ -85,15 +84,15 @@ private:
 namespace indicators {
 
 // The formula step of a definition whose State holds `ArrayPass<V> array`
-// and whose record keeps its values in `member`.
+// and whose record derives from its values V.
 // A definition may give `static int lookback(const FormulaPass<Def>&, const
 // Record& first)`: the keys older than the first record of a pass that its
 // formula reads, below 0 for all (a refresh then gathers only those).
-template <class Def, class Record, class V, class Compute>
-void array_formula(chart::FormulaPass<Def>& pass, Record& r, V Record::*member, Compute&& compute) {
+template <class V, class Def, class Record, class Compute>
+void array_formula(chart::FormulaPass<Def>& pass, Record& r, Compute&& compute) {
     int lookback = -1;
     if constexpr (requires { Def::lookback(pass, r); }) lookback = Def::lookback(pass, r);
-    r.*member = pass.state().array.values_for(pass.records(), r, member, compute, lookback);
+    static_cast<V&>(r) = pass.state().array.values_for(pass.records(), r, compute, lookback);
 }
 
 // The longest period of a pass, plus `extra` keys.

@@ -11,9 +11,8 @@
 
 namespace indicators {
 
-struct ALF_Base : chart::IndicatorRecord<1> {
+struct ALF_Base : chart::IndicatorRecord<1>, AlfValues {
     int x = 0;
-    AlfValues v;
 };
 struct ALF {
     using Record = ALF_Base;
@@ -26,10 +25,10 @@ struct ALF {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        buf.TransferFloat(r.v.value);
+        buf.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<ALF>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<AlfValues> out, std::size_t from, auto) {
+        array_formula<AlfValues>(pass, r, [&](const BarSeries& s, std::span<AlfValues> out, std::size_t from, auto) {
             alf_formula(s, pass.period(0), out, from);
         });
     }
@@ -37,9 +36,8 @@ struct ALF {
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;
 
 // periods: jaw, teeth, lips.
-struct Alligator_Base : chart::IndicatorRecord<3> {
+struct Alligator_Base : chart::IndicatorRecord<3>, AlligatorValues {
     int X = 0;
-    AlligatorValues v;
     std::string Signal2;
 };
 struct Alligator {
@@ -52,7 +50,7 @@ struct Alligator {
     // averages 8 bars back; without those averages the lines are built anew.
     static int lookback(const chart::FormulaPass<Alligator>& pass, const Record& first) {
         const Record* older = pass.older(first);
-        if (!older || !older->v.has_average[0] || !older->v.has_average[1] || !older->v.has_average[2]) return -1;
+        if (!older || !older->has_average[0] || !older->has_average[1] || !older->has_average[2]) return -1;
         return longest_period(pass, alligator_shifts[0] + 1);
     }
     struct State {
@@ -60,31 +58,30 @@ struct Alligator {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.average[0], &r.v.average[1], &r.v.average[2]});
+        transfer_floats(buf, {&r.average[0], &r.average[1], &r.average[2]});
     }
-    static void from_bar(Record& r) { r.v.median = f32((static_cast<double>(f32(r.bar.High)) + f32(r.bar.Low)) * 0.5); }
+    static void from_bar(Record& r) { r.median = f32((static_cast<double>(f32(r.bar.High)) + f32(r.bar.Low)) * 0.5); }
     // A cached day holds the three averages computed at it.
     static bool from_cache(Record& r) {
-        r.v.has_average = {true, true, true};
+        r.has_average = {true, true, true};
         return true;
     }
     static void formula(chart::FormulaPass<Alligator>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<AlligatorValues> out, std::size_t from, auto) {
-                          alligator_formula(s, pass.periods(), out, from);
-                      });
+        array_formula<AlligatorValues>(pass, r,
+                                       [&](const BarSeries& s, std::span<AlligatorValues> out, std::size_t from, auto) {
+                                           alligator_formula(s, pass.periods(), out, from);
+                                       });
     }
     // Signals need all three lines shown, on this bar and on the one before.
     static void mark(const Record& prev, Record& cur) {
-        if (!prev.v.all_shown() || !cur.v.all_shown()) return;
-        cur.signal = signal_text(alligator_signal(prev.v, cur.v));
+        if (!prev.all_shown() || !cur.all_shown()) return;
+        cur.signal = signal_text(alligator_signal(prev, cur));
     }
 };
 using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
 
-struct BOL_Base : chart::IndicatorRecord<1> {
+struct BOL_Base : chart::IndicatorRecord<1>, BolValues {
     int bar_x = 0;
-    BolValues v;
 };
 struct BOL {
     using Record = BOL_Base;
@@ -97,23 +94,22 @@ struct BOL {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.mean, &r.v.last_sq_dev, &r.v.std_dev, &r.v.up2, &r.v.dn2, &r.v.up1, &r.v.dn1});
+        transfer_floats(buf, {&r.mean, &r.last_sq_dev, &r.std_dev, &r.up2, &r.dn2, &r.up1, &r.dn1});
     }
     static void formula(chart::FormulaPass<BOL>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<BolValues> out, std::size_t from, auto) {
+        array_formula<BolValues>(pass, r, [&](const BarSeries& s, std::span<BolValues> out, std::size_t from, auto) {
             bol_formula(s, pass.period(0), out, from);
         });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(
-                band_signal(f32(prev.bar.Close), prev.v.up2, prev.v.dn2, f32(cur.bar.Close), cur.v.up2, cur.v.dn2));
+        cur.signal =
+                signal_text(band_signal(f32(prev.bar.Close), prev.up2, prev.dn2, f32(cur.bar.Close), cur.up2, cur.dn2));
     }
 };
 using BOLMap_Compute = chart::IndicatorCompute<BOL>;
 
-struct PriceChannel_Base : chart::IndicatorRecord<1> {
+struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
     int bar_x = 0;
-    PriceChannelValues v;
 };
 struct PriceChannel {
     using Record = PriceChannel_Base;
@@ -126,24 +122,23 @@ struct PriceChannel {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.upper, &r.v.lower});
+        transfer_floats(buf, {&r.upper, &r.lower});
     }
     static void formula(chart::FormulaPass<PriceChannel>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<PriceChannelValues> out, std::size_t from, auto) {
-                          price_channel_formula(s, pass.period(0), out, from);
-                      });
+        array_formula<PriceChannelValues>(
+                pass, r, [&](const BarSeries& s, std::span<PriceChannelValues> out, std::size_t from, auto) {
+                    price_channel_formula(s, pass.period(0), out, from);
+                });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.upper, prev.v.lower, f32(cur.bar.Close),
-                                             cur.v.upper, cur.v.lower));
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
 
-struct GoldenKLine_Base : chart::IndicatorRecord<1> {
+struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
     int bar_x = 0;
-    GoldenKLineValues v;
 };
 struct GoldenKLine {
     using Record = GoldenKLine_Base;
@@ -156,24 +151,23 @@ struct GoldenKLine {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.top, &r.v.upper, &r.v.middle, &r.v.lower, &r.v.bottom});
+        transfer_floats(buf, {&r.top, &r.upper, &r.middle, &r.lower, &r.bottom});
     }
     static void formula(chart::FormulaPass<GoldenKLine>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [](const BarSeries& s, std::span<GoldenKLineValues> out, std::size_t from, auto) {
-                          golden_k_line_formula(s, out, from);
-                      });
+        array_formula<GoldenKLineValues>(
+                pass, r, [](const BarSeries& s, std::span<GoldenKLineValues> out, std::size_t from, auto) {
+                    golden_k_line_formula(s, out, from);
+                });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.top, prev.v.bottom, f32(cur.bar.Close),
-                                             cur.v.top, cur.v.bottom));
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.top, prev.bottom, f32(cur.bar.Close), cur.top, cur.bottom));
     }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
 
-struct KC_Base : chart::IndicatorRecord<1> {
+struct KC_Base : chart::IndicatorRecord<1>, KcValues {
     int bar_x = 0;
-    KcValues v;
 };
 struct KC {
     using Record = KC_Base;
@@ -186,16 +180,16 @@ struct KC {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.middle, &r.v.mean_range, &r.v.upper, &r.v.lower});
+        transfer_floats(buf, {&r.middle, &r.mean_range, &r.upper, &r.lower});
     }
     static void formula(chart::FormulaPass<KC>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<KcValues> out, std::size_t from, auto) {
+        array_formula<KcValues>(pass, r, [&](const BarSeries& s, std::span<KcValues> out, std::size_t from, auto) {
             kc_formula(s, pass.period(0), out, from);
         });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.upper, prev.v.lower, f32(cur.bar.Close),
-                                             cur.v.upper, cur.v.lower));
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;

@@ -51,7 +51,7 @@ void macd_formula(const BarSeries& s, int short_period, int long_period, int sig
     ema_pass(
             s, signal_period, from, [&](std::size_t j, bool prev) { return prev ? out[j].macd : out[j].dif; },
             [&](std::size_t i, float v) { out[i].macd = v; });
-    for (std::size_t i = from; i < s.size(); ++i) out[i].bar = f32(out[i].dif - out[i].macd);
+    for (std::size_t i = from; i < s.size(); ++i) out[i].macd_bar = f32(out[i].dif - out[i].macd);
 }
 
 Signal macd_signal(const MacdValues& prev, const MacdValues& cur) {

@@ -9,7 +9,7 @@
 namespace indicators {
 
 struct MacdValues {
-    float demand = 0, ema_short = 0, ema_long = 0, dif = 0, macd = 0, bar = 0;
+    float demand = 0, ema_short = 0, ema_long = 0, dif = 0, macd = 0, macd_bar = 0;  // macd_bar: DIF - MACD
 };
 // The demand price (H + L + 2C) / 4 of a bar.
 float macd_demand(const chart::Data_Base& bar);

@@ -9,9 +9,8 @@
 
 namespace indicators {
 
-struct USA_Base : chart::IndicatorRecord<6> {
+struct USA_Base : chart::IndicatorRecord<6>, AverageLines {
     int x = 0;
-    AverageLines v;
 };
 struct USA {
     using Record = USA_Base;
@@ -24,22 +23,21 @@ struct USA {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        for (float& m : r.v.ma) buf.TransferFloat(m);
+        for (float& m : r.ma) buf.TransferFloat(m);
     }
     static void formula(chart::FormulaPass<USA>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
-                          usa_formula(s, pass.periods(), out, from);
-                      });
+        array_formula<AverageLines>(pass, r,
+                                    [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
+                                        usa_formula(s, pass.periods(), out, from);
+                                    });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
 
 // The same layout as USA_Base.
-struct WMA_Base : chart::IndicatorRecord<6> {
+struct WMA_Base : chart::IndicatorRecord<6>, AverageLines {
     int x = 0;
-    AverageLines v;
 };
 struct WMA {
     using Record = WMA_Base;
@@ -52,21 +50,19 @@ struct WMA {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        for (float& m : r.v.ma) buf.TransferFloat(m);
+        for (float& m : r.ma) buf.TransferFloat(m);
     }
     static void formula(chart::FormulaPass<WMA>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
-                          wma_formula(s, pass.periods(), out, from);
-                      });
+        array_formula<AverageLines>(pass, r,
+                                    [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
+                                        wma_formula(s, pass.periods(), out, from);
+                                    });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
 
-struct TypicalPrice_Base : chart::IndicatorRecord<3> {
-    TypicalPriceValues v;
-};
+struct TypicalPrice_Base : chart::IndicatorRecord<3>, TypicalPriceValues {};
 struct TypicalPrice {
     using Record = TypicalPrice_Base;
     static constexpr std::string_view cache_tag = "TypicalPrice";
@@ -79,28 +75,27 @@ struct TypicalPrice {
     // The file carries the first two periods and averages only.
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 2);
-        transfer_floats(buf, {&r.v.avg[0], &r.v.avg[1]});
+        transfer_floats(buf, {&r.avg[0], &r.avg[1]});
     }
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
         return r.periods[0] == p[0] && r.periods[1] == p[1];
     }
-    static void from_bar(Record& r) { r.v.typical = typical_price(r.bar); }
+    static void from_bar(Record& r) { r.typical = typical_price(r.bar); }
     // The third average spans other bars than the record's own: a cached day
     // is computed from the bars.
     static bool from_cache(Record&) { return false; }
     static void formula(chart::FormulaPass<TypicalPrice>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<TypicalPriceValues> out, std::size_t from, auto) {
-                          typical_price_formula(s, pass.periods(), out, from);
-                      });
+        array_formula<TypicalPriceValues>(
+                pass, r, [&](const BarSeries& s, std::span<TypicalPriceValues> out, std::size_t from, auto) {
+                    typical_price_formula(s, pass.periods(), out, from);
+                });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev, cur)); }
 };
 using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
 
-struct M3avg_Base : chart::IndicatorRecord<1> {
+struct M3avg_Base : chart::IndicatorRecord<1>, M3avgValues {
     int x_pos = 0;
-    M3avgValues v;
 };
 struct M3avg {
     using Record = M3avg_Base;
@@ -113,21 +108,20 @@ struct M3avg {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.ma3, &r.v.ma6, &r.v.ma9, &r.v.ma12, &r.v.mean, &r.v.diff});
+        transfer_floats(buf, {&r.ma3, &r.ma6, &r.ma9, &r.ma12, &r.mean, &r.diff});
     }
     static void formula(chart::FormulaPass<M3avg>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [](const BarSeries& s, std::span<M3avgValues> out, std::size_t from, auto) {
+        array_formula<M3avgValues>(pass, r, [](const BarSeries& s, std::span<M3avgValues> out, std::size_t from, auto) {
             m3avg_formula(s, out, from);
         });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev, cur)); }
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
 
 // periods: days, spread.
-struct MAE_Base : chart::IndicatorRecord<2> {
+struct MAE_Base : chart::IndicatorRecord<2>, MaeValues {
     int x_pos = 0;
-    MaeValues v;
 };
 struct MAE {
     using Record = MAE_Base;
@@ -140,15 +134,15 @@ struct MAE {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.middle, &r.v.upper, &r.v.lower});
+        transfer_floats(buf, {&r.middle, &r.upper, &r.lower});
     }
     static void formula(chart::FormulaPass<MAE>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<MaeValues> out, std::size_t from, auto) {
+        array_formula<MaeValues>(pass, r, [&](const BarSeries& s, std::span<MaeValues> out, std::size_t from, auto) {
             mae_formula(s, pass.period(0), pass.period(1), out, from);
         });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(mae_signal(f32(prev.bar.Close), prev.v, f32(cur.bar.Close), cur.v));
+        cur.signal = signal_text(mae_signal(f32(prev.bar.Close), prev, f32(cur.bar.Close), cur));
     }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;

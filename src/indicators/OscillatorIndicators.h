@@ -13,9 +13,8 @@
 
 namespace indicators {
 
-struct KD_Base : chart::IndicatorRecord<1> {
+struct KD_Base : chart::IndicatorRecord<1>, KdValues {
     int x = 0;
-    KdValues v;
 };
 struct KD {
     using Record = KD_Base;
@@ -28,20 +27,19 @@ struct KD {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.HH, &r.v.LL, &r.v.CLL, &r.v.HHLL, &r.v.RSV, &r.v.K, &r.v.D, &r.v.J});
+        transfer_floats(buf, {&r.HH, &r.LL, &r.CLL, &r.HHLL, &r.RSV, &r.K, &r.D, &r.J});
     }
     static void formula(chart::FormulaPass<KD>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<KdValues> out, std::size_t from, auto) {
+        array_formula<KdValues>(pass, r, [&](const BarSeries& s, std::span<KdValues> out, std::size_t from, auto) {
             kd_formula(s, pass.period(0), out, from);
         });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev, cur)); }
 };
 using KDMap_Compute = chart::IndicatorCompute<KD>;
 
-struct QuickKD_Base : chart::IndicatorRecord<1> {
+struct QuickKD_Base : chart::IndicatorRecord<1>, QuickKdValues {
     int x = 0;
-    QuickKdValues v;
 };
 struct QuickKD {
     using Record = QuickKD_Base;
@@ -54,21 +52,20 @@ struct QuickKD {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.K, &r.v.D, &r.v.J});
+        transfer_floats(buf, {&r.K, &r.D, &r.J});
     }
     static void formula(chart::FormulaPass<QuickKD>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<QuickKdValues> out, std::size_t from, auto) {
-                          quick_kd_formula(s, pass.period(0), out, from);
-                      });
+        array_formula<QuickKdValues>(pass, r,
+                                     [&](const BarSeries& s, std::span<QuickKdValues> out, std::size_t from, auto) {
+                                         quick_kd_formula(s, pass.period(0), out, from);
+                                     });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev, cur)); }
 };
 using QuickKDMap_Compute = chart::IndicatorCompute<QuickKD>;
 
-struct WMS_Base : chart::IndicatorRecord<1> {
+struct WMS_Base : chart::IndicatorRecord<1>, WmsValues {
     int x = 0;
-    WmsValues v;
 };
 struct WMS {
     using Record = WMS_Base;
@@ -81,22 +78,21 @@ struct WMS {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        buf.TransferFloat(r.v.wms);
+        buf.TransferFloat(r.wms);
     }
     static void formula(chart::FormulaPass<WMS>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<WmsValues> out, std::size_t from, auto) {
+        array_formula<WmsValues>(pass, r, [&](const BarSeries& s, std::span<WmsValues> out, std::size_t from, auto) {
             wms_formula(s, pass.period(0), out, from);
         });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev, cur)); }
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
 
 // periods: stochastic days, RSI days. signal: the RSI through 30 / 70;
 // line_signal: the RSI crossing the stochastic RSI.
-struct StochRSI_Base : chart::IndicatorRecord<2> {
+struct StochRSI_Base : chart::IndicatorRecord<2>, StochRsiValues {
     int x = 0;
-    StochRsiValues v;
     std::string line_signal;
 };
 struct StochRSI {
@@ -110,25 +106,24 @@ struct StochRSI {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.avg_gain, &r.v.avg_loss, &r.v.stoch_rsi, &r.v.rsi});
+        transfer_floats(buf, {&r.avg_gain, &r.avg_loss, &r.stoch_rsi, &r.rsi});
     }
     static void formula(chart::FormulaPass<StochRSI>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<StochRsiValues> out, std::size_t from, auto) {
-                          stoch_rsi_formula(s, pass.period(0), pass.period(1), out, from);
-                      });
+        array_formula<StochRsiValues>(pass, r,
+                                      [&](const BarSeries& s, std::span<StochRsiValues> out, std::size_t from, auto) {
+                                          stoch_rsi_formula(s, pass.period(0), pass.period(1), out, from);
+                                      });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(stoch_rsi_signal(prev.v, cur.v));
-        cur.line_signal = signal_text(stoch_rsi_line_signal(prev.v, cur.v));
+        cur.signal = signal_text(stoch_rsi_signal(prev, cur));
+        cur.line_signal = signal_text(stoch_rsi_line_signal(prev, cur));
     }
 };
 using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
 
 // periods: RSI days, signal-line days.
-struct RSI_Base : chart::IndicatorRecord<2> {
+struct RSI_Base : chart::IndicatorRecord<2>, RsiValues {
     int x = 0;
-    RsiValues v;
     std::string line_signal;
 };
 struct RSI {
@@ -142,23 +137,22 @@ struct RSI {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.avg_gain, &r.v.avg_loss, &r.v.rsi, &r.v.signal_value});
+        transfer_floats(buf, {&r.avg_gain, &r.avg_loss, &r.rsi, &r.signal_value});
     }
     static void formula(chart::FormulaPass<RSI>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<RsiValues> out, std::size_t from, auto) {
+        array_formula<RsiValues>(pass, r, [&](const BarSeries& s, std::span<RsiValues> out, std::size_t from, auto) {
             rsi_formula(s, pass.period(0), pass.period(1), out, from);
         });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(rsi_signal(prev.v, cur.v));
-        cur.line_signal = signal_text(rsi_line_signal(prev.v, cur.v));
+        cur.signal = signal_text(rsi_signal(prev, cur));
+        cur.line_signal = signal_text(rsi_line_signal(prev, cur));
     }
 };
 using RSIMap_Compute = chart::IndicatorCompute<RSI>;
 
-struct RMI_Base : chart::IndicatorRecord<1> {
+struct RMI_Base : chart::IndicatorRecord<1>, RmiValues {
     int x = 0;
-    RmiValues v;
 };
 struct RMI {
     using Record = RMI_Base;
@@ -171,20 +165,19 @@ struct RMI {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.up_move, &r.v.down_move, &r.v.up_sum, &r.v.down_sum, &r.v.rmi});
+        transfer_floats(buf, {&r.up_move, &r.down_move, &r.up_sum, &r.down_sum, &r.rmi});
     }
     static void formula(chart::FormulaPass<RMI>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<RmiValues> out, std::size_t from, auto) {
+        array_formula<RmiValues>(pass, r, [&](const BarSeries& s, std::span<RmiValues> out, std::size_t from, auto) {
             rmi_formula(s, pass.period(0), out, from);
         });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
 };
 using RMIMap_Compute = chart::IndicatorCompute<RMI>;
 
-struct CMO_Base : chart::IndicatorRecord<1> {
+struct CMO_Base : chart::IndicatorRecord<1>, CmoValues {
     int x = 0;
-    CmoValues v;
 };
 struct CMO {
     using Record = CMO_Base;
@@ -197,21 +190,20 @@ struct CMO {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.value1, &r.v.value2, &r.v.cmo});
+        transfer_floats(buf, {&r.value1, &r.value2, &r.cmo});
     }
     static void formula(chart::FormulaPass<CMO>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<CmoValues> out, std::size_t from, auto) {
+        array_formula<CmoValues>(pass, r, [&](const BarSeries& s, std::span<CmoValues> out, std::size_t from, auto) {
             cmo_formula(s, pass.period(0), out, from);
         });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev, cur)); }
 };
 using CMOMap_Compute = chart::IndicatorCompute<CMO>;
 
 // periods: short, long, signal.
-struct MACD_Base : chart::IndicatorRecord<3> {
+struct MACD_Base : chart::IndicatorRecord<3>, MacdValues {
     int x = 0;
-    MacdValues v;
 };
 struct MACD {
     using Record = MACD_Base;
@@ -224,23 +216,22 @@ struct MACD {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.demand, &r.v.ema_short, &r.v.ema_long, &r.v.dif, &r.v.macd, &r.v.bar});
+        transfer_floats(buf, {&r.demand, &r.ema_short, &r.ema_long, &r.dif, &r.macd, &r.macd_bar});
     }
     // The demand price follows the bar, also when a trade changes it in place.
-    static void from_bar(Record& r) { r.v.demand = macd_demand(r.bar); }
+    static void from_bar(Record& r) { r.demand = macd_demand(r.bar); }
     static void formula(chart::FormulaPass<MACD>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<MacdValues> out, std::size_t from, auto) {
+        array_formula<MacdValues>(pass, r, [&](const BarSeries& s, std::span<MacdValues> out, std::size_t from, auto) {
             macd_formula(s, pass.period(0), pass.period(1), pass.period(2), out, from);
         });
     }
-    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev.v, cur.v)); }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev, cur)); }
 };
 using MACDMap_Compute = chart::IndicatorCompute<MACD>;
 
 // MTM, OSC and ROC: three periods, one line each.
-struct MTM_Base : chart::IndicatorRecord<3> {
+struct MTM_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
-    ThreeLines v;
 };
 struct MTM {
     using Record = MTM_Base;
@@ -254,23 +245,22 @@ struct MTM {
     // The file carries the first period and line only.
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 1);
-        buf.TransferFloat(r.v.value[0]);
+        buf.TransferFloat(r.value[0]);
     }
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
     // The second and third lines reach other bars than the record's own: a
     // cached day is computed from the bars.
     static bool from_cache(Record&) { return false; }
     static void formula(chart::FormulaPass<MTM>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+        array_formula<ThreeLines>(pass, r, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
             mtm_formula(s, pass.periods(), out, from);
         });
     }
 };
 using MTMMap_Compute = chart::IndicatorCompute<MTM>;
 
-struct OSC_Base : chart::IndicatorRecord<3> {
+struct OSC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
-    ThreeLines v;
 };
 struct OSC {
     using Record = OSC_Base;
@@ -283,19 +273,18 @@ struct OSC {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        for (float& v : r.v.value) buf.TransferFloat(v);
+        for (float& v : r.value) buf.TransferFloat(v);
     }
     static void formula(chart::FormulaPass<OSC>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+        array_formula<ThreeLines>(pass, r, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
             osc_formula(s, pass.periods(), out, from);
         });
     }
 };
 using OSCMap_Compute = chart::IndicatorCompute<OSC>;
 
-struct ROC_Base : chart::IndicatorRecord<3> {
+struct ROC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
-    ThreeLines v;
 };
 struct ROC {
     using Record = ROC_Base;
@@ -308,21 +297,20 @@ struct ROC {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 1);
-        buf.TransferFloat(r.v.value[0]);
+        buf.TransferFloat(r.value[0]);
     }
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
     static bool from_cache(Record&) { return false; }
     static void formula(chart::FormulaPass<ROC>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+        array_formula<ThreeLines>(pass, r, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
             roc_formula(s, pass.periods(), out, from);
         });
     }
 };
 using ROCMap_Compute = chart::IndicatorCompute<ROC>;
 
-struct KST_Base : chart::IndicatorRecord<4> {
+struct KST_Base : chart::IndicatorRecord<4>, KstValues {
     int x = 0;
-    KstValues v;
 };
 struct KST {
     using Record = KST_Base;
@@ -335,12 +323,12 @@ struct KST {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        for (float& v : r.v.ratio) buf.TransferFloat(v);
-        for (float& v : r.v.avg) buf.TransferFloat(v);
-        buf.TransferFloat(r.v.kst);
+        for (float& v : r.ratio) buf.TransferFloat(v);
+        for (float& v : r.avg) buf.TransferFloat(v);
+        buf.TransferFloat(r.kst);
     }
     static void formula(chart::FormulaPass<KST>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<KstValues> out, std::size_t from, auto) {
+        array_formula<KstValues>(pass, r, [&](const BarSeries& s, std::span<KstValues> out, std::size_t from, auto) {
             kst_formula(s, pass.periods(), out, from);
         });
     }
@@ -348,9 +336,8 @@ struct KST {
 using KSTMap_Compute = chart::IndicatorCompute<KST>;
 
 // periods: short, long.
-struct PriceOscillator_Base : chart::IndicatorRecord<2> {
+struct PriceOscillator_Base : chart::IndicatorRecord<2>, PriceOscillatorValues {
     int x = 0;
-    PriceOscillatorValues v;
 };
 struct PriceOscillator {
     using Record = PriceOscillator_Base;
@@ -363,17 +350,15 @@ struct PriceOscillator {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.ma_short, &r.v.ma_long, &r.v.oscillator});
+        transfer_floats(buf, {&r.ma_short, &r.ma_long, &r.oscillator});
     }
     static void formula(chart::FormulaPass<PriceOscillator>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<PriceOscillatorValues> out, std::size_t from, auto) {
-                          price_oscillator_formula(s, pass.period(0), pass.period(1), out, from);
-                      });
+        array_formula<PriceOscillatorValues>(
+                pass, r, [&](const BarSeries& s, std::span<PriceOscillatorValues> out, std::size_t from, auto) {
+                    price_oscillator_formula(s, pass.period(0), pass.period(1), out, from);
+                });
     }
-    static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(price_oscillator_signal(prev.v, cur.v));
-    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
 };
 using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;
 

@@ -11,9 +11,8 @@
 
 namespace indicators {
 
-struct CDP_Base : chart::IndicatorRecord<1> {
+struct CDP_Base : chart::IndicatorRecord<1>, CdpValues {
     int bar_x = 0;
-    CdpValues v;
 };
 struct CDP {
     using Record = CDP_Base;
@@ -26,19 +25,18 @@ struct CDP {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.Pt, &r.v.AH, &r.v.NH, &r.v.CDP, &r.v.NL, &r.v.AL});
+        transfer_floats(buf, {&r.Pt, &r.AH, &r.NH, &r.CDP, &r.NL, &r.AL});
     }
     static void formula(chart::FormulaPass<CDP>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [](const BarSeries& s, std::span<CdpValues> out, std::size_t from, auto) {
+        array_formula<CdpValues>(pass, r, [](const BarSeries& s, std::span<CdpValues> out, std::size_t from, auto) {
             cdp_formula(s, out, from);
         });
     }
 };
 using CDPMap_Compute = chart::IndicatorCompute<CDP>;
 
-struct MikeBase_Base : chart::IndicatorRecord<1> {
+struct MikeBase_Base : chart::IndicatorRecord<1>, MikeBaseValues {
     int bar_x = 0;
-    MikeBaseValues v;
 };
 struct MikeBase {
     using Record = MikeBase_Base;
@@ -51,27 +49,26 @@ struct MikeBase {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.strong_resistance, &r.v.middle_resistance, &r.v.initial_resistance,
-                              &r.v.initial_support, &r.v.middle_support, &r.v.strong_support});
+        transfer_floats(buf, {&r.strong_resistance, &r.middle_resistance, &r.initial_resistance, &r.initial_support,
+                              &r.middle_support, &r.strong_support});
     }
     static void formula(chart::FormulaPass<MikeBase>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<MikeBaseValues> out, std::size_t from, auto) {
-                          mike_base_formula(s, pass.period(0), out, from);
-                      });
+        array_formula<MikeBaseValues>(pass, r,
+                                      [&](const BarSeries& s, std::span<MikeBaseValues> out, std::size_t from, auto) {
+                                          mike_base_formula(s, pass.period(0), out, from);
+                                      });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.strong_resistance, prev.v.strong_support,
-                                             f32(cur.bar.Close), cur.v.strong_resistance, cur.v.strong_support));
+        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.strong_resistance, prev.strong_support,
+                                             f32(cur.bar.Close), cur.strong_resistance, cur.strong_support));
     }
 };
 using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
 
-struct SAR_Base : chart::IndicatorRecord<1> {
+struct SAR_Base : chart::IndicatorRecord<1>, SarValues {
     int bar_x = 0;
-    SarValues v;
     // "多" long, "空" short, "" not computed.
-    std::string trend() const { return v.trend > 0 ? "多" : v.trend < 0 ? "空" : ""; }
+    std::string trend_text() const { return trend > 0 ? "多" : trend < 0 ? "空" : ""; }
 };
 struct SAR {
     using Record = SAR_Base;
@@ -82,33 +79,32 @@ struct SAR {
     // cached day) sends the walk further back.
     static int lookback(const chart::FormulaPass<SAR>& pass, const Record& first) {
         const Record* older = pass.older(first);
-        return older && older->v.trend != 0 ? pass.period(0) + 2 : -1;
+        return older && older->trend != 0 ? pass.period(0) + 2 : -1;
     }
     struct State {
         ArrayPass<SarValues> array;
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        buf.TransferFloat(r.v.sar);
+        buf.TransferFloat(r.sar);
     }
     // A cached day keeps its SAR but carries no trend, acceleration or
     // extreme, so it seeds nothing: the bars after it chain from the newest
     // computed day, or from the oldest bar.
     static bool from_cache(Record& r) {
-        r.v.trend = 0;
+        r.trend = 0;
         return true;
     }
     static void formula(chart::FormulaPass<SAR>& pass, Record& r) {
-        array_formula(pass, r, &Record::v, [&](const BarSeries& s, std::span<SarValues> out, std::size_t from, auto) {
+        array_formula<SarValues>(pass, r, [&](const BarSeries& s, std::span<SarValues> out, std::size_t from, auto) {
             sar_formula(s, pass.period(0), out, from);
         });
     }
 };
 using SARMap_Compute = chart::IndicatorCompute<SAR>;
 
-struct ThreeCheckPoint_Base : chart::IndicatorRecord<1> {
+struct ThreeCheckPoint_Base : chart::IndicatorRecord<1>, ThreeCheckPointValues {
     int pixel_x = 0;
-    ThreeCheckPointValues v;
 };
 struct ThreeCheckPoint {
     using Record = ThreeCheckPoint_Base;
@@ -121,24 +117,22 @@ struct ThreeCheckPoint {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.middle, &r.v.upper, &r.v.lower});
+        transfer_floats(buf, {&r.middle, &r.upper, &r.lower});
     }
     static void formula(chart::FormulaPass<ThreeCheckPoint>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [](const BarSeries& s, std::span<ThreeCheckPointValues> out, std::size_t from, auto) {
-                          three_check_point_formula(s, out, from);
-                      });
+        array_formula<ThreeCheckPointValues>(
+                pass, r, [](const BarSeries& s, std::span<ThreeCheckPointValues> out, std::size_t from, auto) {
+                    three_check_point_formula(s, out, from);
+                });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.v.upper, prev.v.lower, f32(cur.bar.Close),
-                                             cur.v.upper, cur.v.lower));
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
 };
 using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
 
-struct Tower_Base : chart::IndicatorRecord<3> {
-    TowerValues v;
-};
+struct Tower_Base : chart::IndicatorRecord<3>, TowerValues {};
 struct Tower {
     using Record = Tower_Base;
     static constexpr std::string_view cache_tag = "Tower";
@@ -150,20 +144,20 @@ struct Tower {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        transfer_floats(buf, {&r.v.ref_high, &r.v.ref_low});
-        buf.TransferInt(r.v.tower_state);
-        transfer_floats(buf, {&r.v.ma1, &r.v.ma2, &r.v.ma3});
+        transfer_floats(buf, {&r.ref_high, &r.ref_low});
+        buf.TransferInt(r.tower_state);
+        transfer_floats(buf, {&r.ma1, &r.ma2, &r.ma3});
     }
     // The tower state carries on from the record before the start.
     static void formula(chart::FormulaPass<Tower>& pass, Record& r) {
-        array_formula(pass, r, &Record::v,
-                      [&](const BarSeries& s, std::span<TowerValues> out, std::size_t from, auto valid) {
-                          const int seed = from > 0 && valid[from - 1] ? out[from - 1].tower_state : 1;
-                          tower_formula(s, pass.period(0), pass.period(1), pass.period(2), seed, out, from);
-                      });
+        array_formula<TowerValues>(
+                pass, r, [&](const BarSeries& s, std::span<TowerValues> out, std::size_t from, auto valid) {
+                    const int seed = from > 0 && valid[from - 1] ? out[from - 1].tower_state : 1;
+                    tower_formula(s, pass.period(0), pass.period(1), pass.period(2), seed, out, from);
+                });
     }
     static void mark(const Record& prev, Record& cur) {
-        const int c = crossing(prev.v.ma1, cur.v.ma1, prev.v.ma2, cur.v.ma2);
+        const int c = crossing(prev.ma1, cur.ma1, prev.ma2, cur.ma2);
         cur.signal = signal_text(c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none);
     }
 };

@@ -92,7 +92,7 @@ Output output_of(const chart::IndicatorCompute<Def>& compute) {
         --it;
         const auto& r = it.record();
         out.keys.push_back(it.key());
-        out.rows.push_back(columns(r.v));
+        out.rows.push_back(columns(r));
         out.signals.push_back(r.signal == chart::kBuySignal ? "B" : r.signal == chart::kSellSignal ? "S" : "");
     } while (it != map.begin());
     return out;
@@ -140,7 +140,7 @@ void expect_same_as_full(const chart::IndicatorCompute<Def>& refreshed, const ch
     fresh.Compute(params<Def>());
     const Output want = output_of(fresh);
     expect_rows(output_of(refreshed), want.rows, want.signals, 0, what);
-    EXPECT_EQ(refreshed.signals(), fresh.signals()) << what << ": the signal index";
+    EXPECT_EQ(refreshed.signal_map(), fresh.signal_map()) << what << ": the signal index";
 }
 
 template <class Def>
@@ -171,7 +171,7 @@ TYPED_TEST(Definition, FullComputationMatchesTheReferenceOn9901) {
             indicators_test::run_reference(Spec<Def>::script, Spec<Def>::name, Spec<Def>::periods(), of.series());
     ASSERT_TRUE(ref.error.empty()) << ref.error;
     expect_rows(output_of(compute), ref.rows, ref.signals, 1e-4, Spec<Def>::name);
-    for (const auto& [key, text] : compute.signals()) EXPECT_FALSE(text.empty()) << key;
+    for (const auto& [key, text] : compute.signal_map()) EXPECT_FALSE(text.empty()) << key;
 }
 
 // Trades move the newest bar's close, high, low and volume in place; then

@@ -249,7 +249,7 @@ std::vector<Case> cases() {
     out.push_back(make_case<MacdValues>(
             "MACD", OS, {12, 26, 9}, [](auto& s, auto v, auto from) { macd_formula(s, 12, 26, 9, v, from); },
             [](const MacdValues& v) {
-                return std::vector<double>{v.demand, v.ema_short, v.ema_long, v.dif, v.macd, v.bar};
+                return std::vector<double>{v.demand, v.ema_short, v.ema_long, v.dif, v.macd, v.macd_bar};
             },
             [](auto&, auto& v, auto p, auto i) { return macd_signal(v[p], v[i]); }));
     out.push_back(make_case<ThreeLines>(

@@ -50,7 +50,7 @@ inline Columns columns(const StochRsiValues& v) { return {v.avg_gain, v.avg_loss
 inline Columns columns(const RsiValues& v) { return {v.avg_gain, v.avg_loss, v.rsi, v.signal_value}; }
 inline Columns columns(const RmiValues& v) { return {v.up_move, v.down_move, v.up_sum, v.down_sum, v.rmi}; }
 inline Columns columns(const CmoValues& v) { return {v.cmo}; }
-inline Columns columns(const MacdValues& v) { return {v.demand, v.ema_short, v.ema_long, v.dif, v.macd, v.bar}; }
+inline Columns columns(const MacdValues& v) { return {v.demand, v.ema_short, v.ema_long, v.dif, v.macd, v.macd_bar}; }
 inline Columns columns(const ThreeLines& v) { return array_columns(v.value); }
 inline Columns columns(const KstValues& v) {
     Columns c = array_columns(v.ratio);
