@@ -2,11 +2,16 @@
 // The indicator definitions of the channels and bands on the compute
 // driver: ALF, Alligator, Bollinger bands, price channel, golden K-line and
 // Keltner channel.
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/ChannelsBands.h"
+#include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -32,8 +37,15 @@ struct ALF {
             alf_formula(s, pass.period(0), out, from);
         });
     }
+    // The chart.
+    static constexpr std::string_view tag = "ALF";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("ALF"); }
+    static constexpr std::array<int, 1> chart_periods{5};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;
+using TfrmALFMap_Graph = chart::IndicatorChart<ALF>;
 
 // periods: jaw, teeth, lips.
 struct Alligator_Base : chart::IndicatorRecord<3>, AlligatorValues {
@@ -105,8 +117,29 @@ struct BOL {
         cur.signal =
                 signal_text(band_signal(f32(prev.bar.Close), prev.up2, prev.dn2, f32(cur.bar.Close), cur.up2, cur.dn2));
     }
+    // The chart.
+    static constexpr std::string_view tag = "BOL";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "+2SD", 0xFFFF00, &Record::up2},
+                                                                  {2, "+1SD", 0xF0CAA6, &Record::up1},
+                                                                  {3, "AVG", 0x00FFFF, &Record::mean},
+                                                                  {4, "-1SD", 0x800080, &Record::dn1},
+                                                                  {5, "-2SD", 0xFF00FF, &Record::dn2}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("BOL"); }
+    static constexpr std::array<int, 1> chart_periods{20};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.dn2)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.up2)});
+    }
+    // Only the mean carries the period ("AVG20").
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        static const char* const names[] = {"+2SD", "+1SD", "AVG", "-1SD", "-2SD"};
+        if (number < 1 || number > 5) return "";
+        return number == 3 && !p.empty() ? names[2] + std::to_string(p[0]) : names[number - 1];
+    }
 };
 using BOLMap_Compute = chart::IndicatorCompute<BOL>;
+using TfrmBOLMap_Graph = chart::IndicatorChart<BOL>;
 
 struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
     int bar_x = 0;
@@ -134,8 +167,20 @@ struct PriceChannel {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
+    // The chart.
+    static constexpr std::string_view tag = "PriceChannel";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "下", 0x00FFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("PriceChannel"); }
+    static constexpr std::array<int, 1> chart_periods{5};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
+using TfrmPriceChannelMap_Graph = chart::IndicatorChart<PriceChannel>;
 
 struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
     int bar_x = 0;
@@ -163,8 +208,28 @@ struct GoldenKLine {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.top, prev.bottom, f32(cur.bar.Close), cur.top, cur.bottom));
     }
+    // The chart.
+    static constexpr std::string_view tag = "GoldenKLine";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "頂", 0xFFFF00, &Record::top},
+                                                                  {2, "上", 0x00FFFF, &Record::upper},
+                                                                  {3, "中", 0xFFFFFF, &Record::middle},
+                                                                  {4, "下", 0x00FFFF, &Record::lower},
+                                                                  {5, "底", 0xFFFF00, &Record::bottom}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("GoldenKLine"); }
+    static constexpr std::array<int, 1> chart_periods{1};
+    // The legend names carry no period.
+    static std::string legend_name(int number, const std::vector<int>&) {
+        static const char* const names[] = {"頂", "上", "中", "下", "底"};
+        return number >= 1 && number <= 5 ? names[number - 1] : "";
+    }
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.bottom)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.top)});
+    }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
+using TfrmGoldenKLineMap_Graph = chart::IndicatorChart<GoldenKLine>;
 
 struct KC_Base : chart::IndicatorRecord<1>, KcValues {
     int bar_x = 0;
@@ -191,7 +256,20 @@ struct KC {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
+    // The chart.
+    static constexpr std::string_view tag = "KC";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "中", 0x00FFFF, &Record::middle},
+                                                                  {3, "下", 0xFFFFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("KC"); }
+    static constexpr std::array<int, 1> chart_periods{10};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;
+using TfrmKCMap_Graph = chart::IndicatorChart<KC>;
 
 }  // namespace indicators

@@ -1,10 +1,15 @@
 #pragma once
 // The indicator definitions of the moving-average price charts on the
 // compute driver: USA, WMA, typical price, M3avg and MAE.
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
+#include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -116,8 +121,14 @@ struct M3avg {
         });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "M3avg";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("M3avg"); }
+    static constexpr std::array<int, 1> chart_periods{13};
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
+using TfrmM3avgMap_Graph = chart::IndicatorChart<M3avg>;
 
 // periods: days, spread.
 struct MAE_Base : chart::IndicatorRecord<2>, MaeValues {
@@ -144,7 +155,20 @@ struct MAE {
     static void mark(const Record& prev, Record& cur) {
         cur.signal = signal_text(mae_signal(f32(prev.bar.Close), prev, f32(cur.bar.Close), cur));
     }
+    // The chart.
+    static constexpr std::string_view tag = "MAE";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "中", 0x00FFFF, &Record::middle},
+                                                                  {3, "下", 0xFFFFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("MAE"); }
+    static constexpr std::array<int, 2> chart_periods{20, 5};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;
+using TfrmMAEMap_Graph = chart::IndicatorChart<MAE>;
 
 }  // namespace indicators

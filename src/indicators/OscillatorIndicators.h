@@ -2,11 +2,15 @@
 // The indicator definitions of the stochastic, relative-strength and
 // momentum oscillators on the compute driver: KD, quick KD, WMS, stochastic
 // RSI, RSI, RMI, CMO, MACD, MTM, OSC, ROC, KST and the price oscillator.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
+#include "indicators/DialogRows_A.h"
 #include "indicators/MomentumOscillators.h"
 #include "indicators/RelativeStrength.h"
 #include "indicators/Stochastics.h"
@@ -35,8 +39,17 @@ struct KD {
         });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "KD";
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "K線", 0x0000FF, &Record::K}, {2, "D線", 0x00FF00, &Record::D}, {3, "J值", 0xFFFFFF, &Record::J}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("KD"); }
+    static constexpr std::array<int, 1> chart_periods{9};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using KDMap_Compute = chart::IndicatorCompute<KD>;
+using TfrmKDMap_Graph = chart::IndicatorChart<KD>;
 
 struct QuickKD_Base : chart::IndicatorRecord<1>, QuickKdValues {
     int x = 0;
@@ -61,8 +74,17 @@ struct QuickKD {
                                      });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "QuickKD";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "K", 0x0000FF, &Record::K},
+                                                                  {2, "D", 0x00FF00, &Record::D}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("QuickKD"); }
+    static constexpr std::array<int, 1> chart_periods{9};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using QuickKDMap_Compute = chart::IndicatorCompute<QuickKD>;
+using TfrmQuickKDMap_Graph = chart::IndicatorChart<QuickKD>;
 
 struct WMS_Base : chart::IndicatorRecord<1>, WmsValues {
     int x = 0;
@@ -118,8 +140,15 @@ struct StochRSI {
         cur.signal = signal_text(stoch_rsi_signal(prev, cur));
         cur.line_signal = signal_text(stoch_rsi_line_signal(prev, cur));
     }
+    // The chart.
+    static constexpr std::string_view tag = "StochRSI";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "隨機", 0x0000FF, &Record::stoch_rsi}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("StochRSI"); }
+    static constexpr std::array<int, 2> chart_periods{6, 10};
+    static constexpr float range_start[2] = {0, 100};
 };
 using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
+using TfrmStochRSIMap_Graph = chart::IndicatorChart<StochRSI>;
 
 // periods: RSI days, signal-line days.
 struct RSI_Base : chart::IndicatorRecord<2>, RsiValues {
@@ -148,8 +177,17 @@ struct RSI {
         cur.signal = signal_text(rsi_signal(prev, cur));
         cur.line_signal = signal_text(rsi_line_signal(prev, cur));
     }
+    // The chart.
+    static constexpr std::string_view tag = "RSI";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
+                                                                  {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("RSI"); }
+    static constexpr std::array<int, 2> chart_periods{6, 4};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using RSIMap_Compute = chart::IndicatorCompute<RSI>;
+using TfrmRSIMap_Graph = chart::IndicatorChart<RSI>;
 
 struct RMI_Base : chart::IndicatorRecord<1>, RmiValues {
     int x = 0;
@@ -173,8 +211,16 @@ struct RMI {
         });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "RMI";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("RMI"); }
+    static constexpr std::array<int, 1> chart_periods{12};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using RMIMap_Compute = chart::IndicatorCompute<RMI>;
+using TfrmRMIMap_Graph = chart::IndicatorChart<RMI>;
 
 struct CMO_Base : chart::IndicatorRecord<1>, CmoValues {
     int x = 0;
@@ -198,8 +244,15 @@ struct CMO {
         });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "CMO";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("CMO"); }
+    static constexpr std::array<int, 1> chart_periods{6};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using CMOMap_Compute = chart::IndicatorCompute<CMO>;
+using TfrmCMOMap_Graph = chart::IndicatorChart<CMO>;
 
 // periods: short, long, signal.
 struct MACD_Base : chart::IndicatorRecord<3>, MacdValues {
@@ -226,8 +279,16 @@ struct MACD {
         });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "MACD";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "DIF", 0xFFFF00, &Record::dif},
+                                                                  {2, "MACD", 0x0000FF, &Record::macd},
+                                                                  {3, "BAR", 0xFFFFFF, &Record::macd_bar}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
+    static constexpr std::array<int, 3> chart_periods{12, 26, 9};
 };
 using MACDMap_Compute = chart::IndicatorCompute<MACD>;
+using TfrmMACDMap_Graph = chart::IndicatorChart<MACD>;
 
 // MTM, OSC and ROC: three periods, one line each.
 struct MTM_Base : chart::IndicatorRecord<3>, ThreeLines {
@@ -359,7 +420,13 @@ struct PriceOscillator {
                 });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "PriceOscillator";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震幅", 0x0000FF, &Record::oscillator}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("PriceOscillator"); }
+    static constexpr std::array<int, 2> chart_periods{6, 13};
 };
 using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;
+using TfrmPriceOscillatorMap_Graph = chart::IndicatorChart<PriceOscillator>;
 
 }  // namespace indicators

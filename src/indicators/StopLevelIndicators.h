@@ -2,10 +2,15 @@
 // The indicator definitions of the support, resistance and turning-point
 // levels on the compute driver: CDP, MikeBase, parabolic SAR, three check
 // points and tower.
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
+#include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/StopLevels.h"
 
@@ -32,8 +37,18 @@ struct CDP {
             cdp_formula(s, out, from);
         });
     }
+    // The chart.
+    static constexpr std::string_view tag = "CDP";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "最高", 0x008000, &Record::AH},
+                                                                  {2, "近高", 0xFF00FF, &Record::NH},
+                                                                  {3, "需求", 0x00FFFF, &Record::CDP},
+                                                                  {4, "近低", 0xFF00FF, &Record::NL},
+                                                                  {5, "最低", 0x008000, &Record::AL}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("CDP"); }
+    static constexpr std::array<int, 1> chart_periods{20};
 };
 using CDPMap_Compute = chart::IndicatorCompute<CDP>;
+using TfrmCDPMap_Graph = chart::IndicatorChart<CDP>;
 
 struct MikeBase_Base : chart::IndicatorRecord<1>, MikeBaseValues {
     int bar_x = 0;
@@ -62,8 +77,22 @@ struct MikeBase {
         cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.strong_resistance, prev.strong_support,
                                              f32(cur.bar.Close), cur.strong_resistance, cur.strong_support));
     }
+    // The chart.
+    static constexpr std::string_view tag = "MikeBase";
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "強壓", 0xFFFF00, &Record::strong_resistance},  {2, "中壓", 0x00FFFF, &Record::middle_resistance},
+            {3, "初壓", 0xFFFFFF, &Record::initial_resistance}, {4, "初撐", 0xFFFFFF, &Record::initial_support},
+            {5, "中撐", 0x00FFFF, &Record::middle_support},     {6, "強撐", 0xFFFF00, &Record::strong_support}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("MikeBase"); }
+    static constexpr std::array<int, 1> chart_periods{5};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.strong_support)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.strong_resistance)});
+    }
 };
 using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
+using TfrmMikeBaseMap_Graph = chart::IndicatorChart<MikeBase>;
 
 struct SAR_Base : chart::IndicatorRecord<1>, SarValues {
     int bar_x = 0;
@@ -100,8 +129,14 @@ struct SAR {
             sar_formula(s, pass.period(0), out, from);
         });
     }
+    // The chart.
+    static constexpr std::string_view tag = "SAR";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "SAR", 0xFFFF00, &Record::sar}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
+    static constexpr std::array<int, 1> chart_periods{4};
 };
 using SARMap_Compute = chart::IndicatorCompute<SAR>;
+using TfrmSARMap_Graph = chart::IndicatorChart<SAR>;
 
 struct ThreeCheckPoint_Base : chart::IndicatorRecord<1>, ThreeCheckPointValues {
     int pixel_x = 0;
@@ -129,8 +164,26 @@ struct ThreeCheckPoint {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
+    // The chart.
+    static constexpr std::string_view tag = "ThreeCheckPoint";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "中", 0x00FFFF, &Record::middle},
+                                                                  {3, "下", 0xFFFFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("ThreeCheckPoint"); }
+    static constexpr std::array<int, 1> chart_periods{1};
+    // The legend names carry no period.
+    static std::string legend_name(int number, const std::vector<int>&) {
+        static const char* const names[] = {"上", "中", "下"};
+        return number >= 1 && number <= 3 ? names[number - 1] : "";
+    }
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
 };
 using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
+using TfrmThreeCheckPointMap_Graph = chart::IndicatorChart<ThreeCheckPoint>;
 
 struct Tower_Base : chart::IndicatorRecord<3>, TowerValues {};
 struct Tower {
@@ -160,7 +213,15 @@ struct Tower {
         const int c = crossing(prev.ma1, cur.ma1, prev.ma2, cur.ma2);
         cur.signal = signal_text(c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none);
     }
+    // The chart.
+    static constexpr std::string_view tag = "Tower";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::ma1},
+                                                                  {2, "均價", 0x00FFFF, &Record::ma2, 1},
+                                                                  {3, "均價", 0xFF00FF, &Record::ma3, 2}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
 };
 using TowerMap_Compute = chart::IndicatorCompute<Tower>;
+using TfrmTowerMap_Graph = chart::IndicatorChart<Tower>;
 
 }  // namespace indicators
