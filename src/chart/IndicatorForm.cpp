@@ -30,7 +30,8 @@ void set_value_label(NameValue* stock, TLabel* label, double value) {
     label->setCaption(FloatToStrF(value, ffFixed, 10, index ? 2 : 0));
 }
 
-std::string trend_arrow_text(int line, int row_line, bool has_previous, TLabel* arrow, double current, double previous) {
+std::string trend_arrow_text(int line, int row_line, bool has_previous, TLabel* arrow, double current,
+                             double previous) {
     if (line != row_line || !arrow) return "";
     arrow->setAlignment(taLeftJustify);
     std::string text = " ";
@@ -66,8 +67,8 @@ namespace {
 // linear map of a value onto pixels.
 double axis_step(double& lo, double& hi) {
     if (lo > hi) std::swap(lo, hi);
-    static constexpr double bounds[] = {0.01, 0.05, 0.1, 0.5, 1, 5, 10, 50, 100, 500, 1000, 5000, 10000,
-                                        50000, 100000, 500000, 1000000, 5000000, 10000000, 50000000};
+    static constexpr double bounds[] = {0.01, 0.05, 0.1,   0.5,   1,      5,      10,      50,      100,      500,
+                                        1000, 5000, 10000, 50000, 100000, 500000, 1000000, 5000000, 10000000, 50000000};
     double step = 100000;
     for (double b : bounds)
         if (hi < b) {
@@ -133,7 +134,7 @@ int pixel_y(double value_max, int top, double value_min, int bottom, double v) {
 // ---------------------------------------------------------------- the form
 
 IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, IndicatorChartConfig config)
-    : SkForm(owner, panel), config_(std::move(config)) {
+        : SkForm(owner, panel), config_(std::move(config)) {
     if (!config_.line_id)
         config_.line_id = [this](int n, const std::vector<int>& p) {
             const auto& line = config_.lines[static_cast<std::size_t>(n - 1) < config_.lines.size() ? n - 1 : 0];
@@ -262,12 +263,14 @@ void IndicatorFormBase::set_Data(const std::string& text) {
         auto row = legend_by_line.begin();
         while (row != legend_by_line.end()) {
             const std::size_t comma = watch.find(',', start);
-            const std::string item = Trim(watch.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            const std::string item =
+                    Trim(watch.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             bool on = false;
             if (TryStrToBool(item, on)) {
                 if (row->second.chkRow) row->second.chkRow->setChecked(on);
             } else {
-                log_clear(config_.tag + " settings: watch item \"" + item + "\" is no boolean; the row keeps its state");
+                log_clear(config_.tag + " settings: watch item \"" + item +
+                          "\" is no boolean; the row keeps its state");
             }
             ++row;
             if (comma == std::string::npos) break;
@@ -281,7 +284,8 @@ void IndicatorFormBase::set_Data(const std::string& text) {
         for (const auto& [tag, flag] : flags) {
             std::string body;
             if (get_setting_tag(plain, tag, body) && !get_setting_tag_bool(plain, tag, *flag))
-                log_clear(config_.tag + " settings: " + tag + " \"" + body + "\" is no boolean; the flag keeps its value");
+                log_clear(config_.tag + " settings: " + tag + " \"" + body +
+                          "\" is no boolean; the flag keeps its value");
         }
     }
 }
@@ -335,7 +339,7 @@ void IndicatorFormBase::Draw_DateAxis() {
 }
 
 void IndicatorFormBase::Draw_ValueAxis() {
-    Draw_Title();
+    // The title came with the frame.
     value_top = value_bottom = 0;
     if (!has_range) return;
     TCanvas* c = bmpMap->Canvas();

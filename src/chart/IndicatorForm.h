@@ -46,11 +46,11 @@ namespace chart {
 
 template <class Record>
 struct LineDef {
-    int number;          // 1..99
-    std::string name;    // legend and hint name
-    TColor color;        // default colour
+    int number;            // 1..99
+    std::string name;      // legend and hint name
+    TColor color;          // default colour
     float Record::*value;  // the plotted value
-    int period = 0;      // index of the period the line follows
+    int period = 0;        // index of the period the line follows
 };
 
 // What the shared form needs of one bar's record.
