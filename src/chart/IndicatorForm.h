@@ -113,8 +113,8 @@ public:
     void SetStockId(const std::string& id) { computed_stock_id = id; }
     virtual std::size_t GetResultCount() const = 0;
     void Redraw();
-    void DrawLines();
-    void DrawSignals();
+    virtual void DrawLines();
+    virtual void DrawSignals();
     void Draw_ReferenceLines();
 
     // The record of a bar as the form reads it; false when there is none.

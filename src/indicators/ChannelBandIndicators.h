@@ -13,6 +13,7 @@
 #include "indicators/ChannelsBands.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
+#include "indicators/PriceChart.h"
 
 namespace indicators {
 
@@ -139,7 +140,7 @@ struct BOL {
     }
 };
 using BOLMap_Compute = chart::IndicatorCompute<BOL>;
-using TfrmBOLMap_Graph = chart::IndicatorChart<BOL>;
+using TfrmBOLMap_Graph = PriceChart<BOL>;
 
 struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
     int bar_x = 0;
@@ -180,7 +181,7 @@ struct PriceChannel {
     }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
-using TfrmPriceChannelMap_Graph = chart::IndicatorChart<PriceChannel>;
+using TfrmPriceChannelMap_Graph = PriceChart<PriceChannel>;
 
 struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
     int bar_x = 0;
@@ -229,7 +230,7 @@ struct GoldenKLine {
     }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
-using TfrmGoldenKLineMap_Graph = chart::IndicatorChart<GoldenKLine>;
+using TfrmGoldenKLineMap_Graph = PriceChart<GoldenKLine>;
 
 struct KC_Base : chart::IndicatorRecord<1>, KcValues {
     int bar_x = 0;
@@ -270,6 +271,6 @@ struct KC {
     }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;
-using TfrmKCMap_Graph = chart::IndicatorChart<KC>;
+using TfrmKCMap_Graph = PriceChart<KC>;
 
 }  // namespace indicators

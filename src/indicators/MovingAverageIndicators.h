@@ -11,6 +11,7 @@
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
+#include "indicators/PriceChart.h"
 
 namespace indicators {
 
@@ -169,6 +170,6 @@ struct MAE {
     }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;
-using TfrmMAEMap_Graph = chart::IndicatorChart<MAE>;
+using TfrmMAEMap_Graph = PriceChart<MAE>;
 
 }  // namespace indicators

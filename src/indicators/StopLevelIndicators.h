@@ -12,6 +12,7 @@
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
+#include "indicators/PriceChart.h"
 #include "indicators/StopLevels.h"
 
 namespace indicators {
@@ -48,7 +49,7 @@ struct CDP {
     static constexpr std::array<int, 1> chart_periods{20};
 };
 using CDPMap_Compute = chart::IndicatorCompute<CDP>;
-using TfrmCDPMap_Graph = chart::IndicatorChart<CDP>;
+using TfrmCDPMap_Graph = PriceChart<CDP>;
 
 struct MikeBase_Base : chart::IndicatorRecord<1>, MikeBaseValues {
     int bar_x = 0;
@@ -92,7 +93,7 @@ struct MikeBase {
     }
 };
 using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
-using TfrmMikeBaseMap_Graph = chart::IndicatorChart<MikeBase>;
+using TfrmMikeBaseMap_Graph = PriceChart<MikeBase>;
 
 struct SAR_Base : chart::IndicatorRecord<1>, SarValues {
     int bar_x = 0;
@@ -136,7 +137,7 @@ struct SAR {
     static constexpr std::array<int, 1> chart_periods{4};
 };
 using SARMap_Compute = chart::IndicatorCompute<SAR>;
-using TfrmSARMap_Graph = chart::IndicatorChart<SAR>;
+using TfrmSARMap_Graph = PriceChart<SAR>;
 
 struct ThreeCheckPoint_Base : chart::IndicatorRecord<1>, ThreeCheckPointValues {
     int pixel_x = 0;
@@ -183,7 +184,7 @@ struct ThreeCheckPoint {
     }
 };
 using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
-using TfrmThreeCheckPointMap_Graph = chart::IndicatorChart<ThreeCheckPoint>;
+using TfrmThreeCheckPointMap_Graph = PriceChart<ThreeCheckPoint>;
 
 struct Tower_Base : chart::IndicatorRecord<3>, TowerValues {};
 struct Tower {
@@ -222,6 +223,6 @@ struct Tower {
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
 };
 using TowerMap_Compute = chart::IndicatorCompute<Tower>;
-using TfrmTowerMap_Graph = chart::IndicatorChart<Tower>;
+using TfrmTowerMap_Graph = PriceChart<Tower>;
 
 }  // namespace indicators
