@@ -73,14 +73,14 @@ void mtm_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<
                  std::size_t first_line) {
     for (std::size_t i = from; i < s.size(); ++i)
         for (std::size_t line = first_line; line < 3; ++line)
-            out[i].value[line] = f32(s.close(i) - close_back(s, i, periods[line]));
+            out[i].at(line) = f32(s.close(i) - close_back(s, i, periods[line]));
 }
 
 void osc_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<ThreeLines> out, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i) {
         for (std::size_t line = 0; line < 3; ++line) {
             const float q = close_back(s, i, periods[line]);
-            out[i].value[line] = q != 0 ? f32(static_cast<double>(s.close(i)) / q * 100) : 100.0f;
+            out[i].at(line) = q != 0 ? f32(static_cast<double>(s.close(i)) / q * 100) : 100.0f;
         }
     }
 }
@@ -90,7 +90,7 @@ void roc_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<
     for (std::size_t i = from; i < s.size(); ++i) {
         for (std::size_t line = first_line; line < 3; ++line) {
             const float c = s.close(i), q = close_back(s, i, periods[line]);
-            out[i].value[line] = q != 0 ? f32(static_cast<double>(f32(c - q)) / q * 100) : 0.0f;
+            out[i].at(line) = q != 0 ? f32(static_cast<double>(f32(c - q)) / q * 100) : 0.0f;
         }
     }
 }
@@ -111,10 +111,10 @@ void kst_formula(const BarSeries& s, std::span<const int, 4> periods, std::span<
                 sum = f32(sum + out[j].ratio[k]);
                 ++count;
             }
-            v.avg[k] = count ? f32(f32(sum / count) * 100.0f) : 100.0f;
+            v.at(k) = count ? f32(f32(sum / count) * 100.0f) : 100.0f;
         }
         float total = 0;
-        for (std::size_t k = 0; k < 4; ++k) total = f32(total + f32(static_cast<double>(k + 1) * v.avg[k]));
+        for (std::size_t k = 0; k < 4; ++k) total = f32(total + f32(static_cast<double>(k + 1) * v.at(k)));
         v.kst = f32(0.1 * total);
     }
 }

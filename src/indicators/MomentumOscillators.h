@@ -23,7 +23,10 @@ Signal macd_signal(const MacdValues& prev, const MacdValues& cur);
 
 // MTM, OSC and ROC: one value per period against the close n bars back.
 struct ThreeLines {
-    std::array<float, 3> value{};
+    float value1 = 0, value2 = 0, value3 = 0;
+    // Line k + 1 (0-based k).
+    float& at(std::size_t k) { return k == 0 ? value1 : k == 1 ? value2 : value3; }
+    float at(std::size_t k) const { return k == 0 ? value1 : k == 1 ? value2 : value3; }
 };
 // Close minus the close n back; 0 without n older bars.
 void mtm_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<ThreeLines> out, std::size_t from,
@@ -36,7 +39,11 @@ void roc_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<
                  std::size_t first_line = 0);
 
 struct KstValues {
-    std::array<float, 4> ratio{}, avg{};
+    std::array<float, 4> ratio{};
+    float avg1 = 0, avg2 = 0, avg3 = 0, avg4 = 0;
+    // Line k + 1 (0-based k).
+    float& at(std::size_t k) { return k == 0 ? avg1 : k == 1 ? avg2 : k == 2 ? avg3 : avg4; }
+    float at(std::size_t k) const { return k == 0 ? avg1 : k == 1 ? avg2 : k == 2 ? avg3 : avg4; }
     float kst = 0;
 };
 // Ratio of the close to the close n back (1 without one or when it is 0),

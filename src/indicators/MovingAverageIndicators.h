@@ -29,7 +29,7 @@ struct USA {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        for (float& m : r.ma) buf.TransferFloat(m);
+        for (std::size_t k = 0; k < 6; ++k) buf.TransferFloat(r.at(k));
     }
     static void formula(chart::FormulaPass<USA>& pass, Record& r) {
         array_formula<AverageLines>(pass, r,
@@ -56,7 +56,7 @@ struct WMA {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        for (float& m : r.ma) buf.TransferFloat(m);
+        for (std::size_t k = 0; k < 6; ++k) buf.TransferFloat(r.at(k));
     }
     static void formula(chart::FormulaPass<WMA>& pass, Record& r) {
         array_formula<AverageLines>(pass, r,
@@ -81,7 +81,7 @@ struct TypicalPrice {
     // The file carries the first two periods and averages only.
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 2);
-        transfer_floats(buf, {&r.avg[0], &r.avg[1]});
+        transfer_floats(buf, {&r.at(0), &r.at(1)});
     }
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
         return r.periods[0] == p[0] && r.periods[1] == p[1];
@@ -97,8 +97,22 @@ struct TypicalPrice {
                 });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "TypicalPrice";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::avg1},
+                                                                  {2, "均價", 0x00FFFF, &Record::avg2, 1},
+                                                                  {3, "均價", 0xFF00FF, &Record::avg3, 2},
+                                                                  {4, "典型", 0xFFFFFF, &Record::typical}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("TypicalPrice"); }
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        if (number == 4) return "典型";
+        const std::size_t k = static_cast<std::size_t>(number - 1);
+        return k < p.size() ? "均價" + std::to_string(p[k]) : "均價";
+    }
 };
 using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
+using TfrmTypicalPriceMap_Graph = chart::IndicatorChart<TypicalPrice>;
 
 struct M3avg_Base : chart::IndicatorRecord<1>, M3avgValues {
     int x_pos = 0;

@@ -37,7 +37,7 @@ void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::spa
             const int m = counts[i];
             // Weights 1 .. m add up to m (m + 1) / 2.
             const float divisor = weighted ? static_cast<float>(m * (m + 1) / 2) : static_cast<float>(m);
-            out[i].ma[line] = m ? f32(sums[i] / divisor) : 0.0f;
+            out[i].at(line) = m ? f32(sums[i] / divisor) : 0.0f;
         }
     }
 }
@@ -53,7 +53,7 @@ void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<
 }
 
 Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur) {
-    return from_crossing(crossing(prev.ma[0], cur.ma[0], prev.ma[1], cur.ma[1]));
+    return from_crossing(crossing(prev.at(0), cur.at(0), prev.at(1), cur.at(1)));
 }
 
 float typical_price(const chart::Data_Base& bar) {
@@ -72,12 +72,12 @@ void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, 
     for (std::size_t i = from; i < size; ++i) out[i].typical = typical[i];
     for (std::size_t a = 0; a < 3; ++a) {
         window_sums(s, typical, periods[a], SumOrder::newest_first, from, sums, counts);
-        for (std::size_t i = from; i < size; ++i) out[i].avg[a] = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+        for (std::size_t i = from; i < size; ++i) out[i].at(a) = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
     }
 }
 
 Signal typical_price_signal(const TypicalPriceValues& prev, const TypicalPriceValues& cur) {
-    return from_crossing(crossing(prev.avg[0], cur.avg[0], prev.avg[1], cur.avg[1]));
+    return from_crossing(crossing(prev.at(0), cur.at(0), prev.at(1), cur.at(1)));
 }
 
 void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t from) {

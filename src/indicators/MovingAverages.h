@@ -11,7 +11,12 @@ namespace indicators {
 
 // USA and WMA: six averages of the close.
 struct AverageLines {
-    std::array<float, 6> ma{};
+    float ma1 = 0, ma2 = 0, ma3 = 0, ma4 = 0, ma5 = 0, ma6 = 0;
+    // Line k + 1 (0-based k).
+    float& at(std::size_t k) { return k == 0 ? ma1 : k == 1 ? ma2 : k == 2 ? ma3 : k == 3 ? ma4 : k == 4 ? ma5 : ma6; }
+    float at(std::size_t k) const {
+        return k == 0 ? ma1 : k == 1 ? ma2 : k == 2 ? ma3 : k == 3 ? ma4 : k == 4 ? ma5 : ma6;
+    }
 };
 // Simple averages, each summed from the oldest bar of its window to the bar.
 void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from);
@@ -22,7 +27,10 @@ Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur);
 
 struct TypicalPriceValues {
     float typical = 0;
-    std::array<float, 3> avg{};
+    float avg1 = 0, avg2 = 0, avg3 = 0;
+    // Line k + 1 (0-based k).
+    float& at(std::size_t k) { return k == 0 ? avg1 : k == 1 ? avg2 : avg3; }
+    float at(std::size_t k) const { return k == 0 ? avg1 : k == 1 ? avg2 : avg3; }
 };
 float typical_price(const chart::Data_Base& bar);
 // Every bar's typical price, then the three averages of it over the window.

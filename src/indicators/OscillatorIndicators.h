@@ -306,7 +306,7 @@ struct MTM {
     // The file carries the first period and line only.
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 1);
-        buf.TransferFloat(r.value[0]);
+        buf.TransferFloat(r.at(0));
     }
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
     // The second and third lines reach other bars than the record's own: a
@@ -317,8 +317,17 @@ struct MTM {
             mtm_formula(s, pass.periods(), out, from);
         });
     }
+    // The chart.
+    static constexpr std::string_view tag = "MTM";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "MTM", 0xFFFF00, &Record::value1},
+                                                                  {2, "MTM", 0x00FFFF, &Record::value2, 1},
+                                                                  {3, "MTM", 0xFF00FF, &Record::value3, 2}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("MTM"); }
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using MTMMap_Compute = chart::IndicatorCompute<MTM>;
+using TfrmMTMMap_Graph = chart::IndicatorChart<MTM>;
 
 struct OSC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
@@ -334,15 +343,24 @@ struct OSC {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
-        for (float& v : r.value) buf.TransferFloat(v);
+        for (std::size_t k = 0; k < 3; ++k) buf.TransferFloat(r.at(k));
     }
     static void formula(chart::FormulaPass<OSC>& pass, Record& r) {
         array_formula<ThreeLines>(pass, r, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
             osc_formula(s, pass.periods(), out, from);
         });
     }
+    // The chart.
+    static constexpr std::string_view tag = "OSC";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "OSC", 0xFFFF00, &Record::value1},
+                                                                  {2, "OSC", 0x00FFFF, &Record::value2, 1},
+                                                                  {3, "OSC", 0xFF00FF, &Record::value3, 2}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("OSC"); }
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using OSCMap_Compute = chart::IndicatorCompute<OSC>;
+using TfrmOSCMap_Graph = chart::IndicatorChart<OSC>;
 
 struct ROC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
@@ -358,7 +376,7 @@ struct ROC {
     };
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 1);
-        buf.TransferFloat(r.value[0]);
+        buf.TransferFloat(r.at(0));
     }
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
     static bool from_cache(Record&) { return false; }
@@ -367,8 +385,17 @@ struct ROC {
             roc_formula(s, pass.periods(), out, from);
         });
     }
+    // The chart.
+    static constexpr std::string_view tag = "ROC";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "ROC", 0xFFFF00, &Record::value1},
+                                                                  {2, "ROC", 0x00FFFF, &Record::value2, 1},
+                                                                  {3, "ROC", 0xFF00FF, &Record::value3, 2}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("ROC"); }
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using ROCMap_Compute = chart::IndicatorCompute<ROC>;
+using TfrmROCMap_Graph = chart::IndicatorChart<ROC>;
 
 struct KST_Base : chart::IndicatorRecord<4>, KstValues {
     int x = 0;
@@ -385,7 +412,7 @@ struct KST {
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         for (float& v : r.ratio) buf.TransferFloat(v);
-        for (float& v : r.avg) buf.TransferFloat(v);
+        for (std::size_t k = 0; k < 4; ++k) buf.TransferFloat(r.at(k));
         buf.TransferFloat(r.kst);
     }
     static void formula(chart::FormulaPass<KST>& pass, Record& r) {

@@ -18,6 +18,7 @@ FormCreator creator() {
 }  // namespace
 
 void register_indicator_forms_a(FormFactory& f) {
+    f.register_form(2131, creator<TfrmTypicalPriceMap_Graph>(), "Typical Price (典型價格)", "TypicalPriceMap");
     f.register_form(2112, creator<TfrmM3avgMap_Graph>(), "M3avg (Ｍ３多空指標線)", "M3avgMap");
     f.register_form(2115, creator<TfrmMAEMap_Graph>(), "MAE (移動平均線通道)", "MAEMap");
     f.register_form(2137, creator<TfrmALFMap_Graph>(), "ALF (亞歷山大過濾指標)", "ALFMap");
@@ -38,6 +39,9 @@ void register_indicator_forms_a(FormFactory& f) {
     f.register_form(2139, creator<TfrmRMIMap_Graph>(), "RMI (相對動量指標))", "RMIMap");
     f.register_form(2110, creator<TfrmCMOMap_Graph>(), "CMO (動量振盪指標)", "CMOMap");
     f.register_form(2004, creator<TfrmMACDMap_Graph>(), "MACD (指數平滑異同移動平均線指標)", "MACDMap");
+    f.register_form(2016, creator<TfrmMTMMap_Graph>(), "MTM(動量指標)", "MTMMap");
+    f.register_form(2102, creator<TfrmOSCMap_Graph>(), "OSC (震盪量指標)", "OSCMap");
+    f.register_form(2015, creator<TfrmROCMap_Graph>(), "ROC 變動速度指標(振盪指標)", "ROCMap");
     f.register_form(2125, creator<TfrmPriceOscillatorMap_Graph>(), "Price Oscillator (價格震盪指標)",
                     "PriceOscillatorMap");
 }

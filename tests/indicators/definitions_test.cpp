@@ -1,7 +1,7 @@
 // Every indicator definition on the compute driver, over series 9901's day
 // bars: a full computation against the Python reference (values to 1e-4,
-// signals exactly); after each trade on the newest bar and after a new bar,
-// a refresh equal to a fresh full computation (values, signals and the
+// marks exactly); after each trade on the newest bar and after a new bar,
+// a refresh equal to a fresh full computation (values, marks and the
 // signal index); and on a stock with a daily cache file, the values of a
 // fresh full computation.
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ chart::ParamMap params() {
 struct Output {
     std::vector<int> keys;
     std::vector<indicators_test::Columns> rows;
-    std::vector<std::string> signals;
+    std::vector<std::string> marks;
 };
 
 template <class Def>
@@ -93,7 +93,7 @@ Output output_of(const chart::IndicatorCompute<Def>& compute) {
         const auto& r = it.record();
         out.keys.push_back(it.key());
         out.rows.push_back(columns(r));
-        out.signals.push_back(r.signal == chart::kBuySignal ? "B" : r.signal == chart::kSellSignal ? "S" : "");
+        out.marks.push_back(r.signal == chart::kBuySignal ? "B" : r.signal == chart::kSellSignal ? "S" : "");
     } while (it != map.begin());
     return out;
 }
@@ -110,7 +110,7 @@ using Skip = bool (*)(int key, std::size_t column);
 bool skip_none(int, std::size_t) { return false; }
 
 void expect_rows(const Output& got, const std::vector<indicators_test::Columns>& rows,
-                 const std::vector<std::string>& signals, double tolerance, const std::string& what,
+                 const std::vector<std::string>& marks, double tolerance, const std::string& what,
                  bool check_signals = true, Skip skip = skip_none) {
     ASSERT_EQ(got.rows.size(), rows.size()) << what;
     int reported = 0;
@@ -122,9 +122,9 @@ void expect_rows(const Output& got, const std::vector<indicators_test::Columns>&
                               << ", want " << rows[i][k];
                 ++reported;
             }
-        if (check_signals && got.signals[i] != signals[i]) {
-            ADD_FAILURE() << what << ": bar key " << got.keys[i] << " signal '" << got.signals[i] << "', want '"
-                          << signals[i] << "'";
+        if (check_signals && got.marks[i] != marks[i]) {
+            ADD_FAILURE() << what << ": bar key " << got.keys[i] << " signal '" << got.marks[i] << "', want '"
+                          << marks[i] << "'";
             ++reported;
         }
     }
@@ -139,7 +139,7 @@ void expect_same_as_full(const chart::IndicatorCompute<Def>& refreshed, const ch
     fresh.SetRange(0, bars.newest_key());
     fresh.Compute(params<Def>());
     const Output want = output_of(fresh);
-    expect_rows(output_of(refreshed), want.rows, want.signals, 0, what);
+    expect_rows(output_of(refreshed), want.rows, want.marks, 0, what);
     EXPECT_EQ(refreshed.signal_map(), fresh.signal_map()) << what << ": the signal index";
 }
 
@@ -170,7 +170,7 @@ TYPED_TEST(Definition, FullComputationMatchesTheReferenceOn9901) {
     const auto ref =
             indicators_test::run_reference(Spec<Def>::script, Spec<Def>::name, Spec<Def>::periods(), of.series());
     ASSERT_TRUE(ref.error.empty()) << ref.error;
-    expect_rows(output_of(compute), ref.rows, ref.signals, 1e-4, Spec<Def>::name);
+    expect_rows(output_of(compute), ref.rows, ref.marks, 1e-4, Spec<Def>::name);
     for (const auto& [key, text] : compute.signal_map()) EXPECT_FALSE(text.empty()) << key;
 }
 
@@ -270,7 +270,7 @@ TYPED_TEST(Definition, ACachedStockGivesTheValuesOfAFullComputation) {
     const Output want = output_of(fresh);
     // The file keeps four decimals; a day computed from cached averages of
     // small moves (an RSI) carries their rounding.
-    expect_rows(output_of(cached), want.rows, want.signals, 1e-2, std::string(Spec<Def>::name) + " cached", false,
+    expect_rows(output_of(cached), want.rows, want.marks, 1e-2, std::string(Spec<Def>::name) + " cached", false,
                 cached_skip<Def>());
     // A trade after the load: still the full computation's values.
     chart::Data_Base& bar = bars[bars.newest_key()];
@@ -281,7 +281,7 @@ TYPED_TEST(Definition, ACachedStockGivesTheValuesOfAFullComputation) {
     cached.Compute(params<Def>());
     run_full(fresh, bars);
     const Output after = output_of(fresh);
-    expect_rows(output_of(cached), after.rows, after.signals, 1e-2,
+    expect_rows(output_of(cached), after.rows, after.marks, 1e-2,
                 std::string(Spec<Def>::name) + " cached, after a trade", false, cached_skip<Def>());
 }
 

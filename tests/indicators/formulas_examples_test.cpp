@@ -60,9 +60,9 @@ TEST(AverageExamples, WeightedAverageWeighsTheBarsPresent) {
     const int p[6] = {5, 10, 20, 40, 60, 90};
     auto v = run<AverageLines>(bars_of(closes({10, 11, 13})),
                                [&](auto& s, auto out) { wma_formula(s, std::span<const int, 6>(p), out, 0); });
-    EXPECT_FLOAT_EQ(v[0].ma[0], 10);
-    EXPECT_FLOAT_EQ(v[1].ma[0], 32.0f / 3);
-    EXPECT_FLOAT_EQ(v[2].ma[5], 71.0f / 6);
+    EXPECT_FLOAT_EQ(v[0].at(0), 10);
+    EXPECT_FLOAT_EQ(v[1].at(0), 32.0f / 3);
+    EXPECT_FLOAT_EQ(v[2].at(5), 71.0f / 6);
 }
 
 TEST(AverageExamples, TypicalPriceAveragesOverTheBarsThatExist) {
@@ -70,10 +70,10 @@ TEST(AverageExamples, TypicalPriceAveragesOverTheBarsThatExist) {
     auto v = run<TypicalPriceValues>(bars_of({{10, 10, 10}, {11, 11, 11}, {12, 12, 12}}), [&](auto& s, auto out) {
         typical_price_formula(s, std::span<const int, 3>(p), out, 0);
     });
-    EXPECT_FLOAT_EQ(v[0].avg[0], 10);
-    EXPECT_FLOAT_EQ(v[1].avg[1], 10.5);
-    EXPECT_FLOAT_EQ(v[2].avg[0], 11);
-    EXPECT_FLOAT_EQ(v[2].avg[2], 0) << "a period of 0 gives 0";
+    EXPECT_FLOAT_EQ(v[0].at(0), 10);
+    EXPECT_FLOAT_EQ(v[1].at(1), 10.5);
+    EXPECT_FLOAT_EQ(v[2].at(0), 11);
+    EXPECT_FLOAT_EQ(v[2].at(2), 0) << "a period of 0 gives 0";
 }
 
 TEST(AverageExamples, M3avgOfOneBarIsItsClose) {
@@ -273,7 +273,7 @@ TEST(OscillatorExamples, FlatAndEdgeValues) {
     const int three[3] = {5, 10, 20};
     auto osc =
             run<ThreeLines>(flat, [&](auto& s, auto out) { osc_formula(s, std::span<const int, 3>(three), out, 0); });
-    EXPECT_FLOAT_EQ(osc[5].value[0], 100);
+    EXPECT_FLOAT_EQ(osc[5].at(0), 100);
     const int four[4] = {10, 15, 20, 30};
     auto kst = run<KstValues>(flat, [&](auto& s, auto out) { kst_formula(s, std::span<const int, 4>(four), out, 0); });
     EXPECT_FLOAT_EQ(kst[5].kst, 100);
@@ -333,15 +333,15 @@ TEST(OscillatorExamples, MomentumAgainstTheCloseFiveBack) {
     const chart::BarMap map = bars_of(closes({10, 9, 9, 9, 9, 10.5}));
     auto mtm = run<ThreeLines>(map, [&](auto& s, auto out) { mtm_formula(s, std::span<const int, 3>(three), out, 0); });
     auto osc = run<ThreeLines>(map, [&](auto& s, auto out) { osc_formula(s, std::span<const int, 3>(three), out, 0); });
-    EXPECT_FLOAT_EQ(mtm[5].value[0], 0.5);
-    EXPECT_FLOAT_EQ(osc[5].value[0], 105);
-    EXPECT_FLOAT_EQ(mtm[5].value[1], 0) << "no bar 10 back";
+    EXPECT_FLOAT_EQ(mtm[5].at(0), 0.5);
+    EXPECT_FLOAT_EQ(osc[5].at(0), 105);
+    EXPECT_FLOAT_EQ(mtm[5].at(1), 0) << "no bar 10 back";
     auto roc = run<ThreeLines>(bars_of(closes({10, 9, 9, 9, 9, 0})),
                                [&](auto& s, auto out) { roc_formula(s, std::span<const int, 3>(three), out, 0); });
-    EXPECT_FLOAT_EQ(roc[5].value[0], -100);
+    EXPECT_FLOAT_EQ(roc[5].at(0), -100);
     auto roc0 = run<ThreeLines>(bars_of(closes({0, 9, 9, 9, 9, 10})),
                                 [&](auto& s, auto out) { roc_formula(s, std::span<const int, 3>(three), out, 0); });
-    EXPECT_FLOAT_EQ(roc0[5].value[0], 0) << "reference close 0";
+    EXPECT_FLOAT_EQ(roc0[5].at(0), 0) << "reference close 0";
 }
 
 TEST(OscillatorExamples, MacdOfOneBar) {

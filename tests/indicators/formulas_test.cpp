@@ -1,5 +1,5 @@
 // Every formula of the averages, bands, stop levels and oscillators against
-// its Python reference over series 9901's day bars (values to 1e-4, signals
+// its Python reference over series 9901's day bars (values to 1e-4, marks
 // exactly), and a refresh of the newest bars equal to a full computation.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using Rows = std::vector<std::vector<double>>;
 
 struct Output {
     Rows rows;
-    std::vector<std::string> signals;
+    std::vector<std::string> marks;
 };
 
 struct Case {
@@ -42,18 +42,18 @@ const char* text(Signal s) { return s == Signal::buy ? "B" : s == Signal::sell ?
 
 // V: the values of one bar; formula(series, span<V>, from); flatten(V) -> the
 // reference's columns; signal(series, values, prev, cur); valid(V) -> the
-// record takes part in signals.
+// record takes part in marks.
 template <class V, class Formula, class Flatten, class SignalRule, class Valid>
 Case make_case(std::string name, std::string script, std::vector<int> periods, Formula formula, Flatten flatten,
                SignalRule signal, Valid valid) {
     auto walk = [=](const BarSeries& s, const std::vector<V>& values) {
         Output out;
         std::ptrdiff_t prev = -1;
-        out.signals.assign(s.size(), "");
+        out.marks.assign(s.size(), "");
         for (std::size_t i = 0; i < s.size(); ++i) {
             out.rows.push_back(flatten(values[i]));
             if (!valid(values[i])) continue;
-            if (prev >= 0) out.signals[i] = text(signal(s, values, static_cast<std::size_t>(prev), i));
+            if (prev >= 0) out.marks[i] = text(signal(s, values, static_cast<std::size_t>(prev), i));
             prev = static_cast<std::ptrdiff_t>(i);
         }
         return out;
@@ -101,18 +101,18 @@ std::vector<Case> cases() {
     out.push_back(make_case<AverageLines>(
             "USA", AB, {5, 10, 20, 40, 60, 90},
             [](auto& s, auto v, auto from) { usa_formula(s, std::span<const int, 6>(usa_p), v, from); },
-            [](const AverageLines& v) { return columns(v.ma); },
+            [](const AverageLines& v) { return std::vector<double>{v.ma1, v.ma2, v.ma3, v.ma4, v.ma5, v.ma6}; },
             [](auto&, auto& v, auto p, auto i) { return average_lines_signal(v[p], v[i]); }));
     out.push_back(make_case<AverageLines>(
             "WMA", AB, {5, 10, 20, 40, 60, 90},
             [](auto& s, auto v, auto from) { wma_formula(s, std::span<const int, 6>(usa_p), v, from); },
-            [](const AverageLines& v) { return columns(v.ma); },
+            [](const AverageLines& v) { return std::vector<double>{v.ma1, v.ma2, v.ma3, v.ma4, v.ma5, v.ma6}; },
             [](auto&, auto& v, auto p, auto i) { return average_lines_signal(v[p], v[i]); }));
     out.push_back(make_case<TypicalPriceValues>(
             "TypicalPrice", AB, {5, 10, 20},
             [](auto& s, auto v, auto from) { typical_price_formula(s, std::span<const int, 3>(tp_p), v, from); },
             [](const TypicalPriceValues& v) {
-                return std::vector<double>{v.typical, v.avg[0], v.avg[1], v.avg[2]};
+                return std::vector<double>{v.typical, v.at(0), v.at(1), v.at(2)};
             },
             [](auto&, auto& v, auto p, auto i) { return typical_price_signal(v[p], v[i]); }));
     out.push_back(make_case<M3avgValues>(
@@ -255,21 +255,30 @@ std::vector<Case> cases() {
     out.push_back(make_case<ThreeLines>(
             "MTM", OS, {5, 10, 20},
             [](auto& s, auto v, auto from) { mtm_formula(s, std::span<const int, 3>(three_p), v, from); },
-            [](const ThreeLines& v) { return columns(v.value); }, no_signal));
+            [](const ThreeLines& v) {
+                return std::vector<double>{v.value1, v.value2, v.value3};
+            },
+            no_signal));
     out.push_back(make_case<ThreeLines>(
             "OSC", OS, {5, 10, 20},
             [](auto& s, auto v, auto from) { osc_formula(s, std::span<const int, 3>(three_p), v, from); },
-            [](const ThreeLines& v) { return columns(v.value); }, no_signal));
+            [](const ThreeLines& v) {
+                return std::vector<double>{v.value1, v.value2, v.value3};
+            },
+            no_signal));
     out.push_back(make_case<ThreeLines>(
             "ROC", OS, {5, 10, 20},
             [](auto& s, auto v, auto from) { roc_formula(s, std::span<const int, 3>(three_p), v, from); },
-            [](const ThreeLines& v) { return columns(v.value); }, no_signal));
+            [](const ThreeLines& v) {
+                return std::vector<double>{v.value1, v.value2, v.value3};
+            },
+            no_signal));
     out.push_back(make_case<KstValues>(
             "KST", OS, {10, 15, 20, 30},
             [](auto& s, auto v, auto from) { kst_formula(s, std::span<const int, 4>(kst_p), v, from); },
             [](const KstValues& v) {
                 std::vector<double> r = columns(v.ratio);
-                for (float a : v.avg) r.push_back(a);
+                for (std::size_t k = 0; k < 4; ++k) r.push_back(v.at(k));
                 r.push_back(v.kst);
                 return r;
             },
@@ -297,8 +306,8 @@ void expect_same(const Output& got, const Rows& want_rows, const std::vector<std
                 ++reported;
             }
         }
-        if (got.signals[i] != want_signals[i]) {
-            ADD_FAILURE() << what << " bar " << i << " signal '" << got.signals[i] << "' want '" << want_signals[i]
+        if (got.marks[i] != want_signals[i]) {
+            ADD_FAILURE() << what << " bar " << i << " signal '" << got.marks[i] << "' want '" << want_signals[i]
                           << "'";
             ++reported;
         }
@@ -313,7 +322,7 @@ TEST_P(Formula, MatchesItsReferenceOnSeries9901) {
     indicators_test::SeriesOf of(bars);
     const auto ref = indicators_test::run_reference(c.script, c.name, c.periods, of.series());
     ASSERT_TRUE(ref.error.empty()) << ref.error;
-    expect_same(c.full(of.series()), ref.rows, ref.signals, c.name, 1e-4);
+    expect_same(c.full(of.series()), ref.rows, ref.marks, c.name, 1e-4);
 }
 
 // The newest bar changes in place, then a new bar arrives: a refresh from the
@@ -332,7 +341,7 @@ TEST_P(Formula, RefreshOfTheNewestBarsEqualsAFullComputation) {
         const std::size_t from = new_series.series().size() - back;
         const Output full = c.full(new_series.series());
         const Output refreshed = c.refresh(old_series.series(), new_series.series(), from);
-        expect_same(refreshed, full.rows, full.signals, c.name + " refreshed from " + std::to_string(back), 0);
+        expect_same(refreshed, full.rows, full.marks, c.name + " refreshed from " + std::to_string(back), 0);
     }
 }
 

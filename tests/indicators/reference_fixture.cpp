@@ -51,7 +51,7 @@ Reference run_reference(const std::string& script, const std::string& name, cons
         if (!line.empty() && line.back() == ',') parts.push_back("");
         for (std::size_t k = 0; k + 1 < parts.size(); ++k) row.push_back(std::stod(parts[k]));
         ref.rows.push_back(row);
-        ref.signals.push_back(parts.empty() ? "" : parts.back());
+        ref.marks.push_back(parts.empty() ? "" : parts.back());
     }
     return ref;
 }

@@ -24,7 +24,7 @@ private:
 
 struct Reference {
     std::vector<std::vector<double>> rows;  // one a bar, oldest first
-    std::vector<std::string> signals;       // "B", "S" or ""
+    std::vector<std::string> marks;         // "B", "S" or ""
     std::string error;                      // why the reference could not run
 };
 

@@ -18,8 +18,8 @@ template <std::size_t N>
 Columns array_columns(const std::array<float, N>& a) {
     return {a.begin(), a.end()};
 }
-inline Columns columns(const AverageLines& v) { return array_columns(v.ma); }
-inline Columns columns(const TypicalPriceValues& v) { return {v.typical, v.avg[0], v.avg[1], v.avg[2]}; }
+inline Columns columns(const AverageLines& v) { return {v.ma1, v.ma2, v.ma3, v.ma4, v.ma5, v.ma6}; }
+inline Columns columns(const TypicalPriceValues& v) { return {v.typical, v.at(0), v.at(1), v.at(2)}; }
 inline Columns columns(const M3avgValues& v) { return {v.ma3, v.ma6, v.ma9, v.ma12, v.mean, v.diff}; }
 inline Columns columns(const MaeValues& v) { return {v.middle, v.upper, v.lower}; }
 inline Columns columns(const AlfValues& v) { return {v.value}; }
@@ -51,10 +51,10 @@ inline Columns columns(const RsiValues& v) { return {v.avg_gain, v.avg_loss, v.r
 inline Columns columns(const RmiValues& v) { return {v.up_move, v.down_move, v.up_sum, v.down_sum, v.rmi}; }
 inline Columns columns(const CmoValues& v) { return {v.cmo}; }
 inline Columns columns(const MacdValues& v) { return {v.demand, v.ema_short, v.ema_long, v.dif, v.macd, v.macd_bar}; }
-inline Columns columns(const ThreeLines& v) { return array_columns(v.value); }
+inline Columns columns(const ThreeLines& v) { return Columns{v.value1, v.value2, v.value3}; }
 inline Columns columns(const KstValues& v) {
     Columns c = array_columns(v.ratio);
-    for (float a : v.avg) c.push_back(a);
+    for (std::size_t k = 0; k < 4; ++k) c.push_back(v.at(k));
     c.push_back(v.kst);
     return c;
 }
