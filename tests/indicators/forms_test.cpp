@@ -10,6 +10,7 @@
 #include "chart/IndicatorForm.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "indicators/DialogRows_A.h"
 #include "indicators/Registry_A.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
@@ -105,5 +106,24 @@ TEST_P(IndicatorForm, SettingsStringRoundTrips) {
 
 INSTANTIATE_TEST_SUITE_P(Family, IndicatorForm, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The settings dialogs as the chart opens them, rendered to look at.
+TEST(IndicatorDialogShots, RenderTheDialogs) {
+    for (const char* tag : {"MAE", "KD", "RSI", "Tower"}) {
+        const chart::DialogRow& row = indicators::dialog_row_a(tag);
+        chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), row);
+        d.SetPeriods(std::vector<int>(row.periods.size(), 9));
+        chart::LineStyleMap styles;
+        for (std::size_t n = 1; n <= row.lines.size(); ++n) styles[static_cast<int>(n)] = {0x00FFFF, 0, 0};
+        d.SetLineStyles(styles);
+        d.Show();
+        testsupport::process_events();
+        EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag).empty()) << tag;
+    }
+}
 
 }  // namespace
