@@ -311,6 +311,12 @@ void IndicatorFormBase::Draw_DateAxis() {
             value_max = std::max(value_max, static_cast<float>(v));
             has_range = true;
         }
+        if (config_.bar_style != BarStyle::none && std::isfinite(r.bar->High) && std::isfinite(r.bar->Low) &&
+            r.bar->High > 0 && r.bar->Low > 0) {
+            value_min = std::min(value_min, static_cast<float>(r.bar->Low));
+            value_max = std::max(value_max, static_cast<float>(r.bar->High));
+            has_range = true;
+        }
         const int x = bar_x(bar);
         const std::string date = Trim(r.bar->Date);
         c->Font()->Name = std::string("Arial");
@@ -406,10 +412,44 @@ void IndicatorFormBase::Draw_Map() { Redraw(); }
 
 void IndicatorFormBase::Redraw() {
     if (GetResultCount() > 0) {
+        DrawBars();
         DrawLines();
         DrawSignals();
     }
     if (cursor_seq >= first_seq && cursor_seq <= last_seq) Show_BarValues(cursor_seq);
+}
+
+void IndicatorFormBase::DrawBars() {
+    if (config_.bar_style == BarStyle::none || !has_range || !(value_max > value_min)) return;
+    TCanvas* c = bmpMap->Canvas();
+    const int top = y_top, bottom = y_top + plot_height;
+    const auto y_of = [&](double v) { return pixel_y(value_max, top, value_min, bottom, v); };
+    BarReading r;
+    c->Pen()->Style = psSolid;
+    c->Pen()->Width = 1;
+    for (int bar = view_start; bar < view_start + view_count; ++bar) {
+        if (!read_bar(bar, r) || !r.valid) continue;
+        const Data_Base& b = *r.bar;
+        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close))
+            continue;
+        const int x = bar_x(bar);
+        const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;
+        c->Pen()->Color = colour;
+        c->MoveTo(x, y_of(b.High));
+        c->LineTo(x, y_of(b.Low) + 1);
+        if (config_.bar_style == BarStyle::candles) {
+            const int y1 = y_of(std::max(b.Open, b.Close)), y2 = y_of(std::min(b.Open, b.Close));
+            c->Brush()->Color = colour;
+            c->Brush()->Style = bsSolid;
+            c->FillRect(Rect(x - body_half, y1, x + body_half + 1, std::max(y2, y1 + 1) + 1));
+        } else {
+            c->MoveTo(x - body_half - 1, y_of(b.Open));
+            c->LineTo(x, y_of(b.Open));
+            c->MoveTo(x + 1, y_of(b.Close));
+            c->LineTo(x + body_half + 2, y_of(b.Close));
+        }
+    }
+    c->Brush()->Color = clBlack;
 }
 
 void IndicatorFormBase::DrawLines() {
