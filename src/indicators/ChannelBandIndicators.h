@@ -4,6 +4,7 @@
 // Keltner channel.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "indicators/ChannelsBands.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
-#include "indicators/PriceChart.h"
 
 namespace indicators {
 
@@ -90,8 +90,28 @@ struct Alligator {
         if (!prev.all_shown() || !cur.all_shown()) return;
         cur.signal = signal_text(alligator_signal(prev, cur));
     }
+    // The chart.
+    static constexpr std::string_view tag = "Alligator";
+    // Each bar shows the averages of the bars 8, 5 and 3 older; no value, no segment.
+    static double shown_line(const Record& r, std::size_t k) {
+        return r.has_shown[k] ? static_cast<double>(r.shown[k]) : std::numeric_limits<double>::quiet_NaN();
+    }
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "鱷顎", 0xFF0000, nullptr, 0, [](const Record& r) { return shown_line(r, 0); }},
+            {2, "鱷齒", 0x0000FF, nullptr, 1, [](const Record& r) { return shown_line(r, 1); }},
+            {3, "鱷唇", 0x00FF00, nullptr, 2, [](const Record& r) { return shown_line(r, 2); }},
+            {4, "中價", 0xFFFFFF, &Record::median}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("Alligator"); }
+    static constexpr std::array<int, 3> chart_periods{13, 8, 5};
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        static const char* const names[] = {"鱷顎", "鱷齒", "鱷唇", "中價"};
+        if (number < 1 || number > 4) return "";
+        const std::size_t k = static_cast<std::size_t>(number - 1);
+        return number < 4 && k < p.size() ? names[k] + std::to_string(p[k]) : names[k];
+    }
 };
 using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
+using TfrmAlligatorMap_Graph = chart::IndicatorChart<Alligator>;
 
 struct BOL_Base : chart::IndicatorRecord<1>, BolValues {
     int bar_x = 0;
@@ -118,8 +138,9 @@ struct BOL {
         cur.signal =
                 signal_text(band_signal(f32(prev.bar.Close), prev.up2, prev.dn2, f32(cur.bar.Close), cur.up2, cur.dn2));
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "BOL";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "+2SD", 0xFFFF00, &Record::up2},
                                                                   {2, "+1SD", 0xF0CAA6, &Record::up1},
                                                                   {3, "AVG", 0x00FFFF, &Record::mean},
@@ -140,7 +161,7 @@ struct BOL {
     }
 };
 using BOLMap_Compute = chart::IndicatorCompute<BOL>;
-using TfrmBOLMap_Graph = PriceChart<BOL>;
+using TfrmBOLMap_Graph = chart::IndicatorChart<BOL>;
 
 struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
     int bar_x = 0;
@@ -168,8 +189,9 @@ struct PriceChannel {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "PriceChannel";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "下", 0x00FFFF, &Record::lower}};
     static const chart::DialogRow& dialog() { return dialog_row_a("PriceChannel"); }
@@ -181,7 +203,7 @@ struct PriceChannel {
     }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
-using TfrmPriceChannelMap_Graph = PriceChart<PriceChannel>;
+using TfrmPriceChannelMap_Graph = chart::IndicatorChart<PriceChannel>;
 
 struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
     int bar_x = 0;
@@ -209,8 +231,9 @@ struct GoldenKLine {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.top, prev.bottom, f32(cur.bar.Close), cur.top, cur.bottom));
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "GoldenKLine";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "頂", 0xFFFF00, &Record::top},
                                                                   {2, "上", 0x00FFFF, &Record::upper},
                                                                   {3, "中", 0xFFFFFF, &Record::middle},
@@ -230,7 +253,7 @@ struct GoldenKLine {
     }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
-using TfrmGoldenKLineMap_Graph = PriceChart<GoldenKLine>;
+using TfrmGoldenKLineMap_Graph = chart::IndicatorChart<GoldenKLine>;
 
 struct KC_Base : chart::IndicatorRecord<1>, KcValues {
     int bar_x = 0;
@@ -257,8 +280,9 @@ struct KC {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "KC";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
@@ -271,6 +295,6 @@ struct KC {
     }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;
-using TfrmKCMap_Graph = PriceChart<KC>;
+using TfrmKCMap_Graph = chart::IndicatorChart<KC>;
 
 }  // namespace indicators

@@ -20,12 +20,23 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
     };
     const PeriodEdit trading{"交易天數: ", 4};
     const PeriodEdit days{"天數: ", 4};
+    const std::vector<PeriodEdit> short_middle_long{{"短期天數: ", 2, true, "短期天數太小!"},
+                                                    {"中期天數: ", 2, true, "中期天數太小!"},
+                                                    {"長期天數: ", 2, true, "長期天數太小!"}};
+
+    // USA, WMA and the K-line chart keep one cross-point switch.
+    const std::vector<PeriodEdit> six{
+            {"即期天數: ", 2, true, "即期天數太小!"}, {"近期天數: ", 2, true, "近期天數太小!"},
+            {"短期天數: ", 2, true, "短期天數太小!"}, {"中期天數: ", 2, true, "中期天數太小!"},
+            {"長期天數: ", 2, true, "長期天數太小!"}, {"遠期天數: ", 2, true, "遠期天數太小!"}};
+    const std::vector<std::string> six_lines{"即期天數", "近期天數", "短期天數", "中期天數", "長期天數", "遠期天數"};
+    add({.tag = "USA", .caption = "USA(美國線)", .periods = six, .lines = six_lines, .cross_point_box = true});
+    add({.tag = "WMA", .caption = "WMA(加權平均線)", .periods = six, .lines = six_lines, .cross_point_box = true});
 
     // Moving-average price charts.
     add({.tag = "TypicalPrice",
          .caption = "TypicalPrice(典型價格)",
-         .periods = {{"短期天數: ", 2}, {"中期天數: ", 2}, {"長期天數: ", 2}},
-         .too_small = "短期天數太小!",
+         .periods = short_middle_long,
          .lines = {"短期天數", "中期天數", "長期天數", "典型價格"},
          .arrow_sign_box = true,
          .cross_point_box = true});
@@ -38,7 +49,7 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .ref_line_page = false});
     add({.tag = "MAE",
          .caption = "MAE(移動平均線通道)",
-         .periods = {days, {"差幅: ", 1}},
+         .periods = {days, {"差幅: ", 1, true, "差幅太小!"}},
          .lines = {"上", "中", "下"},
          .arrow_sign_box = true});
 
@@ -95,8 +106,7 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .arrow_sign_box = true});
     add({.tag = "Tower",
          .caption = "Tower(寶塔線)",
-         .periods = {{"短期天數: ", 2}, {"中期天數: ", 2}, {"長期天數: ", 2}},
-         .too_small = "短期天數太小!",
+         .periods = short_middle_long,
          .lines = {"短期天數", "中期天數", "長期天數"},
          .arrow_sign_box = true,
          .cross_point_box = true});
@@ -129,8 +139,7 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .client_width = 411});
     add({.tag = "StochRSI",
          .caption = "StochStochRSI(隨機相對強弱指標)",
-         .periods = {{"隨機天數: ", 4}, {"RSI 天數: ", 4}},
-         .too_small = "隨機強弱 天數太小!",
+         .periods = {{"隨機天數: ", 4, true, "隨機強弱 天數太小!"}, {"RSI 天數: ", 4, true, "RSI 天數太小!"}},
          .lines = {"隨機強弱"},
          .arrow_sign_box = true,
          .client_width = 403,
@@ -139,8 +148,7 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
     // Relative-strength oscillators.
     add({.tag = "RSI",
          .caption = "RSI(相對強弱指標)",
-         .periods = {{"RSI 天數: ", 4}, {"訊息天數: ", 4}},
-         .too_small = "RSI 天數太小!",
+         .periods = {{"RSI 天數: ", 4, true, "RSI 天數太小!"}, {"訊息天數: ", 4, true, "訊息天數太小!"}},
          .lines = {"RSI", "訊息天數"},
          .ref_line_editor = true,
          .cross_point_box = true,
@@ -168,12 +176,22 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
     // Momentum oscillators.
     add({.tag = "MACD",
          .caption = "MACD(指數平滑異同移動平均線指標)",
-         .periods = {{"短期天數: ", 4}, {"長期天數: ", 4}, {"差異天數: ", 4}},
-         .too_small = "短期天數太小!",
+         .periods = {{"短期天數: ", 4, true, "短期天數太小!"},
+                     {"長期天數: ", 4, true, "長期天數太小!"},
+                     {"差異天數: ", 4, true, "差異天數太小!"}},
          .lines = {"短期EMA", "長期EMA", "DIF", "MACD", "BAR"},
          .cross_point_box = true});
-    const std::vector<PeriodEdit> momentum{{"短期天數: ", 4}, {"中期天數: ", 2}, {"長期天數: ", 2}};
+    const std::vector<PeriodEdit> momentum{{"短期天數: ", 4, true, "輸入天數太小!"},
+                                           {"中期天數: ", 2, true, "中期天數太小!"},
+                                           {"長期天數: ", 2, true, "長期天數太小!"}};
     const std::vector<std::string> momentum_lines{"短期天數", "中期天數", "長期天數"};
+    add({.tag = "KST",
+         .caption = "KST(完全肯定指標)",
+         .periods = {{"短期天數: ", 2, true, "短期天數太小!"},
+                     {"近期天數: ", 2, true, "近期天數太小!"},
+                     {"中期天數: ", 2, true, "中期天數太小!"},
+                     {"長期天數: ", 2, true, "長期天數太小!"}},
+         .lines = {"短期天數", "近期天數", "中期天數", "長期天數", "KST指標"}});
     add({.tag = "MTM",
          .caption = "MTM(動量指數)",
          .periods = momentum,

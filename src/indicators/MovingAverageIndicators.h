@@ -11,7 +11,6 @@
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
-#include "indicators/PriceChart.h"
 
 namespace indicators {
 
@@ -38,8 +37,20 @@ struct USA {
                                     });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "USA";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均", 0xFFFF00, &Record::ma1},
+            {2, "均", 0x00FFFF, &Record::ma2, 1},
+            {3, "均", 0xFF00FF, &Record::ma3, 2},
+            {4, "均", 0x000080, &Record::ma4, 3},
+            {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
+            {6, "均", 0x800080, &Record::ma6, 5}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("USA"); }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
+using TfrmUSAMap_Graph = chart::IndicatorChart<USA>;
 
 // The same layout as USA_Base.
 struct WMA_Base : chart::IndicatorRecord<6>, AverageLines {
@@ -65,8 +76,20 @@ struct WMA {
                                     });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "WMA";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均", 0xFFFF00, &Record::ma1},
+            {2, "均", 0x00FFFF, &Record::ma2, 1},
+            {3, "均", 0xFF00FF, &Record::ma3, 2},
+            {4, "均", 0x000080, &Record::ma4, 3},
+            {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
+            {6, "均", 0x800080, &Record::ma6, 5}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("WMA"); }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
+using TfrmWMAMap_Graph = chart::IndicatorChart<WMA>;
 
 struct TypicalPrice_Base : chart::IndicatorRecord<3>, TypicalPriceValues {};
 struct TypicalPrice {
@@ -170,8 +193,9 @@ struct MAE {
     static void mark(const Record& prev, Record& cur) {
         cur.signal = signal_text(mae_signal(f32(prev.bar.Close), prev, f32(cur.bar.Close), cur));
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "MAE";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
@@ -184,6 +208,6 @@ struct MAE {
     }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;
-using TfrmMAEMap_Graph = PriceChart<MAE>;
+using TfrmMAEMap_Graph = chart::IndicatorChart<MAE>;
 
 }  // namespace indicators

@@ -108,8 +108,18 @@ struct WMS {
         });
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "WMS";
+    // Drawn upside down: 100 - wms.
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "WMS", 0x0000FF, nullptr, 0, [](const Record& r) { return 100.0 - r.wms; }}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("WMS"); }
+    static constexpr std::array<int, 1> chart_periods{9};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
+using TfrmWMSMap_Graph = chart::IndicatorChart<WMS>;
 
 // periods: stochastic days, RSI days. signal: the RSI through 30 / 70;
 // line_signal: the RSI crossing the stochastic RSI.
@@ -420,8 +430,22 @@ struct KST {
             kst_formula(s, pass.periods(), out, from);
         });
     }
+    // The chart.
+    static constexpr std::string_view tag = "KST";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1},
+                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
+                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2},
+                                                                  {4, "均值", 0x0000FF, &Record::avg4, 3},
+                                                                  {5, "指標", 0xFFFFFF, &Record::kst}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("KST"); }
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const std::size_t k = static_cast<std::size_t>(number - 1);
+        if (number == 5) return "指標";
+        return k < p.size() ? "均值" + std::to_string(p[k]) : "均值";
+    }
 };
 using KSTMap_Compute = chart::IndicatorCompute<KST>;
+using TfrmKSTMap_Graph = chart::IndicatorChart<KST>;
 
 // periods: short, long.
 struct PriceOscillator_Base : chart::IndicatorRecord<2>, PriceOscillatorValues {

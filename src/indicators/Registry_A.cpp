@@ -18,6 +18,11 @@ FormCreator creator() {
 }  // namespace
 
 void register_indicator_forms_a(FormFactory& f) {
+    f.register_form(2005, creator<TfrmUSAMap_Graph>(), "USA (美國線)", "USAMap");
+    f.register_form(2007, creator<TfrmWMAMap_Graph>(), "WMA(加權平均線)", "WMAMap");
+    f.register_form(2118, creator<TfrmAlligatorMap_Graph>(), "Alligator (鱷魚線)", "ALLIGATORMap");
+    f.register_form(2009, creator<TfrmWMSMap_Graph>(), "WMS (威廉指標)", "WMSMap");
+    f.register_form(2031, creator<TfrmKSTMap_Graph>(), "KST(完全肯定指標)", "KSTMap");
     f.register_form(2131, creator<TfrmTypicalPriceMap_Graph>(), "Typical Price (典型價格)", "TypicalPriceMap");
     f.register_form(2112, creator<TfrmM3avgMap_Graph>(), "M3avg (Ｍ３多空指標線)", "M3avgMap");
     f.register_form(2115, creator<TfrmMAEMap_Graph>(), "MAE (移動平均線通道)", "MAEMap");

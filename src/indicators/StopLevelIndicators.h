@@ -12,7 +12,6 @@
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
-#include "indicators/PriceChart.h"
 #include "indicators/StopLevels.h"
 
 namespace indicators {
@@ -38,8 +37,9 @@ struct CDP {
             cdp_formula(s, out, from);
         });
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "CDP";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "最高", 0x008000, &Record::AH},
                                                                   {2, "近高", 0xFF00FF, &Record::NH},
                                                                   {3, "需求", 0x00FFFF, &Record::CDP},
@@ -49,7 +49,7 @@ struct CDP {
     static constexpr std::array<int, 1> chart_periods{20};
 };
 using CDPMap_Compute = chart::IndicatorCompute<CDP>;
-using TfrmCDPMap_Graph = PriceChart<CDP>;
+using TfrmCDPMap_Graph = chart::IndicatorChart<CDP>;
 
 struct MikeBase_Base : chart::IndicatorRecord<1>, MikeBaseValues {
     int bar_x = 0;
@@ -78,8 +78,9 @@ struct MikeBase {
         cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.strong_resistance, prev.strong_support,
                                              f32(cur.bar.Close), cur.strong_resistance, cur.strong_support));
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "MikeBase";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "強壓", 0xFFFF00, &Record::strong_resistance},  {2, "中壓", 0x00FFFF, &Record::middle_resistance},
             {3, "初壓", 0xFFFFFF, &Record::initial_resistance}, {4, "初撐", 0xFFFFFF, &Record::initial_support},
@@ -93,7 +94,7 @@ struct MikeBase {
     }
 };
 using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
-using TfrmMikeBaseMap_Graph = PriceChart<MikeBase>;
+using TfrmMikeBaseMap_Graph = chart::IndicatorChart<MikeBase>;
 
 struct SAR_Base : chart::IndicatorRecord<1>, SarValues {
     int bar_x = 0;
@@ -130,14 +131,15 @@ struct SAR {
             sar_formula(s, pass.period(0), out, from);
         });
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "SAR";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "SAR", 0xFFFF00, &Record::sar}};
     static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
     static constexpr std::array<int, 1> chart_periods{4};
 };
 using SARMap_Compute = chart::IndicatorCompute<SAR>;
-using TfrmSARMap_Graph = PriceChart<SAR>;
+using TfrmSARMap_Graph = chart::IndicatorChart<SAR>;
 
 struct ThreeCheckPoint_Base : chart::IndicatorRecord<1>, ThreeCheckPointValues {
     int pixel_x = 0;
@@ -165,8 +167,9 @@ struct ThreeCheckPoint {
         cur.signal = signal_text(
                 band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "ThreeCheckPoint";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
@@ -184,7 +187,7 @@ struct ThreeCheckPoint {
     }
 };
 using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
-using TfrmThreeCheckPointMap_Graph = PriceChart<ThreeCheckPoint>;
+using TfrmThreeCheckPointMap_Graph = chart::IndicatorChart<ThreeCheckPoint>;
 
 struct Tower_Base : chart::IndicatorRecord<3>, TowerValues {};
 struct Tower {
@@ -214,8 +217,9 @@ struct Tower {
         const int c = crossing(prev.ma1, cur.ma1, prev.ma2, cur.ma2);
         cur.signal = signal_text(c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none);
     }
-    // The chart.
+    // The chart, over the days' candles.
     static constexpr std::string_view tag = "Tower";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::ma1},
                                                                   {2, "均價", 0x00FFFF, &Record::ma2, 1},
                                                                   {3, "均價", 0xFF00FF, &Record::ma3, 2}};
@@ -223,6 +227,6 @@ struct Tower {
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
 };
 using TowerMap_Compute = chart::IndicatorCompute<Tower>;
-using TfrmTowerMap_Graph = PriceChart<Tower>;
+using TfrmTowerMap_Graph = chart::IndicatorChart<Tower>;
 
 }  // namespace indicators
