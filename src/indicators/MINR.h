@@ -1,0 +1,173 @@
+#pragma once
+// MINR: a price band (highest high, mean of the bar's four prices, lowest
+// low) over the RSI period, the daily and the weekly RSI, the highest and
+// lowest RSI over three windows, and buy and sell signals from the daily RSI
+// against the weekly one.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indicators/PlainSeries.h"
+
+namespace indicators {
+
+struct MINR_Params {
+    int period = 12;      // 交易天數: RSI period and price-band window
+    int range_days = 16;  // 高低點倒推天數
+    int overbought = 38;  // 買超點: the buy floor N; sells use 100 - N
+    int near_days = 8;    // 高低點短期天數, also the envelope window
+    int far_days = 20;    // 高低點中期天數
+};
+
+struct MINR_Fields {
+    int period = 0;
+    float avg_gain = 0, avg_loss = 0, rsi = 0, week_rsi = 0;
+    float mid_price = 0, high_price = 0, low_price = 0;
+    float range_high = 0, range_low = 0, near_high = 0, near_low = 0, far_high = 0, far_low = 0;
+    float range_high_floor = 0, range_low_ceiling = 0;
+    std::string_view signal;  // "買進" or "賣出" where the signal changes
+};
+
+// The merged weeks (Monday to Sunday) of a daily series, oldest first, with
+// their values; kept between passes so a pass recomputes only the weeks that
+// changed.
+struct MINR_Weeks {
+    ArraySeries<MINR_Fields> weeks{{}};
+    std::vector<long> day_week;  // per daily bar: its week's index, -1 for a bar without a usable date
+    MINR_Params params;          // the parameters the weeks' values were computed with
+};
+
+// The Monday of the week of a "yyyy/mm/dd" date as a day number; false for a
+// text that is no calendar date.
+bool minr_week_of(std::string_view date, long& monday);
+
+// Merges the daily bars into weeks: each week has the date and close of its
+// last trading day, the open and time of its first, its highest high, lowest
+// low and the sums of change and volume.
+void minr_build_weeks(const std::vector<const chart::Data_Base*>& days, std::vector<chart::Data_Base>& weeks,
+                      std::vector<long>& day_week);
+
+// Price band and RSI of the bars from `from` to the newest.
+template <class S>
+void minr_formula(S& s, std::size_t from, int p) {
+    auto gain = [&](std::size_t j) {
+        const float ch = f32(s.bar(j).Change);
+        return ch > 0 ? ch : 0.0f;
+    };
+    auto loss = [&](std::size_t j) {
+        const float ch = f32(s.bar(j).Change);
+        return ch < 0 ? -ch : 0.0f;
+    };
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        const Window win(i, p);
+        float hh = f32(s.bar(i).High), ll = f32(s.bar(i).Low), sum = 0;
+        for (std::size_t j = win.oldest(); j <= i; ++j) {
+            const auto& b = s.bar(j);
+            const float o = f32(b.Open), h = f32(b.High), l = f32(b.Low), c = f32(b.Close);
+            sum += (o + c + h + l) * 0.25f;
+            hh = std::max(hh, h);
+            ll = std::min(ll, l);
+        }
+        v.mid_price = sum / static_cast<float>(win.count);
+        v.high_price = hh;
+        v.low_price = ll;
+        if (i >= static_cast<std::size_t>(p)) {
+            const float w2 = 1.0f / static_cast<float>(p);
+            const float w1 = w2 * static_cast<float>(p - 1);
+            v.avg_gain = w1 * s.val(i - 1).avg_gain + w2 * gain(i);
+            v.avg_loss = w1 * s.val(i - 1).avg_loss + w2 * loss(i);
+        } else {
+            v.avg_gain = mean32(win, gain);
+            v.avg_loss = mean32(win, loss);
+        }
+        const float total = v.avg_gain + v.avg_loss;
+        v.rsi = total > 0 ? v.avg_gain / total * 100.0f : 100.0f;
+        v.period = p;
+    }
+}
+
+// The RSI windows and their envelope of the bars from `from` to the newest.
+template <class S>
+void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        auto extremes = [&](int n, float& hi, float& lo) {
+            hi = lo = v.rsi;
+            Window(i, n).each([&](std::size_t j) {
+                hi = std::max(hi, s.val(j).rsi);
+                lo = std::min(lo, s.val(j).rsi);
+            });
+        };
+        extremes(q.range_days, v.range_high, v.range_low);
+        extremes(q.near_days, v.near_high, v.near_low);
+        extremes(q.far_days, v.far_high, v.far_low);
+    }
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        float a = v.range_high, b = v.range_low;
+        Window(i, q.near_days).each([&](std::size_t j) {
+            a = std::min(a, s.val(j).range_high);
+            b = std::max(b, s.val(j).range_low);
+        });
+        v.range_high_floor = a;
+        v.range_low_ceiling = b;
+    }
+}
+
+// The raw signal of a day against its week: a buy, a sell (the sell test
+// runs second and wins) or nothing.
+std::string_view minr_raw_signal(const MINR_Fields& day, const MINR_Fields& week, int overbought);
+
+// The whole MINR pass over a daily series: the daily values from `from`, the
+// weeks that changed, then the signals along the whole history (only the
+// first day of a run of equal signals carries the text).
+template <class S>
+void MINR_calc(S& s, std::size_t from, MINR_Params q, MINR_Weeks& wk) {
+    q.period = std::max(q.period, 1);
+    minr_formula(s, from, q.period);
+    minr_ranges(s, from, q);
+
+    std::vector<const chart::Data_Base*> days(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) days[i] = &s.bar(i);
+    std::vector<chart::Data_Base> merged;
+    std::vector<long> day_week;
+    minr_build_weeks(days, merged, day_week);
+    // Weeks before the first that changed keep their values.
+    std::size_t same = 0;
+    auto& old = wk.weeks;
+    while (same < merged.size() && same < old.size() && merged[same].Date == old.bars[same].Date &&
+           merged[same].Open == old.bars[same].Open && merged[same].High == old.bars[same].High &&
+           merged[same].Low == old.bars[same].Low && merged[same].Close == old.bars[same].Close &&
+           merged[same].Change == old.bars[same].Change)
+        ++same;
+    const MINR_Params& was = wk.params;
+    if (was.period != q.period || was.range_days != q.range_days || was.near_days != q.near_days ||
+        was.far_days != q.far_days)
+        same = 0;
+    wk.params = q;
+    std::vector<MINR_Fields> kept(old.vals.begin(), old.vals.begin() + static_cast<long>(same));
+    old.bars = std::move(merged);
+    old.vals = std::move(kept);
+    old.vals.resize(old.bars.size());
+    wk.day_week = std::move(day_week);
+    minr_formula(old, same, q.period);
+    minr_ranges(old, same, q);
+
+    std::string_view last;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const long w = wk.day_week[i];
+        if (w < 0) continue;
+        auto& v = s.val(i);
+        const auto& week = old.val(static_cast<std::size_t>(w));
+        v.week_rsi = week.rsi;
+        v.signal = {};
+        const std::string_view t = minr_raw_signal(v, week, q.overbought);
+        if (t.empty()) continue;
+        if (t != last) v.signal = t;
+        last = t;
+    }
+}
+
+}  // namespace indicators
