@@ -16,6 +16,7 @@
 #include "indicators/Pressure.h"
 #include "indicators/VolumeLines.h"
 #include "indicators/reference_fixture.h"
+#include "support/chart_series.h"
 
 using namespace indicators;
 using Bars = std::vector<chart::Data_Base>;
@@ -273,7 +274,29 @@ std::vector<Case> cases() {
 
 class Formula : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Formula, MatchesItsReference) {
+// The bars of a peer series, oldest first.
+Bars series_bars(const std::string& id) {
+    const chart::BarMap map = testsupport::chart_series::day_bars(id);
+    Bars bars;
+    for (auto it = map.rbegin(); it != map.rend(); ++it) bars.push_back(it->second);
+    return bars;
+}
+
+TEST_P(Formula, MatchesItsReferenceOnTheStockSeries) {
+    const auto& c = GetParam();
+    const Bars bars = series_bars("9901");
+    indtest::expect_rows_match(c.full(bars), indtest::run_reference(c.script, c.name, c.periods, bars), c.name);
+}
+
+TEST_P(Formula, MatchesItsReferenceOnTheIndexSeries) {
+    const auto& c = GetParam();
+    const Bars bars = series_bars("1000");
+    indtest::expect_rows_match(c.full(bars), indtest::run_reference(c.script, c.name, c.periods, bars), c.name);
+}
+
+// A short series with a running volume past 2^24, where a 32-bit sum would
+// drop single units.
+TEST_P(Formula, MatchesItsReferenceOnALargeVolumeSeries) {
     const auto& c = GetParam();
     const Bars bars = indtest::synthetic_series(260);
     indtest::expect_rows_match(c.full(bars), indtest::run_reference(c.script, c.name, c.periods, bars), c.name);
