@@ -1,6 +1,8 @@
 #include "indicators/MINR.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace indicators {
 
@@ -43,17 +45,24 @@ bool minr_week_of(std::string_view date, long& monday) {
 void minr_build_weeks(const std::vector<const chart::Data_Base*>& days, std::vector<chart::Data_Base>& weeks,
                       std::vector<long>& day_week) {
     weeks.clear();
-    day_week.assign(days.size(), -1);
+    minr_merge_weeks(days, 0, weeks, day_week);
+}
+
+void minr_merge_weeks(const std::vector<const chart::Data_Base*>& days, std::size_t first_day,
+                      std::vector<chart::Data_Base>& weeks, std::vector<long>& day_week) {
+    const std::size_t kept = weeks.size();
+    day_week.resize(days.size());
+    std::fill(day_week.begin() + static_cast<long>(first_day), day_week.end(), -1);
+    std::vector<chart::Data_Base> merged;
     long current = 0;
-    bool any = false;
-    // Newest day first, so the newest week is found first, as the weeks count.
-    for (std::size_t k = days.size(); k-- > 0;) {
+    // Newest day first, so the sums of a week run in the same order whatever
+    // part of the history is merged.
+    for (std::size_t k = days.size(); k-- > first_day;) {
         const auto& b = *days[k];
         long monday = 0;
         // A day without a usable date belongs to no week and gets no signal.
         if (b.Date.empty() || !minr_week_of(b.Date, monday)) continue;
-        if (!any || monday != current) {
-            any = true;
+        if (merged.empty() || monday != current) {
             current = monday;
             chart::Data_Base w;
             w.Date = b.Date;
@@ -62,9 +71,9 @@ void minr_build_weeks(const std::vector<const chart::Data_Base*>& days, std::vec
             w.High = b.High;
             w.Low = b.Low;
             w.Close = b.Close;
-            weeks.push_back(std::move(w));
+            merged.push_back(std::move(w));
         }
-        auto& w = weeks.back();
+        auto& w = merged.back();
         if (b.Date > w.Date) w.Date = b.Date;
         w.Time = b.Time;
         if (b.Date <= w.Date) w.Open = b.Open;
@@ -73,13 +82,13 @@ void minr_build_weeks(const std::vector<const chart::Data_Base*>& days, std::vec
         if (b.Date >= w.Date) w.Close = b.Close;
         w.Change += b.Change;
         w.tQ += b.tQ;
-        day_week[k] = static_cast<long>(weeks.size()) - 1;
+        day_week[k] = static_cast<long>(merged.size()) - 1;
     }
-    // Oldest week first, as the daily series.
-    std::reverse(weeks.begin(), weeks.end());
-    const long last = static_cast<long>(weeks.size()) - 1;
-    for (auto& w : day_week)
-        if (w >= 0) w = last - w;
+    // Oldest week first, as the daily series, after the weeks kept.
+    const long last = static_cast<long>(kept + merged.size()) - 1;
+    for (std::size_t k = first_day; k < days.size(); ++k)
+        if (day_week[k] >= 0) day_week[k] = last - day_week[k];
+    weeks.insert(weeks.end(), std::make_move_iterator(merged.rbegin()), std::make_move_iterator(merged.rend()));
     for (std::size_t i = 0; i < weeks.size(); ++i) weeks[i].seq = static_cast<int>(weeks.size() - i);
 }
 

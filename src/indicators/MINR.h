@@ -47,6 +47,11 @@ bool minr_week_of(std::string_view date, long& monday);
 // low and the sums of change and volume.
 void minr_build_weeks(const std::vector<const chart::Data_Base*>& days, std::vector<chart::Data_Base>& weeks,
                       std::vector<long>& day_week);
+// The same for the days from first_day on, as weeks after those `weeks`
+// already holds (first_day must be the first day of a week); day_week is
+// resized to the days and filled from first_day on.
+void minr_merge_weeks(const std::vector<const chart::Data_Base*>& days, std::size_t first_day,
+                      std::vector<chart::Data_Base>& weeks, std::vector<long>& day_week);
 
 // Price band and RSI of the bars from `from` to the newest.
 template <class S>
@@ -131,36 +136,38 @@ void MINR_calc(S& s, std::size_t from, MINR_Params q, MINR_Weeks& wk) {
 
     std::vector<const chart::Data_Base*> days(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) days[i] = &s.bar(i);
-    std::vector<chart::Data_Base> merged;
-    std::vector<long> day_week;
-    minr_build_weeks(days, merged, day_week);
-    // Weeks before the first that changed keep their values.
-    std::size_t same = 0;
-    auto& old = wk.weeks;
-    while (same < merged.size() && same < old.size() && merged[same].Date == old.bars[same].Date &&
-           merged[same].Open == old.bars[same].Open && merged[same].High == old.bars[same].High &&
-           merged[same].Low == old.bars[same].Low && merged[same].Close == old.bars[same].Close &&
-           merged[same].Change == old.bars[same].Change)
-        ++same;
+    // Days older than `from` are unchanged: their weeks are kept but for the
+    // week of the newest of them, which is merged again with the newer days.
+    auto& weeks = wk.weeks;
     const MINR_Params& was = wk.params;
-    if (was.period != q.period || was.range_days != q.range_days || was.near_days != q.near_days ||
-        was.far_days != q.far_days)
-        same = 0;
+    std::size_t kept = 0, first_day = 0;
+    const bool same_params = was.period == q.period && was.range_days == q.range_days && was.near_days == q.near_days &&
+                             was.far_days == q.far_days;
+    if (same_params && from > 0 && from <= wk.day_week.size()) {
+        std::size_t k = from;
+        while (k > 0 && wk.day_week[k - 1] < 0) --k;
+        if (k > 0) {
+            const long w = wk.day_week[k - 1];
+            first_day = k - 1;
+            while (first_day > 0 && (wk.day_week[first_day - 1] == w || wk.day_week[first_day - 1] < 0)) --first_day;
+            kept = static_cast<std::size_t>(w);
+        }
+    }
     wk.params = q;
-    std::vector<MINR_Fields> kept(old.vals.begin(), old.vals.begin() + static_cast<long>(same));
-    old.bars = std::move(merged);
-    old.vals = std::move(kept);
-    old.vals.resize(old.bars.size());
-    wk.day_week = std::move(day_week);
-    minr_formula(old, same, q.period);
-    minr_ranges(old, same, q);
+    weeks.bars.resize(kept);
+    weeks.vals.resize(kept);
+    minr_merge_weeks(days, first_day, weeks.bars, wk.day_week);
+    weeks.vals.resize(weeks.bars.size());
+    minr_formula(weeks, kept, q.period);
+    minr_ranges(weeks, kept, q);
+    const auto& weekly = weeks;
 
     std::string_view last;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const long w = wk.day_week[i];
         if (w < 0) continue;
         auto& v = s.val(i);
-        const auto& week = old.val(static_cast<std::size_t>(w));
+        const auto& week = weekly.val(static_cast<std::size_t>(w));
         v.week_rsi = week.rsi;
         v.signal = {};
         const std::string_view t = minr_raw_signal(v, week, q.overbought);

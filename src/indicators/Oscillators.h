@@ -51,27 +51,32 @@ struct MajorityOscillator_Fields {
 };
 
 template <class S>
-float majority_oscillator_value(const S& s, std::size_t i, int n) {
-    int m = 0, up = 0, down = 0;
-    Window(i, n).each([&](std::size_t j) {
-        ++m;
-        const float ch = f32(s.bar(j).Change);
-        if (ch > 0) up += m;
-        if (ch < 0) down += m;
-    });
-    const float d = f32((n + 1.0) * (n + 1.0) * 0.5);
-    const float u = static_cast<float>(up) / d * 100.0f;
-    const float w = static_cast<float>(down) / d * 100.0f;
-    return u - w;
-}
-
-template <class S>
 void MajorityOscillator_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.value1 = majority_oscillator_value(s, i, n1);
-        v.value2 = majority_oscillator_value(s, i, n2);
-        v.value3 = majority_oscillator_value(s, i, n3);
+        // The weighted sums of the shorter windows are the longer one's first
+        // terms; integer sums, so one walk serves all three.
+        const std::array<int, 3> n = {n1, n2, n3};
+        std::array<int, 3> up{}, down{};
+        int weight = 0, u = 0, d = 0;
+        nested_sums<int>(
+                i, n,
+                [&](std::size_t j) {
+                    ++weight;
+                    const float ch = f32(s.bar(j).Change);
+                    if (ch > 0) u += weight;
+                    if (ch < 0) d += weight;
+                    return 0;
+                },
+                [&](std::size_t k, int, std::size_t) {
+                    up[k] = u;
+                    down[k] = d;
+                });
+        float* out[3] = {&v.value1, &v.value2, &v.value3};
+        for (int k = 0; k < 3; ++k) {
+            const float dv = f32((n[k] + 1.0) * (n[k] + 1.0) * 0.5);
+            *out[k] = static_cast<float>(up[k]) / dv * 100.0f - static_cast<float>(down[k]) / dv * 100.0f;
+        }
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
@@ -181,13 +186,15 @@ void UltimateOscillator_calc(S& s, std::size_t from, int n) {
         auto& v = s.val(i);
         float* bp[3] = {&v.bp_sum_n, &v.bp_sum_2n, &v.bp_sum_4n};
         float* tr[3] = {&v.tr_sum_n, &v.tr_sum_2n, &v.tr_sum_4n};
+        const std::array<int, 3> lengths = {n, 2 * n, 4 * n};
+        const auto bp_mean = nested_means32(i, lengths, [&](std::size_t j) { return s.val(j).buying_pressure; });
+        const auto tr_mean = nested_means32(i, lengths, [&](std::size_t j) { return s.val(j).true_range; });
         float ratio[3];
         for (int w = 0; w < 3; ++w) {
-            const int length = n * (1 << w);
-            const Window win(i, length);
-            const float len = static_cast<float>(length);
-            *bp[w] = win.count ? len * mean32(win, [&](std::size_t j) { return s.val(j).buying_pressure; }) : 0.0f;
-            *tr[w] = win.count ? len * mean32(win, [&](std::size_t j) { return s.val(j).true_range; }) : 0.0f;
+            const bool any = Window(i, lengths[w]).count > 0;
+            const float len = static_cast<float>(lengths[w]);
+            *bp[w] = any ? len * bp_mean[w] : 0.0f;
+            *tr[w] = any ? len * tr_mean[w] : 0.0f;
             ratio[w] = *tr[w] == 0 ? 100.0f : *bp[w] / *tr[w];
         }
         const float sum = 4.0f * ratio[0] + 2.0f * ratio[1] + ratio[2];

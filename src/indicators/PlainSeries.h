@@ -13,6 +13,7 @@
 // ArraySeries is the plain one; the compute driver offers a view over its
 // result records.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,43 @@ float mean32(const Window& w, Get&& get, float empty = 0.0f) {
     float sum = 0.0f;
     w.each([&](std::size_t j) { sum += get(j); });
     return w.count == 0 ? empty : sum / static_cast<float>(w.count);
+}
+
+// Sums of one quantity over several windows ending at bar i (periods in any
+// order), taken as one newest-first sum cut at each window's length: each
+// is the very sum its own window gives, for the work of the longest window.
+// It pays for three windows; two short ones are faster as two independent
+// sums.
+// Sum is float or double; `done(k, sum, count)` gets window k's sum and bar
+// count (count 0 for an empty window).
+template <class Sum, std::size_t K, class Get, class Done>
+void nested_sums(std::size_t i, const std::array<int, K>& periods, Get&& get, Done&& done) {
+    std::array<std::size_t, K> counts{}, order{};
+    for (std::size_t k = 0; k < K; ++k) {
+        counts[k] = Window(i, periods[k]).count;
+        order[k] = k;
+    }
+    // Shortest window first (K is 2 or 3: an insertion sort).
+    for (std::size_t a = 1; a < K; ++a)
+        for (std::size_t b = a; b > 0 && counts[order[b]] < counts[order[b - 1]]; --b)
+            std::swap(order[b], order[b - 1]);
+    Sum sum{};
+    std::size_t step = 0;
+    for (std::size_t k : order) {
+        for (; step < counts[k]; ++step) sum += get(i - step);
+        done(k, sum, counts[k]);
+    }
+}
+
+// The 32-bit means of one quantity over several windows (see nested_sums);
+// `empty` for a window without bars.
+template <std::size_t K, class Get>
+std::array<float, K> nested_means32(std::size_t i, const std::array<int, K>& periods, Get&& get, float empty = 0) {
+    std::array<float, K> means{};
+    nested_sums<float>(i, periods, get, [&](std::size_t k, float sum, std::size_t count) {
+        means[k] = count == 0 ? empty : sum / static_cast<float>(count);
+    });
+    return means;
 }
 
 // The crossing of line A over line B between two bars: strict on both bars.

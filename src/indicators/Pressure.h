@@ -17,6 +17,16 @@ using BR_Fields = Pressure_Fields;
 
 enum class PressureKind { AR, ARCR, BR };
 
+// The up and the down sums of a window, each its own 32-bit sum.
+struct TermSums {
+    float up = 0, down = 0;
+    TermSums& operator+=(const TermSums& t) {
+        up += t.up;
+        down += t.down;
+        return *this;
+    }
+};
+
 // AR: high and low against the open. ARCR: high against the older bar's
 // low, the older bar's midpoint against the low (the bar's own for the
 // oldest). BR: high and low against the older close (close less change).
@@ -55,17 +65,14 @@ void Pressure_calc(S& s, std::size_t from, PressureKind kind, int n1, int n2, in
     for (std::size_t i = from; i < s.size(); ++i) pressure_terms(s, i, kind);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        auto value = [&](int n) {
-            float up = 0, down = 0;
-            Window(i, n).each([&](std::size_t j) {
-                up += s.val(j).up_term;
-                down += s.val(j).down_term;
-            });
-            return down == 0 ? 0.0f : up / down;
-        };
-        v.value1 = value(n1);
-        v.value2 = value(n2);
-        v.value3 = value(n3);
+        const std::array<int, 3> n = {n1, n2, n3};
+        float* out[3] = {&v.value1, &v.value2, &v.value3};
+        nested_sums<TermSums>(
+                i, n,
+                [&](std::size_t j) {
+                    return TermSums{s.val(j).up_term, s.val(j).down_term};
+                },
+                [&](std::size_t k, TermSums sum, std::size_t) { *out[k] = sum.down == 0 ? 0.0f : sum.up / sum.down; });
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;

@@ -7,11 +7,14 @@
 
 namespace indicators {
 
+// Double means of one quantity over three nested windows (see nested_sums).
 template <class Get>
-double mean64(const Window& w, Get&& get) {
-    double sum = 0;
-    w.each([&](std::size_t j) { sum += get(j); });
-    return w.count == 0 ? 0.0 : sum / static_cast<double>(w.count);
+std::array<double, 3> nested_means64(std::size_t i, const std::array<int, 3>& periods, Get&& get) {
+    std::array<double, 3> means{};
+    nested_sums<double>(i, periods, get, [&](std::size_t k, double sum, std::size_t count) {
+        means[k] = count == 0 ? 0.0 : sum / static_cast<double>(count);
+    });
+    return means;
 }
 
 // VOL: the mean volume over three periods, in double precision.
@@ -24,10 +27,10 @@ template <class S>
 void VOL_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        auto volume = [&](std::size_t j) { return s.bar(j).tQ; };
-        v.avg1 = mean64(Window(i, n1), volume);
-        v.avg2 = mean64(Window(i, n2), volume);
-        v.avg3 = mean64(Window(i, n3), volume);
+        const auto avg = nested_means64(i, {n1, n2, n3}, [&](std::size_t j) { return s.bar(j).tQ; });
+        v.avg1 = avg[0];
+        v.avg2 = avg[1];
+        v.avg3 = avg[2];
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
@@ -55,10 +58,10 @@ void OBV_calc(S& s, std::size_t from, int n1, int n2, int n3) {
         const float ch = f32(s.bar(i).Change);
         const double volume = s.bar(i).tQ;
         v.obv = ch > 0 ? prev + volume : ch < 0 ? prev - volume : prev;
-        auto obv = [&](std::size_t j) { return s.val(j).obv; };
-        v.avg1 = f32(mean64(Window(i, n1), obv));
-        v.avg2 = f32(mean64(Window(i, n2), obv));
-        v.avg3 = f32(mean64(Window(i, n3), obv));
+        const auto avg = nested_means64(i, {n1, n2, n3}, [&](std::size_t j) { return s.val(j).obv; });
+        v.avg1 = f32(avg[0]);
+        v.avg2 = f32(avg[1]);
+        v.avg3 = f32(avg[2]);
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
@@ -89,10 +92,10 @@ void PVT_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         v.pvt = pvt_of(s, i, i > 0 ? s.val(i - 1).pvt : 0.0);
-        auto pvt = [&](std::size_t j) { return s.val(j).pvt; };
-        v.avg1 = f32(mean64(Window(i, n1), pvt));
-        v.avg2 = f32(mean64(Window(i, n2), pvt));
-        v.avg3 = f32(mean64(Window(i, n3), pvt));
+        const auto avg = nested_means64(i, {n1, n2, n3}, [&](std::size_t j) { return s.val(j).pvt; });
+        v.avg1 = f32(avg[0]);
+        v.avg2 = f32(avg[1]);
+        v.avg3 = f32(avg[2]);
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
