@@ -1,0 +1,3 @@
+# Every indicator definition on 2,200 day bars of 9901: full compute,
+# newest-bar refresh and the redraw of 600 bars.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/indicators.cpp LIBS vt_chart vt_test_support)

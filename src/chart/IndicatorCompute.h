@@ -1,0 +1,614 @@
+#pragma once
+// The compute driver every indicator shares: bars in, one result record per
+// bar out, with the incremental refresh of the newest bar, the daily cache
+// file and the signal steps written once here. An indicator is a short
+// definition struct handed to IndicatorCompute<Def>; its chart form calls
+// SetSource, SetRange, Compute and GetResultMap, in that order, on the GUI
+// thread.
+//
+// ---------------------------------------------------------------- a definition
+//
+//   struct Fixture {
+//       // The cache tag of its sections in TECH/DAILY/<id>.dly ("" for none).
+//       static constexpr std::string_view cache_tag = "FixtureOSC";
+//       // One fallback per period; a period below 1 takes its own fallback,
+//       // and a parameter map of another size than param_count takes all.
+//       static constexpr std::array<int, 1> fallback{10};
+//       // How many of the newest records the incremental start passes over.
+//       static constexpr int start_index = 1;
+//       // The record: key, bar copy, periods, valid and signal come from
+//       // IndicatorRecord<number of periods>; the values are 32-bit floats.
+//       struct Record : chart::IndicatorRecord<1> {
+//           float ma = 0, ema = 0, value = 0;
+//       };
+//       // The cached fields in file order (the same routine reads and writes).
+//       static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+//           buf.TransferInt(r.periods[0]);
+//           buf.TransferFloat(r.ma);
+//       }
+//       // The values of one record, older records already done. The driver
+//       // stores the periods into r before and sets r.valid after.
+//       static void formula(chart::FormulaPass<Fixture>& pass, Record& r);
+//
+//       // Optional:
+//       static constexpr std::size_t param_count = 1;   // default: fallback.size()
+//       struct State { chart::WindowSum closes; };       // per pass, fresh each pass
+//       static void from_bar(Record& r);                 // bar-derived inputs, on every new bar copy
+//       static bool from_cache(Record& r);               // complete a cached record (bar attached);
+//                                                        // false: unusable, computed from the bars
+//       static bool cache_matches(const Record& r, const Periods& p);  // default: r.periods == p
+//       static void mark(const Record& prev, Record& cur);  // signal rule; cur.signal is cleared first
+//   };
+//   using FixtureMap_Compute = chart::IndicatorCompute<Fixture>;
+//
+// ---------------------------------------------------------------- the rules it keeps
+//
+// - A bar with close <= 0 (or no number) is no bar: it gets no record, and
+//   windows skip its key. The driver only looks bars up, never inserts.
+// - Mode 0 rebuilds every record; mode 1 refreshes the record under cur_key
+//   (a new copy of the bar when cur_key is the key of the previous run, a
+//   fresh record otherwise) and recomputes from the newest valid record at
+//   or beyond start_index to the newest. Signals are re-marked on every
+//   record recomputed, seeded by the valid record before the first of them,
+//   so a refresh gives what a rebuild would. Mode 1 after a change of stock,
+//   period, bar kind or periods, or on no results, rebuilds.
+// - Daily cache: read once per stock, only on plain day bars (period code 0,
+//   not adjusted) and once the bar map holds bars; records are kept by date
+//   and laid onto the bars at every mode-0 run, taken only when their
+//   periods are the computation's. Every record the file did not supply is
+//   computed (days missing between cached days too), the newest ones always;
+//   after a rebuild every valid record gets its signal. A first stock
+//   without a readable file switches the cache off for the object's life.
+// - `signals` always holds exactly the non-empty signals of the active map.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "chart/Bars.h"
+#include "chart/DailyCache.h"
+#include "chart/ResultMap.h"
+#include "chart/Subroutines.h"
+
+namespace chart {
+
+// The fields every result record starts with.
+template <std::size_t P>
+struct IndicatorRecord {
+    static constexpr std::size_t period_count = P;
+    int key = 0;                            // the bar's key: 1 the newest completed bar, 0 today
+    Data_Base bar;                          // a copy of the bar
+    std::array<std::int32_t, P> periods{};  // the periods the values were computed with
+    bool valid = false;                     // computed, or read from the daily cache
+    std::string signal;                     // "買進", "賣出" or ""
+};
+
+// Periods by parameter number 1, 2, 3 ... as the chart form passes them.
+using ParamMap = std::map<int, int>;
+
+// A running sum over the window of n records ending at a key (keys key to
+// key + n - 1; keys without a record are left out of the sum and the
+// count). Called for consecutive keys from older to newer it slides by one
+// record; any other call sums the window afresh.
+class WindowSum {
+public:
+    template <class Map, class Get>
+    double sum(const Map& records, int key, int n, Get get) {
+        if (n < 1) {
+            restart();
+            return 0;
+        }
+        if (key == last_key_ - 1 && n == n_) {
+            if (const auto* in = records.find(key)) add(static_cast<double>(get(*in)));
+            if (const auto* out = records.find(key + n)) remove(static_cast<double>(get(*out)));
+        } else {
+            restart();
+            n_ = n;
+            for (int k = key; k < key + n; ++k)
+                if (const auto* r = records.find(k)) add(static_cast<double>(get(*r)));
+        }
+        last_key_ = key;
+        return sum_;
+    }
+    template <class Map, class Get>
+    double mean(const Map& records, int key, int n, Get get) {
+        sum(records, key, n, get);
+        return count_ ? sum_ / count_ : 0.0;
+    }
+    int count() const { return count_; }
+    void restart() {
+        sum_ = 0;
+        count_ = 0;
+        last_key_ = kNone;
+        n_ = 0;
+    }
+
+private:
+    static constexpr int kNone = -2147483647;
+    void add(double v) {
+        sum_ += v;
+        ++count_;
+    }
+    void remove(double v) {
+        sum_ -= v;
+        --count_;
+    }
+    double sum_ = 0;
+    int count_ = 0;
+    int last_key_ = kNone;
+    int n_ = 0;
+};
+
+namespace detail {
+struct NoState {};
+template <class Def>
+struct DefState {
+    using type = NoState;
+};
+template <class Def>
+requires requires { typename Def::State; }
+struct DefState<Def> {
+    using type = typename Def::State;
+};
+}  // namespace detail
+
+template <class Def>
+class IndicatorCompute;
+
+// What a definition's formula sees of the run: the periods, the records (the
+// older ones already computed in this pass), window helpers and its State.
+template <class Def>
+class FormulaPass {
+public:
+    using Record = typename Def::Record;
+    using Periods = std::array<int, Def::fallback.size()>;
+    using State = typename detail::DefState<Def>::type;
+
+    FormulaPass(const ResultMap<Record>& records, const Periods& periods) : records_(records), periods_(periods) {}
+
+    const Periods& periods() const { return periods_; }
+    int period(std::size_t i) const { return periods_[i]; }
+    const ResultMap<Record>& records() const { return records_; }
+    State& state() { return state_; }
+
+    // The record under a key, or nullptr (a key without a bar).
+    const Record* at(int key) const { return records_.find(key); }
+    // The nearest older record (keys r.key + 1, + 2, ...), or nullptr.
+    const Record* older(const Record& r) const {
+        auto it = records_.lower_bound(r.key + 1);
+        return it == records_.end() ? nullptr : &it.record();
+    }
+    // The nearest older record when it is valid: the seed of a recursive value.
+    const Record* seed(const Record& r) const {
+        const Record* o = older(r);
+        return o && o->valid ? o : nullptr;
+    }
+
+    // Over the window of n records ending at key (plain loops, for short
+    // windows; WindowSum in State slides instead). count gets the records found.
+    template <class Get>
+    double sum(int key, int n, Get get, int* count = nullptr) const {
+        double s = 0;
+        int c = 0;
+        for (int k = key; k < key + n; ++k)
+            if (const Record* r = records_.find(k)) {
+                s += static_cast<double>(get(*r));
+                ++c;
+            }
+        if (count) *count = c;
+        return s;
+    }
+    template <class Get>
+    double mean(int key, int n, Get get) const {
+        int c = 0;
+        const double s = sum(key, n, get, &c);
+        return c ? s / c : 0.0;
+    }
+    // Highest and lowest over the window; fallback when it holds no record.
+    template <class Get>
+    double highest(int key, int n, Get get, double fallback = 0) const {
+        bool any = false;
+        double best = fallback;
+        for (int k = key; k < key + n; ++k)
+            if (const Record* r = records_.find(k)) {
+                const double v = static_cast<double>(get(*r));
+                if (!any || v > best) best = v;
+                any = true;
+            }
+        return best;
+    }
+    template <class Get>
+    double lowest(int key, int n, Get get, double fallback = 0) const {
+        bool any = false;
+        double best = fallback;
+        for (int k = key; k < key + n; ++k)
+            if (const Record* r = records_.find(k)) {
+                const double v = static_cast<double>(get(*r));
+                if (!any || v < best) best = v;
+                any = true;
+            }
+        return best;
+    }
+
+private:
+    const ResultMap<Record>& records_;
+    const Periods& periods_;
+    State state_{};
+};
+
+template <class Def>
+class IndicatorCompute : public SK_Buf_Base {
+public:
+    using Record = typename Def::Record;
+    static constexpr std::size_t kPeriods = Def::fallback.size();
+    using Periods = std::array<int, kPeriods>;
+    using Results = ResultMap<Record>;
+    static_assert(Record::period_count == kPeriods, "the record holds one period per fallback");
+
+    IndicatorCompute() { periods_ = fallbacks(); }
+
+    // The chart's stock, the host's bar map (not owned, only read) and its
+    // period code (0 day bars); adjusted: the adjusted-price day bars.
+    void SetSource(const std::string& stock_id, const BarMap* bars, int period_code, bool adjusted = false) {
+        period_code_ = period_code;
+        adjusted_ = adjusted;
+        stock_id_ = stock_id;
+        bars_ = bars;
+        source_valid_ = bars && !bars->empty();
+    }
+    // mode 0 rebuild, 1 refresh; key: the newest bar's key.
+    void SetRange(int mode, int key) {
+        mode_ = mode;
+        cur_key_ = key;
+    }
+    // Runs the driver with the map's periods (or the fallbacks); the number
+    // of records of the active map.
+    int Compute(const ParamMap& params) {
+        if (params.size() != param_count()) {
+            ComputeDefault();
+        } else {
+            Periods p = fallbacks();
+            std::size_t i = 0;
+            for (const auto& [number, value] : params) {
+                if (i < kPeriods && value >= 1) p[i] = value;
+                ++i;
+            }
+            ComputeAll(p);
+        }
+        return static_cast<int>(active_->size());
+    }
+    int ComputeDefault() { return ComputeAll(fallbacks()); }
+    int ComputeAll(const Periods& periods);
+
+    // The active map: the records the chart draws (owned here).
+    const Results* GetResultMap() const { return active_; }
+
+    // What a test or the chart may look at.
+    const std::map<int, std::string>& signals() const { return signals_; }
+    const Periods& periods() const { return periods_; }
+    bool cache_hit() const { return cache_hit_; }
+    bool use_daily_cache() const { return use_daily_cache_; }
+    bool incremental() const { return incremental_; }
+    int start_key() const { return start_key_; }      // oldest record the last formula step computed
+    int computed_count() const { return computed_; }  // records the last formula step computed
+    bool is_loaded(const std::string& stock) const { return loaded_stocks_.count(stock) > 0; }
+    void SetCacheEnabled(bool on) { use_daily_cache_ = on; }
+
+    static constexpr std::size_t param_count() {
+        if constexpr (requires { Def::param_count; })
+            return Def::param_count;
+        else
+            return kPeriods;
+    }
+    static Periods fallbacks() {
+        Periods p{};
+        for (std::size_t i = 0; i < kPeriods; ++i) p[i] = Def::fallback[i];
+        return p;
+    }
+
+private:
+    Record MakeRecord(int key, const Data_Base& bar) const {
+        Record r{};
+        make_fresh(r, key, bar);
+        return r;
+    }
+    // A fresh record of the bar in place: every value 0, not valid, no texts.
+    static void make_fresh(Record& r, int key, const Data_Base& bar) {
+        r = Record{};
+        r.key = key;
+        r.bar = bar;
+        if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(r);
+    }
+    static bool is_bar(const Data_Base& bar) { return bar.Close > 0; }
+    bool plain_day_bars() const { return period_code_ == 0 && !adjusted_; }
+
+    bool cache_matches(const Record& r) const {
+        if constexpr (requires { Def::cache_matches(r, periods_); }) {
+            return Def::cache_matches(r, periods_);
+        } else {
+            for (std::size_t i = 0; i < kPeriods; ++i)
+                if (r.periods[i] != periods_[i]) return false;
+            return true;
+        }
+    }
+
+    void cache_step();
+    bool LoadDailyCache(const std::string& stock_id);
+    void rebuild_records();
+    void refresh_record();
+    void fill_from_bars(Results& map) const;
+    void lay_cache_onto_bars(const std::vector<Record>& days);
+    void GetStartIndex();
+    int CalcPeriod();
+    // The start record's key: the first valid record at position
+    // start_index or older, walking from the newest; false when none.
+    bool find_start(int& key) const;
+    void compute_record(FormulaPass<Def>& pass, Record& r) {
+        if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
+        for (std::size_t i = 0; i < kPeriods; ++i) r.periods[i] = periods_[i];
+        Def::formula(pass, r);
+        r.valid = true;
+        ++computed_;
+    }
+    void mark_from(typename Results::iterator first_older);
+    void mark(const Record& prev, Record& cur) {
+        cur.signal.clear();
+        if constexpr (requires(const Record& p, Record& c) { Def::mark(p, c); }) Def::mark(prev, cur);
+    }
+
+    bool source_valid_ = false;
+    std::string stock_id_;
+    Periods periods_{};
+    int mode_ = 0;
+    bool incremental_ = false;
+    bool full_ = true;
+    int cur_key_ = -1;
+    int last_key_ = -1;
+    const BarMap* bars_ = nullptr;
+    Results own_results_;
+    Results cached_results_;
+    std::map<int, std::string> signals_;
+    int period_code_ = 0;
+    bool adjusted_ = false;
+    bool use_daily_cache_ = !Def::cache_tag.empty();
+    bool cache_hit_ = false;
+    Results* active_ = &own_results_;
+    // Per stock, the file's records by date (ascending), and which stocks were read.
+    std::map<std::string, std::vector<Record>> stock_cache_;
+    std::map<std::string, int> loaded_stocks_;
+    // What the records in the active map were built from.
+    std::string results_stock_;
+    int results_period_code_ = -1;
+    bool results_adjusted_ = false;
+    Periods results_periods_{};
+    int start_key_ = 0;
+    int computed_ = 0;
+};
+
+// ---------------------------------------------------------------- the driver
+
+template <class Def>
+int IndicatorCompute<Def>::ComputeAll(const Periods& periods) {
+    periods_ = periods;
+    if (!source_valid_) return 0;
+    cache_step();
+    const bool same_source = !active_->empty() && results_stock_ == stock_id_ && results_period_code_ == period_code_ &&
+                             results_adjusted_ == adjusted_ && results_periods_ == periods_;
+    if (mode_ == 1 && same_source)
+        refresh_record();
+    else
+        rebuild_records();
+    GetStartIndex();
+    last_key_ = cur_key_;
+    results_stock_ = stock_id_;
+    results_period_code_ = period_code_;
+    results_adjusted_ = adjusted_;
+    results_periods_ = periods_;
+    return CalcPeriod();
+}
+
+template <class Def>
+void IndicatorCompute<Def>::cache_step() {
+    if (!use_daily_cache_ || !plain_day_bars()) {
+        cache_hit_ = false;
+        return;
+    }
+    cache_hit_ = loaded_stocks_.count(stock_id_) > 0 || LoadDailyCache(stock_id_);
+}
+
+template <class Def>
+bool IndicatorCompute<Def>::LoadDailyCache(const std::string& stock_id) {
+    if (!plain_day_bars()) return false;
+    std::string text;
+    if (!read_daily_cache(stock_id, text)) return false;  // no file can carry this id; the cache stays on
+    if (text.empty()) {
+        use_daily_cache_ = false;
+        return false;
+    }
+    std::map<std::string, Record> by_date;  // a later item of a date replaces an earlier one
+    std::string fields;
+    for (const std::string& item : split_cache_items(text)) {
+        if (!cache_section(item, Def::cache_tag, fields) || fields.empty()) continue;
+        Record r{};
+        r.bar.Date = item.substr(0, 10);
+        SetText(fields, ',');
+        SetWriteMode(false);
+        Def::transfer_fields(*this, r);
+        r.valid = true;
+        by_date[r.bar.Date] = std::move(r);
+    }
+    std::vector<Record>& days = stock_cache_[stock_id];
+    days.clear();
+    days.reserve(by_date.size());
+    for (auto& [date, r] : by_date) days.push_back(std::move(r));
+    loaded_stocks_[stock_id] = 1;
+    return true;
+}
+
+template <class Def>
+void IndicatorCompute<Def>::fill_from_bars(Results& map) const {
+    const int lo = bars_->newest_key(), hi = bars_->oldest_key();
+    map.reshape(lo, hi);
+    int next = lo;
+    for (const auto& [key, bar] : *bars_) {
+        for (; next < key; ++next) map.erase(next);
+        next = key + 1;
+        if (is_bar(bar))
+            make_fresh(map.engage(key), key, bar);
+        else
+            map.erase(key);
+    }
+    for (; next <= hi; ++next) map.erase(next);
+}
+
+template <class Def>
+void IndicatorCompute<Def>::lay_cache_onto_bars(const std::vector<Record>& days) {
+    cached_results_.reset(bars_->newest_key(), bars_->oldest_key());
+    const auto by_date = [](const Record& r, const std::string& date) { return r.bar.Date < date; };
+    for (const auto& [key, bar] : *bars_) {
+        if (!is_bar(bar)) continue;
+        auto it = std::lower_bound(days.begin(), days.end(), bar.Date, by_date);
+        if (it != days.end() && it->bar.Date == bar.Date && cache_matches(*it)) {
+            Record r = *it;
+            r.key = key;
+            r.bar = bar;
+            if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(r);
+            bool usable = true;
+            if constexpr (requires(Record & x) { Def::from_cache(x); }) usable = Def::from_cache(r);
+            if (usable) {
+                cached_results_.put(key, std::move(r));
+                continue;
+            }
+        }
+        cached_results_.put(key, MakeRecord(key, bar));
+    }
+}
+
+template <class Def>
+void IndicatorCompute<Def>::rebuild_records() {
+    full_ = true;
+    if (cache_hit_) {
+        auto it = stock_cache_.find(stock_id_);
+        if (it != stock_cache_.end()) {
+            lay_cache_onto_bars(it->second);
+            active_ = &cached_results_;
+            return;
+        }
+        cache_hit_ = false;
+    }
+    active_ = &own_results_;
+    fill_from_bars(own_results_);
+}
+
+template <class Def>
+void IndicatorCompute<Def>::refresh_record() {
+    full_ = false;
+    const Data_Base* bar = bars_->find(cur_key_);
+    if (!bar || !is_bar(*bar)) {
+        active_->erase(cur_key_);
+        signals_.erase(cur_key_);
+        return;
+    }
+    Record* rec = active_->find(cur_key_);
+    if (rec && cur_key_ == last_key_) {
+        rec->bar = *bar;
+        if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(*rec);
+    } else {
+        active_->put(cur_key_, MakeRecord(cur_key_, *bar));
+    }
+}
+
+template <class Def>
+void IndicatorCompute<Def>::GetStartIndex() {
+    incremental_ = (!full_ || cache_hit_) && active_->size() > static_cast<std::size_t>(Def::start_index);
+}
+
+template <class Def>
+bool IndicatorCompute<Def>::find_start(int& key) const {
+    int position = 0;
+    for (auto it = active_->begin(); it != active_->end(); ++it, ++position) {
+        if (position >= Def::start_index && it.record().valid) {
+            key = it.key();
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Def>
+int IndicatorCompute<Def>::CalcPeriod() {
+    computed_ = 0;
+    Results& map = *active_;
+    if (map.empty()) {
+        signals_.clear();
+        return 0;
+    }
+    int start = 0;
+    const bool from_start = incremental_ && find_start(start);
+    {
+        FormulaPass<Def> pass(map, periods_);
+        auto it = map.end();
+        const auto newest = map.begin();
+        if (!from_start) {
+            do {
+                --it;
+                compute_record(pass, it.record());
+            } while (it != newest);
+        } else if (full_) {
+            // A rebuild on cached records: what the file did not supply, and
+            // everything from the start record on.
+            do {
+                --it;
+                Record& r = it.record();
+                if (!r.valid || it.key() <= start) compute_record(pass, r);
+            } while (it != newest);
+        } else {
+            it = map.lower_bound(start);
+            ++it;
+            do {
+                --it;
+                compute_record(pass, it.record());
+            } while (it != newest);
+        }
+    }
+    if (full_ || !from_start) {
+        signals_.clear();
+        mark_from(--map.end());
+    } else {
+        // Seeded by the valid record before the start, which keeps its own signal.
+        auto seed = map.lower_bound(start + 1);
+        while (seed != map.end() && !seed.record().valid) ++seed;
+        if (seed == map.end()) seed = map.lower_bound(start);
+        for (auto s = signals_.begin(); s != signals_.end() && s->first < seed.key();) s = signals_.erase(s);
+        mark_from(seed);
+    }
+    last_key_ = cur_key_;
+    return static_cast<int>(map.size());
+}
+
+template <class Def>
+void IndicatorCompute<Def>::mark_from(typename Results::iterator first_older) {
+    Results& map = *active_;
+    const auto newest = map.begin();
+    auto it = first_older;
+    const Record* prev = nullptr;
+    while (true) {
+        Record& r = it.record();
+        if (r.valid) {
+            if (prev) {
+                mark(*prev, r);
+                if (!r.signal.empty()) signals_[it.key()] = r.signal;
+            }
+            prev = &r;
+        }
+        if (it == newest) break;
+        --it;
+    }
+}
+
+}  // namespace chart
