@@ -12,6 +12,7 @@ namespace indicators {
 struct Aroon_Fields {
     int period = 0;
     float up = 0, down = 0, oscillator = 0;
+    bool operator==(const Aroon_Fields&) const = default;
 };
 using AroonOscillator_Fields = Aroon_Fields;
 
@@ -47,6 +48,7 @@ struct SwingIndex_Fields {
     int period = 0;
     float high_to_prev_close = 0, low_to_prev_close = 0, high_to_prev_low = 0, prev_body_size = 0;
     float close_change = 0, body = 0, prev_body = 0, numerator = 0, k = 0, limit = 0, r = 0, si = 0, asi = 0;
+    bool operator==(const SwingIndex_Fields&) const = default;
 };
 using AccuSwingIndex_Fields = SwingIndex_Fields;
 
@@ -57,7 +59,7 @@ void SwingIndex_calc(S& s, std::size_t from, int period) {
         v.period = period;
         if (i == 0) {
             const int p = v.period;
-            v = SwingIndex_Fields{};
+            static_cast<SwingIndex_Fields&>(v) = SwingIndex_Fields{};
             v.period = p;
             continue;  // no previous bar: SI and ASI 0
         }

@@ -12,6 +12,7 @@ namespace indicators {
 struct BIAS_Fields {
     int period1 = 0, period2 = 0;
     float ma1 = 0, ma2 = 0, bias1 = 0, bias2 = 0, diff = 0;
+    bool operator==(const BIAS_Fields&) const = default;
 };
 
 // Deviation of a close from a mean, in percent; 0 for a mean of 0.
@@ -41,6 +42,7 @@ inline Texts BIAS_texts(const BIAS_Fields& p, const BIAS_Fields& c) {
 struct CCI_Fields {
     int period1 = 0, period2 = 0;
     float typical = 0, ma1 = 0, ma2 = 0, mean_dev1 = 0, mean_dev2 = 0, cci1 = 0, cci2 = 0;
+    bool operator==(const CCI_Fields&) const = default;
 };
 
 inline float cci_typical(const chart::Data_Base& b) {
@@ -77,6 +79,7 @@ inline Texts CCI_texts(const CCI_Fields& p, const CCI_Fields& c) {
 struct DPO_Fields {
     int period = 0;
     float ma = 0, value = 0;
+    bool operator==(const DPO_Fields&) const = default;
 };
 
 // Mean close over the window, each double close added to a 32-bit sum.
@@ -105,6 +108,7 @@ void DPO_calc(S& s, std::size_t from, int n) {
 struct ElderRay_Fields {
     int period = 0;
     float ma = 0, value = 0;
+    bool operator==(const ElderRay_Fields&) const = default;
 };
 
 template <class S>

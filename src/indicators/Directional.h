@@ -14,6 +14,7 @@ namespace indicators {
 struct ATR_Fields {
     int period = 0;
     float high_low = 0, prev_close_high = 0, prev_close_low = 0, true_range = 0, atr = 0;
+    bool operator==(const ATR_Fields&) const = default;
 };
 
 template <class S>
@@ -44,37 +45,31 @@ struct DMI_Fields {
     float sum_plus_dm = 0, sum_minus_dm = 0, sum_tr = 0;
     float plus_di = 0, minus_di = 0, dx = 0, adx = 0, adx_back = 0, adxr = 0;
     bool ready = false;  // ADXR computed: the first 2n + m bars have none
+    // The sums of the first n movements and of the first n DX values.
+    float acc_plus_dm = 0, acc_minus_dm = 0, acc_tr = 0, dx_acc = 0;
+    bool operator==(const DMI_Fields&) const = default;
 };
 
-// Bars before the first ADXR that a pass needs: it continues Wilder's running
-// totals and the ADX from the bar before it only past this point.
+// The first bar with an ADXR: 2n + m older bars are needed.
 inline std::size_t dmi_first_ready(int n, int m) { return static_cast<std::size_t>(2 * n + m); }
 
+// Each bar continues Wilder's running totals and the ADX from the bar
+// before, so a pass may start at any computed bar.
 template <class S>
 void DMI_calc(S& s, std::size_t from, int n, int m) {
     n = std::max(n, 1);
     m = std::max(m, 1);
-    const std::size_t first = dmi_first_ready(n, m);
-    // The running totals live on the bars after the first n + 1; a pass that
-    // starts before the first ready bar redoes the whole series.
-    if (from <= first) from = 0;
+    const std::size_t first = dmi_first_ready(n, m), un = static_cast<std::size_t>(n);
     const float w = 1.0f - 1.0f / static_cast<float>(n);
-    float totals[3] = {0, 0, 0};
-    float dx_sum = 0;
-    if (from > 0) {
-        const auto& seed = s.val(from - 1);
-        totals[0] = seed.sum_plus_dm;
-        totals[1] = seed.sum_minus_dm;
-        totals[2] = seed.sum_tr;
-    }
     for (std::size_t j = from; j < s.size(); ++j) {
         auto& v = s.val(j);
-        v = DMI_Fields{};
+        static_cast<DMI_Fields&>(v) = DMI_Fields{};
         v.dmi_period = n;
         v.adxr_period = m;
         if (j == 0) continue;  // the oldest bar only supplies the previous bar
         const auto& b = s.bar(j);
         const auto& p = s.bar(j - 1);
+        const DMI_Fields& prev = s.val(j - 1);
         const float up = std::max(f32(b.High - p.High), 0.0f);
         const float down = std::max(f32(p.Low - b.Low), 0.0f);
         v.plus_dm = up > down ? up : 0.0f;
@@ -82,26 +77,27 @@ void DMI_calc(S& s, std::size_t from, int n, int m) {
         // Never 0, so the directional indicators never divide by zero.
         v.true_range = std::max({f32(std::fabs(b.High - b.Low)), f32(std::fabs(b.High - p.Close)),
                                  f32(std::fabs(b.Low - p.Close)), FLT_MIN});
-        const float vals[3] = {v.plus_dm, v.minus_dm, v.true_range};
-        const std::size_t un = static_cast<std::size_t>(n);
         if (j <= un) {
-            for (int k = 0; k < 3; ++k) totals[k] += vals[k];
+            // The first n movements are summed before the smoothing starts.
+            v.acc_plus_dm = prev.acc_plus_dm + v.plus_dm;
+            v.acc_minus_dm = prev.acc_minus_dm + v.minus_dm;
+            v.acc_tr = prev.acc_tr + v.true_range;
             continue;
         }
-        for (int k = 0; k < 3; ++k) totals[k] = totals[k] * w + vals[k];
-        v.sum_plus_dm = totals[0];
-        v.sum_minus_dm = totals[1];
-        v.sum_tr = totals[2];
+        const bool first_smoothed = j == un + 1;
+        v.sum_plus_dm = (first_smoothed ? prev.acc_plus_dm : prev.sum_plus_dm) * w + v.plus_dm;
+        v.sum_minus_dm = (first_smoothed ? prev.acc_minus_dm : prev.sum_minus_dm) * w + v.minus_dm;
+        v.sum_tr = (first_smoothed ? prev.acc_tr : prev.sum_tr) * w + v.true_range;
         v.plus_di = v.sum_plus_dm / v.sum_tr * 100.0f;
         v.minus_di = v.sum_minus_dm / v.sum_tr * 100.0f;
         const float di_sum = v.plus_di + v.minus_di;
         v.dx = di_sum != 0 ? std::fabs(v.plus_di - v.minus_di) / di_sum * 100.0f : 0.0f;
         const std::size_t i = j - un;  // the count of bars with directional indicators
         if (i <= un) {
-            dx_sum += v.dx;
-            v.adx = dx_sum / static_cast<float>(i);
+            v.dx_acc = (i == 1 ? 0.0f : prev.dx_acc) + v.dx;
+            v.adx = v.dx_acc / static_cast<float>(i);
         } else {
-            v.adx = f32(double(v.dx) / n + double(s.val(j - 1).adx) * (1.0 - 1.0 / n));
+            v.adx = f32(double(v.dx) / n + double(prev.adx) * (1.0 - 1.0 / n));
         }
         if (j >= first) {
             v.adx_back = s.val(j - static_cast<std::size_t>(m)).adx;
@@ -119,6 +115,7 @@ inline Texts DMI_texts(const DMI_Fields& p, const DMI_Fields& c) {
 struct VHF_Fields {
     int period = 0;
     float high_close = 0, low_close = 0, close_range = 0, close_dev_sum = 0, vhf = 0;
+    bool operator==(const VHF_Fields&) const = default;
 };
 
 template <class S>
@@ -149,6 +146,7 @@ void VHF_calc(S& s, std::size_t from, int n) {
 struct RWI_Fields {
     int period = 0;
     float true_range = 0, atr = 0, ref_low = 0, ref_high = 0, rwi_low = 0, rwi_high = 0;
+    bool operator==(const RWI_Fields&) const = default;
 };
 
 template <class S>

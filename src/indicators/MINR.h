@@ -26,7 +26,12 @@ struct MINR_Fields {
     float mid_price = 0, high_price = 0, low_price = 0;
     float range_high = 0, range_low = 0, near_high = 0, near_low = 0, far_high = 0, far_low = 0;
     float range_high_floor = 0, range_low_ceiling = 0;
-    std::string_view signal;  // "買進" or "賣出" where the signal changes
+    std::string_view minr_signal;  // "買進" or "賣出" where the signal changes
+    // The week's far window, the day's raw signal and the last raw signal up
+    // to this day, which the next day's signal is compared with.
+    float week_far_high = 0, week_far_low = 0;
+    std::string_view raw_signal, last_raw;
+    bool operator==(const MINR_Fields&) const = default;
 };
 
 // The merged weeks (Monday to Sunday) of a daily series, oldest first, with
@@ -125,6 +130,47 @@ void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
 // runs second and wins) or nothing.
 std::string_view minr_raw_signal(const MINR_Fields& day, const MINR_Fields& week, int overbought);
 
+// The week values and signals of every day along the history: a day's raw
+// signal against its week, and only the first day of a run of equal raw
+// signals carries the text. Where the records have a signal text of their
+// own (the driver's records), it follows.
+template <class S, class W>
+void minr_mark_history(S& s, W& weekly, const std::vector<long>& day_week, int overbought) {
+    std::string_view last;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        const long w = day_week[i];
+        v.minr_signal = {};
+        v.raw_signal = {};
+        if (w >= 0) {
+            const auto& week = weekly.val(static_cast<std::size_t>(w));
+            v.week_rsi = week.rsi;
+            v.week_far_high = week.far_high;
+            v.week_far_low = week.far_low;
+            v.raw_signal = minr_raw_signal(v, week, overbought);
+            if (!v.raw_signal.empty() && v.raw_signal != last) v.minr_signal = v.raw_signal;
+            if (!v.raw_signal.empty()) last = v.raw_signal;
+        }
+        v.last_raw = last;
+        if constexpr (requires { v.signal = std::string(); }) v.signal = std::string(v.minr_signal);
+    }
+}
+
+// The weeks of the whole daily series, merged afresh, with their values;
+// then every day's week values and signal.
+template <class S>
+void minr_weekly_pass(S& s, const MINR_Params& q) {
+    std::vector<const chart::Data_Base*> days(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) days[i] = &s.bar(i);
+    ArraySeries<MINR_Fields> weekly{{}};
+    std::vector<long> day_week;
+    minr_build_weeks(days, weekly.bars, day_week);
+    weekly.vals.resize(weekly.bars.size());
+    minr_formula(weekly, 0, q.period);
+    minr_ranges(weekly, 0, q);
+    minr_mark_history(s, weekly, day_week, q.overbought);
+}
+
 // The whole MINR pass over a daily series: the daily values from `from`, the
 // weeks that changed, then the signals along the whole history (only the
 // first day of a run of equal signals carries the text).
@@ -162,19 +208,7 @@ void MINR_calc(S& s, std::size_t from, MINR_Params q, MINR_Weeks& wk) {
     minr_ranges(weeks, kept, q);
     const auto& weekly = weeks;
 
-    std::string_view last;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const long w = wk.day_week[i];
-        if (w < 0) continue;
-        auto& v = s.val(i);
-        const auto& week = weekly.val(static_cast<std::size_t>(w));
-        v.week_rsi = week.rsi;
-        v.signal = {};
-        const std::string_view t = minr_raw_signal(v, week, q.overbought);
-        if (t.empty()) continue;
-        if (t != last) v.signal = t;
-        last = t;
-    }
+    minr_mark_history(s, weekly, wk.day_week, q.overbought);
 }
 
 }  // namespace indicators

@@ -11,7 +11,9 @@ namespace indicators {
 // flow), and its mean as the signal line.
 struct MFR_Fields {
     int mfi_days = 0, signal_days = 0;
-    float typical_price = 0, money_flow = 0, pos_flow = 0, neg_flow = 0, mfi = 0, signal = 0;
+    float typical_price = 0, money_flow = 0, pos_flow = 0, neg_flow = 0, mfi = 0;
+    float signal_line = 0;  // the mean of mfi over signal_days
+    bool operator==(const MFR_Fields&) const = default;
 };
 
 template <class S>
@@ -32,7 +34,7 @@ void MFR_calc(S& s, std::size_t from, int n, int m) {
         });
         const float total = pos + neg;
         v.mfi = total == 0 ? 100.0f : pos / total * 100.0f;
-        v.signal = mean32(Window(i, m), [&](std::size_t j) { return s.val(j).mfi; });
+        v.signal_line = mean32(Window(i, m), [&](std::size_t j) { return s.val(j).mfi; });
         v.mfi_days = n;
         v.signal_days = m;
     }
@@ -43,7 +45,7 @@ inline Texts MFR_texts(const MFR_Fields& p, const MFR_Fields& c) {
     Texts t;
     if (rises_through(p.mfi, c.mfi, 30)) t.signal = kBuy;
     if (falls_through(p.mfi, c.mfi, 70)) t.signal = kSell;
-    t.cross = cross_text(p.mfi, c.mfi, p.signal, c.signal);
+    t.cross = cross_text(p.mfi, c.mfi, p.signal_line, c.signal_line);
     return t;
 }
 
@@ -52,6 +54,7 @@ inline Texts MFR_texts(const MFR_Fields& p, const MFR_Fields& c) {
 struct EOM_Fields {
     int period1 = 0, period2 = 0;
     float mid_move = 0, eom = 0, avg1 = 0, avg2 = 0;
+    bool operator==(const EOM_Fields&) const = default;
 };
 
 template <class S>
@@ -84,6 +87,7 @@ inline Texts EOM_texts(const EOM_Fields& p, const EOM_Fields& c) {
 struct FI_Fields {
     int period = 0;
     float force = 0, force_avg = 0;
+    bool operator==(const FI_Fields&) const = default;
 };
 
 template <class S>
@@ -106,6 +110,7 @@ inline Texts FI_texts(const FI_Fields& p, const FI_Fields& c) {
 struct TAPI_Fields {
     int short_period = 0, long_period = 0;
     float tapi = 0, short_avg = 0, long_avg = 0;
+    bool operator==(const TAPI_Fields&) const = default;
 };
 
 template <class S>

@@ -15,6 +15,7 @@ struct AcceleratorOSC_Fields {
     int period1 = 0, period2 = 0;
     float ma1 = 0, ma2 = 0, diff = 0, diff_ma = 0, osc = 0;
     int rising = 1;  // osc above the older bar's (1) or below (0); the older flag on a tie
+    bool operator==(const AcceleratorOSC_Fields&) const = default;
 };
 
 template <class S>
@@ -48,6 +49,7 @@ inline Texts AcceleratorOSC_texts(const AcceleratorOSC_Fields& p, const Accelera
 struct MajorityOscillator_Fields {
     int period1 = 0, period2 = 0, period3 = 0;
     float value1 = 0, value2 = 0, value3 = 0;
+    bool operator==(const MajorityOscillator_Fields&) const = default;
 };
 
 template <class S>
@@ -95,6 +97,7 @@ float up_share(const S& s, std::size_t i, int n) {
 struct MajorityRule_Fields {
     int period = 0;
     float value = 0;
+    bool operator==(const MajorityRule_Fields&) const = default;
 };
 
 template <class S>
@@ -114,6 +117,7 @@ inline Texts MajorityRule_texts(const MajorityRule_Fields& p, const MajorityRule
 struct PSY_Fields {
     int period1 = 0, period2 = 0;
     float value1 = 0, value2 = 0;
+    bool operator==(const PSY_Fields&) const = default;
 };
 
 template <class S>
@@ -140,6 +144,7 @@ inline Texts PSY_texts(const PSY_Fields& p, const PSY_Fields& c) {
 struct Qstick_Fields {
     int period1 = 0, period2 = 0;
     float body = 0, qstick1 = 0, qstick2 = 0;
+    bool operator==(const Qstick_Fields&) const = default;
 };
 
 template <class S>
@@ -164,6 +169,7 @@ struct UltimateOscillator_Fields {
     float true_low = 0, buying_pressure = 0, true_range = 0;
     float bp_sum_n = 0, bp_sum_2n = 0, bp_sum_4n = 0, tr_sum_n = 0, tr_sum_2n = 0, tr_sum_4n = 0;
     float uo = 0;
+    bool operator==(const UltimateOscillator_Fields&) const = default;
 };
 
 // The buying pressure and true range of bar i from its bar and the older

@@ -10,6 +10,7 @@ namespace indicators {
 struct Pressure_Fields {
     int period1 = 0, period2 = 0, period3 = 0;
     float up_term = 0, down_term = 0, value1 = 0, value2 = 0, value3 = 0;
+    bool operator==(const Pressure_Fields&) const = default;
 };
 using AR_Fields = Pressure_Fields;
 using ARCR_Fields = Pressure_Fields;

@@ -21,6 +21,7 @@ std::array<double, 3> nested_means64(std::size_t i, const std::array<int, 3>& pe
 struct VOL_Fields {
     int period1 = 0, period2 = 0, period3 = 0;
     double avg1 = 0, avg2 = 0, avg3 = 0;
+    bool operator==(const VOL_Fields&) const = default;
 };
 
 template <class S>
@@ -48,6 +49,7 @@ struct OBV_Fields {
     int period1 = 0, period2 = 0, period3 = 0;
     float avg1 = 0, avg2 = 0, avg3 = 0;
     double obv = 0;
+    bool operator==(const OBV_Fields&) const = default;
 };
 
 template <class S>
@@ -75,6 +77,7 @@ struct PVT_Fields {
     int period1 = 0, period2 = 0, period3 = 0;
     float avg1 = 0, avg2 = 0, avg3 = 0;
     double pvt = 0;
+    bool operator==(const PVT_Fields&) const = default;
 };
 
 // The PVT of bar i from its bar and the older bar's PVT (the oldest bar's
@@ -108,6 +111,7 @@ struct VB_Fields {
     int period = 0;
     double up_sum = 0, down_sum = 0, flat_sum = 0;
     float vb = 0;
+    bool operator==(const VB_Fields&) const = default;
 };
 
 template <class S>
@@ -139,6 +143,7 @@ inline Texts VB_texts(const VB_Fields& p, const VB_Fields& c) {
 struct VR_Fields {
     int period = 0;
     float value = 0;
+    bool operator==(const VR_Fields&) const = default;
 };
 
 template <class S>

@@ -34,6 +34,8 @@ struct Case {
     std::function<indtest::Rows(const Bars& before, const Bars& after, std::size_t from)> incremental;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 template <class F>
 using Calc = std::function<void(ArraySeries<F>&, std::size_t)>;
 
@@ -176,7 +178,7 @@ std::vector<Case> cases() {
             },
             TextCols::signal,
             [](const MINR_Fields&, const MINR_Fields& c) {
-                return Texts{c.signal, {}};
+                return Texts{c.minr_signal, {}};
             },
             std::function<bool(const MINR_Fields&)>{}, true));
     all.push_back(make_case<VHF_Fields>(comp, "VHF", {5},
@@ -248,7 +250,7 @@ std::vector<Case> cases() {
     all.push_back(make_case<MFR_Fields>(
             flow, "MFR", {6, 4}, stateless<MFR_Fields>([](auto& s, auto f) { MFR_calc(s, f, 6, 4); }),
             [](const MFR_Fields& v) {
-                return V{v.typical_price, v.money_flow, v.pos_flow, v.neg_flow, v.mfi, v.signal};
+                return V{v.typical_price, v.money_flow, v.pos_flow, v.neg_flow, v.mfi, v.signal_line};
             },
             TextCols::both, MFR_texts));
     all.push_back(make_case<EOM_Fields>(

@@ -1,0 +1,146 @@
+#pragma once
+// The compute definitions of the direction and volatility indicators on the
+// shared driver: ATR, DMI, MINR, VHF and RWI.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "chart/IndicatorCompute.h"
+#include "indicators/Directional.h"
+#include "indicators/MINR.h"
+#include "indicators/ResultSeries.h"
+
+namespace indicators {
+
+struct ATR {
+    static constexpr std::string_view cache_tag = "ATR";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, ATR_Fields {};
+    using State = SeriesState<Record>;
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.atr);
+    }
+    static void formula(chart::FormulaPass<ATR>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ATR_calc(s, i, p[0]); });
+    }
+    // The section has no true range, which the newer bars' means need.
+    static bool from_cache(Record&) { return false; }
+};
+
+struct DMI {
+    static constexpr std::string_view cache_tag = "DMI";
+    static constexpr std::array<int, 2> fallback{14, 14};
+    static constexpr int start_index = 2;
+    struct Record : chart::IndicatorRecord<2>, DMI_Fields {};
+    using State = SeriesState<Record>;
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        for (float* f : {&r.plus_dm, &r.minus_dm, &r.true_range, &r.sum_plus_dm, &r.sum_minus_dm, &r.sum_tr, &r.plus_di,
+                         &r.minus_di, &r.dx, &r.adx, &r.adx_back, &r.adxr})
+            b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<DMI>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DMI_calc(s, i, p[0], p[1]); });
+    }
+    static bool from_cache(Record& r) {
+        r.dmi_period = r.periods[0];
+        r.adxr_period = r.periods[1];
+        r.ready = true;
+        return true;
+    }
+    // The lines exist only once the ADXR does.
+    static void mark(const Record& p, Record& c) {
+        if (p.ready && c.ready) mark_texts(p, c, DMI_texts);
+    }
+};
+
+struct MINR {
+    static constexpr std::string_view cache_tag = "MINR";
+    static constexpr std::array<int, 5> fallback{12, 16, 38, 8, 20};
+    static constexpr int start_index = 0;
+    struct Record : chart::IndicatorRecord<5>, MINR_Fields {};
+    using State = SeriesState<Record>;
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        for (float* f : {&r.avg_gain, &r.avg_loss, &r.rsi, &r.week_rsi, &r.mid_price, &r.high_price, &r.low_price,
+                         &r.range_high, &r.range_low, &r.near_high, &r.near_low, &r.far_high, &r.far_low,
+                         &r.range_high_floor, &r.range_low_ceiling})
+            b.TransferFloat(*f);
+    }
+    // The section carries the RSI period only.
+    static bool cache_matches(const Record& r, const std::array<int, 5>& p) { return r.periods[0] == p[0]; }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+    static MINR_Params params(const std::array<int, 5>& p) { return {std::max(p[0], 1), p[1], p[2], p[3], p[4]}; }
+    // The daily values bar by bar; with the newest bar, the weeks (a week's
+    // values depend on all its days) and the signals along the history.
+    static void formula(chart::FormulaPass<MINR>& pass, Record& r) {
+        const bool newest = r.key == pass.records().newest_key();
+        run_formula(pass, r, [newest](auto& s, std::size_t i, const auto& p) {
+            const MINR_Params q = params(p);
+            minr_formula(s, i, q.period);
+            minr_ranges(s, i, q);
+            if (newest) minr_weekly_pass(s, q);
+        });
+    }
+    // The weekly pass set every day's signal; this keeps the driver's walk to it.
+    static void mark(const Record& p, Record& c) {
+        c.signal = (!c.raw_signal.empty() && c.raw_signal != p.last_raw) ? std::string(c.raw_signal) : std::string();
+    }
+};
+
+struct VHF {
+    static constexpr std::string_view cache_tag = "VHF";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, VHF_Fields {};
+    using State = SeriesState<Record>;
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.vhf);
+    }
+    static void formula(chart::FormulaPass<VHF>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VHF_calc(s, i, p[0]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+};
+
+struct RWI {
+    static constexpr std::string_view cache_tag = "RWI";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, RWI_Fields {};
+    using State = SeriesState<Record>;
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        for (float* f : {&r.true_range, &r.atr, &r.ref_low, &r.ref_high, &r.rwi_low, &r.rwi_high}) b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<RWI>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { RWI_calc(s, i, p[0]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+};
+
+using ATR_Base = ATR::Record;
+using DMI_Base = DMI::Record;
+using MINR_Base = MINR::Record;
+using VHF_Base = VHF::Record;
+using RWI_Base = RWI::Record;
+using ATRMap_Compute = chart::IndicatorCompute<ATR>;
+using DMIMap_Compute = chart::IndicatorCompute<DMI>;
+using MINRMap_Compute = chart::IndicatorCompute<MINR>;
+using VHFMap_Compute = chart::IndicatorCompute<VHF>;
+using RWIMap_Compute = chart::IndicatorCompute<RWI>;
+
+}  // namespace indicators
