@@ -62,7 +62,10 @@ struct MINR {
     static constexpr std::array<int, 5> fallback{12, 16, 38, 8, 20};
     static constexpr int start_index = 0;
     struct Record : chart::IndicatorRecord<5>, MINR_Fields {};
-    using State = SeriesState<Record>;
+    struct State : SeriesState<Record> {
+        bool started = false;
+        std::size_t first = 0;  // the oldest record computed in this pass
+    };
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (float* f : {&r.avg_gain, &r.avg_loss, &r.rsi, &r.week_rsi, &r.mid_price, &r.high_price, &r.low_price,
@@ -81,11 +84,17 @@ struct MINR {
     // values depend on all its days) and the signals along the history.
     static void formula(chart::FormulaPass<MINR>& pass, Record& r) {
         const bool newest = r.key == pass.records().newest_key();
-        run_formula(pass, r, [newest](auto& s, std::size_t i, const auto& p) {
+        auto& st = pass.state();
+        run_formula(pass, r, [&](auto& s, std::size_t i, const auto& p) {
             const MINR_Params q = params(p);
+            if (!st.started) {
+                st.started = true;
+                st.first = i;
+            }
             minr_formula(s, i, q.period);
             minr_ranges(s, i, q);
-            if (newest) minr_weekly_pass(s, q);
+            // Weeks before the oldest day of this pass keep their values.
+            if (newest) minr_weekly_from(s, st.first, q);
         });
     }
     // The weekly pass set every day's signal; this keeps the driver's walk to it.

@@ -31,6 +31,10 @@ struct MINR_Fields {
     // to this day, which the next day's signal is compared with.
     float week_far_high = 0, week_far_low = 0;
     std::string_view raw_signal, last_raw;
+    // The week's averages, kept so a later pass continues the weeks from
+    // here; week_done: this day's week values come from a weekly pass.
+    float week_avg_gain = 0, week_avg_loss = 0;
+    bool week_done = false;
     bool operator==(const MINR_Fields&) const = default;
 };
 
@@ -133,13 +137,14 @@ std::string_view minr_raw_signal(const MINR_Fields& day, const MINR_Fields& week
 // The week values and signals of every day along the history: a day's raw
 // signal against its week, and only the first day of a run of equal raw
 // signals carries the text. Where the records have a signal text of their
-// own (the driver's records), it follows.
+// own (the driver's records), it follows. day_week holds the days from
+// first_day on.
 template <class S, class W>
-void minr_mark_history(S& s, W& weekly, const std::vector<long>& day_week, int overbought) {
-    std::string_view last;
-    for (std::size_t i = 0; i < s.size(); ++i) {
+void minr_mark_history(S& s, W& weekly, const std::vector<long>& day_week, int overbought, std::size_t first_day = 0) {
+    std::string_view last = first_day > 0 ? s.val(first_day - 1).last_raw : std::string_view{};
+    for (std::size_t i = first_day; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const long w = day_week[i];
+        const long w = day_week[i - first_day];
         v.minr_signal = {};
         v.raw_signal = {};
         if (w >= 0) {
@@ -147,6 +152,9 @@ void minr_mark_history(S& s, W& weekly, const std::vector<long>& day_week, int o
             v.week_rsi = week.rsi;
             v.week_far_high = week.far_high;
             v.week_far_low = week.far_low;
+            v.week_avg_gain = week.avg_gain;
+            v.week_avg_loss = week.avg_loss;
+            v.week_done = true;
             v.raw_signal = minr_raw_signal(v, week, overbought);
             if (!v.raw_signal.empty() && v.raw_signal != last) v.minr_signal = v.raw_signal;
             if (!v.raw_signal.empty()) last = v.raw_signal;
@@ -169,6 +177,70 @@ void minr_weekly_pass(S& s, const MINR_Params& q) {
     minr_formula(weekly, 0, q.period);
     minr_ranges(weekly, 0, q);
     minr_mark_history(s, weekly, day_week, q.overbought);
+}
+
+// The weekly step from the week of day `first` on: the older weeks' values
+// come from their days (kept by an earlier weekly pass), so only the weeks
+// from that one on are merged and computed. Falls back to the full weekly
+// pass when the older days lack them (a cached day, a short history).
+template <class S>
+void minr_weekly_from(S& s, std::size_t first, const MINR_Params& q) {
+    const std::size_t keep = static_cast<std::size_t>(std::max({q.period, q.far_days, 1})) + 1;
+    auto full = [&] { minr_weekly_pass(s, q); };
+    long monday = 0;
+    // The first dated day from `first` on, and the first day of its week.
+    while (first < s.size() && !minr_week_of(s.bar(first).Date, monday)) ++first;
+    if (first >= s.size()) return full();
+    std::size_t start = first;
+    for (long m = 0; start > 0;) {
+        const bool dated = minr_week_of(s.bar(start - 1).Date, m);
+        if (dated && m != monday) break;
+        --start;
+    }
+    // The older weeks, newest first, from their newest day each.
+    std::vector<std::size_t> older;
+    long current = monday;
+    for (std::size_t k = start; k-- > 0 && older.size() < keep;) {
+        long m = 0;
+        if (!minr_week_of(s.bar(k).Date, m)) continue;
+        if (!s.val(k).week_done) return full();
+        if (m != current) {
+            older.push_back(k);
+            current = m;
+        }
+    }
+    if (older.size() < keep) return full();
+
+    ArraySeries<MINR_Fields> weekly{{}};
+    for (auto it = older.rbegin(); it != older.rend(); ++it) {
+        const auto& d = s.val(*it);
+        weekly.bars.push_back(s.bar(*it));
+        MINR_Fields w;
+        w.period = q.period;
+        w.avg_gain = d.week_avg_gain;
+        w.avg_loss = d.week_avg_loss;
+        w.rsi = d.week_rsi;
+        w.far_high = d.week_far_high;
+        w.far_low = d.week_far_low;
+        weekly.vals.push_back(w);
+    }
+    std::vector<const chart::Data_Base*> days;
+    days.reserve(s.size() - start);
+    for (std::size_t i = start; i < s.size(); ++i) days.push_back(&s.bar(i));
+    std::vector<long> day_week;
+    minr_merge_weeks(days, 0, weekly.bars, day_week);
+    weekly.vals.resize(weekly.bars.size());
+    // Only the RSI and its far window of the weeks serve the signals.
+    for (std::size_t i = keep; i < weekly.size(); ++i) {
+        minr_formula(weekly, i, q.period);
+        auto& w = weekly.val(i);
+        w.far_high = w.far_low = w.rsi;
+        Window(i, q.far_days).each([&](std::size_t j) {
+            w.far_high = std::max(w.far_high, weekly.val(j).rsi);
+            w.far_low = std::min(w.far_low, weekly.val(j).rsi);
+        });
+    }
+    minr_mark_history(s, weekly, day_week, q.overbought, start);
 }
 
 // The whole MINR pass over a daily series: the daily values from `from`, the
