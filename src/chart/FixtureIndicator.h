@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
 
 namespace chart {
 
@@ -56,9 +57,26 @@ struct BasicFixtureOSC {
         return true;
     }
     static void mark(const Record& prev, Record& cur) { cur.signal = cross_signal(prev.value, cur.value, 0, 0); }
+
+    // The chart: one aqua line, its reference lines on the value axis.
+    static constexpr std::string_view tag = "FixtureOSC";
+    static inline const std::vector<LineDef<Record>> lines{{1, "OSC", 0xFFFF00, &Record::value}};
+    static constexpr bool ref_lines_on_axis = true;
+    static const DialogRow& dialog() {
+        static const DialogRow row{.tag = "FixtureOSC",
+                                   .caption = "FixtureOSC(測試震盪指標)",
+                                   .periods = {{"交易天數: ", 4}},
+                                   .too_small = "輸入天數太小!",
+                                   .lines = {"OSC"},
+                                   .ref_line_editor = true,
+                                   .arrow_sign_box = true,
+                                   .cross_point_box = true};
+        return row;
+    }
 };
 
 using FixtureOSC = BasicFixtureOSC<1>;
 using FixtureOSCMap_Compute = IndicatorCompute<FixtureOSC>;
+using TfrmFixtureOSCMap_Graph = IndicatorChart<FixtureOSC>;
 
 }  // namespace chart

@@ -59,7 +59,8 @@
 //   computed (days missing between cached days too), the newest ones always;
 //   after a rebuild every valid record gets its signal. A first stock
 //   without a readable file switches the cache off for the object's life.
-// - `signals` always holds exactly the non-empty signals of the active map.
+// - signal_map() holds exactly the non-empty signals of the active map (not
+//   named `signals`: Qt defines that word as a macro).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -289,7 +290,7 @@ public:
     const Results* GetResultMap() const { return active_; }
 
     // What a test or the chart may look at.
-    const std::map<int, std::string>& signals() const { return signals_; }
+    const std::map<int, std::string>& signal_map() const { return signals_; }
     const Periods& periods() const { return periods_; }
     bool cache_hit() const { return cache_hit_; }
     bool use_daily_cache() const { return use_daily_cache_; }

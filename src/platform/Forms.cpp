@@ -85,6 +85,10 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, new QWidget(n
     forms_list().push_back(this);
     initVisible(false);
     watchWidget(client_.data());
+    // The form handles the client's mouse events through the watch above; a
+    // press ignored by the client must not reach the form's window again
+    // (every click, move and double click would fire twice).
+    client_->setAttribute(Qt::WA_NoMousePropagation);
     // A form without a focused control takes the keys itself once clicked
     // (chart forms rely on their own OnKeyDown).
     client_->setFocusPolicy(Qt::ClickFocus);

@@ -101,7 +101,7 @@ void expect_equal_to_plain(const Compute& c, const BarMap& bars, int n, const st
         EXPECT_NEAR(r->value, want.value, 1e-3) << where << " key " << k;
         EXPECT_EQ(r->signal, want.signal) << where << " key " << k;
     }
-    EXPECT_EQ(c.signals(), signals_of(ref)) << where;
+    EXPECT_EQ(c.signal_map(), signals_of(ref)) << where;
 }
 
 template <class Compute>
@@ -119,7 +119,7 @@ TEST(IndicatorCompute, RebuildEqualsAPlainLoop) {
         EXPECT_EQ(run(c, "9901", bars, 0, {{1, n}}), 300);
         expect_equal_to_plain(c, bars, n, "period " + std::to_string(n));
         if (n > 1) {
-            EXPECT_FALSE(c.signals().empty()) << n;
+            EXPECT_FALSE(c.signal_map().empty()) << n;
         }
     }
 }
@@ -308,10 +308,10 @@ TEST_F(DailyCache, CachedDaysAreTakenAndTheRestComputed) {
             EXPECT_EQ(r->signal, want.signal) << "every valid record gets its signal, key " << k;
         }
     }
-    std::map<int, std::string> signals;
+    std::map<int, std::string> marked;
     for (const auto& [k, r] : *results)
-        if (!r.signal.empty()) signals[k] = r.signal;
-    EXPECT_EQ(c.signals(), signals);
+        if (!r.signal.empty()) marked[k] = r.signal;
+    EXPECT_EQ(c.signal_map(), marked);
 
     // A refresh of today's bar after the load.
     BarMap live = bars;

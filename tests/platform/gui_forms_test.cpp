@@ -531,3 +531,25 @@ TEST(Forms, AWindowOpensWhereItsPositionSays) {
     EXPECT_EQ(placed.Left(), area.x() + 10);
     Application->setMainForm(old_main);
 }
+
+namespace {
+
+TEST(FormMouse, EveryEventReachesTheFormOnce) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->setBorderStyle(bsNone);
+    form->SetBounds(0, 0, 200, 100);
+    form->Show();
+    int moves = 0, downs = 0, ups = 0, double_clicks = 0;
+    form->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    form->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+    form->OnDblClick = [&](TObject*) { ++double_clicks; };
+    testsupport::mouse_move(form.get(), 50, 50);
+    testsupport::double_click(form.get(), 50, 50);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(downs, 2);  // the double click's second press carries ssDouble
+    EXPECT_EQ(ups, 2);
+    EXPECT_EQ(double_clicks, 1);
+}
+
+}  // namespace

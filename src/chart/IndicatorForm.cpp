@@ -1,0 +1,538 @@
+#include "chart/IndicatorForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "chart/ChartDraw.h"
+#include "chart/Subroutines.h"
+#include "core/NameValue.h"
+#include "core/WINURL.h"
+#include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
+
+namespace chart {
+
+// ---------------------------------------------------------------- shared functions
+
+void init_color_table(std::map<int, TColor>& table) {
+    for (int i = 0; i <= 20; ++i) table[i] = clWhite;
+}
+
+void set_updown_font_color(TControl* control, double value) {
+    if (auto* label = dynamic_cast<TLabel*>(control)) label->Font()->Color = updown_color(value);
+}
+
+void set_value_label(NameValue* stock, TLabel* label, double value) {
+    if (!label) return;
+    const bool index = stock && stock->get("MT") == "9" && value <= 100000;
+    label->setCaption(FloatToStrF(value, ffFixed, 10, index ? 2 : 0));
+}
+
+std::string trend_arrow_text(int line, int row_line, bool has_previous, TLabel* arrow, double current, double previous) {
+    if (line != row_line || !arrow) return "";
+    arrow->setAlignment(taLeftJustify);
+    std::string text = " ";
+    TColor colour = clBlack;
+    if (has_previous && current > previous) {
+        text = "↑";
+        colour = 255;
+    } else if (has_previous && current < previous) {
+        text = "↓";
+        colour = 65280;
+    }
+    arrow->setCaption(text);
+    arrow->Font()->Color = colour;
+    return text;
+}
+
+std::string build_watch_tag(const std::map<int, SKObj_Base>& rows) {
+    if (rows.empty()) return "";
+    std::string body;
+    for (const auto& [number, row] : rows) {
+        if (!body.empty()) body += ",";
+        body += row.chkRow && row.chkRow->Checked() ? "True" : "False";
+    }
+    return "<pWATCH>" + body + "</pWATCH>";
+}
+
+// ---------------------------------------------------------------- axis helpers
+
+namespace {
+
+// Until the shared drawing helpers carry them: the base step of a value
+// axis by the larger value, the step fitted to a line count, and the
+// linear map of a value onto pixels.
+double axis_step(double& lo, double& hi) {
+    if (lo > hi) std::swap(lo, hi);
+    static constexpr double bounds[] = {0.01, 0.05, 0.1, 0.5, 1, 5, 10, 50, 100, 500, 1000, 5000, 10000,
+                                        50000, 100000, 500000, 1000000, 5000000, 10000000, 50000000};
+    double step = 100000;
+    for (double b : bounds)
+        if (hi < b) {
+            step = b / 1000;
+            break;
+        }
+    if (hi == lo) hi += step;
+    const double r = std::fabs(hi - lo);
+    for (int guard = 0; r < step && guard < 64; ++guard) step *= 0.01;
+    return step;
+}
+
+double fit_axis_step(double lo, double hi, double step, int count) {
+    if (count <= 0) return step;
+    const double r = std::fabs(hi - lo);
+    const double c = step * count;
+    return c > 0 ? step * (r / c + 1) : step;
+}
+
+double value_to_pos(double a1, double p1, double a2, double p2, double a) {
+    if (a == a1) return p1;
+    if (a == a2) return p2;
+    const double s = a1 != a2 ? (p2 - p1) / (a2 - a1) : 0;
+    return p1 + (a - a1) * s;
+}
+
+double round2(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return std::strtod(buf, nullptr);
+}
+
+constexpr TColor kGrid = 0x404040;
+constexpr TColor kLabel = 0xFFFF00;
+
+void styled(TCanvas* c, int x1, int y1, int x2, int y2, TColor colour, int width, TPenStyle style) {
+    c->Pen()->Color = colour;
+    c->Pen()->Width = width;
+    c->Pen()->Style = style;
+    c->MoveTo(x1, y1);
+    c->LineTo(x2, y2);
+}
+
+void aligned_text(TCanvas* c, int x, int y, TColor colour, unsigned alignment, const std::string& text) {
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    c->Font()->Color = colour;
+    c->Brush()->Color = clBlack;
+    c->SetTextAlign(alignment);
+    c->TextOut(x, y, text);
+    c->SetTextAlign(TA_LEFT);
+}
+
+// A pixel row of a value, kept on the canvas (a huge value draws at the edge).
+int pixel_y(double value_max, int top, double value_min, int bottom, double v) {
+    const double y = value_to_pos(value_max, top, value_min, bottom, v);
+    if (!std::isfinite(y)) return top;
+    return static_cast<int>(std::clamp(y, -30000.0, 30000.0));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the form
+
+IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, IndicatorChartConfig config)
+    : SkForm(owner, panel), config_(std::move(config)) {
+    if (!config_.line_id)
+        config_.line_id = [this](int n, const std::vector<int>& p) {
+            const auto& line = config_.lines[static_cast<std::size_t>(n - 1) < config_.lines.size() ? n - 1 : 0];
+            const int period = line.period < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(line.period)] : 0;
+            return period * 100 + n;
+        };
+    if (!config_.legend_name)
+        config_.legend_name = [this](int n, const std::vector<int>& p) {
+            for (const auto& line : config_.lines)
+                if (line.number == n)
+                    return line.period < static_cast<int>(p.size())
+                                   ? line.name + std::to_string(p[static_cast<std::size_t>(line.period)])
+                                   : line.name;
+            return std::string();
+        };
+    dock_in_panel(panel, this);
+    periods = config_.default_periods;
+    btnSetting->setEnabled(true);
+    btnSetting->setVisible(true);
+    ini_path = ta_parameter_path();
+    read_ini_section(ini_path, ref_line_section(config_.tag), ref_lines);
+    // The stored switches and levels, as the dialog would open with them.
+    const ShowFlags flags = read_show_flags(ini_path, config_.tag);
+    show_arrow_sign = flags.arrow_sign;
+    show_over_buysell = flags.over_buysell;
+    show_cross_point = flags.cross_point;
+    if (config_.dialog.over_levels) {
+        over_buy_level = 80;
+        over_sell_level = 20;
+        over_buy_color = ColorToString(clGradientActiveCaption);
+        over_sell_color = ColorToString(clMoneyGreen);
+    }
+    FormCreate();
+}
+
+void IndicatorFormBase::FormCreate() {
+    body_half = wick_width = bar_gap = 1;
+    first_seq = view_start = 1;
+    cursor_seq = -1;
+    vline_pos = -1;
+    setColor(clBlack);
+    lblDateCaption = New_Label(40, pnlLegend, taLeftJustify);
+    lblDateCaption->setCaption("日期");
+    lblDateCaption->setLeft(15);
+    lblDate = New_Label(52, pnlLegend, taLeftJustify);
+    lblDate->setLeft(lblDateCaption->Left() + lblDateCaption->Width() + 1);
+    pnlLegend->setWidth(pnlLegend->Width() + 3);
+    init_color_table(color_table);
+    for (const auto& line : config_.lines) color_table[line.number] = line.color;
+    for (const auto& line : config_.lines) {
+        const int id = config_.line_id(line.number, periods);
+        Add_Legend(id, line.color, config_.legend_name(line.number, periods), true);
+        legend_by_line[line.number] = legend[id];
+    }
+    line_styles.clear();
+    for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(line.color);
+}
+
+ParamMap IndicatorFormBase::param_map() const {
+    ParamMap m;
+    for (std::size_t i = 0; i < periods.size(); ++i) m[static_cast<int>(i) + 1] = periods[i];
+    return m;
+}
+
+bool IndicatorFormBase::line_shown(int number) const {
+    auto it = legend_by_line.find(number);
+    return it != legend_by_line.end() && it->second.chkRow && it->second.chkRow->Checked();
+}
+
+void IndicatorFormBase::rename_legend() {
+    for (auto& [number, row] : legend_by_line) {
+        if (row.lblName) {
+            row.lblName->setCaption(config_.legend_name(number, periods));
+            row.lblName->Font()->Color = color_table[number];
+        }
+    }
+}
+
+bool IndicatorFormBase::writes_show_flags() const {
+    const DialogRow& d = config_.dialog;
+    return d.arrow_sign_box || d.cross_point_box || d.over_buysell_box;
+}
+
+// ---------------------------------------------------------------- settings string
+
+std::string IndicatorFormBase::get_setting() {
+    std::string plain;
+    for (const auto& line : config_.lines) {
+        char tag[8];
+        std::snprintf(tag, sizeof tag, "P%02d", line.number);
+        const int period =
+                line.period < static_cast<int>(periods.size()) ? periods[static_cast<std::size_t>(line.period)] : 0;
+        plain += line_style_to_setting_tag(tag, std::to_string(period), line_styles[line.number]);
+    }
+    plain += build_watch_tag(legend_by_line);
+    if (writes_show_flags()) {
+        plain += bool_to_setting_tag("show_arrow_sign", show_arrow_sign);
+        plain += bool_to_setting_tag("show_over_buysell", show_over_buysell);
+        plain += bool_to_setting_tag("show_cross_point", show_cross_point);
+    }
+    return WINURL::encode64(plain);
+}
+
+void IndicatorFormBase::set_Data(const std::string& text) {
+    SkForm::set_Data(text);
+    if (text.empty() || text == "0") return;
+    const std::string plain = WINURL::decode64(text);
+    for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(color_table[line.number]);
+    periods = config_.default_periods;
+    for (const auto& line : config_.lines) {
+        char tag[8];
+        std::snprintf(tag, sizeof tag, "P%02d", line.number);
+        const auto index = static_cast<std::size_t>(line.period);
+        int period = index < periods.size() ? periods[index] : 0;
+        std::string body;
+        if (get_setting_tag_line_style(plain, tag, period, line_styles[line.number], body) && index < periods.size())
+            periods[index] = period;
+    }
+    for (std::size_t i = 0; i < periods.size(); ++i)
+        if (periods[i] <= 0) periods[i] = config_.default_periods[i];
+    for (const auto& line : config_.lines) color_table[line.number] = line_styles[line.number].color;
+    rename_legend();
+    std::string watch;
+    if (get_setting_tag(plain, "pWATCH", watch)) {
+        std::size_t start = 0;
+        auto row = legend_by_line.begin();
+        while (row != legend_by_line.end()) {
+            const std::size_t comma = watch.find(',', start);
+            const std::string item = Trim(watch.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            bool on = false;
+            if (TryStrToBool(item, on)) {
+                if (row->second.chkRow) row->second.chkRow->setChecked(on);
+            } else {
+                log_clear(config_.tag + " settings: watch item \"" + item + "\" is no boolean; the row keeps its state");
+            }
+            ++row;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (writes_show_flags()) {
+        const std::pair<const char*, bool*> flags[] = {{"show_arrow_sign", &show_arrow_sign},
+                                                       {"show_over_buysell", &show_over_buysell},
+                                                       {"show_cross_point", &show_cross_point}};
+        for (const auto& [tag, flag] : flags) {
+            std::string body;
+            if (get_setting_tag(plain, tag, body) && !get_setting_tag_bool(plain, tag, *flag))
+                log_clear(config_.tag + " settings: " + tag + " \"" + body + "\" is no boolean; the flag keeps its value");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- axes
+
+void IndicatorFormBase::Draw_DateAxis() {
+    has_range = false;
+    value_min = config_.range_lo;
+    value_max = config_.range_hi;
+    TCanvas* c = bmpMap->Canvas();
+    const int left = x_left, top = y_top, bottom = y_top + plot_height;
+    int last_label_x = left + plot_width - 12;
+    std::string last_year;
+    bool first = true;
+    BarReading r;
+    for (int bar = view_start; bar < view_start + view_count; ++bar) {
+        if (!read_bar(bar, r) || !r.valid) continue;
+        for (int i = 0; i < r.count; ++i) {
+            const double v = r.values[static_cast<std::size_t>(i)];
+            if (!std::isfinite(v)) continue;
+            value_min = std::min(value_min, static_cast<float>(v));
+            value_max = std::max(value_max, static_cast<float>(v));
+            has_range = true;
+        }
+        const int x = bar_x(bar);
+        const std::string date = Trim(r.bar->Date);
+        c->Font()->Name = std::string("Arial");
+        c->Font()->Size = 9;
+        const int label_width = c->TextWidth(date);
+        int distance = std::abs(last_label_x - x);
+        if (first && label_width <= left + plot_width) distance = left + plot_width;
+        first = false;
+        if (label_width >= distance) continue;
+        c->Brush()->Style = bsClear;
+        styled(c, x, top, x, bottom, kGrid, 1, psDot);
+        c->Brush()->Style = bsSolid;
+        styled(c, x, bottom, x, bottom + 3, clWhite, 1, psSolid);
+        last_label_x = x;
+        std::string label = date.size() >= 10 ? date.substr(5, 5) : date;
+        if (date.substr(0, 4) != last_year) {
+            last_year = date.substr(0, 4);
+            label = roc_slash_date(date);
+        }
+        const std::string& time = r.bar->Time;
+        if (!time.empty() && time.substr(0, 5) != "99:99" && date.size() >= 10)
+            label = date.substr(8, 2) + " " + time.substr(0, 5);
+        aligned_text(c, x, bottom + 8, clWhite, TA_CENTER, Trim(label));
+    }
+    c->Pen()->Style = psSolid;
+}
+
+void IndicatorFormBase::Draw_ValueAxis() {
+    Draw_Title();
+    value_top = value_bottom = 0;
+    if (!has_range) return;
+    TCanvas* c = bmpMap->Canvas();
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    const int font_height = c->TextHeight("求字體高度");
+    if (plot_height <= 0 || plot_height < font_height || font_height <= 0) return;
+    double lo = value_min, hi = value_max;
+    double step = axis_step(lo, hi);
+    const int count = plot_height / font_height;
+    step = round2(fit_axis_step(lo, hi, step, count));
+    if (!(step > 0) || !std::isfinite(step)) return;
+    const double m0 = std::trunc(value_max / step), n0 = std::trunc(value_min / step);
+    if (!std::isfinite(m0) || !std::isfinite(n0)) return;
+    double m = m0, n = n0;
+    if (m * step != value_max)
+        while (m * step <= value_max) m += 1;
+    if (n * step != value_min)
+        while (n * step >= value_min) n -= 1;
+    value_max = static_cast<float>(round2(m * step));
+    value_min = static_cast<float>(round2(n * step));
+    value_top = value_max;
+    value_bottom = value_min;
+    if (value_max == value_min) return;
+    int label_x = 0;
+    unsigned alignment = TA_RIGHT;
+    Get_ValueLabelPos(label_x, alignment);
+    const int top = y_top, bottom = y_top + plot_height;
+    // The line count is fixed before the loop, so no step can make it run on.
+    const long lines = std::min(2000L, static_cast<long>(std::floor((value_max - value_min) / step + 1e-9)) + 1);
+    for (long i = 0; i < lines; ++i) {
+        const double v = round2(value_min + static_cast<double>(i) * step);
+        if (v > value_max) break;
+        const int y = pixel_y(value_max, top, value_min, bottom, v);
+        const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
+        styled(c, x_left, y, x_left + plot_width, y, kGrid, 1, edge ? psSolid : psDot);
+        aligned_text(c, label_x, y - 5, kLabel, alignment, FormatFloat("#,##0.00", v));
+    }
+    aligned_text(c, label_x, top - 5, kLabel, alignment, FormatFloat("#,##0.00", value_max));
+    aligned_text(c, label_x, bottom - 5, kLabel, alignment, FormatFloat("#,##0.00", value_min));
+    c->Pen()->Style = psSolid;
+    if (config_.ref_lines_on_axis) Draw_ReferenceLines();
+}
+
+void IndicatorFormBase::Draw_ReferenceLines() {
+    if (!(value_max > value_min)) return;
+    TCanvas* c = bmpMap->Canvas();
+    int label_x = 0;
+    unsigned alignment = TA_RIGHT;
+    Get_ValueLabelPos(label_x, alignment);
+    for (const RefLine& line : drawable_ref_lines(ref_lines)) {
+        if (!(value_min < line.level && line.level < value_max)) continue;
+        const int y = pixel_y(value_max, y_top, value_min, y_top + plot_height, line.level);
+        draw_line_styled(c, x_left, y, x_left + plot_width, y, line.style);
+        aligned_text(c, label_x, y - 5, kLabel, alignment, FormatFloat("##0.00", line.level));
+    }
+    c->Pen()->Style = psSolid;
+    c->Pen()->Width = 1;
+}
+
+// ---------------------------------------------------------------- lines, arrows, values
+
+void IndicatorFormBase::Draw_Map() { Redraw(); }
+
+void IndicatorFormBase::Redraw() {
+    if (GetResultCount() > 0) {
+        DrawLines();
+        DrawSignals();
+    }
+    if (cursor_seq >= first_seq && cursor_seq <= last_seq) Show_BarValues(cursor_seq);
+}
+
+void IndicatorFormBase::DrawLines() {
+    if (GetResultCount() == 0 || !has_range || !(value_max > value_min)) return;
+    TCanvas* c = bmpMap->Canvas();
+    const int top = y_top, bottom = y_top + plot_height;
+    std::vector<bool> shown;
+    for (const auto& line : config_.lines) shown.push_back(line_shown(line.number));
+    std::vector<int> prev_y(config_.lines.size(), 0);
+    std::vector<bool> have_prev(config_.lines.size(), false);
+    int prev_x = 0;
+    BarReading r;
+    for (int bar = view_start; bar < view_start + view_count; ++bar) {
+        if (!read_bar(bar, r) || !r.valid) continue;
+        const int x = bar_x(bar);
+        for (std::size_t i = 0; i < config_.lines.size() && i < static_cast<std::size_t>(r.count); ++i) {
+            const double v = r.values[i];
+            if (!std::isfinite(v)) {
+                have_prev[i] = false;
+                continue;
+            }
+            const int y = pixel_y(value_max, top, value_min, bottom, v);
+            line_points[config_.lines[i].number] = static_cast<float>(y);
+            if (shown[i] && have_prev[i])
+                draw_line_styled(c, prev_x, prev_y[i], x, y, line_styles[config_.lines[i].number]);
+            prev_y[i] = y;
+            have_prev[i] = true;
+        }
+        previous_points = line_points;
+        prev_x = x;
+    }
+    c->Pen()->Style = psSolid;
+    c->Pen()->Width = 1;
+}
+
+void IndicatorFormBase::DrawSignals() {
+    line_points.clear();
+    previous_points.clear();
+    if (!show_arrow_sign || !has_range || !(value_max > value_min)) return;
+    TCanvas* c = bmpMap->Canvas();
+    const int t = static_cast<int>(1.5 * body_half);
+    const int w = std::clamp(t + t % 4, 8, 32);
+    const int h = static_cast<int>(1.2 * w);
+    const int top = y_top, bottom = y_top + plot_height;
+    BarReading r;
+    for (int bar = view_start; bar < view_start + view_count; ++bar) {
+        if (!read_bar(bar, r) || !r.valid || !r.signal) continue;
+        const bool buy = r.signal->find("買") != std::string::npos;
+        const bool sell = r.signal->find("賣") != std::string::npos;
+        if (!buy && !sell) continue;
+        const double v = buy ? r.arrow_buy : r.arrow_sell;
+        if (!std::isfinite(v)) continue;
+        const int x = bar_x(bar) - w / 2;
+        const int y = pixel_y(value_max, top, value_min, bottom, v);
+        if (buy)
+            Draw_Arrow(c, clFuchsia, true, x, y + 5, w, h);
+        else
+            Draw_Arrow(c, clAqua, false, x, y - 5 - h, w, h);
+    }
+}
+
+void IndicatorFormBase::Show_BarValues(int bar) {
+    SkForm::Show_BarValues(bar);
+    BarReading r, older;
+    const bool have = read_bar(bar, r) && r.valid;
+    const bool has_previous = read_bar(bar + 1, older) && older.valid;
+    for (std::size_t i = 0; i < config_.lines.size(); ++i) {
+        const int number = config_.lines[i].number;
+        auto row = legend_by_line.find(number);
+        if (row == legend_by_line.end()) continue;
+        const bool finite = have && static_cast<int>(i) < r.count && std::isfinite(r.values[i]);
+        if (row->second.lblValue) {
+            row->second.lblValue->setCaption(finite ? FormatFloat("#,##0.00", r.values[i]) : std::string());
+            row->second.lblValue->Font()->Color = clWhite;
+        }
+        trend_arrow_text(number, number, has_previous && finite, row->second.lblArrow, finite ? r.values[i] : 0,
+                         has_previous && static_cast<int>(i) < older.count ? older.values[i] : 0);
+    }
+}
+
+std::string IndicatorFormBase::Get_HintText(int bar, int& height) {
+    height = 60;
+    BarReading r;
+    if (!read_bar(bar, r) || !r.valid) return "";
+    std::string text = "日期：" + r.bar->Date + "\n";
+    if (!r.bar->Time.empty() && r.bar->Time.substr(0, 5) != "99:99") text += "時間：" + r.bar->Time + "\n";
+    for (std::size_t i = 0; i < config_.lines.size() && static_cast<int>(i) < r.count; ++i) {
+        const double v = r.values[i];
+        text += config_.legend_name(config_.lines[i].number, periods) + "：" +
+                (std::isfinite(v) ? FormatFloat("#,##0.00", v) : std::string()) + "\n";
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- the settings dialog
+
+void IndicatorFormBase::Show_Setting() {
+    auto dialog = std::make_unique<TfrmIndicatorMap_Parameter>(this, ini_path, config_.dialog);
+    dialog->setPosition(poMainFormCenter);
+    dialog->SetPeriods(periods);
+    dialog->SetLineStyles(line_styles);
+    dialog->BringToFront();
+    const TModalResult result = dialog->ShowModal();
+    if (result == mrOk) {
+        dialog->GetLineStyles(line_styles);
+        for (const auto& [number, style] : line_styles) color_table[number] = style.color;
+        std::vector<int> chosen;
+        dialog->GetPeriods(chosen);
+        for (std::size_t i = 0; i < chosen.size() && i < periods.size(); ++i)
+            if (chosen[i] > 0) periods[i] = chosen[i];
+        show_arrow_sign = dialog->show_arrow_sign;
+        show_over_buysell = dialog->show_over_buysell;
+        show_cross_point = dialog->show_cross_point;
+        if (config_.dialog.over_levels) {
+            over_buy_level = dialog->over_buy;
+            over_sell_level = dialog->over_sell;
+            over_buy_color = dialog->over_buy_color;
+            over_sell_color = dialog->over_sell_color;
+        }
+        rename_legend();
+    }
+    dialog.reset();
+    read_ini_section(ini_path, ref_line_section(config_.tag), ref_lines);
+    if (result == mrOk) {
+        Load_Data(0);
+        FormResize(this);
+    }
+}
+
+}  // namespace chart

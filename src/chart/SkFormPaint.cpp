@@ -1,0 +1,306 @@
+// The chart form's picture: the repaint pipeline, frame and title, the
+// legend beside the plot, one bar's values, the signal arrows and the zoom
+// band.
+#include <cmath>
+
+#include "chart/ChartDraw.h"
+#include "chart/SkForm.h"
+#include "core/NameValue.h"
+#include "forms/FormFactory.h"
+#include "forms/FormManager.h"
+#include "forms/RtTickLink.h"
+#include "misc/TfrmHighlight.h"
+#include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
+
+namespace chart {
+
+namespace {
+
+constexpr TColor frame_grey = 0x808080;
+
+bool slash_date(const std::string& date) { return date.size() == 10 && date[4] == '/' && date[7] == '/'; }
+
+// The year of a "yyyy/mm/dd" text minus 1911, or nothing when the first four
+// characters are not digits.
+std::optional<int> roc_year(const std::string& date) {
+    int year = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (date[i] < '0' || date[i] > '9') return std::nullopt;
+        year = year * 10 + (date[i] - '0');
+    }
+    return year - 1911;
+}
+
+}  // namespace
+
+std::string roc_compact_date(const std::string& date) {
+    if (!slash_date(date)) return date;
+    const std::optional<int> year = roc_year(date);
+    if (!year) return date;
+    return std::to_string(*year) + date.substr(5, 2) + date.substr(8, 2);
+}
+
+std::string roc_slash_date(const std::string& date) {
+    if (!slash_date(date)) return date;
+    const std::optional<int> year = roc_year(date);
+    if (!year) return date;
+    return std::to_string(*year) + date.substr(4);
+}
+
+int SkForm::bar_x(int seq) const {
+    return x_left + plot_width - wick_width - body_half - (seq - view_start) * pitch() - 12;
+}
+
+double SkForm::pixels_per_unit() const {
+    const double range = static_cast<double>(value_top) - value_bottom;
+    if (!(range > 0) || !std::isfinite(range)) return 0;
+    return plot_height / range;
+}
+
+void SkForm::copy_to_window() { Canvas()->Draw(0, 0, bmpMap.get()); }
+
+void SkForm::Paint_Map(bool flag) {
+    vline_pos = -1;
+    // A repaint before the first resize finds the bitmap without the
+    // client's size.
+    if (bmpMap->Width() != ClientWidth() || bmpMap->Height() != ClientHeight())
+        bmpMap->SetSize(ClientWidth(), ClientHeight());
+    if (bmpMap->Empty()) return;
+    TCanvas* c = bmpMap->Canvas();
+    c->Brush()->Color = clBlack;
+    c->Pen()->Color = clBlack;
+    c->FillRect(Rect(0, 0, bmpMap->Width(), bmpMap->Height()));
+    Draw_Frame();
+    if (sbase && bars && (!flag || forms::rt_subscribeEnabled() || sbase->get("MT") == "9")) {
+        Calc_ViewCount();
+        Draw_DateAxis();
+        Draw_ValueAxis();
+        Reset_Legend(false);
+        Draw_Map();
+        Show_BarValues(view_start);
+        Place_Lines();
+        Draw_Lines();
+    }
+    copy_to_window();
+    vline_pos = -1;
+}
+
+void SkForm::Draw_Frame() {
+    TCanvas* c = bmpMap->Canvas();
+    const int r = x_left + plot_width, b = y_top + plot_height;
+    draw_line(c, x_left, y_top, x_left, b, frame_grey, 1);
+    draw_line(c, x_left, y_top, r, y_top, frame_grey, 1);
+    draw_line(c, x_left, b, r, b, frame_grey, 1);
+    draw_line(c, r, y_top, r, b, frame_grey, 1);
+    const int id = MyFormManager::instance()->get_form_id(this);
+    const std::string form_caption = id > 0 ? MyFormFactory::instance()->get_caption(id) : std::string();
+    if (sbase) {
+        const std::string title = sbase->get("stock_id") + " " + sbase->get("stock_name") + " " + form_caption;
+        draw_text(c, x_left + 10, y_top - 17, clWhite, title);
+    } else {
+        draw_text(c, plot_width / 2 + x_left - 20, y_top - 17, clWhite, form_caption);
+    }
+}
+
+void SkForm::Draw_Title() {
+    std::string title;
+    if (sbase) title = sbase->get("stock_id") + " " + sbase->get("stock_name") + " ";
+    if (caption.empty()) {
+        const int id = MyFormManager::instance()->get_form_id(this);
+        if (id > 0) caption = MyFormFactory::instance()->get_caption(id);
+    }
+    title += caption;
+    TCanvas* c = bmpMap->Canvas();
+    c->SetTextAlign(TA_LEFT);
+    draw_text(c, x_left + 10, 5, clWhite, title);
+}
+
+void SkForm::FormPaint(TObject*) {
+    copy_to_window();
+    vline_pos = -1;
+}
+
+void SkForm::FormResize(TObject*) {
+    bmpMap->SetSize(ClientWidth(), ClientHeight());
+    bmpMap->Canvas()->Brush()->Color = clBlack;
+    bmpMap->Canvas()->Pen()->Color = clBlack;
+    btnSetting->setLeft(Width() - btnSetting->Width() - 1);
+    place_geometry();
+    if (!host) return;
+    Layout_Legend();
+    refresh_is_bottom();
+    Clamp_View();
+    if (host->get_KMap()) Paint_Map(false);
+}
+
+TLabel* SkForm::New_Label(int width, TWinControl* parent, TAlignment alignment) {
+    auto* label = new TLabel(parent);
+    label->setParent(parent);
+    label->setAutoSize(false);
+    label->setAlignment(alignment);
+    label->setWidth(width);
+    label->setHeight(14);
+    label->setLayout(tlCenter);
+    label->setTransparent(false);
+    label->setColor(clBlack);
+    label->Font()->Color = clWhite;
+    label->Show();
+    return label;
+}
+
+void SkForm::Add_Legend(int key, TColor colour, const std::string& name, bool checked) {
+    auto existing = legend.find(key);
+    if (existing != legend.end()) {
+        delete existing->second.chkRow;
+        delete existing->second.lblName;
+        delete existing->second.lblValue;
+        delete existing->second.lblArrow;
+        legend.erase(existing);
+    }
+    SKObj_Base row;
+    row.row_color = colour;
+    row.chkRow = new TCheckBox(pnlLegend);
+    row.chkRow->setParent(pnlLegend);
+    row.chkRow->setChecked(checked);
+    row.chkRow->SetBounds(1, 0, 14, 14);
+    row.chkRow->setTabStop(false);
+    row.chkRow->OnClick = [this](TObject* s) { FormResize(s); };
+    row.chkRow->Show();
+    auto place = [&](TLabel* label, int left, TColor font) {
+        label->setLeft(left);
+        label->setTop(row.chkRow->Top());
+        label->Font()->Name = std::string("新細明體");
+        label->Font()->Size = 9;
+        label->Font()->Color = font;
+    };
+    row.lblName = New_Label(56, pnlLegend, taRightJustify);
+    row.lblName->setCaption(name);
+    place(row.lblName, row.chkRow->Left() + row.chkRow->Width(), colour);
+    row.lblValue = New_Label(60, pnlLegend, taRightJustify);
+    place(row.lblValue, row.lblName->Left() + row.lblName->Width() + 2, clWhite);
+    row.lblArrow = New_Label(12, pnlLegend, taRightJustify);
+    place(row.lblArrow, row.lblValue->Left() + row.lblValue->Width() + 1, clBlack);
+    pnlLegend->setWidth(row.lblArrow->Left() + row.lblArrow->Width() + 1);
+    legend[key] = row;
+}
+
+void SkForm::Layout_Legend() {
+    const int top = 1, row_height = 14;
+    const int n = static_cast<int>(legend.size()) + 1;
+    const int spacing = plot_height - 2 * top < n * row_height ? 0 : (plot_height - n * row_height) / n;
+    if (lblDateCaption) {
+        lblDateCaption->setTop(1);
+        if (lblDate) lblDate->setTop(lblDateCaption->Top());
+    }
+    int i = 1;
+    for (auto& [key, row] : legend) {
+        const int y = i++ * (row_height + spacing);
+        for (TControl* c : {static_cast<TControl*>(row.chkRow), static_cast<TControl*>(row.lblName),
+                            static_cast<TControl*>(row.lblValue), static_cast<TControl*>(row.lblArrow)})
+            if (c) c->setTop(y);
+    }
+}
+
+void SkForm::Reset_Legend(bool flag) {
+    for (auto& [key, row] : legend) {
+        if (flag)
+            row.row_aux = row_reset;
+        else
+            row.row_state = 0;
+    }
+}
+
+void SkForm::Show_BarValues(int bar) {
+    if (!bars) return;
+    const Data_Base* record = bars->find(bar);
+    const std::string date = roc_compact_date(record ? record->Date : std::string());
+    if (lblDate) {
+        lblDate->setCaption(date);
+        lblDate->Font()->Color = clWhite;
+    }
+    const auto values = bar_values.find(bar);
+    for (auto& [key, row] : legend) {
+        double value = 0;
+        if (values != bar_values.end()) {
+            const auto v = values->second.values.find(key);
+            if (v != values->second.values.end()) value = v->second;
+        }
+        value /= divisor == 0 ? 1 : divisor;
+        if (row.lblValue) {
+            row.lblValue->setCaption(FloatToStrF(value, ffFixed, 10, decimals));
+            row.lblValue->Font()->Color = clWhite;
+        }
+    }
+}
+
+void SkForm::Draw_Arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, int width, int height) {
+    const TColor brush_colour = canvas->Brush()->Color;
+    const TColor pen_colour = canvas->Pen()->Color;
+    const TPenStyle pen_style = canvas->Pen()->Style;
+    const TBrushStyle brush_style = canvas->Brush()->Style;
+    canvas->Pen()->Style = psSolid;
+    canvas->Brush()->Style = bsSolid;
+    canvas->Pen()->Color = colour;
+    canvas->Brush()->Color = colour;
+    canvas->Pen()->Width = 1;
+    const int cx = x + width / 2;
+    const int my = y + (height * 5) / 10;
+    const int l = cx - width / 4, r = cx + width / 4;
+    if (up) {
+        canvas->Polygon(std::vector<TPoint>{{cx, y}, {x, my}, {x + width, my}});
+        int b = y + height;
+        if (b > y_top + plot_height) b = y_top + plot_height;
+        canvas->Polygon(std::vector<TPoint>{{l, my}, {l, b}, {r, b}, {r, my}});
+    } else {
+        int t = y;
+        if (t < y_top) t = y_top;
+        canvas->Polygon(std::vector<TPoint>{{l, t}, {l, my}, {r, my}, {r, t}});
+        canvas->Polygon(std::vector<TPoint>{{cx, y + height}, {x, my}, {x + width, my}});
+    }
+    canvas->Pen()->Color = pen_colour;
+    canvas->Pen()->Style = pen_style;
+    canvas->Brush()->Color = brush_colour;
+    canvas->Brush()->Style = brush_style;
+}
+
+void SkForm::Get_ValueLabelPos(int& x, unsigned& alignment) const {
+    if (value_axis_right) {
+        x = x_left + plot_width + 5;
+        alignment = TA_LEFT;
+    } else {
+        x = x_left - 2;
+        alignment = TA_RIGHT;
+    }
+}
+
+void SkForm::Draw_ZoomBand() {
+    if (zoom_start == -1 || zoom_end == -1) return;
+    hover_box->hide_hint();
+    TCanvas* c = Canvas();
+    const TColor brush_colour = c->Brush()->Color;
+    const TPenMode pen_mode = c->Pen()->Mode;
+    if (has_bars()) {
+        c->Pen()->Mode = pmMergeNotPen;
+        c->Brush()->Color = 0xB0B0B0;
+        copy_to_window();
+        const int xa = bar_x(zoom_start), xb = bar_x(zoom_end);
+        const auto inside = [this](int x) { return x_left <= x && x <= x_left + plot_width; };
+        if (inside(xa) && inside(xb)) {
+            c->Rectangle(xa, y_top, xb, y_top + plot_height);
+            if (xa < xb && host) {
+                for (auto [bar, x] : {std::pair{zoom_start, xa}, std::pair{zoom_end, xb}}) {
+                    const Data_Base* record = bars->find(bar);
+                    if (!record) continue;
+                    host->draw_info_box(c, x - 30, y_top + plot_height - 17, 60, 17, clBlack, clBtnHighlight,
+                                        roc_compact_date(record->Date));
+                }
+            }
+        }
+    }
+    c->Brush()->Color = brush_colour;
+    c->Pen()->Mode = pen_mode;
+}
+
+}  // namespace chart
