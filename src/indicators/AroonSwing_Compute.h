@@ -2,10 +2,14 @@
 // The compute definitions of the Aroon family and the swing indexes on the
 // shared driver.
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
 #include "indicators/AroonSwing.h"
+#include "indicators/DialogRows_B.h"
 #include "indicators/ResultSeries.h"
 
 namespace indicators {
@@ -17,6 +21,14 @@ struct AroonDef {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, Aroon_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = Oscillator ? "AroonOscillator" : "Aroon";
+    static constexpr std::array<int, 1> chart_periods{20};
+    static inline const std::vector<chart::LineDef<Record>> lines =
+            Oscillator ? std::vector<chart::LineDef<Record>>{{1, "震盪", 0x0000FF, &Record::oscillator, 0}}
+                       : std::vector<chart::LineDef<Record>>{{1, "Up", 0x0000FF, &Record::up, 0},
+                                                             {2, "Dn", 0x00FF00, &Record::down, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.oscillator);
@@ -39,6 +51,12 @@ struct SwingDef {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, SwingIndex_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = Accumulation ? "AccuSwingIndex" : "SwingIndex";
+    static constexpr std::array<int, 1> chart_periods{1};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "擺盪", 0x0000FF, Accumulation ? &Record::asi : &Record::si, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (float* f : {&r.high_to_prev_close, &r.low_to_prev_close, &r.high_to_prev_low, &r.prev_body_size,

@@ -4,9 +4,12 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
 #include "indicators/Deviation.h"
+#include "indicators/DialogRows_B.h"
 #include "indicators/ResultSeries.h"
 
 namespace indicators {
@@ -20,6 +23,12 @@ struct BIAS {
         std::string cross_signal;  // the crossing of the two lines
     };
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "BIAS";
+    static constexpr std::array<int, 2> chart_periods{5, 10};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "BIAS", 0x00FFFF, &Record::bias1, 0},
+                                                                  {2, "BIAS", 0xF0CAA6, &Record::bias2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -50,6 +59,12 @@ struct CCI {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, CCI_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "CCI";
+    static constexpr std::array<int, 2> chart_periods{5, 10};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "CCI", 0x0000FF, &Record::cci1, 0},
+                                                                  {2, "CCI", 0x008000, &Record::cci2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The record's fields in their order.
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -74,6 +89,11 @@ struct DPO {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, DPO_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "DPO";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "DPO", 0xFFFF00, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.value);
@@ -93,6 +113,12 @@ struct ElderRay {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, ElderRay_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
+    static constexpr std::array<int, 1> chart_periods{13};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, Bull ? "多頭" : "空頭", 0xFFFF00, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.ma);

@@ -103,7 +103,21 @@ std::vector<DialogRow> make_rows() {
                     .over_buysell_box = true,
                     .over_levels = true});
 
-    // Direction and volatility (MINR's five bounded parameters: see its dialog).
+    // Direction and volatility. MINR's row lists its five parameters; the
+    // shared dialog shows three edits so far (its bounds and the profit page
+    // are to come with the dialog's per-edit limits).
+    rows.push_back({.tag = "MINR",
+                    .caption = "MINR(波段多空動能對比指標)",
+                    .periods = {{"交易天數: ", 5},
+                                {"高低點倒推天數: ", 5},
+                                {"買超點(10~45): ", 10},
+                                {"高低點短期天數: ", 5},
+                                {"高低點中期天數: ", 10}},
+                    .too_small = "交易天數太小!",
+                    .lines = {"高價", "中價", "低價"},
+                    .cross_point_box = true,
+                    .client_width = 460,
+                    .client_height = 368});
     rows.push_back({.tag = "ATR",
                     .caption = "ATR(真實波幅指標)",
                     .periods = one("交易天數: "),

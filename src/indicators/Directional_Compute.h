@@ -4,8 +4,11 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
 #include "indicators/ResultSeries.h"
@@ -18,6 +21,11 @@ struct ATR {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, ATR_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "ATR";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "ATR", 0xFFFF00, &Record::atr, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.atr);
@@ -35,6 +43,16 @@ struct DMI {
     static constexpr int start_index = 2;
     struct Record : chart::IndicatorRecord<2>, DMI_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "DMI";
+    static constexpr std::array<int, 2> chart_periods{14, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "+DI", 0x0000FF, &Record::plus_di, 0},
+                                                                  {2, "-DI", 0x00FF00, &Record::minus_di, 0},
+                                                                  {3, "ADX", 0xFF00FF, &Record::adx, 0},
+                                                                  {4, "ADR", 0x00FFFF, &Record::adxr, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The legend names the lines without their periods.
+    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -66,6 +84,15 @@ struct MINR {
         bool started = false;
         std::size_t first = 0;  // the oldest record computed in this pass
     };
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MINR";
+    static constexpr std::array<int, 5> chart_periods{12, 16, 38, 8, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "高價", 0xFFFF00, &Record::high_price, 0},
+                                                                  {2, "中價", 0x00FFFF, &Record::mid_price, 0},
+                                                                  {3, "低價", 0xFFFF00, &Record::low_price, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The legend names the lines without their periods.
+    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (float* f : {&r.avg_gain, &r.avg_loss, &r.rsi, &r.week_rsi, &r.mid_price, &r.high_price, &r.low_price,
@@ -109,6 +136,11 @@ struct VHF {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, VHF_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "VHF";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "VHF", 0xFFFF00, &Record::vhf, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.vhf);
@@ -128,6 +160,12 @@ struct RWI {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, RWI_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "RWI";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "低點", 0x00FF00, &Record::rwi_low, 0},
+                                                                  {2, "高點", 0x0000FF, &Record::rwi_high, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (float* f : {&r.true_range, &r.atr, &r.ref_low, &r.ref_high, &r.rwi_low, &r.rwi_high}) b.TransferFloat(*f);

@@ -3,8 +3,11 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
 #include "indicators/MoneyFlow.h"
 #include "indicators/ResultSeries.h"
 
@@ -18,6 +21,13 @@ struct MFR {
         std::string cross_signal;  // the index crossing its signal line
     };
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MFR";
+    static constexpr std::array<int, 2> chart_periods{6, 4};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "MFR", 0x0000FF, &Record::mfi, 0},
+                                                                  {2, "訊號", 0x00FF00, &Record::signal_line, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -41,6 +51,12 @@ struct EOM {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, EOM_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "EOM";
+    static constexpr std::array<int, 2> chart_periods{9, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "EOM", 0x0000FF, &Record::avg1, 0},
+                                                                  {2, "EOM", 0x00FF00, &Record::avg2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -61,6 +77,11 @@ struct FI {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, FI_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "FI";
+    static constexpr std::array<int, 1> chart_periods{13};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "FI", 0x0000FF, &Record::force_avg, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.force);
@@ -82,6 +103,18 @@ struct TAPI {
     static constexpr int start_index = 0;
     struct Record : chart::IndicatorRecord<2>, TAPI_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "TAPI";
+    static constexpr std::array<int, 2> chart_periods{9, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0x0000FF, &Record::short_avg, 0},
+                                                                  {2, "均值", 0x00FF00, &Record::long_avg, 1},
+                                                                  {3, "TAPI", 0xFFFFFF, &Record::tapi, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The ratio's row has no period.
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[number - 1];
+        return number == 3 ? line.name : line.name + std::to_string(p[line.period]);
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);

@@ -4,8 +4,11 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
 #include "indicators/Oscillators.h"
 #include "indicators/ResultSeries.h"
 
@@ -17,6 +20,13 @@ struct AcceleratorOSC {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, AcceleratorOSC_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "AcceleratorOSC";
+    static constexpr std::array<int, 2> chart_periods{5, 34};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震盪", 0x00FF00, &Record::osc, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The legend names the lines without their periods.
+    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -40,6 +50,13 @@ struct MajorityOscillator {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, MajorityOscillator_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MajorityOscillator";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺盪", 0xFFFF00, &Record::value1, 0},
+                                                                  {2, "擺盪", 0x00FFFF, &Record::value2, 1},
+                                                                  {3, "擺盪", 0xFF00FF, &Record::value3, 2}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         for (float* f : {&r.value1, &r.value2, &r.value3}) b.TransferFloat(*f);
@@ -56,6 +73,12 @@ struct MajorityRule {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, MajorityRule_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MajorityRule";
+    static constexpr std::array<int, 1> chart_periods{13};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "MJR", 0x0000FF, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.value);
@@ -74,6 +97,13 @@ struct PSY {
         std::string cross_signal;  // the crossing of the two lines
     };
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "PSY";
+    static constexpr std::array<int, 2> chart_periods{6, 13};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "PSY", 0x0000FF, &Record::value1, 0},
+                                                                  {2, "PSY", 0x00FF00, &Record::value2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -94,6 +124,12 @@ struct Qstick {
         std::string cross_signal;  // the crossing of the two lines
     };
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "Qstick";
+    static constexpr std::array<int, 2> chart_periods{9, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "Qstick", 0x0000FF, &Record::qstick1, 0},
+                                                                  {2, "Qstick", 0x00FF00, &Record::qstick2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -111,6 +147,12 @@ struct UltimateOscillator {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, UltimateOscillator_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "UltimateOscillator";
+    static constexpr std::array<int, 1> chart_periods{7};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.uo);

@@ -2,9 +2,13 @@
 // The compute definitions of the volume lines on the shared driver: VOL,
 // OBV, PVT, VB and VR.
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
 #include "indicators/ResultSeries.h"
 #include "indicators/VolumeLines.h"
 
@@ -44,6 +48,13 @@ struct OBV {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, OBV_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "OBV";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
+                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
+                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -68,6 +79,13 @@ struct PVT {
     static constexpr int start_index = 0;
     struct Record : chart::IndicatorRecord<3>, PVT_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "PVT";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
+                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
+                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         for (float* f : {&r.avg1, &r.avg2, &r.avg3}) b.TransferFloat(*f);
@@ -86,6 +104,11 @@ struct VB {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, VB_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "VB";
+    static constexpr std::array<int, 1> chart_periods{14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "VB", 0x0000FF, &Record::vb, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (double* d : {&r.up_sum, &r.down_sum, &r.flat_sum}) {
@@ -111,6 +134,11 @@ struct VR {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, VR_Fields {};
     using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "VR";
+    static constexpr std::array<int, 1> chart_periods{6};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "VR", 0x0000FF, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.value);
