@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "indicator_bench.h"
 #include "indicators/AroonSwing_Compute.h"
 #include "indicators/Deviation_Compute.h"
 #include "indicators/Directional_Compute.h"
@@ -15,9 +16,7 @@
 #include "indicators/Oscillators_Compute.h"
 #include "indicators/Pressure_Compute.h"
 #include "indicators/VolumeLines_Compute.h"
-#include "indicator_bench.h"
 #include "support/chart_series.h"
-
 
 int main(int argc, char** argv) {
     using namespace indicators;
