@@ -30,7 +30,8 @@ void set_value_label(NameValue* stock, TLabel* label, double value) {
     label->setCaption(FloatToStrF(value, ffFixed, 10, index ? 2 : 0));
 }
 
-std::string trend_arrow_text(int line, int row_line, bool has_previous, TLabel* arrow, double current, double previous) {
+std::string trend_arrow_text(int line, int row_line, bool has_previous, TLabel* arrow, double current,
+                             double previous) {
     if (line != row_line || !arrow) return "";
     arrow->setAlignment(taLeftJustify);
     std::string text = " ";
@@ -66,8 +67,8 @@ namespace {
 // linear map of a value onto pixels.
 double axis_step(double& lo, double& hi) {
     if (lo > hi) std::swap(lo, hi);
-    static constexpr double bounds[] = {0.01, 0.05, 0.1, 0.5, 1, 5, 10, 50, 100, 500, 1000, 5000, 10000,
-                                        50000, 100000, 500000, 1000000, 5000000, 10000000, 50000000};
+    static constexpr double bounds[] = {0.01, 0.05, 0.1,   0.5,   1,      5,      10,      50,      100,      500,
+                                        1000, 5000, 10000, 50000, 100000, 500000, 1000000, 5000000, 10000000, 50000000};
     double step = 100000;
     for (double b : bounds)
         if (hi < b) {
@@ -133,7 +134,7 @@ int pixel_y(double value_max, int top, double value_min, int bottom, double v) {
 // ---------------------------------------------------------------- the form
 
 IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, IndicatorChartConfig config)
-    : SkForm(owner, panel), config_(std::move(config)) {
+        : SkForm(owner, panel), config_(std::move(config)) {
     if (!config_.line_id)
         config_.line_id = [this](int n, const std::vector<int>& p) {
             const auto& line = config_.lines[static_cast<std::size_t>(n - 1) < config_.lines.size() ? n - 1 : 0];
@@ -262,12 +263,14 @@ void IndicatorFormBase::set_Data(const std::string& text) {
         auto row = legend_by_line.begin();
         while (row != legend_by_line.end()) {
             const std::size_t comma = watch.find(',', start);
-            const std::string item = Trim(watch.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            const std::string item =
+                    Trim(watch.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             bool on = false;
             if (TryStrToBool(item, on)) {
                 if (row->second.chkRow) row->second.chkRow->setChecked(on);
             } else {
-                log_clear(config_.tag + " settings: watch item \"" + item + "\" is no boolean; the row keeps its state");
+                log_clear(config_.tag + " settings: watch item \"" + item +
+                          "\" is no boolean; the row keeps its state");
             }
             ++row;
             if (comma == std::string::npos) break;
@@ -281,7 +284,8 @@ void IndicatorFormBase::set_Data(const std::string& text) {
         for (const auto& [tag, flag] : flags) {
             std::string body;
             if (get_setting_tag(plain, tag, body) && !get_setting_tag_bool(plain, tag, *flag))
-                log_clear(config_.tag + " settings: " + tag + " \"" + body + "\" is no boolean; the flag keeps its value");
+                log_clear(config_.tag + " settings: " + tag + " \"" + body +
+                          "\" is no boolean; the flag keeps its value");
         }
     }
 }
@@ -305,6 +309,12 @@ void IndicatorFormBase::Draw_DateAxis() {
             if (!std::isfinite(v)) continue;
             value_min = std::min(value_min, static_cast<float>(v));
             value_max = std::max(value_max, static_cast<float>(v));
+            has_range = true;
+        }
+        if (config_.bar_style != BarStyle::none && std::isfinite(r.bar->High) && std::isfinite(r.bar->Low) &&
+            r.bar->High > 0 && r.bar->Low > 0) {
+            value_min = std::min(value_min, static_cast<float>(r.bar->Low));
+            value_max = std::max(value_max, static_cast<float>(r.bar->High));
             has_range = true;
         }
         const int x = bar_x(bar);
@@ -335,7 +345,7 @@ void IndicatorFormBase::Draw_DateAxis() {
 }
 
 void IndicatorFormBase::Draw_ValueAxis() {
-    Draw_Title();
+    // The title came with the frame.
     value_top = value_bottom = 0;
     if (!has_range) return;
     TCanvas* c = bmpMap->Canvas();
@@ -402,10 +412,44 @@ void IndicatorFormBase::Draw_Map() { Redraw(); }
 
 void IndicatorFormBase::Redraw() {
     if (GetResultCount() > 0) {
+        DrawBars();
         DrawLines();
         DrawSignals();
     }
     if (cursor_seq >= first_seq && cursor_seq <= last_seq) Show_BarValues(cursor_seq);
+}
+
+void IndicatorFormBase::DrawBars() {
+    if (config_.bar_style == BarStyle::none || !has_range || !(value_max > value_min)) return;
+    TCanvas* c = bmpMap->Canvas();
+    const int top = y_top, bottom = y_top + plot_height;
+    const auto y_of = [&](double v) { return pixel_y(value_max, top, value_min, bottom, v); };
+    BarReading r;
+    c->Pen()->Style = psSolid;
+    c->Pen()->Width = 1;
+    for (int bar = view_start; bar < view_start + view_count; ++bar) {
+        if (!read_bar(bar, r) || !r.valid) continue;
+        const Data_Base& b = *r.bar;
+        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close))
+            continue;
+        const int x = bar_x(bar);
+        const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;
+        c->Pen()->Color = colour;
+        c->MoveTo(x, y_of(b.High));
+        c->LineTo(x, y_of(b.Low) + 1);
+        if (config_.bar_style == BarStyle::candles) {
+            const int y1 = y_of(std::max(b.Open, b.Close)), y2 = y_of(std::min(b.Open, b.Close));
+            c->Brush()->Color = colour;
+            c->Brush()->Style = bsSolid;
+            c->FillRect(Rect(x - body_half, y1, x + body_half + 1, std::max(y2, y1 + 1) + 1));
+        } else {
+            c->MoveTo(x - body_half - 1, y_of(b.Open));
+            c->LineTo(x, y_of(b.Open));
+            c->MoveTo(x + 1, y_of(b.Close));
+            c->LineTo(x + body_half + 2, y_of(b.Close));
+        }
+    }
+    c->Brush()->Color = clBlack;
 }
 
 void IndicatorFormBase::DrawLines() {

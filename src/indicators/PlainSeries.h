@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chart/Bars.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 
@@ -61,8 +62,7 @@ struct Window {
     std::size_t oldest() const { return newest + 1 - count; }
 };
 
-// Bar prices enter the formulas as 32-bit floats.
-inline float f32(double v) { return static_cast<float>(v); }
+// Bar prices enter the formulas as 32-bit floats (f32, BarSeries.h).
 
 // Mean of the 32-bit values picked by get over the window, summed newest
 // first in 32 bits; `empty` when the window holds no bar.

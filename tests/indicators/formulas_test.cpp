@@ -1,333 +1,342 @@
-// Every indicator's formula against its Python reference (written apart
-// from the code), over a series with flat days, a day without volume and a
-// large volume; and every formula's pass from a later bar against a fresh
-// pass over the whole series.
+// Every formula of the averages, bands, stop levels and oscillators against
+// its Python reference over series 9901's day bars (values to 1e-4, signals
+// exactly), and a refresh of the newest bars equal to a full computation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "indicators/AroonSwing.h"
-#include "indicators/Deviation.h"
-#include "indicators/Directional.h"
-#include "indicators/MINR.h"
-#include "indicators/MoneyFlow.h"
-#include "indicators/Oscillators.h"
-#include "indicators/Pressure.h"
-#include "indicators/VolumeLines.h"
+#include "indicators/ChannelsBands.h"
+#include "indicators/MomentumOscillators.h"
+#include "indicators/MovingAverages.h"
+#include "indicators/RelativeStrength.h"
+#include "indicators/Stochastics.h"
+#include "indicators/StopLevels.h"
 #include "indicators/reference_fixture.h"
 #include "support/chart_series.h"
 
-using namespace indicators;
-using Bars = std::vector<chart::Data_Base>;
-
 namespace {
 
-enum class TextCols { none, signal, cross, both };
+using namespace indicators;
+using Rows = std::vector<std::vector<double>>;
 
-struct Case {
-    std::string script, name;
-    std::vector<int> periods;
-    std::function<indtest::Rows(const Bars&)> full;
-    // A full pass over `before`, then the bars replaced by `after` and a pass
-    // from `from`.
-    std::function<indtest::Rows(const Bars& before, const Bars& after, std::size_t from)> incremental;
+struct Output {
+    Rows rows;
+    std::vector<std::string> signals;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+struct Case {
+    std::string name;
+    std::string script;
+    std::vector<int> periods;
+    // Full computation from the oldest bar, then the signal walk.
+    std::function<Output(const BarSeries&)> full;
+    // Computation of the bars from `from` on, over values already computed
+    // for a series whose newest bars then changed.
+    std::function<Output(const BarSeries& before, const BarSeries& after, std::size_t from)> refresh;
+};
 
-template <class F>
-using Calc = std::function<void(ArraySeries<F>&, std::size_t)>;
+const char* text(Signal s) { return s == Signal::buy ? "B" : s == Signal::sell ? "S" : ""; }
 
-// The texts of each bar: the rule between the previous valid bar and this
-// one; the first valid bar gets none (MINR, whose texts come with its values,
-// asks its rule for every bar).
-template <class F, class Cols, class Rule>
-indtest::Rows rows_of(const ArraySeries<F>& s, Cols cols, TextCols texts, Rule rule,
-                      std::function<bool(const F&)> valid, bool every_bar) {
-    indtest::Rows rows;
-    const F* prev = nullptr;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        indtest::Row row;
-        row.values = cols(s.vals[i]);
-        Texts t;
-        const bool ok = !valid || valid(s.vals[i]);
-        if (ok && (prev || every_bar)) t = rule(prev ? *prev : s.vals[i], s.vals[i]);
-        if (ok) prev = &s.vals[i];
-        if (texts == TextCols::signal || texts == TextCols::both) row.texts.emplace_back(t.signal);
-        if (texts == TextCols::cross || texts == TextCols::both) row.texts.emplace_back(t.cross);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-Texts no_texts(...) { return {}; }
-
-template <class F, class Cols, class Rule = Texts (*)(...)>
-Case make_case(std::string script, std::string name, std::vector<int> periods, std::function<Calc<F>()> make_calc,
-               Cols cols, TextCols texts = TextCols::none, Rule rule = no_texts,
-               std::function<bool(const F&)> valid = {}, bool every_bar = false) {
-    Case c{script, name, periods, {}, {}};
-    c.full = [=](const Bars& bars) {
-        ArraySeries<F> s(bars);
-        make_calc()(s, 0);
-        return rows_of(s, cols, texts, rule, valid, every_bar);
+// V: the values of one bar; formula(series, span<V>, from); flatten(V) -> the
+// reference's columns; signal(series, values, prev, cur); valid(V) -> the
+// record takes part in signals.
+template <class V, class Formula, class Flatten, class SignalRule, class Valid>
+Case make_case(std::string name, std::string script, std::vector<int> periods, Formula formula, Flatten flatten,
+               SignalRule signal, Valid valid) {
+    auto walk = [=](const BarSeries& s, const std::vector<V>& values) {
+        Output out;
+        std::ptrdiff_t prev = -1;
+        out.signals.assign(s.size(), "");
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            out.rows.push_back(flatten(values[i]));
+            if (!valid(values[i])) continue;
+            if (prev >= 0) out.signals[i] = text(signal(s, values, static_cast<std::size_t>(prev), i));
+            prev = static_cast<std::ptrdiff_t>(i);
+        }
+        return out;
     };
-    c.incremental = [=](const Bars& before, const Bars& after, std::size_t from) {
-        ArraySeries<F> s(before);
-        auto calc = make_calc();
-        calc(s, 0);
-        s.bars = after;
-        s.vals.resize(after.size());
-        calc(s, from);
-        return rows_of(s, cols, texts, rule, valid, every_bar);
+    Case c{name, script, periods, nullptr, nullptr};
+    c.full = [=](const BarSeries& s) {
+        std::vector<V> values(s.size());
+        formula(s, std::span<V>(values), 0);
+        return walk(s, values);
+    };
+    c.refresh = [=](const BarSeries& before, const BarSeries& after, std::size_t from) {
+        std::vector<V> values(before.size());
+        formula(before, std::span<V>(values), 0);
+        values.resize(after.size());
+        formula(after, std::span<V>(values), from);
+        return walk(after, values);
     };
     return c;
 }
 
-template <class F>
-std::function<Calc<F>()> stateless(Calc<F> calc) {
-    return [calc] { return calc; };
+template <class V, class Formula, class Flatten, class SignalRule>
+Case make_case(std::string name, std::string script, std::vector<int> periods, Formula formula, Flatten flatten,
+               SignalRule signal) {
+    return make_case<V>(name, script, periods, formula, flatten, signal, [](const V&) { return true; });
 }
 
-std::vector<Case> cases() {
-    using V = std::vector<double>;
-    std::vector<Case> all;
-    const std::string comp = "ref_composite.py", flow = "ref_volume_flow.py";
-    all.push_back(make_case<BIAS_Fields>(
-            comp, "BIAS", {5, 10}, stateless<BIAS_Fields>([](auto& s, auto f) { BIAS_calc(s, f, 5, 10); }),
-            [](const BIAS_Fields& v) {
-                return V{v.ma1, v.ma2, v.bias1, v.bias2, v.diff};
-            },
-            TextCols::cross, BIAS_texts));
-    all.push_back(make_case<CCI_Fields>(
-            comp, "CCI", {5, 10}, stateless<CCI_Fields>([](auto& s, auto f) { CCI_calc(s, f, 5, 10); }),
-            [](const CCI_Fields& v) { return V{v.typical, v.ma1, v.ma2, v.mean_dev1, v.mean_dev2, v.cci1, v.cci2}; },
-            TextCols::signal, CCI_texts));
-    all.push_back(make_case<DPO_Fields>(comp, "DPO", {5},
-                                        stateless<DPO_Fields>([](auto& s, auto f) { DPO_calc(s, f, 5); }),
-                                        [](const DPO_Fields& v) {
-                                            return V{v.ma, v.value};
-                                        }));
-    for (bool bull : {false, true})
-        all.push_back(make_case<ElderRay_Fields>(
-                comp, bull ? "ElderRayBullish" : "ElderRayBearish", {13},
-                stateless<ElderRay_Fields>([bull](auto& s, auto f) { ElderRay_calc(s, f, 13, bull); }),
-                [](const ElderRay_Fields& v) {
-                    return V{v.ma, v.value};
-                },
-                TextCols::signal, ElderRay_texts));
-    all.push_back(make_case<AcceleratorOSC_Fields>(
-            comp, "AcceleratorOSC", {5, 34},
-            stateless<AcceleratorOSC_Fields>([](auto& s, auto f) { AcceleratorOSC_calc(s, f, 5, 34); }),
-            [](const AcceleratorOSC_Fields& v) { return V{v.ma1, v.ma2, v.diff, v.diff_ma, v.osc, double(v.rising)}; },
-            TextCols::signal, AcceleratorOSC_texts));
-    all.push_back(make_case<MajorityOscillator_Fields>(
-            comp, "MajorityOscillator", {5, 10, 20},
-            stateless<MajorityOscillator_Fields>([](auto& s, auto f) { MajorityOscillator_calc(s, f, 5, 10, 20); }),
-            [](const MajorityOscillator_Fields& v) {
-                return V{v.value1, v.value2, v.value3};
-            }));
-    all.push_back(make_case<MajorityRule_Fields>(
-            comp, "MajorityRule", {13},
-            stateless<MajorityRule_Fields>([](auto& s, auto f) { MajorityRule_calc(s, f, 13); }),
-            [](const MajorityRule_Fields& v) { return V{v.value}; }, TextCols::signal, MajorityRule_texts));
-    all.push_back(make_case<PSY_Fields>(
-            comp, "PSY", {6, 13}, stateless<PSY_Fields>([](auto& s, auto f) { PSY_calc(s, f, 6, 13); }),
-            [](const PSY_Fields& v) {
-                return V{v.value1, v.value2};
-            },
-            TextCols::both, PSY_texts));
-    all.push_back(make_case<Qstick_Fields>(
-            comp, "Qstick", {9, 14}, stateless<Qstick_Fields>([](auto& s, auto f) { Qstick_calc(s, f, 9, 14); }),
-            [](const Qstick_Fields& v) {
-                return V{v.body, v.qstick1, v.qstick2};
-            },
-            TextCols::cross, Qstick_texts));
-    all.push_back(make_case<UltimateOscillator_Fields>(
-            comp, "UltimateOscillator", {7},
-            stateless<UltimateOscillator_Fields>([](auto& s, auto f) { UltimateOscillator_calc(s, f, 7); }),
-            [](const UltimateOscillator_Fields& v) {
-                return V{v.buying_pressure, v.true_range, v.bp_sum_n,  v.tr_sum_n, v.bp_sum_2n,
-                         v.tr_sum_2n,       v.bp_sum_4n,  v.tr_sum_4n, v.uo};
-            },
-            TextCols::signal, UltimateOscillator_texts));
-    all.push_back(
-            make_case<ATR_Fields>(comp, "ATR", {5}, stateless<ATR_Fields>([](auto& s, auto f) { ATR_calc(s, f, 5); }),
-                                  [](const ATR_Fields& v) {
-                                      return V{v.high_low, v.prev_close_high, v.prev_close_low, v.true_range, v.atr};
-                                  }));
-    all.push_back(make_case<DMI_Fields>(
-            comp, "DMI", {14, 14}, stateless<DMI_Fields>([](auto& s, auto f) { DMI_calc(s, f, 14, 14); }),
-            [](const DMI_Fields& v) {
-                return V{v.plus_dm,  v.minus_dm, v.true_range, v.sum_plus_dm, v.sum_minus_dm, v.sum_tr,       v.plus_di,
-                         v.minus_di, v.dx,       v.adx,        v.adx_back,    v.adxr,         double(v.ready)};
-            },
-            TextCols::signal, DMI_texts,
-            std::function<bool(const DMI_Fields&)>([](const DMI_Fields& v) { return v.ready; })));
-    all.push_back(make_case<MINR_Fields>(
-            comp, "MINR", {12, 16, 38, 8, 20},
-            [] {
-                auto weeks = std::make_shared<MINR_Weeks>();
-                return Calc<MINR_Fields>([weeks](auto& s, auto f) { MINR_calc(s, f, MINR_Params{}, *weeks); });
-            },
-            [](const MINR_Fields& v) {
-                return V{v.avg_gain,   v.avg_loss,  v.rsi,        v.week_rsi,         v.mid_price,
-                         v.high_price, v.low_price, v.range_high, v.range_low,        v.near_high,
-                         v.near_low,   v.far_high,  v.far_low,    v.range_high_floor, v.range_low_ceiling};
-            },
-            TextCols::signal,
-            [](const MINR_Fields&, const MINR_Fields& c) {
-                return Texts{c.minr_signal, {}};
-            },
-            std::function<bool(const MINR_Fields&)>{}, true));
-    all.push_back(make_case<VHF_Fields>(comp, "VHF", {5},
-                                        stateless<VHF_Fields>([](auto& s, auto f) { VHF_calc(s, f, 5); }),
-                                        [](const VHF_Fields& v) {
-                                            return V{v.high_close, v.low_close, v.close_range, v.close_dev_sum, v.vhf};
-                                        }));
-    all.push_back(make_case<RWI_Fields>(
-            comp, "RWI", {5}, stateless<RWI_Fields>([](auto& s, auto f) { RWI_calc(s, f, 5); }),
-            [](const RWI_Fields& v) { return V{v.true_range, v.atr, v.ref_low, v.ref_high, v.rwi_low, v.rwi_high}; }));
+auto no_signal = [](const BarSeries&, const auto&, std::size_t, std::size_t) { return Signal::none; };
 
-    all.push_back(make_case<Aroon_Fields>(flow, "Aroon", {20},
-                                          stateless<Aroon_Fields>([](auto& s, auto f) { Aroon_calc(s, f, 20); }),
-                                          [](const Aroon_Fields& v) {
-                                              return V{v.up, v.down, v.oscillator};
-                                          }));
-    all.push_back(make_case<SwingIndex_Fields>(
-            flow, "SwingIndex", {1}, stateless<SwingIndex_Fields>([](auto& s, auto f) { SwingIndex_calc(s, f, 1); }),
-            [](const SwingIndex_Fields& v) {
-                return V{v.high_to_prev_close,
-                         v.low_to_prev_close,
-                         v.high_to_prev_low,
-                         v.prev_body_size,
-                         v.close_change,
-                         v.body,
-                         v.prev_body,
-                         v.numerator,
-                         v.k,
-                         v.limit,
-                         v.r,
-                         v.si,
-                         v.asi};
+template <std::size_t N>
+std::vector<double> columns(const std::array<float, N>& a) {
+    return {a.begin(), a.end()};
+}
+
+constexpr int usa_p[6] = {5, 10, 20, 40, 60, 90};
+constexpr int tp_p[3] = {5, 10, 20};
+constexpr int all_p[3] = {13, 8, 5};
+constexpr int three_p[3] = {5, 10, 20};
+constexpr int kst_p[4] = {10, 15, 20, 30};
+
+const char* AB = "ref_averages_bands.py";
+const char* OS = "ref_oscillators.py";
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    out.push_back(make_case<AverageLines>(
+            "USA", AB, {5, 10, 20, 40, 60, 90},
+            [](auto& s, auto v, auto from) { usa_formula(s, std::span<const int, 6>(usa_p), v, from); },
+            [](const AverageLines& v) { return columns(v.ma); },
+            [](auto&, auto& v, auto p, auto i) { return average_lines_signal(v[p], v[i]); }));
+    out.push_back(make_case<AverageLines>(
+            "WMA", AB, {5, 10, 20, 40, 60, 90},
+            [](auto& s, auto v, auto from) { wma_formula(s, std::span<const int, 6>(usa_p), v, from); },
+            [](const AverageLines& v) { return columns(v.ma); },
+            [](auto&, auto& v, auto p, auto i) { return average_lines_signal(v[p], v[i]); }));
+    out.push_back(make_case<TypicalPriceValues>(
+            "TypicalPrice", AB, {5, 10, 20},
+            [](auto& s, auto v, auto from) { typical_price_formula(s, std::span<const int, 3>(tp_p), v, from); },
+            [](const TypicalPriceValues& v) {
+                return std::vector<double>{v.typical, v.avg[0], v.avg[1], v.avg[2]};
+            },
+            [](auto&, auto& v, auto p, auto i) { return typical_price_signal(v[p], v[i]); }));
+    out.push_back(make_case<M3avgValues>(
+            "M3avg", AB, {13}, [](auto& s, auto v, auto from) { m3avg_formula(s, v, from); },
+            [](const M3avgValues& v) { return std::vector<double>{v.ma3, v.ma6, v.ma9, v.ma12, v.mean, v.diff}; },
+            [](auto&, auto& v, auto p, auto i) { return m3avg_signal(v[p], v[i]); }));
+    out.push_back(make_case<MaeValues>(
+            "MAE", AB, {20, 5}, [](auto& s, auto v, auto from) { mae_formula(s, 20, 5, v, from); },
+            [](const MaeValues& v) {
+                return std::vector<double>{v.middle, v.upper, v.lower};
+            },
+            [](auto& s, auto& v, auto p, auto i) { return mae_signal(s.close(p), v[p], s.close(i), v[i]); }));
+    out.push_back(make_case<AlfValues>(
+            "ALF", AB, {5}, [](auto& s, auto v, auto from) { alf_formula(s, 5, v, from); },
+            [](const AlfValues& v) { return std::vector<double>{v.value}; }, no_signal));
+    out.push_back(make_case<AlligatorValues>(
+            "Alligator", AB, {13, 8, 5},
+            [](auto& s, auto v, auto from) { alligator_formula(s, std::span<const int, 3>(all_p), v, from); },
+            [](const AlligatorValues& v) {
+                return std::vector<double>{v.median,   v.average[0], v.average[1], v.average[2],
+                                           v.shown[0], v.shown[1],   v.shown[2],   v.all_shown() ? 1.0 : 0.0};
+            },
+            [](auto&, auto& v, auto p, auto i) { return alligator_signal(v[p], v[i]); },
+            [](const AlligatorValues& v) { return v.all_shown(); }));
+    out.push_back(make_case<BolValues>(
+            "BOL", AB, {20}, [](auto& s, auto v, auto from) { bol_formula(s, 20, v, from); },
+            [](const BolValues& v) {
+                return std::vector<double>{v.mean, v.last_sq_dev, v.std_dev, v.up2, v.dn2, v.up1, v.dn1};
+            },
+            [](auto& s, auto& v, auto p, auto i) {
+                return band_signal(s.close(p), v[p].up2, v[p].dn2, s.close(i), v[i].up2, v[i].dn2);
             }));
-    all.push_back(make_case<VOL_Fields>(
-            flow, "VOL", {5, 10, 20}, stateless<VOL_Fields>([](auto& s, auto f) { VOL_calc(s, f, 5, 10, 20); }),
-            [](const VOL_Fields& v) {
-                return V{v.avg1, v.avg2, v.avg3};
+    out.push_back(make_case<PriceChannelValues>(
+            "PriceChannel", AB, {5}, [](auto& s, auto v, auto from) { price_channel_formula(s, 5, v, from); },
+            [](const PriceChannelValues& v) {
+                return std::vector<double>{v.upper, v.lower};
             },
-            TextCols::signal, VOL_texts));
-    all.push_back(make_case<OBV_Fields>(
-            flow, "OBV", {5, 10, 20}, stateless<OBV_Fields>([](auto& s, auto f) { OBV_calc(s, f, 5, 10, 20); }),
-            [](const OBV_Fields& v) {
-                return V{v.avg1, v.avg2, v.avg3, v.obv};
+            [](auto& s, auto& v, auto p, auto i) {
+                return band_signal(s.close(p), v[p].upper, v[p].lower, s.close(i), v[i].upper, v[i].lower);
+            }));
+    out.push_back(make_case<GoldenKLineValues>(
+            "GoldenKLine", AB, {1}, [](auto& s, auto v, auto from) { golden_k_line_formula(s, v, from); },
+            [](const GoldenKLineValues& v) {
+                return std::vector<double>{v.top, v.upper, v.middle, v.lower, v.bottom};
             },
-            TextCols::signal, OBV_texts));
-    all.push_back(make_case<PVT_Fields>(flow, "PVT", {5, 10, 20},
-                                        stateless<PVT_Fields>([](auto& s, auto f) { PVT_calc(s, f, 5, 10, 20); }),
-                                        [](const PVT_Fields& v) {
-                                            return V{v.avg1, v.avg2, v.avg3, v.pvt};
-                                        }));
-    all.push_back(make_case<VB_Fields>(
-            flow, "VB", {14}, stateless<VB_Fields>([](auto& s, auto f) { VB_calc(s, f, 14); }),
-            [](const VB_Fields& v) {
-                return V{v.up_sum, v.down_sum, v.flat_sum, v.vb};
+            [](auto& s, auto& v, auto p, auto i) {
+                return band_signal(s.close(p), v[p].top, v[p].bottom, s.close(i), v[i].top, v[i].bottom);
+            }));
+    out.push_back(make_case<KcValues>(
+            "KC", AB, {10}, [](auto& s, auto v, auto from) { kc_formula(s, 10, v, from); },
+            [](const KcValues& v) {
+                return std::vector<double>{v.middle, v.mean_range, v.upper, v.lower};
             },
-            TextCols::signal, VB_texts));
-    all.push_back(make_case<VR_Fields>(
-            flow, "VR", {6}, stateless<VR_Fields>([](auto& s, auto f) { VR_calc(s, f, 6); }),
-            [](const VR_Fields& v) { return V{v.value}; }, TextCols::signal, VR_texts));
-    const std::pair<const char*, PressureKind> kinds[] = {
-            {"AR", PressureKind::AR}, {"ARCR", PressureKind::ARCR}, {"BR", PressureKind::BR}};
-    for (const auto& [name, kind] : kinds)
-        all.push_back(make_case<Pressure_Fields>(
-                flow, name, {13, 26, 42},
-                stateless<Pressure_Fields>([kind = kind](auto& s, auto f) { Pressure_calc(s, f, kind, 13, 26, 42); }),
-                [](const Pressure_Fields& v) {
-                    return V{v.up_term, v.down_term, v.value1, v.value2, v.value3};
-                }));
-    all.push_back(make_case<MFR_Fields>(
-            flow, "MFR", {6, 4}, stateless<MFR_Fields>([](auto& s, auto f) { MFR_calc(s, f, 6, 4); }),
-            [](const MFR_Fields& v) {
-                return V{v.typical_price, v.money_flow, v.pos_flow, v.neg_flow, v.mfi, v.signal_line};
+            [](auto& s, auto& v, auto p, auto i) {
+                return band_signal(s.close(p), v[p].upper, v[p].lower, s.close(i), v[i].upper, v[i].lower);
+            }));
+    out.push_back(make_case<CdpValues>(
+            "CDP", AB, {20}, [](auto& s, auto v, auto from) { cdp_formula(s, v, from); },
+            [](const CdpValues& v) { return std::vector<double>{v.Pt, v.AH, v.NH, v.CDP, v.NL, v.AL}; }, no_signal));
+    out.push_back(make_case<MikeBaseValues>(
+            "MikeBase", AB, {5}, [](auto& s, auto v, auto from) { mike_base_formula(s, 5, v, from); },
+            [](const MikeBaseValues& v) {
+                return std::vector<double>{v.strong_resistance, v.middle_resistance, v.initial_resistance,
+                                           v.initial_support,   v.middle_support,    v.strong_support};
             },
-            TextCols::both, MFR_texts));
-    all.push_back(make_case<EOM_Fields>(
-            flow, "EOM", {9, 14}, stateless<EOM_Fields>([](auto& s, auto f) { EOM_calc(s, f, 9, 14); }),
-            [](const EOM_Fields& v) {
-                return V{v.mid_move, v.eom, v.avg1, v.avg2};
+            [](auto& s, auto& v, auto p, auto i) {
+                return band_signal(s.close(p), v[p].strong_resistance, v[p].strong_support, s.close(i),
+                                   v[i].strong_resistance, v[i].strong_support);
+            }));
+    out.push_back(make_case<SarValues>(
+            "SAR", AB, {4}, [](auto& s, auto v, auto from) { sar_formula(s, 4, v, from); },
+            [](const SarValues& v) {
+                return std::vector<double>{v.af, v.ep, v.sar, static_cast<double>(v.trend), v.reversal ? 1.0 : 0.0};
             },
-            TextCols::signal, EOM_texts));
-    all.push_back(make_case<FI_Fields>(
-            flow, "FI", {13}, stateless<FI_Fields>([](auto& s, auto f) { FI_calc(s, f, 13); }),
-            [](const FI_Fields& v) {
-                return V{v.force, v.force_avg};
+            no_signal));
+    out.push_back(make_case<ThreeCheckPointValues>(
+            "ThreeCheckPoint", AB, {1}, [](auto& s, auto v, auto from) { three_check_point_formula(s, v, from); },
+            [](const ThreeCheckPointValues& v) {
+                return std::vector<double>{v.middle, v.upper, v.lower};
             },
-            TextCols::signal, FI_texts));
-    all.push_back(make_case<TAPI_Fields>(
-            flow, "TAPI", {9, 14}, stateless<TAPI_Fields>([](auto& s, auto f) { TAPI_calc(s, f, 9, 14); }),
-            [](const TAPI_Fields& v) {
-                return V{v.tapi, v.short_avg, v.long_avg};
+            [](auto& s, auto& v, auto p, auto i) {
+                return band_signal(s.close(p), v[p].upper, v[p].lower, s.close(i), v[i].upper, v[i].lower);
+            }));
+    out.push_back(make_case<TowerValues>(
+            "Tower", AB, {5, 10, 20},
+            [](auto& s, auto v, auto from) {
+                tower_formula(s, 5, 10, 20, from > 0 ? v[from - 1].tower_state : 1, v, from);
             },
-            TextCols::signal, TAPI_texts));
-    return all;
+            [](const TowerValues& v) {
+                return std::vector<double>{v.ref_high, v.ref_low, static_cast<double>(v.tower_state),
+                                           v.ma1,      v.ma2,     v.ma3};
+            },
+            [](auto&, auto& v, auto p, auto i) {
+                return crossing(v[p].ma1, v[i].ma1, v[p].ma2, v[i].ma2) > 0   ? Signal::buy
+                       : crossing(v[p].ma1, v[i].ma1, v[p].ma2, v[i].ma2) < 0 ? Signal::sell
+                                                                              : Signal::none;
+            }));
+    out.push_back(make_case<KdValues>(
+            "KD", OS, {9}, [](auto& s, auto v, auto from) { kd_formula(s, 9, v, from); },
+            [](const KdValues& v) { return std::vector<double>{v.HH, v.LL, v.CLL, v.HHLL, v.RSV, v.K, v.D, v.J}; },
+            [](auto&, auto& v, auto p, auto i) { return kd_signal(v[p], v[i]); }));
+    out.push_back(make_case<QuickKdValues>(
+            "QuickKD", OS, {9}, [](auto& s, auto v, auto from) { quick_kd_formula(s, 9, v, from); },
+            [](const QuickKdValues& v) {
+                return std::vector<double>{v.K, v.D, v.J};
+            },
+            [](auto&, auto& v, auto p, auto i) { return quick_kd_signal(v[p], v[i]); }));
+    out.push_back(make_case<WmsValues>(
+            "WMS", OS, {9}, [](auto& s, auto v, auto from) { wms_formula(s, 9, v, from); },
+            [](const WmsValues& v) { return std::vector<double>{v.wms}; },
+            [](auto&, auto& v, auto p, auto i) { return wms_signal(v[p], v[i]); }));
+    out.push_back(make_case<StochRsiValues>(
+            "StochRSI", OS, {6, 10}, [](auto& s, auto v, auto from) { stoch_rsi_formula(s, 6, 10, v, from); },
+            [](const StochRsiValues& v) {
+                return std::vector<double>{v.avg_gain, v.avg_loss, v.stoch_rsi, v.rsi};
+            },
+            [](auto&, auto& v, auto p, auto i) { return stoch_rsi_signal(v[p], v[i]); }));
+    out.push_back(make_case<RsiValues>(
+            "RSI", OS, {6, 4}, [](auto& s, auto v, auto from) { rsi_formula(s, 6, 4, v, from); },
+            [](const RsiValues& v) {
+                return std::vector<double>{v.avg_gain, v.avg_loss, v.rsi, v.signal_value};
+            },
+            [](auto&, auto& v, auto p, auto i) { return rsi_signal(v[p], v[i]); }));
+    out.push_back(make_case<RmiValues>(
+            "RMI", OS, {12}, [](auto& s, auto v, auto from) { rmi_formula(s, 12, v, from); },
+            [](const RmiValues& v) {
+                return std::vector<double>{v.up_move, v.down_move, v.up_sum, v.down_sum, v.rmi};
+            },
+            [](auto&, auto& v, auto p, auto i) { return rmi_signal(v[p], v[i]); }));
+    out.push_back(make_case<CmoValues>(
+            "CMO", OS, {6}, [](auto& s, auto v, auto from) { cmo_formula(s, 6, v, from); },
+            [](const CmoValues& v) { return std::vector<double>{v.cmo}; },
+            [](auto&, auto& v, auto p, auto i) { return cmo_signal(v[p], v[i]); }));
+    out.push_back(make_case<MacdValues>(
+            "MACD", OS, {12, 26, 9}, [](auto& s, auto v, auto from) { macd_formula(s, 12, 26, 9, v, from); },
+            [](const MacdValues& v) {
+                return std::vector<double>{v.demand, v.ema_short, v.ema_long, v.dif, v.macd, v.macd_bar};
+            },
+            [](auto&, auto& v, auto p, auto i) { return macd_signal(v[p], v[i]); }));
+    out.push_back(make_case<ThreeLines>(
+            "MTM", OS, {5, 10, 20},
+            [](auto& s, auto v, auto from) { mtm_formula(s, std::span<const int, 3>(three_p), v, from); },
+            [](const ThreeLines& v) { return columns(v.value); }, no_signal));
+    out.push_back(make_case<ThreeLines>(
+            "OSC", OS, {5, 10, 20},
+            [](auto& s, auto v, auto from) { osc_formula(s, std::span<const int, 3>(three_p), v, from); },
+            [](const ThreeLines& v) { return columns(v.value); }, no_signal));
+    out.push_back(make_case<ThreeLines>(
+            "ROC", OS, {5, 10, 20},
+            [](auto& s, auto v, auto from) { roc_formula(s, std::span<const int, 3>(three_p), v, from); },
+            [](const ThreeLines& v) { return columns(v.value); }, no_signal));
+    out.push_back(make_case<KstValues>(
+            "KST", OS, {10, 15, 20, 30},
+            [](auto& s, auto v, auto from) { kst_formula(s, std::span<const int, 4>(kst_p), v, from); },
+            [](const KstValues& v) {
+                std::vector<double> r = columns(v.ratio);
+                for (float a : v.avg) r.push_back(a);
+                r.push_back(v.kst);
+                return r;
+            },
+            no_signal));
+    out.push_back(make_case<PriceOscillatorValues>(
+            "PriceOscillator", OS, {6, 13},
+            [](auto& s, auto v, auto from) { price_oscillator_formula(s, 6, 13, v, from); },
+            [](const PriceOscillatorValues& v) {
+                return std::vector<double>{v.ma_short, v.ma_long, v.oscillator};
+            },
+            [](auto&, auto& v, auto p, auto i) { return price_oscillator_signal(v[p], v[i]); }));
+    return out;
+}
+
+void expect_same(const Output& got, const Rows& want_rows, const std::vector<std::string>& want_signals,
+                 const std::string& what, double tolerance) {
+    ASSERT_EQ(got.rows.size(), want_rows.size()) << what;
+    int reported = 0;
+    for (std::size_t i = 0; i < want_rows.size() && reported < 5; ++i) {
+        ASSERT_EQ(got.rows[i].size(), want_rows[i].size()) << what << " bar " << i;
+        for (std::size_t k = 0; k < want_rows[i].size(); ++k) {
+            if (std::abs(got.rows[i][k] - want_rows[i][k]) > tolerance) {
+                ADD_FAILURE() << what << " bar " << i << " column " << k << ": " << got.rows[i][k] << " want "
+                              << want_rows[i][k];
+                ++reported;
+            }
+        }
+        if (got.signals[i] != want_signals[i]) {
+            ADD_FAILURE() << what << " bar " << i << " signal '" << got.signals[i] << "' want '" << want_signals[i]
+                          << "'";
+            ++reported;
+        }
+    }
 }
 
 class Formula : public ::testing::TestWithParam<Case> {};
 
-// The bars of a peer series, oldest first.
-Bars series_bars(const std::string& id) {
-    const chart::BarMap map = testsupport::chart_series::day_bars(id);
-    Bars bars;
-    for (auto it = map.rbegin(); it != map.rend(); ++it) bars.push_back(it->second);
-    return bars;
+TEST_P(Formula, MatchesItsReferenceOnSeries9901) {
+    const Case& c = GetParam();
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    indicators_test::SeriesOf of(bars);
+    const auto ref = indicators_test::run_reference(c.script, c.name, c.periods, of.series());
+    ASSERT_TRUE(ref.error.empty()) << ref.error;
+    expect_same(c.full(of.series()), ref.rows, ref.signals, c.name, 1e-4);
 }
 
-TEST_P(Formula, MatchesItsReferenceOnTheStockSeries) {
-    const auto& c = GetParam();
-    const Bars bars = series_bars("9901");
-    indtest::expect_rows_match(c.full(bars), indtest::run_reference(c.script, c.name, c.periods, bars), c.name);
+// The newest bar changes in place, then a new bar arrives: a refresh from the
+// second-newest bar (and from the newest) gives what a full computation gives.
+TEST_P(Formula, RefreshOfTheNewestBarsEqualsAFullComputation) {
+    const Case& c = GetParam();
+    chart::BarMap before = testsupport::chart_series::day_bars("9901");
+    indicators_test::SeriesOf old_series(before);
+    for (std::size_t back : {1u, 2u}) {
+        chart::BarMap after = before;
+        chart::Data_Base& newest = after[1];
+        newest.Close = std::round((newest.Close * 1.031) * 100) / 100;
+        newest.High = std::max(newest.High, newest.Close);
+        newest.Change = std::round((newest.Close - after[2].Close) * 100) / 100;
+        indicators_test::SeriesOf new_series(after);
+        const std::size_t from = new_series.series().size() - back;
+        const Output full = c.full(new_series.series());
+        const Output refreshed = c.refresh(old_series.series(), new_series.series(), from);
+        expect_same(refreshed, full.rows, full.signals, c.name + " refreshed from " + std::to_string(back), 0);
+    }
 }
 
-TEST_P(Formula, MatchesItsReferenceOnTheIndexSeries) {
-    const auto& c = GetParam();
-    const Bars bars = series_bars("1000");
-    indtest::expect_rows_match(c.full(bars), indtest::run_reference(c.script, c.name, c.periods, bars), c.name);
-}
-
-// A short series with a running volume past 2^24, where a 32-bit sum would
-// drop single units.
-TEST_P(Formula, MatchesItsReferenceOnALargeVolumeSeries) {
-    const auto& c = GetParam();
-    const Bars bars = indtest::synthetic_series(260);
-    indtest::expect_rows_match(c.full(bars), indtest::run_reference(c.script, c.name, c.periods, bars), c.name);
-}
-
-// A refresh of the newest bar, and a new bar, computed from the bar before
-// the newest give what a pass over the whole series gives.
-TEST_P(Formula, PassFromALaterBarEqualsAFullPass) {
-    const auto& c = GetParam();
-    Bars before = indtest::synthetic_series(120);
-    Bars refreshed = before;
-    auto& newest = refreshed.back();
-    newest.Close += 1.25;
-    newest.High = std::max(newest.High, newest.Close) + 0.5;
-    newest.Change += 1.25;
-    newest.tQ += 5000;
-    const auto expect_same = [&](const indtest::Rows& got, const indtest::Rows& want, const char* what) {
-        ASSERT_EQ(got.size(), want.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].values, want[i].values) << c.name << " " << what << " bar " << i;
-            EXPECT_EQ(got[i].texts, want[i].texts) << c.name << " " << what << " bar " << i;
-        }
-    };
-    expect_same(c.incremental(before, refreshed, refreshed.size() - 2), c.full(refreshed), "refresh");
-    Bars grown = indtest::synthetic_series(121);
-    expect_same(c.incremental(before, grown, before.size() - 1), c.full(grown), "new bar");
-}
-
-INSTANTIATE_TEST_SUITE_P(All, Formula, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AllIndicators, Formula, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,155 +1,106 @@
 #include "indicators/reference_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "support/process.h"
+#include "support/test_home.h"
 
-namespace indtest {
+namespace indicators_test {
 
-std::vector<chart::Data_Base> synthetic_series(int count, unsigned seed) {
-    std::vector<chart::Data_Base> bars;
-    unsigned state = seed;
-    auto next = [&]() {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) & 0xFFFF;
-    };
-    double close = 100.0;
-    int y = 2023, m = 1, d = 2;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int weekday = 1;  // 2023/01/02 was a Monday
-    for (int i = 0; i < count; ++i) {
-        chart::Data_Base b;
-        char date[40];
-        std::snprintf(date, sizeof date, "%04d/%02d/%02d", y, m, d);
-        b.Date = date;
-        const unsigned r = next();
-        const double prev = close;
-        if (i % 17 == 5) {
-            // A flat day: every price the previous close.
-            b.Open = b.High = b.Low = b.Close = close;
-        } else {
-            const double move = (static_cast<double>(r % 400) - 195.0) / 100.0;
-            close = std::max(1.0, std::round((close + move) * 100.0) / 100.0);
-            b.Open = std::round((prev + (static_cast<double>(next() % 100) - 50.0) / 100.0) * 100.0) / 100.0;
-            b.Close = close;
-            b.High = std::max(b.Open, b.Close) + static_cast<double>(next() % 150) / 100.0;
-            b.Low = std::min(b.Open, b.Close) - static_cast<double>(next() % 150) / 100.0;
-        }
-        b.Change = i == 0 ? 0.5 : std::round((b.Close - prev) * 100.0) / 100.0;
-        b.tQ = i % 23 == 11 ? 0.0 : static_cast<double>(1000 + next() * 37);
-        if (i % 41 == 20) b.tQ = 20000001.0;
-        b.seq = count - i;
-        bars.push_back(b);
-        // Next weekday.
-        do {
-            weekday = (weekday + 1) % 7;
-            if (++d > kDays[m - 1] + ((m == 2 && y % 4 == 0) ? 1 : 0)) {
-                d = 1;
-                if (++m > 12) {
-                    m = 1;
-                    ++y;
-                }
-            }
-        } while (weekday == 0 || weekday == 6);
+SeriesOf::SeriesOf(const chart::BarMap& map) {
+    for (auto it = map.rbegin(); it != map.rend(); ++it) {
+        bars_.push_back(&(*it).second);
+        keys_.push_back((*it).first);
     }
-    return bars;
+    series_ = {bars_, keys_};
 }
 
-namespace {
-
-std::string bars_csv(const std::vector<chart::Data_Base>& bars) {
-    std::string out;
-    char line[256];
-    for (const auto& b : bars) {
-        std::snprintf(line, sizeof line, "%s,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", b.Date.c_str(), b.Open, b.High,
-                      b.Low, b.Close, b.Change, b.tQ);
-        out += line;
+Reference run_reference(const std::string& script, const std::string& name, const std::vector<int>& periods,
+                        const indicators::BarSeries& series) {
+    Reference ref;
+    std::ostringstream csv;
+    csv.precision(17);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const auto& b = series[i];
+        // Volume and date follow the six fields for the references that read them.
+        csv << series.key(i) << ',' << b.Open << ',' << b.High << ',' << b.Low << ',' << b.Close << ',' << b.Change
+            << ',' << b.tQ << ',' << b.Date << '\n';
     }
-    return out;
-}
-
-std::vector<std::string> split(const std::string& line) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(line);
-    while (std::getline(in, part, ',')) parts.push_back(part);
-    if (!line.empty() && line.back() == ',') parts.emplace_back();
-    return parts;
-}
-
-}  // namespace
-
-Rows run_reference(const std::string& script, const std::string& name, const std::vector<int>& periods,
-                   const std::vector<chart::Data_Base>& bars) {
-    const std::string dir = std::string(VANTORIA_SOURCE_DIR) + "/tests/indicators/";
-    std::vector<std::string> argv = {"python3", dir + script, name};
+    std::vector<std::string> argv{"python3", testsupport::source_path("tests/indicators/" + script), name};
     for (int p : periods) argv.push_back(std::to_string(p));
     testsupport::ChildProcess child;
     if (!child.start(argv)) {
-        ADD_FAILURE() << "cannot run " << script << ": " << child.error();
-        return {};
+        ref.error = child.error();
+        return ref;
     }
-    child.write_stdin(bars_csv(bars));
+    child.write_stdin(csv.str());
     child.close_stdin();
     const std::string out = child.read_all(std::chrono::seconds(60));
-    const auto status = child.wait(std::chrono::seconds(10));
-    EXPECT_TRUE(status && *status == 0) << script << " " << name << " failed";
-    Rows rows;
-    std::istringstream in(out);
+    if (child.wait(std::chrono::seconds(10)) != 0) ref.error = "reference failed";
+    std::istringstream lines(out);
     std::string line;
-    while (std::getline(in, line)) {
-        Row row;
-        for (const auto& part : split(line)) {
-            char* end = nullptr;
-            const double v = std::strtod(part.c_str(), &end);
-            if (!part.empty() && end && *end == '\0' && row.texts.empty())
-                row.values.push_back(v);
-            else
-                row.texts.push_back(part);
-        }
-        rows.push_back(std::move(row));
+    while (std::getline(lines, line)) {
+        std::vector<double> row;
+        std::string field;
+        std::istringstream fields(line);
+        std::vector<std::string> parts;
+        while (std::getline(fields, field, ',')) parts.push_back(field);
+        if (!line.empty() && line.back() == ',') parts.push_back("");
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k) row.push_back(std::stod(parts[k]));
+        ref.rows.push_back(row);
+        ref.signals.push_back(parts.empty() ? "" : parts.back());
     }
-    return rows;
+    return ref;
 }
 
-void expect_rows_match(const Rows& ours, const Rows& reference, const std::string& what) {
-    ASSERT_EQ(ours.size(), reference.size()) << what << ": bar count";
-    int reported = 0;
-    for (std::size_t i = 0; i < ours.size() && reported < 8; ++i) {
-        const auto& a = ours[i];
-        const auto& b = reference[i];
-        if (a.values.size() != b.values.size()) {
-            ADD_FAILURE() << what << " bar " << i << ": " << a.values.size() << " values, reference "
-                          << b.values.size();
-            ++reported;
-            continue;
+chart::BarMap test_series() {
+    std::mt19937 random(9901);
+    std::normal_distribution<double> step(0, 1.2);
+    auto round2 = [](double x) { return std::round(x * 100) / 100; };
+    chart::BarMap map;
+    const int count = 320;
+    double prev_close = 58.3;
+    for (int n = 0; n < count; ++n) {
+        const int key = count - n;
+        chart::Data_Base& bar = map[key];
+        bar.seq = key;
+        char date[16];
+        std::snprintf(date, sizeof date, "2025/%02d/%02d", 1 + n / 28, 1 + n % 28);
+        bar.Date = date;
+        double open, high, low, close;
+        if (n >= 100 && n < 115) {  // flat stretch
+            open = high = low = close = prev_close;
+        } else if (n >= 150 && n < 156) {  // limit-up run, closing on the high
+            close = round2(prev_close * 1.1);
+            open = round2(prev_close * 1.03);
+            high = close;
+            low = std::min(open, round2(prev_close * 1.01));
+        } else if (n >= 200 && n < 204) {  // limit-down run
+            close = round2(prev_close * 0.9);
+            open = close;
+            high = close;
+            low = close;
+        } else if (n == 260) {  // no trade moved the price
+            open = high = low = close = prev_close;
+        } else {
+            open = round2(prev_close + step(random) * 0.3);
+            close = round2(std::max(5.0, prev_close + step(random)));
+            high = round2(std::max(open, close) + std::abs(step(random)) * 0.5);
+            low = round2(std::min(open, close) - std::abs(step(random)) * 0.5);
         }
-        for (std::size_t c = 0; c < a.values.size(); ++c) {
-            const double tol = 1e-4 * std::max(1.0, std::fabs(b.values[c]));
-            if (!(std::fabs(a.values[c] - b.values[c]) <= tol)) {
-                ADD_FAILURE() << what << " bar " << i << " column " << c << ": " << a.values[c] << ", reference "
-                              << b.values[c];
-                ++reported;
-            }
-        }
-        // The reference writes an empty text for "no signal".
-        std::vector<std::string> ta = a.texts, tb = b.texts;
-        ta.resize(std::max(ta.size(), tb.size()));
-        tb.resize(ta.size());
-        if (ta != tb) {
-            std::string sa, sb;
-            for (auto& t : ta) sa += "[" + t + "]";
-            for (auto& t : tb) sb += "[" + t + "]";
-            ADD_FAILURE() << what << " bar " << i << " texts " << sa << ", reference " << sb;
-            ++reported;
-        }
+        bar.Open = open;
+        bar.High = high;
+        bar.Low = low;
+        bar.Close = close;
+        bar.Change = n == 0 ? 0.4 : round2(close - prev_close);
+        bar.tQ = 1000 + n;
+        prev_close = close;
     }
+    return map;
 }
 
-}  // namespace indtest
+}  // namespace indicators_test

@@ -1,33 +1,40 @@
 #pragma once
-// Runs the Python references of the indicators over a bar series and
-// compares their values and texts with the program's.
+// What the indicator tests share: a bar series as the formulas read it (from
+// a bar map, oldest first), the Python references run over the same bars,
+// and a test series with the stretches that trip formulas up.
 #include <string>
 #include <vector>
 
 #include "chart/Bars.h"
+#include "indicators/BarSeries.h"
 
-namespace indtest {
+namespace indicators_test {
 
-// One bar's values and texts, in the column order of the reference.
-struct Row {
-    std::vector<double> values;
-    std::vector<std::string> texts;
+// A bar map's bars as one series, oldest first, pointing into the map.
+class SeriesOf {
+public:
+    explicit SeriesOf(const chart::BarMap& map);
+    const indicators::BarSeries& series() const { return series_; }
+
+private:
+    std::vector<const chart::Data_Base*> bars_;
+    std::vector<int> keys_;
+    indicators::BarSeries series_;
 };
-using Rows = std::vector<Row>;
 
-// A deterministic day-bar series, oldest first, with rising, falling and
-// flat days, a day without volume, and a volume large enough that a 32-bit
-// running sum would lose units.
-std::vector<chart::Data_Base> synthetic_series(int count, unsigned seed = 7);
+struct Reference {
+    std::vector<std::vector<double>> rows;  // one a bar, oldest first
+    std::vector<std::string> signals;       // "B", "S" or ""
+    std::string error;                      // why the reference could not run
+};
 
-// The rows the reference script (under tests/indicators) gives for the
-// indicator with the periods over the bars; fails the test when it cannot
-// run.
-Rows run_reference(const std::string& script, const std::string& name, const std::vector<int>& periods,
-                   const std::vector<chart::Data_Base>& bars);
+// Runs tests/indicators/<script> NAME PERIODS... over the series.
+Reference run_reference(const std::string& script, const std::string& name, const std::vector<int>& periods,
+                        const indicators::BarSeries& series);
 
-// Every value within 1e-4 (relative above 1) and every text equal; names the
-// first bars and columns that differ.
-void expect_rows_match(const Rows& ours, const Rows& reference, const std::string& what);
+// 320 day bars: a random walk with two-decimal prices, a flat stretch (open,
+// high, low and close equal for 15 bars), a run of limit-up days closing on
+// their high, a limit-down run, and a gap day of no change.
+chart::BarMap test_series();
 
-}  // namespace indtest
+}  // namespace indicators_test

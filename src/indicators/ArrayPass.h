@@ -1,0 +1,115 @@
+#pragma once
+// Runs an array formula (BarSeries.h) inside the driver's per-record walk.
+// The first record of a pass gathers the result map into arrays, oldest
+// first (the bars, the keys, each record's values and valid flag), computes
+// every record from that one to the newest in one call, and each record of
+// the pass then takes its values from there. Records older than the first
+// one are read as they stand (computed earlier or read from the daily
+// cache), so a refresh of the newest bars gives what a rebuild gives.
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "chart/IndicatorCompute.h"
+#include "indicators/BarSeries.h"
+
+namespace indicators {
+
+// The signal text of a record.
+inline std::string signal_text(Signal s) {
+    return s == Signal::buy ? chart::kBuySignal : s == Signal::sell ? chart::kSellSignal : "";
+}
+
+template <class V>
+class ArrayPass {
+public:
+    // compute(series, values, from, valid) fills values[from ..] of the
+    // series; valid[i] is non-zero when record i held values before the pass.
+    // lookback: how many keys older than the first record of the pass the
+    // formula reads (the arrays start there); below 0 for all of them.
+    template <class Record, class Compute>
+    const V& values_for(const chart::ResultMap<Record>& records, const Record& r, Compute&& compute,
+                        int lookback = -1) {
+        if (!ready_) {
+            gather(records, lookback < 0 ? records.end() : records.lower_bound(r.key + lookback));
+            compute(BarSeries{bars_, keys_}, std::span<V>(values_), index_of(r.key),
+                    std::span<const unsigned char>(valid_));
+            ready_ = true;
+        }
+        return values_[index_of(r.key)];
+    }
+
+private:
+    // The records from `oldest` (end(): the oldest of all) to the newest.
+    template <class Record>
+    void gather(const chart::ResultMap<Record>& records, typename chart::ResultMap<Record>::const_iterator oldest) {
+        if (records.empty()) return;
+        const auto newest = records.begin();
+        auto it = oldest;
+        if (it == records.end()) {
+            --it;
+        }
+        const std::size_t n = static_cast<std::size_t>(it.key() - newest.key()) + 1;
+        bars_.reserve(n);
+        keys_.reserve(n);
+        values_.reserve(n);
+        valid_.reserve(n);
+        ++it;
+        do {
+            --it;
+            const Record& rec = it.record();
+            bars_.push_back(&rec.bar);
+            keys_.push_back(it.key());
+            values_.push_back(static_cast<const V&>(rec));
+            valid_.push_back(rec.valid ? 1 : 0);
+        } while (it != newest);
+    }
+    std::size_t index_of(int key) const {
+        const auto guess = static_cast<std::size_t>(keys_.front() - key);
+        if (guess < keys_.size() && keys_[guess] == key) return guess;
+        auto it = std::lower_bound(keys_.begin(), keys_.end(), key, [](int k, int want) { return k > want; });
+        return static_cast<std::size_t>(it - keys_.begin());
+    }
+
+    bool ready_ = false;
+    std::vector<const chart::Data_Base*> bars_;
+    std::vector<int> keys_;
+    std::vector<V> values_;
+    std::vector<unsigned char> valid_;
+};
+
+}  // namespace indicators
+
+namespace indicators {
+
+// The formula step of a definition whose State holds `ArrayPass<V> array`
+// and whose record derives from its values V.
+// A definition may give `static int lookback(const FormulaPass<Def>&, const
+// Record& first)`: the keys older than the first record of a pass that its
+// formula reads, below 0 for all (a refresh then gathers only those).
+template <class V, class Def, class Record, class Compute>
+void array_formula(chart::FormulaPass<Def>& pass, Record& r, Compute&& compute) {
+    int lookback = -1;
+    if constexpr (requires { Def::lookback(pass, r); }) lookback = Def::lookback(pass, r);
+    static_cast<V&>(r) = pass.state().array.values_for(pass.records(), r, compute, lookback);
+}
+
+// The longest period of a pass, plus `extra` keys.
+template <class Pass>
+int longest_period(const Pass& pass, int extra = 1) {
+    int longest = 0;
+    for (int p : pass.periods()) longest = std::max(longest, p);
+    return longest + extra;
+}
+
+// Cached fields: every period, then the given floats, in order.
+template <class Record>
+void transfer_periods(chart::SK_Buf_Base& buf, Record& r, std::size_t count = Record::period_count) {
+    for (std::size_t i = 0; i < count; ++i) buf.TransferInt(r.periods[i]);
+}
+inline void transfer_floats(chart::SK_Buf_Base& buf, std::initializer_list<float*> values) {
+    for (float* v : values) buf.TransferFloat(*v);
+}
+
+}  // namespace indicators

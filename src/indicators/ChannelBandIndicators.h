@@ -1,0 +1,276 @@
+#pragma once
+// The indicator definitions of the channels and bands on the compute
+// driver: ALF, Alligator, Bollinger bands, price channel, golden K-line and
+// Keltner channel.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorForm.h"
+#include "indicators/ArrayPass.h"
+#include "indicators/ChannelsBands.h"
+#include "indicators/DialogRows_A.h"
+#include "indicators/MovingAverages.h"
+#include "indicators/PriceChart.h"
+
+namespace indicators {
+
+struct ALF_Base : chart::IndicatorRecord<1>, AlfValues {
+    int x = 0;
+};
+struct ALF {
+    using Record = ALF_Base;
+    static constexpr std::string_view cache_tag = "ALF";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<ALF>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<AlfValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        buf.TransferFloat(r.value);
+    }
+    static void formula(chart::FormulaPass<ALF>& pass, Record& r) {
+        array_formula<AlfValues>(pass, r, [&](const BarSeries& s, std::span<AlfValues> out, std::size_t from, auto) {
+            alf_formula(s, pass.period(0), out, from);
+        });
+    }
+    // The chart.
+    static constexpr std::string_view tag = "ALF";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("ALF"); }
+    static constexpr std::array<int, 1> chart_periods{5};
+    static constexpr bool ref_lines_on_axis = true;
+};
+using ALFMap_Compute = chart::IndicatorCompute<ALF>;
+using TfrmALFMap_Graph = chart::IndicatorChart<ALF>;
+
+// periods: jaw, teeth, lips.
+struct Alligator_Base : chart::IndicatorRecord<3>, AlligatorValues {
+    int X = 0;
+    std::string Signal2;
+};
+struct Alligator {
+    using Record = Alligator_Base;
+    // Its own tag: "<VOL>" is the volume lines' section.
+    static constexpr std::string_view cache_tag = "Alligator";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    // A refresh steps each line on from the record before it and shows the
+    // averages 8 bars back; without those averages the lines are built anew.
+    static int lookback(const chart::FormulaPass<Alligator>& pass, const Record& first) {
+        const Record* older = pass.older(first);
+        if (!older || !older->has_average[0] || !older->has_average[1] || !older->has_average[2]) return -1;
+        return longest_period(pass, alligator_shifts[0] + 1);
+    }
+    struct State {
+        ArrayPass<AlligatorValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.average[0], &r.average[1], &r.average[2]});
+    }
+    static void from_bar(Record& r) { r.median = f32((static_cast<double>(f32(r.bar.High)) + f32(r.bar.Low)) * 0.5); }
+    // A cached day holds the three averages computed at it.
+    static bool from_cache(Record& r) {
+        r.has_average = {true, true, true};
+        return true;
+    }
+    static void formula(chart::FormulaPass<Alligator>& pass, Record& r) {
+        array_formula<AlligatorValues>(pass, r,
+                                       [&](const BarSeries& s, std::span<AlligatorValues> out, std::size_t from, auto) {
+                                           alligator_formula(s, pass.periods(), out, from);
+                                       });
+    }
+    // Signals need all three lines shown, on this bar and on the one before.
+    static void mark(const Record& prev, Record& cur) {
+        if (!prev.all_shown() || !cur.all_shown()) return;
+        cur.signal = signal_text(alligator_signal(prev, cur));
+    }
+};
+using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
+
+struct BOL_Base : chart::IndicatorRecord<1>, BolValues {
+    int bar_x = 0;
+};
+struct BOL {
+    using Record = BOL_Base;
+    static constexpr std::string_view cache_tag = "BOL";
+    static constexpr std::array<int, 1> fallback{20};
+    static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<BOL>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<BolValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.mean, &r.last_sq_dev, &r.std_dev, &r.up2, &r.dn2, &r.up1, &r.dn1});
+    }
+    static void formula(chart::FormulaPass<BOL>& pass, Record& r) {
+        array_formula<BolValues>(pass, r, [&](const BarSeries& s, std::span<BolValues> out, std::size_t from, auto) {
+            bol_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal =
+                signal_text(band_signal(f32(prev.bar.Close), prev.up2, prev.dn2, f32(cur.bar.Close), cur.up2, cur.dn2));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "BOL";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "+2SD", 0xFFFF00, &Record::up2},
+                                                                  {2, "+1SD", 0xF0CAA6, &Record::up1},
+                                                                  {3, "AVG", 0x00FFFF, &Record::mean},
+                                                                  {4, "-1SD", 0x800080, &Record::dn1},
+                                                                  {5, "-2SD", 0xFF00FF, &Record::dn2}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("BOL"); }
+    static constexpr std::array<int, 1> chart_periods{20};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.dn2)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.up2)});
+    }
+    // Only the mean carries the period ("AVG20").
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        static const char* const names[] = {"+2SD", "+1SD", "AVG", "-1SD", "-2SD"};
+        if (number < 1 || number > 5) return "";
+        return number == 3 && !p.empty() ? names[2] + std::to_string(p[0]) : names[number - 1];
+    }
+};
+using BOLMap_Compute = chart::IndicatorCompute<BOL>;
+using TfrmBOLMap_Graph = PriceChart<BOL>;
+
+struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
+    int bar_x = 0;
+};
+struct PriceChannel {
+    using Record = PriceChannel_Base;
+    static constexpr std::string_view cache_tag = "PriceChannel";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<PriceChannel>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<PriceChannelValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.upper, &r.lower});
+    }
+    static void formula(chart::FormulaPass<PriceChannel>& pass, Record& r) {
+        array_formula<PriceChannelValues>(
+                pass, r, [&](const BarSeries& s, std::span<PriceChannelValues> out, std::size_t from, auto) {
+                    price_channel_formula(s, pass.period(0), out, from);
+                });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "PriceChannel";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "下", 0x00FFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("PriceChannel"); }
+    static constexpr std::array<int, 1> chart_periods{5};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
+};
+using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
+using TfrmPriceChannelMap_Graph = PriceChart<PriceChannel>;
+
+struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
+    int bar_x = 0;
+};
+struct GoldenKLine {
+    using Record = GoldenKLine_Base;
+    static constexpr std::string_view cache_tag = "GoldenKLine";
+    static constexpr std::array<int, 1> fallback{1};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<GoldenKLine>&, const Record&) { return 2; }
+    struct State {
+        ArrayPass<GoldenKLineValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.top, &r.upper, &r.middle, &r.lower, &r.bottom});
+    }
+    static void formula(chart::FormulaPass<GoldenKLine>& pass, Record& r) {
+        array_formula<GoldenKLineValues>(
+                pass, r, [](const BarSeries& s, std::span<GoldenKLineValues> out, std::size_t from, auto) {
+                    golden_k_line_formula(s, out, from);
+                });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.top, prev.bottom, f32(cur.bar.Close), cur.top, cur.bottom));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "GoldenKLine";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "頂", 0xFFFF00, &Record::top},
+                                                                  {2, "上", 0x00FFFF, &Record::upper},
+                                                                  {3, "中", 0xFFFFFF, &Record::middle},
+                                                                  {4, "下", 0x00FFFF, &Record::lower},
+                                                                  {5, "底", 0xFFFF00, &Record::bottom}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("GoldenKLine"); }
+    static constexpr std::array<int, 1> chart_periods{1};
+    // The legend names carry no period.
+    static std::string legend_name(int number, const std::vector<int>&) {
+        static const char* const names[] = {"頂", "上", "中", "下", "底"};
+        return number >= 1 && number <= 5 ? names[number - 1] : "";
+    }
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.bottom)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.top)});
+    }
+};
+using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
+using TfrmGoldenKLineMap_Graph = PriceChart<GoldenKLine>;
+
+struct KC_Base : chart::IndicatorRecord<1>, KcValues {
+    int bar_x = 0;
+};
+struct KC {
+    using Record = KC_Base;
+    static constexpr std::string_view cache_tag = "KC";
+    static constexpr std::array<int, 1> fallback{10};
+    static constexpr int start_index = 2;
+    static int lookback(const chart::FormulaPass<KC>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<KcValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.middle, &r.mean_range, &r.upper, &r.lower});
+    }
+    static void formula(chart::FormulaPass<KC>& pass, Record& r) {
+        array_formula<KcValues>(pass, r, [&](const BarSeries& s, std::span<KcValues> out, std::size_t from, auto) {
+            kc_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "KC";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "中", 0x00FFFF, &Record::middle},
+                                                                  {3, "下", 0xFFFFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("KC"); }
+    static constexpr std::array<int, 1> chart_periods{10};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
+};
+using KCMap_Compute = chart::IndicatorCompute<KC>;
+using TfrmKCMap_Graph = PriceChart<KC>;
+
+}  // namespace indicators

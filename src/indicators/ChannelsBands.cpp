@@ -1,0 +1,145 @@
+#include "indicators/ChannelsBands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace indicators {
+
+void alf_formula(const BarSeries& s, int n, std::span<AlfValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const float c = s.close(i);
+        float d = c;
+        if (auto r = s.older(i, n)) d = f32(s.close(*r) - s.change(*r));
+        float value = 0;
+        if (d != 0) {
+            const float q = f32(c / d);
+            value = f32((static_cast<double>(q) - 1) * 100);
+        }
+        out[i].value = value;
+    }
+}
+
+void alligator_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<AlligatorValues> out,
+                       std::size_t from) {
+    const std::size_t size = s.size();
+    for (std::size_t line = 0; line < 3; ++line) {
+        const int n = std::max(periods[line], 1);
+        const std::size_t seed = static_cast<std::size_t>(n) - 1;  // the bar of the first average
+        std::size_t start = from;
+        // The exponential step needs the average of the bar before; without
+        // one (a fresh record, a day the cache file lacks) build the line anew.
+        if (start > seed && !out[start - 1].has_average[line]) start = 0;
+        float sum = 0;
+        if (start <= seed) start = 0;
+        for (std::size_t i = start; i < size; ++i) {
+            AlligatorValues& v = out[i];
+            v.median = f32((static_cast<double>(s.high(i)) + s.low(i)) * 0.5);
+            if (i < seed) {
+                sum = f32(sum + v.median);
+                v.average[line] = 0;
+                v.has_average[line] = false;
+            } else if (i == seed) {
+                sum = f32(sum + v.median);
+                v.average[line] = f32(sum / static_cast<float>(n));
+                v.has_average[line] = true;
+            } else {
+                const double prev = out[i - 1].average[line];
+                v.average[line] = f32(prev * (n - 1) / (n + 1) + static_cast<double>(v.median) * 2 / (n + 1));
+                v.has_average[line] = true;
+            }
+        }
+        // Each bar shows the average of the bar `shift` older, so a new bar
+        // gets its lines as soon as it exists.
+        const std::size_t shown_from = std::min(start, from);
+        for (std::size_t i = shown_from; i < size; ++i) {
+            AlligatorValues& v = out[i];
+            auto r = s.older(i, alligator_shifts[line]);
+            v.has_shown[line] = r && out[*r].has_average[line];
+            v.shown[line] = v.has_shown[line] ? out[*r].average[line] : 0.0f;
+        }
+    }
+}
+
+Signal alligator_signal(const AlligatorValues& prev, const AlligatorValues& cur) {
+    const int c = crossing(prev.average[0], cur.average[0], prev.average[1], cur.average[1]);
+    return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none;
+}
+
+void bol_formula(const BarSeries& s, int n, std::span<BolValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const std::size_t b = s.window_begin(i, n);
+        BolValues& v = out[i];
+        v = BolValues{};
+        if (b > i) continue;
+        float sum = 0;
+        int count = 0;
+        for (std::size_t j = i + 1; j-- > b;) {
+            sum = f32(sum + s.close(j));
+            ++count;
+        }
+        v.mean = f32(sum / count);
+        float squares = 0, sq = 0;
+        for (std::size_t j = i + 1; j-- > b;) {
+            const float d = f32(s.close(j) - v.mean);
+            sq = f32(d * d);
+            squares = f32(squares + sq);
+        }
+        v.last_sq_dev = sq;
+        v.std_dev = f32(std::sqrt(static_cast<double>(f32(squares / count))));
+        v.up2 = f32(v.mean + 2.0 * v.std_dev);
+        v.dn2 = f32(v.mean - 2.0 * v.std_dev);
+        v.up1 = f32(v.mean + 1.0 * v.std_dev);
+        v.dn1 = f32(v.mean - 1.0 * v.std_dev);
+    }
+}
+
+void price_channel_formula(const BarSeries& s, int n, std::span<PriceChannelValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        float upper = s.high(i), lower = s.low(i);
+        bool first = true;
+        for (int d = 1; d <= n; ++d) {
+            auto j = s.older(i, d);
+            if (!j) continue;
+            const float h = s.high(*j), l = s.low(*j);
+            if (first) {
+                upper = h;
+                lower = l;
+                first = false;
+            }
+            upper = std::max(upper, h);
+            lower = std::min(lower, l);
+        }
+        out[i] = {upper, lower};
+    }
+}
+
+void golden_k_line_formula(const BarSeries& s, std::span<GoldenKLineValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const std::size_t r = s.older(i, 1).value_or(i);
+        const double h = s.high(r), l = s.low(r);
+        const double range = f32(h - l);
+        out[i] = {f32(h + 0.618 * range), f32(h + 0.382 * range), f32((h + l) * 0.5), f32(l - 0.382 * range),
+                  f32(l - 0.618 * range)};
+    }
+}
+
+void kc_formula(const BarSeries& s, int n, std::span<KcValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const std::size_t b = s.window_begin(i, n);
+        float typical_sum = 0, range_sum = 0;
+        int count = 0;
+        for (std::size_t j = i + 1; j-- > b;) {
+            const double h = s.high(j), l = s.low(j), c = s.close(j);
+            ++count;
+            typical_sum = f32(typical_sum + f32((h + l + c) * (1.0 / 3.0)));
+            range_sum = f32(range_sum + f32(h - l));
+        }
+        KcValues& v = out[i];
+        v.middle = count ? f32(typical_sum / count) : 0.0f;
+        v.mean_range = count ? f32(range_sum / count) : 0.0f;
+        v.upper = f32(v.middle + v.mean_range);
+        v.lower = f32(v.middle - v.mean_range);
+    }
+}
+
+}  // namespace indicators

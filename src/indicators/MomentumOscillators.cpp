@@ -1,0 +1,143 @@
+#include "indicators/MomentumOscillators.h"
+
+#include <vector>
+
+namespace indicators {
+
+namespace {
+
+Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
+
+// The MACD rule of one average over values[] of the window: the exponential
+// step once the bar has n older bars, the window mean before.
+template <class Get, class Set>
+void ema_pass(const BarSeries& s, int n, std::size_t from, Get get, Set set) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto p = s.older(i, 1);
+        if (p && s.older(i, n)) {
+            const double prev = get(*p, true);
+            set(i, f32(prev * (n - 1) / (n + 1) + static_cast<double>(get(i, false)) * 2 / (n + 1)));
+            continue;
+        }
+        const std::size_t begin = s.window_begin(i, n);
+        float sum = 0;
+        int count = 0;
+        for (std::size_t j = i + 1; j-- > begin;) {
+            sum = f32(sum + get(j, false));
+            ++count;
+        }
+        set(i, count ? f32(sum / count) : 0.0f);
+    }
+}
+
+}  // namespace
+
+float macd_demand(const chart::Data_Base& bar) {
+    return f32((static_cast<double>(f32(bar.High)) + f32(bar.Low) + 2.0 * f32(bar.Close)) * 0.25);
+}
+
+void macd_formula(const BarSeries& s, int short_period, int long_period, int signal_period, std::span<MacdValues> out,
+                  std::size_t from) {
+    for (std::size_t i = 0; i < s.size(); ++i) out[i].demand = macd_demand(s[i]);
+    // get(j, previous): the source value of bar j, or its average when it
+    // seeds the step.
+    ema_pass(
+            s, short_period, from, [&](std::size_t j, bool prev) { return prev ? out[j].ema_short : out[j].demand; },
+            [&](std::size_t i, float v) { out[i].ema_short = v; });
+    ema_pass(
+            s, long_period, from, [&](std::size_t j, bool prev) { return prev ? out[j].ema_long : out[j].demand; },
+            [&](std::size_t i, float v) { out[i].ema_long = v; });
+    for (std::size_t i = from; i < s.size(); ++i) out[i].dif = f32(out[i].ema_short - out[i].ema_long);
+    ema_pass(
+            s, signal_period, from, [&](std::size_t j, bool prev) { return prev ? out[j].macd : out[j].dif; },
+            [&](std::size_t i, float v) { out[i].macd = v; });
+    for (std::size_t i = from; i < s.size(); ++i) out[i].macd_bar = f32(out[i].dif - out[i].macd);
+}
+
+Signal macd_signal(const MacdValues& prev, const MacdValues& cur) {
+    Signal sig = from_crossing(crossing(prev.dif, cur.dif, prev.macd, cur.macd));
+    if (int zero = crossing(prev.dif, cur.dif, 0, 0)) sig = from_crossing(zero);
+    return sig;
+}
+
+namespace {
+
+float close_back(const BarSeries& s, std::size_t i, int n) {
+    auto r = s.older(i, n);
+    return r ? s.close(*r) : s.close(i);
+}
+
+}  // namespace
+
+void mtm_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<ThreeLines> out, std::size_t from,
+                 std::size_t first_line) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        for (std::size_t line = first_line; line < 3; ++line)
+            out[i].value[line] = f32(s.close(i) - close_back(s, i, periods[line]));
+}
+
+void osc_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<ThreeLines> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        for (std::size_t line = 0; line < 3; ++line) {
+            const float q = close_back(s, i, periods[line]);
+            out[i].value[line] = q != 0 ? f32(static_cast<double>(s.close(i)) / q * 100) : 100.0f;
+        }
+    }
+}
+
+void roc_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<ThreeLines> out, std::size_t from,
+                 std::size_t first_line) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        for (std::size_t line = first_line; line < 3; ++line) {
+            const float c = s.close(i), q = close_back(s, i, periods[line]);
+            out[i].value[line] = q != 0 ? f32(static_cast<double>(f32(c - q)) / q * 100) : 0.0f;
+        }
+    }
+}
+
+void kst_formula(const BarSeries& s, std::span<const int, 4> periods, std::span<KstValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        KstValues& v = out[i];
+        const float c = s.close(i);
+        for (std::size_t k = 0; k < 4; ++k) {
+            auto r = s.older(i, periods[k]);
+            v.ratio[k] = r && s.close(*r) != 0 ? f32(c / s.close(*r)) : 1.0f;
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t begin = s.window_begin(i, periods[k]);
+            float sum = 0;
+            int count = 0;
+            for (std::size_t j = i + 1; j-- > begin;) {
+                sum = f32(sum + out[j].ratio[k]);
+                ++count;
+            }
+            v.avg[k] = count ? f32(f32(sum / count) * 100.0f) : 100.0f;
+        }
+        float total = 0;
+        for (std::size_t k = 0; k < 4; ++k) total = f32(total + f32(static_cast<double>(k + 1) * v.avg[k]));
+        v.kst = f32(0.1 * total);
+    }
+}
+
+void price_oscillator_formula(const BarSeries& s, int short_period, int long_period,
+                              std::span<PriceOscillatorValues> out, std::size_t from) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    std::vector<float> closes(size), sums(size);
+    std::vector<int> counts(size);
+    closes_of(s, closes);
+    window_sums(s, closes, short_period, SumOrder::newest_first, from, sums, counts);
+    for (std::size_t i = from; i < size; ++i) out[i].ma_short = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    window_sums(s, closes, long_period, SumOrder::newest_first, from, sums, counts);
+    for (std::size_t i = from; i < size; ++i) out[i].ma_long = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    for (std::size_t i = from; i < size; ++i) {
+        PriceOscillatorValues& v = out[i];
+        v.oscillator = v.ma_long != 0 ? f32((static_cast<double>(v.ma_short) - v.ma_long) / v.ma_long * 100) : 0.0f;
+    }
+}
+
+Signal price_oscillator_signal(const PriceOscillatorValues& prev, const PriceOscillatorValues& cur) {
+    return from_crossing(crossing(prev.ma_short, cur.ma_short, prev.ma_long, cur.ma_long));
+}
+
+}  // namespace indicators

@@ -1,0 +1,175 @@
+#pragma once
+// The indicator definitions of the moving-average price charts on the
+// compute driver: USA, WMA, typical price, M3avg and MAE.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorForm.h"
+#include "indicators/ArrayPass.h"
+#include "indicators/DialogRows_A.h"
+#include "indicators/MovingAverages.h"
+#include "indicators/PriceChart.h"
+
+namespace indicators {
+
+struct USA_Base : chart::IndicatorRecord<6>, AverageLines {
+    int x = 0;
+};
+struct USA {
+    using Record = USA_Base;
+    static constexpr std::string_view cache_tag = "USA";
+    static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<USA>& pass, const Record&) { return longest_period(pass); }
+    struct State {
+        ArrayPass<AverageLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& m : r.ma) buf.TransferFloat(m);
+    }
+    static void formula(chart::FormulaPass<USA>& pass, Record& r) {
+        array_formula<AverageLines>(pass, r,
+                                    [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
+                                        usa_formula(s, pass.periods(), out, from);
+                                    });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
+};
+using USAMap_Compute = chart::IndicatorCompute<USA>;
+
+// The same layout as USA_Base.
+struct WMA_Base : chart::IndicatorRecord<6>, AverageLines {
+    int x = 0;
+};
+struct WMA {
+    using Record = WMA_Base;
+    static constexpr std::string_view cache_tag = "WMA";
+    static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<WMA>& pass, const Record&) { return longest_period(pass); }
+    struct State {
+        ArrayPass<AverageLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& m : r.ma) buf.TransferFloat(m);
+    }
+    static void formula(chart::FormulaPass<WMA>& pass, Record& r) {
+        array_formula<AverageLines>(pass, r,
+                                    [&](const BarSeries& s, std::span<AverageLines> out, std::size_t from, auto) {
+                                        wma_formula(s, pass.periods(), out, from);
+                                    });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
+};
+using WMAMap_Compute = chart::IndicatorCompute<WMA>;
+
+struct TypicalPrice_Base : chart::IndicatorRecord<3>, TypicalPriceValues {};
+struct TypicalPrice {
+    using Record = TypicalPrice_Base;
+    static constexpr std::string_view cache_tag = "TypicalPrice";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<TypicalPrice>& pass, const Record&) { return longest_period(pass); }
+    struct State {
+        ArrayPass<TypicalPriceValues> array;
+    };
+    // The file carries the first two periods and averages only.
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r, 2);
+        transfer_floats(buf, {&r.avg[0], &r.avg[1]});
+    }
+    static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
+        return r.periods[0] == p[0] && r.periods[1] == p[1];
+    }
+    static void from_bar(Record& r) { r.typical = typical_price(r.bar); }
+    // The third average spans other bars than the record's own: a cached day
+    // is computed from the bars.
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<TypicalPrice>& pass, Record& r) {
+        array_formula<TypicalPriceValues>(
+                pass, r, [&](const BarSeries& s, std::span<TypicalPriceValues> out, std::size_t from, auto) {
+                    typical_price_formula(s, pass.periods(), out, from);
+                });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev, cur)); }
+};
+using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
+
+struct M3avg_Base : chart::IndicatorRecord<1>, M3avgValues {
+    int x_pos = 0;
+};
+struct M3avg {
+    using Record = M3avg_Base;
+    static constexpr std::string_view cache_tag = "M3avg";
+    static constexpr std::array<int, 1> fallback{13};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<M3avg>&, const Record&) { return 13; }
+    struct State {
+        ArrayPass<M3avgValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.ma3, &r.ma6, &r.ma9, &r.ma12, &r.mean, &r.diff});
+    }
+    static void formula(chart::FormulaPass<M3avg>& pass, Record& r) {
+        array_formula<M3avgValues>(pass, r, [](const BarSeries& s, std::span<M3avgValues> out, std::size_t from, auto) {
+            m3avg_formula(s, out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "M3avg";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("M3avg"); }
+    static constexpr std::array<int, 1> chart_periods{13};
+};
+using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
+using TfrmM3avgMap_Graph = chart::IndicatorChart<M3avg>;
+
+// periods: days, spread.
+struct MAE_Base : chart::IndicatorRecord<2>, MaeValues {
+    int x_pos = 0;
+};
+struct MAE {
+    using Record = MAE_Base;
+    static constexpr std::string_view cache_tag = "MAE";
+    static constexpr std::array<int, 2> fallback{20, 5};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<MAE>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<MaeValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.middle, &r.upper, &r.lower});
+    }
+    static void formula(chart::FormulaPass<MAE>& pass, Record& r) {
+        array_formula<MaeValues>(pass, r, [&](const BarSeries& s, std::span<MaeValues> out, std::size_t from, auto) {
+            mae_formula(s, pass.period(0), pass.period(1), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(mae_signal(f32(prev.bar.Close), prev, f32(cur.bar.Close), cur));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "MAE";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "中", 0x00FFFF, &Record::middle},
+                                                                  {3, "下", 0xFFFFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("MAE"); }
+    static constexpr std::array<int, 2> chart_periods{20, 5};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
+};
+using MAEMap_Compute = chart::IndicatorCompute<MAE>;
+using TfrmMAEMap_Graph = PriceChart<MAE>;
+
+}  // namespace indicators

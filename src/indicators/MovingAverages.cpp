@@ -1,0 +1,128 @@
+#include "indicators/MovingAverages.h"
+
+#include <vector>
+
+namespace indicators {
+
+namespace {
+
+Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
+
+// Mean of the closes of bars [b, i], summed from the bar back to the oldest.
+float mean_close_newest_first(const BarSeries& s, std::size_t b, std::size_t i) {
+    float sum = 0;
+    int count = 0;
+    for (std::size_t j = i + 1; j-- > b;) {
+        sum = f32(sum + s.close(j));
+        ++count;
+    }
+    return count ? f32(sum / count) : 0.0f;
+}
+
+}  // namespace
+
+namespace {
+
+// Six averages of the close, each window summed as `order` says.
+void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from,
+                   bool weighted) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    std::vector<float> closes(size), sums(size);
+    std::vector<int> counts(size);
+    closes_of(s, closes);
+    for (std::size_t line = 0; line < 6; ++line) {
+        window_sums(s, closes, periods[line], SumOrder::oldest_first, from, sums, counts, weighted);
+        for (std::size_t i = from; i < size; ++i) {
+            const int m = counts[i];
+            // Weights 1 .. m add up to m (m + 1) / 2.
+            const float divisor = weighted ? static_cast<float>(m * (m + 1) / 2) : static_cast<float>(m);
+            out[i].ma[line] = m ? f32(sums[i] / divisor) : 0.0f;
+        }
+    }
+}
+
+}  // namespace
+
+void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
+    average_lines(s, periods, out, from, false);
+}
+
+void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
+    average_lines(s, periods, out, from, true);
+}
+
+Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur) {
+    return from_crossing(crossing(prev.ma[0], cur.ma[0], prev.ma[1], cur.ma[1]));
+}
+
+float typical_price(const chart::Data_Base& bar) {
+    return f32((static_cast<double>(f32(bar.High)) + f32(bar.Low) + f32(bar.Close)) * (1.0 / 3.0));
+}
+
+void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<TypicalPriceValues> out,
+                           std::size_t from) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    // Older bars' typical prices come from their bars too: a record taken
+    // from the daily cache carries none.
+    std::vector<float> typical(size), sums(size);
+    std::vector<int> counts(size);
+    for (std::size_t i = 0; i < size; ++i) typical[i] = typical_price(s[i]);
+    for (std::size_t i = from; i < size; ++i) out[i].typical = typical[i];
+    for (std::size_t a = 0; a < 3; ++a) {
+        window_sums(s, typical, periods[a], SumOrder::newest_first, from, sums, counts);
+        for (std::size_t i = from; i < size; ++i) out[i].avg[a] = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    }
+}
+
+Signal typical_price_signal(const TypicalPriceValues& prev, const TypicalPriceValues& cur) {
+    return from_crossing(crossing(prev.avg[0], cur.avg[0], prev.avg[1], cur.avg[1]));
+}
+
+void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t from) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    std::vector<float> closes(size), sums(size);
+    std::vector<int> counts(size);
+    closes_of(s, closes);
+    const int windows[4] = {3, 6, 9, 12};
+    float M3avgValues::*fields[4] = {&M3avgValues::ma3, &M3avgValues::ma6, &M3avgValues::ma9, &M3avgValues::ma12};
+    for (std::size_t w = 0; w < 4; ++w) {
+        window_sums(s, closes, windows[w], SumOrder::newest_first, from, sums, counts);
+        for (std::size_t i = from; i < size; ++i) out[i].*fields[w] = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    }
+    for (std::size_t i = from; i < size; ++i) {
+        M3avgValues& v = out[i];
+        const float sum = f32(f32(f32(v.ma3 + v.ma6) + v.ma9) + v.ma12);
+        v.mean = f32(sum * 0.25f);
+        v.diff = f32(closes[i] - v.mean);
+    }
+}
+
+Signal m3avg_signal(const M3avgValues& prev, const M3avgValues& cur) {
+    return from_crossing(crossing(prev.diff, cur.diff, 0, 0));
+}
+
+void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        MaeValues& v = out[i];
+        v.middle = mean_close_newest_first(s, s.window_begin(i, days), i);
+        const float amount = f32(spread * static_cast<double>(v.middle) * 0.01);
+        v.upper = f32(v.middle + amount);
+        v.lower = f32(v.middle - amount);
+    }
+}
+
+Signal band_signal(float prev_close, float prev_upper, float prev_lower, float close, float upper, float lower) {
+    Signal sig = Signal::none;
+    if (crossing(prev_close, close, prev_upper, upper) < 0) sig = Signal::sell;
+    if (crossing(prev_close, close, prev_lower, lower) > 0) sig = Signal::buy;
+    return sig;
+}
+
+Signal mae_signal(float prev_close, const MaeValues& prev, float close, const MaeValues& cur) {
+    return band_signal(prev_close, prev.upper, prev.lower, close, cur.upper, cur.lower);
+}
+
+}  // namespace indicators

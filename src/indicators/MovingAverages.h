@@ -1,0 +1,53 @@
+#pragma once
+// Formulas of the moving-average price charts: USA (six simple averages of
+// the close), WMA (six linearly weighted averages), typical price, M3avg and
+// the MAE envelope. Values are single precision, as the records keep them.
+#include <array>
+#include <span>
+
+#include "indicators/BarSeries.h"
+
+namespace indicators {
+
+// USA and WMA: six averages of the close.
+struct AverageLines {
+    std::array<float, 6> ma{};
+};
+// Simple averages, each summed from the oldest bar of its window to the bar.
+void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from);
+// Weighted averages: weights 1 (oldest bar present in the window) to m (the bar).
+void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from);
+// Average 1 crossing average 2.
+Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur);
+
+struct TypicalPriceValues {
+    float typical = 0;
+    std::array<float, 3> avg{};
+};
+float typical_price(const chart::Data_Base& bar);
+// Every bar's typical price, then the three averages of it over the window.
+void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<TypicalPriceValues> out,
+                           std::size_t from);
+Signal typical_price_signal(const TypicalPriceValues& prev, const TypicalPriceValues& cur);
+
+struct M3avgValues {
+    float ma3 = 0, ma6 = 0, ma9 = 0, ma12 = 0, mean = 0, diff = 0;
+};
+void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t from);
+// The close crossing the mean of the four averages.
+Signal m3avg_signal(const M3avgValues& prev, const M3avgValues& cur);
+
+struct MaeValues {
+    float middle = 0, upper = 0, lower = 0;
+};
+// The bands lie spread percent of the middle line above and below it.
+void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> out, std::size_t from);
+// The close falling back through the upper band sells, rising back through
+// the lower band buys.
+Signal mae_signal(float prev_close, const MaeValues& prev, float close, const MaeValues& cur);
+
+// Shared by the band indicators: sell when the close falls through `upper`,
+// buy when it rises through `lower` (tested last, so it wins).
+Signal band_signal(float prev_close, float prev_upper, float prev_lower, float close, float upper, float lower);
+
+}  // namespace indicators

@@ -1,0 +1,432 @@
+#pragma once
+// The indicator definitions of the stochastic, relative-strength and
+// momentum oscillators on the compute driver: KD, quick KD, WMS, stochastic
+// RSI, RSI, RMI, CMO, MACD, MTM, OSC, ROC, KST and the price oscillator.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorForm.h"
+#include "indicators/ArrayPass.h"
+#include "indicators/DialogRows_A.h"
+#include "indicators/MomentumOscillators.h"
+#include "indicators/RelativeStrength.h"
+#include "indicators/Stochastics.h"
+
+namespace indicators {
+
+struct KD_Base : chart::IndicatorRecord<1>, KdValues {
+    int x = 0;
+};
+struct KD {
+    using Record = KD_Base;
+    static constexpr std::string_view cache_tag = "KD";
+    static constexpr std::array<int, 1> fallback{9};
+    static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<KD>& pass, const Record&) { return pass.period(0) + 2; }
+    struct State {
+        ArrayPass<KdValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.HH, &r.LL, &r.CLL, &r.HHLL, &r.RSV, &r.K, &r.D, &r.J});
+    }
+    static void formula(chart::FormulaPass<KD>& pass, Record& r) {
+        array_formula<KdValues>(pass, r, [&](const BarSeries& s, std::span<KdValues> out, std::size_t from, auto) {
+            kd_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "KD";
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "K線", 0x0000FF, &Record::K}, {2, "D線", 0x00FF00, &Record::D}, {3, "J值", 0xFFFFFF, &Record::J}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("KD"); }
+    static constexpr std::array<int, 1> chart_periods{9};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
+};
+using KDMap_Compute = chart::IndicatorCompute<KD>;
+using TfrmKDMap_Graph = chart::IndicatorChart<KD>;
+
+struct QuickKD_Base : chart::IndicatorRecord<1>, QuickKdValues {
+    int x = 0;
+};
+struct QuickKD {
+    using Record = QuickKD_Base;
+    static constexpr std::string_view cache_tag = "QuickKD";
+    static constexpr std::array<int, 1> fallback{9};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<QuickKD>& pass, const Record&) { return pass.period(0) + 2; }
+    struct State {
+        ArrayPass<QuickKdValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.K, &r.D, &r.J});
+    }
+    static void formula(chart::FormulaPass<QuickKD>& pass, Record& r) {
+        array_formula<QuickKdValues>(pass, r,
+                                     [&](const BarSeries& s, std::span<QuickKdValues> out, std::size_t from, auto) {
+                                         quick_kd_formula(s, pass.period(0), out, from);
+                                     });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "QuickKD";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "K", 0x0000FF, &Record::K},
+                                                                  {2, "D", 0x00FF00, &Record::D}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("QuickKD"); }
+    static constexpr std::array<int, 1> chart_periods{9};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
+};
+using QuickKDMap_Compute = chart::IndicatorCompute<QuickKD>;
+using TfrmQuickKDMap_Graph = chart::IndicatorChart<QuickKD>;
+
+struct WMS_Base : chart::IndicatorRecord<1>, WmsValues {
+    int x = 0;
+};
+struct WMS {
+    using Record = WMS_Base;
+    static constexpr std::string_view cache_tag = "WMS";
+    static constexpr std::array<int, 1> fallback{9};
+    static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<WMS>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<WmsValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        buf.TransferFloat(r.wms);
+    }
+    static void formula(chart::FormulaPass<WMS>& pass, Record& r) {
+        array_formula<WmsValues>(pass, r, [&](const BarSeries& s, std::span<WmsValues> out, std::size_t from, auto) {
+            wms_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev, cur)); }
+};
+using WMSMap_Compute = chart::IndicatorCompute<WMS>;
+
+// periods: stochastic days, RSI days. signal: the RSI through 30 / 70;
+// line_signal: the RSI crossing the stochastic RSI.
+struct StochRSI_Base : chart::IndicatorRecord<2>, StochRsiValues {
+    int x = 0;
+    std::string line_signal;
+};
+struct StochRSI {
+    using Record = StochRSI_Base;
+    static constexpr std::string_view cache_tag = "StochRSI";
+    static constexpr std::array<int, 2> fallback{9, 14};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<StochRSI>& pass, const Record&) { return longest_period(pass, 2); }
+    struct State {
+        ArrayPass<StochRsiValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.avg_gain, &r.avg_loss, &r.stoch_rsi, &r.rsi});
+    }
+    static void formula(chart::FormulaPass<StochRSI>& pass, Record& r) {
+        array_formula<StochRsiValues>(pass, r,
+                                      [&](const BarSeries& s, std::span<StochRsiValues> out, std::size_t from, auto) {
+                                          stoch_rsi_formula(s, pass.period(0), pass.period(1), out, from);
+                                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(stoch_rsi_signal(prev, cur));
+        cur.line_signal = signal_text(stoch_rsi_line_signal(prev, cur));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "StochRSI";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "隨機", 0x0000FF, &Record::stoch_rsi}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("StochRSI"); }
+    static constexpr std::array<int, 2> chart_periods{6, 10};
+    static constexpr float range_start[2] = {0, 100};
+};
+using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
+using TfrmStochRSIMap_Graph = chart::IndicatorChart<StochRSI>;
+
+// periods: RSI days, signal-line days.
+struct RSI_Base : chart::IndicatorRecord<2>, RsiValues {
+    int x = 0;
+    std::string line_signal;
+};
+struct RSI {
+    using Record = RSI_Base;
+    static constexpr std::string_view cache_tag = "RSI";
+    static constexpr std::array<int, 2> fallback{14, 9};
+    static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<RSI>& pass, const Record&) { return longest_period(pass, 2); }
+    struct State {
+        ArrayPass<RsiValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.avg_gain, &r.avg_loss, &r.rsi, &r.signal_value});
+    }
+    static void formula(chart::FormulaPass<RSI>& pass, Record& r) {
+        array_formula<RsiValues>(pass, r, [&](const BarSeries& s, std::span<RsiValues> out, std::size_t from, auto) {
+            rsi_formula(s, pass.period(0), pass.period(1), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(rsi_signal(prev, cur));
+        cur.line_signal = signal_text(rsi_line_signal(prev, cur));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "RSI";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
+                                                                  {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("RSI"); }
+    static constexpr std::array<int, 2> chart_periods{6, 4};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
+};
+using RSIMap_Compute = chart::IndicatorCompute<RSI>;
+using TfrmRSIMap_Graph = chart::IndicatorChart<RSI>;
+
+struct RMI_Base : chart::IndicatorRecord<1>, RmiValues {
+    int x = 0;
+};
+struct RMI {
+    using Record = RMI_Base;
+    static constexpr std::string_view cache_tag = "RMI";
+    static constexpr std::array<int, 1> fallback{12};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<RMI>& pass, const Record&) { return 2 * pass.period(0) + 1; }
+    struct State {
+        ArrayPass<RmiValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.up_move, &r.down_move, &r.up_sum, &r.down_sum, &r.rmi});
+    }
+    static void formula(chart::FormulaPass<RMI>& pass, Record& r) {
+        array_formula<RmiValues>(pass, r, [&](const BarSeries& s, std::span<RmiValues> out, std::size_t from, auto) {
+            rmi_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "RMI";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("RMI"); }
+    static constexpr std::array<int, 1> chart_periods{12};
+    static constexpr float range_start[2] = {0, 100};
+    static constexpr bool ref_lines_on_axis = true;
+};
+using RMIMap_Compute = chart::IndicatorCompute<RMI>;
+using TfrmRMIMap_Graph = chart::IndicatorChart<RMI>;
+
+struct CMO_Base : chart::IndicatorRecord<1>, CmoValues {
+    int x = 0;
+};
+struct CMO {
+    using Record = CMO_Base;
+    static constexpr std::string_view cache_tag = "CMO";
+    static constexpr std::array<int, 1> fallback{14};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<CMO>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<CmoValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.value1, &r.value2, &r.cmo});
+    }
+    static void formula(chart::FormulaPass<CMO>& pass, Record& r) {
+        array_formula<CmoValues>(pass, r, [&](const BarSeries& s, std::span<CmoValues> out, std::size_t from, auto) {
+            cmo_formula(s, pass.period(0), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "CMO";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("CMO"); }
+    static constexpr std::array<int, 1> chart_periods{6};
+    static constexpr bool ref_lines_on_axis = true;
+};
+using CMOMap_Compute = chart::IndicatorCompute<CMO>;
+using TfrmCMOMap_Graph = chart::IndicatorChart<CMO>;
+
+// periods: short, long, signal.
+struct MACD_Base : chart::IndicatorRecord<3>, MacdValues {
+    int x = 0;
+};
+struct MACD {
+    using Record = MACD_Base;
+    static constexpr std::string_view cache_tag = "MACD";
+    static constexpr std::array<int, 3> fallback{12, 26, 9};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<MACD>& pass, const Record&) { return longest_period(pass, 2); }
+    struct State {
+        ArrayPass<MacdValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.demand, &r.ema_short, &r.ema_long, &r.dif, &r.macd, &r.macd_bar});
+    }
+    // The demand price follows the bar, also when a trade changes it in place.
+    static void from_bar(Record& r) { r.demand = macd_demand(r.bar); }
+    static void formula(chart::FormulaPass<MACD>& pass, Record& r) {
+        array_formula<MacdValues>(pass, r, [&](const BarSeries& s, std::span<MacdValues> out, std::size_t from, auto) {
+            macd_formula(s, pass.period(0), pass.period(1), pass.period(2), out, from);
+        });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "MACD";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "DIF", 0xFFFF00, &Record::dif},
+                                                                  {2, "MACD", 0x0000FF, &Record::macd},
+                                                                  {3, "BAR", 0xFFFFFF, &Record::macd_bar}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
+    static constexpr std::array<int, 3> chart_periods{12, 26, 9};
+};
+using MACDMap_Compute = chart::IndicatorCompute<MACD>;
+using TfrmMACDMap_Graph = chart::IndicatorChart<MACD>;
+
+// MTM, OSC and ROC: three periods, one line each.
+struct MTM_Base : chart::IndicatorRecord<3>, ThreeLines {
+    int x = 0;
+};
+struct MTM {
+    using Record = MTM_Base;
+    static constexpr std::string_view cache_tag = "MTM";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<MTM>& pass, const Record&) { return longest_period(pass); }
+    struct State {
+        ArrayPass<ThreeLines> array;
+    };
+    // The file carries the first period and line only.
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r, 1);
+        buf.TransferFloat(r.value[0]);
+    }
+    static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
+    // The second and third lines reach other bars than the record's own: a
+    // cached day is computed from the bars.
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<MTM>& pass, Record& r) {
+        array_formula<ThreeLines>(pass, r, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+            mtm_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using MTMMap_Compute = chart::IndicatorCompute<MTM>;
+
+struct OSC_Base : chart::IndicatorRecord<3>, ThreeLines {
+    int x = 0;
+};
+struct OSC {
+    using Record = OSC_Base;
+    static constexpr std::string_view cache_tag = "OSC";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 0;
+    static int lookback(const chart::FormulaPass<OSC>& pass, const Record&) { return longest_period(pass); }
+    struct State {
+        ArrayPass<ThreeLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& v : r.value) buf.TransferFloat(v);
+    }
+    static void formula(chart::FormulaPass<OSC>& pass, Record& r) {
+        array_formula<ThreeLines>(pass, r, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+            osc_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using OSCMap_Compute = chart::IndicatorCompute<OSC>;
+
+struct ROC_Base : chart::IndicatorRecord<3>, ThreeLines {
+    int x = 0;
+};
+struct ROC {
+    using Record = ROC_Base;
+    static constexpr std::string_view cache_tag = "ROC";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<ROC>& pass, const Record&) { return longest_period(pass); }
+    struct State {
+        ArrayPass<ThreeLines> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r, 1);
+        buf.TransferFloat(r.value[0]);
+    }
+    static bool cache_matches(const Record& r, const std::array<int, 3>& p) { return r.periods[0] == p[0]; }
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<ROC>& pass, Record& r) {
+        array_formula<ThreeLines>(pass, r, [&](const BarSeries& s, std::span<ThreeLines> out, std::size_t from, auto) {
+            roc_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using ROCMap_Compute = chart::IndicatorCompute<ROC>;
+
+struct KST_Base : chart::IndicatorRecord<4>, KstValues {
+    int x = 0;
+};
+struct KST {
+    using Record = KST_Base;
+    static constexpr std::string_view cache_tag = "KST";
+    static constexpr std::array<int, 4> fallback{10, 15, 20, 30};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<KST>& pass, const Record&) { return 2 * longest_period(pass); }
+    struct State {
+        ArrayPass<KstValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        for (float& v : r.ratio) buf.TransferFloat(v);
+        for (float& v : r.avg) buf.TransferFloat(v);
+        buf.TransferFloat(r.kst);
+    }
+    static void formula(chart::FormulaPass<KST>& pass, Record& r) {
+        array_formula<KstValues>(pass, r, [&](const BarSeries& s, std::span<KstValues> out, std::size_t from, auto) {
+            kst_formula(s, pass.periods(), out, from);
+        });
+    }
+};
+using KSTMap_Compute = chart::IndicatorCompute<KST>;
+
+// periods: short, long.
+struct PriceOscillator_Base : chart::IndicatorRecord<2>, PriceOscillatorValues {
+    int x = 0;
+};
+struct PriceOscillator {
+    using Record = PriceOscillator_Base;
+    static constexpr std::string_view cache_tag = "PriceOscillator";
+    static constexpr std::array<int, 2> fallback{6, 13};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<PriceOscillator>& pass, const Record&) { return longest_period(pass); }
+    struct State {
+        ArrayPass<PriceOscillatorValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.ma_short, &r.ma_long, &r.oscillator});
+    }
+    static void formula(chart::FormulaPass<PriceOscillator>& pass, Record& r) {
+        array_formula<PriceOscillatorValues>(
+                pass, r, [&](const BarSeries& s, std::span<PriceOscillatorValues> out, std::size_t from, auto) {
+                    price_oscillator_formula(s, pass.period(0), pass.period(1), out, from);
+                });
+    }
+    static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
+    // The chart.
+    static constexpr std::string_view tag = "PriceOscillator";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震幅", 0x0000FF, &Record::oscillator}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("PriceOscillator"); }
+    static constexpr std::array<int, 2> chart_periods{6, 13};
+};
+using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;
+using TfrmPriceOscillatorMap_Graph = chart::IndicatorChart<PriceOscillator>;
+
+}  // namespace indicators

@@ -1,0 +1,116 @@
+#include "indicators/RelativeStrength.h"
+
+namespace indicators {
+
+namespace {
+
+Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
+float gain_of(float change) { return change > 0 ? change : 0.0f; }
+float loss_of(float change) { return change < 0 ? -change : 0.0f; }
+
+}  // namespace
+
+void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std::size_t from) {
+    const float w_old = a ? f32(static_cast<double>(a - 1) / a) : 0.0f;
+    const float w_new = a ? f32(1.0 / a) : 0.0f;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        RsiValues& v = out[i];
+        auto older = s.older(i, 1);
+        if (s.older(i, a) && older) {
+            const float c = s.change(i);
+            v.avg_gain =
+                    f32(static_cast<double>(out[*older].avg_gain) * w_old + static_cast<double>(gain_of(c)) * w_new);
+            v.avg_loss =
+                    f32(static_cast<double>(out[*older].avg_loss) * w_old + static_cast<double>(loss_of(c)) * w_new);
+        } else if (!s.older(i, a)) {
+            float gains = 0, losses = 0;
+            int count = 0;
+            const std::size_t begin = s.window_begin(i, a);
+            for (std::size_t j = i + 1; j-- > begin;) {
+                gains = f32(gains + gain_of(s.change(j)));
+                losses = f32(losses + loss_of(s.change(j)));
+                ++count;
+            }
+            v.avg_gain = count ? f32(gains / count) : 0.0f;
+            v.avg_loss = count ? f32(losses / count) : 0.0f;
+        }
+        const float total = f32(v.avg_gain + v.avg_loss);
+        v.rsi = total <= 0 ? 100.0f : f32(static_cast<double>(v.avg_gain) / total * 100);
+        float sum = 0;
+        int count = 0;
+        const std::size_t begin = s.window_begin(i, b);
+        for (std::size_t j = i + 1; j-- > begin;) {
+            sum = f32(sum + out[j].rsi);
+            ++count;
+        }
+        v.signal_value = count ? f32(sum / count) : 0.0f;
+    }
+}
+
+Signal rsi_signal(const RsiValues& prev, const RsiValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.rsi, cur.rsi, 30, 30) > 0) sig = Signal::buy;
+    if (crossing(prev.rsi, cur.rsi, 70, 70) < 0) sig = Signal::sell;
+    return sig;
+}
+
+Signal rsi_line_signal(const RsiValues& prev, const RsiValues& cur) {
+    return from_crossing(crossing(prev.rsi, cur.rsi, prev.signal_value, cur.signal_value));
+}
+
+void rmi_formula(const BarSeries& s, int n, std::span<RmiValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        RmiValues& v = out[i];
+        const float c = s.close(i);
+        auto r = s.older(i, n);
+        const float d = f32(c - (r ? s.close(*r) : c));
+        v.up_move = d > 0 ? d : 0.0f;
+        v.down_move = d < 0 ? -d : 0.0f;
+        float up = 0, down = 0;
+        int count = 0;
+        const std::size_t begin = s.window_begin(i, n);
+        for (std::size_t j = i + 1; j-- > begin;) {
+            up = f32(up + out[j].up_move);
+            down = f32(down + out[j].down_move);
+            ++count;
+        }
+        v.up_sum = up;
+        v.down_sum = down;
+        const float avg_up = count ? f32(up / count) : 0.0f;
+        const float avg_down = count ? f32(down / count) : 0.0f;
+        const float total = f32(avg_up + avg_down);
+        v.rmi = total != 0 ? f32(static_cast<double>(avg_up) / total * 100) : 100.0f;
+    }
+}
+
+Signal rmi_signal(const RmiValues& prev, const RmiValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.rmi, cur.rmi, 50, 50) > 0) sig = Signal::buy;
+    if (crossing(prev.rmi, cur.rmi, 50, 50) < 0) sig = Signal::sell;
+    return sig;
+}
+
+void cmo_formula(const BarSeries& s, int n, std::span<CmoValues> out, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        float up = 0, down = 0;
+        const std::size_t begin = s.window_begin(i, n);
+        for (std::size_t j = i + 1; j-- > begin;) {
+            const float c = s.change(j);
+            if (c > 0)
+                up = f32(up + c);
+            else if (c < 0)
+                down = f32(down + -c);
+        }
+        const float total = f32(up + down), difference = f32(up - down);
+        out[i].cmo = total != 0 ? f32(static_cast<double>(difference) / total * 100) : 100.0f;
+    }
+}
+
+Signal cmo_signal(const CmoValues& prev, const CmoValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.cmo, cur.cmo, 50, 50) > 0) sig = Signal::buy;
+    if (crossing(prev.cmo, cur.cmo, -50, -50) < 0) sig = Signal::sell;
+    return sig;
+}
+
+}  // namespace indicators

@@ -1,0 +1,37 @@
+#pragma once
+// Formulas of the relative-strength oscillators: RSI with its signal line,
+// RMI and CMO.
+#include <span>
+
+#include "indicators/BarSeries.h"
+
+namespace indicators {
+
+struct RsiValues {
+    float avg_gain = 0, avg_loss = 0, rsi = 0, signal_value = 0;
+};
+// The a oldest bars take the simple mean of the moves of their window, later
+// bars smooth the bar before by (a - 1) / a; RSI 100 when nothing moved. The
+// signal line is the mean RSI of the b-bar window.
+void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std::size_t from);
+// The RSI rising through 30 buys, falling through 70 sells.
+Signal rsi_signal(const RsiValues& prev, const RsiValues& cur);
+// The RSI crossing its signal line: the record's second text.
+Signal rsi_line_signal(const RsiValues& prev, const RsiValues& cur);
+
+struct RmiValues {
+    float up_move = 0, down_move = 0, up_sum = 0, down_sum = 0, rmi = 0;
+};
+// Moves of the close against the close n bars back, summed over the window.
+void rmi_formula(const BarSeries& s, int n, std::span<RmiValues> out, std::size_t from);
+// Rising through 50 buys, falling through it sells.
+Signal rmi_signal(const RmiValues& prev, const RmiValues& cur);
+
+struct CmoValues {
+    float value1 = 0, value2 = 0, cmo = 0;  // the first two only travel in the daily cache
+};
+void cmo_formula(const BarSeries& s, int n, std::span<CmoValues> out, std::size_t from);
+// Rising through 50 buys, falling through -50 sells.
+Signal cmo_signal(const CmoValues& prev, const CmoValues& cur);
+
+}  // namespace indicators

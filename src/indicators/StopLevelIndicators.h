@@ -1,0 +1,228 @@
+#pragma once
+// The indicator definitions of the support, resistance and turning-point
+// levels on the compute driver: CDP, MikeBase, parabolic SAR, three check
+// points and tower.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorForm.h"
+#include "indicators/ArrayPass.h"
+#include "indicators/DialogRows_A.h"
+#include "indicators/MovingAverages.h"
+#include "indicators/PriceChart.h"
+#include "indicators/StopLevels.h"
+
+namespace indicators {
+
+struct CDP_Base : chart::IndicatorRecord<1>, CdpValues {
+    int bar_x = 0;
+};
+struct CDP {
+    using Record = CDP_Base;
+    static constexpr std::string_view cache_tag = "CDP";
+    static constexpr std::array<int, 1> fallback{20};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<CDP>&, const Record&) { return 2; }
+    struct State {
+        ArrayPass<CdpValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.Pt, &r.AH, &r.NH, &r.CDP, &r.NL, &r.AL});
+    }
+    static void formula(chart::FormulaPass<CDP>& pass, Record& r) {
+        array_formula<CdpValues>(pass, r, [](const BarSeries& s, std::span<CdpValues> out, std::size_t from, auto) {
+            cdp_formula(s, out, from);
+        });
+    }
+    // The chart.
+    static constexpr std::string_view tag = "CDP";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "最高", 0x008000, &Record::AH},
+                                                                  {2, "近高", 0xFF00FF, &Record::NH},
+                                                                  {3, "需求", 0x00FFFF, &Record::CDP},
+                                                                  {4, "近低", 0xFF00FF, &Record::NL},
+                                                                  {5, "最低", 0x008000, &Record::AL}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("CDP"); }
+    static constexpr std::array<int, 1> chart_periods{20};
+};
+using CDPMap_Compute = chart::IndicatorCompute<CDP>;
+using TfrmCDPMap_Graph = PriceChart<CDP>;
+
+struct MikeBase_Base : chart::IndicatorRecord<1>, MikeBaseValues {
+    int bar_x = 0;
+};
+struct MikeBase {
+    using Record = MikeBase_Base;
+    static constexpr std::string_view cache_tag = "MikeBase";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 2;
+    static int lookback(const chart::FormulaPass<MikeBase>& pass, const Record&) { return pass.period(0) + 1; }
+    struct State {
+        ArrayPass<MikeBaseValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.strong_resistance, &r.middle_resistance, &r.initial_resistance, &r.initial_support,
+                              &r.middle_support, &r.strong_support});
+    }
+    static void formula(chart::FormulaPass<MikeBase>& pass, Record& r) {
+        array_formula<MikeBaseValues>(pass, r,
+                                      [&](const BarSeries& s, std::span<MikeBaseValues> out, std::size_t from, auto) {
+                                          mike_base_formula(s, pass.period(0), out, from);
+                                      });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.strong_resistance, prev.strong_support,
+                                             f32(cur.bar.Close), cur.strong_resistance, cur.strong_support));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "MikeBase";
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "強壓", 0xFFFF00, &Record::strong_resistance},  {2, "中壓", 0x00FFFF, &Record::middle_resistance},
+            {3, "初壓", 0xFFFFFF, &Record::initial_resistance}, {4, "初撐", 0xFFFFFF, &Record::initial_support},
+            {5, "中撐", 0x00FFFF, &Record::middle_support},     {6, "強撐", 0xFFFF00, &Record::strong_support}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("MikeBase"); }
+    static constexpr std::array<int, 1> chart_periods{5};
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.strong_support)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.strong_resistance)});
+    }
+};
+using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
+using TfrmMikeBaseMap_Graph = PriceChart<MikeBase>;
+
+struct SAR_Base : chart::IndicatorRecord<1>, SarValues {
+    int bar_x = 0;
+    // "多" long, "空" short, "" not computed.
+    std::string trend_text() const { return trend > 0 ? "多" : trend < 0 ? "空" : ""; }
+};
+struct SAR {
+    using Record = SAR_Base;
+    static constexpr std::string_view cache_tag = "SAR";
+    static constexpr std::array<int, 1> fallback{4};
+    static constexpr int start_index = 1;
+    // A refresh chains from the record before it; one without a trend (a
+    // cached day) sends the walk further back.
+    static int lookback(const chart::FormulaPass<SAR>& pass, const Record& first) {
+        const Record* older = pass.older(first);
+        return older && older->trend != 0 ? pass.period(0) + 2 : -1;
+    }
+    struct State {
+        ArrayPass<SarValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        buf.TransferFloat(r.sar);
+    }
+    // A cached day keeps its SAR but carries no trend, acceleration or
+    // extreme, so it seeds nothing: the bars after it chain from the newest
+    // computed day, or from the oldest bar.
+    static bool from_cache(Record& r) {
+        r.trend = 0;
+        return true;
+    }
+    static void formula(chart::FormulaPass<SAR>& pass, Record& r) {
+        array_formula<SarValues>(pass, r, [&](const BarSeries& s, std::span<SarValues> out, std::size_t from, auto) {
+            sar_formula(s, pass.period(0), out, from);
+        });
+    }
+    // The chart.
+    static constexpr std::string_view tag = "SAR";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "SAR", 0xFFFF00, &Record::sar}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
+    static constexpr std::array<int, 1> chart_periods{4};
+};
+using SARMap_Compute = chart::IndicatorCompute<SAR>;
+using TfrmSARMap_Graph = PriceChart<SAR>;
+
+struct ThreeCheckPoint_Base : chart::IndicatorRecord<1>, ThreeCheckPointValues {
+    int pixel_x = 0;
+};
+struct ThreeCheckPoint {
+    using Record = ThreeCheckPoint_Base;
+    static constexpr std::string_view cache_tag = "ThreeCheckPoint";
+    static constexpr std::array<int, 1> fallback{1};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<ThreeCheckPoint>&, const Record&) { return 2; }
+    struct State {
+        ArrayPass<ThreeCheckPointValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.middle, &r.upper, &r.lower});
+    }
+    static void formula(chart::FormulaPass<ThreeCheckPoint>& pass, Record& r) {
+        array_formula<ThreeCheckPointValues>(
+                pass, r, [](const BarSeries& s, std::span<ThreeCheckPointValues> out, std::size_t from, auto) {
+                    three_check_point_formula(s, out, from);
+                });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
+    }
+    // The chart.
+    static constexpr std::string_view tag = "ThreeCheckPoint";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
+                                                                  {2, "中", 0x00FFFF, &Record::middle},
+                                                                  {3, "下", 0xFFFFFF, &Record::lower}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("ThreeCheckPoint"); }
+    static constexpr std::array<int, 1> chart_periods{1};
+    // The legend names carry no period.
+    static std::string legend_name(int number, const std::vector<int>&) {
+        static const char* const names[] = {"上", "中", "下"};
+        return number >= 1 && number <= 3 ? names[number - 1] : "";
+    }
+    // Arrows sit beyond the bar and the outer lines.
+    static double arrow_value(const Record& r, bool buy) {
+        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
+                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+    }
+};
+using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
+using TfrmThreeCheckPointMap_Graph = PriceChart<ThreeCheckPoint>;
+
+struct Tower_Base : chart::IndicatorRecord<3>, TowerValues {};
+struct Tower {
+    using Record = Tower_Base;
+    static constexpr std::string_view cache_tag = "Tower";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    static int lookback(const chart::FormulaPass<Tower>& pass, const Record&) { return longest_period(pass, 2); }
+    struct State {
+        ArrayPass<TowerValues> array;
+    };
+    static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
+        transfer_periods(buf, r);
+        transfer_floats(buf, {&r.ref_high, &r.ref_low});
+        buf.TransferInt(r.tower_state);
+        transfer_floats(buf, {&r.ma1, &r.ma2, &r.ma3});
+    }
+    // The tower state carries on from the record before the start.
+    static void formula(chart::FormulaPass<Tower>& pass, Record& r) {
+        array_formula<TowerValues>(
+                pass, r, [&](const BarSeries& s, std::span<TowerValues> out, std::size_t from, auto valid) {
+                    const int seed = from > 0 && valid[from - 1] ? out[from - 1].tower_state : 1;
+                    tower_formula(s, pass.period(0), pass.period(1), pass.period(2), seed, out, from);
+                });
+    }
+    static void mark(const Record& prev, Record& cur) {
+        const int c = crossing(prev.ma1, cur.ma1, prev.ma2, cur.ma2);
+        cur.signal = signal_text(c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none);
+    }
+    // The chart.
+    static constexpr std::string_view tag = "Tower";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::ma1},
+                                                                  {2, "均價", 0x00FFFF, &Record::ma2, 1},
+                                                                  {3, "均價", 0xFF00FF, &Record::ma3, 2}};
+    static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+};
+using TowerMap_Compute = chart::IndicatorCompute<Tower>;
+using TfrmTowerMap_Graph = PriceChart<Tower>;
+
+}  // namespace indicators

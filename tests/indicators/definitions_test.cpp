@@ -1,0 +1,288 @@
+// Every indicator definition on the compute driver, over series 9901's day
+// bars: a full computation against the Python reference (values to 1e-4,
+// signals exactly); after each trade on the newest bar and after a new bar,
+// a refresh equal to a fresh full computation (values, signals and the
+// signal index); and on a stock with a daily cache file, the values of a
+// fresh full computation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "indicators/ChannelBandIndicators.h"
+#include "indicators/MovingAverageIndicators.h"
+#include "indicators/OscillatorIndicators.h"
+#include "indicators/StopLevelIndicators.h"
+#include "indicators/reference_fixture.h"
+#include "indicators/value_columns.h"
+#include "platform/Files.h"
+#include "support/chart_series.h"
+#include "support/test_home.h"
+
+namespace {
+
+using namespace indicators;
+using indicators_test::columns;
+
+template <class Def>
+struct Spec;
+#define SPEC(DEF, SCRIPT, ...)                                      \
+    template <>                                                     \
+    struct Spec<DEF> {                                              \
+        static constexpr const char* name = #DEF;                   \
+        static constexpr const char* script = SCRIPT;               \
+        static std::vector<int> periods() { return {__VA_ARGS__}; } \
+    };
+#define AB "ref_averages_bands.py"
+#define OS "ref_oscillators.py"
+SPEC(USA, AB, 5, 10, 20, 40, 60, 90)
+SPEC(WMA, AB, 5, 10, 20, 40, 60, 90)
+SPEC(TypicalPrice, AB, 5, 10, 20)
+SPEC(M3avg, AB, 13)
+SPEC(MAE, AB, 20, 5)
+SPEC(ALF, AB, 5)
+SPEC(Alligator, AB, 13, 8, 5)
+SPEC(BOL, AB, 20)
+SPEC(PriceChannel, AB, 5)
+SPEC(GoldenKLine, AB, 1)
+SPEC(KC, AB, 10)
+SPEC(CDP, AB, 20)
+SPEC(MikeBase, AB, 5)
+SPEC(SAR, AB, 4)
+SPEC(ThreeCheckPoint, AB, 1)
+SPEC(Tower, AB, 5, 10, 20)
+SPEC(KD, OS, 9)
+SPEC(QuickKD, OS, 9)
+SPEC(WMS, OS, 9)
+SPEC(StochRSI, OS, 6, 10)
+SPEC(RSI, OS, 6, 4)
+SPEC(RMI, OS, 12)
+SPEC(CMO, OS, 6)
+SPEC(MACD, OS, 12, 26, 9)
+SPEC(MTM, OS, 5, 10, 20)
+SPEC(OSC, OS, 5, 10, 20)
+SPEC(ROC, OS, 5, 10, 20)
+SPEC(KST, OS, 10, 15, 20, 30)
+SPEC(PriceOscillator, OS, 6, 13)
+#undef SPEC
+
+template <class Def>
+chart::ParamMap params() {
+    chart::ParamMap p;
+    int n = 1;
+    for (int v : Spec<Def>::periods()) p[n++] = v;
+    return p;
+}
+
+struct Output {
+    std::vector<int> keys;
+    std::vector<indicators_test::Columns> rows;
+    std::vector<std::string> signals;
+};
+
+template <class Def>
+Output output_of(const chart::IndicatorCompute<Def>& compute) {
+    Output out;
+    const auto& map = *compute.GetResultMap();
+    if (map.empty()) return out;
+    auto it = map.end();
+    do {
+        --it;
+        const auto& r = it.record();
+        out.keys.push_back(it.key());
+        out.rows.push_back(columns(r));
+        out.signals.push_back(r.signal == chart::kBuySignal ? "B" : r.signal == chart::kSellSignal ? "S" : "");
+    } while (it != map.begin());
+    return out;
+}
+
+template <class Def>
+void run_full(chart::IndicatorCompute<Def>& compute, const chart::BarMap& bars, const std::string& stock = "9901") {
+    compute.SetSource(stock, &bars, 0);
+    compute.SetRange(0, bars.newest_key());
+    compute.Compute(params<Def>());
+}
+
+// skip(key, column): a value the comparison leaves out.
+using Skip = bool (*)(int key, std::size_t column);
+bool skip_none(int, std::size_t) { return false; }
+
+void expect_rows(const Output& got, const std::vector<indicators_test::Columns>& rows,
+                 const std::vector<std::string>& signals, double tolerance, const std::string& what,
+                 bool check_signals = true, Skip skip = skip_none) {
+    ASSERT_EQ(got.rows.size(), rows.size()) << what;
+    int reported = 0;
+    for (std::size_t i = 0; i < rows.size() && reported < 6; ++i) {
+        ASSERT_EQ(got.rows[i].size(), rows[i].size()) << what;
+        for (std::size_t k = 0; k < rows[i].size(); ++k)
+            if (!skip(got.keys[i], k) && !(std::abs(got.rows[i][k] - rows[i][k]) <= tolerance)) {
+                ADD_FAILURE() << what << ": bar key " << got.keys[i] << " column " << k << " is " << got.rows[i][k]
+                              << ", want " << rows[i][k];
+                ++reported;
+            }
+        if (check_signals && got.signals[i] != signals[i]) {
+            ADD_FAILURE() << what << ": bar key " << got.keys[i] << " signal '" << got.signals[i] << "', want '"
+                          << signals[i] << "'";
+            ++reported;
+        }
+    }
+}
+
+template <class Def>
+void expect_same_as_full(const chart::IndicatorCompute<Def>& refreshed, const chart::BarMap& bars,
+                         const std::string& what) {
+    chart::IndicatorCompute<Def> fresh;
+    fresh.SetCacheEnabled(false);
+    fresh.SetSource("9901", &bars, 0);
+    fresh.SetRange(0, bars.newest_key());
+    fresh.Compute(params<Def>());
+    const Output want = output_of(fresh);
+    expect_rows(output_of(refreshed), want.rows, want.signals, 0, what);
+    EXPECT_EQ(refreshed.signal_map(), fresh.signal_map()) << what << ": the signal index";
+}
+
+template <class Def>
+class Definition : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::clear_test_home(); }
+};
+
+struct Names {
+    template <class Def>
+    static std::string GetName(int) {
+        return Spec<Def>::name;
+    }
+};
+
+using AllDefinitions = ::testing::Types<USA, WMA, TypicalPrice, M3avg, MAE, ALF, Alligator, BOL, PriceChannel,
+                                        GoldenKLine, KC, CDP, MikeBase, SAR, ThreeCheckPoint, Tower, KD, QuickKD, WMS,
+                                        StochRSI, RSI, RMI, CMO, MACD, MTM, OSC, ROC, KST, PriceOscillator>;
+TYPED_TEST_SUITE(Definition, AllDefinitions, Names);
+
+TYPED_TEST(Definition, FullComputationMatchesTheReferenceOn9901) {
+    using Def = TypeParam;
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    chart::IndicatorCompute<Def> compute;
+    run_full(compute, bars);
+    indicators_test::SeriesOf of(bars);
+    const auto ref =
+            indicators_test::run_reference(Spec<Def>::script, Spec<Def>::name, Spec<Def>::periods(), of.series());
+    ASSERT_TRUE(ref.error.empty()) << ref.error;
+    expect_rows(output_of(compute), ref.rows, ref.signals, 1e-4, Spec<Def>::name);
+    for (const auto& [key, text] : compute.signal_map()) EXPECT_FALSE(text.empty()) << key;
+}
+
+// Trades move the newest bar's close, high, low and volume in place; then
+// the next day's first trade opens a new bar.
+TYPED_TEST(Definition, RefreshAfterEachTradeEqualsAFullComputation) {
+    using Def = TypeParam;
+    chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    chart::IndicatorCompute<Def> compute;
+    compute.SetCacheEnabled(false);
+    run_full(compute, bars);
+    const int newest = bars.newest_key();
+    const double prev_close = bars.find(newest + 1)->Close;
+    const double steps[] = {+0.05, +0.35, -0.6, -0.15, +0.9, 0};
+    for (std::size_t t = 0; t < std::size(steps); ++t) {
+        chart::Data_Base& bar = bars[newest];
+        bar.Close = std::round((bar.Close + steps[t]) * 100) / 100;
+        bar.High = std::max(bar.High, bar.Close);
+        bar.Low = std::min(bar.Low, bar.Close);
+        bar.Change = std::round((bar.Close - prev_close) * 100) / 100;
+        bar.tQ += 25;
+        compute.SetSource("9901", &bars, 0);
+        compute.SetRange(1, newest);
+        compute.Compute(params<Def>());
+        expect_same_as_full(compute, bars, std::string(Spec<Def>::name) + " after trade " + std::to_string(t));
+    }
+    chart::Data_Base next = *bars.find(newest);
+    next.seq = newest - 1;
+    next.Date = "2026/07/01";
+    next.Open = next.High = next.Low = next.Close = std::round(next.Close * 1.02 * 100) / 100;
+    next.Change = std::round((next.Close - bars.find(newest)->Close) * 100) / 100;
+    next.tQ = 12;
+    bars[newest - 1] = next;
+    compute.SetSource("9901", &bars, 0);
+    compute.SetRange(1, newest - 1);
+    compute.Compute(params<Def>());
+    expect_same_as_full(compute, bars, std::string(Spec<Def>::name) + " on a new bar");
+}
+
+constexpr int kCachedFrom = 31;  // the file holds the days of keys 31 and older
+
+// The daily cache file of 9901: the days before the newest 30 from a full
+// computation with the chart's periods, one day left out, one date twice,
+// one day with the closing tag first, and one day computed with other
+// periods (taken from the bars, as its periods differ).
+template <class Def>
+void write_daily_cache(const chart::BarMap& bars) {
+    chart::IndicatorCompute<Def> full;
+    full.SetCacheEnabled(false);
+    run_full(full, bars);
+    const auto& map = *full.GetResultMap();
+    std::string text;
+    chart::SK_Buf_Base buf;
+    int n = 0;
+    for (auto it = map.end(); it != map.begin();) {
+        --it;
+        if (it.key() < bars.newest_key() + kCachedFrom - 1) break;
+        auto r = it.record();
+        ++n;
+        if (n == 200) continue;  // a day the file lacks
+        buf.SetWriteMode(true);
+        if (n == 300) r.periods[0] += 1;  // other periods
+        Def::transfer_fields(buf, r);
+        const std::string tag(Def::cache_tag);
+        if (n == 400)
+            text += r.bar.Date + "</" + tag + ">" + buf.Text() + "<" + tag + ">\r\n";
+        else
+            text += r.bar.Date + "<" + tag + ">" + buf.Text() + "</" + tag + "><Other>1,2,</Other>\r\n";
+        if (n == 500) text += r.bar.Date + "<" + tag + ">" + buf.Text() + "</" + tag + ">\n";
+    }
+    ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/9901.dly"), text));
+}
+
+// What a cached day does not carry: the Alligator's shown lines (the chart
+// reads them from the bars shifted away) and the SAR's trend, acceleration
+// and extreme point.
+template <class Def>
+Skip cached_skip() {
+    if constexpr (std::is_same_v<Def, Alligator>)
+        return [](int key, std::size_t column) { return key >= kCachedFrom && column >= 4; };
+    else if constexpr (std::is_same_v<Def, SAR>)
+        return [](int key, std::size_t column) { return key >= kCachedFrom && column != 2; };
+    else
+        return skip_none;
+}
+
+TYPED_TEST(Definition, ACachedStockGivesTheValuesOfAFullComputation) {
+    using Def = TypeParam;
+    chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    write_daily_cache<Def>(bars);
+    chart::IndicatorCompute<Def> cached;
+    run_full(cached, bars);
+    EXPECT_TRUE(cached.is_loaded("9901"));
+    chart::IndicatorCompute<Def> fresh;
+    fresh.SetCacheEnabled(false);
+    run_full(fresh, bars);
+    const Output want = output_of(fresh);
+    // The file keeps four decimals; a day computed from cached averages of
+    // small moves (an RSI) carries their rounding.
+    expect_rows(output_of(cached), want.rows, want.signals, 1e-2, std::string(Spec<Def>::name) + " cached", false,
+                cached_skip<Def>());
+    // A trade after the load: still the full computation's values.
+    chart::Data_Base& bar = bars[bars.newest_key()];
+    bar.Close = std::round((bar.Close + 0.2) * 100) / 100;
+    bar.High = std::max(bar.High, bar.Close);
+    cached.SetSource("9901", &bars, 0);
+    cached.SetRange(1, bars.newest_key());
+    cached.Compute(params<Def>());
+    run_full(fresh, bars);
+    const Output after = output_of(fresh);
+    expect_rows(output_of(cached), after.rows, after.signals, 1e-2,
+                std::string(Spec<Def>::name) + " cached, after a trade", false, cached_skip<Def>());
+}
+
+}  // namespace
