@@ -5,9 +5,10 @@ program's code, so the C++ tests can compare every value.
 
     python3 ref_composite.py NAME PERIOD... < bars.csv
 
-Bars oldest first on stdin (see ref_common); one output line per bar, oldest
-first: the indicator's values, then its texts. Single-precision rounding
-(f32) stands wherever the indicator keeps a 32-bit value.
+Bars oldest first on stdin (see ref_common) (with volume and date); one output line per bar,
+oldest first: the values, then each text as a value column (1 buy, -1 sell,
+0 none) and an empty signal field (ref_common.emit). Single-precision rounding (f32) stands wherever the indicator keeps a
+32-bit value.
 """
 import datetime
 import math

@@ -4,9 +4,10 @@ indicators, written from their definitions and not from the program's code.
 
     python3 ref_volume_flow.py NAME PERIOD... < bars.csv
 
-Bars oldest first on stdin (see ref_common); one output line per bar, oldest
-first: the values, then the texts. f32 marks every 32-bit value; the running
-on-balance volume and price-volume trend are doubles.
+Bars oldest first on stdin (see ref_common) (with volume and date); one output line per bar,
+oldest first: the values, then each text as a value column (1 buy, -1 sell,
+0 none) and an empty signal field (ref_common.emit). f32 marks every 32-bit value;
+the running on-balance volume and price-volume trend are doubles.
 """
 import sys
 
