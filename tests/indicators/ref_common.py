@@ -1,7 +1,8 @@
 """Shared helpers of the indicator references: bar input, single-precision
 rounding, windows by key and the crossing test.
 
-Input on stdin, one bar a line, oldest first: key,open,high,low,close,change.
+Input on stdin, one bar a line, oldest first: key,open,high,low,close,change
+and, for the references that read them, volume,date.
 Output on stdout, one line a bar in the same order: the indicator's values
 ("%.9g") and, last, its signal (B buy, S sell, empty none).
 """
@@ -24,7 +25,8 @@ class Bars:
             line = line.strip()
             if not line:
                 continue
-            k, o, h, l, c, d = line.split(',')
+            parts = line.split(',')
+            k, o, h, l, c, d = parts[:6]
             self.key.append(int(k))
             self.open.append(float(o))
             self.high.append(float(h))
@@ -104,3 +106,49 @@ def band_rule(close, upper, lower):
             s = 'B'
         return s
     return rule
+
+
+# --- bar objects, positional windows and text columns (the deviation,
+# --- volatility, volume and flow references) -----------------------------
+
+FLT_MIN = 1.1754943508222875e-38
+BUY = "買進"
+SELL = "賣出"
+
+
+class Bar:
+    __slots__ = ("key", "date", "open", "high", "low", "close", "change", "volume")
+
+    def __init__(self, parts):
+        self.key = int(parts[0])
+        self.open, self.high, self.low, self.close, self.change = (float(v) for v in parts[1:6])
+        self.volume = float(parts[6]) if len(parts) > 6 else 0.0
+        self.date = parts[7] if len(parts) > 7 else ""
+
+
+def read_bars(stream=sys.stdin):
+    """The bars as objects, oldest first."""
+    return [Bar(line.strip().split(",")) for line in stream if line.strip()]
+
+
+def window(i, n):
+    """Indexes of the window of n bars ending at bar i, newest first, clipped at the oldest."""
+    return range(i, max(i - n, -1), -1)
+
+
+def cross_text(prev_a, cur_a, prev_b, cur_b):
+    state = cross(prev_a, cur_a, prev_b, cur_b)
+    return BUY if state == "over" else SELL if state == "down" else ""
+
+
+def text_value(text):
+    """A signal text as a value column: 1 buy, -1 sell, 0 none."""
+    return 1.0 if text == BUY else -1.0 if text == SELL else 0.0
+
+
+def emit(rows, texts_per_row=None):
+    """The values, then each text as a value column, then an empty signal."""
+    out = sys.stdout
+    for i, row in enumerate(rows):
+        values = list(row) + [text_value(t) for t in (texts_per_row[i] if texts_per_row is not None else [])]
+        out.write(",".join("%.9g" % v for v in values) + ",\n")

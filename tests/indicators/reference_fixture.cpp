@@ -26,8 +26,9 @@ Reference run_reference(const std::string& script, const std::string& name, cons
     csv.precision(17);
     for (std::size_t i = 0; i < series.size(); ++i) {
         const auto& b = series[i];
+        // Volume and date follow the six fields for the references that read them.
         csv << series.key(i) << ',' << b.Open << ',' << b.High << ',' << b.Low << ',' << b.Close << ',' << b.Change
-            << '\n';
+            << ',' << b.tQ << ',' << b.Date << '\n';
     }
     std::vector<std::string> argv{"python3", testsupport::source_path("tests/indicators/" + script), name};
     for (int p : periods) argv.push_back(std::to_string(p));

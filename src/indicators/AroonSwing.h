@@ -1,0 +1,95 @@
+#pragma once
+// Formulas of the Aroon family and the swing indexes.
+#include <cmath>
+
+#include "indicators/PlainSeries.h"
+
+namespace indicators {
+
+// Aroon up and down: how recent the highest high and the lowest low of the
+// window are, from 100 (this bar) down to 100/N (the oldest bar of a full
+// window); the oscillator is their difference.
+struct Aroon_Fields {
+    int period = 0;
+    float up = 0, down = 0, oscillator = 0;
+    bool operator==(const Aroon_Fields&) const = default;
+};
+using AroonOscillator_Fields = Aroon_Fields;
+
+template <class S>
+void Aroon_calc(S& s, std::size_t from, int n) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        v.period = n;
+        const Window win(i, n);
+        if (win.count == 0) {
+            v.up = v.down = v.oscillator = 0;  // no window, no value
+            continue;
+        }
+        float hh = f32(s.bar(i).High), ll = f32(s.bar(i).Low);
+        win.each([&](std::size_t j) {
+            hh = std::max(hh, f32(s.bar(j).High));
+            ll = std::min(ll, f32(s.bar(j).Low));
+        });
+        // The newest bar holding each extreme: ties go to the newer bar.
+        std::size_t dh = win.count, dl = win.count;
+        for (std::size_t k = 0; k < win.count && (dh == win.count || dl == win.count); ++k) {
+            if (dh == win.count && f32(s.bar(i - k).High) == hh) dh = k;
+            if (dl == win.count && f32(s.bar(i - k).Low) == ll) dl = k;
+        }
+        v.up = f32(double(n - static_cast<int>(dh)) / n * 100.0);
+        v.down = f32(double(n - static_cast<int>(dl)) / n * 100.0);
+        v.oscillator = v.up - v.down;
+    }
+}
+
+// Swing index and its accumulation. The period only labels the records.
+struct SwingIndex_Fields {
+    int period = 0;
+    float high_to_prev_close = 0, low_to_prev_close = 0, high_to_prev_low = 0, prev_body_size = 0;
+    float close_change = 0, body = 0, prev_body = 0, numerator = 0, k = 0, limit = 0, r = 0, si = 0, asi = 0;
+    bool operator==(const SwingIndex_Fields&) const = default;
+};
+using AccuSwingIndex_Fields = SwingIndex_Fields;
+
+template <class S>
+void SwingIndex_calc(S& s, std::size_t from, int period) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        v.period = period;
+        if (i == 0) {
+            const int p = v.period;
+            static_cast<SwingIndex_Fields&>(v) = SwingIndex_Fields{};
+            v.period = p;
+            continue;  // no previous bar: SI and ASI 0
+        }
+        const auto& b = s.bar(i);
+        const auto& y = s.bar(i - 1);
+        const float o = f32(b.Open), h = f32(b.High), l = f32(b.Low), c = f32(b.Close);
+        const float oy = f32(y.Open), ly = f32(y.Low), cy = f32(y.Close);
+        const float a = f32(std::fabs(double(h) - cy)), bb = f32(std::fabs(double(l) - cy));
+        const float cr = f32(std::fabs(double(h) - ly)), d = f32(std::fabs(double(cy) - oy));
+        v.high_to_prev_close = a;
+        v.low_to_prev_close = bb;
+        v.high_to_prev_low = cr;
+        v.prev_body_size = d;
+        v.close_change = f32(double(c) - cy);
+        v.body = f32(double(c) - o);
+        v.prev_body = f32(double(cy) - oy);
+        v.numerator = f32(0.5 * v.body + v.close_change + 0.25 * v.prev_body);
+        v.k = a >= bb ? a : bb;
+        v.limit = 3.0f;
+        const float m = std::max({a, bb, cr});
+        // Ties go to A, then B.
+        if (m == a)
+            v.r = f32(double(a) - 0.5 * bb + 0.25 * d);
+        else if (m == bb)
+            v.r = f32(double(bb) - 0.5 * a + 0.25 * d);
+        else
+            v.r = f32(double(cr) + 0.25 * d);
+        v.si = v.r == 0 ? 0.0f : f32(double(v.numerator) / v.r * 50.0 * (double(v.k) / v.limit));
+        v.asi = f32(double(s.val(i - 1).asi) + v.si);
+    }
+}
+
+}  // namespace indicators

@@ -1,0 +1,136 @@
+#pragma once
+// Formulas of the deviation and bull-and-bear-power indicators: BIAS, CCI,
+// DPO and the two Elder-ray powers.
+#include <cmath>
+
+#include "indicators/PlainSeries.h"
+
+namespace indicators {
+
+// BIAS: mean close over two periods and the close's deviation from each, in
+// percent (0 where the mean is 0).
+struct BIAS_Fields {
+    int period1 = 0, period2 = 0;
+    float ma1 = 0, ma2 = 0, bias1 = 0, bias2 = 0, diff = 0;
+    bool operator==(const BIAS_Fields&) const = default;
+};
+
+// Deviation of a close from a mean, in percent; 0 for a mean of 0.
+inline float bias_of(float close, float ma) { return ma != 0 ? (close - ma) / ma * 100.0f : 0.0f; }
+
+template <class S>
+void BIAS_calc(S& s, std::size_t from, int n1, int n2) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        const float c = f32(s.bar(i).Close);
+        v.ma1 = mean32(Window(i, n1), [&](std::size_t j) { return f32(s.bar(j).Close); });
+        v.ma2 = mean32(Window(i, n2), [&](std::size_t j) { return f32(s.bar(j).Close); });
+        v.bias1 = bias_of(c, v.ma1);
+        v.bias2 = bias_of(c, v.ma2);
+        v.diff = v.bias1 - v.bias2;
+        v.period1 = n1;
+        v.period2 = n2;
+    }
+}
+// The crossing of the two BIAS lines is BIAS's second text; it has no signal.
+inline Texts BIAS_texts(const BIAS_Fields& p, const BIAS_Fields& c) {
+    return {{}, cross_text(p.bias1, c.bias1, p.bias2, c.bias2)};
+}
+
+// CCI over two periods. Each bar of a deviation window is measured against
+// its own moving average.
+struct CCI_Fields {
+    int period1 = 0, period2 = 0;
+    float typical = 0, ma1 = 0, ma2 = 0, mean_dev1 = 0, mean_dev2 = 0, cci1 = 0, cci2 = 0;
+    bool operator==(const CCI_Fields&) const = default;
+};
+
+inline float cci_typical(const chart::Data_Base& b) {
+    return f32((double(f32(b.High)) + double(f32(b.Low)) + double(f32(b.Close))) * (1.0 / 3.0));
+}
+
+template <class S>
+void CCI_calc(S& s, std::size_t from, int n1, int n2) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        v.typical = cci_typical(s.bar(i));
+        v.period1 = n1;
+        v.period2 = n2;
+        // An empty window (a period below 1) gives the mean 100.
+        v.ma1 = mean32(
+                Window(i, n1), [&](std::size_t j) { return s.val(j).typical; }, 100.0f);
+        v.ma2 = mean32(
+                Window(i, n2), [&](std::size_t j) { return s.val(j).typical; }, 100.0f);
+        v.mean_dev1 = mean32(Window(i, n1), [&](std::size_t j) { return std::fabs(s.val(j).ma1 - s.val(j).typical); });
+        v.mean_dev2 = mean32(Window(i, n2), [&](std::size_t j) { return std::fabs(s.val(j).ma2 - s.val(j).typical); });
+        auto cci = [&](float ma, float md) {
+            if (md == 0) return 100.0f;
+            return (v.typical - ma) / f32(0.015 * double(md));
+        };
+        v.cci1 = cci(v.ma1, v.mean_dev1);
+        v.cci2 = cci(v.ma2, v.mean_dev2);
+    }
+}
+inline Texts CCI_texts(const CCI_Fields& p, const CCI_Fields& c) {
+    return {cross_text(p.cci1, c.cci1, p.cci2, c.cci2), {}};
+}
+
+// DPO: the mean close against the mean of the bar N/2 + 1 bars older.
+struct DPO_Fields {
+    int period = 0;
+    float ma = 0, value = 0;
+    bool operator==(const DPO_Fields&) const = default;
+};
+
+// Mean close over the window, each double close added to a 32-bit sum.
+template <class S>
+float dpo_mean(const S& s, std::size_t i, int n) {
+    const Window w(i, n);
+    float sum = 0.0f;
+    w.each([&](std::size_t j) { sum = f32(double(sum) + s.bar(j).Close); });
+    return w.count == 0 ? 0.0f : sum / static_cast<float>(w.count);
+}
+
+template <class S>
+void DPO_calc(S& s, std::size_t from, int n) {
+    const long back = n / 2 + 1;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        v.period = n;
+        v.ma = dpo_mean(s, i, n);
+        const long older = static_cast<long>(i) - back;
+        v.value = older >= 0 ? v.ma - s.val(static_cast<std::size_t>(older)).ma : 0.0f;
+    }
+}
+
+// Elder-ray: a smoothed close, and the low (bear power) or the high (bull
+// power) against it.
+struct ElderRay_Fields {
+    int period = 0;
+    float ma = 0, value = 0;
+    bool operator==(const ElderRay_Fields&) const = default;
+};
+
+template <class S>
+void ElderRay_calc(S& s, std::size_t from, int n, bool bull) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        const auto& b = s.bar(i);
+        const float c = f32(b.Close);
+        v.period = n;
+        if (n < 1) {
+            v.ma = 0;  // no window: nothing to smooth over
+        } else if (i >= static_cast<std::size_t>(n)) {
+            v.ma = f32(double(c) / n + double(s.val(i - 1).ma) * (1.0 - 1.0 / n));
+        } else {
+            // The older closes present, the bar itself left out.
+            v.ma = i == 0 ? 0.0f : mean32(Window(i - 1, n), [&](std::size_t j) { return f32(s.bar(j).Close); });
+        }
+        v.value = (bull ? f32(b.High) : f32(b.Low)) - v.ma;
+    }
+}
+inline Texts ElderRay_texts(const ElderRay_Fields& p, const ElderRay_Fields& c) {
+    return {cross_text(p.value, c.value, 0, 0), {}};
+}
+
+}  // namespace indicators

@@ -1,0 +1,150 @@
+#pragma once
+// The compute definitions of the deviation and bull-and-bear-power
+// indicators on the shared driver: BIAS, CCI, DPO and the Elder-ray powers.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/Deviation.h"
+#include "indicators/DialogRows_B.h"
+#include "indicators/ResultSeries.h"
+
+namespace indicators {
+
+struct BIAS {
+    // BIAS keeps its sections under the tag VOL.
+    static constexpr std::string_view cache_tag = "VOL";
+    static constexpr std::array<int, 2> fallback{5, 10};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<2>, BIAS_Fields {
+        std::string cross_signal;  // the crossing of the two lines
+    };
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "BIAS";
+    static constexpr std::array<int, 2> chart_periods{5, 10};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "BIAS", 0x00FFFF, &Record::bias1, 0},
+                                                                  {2, "BIAS", 0xF0CAA6, &Record::bias2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        b.TransferFloat(r.ma1);
+        b.TransferFloat(r.ma2);
+    }
+    static void formula(chart::FormulaPass<BIAS>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { BIAS_calc(s, i, p[0], p[1]); });
+    }
+    // The file carries the means: the deviations come from the bar's close.
+    // A section without both means (a short one) is no usable record.
+    static bool from_cache(Record& r) {
+        if (!(r.ma1 > 0) || !(r.ma2 > 0)) return false;
+        r.period1 = r.periods[0];
+        r.period2 = r.periods[1];
+        const float c = f32(r.bar.Close);
+        r.bias1 = bias_of(c, r.ma1);
+        r.bias2 = bias_of(c, r.ma2);
+        r.diff = r.bias1 - r.bias2;
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, BIAS_texts); }
+};
+
+struct CCI {
+    static constexpr std::string_view cache_tag = "CCI";
+    static constexpr std::array<int, 2> fallback{5, 10};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<2>, CCI_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "CCI";
+    static constexpr std::array<int, 2> chart_periods{5, 10};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "CCI", 0x0000FF, &Record::cci1, 0},
+                                                                  {2, "CCI", 0x008000, &Record::cci2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The record's fields in their order.
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        for (float* f : {&r.typical, &r.ma1, &r.ma2, &r.mean_dev1, &r.mean_dev2, &r.cci1, &r.cci2}) b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<CCI>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { CCI_calc(s, i, p[0], p[1]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period1 = r.periods[0];
+        r.period2 = r.periods[1];
+        r.typical = cci_typical(r.bar);
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, CCI_texts); }
+};
+
+struct DPO {
+    static constexpr std::string_view cache_tag = "DPO";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, DPO_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "DPO";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "DPO", 0xFFFF00, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.value);
+    }
+    static void formula(chart::FormulaPass<DPO>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DPO_calc(s, i, p[0]); });
+    }
+    // The section has no mean, which the newer bars' values need: such a
+    // record is computed from the bars.
+    static bool from_cache(Record&) { return false; }
+};
+
+template <bool Bull>
+struct ElderRay {
+    static constexpr std::string_view cache_tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
+    static constexpr std::array<int, 1> fallback{13};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, ElderRay_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
+    static constexpr std::array<int, 1> chart_periods{13};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, Bull ? "多頭" : "空頭", 0xFFFF00, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.ma);
+        b.TransferFloat(r.value);
+    }
+    static void formula(chart::FormulaPass<ElderRay>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ElderRay_calc(s, i, p[0], Bull); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, ElderRay_texts); }
+};
+using ElderRayBearish = ElderRay<false>;
+using ElderRayBullish = ElderRay<true>;
+
+using BIAS_Base = BIAS::Record;
+using CCI_Base = CCI::Record;
+using DPO_Base = DPO::Record;
+using ElderRayBearish_Base = ElderRayBearish::Record;
+using ElderRayBullish_Base = ElderRayBullish::Record;
+using BIASMap_Compute = chart::IndicatorCompute<BIAS>;
+using CCIMap_Compute = chart::IndicatorCompute<CCI>;
+using DPOMap_Compute = chart::IndicatorCompute<DPO>;
+using ElderRayBearishMap_Compute = chart::IndicatorCompute<ElderRayBearish>;
+using ElderRayBullishMap_Compute = chart::IndicatorCompute<ElderRayBullish>;
+
+}  // namespace indicators

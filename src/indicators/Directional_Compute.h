@@ -1,0 +1,193 @@
+#pragma once
+// The compute definitions of the direction and volatility indicators on the
+// shared driver: ATR, DMI, MINR, VHF and RWI.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
+#include "indicators/Directional.h"
+#include "indicators/MINR.h"
+#include "indicators/ResultSeries.h"
+
+namespace indicators {
+
+struct ATR {
+    static constexpr std::string_view cache_tag = "ATR";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, ATR_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "ATR";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "ATR", 0xFFFF00, &Record::atr, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.atr);
+    }
+    static void formula(chart::FormulaPass<ATR>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ATR_calc(s, i, p[0]); });
+    }
+    // The section has no true range, which the newer bars' means need.
+    static bool from_cache(Record&) { return false; }
+};
+
+struct DMI {
+    static constexpr std::string_view cache_tag = "DMI";
+    static constexpr std::array<int, 2> fallback{14, 14};
+    static constexpr int start_index = 2;
+    struct Record : chart::IndicatorRecord<2>, DMI_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "DMI";
+    static constexpr std::array<int, 2> chart_periods{14, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "+DI", 0x0000FF, &Record::plus_di, 0},
+                                                                  {2, "-DI", 0x00FF00, &Record::minus_di, 0},
+                                                                  {3, "ADX", 0xFF00FF, &Record::adx, 0},
+                                                                  {4, "ADR", 0x00FFFF, &Record::adxr, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The legend names the lines without their periods.
+    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        for (float* f : {&r.plus_dm, &r.minus_dm, &r.true_range, &r.sum_plus_dm, &r.sum_minus_dm, &r.sum_tr, &r.plus_di,
+                         &r.minus_di, &r.dx, &r.adx, &r.adx_back, &r.adxr})
+            b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<DMI>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DMI_calc(s, i, p[0], p[1]); });
+    }
+    static bool from_cache(Record& r) {
+        r.dmi_period = r.periods[0];
+        r.adxr_period = r.periods[1];
+        r.ready = true;
+        return true;
+    }
+    // The lines exist only once the ADXR does.
+    static void mark(const Record& p, Record& c) {
+        if (p.ready && c.ready) mark_texts(p, c, DMI_texts);
+    }
+};
+
+struct MINR {
+    static constexpr std::string_view cache_tag = "MINR";
+    static constexpr std::array<int, 5> fallback{12, 16, 38, 8, 20};
+    static constexpr int start_index = 0;
+    struct Record : chart::IndicatorRecord<5>, MINR_Fields {};
+    struct State : SeriesState<Record> {
+        bool started = false;
+        std::size_t first = 0;  // the oldest record computed in this pass
+    };
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MINR";
+    static constexpr std::array<int, 5> chart_periods{12, 16, 38, 8, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "高價", 0xFFFF00, &Record::high_price, 0},
+                                                                  {2, "中價", 0x00FFFF, &Record::mid_price, 0},
+                                                                  {3, "低價", 0xFFFF00, &Record::low_price, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The legend names the lines without their periods.
+    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        for (float* f : {&r.avg_gain, &r.avg_loss, &r.rsi, &r.week_rsi, &r.mid_price, &r.high_price, &r.low_price,
+                         &r.range_high, &r.range_low, &r.near_high, &r.near_low, &r.far_high, &r.far_low,
+                         &r.range_high_floor, &r.range_low_ceiling})
+            b.TransferFloat(*f);
+    }
+    // The section carries the RSI period only.
+    static bool cache_matches(const Record& r, const std::array<int, 5>& p) { return r.periods[0] == p[0]; }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+    static MINR_Params params(const std::array<int, 5>& p) { return {std::max(p[0], 1), p[1], p[2], p[3], p[4]}; }
+    // The daily values bar by bar; with the newest bar, the weeks (a week's
+    // values depend on all its days) and the signals along the history.
+    static void formula(chart::FormulaPass<MINR>& pass, Record& r) {
+        const bool newest = r.key == pass.records().newest_key();
+        auto& st = pass.state();
+        run_formula(pass, r, [&](auto& s, std::size_t i, const auto& p) {
+            const MINR_Params q = params(p);
+            if (!st.started) {
+                st.started = true;
+                st.first = i;
+            }
+            minr_formula(s, i, q.period);
+            minr_ranges(s, i, q);
+            // Weeks before the oldest day of this pass keep their values.
+            if (newest) minr_weekly_from(s, st.first, q);
+        });
+    }
+    // The weekly pass set every day's signal; this keeps the driver's walk to it.
+    static void mark(const Record& p, Record& c) {
+        c.signal = (!c.raw_signal.empty() && c.raw_signal != p.last_raw) ? std::string(c.raw_signal) : std::string();
+    }
+};
+
+struct VHF {
+    static constexpr std::string_view cache_tag = "VHF";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, VHF_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "VHF";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "VHF", 0xFFFF00, &Record::vhf, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.vhf);
+    }
+    static void formula(chart::FormulaPass<VHF>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VHF_calc(s, i, p[0]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+};
+
+struct RWI {
+    static constexpr std::string_view cache_tag = "RWI";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, RWI_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "RWI";
+    static constexpr std::array<int, 1> chart_periods{5};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "低點", 0x00FF00, &Record::rwi_low, 0},
+                                                                  {2, "高點", 0x0000FF, &Record::rwi_high, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        for (float* f : {&r.true_range, &r.atr, &r.ref_low, &r.ref_high, &r.rwi_low, &r.rwi_high}) b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<RWI>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { RWI_calc(s, i, p[0]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+};
+
+using ATR_Base = ATR::Record;
+using DMI_Base = DMI::Record;
+using MINR_Base = MINR::Record;
+using VHF_Base = VHF::Record;
+using RWI_Base = RWI::Record;
+using ATRMap_Compute = chart::IndicatorCompute<ATR>;
+using DMIMap_Compute = chart::IndicatorCompute<DMI>;
+using MINRMap_Compute = chart::IndicatorCompute<MINR>;
+using VHFMap_Compute = chart::IndicatorCompute<VHF>;
+using RWIMap_Compute = chart::IndicatorCompute<RWI>;
+
+}  // namespace indicators

@@ -1,0 +1,148 @@
+#pragma once
+// The compute definitions of MFR, EOM, FI and TAPI on the shared driver.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
+#include "indicators/MoneyFlow.h"
+#include "indicators/ResultSeries.h"
+
+namespace indicators {
+
+struct MFR {
+    static constexpr std::string_view cache_tag = "MFR";
+    static constexpr std::array<int, 2> fallback{14, 9};
+    static constexpr int start_index = 2;
+    struct Record : chart::IndicatorRecord<2>, MFR_Fields {
+        std::string cross_signal;  // the index crossing its signal line
+    };
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MFR";
+    static constexpr std::array<int, 2> chart_periods{6, 4};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "MFR", 0x0000FF, &Record::mfi, 0},
+                                                                  {2, "訊號", 0x00FF00, &Record::signal_line, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        for (float* f : {&r.typical_price, &r.money_flow, &r.pos_flow, &r.neg_flow, &r.mfi, &r.signal_line})
+            b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<MFR>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MFR_calc(s, i, p[0], p[1]); });
+    }
+    static bool from_cache(Record& r) {
+        r.mfi_days = r.periods[0];
+        r.signal_days = r.periods[1];
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, MFR_texts); }
+};
+
+struct EOM {
+    static constexpr std::string_view cache_tag = "EOM";
+    static constexpr std::array<int, 2> fallback{9, 14};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<2>, EOM_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "EOM";
+    static constexpr std::array<int, 2> chart_periods{9, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "EOM", 0x0000FF, &Record::avg1, 0},
+                                                                  {2, "EOM", 0x00FF00, &Record::avg2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        for (float* f : {&r.mid_move, &r.eom, &r.avg1, &r.avg2}) b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<EOM>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { EOM_calc(s, i, p[0], p[1]); });
+    }
+    // The EOM value comes from the bar and the one before: a cached record
+    // is computed from the bars, so the newer bars' means see real values.
+    static bool from_cache(Record&) { return false; }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, EOM_texts); }
+};
+
+struct FI {
+    static constexpr std::string_view cache_tag = "FI";
+    static constexpr std::array<int, 1> fallback{13};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, FI_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "FI";
+    static constexpr std::array<int, 1> chart_periods{13};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "FI", 0x0000FF, &Record::force_avg, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.force);
+        b.TransferFloat(r.force_avg);
+    }
+    static void formula(chart::FormulaPass<FI>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { FI_calc(s, i, p[0]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, FI_texts); }
+};
+
+struct TAPI {
+    static constexpr std::string_view cache_tag = "TAPI";
+    static constexpr std::array<int, 2> fallback{9, 14};
+    static constexpr int start_index = 0;
+    struct Record : chart::IndicatorRecord<2>, TAPI_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "TAPI";
+    static constexpr std::array<int, 2> chart_periods{9, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0x0000FF, &Record::short_avg, 0},
+                                                                  {2, "均值", 0x00FF00, &Record::long_avg, 1},
+                                                                  {3, "TAPI", 0xFFFFFF, &Record::tapi, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The ratio's row has no period.
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[number - 1];
+        return number == 3 ? line.name : line.name + std::to_string(p[line.period]);
+    }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        b.TransferFloat(r.short_avg);
+        b.TransferFloat(r.long_avg);
+    }
+    static void formula(chart::FormulaPass<TAPI>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { TAPI_calc(s, i, p[0], p[1]); });
+    }
+    // The ratio is not in the section: it comes from the bar, so the newer
+    // bars' means count it.
+    static bool from_cache(Record& r) {
+        r.short_period = r.periods[0];
+        r.long_period = r.periods[1];
+        const float volume = f32(r.bar.tQ), close = f32(r.bar.Close);
+        r.tapi = close != 0 ? volume / close : 0.0f;
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, TAPI_texts); }
+};
+
+using MFR_Base = MFR::Record;
+using EOM_Base = EOM::Record;
+using FI_Base = FI::Record;
+using TAPI_Base = TAPI::Record;
+using MFRMap_Compute = chart::IndicatorCompute<MFR>;
+using EOMMap_Compute = chart::IndicatorCompute<EOM>;
+using FIMap_Compute = chart::IndicatorCompute<FI>;
+using TAPIMap_Compute = chart::IndicatorCompute<TAPI>;
+
+}  // namespace indicators

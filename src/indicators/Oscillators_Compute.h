@@ -1,0 +1,182 @@
+#pragma once
+// The compute definitions of the composite and sentiment oscillators on the
+// shared driver.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
+#include "indicators/Oscillators.h"
+#include "indicators/ResultSeries.h"
+
+namespace indicators {
+
+struct AcceleratorOSC {
+    static constexpr std::string_view cache_tag = "AcceleratorOSC";
+    static constexpr std::array<int, 2> fallback{5, 34};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<2>, AcceleratorOSC_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "AcceleratorOSC";
+    static constexpr std::array<int, 2> chart_periods{5, 34};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震盪", 0x00FF00, &Record::osc, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The legend names the lines without their periods.
+    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        for (float* f : {&r.ma1, &r.ma2, &r.diff, &r.diff_ma, &r.osc}) b.TransferFloat(*f);
+        b.TransferInt(r.rising);
+    }
+    static void formula(chart::FormulaPass<AcceleratorOSC>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { AcceleratorOSC_calc(s, i, p[0], p[1]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period1 = r.periods[0];
+        r.period2 = r.periods[1];
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, AcceleratorOSC_texts); }
+};
+
+struct MajorityOscillator {
+    static constexpr std::string_view cache_tag = "MajorityOscillator";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<3>, MajorityOscillator_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MajorityOscillator";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺盪", 0xFFFF00, &Record::value1, 0},
+                                                                  {2, "擺盪", 0x00FFFF, &Record::value2, 1},
+                                                                  {3, "擺盪", 0xFF00FF, &Record::value3, 2}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        for (auto& p : r.periods) b.TransferInt(p);
+        for (float* f : {&r.value1, &r.value2, &r.value3}) b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<MajorityOscillator>& pass, Record& r) {
+        run_formula(pass, r,
+                    [](auto& s, std::size_t i, const auto& p) { MajorityOscillator_calc(s, i, p[0], p[1], p[2]); });
+    }
+};
+
+struct MajorityRule {
+    static constexpr std::string_view cache_tag = "MajorityRule";
+    static constexpr std::array<int, 1> fallback{20};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, MajorityRule_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "MajorityRule";
+    static constexpr std::array<int, 1> chart_periods{13};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "MJR", 0x0000FF, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.value);
+    }
+    static void formula(chart::FormulaPass<MajorityRule>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MajorityRule_calc(s, i, p[0]); });
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, MajorityRule_texts); }
+};
+
+struct PSY {
+    static constexpr std::string_view cache_tag = "PSY";
+    static constexpr std::array<int, 2> fallback{6, 13};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<2>, PSY_Fields {
+        std::string cross_signal;  // the crossing of the two lines
+    };
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "PSY";
+    static constexpr std::array<int, 2> chart_periods{6, 13};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "PSY", 0x0000FF, &Record::value1, 0},
+                                                                  {2, "PSY", 0x00FF00, &Record::value2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        b.TransferFloat(r.value1);
+        b.TransferFloat(r.value2);
+    }
+    static void formula(chart::FormulaPass<PSY>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PSY_calc(s, i, p[0], p[1]); });
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, PSY_texts); }
+};
+
+struct Qstick {
+    static constexpr std::string_view cache_tag = "Qstick";
+    static constexpr std::array<int, 2> fallback{9, 14};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<2>, Qstick_Fields {
+        std::string cross_signal;  // the crossing of the two lines
+    };
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "Qstick";
+    static constexpr std::array<int, 2> chart_periods{9, 14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "Qstick", 0x0000FF, &Record::qstick1, 0},
+                                                                  {2, "Qstick", 0x00FF00, &Record::qstick2, 1}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        for (float* f : {&r.body, &r.qstick1, &r.qstick2}) b.TransferFloat(*f);
+    }
+    static void formula(chart::FormulaPass<Qstick>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { Qstick_calc(s, i, p[0], p[1]); });
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, Qstick_texts); }
+};
+
+struct UltimateOscillator {
+    static constexpr std::string_view cache_tag = "UltimateOscillator";
+    static constexpr std::array<int, 1> fallback{7};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, UltimateOscillator_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "UltimateOscillator";
+    static constexpr std::array<int, 1> chart_periods{7};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr float range_start[2] = {0, 100};
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.uo);
+    }
+    static void formula(chart::FormulaPass<UltimateOscillator>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { UltimateOscillator_calc(s, i, p[0]); });
+    }
+    // The section has no buying pressures and true ranges, which the newer
+    // bars' windows need: such a record is computed from the bars.
+    static bool from_cache(Record&) { return false; }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, UltimateOscillator_texts); }
+};
+
+using AcceleratorOSC_Base = AcceleratorOSC::Record;
+using MajorityOscillator_Base = MajorityOscillator::Record;
+using MajorityRule_Base = MajorityRule::Record;
+using PSY_Base = PSY::Record;
+using Qstick_Base = Qstick::Record;
+using UltimateOscillator_Base = UltimateOscillator::Record;
+using AcceleratorOSCMap_Compute = chart::IndicatorCompute<AcceleratorOSC>;
+using MajorityOscillatorMap_Compute = chart::IndicatorCompute<MajorityOscillator>;
+using MajorityRuleMap_Compute = chart::IndicatorCompute<MajorityRule>;
+using PSYMap_Compute = chart::IndicatorCompute<PSY>;
+using QstickMap_Compute = chart::IndicatorCompute<Qstick>;
+using UltimateOscillatorMap_Compute = chart::IndicatorCompute<UltimateOscillator>;
+
+}  // namespace indicators

@@ -1,0 +1,65 @@
+#pragma once
+// The compute definitions of AR, ARCR and BR on the shared driver.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
+#include "indicators/Pressure.h"
+#include "indicators/ResultSeries.h"
+
+namespace indicators {
+
+// The lines' names: 氣勢 (AR), 意願 (ARCR), 強度 (BR).
+inline const char* pressure_name(PressureKind kind) {
+    return kind == PressureKind::AR ? "氣勢" : kind == PressureKind::ARCR ? "意願" : "強度";
+}
+
+template <PressureKind Kind>
+struct PressureDef {
+    static constexpr std::string_view cache_tag = Kind == PressureKind::AR     ? "AR"
+                                                  : Kind == PressureKind::ARCR ? "ARCR"
+                                                                               : "BR";
+    static constexpr std::array<int, 3> fallback{13, 26, 40};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<3>, Pressure_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = cache_tag;
+    static constexpr std::array<int, 3> chart_periods{13, 26, 42};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, pressure_name(Kind), 0xFFFF00, &Record::value1, 0},
+            {2, pressure_name(Kind), 0x00FFFF, &Record::value2, 1},
+            {3, pressure_name(Kind), 0xFF00FF, &Record::value3, 2}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        for (auto& p : r.periods) b.TransferInt(p);
+        for (float* f : {&r.up_term, &r.down_term, &r.value1, &r.value2, &r.value3}) b.TransferFloat(*f);
+    }
+    // The terms follow the bar on every pass, a refreshed bar included.
+    static void formula(chart::FormulaPass<PressureDef>& pass, Record& r) {
+        run_formula(pass, r,
+                    [](auto& s, std::size_t i, const auto& p) { Pressure_calc(s, i, Kind, p[0], p[1], p[2]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period1 = r.periods[0];
+        r.period2 = r.periods[1];
+        r.period3 = r.periods[2];
+        return true;
+    }
+};
+using AR = PressureDef<PressureKind::AR>;
+using ARCR = PressureDef<PressureKind::ARCR>;
+using BR = PressureDef<PressureKind::BR>;
+
+using AR_Base = AR::Record;
+using ARCR_Base = ARCR::Record;
+using BR_Base = BR::Record;
+using ARMap_Compute = chart::IndicatorCompute<AR>;
+using ARCRMap_Compute = chart::IndicatorCompute<ARCR>;
+using BRMap_Compute = chart::IndicatorCompute<BR>;
+
+}  // namespace indicators

@@ -1,0 +1,167 @@
+#pragma once
+// The compute definitions of the volume lines on the shared driver: VOL,
+// OBV, PVT, VB and VR.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/IndicatorCompute.h"
+#include "chart/IndicatorForm.h"
+#include "indicators/DialogRows_B.h"
+#include "indicators/ResultSeries.h"
+#include "indicators/VolumeLines.h"
+
+namespace indicators {
+
+struct VOL {
+    static constexpr std::string_view cache_tag = "VOLMap_Graph";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<3>, VOL_Fields {};
+    using State = SeriesState<Record>;
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        for (auto& p : r.periods) b.TransferInt(p);
+        // The averages are doubles, read through 32-bit floats.
+        for (double* d : {&r.avg1, &r.avg2, &r.avg3}) {
+            float f = static_cast<float>(*d);
+            b.TransferFloat(f);
+            *d = f;
+        }
+    }
+    static void formula(chart::FormulaPass<VOL>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VOL_calc(s, i, p[0], p[1], p[2]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period1 = r.periods[0];
+        r.period2 = r.periods[1];
+        r.period3 = r.periods[2];
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, VOL_texts); }
+};
+
+struct OBV {
+    static constexpr std::string_view cache_tag = "OBV";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    // Incremental like every line (it used to redo every record on a refresh).
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<3>, OBV_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "OBV";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
+                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
+                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferInt(r.periods[1]);
+        b.TransferFloat(r.avg1);
+        b.TransferFloat(r.avg2);
+    }
+    // The section lacks the running volume the newer bars continue: such a
+    // record is computed from the bars.
+    static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
+        return r.periods[0] == p[0] && r.periods[1] == p[1];
+    }
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<OBV>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { OBV_calc(s, i, p[0], p[1], p[2]); });
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, OBV_texts); }
+};
+
+struct PVT {
+    static constexpr std::string_view cache_tag = "PVT";
+    static constexpr std::array<int, 3> fallback{5, 10, 20};
+    static constexpr int start_index = 0;
+    struct Record : chart::IndicatorRecord<3>, PVT_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "PVT";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
+                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
+                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        for (auto& p : r.periods) b.TransferInt(p);
+        for (float* f : {&r.avg1, &r.avg2, &r.avg3}) b.TransferFloat(*f);
+    }
+    // The section has no trend value, which the newer bars continue: such a
+    // record is computed from the bars.
+    static bool from_cache(Record&) { return false; }
+    static void formula(chart::FormulaPass<PVT>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PVT_calc(s, i, p[0], p[1], p[2]); });
+    }
+};
+
+struct VB {
+    static constexpr std::string_view cache_tag = "VB";
+    static constexpr std::array<int, 1> fallback{14};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, VB_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "VB";
+    static constexpr std::array<int, 1> chart_periods{14};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "VB", 0x0000FF, &Record::vb, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        for (double* d : {&r.up_sum, &r.down_sum, &r.flat_sum}) {
+            float f = static_cast<float>(*d);
+            b.TransferFloat(f);
+            *d = f;
+        }
+        b.TransferFloat(r.vb);
+    }
+    static void formula(chart::FormulaPass<VB>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VB_calc(s, i, p[0]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, VB_texts); }
+};
+
+struct VR {
+    static constexpr std::string_view cache_tag = "VR";
+    static constexpr std::array<int, 1> fallback{6};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1>, VR_Fields {};
+    using State = SeriesState<Record>;
+    // The chart: its sections, its lines and its settings dialog.
+    static constexpr std::string_view tag = "VR";
+    static constexpr std::array<int, 1> chart_periods{6};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "VR", 0x0000FF, &Record::value, 0}};
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
+        b.TransferInt(r.periods[0]);
+        b.TransferFloat(r.value);
+    }
+    static void formula(chart::FormulaPass<VR>& pass, Record& r) {
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VR_calc(s, i, p[0]); });
+    }
+    static bool from_cache(Record& r) {
+        r.period = r.periods[0];
+        return true;
+    }
+    static void mark(const Record& p, Record& c) { mark_texts(p, c, VR_texts); }
+};
+
+using VOL_Base = VOL::Record;
+using OBV_Base = OBV::Record;
+using PVT_Base = PVT::Record;
+using VB_Base = VB::Record;
+using VR_Base = VR::Record;
+using VOLMap_Compute = chart::IndicatorCompute<VOL>;
+using OBVMap_Compute = chart::IndicatorCompute<OBV>;
+using PVTMap_Compute = chart::IndicatorCompute<PVT>;
+using VBMap_Compute = chart::IndicatorCompute<VB>;
+using VRMap_Compute = chart::IndicatorCompute<VR>;
+
+}  // namespace indicators

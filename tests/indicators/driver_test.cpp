@@ -1,0 +1,275 @@
+// Every indicator definition on the shared compute driver: on 9901 its
+// records equal the plain formula's (checked against the references
+// elsewhere); a refresh of the newest bar and a new bar in mode 1 equal a
+// fresh rebuild; a cached stock gives what the bars give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "indicators/AroonSwing_Compute.h"
+#include "indicators/Deviation_Compute.h"
+#include "indicators/Directional_Compute.h"
+#include "indicators/MoneyFlow_Compute.h"
+#include "indicators/Oscillators_Compute.h"
+#include "indicators/Pressure_Compute.h"
+#include "indicators/VolumeLines_Compute.h"
+#include "platform/Files.h"
+#include "support/chart_series.h"
+
+using namespace indicators;
+
+namespace {
+
+template <class Def>
+using Plain = std::function<void(ArraySeries<typename Def::Record>&, std::size_t)>;
+
+// The fields of a record as its formula writes them (periods and texts aside).
+template <class Record>
+const auto& fields_of(const Record& r) {
+    if constexpr (std::is_base_of_v<MINR_Fields, Record>)
+        return static_cast<const MINR_Fields&>(r);
+    else
+        return r;
+}
+
+template <class Def>
+std::string texts_of(const typename Def::Record& r) {
+    std::string t = r.signal;
+    if constexpr (requires { r.cross_signal; }) t += "|" + r.cross_signal;
+    return t;
+}
+
+// The driver's records against the plain formula's over the same bars,
+// signals by the definition's own rule.
+template <class Def>
+void expect_driver_equals_plain(const chart::BarMap& bars, const typename chart::IndicatorCompute<Def>::Results& got,
+                                const Plain<Def>& plain, const std::string& what) {
+    using Record = typename Def::Record;
+    std::vector<chart::Data_Base> list;
+    std::vector<int> keys;
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it)
+        if (it->second.Close > 0) {
+            list.push_back(it->second);
+            keys.push_back(it->first);
+        }
+    ArraySeries<Record> s(list);
+    plain(s, 0);
+    const Record* prev = nullptr;
+    ASSERT_EQ(got.size(), s.size()) << what;
+    int reported = 0;
+    for (std::size_t i = 0; i < s.size() && reported < 5; ++i) {
+        Record& want = s.vals[i];
+        if constexpr (requires(const Record& p, Record& c) { Def::mark(p, c); }) {
+            if (prev) {
+                want.signal.clear();
+                Def::mark(*prev, want);
+            }
+        }
+        prev = &want;
+        const Record* r = got.find(keys[i]);
+        ASSERT_NE(r, nullptr) << what << " key " << keys[i];
+        const bool same_fields =
+                static_cast<const typename Def::Record&>(*r) == want || fields_of(*r) == fields_of(want);
+        if (!same_fields) {
+            ADD_FAILURE() << what << ": the values of key " << keys[i] << " differ";
+            ++reported;
+        }
+        if (i > 0 && texts_of<Def>(*r) != texts_of<Def>(want)) {
+            ADD_FAILURE() << what << ": the texts of key " << keys[i] << " are [" << texts_of<Def>(*r) << "], not ["
+                          << texts_of<Def>(want) << "]";
+            ++reported;
+        }
+    }
+}
+
+template <class Def>
+void expect_same_results(const typename chart::IndicatorCompute<Def>::Results& a,
+                         const typename chart::IndicatorCompute<Def>::Results& b, const std::string& what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    int reported = 0;
+    for (auto it = b.begin(); it != b.end() && reported < 5; ++it) {
+        const auto* r = a.find(it.key());
+        ASSERT_NE(r, nullptr) << what << " key " << it.key();
+        if (!(fields_of(*r) == fields_of(it.record())) || texts_of<Def>(*r) != texts_of<Def>(it.record())) {
+            ADD_FAILURE() << what << ": key " << it.key() << " differs from a fresh rebuild (texts ["
+                          << texts_of<Def>(*r) << "] and [" << texts_of<Def>(it.record()) << "])";
+            ++reported;
+        }
+    }
+}
+
+template <class Def>
+void check_definition(const std::string& name, Plain<Def> plain) {
+    SCOPED_TRACE(name);
+    using Compute = chart::IndicatorCompute<Def>;
+    chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    Compute c;
+    c.SetCacheEnabled(false);
+    c.SetSource("9901", &bars, 0);
+    c.SetRange(0, 1);
+    c.ComputeDefault();
+    expect_driver_equals_plain<Def>(bars, *c.GetResultMap(), plain, name + " rebuild");
+
+    auto fresh = [&](const std::string& what) {
+        Compute f;
+        f.SetCacheEnabled(false);
+        f.SetSource("9901", &bars, 0);
+        f.SetRange(0, bars.newest_key());
+        f.ComputeDefault();
+        expect_same_results<Def>(*c.GetResultMap(), *f.GetResultMap(), name + " " + what);
+    };
+    // Trades on the newest bar: the same key refreshed twice.
+    for (double step : {0.35, -0.8}) {
+        auto& b = bars[1];
+        b.Close += step;
+        b.High = std::max(b.High, b.Close);
+        b.Low = std::min(b.Low, b.Close);
+        b.Change += step;
+        b.tQ += 250;
+        c.SetRange(1, 1);
+        c.ComputeDefault();
+        fresh("refresh");
+    }
+    // Today's first trade: a new newest bar.
+    chart::Data_Base today = bars[1];
+    today.Date = "2026/07/01";
+    today.seq = 0;
+    today.Open = today.High = today.Low = today.Close = bars[1].Close + 0.5;
+    today.Change = 0.5;
+    today.tQ = 12;
+    bars[0] = today;
+    c.SetRange(1, 0);
+    c.ComputeDefault();
+    fresh("new bar");
+}
+
+// The daily cache file of a stock from a full computation of its records,
+// leaving out the newest `missing` days, in the file's own form.
+template <class Def>
+void write_cache(const std::string& stock, const chart::BarMap& bars, int missing) {
+    chart::IndicatorCompute<Def> c;
+    c.SetCacheEnabled(false);
+    c.SetSource(stock, &bars, 0);
+    c.SetRange(0, 1);
+    c.ComputeDefault();
+    std::string text;
+    chart::SK_Buf_Base buf;
+    for (auto it = c.GetResultMap()->begin(); it != c.GetResultMap()->end(); ++it) {
+        if (it.key() <= missing) continue;
+        auto r = it.record();
+        buf.SetWriteMode(true);
+        Def::transfer_fields(buf, r);
+        text += r.bar.Date + "<" + std::string(Def::cache_tag) + ">" + buf.Text() + "</" + std::string(Def::cache_tag) +
+                ">\r\n";
+    }
+    ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/" + stock + ".dly"), text));
+}
+
+// A stock read from its daily cache shows what its bars give (the file
+// keeps four decimals): the line of every record within 1e-3, the days the
+// file lacks computed and every bar with a valid record.
+template <class Def, class Line>
+void check_cached(const std::string& name, Line line) {
+    SCOPED_TRACE(name);
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    write_cache<Def>("9901", bars, 5);
+    chart::IndicatorCompute<Def> cached, plain;
+    plain.SetCacheEnabled(false);
+    for (auto* c : {&cached, &plain}) {
+        c->SetSource("9901", &bars, 0);
+        c->SetRange(0, 1);
+        c->ComputeDefault();
+    }
+    const auto& a = *cached.GetResultMap();
+    const auto& b = *plain.GetResultMap();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(cached.cache_hit());
+    int reported = 0;
+    for (auto it = b.begin(); it != b.end() && reported < 5; ++it) {
+        const auto& got = *a.find(it.key());
+        const double want = line(it.record()), have = line(got);
+        if (!got.valid || !(std::fabs(have - want) <= 1e-3 * std::max(1.0, std::fabs(want)))) {
+            ADD_FAILURE() << "key " << it.key() << ": " << have << ", from the bars " << want;
+            ++reported;
+        }
+    }
+}
+
+TEST(Driver, ACachedStockShowsWhatItsBarsGive) {
+    check_cached<BIAS>("BIAS", [](const BIAS_Base& r) { return r.bias2; });
+    check_cached<CCI>("CCI", [](const CCI_Base& r) { return r.cci1; });
+    check_cached<DPO>("DPO", [](const DPO_Base& r) { return r.value; });
+    check_cached<ElderRayBullish>("ElderRayBullish", [](const ElderRayBullish_Base& r) { return r.value; });
+    check_cached<AcceleratorOSC>("AcceleratorOSC", [](const AcceleratorOSC_Base& r) { return r.osc; });
+    check_cached<MajorityOscillator>("MajorityOscillator", [](const MajorityOscillator_Base& r) { return r.value3; });
+    check_cached<PSY>("PSY", [](const PSY_Base& r) { return r.value1; });
+    check_cached<Qstick>("Qstick", [](const Qstick_Base& r) { return r.qstick2; });
+    check_cached<UltimateOscillator>("UltimateOscillator", [](const UltimateOscillator_Base& r) { return r.uo; });
+    check_cached<ATR>("ATR", [](const ATR_Base& r) { return r.atr; });
+    check_cached<DMI>("DMI", [](const DMI_Base& r) { return r.adxr; });
+    check_cached<MINR>("MINR", [](const MINR_Base& r) { return r.rsi; });
+    check_cached<VHF>("VHF", [](const VHF_Base& r) { return r.vhf; });
+    check_cached<RWI>("RWI", [](const RWI_Base& r) { return r.rwi_high; });
+    check_cached<Aroon>("Aroon", [](const Aroon_Base& r) { return r.up; });
+    check_cached<AccuSwingIndex>("AccuSwingIndex", [](const AccuSwingIndex_Base& r) { return r.asi; });
+    check_cached<VOL>("VOL", [](const VOL_Base& r) { return r.avg3; });
+    check_cached<OBV>("OBV", [](const OBV_Base& r) { return r.avg3; });
+    check_cached<PVT>("PVT", [](const PVT_Base& r) { return r.avg1; });
+    check_cached<VB>("VB", [](const VB_Base& r) { return r.vb; });
+    check_cached<VR>("VR", [](const VR_Base& r) { return r.value; });
+    check_cached<ARCR>("ARCR", [](const ARCR_Base& r) { return r.value2; });
+    check_cached<BR>("BR", [](const BR_Base& r) { return r.value3; });
+    check_cached<MFR>("MFR", [](const MFR_Base& r) { return r.signal_line; });
+    check_cached<EOM>("EOM", [](const EOM_Base& r) { return r.avg2; });
+    check_cached<FI>("FI", [](const FI_Base& r) { return r.force_avg; });
+    check_cached<TAPI>("TAPI", [](const TAPI_Base& r) { return r.long_avg; });
+}
+
+TEST(Driver, EveryDefinitionEqualsItsFormulaAndRefreshesAsARebuild) {
+    check_definition<BIAS>("BIAS", [](auto& s, auto f) { BIAS_calc(s, f, 5, 10); });
+    check_definition<CCI>("CCI", [](auto& s, auto f) { CCI_calc(s, f, 5, 10); });
+    check_definition<DPO>("DPO", [](auto& s, auto f) { DPO_calc(s, f, 5); });
+    check_definition<ElderRayBearish>("ElderRayBearish", [](auto& s, auto f) { ElderRay_calc(s, f, 13, false); });
+    check_definition<ElderRayBullish>("ElderRayBullish", [](auto& s, auto f) { ElderRay_calc(s, f, 13, true); });
+    check_definition<AcceleratorOSC>("AcceleratorOSC", [](auto& s, auto f) { AcceleratorOSC_calc(s, f, 5, 34); });
+    check_definition<MajorityOscillator>("MajorityOscillator",
+                                         [](auto& s, auto f) { MajorityOscillator_calc(s, f, 5, 10, 20); });
+    check_definition<MajorityRule>("MajorityRule", [](auto& s, auto f) { MajorityRule_calc(s, f, 20); });
+    check_definition<PSY>("PSY", [](auto& s, auto f) { PSY_calc(s, f, 6, 13); });
+    check_definition<Qstick>("Qstick", [](auto& s, auto f) { Qstick_calc(s, f, 9, 14); });
+    check_definition<UltimateOscillator>("UltimateOscillator",
+                                         [](auto& s, auto f) { UltimateOscillator_calc(s, f, 7); });
+    check_definition<ATR>("ATR", [](auto& s, auto f) { ATR_calc(s, f, 5); });
+    check_definition<DMI>("DMI", [](auto& s, auto f) { DMI_calc(s, f, 14, 14); });
+    check_definition<MINR>("MINR", [](auto& s, auto f) {
+        for (std::size_t i = f; i < s.size(); ++i) {
+            minr_formula(s, i, 12);
+            minr_ranges(s, i, MINR_Params{});
+        }
+        minr_weekly_pass(s, MINR_Params{});
+    });
+    check_definition<VHF>("VHF", [](auto& s, auto f) { VHF_calc(s, f, 5); });
+    check_definition<RWI>("RWI", [](auto& s, auto f) { RWI_calc(s, f, 5); });
+}
+
+TEST(Driver, EveryVolumeAndFlowDefinitionEqualsItsFormulaAndRefreshesAsARebuild) {
+    check_definition<Aroon>("Aroon", [](auto& s, auto f) { Aroon_calc(s, f, 20); });
+    check_definition<AroonOscillator>("AroonOscillator", [](auto& s, auto f) { Aroon_calc(s, f, 20); });
+    check_definition<AccuSwingIndex>("AccuSwingIndex", [](auto& s, auto f) { SwingIndex_calc(s, f, 1); });
+    check_definition<SwingIndex>("SwingIndex", [](auto& s, auto f) { SwingIndex_calc(s, f, 1); });
+    check_definition<VOL>("VOL", [](auto& s, auto f) { VOL_calc(s, f, 5, 10, 20); });
+    check_definition<OBV>("OBV", [](auto& s, auto f) { OBV_calc(s, f, 5, 10, 20); });
+    check_definition<PVT>("PVT", [](auto& s, auto f) { PVT_calc(s, f, 5, 10, 20); });
+    check_definition<VB>("VB", [](auto& s, auto f) { VB_calc(s, f, 14); });
+    check_definition<VR>("VR", [](auto& s, auto f) { VR_calc(s, f, 6); });
+    check_definition<AR>("AR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::AR, 13, 26, 40); });
+    check_definition<ARCR>("ARCR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::ARCR, 13, 26, 40); });
+    check_definition<BR>("BR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::BR, 13, 26, 40); });
+    check_definition<MFR>("MFR", [](auto& s, auto f) { MFR_calc(s, f, 14, 9); });
+    check_definition<EOM>("EOM", [](auto& s, auto f) { EOM_calc(s, f, 9, 14); });
+    check_definition<FI>("FI", [](auto& s, auto f) { FI_calc(s, f, 13); });
+    check_definition<TAPI>("TAPI", [](auto& s, auto f) { TAPI_calc(s, f, 9, 14); });
+}
+
+}  // namespace

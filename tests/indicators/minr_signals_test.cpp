@@ -1,0 +1,65 @@
+// The MINR chart's signal list and its profit table.
+#include <gtest/gtest.h>
+
+#include "indicators/MINRSignals.h"
+
+using namespace indicators;
+
+namespace {
+
+MINR_Base record(int key, std::string date, double close, std::string signal) {
+    MINR_Base r;
+    r.key = key;
+    r.bar.Date = std::move(date);
+    r.bar.Close = close;
+    r.signal = std::move(signal);
+    r.valid = true;
+    return r;
+}
+
+// A record without a date no longer ends the list: the older signals stay.
+TEST(MinrSignalList, PassesOverADatelessRecord) {
+    chart::ResultMap<MINR_Base> map;
+    map.put(1, record(1, "2024/05/10", 1234.5, "買進"));
+    map.put(2, record(2, "", 0, ""));
+    map.put(3, record(3, "2024/05/08", 99.994, "賣出"));
+    map.put(4, record(4, "2024/05/07", 98, ""));
+    const auto list = minr_signal_list(map);
+    EXPECT_EQ(list.lines, (std::vector<std::string>{"2024/05/10,買進,1234.50", "2024/05/08,賣出,99.99"}));
+    EXPECT_EQ(list.first_date, "2024/05/07");
+    EXPECT_EQ(list.last_date, "2024/05/10");
+}
+
+TEST(MinrProfitTable, EachSellAgainstTheLastBuy) {
+    const std::vector<std::string> lines = {
+            "2024/01/02,買進,100.00",  "2024/01/05,賣出,110.00",  "2024/01/08,賣出,95.00", "bad line",
+            "2024/01/09,買進,1000.00", "2024/01/10,賣出,1250.00",
+            "2023/12/29,賣出,50.00",  // before the range: no row, no state
+    };
+    const auto rows = minr_profit_rows(lines, "2024/01/01", "2024/01/31");
+    const std::vector<MINR_ProfitRow> want = {
+            {"1", "2024/01/02", "買進", "100.00", ""},         {"2", "2024/01/05", "賣出", "110.00", "10.00%"},
+            {"3", "2024/01/08", "賣出", "95.00", "-5.00%"},    {"4", "2024/01/09", "買進", "1,000.00", ""},
+            {"5", "2024/01/10", "賣出", "1,250.00", "25.00%"}, {"", "區間總計", "", "", "30.00%"},
+    };
+    EXPECT_EQ(rows, want);
+}
+
+// A buy at 0 divided by zero; now its sells show no percentage, and no
+// total row appears without one.
+TEST(MinrProfitTable, ABuyAtZeroClosesNothing) {
+    const auto rows = minr_profit_rows({"2024/01/02,買進,0.00", "2024/01/05,賣出,110.00"}, "2024/01/01", "2024/12/31");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].profit, "");
+    EXPECT_TRUE(minr_profit_rows({}, "2024/01/01", "2024/12/31").empty());
+}
+
+TEST(MinrProfitTable, Formats) {
+    EXPECT_EQ(format_grouped_2(1234567.891), "1,234,567.89");
+    EXPECT_EQ(format_grouped_2(-1234.5), "-1,234.50");
+    EXPECT_EQ(format_grouped_2(0.001), "0.00");
+    EXPECT_EQ(format_plain_2(-0.001), "0.00");
+    EXPECT_EQ(format_plain_2(12345.678), "12345.68");
+}
+
+}  // namespace
