@@ -2,6 +2,8 @@
 
 #include "chart/TfrmSuperSk.h"
 #include "forms/FormFactory.h"
+#include "indicators/Forms_B.h"
+#include "indicators/Registry_A.h"
 #include "misc/SessionForms.h"
 #include "order/ReplyViews.h"
 #include "order/TSFastOdr.h"
@@ -200,6 +202,8 @@ void init_form_factory() {
         views::register_overviews();
         misc::register_session_forms();
         chart::register_chart_forms();
+        indicators::register_indicator_forms_a(*factory);
+        indicators::register_chart_forms_b();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up
