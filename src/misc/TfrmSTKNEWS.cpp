@@ -378,7 +378,7 @@ bool TfrmSTKNEWS::gidDataGetEditorType(int col, int row) {
     for (const std::string& n : names) cbxIdea->Items()->Add(n);
     cbxIdea->setItemIndex(-1);
     const TRect r = gidData->CellRect(col, row);
-    cbxIdea->SetBounds(r.Left, r.Top, std::max(r.Right - r.Left, 120), r.Bottom - r.Top);
+    cbxIdea->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
     cbxIdea->setVisible(true);
     cbxIdea->BringToFront();
     if (Visible()) cbxIdea->setDroppedDown(true);
