@@ -7,6 +7,9 @@
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms/ShellLink.h"
+#include "forms/SyncManager.h"
+#include "misc/TfrmDrag.h"
 #include "platform/Dialogs.h"
 #include "stores/Idea.h"
 #include "stores/StockBase.h"
@@ -103,6 +106,12 @@ TfrmSTKNEWS::TfrmSTKNEWS(TComponent* owner, TPanel* host) : TfrmPrGrid(owner, ho
     edtstock_id = edit("edtstock_id");
     edtKeyWord = edit("edtKeyWord");
     edtstock_id->OnChange = [this](TObject* s) { edtstock_idChange(s); };
+    cbxIdea = new TComboBox(this);
+    cbxIdea->setName("cbxIdea");
+    cbxIdea->setStyle(csDropDownList);
+    cbxIdea->setVisible(false);
+    cbxIdea->OnSelect = [this](TObject* s) { cbxClick(s); };
+    cbxIdea->OnCloseUp = [this](TObject*) { cbxIdea->setVisible(false); };
     OnResize = [this](TObject*) {
         btnQuery->setLeft(std::min(gidData ? gidData->Width() : Width(), Width()) - btnQuery->Width() - 5);
     };
@@ -129,6 +138,9 @@ void TfrmSTKNEWS::FormCreate(TObject* Sender) {
     g.add_col("key", "key", 50, 0);
     init_grid();
     gidData->OnDblClickCell = [this](TObject* s, int r, int c) { gidDataDblClickCell(s, r, c); };
+    gidData->OnClickCell = [this](TObject*, int r, int c) { gidDataGetEditorType(c, r); };
+    gidData->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { FormDragDrop(s, src, x, y); };
+    cbxIdea->setParent(gidData);
     max_count = to_int_trim(setting("MAX_NEWS_COUNT"));
     if (max_count == 0) max_count = 200;
 }
@@ -343,6 +355,75 @@ void TfrmSTKNEWS::mark_ideas(int row) {
     SplitListPtr pairs = split_to_list(found, ",");
     if (!pairs || pairs->size() < 2) return;
     gidData->setCells(idea, row, (*pairs)[0]);
+    gidData->setFontColors(idea, row, clRed);
+}
+
+std::vector<std::string> TfrmSTKNEWS::idea_choices(int row) const {
+    std::vector<std::string> names;
+    if (row < 1 || row >= gidData->RowCount()) return names;
+    SplitListPtr pairs = split_to_list(MyIdea::instance()->find(cell("title", row)), ",");
+    if (!pairs) return names;
+    // "name,key," pairs: every other entry is a name.
+    for (std::size_t i = 0; i + 1 < pairs->size(); i += 2)
+        if (!(*pairs)[i].empty()) names.push_back((*pairs)[i]);
+    return names;
+}
+
+bool TfrmSTKNEWS::gidDataGetEditorType(int col, int row) {
+    const int idea = grid_col->get_col_idx("idea");
+    if (idea < 0 || col != idea || row < 1) return false;
+    const std::vector<std::string> names = idea_choices(row);
+    if (names.empty()) return false;
+    cbxIdea->Items()->Clear();
+    for (const std::string& n : names) cbxIdea->Items()->Add(n);
+    cbxIdea->setItemIndex(-1);
+    const TRect r = gidData->CellRect(col, row);
+    cbxIdea->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    cbxIdea->setVisible(true);
+    cbxIdea->BringToFront();
+    if (Visible()) cbxIdea->setDroppedDown(true);
+    return true;
+}
+
+LumoraForm* TfrmSTKNEWS::find_board_pager() {
+    if (TWinControl* page = forms::find_page_of(this)) {
+        TPanel* panel = forms::find_panel_of_form(page, "TabBoards");
+        if (!panel) return nullptr;
+        for (int i = 0; i < panel->ControlCount(); ++i) {
+            auto* form = dynamic_cast<LumoraForm*>(panel->Controls(i));
+            if (form && form->ClassName().find("TfrmTabBoards") != std::string::npos) return form;
+        }
+        return nullptr;
+    }
+    const int id = MyFormFactory::instance()->get_id("TabBoards");
+    if (id < 0) return nullptr;
+    int seq = -1;
+    return MyFormManager::instance()->find_form(id, seq, true);
+}
+
+void TfrmSTKNEWS::cbxClick(TObject*) {
+    const int i = cbxIdea->ItemIndex();
+    cbxIdea->setVisible(false);
+    if (i < 0 || i >= cbxIdea->Items()->Count()) return;
+    const std::string name = cbxIdea->Items()->Strings(i);
+    const std::string key = MyIdea::instance()->get(name);
+    if (name.empty() || key.empty()) return;
+    LumoraForm* pager = find_board_pager();
+    if (!pager) return;
+    out_msg_.set("data_type", "IDEA");
+    out_msg_.set("item_key", key);
+    out_msg_.set("item_name", name);
+    pager->Update_Form(&out_msg_);
+}
+
+void TfrmSTKNEWS::FormDragDrop(TObject* Sender, TObject* Source, int, int) {
+    if (!frmDrag || Sender == Source || all_news_) return;
+    const std::string stock = trim_blanks(frmDrag->drag_stock);
+    if (stock.empty()) return;
+    LumoraForm* from = TfrmDrag::get_src_form(frmDrag);
+    if (from && from != this) MySyncManager::instance()->Register(from, this);
+    set_Data(stock);
+    show_Data();
 }
 
 void TfrmSTKNEWS::Update_Form(NameValue* msg) {
@@ -389,6 +470,7 @@ void TfrmSTKNEWS::btnQueryClick(TObject*) {
 
 void TfrmSTKNEWS::gidDataDblClickCell(TObject*, int row, int col) {
     if (row < 1 || col == grid_col->get_col_idx("idea")) return;
+    cbxIdea->setVisible(false);
     const int id = MyFormFactory::instance()->get_id("Browser");
     if (id < 0) return;
     LumoraForm* browser = MyFormManager::instance()->reg(id, nullptr);

@@ -7,7 +7,9 @@
 // 5 seconds apart.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/NameValue.h"
 #include "forms/PrGrid.h"
 #include "platform/Buttons.h"
 #include "platform/ExtCtrls.h"
@@ -29,6 +31,18 @@ public:
     void Update_Form(NameValue* msg) override;
     void btnQueryClick(TObject* Sender);
     void gidDataDblClickCell(TObject* Sender, int ARow, int ACol);
+    // The 概念股 cell of a data row whose title mentions concept groups gets
+    // a drop-down of those groups, opened at once; false for any other cell.
+    bool gidDataGetEditorType(int ACol, int ARow);
+    // The group picked in the drop-down goes to the page's tabbed boards as
+    // "IDEA" (shown on their type board).
+    void cbxClick(TObject* Sender);
+    // A stock dropped from another form: the form follows that form and
+    // lists the stock's news (not in the all-news mode).
+    void FormDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+
+    // The concept groups the row's title mentions, in the order found.
+    std::vector<std::string> idea_choices(int row) const;
 
     // Rows of news in the grid (the header not counted).
     int news_count() const;
@@ -42,6 +56,8 @@ public:
     TEdit* edtdatee;
     TEdit* edtstock_id;
     TEdit* edtKeyWord;
+    // The drop-down editor of the 概念股 cells (hidden while not editing).
+    TComboBox* cbxIdea;
 
     // The clock of the refresh spacing (tests move it).
     std::function<TDateTime()> clock = [] { return Now(); };
@@ -52,12 +68,15 @@ private:
     void add_title_rows(const std::string& reply);
     void mark_ideas(int row);
     std::string request_code(std::string& uuid) const;
+    LumoraForm* find_board_pager();
 
     bool all_news_ = false;
     bool clear_ = false;
     bool has_last_query_ = false;
     TDateTime last_query_ = 0;
     bool registered_ = false;
+    // The form's own outgoing message record.
+    NameValue out_msg_;
 };
 
 namespace misc {

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "Z/Daemon.h"
+#include "Z/Threads.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "misc/TfrmMsgList.h"
 #include "platform/Files.h"
+#include "quote/RtTick.h"
 #include "support/gui_driver.h"
+#include "support/quote_peer.h"
 
 namespace {
 
@@ -432,4 +436,53 @@ TEST_F(MsgList, TheGridAlignsItsCellsAtTheBottom) {
         EXPECT_EQ(h, c.h) << c.row << "," << c.col;
         EXPECT_EQ(v, vtaBottom) << c.row << "," << c.col;
     }
+}
+
+// Two real quote servers on the same ports, the first in use: an abnormal
+// quote notice makes the reconnect log in to the other one, with the one in
+// use moved to the end of the list, and ini/my_info_ip.ini says so. The next
+// switch starts again from the login reply's order and comes back.
+TEST_F(MsgList, TheServerSwitchMovesTheQuoteLinkToTheOtherServer) {
+    testsupport::QuotePeer first, second;
+    ASSERT_TRUE(first.start(""));
+    ASSERT_TRUE(second.start_at("", "127.0.0.2", first.quote_port(), first.storage_port()));
+    ReactorThread reactor;
+    RtTick tick;
+    tick.pause_scale_percent = 0;
+    const std::string listed = "127.0.0.1,127.0.0.2";
+    MyGVar::instance()->set("INFO_IP", listed);
+    tick.setIpPortId(listed, first.quote_port(), first.storage_port(), "LOGNL0001A123456789");
+    ASSERT_TRUE(tick.isConnected());
+    ASSERT_EQ(tick.get_real_info_ip(), "127.0.0.1");
+
+    misc::MsgListLinks& l = misc::msg_list_links();
+    l.info_connected = [&tick] { return tick.isConnected() != 0; };
+    l.info_connect = [&tick](int mode) { tick.connect(mode); };
+    l.real_info_ip = [&tick] { return tick.get_real_info_ip(); };
+    l.set_info_connected = [&tick](bool on) { tick.set_is_connect(on); };
+    l.set_info_ip = [&tick](const std::string& list) { tick.set_info_ip(list); };
+    fake.reply_up = true;
+
+    struct Step {
+        testsupport::QuotePeer* to;
+        const char* host;
+        const char* file;
+    } steps[] = {{&second, "127.0.0.2", "INFO_IP=127.0.0.2,127.0.0.1"},
+                 {&first, "127.0.0.1", "INFO_IP=127.0.0.1,127.0.0.2"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.host);
+        first.clear_received();
+        second.clear_received();
+        send("Main", "行情檢查異常, 請重新登入 !");
+        ASSERT_TRUE(window->reLoginOther);
+        window->btnOKClick(window->btnOK);
+        EXPECT_TRUE(tick.isConnected());
+        EXPECT_EQ(tick.get_real_info_ip(), s.host);
+        EXPECT_TRUE(s.to->wait_for("LOGIN", 2, std::chrono::seconds(10))) << "quote and storage logins";
+        testsupport::QuotePeer* other = s.to == &first ? &second : &first;
+        EXPECT_TRUE(other->received("LOGIN").empty());
+        EXPECT_EQ(Trim(read_file_text("ini/my_info_ip.ini")), s.file);
+        EXPECT_EQ(MyGVar::instance()->get("INFO_IP"), listed) << "the login reply's list stays";
+    }
+    tick.get_daemon()->fini();
 }

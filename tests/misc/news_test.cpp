@@ -3,20 +3,30 @@
 // refresh spacing and the article's address handed to the browser form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Z/Threads.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "forms/FormFactory.h"
+#include "forms/FormManager.h"
+#include "forms/SyncManager.h"
+#include "misc/TfrmDrag.h"
 #include "misc/TfrmSTKNEWS.h"
 #include "platform/Files.h"
+#include "stores/Idea.h"
 #include "stores/StockBase.h"
 #include "support/gui_driver.h"
+#include "support/reply_peer.h"
 #include "support/test_home.h"
 #include "support/web_peer_suite.h"
 #include "trade/OrderInterface.h"
+#include "trade/RtReply.h"
 #include "trade/TDay.h"
 
 using testsupport::PageSpec;
@@ -60,6 +70,18 @@ public:
     static inline std::vector<std::string> addresses, settings;
 };
 
+// The tabbed boards as the news list sees them: the messages they get.
+class FakeBoards : public LumoraForm {
+public:
+    FakeBoards(TComponent* owner, TPanel* host) : LumoraForm(owner, host) {}
+    void Update_Form(NameValue* m) override {
+        if (m) got.push_back(m->get("data_type") + " " + m->get("item_key") + " " + m->get("item_name"));
+    }
+    void set_Data(const std::string&) override {}
+    void show_Data() override {}
+    static inline std::vector<std::string> got;
+};
+
 class News : public testsupport::WebPeerSuite<> {
 protected:
     static void SetUpTestSuite() {
@@ -67,6 +89,9 @@ protected:
         MyFormFactory::instance()->register_form(
                 9911, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return NewForm<FakeBrowser>(o, h); },
                 "瀏覽器", "Browser");
+        MyFormFactory::instance()->register_form(
+                1041, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return NewForm<FakeBoards>(o, h); }, "行情",
+                "TabBoards");
         StockBase* base = MyStockBase::instance();
         for (auto [id, name, mt] : {std::tuple{"2330", "台積電", "1"}, {"2317", "鴻海", "1"}, {"TXFA7", "台指", "3"}}) {
             auto* r = new NameValue;
@@ -219,6 +244,155 @@ TEST_F(News, RefreshesAreFiveSecondsApartAndTheArticleAddressIsEncoded) {
               0u)
             << a;
     EXPECT_EQ(FakeBrowser::settings, std::vector<std::string>{"F"}) << "scripts off";
+}
+
+// A Big5 reply with bytes that are no Big5: each bad spot reads U+FFFD in
+// its own title, and every other character, the comma after one included,
+// and every other row stay.
+TEST_F(News, BytesThatAreNoBig5GiveOneReplacementCharacterAndLoseNothingElse) {
+    struct Case {
+        const char* line_title;  // as the peer writes it
+        const char* shown;
+    } cases[] = {{"甲<0xFF>乙", "甲\uFFFD乙"},
+                 {"丙<0xA4>!丁", "丙\uFFFD!丁"},
+                 {"戊<0xA4>,己", "戊\uFFFD,己"},
+                 {"許功蓋", "許功蓋"},
+                 {"庚<0xA4>", "庚\uFFFD"}};  // the last byte of the reply
+    std::string titles;
+    int n = 0;
+    for (const Case& c : cases) {
+        titles += std::string(n ? "," : "") + "\"N," + std::to_string(n + 1) + "," + today + ",09:0" +
+                  std::to_string(n) + ":00,2330," + c.line_title + "\"";
+        ++n;
+    }
+    serve(R"({"big5":true,"raw":true,"titles":[)" + titles + "]}");
+    auto form = open("ALL");
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "資料 : 5 筆");
+    ASSERT_EQ(form->news_count(), 5);
+    for (int i = 0; i < n; ++i) {
+        // Newest first: the first case is the last row.
+        const int row = n - i;
+        EXPECT_EQ(form->cell("title", row), cases[i].shown) << cases[i].line_title;
+        EXPECT_EQ(form->cell("time", row), "09:0" + std::to_string(i) + ":00");
+        EXPECT_EQ(form->cell("stock_id", row), "2330");
+    }
+}
+
+// The 概念股 cell of a title that names concept groups drops down those
+// groups; the one picked goes to the tabbed boards as "IDEA" with its key.
+TEST_F(News, TheConceptDropDownSendsThePickedGroupToTheBoards) {
+    MyIdea::instance()->set("蘋果概念", "I001");
+    MyIdea::instance()->set("電動車", "I002");
+    serve(R"({"titles":["N,1,)" + today + R"(,09:00:00,2330,蘋果概念與電動車齊漲","N,2,)" + today +
+          R"(,09:01:00,2330,無關新聞"]})");
+    auto form = open("ALL");
+    ASSERT_EQ(form->news_count(), 2);
+    int idea = -1;
+    for (int c = 0; c < form->gidData->ColCount(); ++c)
+        if (form->gidData->Cells(c, 0) == "概念股") idea = c;
+    ASSERT_GE(idea, 0);
+    const int with_groups = form->cell("title", 1) == "無關新聞" ? 2 : 1;
+    const int without = 3 - with_groups;
+    EXPECT_FALSE(form->cell("idea", with_groups).empty());
+    EXPECT_EQ(form->gidData->FontColors(idea, with_groups), clRed);
+    EXPECT_TRUE(form->cell("idea", without).empty());
+
+    EXPECT_FALSE(form->gidDataGetEditorType(idea, without)) << "no groups, no drop-down";
+    EXPECT_FALSE(form->gidDataGetEditorType(idea - 1 < 0 ? idea + 1 : idea - 1, with_groups));
+    EXPECT_FALSE(form->cbxIdea->Visible());
+
+    FakeBoards::got.clear();
+    form->cbxClick(form->cbxIdea);
+    EXPECT_TRUE(FakeBoards::got.empty()) << "nothing picked";
+
+    TPanel host(nullptr);
+    LumoraForm* boards = MyFormManager::instance()->reg(1041, &host);
+    ASSERT_NE(boards, nullptr);
+    form->SetBounds(0, 0, 760, 300);
+    form->Show();
+    ASSERT_TRUE(form->gidDataGetEditorType(idea, with_groups));
+    EXPECT_TRUE(form->cbxIdea->Visible());
+    ASSERT_EQ(form->cbxIdea->Items()->Count(), 2);
+    EXPECT_FALSE(testsupport::render_to_home(form.get(), "news-concepts").empty());
+    std::vector<std::string> names{form->cbxIdea->Items()->Strings(0), form->cbxIdea->Items()->Strings(1)};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"蘋果概念", "電動車"}));
+    const int pick = form->cbxIdea->Items()->Strings(0) == "電動車" ? 0 : 1;
+    form->cbxIdea->setItemIndex(pick);
+    form->cbxClick(form->cbxIdea);
+    EXPECT_EQ(FakeBoards::got, std::vector<std::string>{"IDEA I002 電動車"});
+    EXPECT_FALSE(form->cbxIdea->Visible());
+    MyFormManager::instance()->un_reg(boards);
+}
+
+// A stock dropped from another form: the list follows that form and shows
+// the stock's news. No drag, a drop from itself, or the all-news mode: no
+// change.
+TEST_F(News, ADroppedStockIsListedAndTheListFollowsItsForm) {
+    FakeBrowser source(nullptr, nullptr);
+    auto form = open("2317");
+    TButton elsewhere(nullptr);
+    form->FormDragDrop(form->gidData, &elsewhere, 0, 0);
+    EXPECT_EQ(posts().size(), 1u) << "no drag under way";
+
+    frmDrag = new TfrmDrag(nullptr);
+    frmDrag->drag_stock = "2330";
+    TfrmDrag::set_src_form(frmDrag, &source);
+    form->FormDragDrop(form->gidData, form->gidData, 0, 0);
+    EXPECT_EQ(posts().size(), 1u) << "dropped on itself";
+    form->FormDragDrop(form->gidData, &elsewhere, 0, 0);
+    ASSERT_EQ(posts().size(), 2u);
+    EXPECT_EQ(field(posts()[1], "stkno"), "2330");
+    EXPECT_EQ(form->Caption(), "新聞 (股票 : 2330)");
+    EXPECT_EQ(MySyncManager::instance()->followers(&source), std::vector<LumoraForm*>{form.get()});
+
+    auto all = open("ALL");
+    const std::size_t before = posts().size();
+    all->FormDragDrop(all->gidData, &elsewhere, 0, 0);
+    EXPECT_EQ(posts().size(), before) << "the all-news list keeps all news";
+    EXPECT_TRUE(all->all_news());
+    MySyncManager::instance()->UnRegister(form.get());
+    delete frmDrag;
+}
+
+// News pushed by the reply server over a real link: one item sent twice
+// under one key is one row, another stock's is not listed, Big5 oddities
+// keep the rest of their title, an item of 1,023 bytes is listed and one
+// of 1,024 is not.
+TEST_F(News, NewsPushedByTheReplyServer) {
+    testsupport::ReplyPeer reply;
+    ASSERT_TRUE(reply.start());
+    ReactorThread reactor;
+    RtReply book;
+    book.setIpPortId("127.0.0.1", reply.port(), "9A01A123456");
+    ASSERT_TRUE(book.isConnected());
+    auto form = open("2330");
+    form->Show();
+    book.reg("NEWS", form.get(), "ALL");
+    const int rows = form->news_count();
+    ASSERT_EQ(reply.command(R"(news {"date":")" + today + R"(","stock":"2330","other":"2317"})"), "OK 8");
+    ASSERT_TRUE(reply.reply("news", R"({"type":"1","seqno":"999","date":")" + today +
+                                            R"(","time":"13:59:00","stock_id":"2330","title":"最後"})"));
+    auto titles = [&] {
+        std::vector<std::string> t;
+        for (int r = 1; r <= form->news_count(); ++r) t.push_back(form->cell("title", r));
+        return t;
+    };
+    auto has = [&](const std::string& title) {
+        const auto t = titles();
+        return std::find(t.begin(), t.end(), title) != t.end();
+    };
+    ASSERT_TRUE(testsupport::pump_until([&] { return has("最後"); })) << testing::PrintToString(titles());
+    EXPECT_EQ(form->news_count(), rows + 6);
+    for (const char* t : {"盤後新聞", "許功蓋", "甲\uFFFD!乙", "缺字?尾"}) EXPECT_TRUE(has(t)) << t;
+    EXPECT_FALSE(has("他股新聞"));
+    int long_rows = 0;
+    for (const std::string& t : titles())
+        if (t.rfind("長x", 0) == 0) ++long_rows;
+    EXPECT_EQ(long_rows, 1) << "1,023 bytes listed, 1,024 skipped";
+    book.un_reg("NEWS", form.get());
+    form.reset();
+    reply.stop();
 }
 
 }  // namespace

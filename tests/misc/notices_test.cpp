@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Z/Threads.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
@@ -16,7 +17,9 @@
 #include "platform/SysUtils.h"
 #include "stores/RtMsg.h"
 #include "support/gui_driver.h"
+#include "support/reply_peer.h"
 #include "support/test_home.h"
+#include "trade/RtReply.h"
 
 namespace {
 
@@ -94,6 +97,32 @@ TEST_F(Notices, TheWindowShowsTodaysServerNoticesAndEveryAlertThenGrowsLive) {
     window->setClientHeight(300);
     window->Show();
     EXPECT_FALSE(testsupport::render_to_home(window.get(), "notices-window").empty());
+}
+
+// The reply server's notices over a real link: today's NOTIF and MESSA are
+// listed, yesterday's are not, a text under 19 characters gives its empty
+// pieces, and a "^" of a notice shifts no later notice of the log.
+TEST_F(Notices, TheReplyServersNoticesOfTodayAreListedAndNoneShiftsTheOthers) {
+    ForceDirectories(platform::path_under_base("log"));
+    testsupport::ReplyPeer reply;
+    ASSERT_TRUE(reply.start());
+    ReactorThread reactor;
+    RtReply book;
+    book.setIpPortId("127.0.0.1", reply.port(), "9A01A123456");
+    ASSERT_TRUE(book.isConnected());
+    const std::string d = today();
+    ASSERT_EQ(reply.command("notices " + d + " " + yesterday()).rfind("OK [", 0), 0u);
+    ASSERT_TRUE(testsupport::pump_until(
+            [] { return misc::notice_log_pairs(read_file_text("log/rt_msg.log")).size() == 7; }));
+    std::unique_ptr<TfrmRealMsg> window(NewForm<TfrmRealMsg>(nullptr, nullptr));
+    window->show_Data();
+    const std::string expected = d + "  09:00:00\r\n系統公告：今日正常交易\r\n\r\n" + d +
+                                 "  09:05:00\r\n個人訊息：委託已確認\r\n\r\n" + d + "  09:1\r\n\r\n\r\n" + d +
+                                 "  09:20:00\r\n結尾是＾\r\n\r\n" + d + "  09:25:00\r\n甲＾＾乙\r\n\r\n";
+    EXPECT_EQ(window->Memo1->Text(), expected);
+    for (const auto& [text, kind] : misc::notice_log_pairs(read_file_text("log/rt_msg.log")))
+        EXPECT_EQ(kind, "1") << text;
+    reply.stop();
 }
 
 TEST_F(Notices, AMissingLogGivesAnEmptyWindow) {

@@ -56,8 +56,19 @@ std::string json_quote(const std::string& text) {
 
 QuotePeer::~QuotePeer() { stop(); }
 
-bool QuotePeer::start(const std::string& scenario) {
-    std::vector<std::string> argv{"python3", "-u", source_path("tests/peers/quote/quote_server.py")};
+bool QuotePeer::start(const std::string& scenario) { return start_at(scenario, "127.0.0.1", 0, 0); }
+
+bool QuotePeer::start_at(const std::string& scenario, const std::string& host, uint16_t quote_port,
+                         uint16_t storage_port) {
+    std::vector<std::string> argv{"python3",
+                                  "-u",
+                                  source_path("tests/peers/quote/quote_server.py"),
+                                  "--host",
+                                  host,
+                                  "--quote-port",
+                                  std::to_string(quote_port),
+                                  "--storage-port",
+                                  std::to_string(storage_port)};
     if (!scenario.empty()) {
         argv.push_back("--scenario");
         argv.push_back(scenario.front() == '/' ? scenario : source_path("tests/peers/quote/scenarios/" + scenario));

@@ -29,6 +29,10 @@ public:
     // tests/peers/quote/scenarios); empty for none. False when it did not
     // come up within a few seconds.
     bool start(const std::string& scenario = "day.json");
+    // The same on a loopback address of its own and given ports (0: free
+    // ones): a second server that a client's address list reaches on the
+    // ports of the first.
+    bool start_at(const std::string& scenario, const std::string& host, uint16_t quote_port, uint16_t storage_port);
     void stop();
 
     uint16_t quote_port() const { return quote_port_; }

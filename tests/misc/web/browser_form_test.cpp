@@ -161,6 +161,38 @@ TEST_F(BrowserForm, BrokerPagesStayInsideAndOtherHostsOpenOutside) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
+// The broker's menu-link page and notice page, as the peer serves them with
+// the ticket checked: the link to the broker's own host stays inside, the
+// one to another host opens outside and the page stays.
+TEST_F(BrowserForm, TheMenuLinkAndNoticePagesKeepBrokerLinksInside) {
+    page("/VozOzar/second.html", "<title>second</title>");
+    struct Case {
+        const char* path;
+        const char* handler;
+        const char* title;
+    } cases[] = {{"/VozOzar/menu.aspx", "broker_links:menu", "線上服務"},
+                 {"/VozOzar/notice.aspx", "broker_links:notice", "券商公告事項"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        PageSpec p;
+        p.handler = c.handler;
+        p.args_json =
+                R"({"ticket":"TICKET-1","site":")" + peer->base_url() + R"(","outside":")" + elsewhere("/away") + "\"}";
+        peer->set_page("GET", c.path, p);
+        outside.clear();
+        open(peer->base_url() + c.path + "?ticket=TICKET-1");
+        ASSERT_TRUE(wait_for([&] { return form->WebB->LocationName() == c.title; }))
+                << form->WebB->LocationName() << " " << page_text();
+        run_script("document.getElementById('away').click();");
+        ASSERT_TRUE(wait_for([&] { return !outside.empty(); }));
+        EXPECT_EQ(outside, std::vector<std::string>{elsewhere("/away")});
+        EXPECT_EQ(form->WebB->LocationName(), c.title);
+        run_script("document.getElementById('broker').click();");
+        ASSERT_TRUE(wait_for([&] { return form->WebB->LocationName() == "second"; }));
+        EXPECT_EQ(outside.size(), 1u);
+    }
+}
+
 TEST_F(BrowserForm, TheHostOfTheHandedOverAddressStaysInsideToo) {
     MyGVar::instance()->set("WEB_IP", "broker.invalid");
     page("/a", "<title>a</title><a id='b' href='/b'>b</a>");

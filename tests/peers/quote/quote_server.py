@@ -292,7 +292,7 @@ class Alerts:
 
 
 class QuoteServer:
-    def __init__(self, scenario):
+    def __init__(self, scenario, host="127.0.0.1", ports=None):
         self.scenario = scenario
         self.alerts = Alerts()
         self.lock = threading.Condition()
@@ -310,7 +310,7 @@ class QuoteServer:
         for kind in ("quote", "storage"):
             s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            s.bind(("127.0.0.1", 0))
+            s.bind((host, (ports or {}).get(kind, 0)))
             s.listen(16)
             self.listeners[kind] = s
             self.ports[kind] = s.getsockname()[1]
@@ -562,12 +562,19 @@ def escape(text):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--scenario", default="")
+    # A second server beside another one: a loopback address of its own and
+    # the same two ports (clients try every address of a list on one port).
+    ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--quote-port", type=int, default=0)
+    ap.add_argument("--storage-port", type=int, default=0)
     args = ap.parse_args()
+    if not args.host.startswith("127."):
+        ap.error("--host must be a loopback address")
     scenario = {}
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
-    server = QuoteServer(scenario)
+    server = QuoteServer(scenario, args.host, {"quote": args.quote_port, "storage": args.storage_port})
     out = sys.stdout
     out.write("PORTS %d %d\n" % (server.ports["quote"], server.ports["storage"]))
     out.flush()

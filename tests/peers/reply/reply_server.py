@@ -18,6 +18,7 @@ terminal's code.
 """
 
 import argparse
+import datetime
 import json
 import os
 import socket
@@ -129,6 +130,47 @@ def record_data(kind, row):
     if kind == "news":
         return news_data(row)
     raise ValueError("unknown record kind %r" % kind)
+
+
+def notice_texts(today, yesterday):
+    """The notices of the "notices" command, as (head, text): NOTIF and MESSA
+    of today and of yesterday, a text under 19 characters (no whole date
+    and time), one ending in "^" and one holding "^^" (the notice log's
+    separator)."""
+    return [
+        ("NOTIF", today + "09:00:00系統公告：今日正常交易"),
+        ("MESSA", today + "09:05:00個人訊息：委託已確認"),
+        ("NOTIF", yesterday + "13:40:00昨日公告"),
+        ("MESSA", yesterday + "13:45:00昨日訊息"),
+        ("NOTIF", today + "09:1"),
+        ("NOTIF", today + "09:20:00結尾是^"),
+        ("MESSA", today + "09:25:00甲^^乙"),
+    ]
+
+
+def news_cases(date, stock, other):
+    """The REPLY data of the "news" command, as (name, data): one item sent
+    twice under one key, one of another stock, Big5 oddities (5C trail
+    bytes, a lead byte without its trail, a character Big5 lacks), and
+    items of 1,023 bytes (the largest taken) and 1,024 (skipped)."""
+    def item(seqno, time_, stock_id, title):
+        return news_data({"type": "1", "seqno": seqno, "date": date, "time": time_, "stock_id": stock_id,
+                          "title": title})
+
+    twice = item("901", "13:00:00", stock, "盤後新聞")
+    odd = news_data({"type": "1", "seqno": "903", "date": date, "time": "13:02:00", "stock_id": stock,
+                     "title": "許功蓋"})
+    odd_bytes = news_data({"type": "1", "seqno": "904", "date": date, "time": "13:03:00", "stock_id": stock,
+                           "title": ""}) + "甲".encode("big5") + b"\xa4!" + "乙".encode("big5")
+    lacking = item("905", "13:04:00", stock, "缺字\U00020000尾")
+
+    def sized(seqno, time_, size):
+        head = item(seqno, time_, stock, "長")
+        return head + b"x" * (size - len(head))
+
+    return [("twice", twice), ("twice", twice), ("other", item("902", "13:01:00", other, "他股新聞")),
+            ("big5", odd), ("bad_bytes", odd_bytes), ("lacking", lacking),
+            ("limit", sized("906", "13:05:00", 1023)), ("over", sized("907", "13:06:00", 1024))]
 
 
 def message(head, data=b""):
@@ -331,6 +373,25 @@ class Server:
             if head not in BARE_HEADS:
                 return "ERR not a bare head"
             return "OK" if self.send(message(head)) else "ERR no client"
+        if name == "notices":
+            # notices [TODAY [YESTERDAY]]: the set of notice_texts in one
+            # write (dates "yyyy/mm/dd", by default this machine's); the
+            # texts sent, as JSON.
+            words = rest.split()
+            day = datetime.date.today()
+            today = words[0] if words else day.strftime("%Y/%m/%d")
+            yesterday = words[1] if len(words) > 1 else (day - datetime.timedelta(days=1)).strftime("%Y/%m/%d")
+            texts = notice_texts(today, yesterday)
+            data = b"".join(message(h, big5(t)) for h, t in texts)
+            return ("OK " + json.dumps([t for _, t in texts], ensure_ascii=False)) if self.send(data) \
+                else "ERR no client"
+        if name == "news":
+            # news {"date":D,"stock":S,"other":O}: the news_cases in one write.
+            spec = json.loads(rest or "{}")
+            cases = news_cases(spec.get("date", datetime.date.today().strftime("%Y/%m/%d")),
+                               spec.get("stock", "2330"), spec.get("other", "2317"))
+            data = b"".join(message("REPLY", d) for _, d in cases)
+            return "OK %d" % len(cases) if self.send(data) else "ERR no client"
         if name in ("notif", "messa"):
             return "OK" if self.send(message(name.upper(), big5(rest))) else "ERR no client"
         if name == "reply":

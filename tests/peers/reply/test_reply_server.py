@@ -43,6 +43,34 @@ class Records(unittest.TestCase):
         self.assertEqual(reply_server.message("NOTIF", "公告".encode("big5")), b"NOTIF0004" + "公告".encode("big5"))
 
 
+class Notices(unittest.TestCase):
+    def test_the_notice_set_covers_both_days_and_the_awkward_texts(self):
+        texts = reply_server.notice_texts("2026/12/28", "2026/12/27")
+        heads = {h for h, _ in texts}
+        self.assertEqual(heads, {"NOTIF", "MESSA"})
+        for day in ("2026/12/28", "2026/12/27"):
+            self.assertEqual({h for h, t in texts if t.startswith(day)}, {"NOTIF", "MESSA"})
+        self.assertTrue(any(len(t) < 19 for _, t in texts))
+        self.assertTrue(any(t.endswith("^") and not t.endswith("^^") for _, t in texts))
+        self.assertTrue(any("^^" in t for _, t in texts))
+
+    def test_news_cases_keep_their_keys_oddities_and_sizes(self):
+        cases = reply_server.news_cases("2026/12/28", "2330", "2317")
+        data = {}
+        for name, d in cases:
+            data.setdefault(name, []).append(d)
+        self.assertEqual(len(data["twice"]), 2)
+        self.assertEqual(data["twice"][0], data["twice"][1])
+        self.assertEqual(data["other"][0].split(b",")[4], b"2317")
+        self.assertIn("許".encode("big5"), data["big5"][0])
+        self.assertIn(b"\xa4!", data["bad_bytes"][0])
+        self.assertIn(b"?", data["lacking"][0])
+        self.assertEqual(len(data["limit"][0]), 1023)
+        self.assertEqual(len(data["over"][0]), 1024)
+        for _, d in cases:
+            self.assertEqual(d[:1], b"N")
+
+
 def start():
     return subprocess.Popen([sys.executable, "-u", os.path.join(os.path.dirname(__file__), "reply_server.py")],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)

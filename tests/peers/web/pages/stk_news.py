@@ -15,7 +15,9 @@ args:
              with ASCII commas, "<script>", "<b>", 許 and 功)
   "answer":  "empty" (no body), "nodata" ("無資料"), "wrap" (the lines
              inside "<l>" ... "</l>")
-  "big5":    true: the reply in Big5 with "charset=big5"
+  "big5":    true: the reply in Big5 with "charset=big5"; with it,
+             "raw": true turns every "<0xHH>" of the lines into that byte,
+             for bytes that are no Big5 (a lone lead byte, 0xFF)
 Articles (GET_CONTENT with news_date and news_seq): a page whose script
 would change its title, with a link outside and a link to the broker.
 """
@@ -23,6 +25,7 @@ would change its title, with a link outside and a link to the broker.
 import datetime
 import hashlib
 import html
+import re
 import urllib.parse
 
 
@@ -92,5 +95,8 @@ def handle(request):
         if answer == "wrap":
             text = "<l>" + text + "</l>"
     if big5:
-        return 200, [("Content-Type", "text/html; charset=big5")], text.encode("big5", "replace")
+        data = text.encode("big5", "replace")
+        if args.get("raw"):
+            data = re.sub(rb"<0x([0-9A-Fa-f]{2})>", lambda m: bytes([int(m.group(1), 16)]), data)
+        return 200, [("Content-Type", "text/html; charset=big5")], data
     return 200, [("Content-Type", "text/html; charset=utf-8")], text.encode("utf-8")
