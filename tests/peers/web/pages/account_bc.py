@@ -16,11 +16,27 @@ Page args (all optional):
   "fail_accounts": {"<account number>": "<form>"}: only those accounts fail
   "replace":       {"<service code>": "<l>...</l>..."}: the rows of that
                    service in place of its fixtures (the demo's own data)
+  "book":          true: the inventory and lot services (pbms3001-3003)
+                   answer from the generated book of account_book.py, the
+                   lots narrowed to the stock of field 3 when it is given;
+                   an account the book holds nothing for answers
+                   "無符合之資料"
+  "fail":          {"<account number>": {"<service code>" or "*": "<form>"}}:
+                   how one account fails for one service (or every one)
+  "log":           a file to which each request's data list is appended as
+                   one line "<service code>\t<account>\t<stock>\t<data list>"
+
+Forms besides FORMS: "html" answers a server's HTML error page (status
+500, a body beginning "<!"); "slow:<seconds>" answers as usual after that
+many seconds.
 """
 
 import hashlib
 import os
 import re
+import time
+
+import account_book
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                         "..", "fixtures", "bc")
@@ -58,6 +74,9 @@ def _rows(code, key):
 
 
 def _failure(form, token):
+    if form == "html":
+        return 500, {"Content-Type": "text/html"}, \
+            "<!DOCTYPE html><html><body>Server Error in '/' Application.</body></html>".encode("utf-8")
     if form == "exception":
         return 200, {"Content-Type": "text/xml; charset=utf-8"}, \
             "<r><err>unhandled exception: 物件參考未設定</err></r>".encode("utf-8")
@@ -110,10 +129,23 @@ def handle(request):
     row = _element(datalist, "l") or ""
     fields = row.split(",")
     key = fields[1] if len(fields) > 1 else ""
-    form = args.get("fail_accounts", {}).get(key) or args.get("form")
+    stock = fields[2] if len(fields) > 2 else ""
+    if args.get("log"):
+        with open(args["log"], "a", encoding="utf-8") as f:
+            f.write("%s\t%s\t%s\t%s\n" % (token, key, stock, datalist))
+    per_account = args.get("fail", {}).get(key, {})
+    form = per_account.get(token) or per_account.get("*") or \
+        args.get("fail_accounts", {}).get(key) or args.get("form")
+    if form and form.startswith("slow:"):
+        time.sleep(float(form[5:]))
+        form = None
     if form:
         return _failure(form, token)
     rows = args.get("replace", {}).get(token)
+    if rows is None and args.get("book") and token in ("pbms3001", "pbms3002", "pbms3003"):
+        rows = account_book.book().rows(token, key, stock)
+        if not rows and token == "pbms3001" and not account_book.book().holdings.get(key):
+            return _failure("nomatch", token)
     if rows is None:
         rows = _rows(token, key)
     return _envelope("000", "成功", token, "<datalist>%s</datalist>" % rows)

@@ -1,0 +1,53 @@
+#include "report/Cycles.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace report {
+
+namespace {
+
+const std::vector<CycleSpec>& table() {
+    static const std::vector<CycleSpec> rows = {
+            {.unit = "DepCD", .marks = {"Dep"}, .tag = "Dep"},
+            // The margin and short grids restart their holder's lot grid
+            // after every run; their button marks its lots stale too.
+            {.unit = "DepMb",
+             .marks = {"Dep", "RemMB"},
+             .tag = "Dep",
+             .extras = kPostClearedAtStart,
+             .end = {.data_type = "FROM_UP_MB_QRY", .qry_post = "Y"}},
+            {.unit = "DepMs",
+             .marks = {"Dep", "RemMS"},
+             .tag = "Dep",
+             .extras = kPostClearedAtStart,
+             .end = {.data_type = "FROM_UP_QRY"}},
+            {.unit = "DepNoB", .marks = {"Dep"}, .tag = "Dep"},
+            {.unit = "DepAll", .marks = {"Dep"}, .tag = "Dep", .accept_word = ""},
+            // As an upper grid the margin lots grid also empties and restarts
+            // the short lots below it.
+            {.unit = "RemainMb",
+             .marks = {"RemMB"},
+             .tag = "RemMB",
+             .stock_field = true,
+             .cleared_when_up = {"RemMS"},
+             .extras = kPostYAfterWalk,
+             .end = {.data_type = "FROM_UP_QRY", .only_up = true, .mark_if_asked = "RemMS"}},
+            {.unit = "RemainMs",
+             .marks = {"RemMS"},
+             .tag = "RemMS",
+             .stock_field = true,
+             .extras = kPostClearedAtStart | kBusyWhileAsking},
+    };
+    return rows;
+}
+
+}  // namespace
+
+const CycleSpec& cycle_of(const std::string& unit) {
+    for (const CycleSpec& row : table())
+        if (unit == row.unit) return row;
+    throw std::out_of_range("no query cycle row " + unit);
+}
+
+}  // namespace report

@@ -1,0 +1,33 @@
+#include "report/InventoryViews.h"
+
+#include "forms/FormFactory.h"
+#include "report/DepGrids.h"
+#include "report/DepHolders.h"
+#include "report/RemainGrids.h"
+#include "report/TabDeps.h"
+
+namespace report {
+
+namespace {
+template <class T>
+FormCreator creator() {
+    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
+}
+}  // namespace
+
+void register_inventory_views() {
+    FormFactory* f = MyFormFactory::instance();
+    f->register_form(1902, creator<TfrmTabDeps>(), "庫存", "TabDeps");
+    f->register_form(3301, creator<TfrmDepAll>(), "全部庫存", "DepAll");
+    f->register_form(3302, creator<TfrmDepCD>(), "現股庫存", "DepCD");
+    f->register_form(3303, creator<TfrmDepMbH>(), "融資庫存", "DepMbH");
+    f->register_form(3304, creator<TfrmDepMsH>(), "融券庫存", "DepMsH");
+    f->register_form(3305, creator<TfrmDepNoB>(), "庫存(無零股)", "DepNoB");
+    f->register_form(3306, creator<TfrmDepMbMsH>(), "庫存(資券)", "DepMbMsH");
+    f->register_form(3901, creator<TfrmDepMb>(), "庫存(資)", "DepMb");
+    f->register_form(3902, creator<TfrmDepMs>(), "庫存(券)", "DepMs");
+    f->register_form(3907, creator<TfrmRemainMb>(), "融資餘額明細", "RemainMb");
+    f->register_form(3908, creator<TfrmRemainMs>(), "融券餘額明細", "RemainMs");
+}
+
+}  // namespace report
