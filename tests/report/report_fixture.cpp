@@ -100,8 +100,11 @@ void ReportTest::SetUp() {
     load_book(book_file);
     saved_hooks = account::hooks();
     auto& h = account::hooks();
-    h.server_now = [] { return std::string("2024/05/06 10:00:00"); };
-    h.local_now = [this] { return "2024/05/06 " + clock; };
+    // The server's day is today (the order prices follow today's limits),
+    // at 10:00, outside the service's forced query windows.
+    static const std::string today = MyDiffDT::instance()->format_time(0).substr(0, 10);
+    h.server_now = [] { return today + " 10:00:00"; };
+    h.local_now = [this] { return today + " " + clock; };
     GVar* g = MyGVar::instance();
     g->set("WEB_IP", peer->host());
     g->set("HTTP_CA_FILE", peer->ca_bundle());
@@ -115,7 +118,6 @@ void ReportTest::SetUp() {
     g->set("N_ST", "00:00:00");
     g->set("N_ET", "23:59:59");
     // An open trading day all day: orders are priced at today's limits.
-    const std::string today = MyDiffDT::instance()->format_time(0).substr(0, 10);
     MyTDay::instance()->set_value("t_date", today);
     g->set("T30_date", today);
     g->set("ROTATE_TIME", "00:00:00");
