@@ -1,0 +1,3 @@
+# The inventory views over the generated book of 200 holdings from the fake
+# account service: each grid, holder and tab opened, and the "全下" batch.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/report_inventory.cpp LIBS vt_report vt_test_support Qt6::Widgets)
