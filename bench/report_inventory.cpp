@@ -34,9 +34,9 @@
 #include "order/ConfirmMulti.h"
 #include "report/DepGrids.h"
 #include "report/DepHolders.h"
-#include "report/InventoryViews.h"
 #include "report/OrderBatch.h"
 #include "report/RemainGrids.h"
+#include "report/ReportViews.h"
 #include "report/TabDeps.h"
 #include "stores/StockBase.h"
 #include "stores/T32.h"
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     g->set("ROTATE_TIME", "00:00:00");
     g->set("C_ET", "23:59:59");
     trade::order_hooks().reply_connected = [] { return true; };
-    report::register_inventory_views();
+    report::register_report_views();
     MyAccInfo::instance()->set_cur_acc(nullptr, "9A01-123456-7王小明");
 
     struct View {

@@ -4,7 +4,7 @@
 #include "order/ReplyViews.h"
 #include "order/TSFastOdr.h"
 #include "order/TSRevOdrH.h"
-#include "report/InventoryViews.h"
+#include "report/ReportViews.h"
 #include "views/AreaForms.h"
 #include "views/Boards.h"
 #include "views/Overviews.h"
@@ -196,7 +196,7 @@ void init_form_factory() {
         views::register_area_forms();
         order::register_reply_views();
         order::register_staging_box();
-        report::register_inventory_views();
+        report::register_report_views();
         views::register_overviews();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;

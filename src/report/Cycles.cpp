@@ -38,6 +38,18 @@ const std::vector<CycleSpec>& table() {
              .tag = "RemMS",
              .stock_field = true,
              .extras = kPostClearedAtStart | kBusyWhileAsking},
+            // Today's settlement estimate: the non-day-trade half tests the
+            // "Pay" flag, asks "PayNAG", and tells the day-trade half below
+            // whether it went to the service; that half asks only when told.
+            {.unit = "PayNAG",
+             .marks = {"Pay"},
+             .tag = "PayNAG",
+             .flag_tag = "Pay",
+             .extras = kPostClearedAtStart | kPostYAfterWalk | kStockCheck,
+             .end = {.data_type = "FROM_UP_QRY"},
+             .asking_log = "getQryFlag = true ... ",
+             .busy_log = "btnHideQry->Enabled == false  ... return"},
+            {.unit = "PayAG", .marks = {}, .tag = "PayAG", .asking_log = "getQryFlag = true ... "},
     };
     return rows;
 }

@@ -56,6 +56,8 @@ DepGrid::DepGrid(TComponent* owner, TPanel* host, const DepTraits& t)
     setCaption(t.caption);
     setColor(clBlack);
     build_top_bar();
+    // The status line takes the form's black: its text must be light to be read.
+    StatusBar1->Font()->Color = clWhite;
     cycle.fill = [this] { filter_data(); };
     cycle.empty_rows = [this] { empty_rows(); };
 }

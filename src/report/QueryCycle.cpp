@@ -151,7 +151,7 @@ bool QueryCycle::walk_accounts(std::string& result) {
             log("QryClick, isData = false... (break), msg= " + result + "\r\n");
             // The accounts before this one left their rows in the shared
             // list: it must be asked again before anyone shows it.
-            bc->setQryFlag(spec.tag, 0);
+            bc->setQryFlag(flag_tag(), 0);
             return false;
         }
     }
@@ -181,46 +181,63 @@ void QueryCycle::tell_holder() {
     grid.holder->Update_Form(msg);
 }
 
+bool QueryCycle::stock_box_accepted() {
+    const std::string text = trim_blanks(grid.edtstock_id->Text());
+    if (text.empty()) return true;
+    if (text != grid.edtstock_id->Text()) grid.edtstock_id->setText(text);
+    if (NameValue* rec = MyStockBase::instance()->get(text)) {
+        grid.labstock_name->setCaption(rec->get("stock_name"));
+        return true;
+    }
+    grid.labstock_name->setCaption("");
+    if (text.size() >= 4 && text.size() <= 6) return true;
+    grid.show_status("無此股票代碼 !");
+    if (grid.edtstock_id->CanFocus()) grid.edtstock_id->SetFocus();
+    return false;
+}
+
+void QueryCycle::ask_service() {
+    BCInfo* bc = MyBCInfo::instance();
+    Hourglass wait;
+    bool busy_flag = false;
+    bool& busy = (spec.extras & kBusyWhileAsking) ? qry_busy : busy_flag;
+    BusyWhile busy_run(busy);
+    asked = true;
+    log(std::string(spec.asking_log) + "\r\n");
+    grid.show_status("查詢中 ..");
+    bc->clear_list(spec.tag);
+    if (grid.is_up)
+        for (const auto& tag : spec.cleared_when_up) bc->clear_list(tag);
+    const std::string selection = grid.cbxacc_mix->Text();
+    if ((selection == kAll) != (prev_selection == kAll)) {
+        grid.init_grid();
+        if (grid.holder && grid.holder_msg) {
+            grid.holder_msg->set("data_type", "FROM_UP_ini_gid");
+            grid.holder->Update_Form(grid.holder_msg.get());
+        }
+    }
+    prev_selection = selection;
+    last_result.clear();
+    const bool data = walk_accounts(last_result);
+    if ((spec.extras & kPostYAfterWalk) && grid.holder_msg) grid.holder_msg->set("qry_post", "Y");
+    after_walk(data, last_result);
+}
+
 void QueryCycle::btnHideQryClick(TObject*) {
     log("btnHideQryClick  ... \r\n");
     if (!grid.btnHideQry->Enabled()) {
-        log("btnHideQry->Enabled == false  ...return \r\n");
+        log(std::string(spec.busy_log) + "\r\n");
         return;
     }
     DisabledWhile running(grid.btnHideQry);
     asked = false;
+    if ((spec.extras & kStockCheck) && !stock_box_accepted()) return;
     if ((spec.extras & kPostClearedAtStart) && grid.holder_msg) grid.holder_msg->set("qry_post", "");
-    BCInfo* bc = MyBCInfo::instance();
-    if (!bc->getQryFlag(spec.tag)) {
+    if (!MyBCInfo::instance()->getQryFlag(flag_tag())) {
         if (fill) fill();
         if (!(spec.extras & kNoFilterLog)) log("btnHideQryClick, getQryFlag = false ... filter_data() \r\n");
-        tell_holder();
-        return;
-    }
-    {
-        Hourglass wait;
-        bool busy_flag = false;
-        bool& busy = (spec.extras & kBusyWhileAsking) ? qry_busy : busy_flag;
-        BusyWhile busy_run(busy);
-        asked = true;
-        log("btnHideQryClick, getQryFlag = true \r\n");
-        grid.show_status("查詢中 ..");
-        bc->clear_list(spec.tag);
-        if (grid.is_up)
-            for (const auto& tag : spec.cleared_when_up) bc->clear_list(tag);
-        const std::string selection = grid.cbxacc_mix->Text();
-        if ((selection == kAll) != (prev_selection == kAll)) {
-            grid.init_grid();
-            if (grid.holder && grid.holder_msg) {
-                grid.holder_msg->set("data_type", "FROM_UP_ini_gid");
-                grid.holder->Update_Form(grid.holder_msg.get());
-            }
-        }
-        prev_selection = selection;
-        last_result.clear();
-        const bool data = walk_accounts(last_result);
-        if ((spec.extras & kPostYAfterWalk) && grid.holder_msg) grid.holder_msg->set("qry_post", "Y");
-        after_walk(data, last_result);
+    } else {
+        ask_service();
     }
     tell_holder();
 }

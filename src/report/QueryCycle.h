@@ -35,17 +35,21 @@ enum CycleExtra : unsigned {
     kBusyWhileAsking = 4u,     // qry_busy set while the service is asked
     kServerClock = 8u,         // the gate's and the status line's times on the server clock
     kNoFilterLog = 16u,        // no log line after the refill of an unchanged result
+    kStockCheck = 32u,         // a stock box holding no acceptable id stops the run ("無此股票代碼 !")
 };
 
 struct CycleSpec {
     const char* unit;                               // log word ("DepCD")
     std::vector<std::string> marks = {};            // tags the query button marks stale
     const char* tag;                                // tag asked of the service and emptied first
+    const char* flag_tag = nullptr;                 // tag whose stale flag is tested (none: `tag`)
     bool stock_field = false;                       // the request row ends with "," + the stock box's id
     std::vector<std::string> cleared_when_up = {};  // lists also emptied by an upper grid's walk
     unsigned extras = 0;
     EndNotice end = {};
     const char* accept_word = "set ";  // the accepted-query log line's word before "setQryFlag"
+    const char* asking_log = "btnHideQryClick, getQryFlag = true ";     // the run asks the service
+    const char* busy_log = "btnHideQry->Enabled == false  ...return ";  // a run already under way
 };
 
 // "hh:mm:ss" as seconds of the day; -1 for a text that is no such time.
@@ -75,6 +79,12 @@ public:
 
     void btnQueryClick(TObject* Sender);
     void btnHideQryClick(TObject* Sender);
+    // The service part of a run on its own (a lower grid asked by its upper
+    // one): the list emptied, the accounts walked, the grid filled or
+    // emptied, under the hourglass.
+    void ask_service();
+    // The tag whose stale flag the run tests and the walk's failure sets.
+    const char* flag_tag() const { return spec.flag_tag ? spec.flag_tag : spec.tag; }
     // The time texts of this grid's clock.
     std::string now() const;
 
@@ -91,6 +101,7 @@ private:
     bool walk_accounts(std::string& result);
     void after_walk(bool data, const std::string& result);
     void tell_holder();
+    bool stock_box_accepted();
 
     TfrmBGrid& grid;
 };

@@ -20,6 +20,8 @@ std::string subtotal_text(const std::vector<std::string>& cells) {
 RemainGrid::RemainGrid(TComponent* owner, TPanel* host, const RemainTraits& t)
         : TfrmBGrid(owner, host, 77), traits(t), cycle(*this, *t.cycle) {
     setCaption(t.caption);
+    // The status line takes the form's black: its text must be light to be read.
+    StatusBar1->Font()->Color = clWhite;
     cycle.fill = [this] { filter_data(); };
     cycle.empty_rows = [this] { clear_grid(); };
 }

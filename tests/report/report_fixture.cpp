@@ -16,8 +16,8 @@
 #include "core/NameValue.h"
 #include "forms/BGrid.h"
 #include "platform/Forms.h"
-#include "report/InventoryViews.h"
 #include "report/OrderBatch.h"
+#include "report/ReportViews.h"
 #include "stores/StockBase.h"
 #include "stores/T32.h"
 #include "support/test_home.h"
@@ -88,7 +88,7 @@ void ReportTest::SetUpTestSuite() {
     const std::string cmd = std::string("python3 '") + VANTORIA_SOURCE_DIR +
                             "/tests/peers/web/pages/account_book.py' --json '" + book_file + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    report::register_inventory_views();
+    report::register_report_views();
 }
 
 void ReportTest::TearDownTestSuite() {

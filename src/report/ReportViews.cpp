@@ -1,9 +1,10 @@
-#include "report/InventoryViews.h"
+#include "report/ReportViews.h"
 
 #include "forms/FormFactory.h"
 #include "report/DepGrids.h"
 #include "report/DepHolders.h"
 #include "report/RemainGrids.h"
+#include "report/SettleGrids.h"
 #include "report/TabDeps.h"
 
 namespace report {
@@ -15,7 +16,7 @@ FormCreator creator() {
 }
 }  // namespace
 
-void register_inventory_views() {
+void register_report_views() {
     FormFactory* f = MyFormFactory::instance();
     f->register_form(1902, creator<TfrmTabDeps>(), "庫存", "TabDeps");
     f->register_form(3301, creator<TfrmDepAll>(), "全部庫存", "DepAll");
@@ -28,6 +29,9 @@ void register_inventory_views() {
     f->register_form(3902, creator<TfrmDepMs>(), "庫存(券)", "DepMs");
     f->register_form(3907, creator<TfrmRemainMb>(), "融資餘額明細", "RemainMb");
     f->register_form(3908, creator<TfrmRemainMs>(), "融券餘額明細", "RemainMs");
+    f->register_form(3601, creator<TfrmPayH>(), "交割試算", "PayH");
+    f->register_form(3903, creator<TfrmPayNAG>(), "交割試算(非當沖)", "PayNAG");
+    f->register_form(3904, creator<TfrmPayAG>(), "交割試算(當沖)", "PayAG");
 }
 
 }  // namespace report
