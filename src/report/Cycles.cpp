@@ -50,6 +50,11 @@ const std::vector<CycleSpec>& table() {
              .asking_log = "getQryFlag = true ... ",
              .busy_log = "btnHideQry->Enabled == false  ... return"},
             {.unit = "PayAG", .marks = {}, .tag = "PayAG", .asking_log = "getQryFlag = true ... "},
+            // Today's realised profit: the day's trades, today's date twice.
+            {.unit = "TodayPF",
+             .marks = {"TodayPF"},
+             .tag = "TodayPF",
+             .extras = kTodayDates | kClearBelowFirst | kStockCheck},
     };
     return rows;
 }

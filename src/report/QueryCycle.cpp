@@ -131,6 +131,8 @@ bool QueryCycle::walk_accounts(std::string& result) {
     bool data = false;
     std::string stock;
     if (spec.stock_field) stock = request_stock(grid.pSid);
+    const std::string server = account::server_now();
+    const std::string today = server.size() >= 10 ? server.substr(0, 10) : std::string();
     for (int i = 0; i < items->Count(); ++i) {
         const std::string item = items->Strings(i);
         if (all ? item == kAll : item != selection) continue;
@@ -143,6 +145,7 @@ bool QueryCycle::walk_accounts(std::string& result) {
         vars->set("query_post_acc", acc);
         std::string row = branch + "," + acc;
         if (spec.stock_field) row += "," + stock;
+        if (spec.extras & kTodayDates) row += "," + today + "," + today;
         result = bc->qry_service(spec.tag, row, 0);
         if (contains(result, "成功!")) {
             log("QryClick, isData = true  ... \r\n");
@@ -208,6 +211,10 @@ void QueryCycle::ask_service() {
     bc->clear_list(spec.tag);
     if (grid.is_up)
         for (const auto& tag : spec.cleared_when_up) bc->clear_list(tag);
+    if ((spec.extras & kClearBelowFirst) && grid.holder && grid.holder_msg) {
+        grid.holder_msg->set("data_type", "FROM_UP_clear_data");
+        grid.holder->Update_Form(grid.holder_msg.get());
+    }
     const std::string selection = grid.cbxacc_mix->Text();
     if ((selection == kAll) != (prev_selection == kAll)) {
         grid.init_grid();

@@ -35,6 +35,8 @@ enum CycleExtra : unsigned {
     kBusyWhileAsking = 4u,     // qry_busy set while the service is asked
     kServerClock = 8u,         // the gate's and the status line's times on the server clock
     kNoFilterLog = 16u,        // no log line after the refill of an unchanged result
+    kTodayDates = 64u,         // the request row ends with "," + today's server date twice
+    kClearBelowFirst = 128u,   // "FROM_UP_clear_data" to the holder before the service is asked
     kStockCheck = 32u,         // a stock box holding no acceptable id stops the run ("無此股票代碼 !")
 };
 

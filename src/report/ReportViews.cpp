@@ -6,6 +6,7 @@
 #include "report/RemainGrids.h"
 #include "report/SettleGrids.h"
 #include "report/TabDeps.h"
+#include "report/TodayPF.h"
 
 namespace report {
 
@@ -32,6 +33,7 @@ void register_report_views() {
     f->register_form(3601, creator<TfrmPayH>(), "交割試算", "PayH");
     f->register_form(3903, creator<TfrmPayNAG>(), "交割試算(非當沖)", "PayNAG");
     f->register_form(3904, creator<TfrmPayAG>(), "交割試算(當沖)", "PayAG");
+    f->register_form(3913, creator<TfrmTodayPF>(), "今日已實現損益", "TodayPF");
 }
 
 }  // namespace report
