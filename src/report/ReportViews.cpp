@@ -1,6 +1,7 @@
 #include "report/ReportViews.h"
 
 #include "forms/FormFactory.h"
+#include "report/BillDetail.h"
 #include "report/DepGrids.h"
 #include "report/DepHolders.h"
 #include "report/RemainGrids.h"
@@ -34,6 +35,8 @@ void register_report_views() {
     f->register_form(3903, creator<TfrmPayNAG>(), "交割試算(非當沖)", "PayNAG");
     f->register_form(3904, creator<TfrmPayAG>(), "交割試算(當沖)", "PayAG");
     f->register_form(3913, creator<TfrmTodayPF>(), "今日已實現損益", "TodayPF");
+    f->register_form(3604, creator<TfrmBillH>(), "交割憑單", "BillH");
+    f->register_form(3909, creator<TfrmBillDetail>(), "交割憑單查詢(明細)", "BillDetail");
 }
 
 }  // namespace report

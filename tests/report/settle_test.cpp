@@ -9,8 +9,11 @@
 
 #include "account/BCInfo.h"
 #include "core/NameValue.h"
+#include "forms/FormFactory.h"
+#include "order/GridHolder.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "report/BillDetail.h"
 #include "report/SettleGrids.h"
 #include "report_fixture.h"
 
@@ -122,4 +125,126 @@ TEST_F(Settle, FailureStopsTheWalkAndTheLowerHalfStillAsks) {
     EXPECT_EQ(status(upper()).rfind("查詢結果: 無法取得資料, 伺服器回傳錯誤 !", 0), 0u) << status(upper());
     EXPECT_FALSE(calls("pbms4001").empty());
     EXPECT_TRUE(MyBCInfo::instance()->getQryFlag("Pay"));  // asked again next time
+}
+
+// ------------------------------------------------------------ holders
+
+namespace {
+
+// Stands in for the daily statement below the detail.
+class TfrmBillDay : public TfrmBGrid {
+    VCL_CLASS(TfrmBillDay, TfrmBGrid)
+public:
+    TfrmBillDay(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host, 88) {}
+    void FormCreate(TObject* Sender) override {
+        TfrmBGrid::FormCreate(Sender);
+        grid_col->add_col("trade_date", "日期", 80, 1);
+    }
+    void filter_data() override {}
+    void init_grid() override {
+        grid_col->order_cols();
+        grid_col->set_grid();
+    }
+    void Update_Form(NameValue* msg) override {
+        if (msg) heard.push_back(msg->get("data_type"));
+        TfrmBGrid::Update_Form(msg);
+    }
+    std::vector<std::string> heard;
+};
+
+}  // namespace
+
+TEST_F(Settle, HolderTable) {
+    MyFormFactory::instance()->register_form(
+            3910, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return NewForm<TfrmBillDay>(o, h); }, "日對帳單",
+            "BillDay");
+    struct Case {
+        const char* name;
+        std::function<LumoraForm*()> make;
+        int upper_height_at_300;
+        const char* upper_class;
+        const char* lower_class;
+    } cases[] = {
+            {"PayH", [] { return NewForm<TfrmPayH>(Application, nullptr); }, 116, "TfrmPayNAG", "TfrmPayAG"},
+            {"BillH", [] { return NewForm<TfrmBillH>(Application, nullptr); }, 200, "TfrmBillDetail", "TfrmBillDay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LumoraForm* f = c.make();
+        f->SetBounds(0, 0, 1000, 300);
+        // Only a lower part: the upper grid keeps its defaults.
+        f->set_Data("<MS><fsz>12</fsz></MS>");
+        f->show_Data();
+        f->setHeight(300);
+        f->OnResize(f);
+        auto* pay = dynamic_cast<TfrmPayH*>(f);
+        auto* bill = dynamic_cast<TfrmBillH*>(f);
+        order::GridHolder& h = pay ? pay->holder : bill->holder;
+        EXPECT_EQ(h.PanelMB->Height(), c.upper_height_at_300);
+        ASSERT_NE(h.upper_form, nullptr);
+        ASSERT_NE(h.lower_form, nullptr);
+        EXPECT_EQ(h.upper_form->ClassName(), c.upper_class);
+        EXPECT_EQ(h.lower_form->ClassName(), c.lower_class);
+        auto* upper = dynamic_cast<TfrmBGrid*>(h.upper_form);
+        auto* lower = dynamic_cast<TfrmBGrid*>(h.lower_form);
+        EXPECT_EQ(upper->req_font_size, 9);
+        EXPECT_EQ(lower->req_font_size, 12);
+        // font_size before a right click changes nothing; after one on the lower grid, only it.
+        NameValue font;
+        font.set("data_type", "font_size");
+        font.set("add_size", "1");
+        f->Update_Form(&font);
+        EXPECT_EQ(upper->req_font_size, 9);
+        NameValue right;
+        right.set("data_type", "right_click_form");
+        right.set("tag", pay ? "PayAG" : "BillDay");
+        f->Update_Form(&right);
+        f->Update_Form(&font);
+        EXPECT_EQ(lower->req_font_size, 13);
+        EXPECT_EQ(upper->req_font_size, 9);
+        // Bill detail's encoded settings string is taken as it is: settings round trip.
+        const std::string saved = f->get_setting();
+        EXPECT_NE(saved.find("<MS>"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("<MB>"), std::string::npos) << saved;
+        f->Free();
+        serve_queue();
+    }
+}
+
+TEST_F(Settle, BillDetailAlignmentAndColours) {
+    auto* d = NewForm<TfrmBillDetail>(Application, nullptr);
+    d->SetBounds(0, 0, 1200, 300);
+    d->set_Data("");
+    d->show_Data();
+    ASSERT_GE(d->c_buy_sell, 0);
+    d->gidData->setRowCount(4);
+    d->gidData->setCells(d->c_buy_sell, 1, "買");
+    d->gidData->setCells(d->c_buy_sell, 2, "賣");
+    d->gidData->setCells(d->c_buy_sell, 3, "");
+    struct Case {
+        int row;
+        TColor back, text;
+    } cases[] = {{1, RGB(255, 181, 181), clBlack}, {2, RGB(181, 255, 181), clBlack}, {3, clBlack, clWhite}};
+    for (const auto& c : cases) {
+        TBrush b;
+        TFont f;
+        d->gidDataGetCellColor(d->gidData, c.row, d->c_buy_sell, TGridDrawState(), &b, &f);
+        EXPECT_EQ(b.Color, c.back) << c.row;
+        EXPECT_EQ(f.Color, c.text) << c.row;
+    }
+    TAlignment a = taLeftJustify;
+    TVAlignment v = vtaTop;
+    d->gidDataGetAlignment(d->gidData, 0, d->c_stock_id, a, v);
+    EXPECT_EQ(a, taCenter);
+    d->gidDataGetAlignment(d->gidData, 1, d->c_stock_id, a, v);
+    EXPECT_EQ(a, taLeftJustify);
+    d->gidDataGetAlignment(d->gidData, 1, d->c_buy_sell, a, v);
+    EXPECT_EQ(a, taCenter);
+    d->gidDataGetAlignment(d->gidData, 1, d->grid_col->get_col_idx("net_pay"), a, v);
+    EXPECT_EQ(a, taRightJustify);
+    // After the columns move, init_grid finds them again.
+    d->grid_col->move_col("buy_sell", 0);
+    d->init_grid();
+    EXPECT_EQ(d->c_buy_sell, 0);
+    d->Free();
 }
