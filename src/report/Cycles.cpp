@@ -50,6 +50,13 @@ const std::vector<CycleSpec>& table() {
              .asking_log = "getQryFlag = true ... ",
              .busy_log = "btnHideQry->Enabled == false  ... return"},
             {.unit = "PayAG", .marks = {}, .tag = "PayAG", .asking_log = "getQryFlag = true ... "},
+            // Unrealised profit: the button marks the lots stale too; the
+            // gate runs on the server clock.
+            {.unit = "RstProfit",
+             .marks = {"RstSum", "RstDet"},
+             .tag = "RstSum",
+             .extras = kServerClock | kStampWhenAsking | kClearBelowFirst | kStockCheck,
+             .asking_log = "getQryFlag = true "},
             // Today's realised profit: the day's trades, today's date twice.
             {.unit = "TodayPF",
              .marks = {"TodayPF"},

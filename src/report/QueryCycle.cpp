@@ -206,8 +206,10 @@ void QueryCycle::ask_service() {
     bool& busy = (spec.extras & kBusyWhileAsking) ? qry_busy : busy_flag;
     BusyWhile busy_run(busy);
     asked = true;
+    if (spec.extras & kStampWhenAsking) last_query_time = now();
     log(std::string(spec.asking_log) + "\r\n");
     grid.show_status("查詢中 ..");
+    if (on_asking) on_asking();
     bc->clear_list(spec.tag);
     if (grid.is_up)
         for (const auto& tag : spec.cleared_when_up) bc->clear_list(tag);

@@ -37,6 +37,7 @@ enum CycleExtra : unsigned {
     kNoFilterLog = 16u,        // no log line after the refill of an unchanged result
     kTodayDates = 64u,         // the request row ends with "," + today's server date twice
     kClearBelowFirst = 128u,   // "FROM_UP_clear_data" to the holder before the service is asked
+    kStampWhenAsking = 256u,   // the last query time is also taken when the service is asked
     kStockCheck = 32u,         // a stock box holding no acceptable id stops the run ("無此股票代碼 !")
 };
 
@@ -78,6 +79,8 @@ public:
     // emptying of its rows after a walk without data.
     std::function<void()> fill;
     std::function<void()> empty_rows;
+    // The grid's own step as the service is about to be asked (optional).
+    std::function<void()> on_asking;
 
     void btnQueryClick(TObject* Sender);
     void btnHideQryClick(TObject* Sender);
