@@ -57,7 +57,8 @@ int64_t trade_unit_of(const std::string& stock_id) {
 }
 
 void add_with_pieces(Batch& batch, std::unique_ptr<NameValue> order, const NameValue& stock, const std::string& prefix,
-                     const std::string& item_type, int64_t shares, int64_t unit, bool odd_lot_path) {
+                     const std::string& item_type, int64_t shares, int64_t unit, bool odd_lot_path,
+                     const std::function<void(NameValue&, int64_t shares)>& each) {
     const bool buy = order->get("buy_sell") == "買";
     const bool fixed_price = item_type == "定價";
     int64_t quantity = 0;
@@ -78,6 +79,7 @@ void add_with_pieces(Batch& batch, std::unique_ptr<NameValue> order, const NameV
             while (quantity >= unit) {
                 auto part = copy_of(*order);
                 part->set("quantity", account::num(piece));
+                if (each) each(*part, piece);
                 batch.push_back(std::move(part));
                 quantity -= piece;
             }
@@ -87,12 +89,14 @@ void add_with_pieces(Batch& batch, std::unique_ptr<NameValue> order, const NameV
         while (quantity >= kMaxLots + 1) {
             auto part = copy_of(*order);
             part->set("quantity", account::num(kMaxLots));
+            if (each) each(*part, kMaxLots * unit);
             batch.push_back(std::move(part));
             quantity -= kMaxLots;
         }
     }
     if (quantity < 1) return;
     order->set("quantity", account::num(quantity));
+    if (each) each(*order, odd_lot_kind(item_type) ? quantity : quantity * unit);
     batch.push_back(std::move(order));
 }
 
@@ -187,7 +191,7 @@ TfrmConfirmMulti* make_dialog(const std::string& unit, const std::string& date, 
 }  // namespace
 
 void hand_off(Batch& batch, const std::string& mode, const std::string& unit, const std::string& date,
-              const std::string& time) {
+              const std::string& time, bool remind) {
     if (batch.empty()) {
         order::info_box("無庫存下單資料 (請檢查是否有勾選庫存或是下單類別選擇正確)");
         return;
@@ -206,7 +210,7 @@ void hand_off(Batch& batch, const std::string& mode, const std::string& unit, co
         order::info_box("下單失敗, 請稍後再試 !");
     }
     batch.clear();
-    if (!reply_up()) order::info_box("請重新查詢委託回報, 確認委託的狀況!");
+    if (remind && !reply_up()) order::info_box("請重新查詢委託回報, 確認委託的狀況!");
 }
 
 }  // namespace report

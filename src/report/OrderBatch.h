@@ -50,8 +50,11 @@ int64_t trade_unit_of(const std::string& stock_id);
 // "定價") in pieces of 499 lots, odd lots in pieces of unit - 1 shares;
 // `shares` is the position in shares. Nothing is added when the rest is
 // below 1. The record's prefix fields name the stock record's limit fields.
+// `each`, when given, completes every order added (a piece or the rest)
+// with its quantity in shares.
 void add_with_pieces(Batch& batch, std::unique_ptr<NameValue> order, const NameValue& stock, const std::string& prefix,
-                     const std::string& item_type, int64_t shares, int64_t unit, bool odd_lot_path);
+                     const std::string& item_type, int64_t shares, int64_t unit, bool odd_lot_path,
+                     const std::function<void(NameValue&, int64_t shares)>& each = {});
 
 // Builds the batch over the taken rows (grid order), walking the enabled
 // credit kinds in order. Rows are the grid's display texts by column name.
@@ -82,6 +85,6 @@ bool connection_allows_batch();
 // reminder to re-query the replies follows when the reply server is down.
 // The empty batch only shows "無庫存下單資料 ...".
 void hand_off(Batch& batch, const std::string& mode, const std::string& unit, const std::string& date,
-              const std::string& time);
+              const std::string& time, bool remind = true);
 
 }  // namespace report

@@ -5,6 +5,7 @@
 #include "account/AccountHooks.h"
 #include "account/BCInfo.h"
 #include "account/Money.h"
+#include "account/RateInfo.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
@@ -14,6 +15,9 @@
 #include "quote/RtTick.h"
 #include "report/Cycles.h"
 #include "report/TodayPF.h"
+#include "stores/Dealed_Tick.h"
+#include "stores/StockBase.h"
+#include "stores/StockOther.h"
 
 namespace report {
 bool trial_price_accepted(const std::string& text) {
@@ -122,6 +126,8 @@ void TfrmRstProfit::FormCreate(TObject* Sender) {
     btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
     btnHideQry->OnClick = [this](TObject* s) { btnHideQryClick(s); };
     btnCalNote->setVisible(true);
+    btnCal->setVisible(true);
+    btnCal->OnClick = [this](TObject* s) { btnCalPFClick(s); };
     labTType->setVisible(true);
     cbxtrade_type->setVisible(true);
     cbxtrade_type->setItemIndex(0);
@@ -280,7 +286,9 @@ void TfrmRstProfit::reset_detail() {
 }
 
 void TfrmRstProfit::gidDataButtonClick(TObject*, int ACol, int ARow) {
-    if (ACol == col("detail") && ARow > 0 && ARow < total_row) open_detail(ARow);
+    if (ARow <= 0 || ARow >= total_row) return;
+    if (ACol == col("detail")) open_detail(ARow);
+    if (ACol == col("ag_order")) close_out(ARow);
 }
 
 void TfrmRstProfit::gidDataCellValidate(TObject*, int ACol, int ARow, std::string& Value, bool& Valid) {
@@ -318,4 +326,121 @@ void TfrmRstProfit::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment
         HAlign = taLeftJustify;
     else
         HAlign = taRightJustify;
+}
+
+namespace report {
+
+Batch close_out_orders(const NameValue& row, const std::string& price, std::string& refusal, std::string& item) {
+    Batch batch;
+    refusal.clear();
+    item = "整股";
+    NameValue* stock = MyStockBase::instance()->get(row.get("stock_id"));
+    if (!stock) {
+        refusal = "下單 : 無此股票基本資料 , 不可下單!";
+        return batch;
+    }
+    const int64_t unit = trade_unit_of(row.get("stock_id"));
+    std::string type = row.get("trade_type"), side = row.get("buy_sell");
+    if (type.find("資") != std::string::npos) {
+        type = "資", side = "賣";
+    } else if (type.find("券") != std::string::npos) {
+        type = "券", side = "買";
+    } else if (type.find("現") != std::string::npos) {
+        type = "現";
+        side = side == "買" ? "賣" : side == "賣" ? "買" : side;
+    }
+    const int64_t q = account::whole(account::without_commas(row.get("tQr")));
+    if (q < unit) {
+        if (type != "現") {
+            refusal = q != 0 ? "下單 : 資券非整股, 不可下單!" : "下單 : 無庫存, 不可下單!";
+            return batch;
+        }
+        item = "盤中零股";
+    }
+    if (q < 1) {
+        refusal = "下單 : 可下單餘額為 0 , 不可下單!";
+        return batch;
+    }
+    std::string hours_item;
+    const std::string prefix = MyRtTick::instance()->get_UpDn(stock, hours_item);
+    if (!odd_lot_kind(item)) item = hours_item.empty() ? "整股" : hours_item;
+    auto order = std::make_unique<NameValue>();
+    row.copy_to(order.get());
+    order->set("trade_type", type);
+    order->set("item_type", item);
+    order->set("buy_sell", side);
+    order->set("cal_tp", price);
+    order->set("MT", stock->get("MT"));
+    const double c = account::decimal(account::without_commas(row.get("trade_price")));
+    const double p = account::decimal(price);
+    const bool buys = side == "買";
+    // Closing by a buy earns what the price lies below the cost.
+    auto estimate = [&](NameValue& o, int64_t shares) {
+        o.set("cal_pf", account::fixed_text((buys ? c - p : p - c) * static_cast<double>(shares), 0));
+    };
+    if (side != "買" && side != "賣") {
+        // No side to close on: the order goes without a price.
+        order->set("quantity", account::num(odd_lot_kind(item) ? q : q / unit));
+        estimate(*order, odd_lot_kind(item) ? q : (q / unit) * unit);
+        batch.push_back(std::move(order));
+        return batch;
+    }
+    add_with_pieces(batch, std::move(order), *stock, prefix, item, q, unit, type == "現", estimate);
+    return batch;
+}
+
+}  // namespace report
+
+void TfrmRstProfit::close_out(int r) {
+    std::unique_ptr<NameValue> row = grid_col->get_row(r);
+    if (!row) return;
+    std::string price;
+    if (Dealed_Tick* tick = MyStockOther::instance()->get_tick(row->get("stock_id")))
+        price = account::price_text(tick->tP);
+    else if (NameValue* stock = MyStockBase::instance()->get(row->get("stock_id")))
+        price = stock->get("yClose");
+    std::string refusal, item;
+    report::Batch batch = report::close_out_orders(*row, price, refusal, item);
+    if (!refusal.empty()) {
+        order::error_box(refusal, "錯誤視窗");
+        return;
+    }
+    if (batch.empty()) return;
+    GVar* vars = MyGVar::instance();
+    vars->set("ORDER_FROM_PF", "Y");
+    report::hand_off(batch, report::dialog_mode(item), "RstProfit", FormatDateTime("yyyy/mm/dd", Now()),
+                     FormatDateTime("hh:nn:ss", Now()), false);
+    vars->set("ORDER_FROM_PF", "");
+}
+
+void TfrmRstProfit::btnCalPFClick(TObject*) {
+    show_status("試算中 ");
+    double total = 0;
+    bool computed = false;
+    const int c_trial = col("cal_tP"), c_out = col("cal_profit"), c_pf = col("profit");
+    for (int r = 1; r < total_row; ++r) {
+        if (is_num_text(gidData->Cells(c_trial, r))) {
+            std::unique_ptr<NameValue> row = grid_col->get_row(r);
+            MyRateInfo::instance()->cal_pf(row.get(), "");
+            const double v = account::decimal(row->get("cal_pf"));
+            gidData->setCells(c_out, r, thousands_sep(row->get("cal_pf")));
+            gidData->setFontColors(c_out, r, amount_colour(v));
+            total += v;
+            computed = true;
+        } else {
+            gidData->setCells(c_out, r, "");
+            total += account::decimal(account::without_commas(gidData->Cells(c_pf, r)));
+        }
+    }
+    if (total_row > 0) {
+        gidData->setCells(c_out, total_row, whole(total));
+        gidData->setFontColors(c_out, total_row, amount_colour(total));
+    }
+    if (holder && holder_msg) {
+        const bool keep = computed && detail_row > 0 && detail_row < total_row;
+        holder_msg->set("cal_tp", keep ? gidData->Cells(c_trial, detail_row) : "");
+        holder_msg->set("data_type", "FROM_UP_cal");
+        holder->Update_Form(holder_msg.get());
+    }
+    show_status("");
 }

@@ -6,11 +6,14 @@
 // the unrealised-profit holder). The listed stocks are registered with the
 // quote dispatcher; a quote changes nothing here until the next query.
 //
-// Mend: a negative trial price is refused like any other text that is no
-// price ("輸入錯誤 !").
+// Mends: a negative trial price is refused like any other text that is no
+// price ("輸入錯誤 !"); the estimated profit of an odd-lot close that buys
+// (a short sale, a cash sell position) is (cost - price) x shares, as for
+// board lots, not (price - cost) x shares.
 #include <string>
 
 #include "forms/BGrid.h"
+#include "report/OrderBatch.h"
 #include "report/QueryCycle.h"
 
 class TMemo;
@@ -35,6 +38,9 @@ public:
     void gidDataGetAlignment(TObject* Sender, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign);
     // "明細" of data row r: the window test, then the row to the detail.
     void open_detail(int row);
+    // "沖" of data row r: the orders that close the position, to the dialog.
+    void close_out(int row);
+    void btnCalPFClick(TObject* Sender);
 
     report::QueryCycle cycle;
     std::string& last_query_time = cycle.last_query_time;
@@ -55,4 +61,10 @@ namespace report {
 // A trial price as typed: empty, or a number (digits, one ".", an optional
 // leading "-") that is not below 0.
 bool trial_price_accepted(const std::string& text);
+// The orders closing one summary row: type and side from the position,
+// board lots in pieces of 499 (odd shares left) or one intraday odd-lot
+// order below a unit (cash only), priced by the stock record, each with
+// cal_tp = price and cal_pf = its estimated profit. `refusal` names why
+// nothing was made (the box text), empty when orders were made.
+Batch close_out_orders(const NameValue& row, const std::string& price, std::string& refusal, std::string& item);
 }  // namespace report

@@ -122,6 +122,7 @@ void ReportTest::SetUp() {
     g->set("T30_date", today);
     g->set("ROTATE_TIME", "00:00:00");
     g->set("C_ET", "23:59:59");
+    g->set("C_ST", "14:00:00");  // the after-hours fixed-price session starts after the test clock
     g->set("B_ET", "23:59:59");
     h.trading_day = [](const std::string& key) { return MyTDay::instance()->get_value(key); };
     MyBCInfo::instance()->clear_data();
