@@ -6,6 +6,7 @@
 #include "report/DepHolders.h"
 #include "report/RemainGrids.h"
 #include "report/RstProfit.h"
+#include "report/RstProfitDetail.h"
 #include "report/SettleGrids.h"
 #include "report/TabDeps.h"
 #include "report/TodayPF.h"
@@ -37,6 +38,7 @@ void register_report_views() {
     f->register_form(3904, creator<TfrmPayAG>(), "交割試算(當沖)", "PayAG");
     f->register_form(3913, creator<TfrmTodayPF>(), "今日已實現損益", "TodayPF");
     f->register_form(3905, creator<TfrmRstProfit>(), "未實現損益", "RstProfit");
+    f->register_form(3906, creator<TfrmRstProfitDetail>(), "未實現損益明細", "RstProfitDetail");
     f->register_form(3604, creator<TfrmBillH>(), "交割憑單", "BillH");
     f->register_form(3909, creator<TfrmBillDetail>(), "交割憑單查詢(明細)", "BillDetail");
 }

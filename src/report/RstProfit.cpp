@@ -11,6 +11,7 @@
 #include "core/NameValue.h"
 #include "forms/GridShared.h"
 #include "order/DialogSupport.h"
+#include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "quote/RtTick.h"
 #include "report/Cycles.h"
@@ -74,12 +75,19 @@ TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host)
     setName("frmRstProfit");
     setCaption("未實現損益試算");
     StatusBar1->Font()->Color = clWhite;
+    // The two notes side by side in one bottom strip, the grid keeps the rest.
+    auto* notes = new TPanel(this);
+    notes->setName("pnlNotes");
+    notes->setParent(this);
+    notes->setAlign(alBottom);
+    notes->setHeight(46);
+    notes->setBevelOuter(bvNone);
+    notes->setCaption("");
     auto memo = [&](const char* name, std::initializer_list<const char*> lines, TAlign align, int width) {
         auto* m = new TMemo(this);
         m->setName(name);
-        m->setParent(this);
+        m->setParent(notes);
         m->setAlign(align);
-        m->setHeight(48);
         if (width) m->setWidth(width);
         m->setReadOnly(true);
         m->setBorderStyle(bsNone);
@@ -88,15 +96,15 @@ TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host)
         for (const char* l : lines) m->Lines()->Add(l);
         return m;
     };
+    Memo2 = memo("Memo2",
+                 {"交易日16:10-17:00為帳務轉檔時間，", "該時段會有查詢時間較長或資料不正確情形，",
+                  "請於17:00後再進行查詢。"},
+                 alRight, 300);
     Memo1 = memo("Memo1",
                  {"備註:  1. 本功能採先進先出方式計算。    2. 交易類別為[匯入]及[配股]者，其[投資成本]為零。",
                   "       3. 本功能之計算公式請參考計算說明，計算所得之損益數據僅供參考。",
                   "       4. 持股若遇減資將影響該股投資成本及未實現損益失真，恐與實際金額不符，特此提醒注意。"},
-                 alBottom, 0);
-    Memo2 = memo("Memo2",
-                 {"交易日16:10-17:00為帳務轉檔時間，", "該時段會有查詢時間較長或資料不正確情形，",
-                  "請於17:00後再進行查詢。"},
-                 alBottom, 0);
+                 alClient, 0);
     cycle.fill = [this] { filter_data(); };
     cycle.empty_rows = [this] {
         clear_grid();

@@ -26,6 +26,11 @@ Page args (all optional):
   "log":           a file to which each request's data list is appended as
                    one line "<service code>\t<account>\t<stock>\t<data list>"
 
+Write-back services (pbms2003, pbms2006, pbms2007) answer "設定成功" ("設定成功!"
+with "book"); a
+"fail" entry for them answers "設定失敗" (code 901), or, for the form
+"blankmsg", success with an empty message.
+
 Forms besides FORMS: "html" answers a server's HTML error page (status
 500, a body beginning "<!"); "slow:<seconds>" answers as usual after that
 many seconds.
@@ -121,15 +126,25 @@ def handle(request):
     if datalist is None:
         return _envelope("400", "格式錯誤", token, "")
 
-    if token in WRITE_BACK:
-        if "<l>" not in datalist:
-            return _envelope("400", "格式錯誤", token, "")
-        return _envelope("000", "設定成功", token, "")
-
     row = _element(datalist, "l") or ""
     fields = row.split(",")
     key = fields[1] if len(fields) > 1 else ""
     stock = fields[2] if len(fields) > 2 else ""
+    if token in WRITE_BACK:
+        if "<l>" not in datalist:
+            return _envelope("400", "格式錯誤", token, "")
+        if args.get("log"):
+            with open(args["log"], "a", encoding="utf-8") as f:
+                f.write("%s\t%s\t%s\t%s\n" % (token, key, stock, datalist))
+        per_account = args.get("fail", {}).get(key, {})
+        form = per_account.get(token) or per_account.get("*")
+        if form == "blankmsg":
+            return _envelope("000", "", token, "")
+        if form:
+            return _envelope("901", "設定失敗", token, "")
+        # The book's service words its success as the broker's does ("!").
+        return _envelope("000", "設定成功!" if args.get("book") else "設定成功", token, "")
+
     if args.get("log"):
         with open(args["log"], "a", encoding="utf-8") as f:
             f.write("%s\t%s\t%s\t%s\n" % (token, key, stock, datalist))
