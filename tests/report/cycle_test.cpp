@@ -133,6 +133,7 @@ TEST_F(Cycle, WalksOverEveryAccountWithEachFailureForm) {
         bool stale;          // the tag is stale after the walk
     } cases[] = {
             {"all answer", nullptr, {"1234567", "2345678", "3456789", "4567890"}, "資料 : ", true, false},
+            {"B answers late", "slow:0.2", {"1234567", "2345678", "3456789", "4567890"}, "資料 : ", true, false},
             {"B holds nothing", "nomatch", {"1234567", "2345678", "3456789", "4567890"}, "資料 : ", true, false},
             {"B throws",
              "exception",
