@@ -21,6 +21,8 @@ Page args (all optional):
                    lots narrowed to the stock of field 3 when it is given;
                    an account the book holds nothing for answers
                    "無符合之資料"
+  "book_profit":   true (with "book"): the unrealised profit summary
+                   (pbms2001) from the book too, one position per holding
   "fail":          {"<account number>": {"<service code>" or "*": "<form>"}}:
                    how one account fails for one service (or every one)
   "log":           a file to which each request's data list is appended as
@@ -157,7 +159,8 @@ def handle(request):
     if form:
         return _failure(form, token)
     rows = args.get("replace", {}).get(token)
-    if rows is None and args.get("book") and token in ("pbms3001", "pbms3002", "pbms3003"):
+    book_codes = ("pbms3001", "pbms3002", "pbms3003") + (("pbms2001",) if args.get("book_profit") else ())
+    if rows is None and args.get("book") and token in book_codes:
         rows = account_book.book().rows(token, key, stock)
         if not rows and token == "pbms3001" and not account_book.book().holdings.get(key):
             return _failure("nomatch", token)

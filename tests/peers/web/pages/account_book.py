@@ -180,9 +180,31 @@ class Book:
             lines = [l for l in lines if l.split(",")[4] == stock]
         return "".join(lines)
 
+    def profit_lines(self, account):
+        # One unrealised position per holding: cost at the lots' price
+        # (the close less 5 per cent), valued at the close.
+        out = []
+        for kind, sid, yq, *_rest in self.holdings.get(account, []):
+            if yq <= 0:
+                continue
+            st = self.stocks[sid]
+            close = float(st["yClose"])
+            price = round(close * 0.95, 2)
+            cost = int(round(price * yq))
+            value = int(round(close * yq))
+            profit = value - cost if kind != "ms" else cost - value
+            ratio = "%.2f" % (profit * 100.0 / cost) if cost else ""
+            fields = ["X", sid, st["stock_name"], KIND_TEXT[kind], str(yq), price_text(price), "0", str(cost),
+                      "0", "0", "0", "0", "0", "0", "0", st["yClose"], "0", str(value), str(profit), ratio,
+                      "0", "0", "0"]
+            out.append("<l>%s</l>" % ",".join(fields))
+        return "".join(out)
+
     def rows(self, code, account, stock=""):
         if code == "pbms3001":
             return self.dep_lines(account)
+        if code == "pbms2001":
+            return self.profit_lines(account)
         return self.lot_lines(code, account, stock)
 
     def to_json(self):
