@@ -57,6 +57,8 @@ const std::vector<CycleSpec>& table() {
              .tag = "RstSum",
              .extras = kServerClock | kStampWhenAsking | kClearBelowFirst | kStockCheck,
              .asking_log = "getQryFlag = true "},
+            // Maintenance ratios: the positions, then for one account its totals.
+            {.unit = "MT", .marks = {"MTDet"}, .tag = "MTDet", .then_tag = "MTSum"},
             // Today's realised profit: the day's trades, today's date twice.
             {.unit = "TodayPF",
              .marks = {"TodayPF"},

@@ -150,6 +150,7 @@ bool QueryCycle::walk_accounts(std::string& result) {
         if (contains(result, "成功!")) {
             log("QryClick, isData = true  ... \r\n");
             data = true;
+            if (spec.then_tag && !all) bc->qry_service(spec.then_tag, row, 0);
         } else if (!contains(result, "無符合之資料")) {
             log("QryClick, isData = false... (break), msg= " + result + "\r\n");
             // The accounts before this one left their rows in the shared
@@ -211,6 +212,7 @@ void QueryCycle::ask_service() {
     grid.show_status("查詢中 ..");
     if (on_asking) on_asking();
     bc->clear_list(spec.tag);
+    if (spec.then_tag) bc->clear_list(spec.then_tag);
     if (grid.is_up)
         for (const auto& tag : spec.cleared_when_up) bc->clear_list(tag);
     if ((spec.extras & kClearBelowFirst) && grid.holder && grid.holder_msg) {

@@ -46,6 +46,7 @@ struct CycleSpec {
     std::vector<std::string> marks = {};            // tags the query button marks stale
     const char* tag;                                // tag asked of the service and emptied first
     const char* flag_tag = nullptr;                 // tag whose stale flag is tested (none: `tag`)
+    const char* then_tag = nullptr;                 // also emptied, and asked for a single account after its data came
     bool stock_field = false;                       // the request row ends with "," + the stock box's id
     std::vector<std::string> cleared_when_up = {};  // lists also emptied by an upper grid's walk
     unsigned extras = 0;

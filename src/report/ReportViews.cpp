@@ -4,6 +4,7 @@
 #include "report/BillDetail.h"
 #include "report/DepGrids.h"
 #include "report/DepHolders.h"
+#include "report/MT.h"
 #include "report/RemainGrids.h"
 #include "report/RstProfit.h"
 #include "report/RstProfitDetail.h"
@@ -40,6 +41,7 @@ void register_report_views() {
     f->register_form(3905, creator<TfrmRstProfit>(), "未實現損益", "RstProfit");
     f->register_form(3906, creator<TfrmRstProfitDetail>(), "未實現損益明細", "RstProfitDetail");
     f->register_form(3604, creator<TfrmBillH>(), "交割憑單", "BillH");
+    f->register_form(3603, creator<TfrmMT>(), "維持率", "MT");
     f->register_form(3909, creator<TfrmBillDetail>(), "交割憑單查詢(明細)", "BillDetail");
 }
 
