@@ -8,9 +8,14 @@
 #include "account/Money.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
+#include "order/DialogSupport.h"
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
+#include "quote/RtTick.h"
 #include "report/Cycles.h"
+#include "report/MTCal.h"
+#include "stores/StockBase.h"
+#include "trade/TDay.h"
 
 namespace report {
 
@@ -29,6 +34,47 @@ std::string account_ratio(double mb, double ms, double loans, double collateral,
     const double divisor = ms + loans;
     if (divisor == 0) return {};
     return account::fixed_text((mb + further + collateral + deposits) * 100 / divisor, 2);
+}
+
+Batch mt_close_out_orders(const NameValue& row, const std::string& today, std::string& refusal) {
+    Batch batch;
+    refusal.clear();
+    const int64_t shares = account::whole(account::without_commas(row.get("tQr")));
+    if (shares < 1) {
+        refusal = "下單 : 無剩餘數量可反沖!";
+        return batch;
+    }
+    std::string type = row.get("trade_type"), side;
+    const bool same_day = row.get("trade_date") == today;
+    if (type == "資") {
+        side = "賣";
+        if (same_day) type = "券";  // a same-day purchase is closed by a short sale
+    } else if (type == "券") {
+        side = "買";
+        if (same_day) type = "資";
+    } else {
+        return batch;  // no credit kind: no side to close on
+    }
+    NameValue* stock = MyStockBase::instance()->get(row.get("stock_id"));
+    if (!stock) return batch;
+    auto order = std::make_unique<NameValue>();
+    row.copy_to(order.get());
+    order->set("trade_type", type);
+    order->set("item_type", "整股");
+    order->set("buy_sell", side);
+    std::string hours_item;
+    const std::string prefix = MyRtTick::instance()->get_UpDn(stock, hours_item);
+    order->set("MT", stock->get("MT"));
+    // A short sale may not go below the previous close unless mark_m is "1".
+    const bool at_close = side == "賣" && type == "券" && stock->get("mark_m") != "1";
+    const std::string close = stock->get(prefix + "yClose");
+    auto flat = [&](NameValue& o, int64_t) {
+        o.set("quoted_price", close);
+        o.set("price_strategy", "平盤價");
+    };
+    add_with_pieces(batch, std::move(order), *stock, prefix, "整股", shares, trade_unit_of(row.get("stock_id")), false,
+                    at_close ? std::function<void(NameValue&, int64_t)>(flat) : nullptr);
+    return batch;
 }
 
 }  // namespace report
@@ -65,8 +111,7 @@ const Col kCols[] = {
         {"trade_tid_no", "委託書號", 70, kHidden, kText},
         {"cal_tP", "試算價", 60, kShown, kEdit},
         {"cal_maintain", "試算維持率", 100, kShown, kText},
-        // Closing orders from this grid are not offered yet: no button that does nothing.
-        {"ag_order", "沖", 30, kNever, kButton},
+        {"ag_order", "沖", 30, kShown, kButton},
         {"r_key", "r_key", 45, kNever, kText},
 };
 
@@ -115,11 +160,21 @@ void TfrmMT::FormCreate(TObject* Sender) {
     gidData->OnGetAlignment = [this](TObject* s, int r, int c, TAlignment& h, TVAlignment& v) {
         gidDataGetAlignment(s, r, c, h, v);
     };
+    gidData->OnGetCellColor = [this](TObject* s, int r, int c, TGridDrawState st, TBrush* b, TFont* f) {
+        gidDataGetCellColor(s, r, c, st, b, f);
+    };
+    gidData->OnButtonClick = [this](TObject* s, int c, int r) { gidDataButtonClick(s, c, r); };
+    gidData->OnCellValidate = [this](TObject* s, int c, int r, std::string& v, bool& ok) {
+        gidDataCellValidate(s, c, r, v, ok);
+    };
     OnKeyDown = nullptr;
     btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
     btnHideQry->OnClick = [this](TObject* s) { btnHideQryClick(s); };
     gidData->setGridLineColor(RGB(96, 96, 96));
     for (const Col& c : kCols) grid_col->add_col_type(c.name, c.caption, c.width, c.state, c.type);
+    btnReset->setCaption("追繳試算");
+    btnReset->setVisible(true);
+    btnReset->OnClick = [this](TObject* s) { btnCalPayClick(s); };
     btnCal->setVisible(true);
     btnCal->OnClick = [this](TObject* s) { btnCalMTClick(s); };
     labItem->setVisible(false);
@@ -261,4 +316,61 @@ void TfrmMT::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlig
         HAlign = taLeftJustify;
     else
         HAlign = taRightJustify;
+}
+
+void TfrmMT::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush* ABrush, TFont* AFont) {
+    AFont->Size = req_font_size;
+    if (ARow < 1 || ARow >= sum_start_row) return;
+    if (ACol == col("cal_tP") || ACol == col("ag_order")) {
+        ABrush->Color = RGB(224, 224, 224);
+        AFont->Color = clBlack;
+    }
+}
+
+void TfrmMT::gidDataCellValidate(TObject*, int ACol, int ARow, std::string& Value, bool& Valid) {
+    if (ARow >= sum_start_row) {
+        Value.clear();
+        Valid = false;
+        return;
+    }
+    if (ACol != col("cal_tP") || Value.empty() || is_num_text(Value)) return;
+    order::error_box("輸入錯誤 !", "錯誤視窗");
+    if (gidData->CanFocus()) gidData->SetFocus();
+    Valid = false;
+}
+
+void TfrmMT::gidDataButtonClick(TObject*, int ACol, int ARow) {
+    if (ARow < 1 || ARow >= sum_start_row || ACol != col("ag_order") || !grid_col) return;
+    std::unique_ptr<NameValue> row = grid_col->get_row(ARow);
+    if (!row) return;
+    std::string refusal;
+    report::Batch batch = report::mt_close_out_orders(*row, MyTDay::instance()->get_value("t_date"), refusal);
+    if (!refusal.empty()) {
+        order::error_box(refusal, "錯誤視窗");
+        return;
+    }
+    if (batch.empty()) return;
+    report::hand_off(batch, "0", "MT", FormatDateTime("yyyy/mm/dd", Now()), FormatDateTime("hh:nn:ss", Now()), false);
+}
+
+void TfrmMT::btnCalPayClick(TObject*) {
+    const std::string acc = cbxacc_mix->Text();
+    if (acc == "全部") {
+        order::error_box("帳號不行是 [全部] !", "錯誤視窗");
+        return;
+    }
+    TfrmMTCal* calc = TfrmMTCal::find();
+    if (!calc) calc = new TfrmMTCal(Application);
+    calc->SendToBack();
+    order::place_near_mouse(calc);
+    const BCList* sums = MyBCInfo::instance()->get_qry_list("MTSum");
+    if (!sums) return;
+    for (const auto& r : *sums) {
+        if (r->get("acc_mix") != acc) continue;
+        r->set("data_type", "CalPay");
+        calc->Update_Form(r.get());
+        if (!calc->Visible()) calc->Show();
+        calc->BringToFront();
+        return;
+    }
 }
