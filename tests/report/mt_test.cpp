@@ -1,7 +1,9 @@
 // The maintenance-ratio grid against the fake account service: positions
 // and, for one account, its totals asked after them and shown with the
 // credit lines; the trial ratios as a table (priced and unpriced rows,
-// V <= 0, no loan, a zero divisor); rendered to PNG.
+// V <= 0, no loan, a zero divisor); the close-outs as a table (today or
+// earlier, mark_m) and one confirmed to the order page; the trial price
+// checks; the margin-call calculator with its replies; rendered to PNG.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -2,9 +2,11 @@
 // made of order::GridHolder, against the fake account service: the lots of
 // the summary row's own account only, the one-account query that leaves
 // the lot result stale, the subtotal and trial profits, and the write-back
-// of user prices with its answers; rendered to PNG.
+// of user prices with its answers and the prices the service keeps;
+// rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "account/BCInfo.h"
@@ -16,6 +18,7 @@
 #include "report/RstProfit.h"
 #include "report/RstProfitDetail.h"
 #include "report_fixture.h"
+#include "support/test_home.h"
 
 using namespace reporttest;
 
@@ -149,6 +152,39 @@ TEST_F(Lots, UserPricesWrittenBackAndTakenBack) {
         EXPECT_EQ(!calls("pbms2002").empty(), c.requeried);
         EXPECT_TRUE(down->btnSetup->Enabled());
     }
+}
+
+TEST_F(Lots, UserPriceStoredByTheServiceShowsInLaterAnswersUntilTakenBack) {
+    const std::string store = testsupport::test_home() + "/prices.json";
+    std::remove(store.c_str());
+    set_service("\"price_store\": " + testsupport::json_quote(store));
+    const int user = down->grid_col->get_col_idx("user_trade_price");
+    const int own = down->grid_col->get_col_idx("new_trade_price");
+    const int price = down->grid_col->get_col_idx("trade_price");
+    MyBCInfo::instance()->setQryFlag("RstDet", 0);
+    open_row(2);
+    ASSERT_EQ(down->gidData->Cells(price, 1), "50");
+    EXPECT_EQ(down->gidData->Cells(own, 1), "");
+
+    // Set: the summary asks again and the reopened lot carries the price.
+    down->gidData->setCells(user, 1, "35.5");
+    down->btnSetupClick(down->btnSetup);
+    EXPECT_EQ(down->gidData->Cells(price, 1), "35.5");
+    EXPECT_EQ(down->gidData->Cells(own, 1), "Y");
+
+    // Taken back: the service's own price again.
+    std::ofstream(service_log, std::ios::trunc).close();
+    down->btnResetClick(down->btnReset);
+    EXPECT_NE(calls("pbms2003").at(0).datalist.find(",1,T1,35.5,0</l>"), std::string::npos)
+            << calls("pbms2003").at(0).datalist;
+    EXPECT_EQ(down->gidData->Cells(price, 1), "50");
+    EXPECT_EQ(down->gidData->Cells(own, 1), "");
+
+    // Nothing stored any more: the service answers an empty text.
+    down->gidData->setCells(own, 1, "Y");
+    down->btnResetClick(down->btnReset);
+    EXPECT_EQ(status(down), "無自訂資料可供還原");
+    std::remove(store.c_str());
 }
 
 TEST_F(Lots, UserPriceChecks) {

@@ -27,6 +27,12 @@ Page args (all optional):
                    how one account fails for one service (or every one)
   "log":           a file to which each request's data list is appended as
                    one line "<service code>\t<account>\t<stock>\t<data list>"
+  "price_store":   a JSON file in which the user prices written back
+                   (pbms2003) are kept per lot (account, trade date, order
+                   number); later unrealised lot answers (pbms2002) carry
+                   them in field 10, and a price "0" takes one back. A
+                   take-back of lots without a stored price answers success
+                   with an empty message, as the broker's service does.
 
 Write-back services (pbms2003, pbms2006, pbms2007) answer "設定成功" ("設定成功!"
 with "book"); a
@@ -39,6 +45,7 @@ many seconds.
 """
 
 import hashlib
+import json
 import os
 import re
 import time
@@ -103,6 +110,47 @@ def _failure(form, token):
     raise ValueError("unknown form %r" % form)
 
 
+def _load_prices(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {}
+
+
+def _store_prices(path, datalist):
+    """Keeps the written-back prices; False when every row took back a
+    price that was never stored."""
+    prices = _load_prices(path)
+    changed = False
+    for row in re.findall(r"<l>(.*?)</l>", datalist, re.S):
+        f = row.split(",")
+        if len(f) < 8:
+            continue
+        key = "|".join((f[1], f[3], f[5]))
+        if f[7] == "0":
+            changed = prices.pop(key, None) is not None or changed
+        else:
+            prices[key] = f[7]
+            changed = True
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump(prices, out)
+    return changed
+
+
+def _with_prices(path, account, rows):
+    prices = _load_prices(path)
+    if not prices:
+        return rows
+
+    def one(m):
+        f = m.group(1).split(",")
+        if len(f) > 9:
+            f[9] = prices.get("|".join((account, f[1], f[2])), f[9])
+        return "<l>%s</l>" % ",".join(f)
+    return re.sub(r"<l>(.*?)</l>", one, rows, flags=re.S)
+
+
 FORMS = ("exception", "errmsg", "respcode", "nomatch", "token", "empty",
          "selfclosed")
 
@@ -144,6 +192,9 @@ def handle(request):
             return _envelope("000", "", token, "")
         if form:
             return _envelope("901", "設定失敗", token, "")
+        if token == "pbms2003" and args.get("price_store"):
+            if not _store_prices(args["price_store"], datalist):
+                return _envelope("000", "", token, "")
         # The book's service words its success as the broker's does ("!").
         return _envelope("000", "設定成功!" if args.get("book") else "設定成功", token, "")
 
@@ -166,4 +217,6 @@ def handle(request):
             return _failure("nomatch", token)
     if rows is None:
         rows = _rows(token, key)
+    if token == "pbms2002" and args.get("price_store"):
+        rows = _with_prices(args["price_store"], key, rows)
     return _envelope("000", "成功", token, "<datalist>%s</datalist>" % rows)
