@@ -368,3 +368,21 @@ TEST_F(Maintenance, CalculatorWithoutAnAccountRow) {
     EXPECT_EQ(calc->labAccMT->Caption(), "");
     close_calculators();
 }
+
+TEST_F(Maintenance, AccountInMarginCallWithALoanlessPurchase) {
+    auto* g = open();
+    choose_account(g, kMixB);
+    MyBCInfo::instance()->setQryFlag("MTDet", 0);
+    g->btnHideQryClick(g->btnHideQry);
+    const int s = g->sum_start_row;
+    ASSERT_EQ(g->gidData->RowCount(), s + 4);
+    EXPECT_EQ(cell(s + 1, "maintain"), "125.40");
+    const int margin_row = first_row("資");
+    ASSERT_GT(margin_row, 0);
+    EXPECT_EQ(cell(margin_row, "tPr"), "0");
+    g->gidData->setCells(g->grid_col->get_col_idx("cal_tP"), margin_row, "600");
+    g->btnCalMTClick(g->btnCal);
+    EXPECT_EQ(cell(margin_row, "cal_maintain"), "");  // no loan, no ratio (never a "0.00" margin call)
+    // (600,000 + 82,000 + 828,000) x 100 / 900,000, the short at its market value.
+    EXPECT_EQ(cell(s + 1, "cal_maintain"), "167.78");
+}
