@@ -8,6 +8,7 @@
 #include "order/ReplyViews.h"
 #include "order/TSFastOdr.h"
 #include "order/TSRevOdrH.h"
+#include "report/ReportViews.h"
 #include "views/AreaForms.h"
 #include "views/Boards.h"
 #include "views/Overviews.h"
@@ -199,6 +200,7 @@ void init_form_factory() {
         views::register_area_forms();
         order::register_reply_views();
         order::register_staging_box();
+        report::register_report_views();
         views::register_overviews();
         misc::register_session_forms();
         chart::register_chart_forms();

@@ -1,9 +1,11 @@
 #include "order/GridHolder.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/GVar.h"
 #include "core/NameValue.h"
+#include "forms/BGrid.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
@@ -34,8 +36,8 @@ TPanel* holder_panel(LumoraForm& form, const char* name, TAlign align) {
 }
 }  // namespace
 
-GridHolder::GridHolder(LumoraForm& f, std::string upper, std::string lower)
-        : form(f), upper_name(std::move(upper)), lower_name(std::move(lower)) {
+GridHolder::GridHolder(LumoraForm& f, std::string upper, std::string lower, HolderOptions opts)
+        : form(f), upper_name(std::move(upper)), lower_name(std::move(lower)), options(std::move(opts)) {
     form.setColor(clBlack);
     form.setKeyPreview(true);
     PanelMB = holder_panel(form, "PanelMB", alTop);
@@ -57,21 +59,35 @@ LumoraForm* GridHolder::make(const std::string& name, TPanel* panel, const char*
     LumoraForm* made = MyFormManager::instance()->reg(id, panel);
     if (!made) return nullptr;
     made->setBorderWidth(0);
+    auto msg = std::make_unique<NameValue>();
+    auto tell_down = [&] {
+        msg->set("data_type", "set_DOWN");
+        made->Update_Form(msg.get());
+    };
+    if (lower && options.down_before_settings) tell_down();
     const std::string part = between_tags(settings_text, open_tag, close_tag);
     if (!part.empty()) made->set_Data(part);
-    if (lower) {
-        auto down = std::make_unique<NameValue>();
-        down->set("data_type", "set_DOWN");
-        made->Update_Form(down.get());
-    }
+    if (lower && !options.down_before_settings) tell_down();
     made->show_Data();
     if (!made->Visible()) made->Show();
+    if (lower && options.start_lower) options.start_lower(*made, *msg);
     return made;
 }
 
 void GridHolder::show_Data() {
-    if (!upper_form) upper_form = make(upper_name, PanelMB, "<MB>", "</MB>", false);
-    if (!lower_form) lower_form = make(lower_name, PanelMS, "<MS>", "</MS>", true);
+    auto upper = [&] {
+        if (!upper_form) upper_form = make(upper_name, PanelMB, "<MB>", "</MB>", false);
+    };
+    auto lower = [&] {
+        if (!lower_form) lower_form = make(lower_name, PanelMS, "<MS>", "</MS>", true);
+    };
+    if (options.lower_first) {
+        lower();
+        upper();
+    } else {
+        upper();
+        lower();
+    }
 }
 
 bool GridHolder::route(NameValue* msg) {
@@ -89,6 +105,11 @@ bool GridHolder::route(NameValue* msg) {
         if (rclick_form) rclick_form->Update_Form(msg);
         return true;
     }
+    const bool from_down = options.relay_from_down && type.rfind("FROM_DOWN", 0) == 0;
+    if (from_down || std::find(options.to_upper.begin(), options.to_upper.end(), type) != options.to_upper.end()) {
+        if (upper_form) upper_form->Update_Form(msg);
+        return true;
+    }
     return false;
 }
 
@@ -96,6 +117,7 @@ std::string GridHolder::get_setting() const {
     GVar* vars = MyGVar::instance();
     const std::string saved = vars->get("ENC");
     auto plain = [&](LumoraForm* f) {
+        if (options.settings_of_grids_only && !dynamic_cast<TfrmBGrid*>(f)) return std::string();
         vars->set("ENC", "N");
         std::string s = f->get_setting();
         vars->set("ENC", saved);
@@ -115,6 +137,8 @@ void GridHolder::close_forms(TObject* Sender, TCloseAction& Action) {
     upper_form = lower_form = rclick_form = nullptr;
 }
 
-void GridHolder::form_resize() { PanelMB->setHeight(form.Height() * 2 / 3); }
+void GridHolder::form_resize() {
+    if (options.split_den > 0) PanelMB->setHeight(form.Height() * options.split_num / options.split_den);
+}
 
 }  // namespace order

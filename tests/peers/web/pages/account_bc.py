@@ -16,11 +16,41 @@ Page args (all optional):
   "fail_accounts": {"<account number>": "<form>"}: only those accounts fail
   "replace":       {"<service code>": "<l>...</l>..."}: the rows of that
                    service in place of its fixtures (the demo's own data)
+  "book":          true: the inventory and lot services (pbms3001-3003)
+                   answer from the generated book of account_book.py, the
+                   lots narrowed to the stock of field 3 when it is given;
+                   an account the book holds nothing for answers
+                   "無符合之資料"
+  "book_profit":   true (with "book"): the unrealised profit summary
+                   (pbms2001) from the book too, one position per holding
+  "fail":          {"<account number>": {"<service code>" or "*": "<form>"}}:
+                   how one account fails for one service (or every one)
+  "log":           a file to which each request's data list is appended as
+                   one line "<service code>\t<account>\t<stock>\t<data list>"
+  "price_store":   a JSON file in which the user prices written back
+                   (pbms2003) are kept per lot (account, trade date, order
+                   number); later unrealised lot answers (pbms2002) carry
+                   them in field 10, and a price "0" takes one back. A
+                   take-back of lots without a stored price answers success
+                   with an empty message, as the broker's service does.
+
+Write-back services (pbms2003, pbms2006, pbms2007) answer "設定成功" ("設定成功!"
+with "book"); a
+"fail" entry for them answers "設定失敗" (code 901), or, for the form
+"blankmsg", success with an empty message.
+
+Forms besides FORMS: "html" answers a server's HTML error page (status
+500, a body beginning "<!"); "slow:<seconds>" answers as usual after that
+many seconds.
 """
 
 import hashlib
+import json
 import os
 import re
+import time
+
+import account_book
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                         "..", "fixtures", "bc")
@@ -58,6 +88,9 @@ def _rows(code, key):
 
 
 def _failure(form, token):
+    if form == "html":
+        return 500, {"Content-Type": "text/html"}, \
+            "<!DOCTYPE html><html><body>Server Error in '/' Application.</body></html>".encode("utf-8")
     if form == "exception":
         return 200, {"Content-Type": "text/xml; charset=utf-8"}, \
             "<r><err>unhandled exception: 物件參考未設定</err></r>".encode("utf-8")
@@ -75,6 +108,47 @@ def _failure(form, token):
     if form == "selfclosed":
         return _envelope("000", "成功", token, "<datalist/>")
     raise ValueError("unknown form %r" % form)
+
+
+def _load_prices(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {}
+
+
+def _store_prices(path, datalist):
+    """Keeps the written-back prices; False when every row took back a
+    price that was never stored."""
+    prices = _load_prices(path)
+    changed = False
+    for row in re.findall(r"<l>(.*?)</l>", datalist, re.S):
+        f = row.split(",")
+        if len(f) < 8:
+            continue
+        key = "|".join((f[1], f[3], f[5]))
+        if f[7] == "0":
+            changed = prices.pop(key, None) is not None or changed
+        else:
+            prices[key] = f[7]
+            changed = True
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump(prices, out)
+    return changed
+
+
+def _with_prices(path, account, rows):
+    prices = _load_prices(path)
+    if not prices:
+        return rows
+
+    def one(m):
+        f = m.group(1).split(",")
+        if len(f) > 9:
+            f[9] = prices.get("|".join((account, f[1], f[2])), f[9])
+        return "<l>%s</l>" % ",".join(f)
+    return re.sub(r"<l>(.*?)</l>", one, rows, flags=re.S)
 
 
 FORMS = ("exception", "errmsg", "respcode", "nomatch", "token", "empty",
@@ -102,18 +176,47 @@ def handle(request):
     if datalist is None:
         return _envelope("400", "格式錯誤", token, "")
 
-    if token in WRITE_BACK:
-        if "<l>" not in datalist:
-            return _envelope("400", "格式錯誤", token, "")
-        return _envelope("000", "設定成功", token, "")
-
     row = _element(datalist, "l") or ""
     fields = row.split(",")
     key = fields[1] if len(fields) > 1 else ""
-    form = args.get("fail_accounts", {}).get(key) or args.get("form")
+    stock = fields[2] if len(fields) > 2 else ""
+    if token in WRITE_BACK:
+        if "<l>" not in datalist:
+            return _envelope("400", "格式錯誤", token, "")
+        if args.get("log"):
+            with open(args["log"], "a", encoding="utf-8") as f:
+                f.write("%s\t%s\t%s\t%s\n" % (token, key, stock, datalist))
+        per_account = args.get("fail", {}).get(key, {})
+        form = per_account.get(token) or per_account.get("*")
+        if form == "blankmsg":
+            return _envelope("000", "", token, "")
+        if form:
+            return _envelope("901", "設定失敗", token, "")
+        if token == "pbms2003" and args.get("price_store"):
+            if not _store_prices(args["price_store"], datalist):
+                return _envelope("000", "", token, "")
+        # The book's service words its success as the broker's does ("!").
+        return _envelope("000", "設定成功!" if args.get("book") else "設定成功", token, "")
+
+    if args.get("log"):
+        with open(args["log"], "a", encoding="utf-8") as f:
+            f.write("%s\t%s\t%s\t%s\n" % (token, key, stock, datalist))
+    per_account = args.get("fail", {}).get(key, {})
+    form = per_account.get(token) or per_account.get("*") or \
+        args.get("fail_accounts", {}).get(key) or args.get("form")
+    if form and form.startswith("slow:"):
+        time.sleep(float(form[5:]))
+        form = None
     if form:
         return _failure(form, token)
     rows = args.get("replace", {}).get(token)
+    book_codes = ("pbms3001", "pbms3002", "pbms3003") + (("pbms2001",) if args.get("book_profit") else ())
+    if rows is None and args.get("book") and token in book_codes:
+        rows = account_book.book().rows(token, key, stock)
+        if not rows and token == "pbms3001" and not account_book.book().holdings.get(key):
+            return _failure("nomatch", token)
     if rows is None:
         rows = _rows(token, key)
+    if token == "pbms2002" and args.get("price_store"):
+        rows = _with_prices(args["price_store"], key, rows)
     return _envelope("000", "成功", token, "<datalist>%s</datalist>" % rows)

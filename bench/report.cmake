@@ -1,0 +1,6 @@
+# The inventory views over the generated book of 200 holdings from the fake
+# account service: each grid, holder and tab opened, and the "全下" batch.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/report_inventory.cpp LIBS vt_report vt_test_support Qt6::Widgets)
+# The unrealised profit grid over 200 positions and the settlement holder,
+# with the trial calculation over every row.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/report_settlement.cpp LIBS vt_report vt_test_support Qt6::Widgets)

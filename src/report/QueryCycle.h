@@ -1,0 +1,115 @@
+#pragma once
+// The query cycle every account grid runs against the account service: the
+// query button with its interval gate, the hidden query that walks the
+// accounts of the account box and fills or empties the grid, and the
+// end-of-run notice to a holder. Each grid is one CycleSpec row (tags it
+// marks, the tag it asks, the request row, the clock, its log word and its
+// extras); the grid supplies the fill and the emptying of its own rows.
+//
+// Mends: an account item shorter than an acc_mix (13 characters) is skipped
+// with a log line instead of being cut into a partial account; a walk that
+// fails at one account marks the tag stale again, so the rows the earlier
+// accounts left in the shared list are never shown later as the whole
+// result; the disabled button, the hourglass and the busy flag are scope
+// guards, so no path leaves them set.
+#include <functional>
+#include <string>
+#include <vector>
+
+class TfrmBGrid;
+class TObject;
+
+namespace report {
+
+// What a run tells the holder at its end (both paths, refusals excepted).
+struct EndNotice {
+    const char* data_type = nullptr;      // none: nothing is sent
+    const char* qry_post = nullptr;       // none: holder_msg's qry_post left as it is
+    bool only_up = false;                 // only an upper or stand-alone grid sends it
+    const char* mark_if_asked = nullptr;  // tag marked stale when the service was asked
+};
+
+enum CycleExtra : unsigned {
+    kPostClearedAtStart = 1u,  // holder_msg's qry_post emptied as a run starts
+    kPostYAfterWalk = 2u,      // holder_msg's qry_post "Y" after the account walk
+    kBusyWhileAsking = 4u,     // qry_busy set while the service is asked
+    kServerClock = 8u,         // the gate's and the status line's times on the server clock
+    kNoFilterLog = 16u,        // no log line after the refill of an unchanged result
+    kTodayDates = 64u,         // the request row ends with "," + today's server date twice
+    kClearBelowFirst = 128u,   // "FROM_UP_clear_data" to the holder before the service is asked
+    kStampWhenAsking = 256u,   // the last query time is also taken when the service is asked
+    kStockCheck = 32u,         // a stock box holding no acceptable id stops the run ("無此股票代碼 !")
+};
+
+struct CycleSpec {
+    const char* unit;                               // log word ("DepCD")
+    std::vector<std::string> marks = {};            // tags the query button marks stale
+    const char* tag;                                // tag asked of the service and emptied first
+    const char* flag_tag = nullptr;                 // tag whose stale flag is tested (none: `tag`)
+    const char* then_tag = nullptr;                 // also emptied, and asked for a single account after its data came
+    bool stock_field = false;                       // the request row ends with "," + the stock box's id
+    std::vector<std::string> cleared_when_up = {};  // lists also emptied by an upper grid's walk
+    unsigned extras = 0;
+    EndNotice end = {};
+    const char* accept_word = "set ";  // the accepted-query log line's word before "setQryFlag"
+    const char* asking_log = "btnHideQryClick, getQryFlag = true ";     // the run asks the service
+    const char* busy_log = "btnHideQry->Enabled == false  ...return ";  // a run already under way
+};
+
+// "hh:mm:ss" as seconds of the day; -1 for a text that is no such time.
+int seconds_of_day(const std::string& hms);
+// The least seconds between two button queries: QUERY_INTEVAL as a whole
+// number, 3 when empty, 0, negative or not a number.
+int query_interval();
+// Whether a button query at `now` is refused after the one at `last`.
+bool refused_by_gate(const std::string& last, const std::string& now, int interval);
+// The request row of one account item: branch + "," + the 7-character
+// account (characters 6-11 and 13); false for an item shorter than 13.
+bool account_request(const std::string& item, std::string& branch, std::string& account);
+// The stock field a request may carry: the id when the basic data knows it
+// (no "," can add a field), else the empty text.
+std::string request_stock(const std::string& id);
+// Appends "hh:mm:ss" + text to log/Bill.log.
+void bill_log(const std::string& text);
+
+class QueryCycle {
+public:
+    QueryCycle(TfrmBGrid& grid, const CycleSpec& spec);
+
+    // The grid's own steps: the refill from the shared list, and the
+    // emptying of its rows after a walk without data.
+    std::function<void()> fill;
+    std::function<void()> empty_rows;
+    // The grid's own step as the service is about to be asked (optional).
+    std::function<void()> on_asking;
+
+    void btnQueryClick(TObject* Sender);
+    void btnHideQryClick(TObject* Sender);
+    // The service part of a run on its own (a lower grid asked by its upper
+    // one): the list emptied, the accounts walked, the grid filled or
+    // emptied, under the hourglass.
+    void ask_service();
+    // The tag whose stale flag the run tests and the walk's failure sets.
+    const char* flag_tag() const { return spec.flag_tag ? spec.flag_tag : spec.tag; }
+    // The time texts of this grid's clock.
+    std::string now() const;
+
+    const CycleSpec& spec;
+    std::string last_query_time;
+    std::string prev_selection;
+    bool qry_busy = false;
+    // Set by the last run: whether the service was asked, and its last text.
+    bool asked = false;
+    std::string last_result;
+
+private:
+    void log(const std::string& text) const;
+    bool walk_accounts(std::string& result);
+    void after_walk(bool data, const std::string& result);
+    void tell_holder();
+    bool stock_box_accepted();
+
+    TfrmBGrid& grid;
+};
+
+}  // namespace report
