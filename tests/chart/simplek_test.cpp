@@ -283,3 +283,21 @@ TEST(SimpleKChart, ThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimpleKDialog, StartsFromTheChartsPeriodsAndStylesAsPicture) {
+    KRig rig;
+    auto dialog = std::make_unique<chart::TfrmSimpleKMap_Parameter>(rig.chart, rig.chart->ini_path);
+    dialog->SetPeriods({5, 10, 20, 40, 60, 90});
+    dialog->SetLineStyles(rig.chart->line_styles);
+    chart::LineStyleMap styles;
+    dialog->GetLineStyles(styles);
+    EXPECT_EQ(styles[2], rig.chart->line_styles[2]);
+    EXPECT_TRUE(dialog->show_arrow_sign);
+    EXPECT_FALSE(dialog->show_over_buysell);
+    dialog->Show();
+    EXPECT_FALSE(testsupport::save_shot(dialog.get(), "kline_dialog").empty());
+}
+
+}  // namespace
