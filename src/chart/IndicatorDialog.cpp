@@ -136,14 +136,16 @@ void TfrmIndicatorMap_Parameter::build_pages() {
 
     tabsheetParam->setTabVisible(!row_.periods.empty());
     tabsheetKMapLine->setTabVisible(!row_.lines.empty());
-    tabsheetRefLine->setTabVisible(row_.ref_line_editor && row_.ref_line_page);
+    tabsheetRefLine->setTabVisible((row_.ref_line_editor && row_.ref_line_page) || row_.empty_ref_line_page);
     tabsheetShowSingle->setTabVisible(row_.arrow_sign_box || row_.cross_point_box || row_.over_buysell_box ||
                                       row_.over_levels);
 }
 
 void TfrmIndicatorMap_Parameter::build_params() {
-    int top = 16;
-    for (std::size_t i = 0; i < row_.periods.size() && i < 3; ++i) {
+    const int n = static_cast<int>(row_.periods.size());
+    const int pitch = n > 0 ? std::min(32, (row_.client_height - 36 - 40) / n) : 32;
+    int top = pitch >= 32 ? 16 : 6;
+    for (std::size_t i = 0; i < row_.periods.size(); ++i) {
         TAdvEdit* e = make<TAdvEdit>(panelParam, "editParam" + std::to_string(i + 1), 120, top, 60, 22);
         e->setLabelCaption(row_.periods[i].label);
         e->setEditType(etNumeric);
@@ -152,7 +154,7 @@ void TfrmIndicatorMap_Parameter::build_params() {
         e->setEnabled(row_.periods[i].enabled);
         editParam.push_back(e);
         periods_.push_back(0);
-        top += 32;
+        top += pitch;
     }
 }
 
@@ -246,8 +248,13 @@ bool TfrmIndicatorMap_Parameter::check_edits(std::vector<int>& periods, float& b
             warn("請輸入數字!");
             return false;
         }
-        if (row_.periods[i].minimum > 0 && v < row_.periods[i].minimum) {
-            warn(row_.too_small);
+        const PeriodEdit& edit = row_.periods[i];
+        if (edit.minimum > 0 && v < edit.minimum) {
+            warn(edit.too_small.empty() ? row_.too_small : edit.too_small);
+            return false;
+        }
+        if (edit.maximum > 0 && v > edit.maximum) {
+            warn(edit.too_large);
             return false;
         }
         periods.push_back(v);

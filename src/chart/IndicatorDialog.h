@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/LineStyles.h"
@@ -43,23 +44,35 @@ class TTabSheet;
 namespace chart {
 
 struct PeriodEdit {
-    std::string label;    // "交易天數: "
-    int minimum = 4;      // below it the too-small message; 0 for no lower limit
-    bool enabled = true;  // false: shown, not changeable
+    PeriodEdit(std::string label_, int minimum_ = 4, bool enabled_ = true, std::string too_small_ = {},
+               int maximum_ = 0, std::string too_large_ = {})
+            : label(std::move(label_)),
+              minimum(minimum_),
+              enabled(enabled_),
+              too_small(std::move(too_small_)),
+              maximum(maximum_),
+              too_large(std::move(too_large_)) {}
+    std::string label;      // "交易天數: "
+    int minimum = 4;        // below it the too-small message; 0 for no lower limit
+    bool enabled = true;    // false: shown, not changeable
+    std::string too_small;  // this edit's message ("" for the row's)
+    int maximum = 0;        // above it the too-large message; 0 for no upper limit
+    std::string too_large;
 };
 
 struct DialogRow {
     std::string tag;                  // help text and settings sections
     std::string caption;              // window caption
-    std::vector<PeriodEdit> periods;  // editParam1.. (at most 3)
+    std::vector<PeriodEdit> periods;  // editParam1, editParam2, ...
     std::string too_small = "天數太小!";
-    std::vector<std::string> lines;  // line rows 1..N (their names)
-    bool ref_line_editor = false;    // embeds the editor on "<tag>_RefLine"
-    bool ref_line_page = true;       // with an editor: its page is shown
-    bool arrow_sign_box = false;     // "顯示符號"
-    bool cross_point_box = false;    // "顯示交叉點"
-    bool over_buysell_box = false;   // "顯示買賣超"
-    bool over_levels = false;        // the 買賣超 group: levels and colours
+    std::vector<std::string> lines;    // line rows 1..N (their names)
+    bool ref_line_editor = false;      // embeds the editor on "<tag>_RefLine"
+    bool ref_line_page = true;         // with an editor: its page is shown
+    bool empty_ref_line_page = false;  // the page shown empty, without an editor
+    bool arrow_sign_box = false;       // "顯示符號"
+    bool cross_point_box = false;      // "顯示交叉點"
+    bool over_buysell_box = false;     // "顯示買賣超"
+    bool over_levels = false;          // the 買賣超 group: levels and colours
     int client_width = 404;
     int client_height = 252;
 };

@@ -62,15 +62,6 @@ std::string build_watch_tag(const std::map<int, SKObj_Base>& rows) {
 
 namespace {
 
-// The step fitted to a line count (axis_step and value_to_pos are the
-// drawing helpers').
-double fit_axis_step(double lo, double hi, double step, int count) {
-    if (count <= 0) return step;
-    const double r = std::fabs(hi - lo);
-    const double c = step * count;
-    return c > 0 ? step * (r / c + 1) : step;
-}
-
 double round2(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -277,6 +268,10 @@ void IndicatorFormBase::Draw_DateAxis() {
     int last_label_x = left + plot_width - 12;
     std::string last_year;
     bool first = true;
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    std::size_t measured_size = std::string::npos;
+    int measured_width = 0;
     BarReading r;
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
@@ -287,11 +282,20 @@ void IndicatorFormBase::Draw_DateAxis() {
             value_max = std::max(value_max, static_cast<float>(v));
             has_range = true;
         }
+        if (config_.bar_style != BarStyle::none && std::isfinite(r.bar->High) && std::isfinite(r.bar->Low) &&
+            r.bar->High > 0 && r.bar->Low > 0) {
+            value_min = std::min(value_min, static_cast<float>(r.bar->Low));
+            value_max = std::max(value_max, static_cast<float>(r.bar->High));
+            has_range = true;
+        }
         const int x = bar_x(bar);
         const std::string date = Trim(r.bar->Date);
-        c->Font()->Name = std::string("Arial");
-        c->Font()->Size = 9;
-        const int label_width = c->TextWidth(date);
+        // Dates of one form have one width (the font's digits are all as wide).
+        if (date.size() != measured_size) {
+            measured_size = date.size();
+            measured_width = c->TextWidth(date);
+        }
+        const int label_width = measured_width;
         int distance = std::abs(last_label_x - x);
         if (first && label_width <= left + plot_width) distance = left + plot_width;
         first = false;
@@ -326,7 +330,8 @@ void IndicatorFormBase::Draw_ValueAxis() {
     double lo = value_min, hi = value_max;
     double step = axis_step(lo, hi);
     const int count = plot_height / font_height;
-    step = round2(fit_axis_step(lo, hi, step, count));
+    bool fitted = false;
+    step = round2(fit_axis_step(lo, hi, step, count, fitted));
     if (!(step > 0) || !std::isfinite(step)) return;
     const double m0 = std::trunc(value_max / step), n0 = std::trunc(value_min / step);
     if (!std::isfinite(m0) || !std::isfinite(n0)) return;
@@ -382,41 +387,77 @@ void IndicatorFormBase::Draw_Map() { Redraw(); }
 
 void IndicatorFormBase::Redraw() {
     if (GetResultCount() > 0) {
+        DrawBars();
         DrawLines();
         DrawSignals();
     }
     if (cursor_seq >= first_seq && cursor_seq <= last_seq) Show_BarValues(cursor_seq);
 }
 
+void IndicatorFormBase::DrawBars() {
+    if (config_.bar_style == BarStyle::none || !has_range || !(value_max > value_min)) return;
+    TCanvas* c = bmpMap->Canvas();
+    const int top = y_top, bottom = y_top + plot_height;
+    const auto y_of = [&](double v) { return pixel_y(value_max, top, value_min, bottom, v); };
+    BarReading r;
+    c->Pen()->Style = psSolid;
+    c->Pen()->Width = 1;
+    for (int bar = view_start; bar < view_start + view_count; ++bar) {
+        if (!read_bar(bar, r) || !r.valid) continue;
+        const Data_Base& b = *r.bar;
+        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close))
+            continue;
+        const int x = bar_x(bar);
+        const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;
+        c->Pen()->Color = colour;
+        c->MoveTo(x, y_of(b.High));
+        c->LineTo(x, y_of(b.Low) + 1);
+        if (config_.bar_style == BarStyle::candles) {
+            const int y1 = y_of(std::max(b.Open, b.Close)), y2 = y_of(std::min(b.Open, b.Close));
+            c->Brush()->Color = colour;
+            c->Brush()->Style = bsSolid;
+            c->FillRect(Rect(x - body_half, y1, x + body_half + 1, std::max(y2, y1 + 1) + 1));
+        } else {
+            c->MoveTo(x - body_half - 1, y_of(b.Open));
+            c->LineTo(x, y_of(b.Open));
+            c->MoveTo(x + 1, y_of(b.Close));
+            c->LineTo(x + body_half + 2, y_of(b.Close));
+        }
+    }
+    c->Brush()->Color = clBlack;
+}
+
 void IndicatorFormBase::DrawLines() {
     if (GetResultCount() == 0 || !has_range || !(value_max > value_min)) return;
     TCanvas* c = bmpMap->Canvas();
     const int top = y_top, bottom = y_top + plot_height;
-    std::vector<bool> shown;
-    for (const auto& line : config_.lines) shown.push_back(line_shown(line.number));
-    std::vector<int> prev_y(config_.lines.size(), 0);
-    std::vector<bool> have_prev(config_.lines.size(), false);
-    int prev_x = 0;
     BarReading r;
-    for (int bar = view_start; bar < view_start + view_count; ++bar) {
-        if (!read_bar(bar, r) || !r.valid) continue;
-        const int x = bar_x(bar);
-        for (std::size_t i = 0; i < config_.lines.size() && i < static_cast<std::size_t>(r.count); ++i) {
-            const double v = r.values[i];
-            if (!std::isfinite(v)) {
-                have_prev[i] = false;
+    // One pass per shown line, its pen set once.
+    for (std::size_t i = 0; i < config_.lines.size(); ++i) {
+        const int number = config_.lines[i].number;
+        if (!line_shown(number)) continue;
+        const DrawKMap_Watch_Base& style = line_styles[number];
+        c->Pen()->Color = style.color;
+        c->Pen()->Style = pen_style_of(style.style);
+        c->Pen()->Width = pen_width_of(style.width);
+        bool have_prev = false;
+        for (int bar = view_start; bar < view_start + view_count; ++bar) {
+            if (!read_bar(bar, r) || !r.valid) continue;
+            if (static_cast<int>(i) >= r.count || !std::isfinite(r.values[i])) {
+                have_prev = false;
                 continue;
             }
-            const int y = pixel_y(value_max, top, value_min, bottom, v);
-            line_points[config_.lines[i].number] = static_cast<float>(y);
-            if (shown[i] && have_prev[i])
-                draw_line_styled(c, prev_x, prev_y[i], x, y, line_styles[config_.lines[i].number]);
-            prev_y[i] = y;
-            have_prev[i] = true;
+            const int x = bar_x(bar);
+            const int y = pixel_y(value_max, top, value_min, bottom, r.values[i]);
+            if (have_prev)
+                c->LineTo(x, y);
+            else
+                c->MoveTo(x, y);
+            have_prev = true;
+            line_points[number] = static_cast<float>(y);
         }
-        previous_points = line_points;
-        prev_x = x;
     }
+    previous_points = line_points;
     c->Pen()->Style = psSolid;
     c->Pen()->Width = 1;
 }

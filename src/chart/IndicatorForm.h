@@ -9,7 +9,7 @@
 //   struct Fixture {                          // ... the compute members, then:
 //       static constexpr std::string_view tag = "FixtureOSC";   // sections, help text
 //       static inline const std::vector<chart::LineDef<Record>> lines{
-//           {1, "OSC", 0xFFFF00, &Record::value}};               // number, name, colour, value[, period index]
+//           {1, "OSC", 0xFFFF00, &Record::value}};               // number, name, colour, value[, period index, getter]
 //       static const chart::DialogRow& dialog();                 // its settings dialog's row
 //       // Optional:
 //       static constexpr std::array<int, 1> chart_periods{12};   // the chart's initial periods (default: fallback)
@@ -18,6 +18,7 @@
 //       static constexpr float range_start[2] = {0, 100};        // a bounded oscillator's starting range
 //       static constexpr bool ref_lines_on_axis = true;          // draw "<tag>_RefLine" on the value axis
 //       static double arrow_value(const Record& r, bool buy);    // where arrows sit (default: line 1)
+//       static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;  // bars under the lines
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
 //
@@ -33,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/IndicatorCompute.h"
@@ -46,12 +48,20 @@ namespace chart {
 
 template <class Record>
 struct LineDef {
-    int number;            // 1..99
-    std::string name;      // legend and hint name
-    TColor color;          // default colour
-    float Record::*value;  // the plotted value
-    int period = 0;        // index of the period the line follows
+    LineDef(int number_, std::string name_, TColor color_, float Record::*value_ = nullptr, int period_ = 0,
+            double (*get_)(const Record&) = nullptr)
+            : number(number_), name(std::move(name_)), color(color_), value(value_), period(period_), get(get_) {}
+    int number;                              // 1..99
+    std::string name;                        // legend and hint name
+    TColor color;                            // default colour
+    float Record::*value = nullptr;          // the plotted value, or
+    int period = 0;                          // index of the period the line follows
+    double (*get)(const Record&) = nullptr;  // a getter, when set (arrays, values of another record)
 };
+
+// Bars drawn under the lines of a price chart; their highs and lows then
+// widen the value range. Candles: red up, lime down, white flat.
+enum class BarStyle { none, candles, ohlc };
 
 // What the shared form needs of one bar's record.
 struct BarReading {
@@ -80,6 +90,7 @@ struct IndicatorChartConfig {
     std::function<std::string(int, const std::vector<int>&)> legend_name;
     float range_lo = 1e30f, range_hi = -1e30f;
     bool ref_lines_on_axis = false;
+    BarStyle bar_style = BarStyle::none;
 };
 
 // Colours 0..20 made white.
@@ -112,10 +123,12 @@ public:
 
     void SetStockId(const std::string& id) { computed_stock_id = id; }
     virtual std::size_t GetResultCount() const = 0;
-    void Redraw();
-    void DrawLines();
-    void DrawSignals();
-    void Draw_ReferenceLines();
+    // The body of Draw_Map: bars (price charts), lines, arrows, the cursor's values.
+    virtual void Redraw();
+    virtual void DrawBars();
+    virtual void DrawLines();
+    virtual void DrawSignals();
+    virtual void Draw_ReferenceLines();
 
     // The record of a bar as the form reads it; false when there is none.
     virtual bool read_bar(int key, BarReading& out) const = 0;
@@ -175,7 +188,12 @@ public:
         out.signal = &r->signal;
         out.bar = &r->bar;
         out.count = static_cast<int>(std::min<std::size_t>(Def::lines.size(), BarReading::kMaxLines));
-        for (int i = 0; i < out.count; ++i) out.values[i] = static_cast<double>(r->*(Def::lines[i].value));
+        for (int i = 0; i < out.count; ++i) {
+            const auto& line = Def::lines[static_cast<std::size_t>(i)];
+            out.values[static_cast<std::size_t>(i)] = line.get     ? line.get(*r)
+                                                      : line.value ? static_cast<double>(r->*(line.value))
+                                                                   : 0.0;
+        }
         if constexpr (requires { Def::arrow_value(*r, true); }) {
             out.arrow_buy = Def::arrow_value(*r, true);
             out.arrow_sell = Def::arrow_value(*r, false);
@@ -207,6 +225,7 @@ private:
             c.range_hi = Def::range_start[1];
         }
         if constexpr (requires { Def::ref_lines_on_axis; }) c.ref_lines_on_axis = Def::ref_lines_on_axis;
+        if constexpr (requires { Def::bar_style; }) c.bar_style = Def::bar_style;
         return c;
     }
 };

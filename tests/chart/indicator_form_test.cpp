@@ -6,6 +6,7 @@
 // no box for, and its close box undoes reference-line edits as 取消 does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -35,6 +36,34 @@ using chart::TfrmFixtureOSCMap_Graph;
 using chart::TfrmIndicatorMap_Parameter;
 
 constexpr int kFixtureFormId = 9991;
+constexpr int kPriceFormId = 9992;
+
+// A price chart: candles under one average, the line read through a getter.
+struct PriceFixture {
+    static constexpr std::string_view cache_tag = "";
+    static constexpr std::array<int, 1> fallback{5};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1> {
+        std::array<float, 2> avg{};
+    };
+    static void transfer_fields(chart::SK_Buf_Base&, Record&) {}
+    static void formula(chart::FormulaPass<PriceFixture>& pass, Record& r) {
+        r.avg[0] = static_cast<float>(pass.mean(r.key, pass.period(0), [](const Record& x) { return x.bar.Close; }));
+    }
+    static double avg0(const Record& r) { return r.avg[0]; }
+    static constexpr std::string_view tag = "MA";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "MA", 0x00FFFF, nullptr, 0, &avg0}};
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MA",
+                                          .caption = "MA(移動平均)",
+                                          .periods = {{"短期天數: ", 2, true, "短期天數太小!", 99, "短期天數太大!"},
+                                                      {"長期天數: ", 4, true, "長期天數太小!"}},
+                                          .lines = {"MA"},
+                                          .empty_ref_line_page = true};
+        return row;
+    }
+};
 
 // Answers every message box (recording its text) and lets a test act on a
 // modal form before it returns.
@@ -59,18 +88,26 @@ struct ModalAnswers {
 
 void write_ini(const std::string& text) { ASSERT_TRUE(platform::atomic_write(chart::ta_parameter_path(), text)); }
 
+template <class Chart = TfrmFixtureOSCMap_Graph>
 struct Rig {
-    Rig() : host(std::make_unique<testsupport::FakeSkHost>(720, 300)) {
+    Rig(int form_id = kFixtureFormId) : host(std::make_unique<testsupport::FakeSkHost>(720, 300)) {
         static bool registered = MyFormFactory::instance()->register_form(
                 kFixtureFormId,
                 [](TComponent* owner, TPanel* panel, bool) { return new TfrmFixtureOSCMap_Graph(owner, panel); },
                 "FixtureOSC(測試震盪)", "FixtureOSCMap");
+        static bool price = MyFormFactory::instance()->register_form(
+                kPriceFormId,
+                [](TComponent* owner, TPanel* panel, bool) {
+                    return new chart::IndicatorChart<PriceFixture>(owner, panel);
+                },
+                "MA(移動平均)", "MAMap");
         (void)registered;
+        (void)price;
         namespace series = testsupport::chart_series;
         host->bars = series::day_bars("9901", series::fixed_end, true);
         host->show_stock("9901", "測試股", 120);
         host->Show();
-        chart = dynamic_cast<TfrmFixtureOSCMap_Graph*>(MyFormManager::instance()->reg(kFixtureFormId, host->panel));
+        chart = dynamic_cast<Chart*>(MyFormManager::instance()->reg(form_id, host->panel));
         chart->Show();
         chart->set_Data("");
         chart->show_Data();
@@ -80,7 +117,7 @@ struct Rig {
         if (chart) MyFormManager::instance()->un_reg(chart);
     }
     std::unique_ptr<testsupport::FakeSkHost> host;
-    TfrmFixtureOSCMap_Graph* chart = nullptr;
+    Chart* chart = nullptr;
 };
 
 class IndicatorForm : public ::testing::Test {
@@ -94,7 +131,7 @@ protected:
 };
 
 TEST_F(IndicatorForm, AHostedChartComputesFromTheHostsBarsAndDrawsThem) {
-    Rig rig;
+    Rig<> rig;
     ASSERT_NE(rig.chart, nullptr);
     TfrmFixtureOSCMap_Graph& c = *rig.chart;
     EXPECT_EQ(c.GetResultCount(), rig.host->bars.size());
@@ -131,8 +168,48 @@ TEST_F(IndicatorForm, AHostedChartComputesFromTheHostsBarsAndDrawsThem) {
     EXPECT_EQ(c.GetResultCount(), rig.host->bars.size());
 }
 
+TEST_F(IndicatorForm, APriceChartTakesTheBarsIntoItsRangeAndDrawsCandles) {
+    Rig<chart::IndicatorChart<PriceFixture>> rig(kPriceFormId);
+    auto& c = *rig.chart;
+    ASSERT_EQ(c.GetResultCount(), rig.host->bars.size());
+    double high = 0;
+    for (int k = c.view_start; k < c.view_start + c.view_count; ++k)
+        high = std::max(high, rig.host->bars.find(k)->High);
+    EXPECT_GE(c.value_max, high);
+    chart::BarReading r;
+    ASSERT_TRUE(c.read_bar(3, r));
+    EXPECT_FLOAT_EQ(static_cast<float>(r.values[0]), c.results->find(3)->avg[0]) << "the line through its getter";
+    EXPECT_FALSE(testsupport::save_shot(&c, "indicator_price_candles").empty());
+
+    ModalAnswers answers;
+    TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), PriceFixture::dialog());
+    EXPECT_EQ(d.editParam.size(), 2u);
+    EXPECT_TRUE(d.tabsheetRefLine->TabVisible());
+    EXPECT_EQ(d.ref_line_editor(), nullptr);
+    const struct {
+        const char* first;
+        const char* second;
+        const char* message;
+    } cases[] = {{"1", "10", "短期天數太小!"},
+                 {"120", "10", "短期天數太大!"},
+                 {"5", "3", "長期天數太小!"},
+                 {"5", "x", "請輸入數字!"},
+                 {"5", "10", nullptr}};
+    for (const auto& k : cases) {
+        answers.messages.clear();
+        d.editParam[0]->setText(k.first);
+        d.editParam[1]->setText(k.second);
+        d.btnOKClick(nullptr);
+        EXPECT_EQ(answers.messages, k.message ? std::vector<std::string>{k.message} : std::vector<std::string>{})
+                << k.first << "," << k.second;
+    }
+    std::vector<int> p;
+    d.GetPeriods(p);
+    EXPECT_EQ(p, (std::vector<int>{5, 10}));
+}
+
 TEST_F(IndicatorForm, ReadersUseValidRecordsOnlyAndInsertNone) {
-    Rig rig;
+    Rig<> rig;
     TfrmFixtureOSCMap_Graph& c = *rig.chart;
     const std::size_t count = c.GetResultCount();
     int height = 0;
@@ -152,7 +229,7 @@ TEST_F(IndicatorForm, ReadersUseValidRecordsOnlyAndInsertNone) {
 }
 
 TEST_F(IndicatorForm, SettingsStringRoundTripsAndRefusesBadBodies) {
-    Rig rig;
+    Rig<> rig;
     TfrmFixtureOSCMap_Graph& c = *rig.chart;
     c.periods = {14};
     c.line_styles[1] = {0x00FFFF, 2, 1};
