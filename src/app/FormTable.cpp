@@ -1,5 +1,6 @@
 #include "app/FormTable.h"
 
+#include "chart/TfrmSuperSk.h"
 #include "forms/FormFactory.h"
 #include "order/ReplyViews.h"
 #include "order/TSFastOdr.h"
@@ -196,6 +197,7 @@ void init_form_factory() {
         order::register_reply_views();
         order::register_staging_box();
         views::register_overviews();
+        chart::register_chart_forms();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up

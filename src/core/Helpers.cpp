@@ -198,7 +198,13 @@ std::string read_file_text(const std::string& path_in) {
     std::string path = program_path(path_in);
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw;
+    try {
+        // A folder opens but cannot be read: the stream throws.
+        raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return {};
+    }
     if (in.bad()) return {};
     std::size_t nul = raw.find('\0');
     if (nul != std::string::npos) raw.resize(nul);

@@ -92,8 +92,13 @@ TEST_F(FormTable, TheBoardsComeFromTheirOwnFolder) {
     EXPECT_EQ(factory()->get_caption(1101), "自選股票");
 }
 
+TEST_F(FormTable, TheChartHostComesFromTheChartFolder) {
+    std::unique_ptr<LumoraForm> host(factory()->create_form(1520, nullptr, nullptr, false));
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->ClassName(), "TfrmSuperSk");
+}
+
 TEST_F(FormTable, FormsNotBuiltYetAndUnknownIdsGiveNoForm) {
-    EXPECT_EQ(factory()->create_form(1520, nullptr, nullptr, false), nullptr);
     EXPECT_EQ(factory()->create_form(3606, nullptr, nullptr, false), nullptr);
     EXPECT_EQ(factory()->get_caption(3007), "");
 }

@@ -133,7 +133,7 @@ TEST(ChartSeries, OtherInstrumentsCarryTheirTraits) {
     const chart::BarMap index = cs::day_bars("1000");
     EXPECT_GT(index.find(1)->tQ, 4294967296.0);
     // The foreign index has no volume.
-    EXPECT_EQ(cs::day_bars("DJI").find(1)->tQ, 0);
+    EXPECT_EQ(cs::day_bars("DOWI").find(1)->tQ, 0);
     // 2330's adjusted prices are lower than the plain ones before its
     // ex-dividend days and equal after them.
     const chart::BarMap plain = cs::day_bars("2330");

@@ -92,6 +92,7 @@ TEST(FileText, ReadNormalisesLineBreaksAndStopsAtNul) {
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->size(), 4u);
     EXPECT_EQ(read_file_text(testsupport::test_home() + "/missing.txt"), "");
+    EXPECT_EQ(read_file_text(testsupport::test_home()), "") << "a folder reads as empty, it throws nothing";
 }
 
 TEST(FileText, WriteModes) {

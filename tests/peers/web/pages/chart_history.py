@@ -58,7 +58,7 @@ Series (ids known; any other id gets a plain series of its own seed):
   "6488"   over-the-counter stock          "03123P"  warrant (prices < 10)
   "1000", "4000"  indexes (volume field = amount; 1000's past 2**32 even
            after the host's 0.01)
-  "TXFA7"  futures (no "comn")            "DJI"     foreign index (no volume)
+  "TXFA7"  futures (no "comn")            "DOWI"     foreign index (no volume)
 
 From the command line (the C++ helper runs this):
   chart_history.py series ID [--end yyyy/mm/dd] [--kind tick|adj|hold|mbs|
@@ -69,7 +69,7 @@ name one are the same on every day.
 """
 
 import datetime
-import hashlib
+import html
 import os
 import random
 import sys
@@ -204,7 +204,7 @@ def profile(sid):
         p.start = 1500000
         p.sigma = 0.012
         p.volume = (60000, 90000)
-    elif sid == "DJI":
+    elif sid == "DOWI" or (len(sid) == 4 and sid.endswith("I") and sid[:3].isalpha()):
         p.kind = "foreign"
         p.ticked = False
         p.start = 3000000
@@ -428,12 +428,13 @@ MINUTE_DAYS = 60
 
 def minute_days(sid, end=FIXED_END, today=False):
     """[(yyyymmdd, [(hh:mm, open, high, low, close, volume, change)])] of the
-    newest MINUTE_DAYS days, newest day first, its bars oldest first: one bar
+    newest MINUTE_DAYS days (and today's with today), newest day first, its
+    bars oldest first: one bar
     a minute 09:01 .. 13:30 ending at the day's close, and three after-hours
     bars 14:21, 14:25 and 14:30 (which the host never takes)."""
     p = profile(sid)
     days = []
-    for b in series(sid, end, today)[:MINUTE_DAYS]:
+    for b in series(sid, end, today)[:MINUTE_DAYS + (1 if today else 0)]:
         rnd = random.Random(zlib.crc32((sid + b.date).encode()))
         times = ["%02d:%02d" % divmod(m, 60) for m in range(9 * 60 + 1, 13 * 60 + 31)]
         count = len(times)
@@ -618,7 +619,7 @@ def _hang(request):
 def _tag(text, name):
     a = text.find("<%s>" % name)
     b = text.find("</%s>" % name)
-    return text[a + len(name) + 2:b] if a >= 0 and b > a else ""
+    return html.unescape(text[a + len(name) + 2:b]) if a >= 0 and b > a else ""
 
 
 def _kdstockx(request, args, end, today):

@@ -1,0 +1,661 @@
+// The bar history: day prices (plain and adjusted), institutional and
+// margin figures, and one-minute bars, from the cache files under KD/, KD_O/
+// and KD5/ and from the web service, which is asked only for what is newer
+// than the newest cached date.
+//
+// Cache rules this loader keeps (they protect what the files hold):
+//   - a line or minute day dated after the load's target date (the day in
+//     progress) becomes bars but is never cached; such lines in an old cache
+//     are ignored, so they can never stand in for the finished day;
+//   - merged lines are ordered newest first, one per date, the download
+//     winning over the cache;
+//   - "hold" and "mbs" files keep every well-formed line as received,
+//     whether or not a day bar takes it (the quote page reads them whole);
+//   - the minute file gets ";" between download and cache when the download
+//     lacks one, holds each date once and keeps the newest 60 days;
+//   - an id that is no safe file name loads nothing; a failed write keeps
+//     the old file and is logged.
+#include "stores/StockBase.h"
+
+#include "chart/TfrmSuperSk.h"
+
+#include <ace/UUID.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+
+#include "core/DiffDT.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/Hooks.h"
+#include "core/WINURL.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
+#include "platform/StdCtrls.h"
+#include "trade/TDay.h"
+
+namespace {
+
+bool is_bar_date(const std::string& d) { return d.size() == 10 && d[4] == '/' && d[7] == '/'; }
+
+std::string new_uuid() {
+    auto& hook = core::hooks();
+    if (hook.get_uuid) return hook.get_uuid();
+    ACE_Utils::UUID* uuid = ACE_Utils::UUID_GENERATOR::instance()->generate_UUID();
+    if (!uuid) return {};
+    std::string text = uuid->to_string()->c_str();
+    delete uuid;
+    return text;
+}
+
+std::string request_code() {
+    const std::string ticket = MyGVar::instance()->get("Ticket");
+    const std::string uuid = new_uuid();
+    const std::string tcode = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
+    return "&tcode=" + tcode + "&uuid=" + uuid + "&ticket=" + ticket;
+}
+
+std::string xml_escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string remove_all(std::string text, const std::string& what, const std::string& with = {}) {
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+bool unusable_day_reply(const std::string& reply) {
+    return reply.empty() || reply == "0" || reply.find("<!") != std::string::npos ||
+           reply.find("識別碼") != std::string::npos || reply.rfind("(error)", 0) == 0 ||
+           reply.rfind("(exception)", 0) == 0;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> out;
+    auto parts = split_to_list(text, "\r\n");
+    if (!parts) return out;
+    for (std::string& p : *parts) {
+        // A lone LF between lines (a reply that used LF) ends a line too.
+        std::size_t start = 0;
+        for (std::size_t nl; (nl = p.find('\n', start)) != std::string::npos; start = nl + 1)
+            out.push_back(p.substr(start, nl - start));
+        out.push_back(p.substr(start));
+    }
+    return out;
+}
+
+std::string date_of_line(const std::string& line) { return line.substr(0, line.find(',')); }
+
+// Newest date first, each date once (the first seen wins: the download is
+// put in front of the cache). Lines without a bar date keep their order at
+// the end, where the parse notes and drops them.
+std::vector<std::string> order_day_lines(const std::vector<std::string>& lines) {
+    std::vector<std::pair<std::string, std::size_t>> dated;
+    std::vector<std::string> undated;
+    std::set<std::string> seen;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (line.empty()) continue;
+        const std::string d = date_of_line(line);
+        if (!is_bar_date(d)) {
+            undated.push_back(line);
+            continue;
+        }
+        if (!seen.insert(d).second) continue;
+        dated.emplace_back(d, n);
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (const auto& [d, n] : dated) out.push_back(lines[n]);
+    out.insert(out.end(), undated.begin(), undated.end());
+    return out;
+}
+
+std::string previous_calendar_day(const std::string& yyyymmdd_slash) {
+    // "yyyy/mm/dd" minus one day, day 0 becoming 31 of the month before.
+    int y = to_int(yyyymmdd_slash.substr(0, 4)), m = to_int(yyyymmdd_slash.substr(5, 2)),
+        d = to_int(yyyymmdd_slash.substr(8, 2)) - 1;
+    if (d == 0) {
+        d = 31;
+        if (--m == 0) {
+            m = 12;
+            --y;
+        }
+    }
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
+    return buf;
+}
+
+void error_box(const std::string& text) { MessageBox(nullptr, text, "訊息視窗", MB_ICONERROR | MB_TOPMOST); }
+
+class SavedCursor {
+public:
+    SavedCursor() {
+        if (Screen) {
+            saved = Screen->Cursor();
+            Screen->setCursor(crHourGlass);
+        }
+    }
+    ~SavedCursor() {
+        if (Screen) Screen->setCursor(saved);
+    }
+
+private:
+    TCursor saved = crDefault;
+};
+
+void replace_file(TfrmSuperSk& host, const std::string& path, const std::string& text) {
+    std::string why;
+    if (!platform::atomic_write(path, text, &why))
+        host.write_log(" cache write failed, file= " + path + ", why= " + why + " \n");
+}
+
+void parse_note(const std::string& folder, const std::string& id, const std::string& line, const char* note) {
+    platform::atomic_write(folder + "/KDerr.log", id + ":" + line + note + "\r\n");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- day history
+
+void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
+    if (!m_sbase) return;
+    const std::string id = m_sbase->get("stock_id");
+    GVar* g = MyGVar::instance();
+    std::string web_root = g->get("WEB_ROOT");
+    if (web_root.empty()) web_root = "VozOzar";
+    if (kind != "tick" && m_mt != "1" && m_mt != "2" && m_mt != "9") return;
+    if (kind != "tick" && kind != "hold" && kind != "mbs") return;
+    std::string why;
+    if (!platform::is_safe_name(id, &why)) {
+        write_log(" insert_KMap_tick, refused id= " + id + ", " + why + " \n");
+        return;
+    }
+    const bool adjusted = kind == "tick" && cbxKType->ItemIndex() == 1;
+    const std::string folder_name = adjusted ? "KD_O" : "KD";
+    const std::string folder = platform::base_folder() + "/" + folder_name;
+    if (!DirectoryExists(folder) && !ForceDirectories(folder)) {
+        error_box("新增 " + folder_name + " 目錄錯誤!");
+        return;
+    }
+    const std::string file = folder + "/" + id + "." + kind;
+    if (kind == "tick") {
+        const std::int32_t seq = m_today_bar.seq;
+        m_today_bar = chart::Data_Base();
+        m_today_bar.seq = seq;
+        bump_generation();
+    }
+
+    // Dates of this load.
+    const std::string now = server_now();
+    const std::string today = now.substr(0, 10), time = now.size() >= 19 ? now.substr(11, 8) : std::string();
+    TDay* tday = MyTDay::instance();
+    const std::string t_date = tday->get_value("t_date"), t1_date = tday->get_value("t-1_date");
+    const std::string stop = g->get("INFO_STOP_TIME");
+    std::string hold_time = g->get("HOLD_TRANS_TIME"), mbs_time = g->get("MBS_TRANS_TIME");
+    if (hold_time.empty()) hold_time = "16:30:00";
+    if (mbs_time.empty()) mbs_time = "21:40:00";
+    std::string target;
+    if (m_mt == "6" && kind == "tick") {
+        const std::string xact = m_sbase->get("xact_date");
+        if (xact.size() == 8) {
+            info_date = xact.substr(0, 4) + "/" + xact.substr(4, 2) + "/" + xact.substr(6, 2);
+            target = previous_calendar_day(info_date);
+        } else {
+            info_date = xact;
+        }
+        write_log(" insert_KMap_tick ... MT=6, info_date= " + info_date + ", t1= " + target + " \n");
+    } else if (today == t_date) {
+        if (!stop.empty() && time < stop) {
+            info_date = target = t1_date;
+        } else {
+            info_date = t_date;
+            if (kind == "tick")
+                target = t1_date;
+            else
+                target = time > (kind == "hold" ? hold_time : mbs_time) ? t_date : t1_date;
+        }
+    } else if (t_date.empty()) {
+        info_date.clear();
+    } else if (t_date > today) {
+        info_date = target = t1_date;
+    }
+
+    // The cache: valid when its first field is a bar date; lines after the
+    // target date (a day in progress) are ignored.
+    std::string cached = read_file_text(file);
+    if (cached.empty() || cached.find("<!") != std::string::npos || !is_bar_date(date_of_line(cached))) cached.clear();
+    std::vector<std::string> cached_lines;
+    for (std::string& line : split_lines(cached)) {
+        if (line.empty()) continue;
+        if (!target.empty() && is_bar_date(date_of_line(line)) && date_of_line(line) > target) continue;
+        cached_lines.push_back(std::move(line));
+    }
+    std::string last_day = "1911/01/01";
+    if (!cached_lines.empty() && is_bar_date(date_of_line(cached_lines.front())))
+        last_day = date_of_line(cached_lines.front());
+    else
+        cached_lines.clear();
+
+    write_log(" insert_KMap_tick, info_date= " + info_date + ", t1d= " + target + ", last_day= " + last_day +
+              (adjusted ? " (DIV)" : "") + " \n");
+    if (info_date.empty()) return;
+    SavedCursor busy;
+
+    std::vector<std::string> merged;
+    bool only_cache = false;
+    if (target > last_day) {
+        if (g->get("FILE_SK") == "Y") {
+            last_day = "0000/00/00";
+            cached_lines.clear();
+            write_log(" all ... \n");
+        }
+        if (adjusted) {
+            cached_lines.clear();
+            last_day = "0000/00/00";
+            const bool warrant = id.size() == 6 && [&] {
+                const int head = to_int(id.substr(0, 2));
+                return is_digit_text(id.substr(0, 2)) && ((head >= 3 && head <= 8) || (head >= 70 && head <= 79));
+            }();
+            if ((m_mt != "1" && m_mt != "2") || warrant) {
+                MessageBox(nullptr, warrant ? "無還原K線 (權證)!" : "無還原K線 !", "訊息視窗",
+                           MB_ICONINFORMATION | MB_TOPMOST);
+                select_kind_quietly(0);
+                return;
+            }
+            const std::string ticket = g->get("Ticket");
+            const std::string body = WINURL::url_encode("<r><svcType>WEB</svcType><sid>" + xml_escape(ticket) +
+                                                        "</sid><svcToken>KDStock_DIV</svcToken><stockid>" +
+                                                        xml_escape(id) + "</stockid><max_rec>2200</max_rec></r>");
+            const std::string answer = MyWINURL::instance()->send_post("/MoMExch/Query/KDStockX.aspx", body, "");
+            write_raw_log("ret = " + cut_big5_width(answer, 200) + "  \n.....\n");
+            std::string lines;
+            const std::size_t a = answer.find("<kLine>");
+            const std::size_t b = a == std::string::npos ? a : answer.find("</kLine>", a);
+            if (a != std::string::npos && b != std::string::npos) lines = answer.substr(a + 7, b - a - 7);
+            if (lines.find("<l>") != std::string::npos) lines = remove_all(remove_all(lines, "<l>"), "</l>", "\r\n");
+            merged = order_day_lines(split_lines(lines));
+        } else {
+            std::string reply;
+            write_log(" url... get ... st... \n");
+            if (kind == "tick") {
+                std::string body = "=scvType=AP&last_day=" + last_day;
+                if (m_mt != "3") {
+                    body += "&stockid=" + id + "&style=";
+                } else {
+                    std::string comn = m_sbase->get("comn"), month = m_sbase->get("yyyymm");
+                    const bool option = m_sbase->get("FO") == "O";
+                    if (comn.empty())
+                        comn = option ? id.substr(0, 3) : id.substr(0, id.size() >= 2 ? id.size() - 2 : 0);
+                    if (month.empty()) month = fo_code_to_month(id);
+                    std::string cp = " ", strike = "0";
+                    if (option) {
+                        cp = m_sbase->get("CP");
+                        if (cp.empty()) cp = fo_call_put(id);
+                        strike = m_sbase->get("eprice");
+                        if (strike.empty())
+                            strike = MyStockBase::instance()->fo_price_text(id, to_int_trim(m_sbase->get("dp")));
+                    }
+                    body += "&style=FEX&comn=" + comn + "&stock=" + month + "&poc=" + WINURL::url_encode(cp) +
+                            "&eprice=" + WINURL::url_encode(strike);
+                }
+                reply = MyWINURL::instance()->send_post("/" + web_root + "/Query/getKData.aspx", body + request_code(),
+                                                        "");
+            } else {
+                const std::string page = kind == "hold" ? "/Query/getStkLegalBS.aspx" : "/Query/getStkTopMBS.aspx";
+                reply = MyWINURL::instance()->send_get(
+                        "/" + web_root + page + "?stockid=" + id + "&last_day=" + last_day + request_code(), "");
+            }
+            write_log(" url... get ... ed... \n");
+            if (reply.find("<l>") != std::string::npos) reply = remove_all(remove_all(reply, "<l>"), "</l>");
+            std::vector<std::string> lines;
+            if (!unusable_day_reply(reply)) lines = split_lines(reply);
+            lines.insert(lines.end(), cached_lines.begin(), cached_lines.end());
+            merged = order_day_lines(lines);
+        }
+    } else {
+        merged = cached_lines;
+        only_cache = true;
+        write_log(" only read local file \n");
+    }
+
+    if (kind == "tick")
+        for (TLabel* l : {lblOpen, lblHigh, lblLow, lblPr, lblUpDn, lblQty}) l->setCaption("");
+
+    bool any_text = false;
+    for (const std::string& l : merged)
+        if (!l.empty()) any_text = true;
+    std::string accepted;
+    if (!any_text) {
+        if (kind == "tick") {
+            m_cur_bars = nullptr;
+            asp_st_date = target;
+            syncAction("KMap", "empty", "");
+        }
+        for (const std::string& l : cached_lines) accepted += l + "\r\n";
+    } else {
+        write_log(" deal_data...st... \n");
+        accepted = parse_day_lines(kind, merged, target, t_date, folder, id, only_cache);
+        write_log(" deal_data...ed... \n");
+        if (const chart::Data_Base* newest = m_day_bars.find(Min_tick); newest && kind == "tick")
+            asp_st_date = newest->Date;
+    }
+    if (!only_cache) replace_file(*this, file, accepted);
+    write_log(" end.. \n");
+}
+
+std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vector<std::string>& lines,
+                                         const std::string& target, const std::string& t_date,
+                                         const std::string& folder, const std::string& id, bool only_cache) {
+    std::string accepted;
+    const bool tick = kind == "tick";
+    if (tick) {
+        Max_tick = 0;
+        Min_tick = 1;
+        m_view_start = 1;
+    }
+    auto cursor = m_day_bars.begin();
+    bool past_oldest = m_day_bars.empty();
+    bool first = true;
+    auto cacheable = [&](const std::string& date) { return target.empty() || date <= target; };
+    auto keep = [&](const std::string& line) {
+        if (!only_cache) accepted += line + "\r\n";
+    };
+    for (const std::string& line : lines) {
+        if (tick && first) asp_st_date = line.substr(0, 10);
+        first = false;
+        if (line.empty()) continue;
+        auto fields = split_to_list(line, ",");
+        if (!fields) continue;
+        const std::vector<std::string>& f = *fields;
+        const std::string& date = f[0];
+        if (date.empty()) {
+            parse_note(folder, id, line, " str_date ==  ");
+            continue;
+        }
+        const bool shaped = is_bar_date(date) && date <= info_date;
+        if (tick) {
+            if (f.size() < 7) continue;
+            chart::Data_Base bar;
+            bar.Date = date;
+            bar.Open = to_float(f[1]);
+            bar.High = to_float(f[2]);
+            bar.Low = to_float(f[3]);
+            bar.Close = to_float(f[4]);
+            bar.tQ = m_mt == "6" ? 0 : to_float_trim(f[5]) * (m_mt == "9" ? 0.01 : 1.0);
+            bar.Change = to_float(f[6]);
+            if (!(shaped && bar.Open > 0 && bar.High > 0 && bar.Low > 0 && bar.Close > 0 &&
+                  (bar.tQ > 0 || m_mt == "6"))) {
+                if (!is_bar_date(date)) parse_note(folder, id, line, " try .. catch ");
+                continue;
+            }
+            if (date != info_date) ++Max_tick;
+            bar.seq = Max_tick;
+            m_day_bars[Max_tick] = bar;
+            if (Max_tick > 1)
+                if (chart::Data_Base* newer = m_day_bars.find(Max_tick - 1)) newer->Change = newer->Close - bar.Close;
+            if (cacheable(date)) keep(line);
+            continue;
+        }
+        // "hold" and "mbs": figures into the day bars of the same date.
+        const std::size_t need = kind == "hold" ? 10 : 3;
+        const bool well_formed = is_bar_date(date) && f.size() >= need;
+        if (!well_formed) {
+            if (!is_bar_date(date)) parse_note(folder, id, line, " try .. catch ");
+            continue;
+        }
+        if (cacheable(date)) keep(line);
+        if (past_oldest || date > info_date) continue;
+        while (cursor != m_day_bars.end() && cursor->second.Date > date) ++cursor;
+        if (cursor == m_day_bars.end()) {
+            past_oldest = true;  // older than every bar: nothing more to fill
+            continue;
+        }
+        chart::Data_Base bar = cursor->second;
+        auto take = [&](chart::Data_Base& b) {
+            if (kind == "hold") {
+                for (std::size_t n = 0; n < 9; ++n) {
+                    const double v = to_float(f[n + 1]);
+                    b.Hold[n] = v < 0 ? 0 : static_cast<std::int32_t>(v);
+                }
+            } else {
+                const double margin = to_float(f[1]);
+                b.MarginBal = margin >= 0 ? margin : 0;
+                const double s = to_float(f[2]);
+                b.ShortBal = s < 0 ? 0 : static_cast<std::int32_t>(s);
+            }
+        };
+        if (bar.Date == date) {
+            take(bar);
+            m_day_bars[cursor->first] = bar;
+        } else if (date == t_date) {
+            m_today_bar.Date = date;
+            take(m_today_bar);
+            if (chart::Data_Base* today = m_day_bars.find(0)) {
+                today->Hold = m_today_bar.Hold;
+                today->MarginBal = m_today_bar.MarginBal;
+                today->ShortBal = m_today_bar.ShortBal;
+            } else {
+                m_day_bars[0] = m_today_bar;
+                cursor = m_day_bars.begin();
+            }
+        }
+    }
+    return accepted;
+}
+
+// ---------------------------------------------------------------- minute history
+
+namespace {
+
+// The weekday before a local date, "yyyy/mm/dd".
+std::string last_weekday_before_today() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    tm.tm_hour = 12;
+    do {
+        --tm.tm_mday;
+        std::mktime(&tm);
+    } while (tm.tm_wday == 0 || tm.tm_wday == 6);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return buf;
+}
+
+struct MinuteDay {
+    std::string date;  // "yyyymmdd"
+    std::string bars;
+};
+
+// The (date, bars) pairs of a minute text, whole pairs only.
+std::vector<MinuteDay> minute_days(const std::string& text) {
+    std::vector<MinuteDay> out;
+    auto parts = split_to_list(text, ";");
+    if (!parts) return out;
+    for (std::size_t n = 0; n + 1 < parts->size(); n += 2) out.push_back({(*parts)[n], (*parts)[n + 1]});
+    return out;
+}
+
+std::string strip_cr(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void TfrmSuperSk::insert_5K_tick() {
+    if (!m_sbase) return;
+    const std::string id = m_sbase->get("stock_id");
+    std::string why;
+    if (!platform::is_safe_name(id, &why)) {
+        write_log(" insert_5K_tick, refused id= " + id + ", " + why + " \n");
+        return;
+    }
+    const std::string folder = platform::base_folder() + "/KD5";
+    if (!DirectoryExists(folder) && !ForceDirectories(folder)) {
+        error_box("新增 KD5 目錄錯誤!");
+        return;
+    }
+    const std::string file = folder + "/" + id + ".5k";
+    std::string cached = read_file_text(file);
+    std::string last_day = "00000000";
+    if (cached.empty() || cached.find("<!") != std::string::npos) {
+        cached.clear();
+    } else {
+        const std::string first = trim_blanks(cached.substr(0, cached.find(';')));
+        if (first.size() == 8) last_day = first;
+    }
+    GVar* g = MyGVar::instance();
+    std::string rotate = g->get("ROTATE_TIME");
+    if (!chart::is_trade_time(rotate)) rotate = "08:23:30";
+    std::string web_root = g->get("WEB_ROOT");
+    if (web_root.empty()) web_root = "VozOzar";
+    const std::string now = server_now();
+    const std::string today = now.substr(0, 10), time = now.size() >= 19 ? now.substr(11, 8) : std::string();
+    TDay* tday = MyTDay::instance();
+    const std::string t_date = tday->get_value("t_date");
+    std::string target;
+    if (today == t_date) {
+        if (time < rotate) {
+            info_date = tday->get_value("t-1_date");
+            target = tday->get_value("t-2_date");
+        } else {
+            info_date = t_date;
+            target = tday->get_value("t-1_date");
+        }
+    } else if (t_date.empty()) {
+        info_date.clear();
+    } else if (t_date > today) {
+        info_date = target = tday->get_value("t-1_date");
+    }
+    write_log(" insert_5K_tick ... rotate_time= " + rotate + ", info_date= " + info_date + ", t1d= " + target +
+              ", last_day= " + last_day + " \n");
+    if (info_date.empty()) {
+        info_date = today;
+        target = last_weekday_before_today();
+        write_log(" insert_5K_tick ... info_date= MULL, info_date= " + info_date + ", t1d= " + target +
+                  ", last_day= " + last_day + " \n");
+    }
+    target = remove_all(target, "/");
+
+    std::string merged;
+    bool only_cache = false;
+    if (target > last_day) {
+        const std::string body = "=svcTypeAP&last_day=" + last_day + "&stockid=" + id + "&maxRec=60" + request_code();
+        std::string reply = MyWINURL::instance()->send_post("/" + web_root + "/Query/K1Stock.aspx", body, "");
+        if (reply.find("<l>") != std::string::npos) reply = remove_all(remove_all(reply, "<l>"), "</l>");
+        const bool usable = !reply.empty() && reply != "無資料" && reply.find("<!") == std::string::npos &&
+                            reply.find("識別碼") == std::string::npos && reply.rfind("(error)", 0) != 0 &&
+                            reply.rfind("(exception)", 0) != 0;
+        if (usable) {
+            // A ";" joins the download and the cache when the download has
+            // none at its end.
+            merged = reply;
+            if (!cached.empty() && merged.back() != ';') merged += ";";
+            merged += cached;
+        } else {
+            merged = cached;
+        }
+    } else {
+        merged = cached;
+        only_cache = true;
+        write_log(" only read local file..5k \n");
+    }
+
+    // Each date once (the download wins), newest first.
+    std::vector<MinuteDay> days;
+    std::set<std::string> seen;
+    for (MinuteDay& day : minute_days(merged)) {
+        day.date = trim_blanks(day.date);
+        if (day.date.size() != 8 || !seen.insert(day.date).second) continue;
+        days.push_back(std::move(day));
+    }
+    std::stable_sort(days.begin(), days.end(), [](const MinuteDay& a, const MinuteDay& b) { return a.date > b.date; });
+
+    if (merged.empty() || merged.find("<!") != std::string::npos) {
+        m_cur_bars = nullptr;
+    } else {
+        Max_tick = Min_tick = m_view_start = 0;
+        std::string stamp = "9999/12/3013:30";
+        const bool no_volume = m_mt == "6";
+        auto offer = [&](const chart::Data_Base& bar) {
+            if (bar.Date.empty() || bar.Time.empty() || !(stamp > bar.Date + bar.Time) || bar.Time > "14:20:00") return;
+            chart::Data_Base stored = bar;
+            stored.seq = Max_tick;
+            m_min1_bars[Max_tick] = stored;
+            ++Max_tick;
+            stamp = bar.Date + bar.Time;
+        };
+        chart::Data_Base pending;
+        for (const MinuteDay& day : days) {
+            const std::string date = day.date.substr(0, 4) + "/" + day.date.substr(4, 2) + "/" + day.date.substr(6, 2);
+            auto lines = split_to_list(day.bars, "\n");
+            if (!lines) continue;
+            for (auto it = lines->rbegin(); it != lines->rend(); ++it) {
+                // A CR left by a file read back from disk ends no field.
+                auto fields = split_to_list(strip_cr(*it), ",");
+                if (!fields) {
+                    offer(pending);
+                    continue;
+                }
+                std::vector<std::string>& f = *fields;
+                for (std::string& field : f) field = strip_cr(field);
+                auto bar_of = [&](std::size_t at, const std::string& t) {
+                    chart::Data_Base b;
+                    b.Date = date;
+                    b.Time = t;
+                    b.Open = to_float(f[at]);
+                    b.High = to_float(f[at + 1]);
+                    b.Low = to_float(f[at + 2]);
+                    b.Close = to_float(f[at + 3]);
+                    b.tQ = no_volume ? 0 : to_float(f[at + 4]);
+                    return b;
+                };
+                if (f.size() == 7) {
+                    pending = bar_of(1, f[0]);
+                    pending.Change = to_float(f[6]);
+                } else if (f.size() == 13) {
+                    pending = bar_of(1, f[0]);
+                    const std::string& glued = f[6];
+                    const std::size_t dot = glued.find('.'), colon = glued.find(':');
+                    pending.Change = 0;
+                    if (dot != std::string::npos && colon != std::string::npos && colon == dot + 5) {
+                        pending.Change = to_float_trim(glued.substr(0, dot + 3));
+                        chart::Data_Base second = bar_of(7, glued.substr(dot + 3, 5));
+                        second.Change = to_float(f[12]);
+                        offer(second);
+                    }
+                }
+                offer(pending);
+            }
+        }
+    }
+    if (!only_cache) {
+        // The file: days not after the target (a day in progress is never
+        // cached), the newest 60 of them.
+        std::string text;
+        int kept = 0;
+        for (const MinuteDay& day : days) {
+            if (day.date > target || kept >= 60) continue;
+            text += day.date + ";" + strip_cr(day.bars) + ";";
+            ++kept;
+        }
+        replace_file(*this, file, text);
+    }
+}

@@ -1,0 +1,564 @@
+// The host's history loaders against the web peer's chart pages: when the
+// service is asked and with which last_day, how the lines become day bars,
+// what every bad reply leaves, and what the cache files hold afterwards.
+#include "stores/StockBase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/WINURL.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "super_sk_fixture.h"
+#include "support/chart_series.h"
+#include "support/web_peer_suite.h"
+
+using namespace sktest;
+namespace cs = testsupport::chart_series;
+
+namespace {
+
+testsupport::PageSpec body_page(const std::string& body) {
+    testsupport::PageSpec p;
+    p.body = body;
+    return p;
+}
+
+// The generator's lines of a series that ends on t-1 (the peer's pages).
+const std::vector<std::string>& peer_lines(const std::string& id, const std::string& kind = "tick") {
+    return cs::lines(id, kind, t1_date, true);
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t from, std::size_t count) {
+    std::string out;
+    for (std::size_t n = from; n < from + count && n < lines.size(); ++n) out += lines[n] + "\r\n";
+    return out;
+}
+
+class History : public testsupport::WebPeerSuite<> {
+protected:
+    void SetUp() override {
+        file_instruments();
+        use_peer(*peer);
+        set_chart_pages(*peer, page_args());
+        peer->clear_requests();
+        remove_caches();
+        set_trading_days(t2_date, t1_date, t_date);
+        set_server_time("2026/06/30 10:00:00");
+        GVar* g = MyGVar::instance();
+        for (const char* key :
+             {"INFO_STOP_TIME", "HOLD_TRANS_TIME", "MBS_TRANS_TIME", "FILE_SK", "ROTATE_TIME", "HTTP_TIMEOUT"})
+            g->set(key, "");
+        g->set("INFO_STOP_TIME", "08:30:00");
+        host = new_host();
+    }
+    void TearDown() override {
+        close_host(host);
+        platform::set_modal_hook(nullptr);
+    }
+
+    // The stock on the host without loading bars (set_Data alone).
+    void pick(const std::string& id) { host->set_Data(id); }
+
+    std::vector<testsupport::WebRequest> requests_to(const std::string& page) {
+        std::vector<testsupport::WebRequest> out;
+        for (auto& r : peer->requests())
+            if (r.path.find(page) != std::string::npos) out.push_back(r);
+        return out;
+    }
+    // The last_day a request carried ("none" without a request).
+    std::string last_day_sent(const std::string& page) {
+        auto rs = requests_to(page);
+        if (rs.empty()) return "none";
+        const std::string text = rs.back().body.empty() ? rs.back().query : rs.back().body;
+        std::size_t at = text.find("last_day=");
+        if (at == std::string::npos) return "?";
+        return text.substr(at + 9, text.find('&', at) - at - 9);
+    }
+
+    TfrmSuperSk* host = nullptr;
+};
+
+TEST_F(History, LoadDecisionByTimeKindAndCache) {
+    struct Row {
+        const char* name;
+        const char* now;
+        const char* stop;
+        const char* kind;
+        const char* cache_first;  // newest cached date, "" for no cache
+        const char* file_sk;
+        const char* info_date;
+        const char* last_day;  // sent, or "none"
+    };
+    const Row rows[] = {
+            {"before the stop time the day before counts", "2026/06/30 08:00:00", "08:30:00", "tick", "2026/06/26", "",
+             "2026/06/29", "2026/06/26"},
+            {"before the stop time a cache of t-1 is current", "2026/06/30 08:00:00", "08:30:00", "tick", "2026/06/29",
+             "", "2026/06/29", "none"},
+            {"stop time itself is not before it", "2026/06/30 08:30:00", "08:30:00", "tick", "2026/06/29", "",
+             "2026/06/30", "none"},
+            {"after the stop a cache of t-1 is current", "2026/06/30 10:00:00", "08:30:00", "tick", "2026/06/29", "",
+             "2026/06/30", "none"},
+            {"after the stop an older cache asks", "2026/06/30 10:00:00", "08:30:00", "tick", "2026/06/26", "",
+             "2026/06/30", "2026/06/26"},
+            {"no stop time set: no time counts as earlier", "2026/06/30 07:00:00", "", "tick", "2026/06/26", "",
+             "2026/06/30", "2026/06/26"},
+            {"no cache asks for everything", "2026/06/30 10:00:00", "08:30:00", "tick", "", "", "2026/06/30",
+             "1911/01/01"},
+            {"FILE_SK asks for the full history", "2026/06/30 10:00:00", "08:30:00", "tick", "2026/06/26", "Y",
+             "2026/06/30", "0000/00/00"},
+            {"hold before its publish time: t-1 is enough", "2026/06/30 16:30:00", "08:30:00", "hold", "2026/06/29", "",
+             "2026/06/30", "none"},
+            {"hold after its publish time asks for t", "2026/06/30 16:30:01", "08:30:00", "hold", "2026/06/29", "",
+             "2026/06/30", "2026/06/29"},
+            {"mbs before its publish time", "2026/06/30 21:40:00", "08:30:00", "mbs", "2026/06/29", "", "2026/06/30",
+             "none"},
+            {"mbs after its publish time", "2026/06/30 21:40:01", "08:30:00", "mbs", "2026/06/29", "", "2026/06/30",
+             "2026/06/29"},
+            {"a Sunday before the trading day: t-1", "2026/06/28 12:00:00", "08:30:00", "tick", "2026/06/26", "",
+             "2026/06/29", "2026/06/26"},
+    };
+    const char* const pages[] = {"getKData", "getStkLegalBS", "getStkTopMBS"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        remove_caches();
+        peer->clear_requests();
+        set_server_time(row.now);
+        MyGVar::instance()->set("INFO_STOP_TIME", row.stop);
+        MyGVar::instance()->set("FILE_SK", row.file_sk);
+        pick("2330");
+        host->info_date.clear();
+        const std::string kind = row.kind;
+        if (*row.cache_first) {
+            const auto& lines = peer_lines("2330", kind);
+            std::size_t first = 0;
+            while (lines[first].substr(0, 10) > row.cache_first) ++first;
+            write_cache("KD/2330." + kind, joined(lines, first, 30));
+        }
+        host->insert_KMap_tick(kind);
+        EXPECT_EQ(host->info_date, row.info_date);
+        const char* page = kind == "tick" ? pages[0] : kind == "hold" ? pages[1] : pages[2];
+        EXPECT_EQ(last_day_sent(page), row.last_day);
+        if (std::string(row.last_day) != "none") {
+            auto rs = requests_to(page);
+            ASSERT_FALSE(rs.empty());
+            const std::string text = rs.back().body.empty() ? rs.back().query : rs.back().body;
+            EXPECT_NE(text.find("&tcode="), std::string::npos);
+            EXPECT_NE(text.find("&ticket=TICKET-1"), std::string::npos);
+            if (kind == "tick") {
+                EXPECT_EQ(text.rfind("=scvType=AP&last_day=", 0), 0u) << text;
+            }
+        }
+    }
+    MyGVar::instance()->set("FILE_SK", "");
+}
+
+TEST_F(History, CalendarNotLoadedLoadsNothing) {
+    set_trading_days("", "", "");
+    pick("2330");
+    host->info_date.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_TRUE(host->info_date.empty());
+    EXPECT_TRUE(requests_to("getKData").empty());
+    EXPECT_FALSE(FileExists(platform::base_folder() + "/KD/2330.tick"));
+}
+
+TEST_F(History, ForeignIndexTargetsTheDayBeforeItsTradingDate) {
+    write_cache("KD/DOWI.tick", joined(peer_lines("DOWI"), 3, 20));  // newest 2026/06/25
+    pick("DOWI");
+    host->insert_KMap_tick("tick");
+    EXPECT_EQ(host->info_date, "2026/06/29");
+    EXPECT_EQ(last_day_sent("getKData"), "2026/06/25");
+    // Its bars have no volume and are kept all the same.
+    ASSERT_FALSE(host->m_day_bars.empty());
+    EXPECT_EQ(host->m_day_bars.find(0)->Date, "2026/06/29");
+    EXPECT_EQ(host->m_day_bars.find(1)->tQ, 0);
+    // The day before 2024/03/01 is 2024/02/31: still between February's
+    // last day and March the first.
+    set_field("DOWI", "xact_date", "20240301");
+    peer->clear_requests();
+    host->insert_KMap_tick("tick");
+    EXPECT_EQ(host->info_date, "2024/03/01");
+}
+
+TEST_F(History, PriceLinesBecomeBarsKeyedFromTodayAndAreCachedWithoutIt) {
+    open_stock(host, "2330");  // after the stop: info_date is t, the reply carries t's partial bar
+    const auto& lines = peer_lines("2330");
+    ASSERT_EQ(host->info_date, t_date);
+    const chart::BarMap& bars = host->m_day_bars;
+    ASSERT_EQ(static_cast<int>(bars.size()), cs::day_count + 1);
+    EXPECT_EQ(bars.find(0)->Date, t_date) << "a line dated info_date comes first and takes key 0";
+    EXPECT_EQ(bars.find(1)->Date, t1_date);
+    EXPECT_EQ(bars.find(cs::day_count)->seq, cs::day_count);
+    // Every completed bar but the oldest has its change from the closes;
+    // key 0 and the oldest keep their own.
+    for (int key = 1; key < cs::day_count; ++key)
+        ASSERT_NEAR(bars.find(key)->Change, bars.find(key)->Close - bars.find(key + 1)->Close, 1e-9) << key;
+    EXPECT_NEAR(bars.find(0)->Change, to_float(split_to_list(lines[0], ",")->at(6)), 1e-9);
+    EXPECT_EQ(host->asp_st_date, t1_date) << "the newest completed bar";
+    // The cache holds the finished days only: the day in progress never
+    // stands in the file as if it were complete.
+    const std::string cached = cache_text("KD/2330.tick");
+    EXPECT_EQ(cached.substr(0, 10), t1_date);
+    EXPECT_EQ(cached.find(std::string(t_date) + ","), std::string::npos);
+    EXPECT_EQ(cached, joined(lines, 1, lines.size() - 1));
+    // Next load the same day: the cache is current, nothing is asked, and
+    // the file is left alone.
+    peer->clear_requests();
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_TRUE(requests_to("getKData").empty());
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count);
+    EXPECT_EQ(host->m_day_bars.find(0), nullptr) << "no line of info_date: the newest cached day is key 1";
+    EXPECT_EQ(host->m_day_bars.find(1)->Date, t1_date);
+}
+
+TEST_F(History, BadLinesAreDroppedAndNeverCached) {
+    // Before the stop time info_date is t-1: the reply's line of t is after
+    // it and is dropped. The second line (t-1) has a high of 0, every 7th
+    // line is short, lines 3 and 4 come swapped and line 5 twice.
+    set_server_time("2026/06/30 08:00:00");
+    set_chart_pages(*peer, page_args(R"({"2330": ["high0", "short", "disorder"]})"));
+    pick("2330");
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    ASSERT_EQ(host->info_date, t1_date);
+    const chart::BarMap& bars = host->m_day_bars;
+    EXPECT_EQ(bars.find(0), nullptr) << "t-1's line had a high of 0";
+    ASSERT_NE(bars.find(1), nullptr) << bars.size() << " " << (bars.empty() ? 0 : bars.newest_key());
+    EXPECT_EQ(bars.find(1)->Date, t2_date);
+    // Keys run on without a gap, dates strictly older with every key.
+    const int n = static_cast<int>(bars.size());
+    for (int key = 2; key <= n; ++key) ASSERT_LT(bars.find(key)->Date, bars.find(key - 1)->Date) << key;
+    EXPECT_FALSE(bars.contains(n + 1));
+    EXPECT_LT(n, cs::day_count - 300) << "the short lines are gone";
+    const std::string cached = cache_text("KD/2330.tick");
+    const auto cached_lines = split_to_list(cached, "\r\n");
+    ASSERT_TRUE(cached_lines);
+    for (const std::string& line : *cached_lines) {
+        if (line.empty()) continue;
+        auto f = split_to_list(line, ",");
+        ASSERT_GE(f->size(), 7u) << line;
+        ASSERT_NE((*f)[2], "0") << line;
+        ASSERT_LE(line.substr(0, 10), std::string(t1_date));
+    }
+    // Each date once, newest first.
+    std::string last = "9999";
+    for (const std::string& line : *cached_lines) {
+        if (line.empty()) continue;
+        ASSERT_LT(line.substr(0, 10), last);
+        last = line.substr(0, 10);
+    }
+}
+
+TEST_F(History, TheDownloadWinsOverACachedLineOfTheSameDate) {
+    // A cache out of order: its first line is older than a later one, so
+    // the download repeats a date the cache already has.
+    const auto& lines = peer_lines("2330");
+    std::string cache = lines[5] + "\r\n" + "2026/06/26,1,99,1,99,5,0\r\n" + joined(lines, 6, 20);
+    write_cache("KD/2330.tick", cache);
+    pick("2330");
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_EQ(last_day_sent("getKData"), lines[5].substr(0, 10));
+    const chart::Data_Base* bar = nullptr;
+    for (const auto& [key, b] : host->m_day_bars)
+        if (b.Date == t2_date) bar = &b;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->Close, 99) << "the downloaded line of 06/26";
+    const std::string file = cache_text("KD/2330.tick");
+    EXPECT_EQ(file.find("2026/06/26,1,99"), std::string::npos);
+    EXPECT_EQ(file, joined(lines, 1, 25));
+}
+
+TEST_F(History, AFailedWriteKeepsTheOldFileAndIsLogged) {
+    // The cache's place is taken by a folder: the new text cannot replace it.
+    ForceDirectories(platform::base_folder() + "/KD/2330.tick/keep");
+    pick("2330");
+    host->insert_KMap_tick("tick");
+    EXPECT_TRUE(DirectoryExists(platform::base_folder() + "/KD/2330.tick/keep"));
+    std::string log;
+    platform::read_file(host->log_path(), log);
+    EXPECT_NE(log.find(" cache write failed, file= " + platform::base_folder() + "/KD/2330.tick"), std::string::npos);
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count + 1) << "the bars are there all the same";
+    std::filesystem::remove_all(platform::base_folder() + "/KD/2330.tick");
+}
+
+TEST_F(History, WrappedLinesReadAsPlainOnes) {
+    set_chart_pages(*peer, page_args(R"({"2330": ["wrap"]})"));
+    open_stock(host, "2330");
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count + 1);
+    const auto& lines = peer_lines("2330");
+    EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 1, lines.size() - 1)) << "cached without the tags";
+}
+
+TEST_F(History, VolumesOfIndexesAndAHyphenDate) {
+    set_chart_pages(*peer, page_args(R"({"1000": ["hyphen"]})"));
+    open_stock(host, "1000");
+    const auto& lines = peer_lines("1000");
+    // The first line's date has hyphens: no bar, a parse note.
+    EXPECT_EQ(host->m_day_bars.find(0), nullptr);
+    EXPECT_EQ(host->m_day_bars.find(1)->Date, t1_date);
+    EXPECT_NE(cache_text("KD/KDerr.log").find("1000:2026-06-30"), std::string::npos);
+    const double field = to_float(split_to_list(lines[1], ",")->at(5));
+    EXPECT_DOUBLE_EQ(host->m_day_bars.find(1)->tQ, field * 0.01);
+    EXPECT_GT(host->m_day_bars.find(1)->tQ, 4294967296.0);
+}
+
+TEST_F(History, EveryBadReplyKeepsTheCachedBarsAndRewritesTheCache) {
+    const auto& lines = peer_lines("2330");
+    const std::string cache = joined(lines, 3, 40) + "2016/05/03,1,1,1,0,5,0\r\n";  // a bad line at the end
+    struct Row {
+        const char* name;
+        const char* switches;
+    };
+    const Row rows[] = {{"exactly 0", R"({"2330": ["zero"]})"},
+                        {"an html page", R"({"2330": ["html"]})"},
+                        {"a refused request code", R"({"2330": ["badcode"]})"},
+                        {"a hang, ended by the client's timeout", R"({"2330": ["hang"]})"}};
+    MyGVar::instance()->set("HTTP_TIMEOUT", "1");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        set_chart_pages(*peer, page_args(row.switches));
+        write_cache("KD/2330.tick", cache);
+        pick("2330");
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_FALSE(requests_to("getKData").empty());
+        EXPECT_EQ(host->m_day_bars.size(), 40u);
+        EXPECT_EQ(host->m_day_bars.find(1)->Date, lines[3].substr(0, 10));
+        EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 3, 40)) << "the cached lines that pass, rewritten";
+        peer->clear_requests();
+    }
+    MyGVar::instance()->set("HTTP_TIMEOUT", "");
+}
+
+TEST_F(History, EmptyReplyWithoutCacheEmptiesTheChart) {
+    set_chart_pages(*peer, page_args(R"({"2330": ["zero"]})"));
+    auto* chart = NewForm<RecordingChart>(Application);
+    host->reg_form("K 線圖", chart);
+    open_stock(host, "2330");
+    EXPECT_EQ(host->get_KMap(), nullptr);
+    EXPECT_TRUE(host->m_day_bars.empty());
+    ASSERT_FALSE(chart->messages.empty());
+    EXPECT_NE(std::find(chart->messages.begin(), chart->messages.end(), "KMap/empty/"), chart->messages.end());
+    host->unreg_form("K 線圖", chart);
+    delete chart;
+}
+
+TEST_F(History, AdjustedPricesAskTheirOwnServiceWithAnEscapedTicket) {
+    MyGVar::instance()->set("Ticket", "T&1<2");
+    set_chart_pages(*peer, page_args("{}", R"(, "ticket": "T&1<2")"));
+    write_cache("KD_O/6488.tick", joined(peer_lines("6488"), 3, 5));
+    pick("6488");
+    host->cbxKType->setItemIndex(1);
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    auto rs = requests_to("KDStockX");
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_NE(rs[0].body.find("%3Csid%3ET%26amp%3B1%26lt%3B2%3C%2Fsid%3E"), std::string::npos) << rs[0].body;
+    EXPECT_NE(rs[0].body.find("%3Cmax%5Frec%3E2200%3C%2Fmax%5Frec%3E"), std::string::npos);
+    // The answer (its 2,200 newest lines) alone makes the bars: the old
+    // adjusted cache is not used, and today's line is not cached.
+    const auto& adj = cs::lines("6488", "adj", t1_date, true);
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count);
+    EXPECT_EQ(host->m_day_bars.find(0)->Date, t_date);
+    EXPECT_EQ(cache_text("KD_O/6488.tick"), joined(adj, 1, cs::day_count - 1));
+    MyGVar::instance()->set("Ticket", "TICKET-1");
+}
+
+TEST_F(History, AdjustedPricesRefusedForFuturesAndWarrants) {
+    std::vector<std::string> boxes;
+    platform::set_modal_hook([&](const platform::ModalRequest& r) {
+        boxes.push_back(r.caption + ":" + r.text);
+        return platform::ModalAnswer{};
+    });
+    for (const char* id : {"TXFA7", "03123P"}) {
+        pick(id);
+        host->cbxKType->setItemIndex(1);
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(host->cbxKType->ItemIndex(), 0) << id;
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"訊息視窗:無還原K線 !", "訊息視窗:無還原K線 (權證)!"}));
+    EXPECT_TRUE(requests_to("KDStockX").empty());
+}
+
+TEST_F(History, FuturesAskByProductAndMonth) {
+    pick("TXFA7");
+    host->insert_KMap_tick("tick");
+    auto rs = requests_to("getKData");
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_NE(rs[0].body.find("&style=FEX&comn=TXF&stock=" + fo_code_to_month("TXFA7") + "&poc=%20&eprice=0&tcode="),
+              std::string::npos)
+            << rs[0].body;
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count + 1);
+}
+
+TEST_F(History, HoldAndMarginFiguresFillTheDayBarsAndKeepEveryLine) {
+    set_server_time("2026/06/30 22:00:00");
+    open_stock(host, "9901");
+    host->insert_KMap_tick("hold");
+    host->insert_KMap_tick("mbs");
+    const auto& hold = peer_lines("9901", "hold");
+    const auto& mbs = peer_lines("9901", "mbs");
+    const chart::BarMap& bars = host->m_day_bars;
+    // A figure of -5 is stored as 0; the line stays in the file as received.
+    bool negative_seen = false;
+    for (const std::string& line : hold) {
+        auto f = split_to_list(line, ",");
+        if ((*f)[1] != "-5") continue;
+        negative_seen = true;
+        for (const auto& [key, bar] : bars)
+            if (bar.Date == (*f)[0]) {
+                EXPECT_EQ(bar.Hold[0], 0);
+            }
+        EXPECT_NE(cache_text("KD/9901.hold").find(line + "\r\n"), std::string::npos);
+    }
+    EXPECT_TRUE(negative_seen);
+    auto f = split_to_list(hold[1], ",");
+    EXPECT_EQ(bars.find(1)->Hold[8], to_int((*f)[9]));
+    auto m = split_to_list(mbs[1], ",");
+    EXPECT_EQ(bars.find(1)->MarginBal, to_float((*m)[1]));
+    EXPECT_EQ(bars.find(1)->ShortBal, to_int((*m)[2]));
+    // Today's figures (published after their times) reach key 0.
+    auto today = split_to_list(hold[0], ",");
+    EXPECT_EQ(bars.find(0)->Hold[2], to_int((*today)[3]));
+    // Every line is kept whole, 13 fields for the margin lines; the file
+    // holds the figures of every day, today's too (they are final).
+    const std::string file = cache_text("KD/9901.mbs");
+    EXPECT_EQ(file.substr(0, mbs[0].size()), mbs[0]);
+    EXPECT_EQ(file, joined(mbs, 0, mbs.size()));
+    EXPECT_EQ(cache_text("KD/9901.hold"), joined(hold, 0, hold.size()));
+}
+
+TEST_F(History, HoldLinesStayInTheFileWhenNoBarTakesThem) {
+    pick("9901");
+    host->m_day_bars.clear();
+    set_server_time("2026/06/30 17:00:00");
+    host->insert_KMap_tick("hold");
+    EXPECT_FALSE(requests_to("getStkLegalBS").empty());
+    const auto& hold = peer_lines("9901", "hold");
+    EXPECT_EQ(cache_text("KD/9901.hold"), joined(hold, 0, hold.size()));
+}
+
+TEST_F(History, AnUnsafeIdLoadsNothing) {
+    auto* r = new NameValue;
+    r->set("stock_id", "../x");
+    r->set("MT", "1");
+    r->set("stock_name", "bad");
+    r->id = "../x";
+    MyStockBase::instance()->insert_data(r, 0);
+    pick("../x");
+    ASSERT_NE(host->m_sbase, nullptr);
+    host->insert_KMap_tick("tick");
+    host->insert_5K_tick();
+    EXPECT_TRUE(peer->requests().empty());
+    EXPECT_FALSE(FileExists(platform::base_folder() + "/x.tick"));
+}
+
+// ---------------------------------------------------------------- minute history
+
+TEST_F(History, MinuteHistoryDecisionAndCache) {
+    struct Row {
+        const char* name;
+        const char* now;
+        const char* info_date;
+        const char* last_day;  // sent
+    };
+    const Row rows[] = {
+            {"before the rotate time", "2026/06/30 08:00:00", "2026/06/29", "00000000"},
+            {"after the rotate time", "2026/06/30 09:00:00", "2026/06/30", "00000000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        remove_caches();
+        peer->clear_requests();
+        set_server_time(row.now);
+        pick("9901");
+        host->m_min1_bars.clear();
+        host->insert_5K_tick();
+        EXPECT_EQ(host->info_date, row.info_date);
+        EXPECT_EQ(last_day_sent("K1Stock"), row.last_day);
+        auto rs = requests_to("K1Stock");
+        ASSERT_EQ(rs.size(), 1u);
+        EXPECT_EQ(rs[0].body.rfind("=svcTypeAP&last_day=", 0), 0u);
+        EXPECT_NE(rs[0].body.find("&stockid=9901&maxRec=60&tcode="), std::string::npos);
+    }
+    // The file: no day after the target (t-1 here), each date once, the
+    // newest 60 days; bars after 14:20 stay in it but never become bars.
+    const std::string file = cache_text("KD5/9901.5k");
+    EXPECT_EQ(file.substr(0, 9), "20260629;");
+    EXPECT_EQ(file.find("20260630;"), std::string::npos);
+    EXPECT_NE(file.find("14:25"), std::string::npos);
+    int days = 0;
+    for (std::size_t at = 0; (at = file.find(';', at)) != std::string::npos; ++at) ++days;
+    EXPECT_EQ(days, 2 * 60);
+    const chart::BarMap& bars = host->m_min1_bars;
+    for (const auto& [key, bar] : bars) ASSERT_LE(bar.Time, std::string("14:20"));
+    EXPECT_EQ(bars.find(0)->Date, t_date) << "the day in progress still makes bars";
+    EXPECT_EQ(bars.find(0)->Time, "13:30");
+
+    // A second load the same day: current cache, nothing asked, file kept;
+    // read back from disk (CR LF) the changes still read right.
+    chart::BarMap first = host->m_min1_bars;
+    peer->clear_requests();
+    set_server_time("2026/06/30 10:00:00");
+    host->m_min1_bars.clear();
+    host->insert_5K_tick();
+    EXPECT_TRUE(requests_to("K1Stock").empty());
+    const chart::BarMap& again = host->m_min1_bars;
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.find(0)->Date, t1_date);
+    const chart::Data_Base* same = nullptr;
+    for (const auto& [key, bar] : first)
+        if (bar.Date == again.find(5)->Date && bar.Time == again.find(5)->Time) same = &bar;
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->Change, again.find(5)->Change);
+    EXPECT_EQ(same->Close, again.find(5)->Close);
+}
+
+TEST_F(History, MinuteLinesGluedAndPlain) {
+    // One day of two lines: a glued pair and a plain line, and a day whose
+    // date has seven characters (passed over).
+    set_chart_pages(*peer, page_args("{}"));
+    pick("9901");
+    write_cache("KD5/9901.5k", "");
+    peer->set_page("POST", "/VozOzar/Query/K1Stock.aspx",
+                   body_page("20260629;13:25,100.5,101,100,100.5,12,0.5013:30,100.5,100.5,100,"
+                             "100,8,-0.5\n14:20,100,100,100,100,1,0\n14:21,100,100,100,100,1,0;"
+                             "2026062;09:01,1,1,1,1,1,0;"));
+    set_server_time("2026/06/30 10:00:00");
+    host->m_min1_bars.clear();
+    host->insert_5K_tick();
+    const chart::BarMap& bars = host->m_min1_bars;
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars.find(0)->Time, "14:20");
+    EXPECT_EQ(bars.find(1)->Time, "13:30");
+    EXPECT_DOUBLE_EQ(bars.find(1)->Change, -0.5);
+    EXPECT_EQ(bars.find(2)->Time, "13:25");
+    EXPECT_DOUBLE_EQ(bars.find(2)->Change, 0.5);
+    EXPECT_EQ(bars.find(2)->Date, t1_date);
+    set_chart_pages(*peer, page_args());
+}
+
+TEST_F(History, MinuteReplyWithoutDataKeepsTheCacheAndJoinsWithASemicolon) {
+    pick("9901");
+    write_cache("KD5/9901.5k", "20260625;09:01,1,1,1,1,1,0;");
+    set_chart_pages(*peer, page_args(R"({"9901": ["nodata"]})"));
+    host->m_min1_bars.clear();
+    host->insert_5K_tick();
+    EXPECT_EQ(host->m_min1_bars.size(), 1u);
+    EXPECT_EQ(cache_text("KD5/9901.5k"), "20260625;09:01,1,1,1,1,1,0;");
+    // A download without its closing ";" is joined to the cache by one.
+    peer->set_page("POST", "/VozOzar/Query/K1Stock.aspx", body_page("20260629;09:02,2,2,2,2,1,0"));
+    host->m_min1_bars.clear();
+    host->insert_5K_tick();
+    EXPECT_EQ(host->m_min1_bars.size(), 2u);
+    EXPECT_EQ(cache_text("KD5/9901.5k"), "20260629;09:02,2,2,2,2,1,0;20260625;09:01,1,1,1,1,1,0;");
+    set_chart_pages(*peer, page_args());
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// Bar periods: week and month bars from the day bars, minute bars from the
+// one-minute bars, and the sequences of the period buttons, the minutes box
+// and the K-line kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/GVar.h"
+#include "forms/RtTickLink.h"
+#include "platform/Buttons.h"
+#include "platform/StdCtrls.h"
+#include "super_sk_fixture.h"
+#include "support/chart_series.h"
+
+using namespace sktest;
+namespace cs = testsupport::chart_series;
+
+namespace {
+
+chart::Data_Base day(int seq, const std::string& date, double open, double high, double low, double close,
+                     double volume) {
+    chart::Data_Base b;
+    b.seq = seq;
+    b.Date = date;
+    b.Open = open;
+    b.High = high;
+    b.Low = low;
+    b.Close = close;
+    b.tQ = volume;
+    return b;
+}
+
+chart::Data_Base minute(const std::string& date, const std::string& time, double close, double volume = 1) {
+    chart::Data_Base b;
+    b.Date = date;
+    b.Time = time;
+    b.Open = b.High = b.Low = b.Close = close;
+    b.tQ = volume;
+    return b;
+}
+
+class Periods : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_instruments();
+        set_trading_days(t2_date, t1_date, t_date);
+        set_server_time("2026/06/30 10:00:00");
+        MyGVar::instance()->set("INFO_STOP_TIME", "08:30:00");
+        MyGVar::instance()->set("FORCE_CHG_KTYPE", "");
+        forms::rt_tick() = forms::RtTickLink();
+        forms::rt_tick().subscribe = [this](int, const std::string& id, const std::string&) {
+            subscriptions.push_back(id);
+        };
+        forms::rt_tick().get_Storage = [this](const std::string& id) -> const forms::StoredRecords* {
+            storage_asks.push_back(id);
+            return nullptr;
+        };
+        host = new_host();
+    }
+    void TearDown() override {
+        close_host(host);
+        forms::rt_tick() = forms::RtTickLink();
+    }
+    // Day bars from a list, newest first, keys from `first`.
+    void days(const std::vector<chart::Data_Base>& bars, int first = 1) {
+        host->m_day_bars.clear();
+        int key = first;
+        for (chart::Data_Base b : bars) {
+            b.seq = key;
+            host->m_day_bars[key++] = b;
+        }
+    }
+    // Caches current for the load at 10:00 on t: no request is needed.
+    void current_caches(const std::string& id) {
+        const auto& lines = cs::lines(id, "tick", t1_date, true);
+        std::string text;
+        for (std::size_t n = 1; n < lines.size(); ++n) text += lines[n] + "\r\n";
+        write_cache("KD/" + id + ".tick", text);
+        write_cache("KD_O/" + id + ".tick", text);
+        write_cache("KD5/" + id + ".5k", cs::lines(id, "min", t1_date).front());
+    }
+
+    TfrmSuperSk* host = nullptr;
+    std::vector<std::string> subscriptions, storage_asks;
+};
+
+// ---------------------------------------------------------------- week and month
+
+TEST_F(Periods, WeekBarsTable) {
+    struct Row {
+        const char* name;
+        std::vector<chart::Data_Base> bars;  // newest first
+        int first_key;
+        std::vector<std::string> week_dates;  // by key from the first
+        int week_first_key;
+    };
+    const Row rows[] = {
+            {"a week and today's Monday",
+             {day(0, "2024/05/13", 11, 12, 10, 11.5, 300), day(1, "2024/05/10", 10, 11, 9, 10.5, 100),
+              day(2, "2024/05/09", 10, 10, 10, 10, 100), day(3, "2024/05/08", 10, 10, 10, 10, 100),
+              day(4, "2024/05/07", 10, 10, 10, 10, 100), day(5, "2024/05/06", 9.5, 10, 9, 10, 100)},
+             0,
+             {"2024/05/13", "2024/05/10"},
+             0},
+            {"the same without today",
+             {day(1, "2024/05/10", 10, 11, 9, 10.5, 100), day(2, "2024/05/09", 10, 10, 10, 10, 100)},
+             1,
+             {"2024/05/10"},
+             1},
+            {"a Saturday session joins the week of the Sunday before it",
+             {day(1, "2024/05/11", 10, 10, 10, 10, 100), day(2, "2024/05/10", 10, 10, 10, 10, 100),
+              day(3, "2024/05/04", 10, 10, 10, 10, 100)},
+             1,
+             {"2024/05/11", "2024/05/04"},
+             1},
+            {"a Sunday session belongs to its own week",
+             {day(1, "2024/05/13", 10, 10, 10, 10, 100), day(2, "2024/05/12", 10, 10, 10, 10, 100),
+              day(3, "2024/05/10", 10, 10, 10, 10, 100)},
+             1,
+             {"2024/05/13", "2024/05/10"},
+             1},
+            {"the oldest week is kept when its last day is a Sunday",
+             {day(1, "2024/05/13", 10, 10, 10, 10, 100), day(2, "2024/05/05", 10, 10, 10, 10, 100)},
+             1,
+             {"2024/05/13", "2024/05/05"},
+             1},
+            {"a bar without a readable date is left out",
+             {day(1, "2024/05/13", 10, 10, 10, 10, 100), day(2, "2024-05-10", 10, 10, 10, 10, 100),
+              day(3, "", 10, 10, 10, 10, 100), day(4, "2024/05/03", 10, 10, 10, 10, 100)},
+             1,
+             {"2024/05/13", "2024/05/03"},
+             1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        days(row.bars, row.first_key);
+        host->convert_week_tick(0);
+        std::vector<std::string> dates;
+        int key = row.week_first_key;
+        for (const auto& [k, w] : host->m_week_bars) {
+            EXPECT_EQ(k, key++);
+            EXPECT_EQ(w.seq, k);
+            dates.push_back(w.Date);
+        }
+        EXPECT_EQ(dates, row.week_dates);
+    }
+}
+
+TEST_F(Periods, WeekOfFiveDaysAndTodaysMonday) {
+    days({day(0, "2024/05/13", 11, 12, 10, 11.5, 300), day(1, "2024/05/10", 10, 11, 9, 10.5, 100),
+          day(2, "2024/05/09", 10, 10.2, 9.8, 10, 100), day(3, "2024/05/08", 10, 10, 10, 10, 100),
+          day(4, "2024/05/07", 10, 10, 10, 10, 100), day(5, "2024/05/06", 9.5, 10, 8.5, 10, 100)},
+         0);
+    host->convert_week_tick(0);
+    const chart::Data_Base& monday = *host->m_week_bars.find(0);
+    const chart::Data_Base& week = *host->m_week_bars.find(1);
+    EXPECT_EQ(monday.tQ, 300);
+    EXPECT_EQ(week.Open, 9.5);
+    EXPECT_EQ(week.High, 11);
+    EXPECT_EQ(week.Low, 8.5);
+    EXPECT_EQ(week.Close, 10.5);
+    EXPECT_EQ(week.tQ, 500);
+    EXPECT_DOUBLE_EQ(monday.Change, 11.5 - 10.5);
+    EXPECT_EQ(week.Change, 0) << "the oldest bar keeps its change";
+    EXPECT_EQ(host->pTQ, 300);
+    EXPECT_EQ(host->isCvW, 0);
+
+    // Incremental updates: today's volume 300 then 800 adds 500.
+    host->m_day_bars[0].tQ = 800;
+    host->m_day_bars[0].Close = 12;
+    host->convert_week_tick(1);
+    EXPECT_EQ(host->m_week_bars.find(0)->tQ, 800);
+    EXPECT_EQ(host->m_week_bars.find(0)->Close, 12);
+    EXPECT_EQ(host->pTQ, 800);
+    EXPECT_EQ(host->isCvW, 1);
+}
+
+TEST_F(Periods, FirstUpdateOnANewWeeksMonday) {
+    days({day(1, "2024/05/10", 10, 11, 9, 10.5, 100), day(2, "2024/05/09", 10, 10, 10, 10, 100)});
+    host->convert_week_tick(0);
+    ASSERT_EQ(host->m_week_bars.newest_key(), 1);
+    // Today's bar of the next Monday arrives.
+    host->m_day_bars[0] = day(0, "2024/05/13", 11, 11.8, 10.9, 11.2, 40);
+    host->convert_week_tick(1);
+    const chart::Data_Base& week = *host->m_week_bars.find(0);
+    EXPECT_EQ(week.Date, "2024/05/13");
+    EXPECT_EQ(week.Open, 11);
+    EXPECT_EQ(week.High, 11.8);
+    EXPECT_EQ(week.Low, 10.9);
+    EXPECT_EQ(week.tQ, 40);
+    EXPECT_DOUBLE_EQ(week.Change, 11.2 - 10.5);
+    EXPECT_EQ(host->m_week_bars.find(1)->Date, "2024/05/10");
+}
+
+TEST_F(Periods, HoldingsOfTheNewestWeekComeFromItsNewestFilledDay) {
+    auto a = day(1, "2024/05/10", 10, 10, 10, 10, 100);
+    auto b = day(2, "2024/05/09", 10, 10, 10, 10, 100);
+    auto c = day(3, "2024/05/03", 10, 10, 10, 10, 100);
+    b.Hold = {1, 2, 30, 4, 5, 60, 7, 8, 90};
+    b.MarginBal = 500;
+    a.Hold[0] = 10;  // bought only: no holdings
+    c.Hold = {1, 1, 11, 1, 1, 22, 1, 1, 33};
+    days({a, b, c});
+    host->convert_week_tick(0);
+    const chart::Data_Base& w = *host->m_week_bars.find(1);
+    EXPECT_EQ(w.Hold[0], 11) << "bought figures are summed";
+    EXPECT_EQ(w.Hold[2], 30);
+    EXPECT_EQ(w.Hold[8], 90);
+    EXPECT_EQ(w.MarginBal, 500);
+    EXPECT_EQ(host->m_week_bars.find(2)->Hold[5], 22);
+}
+
+TEST_F(Periods, MonthBarsByYearAndMonth) {
+    days({day(1, "2024/02/01", 10, 10, 10, 10, 100), day(2, "2024/01/31", 10, 10, 10, 9, 100),
+          day(3, "2024/01/30", 10, 10, 10, 10, 100), day(4, "2024-01-29", 10, 10, 10, 10, 100)});
+    host->convert_month_tick(0);
+    ASSERT_EQ(host->m_month_bars.size(), 2u);
+    EXPECT_EQ(host->m_month_bars.find(1)->Date, "2024/02/01");
+    EXPECT_EQ(host->m_month_bars.find(2)->tQ, 200) << "the unreadable date is left out";
+    days({day(1, "2024/02/02", 10, 10, 10, 10, 100)});
+    host->convert_month_tick(0);
+    EXPECT_EQ(host->m_month_bars.find(1)->Change, 0) << "a single period bar";
+}
+
+TEST_F(Periods, WeekAndMonthBarsOf9901MatchTheSeries) {
+    cs::fill(host->m_day_bars, "9901");
+    host->convert_week_tick(0);
+    host->convert_month_tick(0);
+    for (const auto& [which, built, expected] : {std::tuple{"week", &host->m_week_bars, cs::week_bars()},
+                                                 std::tuple{"month", &host->m_month_bars, cs::month_bars()}}) {
+        SCOPED_TRACE(which);
+        ASSERT_EQ(built->size(), expected.size());
+        for (const auto& [key, bar] : expected) {
+            const chart::Data_Base* b = built->find(key);
+            ASSERT_NE(b, nullptr) << key;
+            ASSERT_EQ(b->Date, bar.Date) << key;
+            ASSERT_EQ(b->Open, bar.Open) << key;
+            ASSERT_EQ(b->High, bar.High) << key;
+            ASSERT_EQ(b->Low, bar.Low) << key;
+            ASSERT_EQ(b->Close, bar.Close) << key;
+            ASSERT_EQ(b->tQ, bar.tQ) << key;
+            // The oldest period keeps the change of the day it began with.
+            if (key != expected.oldest_key()) {
+                ASSERT_NEAR(b->Change, bar.Change, 1e-9) << key;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- minute bars
+
+TEST_F(Periods, MinuteBarsTable) {
+    struct Row {
+        const char* name;
+        int minutes;
+        bool mark_ext;
+        std::vector<std::pair<std::string, std::string>> ones;  // date, time, oldest first
+        std::vector<std::string> expected;                      // "date time", newest first
+    };
+    const std::string d = t1_date, e = t2_date;
+    const Row rows[] = {
+            {"five minutes from 09:00",
+             5,
+             false,
+             {{d, "09:00"}, {d, "09:01"}, {d, "09:05"}, {d, "09:06"}, {d, "09:10"}},
+             {d + " 09:10", d + " 09:05"}},
+            {"sixty minutes end at the close",
+             60,
+             false,
+             {{d, "12:01"}, {d, "13:00"}, {d, "13:01"}, {d, "13:30"}},
+             {d + " 13:30", d + " 13:00"}},
+            {"sixty minutes with the extended mark", 60, true, {{d, "13:01"}, {d, "13:30"}}, {d + " 14:00"}},
+            {"a new date closes the bar", 5, false, {{e, "09:02"}, {d, "09:03"}}, {d + " 09:05", e + " 09:05"}},
+            {"one minute keeps every bar", 1, false, {{d, "09:01"}, {d, "09:02"}}, {d + " 09:02", d + " 09:01"}},
+            {"a typed seven", 7, false, {{d, "09:07"}, {d, "09:08"}, {d, "09:14"}}, {d + " 09:14", d + " 09:07"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host->m_min1_bars.clear();
+        int key = static_cast<int>(row.ones.size()) - 1;
+        for (const auto& [date, time] : row.ones) host->m_min1_bars[key--] = minute(date, time, 10);
+        host->m_mark_ext = row.mark_ext;
+        host->build_minute_bars(row.minutes);
+        std::vector<std::string> got;
+        for (const auto& [k, bar] : host->m_min_bars) got.push_back(bar.Date + " " + bar.Time);
+        EXPECT_EQ(got, row.expected);
+        EXPECT_EQ(host->m_min_bars.oldest_key(), 10000);
+    }
+    host->m_mark_ext = false;
+}
+
+TEST_F(Periods, LiveTicksExtendTheNewestMinuteBar) {
+    host->set_Data("9901");
+    host->m_min1_bars.clear();
+    host->m_min1_bars[1] = minute(t_date, "09:01", 17.0, 2);
+    host->m_min1_bars[0] = minute(t_date, "09:03", 17.2, 3);
+    host->build_minute_bars(5);
+    host->m_minutes = 5;
+    host->m_cur_bars = &host->m_min_bars;
+    auto tick_at = [&](const std::string& time, double price) {
+        NameValue msg;
+        Dealed_Tick tick;
+        Trade t;
+        t.seq = 5;
+        t.price = price;
+        t.time = time;
+        t.volume = 4;
+        trade_message(msg, "9901", t, tick);
+        return host->update_minute_bar(&msg);
+    };
+    EXPECT_FALSE(tick_at("09:04:59", 17.5));
+    EXPECT_EQ(host->m_min_bars.find(10000)->Close, 17.5);
+    EXPECT_EQ(host->m_min_bars.find(10000)->tQ, 9);
+    EXPECT_TRUE(tick_at("09:05:00", 17.1));
+    EXPECT_EQ(host->m_min_bars.find(9999)->Time, "09:10");
+    EXPECT_NEAR(host->m_min_bars.find(9999)->Change, 17.1 - 17.5, 1e-5);
+    EXPECT_FALSE(tick_at("09:01:00", 16.0)) << "older than the newest bar";
+    EXPECT_EQ(host->m_min_bars.size(), 2u);
+}
+
+// ---------------------------------------------------------------- sequences
+
+TEST_F(Periods, PeriodButtonsAndTheMinutesBox) {
+    current_caches("2330");
+    open_stock(host, "2330");
+    ASSERT_FALSE(host->m_day_bars.empty());
+    EXPECT_EQ(host->get_KMap(), &host->m_day_bars);
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        int tick_type;
+        int minutes;
+        const char* box;
+        TSpeedButton* TfrmSuperSk::*down;
+    };
+    auto type_box = [&](const std::string& text) {
+        host->cboMinutes->setItemIndex(-1);
+        host->cboMinutes->setText(text);
+        wchar_t enter = 13;
+        host->cboMinutesKeyPress(host->cboMinutes, enter);
+    };
+    const Row rows[] = {
+            {"week", [&] { host->btnWeekClick(nullptr); }, 1, 60, "60", &TfrmSuperSk::btnWeek},
+            {"5 minutes", [&] { host->btnMin5Click(nullptr); }, 4, 5, "5", &TfrmSuperSk::btnMin5},
+            {"15 from the list",
+             [&] {
+                 host->cboMinutes->setItemIndex(3);
+                 host->cboMinutesSelect(host->cboMinutes);
+             },
+             6, 15, "15", nullptr},
+            {"45 typed", [&] { type_box("45"); }, 99, 45, "45", nullptr},
+            {"90 typed becomes 60", [&] { type_box("90"); }, 8, 60, "60", nullptr},
+            {"a letter typed becomes 60", [&] { type_box("abc"); }, 8, 60, "60", nullptr},
+            {"30 minutes", [&] { host->btnMin30Click(nullptr); }, 7, 30, "30", &TfrmSuperSk::btnMin30},
+            {"month", [&] { host->btnMonthClick(nullptr); }, 2, 30, "30", &TfrmSuperSk::btnMonth},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto generation = host->get_bar_serial().generation;
+        row.act();
+        EXPECT_EQ(host->m_tick_type, row.tick_type);
+        EXPECT_EQ(host->pTQ, 0);
+        EXPECT_NE(host->get_bar_serial().generation, generation) << "a period switch is a full refresh";
+        if (row.tick_type > 2) {
+            EXPECT_EQ(host->m_minutes, row.minutes);
+            EXPECT_EQ(host->cboMinutes->Text(), row.box);
+            EXPECT_EQ(host->get_KMap(), &host->m_min_bars);
+            EXPECT_TRUE(host->btnMinute->Down());
+            EXPECT_TRUE(host->cboMinutes->Enabled());
+        } else {
+            EXPECT_FALSE(host->cboMinutes->Enabled());
+        }
+        for (TSpeedButton* TfrmSuperSk::*b :
+             {&TfrmSuperSk::btnMin1, &TfrmSuperSk::btnMin5, &TfrmSuperSk::btnMin10, &TfrmSuperSk::btnMin30})
+            EXPECT_EQ((host->*b)->Down(), b == row.down);
+        if (row.down && row.tick_type <= 2) {
+            EXPECT_TRUE((host->*row.down)->Down());
+        }
+    }
+    // Minute periods switch without reloading the one-minute history.
+    const std::size_t ones = host->m_min1_bars.size();
+    ASSERT_GT(ones, 0u);
+    host->btnMin1Click(nullptr);
+    EXPECT_EQ(host->m_min1_bars.size(), ones);
+    // A letter typed into the box is discarded.
+    WORD key = 'A';
+    host->cboMinutesKeyDown(host->cboMinutes, key, TShiftState());
+    EXPECT_EQ(key, 0);
+    key = '4';
+    host->cboMinutesKeyDown(host->cboMinutes, key, TShiftState());
+    EXPECT_EQ(key, '4');
+}
+
+TEST_F(Periods, AdjustedKindIsSetAsideForMinutesAndComesBack) {
+    current_caches("2330");
+    open_stock(host, "2330");
+    host->cbxKType->setItemIndex(1);
+    host->cbxKTypeChange(host->cbxKType);
+    ASSERT_EQ(host->m_kmap_key, "2330_0_1");
+    host->btnMinuteClick(nullptr);
+    EXPECT_EQ(host->cbxKType->ItemIndex(), 0);
+    EXPECT_EQ(MyGVar::instance()->get("FORCE_CHG_KTYPE"), "1");
+    EXPECT_EQ(host->m_tick_type, 8);
+    host->btnDayClick(nullptr);
+    EXPECT_EQ(host->cbxKType->ItemIndex(), 1);
+    EXPECT_EQ(MyGVar::instance()->get("FORCE_CHG_KTYPE"), "");
+    // A minute button (not "分") keeps the adjusted kind.
+    host->btnMin5Click(nullptr);
+    EXPECT_EQ(host->m_tick_type, 4);
+    EXPECT_EQ(host->cbxKType->ItemIndex(), 1);
+}
+
+TEST_F(Periods, KindChangeReloadsOnlyForANewKey) {
+    current_caches("2330");
+    open_stock(host, "2330");
+    EXPECT_EQ(subscriptions, (std::vector<std::string>{"2330"}));
+    ASSERT_FALSE(storage_asks.empty());
+    EXPECT_EQ(storage_asks.front(), "2330");
+    subscriptions.clear();
+    host->cbxKTypeChange(host->cbxKType);
+    EXPECT_EQ(MyGVar::instance()->get("HIST_K"), "0");
+    EXPECT_TRUE(subscriptions.empty());
+    // An index reloads and asks for its stored records but subscribes nothing.
+    current_caches("1000");
+    open_stock(host, "1000");
+    EXPECT_TRUE(subscriptions.empty());
+    EXPECT_NE(std::find(storage_asks.begin(), storage_asks.end(), "1000"), storage_asks.end());
+    EXPECT_EQ(storage_asks.back(), "999999") << "the stored day is asked under the index's quote id";
+}
+
+TEST_F(Periods, ForeignIndexHasNoMinuteBars) {
+    set_field("DOWI", "xact_date", "20260627");  // its cache (to t-1) is then current
+    current_caches("DOWI");
+    open_stock(host, "DOWI");
+    auto* chart = NewForm<RecordingChart>(Application);
+    host->reg_form("K 線圖", chart);
+    host->btnMin5Click(nullptr);
+    EXPECT_EQ(host->get_KMap(), nullptr);
+    EXPECT_TRUE(host->m_kmap_key.empty());
+    EXPECT_EQ(chart->messages.front(), "KMap/empty/");
+    host->unreg_form("K 線圖", chart);
+    delete chart;
+}
+
+}  // namespace
