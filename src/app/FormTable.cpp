@@ -1,5 +1,6 @@
 #include "app/FormTable.h"
 
+#include "chart/TfrmMultiSk.h"
 #include "chart/TfrmSuperSk.h"
 #include "forms/FormFactory.h"
 #include "order/ReplyViews.h"
@@ -198,6 +199,7 @@ void init_form_factory() {
         order::register_staging_box();
         views::register_overviews();
         chart::register_chart_forms();
+        chart::register_multi_forms();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up
