@@ -161,7 +161,13 @@ void TfrmMultiSk::FormCreate() {
             made = nullptr;
         }
         p.chart = dynamic_cast<TfrmSuperSk*>(made);
-        if (p.chart) p.chart->FreeNotification(this);
+        if (!p.chart) continue;
+        p.chart->FreeNotification(this);
+        // The host fills its page.
+        p.chart->setBorderWidth(0);
+        p.chart->setBorderStyle(bsNone);
+        p.chart->setAlign(alClient);
+        if (!p.chart->Visible()) p.chart->Show();
     }
     PageControl1->setActivePageIndex(0);
 }

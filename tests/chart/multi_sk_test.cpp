@@ -138,6 +138,9 @@ TEST_F(MultiSkForm, FirstShowLoadsTheDefaultLayoutAndMarksTheTab) {
     EXPECT_EQ(parts.layout[2], form->chart(2)->get_setting());
     EXPECT_TRUE(parts.found[3]);
     EXPECT_EQ(parts.layout[3], "");
+    // The page's chart host fills its page.
+    EXPECT_TRUE(form->chart(1)->Visible());
+    EXPECT_GE(form->chart(1)->Width(), 780) << form->chart(1)->Height();
     testsupport::save_shot(form, "multi_sk");
 }
 
