@@ -1,5 +1,6 @@
 #include "app/FormTable.h"
 
+#include "chart/TfrmMultiSk.h"
 #include "chart/TfrmSuperSk.h"
 #include "forms/FormFactory.h"
 #include "indicators/Forms_B.h"
@@ -204,6 +205,7 @@ void init_form_factory() {
         views::register_overviews();
         misc::register_session_forms();
         chart::register_chart_forms();
+        chart::register_multi_forms();
         indicators::register_indicator_forms_a(*factory);
         indicators::register_chart_forms_b();
         for (const app::FormEntry& entry : app::form_table()) {

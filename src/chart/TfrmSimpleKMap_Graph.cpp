@@ -83,8 +83,8 @@ const DialogRow& TfrmSimpleKMap_Parameter::dialog_row() {
         DialogRow r;
         r.tag = "SimpleK";
         r.caption = "K線圖";
-        for (const char* label : {"即期天數: ", "近期天數: ", "短期天數: ", "中期天數: ", "長期天數: ", "遠期天數: "})
-            r.periods.push_back(PeriodEdit{label, 2, true});
+        for (const char* term : {"即期", "近期", "短期", "中期", "長期", "遠期"})
+            r.periods.push_back(PeriodEdit{std::string(term) + "天數: ", 2, true, std::string(term) + "天數太小!"});
         r.too_small = "天數太小!";
         r.lines = {"即期天數", "近期天數", "短期天數", "中期天數", "長期天數", "遠期天數"};
         r.cross_point_box = true;

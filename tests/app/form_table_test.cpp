@@ -98,6 +98,18 @@ TEST_F(FormTable, TheChartHostComesFromTheChartFolder) {
     EXPECT_EQ(host->ClassName(), "TfrmSuperSk");
 }
 
+TEST_F(FormTable, TheChartFormsComeFromTheChartFolder) {
+    struct Case {
+        int id;
+        const char* class_name;
+    } cases[] = {{1021, "TfrmMultiSk"}, {2000, "TfrmSimpleKMap_Graph"}, {2203, "TfrmStatMap"}};
+    for (const auto& c : cases) {
+        std::unique_ptr<LumoraForm> form(factory()->create_form(c.id, nullptr, nullptr, false));
+        ASSERT_NE(form, nullptr) << c.id;
+        EXPECT_EQ(form->ClassName(), c.class_name) << c.id;
+    }
+}
+
 TEST_F(FormTable, FormsNotBuiltYetAndUnknownIdsGiveNoForm) {
     EXPECT_EQ(factory()->create_form(3606, nullptr, nullptr, false), nullptr);
     EXPECT_EQ(factory()->get_caption(3007), "");

@@ -562,12 +562,19 @@ TEST_F(ManagerTest, ShowFormFindsItsPageOrOpensOne) {
     EXPECT_EQ(pm->get_form_location(form), "2,0,0;");
 }
 
-// A menu item of a form that is not built yet (the technical chart here)
+// A menu item of a form that is not built yet (the first in the table)
 // opens nothing: no empty page under its caption.
 TEST_F(ManagerTest, AFormNotBuiltYetOpensNoPage) {
     init_form_factory();
-    ASSERT_GE(MyFormFactory::instance()->get_id("MultiSk"), 0);
-    pm->show_form("MultiSk");
+    std::string name;
+    for (const app::FormEntry& entry : app::form_table())
+        if (!app::form_can_be_made(entry.id)) {
+            name = entry.name;
+            break;
+        }
+    if (name.empty()) GTEST_SKIP() << "every form of the table is built";
+    ASSERT_GE(MyFormFactory::instance()->get_id(name), 0);
+    pm->show_form(name);
     EXPECT_EQ(pm->get_Panel_count(), 0);
     EXPECT_EQ(pager->AdvPageCount(), 0);
 }

@@ -283,3 +283,56 @@ TEST(SimpleKChart, ThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimpleKDialog, StartsFromTheChartsPeriodsAndStylesAsPicture) {
+    KRig rig;
+    auto dialog = std::make_unique<chart::TfrmSimpleKMap_Parameter>(rig.chart, rig.chart->ini_path);
+    dialog->SetPeriods({5, 10, 20, 40, 60, 90});
+    dialog->SetLineStyles(rig.chart->line_styles);
+    chart::LineStyleMap styles;
+    dialog->GetLineStyles(styles);
+    EXPECT_EQ(styles[2], rig.chart->line_styles[2]);
+    EXPECT_TRUE(dialog->show_arrow_sign);
+    EXPECT_FALSE(dialog->show_over_buysell);
+    dialog->Show();
+    EXPECT_FALSE(testsupport::save_shot(dialog.get(), "kline_dialog").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimpleKDialog, SixPeriodsEachAboveOneAndTheFirstBadOneReported) {
+    KRig rig;
+    struct Case {
+        std::vector<std::string> edits;
+        std::string message;  // "" accepted
+    } cases[] = {
+            {{" 20 ", "10", "20", "40", "60", "90"}, ""},
+            {{"1", "10", "20", "40", "60", "0"}, "即期天數太小!"},
+            {{"5", "10", "20", "40", "60", "-3"}, "遠期天數太小!"},
+            {{"5", "abc", "20", "40", "60", "90"}, "請輸入數字!"},
+    };
+    for (const Case& c : cases) {
+        testsupport::BoxAnswers boxes;
+        boxes.otherwise([](const platform::ModalRequest&) { return platform::ModalAnswer{IDOK}; });
+        auto dialog = std::make_unique<chart::TfrmSimpleKMap_Parameter>(rig.chart, rig.chart->ini_path);
+        dialog->SetPeriods({5, 10, 20, 40, 60, 90});
+        ASSERT_EQ(dialog->editParam.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) dialog->editParam[i]->setText(c.edits[i]);
+        dialog->btnOKClick(dialog.get());
+        if (c.message.empty()) {
+            std::vector<int> periods;
+            dialog->GetPeriods(periods);
+            EXPECT_EQ(periods, (std::vector<int>{20, 10, 20, 40, 60, 90}));
+            EXPECT_EQ(dialog->ModalResult(), mrOk);
+        } else {
+            ASSERT_EQ(boxes.asked().size(), 1u) << c.message;
+            EXPECT_NE(boxes.asked()[0].text.find(c.message), std::string::npos) << boxes.asked()[0].text;
+        }
+    }
+}
+
+}  // namespace
