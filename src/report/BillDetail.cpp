@@ -1,19 +1,12 @@
 #include "report/BillDetail.h"
+#include "report/Columns.h"
 
 #include "forms/GridShared.h"
 
 namespace {
 
-constexpr int kShown = 1, kHidden = 0;
-constexpr int kText = 0, kCount = 20;
+using namespace report::columns;
 
-struct Col {
-    const char* name;
-    const char* caption;
-    int width;
-    int state;
-    int type;
-};
 const Col kCols[] = {
         {"acc_mix", " 分  行 - 帳  號 ", 145, kShown, kText},
         {"trade_date", "成交日", 75, kShown, kText},
@@ -55,7 +48,7 @@ void TfrmBillDetail::FormCreate(TObject* Sender) {
         gidDataGetCellColor(s, r, c, st, b, f);
     };
     gidData->setGridLineColor(RGB(96, 96, 96));
-    for (const Col& c : kCols) grid_col->add_col_type(c.name, c.caption, c.width, c.state, c.type);
+    add_columns(*grid_col, kCols);
 }
 
 void TfrmBillDetail::FormClose(TObject* Sender, TCloseAction& Action) {

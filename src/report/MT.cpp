@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
 #include "quote/RtTick.h"
+#include "report/Columns.h"
 #include "report/Cycles.h"
 #include "report/MTCal.h"
 #include "stores/StockBase.h"
@@ -81,16 +82,8 @@ Batch mt_close_out_orders(const NameValue& row, const std::string& today, std::s
 
 namespace {
 
-constexpr int kShown = 1, kHidden = 0, kNever = -1;
-constexpr int kText = 0, kEdit = 1, kButton = 3, kSeparators = 9;
+using namespace report::columns;
 
-struct Col {
-    const char* name;
-    const char* caption;
-    int width;
-    int state;
-    int type;
-};
 const Col kCols[] = {
         {"acc_mix", " 分  行 - 帳  號  ", 145, kShown, kText},
         {"trade_type", "類別", 40, kShown, kText},
@@ -171,7 +164,7 @@ void TfrmMT::FormCreate(TObject* Sender) {
     btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
     btnHideQry->OnClick = [this](TObject* s) { btnHideQryClick(s); };
     gidData->setGridLineColor(RGB(96, 96, 96));
-    for (const Col& c : kCols) grid_col->add_col_type(c.name, c.caption, c.width, c.state, c.type);
+    add_columns(*grid_col, kCols);
     btnReset->setCaption("追繳試算");
     btnReset->setVisible(true);
     btnReset->OnClick = [this](TObject* s) { btnCalPayClick(s); };

@@ -14,6 +14,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "quote/RtTick.h"
+#include "report/Columns.h"
 #include "report/Cycles.h"
 #include "report/TodayPF.h"
 #include "stores/Dealed_Tick.h"
@@ -30,17 +31,8 @@ bool trial_price_accepted(const std::string& text) {
 
 namespace {
 
-constexpr int kShown = 1, kHidden = 0;
-constexpr int kText = 0, kEdit = 1, kButton = 3, kSeparators = 9, kZeroEmpty = 20;
+using namespace report::columns;
 
-struct Col {
-    const char* name;
-    const char* caption;
-    int width;
-    int state;
-    int type;
-    const char* filter;
-};
 const Col kCols[] = {
         {"seq", "項次", 40, kHidden, kText, "NULL"},
         {"acc_mix", " 分  行 - 帳  號  ", 145, kHidden, kText, "NULL"},
@@ -130,7 +122,7 @@ void TfrmRstProfit::FormCreate(TObject* Sender) {
     };
     OnKeyDown = nullptr;
     gidData->setGridLineColor(RGB(96, 96, 96));
-    for (const Col& c : kCols) grid_col->add_col_filter(c.name, c.caption, c.width, c.state, c.type, c.filter);
+    add_columns(*grid_col, kCols);
     btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
     btnHideQry->OnClick = [this](TObject* s) { btnHideQryClick(s); };
     btnCalNote->setVisible(true);

@@ -12,23 +12,15 @@
 #include "forms/GridShared.h"
 #include "order/DialogSupport.h"
 #include "platform/Forms.h"
+#include "report/Columns.h"
 #include "report/QueryCycle.h"
 #include "report/RstProfit.h"
 #include "report/TodayPF.h"
 
 namespace {
 
-constexpr int kShown = 1, kHidden = 0;
-constexpr int kText = 0, kEdit = 1, kSeparators = 9, kZeroEmpty = 20;
+using namespace report::columns;
 
-struct Col {
-    const char* name;
-    const char* caption;
-    int width;
-    int state;
-    int type;
-    const char* filter;
-};
 const Col kCols[] = {
         {"seq", "項次", 45, kHidden, kText, "NULL"},
         {"acc_mix", " 分  行 - 帳  號  ", 145, kHidden, kText, "NULL"},
@@ -86,7 +78,7 @@ void TfrmRstProfitDetail::FormCreate(TObject* Sender) {
     };
     OnKeyDown = nullptr;
     gidData->setGridLineColor(RGB(96, 96, 96));
-    for (const Col& c : kCols) grid_col->add_col_filter(c.name, c.caption, c.width, c.state, c.type, c.filter);
+    add_columns(*grid_col, kCols);
     cbxitem_type->setItemIndex(0);
     cbxtrade_type->setItemIndex(0);
     for (TControl* c :

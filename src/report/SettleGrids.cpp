@@ -10,6 +10,7 @@
 #include "forms/GridShared.h"
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
+#include "report/Columns.h"
 #include "report/Cycles.h"
 
 namespace report {
@@ -28,8 +29,6 @@ int64_t settlement_sum(const std::vector<std::string>& cells) {
 
 namespace {
 
-constexpr int kShown = 1, kHidden = 0, kNever = -1;
-constexpr int kText = 0, kSeparators = 9;
 const TColor kBuyPink = RGB(255, 181, 181);
 const TColor kSellGreen = RGB(181, 255, 181);
 
@@ -42,13 +41,7 @@ void pay_ag_log(const std::string& text, bool with_time) {
     write_file_text("log/PayAG.log", (with_time ? account::local_hms() : std::string()) + text + "\r\n", 1);
 }
 
-struct Col {
-    const char* name;
-    const char* caption;
-    int width;
-    int state;
-    int type;
-};
+using namespace report::columns;
 
 const Col kNagCols[] = {
         {"acc_mix", " 分  行 - 帳  號  ", 140, kShown, kText},
@@ -148,7 +141,7 @@ void TfrmPayNAG::FormCreate(TObject* Sender) {
     btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
     btnHideQry->OnClick = [this](TObject* s) { btnHideQryClick(s); };
     gidData->setGridLineColor(RGB(96, 96, 96));
-    for (const Col& c : kNagCols) grid_col->add_col_type(c.name, c.caption, c.width, c.state, c.type);
+    add_columns(*grid_col, kNagCols);
     labItem->setVisible(true);
     cbxitem_type->setVisible(true);
     cbxitem_type->setItemIndex(0);
@@ -290,7 +283,7 @@ void TfrmPayAG::FormCreate(TObject* Sender) {
         gidDataGetAlignment(s, r, c, h, v);
     };
     gidData->setGridLineColor(RGB(96, 96, 96));
-    for (const Col& c : kAgCols) grid_col->add_col_type(c.name, c.caption, c.width, c.state, c.type);
+    add_columns(*grid_col, kAgCols);
     lblAccCap->setCaption("當沖明細");
     lblAccCap->Font()->Color = clBlue;
     cbxitem_type->setItemIndex(0);

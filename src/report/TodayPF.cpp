@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "platform/StdCtrls.h"
+#include "report/Columns.h"
 #include "report/Cycles.h"
 
 namespace report {
@@ -19,16 +20,8 @@ std::string return_text(double profit, double cost) {
 
 namespace {
 
-constexpr int kShown = 1, kHidden = 0, kNever = -1;
-constexpr int kText = 0, kButton = 3, kSeparators = 9, kZeroEmpty = 20;
+using namespace report::columns;
 
-struct Col {
-    const char* name;
-    const char* caption;
-    int width;
-    int state;
-    int type;
-};
 const Col kCols[] = {
         {"acc_mix", " 分  行 - 帳  號 ", 140, kHidden, kText},
         {"stock_id", "代 碼", 80, kShown, kText},
@@ -91,7 +84,7 @@ void TfrmTodayPF::FormCreate(TObject* Sender) {
     btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
     btnHideQry->OnClick = [this](TObject* s) { btnHideQryClick(s); };
     gidData->setGridLineColor(RGB(96, 96, 96));
-    for (const Col& c : kCols) grid_col->add_col_type(c.name, c.caption, c.width, c.state, c.type);
+    add_columns(*grid_col, kCols);
     btnCalNote->setVisible(true);
     labItem->setVisible(false);
     cbxitem_type->setItemIndex(0);
