@@ -4,19 +4,20 @@
 // day, week and month maps count 1, 2, 3 ... from the newest completed bar
 // with today's bar under 0; today's new minute bars take -1, -2, ...
 //
-// BarMap keeps its bars in one contiguous array indexed by key - base key,
-// so a lookup is an index and a walk reads memory in order; it grows at
-// either end (with room kept at the front for the newer minute bars) without
-// changing the bars' keys. Walking it goes from the newest bar to the
+// BarMap keeps its bars in one flat array indexed by key - lowest key, so a
+// lookup is an index and the map grows at either end without moving the
+// bars' keys. As in an ordered map, a reference to a bar stays valid while
+// other bars are added (the array is a deque grown only at its ends), so
+// `map[-1] = map[0]` is safe. Walking it goes from the newest bar to the
 // oldest, as an ordered map by key would.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace chart {
 
@@ -38,7 +39,7 @@ struct Data_Base {
 
 class BarMap {
     using Slot = std::optional<Data_Base>;
-    using Slots = std::vector<Slot>;
+    using Slots = std::deque<Slot>;
 
     template <class MapT, class BarT>
     class Iter {
@@ -55,9 +56,9 @@ class BarMap {
         Iter() = default;
         Iter(MapT* map, std::size_t index) : map_(map), index_(index) { skip_forward(); }
 
-        reference operator*() const { return {map_->base_ + static_cast<int>(index_), *map_->slots_[index_]}; }
+        reference operator*() const { return {map_->first_ + static_cast<int>(index_), *map_->slots_[index_]}; }
         pointer operator->() const { return {**this}; }
-        int key() const { return map_->base_ + static_cast<int>(index_); }
+        int key() const { return map_->first_ + static_cast<int>(index_); }
 
         Iter& operator++() {
             ++index_;
@@ -86,7 +87,7 @@ class BarMap {
 
     private:
         void skip_forward() {
-            while (index_ < map_->hi_ && !map_->slots_[index_]) ++index_;
+            while (index_ < map_->slots_.size() && !map_->slots_[index_]) ++index_;
         }
         MapT* map_ = nullptr;
         std::size_t index_ = 0;
@@ -118,10 +119,10 @@ public:
     int newest_key() const;
     int oldest_key() const;
 
-    iterator begin() { return {this, lo_}; }
-    iterator end() { return {this, hi_}; }
-    const_iterator begin() const { return {this, lo_}; }
-    const_iterator end() const { return {this, hi_}; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, slots_.size()}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, slots_.size()}; }
     reverse_iterator rbegin() { return reverse_iterator(end()); }
     reverse_iterator rend() { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
@@ -132,9 +133,7 @@ public:
 
 private:
     Slots slots_;
-    int base_ = 0;        // key of slots_[0]
-    std::size_t lo_ = 0;  // the bars lie in slots_[lo_, hi_)
-    std::size_t hi_ = 0;
+    int first_ = 0;  // key of slots_[0]
     std::size_t count_ = 0;
 };
 

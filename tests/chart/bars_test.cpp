@@ -89,3 +89,19 @@ TEST(BarMap, LongRunsAtEitherEndKeepEveryBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Adding bars at either end keeps the references to the others, as an
+// ordered map does: the host and the charts copy one bar into a new one.
+TEST(BarMap, AReferenceToABarOutlivesBarsAddedAtEitherEnd) {
+    chart::BarMap map;
+    map[0].Close = 10;
+    chart::Data_Base& today = map[0];
+    for (int k = 1; k < 500; ++k) map[k].Close = k;
+    for (int k = -1; k > -500; --k) map[k] = map[k + 1];
+    EXPECT_EQ(&today, map.find(0));
+    EXPECT_EQ(map.find(-499)->Close, 10);
+}
+
+}  // namespace

@@ -317,7 +317,11 @@ TEST(SimpleKDialog, SixPeriodsEachAboveOneAndTheFirstBadOneReported) {
     };
     for (const Case& c : cases) {
         testsupport::BoxAnswers boxes;
-        boxes.otherwise([](const platform::ModalRequest&) { return platform::ModalAnswer{IDOK}; });
+        boxes.otherwise([](const platform::ModalRequest&) {
+            platform::ModalAnswer answer;
+            answer.result = IDOK;
+            return answer;
+        });
         auto dialog = std::make_unique<chart::TfrmSimpleKMap_Parameter>(rig.chart, rig.chart->ini_path);
         dialog->SetPeriods({5, 10, 20, 40, 60, 90});
         ASSERT_EQ(dialog->editParam.size(), 6u);
