@@ -218,7 +218,13 @@ void TfrmMsgNotify::gidDataMouseMove(TObject*) {
     Timer1->setEnabled(true);
 }
 
-void TfrmMsgNotify::FormClose(TObject*, TCloseAction& Action) {
+void TfrmMsgNotify::FormClose(TObject* Sender, TCloseAction& Action) {
     MyRtMsg::instance()->unreg_form(this);
+    // The pop-up window only hides; one placed on a page goes with its panel
+    // as every docked form does (it stayed there, hidden, under the next one).
+    if (Parent() && Parent()->ClassName() == "TPanel") {
+        LumoraForm::FormClose(Sender, Action);
+        return;
+    }
     Action = caHide;
 }

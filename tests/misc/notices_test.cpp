@@ -12,7 +12,10 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
+#include "forms/FormManager.h"
 #include "misc/Notices.h"
+#include "misc/SessionForms.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "stores/RtMsg.h"
@@ -190,3 +193,24 @@ TEST_F(Notices, ThePopUpNeverTakesTheFocusFromAnOrderBox) {
 }
 
 }  // namespace
+
+// The pop-up window hides when closed; placed on a page it goes with its
+// panel as every docked form does, so the page's next form is not hidden
+// under a leftover one.
+TEST_F(Notices, APopUpPlacedOnAPageGoesWhenThePageClosesIt) {
+    misc::register_session_forms();
+    std::unique_ptr<TPanel> host(new TPanel(Application));
+    LumoraForm* docked = MyFormManager::instance()->reg(9906, host.get());
+    ASSERT_NE(docked, nullptr);
+    ASSERT_EQ(host->ControlCount(), 1);
+    TCloseAction action = caFree;
+    docked->FormClose(docked, action);
+    testsupport::process_events();
+    EXPECT_EQ(host->ControlCount(), 0);
+
+    std::unique_ptr<TfrmMsgNotify> window(NewForm<TfrmMsgNotify>(nullptr, nullptr));
+    window->Show();
+    action = caFree;
+    window->FormClose(window.get(), action);
+    EXPECT_EQ(action, caHide);
+}
