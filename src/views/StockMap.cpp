@@ -302,7 +302,8 @@ void TfrmStockMap::Storage_Form_Update() {
     c->Pen()->Color = clBlack;
     c->Brush()->Color = clBlack;
     c->Brush()->Style = bsSolid;
-    copy_to_form();
+    // The form keeps showing the last picture until the new one is copied
+    // at the end (Move_VLine): no copy of the old one is needed first.
     c->Rectangle(0, 0, paint_bitmap->Width(), paint_bitmap->Height());
     draw_frame();
     if (SBase) {
