@@ -427,6 +427,7 @@ SeriesEnd IntradayPlot::draw_series(TCanvas* c, const MinMap& series, const Seri
         end.minute = minute;
         end.price = r.tP;
         end.seq = r.seq;
+        end.max_seq = std::max(end.max_seq, r.seq);
         end.any = true;
     }
     return end;

@@ -72,6 +72,10 @@ struct SeriesEnd {
     int minute = -1;
     double price = 0;
     int seq = 0;
+    // The highest serial of the walk: a minute before the newest may hold
+    // a later trade (the feed's clock set back), and the chart's sequence
+    // must not go back below it.
+    int max_seq = 0;
     bool any = false;
 };
 

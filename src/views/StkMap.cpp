@@ -569,7 +569,7 @@ void TfrmStkMap::SGFU() {
         if (e.any) {
             last_minute2 = e.minute;
             last_price2 = static_cast<float>(e.price);
-            Last_seq2 = e.seq;
+            Last_seq2 = e.max_seq;
         }
     };
     auto grid = [&]() {
@@ -658,7 +658,7 @@ void TfrmStkMap::SGFU() {
         if (e.any) {
             last_minute = e.minute;
             last_price = static_cast<float>(e.price);
-            Last_seq = e.seq;
+            Last_seq = e.max_seq;
         }
         walk_second();
         Move_VLine(last_minute);

@@ -949,7 +949,7 @@ void TfrmStockMap::full_redraw() {
     if (end.any) {
         last_minute = end.minute;
         last_price = static_cast<float>(end.price);
-        Last_seq = end.seq;
+        Last_seq = end.max_seq;
     }
     Move_VLine(last_minute);
 }
