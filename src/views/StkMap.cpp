@@ -1280,6 +1280,8 @@ void TfrmStkMap::FormClose(TObject* Sender, TCloseAction& Action) {
     forms::rt_un_reg(this, 0);
     MySyncManager::instance()->UnRegister(this);
     log.close();
+    time_tick = time_tick2 = nullptr;
+    SBase = SBase2 = nullptr;
     if (frmStkMap == this) frmStkMap = nullptr;
     Action = caFree;
     RtForm::FormClose(Sender, Action);

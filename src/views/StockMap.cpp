@@ -1069,6 +1069,8 @@ void TfrmStockMap::FormClose(TObject* Sender, TCloseAction& Action) {
     forms::rt_un_reg(this, 0);
     MySyncManager::instance()->UnRegister(this);
     log.close();
+    time_tick = nullptr;
+    SBase = nullptr;
     if (frmStockMap == this) frmStockMap = nullptr;
     Action = caFree;
     RtForm::FormClose(Sender, Action);

@@ -116,13 +116,23 @@ TEST(IntradayOnThePeer, ADayLiveTradesAndTheRequestLimit) {
     NameValue reset;
     reset.set("data_type", "reset_data");
     s->Update_Form(&reset);
+    // The chart's calls into RtTick, counted on the way.
+    int calls = 0;
+    const auto get_storage = forms::rt_tick().get_Storage;
+    forms::rt_tick().get_Storage = [&](const std::string& id) {
+        if (id == "2330") ++calls;
+        return get_storage(id);
+    };
     ASSERT_TRUE(road.play("storm"));
-    pump_for(2s);
+    EXPECT_TRUE(wait_until([&] { return s->Last_seq >= serials.at("stored") + 100 + 29 * 30; }, 30s)) << s->Last_seq;
+    pump_for(500ms);
+    forms::rt_tick().get_Storage = get_storage;
+    EXPECT_GE(calls, 1) << "the lagging series asks again";
+    EXPECT_LE(calls, 5) << "but not for every trade";
     const int asked = history_requests(road.peer, "2330");
     EXPECT_LE(asked, 5);
     // RtTick answers a request from the storage it holds and asks the peer
     // only for what it lacks; the chart's own count is the one it limits.
-    EXPECT_GE(s->storage_count, 1) << "the lagging series asks again";
     EXPECT_LE(s->storage_count, 5);
     road.peer.command("history on");
     delete s->Parent();
