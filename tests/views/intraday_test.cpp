@@ -20,6 +20,7 @@
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/RtTickLink.h"
+#include "misc/TfrmDrag.h"
 #include "platform/Files.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
@@ -561,6 +562,58 @@ TEST_F(Intraday, DragOutAtTheThreshold) {
     f->FormMouseMove(f, TShiftState(), 104, 103);  // 7
     EXPECT_TRUE(f->isDragging);
     f->FormMouseUp(f, mbLeft, TShiftState(), 104, 103);
+}
+
+TEST_F(Intraday, DragInLoadsTheDraggedStock) {
+    auto* f = chart<TfrmStockMap>("2330");
+    f->FormDragDrop(f, nullptr, 10, 10);  // no drag window: nothing
+    EXPECT_EQ(f->stock_id, "2330");
+    frmDrag = new TfrmDrag(Application);
+    frmDrag->drag_stock = "2317";
+    f->FormDragDrop(f, nullptr, 10, 10);
+    EXPECT_EQ(f->stock_id, "2317");
+    auto* s = chart<TfrmStkMap>("1000");
+    s->FormDragDrop(s, nullptr, 10, 10);
+    EXPECT_EQ(s->priID, "2317");
+    EXPECT_EQ(s->secID, "1000");
+    delete frmDrag;
+    frmDrag = nullptr;
+}
+
+// RtTick fetches the day again inside get_Storage: MinTick frees the series
+// and builds a new one. The chart must draw from the new one and keep no
+// pointer to the old (a restart of a foreign index does the same with no
+// message after it).
+TEST_F(Intraday, ASeriesFreedByARefetchIsLookedUpAgain) {
+    fill_day("2330", 500, 540, 30, 5);
+    auto* f = chart<TfrmStockMap>("2330");
+    ASSERT_EQ(f->Last_seq, 30);
+    forms::rt_tick().get_Storage = [](const std::string& id) -> const forms::StoredRecords* {
+        MyMinTick::instance()->reset(id);
+        fill_day(id, 500, 540, 45, 6, 100);
+        return nullptr;
+    };
+    NameValue conn = control("Connected");
+    f->Update_Form(&conn);
+    EXPECT_EQ(f->time_tick, MyMinTick::instance()->get("2330"));
+    EXPECT_EQ(f->Last_seq, 144) << "drawn from the new series";
+    // Freed with no message after it: the next trade looks it up again.
+    MyMinTick::instance()->reset("2330");
+    Trade t("2330", 145, "09:45:00", 500, 1);
+    f->Update_Form(&t.msg);
+    EXPECT_EQ(f->time_tick, MyMinTick::instance()->get("2330"));
+
+    fill_day("1000", 17000, 540, 30, 60);
+    fill_day("TXFFF", 17050, 540, 30, 40);
+    auto* s = chart<TfrmStkMap>("1000");
+    forms::rt_tick().get_Storage = [](const std::string& id) -> const forms::StoredRecords* {
+        MyMinTick::instance()->reset(id);
+        fill_day(id, 17050, 540, 40, 40, 200);
+        return nullptr;
+    };
+    s->Update_Form(&conn);
+    EXPECT_EQ(s->time_tick2, MyMinTick::instance()->get("TXFFF"));
+    EXPECT_EQ(s->Last_seq2, 239);
 }
 
 // ---------------------------------------------------------------- spread chart
