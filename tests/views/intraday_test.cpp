@@ -31,6 +31,7 @@
 #include "views/Overviews.h"
 #include "views/StkMap.h"
 #include "views/StockMap.h"
+#include "views/StockQPT.h"
 
 using namespace boardtest;
 using views::IntradayPlot;
@@ -614,6 +615,30 @@ TEST_F(Intraday, ASeriesFreedByARefetchIsLookedUpAgain) {
     s->Update_Form(&conn);
     EXPECT_EQ(s->time_tick2, MyMinTick::instance()->get("TXFFF"));
     EXPECT_EQ(s->Last_seq2, 239);
+}
+
+// The quote page lists a fixed-price or odd-lot record but its sequence
+// check goes on from the day's trades.
+TEST_F(Intraday, TheQuotePageSequenceSkipsFixedPriceAndOddLotSerials) {
+    fill_day("2330", 500, 540, 30, 5);
+    auto* q = NewForm<TfrmStockQPT>(Application, new_host(420, 700));
+    q->setAlign(alClient);
+    q->isOnTop = true;
+    q->Show();
+    q->set_Data("2330");
+    q->show_Data();
+    q->isStorage = true;
+    q->Last_seq = 30;
+    for (int seq : {SEQ_FIXED_PRICE, SEQ_ODD_SHARE}) {
+        Trade t("2330", seq, "13:20:00", 501, 5);
+        q->Update_Form(&t.msg);
+        EXPECT_EQ(q->Last_seq, 30) << seq;
+    }
+    Trade next("2330", 31, "13:20:05", 500, 1);
+    MyMinTick::instance()->set("2330", &next.t, "1");
+    q->Update_Form(&next.msg);
+    EXPECT_EQ(q->Last_seq, 31);
+    delete q->Parent();
 }
 
 // ---------------------------------------------------------------- spread chart
