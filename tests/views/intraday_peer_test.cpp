@@ -135,6 +135,19 @@ TEST(IntradayOnThePeer, ADayLiveTradesAndTheRequestLimit) {
     // only for what it lacks; the chart's own count is the one it limits.
     EXPECT_LE(s->storage_count, 5);
     road.peer.command("history on");
+
+    // A feed break: RtTick's "DisConnect" leaves the chart blank; the
+    // "Connected" that follows the new login (sent here as RtTick sends it:
+    // the shell's reconnect timer does not run on this road) rebuilds it
+    // from the day RtTick holds.
+    ASSERT_TRUE(road.peer.drop());
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == -3; }, 30s)) << f->Last_seq;
+    EXPECT_FALSE(f->isStorage);
+    NameValue back;
+    back.set("data_type", "Connected");
+    f->Update_Form(&back);
+    EXPECT_GE(f->Last_seq, stored) << "rebuilt on Connected";
+    EXPECT_LE(f->storage_count, 5);
     delete s->Parent();
     delete f->Parent();
     views::stock_page_rt().tick = nullptr;

@@ -433,6 +433,22 @@ TEST_F(Intraday, SessionBoundsPerMarket) {
     EXPECT_EQ(f->plot.time_end_q, 54);
 }
 
+TEST_F(Intraday, IniFilesUnderTheBaseFolder) {
+    ForceDirectories(platform::path_under_base("ini"));
+    write_file_text("ini/ext_future.ini", "[EXT]\r\nTJF=1\r\n", 0);
+    write_file_text("ini/MAIN_AMT_R.ini", "09:05 1.2\r\n9:10 2\r\n09:15 0\r\n", 0);
+    file("TJFA7", "3", "1000.00", "1100.00", "900.00");
+    auto* f = chart<TfrmStockMap>("TJFA7");
+    EXPECT_EQ(f->plot.time_start_q, 32);
+    EXPECT_EQ(f->plot.time_end_q, 65);
+    auto* s = chart<TfrmStkMap>("1000");
+    EXPECT_TRUE(s->isMainAmtR);
+    EXPECT_EQ(s->main_amt_r.size(), 1u);
+    EXPECT_FLOAT_EQ(s->main_amt_r[545], 1.2f);
+    write_file_text("ini/ext_future.ini", "", 0);
+    write_file_text("ini/MAIN_AMT_R.ini", "", 0);
+}
+
 TEST_F(Intraday, TrendTicksAppliedOrRefused) {
     fill_day("2330", 500, 540, 60, 5);  // 09:00 .. 09:59, seq 1..60
     MyMinTick::instance()->get_stat("2330", "MxQ");
