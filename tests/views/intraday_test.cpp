@@ -555,6 +555,41 @@ TEST_F(Intraday, IndexChartIgnoresConnected) {
     EXPECT_EQ(rt.requests["999999"], before);
 }
 
+// Whether anything but black was drawn in the rectangle of the bitmap.
+bool inked(TfrmStockMap* f, int x1, int y1, int x2, int y2) {
+    TCanvas* c = f->paint_bitmap->Canvas();
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            if ((c->Pixels(x, y) & 0xFFFFFF) != 0) return true;
+    return false;
+}
+
+TEST_F(Intraday, ReadOutNeedsItsWidth) {
+    file("A", "1", "500.00", "550.00", "450.00");
+    MyStockBase::instance()->get("A")->set("stock_name", "");
+    fill_day("A", 500, 540, 30, 5);
+    struct Case {
+        int W;
+        bool price, change, minute_volume;
+    };
+    const Case cases[] = {{120, false, true, false}, {121, true, true, false}, {67, false, false, false},
+                          {68, false, true, false},  {125, true, true, false}, {126, true, true, true}};
+    for (const Case& c : cases) {
+        auto* f = chart<TfrmStockMap>("A", 400, 300);
+        f->plot.margin_right = f->ClientWidth() - 50 - c.W;  // the plot exactly W wide
+        f->plot.set_client(f->ClientWidth(), f->ClientHeight());
+        f->Storage_Form_Update();
+        const int L = f->plot.L(), W = f->plot.W(), C = f->plot.C();
+        ASSERT_EQ(W, c.W);
+        const int th = f->paint_bitmap->Canvas()->TextHeight("A");
+        // The price at L + W - 120, the change at L + W - 67, the minute
+        // volume at L + W - 50 of the bottom strip (right of the total).
+        EXPECT_EQ(inked(f, L + 20, 2, L + W - 67, th), c.price) << "price, W " << c.W;
+        EXPECT_EQ(inked(f, std::max(L + 20, L + W - 60), 2, L + W - 10, th), c.change) << "change, W " << c.W;
+        EXPECT_EQ(inked(f, L + 100, C - th + 2, L + W + 20, C - 2), c.minute_volume) << "minute volume, W " << c.W;
+    }
+}
+
 TEST_F(Intraday, TwoChartsOfAPageFollowOneCursor) {
     fill_day("2330", 500, 540, 60, 5);
     auto* a = chart<TfrmStockMap>("2330");
