@@ -305,7 +305,9 @@ void TfrmStockMap::Storage_Form_Update() {
     // The form keeps showing the last picture until the new one is copied
     // at the end (Move_VLine): no copy of the old one is needed first.
     c->Rectangle(0, 0, paint_bitmap->Width(), paint_bitmap->Height());
-    draw_frame();
+    // With a series the header follows the series (Move_VLine at the end),
+    // its markers over the lines; without one it is written here.
+    draw_frame(!SBase || !MyMinTick::instance()->get(stock_id));
     if (SBase) {
         if (!sub_flag && MT != "9") return;
         if (yClose.empty() && MT == "6") read_prices();
@@ -791,7 +793,7 @@ int TfrmStockMap::price_to_y(double p) const {
     return plot.limit_to_y(p, ref_price, limit_up, limit_down);
 }
 
-void TfrmStockMap::draw_frame() {
+void TfrmStockMap::draw_frame(bool with_header) {
     TCanvas* c = paint_bitmap->Canvas();
     c->Brush()->Style = bsSolid;
     if (!plot.drawable()) return;
@@ -824,7 +826,7 @@ void TfrmStockMap::draw_frame() {
                              yClose);
         }
     }
-    draw_header(last_minute);
+    if (with_header) draw_header(last_minute);
     chart::draw_quarter_ticks(c, L, T + H, plot.W(), plot.time_start_q, plot.time_end_q);
     chart::draw_time_grid(c, L, T + H, plot.W(), H, plot.time_start_q, plot.time_end_q);
 }

@@ -52,7 +52,8 @@ public:
     int volume_to_y(double volume) const { return plot.volume_to_y(volume, MxQ); }
     int x_to_minute(int x) const { return plot.x_to_minute(time_tick, x); }
     double tick_size(double price) const { return SBase ? views::IntradayPlot::tick_size(UD, price) : 0; }
-    void draw_frame();
+    // with_header false: the caller writes the header afterwards itself.
+    void draw_frame(bool with_header = true);
     void draw_header(int minute);
     void full_redraw();
     void blank_redraw();
