@@ -792,6 +792,47 @@ TEST_F(Intraday, OneLegMissing) {
     EXPECT_EQ(f->cursor_minute, 560);
 }
 
+TEST_F(Intraday, IndexTicksOnBothCharts) {
+    fill_day("1000", 17000, 540, 30, 60);  // 09:00 .. 09:29, seq 1..30
+    fill_day("TXFFF", 17050, 540, 30, 40);
+    rt.seq["999999/RTseq"] = "30";
+    rt.seq["999999/SGseq"] = "30";
+    auto index_tick = [](int seq, const std::string& time, const std::string& value) {
+        NameValue m;
+        m.id = "999999";
+        m.set("data_type", "RtTick");
+        m.set("tP0", value);
+        m.set("tAmt", "50");
+        m.set("seq", std::to_string(seq));
+        m.set("tick_seq", std::to_string(seq));
+        m.set("time", time);
+        m.set("UpDn", "5");
+        return m;
+    };
+    auto* f = chart<TfrmStockMap>("1000");
+    ASSERT_TRUE(f->isStorage);
+    ASSERT_EQ(f->Last_seq, 30);
+    NameValue t1 = index_tick(31, "09:29:30", "17005.00");
+    MyMinTick::instance()->get("1000");
+    f->Update_Form(&t1);
+    EXPECT_EQ(f->Last_seq, 31);
+    NameValue other = index_tick(32, "09:29:40", "17006.00");
+    other.id = "999998";
+    f->Update_Form(&other);
+    EXPECT_EQ(f->Last_seq, 31) << "another market's index message";
+
+    auto* s = chart<TfrmStkMap>("1000");
+    ASSERT_TRUE(s->isSG1);
+    const int before = s->Last_seq;
+    NameValue t2 = index_tick(before + 1, "09:29:45", "17004.00");
+    s->Update_Form(&t2);
+    EXPECT_EQ(s->Last_seq, before + 1);
+    NameValue old = index_tick(before + 1, "09:29:50", "17004.00");
+    s->Update_Form(&old);
+    EXPECT_EQ(s->Last_seq, before + 1) << "an old serial is not applied";
+    EXPECT_EQ(s->err_cnt, 1);
+}
+
 TEST_F(Intraday, ConnectedRequestsEachLegByItsStorageId) {
     fill_day("1000", 17000, 540, 30, 60);
     fill_day("TXFFF", 17050, 525, 45, 40);
