@@ -807,7 +807,10 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
                 }
             }
             last_price = price;
-            Last_seq = seq;
+            // The fixed-price and odd-lot records of a board-lot id keep
+            // their own serials: they are listed, but the sequence of the
+            // day's trades goes on below them.
+            if (!is_special_seq(seq)) Last_seq = seq;
             SG1->setRow(sg1_rows - 1);
         } else if (price == 0) {
             if (seq == Last_seq + 1) {
