@@ -234,12 +234,12 @@ TfrmBillDetail::TfrmBillDetail(TComponent* owner, TPanel* host) : TfrmBGrid(owne
     side->setParent(Panel1);
     side->setCaption("買賣");
     side->Font()->Color = clWhite;
-    side->SetBounds(524, 9, 30, 16);
+    side->SetBounds(552, 9, 30, 16);
     cbxBS = new TComboBox(this);
     cbxBS->setName("cbxBS");
     cbxBS->setParent(Panel1);
     cbxBS->setStyle(csDropDownList);
-    cbxBS->SetBounds(556, 5, 50, 22);
+    cbxBS->SetBounds(584, 5, 50, 22);
     for (const char* s : {"", "買", "賣"}) cbxBS->Items()->Add(s);
     cbxBS->setItemIndex(0);
     btnQuery = new TButton(this);

@@ -136,7 +136,7 @@ TfrmHistPF::TfrmHistPF(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host,
     hint->setParent(Panel1);
     hint->setCaption("(查詢期間最長為二年)");
     hint->Font()->Color = clWhite;
-    hint->SetBounds(520, 9, 140, 16);
+    hint->SetBounds(548, 9, 140, 16);
     Panel2 = new TPanel(this);
     Panel2->setName("Panel2");
     Panel2->setParent(this);

@@ -38,13 +38,13 @@ void PeriodPicker::build(TComponent* owner, TWinControl* bar, const char* month_
     };
     rbMonth = radio("rbMonth", month_caption, 4, 80);
     cbxYM = list(owner, bar, "cbxYM", 86, 72);
-    rbDate = radio("rbDate", date_caption, 166, 30);
-    cbxSyyyy = list(owner, bar, "cbxSyyyy", 196, 56);
-    cbxSmm = list(owner, bar, "cbxSmm", 256, 42);
-    cbxSdd = list(owner, bar, "cbxSdd", 302, 42);
-    cbxEyyyy = list(owner, bar, "cbxEyyyy", 364, 56);
-    cbxEmm = list(owner, bar, "cbxEmm", 424, 42);
-    cbxEdd = list(owner, bar, "cbxEdd", 470, 42);
+    rbDate = radio("rbDate", date_caption, 166, 56);
+    cbxSyyyy = list(owner, bar, "cbxSyyyy", 224, 56);
+    cbxSmm = list(owner, bar, "cbxSmm", 284, 42);
+    cbxSdd = list(owner, bar, "cbxSdd", 330, 42);
+    cbxEyyyy = list(owner, bar, "cbxEyyyy", 392, 56);
+    cbxEmm = list(owner, bar, "cbxEmm", 452, 42);
+    cbxEdd = list(owner, bar, "cbxEdd", 498, 42);
     for (TComboBox* m : {cbxSmm, cbxEmm})
         for (int i = 1; i <= 12; ++i) m->Items()->Add(two(i));
     for (TComboBox* d : {cbxSdd, cbxEdd})

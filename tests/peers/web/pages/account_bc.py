@@ -28,7 +28,7 @@ Page args (all optional):
   "profit":        {...}: the profit, statement and margin services from
                    profit_book.py (its args: "t_date", "history",
                    "statement", "margin", "bench_rows", "cost_store");
-                   pbms2006 stores costs in "cost_store" when given
+                   pbms2006 stores the costs in its "cost_store"
   "log":           a file to which each request's data list is appended as
                    one line "<service code>\t<account>\t<stock>\t<data list>"
   "price_store":   a JSON file in which the user prices written back
@@ -197,8 +197,9 @@ def handle(request):
             return _envelope("000", "", token, "")
         if form:
             return _envelope("901", "設定失敗", token, "")
-        if token == "pbms2006" and args.get("cost_store"):
-            profit_book.store_costs(args["cost_store"], datalist)
+        cost_store = (args.get("profit") or {}).get("cost_store")
+        if token == "pbms2006" and cost_store:
+            profit_book.store_costs(cost_store, datalist)
         if token == "pbms2003" and args.get("price_store"):
             if not _store_prices(args["price_store"], datalist):
                 return _envelope("000", "", token, "")

@@ -200,13 +200,14 @@ def store_costs(path, datalist):
     costs = _load(path)
     for row in re.findall(r"<l>(.*?)</l>", datalist, re.S):
         f = row.split(",")
-        if len(f) < 8:
+        # branch, account, stock, date, kind code, cost, user cost
+        if len(f) < 7:
             continue
         key = _cost_key(f[1], f[2], f[3])
-        if f[7] == "0":
+        if f[6] == "0":
             costs.pop(key, None)
         else:
-            costs[key] = f[7]
+            costs[key] = f[6]
     with open(path, "w", encoding="utf-8") as out:
         json.dump(costs, out)
 
