@@ -48,8 +48,12 @@ TEST(HistoryKinds, CodesAndClasses) {
     struct Case {
         const char *kind, *side, *code, *cls;
     } cases[] = {
-            {"現股互抵", "賣", "5,", "互抵|現"}, {"資券互抵", "買", "4,", "互抵|資"}, {"現股", "賣", "1,", "|現"},
-            {"融資", "賣", "2,", "|資"},         {"融券", "買", "3,", "|券"},         {"現股", "買", "", "|現"},
+            {"現股互抵", "賣", "5,", "互抵|現"},
+            {"資券互抵", "買", "4,", "互抵|資"},
+            {"現股", "賣", "1,", "|現"},
+            {"融資", "賣", "2,", "|資"},
+            {"融券", "買", "3,", "|券"},
+            {"現股", "買", "", "|現"},
             {"匯入", "買", "", "|"},
     };
     for (const auto& c : cases) {
@@ -194,8 +198,8 @@ TEST_F(History, TypedCostsAndAccounts) {
     two_years();
     g->btnQueryClick(g->btnQry);
     const int c_user = g->grid_col->get_col_idx("user_cost");
-    for (const auto& [text, ok] : std::vector<std::pair<std::string, bool>>{
-                 {"100", true}, {"12.5", false}, {"-1", false}, {"", false}}) {
+    for (const auto& [text, ok] :
+         std::vector<std::pair<std::string, bool>>{{"100", true}, {"12.5", false}, {"-1", false}, {"", false}}) {
         std::string v = text;
         bool valid = true;
         g->gidDataCellValidate(g->gidData, c_user, 1, v, valid);
