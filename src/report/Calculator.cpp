@@ -97,19 +97,23 @@ bool profit_of(Market m, int64_t buy_micro, int64_t sell_micro, int64_t lots, Pr
     out.fee = buy_fee + sell_fee;
     out.tax = sell_tax;
     out.profit = static_cast<int64_t>(profit);
+    out.rate = rate_text(out.profit, static_cast<int64_t>(cost));
+    return true;
+}
+
+std::string rate_text(int64_t profit, int64_t cost) {
     __int128 hundredths = 0;
     if (cost > 0) {
         // profit x 100 / cost in hundredths, halves away from zero.
-        const __int128 num = profit * 10000;
+        const __int128 num = static_cast<__int128>(profit) * 10000;
         const __int128 mag = num < 0 ? -num : num;
-        hundredths = (mag * 2 + cost) / (2 * cost);
+        hundredths = (mag * 2 + cost) / (2 * static_cast<__int128>(cost));
         if (num < 0) hundredths = -hundredths;
     }
     const __int128 mag = hundredths < 0 ? -hundredths : hundredths;
     const int64_t units = static_cast<int64_t>(mag / 100), cents = static_cast<int64_t>(mag % 100);
-    out.rate = std::string(hundredths < 0 ? "-" : "") + std::to_string(units) + "." + (cents < 10 ? "0" : "") +
-               std::to_string(cents);
-    return true;
+    return std::string(hundredths < 0 ? "-" : "") + std::to_string(units) + "." + (cents < 10 ? "0" : "") +
+           std::to_string(cents);
 }
 
 std::string money(int64_t v) { return thousands_sep(std::to_string(v)); }

@@ -44,6 +44,9 @@ struct ProfitResult {
 };
 bool profit_of(Market m, int64_t buy_micro, int64_t sell_micro, int64_t lots, ProfitResult& out);
 
+// profit x 100 / cost as "##0.00", halves away from zero; "0.00" for a
+// cost of 0 or less.
+std::string rate_text(int64_t profit, int64_t cost);
 // "##,##0".
 std::string money(int64_t v);
 

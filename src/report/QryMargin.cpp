@@ -122,6 +122,7 @@ TfrmTSQryMargin::TfrmTSQryMargin(TComponent* owner) : TForm(owner) {
     cbxacc_mix->setParent(Panel1);
     cbxacc_mix->setVisible(false);
     Panel2 = panel(this, this, "Panel2", alTop, 40);
+    Panel2->setTop(Panel1->Top() + Panel1->Height());
     label(this, Panel2, "", "資料日期:", 10, 12, 70);
     labtrans_date = label(this, Panel2, "labtrans_date", "", 84, 12, 120);
     StatusBar1 = new TStatusBar(this);
@@ -143,11 +144,11 @@ TfrmTSQryMargin::TfrmTSQryMargin(TComponent* owner) : TForm(owner) {
     int top = 8;
     for (const MarginRow& r : kRows) {
         const bool wide = std::string(r.left_field).find("stop_bdate") != std::string::npos;
-        label(this, Panel3, std::string("cap_") + r.left_field, r.left, 10, top, 100);
-        label(this, Panel3, std::string("lab") + r.left_field, "", 112, top, wide ? 200 : 100);
+        label(this, Panel3, std::string("cap_") + r.left_field, r.left, 8, top, 92);
+        label(this, Panel3, std::string("lab") + r.left_field, "", 100, top, wide ? 150 : 120);
         if (r.right) {
-            label(this, Panel3, std::string("cap_") + r.right_field, r.right, 226, top, 110);
-            label(this, Panel3, std::string("lab") + r.right_field, "", 340, top, 100);
+            label(this, Panel3, std::string("cap_") + r.right_field, r.right, 254, top, 104);
+            label(this, Panel3, std::string("lab") + r.right_field, "", 360, top, 88);
         }
         top += 28;
     }

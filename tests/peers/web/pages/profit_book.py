@@ -191,7 +191,7 @@ def margin(branch, sid):
         return ""
     fno, mbq, mbr, mbf, mbd, _e, msq, msr, msf, msd, repay, b3, nation, unit, ag, trans, cdag = r
     fields = [sid, "", "", mbq, mbr, mbf, mbd, "", msq, msr, msf, msd, repay, b3, nation, unit, ag, trans, cdag,
-              "" if fno == "****" else fno]
+              "" if fno == "****" else fno, "0"]
     return "<l>%s</l>" % ",".join(fields)
 
 
