@@ -4,6 +4,8 @@
 // confirmed through to the order page; rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
+
 #include "account/BCInfo.h"
 #include "core/GVar.h"
 #include "core/NameValue.h"
@@ -115,6 +117,8 @@ protected:
 
 TEST_F(DayTrade, TodaysLotsByPermissionAndRadioButton) {
     auto* g = open();
+    EXPECT_TRUE(g->arbtrade_typeall->Checked());
+    EXPECT_TRUE(g->arbtrade_typeall->radioButton()->isChecked());
     // Account A ("X"): 2330 both sides (stock "X"), 9105 buy; the margin buy
     // and the short sell of 2317; not 2002 (stock without permission), not
     // the margin sell or the short buy, not yesterday's lot.
