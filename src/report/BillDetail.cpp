@@ -383,6 +383,8 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
     }
     report::DayTotals grand;
     Hourglass wait;
+    // Painted once, after the last account.
+    gidData->setVisible(false);
     bool found = false, asked = false;
     std::string last_reply;
     std::vector<std::string> items;
@@ -409,6 +411,7 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
                 "BillDet", branch + "," + account + "," + start + "," + end + ",,," + side, 1);
         if (!take_reply(item, last_reply, grand, found)) break;
     }
+    gidData->setVisible(true);
     const std::string t = account::local_hms();
     if (!found) {
         show_status(asked && !last_reply.empty() && last_reply.rfind("<l>", 0) != 0

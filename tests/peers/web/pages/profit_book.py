@@ -55,9 +55,12 @@ def _lot(date, tid, sid, kind, side, shares, price):
 
 def daytrade_lots(account, t_date, bench_rows=0):
     if bench_rows:
-        ids = sorted(s for s in account_book.book().stocks if s not in account_book.SPECIAL)[:bench_rows]
-        return "".join(_lot(t_date, "B%04d" % i, sid, "現股", "B", 2000, round(_close(sid) * 0.99, 2))
-                       for i, sid in enumerate(ids))
+        # Buys of every ordinary stock, then sells of the first ones: one
+        # position a row.
+        ids = sorted(s for s in account_book.book().stocks if s not in account_book.SPECIAL)
+        legs = [(sid, "B") for sid in ids] + [(sid, "S") for sid in ids]
+        return "".join(_lot(t_date, "B%04d" % i, sid, "現股", side, 2000, round(_close(sid) * 0.99, 2))
+                       for i, (sid, side) in enumerate(legs[:bench_rows]))
     lots = {
         "1234567": [("2330", "現股", "B", 1000, 580.0), ("2330", "現股", "B", 1000, 578.0),
                     ("2330", "現股", "S", 1000, 585.0), ("2317", "融資", "B", 3000, 105.0),
@@ -151,7 +154,8 @@ def statement(account, start, bench_rows=0):
     day = lambda d: month + "%02d" % d
     if bench_rows:
         ids = sorted(s for s in account_book.book().stocks if s not in account_book.SPECIAL)
-        return "".join(_bill_line(day(1 + i % 28), "現股", "B" if i % 2 else "S", ids[i % len(ids)], 1000,
+        # Runs of one day each, about 70 lines a day.
+        return "".join(_bill_line(day(1 + i * 28 // bench_rows), "現股", "B" if i % 2 else "S", ids[i % len(ids)], 1000,
                                   25.0, 25000, 35, 0 if i % 2 else 75, -25035 if i % 2 else 24890)
                        for i in range(bench_rows))
     if account == "1234567":
