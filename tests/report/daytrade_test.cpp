@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
+#include <stdexcept>
 
 #include "account/BCInfo.h"
 #include "core/GVar.h"
@@ -416,4 +417,21 @@ TEST_F(DayTrade, BatchIsConfirmedThroughToTheOrderPage) {
     const auto sent = orders();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].text.find("2317"), std::string::npos) << sent[0].text;
+}
+
+TEST_F(DayTrade, SettingsPutBackWhenTheDialogCannotBeMade) {
+    auto* g = open();
+    MyGVar::instance()->set("ORDER_FROM_PF", "x");
+    MyGVar::instance()->set("ORDER_CONFIRM", "Y");
+    int attempts = 0;
+    report::batch_hooks().make_dialog = [&]() -> TfrmConfirmMulti* {
+        ++attempts;
+        throw std::runtime_error("no dialog");
+    };
+    g->btnAgSelAllClick(g->btnAgSelAll);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(boxes->texts(), (std::vector<std::string>{"下單失敗, 請稍後再試 !"}));
+    EXPECT_EQ(MyGVar::instance()->get("ORDER_FROM_PF"), "x");
+    EXPECT_EQ(MyGVar::instance()->get("ORDER_CONFIRM"), "Y");
+    EXPECT_TRUE(orders().empty());
 }
