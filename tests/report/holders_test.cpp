@@ -108,6 +108,8 @@ TEST_F(Holders, TheFourHolders) {
         again->show_Data();
         EXPECT_EQ(dynamic_cast<TfrmBGrid*>(again->lower_form)->req_font_size, 12) << s;
         EXPECT_EQ(dynamic_cast<TfrmBGrid*>(again->upper_form)->req_font_size, 9);
+        again->setHeight(500);
+        EXPECT_TRUE(shot(again, std::string("holder_") + c.name));
         again->Free();
         h->Free();
     }
