@@ -28,6 +28,7 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "platform/StdCtrls.h"
+#include "quote/RtTick.h"
 #include "report/AGRstPF.h"
 #include "report/BillDetail.h"
 #include "report/ProfitHolders.h"
@@ -161,9 +162,12 @@ int main(int argc, char** argv) {
         NameValue tick;
         tick.set("data_type", "RtTick");
         for (int k = 1; k < up->total_row; ++k) {
-            tick.set("stock_id", up->gidData->Cells(up->grid_col->get_col_idx("stock_id"), k));
+            tick.id = up->gidData->Cells(up->grid_col->get_col_idx("stock_id"), k);
+            tick.set("stock_id", tick.id);
+            // Through the quote dispatcher, to every form registered for the id.
             t = Clock::now();
-            up->Update_Form(&tick);
+            MyRtTick::instance()->notify(&tick, 0);
+            testsupport::process_events();
             ticks.push_back(ms_since(t));
         }
         h->Free();
@@ -173,8 +177,8 @@ int main(int argc, char** argv) {
                 median(open), median(service), median(fill), worst(fill));
     std::printf("試算 over 200 rows %.1f ms (max %.1f); detail click %.1f ms (max %.1f)\n", median(trial), worst(trial),
                 median(detail), worst(detail));
-    std::printf("RtTick per tick: median %.4f ms, p99 %.4f ms (%zu ticks)\n", median(ticks), pct(ticks, 0.99),
-                ticks.size());
+    std::printf("RtTick per tick (dispatcher to the grid): median %.4f ms, p99 %.4f ms (%zu ticks)\n", median(ticks),
+                pct(ticks, 0.99), ticks.size());
 
     // ---- a 2,000-line statement
     serve(peer, "\"statement\": true, \"bench_rows\": 2000");
