@@ -25,6 +25,10 @@ Page args (all optional):
                    (pbms2001) from the book too, one position per holding
   "fail":          {"<account number>": {"<service code>" or "*": "<form>"}}:
                    how one account fails for one service (or every one)
+  "profit":        {...}: the profit, statement and margin services from
+                   profit_book.py (its args: "t_date", "history",
+                   "statement", "margin", "bench_rows", "cost_store");
+                   pbms2006 stores the costs in its "cost_store"
   "log":           a file to which each request's data list is appended as
                    one line "<service code>\t<account>\t<stock>\t<data list>"
   "price_store":   a JSON file in which the user prices written back
@@ -51,6 +55,7 @@ import re
 import time
 
 import account_book
+import profit_book
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                         "..", "fixtures", "bc")
@@ -192,6 +197,9 @@ def handle(request):
             return _envelope("000", "", token, "")
         if form:
             return _envelope("901", "設定失敗", token, "")
+        cost_store = (args.get("profit") or {}).get("cost_store")
+        if token == "pbms2006" and cost_store:
+            profit_book.store_costs(cost_store, datalist)
         if token == "pbms2003" and args.get("price_store"):
             if not _store_prices(args["price_store"], datalist):
                 return _envelope("000", "", token, "")
@@ -214,6 +222,10 @@ def handle(request):
     if rows is None and args.get("book") and token in book_codes:
         rows = account_book.book().rows(token, key, stock)
         if not rows and token == "pbms3001" and not account_book.book().holdings.get(key):
+            return _failure("nomatch", token)
+    if rows is None and args.get("profit"):
+        rows = profit_book.rows(token, fields, args["profit"])
+        if rows == "" and token in ("pbms2004", "pbms2005", "pbms1004"):
             return _failure("nomatch", token)
     if rows is None:
         rows = _rows(token, key)

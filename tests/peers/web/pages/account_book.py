@@ -210,8 +210,10 @@ class Book:
     def to_json(self):
         return {
             "accounts": [{"branch": b, "account": a, "name": n, "bracc": b + a,
-                          "acc_mix": "%s-%s-%s%s" % (b, a[:6], a[6], n)} for b, a, n in ACCOUNTS],
-            "stocks": [s for s in self.stocks.values()],
+                          "acc_mix": "%s-%s-%s%s" % (b, a[:6], a[6], n),
+                          "cdAG": profit_book.ACCOUNT_CDAG.get(a, ""),
+                          "finance_no": profit_book.ACCOUNT_FINANCE.get(a, "")} for b, a, n in ACCOUNTS],
+            "stocks": [dict(s, cdAG=profit_book.stock_cdag(s["stock_id"])) for s in self.stocks.values()],
             "holdings": {a: len(r) for a, r in self.holdings.items()},
         }
 
@@ -224,6 +226,9 @@ def book():
     if _BOOK is None:
         _BOOK = Book()
     return _BOOK
+
+
+import profit_book  # noqa: E402  (it reads this module's book)
 
 
 def main(argv):
