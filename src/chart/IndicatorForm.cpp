@@ -129,8 +129,8 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     show_over_buysell = flags.over_buysell;
     show_cross_point = flags.cross_point;
     if (config_.dialog.over_levels) {
-        over_buy_level = 80;
-        over_sell_level = 20;
+        over_buy_level = static_cast<float>(config_.dialog.over_buy_default);
+        over_sell_level = static_cast<float>(config_.dialog.over_sell_default);
         over_buy_color = ColorToString(clGradientActiveCaption);
         over_sell_color = ColorToString(clMoneyGreen);
     }

@@ -40,6 +40,7 @@ struct ALF {
     }
     // The chart.
     static constexpr std::string_view tag = "ALF";
+    static constexpr const char* form_class = "TfrmALFMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
     static const chart::DialogRow& dialog() { return dialog_row_a("ALF"); }
     static constexpr std::array<int, 1> chart_periods{5};
@@ -92,6 +93,7 @@ struct Alligator {
     }
     // The chart.
     static constexpr std::string_view tag = "Alligator";
+    static constexpr const char* form_class = "TfrmALLIGATORMap_Graph";
     // Each bar shows the averages of the bars 8, 5 and 3 older; no value, no segment.
     static double shown_line(const Record& r, std::size_t k) {
         return r.has_shown[k] ? static_cast<double>(r.shown[k]) : std::numeric_limits<double>::quiet_NaN();
@@ -140,6 +142,7 @@ struct BOL {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "BOL";
+    static constexpr const char* form_class = "TfrmBOLMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "+2SD", 0xFFFF00, &Record::up2},
                                                                   {2, "+1SD", 0xF0CAA6, &Record::up1},
@@ -191,6 +194,7 @@ struct PriceChannel {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "PriceChannel";
+    static constexpr const char* form_class = "TfrmPriceChannelMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "下", 0x00FFFF, &Record::lower}};
@@ -233,6 +237,7 @@ struct GoldenKLine {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "GoldenKLine";
+    static constexpr const char* form_class = "TfrmGoldenKLineMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "頂", 0xFFFF00, &Record::top},
                                                                   {2, "上", 0x00FFFF, &Record::upper},
@@ -282,6 +287,7 @@ struct KC {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "KC";
+    static constexpr const char* form_class = "TfrmKCMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},

@@ -5,6 +5,7 @@
 //
 //   static constexpr std::array<Drawn, N> drawn{...};  // per line (lines order): how it is drawn
 //   static constexpr std::array<bool, N> ticked{...};  // per line: its check box ticked at start
+//   static constexpr std::array<bool, N> boxless{...}; // per line: drawn, its check box hidden (ticked)
 //   static constexpr bool symmetric_range = true;      // the value range mirrored around 0
 //   static bool body(const Record&, TColor& colour);   // a body from the bar's high to its low
 //   static constexpr bool shades_zones = true;         // line 1 shaded beyond the 買賣超 levels
@@ -66,7 +67,9 @@ public:
             auto row = this->legend_by_line.find(Def::lines[i].number);
             if (row == this->legend_by_line.end() || !row->second.chkRow) continue;
             if constexpr (requires { Def::ticked; }) row->second.chkRow->setChecked(Def::ticked[i]);
-            if (drawn_as(i) != Drawn::line) {
+            bool boxless = drawn_as(i) != Drawn::line;
+            if constexpr (requires { Def::boxless; }) boxless = boxless || Def::boxless[i];
+            if (boxless) {
                 row->second.chkRow->setChecked(true);
                 row->second.chkRow->setVisible(false);
             }

@@ -39,6 +39,7 @@ struct USA {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "USA";
+    static constexpr const char* form_class = "TfrmUSAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均", 0xFFFF00, &Record::ma1},
@@ -78,6 +79,7 @@ struct WMA {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "WMA";
+    static constexpr const char* form_class = "TfrmWMAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均", 0xFFFF00, &Record::ma1},
@@ -122,6 +124,7 @@ struct TypicalPrice {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "TypicalPrice";
+    static constexpr const char* form_class = "TfrmTypicalPriceMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::avg1},
                                                                   {2, "均價", 0x00FFFF, &Record::avg2, 1},
                                                                   {3, "均價", 0xFF00FF, &Record::avg3, 2},
@@ -161,6 +164,7 @@ struct M3avg {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "M3avg";
+    static constexpr const char* form_class = "TfrmM3avgMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
     static const chart::DialogRow& dialog() { return dialog_row_a("M3avg"); }
     static constexpr std::array<int, 1> chart_periods{13};
@@ -195,6 +199,7 @@ struct MAE {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MAE";
+    static constexpr const char* form_class = "TfrmMAEMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},

@@ -42,6 +42,7 @@ struct KD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "KD";
+    static constexpr const char* form_class = "TfrmKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "K線", 0x0000FF, &Record::K},
                                                                   {2, "D線", 0x00FF00, &Record::D},
                                                                   {3, "J值", 0xFFFFFF, &Record::J},
@@ -82,6 +83,7 @@ struct QuickKD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "QuickKD";
+    static constexpr const char* form_class = "TfrmQuickKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "K", 0x0000FF, &Record::K},
                                                                   {2, "D", 0x00FF00, &Record::D}};
     static const chart::DialogRow& dialog() { return dialog_row_a("QuickKD"); }
@@ -118,6 +120,7 @@ struct WMS {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "WMS";
+    static constexpr const char* form_class = "TfrmWMSMap_Graph";
     // Drawn upside down: 100 - wms.
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "WMS", 0x0000FF, nullptr, 0, [](const Record& r) { return 100.0 - r.wms; }}};
@@ -162,6 +165,7 @@ struct StochRSI {
     }
     // The chart.
     static constexpr std::string_view tag = "StochRSI";
+    static constexpr const char* form_class = "TfrmStochRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "隨機", 0x0000FF, &Record::stoch_rsi},
                                                                   {2, "RSI", 0x00FF00, &Record::rsi, 1}};
     static constexpr std::array<Drawn, 2> drawn{Drawn::line, Drawn::legend};
@@ -201,6 +205,7 @@ struct RSI {
     }
     // The chart.
     static constexpr std::string_view tag = "RSI";
+    static constexpr const char* form_class = "TfrmRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
     static const chart::DialogRow& dialog() { return dialog_row_a("RSI"); }
@@ -237,6 +242,7 @@ struct RMI {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "RMI";
+    static constexpr const char* form_class = "TfrmRMIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
     static const chart::DialogRow& dialog() { return dialog_row_a("RMI"); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
@@ -272,6 +278,7 @@ struct CMO {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "CMO";
+    static constexpr const char* form_class = "TfrmCMOMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
     static const chart::DialogRow& dialog() { return dialog_row_a("CMO"); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
@@ -310,6 +317,7 @@ struct MACD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "MACD";
+    static constexpr const char* form_class = "TfrmMACDMap_Graph";
     // The two averages are read in the legend; DIF and MACD are lines over
     // the BAR histogram, on a scale mirrored around 0.
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "EMA", 0xFFFF00, &Record::ema_short},
@@ -356,6 +364,7 @@ struct MTM {
     }
     // The chart.
     static constexpr std::string_view tag = "MTM";
+    static constexpr const char* form_class = "TfrmMTMMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "MTM", 0xFFFF00, &Record::value1},
             {2, "MTM", 0x00FFFF, &Record::value2, 1},
@@ -392,6 +401,7 @@ struct OSC {
     }
     // The chart.
     static constexpr std::string_view tag = "OSC";
+    static constexpr const char* form_class = "TfrmOSCMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "OSC", 0xFFFF00, &Record::value1},
                                                                   {2, "OSC", 0x00FFFF, &Record::value2, 1},
                                                                   {3, "OSC", 0xFF00FF, &Record::value3, 2}};
@@ -427,6 +437,7 @@ struct ROC {
     }
     // The chart.
     static constexpr std::string_view tag = "ROC";
+    static constexpr const char* form_class = "TfrmROCMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "ROC", 0xFFFF00, &Record::value1},
             {2, "ROC", 0x00FFFF, &Record::value2, 1},
@@ -465,11 +476,13 @@ struct KST {
     }
     // The chart.
     static constexpr std::string_view tag = "KST";
+    static constexpr const char* form_class = "TfrmKSTMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1},
                                                                   {2, "均值", 0x00FFFF, &Record::avg2, 1},
                                                                   {3, "均值", 0xFF00FF, &Record::avg3, 2},
                                                                   {4, "均值", 0x0000FF, &Record::avg4, 3},
                                                                   {5, "指標", 0xFFFFFF, &Record::kst}};
+    static constexpr std::array<bool, 5> boxless{false, false, false, false, true};
     static const chart::DialogRow& dialog() { return dialog_row_a("KST"); }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const std::size_t k = static_cast<std::size_t>(number - 1);
@@ -506,6 +519,7 @@ struct PriceOscillator {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "PriceOscillator";
+    static constexpr const char* form_class = "TfrmPriceOscillatorMap_Graph";
     // The two means, in price units, are read in the legend only.
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "震幅", 0x0000FF, &Record::oscillator, kNoPeriod},
                                                                   {2, "震盪", 0xFFFFFF, &Record::ma_short},

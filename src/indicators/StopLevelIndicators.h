@@ -40,6 +40,7 @@ struct CDP {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "CDP";
+    static constexpr const char* form_class = "TfrmCDPMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "最高", 0x008000, &Record::AH},
                                                                   {2, "近高", 0xFF00FF, &Record::NH},
@@ -81,6 +82,7 @@ struct MikeBase {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MikeBase";
+    static constexpr const char* form_class = "TfrmMikeBaseMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "強壓", 0xFFFF00, &Record::strong_resistance},  {2, "中壓", 0x00FFFF, &Record::middle_resistance},
@@ -134,6 +136,7 @@ struct SAR {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "SAR";
+    static constexpr const char* form_class = "TfrmSARMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "SAR", 0xFFFF00, &Record::sar}};
     // One level dash a bar: the stop is a point, not a path.
@@ -172,6 +175,7 @@ struct ThreeCheckPoint {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "ThreeCheckPoint";
+    static constexpr const char* form_class = "TfrmThreeCheckPointMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
@@ -224,6 +228,7 @@ struct Tower {
     // lows widen the range as candles would), the three averages, and the
     // close in the legend.
     static constexpr std::string_view tag = "Tower";
+    static constexpr const char* form_class = "TfrmTowerMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均價", 0xFFFF00, &Record::ma1},

@@ -273,6 +273,10 @@ TEST_F(IndicatorDrawings, LegendOnlyValuesHaveNoBoxAndStretchNoScale) {
         rig.show();
         EXPECT_LT(rig.form->value_max, 50) << id << ": the oscillator's scale, not the price's";
     }
+    Rig kst(2031);
+    kst.show();
+    EXPECT_FALSE(kst.form->legend_by_line.at(5).chkRow->Visible()) << "KST's own line has no box";
+    EXPECT_TRUE(kst.form->line_shown(5));
     Rig kd(2002);
     kd.show();
     EXPECT_FALSE(kd.form->line_shown(3)) << "J starts switched off";
@@ -288,16 +292,25 @@ TEST_F(IndicatorDrawings, OscillatorsShadeTheirZonesBeyondTheLevels) {
         const char* name;
         float buy, sell;
         TColor above, below;
+        float first_buy, first_sell;  // the levels of a new chart and dialog
     } cases[] = {
-            {2008, "QuickKD", 80, 20, clFuchsia, clAqua}, {2009, "WMS", 80, 20, clFuchsia, clAqua},
-            {2003, "RSI", 70, 30, clFuchsia, clAqua},     {2139, "RMI", 60, 40, clFuchsia, clAqua},
-            {2110, "CMO", 30, -30, clYellow, clLime},
+            {2008, "QuickKD", 80, 20, clFuchsia, clAqua, 80, 20}, {2009, "WMS", 80, 20, clFuchsia, clAqua, 80, 20},
+            {2003, "RSI", 70, 30, clFuchsia, clAqua, 80, 20},     {2139, "RMI", 60, 40, clFuchsia, clAqua, 50, -50},
+            {2110, "CMO", 30, -30, clYellow, clLime, 50, -50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(c.id);
         rig.show();
         chart::IndicatorFormBase& f = *rig.form;
+        EXPECT_EQ(f.over_buy_level, c.first_buy);
+        EXPECT_EQ(f.over_sell_level, c.first_sell);
+        {
+            chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), f.config().dialog);
+            EXPECT_EQ(d.over_buy, c.first_buy);
+            EXPECT_EQ(d.over_sell, c.first_sell);
+            EXPECT_EQ(d.editOverSell->Text(), std::to_string(static_cast<int>(c.first_sell)));
+        }
         f.show_arrow_sign = f.show_cross_point = false;
         f.over_buy_color = "clYellow";
         f.over_sell_color = "clLime";
