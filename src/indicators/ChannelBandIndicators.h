@@ -13,6 +13,7 @@
 #include "indicators/ArrayPass.h"
 #include "indicators/ChannelsBands.h"
 #include "indicators/DialogRows_A.h"
+#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -47,7 +48,7 @@ struct ALF {
     static constexpr bool ref_lines_on_axis = true;
 };
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;
-using TfrmALFMap_Graph = chart::IndicatorChart<ALF>;
+using TfrmALFMap_Graph = DrawnChart<ALF>;
 
 // periods: jaw, teeth, lips.
 struct Alligator_Base : chart::IndicatorRecord<3>, AlligatorValues {
@@ -101,8 +102,11 @@ struct Alligator {
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "鱷顎", 0xFF0000, nullptr, 0, [](const Record& r) { return shown_line(r, 0); }},
             {2, "鱷齒", 0x0000FF, nullptr, 1, [](const Record& r) { return shown_line(r, 1); }},
-            {3, "鱷唇", 0x00FF00, nullptr, 2, [](const Record& r) { return shown_line(r, 2); }},
+            {3, "鱷唇", 0x008000, nullptr, 2, [](const Record& r) { return shown_line(r, 2); }},
             {4, "中價", 0xFFFFFF, &Record::median}};
+    // Over the days' candles; the median price is read in the legend only.
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
+    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("Alligator"); }
     static constexpr std::array<int, 3> chart_periods{13, 8, 5};
     static std::string legend_name(int number, const std::vector<int>& p) {
@@ -113,7 +117,7 @@ struct Alligator {
     }
 };
 using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
-using TfrmAlligatorMap_Graph = chart::IndicatorChart<Alligator>;
+using TfrmAlligatorMap_Graph = DrawnChart<Alligator>;
 
 struct BOL_Base : chart::IndicatorRecord<1>, BolValues {
     int bar_x = 0;
@@ -164,7 +168,7 @@ struct BOL {
     }
 };
 using BOLMap_Compute = chart::IndicatorCompute<BOL>;
-using TfrmBOLMap_Graph = chart::IndicatorChart<BOL>;
+using TfrmBOLMap_Graph = DrawnChart<BOL>;
 
 struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
     int bar_x = 0;
@@ -207,7 +211,7 @@ struct PriceChannel {
     }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
-using TfrmPriceChannelMap_Graph = chart::IndicatorChart<PriceChannel>;
+using TfrmPriceChannelMap_Graph = DrawnChart<PriceChannel>;
 
 struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
     int bar_x = 0;
@@ -258,7 +262,7 @@ struct GoldenKLine {
     }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
-using TfrmGoldenKLineMap_Graph = chart::IndicatorChart<GoldenKLine>;
+using TfrmGoldenKLineMap_Graph = DrawnChart<GoldenKLine>;
 
 struct KC_Base : chart::IndicatorRecord<1>, KcValues {
     int bar_x = 0;
@@ -301,6 +305,6 @@ struct KC {
     }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;
-using TfrmKCMap_Graph = chart::IndicatorChart<KC>;
+using TfrmKCMap_Graph = DrawnChart<KC>;
 
 }  // namespace indicators

@@ -10,6 +10,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
+#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -51,7 +52,7 @@ struct USA {
     static const chart::DialogRow& dialog() { return dialog_row_a("USA"); }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
-using TfrmUSAMap_Graph = chart::IndicatorChart<USA>;
+using TfrmUSAMap_Graph = DrawnChart<USA>;
 
 // The same layout as USA_Base.
 struct WMA_Base : chart::IndicatorRecord<6>, AverageLines {
@@ -91,7 +92,7 @@ struct WMA {
     static const chart::DialogRow& dialog() { return dialog_row_a("WMA"); }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
-using TfrmWMAMap_Graph = chart::IndicatorChart<WMA>;
+using TfrmWMAMap_Graph = DrawnChart<WMA>;
 
 struct TypicalPrice_Base : chart::IndicatorRecord<3>, TypicalPriceValues {};
 struct TypicalPrice {
@@ -124,6 +125,7 @@ struct TypicalPrice {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "TypicalPrice";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static constexpr const char* form_class = "TfrmTypicalPriceMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::avg1},
                                                                   {2, "均價", 0x00FFFF, &Record::avg2, 1},
@@ -138,7 +140,7 @@ struct TypicalPrice {
     }
 };
 using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
-using TfrmTypicalPriceMap_Graph = chart::IndicatorChart<TypicalPrice>;
+using TfrmTypicalPriceMap_Graph = DrawnChart<TypicalPrice>;
 
 struct M3avg_Base : chart::IndicatorRecord<1>, M3avgValues {
     int x_pos = 0;
@@ -170,7 +172,7 @@ struct M3avg {
     static constexpr std::array<int, 1> chart_periods{13};
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
-using TfrmM3avgMap_Graph = chart::IndicatorChart<M3avg>;
+using TfrmM3avgMap_Graph = DrawnChart<M3avg>;
 
 // periods: days, spread.
 struct MAE_Base : chart::IndicatorRecord<2>, MaeValues {
@@ -213,6 +215,6 @@ struct MAE {
     }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;
-using TfrmMAEMap_Graph = chart::IndicatorChart<MAE>;
+using TfrmMAEMap_Graph = DrawnChart<MAE>;
 
 }  // namespace indicators
