@@ -12,6 +12,7 @@
 #include "forms/FormManager.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/Registry_A.h"
+#include "platform/Pagers.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
 #include "support/gui_driver.h"
@@ -118,7 +119,8 @@ namespace {
 
 // The settings dialogs as the chart opens them, rendered to look at.
 TEST(IndicatorDialogShots, RenderTheDialogs) {
-    for (const char* tag : {"MAE", "KD", "RSI", "Tower"}) {
+    for (const FormCase& form : kForms) {
+        const char* tag = form.name;
         const chart::DialogRow& row = indicators::dialog_row_a(tag);
         chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), row);
         d.SetPeriods(std::vector<int>(row.periods.size(), 9));
@@ -128,6 +130,15 @@ TEST(IndicatorDialogShots, RenderTheDialogs) {
         d.Show();
         testsupport::process_events();
         EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag).empty()) << tag;
+        // The line page, and the page of the switches where there is one.
+        d.pageXJCParameter->setActivePageIndex(1);
+        testsupport::process_events();
+        EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag + "_lines").empty()) << tag;
+        if (d.tabsheetShowSingle && d.tabsheetShowSingle->TabVisible()) {
+            d.pageXJCParameter->setActivePage(d.tabsheetShowSingle);
+            testsupport::process_events();
+            EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag + "_show").empty()) << tag;
+        }
     }
 }
 
