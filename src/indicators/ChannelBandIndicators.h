@@ -108,6 +108,7 @@ struct Alligator {
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("Alligator"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{13, 8, 5};
     static std::string legend_name(int number, const std::vector<int>& p) {
         static const char* const names[] = {"鱷顎", "鱷齒", "鱷唇", "中價"};

@@ -15,9 +15,11 @@
 // it widens no range and its check box is hidden (ticked). `dashes` and
 // `histogram` lines have no check box to untick either; a stored watch tag
 // still switches them.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorForm.h"
@@ -29,6 +31,20 @@ namespace indicators {
 
 // The period index of a line whose legend name carries no period ("收盤").
 inline constexpr int kNoPeriod = 99;
+
+// A legend row id that lists the rows in line order whatever the periods
+// (the legend runs in id order) and keeps id % 100 the line number:
+// number x 1,000,000 + period x 100 + number.
+template <class Line>
+int ordered_row_id(const std::vector<Line>& lines, int number, const std::vector<int>& periods) {
+    for (const Line& line : lines) {
+        if (line.number != number) continue;
+        const std::size_t k = static_cast<std::size_t>(line.period);
+        const int period = line.period >= 0 && k < periods.size() ? std::clamp(periods[k], 0, 9999) : 0;
+        return number * 1000000 + period * 100 + number;
+    }
+    return number;
+}
 
 enum class Drawn {
     line,       // a polyline through the valid bars

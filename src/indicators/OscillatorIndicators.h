@@ -209,6 +209,7 @@ struct RSI {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
     static const chart::DialogRow& dialog() { return dialog_row_a("RSI"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
     static constexpr bool shades_zones = true;
     static constexpr std::array<int, 2> chart_periods{6, 4};
@@ -372,6 +373,7 @@ struct MTM {
             {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
     static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("MTM"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
 };
@@ -445,6 +447,7 @@ struct ROC {
             {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
     static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("ROC"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
 };
@@ -484,6 +487,7 @@ struct KST {
                                                                   {5, "指標", 0xFFFFFF, &Record::kst}};
     static constexpr std::array<bool, 5> boxless{false, false, false, false, true};
     static const chart::DialogRow& dialog() { return dialog_row_a("KST"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const std::size_t k = static_cast<std::size_t>(number - 1);
         if (number == 5) return "指標";

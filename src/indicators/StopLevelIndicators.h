@@ -244,6 +244,7 @@ struct Tower {
         return true;
     }
     static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
 };
 using TowerMap_Compute = chart::IndicatorCompute<Tower>;

@@ -284,6 +284,18 @@ TEST_F(IndicatorDrawings, LegendOnlyValuesHaveNoBoxAndStretchNoScale) {
         rig.show();
         EXPECT_LT(rig.form->value_max, 50) << id << ": the oscillator's scale, not the price's";
     }
+    // The legend lists its rows in line order, whatever the periods.
+    for (int id : {2003, 2006, 2016, 2015, 2031, 2118}) {
+        Rig rig(id);
+        rig.show();
+        int previous = 0;
+        for (const auto& [key, row] : rig.form->legend) {
+            const int number = key % 100;
+            EXPECT_GT(number, previous) << id << ": row " << key;
+            EXPECT_EQ(row.lblName, rig.form->legend_by_line.at(number).lblName) << id;
+            previous = number;
+        }
+    }
     Rig kst(2031);
     kst.show();
     EXPECT_FALSE(kst.form->legend_by_line.at(5).chkRow->Visible()) << "KST's own line has no box";
