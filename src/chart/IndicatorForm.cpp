@@ -405,7 +405,9 @@ void IndicatorFormBase::DrawBars() {
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
         const Data_Base& b = *r.bar;
-        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close))
+        // A bar with a price of 0 or less (a day without trades) has no candle.
+        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close) ||
+            !(b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0))
             continue;
         const int x = bar_x(bar);
         const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;

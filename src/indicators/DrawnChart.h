@@ -10,6 +10,7 @@
 //   static bool body(const Record&, TColor& colour);   // a body from the bar's high to its low
 //   static constexpr bool shades_zones = true;         // line 1 shaded beyond the 買賣超 levels
 //   static constexpr bool zone_colours_named = true;   // ... in the dialog's colours (else fuchsia, aqua)
+//   static std::string hint_tail(const Record&);       // text the hint adds after the values
 //
 // A line drawn as `legend` shows its value in the legend and the hint only:
 // it widens no range and its check box is hidden (ticked). `dashes` and
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "chart/ChartDraw.h"
@@ -170,6 +172,15 @@ public:
         }
         c->Pen()->Style = psSolid;
         c->Pen()->Width = 1;
+    }
+
+    std::string Get_HintText(int bar, int& height) override {
+        std::string text = Base::Get_HintText(bar, height);
+        if constexpr (requires(const Record& r) { Def::hint_tail(r); }) {
+            const Record* r = this->results && !text.empty() ? this->results->find(bar) : nullptr;
+            if (r) text += Def::hint_tail(*r);
+        }
+        return text;
     }
 
     void DrawSignals() override {

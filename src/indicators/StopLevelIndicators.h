@@ -141,6 +141,8 @@ struct SAR {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "SAR", 0xFFFF00, &Record::sar}};
     // One level dash a bar: the stop is a point, not a path.
     static constexpr std::array<Drawn, 1> drawn{Drawn::dashes};
+    // The hint ends with the trend, "多" or "空".
+    static std::string hint_tail(const Record& r) { return r.trend_text(); }
     static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
     static constexpr std::array<int, 1> chart_periods{4};
 };

@@ -220,6 +220,35 @@ TEST_F(IndicatorDrawings, SarIsADashOnEachBarAndNothingJoinsThem) {
     ASSERT_GT(gaps, 0);
     EXPECT_EQ(joins, 0);
     EXPECT_FALSE(f->legend_by_line.at(1).chkRow->Visible());
+    int height = 0;
+    const std::string hint = f->Get_HintText(3, height);
+    const std::string trend = f->results->find(3)->trend > 0 ? "多" : "空";
+    EXPECT_EQ(hint.substr(hint.size() - trend.size()), trend) << hint;
+    EXPECT_NE(hint.find("SAR4："), std::string::npos) << hint;
+}
+
+// A bar with a price of 0 or less gets no candle; its SAR dash stays.
+TEST_F(IndicatorDrawings, ABarWithoutAPriceHasNoCandle) {
+    Rig rig(2014);
+    auto& bar = rig.host->bars[5];
+    bar.Open = 0;
+    rig.show();
+    auto* f = dynamic_cast<indicators::TfrmSARMap_Graph*>(rig.form);
+    ASSERT_NE(f, nullptr);
+    f->Paint_Map(false);
+    const DrawnLayout l = layout_of(*f);
+    const int x = f->bar_x(5);
+    int candle = 0;
+    for (int y = f->y_top + 1; y < f->y_top + f->plot_height; ++y) {
+        const TColor p = pixel(*f, x, y);
+        candle += p == TColor(0x0000FF) || p == TColor(0x00FF00) || p == clWhite;
+    }
+    EXPECT_EQ(candle, 0);
+    const auto* r = f->results->find(5);
+    ASSERT_NE(r, nullptr);
+    if (r->valid) {
+        EXPECT_EQ(pixel(*f, x, l.y(r->sar)), TColor(0xFFFF00));
+    }
 }
 
 // MACD: a scale mirrored around 0 that the two averages (in price units) do
