@@ -8,9 +8,10 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "chart/Subroutines.h"
 #include "indicators/AroonSwing.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 
@@ -55,7 +56,12 @@ struct SwingDef {
     static constexpr std::string_view tag = Accumulation ? "AccuSwingIndex" : "SwingIndex";
     static constexpr std::array<int, 1> chart_periods{1};
     static inline const std::vector<chart::LineDef<Record>> lines{
-            {1, "擺盪", 0x0000FF, Accumulation ? &Record::asi : &Record::si, 0}};
+            {1, "擺盪", 0x0000FF, Accumulation ? &Record::asi : &Record::si, 0, nullptr, chart::LineKind::histogram}};
+    // Columns from zero in the colour of the bar's change, on a scale
+    // symmetric about zero.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar.Change); }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

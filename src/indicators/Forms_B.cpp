@@ -38,6 +38,7 @@ const std::vector<Registration>& registrations() {
             {{2121, "AroonOscillatorMap"}, creator<TfrmAroonOscillatorMap_Graph>()},
             {{2129, "AccuSwingIndexMap"}, creator<TfrmAccuSwingIndexMap_Graph>()},
             {{2128, "SwingIndexMap"}, creator<TfrmSwingIndexMap_Graph>()},
+            {{2001, "VOLMap"}, creator<TfrmVOLMap_Graph>()},
             {{2011, "OBVMap"}, creator<TfrmOBVMap_Graph>()},
             {{2119, "PVTMap"}, creator<TfrmPVTMap_Graph>()},
             {{2107, "VBMap"}, creator<TfrmVBMap_Graph>()},

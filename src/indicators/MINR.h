@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

@@ -7,9 +7,9 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Pressure.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 

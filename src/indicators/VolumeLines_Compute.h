@@ -8,8 +8,9 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "chart/Subroutines.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
-#include "indicators/ResultSeries.h"
 #include "indicators/VolumeLines.h"
 
 namespace indicators {
@@ -20,6 +21,30 @@ struct VOL {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, VOL_Fields {};
     using State = SeriesState<Record>;
+    // The chart: the volume as columns in the colour of the bar's change on
+    // a scale from 0, its three means as lines; a foreign index shows none.
+    static constexpr std::string_view tag = "VOL";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均", 0xFFFF00, nullptr, 0, [](const Record& r) { return r.avg1; }},
+            {2, "均", 0x00FFFF, nullptr, 1, [](const Record& r) { return r.avg2; }},
+            {3, "均", 0xFF00FF, nullptr, 2, [](const Record& r) { return r.avg3; }},
+            {4, "成交量", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.tQ; }, chart::LineKind::histogram}};
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static constexpr bool volume_scale = true;
+    static constexpr bool foreign_index_blank = true;
+    // Its arrows follow the dialog's one box, 顯示交叉點.
+    static constexpr bool arrows_on_cross_point = true;
+    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar.Change); }
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 19542604 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         // The averages are doubles, read through 32-bit floats.
@@ -51,9 +76,24 @@ struct OBV {
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "OBV";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
-                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
-                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均值", 0xFFFF00, &Record::avg1, 0},
+            {2, "均值", 0x00FFFF, &Record::avg2, 1},
+            {3, "均值", 0xFF00FF, &Record::avg3, 2},
+            {4, "OBV", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.obv; }}};
+    // The running sum's row is always shown; large values are labelled in
+    // 萬, 億 or 兆; a foreign index shows none.
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static constexpr bool value_units = true;
+    static constexpr bool foreign_index_blank = true;
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -82,9 +122,24 @@ struct PVT {
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
-                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
-                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均值", 0xFFFF00, &Record::avg1, 0},
+            {2, "均值", 0x00FFFF, &Record::avg2, 1},
+            {3, "均值", 0xFF00FF, &Record::avg3, 2},
+            {4, "PVT", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.pvt; }}};
+    // The running sum's row is always shown; large values are labelled in
+    // 萬, 億 or 兆; a foreign index shows none.
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static constexpr bool value_units = true;
+    static constexpr bool foreign_index_blank = true;
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);

@@ -1,9 +1,15 @@
 // The chart forms of subsystems 28 to 34 in the stand-in host on 9901: each
 // opens by its form id, computes, paints (PNGs under the shot folder to look
-// at), shows a bar's values, and keeps its settings through a round trip.
+// at), shows a bar's values, and keeps its settings through a round trip;
+// what they draw: columns, scales, units, hidden rows, shading, candles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "core/WINURL.h"
 
 #include "chart/sk_host_fixture.h"
 #include "forms/FormFactory.h"
@@ -39,6 +45,194 @@ TEST(ChartForms, EachOpensPaintsAndKeepsItsSettings) {
         form->set_Data(settings);
         EXPECT_EQ(form->get_setting(), settings);
         MyFormManager::instance()->un_reg(form);
+    }
+}
+
+// A form of the family opened on 9901 (page bars a page) and painted.
+struct OpenForm {
+    std::unique_ptr<testsupport::FakeSkHost> host = std::make_unique<testsupport::FakeSkHost>(720, 300);
+    chart::IndicatorFormBase* form = nullptr;
+
+    explicit OpenForm(const std::string& name, const std::string& market_type = "", int page = 120) {
+        register_chart_forms_b();
+        testsupport::chart_series::fill(host->bars, "9901");
+        host->show_stock("9901", "測試股", page);
+        if (!market_type.empty()) host->sbase->set("MT", market_type);
+        host->Show();
+        for (const auto& entry : chart_forms_b())
+            if (name == entry.name)
+                form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(entry.id, host->panel));
+        if (!form) return;
+        form->Show();
+        form->set_Data("");
+        form->show_Data();
+        testsupport::process_events();
+    }
+    ~OpenForm() {
+        if (form) MyFormManager::instance()->un_reg(form);
+    }
+    void paint() { form->Paint_Map(false); }
+    // Pixels of the colour inside the plot.
+    int count(TColor colour) const {
+        TCanvas* c = form->bmpMap->Canvas();
+        int n = 0;
+        for (int y = form->y_top + 1; y < form->y_top + form->plot_height; ++y)
+            for (int x = form->x_left + 1; x < form->x_left + form->plot_width; ++x) n += c->Pixels(x, y) == colour;
+        return n;
+    }
+};
+
+constexpr TColor kRed = 0x0000FF, kLime = 0x00FF00;
+
+TEST(ChartDrawing, ColumnsAndScalesAsEachChartDrawsThem) {
+    enum Scale { any, symmetric, from_zero };
+    struct Case {
+        const char* name;
+        Scale scale;
+        std::vector<TColor> columns;  // colours only the columns or candles draw
+        std::vector<int> hidden;      // rows always shown, their box hidden
+    };
+    const Case cases[] = {
+            {"BIASMap", symmetric, {kRed, kLime}, {}},
+            {"AcceleratorOSCMap", symmetric, {kRed, kLime}, {1, 2, 3}},
+            {"SwingIndexMap", symmetric, {kRed, kLime}, {}},
+            {"AccuSwingIndexMap", symmetric, {kRed, kLime}, {}},
+            {"VOLMap", from_zero, {kRed, kLime}, {4}},
+            {"MINRMap", any, {kRed, kLime}, {4, 5, 6, 7, 8, 9, 10, 11}},
+            {"OBVMap", any, {}, {4}},
+            {"PVTMap", any, {}, {4}},
+            {"MajorityOscillatorMap", any, {}, {4}},
+            {"TAPIMap", any, {}, {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenForm open(c.name);
+        ASSERT_NE(open.form, nullptr);
+        open.paint();
+        testsupport::save_shot(open.form, std::string("ind_b_draw_") + c.name);
+        auto* f = open.form;
+        ASSERT_TRUE(f->has_range);
+        if (c.scale == symmetric) {
+            EXPECT_FLOAT_EQ(f->value_min, -f->value_max);
+        }
+        if (c.scale == from_zero) {
+            EXPECT_FLOAT_EQ(f->value_min, 0);
+        }
+        for (TColor colour : c.columns) EXPECT_GT(open.count(colour), 20) << std::hex << colour;
+        // The legend lists the rows in line order.
+        std::vector<int> order;
+        for (const auto& [id, row] : f->legend) order.push_back(id % 100);
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        for (int number : c.hidden) {
+            const auto& row = f->legend_by_line.at(number);
+            EXPECT_FALSE(row.chkRow->Visible()) << number;
+            EXPECT_TRUE(f->line_shown(number)) << number;
+        }
+    }
+}
+
+TEST(ChartDrawing, BiasDrawsItsDifferenceAsColumnsThatItsRowSwitchesOff) {
+    OpenForm open("BIASMap");
+    ASSERT_NE(open.form, nullptr);
+    std::vector<std::string> names;
+    for (const auto& [number, row] : open.form->legend_by_line) names.push_back(row.lblName->Caption());
+    EXPECT_EQ(names, (std::vector<std::string>{"BIAS5", "BIAS10", "BAR"}));
+    open.paint();
+    EXPECT_GT(open.count(kRed) + open.count(kLime), 100);
+    open.form->legend_by_line.at(3).chkRow->setChecked(false);
+    open.paint();
+    EXPECT_EQ(open.count(kRed) + open.count(kLime), 0);
+    EXPECT_GT(open.count(0x00FFFF), 20);  // the short line stays
+}
+
+TEST(ChartDrawing, MinrValueRowsStayOutOfThePriceScale) {
+    OpenForm open("MINRMap");
+    ASSERT_NE(open.form, nullptr);
+    open.paint();
+    // Volumes and RSI values would stretch the scale far past the prices.
+    double high = 0, low = 1e30;
+    for (int bar = open.form->view_start; bar < open.form->view_start + open.form->view_count; ++bar) {
+        chart::BarReading r;
+        if (!open.form->read_bar(bar, r) || !r.valid) continue;
+        high = std::max(high, r.bar->High);
+        low = std::min(low, r.bar->Low);
+        EXPECT_EQ(r.count, 11);
+    }
+    EXPECT_LT(open.form->value_max, high * 1.5);
+    EXPECT_GT(open.form->value_min, low * 0.5);
+}
+
+TEST(ChartDrawing, AHiddenRowStaysShownWhateverTheLayoutSays) {
+    OpenForm open("VOLMap");
+    ASSERT_NE(open.form, nullptr);
+    open.form->set_Data(WINURL::encode64("<pWATCH>False,False,False,False</pWATCH>"));
+    EXPECT_FALSE(open.form->line_shown(1));
+    EXPECT_TRUE(open.form->line_shown(4));
+    open.paint();
+    EXPECT_GT(open.count(kRed) + open.count(kLime), 100);
+}
+
+TEST(ChartDrawing, AForeignIndexShowsTheNoticeInPlaceOfVolumes) {
+    for (const char* name : {"VOLMap", "OBVMap", "PVTMap"}) {
+        SCOPED_TRACE(name);
+        OpenForm open(name, "6");
+        ASSERT_NE(open.form, nullptr);
+        open.paint();
+        testsupport::save_shot(open.form, std::string("ind_b_foreign_") + name);
+        for (TColor colour : {kRed, kLime, clAqua, clFuchsia, clYellow}) EXPECT_EQ(open.count(colour), 0) << colour;
+        // The notice, white on the black plot, in its middle.
+        int bright = 0;
+        TCanvas* c = open.form->bmpMap->Canvas();
+        const int mx = open.form->x_left + open.form->plot_width / 2,
+                  my = open.form->y_top + open.form->plot_height / 2;
+        for (int y = my; y < my + 14; ++y)
+            for (int x = mx - 40; x < mx + 40; ++x) bright += (c->Pixels(x, y) & 0xFF) > 0x80;
+        EXPECT_GT(bright, 20);
+    }
+}
+
+TEST(ChartDrawing, LargeValuesAreLabelledInTheirUnit) {
+    struct Row {
+        double lo, hi, v;
+        const char* unit;
+        const char* label;
+    };
+    for (const auto& r :
+         {Row{0, 2e6, 1e6, "(萬)", "100.00"}, Row{1.5e9, 1.50005e9, 1.5e9, "(億)", "15.00"},
+          Row{-4000, 6000, 6000, "", "6000"}, Row{-4000, 6000, -2000, "", "-2000"}, Row{0, 2e12, 1e12, "(兆)", "1.00"},
+          Row{0, 100000, 50000, "", "50000"}, Row{0, 2e9, 1e9, "(億)", "10.00"}}) {
+        SCOPED_TRACE(r.hi);
+        const ValueUnit unit = value_unit(r.lo, r.hi);
+        EXPECT_EQ(std::string(unit.text), r.unit);
+        EXPECT_EQ(unit_label(r.v, unit), r.label);
+    }
+    // The OBV chart of 9901 (volumes in the tens of thousands a day) runs
+    // into the 萬 and writes its unit under the plot.
+    OpenForm open("OBVMap");
+    ASSERT_NE(open.form, nullptr);
+    open.paint();
+    const ValueUnit unit = value_unit(open.form->value_min, open.form->value_max);
+    EXPECT_NE(std::string(unit.text), "");
+    EXPECT_EQ(open.form->value_label(open.form->value_max), unit_label(open.form->value_max, unit));
+}
+
+TEST(ChartDrawing, OverLevelsShadeTheLineWhileTheirSwitchIsOn) {
+    for (const char* name : {"MajorityRuleMap", "PSYMap", "MFRMap"}) {
+        SCOPED_TRACE(name);
+        OpenForm open(name);
+        ASSERT_NE(open.form, nullptr);
+        open.form->show_arrow_sign = false;
+        open.form->over_buy_level = 60;
+        open.form->over_sell_level = 40;
+        open.form->show_over_buysell = true;
+        open.paint();
+        testsupport::save_shot(open.form, std::string("ind_b_shade_") + name);
+        EXPECT_GT(open.count(clFuchsia), 20);
+        EXPECT_GT(open.count(clAqua), 20);
+        open.form->show_over_buysell = false;
+        open.paint();
+        EXPECT_EQ(open.count(clFuchsia), 0);
+        EXPECT_EQ(open.count(clAqua), 0);
     }
 }
 
