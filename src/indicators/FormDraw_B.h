@@ -10,6 +10,8 @@
 //   static constexpr bool zero_line = true;         // a solid grey line at 0
 //   static constexpr bool volume_scale = true;      // the range starts at 0, its top a whole number
 //   static constexpr bool value_units = true;       // labels in 萬/億/兆 with the unit under the plot
+//   static constexpr const char* axis_format = "#,##0";    // value-axis labels (default "#,##0.00")
+//   static constexpr const char* legend_format = "#,##0";  // legend values (default "#,##0.00")
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
 //   static constexpr std::array<int, 1> hidden_boxes{4};  // rows always shown, their box hidden
 //   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels
@@ -108,10 +110,26 @@ public:
     std::string value_label(double v) const override {
         if constexpr (requires { Def::value_units; })
             return unit_label(v, value_unit(this->value_min, this->value_max));
-        else if constexpr (requires { Def::volume_scale; })
-            return FormatFloat("#,##0", v);
+        else if constexpr (requires { Def::axis_format; })
+            return FormatFloat(Def::axis_format, v);
         else
             return Base::value_label(v);
+    }
+
+    // Legend values in the definition's format (large sums need no decimals
+    // to fit their row).
+    void Show_BarValues(int bar) override {
+        Base::Show_BarValues(bar);
+        if constexpr (requires { Def::legend_format; }) {
+            chart::BarReading r;
+            if (!this->read_bar(bar, r) || !r.valid) return;
+            const auto& lines = this->config().lines;
+            for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < r.count; ++i) {
+                auto row = this->legend_by_line.find(lines[i].number);
+                if (row == this->legend_by_line.end() || !row->second.lblValue || !std::isfinite(r.values[i])) continue;
+                row->second.lblValue->setCaption(FormatFloat(Def::legend_format, r.values[i]));
+            }
+        }
     }
 
     // Columns and the zero line go under the lines.

@@ -26,6 +26,8 @@ struct MFR {
     static constexpr std::array<int, 2> chart_periods{6, 4};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MFR", 0x0000FF, &Record::mfi, 0},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_line, 1}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr bool shade_over_levels = true;
     static constexpr float range_start[2] = {0, 100};
@@ -57,6 +59,8 @@ struct EOM {
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "EOM", 0x0000FF, &Record::avg1, 0},
                                                                   {2, "EOM", 0x00FF00, &Record::avg2, 1}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -117,6 +121,8 @@ struct TAPI {
     static int line_id(int n, const std::vector<int>& p) {
         return n == 3 ? 1188003 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The ratio's row has no period.
     static std::string legend_name(int number, const std::vector<int>& p) {

@@ -33,6 +33,8 @@ struct VOL {
     static constexpr std::array<int, 1> hidden_boxes{4};
     static constexpr bool volume_scale = true;
     static constexpr bool foreign_index_blank = true;
+    static constexpr const char* axis_format = "#,##0";
+    static constexpr const char* legend_format = "#,##0";
     // Its arrows follow the dialog's one box, 顯示交叉點.
     static constexpr bool arrows_on_cross_point = true;
     static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar.Change); }
@@ -86,6 +88,7 @@ struct OBV {
     static constexpr std::array<int, 1> hidden_boxes{4};
     static constexpr bool value_units = true;
     static constexpr bool foreign_index_blank = true;
+    static constexpr const char* legend_format = "#,##0";
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -127,11 +130,10 @@ struct PVT {
             {2, "均值", 0x00FFFF, &Record::avg2, 1},
             {3, "均值", 0xFF00FF, &Record::avg3, 2},
             {4, "PVT", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.pvt; }}};
-    // The running sum's row is always shown; large values are labelled in
-    // 萬, 億 or 兆; a foreign index shows none.
+    // The running sum's row is always shown; values without decimals.
     static constexpr std::array<int, 1> hidden_boxes{4};
-    static constexpr bool value_units = true;
-    static constexpr bool foreign_index_blank = true;
+    static constexpr const char* axis_format = "#,##0";
+    static constexpr const char* legend_format = "#,##0";
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -140,6 +142,8 @@ struct PVT {
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
@@ -163,6 +167,8 @@ struct VB {
     static constexpr std::string_view tag = "VB";
     static constexpr std::array<int, 1> chart_periods{14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VB", 0x0000FF, &Record::vb, 0}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -193,6 +199,8 @@ struct VR {
     static constexpr std::string_view tag = "VR";
     static constexpr std::array<int, 1> chart_periods{6};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VR", 0x0000FF, &Record::value, 0}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

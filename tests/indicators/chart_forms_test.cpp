@@ -173,7 +173,7 @@ TEST(ChartDrawing, AHiddenRowStaysShownWhateverTheLayoutSays) {
 }
 
 TEST(ChartDrawing, AForeignIndexShowsTheNoticeInPlaceOfVolumes) {
-    for (const char* name : {"VOLMap", "OBVMap", "PVTMap"}) {
+    for (const char* name : {"VOLMap", "OBVMap", "PVTMap", "VBMap", "VRMap", "MFRMap", "EOMMap", "TAPIMap"}) {
         SCOPED_TRACE(name);
         OpenForm open(name, "6");
         ASSERT_NE(open.form, nullptr);
@@ -214,6 +214,11 @@ TEST(ChartDrawing, LargeValuesAreLabelledInTheirUnit) {
     const ValueUnit unit = value_unit(open.form->value_min, open.form->value_max);
     EXPECT_NE(std::string(unit.text), "");
     EXPECT_EQ(open.form->value_label(open.form->value_max), unit_label(open.form->value_max, unit));
+    // Its legend shows the sums whole, grouped.
+    open.form->Show_BarValues(1);
+    chart::BarReading r;
+    ASSERT_TRUE(open.form->read_bar(1, r));
+    EXPECT_EQ(open.form->legend_by_line.at(4).lblValue->Caption(), FormatFloat("#,##0", r.values[3]));
 }
 
 TEST(ChartDrawing, OverLevelsShadeTheLineWhileTheirSwitchIsOn) {
