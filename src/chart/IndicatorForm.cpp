@@ -526,8 +526,12 @@ std::string IndicatorFormBase::Get_HintText(int bar, int& height) {
 
 // ---------------------------------------------------------------- the settings dialog
 
+std::unique_ptr<TfrmIndicatorMap_Parameter> IndicatorFormBase::make_settings_dialog() {
+    return std::make_unique<TfrmIndicatorMap_Parameter>(this, ini_path, config_.dialog);
+}
+
 void IndicatorFormBase::Show_Setting() {
-    auto dialog = std::make_unique<TfrmIndicatorMap_Parameter>(this, ini_path, config_.dialog);
+    auto dialog = make_settings_dialog();
     dialog->setPosition(poMainFormCenter);
     dialog->SetPeriods(periods);
     dialog->SetLineStyles(line_styles);

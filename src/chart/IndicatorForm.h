@@ -144,6 +144,8 @@ public:
     virtual void Draw_ReferenceLines();
     // The text of a value-axis label ("#,##0.00").
     virtual std::string value_label(double v) const;
+    // The settings dialog Show_Setting opens (the shared one of the row).
+    virtual std::unique_ptr<TfrmIndicatorMap_Parameter> make_settings_dialog();
 
     // The record of a bar as the form reads it; false when there is none.
     virtual bool read_bar(int key, BarReading& out) const = 0;

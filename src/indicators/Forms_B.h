@@ -6,6 +6,8 @@
 #include "indicators/Deviation_Compute.h"
 #include "indicators/Directional_Compute.h"
 #include "indicators/FormDraw_B.h"
+#include "indicators/MINRDialog.h"
+#include "indicators/MINRSignals.h"
 #include "indicators/MoneyFlow_Compute.h"
 #include "indicators/Oscillators_Compute.h"
 #include "indicators/Pressure_Compute.h"
@@ -26,7 +28,16 @@ using TfrmQstickMap_Graph = IndicatorChartB<Qstick>;
 using TfrmUltimateOscillatorMap_Graph = IndicatorChartB<UltimateOscillator>;
 using TfrmATRMap_Graph = IndicatorChartB<ATR>;
 using TfrmDMIMap_Graph = IndicatorChartB<DMI>;
-using TfrmMINRMap_Graph = IndicatorChartB<MINR>;
+// MINR's chart: its dialog has the profit page over the chart's signals.
+class TfrmMINRMap_Graph : public IndicatorChartB<MINR> {
+public:
+    using IndicatorChartB<MINR>::IndicatorChartB;
+    // The profit range; empty until a dialog is confirmed, the dialog then
+    // opening on the whole history.
+    std::string profit_start, profit_end;
+
+    std::unique_ptr<chart::TfrmIndicatorMap_Parameter> make_settings_dialog() override;
+};
 using TfrmVHFMap_Graph = IndicatorChartB<VHF>;
 using TfrmRWIMap_Graph = IndicatorChartB<RWI>;
 using TfrmAroonMap_Graph = IndicatorChartB<Aroon>;

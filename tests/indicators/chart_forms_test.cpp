@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/WINURL.h"
+#include "platform/ComCtrls.h"
+#include "platform/Grids.h"
+#include "platform/Pagers.h"
 
 #include "chart/sk_host_fixture.h"
 #include "forms/FormFactory.h"
@@ -239,6 +242,77 @@ TEST(ChartDrawing, OverLevelsShadeTheLineWhileTheirSwitchIsOn) {
         EXPECT_EQ(open.count(clFuchsia), 0);
         EXPECT_EQ(open.count(clAqua), 0);
     }
+}
+
+// The grid's rows below its header, as profit rows.
+std::vector<MINR_ProfitRow> grid_rows(TAdvStringGrid* g) {
+    std::vector<MINR_ProfitRow> rows;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        if (g->Cells(1, r).empty()) continue;
+        rows.push_back({g->Cells(0, r), g->Cells(1, r), g->Cells(2, r), g->Cells(3, r), g->Cells(4, r)});
+    }
+    return rows;
+}
+
+TEST(MinrDialog, ItsProfitPageListsTheChartsSignalsOfTheRangeAndKeepsTheRangeOnOk) {
+    OpenForm open("MINRMap");
+    auto* chart = dynamic_cast<TfrmMINRMap_Graph*>(open.form);
+    ASSERT_NE(chart, nullptr);
+    const MINR_SignalList list = minr_signal_list(*chart->results);
+    ASSERT_GT(list.lines.size(), 4u);
+    std::string start, end;
+    {
+        auto base = chart->make_settings_dialog();
+        auto* dialog = dynamic_cast<TfrmMINRMap_Parameter*>(base.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->tabsheetShowProfit->Caption(), "區間損益顯示");
+        // It opens on the whole history.
+        dialog->GetProfitRange(start, end);
+        EXPECT_EQ(start, list.first_date);
+        EXPECT_EQ(end, list.last_date);
+        const auto all = minr_profit_rows(list.lines, start, end);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(grid_rows(dialog->gridShowProfit), all);
+        EXPECT_EQ(all.back().date, "區間總計");
+        dialog->Show();
+        dialog->pageXJCParameter->setActivePage(dialog->tabsheetShowProfit);
+        testsupport::save_shot(dialog, "ind_b_dialog_MINR_profit");
+        // 損異％ shows the table of the dates now picked.
+        const std::string later = list.lines[list.lines.size() / 2].substr(0, 10);
+        dialog->SetProfitRange(later, end);
+        dialog->btnShowProfit->Click();
+        const auto part = minr_profit_rows(list.lines, later, end);
+        EXPECT_EQ(grid_rows(dialog->gridShowProfit), part);
+        EXPECT_LT(part.size(), all.size());
+        // 取消 keeps the chart's range.
+        dialog->setModalResult(mrCancel);
+    }
+    EXPECT_TRUE(chart->profit_start.empty());
+    {
+        auto base = chart->make_settings_dialog();
+        auto* dialog = dynamic_cast<TfrmMINRMap_Parameter*>(base.get());
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetProfitRange("2026/05/01", "2026/04/01");  // the earlier becomes the start
+        dialog->setModalResult(mrOk);
+    }
+    EXPECT_EQ(chart->profit_start, "2026/04/01");
+    EXPECT_EQ(chart->profit_end, "2026/05/01");
+    // The next dialog opens on that range.
+    auto base = chart->make_settings_dialog();
+    auto* dialog = dynamic_cast<TfrmMINRMap_Parameter*>(base.get());
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetProfitRange(start, end);
+    EXPECT_EQ(start, "2026/04/01");
+    EXPECT_EQ(end, "2026/05/01");
+    EXPECT_EQ(grid_rows(dialog->gridShowProfit), minr_profit_rows(list.lines, start, end));
+}
+
+TEST(MinrDialog, AProfitDateThatIsNoDateStandsForToday) {
+    const std::string today = minr_profit_date("");
+    ASSERT_EQ(today.size(), 10u);
+    for (const char* text : {"", "2026/13/01", "2026/02/30", "abcd/ef/gh", "2026/1/1"})
+        EXPECT_EQ(minr_profit_date(text), today) << text;
+    EXPECT_EQ(minr_profit_date("2024/02/29"), "2024/02/29");
 }
 
 }  // namespace
