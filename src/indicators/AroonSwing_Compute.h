@@ -29,6 +29,9 @@ struct AroonDef {
             Oscillator ? std::vector<chart::LineDef<Record>>{{1, "震盪", 0x0000FF, &Record::oscillator, 0}}
                        : std::vector<chart::LineDef<Record>>{{1, "Up", 0x0000FF, &Record::up, 0},
                                                              {2, "Dn", 0x00FF00, &Record::down, 0}};
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool shade_in_dialog_colours = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -50,6 +50,9 @@ struct DMI {
                                                                   {2, "-DI", 0x00FF00, &Record::minus_di, 0},
                                                                   {3, "ADX", 0xFF00FF, &Record::adx, 0},
                                                                   {4, "ADR", 0x00FFFF, &Record::adxr, 1}};
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool shade_in_dialog_colours = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The legend names the lines without their periods.
     static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }

@@ -15,6 +15,7 @@
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
 //   static constexpr std::array<int, 1> hidden_boxes{4};  // rows always shown, their box hidden
 //   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels
+//   static constexpr bool shade_in_dialog_colours = true;  // the dialog's zone colours, not fuchsia/aqua
 //   static constexpr bool arrows_on_cross_point = true;  // arrows follow 顯示交叉點, not 顯示符號
 //   static TColor histogram_colour(const Record& r, double value);  // default: red up, white, green down
 #include <algorithm>
@@ -205,21 +206,28 @@ public:
 
 private:
     // Line 1 above the over-bought level shaded fuchsia down to the level,
-    // below the over-sold level aqua up to it; levels outside the scale
-    // shade nothing.
+    // below the over-sold level aqua up to it (or in the dialog's colours);
+    // only while the over-bought level, cut to a whole number, is above the
+    // over-sold one; a level beyond the scale is held at its edge.
     void shade_over_levels() {
         if (!this->show_over_buysell || !this->has_range || !(this->value_max > this->value_min)) return;
         if (this->config().lines.empty()) return;
+        const float buy_level = this->over_buy_level, sell_level = this->over_sell_level;
+        if (!(std::trunc(buy_level) > std::trunc(sell_level))) return;
         TCanvas* c = this->bmpMap->Canvas();
         const int top = this->y_top, bottom = this->y_top + this->plot_height;
         const auto y_of = [&](double v) {
             const double y = chart::value_to_pos(this->value_max, top, this->value_min, bottom, v);
             return std::isfinite(y) ? static_cast<int>(std::clamp(y, -30000.0, 30000.0)) : top;
         };
-        const double buy = this->over_buy_level, sell = this->over_sell_level;
-        const bool shade_buy = this->value_min <= buy && buy <= this->value_max;
-        const bool shade_sell = this->value_min <= sell && sell <= this->value_max;
-        if (!shade_buy && !shade_sell) return;
+        const double buy = std::clamp<double>(buy_level, this->value_min, this->value_max);
+        const double sell = std::clamp<double>(sell_level, this->value_min, this->value_max);
+        TColor buy_colour = clFuchsia, sell_colour = clAqua;
+        if constexpr (requires { Def::shade_in_dialog_colours; }) {
+            if (!this->over_buy_color.empty()) buy_colour = StringToColor(this->over_buy_color);
+            if (!this->over_sell_color.empty()) sell_colour = StringToColor(this->over_sell_color);
+        }
+        const bool shade_buy = true, shade_sell = true;
         chart::BarReading r;
         bool have_prev = false;
         int px = 0, py = 0;
@@ -231,8 +239,8 @@ private:
                 py = y;
                 have_prev = true;
             }
-            if (shade_buy) chart::shade_above_level(c, px, py, x, y, y_of(buy), clFuchsia);
-            if (shade_sell) chart::shade_below_level(c, px, py, x, y, y_of(sell), clAqua);
+            if (shade_buy) chart::shade_above_level(c, px, py, x, y, y_of(buy), buy_colour);
+            if (shade_sell) chart::shade_below_level(c, px, py, x, y, y_of(sell), sell_colour);
             px = x;
             py = y;
         }

@@ -182,6 +182,8 @@ struct UltimateOscillator {
     static constexpr std::string_view tag = "UltimateOscillator";
     static constexpr std::array<int, 1> chart_periods{7};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {

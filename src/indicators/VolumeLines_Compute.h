@@ -169,6 +169,8 @@ struct VB {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VB", 0x0000FF, &Record::vb, 0}};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -201,6 +203,8 @@ struct VR {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VR", 0x0000FF, &Record::value, 0}};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -225,22 +225,54 @@ TEST(ChartDrawing, LargeValuesAreLabelledInTheirUnit) {
 }
 
 TEST(ChartDrawing, OverLevelsShadeTheLineWhileTheirSwitchIsOn) {
-    for (const char* name : {"MajorityRuleMap", "PSYMap", "MFRMap"}) {
-        SCOPED_TRACE(name);
-        OpenForm open(name);
+    constexpr TColor kTeal = 0x808000, kMaroon = 0x000080;
+    struct Case {
+        const char* name;
+        TColor buy, sell;  // fixed, or (DMI, Aroon) the dialog's colours as set below
+    };
+    for (const auto& c : {Case{"MajorityRuleMap", clFuchsia, clAqua}, Case{"PSYMap", clFuchsia, clAqua},
+                          Case{"MFRMap", clFuchsia, clAqua}, Case{"UltimateOscillatorMap", clFuchsia, clAqua},
+                          Case{"VBMap", clFuchsia, clAqua}, Case{"VRMap", clFuchsia, clAqua},
+                          Case{"DMIMap", kTeal, kMaroon}, Case{"AroonMap", kTeal, kMaroon}}) {
+        SCOPED_TRACE(c.name);
+        OpenForm open(c.name);
         ASSERT_NE(open.form, nullptr);
-        open.form->show_arrow_sign = false;
-        open.form->over_buy_level = 60;
-        open.form->over_sell_level = 40;
-        open.form->show_over_buysell = true;
+        auto* f = open.form;
+        f->show_arrow_sign = false;
+        f->over_buy_color = ColorToString(kTeal);
+        f->over_sell_color = ColorToString(kMaroon);
+        f->show_over_buysell = false;
         open.paint();
-        testsupport::save_shot(open.form, std::string("ind_b_shade_") + name);
-        EXPECT_GT(open.count(clFuchsia), 20);
-        EXPECT_GT(open.count(clAqua), 20);
-        open.form->show_over_buysell = false;
+        const int buy_before = open.count(c.buy), sell_before = open.count(c.sell);
+        // Levels at 75 and 25 percent of line 1's span in view.
+        double lo = 1e30, hi = -1e30;
+        for (int bar = f->view_start; bar < f->view_start + f->view_count; ++bar) {
+            chart::BarReading r;
+            if (!f->read_bar(bar, r) || !r.valid) continue;
+            lo = std::min(lo, r.values[0]);
+            hi = std::max(hi, r.values[0]);
+        }
+        ASSERT_GT(hi - lo, 10);
+        const float buy = static_cast<float>(std::trunc(lo + 0.75 * (hi - lo)));
+        const float sell = static_cast<float>(std::trunc(lo + 0.25 * (hi - lo)));
+        f->over_buy_level = buy;
+        f->over_sell_level = sell;
+        f->show_over_buysell = true;
         open.paint();
-        EXPECT_EQ(open.count(clFuchsia), 0);
-        EXPECT_EQ(open.count(clAqua), 0);
+        testsupport::save_shot(f, std::string("ind_b_shade_") + c.name);
+        EXPECT_GT(open.count(c.buy), buy_before + 20);
+        EXPECT_GT(open.count(c.sell), sell_before + 20);
+        // Levels the wrong way round, or equal once cut to whole numbers,
+        // shade nothing.
+        f->over_buy_level = sell;
+        f->over_sell_level = buy;
+        open.paint();
+        EXPECT_EQ(open.count(c.buy), buy_before);
+        f->over_buy_level = sell + 0.9f;
+        f->over_sell_level = sell + 0.1f;
+        open.paint();
+        EXPECT_EQ(open.count(c.buy), buy_before);
+        EXPECT_EQ(open.count(c.sell), sell_before);
     }
 }
 
