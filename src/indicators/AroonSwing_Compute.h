@@ -32,6 +32,8 @@ struct AroonDef {
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
     static constexpr bool shade_in_dialog_colours = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -80,6 +80,8 @@ struct CCI {
     static constexpr std::array<int, 2> chart_periods{5, 10};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CCI", 0x0000FF, &Record::cci1, 0},
                                                                   {2, "CCI", 0x008000, &Record::cci2, 1}};
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The record's fields in their order.
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {

@@ -53,6 +53,8 @@ struct DMI {
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
     static constexpr bool shade_in_dialog_colours = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The legend names the lines without their periods.
     static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }

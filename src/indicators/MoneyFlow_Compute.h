@@ -28,6 +28,8 @@ struct MFR {
                                                                   {2, "訊號", 0x00FF00, &Record::signal_line, 1}};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr bool shade_over_levels = true;
     static constexpr float range_start[2] = {0, 100};
@@ -61,6 +63,8 @@ struct EOM {
                                                                   {2, "EOM", 0x00FF00, &Record::avg2, 1}};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -107,6 +107,8 @@ struct MajorityRule {
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MJR", 0x0000FF, &Record::value, 0}};
     static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
@@ -132,6 +134,8 @@ struct PSY {
     static constexpr std::array<int, 2> chart_periods{6, 13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "PSY", 0x0000FF, &Record::value1, 0},
                                                                   {2, "PSY", 0x00FF00, &Record::value2, 1}};
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr bool shade_over_levels = true;
     static constexpr float range_start[2] = {0, 100};
@@ -184,6 +188,8 @@ struct UltimateOscillator {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {

@@ -171,6 +171,8 @@ struct VB {
     static constexpr bool foreign_index_blank = true;
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -205,6 +207,8 @@ struct VR {
     static constexpr bool foreign_index_blank = true;
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

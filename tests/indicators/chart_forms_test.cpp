@@ -14,6 +14,7 @@
 #include "platform/Grids.h"
 #include "platform/Pagers.h"
 
+#include "chart/ChartDraw.h"
 #include "chart/sk_host_fixture.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
@@ -273,6 +274,43 @@ TEST(ChartDrawing, OverLevelsShadeTheLineWhileTheirSwitchIsOn) {
         open.paint();
         EXPECT_EQ(open.count(c.buy), buy_before);
         EXPECT_EQ(open.count(c.sell), sell_before);
+    }
+}
+
+TEST(ChartDrawing, ReferenceLinesInsideTheScaleAreDrawnWhereTheChartDrawsThem) {
+    constexpr TColor kTeal = 0x808000;
+    struct Case {
+        const char* name;
+        bool draws;
+    };
+    for (const auto& c : {Case{"CCIMap", true}, Case{"MajorityRuleMap", true}, Case{"PSYMap", true},
+                          Case{"UltimateOscillatorMap", true}, Case{"DMIMap", true}, Case{"AroonMap", true},
+                          Case{"VBMap", true}, Case{"VRMap", true}, Case{"MFRMap", true}, Case{"EOMMap", true},
+                          Case{"BIASMap", false}, Case{"QstickMap", false}, Case{"DPOMap", false}}) {
+        SCOPED_TRACE(c.name);
+        OpenForm open(c.name);
+        ASSERT_NE(open.form, nullptr);
+        auto* f = open.form;
+        f->show_arrow_sign = false;
+        f->show_over_buysell = false;
+        open.paint();
+        const float mid = std::round((f->value_max + f->value_min) / 2);
+        // One line inside the scale, one at its top edge, one beyond it.
+        f->ref_lines = {{FormatFloat("0", mid), "clTeal,0,0"},
+                        {FormatFloat("0.00", f->value_max), "clTeal,0,0"},
+                        {FormatFloat("0", f->value_max + 1000), "clTeal,0,0"}};
+        open.paint();
+        const int y = static_cast<int>(
+                chart::value_to_pos(f->value_max, f->y_top, f->value_min, f->y_top + f->plot_height, mid));
+        int in_row = 0;
+        TCanvas* cv = f->bmpMap->Canvas();
+        for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) in_row += cv->Pixels(x, y) == kTeal;
+        if (c.draws) {
+            EXPECT_GT(in_row, f->plot_width / 2);
+            EXPECT_LT(open.count(kTeal), f->plot_width * 2);  // the edge and the far level drew nothing
+        } else {
+            EXPECT_EQ(open.count(kTeal), 0);
+        }
     }
 }
 
