@@ -24,6 +24,8 @@ struct AroonDef {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Oscillator ? "AroonOscillator" : "Aroon";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = Oscillator ? "TfrmAroonOscillatorMap_Graph" : "TfrmAroonMap_Graph";
     static constexpr std::array<int, 1> chart_periods{20};
     static inline const std::vector<chart::LineDef<Record>> lines =
             Oscillator ? std::vector<chart::LineDef<Record>>{{1, "震盪", 0x0000FF, &Record::oscillator, 0}}
@@ -59,6 +61,8 @@ struct SwingDef {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Accumulation ? "AccuSwingIndex" : "SwingIndex";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = Accumulation ? "TfrmAccuSwingIndexMap_Graph" : "TfrmSwingIndexMap_Graph";
     static constexpr std::array<int, 1> chart_periods{1};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "擺盪", 0x0000FF, Accumulation ? &Record::asi : &Record::si, 0, nullptr, chart::LineKind::histogram}};

@@ -26,6 +26,8 @@ struct BIAS {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "BIAS";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmBIASMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 10};
     // The two deviations as lines, their difference as columns from zero
     // on a scale symmetric about it.
@@ -77,6 +79,8 @@ struct CCI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "CCI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmCCIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 10};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CCI", 0x0000FF, &Record::cci1, 0},
                                                                   {2, "CCI", 0x008000, &Record::cci2, 1}};
@@ -109,6 +113,8 @@ struct DPO {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DPO";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmDPOMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "DPO", 0xFFFF00, &Record::value, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -133,6 +139,8 @@ struct ElderRay {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = Bull ? "TfrmElderRayBullishMap_Graph" : "TfrmElderRayBearishMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, Bull ? "多頭" : "空頭", 0xFFFF00, &Record::value, 0}};

@@ -23,6 +23,8 @@ struct ATR {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "ATR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmATRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ATR", 0xFFFF00, &Record::atr, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -45,6 +47,8 @@ struct DMI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DMI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmDMIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{14, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "+DI", 0x0000FF, &Record::plus_di, 0},
                                                                   {2, "-DI", 0x00FF00, &Record::minus_di, 0},
@@ -92,6 +96,8 @@ struct MINR {
     };
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MINR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMINRMap_Graph";
     static constexpr std::array<int, 5> chart_periods{12, 16, 38, 8, 20};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "高價", 0xFFFF00, &Record::high_price, 0},
@@ -160,6 +166,8 @@ struct VHF {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VHF";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVHFMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VHF", 0xFFFF00, &Record::vhf, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -184,6 +192,8 @@ struct RWI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "RWI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmRWIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "低點", 0x00FF00, &Record::rwi_low, 0},
                                                                   {2, "高點", 0x0000FF, &Record::rwi_high, 0}};

@@ -23,6 +23,8 @@ struct MFR {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MFR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMFRMap_Graph";
     static constexpr std::array<int, 2> chart_periods{6, 4};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MFR", 0x0000FF, &Record::mfi, 0},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_line, 1}};
@@ -58,6 +60,8 @@ struct EOM {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "EOM";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmEOMMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "EOM", 0x0000FF, &Record::avg1, 0},
                                                                   {2, "EOM", 0x00FF00, &Record::avg2, 1}};
@@ -88,6 +92,8 @@ struct FI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "FI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmFIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "FI", 0x0000FF, &Record::force_avg, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -114,6 +120,8 @@ struct TAPI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "TAPI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmTAPIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均值", 0x0000FF, &Record::short_avg, 0},

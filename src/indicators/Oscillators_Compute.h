@@ -22,6 +22,8 @@ struct AcceleratorOSC {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "AcceleratorOSC";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmAcceleratorOSCMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 34};
     // The oscillator as columns from zero, lime where it rose, red where it
     // fell; the two means show their values in the legend only.
@@ -69,6 +71,8 @@ struct MajorityOscillator {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityOscillator";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMajorityOscillatorMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     // A fourth row shows the bar's close; it has no line and no box.
     static inline const std::vector<chart::LineDef<Record>> lines{
@@ -104,6 +108,8 @@ struct MajorityRule {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityRule";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMajorityRuleMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MJR", 0x0000FF, &Record::value, 0}};
     static constexpr bool shade_over_levels = true;
@@ -131,6 +137,8 @@ struct PSY {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PSY";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmPSYMap_Graph";
     static constexpr std::array<int, 2> chart_periods{6, 13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "PSY", 0x0000FF, &Record::value1, 0},
                                                                   {2, "PSY", 0x00FF00, &Record::value2, 1}};
@@ -161,6 +169,8 @@ struct Qstick {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "Qstick";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmQstickMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "Qstick", 0x0000FF, &Record::qstick1, 0},
                                                                   {2, "Qstick", 0x00FF00, &Record::qstick2, 1}};
@@ -184,6 +194,8 @@ struct UltimateOscillator {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "UltimateOscillator";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmUltimateOscillatorMap_Graph";
     static constexpr std::array<int, 1> chart_periods{7};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
     // Line 1 beyond the over-bought and over-sold levels is shaded.

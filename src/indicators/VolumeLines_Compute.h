@@ -24,6 +24,8 @@ struct VOL {
     // The chart: the volume as columns in the colour of the bar's change on
     // a scale from 0, its three means as lines; a foreign index shows none.
     static constexpr std::string_view tag = "VOL";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVOLMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均", 0xFFFF00, nullptr, 0, [](const Record& r) { return r.avg1; }},
@@ -77,6 +79,8 @@ struct OBV {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "OBV";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmOBVMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均值", 0xFFFF00, &Record::avg1, 0},
@@ -124,6 +128,8 @@ struct PVT {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmPVTMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均值", 0xFFFF00, &Record::avg1, 0},
@@ -165,6 +171,8 @@ struct VB {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VB";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVBMap_Graph";
     static constexpr std::array<int, 1> chart_periods{14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VB", 0x0000FF, &Record::vb, 0}};
     // A foreign index shows the notice in place of its values.
@@ -201,6 +209,8 @@ struct VR {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{6};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VR", 0x0000FF, &Record::value, 0}};
     // A foreign index shows the notice in place of its values.
