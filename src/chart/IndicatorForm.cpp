@@ -276,6 +276,7 @@ void IndicatorFormBase::Draw_DateAxis() {
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
         for (int i = 0; i < r.count; ++i) {
+            if (config_.lines[static_cast<std::size_t>(i)].kind == LineKind::value) continue;
             const double v = r.values[static_cast<std::size_t>(i)];
             if (!std::isfinite(v)) continue;
             value_min = std::min(value_min, static_cast<float>(v));
@@ -357,13 +358,15 @@ void IndicatorFormBase::Draw_ValueAxis() {
         const int y = pixel_y(value_max, top, value_min, bottom, v);
         const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
         styled(c, x_left, y, x_left + plot_width, y, kGrid, 1, edge ? psSolid : psDot);
-        aligned_text(c, label_x, y - 5, kLabel, alignment, FormatFloat("#,##0.00", v));
+        aligned_text(c, label_x, y - 5, kLabel, alignment, value_label(v));
     }
-    aligned_text(c, label_x, top - 5, kLabel, alignment, FormatFloat("#,##0.00", value_max));
-    aligned_text(c, label_x, bottom - 5, kLabel, alignment, FormatFloat("#,##0.00", value_min));
+    aligned_text(c, label_x, top - 5, kLabel, alignment, value_label(value_max));
+    aligned_text(c, label_x, bottom - 5, kLabel, alignment, value_label(value_min));
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
+
+std::string IndicatorFormBase::value_label(double v) const { return FormatFloat("#,##0.00", v); }
 
 void IndicatorFormBase::Draw_ReferenceLines() {
     if (!(value_max > value_min)) return;
@@ -437,7 +440,7 @@ void IndicatorFormBase::DrawLines() {
     // One pass per shown line, its pen set once.
     for (std::size_t i = 0; i < config_.lines.size(); ++i) {
         const int number = config_.lines[i].number;
-        if (!line_shown(number)) continue;
+        if (config_.lines[i].kind != LineKind::line || !line_shown(number)) continue;
         const DrawKMap_Watch_Base& style = line_styles[number];
         c->Pen()->Color = style.color;
         c->Pen()->Style = pen_style_of(style.style);
@@ -525,8 +528,12 @@ std::string IndicatorFormBase::Get_HintText(int bar, int& height) {
 
 // ---------------------------------------------------------------- the settings dialog
 
+std::unique_ptr<TfrmIndicatorMap_Parameter> IndicatorFormBase::make_settings_dialog() {
+    return std::make_unique<TfrmIndicatorMap_Parameter>(this, ini_path, config_.dialog);
+}
+
 void IndicatorFormBase::Show_Setting() {
-    auto dialog = std::make_unique<TfrmIndicatorMap_Parameter>(this, ini_path, config_.dialog);
+    auto dialog = make_settings_dialog();
     dialog->setPosition(poMainFormCenter);
     dialog->SetPeriods(periods);
     dialog->SetLineStyles(line_styles);
