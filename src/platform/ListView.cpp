@@ -146,6 +146,14 @@ void TListItems::setCount(int n) {
     owner_->rowsChanged();
 }
 
+void TListItems::AddCount(int n) {
+    if (!owner_->OwnerData() || n <= 0) return;
+    virtual_count_ += n;
+    // Inside BeginUpdate the whole list is drawn again at EndUpdate.
+    if (update_depth_ > 0) return;
+    owner_->rowsAppended();
+}
+
 TListItem* TListItems::Add() { return Insert(static_cast<int>(items_.size())); }
 
 TListItem* TListItems::Insert(int index) {
@@ -373,16 +381,14 @@ void TListView::rowsChanged() {
     if (items_.update_depth_ > 0) return;
     virtual_item_->index_ = -1;
     int current = ItemIndex();
-    if (owner_data_) {
-        // A virtual list that grew keeps its rows laid out; the rows
-        // already shown are drawn again from OnData all the same.
-        model_->grow();
-        if (QTreeView* tv = view()) tv->viewport()->update();
-    } else {
-        model_->reset();
-    }
+    model_->reset();
     columnsChanged();
     if (current >= 0 && current < items_.Count()) setItemIndex(current);
+}
+
+void TListView::rowsAppended() {
+    virtual_item_->index_ = -1;
+    model_->grow();
 }
 
 void TListView::itemChanged(int index) {
