@@ -800,9 +800,9 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
                     const std::string label = seq == SEQ_FIXED_PRICE ? "定盤" : seq == SEQ_ODD_SHARE ? "零股" : time;
                     DealedDetailList.push_back({label, static_cast<float>(bid), static_cast<float>(ask),
                                                 static_cast<float>(price), static_cast<int32_t>(volume)});
-                    ListView1->Items()->BeginUpdate();
-                    ListView1->Items()->setCount(static_cast<int>(DealedDetailList.size()));
-                    ListView1->Items()->EndUpdate();
+                    // One row more at the end: the rows in view stay as drawn.
+                    ListView1->Items()->AddCount(static_cast<int>(DealedDetailList.size()) -
+                                                 ListView1->Items()->Count());
                     log_line("] DealedDetailList, add ..., tt= " + time + ", seq= " + std::to_string(seq) + "\n");
                 }
             }

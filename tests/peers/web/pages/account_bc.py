@@ -23,6 +23,9 @@ Page args (all optional):
                    "無符合之資料"
   "book_profit":   true (with "book"): the unrealised profit summary
                    (pbms2001) from the book too, one position per holding
+  "settlement":    true (with "book"): the settlement services (pbms2001,
+                   2002, 2004, 1003, 4001, 5001, 5002) from the book's
+                   settlement answers (account_book.py's docstring)
   "fail":          {"<account number>": {"<service code>" or "*": "<form>"}}:
                    how one account fails for one service (or every one)
   "profit":        {...}: the profit, statement and margin services from
@@ -223,6 +226,8 @@ def handle(request):
         rows = account_book.book().rows(token, key, stock)
         if not rows and token == "pbms3001" and not account_book.book().holdings.get(key):
             return _failure("nomatch", token)
+    if rows is None and args.get("book") and args.get("settlement") and token in account_book.Book.SETTLEMENT_CODES:
+        rows = account_book.book().settlement_rows(token, key, stock)
     if rows is None and args.get("profit"):
         rows = profit_book.rows(token, fields, args["profit"])
         if rows == "" and token in ("pbms2004", "pbms2005", "pbms1004"):
