@@ -56,6 +56,16 @@ struct GridCell {
 struct GridRow {
     std::vector<GridCell> cells;
     int height = 24;
+    // The row's measured text widths (one a column, -1 unmeasured) and
+    // text height for the auto sizing, valid while no cell of the row
+    // changes and the grid's fonts are the ones they were measured with.
+    std::vector<int> text_w;
+    int text_h = -1;
+    std::size_t measured_look = 0;
+    void unmeasure() {
+        text_w.clear();
+        text_h = -1;
+    }
 };
 
 class GridModel : public QAbstractTableModel {
@@ -87,6 +97,9 @@ public:
     bool quiet = false;
 
     void touched(int c, int r) {
+        // Any change of a cell may change how its row measures (a colour
+        // event may look at the row's other cells too).
+        if (valid(c, r)) rows[r].unmeasure();
         if (quiet) return;
         QModelIndex i = index(r, c);
         emit dataChanged(i, i);
@@ -1025,20 +1038,58 @@ void TAdvStringGrid::UnHideColumnsAll() {
 
 bool TAdvStringGrid::IsHiddenColumn(int c) const { return c >= 0 && c < ColCount() && hidden_widths_[c] >= 0; }
 
+// The grid's own fonts, which every cell's measure starts from.
+std::size_t TAdvStringGrid::lookSignature() {
+    const TFont& f = *Font();
+    std::string key = f.Name.get() + "/" + std::to_string(static_cast<int>(f.Height)) + "/" +
+                      std::to_string(f.Style.get().Bits()) + "|" + fixed_font_.Name.get() + "/" +
+                      std::to_string(static_cast<int>(fixed_font_.Height)) + "/" +
+                      std::to_string(fixed_font_.Style.get().Bits());
+    return std::hash<std::string>()(key) | 1;
+}
+
+// A row's measures, begun afresh when its fonts are not the ones measured.
+static void measured_row(GridRow& row, std::size_t look, int cols) {
+    if (row.measured_look == look && static_cast<int>(row.text_w.size()) == cols) return;
+    row.text_w.assign(cols, -1);
+    row.text_h = -1;
+    row.measured_look = look;
+}
+
 void TAdvStringGrid::AutoSizeCol(int c, int Padding) {
     if (c < 0 || c >= ColCount() || IsHiddenColumn(c) || col_widths_[c] == 0) return;
+    const std::size_t look = lookSignature();
     int w = 0;
     for (int r = 0; r < RowCount(); ++r) {
-        const GridCell& cell = model_->rows[r].cells[c];
+        GridRow& row = model_->rows[r];
+        const GridCell& cell = row.cells[c];
         if (cell.text.empty() && !cell.extra) continue;
         if (cell.extra && cell.extra->span_x > 1) continue;
+        const bool fixed = r < fixed_rows_ || c < fixed_cols_;
+        // Rows not changed since they were measured keep their widths; the
+        // fixed cells (whose font follows the current cell) are measured
+        // every time.
+        if (!fixed) {
+            measured_row(row, look, ColCount());
+            if (row.text_w[c] >= 0) {
+                w = std::max(w, row.text_w[c]);
+                continue;
+            }
+        }
         TGridDrawState state;
-        if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
+        if (fixed) state << gdFixed;
         TBrush brush;
         TFont font;
         lookOf(c, r, state, brush, font);
-        int tw = view_->textWidth(font, cell.text);
-        if (cell.extra && cell.extra->has_check) tw += 17;
+        // The colour event may have changed the grid; take the cell afresh.
+        const GridCell* now = model_->cell(c, r);
+        if (!now) continue;
+        int tw = view_->textWidth(font, now->text);
+        if (now->extra && now->extra->has_check) tw += 17;
+        if (!fixed && model_->valid(c, r)) {
+            measured_row(model_->rows[r], look, ColCount());
+            model_->rows[r].text_w[c] = tw;
+        }
         w = std::max(w, tw);
     }
     col_widths_[c] = std::max(w + Padding + 4, 8);
@@ -1050,15 +1101,29 @@ void TAdvStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding) {
 }
 
 void TAdvStringGrid::AutoSizeRows(bool DoFixedRows, int Padding) {
+    const std::size_t look = lookSignature();
     for (int r = DoFixedRows ? 0 : fixed_rows_; r < RowCount(); ++r) {
+        const bool fixed_row = r < fixed_rows_;
+        if (!fixed_row) {
+            measured_row(model_->rows[r], look, ColCount());
+            if (model_->rows[r].text_h >= 0) {
+                model_->rows[r].height = model_->rows[r].text_h + Padding * 2;
+                continue;
+            }
+        }
         int h = 0;
         for (int c = 0; c < ColCount(); ++c) {
             TGridDrawState state;
-            if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
+            if (fixed_row || c < fixed_cols_) state << gdFixed;
             TBrush brush;
             TFont font;
             lookOf(c, r, state, brush, font);
             h = std::max(h, view_->lineHeight(font));
+        }
+        if (r >= RowCount()) break;
+        if (!fixed_row) {
+            measured_row(model_->rows[r], look, ColCount());
+            model_->rows[r].text_h = h;
         }
         model_->rows[r].height = h + Padding * 2;
     }
