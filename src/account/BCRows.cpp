@@ -8,6 +8,8 @@
 #include "core/Helpers.h"
 #include "stores/StockMargin.h"
 
+#include <algorithm>
+
 using account::bc::contains;
 using account::bc::mask_for_log;
 using account::bc::percent_text;
@@ -23,6 +25,10 @@ struct Line {
     explicit Line(const std::string& text) {
         SplitListPtr parts = split_to_list(text, ",");
         if (parts) raw = std::move(*parts);
+        // An empty last field is a field: a margin line whose finance code
+        // is empty still has its twenty fields.
+        const std::size_t fields = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+        if (!text.empty() && raw.size() < fields) raw.resize(fields);
     }
     std::size_t size() const { return raw.size(); }
     // Column i trimmed; empty past the end.

@@ -825,9 +825,12 @@ bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
             if (!d_->canvas || o != paintSurface()) return false;
             auto* s = static_cast<QWidget*>(o);
             if (d_->surface->size() != s->size() && !s->size().isEmpty()) {
-                // A resized surface is painted afresh.
+                // A resized surface is painted afresh. The canvas's own painter
+                // on the old image ends first: replacing the image under an open
+                // painter (text drawn outside a paint) left it on freed pixels.
                 QImage grown(s->size(), QImage::Format_RGB32);
                 grown.fill(platform::to_qcolor(color_));
+                d_->canvas->SetTarget(static_cast<QImage*>(nullptr));
                 *d_->surface = grown;
                 d_->canvas->SetTarget(d_->surface.get());
                 d_->full_paint = true;

@@ -126,11 +126,12 @@ TEST_F(BCRows, MarginQuotaKeysAndUpdates) {
     NameValue* older_ptr = older.get();
     store->set("9A01F012317", older.release());
 
-    // An empty last field is no field: the first line has 19 and is skipped.
+    // An empty last field is a field: a line of twenty whose finance code
+    // is empty is filed under "XX", as a longer one is.
     std::string reply = line(20, {{0, "2330"}, {4, "60"}, {19, ""}}) + line(21, {{0, "2330"}, {4, "60"}, {19, ""}}) +
                         line(20, {{0, "2317"}, {4, "70"}, {19, "F01"}}) +
                         line(20, {{0, "123456789"}, {19, "F01"}});  // a 16-character key: counted, not filed
-    EXPECT_EQ(bc.insertToList("stock_margin_tbl", reply, 0), 3);
+    EXPECT_EQ(bc.insertToList("stock_margin_tbl", reply, 0), 4);
 
     NameValue* filed = store->get_exact("9A01XX2330");
     ASSERT_TRUE(filed);

@@ -179,3 +179,26 @@ TEST(Render, FormCanvasDrawingShowsAndOnPaintRedraws) {
     EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
     form->Free();
 }
+
+// Text drawn on the form's canvas outside a paint opens the canvas's own
+// painter on the surface; a resize then replaces the surface, and the next
+// paint must not end that painter on the freed image.
+TEST(Render, TextDrawnOutsideAPaintSurvivesAResizeOfTheForm) {
+    auto* form = NewForm<TForm>(nullptr);
+    form->setClientWidth(120);
+    form->setClientHeight(80);
+    form->setColor(clBlack);
+    show_and_activate(form);
+    render_to_home(form, "resize0");
+    TCanvas* c = form->Canvas();
+    c->Font()->Color = clWhite;
+    c->TextOut(5, 5, "09:30");
+    form->setClientWidth(300);
+    form->setClientHeight(200);
+    QImage img(QString::fromStdString(render_to_home(form, "resize1")));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), 300);
+    c->TextOut(5, 5, "09:31");
+    EXPECT_FALSE(render_to_home(form, "resize2").empty());
+    form->Free();
+}
