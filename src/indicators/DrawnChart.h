@@ -84,9 +84,10 @@ public:
         for (std::size_t i = 0; i < Def::lines.size(); ++i) {
             auto row = this->legend_by_line.find(Def::lines[i].number);
             if (row == this->legend_by_line.end() || !row->second.chkRow) continue;
-            if constexpr (requires { Def::ticked; }) row->second.chkRow->setChecked(Def::ticked[i]);
+            if constexpr (requires { Def::ticked; })
+                if (i < Def::ticked.size()) row->second.chkRow->setChecked(Def::ticked[i]);
             bool boxless = drawn_as(i) != Drawn::line;
-            if constexpr (requires { Def::boxless; }) boxless = boxless || Def::boxless[i];
+            if constexpr (requires { Def::boxless; }) boxless = boxless || (i < Def::boxless.size() && Def::boxless[i]);
             if (boxless) {
                 row->second.chkRow->setChecked(true);
                 row->second.chkRow->setVisible(false);
