@@ -16,16 +16,20 @@
 //   static constexpr std::array<int, 1> hidden_boxes{4};  // rows always shown, their box hidden
 //   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels
 //   static constexpr bool shade_in_dialog_colours = true;  // the dialog's zone colours, not fuchsia/aqua
-//   static constexpr bool arrows_on_cross_point = true;  // arrows follow 顯示交叉點, not 顯示符號
+//   static constexpr bool arrows_on_cross_point = true;
+//   static constexpr bool dialog_opens_on_outline = true;  // the dialog shows 指標概述 first  // arrows follow 顯示交叉點, not 顯示符號
 //   static TColor histogram_colour(const Record& r, double value);  // default: red up, white, green down
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "chart/ChartDraw.h"
+#include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
 #include "chart/Subroutines.h"
 #include "core/NameValue.h"
+#include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 
@@ -131,6 +135,17 @@ public:
                 row->second.lblValue->setCaption(FormatFloat(Def::legend_format, r.values[i]));
             }
         }
+    }
+
+    // The settings dialog; one whose definition says so opens on its
+    // 指標概述 page.
+    std::unique_ptr<chart::TfrmIndicatorMap_Parameter> make_settings_dialog() override {
+        auto dialog = Base::make_settings_dialog();
+        if constexpr (requires { Def::dialog_opens_on_outline; }) {
+            auto* d = dialog.get();
+            d->OnShow = [d](TObject*) { d->pageXJCParameter->setActivePage(d->tabsheetOutline); };
+        }
+        return dialog;
     }
 
     // Columns and the zero line go under the lines.

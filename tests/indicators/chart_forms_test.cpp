@@ -314,6 +314,19 @@ TEST(ChartDrawing, ReferenceLinesInsideTheScaleAreDrawnWhereTheChartDrawsThem) {
     }
 }
 
+TEST(ChartDialogs, TheAcceleratorOscillatorsDialogOpensOnItsDescription) {
+    for (const auto& [name, outline] : {std::pair{"AcceleratorOSCMap", true}, std::pair{"BIASMap", false}}) {
+        SCOPED_TRACE(name);
+        OpenForm open(name);
+        ASSERT_NE(open.form, nullptr);
+        auto dialog = open.form->make_settings_dialog();
+        dialog->Show();
+        testsupport::process_events();
+        EXPECT_EQ(dialog->pageXJCParameter->ActivePage() == dialog->tabsheetOutline, outline);
+        EXPECT_EQ(dialog->pageXJCParameter->ActivePageIndex() == 0, !outline);
+    }
+}
+
 // The grid's rows below its header, as profit rows.
 std::vector<MINR_ProfitRow> grid_rows(TAdvStringGrid* g) {
     std::vector<MINR_ProfitRow> rows;
