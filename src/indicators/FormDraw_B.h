@@ -12,6 +12,8 @@
 //   static constexpr bool value_units = true;       // labels in 萬/億/兆 with the unit under the plot
 //   static constexpr const char* axis_format = "#,##0";    // value-axis labels (default "#,##0.00")
 //   static constexpr const char* legend_format = "#,##0";  // legend values (default "#,##0.00")
+//   static constexpr std::array<int, 1> volume_rows{4};      // rows shown as a volume (set_value_label)
+//   static constexpr std::array<int, 1> change_coloured_rows{9};  // rows in the colour of the bar's change
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
 //   static constexpr std::array<int, 1> hidden_boxes{4};  // rows always shown, their box hidden
 //   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels
@@ -122,18 +124,25 @@ public:
     }
 
     // Legend values in the definition's format (large sums need no decimals
-    // to fit their row).
+    // to fit their row), volumes as volumes, some rows in the change's colour.
     void Show_BarValues(int bar) override {
         Base::Show_BarValues(bar);
-        if constexpr (requires { Def::legend_format; }) {
-            chart::BarReading r;
-            if (!this->read_bar(bar, r) || !r.valid) return;
-            const auto& lines = this->config().lines;
-            for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < r.count; ++i) {
-                auto row = this->legend_by_line.find(lines[i].number);
-                if (row == this->legend_by_line.end() || !row->second.lblValue || !std::isfinite(r.values[i])) continue;
-                row->second.lblValue->setCaption(FormatFloat(Def::legend_format, r.values[i]));
-            }
+        chart::BarReading r;
+        if (!this->read_bar(bar, r) || !r.valid) return;
+        const auto& lines = this->config().lines;
+        for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < r.count; ++i) {
+            const int number = lines[i].number;
+            auto row = this->legend_by_line.find(number);
+            if (row == this->legend_by_line.end() || !row->second.lblValue || !std::isfinite(r.values[i])) continue;
+            TLabel* label = row->second.lblValue;
+            if constexpr (requires { Def::legend_format; })
+                label->setCaption(FormatFloat(Def::legend_format, r.values[i]));
+            if constexpr (requires { Def::volume_rows; })
+                for (int v : Def::volume_rows)
+                    if (v == number) chart::set_value_label(this->sbase, label, r.values[i]);
+            if constexpr (requires { Def::change_coloured_rows; })
+                for (int v : Def::change_coloured_rows)
+                    if (v == number) label->Font()->Color = chart::updown_color(r.bar->Change);
         }
     }
 
