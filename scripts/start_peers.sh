@@ -27,7 +27,17 @@ _book="$_peers_dir/book.json"
 _market="$_peers_dir/market.json"
 : > "$_accepted"
 rm -f "$_book" "$_market"
-VANTORIA_PEER_ACCEPTED="$_accepted" VANTORIA_PEER_BOOK="$_book" python3 "$_peers_src/web/server.py" --no-control \
+# The demo account's price alert (2330 trading at 508 or above, every time
+# it gets there: the demo's market takes it there every five minutes), shared by the web peer's alert page and the quote peer,
+# which fires it on the live trades and logs each firing.
+_alert_rules="$_peers_dir/alert_rules.json"
+_alert_log="$_peers_dir/alert_log.json"
+printf '%s\n' '{"next_seqno": 2, "accounts": {"0000000000K9A01123456": [{"stkno": "2330", "code": "100H",
+  "alert_price": "508", "alert_qty": "0", "alertType": "M", "expire_date": "", "specinfo": "", "seqno": "1",
+  "smsNotify": "N", "emailNotify": "N"}]}}' > "$_alert_rules"
+rm -f "$_alert_log"
+VANTORIA_PEER_ACCEPTED="$_accepted" VANTORIA_PEER_BOOK="$_book" VANTORIA_PEER_ALERT_RULES="$_alert_rules" \
+  VANTORIA_PEER_ALERT_LOG="$_alert_log" python3 "$_peers_src/web/server.py" --no-control \
   --pages "$_peers_src/web/demo_pages.json" \
   --cert "$_peers_dir/certs/server.pem" --key "$_peers_dir/certs/server.key" \
   < /dev/null > "$_web_out" 2> "$_peers_dir/web.log" &
@@ -57,7 +67,11 @@ _quote_out="$_peers_dir/quote.out"
 _reply_out="$_peers_dir/reply.out"
 : > "$_quote_out"
 : > "$_reply_out"
-exec {_quote_in}> >(python3 "$_peers_src/quote/quote_server.py" --scenario "$_peers_src/quote/scenarios/session.json" \
+# The demo's day (make_demo.py): the session market with its history from
+# 09:00 to now, and the serial each instrument's live trades go on from.
+_demo_day="$_peers_dir/demo.json"
+_serials="$(python3 "$_peers_src/quote/make_demo.py" "$_demo_day")"
+exec {_quote_in}> >(python3 "$_peers_src/quote/quote_server.py" --scenario "$_demo_day" \
   > "$_quote_out" 2> "$_peers_dir/quote.log")
 peer_pids+=("$!")
 exec {_reply_in}> >(python3 "$_peers_src/reply/reply_server.py" > "$_reply_out" 2> "$_peers_dir/reply.log")
@@ -79,13 +93,16 @@ if [ -z "$VANTORIA_QUOTE_PORTS" ] || [ -z "$VANTORIA_REPLY_PORT" ]; then
 fi
 read -r _qport _sport <<< "$VANTORIA_QUOTE_PORTS"
 printf 'marketfile %s\n' "$_market" >&"$_quote_in"
+printf 'alerts %s %s\n' "$_alert_rules" "$_alert_log" >&"$_quote_in"
 python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1], "fill_after": 3, "market": sys.argv[2],
   "book": sys.argv[3], "day": sys.argv[4]}))' "$_accepted" "$_market" "$_book" "$_peers_src/reply/demo_day.json" >&"$_reply_in"
 
-# The demo's market: every second a trade of each watch-list stock, the
-# prices walking a scripted cycle of ticks around the day's level, looped for
-# as long as the run lasts (serials go on from the scenario's history), and
-# the main indexes at the wall clock's time. Each trade
+# The demo's market: every second a trade of each watch-list stock, odd-lot
+# series, warrant, the futures month and a few options, the prices walking a
+# scripted cycle of ticks around the day's level, looped for as long as the
+# run lasts (serials go on from the scenario's history), the main indexes at
+# the wall clock's time going on from their history, and a notice a minute
+# (sent to the reply peer). Each trade
 # joins the server's history too, so a login at any time gets the day so far.
 # The loop ends with the run (its pid is in peer_pids, and it stops once the
 # shell that started it is gone) or when the quote peer's stdin is; it holds
@@ -95,6 +112,23 @@ printf 'recordlive on\n' >&"$_quote_in"
   # market id serial base-price-in-cents tick-in-cents reference-price
   stocks=("TSE 2330 4 50300 100 500.00" "TSE 2317 1 10050 50 100.00" "OTC 6488 3 60200 100 600.00"
     "OTC 8069 1 8000 10 80.00")
+  # The odd lots, the warrants, the futures month and the options near the
+  # money, their serials going on from the demo day's history.
+  serial_of() {
+    local word
+    for word in $_serials; do
+      [ "${word%%=*}" = "$1" ] && { echo "${word#*=}"; return; }
+    done
+    echo 1
+  }
+  for live in "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
+    "TSE 03123P 150 1 1.50" "TSE 03123C 215 1 2.10" "TSE 70123Y 95 1 0.95" "TSE 031234 345 2 3.40" \
+    "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "TFE TXO17000A7 15200 100 151" \
+    "TFE TXO17000M7 15000 100 151" "TFE TXO17100A7 10600 100 105" "TFE TXO16900M7 10500 100 105"; do
+    read -r market id base tick ref <<< "$live"
+    stocks+=("$market $id $(serial_of "$id") $base $tick $ref")
+  done
+  notice_every=60
   cycle=(0 1 2 3 2 1 0 -1 -2 -1)
   step=0
   while sleep 1 && kill -0 "$$" 2>/dev/null; do
@@ -102,13 +136,22 @@ printf 'recordlive on\n' >&"$_quote_in"
     for i in "${!stocks[@]}"; do
       read -r market id serial base tick ref <<< "${stocks[$i]}"
       cents=$((base + off * tick))
+      # 2330 reaches the demo account's alert price for a second every
+      # five minutes.
+      [ "$i" -eq 0 ] && [ $((step % 300)) -eq 150 ] && cents=$((base + 5 * tick))
       printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
         $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
       stocks[i]="$market $id $((serial + 1)) $base $tick $ref"
     done
     # The main indexes at the wall clock's time: the terminal's quote check
     # alarms when the index time stands still.
-    printf 'mainindex %d %s\n' $((1000 + step)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
+    printf 'demoindex %d %s\n' $((1000 + step)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
+    # A notice of the broker's now and then (the reply peer keeps none for
+    # a terminal not connected: the next one comes a minute later).
+    if [ $((step % notice_every)) -eq 5 ]; then
+      printf 'notif %s示範公告：今日第 %d 則盤中公告，請留意委託價格\n' "$(date '+%Y/%m/%d%H:%M:%S')" \
+        $((step / notice_every + 1)) >&"$_reply_in" || exit 0
+    fi
     step=$((step + 1))
   done
 ) > /dev/null 2>&1 &
@@ -152,6 +195,13 @@ printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/w
 # The default layouts a new user starts with: the watch list, the quick
 # order box and the replies on the first page, the inventory on the second.
 [ -f "$VANTORIA_HOME/ini/DefaultPanel.ini" ] || cp "$_peers_src/DefaultPanel.ini" "$VANTORIA_HOME/ini/DefaultPanel.ini"
+# The index names of both markets and their rows, and the warrants of each
+# underlying stock: the demo's own, written at every start.
+cp "$_peers_src/main_tick.ini" "$VANTORIA_HOME/ini/main_tick.ini"
+cp "$_peers_src/Indy_OS.dat" "$VANTORIA_HOME/ini/Indy_OS.dat"
+# The user's switches, for a new user: order confirmation, the trade sound
+# and the real-time notices (which show the price alerts) on.
+[ -f "$VANTORIA_HOME/ini/common.ini" ] || printf 'TRADE_SOUND=Y\r\nORDER_CONFIRM=Y\r\nRT_MSG=Y\r\n' > "$VANTORIA_HOME/ini/common.ini"
 [ -f "$VANTORIA_HOME/ini/uid.ini" ] || (umask 077 && printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini")
 # The login dialog's start page, from the web peer (its port changes with
 # each run); the file's other lines, the menu links, stay as they are.
@@ -164,4 +214,4 @@ mv "$_link_ini.new" "$_link_ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
 echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2
 echo "start_peers: demo login: branch 9A01, id DEMO01, password demo1234" >&2
-unset _link_ini _peers_src _peers_dir _accepted _book _market _web_out _word _port _quote_out _reply_out _qport _sport _rport
+unset _link_ini _demo_day _serials _alert_rules _alert_log _peers_src _peers_dir _accepted _book _market _web_out _word _port _quote_out _reply_out _qport _sport _rport

@@ -129,8 +129,8 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     show_over_buysell = flags.over_buysell;
     show_cross_point = flags.cross_point;
     if (config_.dialog.over_levels) {
-        over_buy_level = 80;
-        over_sell_level = 20;
+        over_buy_level = static_cast<float>(config_.dialog.over_buy_default);
+        over_sell_level = static_cast<float>(config_.dialog.over_sell_default);
         over_buy_color = ColorToString(clGradientActiveCaption);
         over_sell_color = ColorToString(clMoneyGreen);
     }
@@ -408,7 +408,9 @@ void IndicatorFormBase::DrawBars() {
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
         const Data_Base& b = *r.bar;
-        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close))
+        // A bar with a price of 0 or less (a day without trades) has no candle.
+        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close) ||
+            !(b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0))
             continue;
         const int x = bar_x(bar);
         const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;

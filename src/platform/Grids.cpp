@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/Big5.h"
 #include "platform/Files.h"
@@ -54,6 +56,16 @@ struct GridCell {
 struct GridRow {
     std::vector<GridCell> cells;
     int height = 24;
+    // The row's measured text widths (one a column, -1 unmeasured) and
+    // text height for the auto sizing, valid while no cell of the row
+    // changes and the grid's fonts are the ones they were measured with.
+    std::vector<int> text_w;
+    int text_h = -1;
+    std::size_t measured_look = 0;
+    void unmeasure() {
+        text_w.clear();
+        text_h = -1;
+    }
 };
 
 class GridModel : public QAbstractTableModel {
@@ -85,6 +97,9 @@ public:
     bool quiet = false;
 
     void touched(int c, int r) {
+        // Any change of a cell may change how its row measures (a colour
+        // event may look at the row's other cells too).
+        if (valid(c, r)) rows[r].unmeasure();
         if (quiet) return;
         QModelIndex i = index(r, c);
         emit dataChanged(i, i);
@@ -361,10 +376,27 @@ public:
         repaintAll();
     }
     void flush() {
-        if (full_ || dirty_.size() > 256) {
+        if (full_) {
             viewport()->update();
         } else {
-            for (const QRect& r : dirty_) viewport()->update(r);
+            // The dirty cells of one row make one band (from the row's first
+            // to its last dirty cell): a busy board repaints its changed
+            // cells, not the whole viewport, in a handful of rectangles.
+            std::sort(dirty_.begin(), dirty_.end(), [](const QRect& a, const QRect& b) {
+                return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+            });
+            QRegion region;
+            QRect band;
+            for (const QRect& r : dirty_) {
+                if (!band.isNull() && r.top() == band.top() && r.height() == band.height()) {
+                    band = band.united(r);
+                    continue;
+                }
+                if (!band.isNull()) region += band;
+                band = r;
+            }
+            if (!band.isNull()) region += band;
+            viewport()->update(region);
         }
         dirty_.clear();
         full_ = false;
@@ -397,13 +429,54 @@ protected:
     }
 
 public:
-    void paintCell(QPainter& p, int c, int r, const QRect& rc);
-    const QFont& qfontOf(const TFont& f) {
+    void paintCell(QPainter& p, int c, int r, const QRect& rc, const QColor& background);
+
+    // A font of the grid with its metrics, and the texts drawn and measured
+    // in it: shaping a text is most of a cell's paint, and a board shows the
+    // same few hundred texts again and again.
+    struct Shaped {
+        QStaticText text;
+        QSizeF size;
+    };
+    struct FontEntry {
+        explicit FontEntry(const QFont& f) : font(f), metrics(f) {}
+        QFont font;
+        QFontMetrics metrics;
+        std::unordered_map<std::string, Shaped> shaped;
+        std::unordered_map<std::string, int> widths;
+    };
+    static constexpr std::size_t kTextCacheLimit = 8192;  // texts a font; the cache restarts beyond
+
+    FontEntry& fontEntryOf(const TFont& f) {
         auto key = std::make_tuple(f.Name.get(), static_cast<int>(f.Height), f.Style.get().Bits());
         auto it = fonts_.find(key);
-        if (it == fonts_.end()) it = fonts_.emplace(key, f.ToQFont()).first;
+        if (it == fonts_.end()) it = fonts_.emplace(key, FontEntry(f.ToQFont())).first;
         return it->second;
     }
+    const QFont& qfontOf(const TFont& f) { return fontEntryOf(f).font; }
+    const Shaped& shapedText(FontEntry& e, const std::string& text) {
+        auto it = e.shaped.find(text);
+        if (it != e.shaped.end()) return it->second;
+        if (e.shaped.size() >= kTextCacheLimit) e.shaped.clear();
+        Shaped sh;
+        sh.text.setText(QString::fromStdString(text));
+        sh.text.setTextFormat(Qt::PlainText);
+        sh.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        sh.text.prepare(QTransform(), e.font);
+        sh.size = sh.text.size();
+        return e.shaped.emplace(text, std::move(sh)).first->second;
+    }
+    // The text's advance in the font, as QFontMetrics::horizontalAdvance.
+    int textWidth(const TFont& f, const std::string& text) {
+        FontEntry& e = fontEntryOf(f);
+        auto it = e.widths.find(text);
+        if (it != e.widths.end()) return it->second;
+        if (e.widths.size() >= kTextCacheLimit) e.widths.clear();
+        const int w = e.metrics.horizontalAdvance(QString::fromStdString(text));
+        e.widths.emplace(text, w);
+        return w;
+    }
+    int lineHeight(const TFont& f) { return fontEntryOf(f).metrics.height(); }
     QRect checkBoxRect(const QRect& rc, int align) const {
         const int s = 13;
         int x = align == taCenter         ? rc.left() + (rc.width() - s) / 2
@@ -428,7 +501,7 @@ public:
     QSize laid_out_;
     std::vector<QRect> dirty_;
     bool full_ = false;
-    std::map<std::tuple<std::string, int, unsigned>, QFont> fonts_;
+    std::map<std::tuple<std::string, int, unsigned>, FontEntry> fonts_;
     QLineEdit* editor_ = nullptr;
     int edit_c_ = -1, edit_r_ = -1;
     int press_c_ = -1, press_r_ = -1;
@@ -460,11 +533,10 @@ int qt_align(TAlignment h, TVAlignment v) {
 
 void GridView::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
-    const QRect area = e->rect();
     const QRegion region = e->region();
     TColor bg = grid_->Color();
     if (bg == clNone) bg = grid_->Parent() ? grid_->Parent()->Color() : clWindow;
-    p.fillRect(area, platform::to_qcolor(bg));
+    const QColor background = platform::to_qcolor(bg);
     grid_->canvas_->SetTarget(&p);
 
     const auto rows = visibleRows();
@@ -473,39 +545,68 @@ void GridView::paintEvent(QPaintEvent* e) {
     const TGridOptions opt = grid_->options_;
     const int lw = lineW();
 
-    // Grid lines: the line of a cell lies right of it and below it.
+    // Screen places of the visible columns and rows, found once.
+    std::vector<int> xs(cols.size()), ys(rows.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) xs[i] = colX(cols[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) ys[i] = rowY(rows[i]);
+    int right = 0, bottom = 0;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (xs[i] >= 0) right = std::max(right, xs[i] + colStep(cols[i]));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (ys[i] >= 0) bottom = std::max(bottom, ys[i] + rowStep(rows[i]));
+
+    // The background shows only beyond the cells and their lines: every cell
+    // paints its own, and each separator is painted below.
+    const QRect view = viewport()->rect();
+    for (const QRect& empty : {QRect(QPoint(right, 0), view.bottomRight()),
+                               QRect(QPoint(0, bottom), QPoint(std::min(right, view.right() + 1) - 1, view.bottom()))})
+        if (empty.isValid() && region.intersects(empty)) p.fillRect(empty, background);
+
+    // Grid lines: the line of a cell lies right of it and below it; where the
+    // options draw no line, the separator shows the background.
     if (lw > 0) {
         const QColor line = platform::to_qcolor(grid_->grid_line_color_);
-        int right = 0, bottom = 0;
-        for (int c : cols) right = std::max(right, colX(c) + colStep(c));
-        for (int r : rows) bottom = std::max(bottom, rowY(r) + rowStep(r));
         int fixed_bottom = 0, fixed_right = 0;
         for (int r = 0; r < std::min(fr, grid_->RowCount()); ++r) fixed_bottom += rowStep(r);
         for (int c = 0; c < std::min(fc, grid_->ColCount()); ++c) fixed_right += colStep(c);
-        for (int c : cols) {
-            if (width_of(c) <= 0) continue;
-            int x = colX(c) + width_of(c);
-            bool fixed_col = c < fc;
-            if (fixed_col ? opt.Contains(goFixedVertLine) : opt.Contains(goVertLine))
-                p.fillRect(QRect(x, fixed_col ? 0 : fixed_bottom, lw, bottom - (fixed_col ? 0 : fixed_bottom)), line);
-            if (!fixed_col && opt.Contains(goFixedVertLine)) p.fillRect(QRect(x, 0, lw, fixed_bottom), line);
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            if (width_of(c) <= 0 || xs[i] < 0) continue;
+            const int x = xs[i] + width_of(c);
+            const bool fixed_col = c < fc;
+            const bool body = fixed_col ? opt.Contains(goFixedVertLine) : opt.Contains(goVertLine);
+            const bool head = fixed_col ? body : opt.Contains(goFixedVertLine);
+            if (fixed_bottom > 0) p.fillRect(QRect(x, 0, lw, fixed_bottom), head ? line : background);
+            if (bottom > fixed_bottom)
+                p.fillRect(QRect(x, fixed_bottom, lw, bottom - fixed_bottom), body ? line : background);
         }
-        for (int r : rows) {
-            if (height_of(r) <= 0) continue;
-            int y = rowY(r) + height_of(r);
-            bool fixed_row = r < fr;
-            if (fixed_row ? opt.Contains(goFixedHorzLine) : opt.Contains(goHorzLine))
-                p.fillRect(QRect(fixed_row ? 0 : fixed_right, y, right - (fixed_row ? 0 : fixed_right), lw), line);
-            if (!fixed_row && opt.Contains(goFixedHorzLine)) p.fillRect(QRect(0, y, fixed_right, lw), line);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int r = rows[i];
+            if (height_of(r) <= 0 || ys[i] < 0) continue;
+            const int y = ys[i] + height_of(r);
+            const bool fixed_row = r < fr;
+            const bool body = fixed_row ? opt.Contains(goFixedHorzLine) : opt.Contains(goHorzLine);
+            const bool head = fixed_row ? body : opt.Contains(goFixedHorzLine);
+            if (fixed_right > 0) p.fillRect(QRect(0, y, fixed_right, lw), head ? line : background);
+            if (right > fixed_right)
+                p.fillRect(QRect(fixed_right, y, right - fixed_right, lw), body ? line : background);
         }
     }
 
     GridModel* m = grid_->model_.get();
     std::map<std::pair<int, int>, QRect> merged;  // base cell -> its area on screen
-    for (int r : rows) {
-        for (int c : cols) {
-            QRect rc = cellRect(c, r);
-            if (rc.isNull()) continue;
+    for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+        const int r = rows[ri];
+        const int h = height_of(r);
+        if (ys[ri] < 0 || h <= 0 || !m->valid(0, r)) continue;
+        // A row outside the repainted region is passed over whole, unless
+        // a merge could reach into the region from it.
+        if (m->merges == 0 && !region.intersects(QRect(0, ys[ri], std::max(right, 1), h))) continue;
+        for (std::size_t ci = 0; ci < cols.size(); ++ci) {
+            const int c = cols[ci];
+            const int w = width_of(c);
+            if (xs[ci] < 0 || w <= 0 || !m->valid(c, r)) continue;
+            const QRect rc(xs[ci], ys[ri], w, h);
             if (m->merges > 0) {
                 TPoint base = grid_->BaseCell(c, r);
                 TPoint span = grid_->CellSpan(base.X, base.Y);
@@ -516,15 +617,15 @@ void GridView::paintEvent(QPaintEvent* e) {
                 }
             }
             if (!region.intersects(rc)) continue;
-            paintCell(p, c, r, rc);
+            paintCell(p, c, r, rc, background);
         }
     }
     for (const auto& [base, rc] : merged)
-        if (region.intersects(rc)) paintCell(p, base.first, base.second, rc);
+        if (region.intersects(rc)) paintCell(p, base.first, base.second, rc, background);
     grid_->canvas_->SetTarget(static_cast<QPainter*>(nullptr));
 }
 
-void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
+void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc, const QColor& background) {
     ++cells_painted;
     const GridCell* cell = grid_->model_->cell(c, r);
     if (!cell) return;
@@ -541,19 +642,30 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
     cell = grid_->model_->cell(c, r);
     if (!cell) return;
 
-    p.save();
-    p.setClipRect(rc);
+    // The painter is clipped to the cell only where something could reach
+    // beyond it: a text wider or taller than its room, a check box or button
+    // of a small cell, or the form's own drawing (which clips itself).
+    bool clipped = false;
+    auto clip = [&] {
+        if (clipped) return;
+        p.save();
+        p.setClipRect(rc, Qt::IntersectClip);
+        clipped = true;
+    };
+    const bool opaque = grid_->default_drawing_ && brush.Style != bsClear && brush.Color != clNone;
+    p.fillRect(rc, opaque ? platform::to_qcolor(brush.Color) : background);
     if (grid_->default_drawing_) {
-        if (brush.Style != bsClear && brush.Color != clNone) p.fillRect(rc, platform::to_qcolor(brush.Color));
         QRect text_rc = rc.adjusted(2, 0, -2, 0);
         TAlignment ha = grid_->defaultAlignment(c, r);
         TVAlignment va = grid_->valignment_;
         if (grid_->OnGetAlignment) grid_->OnGetAlignment(grid_, r, c, ha, va);
         const GridCellExtra* x = cell->extra.get();
+        if (x && (x->has_check || x->has_button)) clip();
         if (x && x->has_check) {
             QRect box = checkBoxRect(rc, ha);
             p.fillRect(box, Qt::white);
             p.setPen(QColor(0x40, 0x40, 0x40));
+            p.setBrush(Qt::NoBrush);
             p.drawRect(box.adjusted(0, 0, -1, -1));
             if (x->check) {
                 p.setPen(QPen(Qt::black, 2));
@@ -575,10 +687,29 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
             p.setPen(Qt::black);
             p.drawText(b, Qt::AlignCenter, QString::fromStdString(x->button_caption));
         } else if (!cell->text.empty()) {
-            p.setFont(qfontOf(font));
+            FontEntry& fe = fontEntryOf(font);
+            p.setFont(fe.font);
             p.setPen(platform::to_qcolor(font.Color));
-            const int wrap = grid_->word_wrap_ ? Qt::TextWordWrap : Qt::TextSingleLine;
-            p.drawText(text_rc, qt_align(ha, va) | wrap, QString::fromStdString(cell->text));
+            const bool plain = !grid_->word_wrap_ && cell->text.find_first_of("\t\r\n") == std::string::npos;
+            const Shaped* sh = plain ? &shapedText(fe, cell->text) : nullptr;
+            if (sh && sh->size.width() <= text_rc.width() && sh->size.height() <= text_rc.height()) {
+                // A text that fits, placed as the aligned text layout places it.
+                const int align = qt_align(ha, va);
+                qreal dx = 0, dy = 0;
+                if (align & Qt::AlignRight)
+                    dx = text_rc.width() - sh->size.width();
+                else if (align & Qt::AlignHCenter)
+                    dx = (text_rc.width() - sh->size.width()) / 2;
+                if (align & Qt::AlignBottom)
+                    dy = text_rc.height() - sh->size.height();
+                else if (align & Qt::AlignVCenter)
+                    dy = (text_rc.height() - sh->size.height()) / 2;
+                p.drawStaticText(QPointF(text_rc.left() + dx, text_rc.top() + dy), sh->text);
+            } else {
+                clip();
+                const int wrap = grid_->word_wrap_ ? Qt::TextWordWrap : Qt::TextSingleLine;
+                p.drawText(text_rc, qt_align(ha, va) | wrap, QString::fromStdString(cell->text));
+            }
         }
     }
     if (grid_->OnDrawCell) {
@@ -594,7 +725,7 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(rc.adjusted(0, 0, -1, -1));
     }
-    p.restore();
+    if (clipped) p.restore();
 }
 
 void GridView::mousePressEvent(QMouseEvent* e) {
@@ -907,21 +1038,58 @@ void TAdvStringGrid::UnHideColumnsAll() {
 
 bool TAdvStringGrid::IsHiddenColumn(int c) const { return c >= 0 && c < ColCount() && hidden_widths_[c] >= 0; }
 
+// The grid's own fonts, which every cell's measure starts from.
+std::size_t TAdvStringGrid::lookSignature() {
+    const TFont& f = *Font();
+    std::string key = f.Name.get() + "/" + std::to_string(static_cast<int>(f.Height)) + "/" +
+                      std::to_string(f.Style.get().Bits()) + "|" + fixed_font_.Name.get() + "/" +
+                      std::to_string(static_cast<int>(fixed_font_.Height)) + "/" +
+                      std::to_string(fixed_font_.Style.get().Bits());
+    return std::hash<std::string>()(key) | 1;
+}
+
+// A row's measures, begun afresh when its fonts are not the ones measured.
+static void measured_row(GridRow& row, std::size_t look, int cols) {
+    if (row.measured_look == look && static_cast<int>(row.text_w.size()) == cols) return;
+    row.text_w.assign(cols, -1);
+    row.text_h = -1;
+    row.measured_look = look;
+}
+
 void TAdvStringGrid::AutoSizeCol(int c, int Padding) {
     if (c < 0 || c >= ColCount() || IsHiddenColumn(c) || col_widths_[c] == 0) return;
+    const std::size_t look = lookSignature();
     int w = 0;
     for (int r = 0; r < RowCount(); ++r) {
-        const GridCell& cell = model_->rows[r].cells[c];
+        GridRow& row = model_->rows[r];
+        const GridCell& cell = row.cells[c];
         if (cell.text.empty() && !cell.extra) continue;
         if (cell.extra && cell.extra->span_x > 1) continue;
+        const bool fixed = r < fixed_rows_ || c < fixed_cols_;
+        // Rows not changed since they were measured keep their widths; the
+        // fixed cells (whose font follows the current cell) are measured
+        // every time.
+        if (!fixed) {
+            measured_row(row, look, ColCount());
+            if (row.text_w[c] >= 0) {
+                w = std::max(w, row.text_w[c]);
+                continue;
+            }
+        }
         TGridDrawState state;
-        if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
+        if (fixed) state << gdFixed;
         TBrush brush;
         TFont font;
         lookOf(c, r, state, brush, font);
-        QFontMetrics fm(view_->qfontOf(font));
-        int tw = fm.horizontalAdvance(QString::fromStdString(cell.text));
-        if (cell.extra && cell.extra->has_check) tw += 17;
+        // The colour event may have changed the grid; take the cell afresh.
+        const GridCell* now = model_->cell(c, r);
+        if (!now) continue;
+        int tw = view_->textWidth(font, now->text);
+        if (now->extra && now->extra->has_check) tw += 17;
+        if (!fixed && model_->valid(c, r)) {
+            measured_row(model_->rows[r], look, ColCount());
+            model_->rows[r].text_w[c] = tw;
+        }
         w = std::max(w, tw);
     }
     col_widths_[c] = std::max(w + Padding + 4, 8);
@@ -933,15 +1101,29 @@ void TAdvStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding) {
 }
 
 void TAdvStringGrid::AutoSizeRows(bool DoFixedRows, int Padding) {
+    const std::size_t look = lookSignature();
     for (int r = DoFixedRows ? 0 : fixed_rows_; r < RowCount(); ++r) {
+        const bool fixed_row = r < fixed_rows_;
+        if (!fixed_row) {
+            measured_row(model_->rows[r], look, ColCount());
+            if (model_->rows[r].text_h >= 0) {
+                model_->rows[r].height = model_->rows[r].text_h + Padding * 2;
+                continue;
+            }
+        }
         int h = 0;
         for (int c = 0; c < ColCount(); ++c) {
             TGridDrawState state;
-            if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
+            if (fixed_row || c < fixed_cols_) state << gdFixed;
             TBrush brush;
             TFont font;
             lookOf(c, r, state, brush, font);
-            h = std::max(h, QFontMetrics(view_->qfontOf(font)).height());
+            h = std::max(h, view_->lineHeight(font));
+        }
+        if (r >= RowCount()) break;
+        if (!fixed_row) {
+            measured_row(model_->rows[r], look, ColCount());
+            model_->rows[r].text_h = h;
         }
         model_->rows[r].height = h + Padding * 2;
     }

@@ -320,6 +320,7 @@ private:
     void layoutChanged();
     void clampSelection();
     void lookOf(int c, int r, TGridDrawState state, TBrush& brush, TFont& font);
+    std::size_t lookSignature();
     void clickCell(int c, int r, TMouseButton button, int x, int y);
     void dblClickCell(int c, int r);
     void headerSort(int c);

@@ -223,7 +223,9 @@ void RtTick::notify(NameValue* msg, int code) {
             auto it = tick_Forms.find(key);
             if (it == tick_Forms.end() || !it->second->form) continue;
             Reg_Base& r = *it->second;
-            if (holds_element(r.reg_str, id) && on_top(r.form)) deliver_guarded(r, msg, id);
+            // The routes hold the form's list as it was; only a list changed
+            // during this walk needs the search.
+            if ((!routesStale || holds_element(r.reg_str, id)) && on_top(r.form)) deliver_guarded(r, msg, id);
         }
         return;
     }
@@ -277,6 +279,6 @@ void RtTick::notify_BF(NameValue* msg) {
         auto it = bestFive_Forms.find(key);
         if (it == bestFive_Forms.end() || !it->second->form) continue;
         Reg_Base& r = *it->second;
-        if (holds_element(r.reg_str, id) && on_top(r.form)) deliver_guarded(r, msg, id);
+        if ((!routesStale || holds_element(r.reg_str, id)) && on_top(r.form)) deliver_guarded(r, msg, id);
     }
 }

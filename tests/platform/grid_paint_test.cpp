@@ -191,4 +191,65 @@ TEST_F(GridPaint, ManyWritesPaintOnceAndNothingPaintsInsideBeginUpdate) {
     grid.widget()->hide();
 }
 
+// A busy board: many cells written in one batch repaint those cells (row by
+// row, from the first to the last dirty cell of each row), not the viewport.
+TEST_F(GridPaint, AWideBatchRepaintsItsRowsCellsOnly) {
+    grid.setColCount(20);
+    grid.setDefaultRowHeight(12);
+    grid.setRowCount(60);
+    grid.SetBounds(0, 0, 1200, 800);
+    for (int c = 0; c < 20; ++c) grid.setColWidths(c, 55);
+    grid.widget()->show();
+    settle();
+    const long long before = grid.CellsPainted();
+    for (int r = 1; r < 60; ++r)
+        for (int c = 2; c < 7; ++c) grid.setCells(c, r, std::to_string(r * c));
+    settle();
+    const long long painted = grid.CellsPainted() - before;
+    // 59 rows of 5 written cells: well above the count at which the whole
+    // viewport (20 columns of every row) used to be painted.
+    EXPECT_GE(painted, 5 * 55);
+    EXPECT_LE(painted, 5 * 60);
+    grid.widget()->hide();
+}
+
+// Only a text too wide for its room is clipped, and then to its cell: the
+// next cell and the grid line keep their own colours.
+TEST_F(GridPaint, AnOverflowingTextStaysInsideItsCell) {
+    grid.setColWidths(1, 40);
+    grid.setShowSelection(false);
+    grid.Font()->Color = clWhite;
+    grid.setColors(2, 1, clNavy);
+    grid.setCells(1, 1, "2330 台積電 一段放不下的長字");
+    grid.setCells(1, 2, "99");
+    QImage img = render(grid);
+    TRect wide = grid.CellRect(1, 1), next = grid.CellRect(2, 1), fits = grid.CellRect(1, 2);
+    int inked = 0;
+    for (int y = wide.Top; y < wide.Bottom; ++y) {
+        EXPECT_EQ(pixel(img, wide.Right, y), RGB(96, 96, 96)) << y;
+        for (int x = next.Left; x < next.Right; ++x) ASSERT_EQ(pixel(img, x, y), clNavy) << x << "," << y;
+        for (int x = wide.Left; x < wide.Right; ++x) inked += pixel(img, x, y) != clBlack;
+    }
+    EXPECT_GT(inked, 0);
+    int fit_ink = 0;
+    for (int y = fits.Top; y < fits.Bottom; ++y)
+        for (int x = fits.Left; x < fits.Right; ++x) fit_ink += pixel(img, x, y) != clBlack;
+    EXPECT_GT(fit_ink, 0);
+}
+
+// Without grid lines the separators between cells show the grid's colour,
+// as does the room beyond the last column and row.
+TEST_F(GridPaint, WithoutLinesTheSeparatorsAndTheRestShowTheBackground) {
+    grid.setOptions(TGridOptions());
+    grid.setShowSelection(false);
+    grid.setColors(1, 1, clNavy);
+    QImage img = render(grid);
+    TRect rc = grid.CellRect(1, 1);
+    const TPoint c = centre(grid, 1, 1);
+    EXPECT_EQ(pixel(img, c.X, c.Y), clNavy);
+    EXPECT_EQ(pixel(img, rc.Right, c.Y), clBlack);
+    EXPECT_EQ(pixel(img, c.X, rc.Bottom), clBlack);
+    EXPECT_EQ(pixel(img, grid.widget()->width() - 2, grid.widget()->height() - 2), clBlack);
+}
+
 }  // namespace

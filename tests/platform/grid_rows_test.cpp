@@ -147,6 +147,39 @@ TEST(GridSize, HiddenColumnsKeepIndexWidthAndStayHiddenOnAutoSize) {
     EXPECT_EQ(grid.RowHeights(3), 21);
 }
 
+// The auto sizing keeps the measures of rows not changed since; a changed
+// cell, a sorted grid, a cell's own font size and the grid's font are all
+// measured again.
+TEST(GridSize, AutoSizeFollowsChangedRowsFontsAndSorting) {
+    TAdvStringGrid grid(nullptr);
+    grid.setColCount(2);
+    grid.setRowCount(4);
+    grid.setCells(1, 1, "short");
+    grid.setCells(1, 2, "x");
+    grid.setCells(1, 3, "y");
+    grid.AutoSizeColumns();
+    const int narrow = grid.ColWidths(1);
+    grid.setCells(1, 2, "a much longer text than before");
+    grid.AutoSizeColumns();
+    const int wide = grid.ColWidths(1);
+    EXPECT_GT(wide, narrow);
+    grid.setCells(1, 2, "x");
+    grid.AutoSizeColumns();
+    EXPECT_EQ(grid.ColWidths(1), narrow);
+    grid.setCells(1, 3, "a much longer text than before");
+    grid.SortByColumns({{1, sdAscending}});
+    grid.AutoSizeColumns();
+    EXPECT_EQ(grid.ColWidths(1), wide);
+    grid.Font()->Size = grid.Font()->Size * 2;
+    grid.AutoSizeColumns();
+    EXPECT_GT(grid.ColWidths(1), wide);
+    grid.AutoSizeRows();
+    EXPECT_GT(grid.RowHeights(1), 0);
+    grid.setFontSizes(1, 1, 40);
+    grid.AutoSizeRows();
+    EXPECT_GT(grid.RowHeights(1), grid.RowHeights(2));
+}
+
 TEST(GridSize, NumbersReadAndWrittenThroughIntsAndFloats) {
     TAdvStringGrid grid(nullptr);
     struct Case {

@@ -415,6 +415,11 @@ class QuoteServer:
                 first, last = ticks[0].split(","), ticks[-1].split(",")
                 day = {"open": float(first[3]), "high": float(last[9]), "low": float(last[10]),
                        "total": int(last[7])}
+            elif ticks:
+                # A futures tick: bid, ask, price, volume, total from field 3.
+                prices = [float(t.split(",")[5]) for t in ticks]
+                day = {"open": prices[0], "high": max(prices), "low": min(prices),
+                       "total": int(ticks[-1].split(",")[7])}
             days[key] = day
         return days[key]
 
@@ -427,16 +432,27 @@ class QuoteServer:
         total = vol
         opened = high = low = price
         change = 0.0
-        if ref is not None and market != "TFE":
+        if ref is not None:
             day = self.day_of(market, sid, price)
             day["high"], day["low"] = max(day["high"], price), min(day["low"], price)
             day["total"] += vol
             opened, high, low, total, change = day["open"], day["high"], day["low"], day["total"], price - ref
+        extra = []
         if market == "TFE":
             fields = [str(serial), sid, time_text, "%.2f" % (price - 1), "%.2f" % (price + 1), "%.2f" % price,
-                      str(vol), str(total), "0", "%.2f" % price, "%.2f" % price, "%.2f" % price, "", ""]
+                      str(vol), str(total), "%.2f" % change if ref is not None else "0", "%.2f" % high,
+                      "%.2f" % low, "%.2f" % opened, "", ""]
             value = "<TYPE>TICK</TYPE><DATA>" + ",".join(fields) + "</DATA>"
             line = ",".join(fields)
+            if ref is not None:
+                # With a reference the contract trades on in a market: its
+                # best five around the trade go with it.
+                five = [sid]
+                for n in range(5):
+                    five += ["%.2f" % (price - 1 - n), str(n + 1)]
+                for n in range(5):
+                    five += ["%.2f" % (price + 1 + n), str(n + 2)]
+                extra.append((market, "<TYPE>BESTFIVE</TYPE><DATA>" + ",".join(five) + "</DATA>"))
         else:
             f = [""] * 47
             f[0], f[1], f[6], f[7], f[8] = str(serial), sid, time_text, "%.2f" % price, str(vol)
@@ -459,7 +475,7 @@ class QuoteServer:
         if market != "TFE":
             self.note_market(sid, "%.2f" % (price - 0.5), "%.2f" % price)
         conn = self.conn("quote")
-        sent = conn is not None and conn.send(frame_bytes([(market, value)]))
+        sent = conn is not None and conn.send(frame_bytes([(market, value)] + extra))
         if market != "TFE":
             for record in self.alerts.check(sid, price, vol, total, price - 0.5, price, time_text):
                 if conn is not None:
@@ -621,6 +637,15 @@ def main():
                 from make_day import otc_main, tse_main
                 conn = server.conn("quote")
                 pairs = [("TSE", tse_main(int(args_[0]), args_[1])), ("OTC", otc_main(int(args_[0]), args_[1]))]
+                reply = "OK sent" if conn and conn.send(frame_bytes(pairs)) else "OK kept"
+            elif cmd == "demoindex":
+                # demoindex SERIAL TIME: the main indexes of the demo's day
+                # (make_demo.py) at that time, going on from its history.
+                from make_demo import index_line, seconds_of
+                conn = server.conn("quote")
+                second = seconds_of(args_[1])
+                pairs = [("TSE", index_line("999999", int(args_[0]), second, True)),
+                         ("OTC", index_line("999998", int(args_[0]), second, True))]
                 reply = "OK sent" if conn and conn.send(frame_bytes(pairs)) else "OK kept"
             elif cmd == "burst":
                 # burst IDFILE RATE SECONDS PER_FRAME LOGFILE [MARKET] (ids one a line)

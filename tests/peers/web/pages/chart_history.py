@@ -37,6 +37,9 @@ Page args (all optional):
               trading day)
   "today":    true: the series also carry the current trading day's partial
               bar, dated after "end" (a line after info_date)
+  "levels":   {id: "price"}: that series scaled so that its newest
+              completed day closes at the price (the demo's stocks meet
+              their quote day's reference)
   "switches": {stock id: [switch, ...]} changes the answers for one stock:
       "zero"      the answer is "0"          "nodata"   the answer "無資料"
       "html"      an "<!DOCTYPE html>" page   "wrap"     every line as <l>..</l>
@@ -259,12 +262,14 @@ def _round(p, cents, up=False):
 
 
 _CACHE = {}
+# Page arg "levels": the newest completed close of a series, by id (cents).
+_LEVELS = {}
 
 
 def series(sid, end=FIXED_END, today=False):
     """The bars of an instrument, newest first; with today, the current
     trading day's partial bar (dated the trading day after end) first."""
-    key = (sid, end, today)
+    key = (sid, end, today, _LEVELS.get(sid))
     if key in _CACHE:
         return _CACHE[key]
     p = profile(sid)
@@ -324,6 +329,17 @@ def series(sid, end=FIXED_END, today=False):
         bars.append(b)
         prev = close
     bars.reverse()
+    level = _LEVELS.get(sid)
+    if level and bars:
+        # The whole walk scaled so that the newest completed bar closes at
+        # the level, on the instrument's own ticks.
+        factor = level / float(bars[1 if today and len(bars) > 1 else 0].close)
+        for b in bars:
+            b.open, b.close = _round(p, b.open * factor), _round(p, b.close * factor)
+            b.high = max(b.open, b.close, _round(p, b.high * factor, up=True))
+            b.low = min(b.open, b.close, _round(p, b.low * factor))
+        for n, b in enumerate(bars):
+            b.change = b.close - bars[n + 1].close if n + 1 < len(bars) else 0
     if today:
         tdate = tables._step(_date(end), 1, tables._holidays()).strftime("%Y/%m/%d")
         dates = [tdate] + dates
@@ -569,6 +585,8 @@ def handle(request):
     body = request.body.decode("latin-1")
     end = _end(args)
     today = bool(args.get("today"))
+    for level_id, price in (args.get("levels") or {}).items():
+        _LEVELS[level_id] = int(round(float(price) * 100))
     if path.endswith("/KDStockX.aspx"):
         return _kdstockx(request, args, end, today)
     if path.endswith("/getKData.aspx") and not body.startswith("=scvType=AP&"):

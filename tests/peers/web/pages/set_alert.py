@@ -27,10 +27,13 @@ sid must be the page arg "ticket" ("TICKET-1") and acctno the arg "acctno"
 
 Page args:
   "rules": the JSON file of the rules, shared with the quote peer (without
-           it the rules are kept in memory while the peer runs):
+           it, the file the environment's VANTORIA_PEER_ALERT_RULES
+           names; without either the rules are kept in memory while the
+           peer runs):
            {"next_seqno": n, "accounts": {"<acctno>": [rule, ...]}}, each
            rule a dict of the attributes above
-  "log":   the JSON file of the fired alerts, written by the quote peer:
+  "log":   the JSON file of the fired alerts, written by the quote peer
+           (else the environment's VANTORIA_PEER_ALERT_LOG):
            {"entries": {"<acctno>": [entry, ...]}}
   "fail":  {"<token>": "errmsg" | "exception" | "empty" | "status0"}: that
            token answers "<r><item errmsg=bad request /></r>", a text with
@@ -103,14 +106,14 @@ def handle(request):
         return _answer("<r><status>0</status></r>")
 
     with _lock:
-        rules_path = args.get("rules", "")
+        rules_path = args.get("rules") or os.environ.get("VANTORIA_PEER_ALERT_RULES", "")
         rules = _load(rules_path, {"next_seqno": 1, "accounts": {}}, "rules")
         if token == "get_alert":
             items = "".join(_element("item", RULE_ATTRS, r) for r in rules["accounts"].get(account, []))
             return _answer("<r><alert><rule>%s</rule></alert></r>" % items)
         if token == "get_alert_log":
             day = _tag(body, "adate")
-            log = _load(args.get("log", ""), {"entries": {}}, "log")
+            log = _load(args.get("log") or os.environ.get("VANTORIA_PEER_ALERT_LOG", ""), {"entries": {}}, "log")
             entries = [e for e in log["entries"].get(account, []) if not day or e.get("date1") == day]
             if not entries:
                 return _answer("<r>無資料</r>")

@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Writes the demo's market day: the session market (session.json) with
+every screen's data beside it, its history running from 09:00 to a given
+time of the day, so that the demo's live records (sent at the wall clock's
+time) go on from it.
+
+    python3 make_demo.py OUT.json [--until HH:MM:SS]
+
+--until defaults to the local time now; the history stops at 13:30 however
+late it is. Beside the session market the day holds:
+- the main indexes 999999 and 999998, one record a minute from 09:00, their
+  43 and 26 sector values waving around their references, the amounts and
+  the buy and sell counts rising (the records of `index_line`, whose live
+  form the quote server's `demoindex` command sends at the wall clock's
+  time, so that history and live records agree);
+- the warrants of 2330 (03123P, 03123C, 70123Y, 031234) and of 2317
+  (03124C), each with history;
+- the odd-lot series 6488.BT of the over-the-counter market;
+- the options of TXO for the futures month of TXFA7, strikes 16000 to 18000
+  by 100, calls (A7) and puts (M7), the strike without a decimal;
+- history of the odd-lot series 2330.BT and 2317.BT and of TXFA7 and the
+  options near the money.
+The file is some hundred KB; the demo writes it at start, into its own folder.
+It prints "SERIALS id=n ...": the serial each instrument's live trades go on
+from (one past its history).
+"""
+
+import argparse
+import datetime
+import json
+import math
+import os
+
+from make_day import text_tick
+
+START = 9 * 3600
+END = 13 * 3600 + 30 * 60
+TSE_SUBS, OTC_SUBS = 43, 26
+WARRANTS = [("03123P", "台積電元大54售01", "2330", 1.50), ("03123C", "台積電凱基5A牛", "2330", 2.10),
+            ("70123Y", "台積電元大5B熊", "2330", 0.95), ("031234", "台積電凱基54購01", "2330", 3.40),
+            ("03124C", "鴻海元大55購01", "2317", 1.20)]
+STRIKES = list(range(16000, 18001, 100))
+FUTURES = 17000.0
+
+
+def hms(second):
+    return "%02d:%02d:%02d" % (second // 3600 % 24, second // 60 % 60, second % 60)
+
+
+def seconds_of(text):
+    h, m, s = (int(x) for x in text.split(":"))
+    return h * 3600 + m * 60 + s
+
+
+def minute_amount(m):
+    """The share of one minute's amount (about 1 on average)."""
+    close = max(0, (END - START) // 60 - m)
+    return 0.4 + 1.6 * math.exp(-m / 25.0) + 1.2 * math.exp(-close / 20.0) + 0.3 * ((m * 7919) % 11) / 10.0
+
+
+def index_figures(market, second):
+    """The index record of a market at a second of the day: its sector
+    values and references, amount, quantity, count, buy and sell counts and
+    the up and down counts. Later seconds carry larger totals."""
+    tse = market == "999999"
+    subs = TSE_SUBS if tse else OTC_SUBS
+    k = max(0, second - START) / 60.0
+    refs = [(17000.0 if tse else 200.0) if n == 0 else 100.0 + 10 * n for n in range(subs)]
+    values = []
+    for n in range(subs):
+        amplitude = refs[n] * (0.012 if n == 0 else 0.006 + 0.002 * (n % 5))
+        drift = refs[n] * 0.004 * (1 if n % 3 else -1)
+        values.append(refs[n] + drift + amplitude * math.sin(k / 37.0 + n))
+    m = int(k)
+    # The amount traded rises fastest after the open and before the close.
+    total = sum(minute_amount(i) for i in range(m + 1)) * (1.0e9 if tse else 1.0e8)
+    qty, cnt = int(total / (2.5e7 if tse else 2.5e6)), int(total / (9.0e7 if tse else 9.0e6))
+    # Buy and sell orders and lots, each rising, the buyers ahead in the
+    # morning and the sellers after.
+    buy = sum(1.0 + 0.5 * math.sin(i / 40.0) for i in range(m + 1))
+    sell = sum(1.0 - 0.4 * math.sin(i / 40.0 + 0.5) for i in range(m + 1))
+    stats = []
+    for g in range(6 if tse else 1):
+        stats += [int(200 + 9 * buy) + g, int(190 + 8 * sell) + g, int(900 + 45 * buy) + g, int(850 + 41 * sell) + g]
+    counts = [12 + m % 3, 150, 3 + m % 2, 400 + m % 50, 350 - m % 40, 0, 0, 0, 0, 0, 0]
+    return values, refs, total, qty, cnt, stats, counts
+
+
+def index_line(market, serial, second, live):
+    """One index record: the feed's form (live) or the history's."""
+    values, refs, total, qty, cnt, stats, counts = index_figures(market, second)
+    tse = market == "999999"
+    if live:
+        f = ["0"] * (133 if tse else 93)
+        f[0], f[1], f[2], f[3] = str(serial), market, "", hms(second)
+        f[4], f[5], f[6] = "%.1f" % total, str(qty), str(cnt)
+        for i in range(len(values)):
+            f[7 + i] = "%.2f" % values[i]
+            f[(50 if tse else 40) + i] = "%.2f" % refs[i]
+        if tse:
+            f[93:117] = [str(v) for v in stats]
+            f[117:128] = [str(v) for v in counts]
+        else:
+            f[73:77] = [str(v) for v in stats]
+            f[77:88] = [str(v) for v in counts]
+        return ",".join(f)
+    f = [str(serial), market, hms(second), "%.1f" % total, str(qty), str(cnt)]
+    if tse:
+        f += ["%.2f" % v for v in values] + ["%.2f" % r for r in refs]
+        f += [str(v) for v in stats] + [str(v) for v in counts]
+    else:
+        f += ["%.2f" % v for v in values[:25]] + ["%.2f" % r for r in refs[:25]]
+        f += [str(v) for v in stats] + [str(v) for v in counts] + ["0"] * 5
+        f += ["%.2f" % values[25], "%.2f" % refs[25]]
+    return ",".join(f)
+
+
+def option_ref(strike, call):
+    inner = max(0.0, (FUTURES - strike) if call else (strike - FUTURES))
+    return round(inner + 150.0 * math.exp(-abs(strike - FUTURES) / 500.0) + 1.0, 0)
+
+
+def option_ids():
+    for k in STRIKES:
+        yield "TXO%05dA7" % k, k, True
+        yield "TXO%05dM7" % k, k, False
+
+
+def tfe_line(serial, cid, time, price, vol, total, change):
+    return ",".join([str(serial), cid, time, "%.1f" % (price - 1), "%.1f" % (price + 1), "%.1f" % price, str(vol),
+                     str(total), "%.1f" % change, "%.1f" % price, "%.1f" % price, "%.1f" % price, "", ""])
+
+
+def minute_steps(until, every):
+    second = START
+    while second <= until:
+        yield second
+        second += every
+
+
+def stock_history(sid, ref, tick, until):
+    lines, total, high, low = [], 0, ref, ref
+    first = None
+    for n, second in enumerate(minute_steps(until, 300)):
+        price = round(ref + tick * ((n % 9) - 3), 2)
+        first = price if first is None else first
+        high, low = max(high, price), min(low, price)
+        vol = 1 + n % 4
+        total += vol
+        lines.append(text_tick(n + 1, sid, hms(second), "%.2f" % price, vol, total, "%.2f" % (price - ref),
+                               "%.2f" % high, "%.2f" % low, "%.2f" % first, "%.2f" % (price - tick),
+                               "%.2f" % price))
+    return "\n".join(lines) + "\n" if lines else ""
+
+
+def futures_history(cid, ref, step, until):
+    lines, total = [], 0
+    for n, second in enumerate(minute_steps(until, 300)):
+        price = ref + step * ((n % 7) - 3)
+        total += 2 + n % 3
+        lines.append(tfe_line(n + 1, cid, hms(second), price, 2 + n % 3, total, price - ref))
+    return "\n".join(lines) + "\n" if lines else ""
+
+
+def widen(frame, extra):
+    name, text = frame
+    head, tail = text.split("</TICKS>", 1)
+    return [name, head + extra + "</TICKS>" + tail]
+
+
+def build(session, until):
+    scenario = json.loads(json.dumps(session))
+    until = min(until, END)
+    warrants = "".join("%s,%s,%.2f,%.2f,%.2f,0\n" % (w, name, p, p * 2, 0.01) for w, name, _, p in WARRANTS)
+    otc_odd = "6488.BT,環球晶,600.00,660.00,540.00,OTC,24,0\n"
+    options = "".join("%s,%.1f,%.1f,%.1f,O,1,0,N,\n" % (sid, option_ref(k, c), option_ref(k, c) * 10, 0.1)
+                      for sid, k, c in option_ids())
+    basic = scenario["on_login"][0]
+    for i, frame in enumerate(basic):
+        if frame[0] == "TSE_FORMER":
+            basic[i] = widen(frame, warrants)
+        elif frame[0] == "OTC_FORMER":
+            basic[i] = widen(frame, otc_odd)
+        elif frame[0] == "TFE_FORMER":
+            # The session's one option written with a strike decimal: the
+            # demo's options all have whole strikes.
+            basic[i] = widen([frame[0], frame[1].replace("TXO17000A7,120,1820,0.1,O,1,1,N,\n", "")], options)
+    section = "<ID>main</ID><TICKS>%s</TICKS><BESTFIVE></BESTFIVE>"
+    mains = []
+    for market, name in (("999999", "TSE_FORMER"), ("999998", "OTC_FORMER")):
+        lines = [index_line(market, n + 1, s, False) for n, s in enumerate(minute_steps(until, 60))]
+        mains.append([name, section % ("\n".join(lines) + "\n" if lines else "")])
+    # The session's one-record main sections give way to the day's.
+    second = scenario["on_login"][1]
+    second[:] = [f for f in second if "<ID>main</ID>" not in f[1]] + mains
+    history = scenario.setdefault("history", {})
+    history["TSE_BITTY:2330.BT"] = {"ticks": stock_history("2330.BT", 500.0, 0.5, until), "bestfive": ""}
+    history["TSE_BITTY:2317.BT"] = {"ticks": stock_history("2317.BT", 100.0, 0.1, until), "bestfive": ""}
+    for w, _, _, p in WARRANTS:
+        history["TSE:" + w] = {"ticks": stock_history(w, p, 0.01 if p < 5 else 0.05, until), "bestfive": ""}
+    history["TFE:TXFA7"] = {"ticks": futures_history("TXFA7", FUTURES, 5, until), "bestfive": ""}
+    for sid, k, c in option_ids():
+        if abs(k - FUTURES) <= 300:
+            history["TFE:" + sid] = {"ticks": futures_history(sid, option_ref(k, c), 1, until), "bestfive": ""}
+    # The serial each instrument's live trades go on from.
+    serials = {key.split(":", 1)[1]: sum(1 for line in h["ticks"].split("\n") if line) + 1
+               for key, h in history.items()}
+    return scenario, serials
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("out")
+    ap.add_argument("--until", default="")
+    args = ap.parse_args()
+    until = seconds_of(args.until) if args.until else seconds_of(datetime.datetime.now().strftime("%H:%M:%S"))
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "scenarios", "session.json"), encoding="utf-8") as f:
+        session = json.load(f)
+    scenario, serials = build(session, until)
+    with open(args.out, "w", encoding="utf-8") as f:
+        json.dump(scenario, f, ensure_ascii=False)
+        f.write("\n")
+    # The next serial of every instrument with history, for the live trades.
+    print("SERIALS " + " ".join("%s=%d" % kv for kv in sorted(serials.items())))
+
+
+if __name__ == "__main__":
+    main()
