@@ -1,14 +1,14 @@
-// The technical chart host with three charts of the chart form base (the
-// candlestick chart's place and two panels under it), offscreen:
+// The technical chart host with the K-line chart over two fixture indicator
+// panels, offscreen:
 //   open   a stock of 2,200 cached day bars, from set_Data to its charts
 //          painted (the cache current, no request);
 //   fetch  the same with no cache: the day history through the local web
 //          peer (HTTPS on loopback), parsed and cached;
 //   live   one live trade merged into today's bar and the three charts
-//          repainted.
+//          repainted and shown.
 // Reports the median and the 99th percentile of each.
 //
-//   bench_chart_host [rounds=100]
+//   bench_chart_host [rounds=100] [live]   (live: the live trades only)
 #include "stores/Dealed_Tick.h"
 #include "stores/MinTick.h"
 #include "stores/StockOther.h"
@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/FixtureIndicator.h"
+// (the computations before Qt's keywords)
+#include "chart/TfrmSimpleKMap_Graph.h"
 #include "core/GVar.h"
 #include "forms/RtTickLink.h"
 #include "platform/ExtCtrls.h"
@@ -55,6 +58,7 @@ double time_ms(const std::function<void()>& run) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const bool live_only = argc > 2 && std::string(argv[2]) == "live";
     make_bench_home();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
@@ -85,14 +89,19 @@ int main(int argc, char** argv) {
     };
 
     TfrmSuperSk* host = new_host();
-    std::vector<testsupport::TestChart*> charts;
+    std::vector<chart::SkForm*> charts;
     TPanel* parent = host->Panel1;
     for (int n = 0; n < 3; ++n) {
         auto* panel = new TPanel(parent);
         panel->setParent(parent);
         panel->setAlign(n == 0 ? alTop : alBottom);
         panel->setHeight(n == 0 ? 300 : 120);
-        auto* c = new testsupport::TestChart(Application, panel);
+        chart::SkForm* c = nullptr;
+        if (n == 0)
+            c = new chart::TfrmSimpleKMap_Graph(Application, panel);
+        else
+            c = new chart::TfrmFixtureOSCMap_Graph(Application, panel);
+        c->AfterConstruction();
         c->setAlign(alClient);
         c->Show();
         c->set_Data("");
@@ -106,14 +115,14 @@ int main(int argc, char** argv) {
     testsupport::process_events();
 
     std::vector<double> open_ms, fetch_ms, live_ms, merge_ms;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < (live_only ? 0 : rounds); ++r) {
         const char* id = ids[r % 2];
         open_ms.push_back(time_ms([&] {
             open_stock(host, id);
             testsupport::process_events();
         }));
     }
-    for (int r = 0; r < std::max(10, rounds / 5); ++r) {
+    for (int r = 0; r < (live_only ? 0 : std::max(10, rounds / 5)); ++r) {
         const char* id = ids[r % 2];
         remove_caches();
         fetch_ms.push_back(time_ms([&] {
@@ -140,11 +149,13 @@ int main(int argc, char** argv) {
         }));
         merge_ms.push_back(merged);
     }
-    const Figures open = figures(open_ms), fetch = figures(fetch_ms), live = figures(live_ms),
-                  merge = figures(merge_ms);
-    std::printf("chart host, %zu day bars, 3 charts, %d rounds\n", bars, rounds);
-    std::printf("open from cache  median %.2f ms  p99 %.2f ms  (goal < 150)\n", open.median, open.p99);
-    std::printf("open with fetch  median %.2f ms  p99 %.2f ms  (goal < 400)\n", fetch.median, fetch.p99);
+    const Figures live = figures(live_ms), merge = figures(merge_ms);
+    std::printf("chart host, %zu day bars, K-line and 2 fixture panels, %d rounds\n", bars, rounds);
+    if (!live_only) {
+        const Figures open = figures(open_ms), fetch = figures(fetch_ms);
+        std::printf("open from cache  median %.2f ms  p99 %.2f ms  (goal < 150)\n", open.median, open.p99);
+        std::printf("open with fetch  median %.2f ms  p99 %.2f ms  (goal < 400)\n", fetch.median, fetch.p99);
+    }
     std::printf("live trade       median %.3f ms  p99 %.3f ms  (goal < 4 at p99)\n", live.median, live.p99);
     std::printf("  of which the merge and the charts' drawing  median %.3f ms  p99 %.3f ms\n", merge.median, merge.p99);
     for (auto* c : charts) c->Close();

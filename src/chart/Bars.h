@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace chart {
@@ -41,8 +42,12 @@ class BarMap {
     using Slot = std::optional<Data_Base>;
     using Slots = std::deque<Slot>;
 
+    // Walks the slots with the deque's own iterator beside the index, so a
+    // step costs a pointer move rather than an indexed lookup.
     template <class MapT, class BarT>
     class Iter {
+        using SlotIt = std::conditional_t<std::is_const_v<MapT>, Slots::const_iterator, Slots::iterator>;
+
     public:
         using iterator_category = std::bidirectional_iterator_tag;
         using difference_type = std::ptrdiff_t;
@@ -54,14 +59,18 @@ class BarMap {
         };
 
         Iter() = default;
-        Iter(MapT* map, std::size_t index) : map_(map), index_(index) { skip_forward(); }
+        Iter(MapT* map, std::size_t index)
+                : map_(map), index_(index), it_(map->slots_.begin() + static_cast<difference_type>(index)) {
+            skip_forward();
+        }
 
-        reference operator*() const { return {map_->first_ + static_cast<int>(index_), *map_->slots_[index_]}; }
+        reference operator*() const { return {key(), **it_}; }
         pointer operator->() const { return {**this}; }
         int key() const { return map_->first_ + static_cast<int>(index_); }
 
         Iter& operator++() {
             ++index_;
+            ++it_;
             skip_forward();
             return *this;
         }
@@ -71,8 +80,10 @@ class BarMap {
             return old;
         }
         Iter& operator--() {
-            do --index_;
-            while (!map_->slots_[index_]);
+            do {
+                --index_;
+                --it_;
+            } while (!*it_);
             return *this;
         }
         Iter operator--(int) {
@@ -87,10 +98,15 @@ class BarMap {
 
     private:
         void skip_forward() {
-            while (index_ < map_->slots_.size() && !map_->slots_[index_]) ++index_;
+            const std::size_t size = map_->slots_.size();
+            while (index_ < size && !*it_) {
+                ++index_;
+                ++it_;
+            }
         }
         MapT* map_ = nullptr;
         std::size_t index_ = 0;
+        SlotIt it_{};
     };
 
 public:

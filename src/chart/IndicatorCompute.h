@@ -65,6 +65,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -147,6 +148,21 @@ private:
 
 namespace detail {
 struct NoState {};
+// Whether default-initializing R gives every member a value (each has a
+// default member initializer, bases and members alike): copying a default-
+// initialized R is then a constant expression. Such a record is made fresh
+// without first clearing its whole storage; any other is value-initialized.
+template <class R>
+constexpr bool default_init_copies() {
+    R r;
+    R copy = r;
+    (void)copy;
+    return true;
+}
+template <class R>
+concept DefaultInitComplete = requires {
+    typename std::bool_constant<default_init_copies<R>()>;
+};
 template <class Def>
 struct DefState {
     using type = NoState;
@@ -320,7 +336,11 @@ private:
     }
     // A fresh record of the bar in place: every value 0, not valid, no texts.
     static void make_fresh(Record& r, int key, const Data_Base& bar) {
-        r = Record{};
+        std::destroy_at(&r);
+        if constexpr (detail::DefaultInitComplete<Record>)
+            ::new (static_cast<void*>(&r)) Record;  // every member has its initializer: no block clear
+        else
+            std::construct_at(&r);  // value-initialized: members without one become 0
         r.key = key;
         r.bar = bar;
         if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(r);
@@ -598,12 +618,17 @@ void IndicatorCompute<Def>::mark_from(typename Results::iterator first_older) {
     const auto newest = map.begin();
     auto it = first_older;
     const Record* prev = nullptr;
+    // The walk goes to ever newer (smaller) keys: each signal goes in at the
+    // front of those marked so far.
+    auto at = signals_.lower_bound(it.key());
     while (true) {
         Record& r = it.record();
         if (r.valid) {
             if (prev) {
                 mark(*prev, r);
-                if (!r.signal.empty()) signals_[it.key()] = r.signal;
+                if (!r.signal.empty()) {
+                    at = signals_.insert_or_assign(at, it.key(), r.signal);
+                }
             }
             prev = &r;
         }

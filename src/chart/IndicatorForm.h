@@ -190,7 +190,7 @@ public:
     void Load_Data(int mode) override {
         if (!bars) return;
         const std::string stock = sbase ? sbase->get("stock_id") : std::string();
-        compute->SetSource(stock, bars, tick_type);
+        compute->SetSource(stock, bars, tick_type, k_type == 1);
         compute->SetRange(mode, first_seq);
         compute->Compute(param_map());
         SetStockId(stock);

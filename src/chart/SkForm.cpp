@@ -131,6 +131,7 @@ void SkForm::Attach_Host() {
     cursor_seq = host->get_cursor_key();
     show_highlight = host->get_highlight();
     tick_type = host->get_tick_type();
+    k_type = host->get_k_type();
 }
 
 bool SkForm::has_dated_bars() const {

@@ -207,6 +207,8 @@ public:
     int zoom_start = -1;
     int zoom_end = -1;
     int tick_type = 0;
+    // The host's K-line kind (1 adjusted prices), as of the last attach.
+    int k_type = 0;
     std::string last_stock;
     // The host's bar serial at the last refresh; none before the first.
     std::optional<BarSerial> last_serial;

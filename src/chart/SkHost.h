@@ -27,6 +27,9 @@ public:
     // The bars on show (read only), or null; their period code.
     virtual const BarMap* get_KMap() = 0;
     virtual int get_tick_type() const = 0;
+    // The K-line kind of the bars on show: 0 plain prices ("K線"), 1 prices
+    // adjusted for rights and dividends ("還原K線"); minute bars are plain.
+    virtual int get_k_type() const = 0;
     // Builds week or month bars from the day bars when the period asks for
     // them and returns the bars on show (null when none).
     virtual const BarMap* convert_KMap() = 0;

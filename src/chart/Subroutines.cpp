@@ -10,10 +10,14 @@ std::string cross_state(double prev1, double cur1, double prev2, double cur2) {
     return "";
 }
 
-std::string cross_signal(double prev1, double cur1, double prev2, double cur2) {
-    if (prev1 < prev2 && cur1 > cur2) return kBuySignal;
-    if (prev1 > prev2 && cur1 < cur2) return kSellSignal;
-    return "";
+namespace {
+const std::string buy_text = kBuySignal, sell_text = kSellSignal, no_text;
+}  // namespace
+
+const std::string& cross_signal(double prev1, double cur1, double prev2, double cur2) {
+    if (prev1 < prev2 && cur1 > cur2) return buy_text;
+    if (prev1 > prev2 && cur1 < cur2) return sell_text;
+    return no_text;
 }
 
 double ema_next(int n, double prev, double cur) {

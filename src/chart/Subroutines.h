@@ -22,8 +22,9 @@ inline constexpr const char* kSellSignal = "賣出";
 // zero line is tested with 0, 0 as line 2.
 std::string cross_state(double prev1, double cur1, double prev2, double cur2);
 
-// cross_state turned into the record's signal text: "買進", "賣出" or "".
-std::string cross_signal(double prev1, double cur1, double prev2, double cur2);
+// cross_state turned into the record's signal text: "買進", "賣出" or ""
+// (one shared text each, so marking a record builds no string).
+const std::string& cross_signal(double prev1, double cur1, double prev2, double cur2);
 
 // One step of an exponential average over n:
 // ((n - 1) / (n + 1)) * prev + (2 / (n + 1)) * cur.

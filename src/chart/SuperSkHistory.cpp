@@ -368,6 +368,7 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
         Max_tick = 0;
         Min_tick = 1;
         m_view_start = 1;
+        m_day_k_type = cbxKType->ItemIndex() == 1 ? 1 : 0;
     }
     auto cursor = m_day_bars.begin();
     bool past_oldest = m_day_bars.empty();

@@ -131,6 +131,10 @@ void TfrmMultiSk::build_controls() {
     };
     OnMouseDown = on_mouse;
     PageControl1->OnMouseDown = on_mouse;
+    PageControl1->setOwnerDraw(true);
+    PageControl1->OnDrawTab = [this](TCustomPager* control, int index, const TRect& rect, bool active) {
+        PageControl1DrawTab(control, index, rect, active);
+    };
     for (int i = 0; i < page_count; ++i) {
         Page& p = m_pages[i];
         p.sheet = new TTabSheet(this);
@@ -146,6 +150,16 @@ void TfrmMultiSk::build_controls() {
         p.panel->setBevelOuter(bvNone);
         p.panel->setColor(clBlack);
     }
+}
+
+void TfrmMultiSk::PageControl1DrawTab(TCustomPager* control, int index, const TRect& rect, bool active) {
+    TCanvas* c = control->Canvas();
+    TTabSheet* sheet = control->Page(index);
+    if (!c || !sheet) return;
+    c->Brush()->Color = active ? kActiveTabColour : clBtnFace;
+    c->FillRect(rect);
+    c->Font()->Color = clWindowText;
+    c->TextOut(rect.Left + 5, 5, sheet->Caption());
 }
 
 void TfrmMultiSk::FormCreate() {

@@ -11,6 +11,7 @@
 
 class NameValue;
 class TfrmSuperSk;
+class TCustomPager;
 class TPageControl;
 class TPanel;
 class TTabSheet;
@@ -81,6 +82,10 @@ private:
     void build_controls();
     void caption_from_layout(int page);
     void PageControl1Change(TObject* Sender);
+    // The active tab in sky blue, the others in the button face; the
+    // caption 5 pixels in from the tab's left, 5 down.
+    void PageControl1DrawTab(TCustomPager* control, int index, const TRect& rect, bool active);
+    static constexpr TColor kActiveTabColour = 0xF0CAA6;
     void right_click();
 
     TPageControl* PageControl1 = nullptr;

@@ -465,7 +465,7 @@ void TfrmSimpleKMap_Graph::Load_Data(int mode) {
     for (int i = 0; i < 6; ++i) params[i + 1] = ma_periods[static_cast<std::size_t>(i)];
     if (!bars || !compute) return;
     const std::string id = sbase ? sbase->get("stock_id") : std::string();
-    compute->SetSource(id, bars, tick_type);
+    compute->SetSource(id, bars, tick_type, k_type == 1);
     compute->SetRange(mode, first_seq);
     compute->Compute(params);
     stock_id = id;

@@ -84,6 +84,7 @@ public:
     int unreg_sk_form(const std::string& name, chart::SkForm* form) override;
     const chart::BarMap* get_KMap() override { return m_cur_bars; }
     int get_tick_type() const override { return m_tick_type; }
+    int get_k_type() const override { return m_tick_type >= 3 ? 0 : m_day_k_type; }
     const chart::BarMap* convert_KMap() override;
     void insert_KMap_tick(const std::string& kind) override;
     NameValue* get_sbase() const override { return m_sbase; }
@@ -230,6 +231,8 @@ public:
     int m_tick_type = 0;
     int m_minutes = 60;
     std::string m_kmap_key;
+    // The K-line kind the day bars were parsed with (the kind box's item).
+    int m_day_k_type = 0;
     bool m_kmap_key_changed = false;
     NameValue* m_sbase = nullptr;
     std::string m_stock_id, m_quote_id, m_mt;

@@ -555,13 +555,25 @@ struct TCanvas::Impl {
         if (!c->image_->isDetached()) end_painter();
         return reinterpret_cast<std::uint32_t*>(c->image_->scanLine(y));
     }
+    // The image's rows for one drawing call: detached once, then plain
+    // pointer arithmetic per pixel (nothing else touches the image meanwhile).
+    struct Rows {
+        uchar* base;
+        qsizetype stride;
+        std::uint32_t* operator[](int y) const { return reinterpret_cast<std::uint32_t*>(base + y * stride); }
+    };
+    Rows rows() {
+        if (!c->image_->isDetached()) end_painter();
+        return {c->image_->bits(), c->image_->bytesPerLine()};
+    }
 
     // Fills a rectangle (already clipped) through a raster operation.
     void fill(const TRect& r, std::uint32_t rgb, TPenMode mode) {
         if (r.IsEmpty()) return;
         if (c->image_) {
+            const Rows image = rows();
             for (int y = r.Top; y < r.Bottom; ++y) {
-                std::uint32_t* p = row(y);
+                std::uint32_t* p = image[y];
                 if (mode == pmCopy) {
                     std::fill(p + r.Left, p + r.Right, 0xFF000000u | rgb);
                 } else {
@@ -587,11 +599,12 @@ struct TCanvas::Impl {
         const bool opaque_gaps = c->bk_mode_ == OPAQUE;
         const std::uint32_t bk = to_rgb(c->bk_color_);
         if (c->image_) {
+            const Rows image = rows();
             walk_line(a.X, a.Y, b.X, b.Y, [&](int x, int y) {
                 bool on = dash.next();
                 if (!on && !opaque_gaps) return;
                 if (x < cl.Left || x >= cl.Right || y < cl.Top || y >= cl.Bottom) return;
-                std::uint32_t& px = row(y)[x];
+                std::uint32_t& px = image[y][x];
                 px = 0xFF000000u | platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF);
             });
             return;

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QTabBar>
 #include <QToolTip>
 #include <QWidget>
@@ -221,6 +222,45 @@ int TCustomPager::IndexOfTabAt(int X, int Y) const {
     return bar_->tabAt(bar_->mapFrom(w, QPoint(X, Y)));
 }
 
+TRect TCustomPager::TabRect(int index) const {
+    if (index < 0 || index >= PageCount()) return {};
+    return platform::from_qrect(bar_->tabRect(index));
+}
+
+void TCustomPager::setOwnerDraw(bool v) {
+    owner_draw_ = v;
+    bar_->update();
+}
+
+// Paints the tab bar through OnDrawTab, tab by tab; true when it did.
+bool TCustomPager::paintOwnerTabs() {
+    if (!owner_draw_) return false;
+    QPainter painter(bar_);
+    TCanvas canvas(&painter);
+    canvas.Font()->Assign(*Font());
+    canvas.Brush()->Color = Color();
+    canvas.FillRect(platform::from_qrect(bar_->rect()));
+    TCanvas* saved = draw_canvas_;
+    draw_canvas_ = &canvas;
+    for (int i = 0; i < PageCount(); ++i) {
+        if (!bar_->isTabVisible(i)) continue;
+        const TRect rect = TabRect(i);
+        const bool active = i == bar_->currentIndex();
+        painter.save();
+        painter.setClipRect(bar_->tabRect(i));
+        if (OnDrawTab) {
+            platform::guarded(this, [&] { OnDrawTab(this, i, rect, active); });
+        } else {
+            canvas.Brush()->Color = clBtnFace;
+            canvas.FillRect(rect);
+            canvas.TextOut(rect.Left + 5, rect.Top + 5, pages_[static_cast<std::size_t>(i)]->Caption());
+        }
+        painter.restore();
+    }
+    draw_canvas_ = saved;
+    return true;
+}
+
 void TCustomPager::layoutPages() {
     QWidget* w = widget();
     if (!w) return;
@@ -241,6 +281,7 @@ void TCustomPager::showActive(bool fire_change) {
 
 bool TCustomPager::HandleEvent(QObject* o, QEvent* e) {
     if (o == widget() && e->type() == QEvent::Resize) layoutPages();
+    if (o == bar_ && e->type() == QEvent::Paint && paintOwnerTabs()) return true;
     if (o == bar_ && e->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(e);
         TTabSheet* p = Page(bar_->tabAt(he->pos()));

@@ -14,6 +14,7 @@
 #include "platform/Controls.h"
 
 class TCustomPager;
+class TCanvas;
 class TImageList;
 class QTabBar;
 
@@ -70,6 +71,19 @@ public:
 
     // The index of the tab under a point of the pager's client area, or -1.
     int IndexOfTabAt(int X, int Y) const;
+    // A tab's rectangle in the tab bar's own coordinates (empty for none).
+    TRect TabRect(int index) const;
+
+    // Owner-drawn tabs: with OwnerDraw set, every visible tab is painted by
+    // OnDrawTab (its index, its rectangle in the tab bar and whether it is
+    // the active one) on Canvas(), which is valid inside the handler only.
+    // Without a handler an owner-drawn tab is filled with the button face
+    // and its caption written at its left. Hit tests, sizes and keyboard
+    // handling stay the tab bar's.
+    bool OwnerDraw() const { return owner_draw_; }
+    void setOwnerDraw(bool v);
+    TCanvas* Canvas() const { return draw_canvas_; }
+    std::function<void(TCustomPager* Control, int TabIndex, const TRect& Rect, bool Active)> OnDrawTab;
 
     // Before the user switches pages; AllowChange false keeps the page.
     std::function<void(TObject* Sender, bool& AllowChange)> OnChanging;
@@ -99,7 +113,10 @@ private:
     friend class TAdvOfficePage;
     void userSelected(int index);
     void syncTabs();
+    bool paintOwnerTabs();
     QTabBar* bar_ = nullptr;
+    bool owner_draw_ = false;
+    TCanvas* draw_canvas_ = nullptr;
     TImageList* images_ = nullptr;
     TTabPosition tab_position_ = tpTop;
     bool syncing_ = false;

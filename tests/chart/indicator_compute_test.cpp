@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chart/FixtureIndicator.h"
+#include "chart/SimpleKMap.h"
 #include "platform/Files.h"
 #include "support/chart_series.h"
 #include "support/test_home.h"
@@ -178,6 +179,47 @@ TEST(IndicatorCompute, Series9901DayWeekAndMinuteBars) {
     FixtureOSCMap_Compute m;
     run(m, "9901", minutes, 0, {{1, 10}}, 3);
     expect_equal_to_plain(m, minutes, 10, "9901 minute bars");
+}
+
+// A definition whose record has fields without a default member
+// initializer; its formula adds into them, so a record that did not start
+// at 0 shows.
+struct Accumulating {
+    static constexpr std::string_view cache_tag = "";
+    static constexpr std::array<int, 1> fallback{3};
+    static constexpr int start_index = 1;
+    struct Record : chart::IndicatorRecord<1> {
+        float total;
+        std::array<float, 2> parts;
+    };
+    static void transfer_fields(chart::SK_Buf_Base&, Record&) {}
+    static void formula(chart::FormulaPass<Accumulating>&, Record& r) {
+        r.total += static_cast<float>(r.bar.Close);
+        r.parts[0] += 1;
+        r.parts[1] += static_cast<float>(r.key);
+    }
+};
+static_assert(chart::detail::DefaultInitComplete<chart::FixtureOSC::Record>,
+              "the fixture's records take the fast path");
+static_assert(chart::detail::DefaultInitComplete<chart::SimpleK::Record>, "the K-line's records take the fast path");
+static_assert(!chart::detail::DefaultInitComplete<Accumulating::Record>, "fields without initializers do not");
+
+TEST(IndicatorCompute, EveryRebuildStartsFromZeroedRecords) {
+    const BarMap bars = make_series(0, 59);
+    chart::IndicatorCompute<Accumulating> c;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        c.SetSource("9901", &bars, 0);
+        c.SetRange(0, bars.newest_key());
+        c.ComputeDefault();
+        for (const auto& [key, bar] : bars) {
+            const auto* r = c.GetResultMap()->find(key);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->total, static_cast<float>(bar.Close));
+            EXPECT_EQ(r->parts[0], 1.0f);
+            EXPECT_EQ(r->parts[1], static_cast<float>(key));
+        }
+    }
 }
 
 TEST(IndicatorCompute, PeriodsFallBack) {

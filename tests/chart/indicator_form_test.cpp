@@ -90,7 +90,9 @@ void write_ini(const std::string& text) { ASSERT_TRUE(platform::atomic_write(cha
 
 template <class Chart = TfrmFixtureOSCMap_Graph>
 struct Rig {
-    Rig(int form_id = kFixtureFormId) : host(std::make_unique<testsupport::FakeSkHost>(720, 300)) {
+    // k_type: the host's K-line kind (1 adjusted prices).
+    Rig(int form_id = kFixtureFormId, int k_type = 0) : host(std::make_unique<testsupport::FakeSkHost>(720, 300)) {
+        host->k_type = k_type;
         static bool registered = MyFormFactory::instance()->register_form(
                 kFixtureFormId,
                 [](TComponent* owner, TPanel* panel, bool) { return new TfrmFixtureOSCMap_Graph(owner, panel); },
@@ -166,6 +168,31 @@ TEST_F(IndicatorForm, AHostedChartComputesFromTheHostsBarsAndDrawsThem) {
     rig.host->sync("KMap", "rePaint", "1");
     EXPECT_EQ(c.compute->computed_count(), 2);
     EXPECT_EQ(c.GetResultCount(), rig.host->bars.size());
+}
+
+TEST_F(IndicatorForm, OnlyPlainDayBarsTakeTheDailyCache) {
+    // A cache file holding every day of 9901 with averages far from the bars'.
+    namespace series = testsupport::chart_series;
+    const chart::BarMap bars = series::day_bars("9901", series::fixed_end, true);
+    std::string text;
+    for (const auto& [key, bar] : bars)
+        if (key > 0) text += bar.Date + "<FixtureOSC>10,500.0,400.0,</FixtureOSC>\r\n";
+    ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/9901.dly"), text));
+    struct Case {
+        const char* name;
+        int k_type;
+        bool cached;
+    };
+    for (const Case& c : {Case{"plain prices", 0, true}, Case{"adjusted prices", 1, false}}) {
+        SCOPED_TRACE(c.name);
+        Rig<> rig(kFixtureFormId, c.k_type);
+        ASSERT_NE(rig.chart, nullptr);
+        EXPECT_EQ(rig.chart->k_type, c.k_type) << "the chart took the host's kind";
+        EXPECT_EQ(rig.chart->compute->cache_hit(), c.cached);
+        const auto* older = rig.chart->results->find(30);
+        ASSERT_NE(older, nullptr);
+        EXPECT_EQ(older->ma == 500.0f, c.cached) << "a cached average only on plain prices";
+    }
 }
 
 TEST_F(IndicatorForm, APriceChartTakesTheBarsIntoItsRangeAndDrawsCandles) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTabBar>
+
 #include "chart/TfrmMultiSk.h"
 #include "chart/TfrmSkMap_Setting.h"
 #include "chart/TfrmSuperSk.h"
@@ -14,6 +17,7 @@
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Graphics.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "quote/RtTick.h"
@@ -142,6 +146,25 @@ TEST_F(MultiSkForm, FirstShowLoadsTheDefaultLayoutAndMarksTheTab) {
     EXPECT_TRUE(form->chart(1)->Visible());
     EXPECT_GE(form->chart(1)->Width(), 780) << form->chart(1)->Height();
     testsupport::save_shot(form, "multi_sk");
+}
+
+TEST_F(MultiSkForm, TabsAreOwnerDrawnTheActiveOneSkyBlue) {
+    TPageControl* pc = form->page_control();
+    ASSERT_TRUE(pc->OwnerDraw());
+    form->select_page(1);
+    const QImage tabs = pc->tabBar()->grab().toImage();
+    const QColor sky = platform::to_qcolor(TColor(0xF0CAA6)), face = platform::to_qcolor(clBtnFace);
+    for (int i = 0; i < TfrmMultiSk::page_count; ++i) {
+        SCOPED_TRACE(i);
+        // Inside the tab, clear of the caption written 5 pixels in and 5 down.
+        const QRect r = pc->tabBar()->tabRect(i);
+        EXPECT_EQ(tabs.pixelColor(r.left() + 2, r.bottom() - 1), i == 1 ? sky : face);
+    }
+    form->select_page(3);
+    const QImage after = pc->tabBar()->grab().toImage();
+    EXPECT_EQ(after.pixelColor(pc->tabBar()->tabRect(3).left() + 2, pc->tabBar()->tabRect(3).bottom() - 1), sky);
+    EXPECT_EQ(after.pixelColor(pc->tabBar()->tabRect(1).left() + 2, pc->tabBar()->tabRect(1).bottom() - 1), face);
+    testsupport::save_shot(form, "multi_sk_tabs");
 }
 
 TEST_F(MultiSkForm, PageZeroWaitsForTheSubscription) {

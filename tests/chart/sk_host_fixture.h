@@ -39,6 +39,7 @@ public:
     int unreg_sk_form(const std::string& name, chart::SkForm* form) override;
     const chart::BarMap* get_KMap() override { return has_bars ? &bars : nullptr; }
     int get_tick_type() const override { return tick_type; }
+    int get_k_type() const override { return k_type; }
     const chart::BarMap* convert_KMap() override { return get_KMap(); }
     void insert_KMap_tick(const std::string& kind) override { kinds_loaded.push_back(kind); }
     NameValue* get_sbase() const override { return sbase.get(); }
@@ -71,6 +72,7 @@ public:
     chart::BarMap bars;
     bool has_bars = true;
     int tick_type = 0;
+    int k_type = 0;
     std::unique_ptr<NameValue> sbase;
     std::string stock_id;
     chart::BarSerial serial;

@@ -1,7 +1,8 @@
-// End to end: a host with two charts of the chart form base against the web
-// peer opens 2330 in every period and kind, live trades move the newest bar
-// in the charts, a stock is dropped and found, and the host closes with its
-// charts told. Pictures of each period go to the shots folder.
+// End to end: a host with the K-line chart over a fixture indicator panel
+// against the web peer opens 2330 in every period and kind, live trades move
+// the newest bar in the charts, a stock is dropped and found, and the host
+// closes with its charts told. Pictures of each period go to the shots
+// folder.
 #include "stores/Dealed_Tick.h"
 #include "stores/MinTick.h"
 #include "stores/StockOther.h"
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 
+#include "chart/FixtureIndicator.h"
+// (the computations before Qt's keywords)
+#include "chart/TfrmSimpleKMap_Graph.h"
 #include "core/GVar.h"
 #include "forms/RtTickLink.h"
 #include "misc/TfrmDrag.h"
@@ -68,9 +72,10 @@ protected:
         bottom = new TPanel(host->Panel1);
         bottom->setParent(host->Panel1);
         bottom->setAlign(alClient);
-        kline = new testsupport::TestChart(Application, top);
-        volume = new testsupport::TestChart(Application, bottom);
-        for (auto* c : {kline, volume}) {
+        kline = new chart::TfrmSimpleKMap_Graph(Application, top);
+        volume = new chart::TfrmFixtureOSCMap_Graph(Application, bottom);
+        for (chart::SkForm* c : {static_cast<chart::SkForm*>(kline), static_cast<chart::SkForm*>(volume)}) {
+            c->AfterConstruction();
             c->setAlign(alClient);
             c->Show();
             c->set_Data("");
@@ -99,7 +104,41 @@ protected:
 
     TfrmSuperSk* host = nullptr;
     TPanel *top = nullptr, *bottom = nullptr;
-    testsupport::TestChart *kline = nullptr, *volume = nullptr;
+    chart::TfrmSimpleKMap_Graph* kline = nullptr;
+    chart::TfrmFixtureOSCMap_Graph* volume = nullptr;
+
+    // Both charts hold one record per bar on show, computed for the host's
+    // bar serial of now.
+    void expect_charts_current() {
+        const chart::BarMap* bars = host->get_KMap();
+        ASSERT_NE(bars, nullptr);
+        for (chart::SkForm* c : {static_cast<chart::SkForm*>(kline), static_cast<chart::SkForm*>(volume)}) {
+            SCOPED_TRACE(c->ClassName());
+            ASSERT_TRUE(c->last_serial);
+            EXPECT_EQ(*c->last_serial, host->get_bar_serial());
+            EXPECT_EQ(c->bars, bars);
+        }
+        ASSERT_NE(kline->results, nullptr);
+        ASSERT_NE(volume->results, nullptr);
+        EXPECT_EQ(kline->results->size(), bars->size());
+        EXPECT_EQ(volume->results->size(), bars->size());
+        // The fixture panel's records, however it came to them (a full
+        // compute, then refreshes), are those of a full compute now.
+        chart::FixtureOSCMap_Compute fresh;
+        fresh.SetCacheEnabled(false);
+        fresh.SetSource(host->m_stock_id, bars, host->get_tick_type(), host->get_k_type() == 1);
+        fresh.SetRange(0, bars->newest_key());
+        fresh.ComputeDefault();
+        for (int key : {bars->newest_key(), bars->newest_key() + 1, bars->newest_key() + 2, bars->oldest_key()}) {
+            SCOPED_TRACE(key);
+            const auto* a = volume->results->find(key);
+            const auto* b = fresh.GetResultMap()->find(key);
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (!a) continue;
+            EXPECT_EQ(a->value, b->value);
+            EXPECT_EQ(a->signal, b->signal);
+        }
+    }
 };
 
 TEST_F(EndToEnd, EveryPeriodAndKindLiveTradesDropFinderAndClose) {
@@ -108,8 +147,7 @@ TEST_F(EndToEnd, EveryPeriodAndKindLiveTradesDropFinderAndClose) {
     testsupport::process_events();
     ASSERT_EQ(host->get_KMap(), &host->m_day_bars);
     EXPECT_EQ(kline->sbase, host->m_sbase);
-    ASSERT_FALSE(kline->loads.empty());
-    EXPECT_EQ(kline->loads.front(), 0) << "a full refresh first";
+    expect_charts_current();
     testsupport::save_shot(host, "super_sk_2330_day");
 
     struct Step {
@@ -150,7 +188,6 @@ TEST_F(EndToEnd, EveryPeriodAndKindLiveTradesDropFinderAndClose) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const std::size_t loads = kline->loads.size();
         const auto generation = host->get_bar_serial().generation;
         step.act();
         testsupport::process_events();
@@ -158,10 +195,8 @@ TEST_F(EndToEnd, EveryPeriodAndKindLiveTradesDropFinderAndClose) {
         ASSERT_NE(host->get_KMap(), nullptr);
         EXPECT_FALSE(host->get_KMap()->empty());
         EXPECT_NE(host->get_bar_serial().generation, generation);
-        EXPECT_GT(kline->loads.size(), loads) << "the chart refreshed";
-        EXPECT_NE(std::find(kline->loads.begin() + static_cast<long>(loads), kline->loads.end(), 0), kline->loads.end())
-                << "a full refresh";
-        EXPECT_EQ(volume->loads.size(), kline->loads.size());
+        expect_charts_current();
+        EXPECT_EQ(kline->k_type, std::string(step.name).rfind("adjusted", 0) == 0 ? 1 : 0) << "the bars' kind";
         std::string name = std::string("super_sk_2330_") + step.name;
         for (char& c : name)
             if (c == ' ') c = '_';
@@ -186,7 +221,11 @@ TEST_F(EndToEnd, EveryPeriodAndKindLiveTradesDropFinderAndClose) {
     trade(5000, close + 0.5, 999999, "09:00:10");
     testsupport::process_events();
     EXPECT_DOUBLE_EQ(host->m_day_bars.find(0)->Close, static_cast<float>(close + 0.5));
-    EXPECT_EQ(kline->loads.back(), 1);
+    expect_charts_current();
+    EXPECT_TRUE(volume->compute->incremental()) << "the newest record refreshed";
+    EXPECT_LE(volume->compute->computed_count(), 2);
+    ASSERT_NE(kline->results->find(0), nullptr);
+    EXPECT_DOUBLE_EQ(kline->results->find(0)->bar.Close, host->m_day_bars.find(0)->Close);
     trade(5001, close + 1.0, 1000500, "09:00:20");
     EXPECT_DOUBLE_EQ(host->m_day_bars.find(0)->Close, static_cast<float>(close + 1.0));
     testsupport::save_shot(host, "super_sk_2330_live");

@@ -141,4 +141,50 @@ TEST(PageControl, TabsShowTheirImagesUntilTheImageListGoes) {
     EXPECT_TRUE(pc.tabBar()->tabIcon(0).isNull());
 }
 
+TEST(PageControl, OwnerDrawnTabsArePaintedByOnDrawTab) {
+    TPageControl pc(nullptr);
+    pc.SetBounds(0, 0, 400, 200);
+    for (const char* c : {"一", "二", "三"}) {
+        auto* sheet = new TTabSheet(&pc);
+        sheet->setCaption(c);
+        sheet->setPageControl(&pc);
+    }
+    pc.Page(2)->setTabVisible(false);
+    pc.setActivePageIndex(1);
+    struct Call {
+        int index;
+        TRect rect;
+        bool active;
+        bool canvas;
+    };
+    std::vector<Call> calls;
+    pc.OnDrawTab = [&](TCustomPager* control, int index, const TRect& rect, bool active) {
+        calls.push_back({index, rect, active, control->Canvas() != nullptr});
+        control->Canvas()->Brush()->Color = active ? clRed : clBlue;
+        control->Canvas()->FillRect(rect);
+    };
+    QTabBar* bar = pc.tabBar();
+    bar->grab();
+    EXPECT_TRUE(calls.empty()) << "not owner-drawn: the tab bar paints itself";
+
+    pc.setOwnerDraw(true);
+    calls.clear();
+    const QImage image = bar->grab().toImage();
+    ASSERT_EQ(calls.size(), 2u) << "the visible tabs, each once";
+    EXPECT_EQ(calls[0].index, 0);
+    EXPECT_FALSE(calls[0].active);
+    EXPECT_EQ(calls[1].index, 1);
+    EXPECT_TRUE(calls[1].active);
+    for (const Call& c : calls) {
+        EXPECT_TRUE(c.canvas) << "the canvas is valid inside the handler";
+        EXPECT_EQ(c.rect, pc.TabRect(c.index));
+        EXPECT_GT(c.rect.Right - c.rect.Left, 0);
+    }
+    EXPECT_EQ(pc.Canvas(), nullptr) << "and only there";
+    const QPoint first = bar->tabRect(0).center(), second = bar->tabRect(1).center();
+    EXPECT_EQ(image.pixelColor(first), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(second), QColor(255, 0, 0));
+    EXPECT_EQ(pc.TabRect(7), TRect()) << "no such tab";
+}
+
 }  // namespace
