@@ -118,6 +118,8 @@ struct MINR {
     static double arrow_value(const Record& r, bool buy) { return buy ? r.bar.Low : r.bar.High; }
     // Row ids from the first period at creation, in row order.
     static int line_id(int n, const std::vector<int>& p) { return n <= 5 ? p[0] * 1100 * n + n : p[0] * 197400 + n; }
+    static constexpr std::array<int, 1> volume_rows{11};
+    static constexpr std::array<int, 2> change_coloured_rows{9, 10};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The legend names the lines without their periods.
     static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }

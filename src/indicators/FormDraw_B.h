@@ -12,20 +12,26 @@
 //   static constexpr bool value_units = true;       // labels in 萬/億/兆 with the unit under the plot
 //   static constexpr const char* axis_format = "#,##0";    // value-axis labels (default "#,##0.00")
 //   static constexpr const char* legend_format = "#,##0";  // legend values (default "#,##0.00")
+//   static constexpr std::array<int, 1> volume_rows{4};      // rows shown as a volume (set_value_label)
+//   static constexpr std::array<int, 1> change_coloured_rows{9};  // rows in the colour of the bar's change
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
 //   static constexpr std::array<int, 1> hidden_boxes{4};  // rows always shown, their box hidden
 //   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels
 //   static constexpr bool shade_in_dialog_colours = true;  // the dialog's zone colours, not fuchsia/aqua
-//   static constexpr bool arrows_on_cross_point = true;  // arrows follow 顯示交叉點, not 顯示符號
+//   static constexpr bool arrows_on_cross_point = true;
+//   static constexpr bool dialog_opens_on_outline = true;  // the dialog shows 指標概述 first  // arrows follow 顯示交叉點, not 顯示符號
 //   static TColor histogram_colour(const Record& r, double value);  // default: red up, white, green down
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "chart/ChartDraw.h"
+#include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
 #include "chart/Subroutines.h"
 #include "core/NameValue.h"
+#include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 
@@ -118,19 +124,37 @@ public:
     }
 
     // Legend values in the definition's format (large sums need no decimals
-    // to fit their row).
+    // to fit their row), volumes as volumes, some rows in the change's colour.
     void Show_BarValues(int bar) override {
         Base::Show_BarValues(bar);
-        if constexpr (requires { Def::legend_format; }) {
-            chart::BarReading r;
-            if (!this->read_bar(bar, r) || !r.valid) return;
-            const auto& lines = this->config().lines;
-            for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < r.count; ++i) {
-                auto row = this->legend_by_line.find(lines[i].number);
-                if (row == this->legend_by_line.end() || !row->second.lblValue || !std::isfinite(r.values[i])) continue;
-                row->second.lblValue->setCaption(FormatFloat(Def::legend_format, r.values[i]));
-            }
+        chart::BarReading r;
+        if (!this->read_bar(bar, r) || !r.valid) return;
+        const auto& lines = this->config().lines;
+        for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < r.count; ++i) {
+            const int number = lines[i].number;
+            auto row = this->legend_by_line.find(number);
+            if (row == this->legend_by_line.end() || !row->second.lblValue || !std::isfinite(r.values[i])) continue;
+            TLabel* label = row->second.lblValue;
+            if constexpr (requires { Def::legend_format; })
+                label->setCaption(FormatFloat(Def::legend_format, r.values[i]));
+            if constexpr (requires { Def::volume_rows; })
+                for (int v : Def::volume_rows)
+                    if (v == number) chart::set_value_label(this->sbase, label, r.values[i]);
+            if constexpr (requires { Def::change_coloured_rows; })
+                for (int v : Def::change_coloured_rows)
+                    if (v == number) label->Font()->Color = chart::updown_color(r.bar->Change);
         }
+    }
+
+    // The settings dialog; one whose definition says so opens on its
+    // 指標概述 page.
+    std::unique_ptr<chart::TfrmIndicatorMap_Parameter> make_settings_dialog() override {
+        auto dialog = Base::make_settings_dialog();
+        if constexpr (requires { Def::dialog_opens_on_outline; }) {
+            auto* d = dialog.get();
+            d->OnShow = [d](TObject*) { d->pageXJCParameter->setActivePage(d->tabsheetOutline); };
+        }
+        return dialog;
     }
 
     // Columns and the zero line go under the lines.

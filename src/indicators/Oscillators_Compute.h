@@ -36,6 +36,8 @@ struct AcceleratorOSC {
     static constexpr bool zero_line = true;
     static TColor histogram_colour(const Record& r, double) { return r.rising ? TColor(0x00FF00) : TColor(0x0000FF); }
     static double arrow_value(const Record& r, bool) { return r.osc; }
+    // Its dialog opens on the indicator's description.
+    static constexpr bool dialog_opens_on_outline = true;
     // Row ids from the periods at creation, in line order.
     static int line_id(int n, const std::vector<int>& p) {
         const int factor[] = {1100, 11100, 22200};

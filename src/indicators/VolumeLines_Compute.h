@@ -48,6 +48,7 @@ struct VOL {
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 19542604 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }
+    static constexpr std::array<int, 1> volume_rows{4};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);

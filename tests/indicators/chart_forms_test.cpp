@@ -15,6 +15,7 @@
 #include "platform/Pagers.h"
 
 #include "chart/ChartDraw.h"
+#include "chart/Subroutines.h"
 #include "chart/sk_host_fixture.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
@@ -166,6 +167,29 @@ TEST(ChartDrawing, MinrValueRowsStayOutOfThePriceScale) {
     EXPECT_GT(open.form->value_min, low * 0.5);
 }
 
+TEST(ChartDrawing, LegendRowsShowVolumesWholeAndTheCloseInTheChangesColour) {
+    OpenForm open("MINRMap");
+    ASSERT_NE(open.form, nullptr);
+    auto* f = open.form;
+    for (int bar = 1; bar <= 3; ++bar) {
+        chart::BarReading r;
+        ASSERT_TRUE(f->read_bar(bar, r));
+        f->Show_BarValues(bar);
+        EXPECT_EQ(f->legend_by_line.at(11).lblValue->Caption(), FloatToStrF(r.bar->tQ, ffFixed, 10, 0));
+        EXPECT_EQ(f->legend_by_line.at(4).lblValue->Caption(), FormatFloat("#,##0.00", r.values[3]));
+        EXPECT_EQ(f->legend_by_line.at(9).lblValue->Font()->Color, chart::updown_color(r.bar->Change));
+        EXPECT_EQ(f->legend_by_line.at(10).lblValue->Font()->Color, chart::updown_color(r.bar->Change));
+        EXPECT_EQ(f->legend_by_line.at(8).lblValue->Font()->Color, clWhite);
+    }
+    OpenForm vol("VOLMap");
+    ASSERT_NE(vol.form, nullptr);
+    chart::BarReading r;
+    ASSERT_TRUE(vol.form->read_bar(1, r));
+    vol.form->Show_BarValues(1);
+    EXPECT_EQ(vol.form->legend_by_line.at(1).lblValue->Caption(), FormatFloat("#,##0", r.values[0]));
+    EXPECT_EQ(vol.form->legend_by_line.at(4).lblValue->Caption(), FloatToStrF(r.bar->tQ, ffFixed, 10, 0));
+}
+
 TEST(ChartDrawing, AHiddenRowStaysShownWhateverTheLayoutSays) {
     OpenForm open("VOLMap");
     ASSERT_NE(open.form, nullptr);
@@ -311,6 +335,19 @@ TEST(ChartDrawing, ReferenceLinesInsideTheScaleAreDrawnWhereTheChartDrawsThem) {
         } else {
             EXPECT_EQ(open.count(kTeal), 0);
         }
+    }
+}
+
+TEST(ChartDialogs, TheAcceleratorOscillatorsDialogOpensOnItsDescription) {
+    for (const auto& [name, outline] : {std::pair{"AcceleratorOSCMap", true}, std::pair{"BIASMap", false}}) {
+        SCOPED_TRACE(name);
+        OpenForm open(name);
+        ASSERT_NE(open.form, nullptr);
+        auto dialog = open.form->make_settings_dialog();
+        dialog->Show();
+        testsupport::process_events();
+        EXPECT_EQ(dialog->pageXJCParameter->ActivePage() == dialog->tabsheetOutline, outline);
+        EXPECT_EQ(dialog->pageXJCParameter->ActivePageIndex() == 0, !outline);
     }
 }
 
