@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,14 @@ public:
     Clock::duration busy{};
     Clock::time_point first, last;
 };
+
+long peak_rss_kib() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
 
 }  // namespace
 
@@ -91,6 +100,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no connection\n");
         return 1;
     }
+    const long rss_before = peak_rss_kib();
     if (peer.burst(replies, accounts, 1) != replies) {
         std::fprintf(stderr, "burst refused\n");
         return 1;
@@ -104,6 +114,11 @@ int main(int argc, char** argv) {
     std::printf("replies per second: %.0f\n", wall > 0 ? book->records / wall : 0.0);
     std::printf("GUI thread in the book: %.1f %% of %.2f s (%.1f us per reply)\n", wall > 0 ? 100 * busy / wall : 0,
                 wall, book->records ? 1e6 * busy / book->records : 0);
+    // The peak's growth over the replies: the book, its stores and what the
+    // road between holds at most.
+    const long grown = peak_rss_kib() - rss_before;
+    std::printf("memory: peak grew %.1f MiB over the replies, %.2f KiB a reply\n", grown / 1024.0,
+                book->records ? static_cast<double>(grown) / book->records : 0.0);
     for (auto& f : forms) {
         book->un_reg("ORDER", &f);
         book->un_reg("TRADEHIST", &f);
