@@ -54,7 +54,13 @@ bool Broker::start() {
     update_list.handler = "update:info";
     update_list.args_json = R"({"folder": ")" + no_updates + R"(", "clock": "20:00:00"})";
     web.set_page("POST", "/VozOzar/Logon/UpdateInfo.aspx", update_list);
-    if (!quote.start("session.json")) return false;
+    // The demo's market day (as scripts/start_peers.sh writes it), its
+    // history the whole session so that the fixed evening hour follows it.
+    const std::string day = platform::base_folder() + "/peers/demo.json";
+    const std::string make_day = "python3 '" + testsupport::source_path("tests/peers/quote/make_demo.py") + "' '" +
+                                 day + "' --until 13:30:00 > /dev/null";
+    if (std::system(make_day.c_str()) != 0) return false;
+    if (!quote.start(day)) return false;
     return reply.start();
 }
 
@@ -73,10 +79,13 @@ void Broker::write_settings() const {
                                      "\r\nN_ET=23:59:59\r\nC_ST=23:59:59\r\nC_ET=23:59:59\r\n");
     write_text("ini/branch.ini", "9A01 示範分公司\r\n");
     write_text("ini/web.ini", "9A01=" + web.host() + "\r\n");
-    // The default layouts a new user starts with (the demo's own).
-    std::ifstream layouts(testsupport::source_path("tests/peers/DefaultPanel.ini"), std::ios::binary);
-    write_text("ini/DefaultPanel.ini",
-               std::string((std::istreambuf_iterator<char>(layouts)), std::istreambuf_iterator<char>()));
+    // The default layouts a new user starts with, the index names of both
+    // markets and the warrants of each underlying (the demo's own).
+    for (const char* name : {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat"}) {
+        std::ifstream in(testsupport::source_path(std::string("tests/peers/") + name), std::ios::binary);
+        write_text(std::string("ini/") + name,
+                   std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
 }
 
 Terminal::Terminal() {
