@@ -22,6 +22,7 @@
 #include "Z/Threads.h"
 
 #include <ace/Log_Msg.h>
+#include <ace/Message_Queue.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -364,6 +366,87 @@ long peak_rss_kib() {
     return 0;
 }
 
+// The empty-hand-off floor: the same number of frames, paced alike, each an
+// 8-byte time stamp over a loopback socket and then through `hops` queue
+// hand-offs between threads that do nothing else (each waits on its queue
+// as the feed's tasks do). Gives the median and 99th percentile from the
+// write to the last hop, in milliseconds: what the road costs with no work.
+std::pair<double, double> handoff_floor(std::size_t frames, int per_frame, double rate, int hops) {
+    // A loopback TCP connection with no delay, as the feed's.
+    int sv[2];
+    int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t alen = sizeof a;
+    if (::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(lfd, 1) != 0 ||
+        ::getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
+        return {0, 0};
+    sv[0] = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(sv[0], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return {0, 0};
+    sv[1] = ::accept(lfd, nullptr, nullptr);
+    ::close(lfd);
+    int one = 1;
+    ::setsockopt(sv[0], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::vector<std::unique_ptr<ACE_Message_Queue<ACE_MT_SYNCH>>> queues;
+    for (int h = 0; h < hops; ++h) queues.push_back(std::make_unique<ACE_Message_Queue<ACE_MT_SYNCH>>());
+    std::vector<int64_t> lat;
+    lat.reserve(frames);
+    std::vector<std::thread> workers;
+    for (int h = 0; h < hops; ++h)
+        workers.emplace_back([&, h] {
+            for (;;) {
+                ACE_Message_Block* mb = nullptr;
+                if (queues[h]->dequeue_head(mb) == -1) return;
+                if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
+                    if (h + 1 < hops)
+                        queues[h + 1]->enqueue_tail(mb);
+                    else
+                        mb->release();
+                    return;
+                }
+                if (h + 1 < hops) {
+                    queues[h + 1]->enqueue_tail(mb);
+                } else {
+                    int64_t t;
+                    std::memcpy(&t, mb->rd_ptr(), sizeof t);
+                    lat.push_back(now_ns() - t);
+                    mb->release();
+                }
+            }
+        });
+    std::thread reader([&] {
+        for (std::size_t i = 0; i < frames; ++i) {
+            auto* mb = new ACE_Message_Block(sizeof(int64_t));
+            std::size_t got = 0;
+            while (got < sizeof(int64_t)) {
+                ssize_t n = ::read(sv[1], mb->wr_ptr() + got, sizeof(int64_t) - got);
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            mb->wr_ptr(sizeof(int64_t));
+            queues[0]->enqueue_tail(mb);
+        }
+        queues[0]->enqueue_tail(new ACE_Message_Block(0, ACE_Message_Block::MB_STOP));
+    });
+    auto start = Clock::now();
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (rate > 0) {
+            auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(1e9 * i * per_frame / rate));
+            while (Clock::now() < due) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        int64_t t = now_ns();
+        if (::write(sv[0], &t, sizeof t) != sizeof t) break;
+    }
+    reader.join();
+    for (auto& w : workers) w.join();
+    ::close(sv[0]);
+    ::close(sv[1]);
+    std::sort(lat.begin(), lat.end());
+    if (lat.empty()) return {0, 0};
+    return {lat[lat.size() / 2] / 1e6, lat[std::min(lat.size() - 1, lat.size() * 99 / 100)] / 1e6};
+}
+
 bool read_login(int fd) {
     char c;
     std::string line;
@@ -533,6 +616,12 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::printf("peak memory: %ld MiB in all (recorded day in memory %ld MiB; feed and store %ld MiB)\n",
                     peak_rss_kib() / 1024, (rss_day - rss_before_day) / 1024, (peak_rss_kib() - rss_day) / 1024);
+        // Measured after the feed's figures, so its threads count in none of them.
+        for (int hops : {1, 3}) {
+            auto [median, p99] = handoff_floor(day.frames.size(), day.per_frame, rate, hops);
+            std::printf("empty hand-off floor, socket + %d hop%s: median %.3f ms, p99 %.3f ms\n", hops,
+                        hops == 1 ? "" : "s", median, p99);
+        }
         daemon.stop();
         daemon.fini();
     }

@@ -8,3 +8,7 @@ target_compile_definitions(bench_misc_finder PRIVATE VANTORIA_SOURCE_DIR="${PROJ
 
 # The notices window opening on a notice log of 50,000 notices.
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/misc_notices.cpp LIBS vt_misc vt_test_support)
+
+# Trade to pop-up for a firing alert, with 1,000 rules and 2,000 other
+# trades a second from the fake quote server.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/misc_alert_popup.cpp LIBS vt_misc vt_quote vt_test_support)

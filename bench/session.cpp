@@ -4,7 +4,8 @@
 // of the web client on the same loopback as the floor; the click on the
 // quick box's buy button (through the confirmation) to the order's row in the
 // order-reply view, and to the reply server's answer for it in that row (the
-// server answers the moment the order page has taken the order); then the
+// server answers the moment the order page has taken the order); the stock
+// page of 2330 from its placing on a page to its five levels filled; then the
 // terminal's memory through a simulated day of the quote server's trades
 // (the session market's listed stocks and a stock of the watch list, round
 // robin), sampled as the day goes on.
@@ -13,12 +14,15 @@
 #include "e2e/session_fixture.h"
 
 #include "app/MainForm.h"
+#include "app/PagePanel.h"
+#include "app/PanelManager.h"
 #include "core/WINURL.h"
 #include "forms/InfoGrid.h"
 #include "order/TSFastOdr.h"
 #include "platform/SysUtils.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
+#include "views/StockQPT.h"
 
 #include <QApplication>
 
@@ -77,6 +81,16 @@ double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The stock page shows the stock, its five best levels and its last trade.
+bool stock_page_filled(TfrmStockQPT* page) {
+    if (page->stock_id != "2330" || page->labIdName1->Caption().find("台積電") == std::string::npos) return false;
+    int prices = 0;
+    for (int r = 0; r < page->SG1->RowCount(); ++r)
+        for (int c = 0; c < page->SG1->ColCount(); ++c)
+            if (page->SG1->Cells(c, r).find('.') != std::string::npos) ++prices;
+    return prices >= 10;
 }
 
 struct OrderFigures {
@@ -205,6 +219,27 @@ int main(int argc, char** argv) {
     std::printf("order click to its order reply in the view: median %.1f ms, fastest %.1f ms (%zu orders)\n",
                 median(orders.to_reply), *std::min_element(orders.to_reply.begin(), orders.to_reply.end()),
                 orders.to_reply.size());
+
+    // The stock page of 2330 on a new page, as the page menu places it: from
+    // the placing to the five best levels and the last trade filled.
+    {
+        std::vector<double> filled;
+        for (int i = 0; i < 5; ++i) {
+            TfrmPanel* page = MyPanelManager::instance()->add_Panel("");
+            if (!page) break;
+            const Clock::time_point placed = Clock::now();
+            page->insert_form(page->Panel1, 1007, "2330");
+            auto* stock_page = dynamic_cast<TfrmStockQPT*>(page->find_form_on_panel(page->Panel1));
+            if (!stock_page || !e2e::wait_for([&] { return stock_page_filled(stock_page); }, 30s)) {
+                std::fprintf(stderr, "the stock page of 2330 did not fill\n");
+                return 1;
+            }
+            filled.push_back(ms_since(placed));
+            page->delete_form_on_panel(page->Panel1);
+        }
+        std::printf("stock page of 2330 placed to filled: median %.1f ms, slowest %.1f ms (goal < 300 ms)\n",
+                    median(filled), *std::max_element(filled.begin(), filled.end()));
+    }
 
     // The day: trades of the listed stocks, sampled every tenth of it.
     const std::string ids = testsupport::test_home() + "/day_ids.txt";

@@ -411,11 +411,29 @@ bool Unzipper::deliver(const char* data, size_t length) {
     const std::string_view all(text);
     constexpr std::string_view name_open = "<NAME>", name_close = "</NAME>";
     constexpr std::string_view value_open = "<VALUE>", value_close = "</VALUE>";
-    // A frame names few tasks, mostly the same one over and over: the
-    // registry is asked once per name change.
-    std::string last_name;
-    ACE_Task_Base* last_task = nullptr;
-    bool looked_up = false;
+    // The feed names a dozen tasks, the markets mixed within each frame:
+    // the tasks found are kept by name on this thread while the registry's
+    // bindings stay as they were, so a record costs a comparison of a few
+    // short names, not a locked registry lookup.
+    struct KnownTasks {
+        uint64_t generation = ~uint64_t(0);
+        std::vector<std::pair<std::string, ACE_Task_Base*>> by_name;
+    };
+    thread_local KnownTasks known;
+    if (uint64_t g = InfoManager::instance()->generation(); g != known.generation) {
+        known.by_name.clear();
+        known.generation = g;
+    }
+    // Only names that have a task are kept (as many as the registry holds);
+    // an unknown name is asked for again, and logged, each time.
+    auto task_of = [&](std::string_view name) -> ACE_Task_Base* {
+        for (const auto& e : known.by_name)
+            if (e.first == name) return e.second;
+        std::string n(name);
+        ACE_Task_Base* t = InfoManager::instance()->find(n);
+        if (t) known.by_name.emplace_back(std::move(n), t);
+        return t;
+    };
     std::size_t pos = 0;
     for (;;) {
         std::size_t a = all.find(name_open, pos);
@@ -432,12 +450,7 @@ bool Unzipper::deliver(const char* data, size_t length) {
         }
         c += value_open.size();
         std::string_view value = all.substr(c, d - c);
-        if (!looked_up || name != last_name) {
-            last_name.assign(name);
-            last_task = InfoManager::instance()->find(last_name);
-            looked_up = true;
-        }
-        ACE_Task_Base* task = last_task;
+        ACE_Task_Base* task = task_of(name);
         if (task) {
             auto it = std::find_if(batches.begin(), batches.end(), [&](auto& e) { return e.task == task; });
             if (it == batches.end()) {
@@ -447,7 +460,7 @@ bool Unzipper::deliver(const char* data, size_t length) {
             it->bytes += value.size() + (it->values.empty() ? 0 : 1);
             it->values.push_back(value);
         } else {
-            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), last_name.c_str()));
+            ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), std::string(name).c_str()));
         }
         pos = d + value_close.size();
     }

@@ -14,6 +14,11 @@ InfoACEStorage::InfoACEStorage(INotifyForm* l, int threads)
         : thread_count(threads), tse(20), otc(20), tfe(20), notifier(std::make_unique<NotifyThread>(l)), listener(l) {
     tse.market = "TSE";
     otc.market = "OTC";
+    // The queue's blocks carry records, and each counts its records against
+    // the marks (put_record, put_records), so a store that falls behind
+    // holds its producers back at water_mark records.
+    msg_queue()->high_water_mark(water_mark);
+    msg_queue()->low_water_mark(water_mark);
 }
 
 InfoACEStorage::~InfoACEStorage() {
@@ -32,7 +37,10 @@ int InfoACEStorage::put(ACE_Message_Block* mb, ACE_Time_Value* timeout) { return
 
 bool InfoACEStorage::put_record(sInfoBase* record) {
     ACE_DEBUG((LM_DEBUG, ACE_TEXT(" -- %t -- trying to put to storage svc.\n")));
-    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(record), 0);
+    if (!record) return true;
+    // The block's size is the one record it carries (its data is never read
+    // as bytes), so the queue's water marks count what is queued.
+    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(record), 1);
     if (put(mb) == -1) {
         mb->release();
         delete record;
@@ -78,10 +86,13 @@ void RecordGraveyard::free_buried() {
 bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records, std::shared_ptr<RecordGraveyard> maker) {
     if (records.empty()) return true;
     // One queue entry for the whole run: a block marked as a batch carries
-    // the batch itself.
+    // the batch itself, its size the number of records (never read as
+    // bytes), so that the water marks count them and the put waits while
+    // the queue is full.
+    const std::size_t count = records.size();
     auto* batch = new RecordBatch{std::move(records), std::move(maker)};
     records.clear();
-    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), 0);
+    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), count);
     mb->msg_type(batch_type);
     if (put(mb) == -1) {
         batch->free_all();

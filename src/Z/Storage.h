@@ -363,6 +363,11 @@ public:
     std::atomic<bool> tfe_trial{false};
     std::atomic<bool> stock_trial{false};
     std::atomic<bool> trial_purged{false};
+    // High and low water marks of the store's queue, in records: ACE's
+    // 16,384 counted in records, not bytes. (Counted in the records' bytes,
+    // the mark holds about one frame's records and the stages stall on each
+    // other's wake-ups: the feed ran at half the rate.)
+    static constexpr std::size_t water_mark = 16384;
     // Message type of a queue entry that carries a vector of records.
     static constexpr ACE_Message_Block::ACE_Message_Type batch_type = ACE_Message_Block::MB_USER + 1;
     // Records the store task has applied since it was made.

@@ -16,12 +16,16 @@ ACE_Task_Base* InfoManager::find(const std::string& name) const {
 void InfoManager::bind(const std::string& name, ACE_Task_Base* task) {
     std::unique_lock g(lock_);
     tasks_[name] = task;
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void InfoManager::unbind(const std::string& name, ACE_Task_Base* task) {
     std::unique_lock g(lock_);
     auto it = tasks_.find(name);
-    if (it != tasks_.end() && it->second == task) tasks_.erase(it);
+    if (it != tasks_.end() && it->second == task) {
+        tasks_.erase(it);
+        generation_.fetch_add(1, std::memory_order_acq_rel);
+    }
 }
 
 // ---- common task part

@@ -10,6 +10,8 @@
 #include <ace/Synch.h>
 #include <ace/Task.h>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,8 +29,12 @@ public:
     void bind(const std::string& name, ACE_Task_Base* task);
     // Removes the binding when it still names this task.
     void unbind(const std::string& name, ACE_Task_Base* task);
+    // Grows with every change of a binding: a reader may keep what it found
+    // while the generation it found it in lasts.
+    uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
 private:
+    std::atomic<uint64_t> generation_{0};
     mutable std::shared_mutex lock_;
     std::map<std::string, ACE_Task_Base*> tasks_;
 };

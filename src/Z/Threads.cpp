@@ -44,48 +44,53 @@ void join_pumping(std::thread& t, const std::atomic<bool>&) {
 
 // ---- NotifyThread
 
-NotifyThread::NotifyThread(INotifyForm* l) : queue(16384, 16384), listener(l) {
+NotifyThread::NotifyThread(INotifyForm* l) : listener(l) {
     thread_ = std::thread([this] { Execute(); });
 }
 
 NotifyThread::~NotifyThread() { stop(); }
 
 bool NotifyThread::put(std::unique_ptr<InfoBase> record) {
-    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(record.get()), 0);
-    if (queue.enqueue_tail(mb) == -1) {
-        // Only a stopped thread refuses; the record goes with the refusal.
-        mb->release();
-        return true;
-    }
-    record.release();
+    Entry e;
+    e.count = 1;
+    e.records.push_back(std::move(record));
+    enqueue(std::move(e));
     return true;
 }
 
 bool NotifyThread::put_batch(std::vector<std::unique_ptr<InfoBase>>& records) {
     if (records.empty()) return true;
-    auto* batch = new std::vector<InfoBase*>;
-    batch->reserve(records.size());
-    for (auto& r : records) batch->push_back(r.release());
+    Entry e;
+    e.count = records.size();
+    e.records = std::move(records);
     records.clear();
-    auto* mb = new ACE_Message_Block(reinterpret_cast<const char*>(batch), 0);
-    mb->msg_type(batch_type);
-    if (queue.enqueue_tail(mb) == -1) free_chain(mb);
+    enqueue(std::move(e));
     return true;
 }
 
-void NotifyThread::free_chain(ACE_Message_Block* mb) {
-    if (mb->msg_type() == batch_type) {
-        auto* batch = reinterpret_cast<std::vector<InfoBase*>*>(mb->base());
-        for (InfoBase* r : *batch) delete r;
-        delete batch;
-    } else {
-        delete reinterpret_cast<InfoBase*>(mb->base());
+void NotifyThread::enqueue(Entry e) {
+    std::unique_lock g(queue_lock_);
+    if (!closed_ && queued_records_ >= water_mark && !platform::is_gui_thread())
+        not_full_.wait_for(g, put_wait_limit, [this] { return closed_ || queued_records_ < water_mark; });
+    // Only a stopped thread refuses; the records go with the refusal (when
+    // the lock is let go, outside it).
+    if (closed_) {
+        g.unlock();
+        return;
     }
-    mb->release();
+    queued_records_ += e.count;
+    queue_.push_back(std::move(e));
+    not_empty_.notify_one();
 }
 
 std::size_t NotifyThread::pending() const {
-    return const_cast<ACE_Message_Queue<ACE_MT_SYNCH>&>(queue).message_count();
+    std::lock_guard g(queue_lock_);
+    return queue_.size();
+}
+
+std::size_t NotifyThread::pending_records() const {
+    std::lock_guard g(queue_lock_);
+    return queued_records_;
 }
 
 void NotifyThread::deliver() {
@@ -111,22 +116,20 @@ void NotifyThread::Execute() {
     Z::name_this_thread("notify");
     while (!terminated.load()) {
         current = nullptr;
-        ACE_Message_Block* mb = nullptr;
-        ACE_Time_Value until = ACE_OS::gettimeofday() + ACE_Time_Value(5);
-        if (queue.dequeue_head(mb, &until) == -1) {
-            if (queue.deactivated()) break;
-            continue;
+        Entry e;
+        {
+            std::unique_lock g(queue_lock_);
+            not_empty_.wait(g, [this] { return closed_ || !queue_.empty(); });
+            if (closed_) break;
+            e = std::move(queue_.front());
+            queue_.pop_front();
+            queued_records_ -= e.count;
+            if (queued_records_ < water_mark) not_full_.notify_all();
         }
         batch_.clear();
         next_ = 0;
-        if (mb->msg_type() == batch_type) {
-            std::unique_ptr<std::vector<InfoBase*>> batch(reinterpret_cast<std::vector<InfoBase*>*>(mb->base()));
-            for (InfoBase* r : *batch)
-                if (r) batch_.push_back(r);
-        } else if (auto* r = reinterpret_cast<InfoBase*>(mb->base())) {
-            batch_.push_back(r);
-        }
-        mb->release();
+        for (auto& r : e.records)
+            if (r) batch_.push_back(r.release());
         bool running = true;
         while (running && next_ < batch_.size() && !terminated.load()) {
             running = TThread::Synchronize([this] { deliver(); });
@@ -142,13 +145,19 @@ void NotifyThread::Execute() {
 void NotifyThread::stop() {
     if (!thread_.joinable()) return;
     terminated = true;
-    queue.deactivate();
+    {
+        std::lock_guard g(queue_lock_);
+        closed_ = true;
+    }
+    not_empty_.notify_all();
+    not_full_.notify_all();
     Z::join_pumping(thread_, finished);
-    queue.activate();
-    ACE_Message_Block* mb = nullptr;
-    ACE_Time_Value now = ACE_Time_Value::zero;
-    while (!queue.is_empty() && queue.dequeue_head(mb, &now) != -1) free_chain(mb);
-    queue.deactivate();
+    std::deque<Entry> rest;
+    {
+        std::lock_guard g(queue_lock_);
+        rest.swap(queue_);
+        queued_records_ = 0;
+    }
 }
 
 // ---- ReactorThread

@@ -9,8 +9,10 @@
 #include <ace/Synch_Traits.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,8 +50,18 @@ void join_pumping(std::thread& t, const std::atomic<bool>& finished);
 
 }  // namespace Z
 
+// Carries notification records from a producer to the listener on the GUI
+// thread, in order. Its queue counts the records it holds against water
+// marks of 16,384 records: a worker's put waits while the queue is full
+// (a slow GUI holds the feed back instead of piling records up), but never
+// longer than `put_wait_limit`, since the GUI thread may itself be waiting
+// for that worker (a stop block behind a full queue); a put on the GUI
+// thread never waits.
 class NotifyThread {
 public:
+    static constexpr std::size_t water_mark = 16384;
+    static constexpr std::chrono::milliseconds put_wait_limit{200};
+
     explicit NotifyThread(INotifyForm* listener);
     ~NotifyThread();
     NotifyThread(const NotifyThread&) = delete;
@@ -64,15 +76,25 @@ public:
     // Ends the thread and waits for it; undelivered records are destroyed.
     // After stop() the listener is never called again.
     void stop();
+    // Entries queued and not yet taken by the thread.
     std::size_t pending() const;
+    // Records queued and not yet taken.
+    std::size_t pending_records() const;
 
 private:
+    struct Entry {
+        std::vector<std::unique_ptr<InfoBase>> records;
+        std::size_t count = 0;
+    };
+    void enqueue(Entry entry);
     void Execute();
     void deliver();
-    static void free_chain(ACE_Message_Block* mb);
-    static constexpr ACE_Message_Block::ACE_Message_Type batch_type = ACE_Message_Block::MB_USER + 1;
 
-    ACE_Message_Queue<ACE_MT_SYNCH> queue;
+    mutable std::mutex queue_lock_;
+    std::condition_variable not_empty_, not_full_;
+    std::deque<Entry> queue_;
+    std::size_t queued_records_ = 0;
+    bool closed_ = false;  // under queue_lock_: stop() began, puts are refused
     INotifyForm* listener;
     InfoBase* current = nullptr;
     bool refused = false;

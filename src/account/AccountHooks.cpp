@@ -4,6 +4,11 @@
 #include "core/GVar.h"
 #include "platform/SysUtils.h"
 
+#include <sys/time.h>
+
+#include <cstdio>
+#include <ctime>
+
 namespace account {
 
 Hooks& hooks() {
@@ -35,7 +40,24 @@ std::string server_ymd() {
 static std::string local_now() {
     auto& f = hooks().local_now;
     if (f) return f();
-    return FormatDateTime("yyyy/mm/dd hh:nn:ss", Now());
+    // Formatted once a second per thread: the log lines of a busy second
+    // (hundreds of replies) share the text instead of each converting the
+    // clock to local time again.
+    thread_local time_t formatted_second = -1;
+    thread_local std::string text;
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    if (tv.tv_sec != formatted_second) {
+        struct tm lt;
+        time_t t = tv.tv_sec;
+        localtime_r(&t, &lt);
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday,
+                      lt.tm_hour, lt.tm_min, lt.tm_sec);
+        text = buf;
+        formatted_second = tv.tv_sec;
+    }
+    return text;
 }
 
 std::string local_hms() {
@@ -44,9 +66,9 @@ std::string local_hms() {
 }
 
 std::string local_hms_ms() {
-    Word h, m, s, ms;
-    DecodeTime(Now(), h, m, s, ms);
-    return local_hms() + "." + std::to_string(ms);
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return local_hms() + "." + std::to_string(tv.tv_usec / 1000);
 }
 
 std::string local_ymd() { return local_now().substr(0, 10); }

@@ -11,6 +11,7 @@
 using account::bc::contains;
 using account::bc::mask_for_log;
 using account::bc::percent_text;
+using account::bc::reply_lines;
 using account::bc::side_word;
 using account::bc::trade_type_word;
 using account::bc::whole_text;
@@ -48,6 +49,21 @@ void set_columns(NameValue& row, const Line& f, std::initializer_list<std::pair<
     for (auto& [c, name] : cols) row.set(name, f[c]);
 }
 
+std::size_t minimum_fields(const std::string& tag) {
+    static const std::pair<const char*, std::size_t> table[] = {
+            {"Dep", 17},    {"RemMB", 15},  {"RemMS", 19},   {"stock_margin_tbl", 20},
+            {"RstSum", 23}, {"RstDet", 18}, {"TodayPF", 14}, {"PFDet", 19},
+            {"PayNAG", 30}, {"PayAG", 15},  {"MTDet", 17},   {"MTSum", 18},
+    };
+    for (auto& [t, n] : table)
+        if (tag == t) return n;
+    return 0;
+}
+
+}  // namespace
+
+namespace account::bc {
+
 // The texts between "</l>" marks, each trimmed and without its leading
 // "<l>"; the empty text after the last mark is left out.
 std::vector<std::string> reply_lines(const std::string& data_list) {
@@ -69,18 +85,7 @@ std::vector<std::string> reply_lines(const std::string& data_list) {
     return out;
 }
 
-std::size_t minimum_fields(const std::string& tag) {
-    static const std::pair<const char*, std::size_t> table[] = {
-            {"Dep", 17},    {"RemMB", 15},  {"RemMS", 19},   {"stock_margin_tbl", 20},
-            {"RstSum", 23}, {"RstDet", 18}, {"TodayPF", 14}, {"PFDet", 19},
-            {"PayNAG", 30}, {"PayAG", 15},  {"MTDet", 17},   {"MTSum", 18},
-    };
-    for (auto& [t, n] : table)
-        if (tag == t) return n;
-    return 0;
-}
-
-}  // namespace
+}  // namespace account::bc
 
 int BCInfo::insertToList(const std::string& tag, const std::string& data_list, int mode) {
     log.line(" insertToList, tag= " + tag + ", val= " + mask_for_log(data_list));

@@ -2,6 +2,7 @@
 // Text rules shared by the account-service rows: number forms, the
 // trade-type and side words, and masking for the debug log.
 #include <string>
+#include <vector>
 
 namespace account::bc {
 
@@ -19,6 +20,11 @@ std::string trade_type_word(const std::string& text);
 // "買" for a side code holding "B", else "賣" for one holding "S", else the
 // code itself.
 std::string side_word(const std::string& code);
+
+// The lines of a reply's data list: the texts between "</l>" marks, each
+// trimmed and without its leading "<l>" (three characters, never part of
+// one); empty texts are left out.
+std::vector<std::string> reply_lines(const std::string& data_list);
 
 // A log text with request codes and identity numbers hidden: the web
 // client's masking, which also shortens every ten-character national

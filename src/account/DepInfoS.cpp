@@ -39,8 +39,33 @@ NameValue* DepInfoS::get_dep(const std::string& bracc, const std::string& stock_
 
 void DepInfoS::enter(const std::string& bracc, const std::string& depkey, std::unique_ptr<NameValue> summary) {
     std::lock_guard<std::mutex> g(index_lock);
+    // A new summary lists the one key its det_str was made with.
+    std::string det = summary->get("det_str");
+    auto& keys = r_keys[depkey];
+    keys.clear();
+    if (det.size() > 1) keys.insert(det.substr(0, det.size() - 1));
     flat[depkey] = summary.get();
     accounts[bracc][depkey] = std::move(summary);
+}
+
+bool DepInfoS::key_listed(const std::string& depkey, const std::string& r_key) const {
+    if (r_key.empty()) return false;
+    std::lock_guard<std::mutex> g(index_lock);
+    auto it = r_keys.find(depkey);
+    return it != r_keys.end() && it->second.contains(r_key);
+}
+
+bool DepInfoS::add_key(const std::string& depkey, const std::string& r_key) {
+    if (r_key.empty()) return false;
+    std::lock_guard<std::mutex> g(index_lock);
+    return r_keys[depkey].insert(r_key).second;
+}
+
+bool DepInfoS::remove_key(const std::string& depkey, const std::string& r_key) {
+    if (r_key.empty()) return false;
+    std::lock_guard<std::mutex> g(index_lock);
+    auto it = r_keys.find(depkey);
+    return it != r_keys.end() && it->second.erase(r_key) > 0;
 }
 
 void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
@@ -96,11 +121,10 @@ void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
     NameValue* s = get_dep(bracc, stock, ttype);
     if (s) {
         line += ", (find)";
-        std::string det = s->get("det_str");
         bool known_type = ttype == "現" || ttype == "資" || ttype == "券";
         if (!known_type) {
             line += ", error (ttype is unknown)";
-        } else if (account::det_listed(det, r_key)) {
+        } else if (key_listed(depkey, r_key)) {
             line += ttype == "現" ? ", error (r_key is exist && act != 1)" : ", error (r_key is exist)";
         } else {
             double q = decimal(s->get("tQr")) + decimal(h->get("tQr"));
@@ -117,7 +141,8 @@ void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
                 add_field(*s, *h, "tAss");
                 add_field(*s, *h, "tDep");
             }
-            det += r_key + ",";
+            std::string det = s->get("det_str") + r_key + ",";
+            add_key(depkey, r_key);
             s->set("det_str", det);
             line += ", det_str= " + det;
         }
@@ -139,6 +164,9 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
         log.line(", nV is null");
         return;
     }
+    // The log line (with the summary's whole det_str) is built only when
+    // the log is open: a busy day's holding lists thousands of keys.
+    const bool logging = log.is_open();
     std::string bracc = account::acc_key(rec->get("acc_mix"));
     std::string stock = rec->get("stock_id");
     // Odd shares are summed with the cash holdings, under the cash key.
@@ -147,7 +175,8 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
     std::string depkey = bracc + stock + ttype;
     int64_t fee_step = act * whole(rec->get("deal_fee"));
     double q_step = act == 1 ? decimal(rec->get("tQr")) : act == -1 ? -decimal(rec->get("deal_quantity")) : 0;
-    std::string line = " reply => act= " + std::to_string(act) + ", r_key= " + r_key + ", c_qty= " + qty_text(q_step);
+    std::string line;
+    if (logging) line = " reply => act= " + std::to_string(act) + ", r_key= " + r_key + ", c_qty= " + qty_text(q_step);
     double a_step = q_step * decimal(rec->get("trade_price"));
     double c_step = act * decimal(rec->get("net_pay"));
 
@@ -157,7 +186,7 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
         double a = decimal(s->get("trade_amt")) + a_step;
         s->set("tQr", qty_text(q));
         s->set("trade_amt", qty_text(a));
-        line += ", (dep find), old_det= " + s->get("det_str") + ", afterQ= " + qty_text(q);
+        if (logging) line += ", (dep find), old_det= " + s->get("det_str") + ", afterQ= " + qty_text(q);
         s->set("trade_price", average(a, q));
         s->set("deal_fee", account::num(whole(s->get("deal_fee")) + fee_step));
         auto plus = [&](const std::string& field, const std::string& up, const std::string& down) {
@@ -175,33 +204,41 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
             plus("tDep", "dep_price", "pb_dep");
             s->set("cost", qty_text(decimal(s->get("cost")) + c_step));
         }
-        std::string det = s->get("det_str");
         if (act != 1) {
             if (decimal(rec->get("rstQ")) != 0) {
-                line += ", rstQ= " + rec->get("rstQ");
+                if (logging) line += ", rstQ= " + rec->get("rstQ");
             } else if (!r_key.empty()) {
-                if (account::det_remove(det, r_key)) {
+                std::string det;
+                if (remove_key(depkey, r_key) && (det = s->get("det_str"), account::det_remove(det, r_key))) {
                     s->set("det_str", det);
-                    line += ", new_det= " + det;
-                } else {
+                    if (logging) line += ", new_det= " + det;
+                } else if (logging) {
                     line += ", error (r_key in old_det)";
                 }
             }
-        } else if (account::det_listed(det, r_key)) {
-            line += ", error (r_key in old_det)";
+        } else if (!add_key(depkey, r_key)) {
+            // Listed already, or an empty key: the text takes the entry
+            // only when it is not listed.
+            if (!r_key.empty()) {
+                if (logging) line += ", error (r_key in old_det)";
+            } else {
+                std::string det = s->get("det_str") + ",";
+                s->set("det_str", det);
+                if (logging) line += ", new_det= " + det;
+            }
         } else {
-            det += r_key + ",";
+            std::string det = s->get("det_str") + r_key + ",";
             s->set("det_str", det);
-            line += ", new_det= " + det;
+            if (logging) line += ", new_det= " + det;
         }
         s->set("AddUpd", "U");
-        log.line(line);
+        if (logging) log.line(line);
         notify(s);
         return;
     }
-    line += ", (dep !find)";
+    if (logging) line += ", (dep !find)";
     if (act != 1) {
-        log.line(line + ", error (act != 1)");
+        if (logging) log.line(line + ", error (act != 1)");
         return;
     }
     auto summary = std::make_unique<NameValue>(*rec);
@@ -218,11 +255,12 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
     }
     summary->set("det_str", r_key + ",");
     summary->set("AddUpd", "A");
-    line += ", depKey= " + depkey + ", tQr= " + qty_text(q) + ", dealQ= " + rec->get("deal_quantity") +
-            ", agQ= " + rec->get("agQ") + ", r_key= " + r_key;
+    if (logging)
+        line += ", depKey= " + depkey + ", tQr= " + qty_text(q) + ", dealQ= " + rec->get("deal_quantity") +
+                ", agQ= " + rec->get("agQ") + ", r_key= " + r_key;
     NameValue* stored = summary.get();
     enter(bracc, depkey, std::move(summary));
-    log.line(line);
+    if (logging) log.line(line);
     notify(stored);
 }
 
@@ -238,13 +276,13 @@ bool DepInfoS::reback(NameValue* rec, int act) {
         log.line(line + ", error (nVs or r_key is unll)");
         return false;
     }
-    std::string det = s->get("det_str");
+    const std::string depkey = bracc + stock + ttype;
     double moved = act == 1 ? decimal(rec->get("deal_quantity")) : decimal(rec->get("tQr"));
     line += ", pbQ= " + qty_text(moved);
     double q = decimal(s->get("tQr")) + act * moved;
     bool result = false;
     bool known_type = ttype == "現" || ttype == "資" || ttype == "券";
-    if (known_type && (act == 1 || (act == -1 && account::det_listed(det, r_key)))) {
+    if (known_type && (act == 1 || (act == -1 && key_listed(depkey, r_key)))) {
         double a = decimal(s->get("trade_amt")) + act * decimal(rec->get("trade_amt"));
         s->set("tQr", qty_text(q));
         s->set("trade_amt", qty_text(a));
@@ -272,7 +310,8 @@ bool DepInfoS::reback(NameValue* rec, int act) {
         line += ttype == "現" ? ", error (1)" : ttype == "資" ? ", error (2)" : ", error (3)";
     }
     if (act == -1) {
-        if (!account::det_remove(det, r_key)) {
+        std::string det;
+        if (!remove_key(depkey, r_key) || (det = s->get("det_str"), !account::det_remove(det, r_key))) {
             line += ", error (r_key no in det_str)";
         } else {
             s->set("det_str", det);
@@ -286,10 +325,10 @@ bool DepInfoS::reback(NameValue* rec, int act) {
             }
         }
     } else if (act == 1) {
-        if (account::det_listed(det, r_key)) {
+        if (!add_key(depkey, r_key)) {
             line += ", error (r_key find in det_str)";
         } else {
-            det += r_key + ",";
+            std::string det = s->get("det_str") + r_key + ",";
             s->set("det_str", det);
             line += ", det_str= " + det;
         }
@@ -303,6 +342,7 @@ void DepInfoS::clear_data() {
     std::lock_guard<std::mutex> g(index_lock);
     flat.clear();
     accounts.clear();
+    r_keys.clear();
 }
 
 void DepInfoS::notify(NameValue* summary) {

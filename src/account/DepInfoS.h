@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "account/DebugLog.h"
 #include "account/Registrations.h"
@@ -36,10 +38,18 @@ public:
 
 private:
     void enter(const std::string& bracc, const std::string& depkey, std::unique_ptr<NameValue> summary);
+    // The r_keys a summary's det_str lists, kept beside the text so that a
+    // fill's membership test is a lookup and not a scan of a text that grows
+    // with every fill of the day. An empty key is never listed.
+    bool key_listed(const std::string& depkey, const std::string& r_key) const;
+    // Lists the key (false when already listed or empty).
+    bool add_key(const std::string& depkey, const std::string& r_key);
+    bool remove_key(const std::string& depkey, const std::string& r_key);
 
     mutable std::mutex index_lock;
     std::map<std::string, std::map<std::string, std::unique_ptr<NameValue>>> accounts;
     std::map<std::string, NameValue*> flat;
+    std::unordered_map<std::string, std::unordered_set<std::string>> r_keys;  // by depkey, under index_lock
     Registrations regs;
     account::DebugLog log;
 };

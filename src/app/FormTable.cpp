@@ -13,6 +13,7 @@
 #include "views/AreaForms.h"
 #include "views/Boards.h"
 #include "views/Overviews.h"
+#include "views/StockQPT.h"
 
 #include <map>
 #include <mutex>
@@ -25,6 +26,15 @@ std::map<int, TableCreator>& creators() {
     static std::map<int, TableCreator> table;
     return table;
 }
+
+// The multi-product chart as the stock page's 技術 tab reaches it: the chart
+// form itself (its class name stays "TfrmMultiSk", so saved layouts and the
+// pages' lookups find it) answering the page's interface.
+class MultiChartForm final : public TfrmMultiSk, public views::IMultiChart {
+public:
+    using TfrmMultiSk::TfrmMultiSk;
+    TfrmSuperSk* show_first_chart() override { return TfrmMultiSk::show_first_chart(); }
+};
 
 // The ids whose only creator is the table's own lookup.
 std::set<int>& table_only() {
@@ -203,6 +213,13 @@ void init_form_factory() {
         order::register_staging_box();
         report::register_report_views();
         views::register_overviews();
+        // Ahead of the chart folder's own creator of the same id.
+        factory->register_form(
+                TfrmMultiSk::form_id,
+                [](TComponent* owner, TPanel* host, bool flag) -> LumoraForm* {
+                    return NewForm<app::MultiChartForm>(owner, host, flag);
+                },
+                "技術線圖", "MultiSk");
         misc::register_session_forms();
         chart::register_chart_forms();
         chart::register_multi_forms();

@@ -19,6 +19,8 @@
 #include "misc/TfrmPWD.h"
 #include "platform/SysUtils.h"
 #include "quote/Links.h"
+#include "report/Calculator.h"
+#include "report/QryMargin.h"
 #include "stores/FexVar.h"
 #include "trade/OrderInterface.h"
 #include "trade/QueryInfo.h"
@@ -54,6 +56,9 @@ void install_service_hooks() {
     menus.dialogs["TfrmRealMsg"] = misc::make_real_msg;
     menus.dialogs["TfrmNote"] = misc::make_note;
     menus.dialogs["TfrmTSCustInfo"] = misc::make_cust_info;
+    menus.dialogs["TfrmTSQryMargin"] = report::make_margin_query;
+    menus.dialogs["TfrmTSProfitCalculator"] = report::make_profit_calculator;
+    report::install_report_hooks();
 }
 
 TfrmMain* start_terminal(const std::string& exe_name) {

@@ -209,8 +209,13 @@ void TfrmIndicatorMap_Parameter::build_show_page() {
         color->setStyle(TColorBoxStyle() << cbIncludeNone << cbSystemColors << cbExtendedColors << cbStandardColors);
         color->setSelected(selected);
     };
-    level(editOverBuy, cbxOverBuy, "editOverBuy", "cbxOverBuy", "超買區 ", "80", clGradientActiveCaption, 22);
-    level(editOverSell, cbxOverSell, "editOverSell", "cbxOverSell", "超賣區 ", "20", clMoneyGreen, 56);
+    const std::string buy_text = std::to_string(row_.over_buy_default),
+                      sell_text = std::to_string(row_.over_sell_default);
+    level(editOverBuy, cbxOverBuy, "editOverBuy", "cbxOverBuy", "超買區 ", buy_text.c_str(), clGradientActiveCaption,
+          22);
+    level(editOverSell, cbxOverSell, "editOverSell", "cbxOverSell", "超賣區 ", sell_text.c_str(), clMoneyGreen, 56);
+    over_buy = static_cast<float>(row_.over_buy_default);
+    over_sell = static_cast<float>(row_.over_sell_default);
 }
 
 std::string TfrmIndicatorMap_Parameter::ShowOutline(const std::string& tag) {

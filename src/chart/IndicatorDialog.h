@@ -73,6 +73,8 @@ struct DialogRow {
     bool cross_point_box = false;      // "顯示交叉點"
     bool over_buysell_box = false;     // "顯示買賣超"
     bool over_levels = false;          // the 買賣超 group: levels and colours
+    int over_buy_default = 80;         // the group's levels as a new dialog shows them
+    int over_sell_default = 20;
     int client_width = 404;
     int client_height = 252;
 };

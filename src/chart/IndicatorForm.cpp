@@ -129,8 +129,8 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     show_over_buysell = flags.over_buysell;
     show_cross_point = flags.cross_point;
     if (config_.dialog.over_levels) {
-        over_buy_level = 80;
-        over_sell_level = 20;
+        over_buy_level = static_cast<float>(config_.dialog.over_buy_default);
+        over_sell_level = static_cast<float>(config_.dialog.over_sell_default);
         over_buy_color = ColorToString(clGradientActiveCaption);
         over_sell_color = ColorToString(clMoneyGreen);
     }
@@ -276,6 +276,7 @@ void IndicatorFormBase::Draw_DateAxis() {
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
         for (int i = 0; i < r.count; ++i) {
+            if (config_.lines[static_cast<std::size_t>(i)].kind == LineKind::value) continue;
             const double v = r.values[static_cast<std::size_t>(i)];
             if (!std::isfinite(v)) continue;
             value_min = std::min(value_min, static_cast<float>(v));
@@ -357,13 +358,15 @@ void IndicatorFormBase::Draw_ValueAxis() {
         const int y = pixel_y(value_max, top, value_min, bottom, v);
         const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
         styled(c, x_left, y, x_left + plot_width, y, kGrid, 1, edge ? psSolid : psDot);
-        aligned_text(c, label_x, y - 5, kLabel, alignment, FormatFloat("#,##0.00", v));
+        aligned_text(c, label_x, y - 5, kLabel, alignment, value_label(v));
     }
-    aligned_text(c, label_x, top - 5, kLabel, alignment, FormatFloat("#,##0.00", value_max));
-    aligned_text(c, label_x, bottom - 5, kLabel, alignment, FormatFloat("#,##0.00", value_min));
+    aligned_text(c, label_x, top - 5, kLabel, alignment, value_label(value_max));
+    aligned_text(c, label_x, bottom - 5, kLabel, alignment, value_label(value_min));
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
+
+std::string IndicatorFormBase::value_label(double v) const { return FormatFloat("#,##0.00", v); }
 
 void IndicatorFormBase::Draw_ReferenceLines() {
     if (!(value_max > value_min)) return;
@@ -405,7 +408,9 @@ void IndicatorFormBase::DrawBars() {
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
         const Data_Base& b = *r.bar;
-        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close))
+        // A bar with a price of 0 or less (a day without trades) has no candle.
+        if (!std::isfinite(b.Open) || !std::isfinite(b.High) || !std::isfinite(b.Low) || !std::isfinite(b.Close) ||
+            !(b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0))
             continue;
         const int x = bar_x(bar);
         const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;
@@ -435,7 +440,7 @@ void IndicatorFormBase::DrawLines() {
     // One pass per shown line, its pen set once.
     for (std::size_t i = 0; i < config_.lines.size(); ++i) {
         const int number = config_.lines[i].number;
-        if (!line_shown(number)) continue;
+        if (config_.lines[i].kind != LineKind::line || !line_shown(number)) continue;
         const DrawKMap_Watch_Base& style = line_styles[number];
         c->Pen()->Color = style.color;
         c->Pen()->Style = pen_style_of(style.style);
@@ -523,8 +528,12 @@ std::string IndicatorFormBase::Get_HintText(int bar, int& height) {
 
 // ---------------------------------------------------------------- the settings dialog
 
+std::unique_ptr<TfrmIndicatorMap_Parameter> IndicatorFormBase::make_settings_dialog() {
+    return std::make_unique<TfrmIndicatorMap_Parameter>(this, ini_path, config_.dialog);
+}
+
 void IndicatorFormBase::Show_Setting() {
-    auto dialog = std::make_unique<TfrmIndicatorMap_Parameter>(this, ini_path, config_.dialog);
+    auto dialog = make_settings_dialog();
     dialog->setPosition(poMainFormCenter);
     dialog->SetPeriods(periods);
     dialog->SetLineStyles(line_styles);

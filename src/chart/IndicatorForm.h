@@ -46,17 +46,29 @@
 
 namespace chart {
 
+// How the form shows a line: joined points; a column per bar, which the
+// indicator's own form draws; or a legend value alone (no drawing, no part
+// in the value range).
+enum class LineKind { line, histogram, value };
+
 template <class Record>
 struct LineDef {
     LineDef(int number_, std::string name_, TColor color_, float Record::*value_ = nullptr, int period_ = 0,
-            double (*get_)(const Record&) = nullptr)
-            : number(number_), name(std::move(name_)), color(color_), value(value_), period(period_), get(get_) {}
+            double (*get_)(const Record&) = nullptr, LineKind kind_ = LineKind::line)
+            : number(number_),
+              name(std::move(name_)),
+              color(color_),
+              value(value_),
+              period(period_),
+              get(get_),
+              kind(kind_) {}
     int number;                              // 1..99
     std::string name;                        // legend and hint name
     TColor color;                            // default colour
     float Record::*value = nullptr;          // the plotted value, or
     int period = 0;                          // index of the period the line follows
     double (*get)(const Record&) = nullptr;  // a getter, when set (arrays, values of another record)
+    LineKind kind = LineKind::line;
 };
 
 // Bars drawn under the lines of a price chart; their highs and lows then
@@ -81,6 +93,7 @@ struct IndicatorChartConfig {
         std::string name;
         TColor color;
         int period;
+        LineKind kind = LineKind::line;
     };
     std::string tag;
     DialogRow dialog;
@@ -129,6 +142,10 @@ public:
     virtual void DrawLines();
     virtual void DrawSignals();
     virtual void Draw_ReferenceLines();
+    // The text of a value-axis label ("#,##0.00").
+    virtual std::string value_label(double v) const;
+    // The settings dialog Show_Setting opens (the shared one of the row).
+    virtual std::unique_ptr<TfrmIndicatorMap_Parameter> make_settings_dialog();
 
     // The record of a bar as the form reads it; false when there is none.
     virtual bool read_bar(int key, BarReading& out) const = 0;
@@ -211,7 +228,8 @@ private:
         IndicatorChartConfig c;
         c.tag = std::string(Def::tag);
         c.dialog = Def::dialog();
-        for (const auto& line : Def::lines) c.lines.push_back({line.number, line.name, line.color, line.period});
+        for (const auto& line : Def::lines)
+            c.lines.push_back({line.number, line.name, line.color, line.period, line.kind});
         if constexpr (requires { Def::chart_periods; })
             c.default_periods.assign(Def::chart_periods.begin(), Def::chart_periods.end());
         else

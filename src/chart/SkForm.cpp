@@ -2,6 +2,7 @@
 // closing. Painting is in SkFormPaint.cpp, the drawn lines in
 // SkFormLines.cpp, the mouse in SkFormMouse.cpp.
 #include "chart/SkForm.h"
+#include "chart/DragOver.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -332,14 +333,7 @@ void SkForm::rePaint(const std::string& value) {
 }
 
 void SkForm::FormDragOver(TObject*, TObject* Source, int X, int Y, TDragState, bool& Accept) {
-    Accept = true;
-    auto* control = dynamic_cast<TControl*>(Source);
-    if (!control || !frmDrag) return;
-    const std::string cls = control->ClassName();
-    if (cls != "TAdvStringGrid" && cls != "TEdit" && cls != "TComboBox") return;
-    const TPoint screen = ClientToScreen(Point(X, Y));
-    frmDrag->setLeft(screen.X - frmDrag->Width() / 2);
-    frmDrag->setTop(screen.Y - frmDrag->Height() - 2);
+    chart::follow_drag_over(this, Source, X, Y, Accept);
 }
 
 void SkForm::btnSettingClick(TObject*) {

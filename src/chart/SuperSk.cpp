@@ -4,6 +4,7 @@
 #include "stores/StockBase.h"
 #include "stores/TseOtc_CV.h"
 
+#include "chart/DragOver.h"
 #include "chart/TfrmSuperSk.h"
 
 #include <chrono>
@@ -515,14 +516,7 @@ void TfrmSuperSk::cbxIDEndDrag(TObject*, TObject*, int, int) {
 }
 
 void TfrmSuperSk::FormDragOver(TObject*, TObject* source, int x, int y, TDragState, bool& accept) {
-    accept = true;
-    if (!source || !frmDrag) return;
-    const std::string cls = source->ClassName();
-    if (cls == "TAdvStringGrid" || cls == "TComboBox" || cls == "TEdit") {
-        TPoint p = ClientToScreen(Point(x, y));
-        frmDrag->setLeft(p.X - frmDrag->Width() / 2);
-        frmDrag->setTop(p.Y - frmDrag->Height() - 2);
-    }
+    chart::follow_drag_over(this, source, x, y, accept);
 }
 
 bool TfrmSuperSk::host_of(TControl* control) const {

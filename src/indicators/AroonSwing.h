@@ -2,7 +2,7 @@
 // Formulas of the Aroon family and the swing indexes.
 #include <cmath>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

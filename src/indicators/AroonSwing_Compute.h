@@ -8,9 +8,10 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "chart/Subroutines.h"
 #include "indicators/AroonSwing.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 
@@ -23,11 +24,18 @@ struct AroonDef {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Oscillator ? "AroonOscillator" : "Aroon";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = Oscillator ? "TfrmAroonOscillatorMap_Graph" : "TfrmAroonMap_Graph";
     static constexpr std::array<int, 1> chart_periods{20};
     static inline const std::vector<chart::LineDef<Record>> lines =
             Oscillator ? std::vector<chart::LineDef<Record>>{{1, "震盪", 0x0000FF, &Record::oscillator, 0}}
                        : std::vector<chart::LineDef<Record>>{{1, "Up", 0x0000FF, &Record::up, 0},
                                                              {2, "Dn", 0x00FF00, &Record::down, 0}};
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool shade_in_dialog_colours = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -53,9 +61,16 @@ struct SwingDef {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Accumulation ? "AccuSwingIndex" : "SwingIndex";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = Accumulation ? "TfrmAccuSwingIndexMap_Graph" : "TfrmSwingIndexMap_Graph";
     static constexpr std::array<int, 1> chart_periods{1};
     static inline const std::vector<chart::LineDef<Record>> lines{
-            {1, "擺盪", 0x0000FF, Accumulation ? &Record::asi : &Record::si, 0}};
+            {1, "擺盪", 0x0000FF, Accumulation ? &Record::asi : &Record::si, 0, nullptr, chart::LineKind::histogram}};
+    // Columns from zero in the colour of the bar's change, on a scale
+    // symmetric about zero.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar.Change); }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -51,19 +51,26 @@ private:
             --it;
         }
         const std::size_t n = static_cast<std::size_t>(it.key() - newest.key()) + 1;
-        bars_.reserve(n);
-        keys_.reserve(n);
-        values_.reserve(n);
-        valid_.reserve(n);
+        // Sized once and written in place: a full compute gathers every record.
+        bars_.resize(n);
+        keys_.resize(n);
+        values_.resize(n);
+        valid_.resize(n);
+        std::size_t count = 0;
         ++it;
         do {
             --it;
             const Record& rec = it.record();
-            bars_.push_back(&rec.bar);
-            keys_.push_back(it.key());
-            values_.push_back(static_cast<const V&>(rec));
-            valid_.push_back(rec.valid ? 1 : 0);
-        } while (it != newest);
+            bars_[count] = &rec.bar;
+            keys_[count] = it.key();
+            values_[count] = static_cast<const V&>(rec);
+            valid_[count] = rec.valid ? 1 : 0;
+            ++count;
+        } while (it != newest && count < n);
+        bars_.resize(count);
+        keys_.resize(count);
+        values_.resize(count);
+        valid_.resize(count);
     }
     std::size_t index_of(int key) const {
         const auto guess = static_cast<std::size_t>(keys_.front() - key);

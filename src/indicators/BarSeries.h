@@ -8,11 +8,22 @@
 // Every formula fills its values for the bars [from, size()) and reads the
 // values of older bars as they stand, so one function serves a full
 // computation (from 0) and the refresh of the newest bars.
+//
+// Beside it, the plain arrays the other formulas run on: a series of bars
+// oldest first with the values beside each bar (ArraySeries, or the view
+// over a driver's result records, ResultSeries), read through
+// size() / bar(i) / val(i).
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "chart/Bars.h"
+#include "chart/IndicatorCompute.h"
 
 namespace indicators {
 
@@ -44,11 +55,38 @@ struct BarSeries {
     float change(std::size_t i) const { return f32(bars[i]->Change); }
 
     // The bar `back` keys older than bar i; nothing when the series has none.
-    std::optional<std::size_t> older(std::size_t i, int back) const;
+    std::optional<std::size_t> older(std::size_t i, int back) const {
+        if (back < 0) return std::nullopt;
+        if (keys.empty()) {
+            if (static_cast<std::size_t>(back) > i) return std::nullopt;
+            return i - static_cast<std::size_t>(back);
+        }
+        const long target = static_cast<long>(keys[i]) + back;
+        // Consecutive keys, the usual case, need no search.
+        if (static_cast<std::size_t>(back) <= i && keys[i - static_cast<std::size_t>(back)] == target)
+            return i - static_cast<std::size_t>(back);
+        // Keys fall with the index; look for the exact key among the older bars.
+        auto first = keys.begin();
+        auto last = keys.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        auto it = std::lower_bound(first, last, target, [](int k, long t) { return k > t; });
+        if (it == last || *it != target) return std::nullopt;
+        return static_cast<std::size_t>(it - first);
+    }
 
     // The oldest bar of the window of n bars ending at bar i: the window is
     // [window_begin, i]; empty (i + 1) when n <= 0.
-    std::size_t window_begin(std::size_t i, int n) const;
+    std::size_t window_begin(std::size_t i, int n) const {
+        if (n <= 0) return i + 1;
+        if (keys.empty()) return static_cast<std::size_t>(n) > i ? 0 : i - static_cast<std::size_t>(n) + 1;
+        const long limit = static_cast<long>(keys[i]) + n - 1;
+        const std::size_t span = static_cast<std::size_t>(n) - 1;
+        if (span <= i && keys[i - span] == limit) return i - span;
+        if (span > i && keys[0] <= limit) return 0;
+        auto first = keys.begin();
+        auto last = keys.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        auto it = std::lower_bound(first, last, limit, [](int k, long t) { return k > t; });
+        return static_cast<std::size_t>(it - first);
+    }
 
     // No key is missing between the oldest and the newest bar.
     bool consecutive() const { return keys.empty() || keys.front() - keys.back() == static_cast<long>(size()) - 1; }
@@ -66,5 +104,197 @@ void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder o
 
 // The closes of the series as single-precision values.
 void closes_of(const BarSeries& s, std::span<float> out);
+
+// ---------------------------------------------------------------- plain series
+
+// The formulas of the indicators work on plain arrays: a series holds the
+// bars oldest first (index 0 the oldest bar) and, beside each bar, the
+// indicator's values. A formula computes the values of the bars from a given
+// index to the newest and may read the values of older bars, which are
+// already computed (in this pass or an earlier one), so a pass from any valid
+// index gives what a pass from the oldest bar gives.
+//
+// A series is any type with
+//     std::size_t size() const;
+//     const chart::Data_Base& bar(std::size_t i) const;
+//     Fields& val(std::size_t i);
+// ArraySeries is the plain one; the compute driver offers a view over its
+// result records.
+
+inline constexpr std::string_view kBuy = "買進";
+inline constexpr std::string_view kSell = "賣出";
+
+// The texts a signal rule gives one bar: the signal that the signal map
+// collects and, where the indicator has one, its second (crossing) text.
+struct Texts {
+    std::string_view signal;
+    std::string_view cross;
+};
+
+template <class Fields>
+struct ArraySeries {
+    std::vector<chart::Data_Base> bars;
+    std::vector<Fields> vals;
+
+    explicit ArraySeries(std::vector<chart::Data_Base> b) : bars(std::move(b)), vals(bars.size()) {}
+    std::size_t size() const { return bars.size(); }
+    const chart::Data_Base& bar(std::size_t i) const { return bars[i]; }
+    Fields& val(std::size_t i) { return vals[i]; }
+    const Fields& val(std::size_t i) const { return vals[i]; }
+};
+
+// The window of n bars ending at bar i: i, i-1, ... down to i-n+1, clipped at
+// the oldest bar; newest first, the order the sums are taken in. Empty for
+// n < 1.
+struct Window {
+    std::size_t newest;
+    std::size_t count;
+
+    Window(std::size_t i, int n)
+            : newest(i), count(n < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), i + 1)) {}
+    template <class F>
+    void each(F&& f) const {
+        for (std::size_t k = 0; k < count; ++k) f(newest - k);
+    }
+    // The oldest bar of the window (only when count > 0).
+    std::size_t oldest() const { return newest + 1 - count; }
+};
+
+// Bar prices enter the formulas as 32-bit floats (f32 above).
+
+// Mean of the 32-bit values picked by get over the window, summed newest
+// first in 32 bits; `empty` when the window holds no bar.
+template <class Get>
+float mean32(const Window& w, Get&& get, float empty = 0.0f) {
+    float sum = 0.0f;
+    w.each([&](std::size_t j) { sum += get(j); });
+    return w.count == 0 ? empty : sum / static_cast<float>(w.count);
+}
+
+// Sums of one quantity over several windows ending at bar i (periods in any
+// order), taken as one newest-first sum cut at each window's length: each
+// is the very sum its own window gives, for the work of the longest window.
+// It pays for three windows; two short ones are faster as two independent
+// sums.
+// Sum is float or double; `done(k, sum, count)` gets window k's sum and bar
+// count (count 0 for an empty window).
+template <class Sum, std::size_t K, class Get, class Done>
+void nested_sums(std::size_t i, const std::array<int, K>& periods, Get&& get, Done&& done) {
+    std::array<std::size_t, K> counts{}, order{};
+    for (std::size_t k = 0; k < K; ++k) {
+        counts[k] = Window(i, periods[k]).count;
+        order[k] = k;
+    }
+    // Shortest window first (K is 2 or 3: an insertion sort).
+    for (std::size_t a = 1; a < K; ++a)
+        for (std::size_t b = a; b > 0 && counts[order[b]] < counts[order[b - 1]]; --b)
+            std::swap(order[b], order[b - 1]);
+    Sum sum{};
+    std::size_t step = 0;
+    for (std::size_t k : order) {
+        for (; step < counts[k]; ++step) sum += get(i - step);
+        done(k, sum, counts[k]);
+    }
+}
+
+// The 32-bit means of one quantity over several windows (see nested_sums);
+// `empty` for a window without bars.
+template <std::size_t K, class Get>
+std::array<float, K> nested_means32(std::size_t i, const std::array<int, K>& periods, Get&& get, float empty = 0) {
+    std::array<float, K> means{};
+    nested_sums<float>(i, periods, get, [&](std::size_t k, float sum, std::size_t count) {
+        means[k] = count == 0 ? empty : sum / static_cast<float>(count);
+    });
+    return means;
+}
+
+// The crossing of line A over line B between two bars: strict on both bars.
+inline std::string_view cross_text(float prev_a, float cur_a, float prev_b, float cur_b) {
+    if (prev_a < prev_b && cur_a > cur_b) return kBuy;
+    if (prev_a > prev_b && cur_a < cur_b) return kSell;
+    return {};
+}
+inline bool rises_through(float prev, float cur, float level) { return prev < level && cur > level; }
+inline bool falls_through(float prev, float cur, float level) { return prev > level && cur < level; }
+
+// ---------------------------------------------------------------- the driver's records as a series
+
+// The plain-array view of a driver's result records, so a definition's
+// formula step runs the indicator's formula over the records: position 0 is
+// the oldest record. Records are by bar key with 1 the newest; where keys
+// are contiguous a position is a key offset, otherwise (a bar with no
+// record between two with one) a table of the records present, made once
+// per pass.
+
+template <class Record>
+class ResultSeries {
+public:
+    // Ties the view to the pass's records; the first call of a pass sets it up.
+    void attach(const chart::ResultMap<Record>& records) {
+        if (records_ == &records) return;
+        records_ = &records;
+        newest_ = records.newest_key();
+        oldest_ = records.oldest_key();
+        table_.clear();
+        if (records.size() != static_cast<std::size_t>(oldest_ - newest_) + 1) {
+            table_.resize(records.size());
+            std::size_t i = records.size();
+            for (auto it = records.begin(); it != records.end(); ++it) table_[--i] = &it.record();
+        }
+    }
+    std::size_t index_of(int key) const {
+        if (table_.empty()) return static_cast<std::size_t>(oldest_ - key);
+        std::size_t lo = 0, hi = table_.size();
+        while (lo + 1 < hi) {  // keys fall as positions rise
+            const std::size_t mid = (lo + hi) / 2;
+            (table_[mid]->key >= key ? lo : hi) = mid;
+        }
+        return lo;
+    }
+    // The formula computes positions up to, not past, this one.
+    void limit(std::size_t size) { size_ = size; }
+
+    std::size_t size() const { return size_; }
+    const chart::Data_Base& bar(std::size_t i) const { return rec(i).bar; }
+    // The formula writes only the record it is computing (the last position);
+    // the older records it reads are the pass's own, already done.
+    Record& val(std::size_t i) const { return const_cast<Record&>(rec(i)); }
+
+private:
+    const Record& rec(std::size_t i) const {
+        if (!table_.empty()) return *table_[i];
+        return *records_->find(oldest_ - static_cast<int>(i));
+    }
+    const chart::ResultMap<Record>* records_ = nullptr;
+    std::vector<const Record*> table_;
+    int newest_ = 0, oldest_ = 0;
+    std::size_t size_ = 0;
+};
+
+// The per-pass state of a definition whose formula runs over the view.
+template <class Record>
+struct SeriesState {
+    ResultSeries<Record> view;
+};
+
+// A definition's formula step: the record's position in the view, and the
+// indicator's formula for that one record, older records done.
+template <class Def, class Calc>
+void run_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& calc) {
+    auto& view = pass.state().view;
+    view.attach(pass.records());
+    const std::size_t i = view.index_of(r.key);
+    view.limit(i + 1);
+    calc(view, i, pass.periods());
+}
+
+// The signal rule of a definition from the formula's texts: the signal, and
+// the second text where the record has one.
+template <class Record, class Rule>
+void mark_texts(const Record& prev, Record& cur, Rule&& rule) {
+    const Texts t = rule(prev, cur);
+    cur.signal = std::string(t.signal);
+    if constexpr (requires { cur.cross_signal; }) cur.cross_signal = std::string(t.cross);
+}
 
 }  // namespace indicators

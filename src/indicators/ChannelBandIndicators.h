@@ -13,6 +13,7 @@
 #include "indicators/ArrayPass.h"
 #include "indicators/ChannelsBands.h"
 #include "indicators/DialogRows_A.h"
+#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -40,13 +41,14 @@ struct ALF {
     }
     // The chart.
     static constexpr std::string_view tag = "ALF";
+    static constexpr const char* form_class = "TfrmALFMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
     static const chart::DialogRow& dialog() { return dialog_row_a("ALF"); }
     static constexpr std::array<int, 1> chart_periods{5};
     static constexpr bool ref_lines_on_axis = true;
 };
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;
-using TfrmALFMap_Graph = chart::IndicatorChart<ALF>;
+using TfrmALFMap_Graph = DrawnChart<ALF>;
 
 // periods: jaw, teeth, lips.
 struct Alligator_Base : chart::IndicatorRecord<3>, AlligatorValues {
@@ -92,6 +94,7 @@ struct Alligator {
     }
     // The chart.
     static constexpr std::string_view tag = "Alligator";
+    static constexpr const char* form_class = "TfrmALLIGATORMap_Graph";
     // Each bar shows the averages of the bars 8, 5 and 3 older; no value, no segment.
     static double shown_line(const Record& r, std::size_t k) {
         return r.has_shown[k] ? static_cast<double>(r.shown[k]) : std::numeric_limits<double>::quiet_NaN();
@@ -99,9 +102,13 @@ struct Alligator {
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "鱷顎", 0xFF0000, nullptr, 0, [](const Record& r) { return shown_line(r, 0); }},
             {2, "鱷齒", 0x0000FF, nullptr, 1, [](const Record& r) { return shown_line(r, 1); }},
-            {3, "鱷唇", 0x00FF00, nullptr, 2, [](const Record& r) { return shown_line(r, 2); }},
+            {3, "鱷唇", 0x008000, nullptr, 2, [](const Record& r) { return shown_line(r, 2); }},
             {4, "中價", 0xFFFFFF, &Record::median}};
+    // Over the days' candles; the median price is read in the legend only.
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
+    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("Alligator"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{13, 8, 5};
     static std::string legend_name(int number, const std::vector<int>& p) {
         static const char* const names[] = {"鱷顎", "鱷齒", "鱷唇", "中價"};
@@ -111,7 +118,7 @@ struct Alligator {
     }
 };
 using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
-using TfrmAlligatorMap_Graph = chart::IndicatorChart<Alligator>;
+using TfrmAlligatorMap_Graph = DrawnChart<Alligator>;
 
 struct BOL_Base : chart::IndicatorRecord<1>, BolValues {
     int bar_x = 0;
@@ -140,6 +147,7 @@ struct BOL {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "BOL";
+    static constexpr const char* form_class = "TfrmBOLMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "+2SD", 0xFFFF00, &Record::up2},
                                                                   {2, "+1SD", 0xF0CAA6, &Record::up1},
@@ -161,7 +169,7 @@ struct BOL {
     }
 };
 using BOLMap_Compute = chart::IndicatorCompute<BOL>;
-using TfrmBOLMap_Graph = chart::IndicatorChart<BOL>;
+using TfrmBOLMap_Graph = DrawnChart<BOL>;
 
 struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
     int bar_x = 0;
@@ -191,6 +199,7 @@ struct PriceChannel {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "PriceChannel";
+    static constexpr const char* form_class = "TfrmPriceChannelMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "下", 0x00FFFF, &Record::lower}};
@@ -203,7 +212,7 @@ struct PriceChannel {
     }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
-using TfrmPriceChannelMap_Graph = chart::IndicatorChart<PriceChannel>;
+using TfrmPriceChannelMap_Graph = DrawnChart<PriceChannel>;
 
 struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
     int bar_x = 0;
@@ -233,6 +242,7 @@ struct GoldenKLine {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "GoldenKLine";
+    static constexpr const char* form_class = "TfrmGoldenKLineMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "頂", 0xFFFF00, &Record::top},
                                                                   {2, "上", 0x00FFFF, &Record::upper},
@@ -253,7 +263,7 @@ struct GoldenKLine {
     }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
-using TfrmGoldenKLineMap_Graph = chart::IndicatorChart<GoldenKLine>;
+using TfrmGoldenKLineMap_Graph = DrawnChart<GoldenKLine>;
 
 struct KC_Base : chart::IndicatorRecord<1>, KcValues {
     int bar_x = 0;
@@ -282,6 +292,7 @@ struct KC {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "KC";
+    static constexpr const char* form_class = "TfrmKCMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
@@ -295,6 +306,6 @@ struct KC {
     }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;
-using TfrmKCMap_Graph = chart::IndicatorChart<KC>;
+using TfrmKCMap_Graph = DrawnChart<KC>;
 
 }  // namespace indicators

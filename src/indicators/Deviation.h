@@ -3,7 +3,7 @@
 // DPO and the two Elder-ray powers.
 #include <cmath>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

@@ -8,9 +8,10 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "chart/Subroutines.h"
+#include "indicators/BarSeries.h"
 #include "indicators/Deviation.h"
 #include "indicators/DialogRows_B.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 
@@ -25,9 +26,26 @@ struct BIAS {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "BIAS";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmBIASMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 10};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "BIAS", 0x00FFFF, &Record::bias1, 0},
-                                                                  {2, "BIAS", 0xF0CAA6, &Record::bias2, 1}};
+    // The two deviations as lines, their difference as columns from zero
+    // on a scale symmetric about it.
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "BIAS", 0x00FFFF, &Record::bias1, 0},
+            {2, "BIAS", 0xF0CAA6, &Record::bias2, 1},
+            {3, "BAR", 0xFFFF00, &Record::diff, 1, nullptr, chart::LineKind::histogram}};
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 3 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // Row ids from the periods at creation, in line order.
+    static int line_id(int n, const std::vector<int>& p) {
+        const int factor[] = {1100, 11100, 22200};
+        return p[n == 1 ? 0 : 1] * factor[n - 1] + n;
+    }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -61,9 +79,13 @@ struct CCI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "CCI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmCCIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 10};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CCI", 0x0000FF, &Record::cci1, 0},
                                                                   {2, "CCI", 0x008000, &Record::cci2, 1}};
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The record's fields in their order.
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
@@ -91,6 +113,8 @@ struct DPO {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DPO";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmDPOMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "DPO", 0xFFFF00, &Record::value, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -115,6 +139,8 @@ struct ElderRay {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = Bull ? "TfrmElderRayBullishMap_Graph" : "TfrmElderRayBearishMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, Bull ? "多頭" : "空頭", 0xFFFF00, &Record::value, 0}};

@@ -163,7 +163,9 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .arrow_sign_box = true,
          .cross_point_box = true,
          .over_buysell_box = true,
-         .over_levels = true});
+         .over_levels = true,
+         .over_buy_default = 50,
+         .over_sell_default = -50});
     add({.tag = "CMO",
          .caption = "CMO(錢德動量擺動指標)",
          .periods = {{"訊息天數: ", 4}},
@@ -171,7 +173,9 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .lines = {"CMO"},
          .ref_line_editor = true,
          .over_buysell_box = true,
-         .over_levels = true});
+         .over_levels = true,
+         .over_buy_default = 50,
+         .over_sell_default = -50});
 
     // Momentum oscillators.
     add({.tag = "MACD",

@@ -60,7 +60,7 @@ std::vector<DialogRow> make_rows() {
                     .lines = {"短期均價", "長期均價", "震盪指標"}});
     rows.push_back({.tag = "MajorityOscillator",
                     .caption = "MajorityOsc (多數決擺盪指標)",
-                    .periods = three(4, 2),
+                    .periods = {{"短期天數: ", 4}, {"中期天數: ", 2, true, "中期天數太小!"}, {"長期天數: ", 2}},
                     .too_small = "輸入天數太小!",
                     .lines = three_lines,
                     .ref_line_editor = true,
@@ -103,16 +103,16 @@ std::vector<DialogRow> make_rows() {
                     .over_buysell_box = true,
                     .over_levels = true});
 
-    // Direction and volatility. MINR's row lists its five parameters; the
-    // shared dialog shows three edits so far (its bounds and the profit page
-    // are to come with the dialog's per-edit limits).
+    // Direction and volatility. MINR's five parameters each have their own
+    // bounds and messages.
     rows.push_back({.tag = "MINR",
                     .caption = "MINR(波段多空動能對比指標)",
                     .periods = {{"交易天數: ", 5},
-                                {"高低點倒推天數: ", 5},
-                                {"買超點(10~45): ", 10},
-                                {"高低點短期天數: ", 5},
-                                {"高低點中期天數: ", 10}},
+                                {"高低點倒推天數: ", 5, true, "高低點倒推天數太小!"},
+                                {"買超點(10~45): ", 10, true, "買超點(如 20,38)太小! 請輸入範圍 10 ~ 45!", 45,
+                                 "買超點(如 20,80)太大! 請輸入範圍 10 ~ 45!"},
+                                {"高低點短期天數: ", 5, true, "高低點短期天數太小!"},
+                                {"高低點中期天數: ", 10, true, "高低點中期天數太小!"}},
                     .too_small = "交易天數太小!",
                     .lines = {"高價", "中價", "低價"},
                     .cross_point_box = true,
@@ -231,7 +231,7 @@ std::vector<DialogRow> make_rows() {
     // Money flow.
     rows.push_back({.tag = "MFR",
                     .caption = "MFR(資金流量指標)",
-                    .periods = two("MFI 天數: ", "訊息天數: "),
+                    .periods = {{"MFI 天數: ", 4}, {"訊息天數: ", 4, true, "訊息天數太小!"}},
                     .too_small = "MFR 天數太小!",
                     .lines = {"RSI", "訊息天數"},
                     .ref_line_editor = true,
@@ -241,7 +241,7 @@ std::vector<DialogRow> make_rows() {
                     .over_levels = true});
     rows.push_back({.tag = "EOM",
                     .caption = "EOM(簡易波動指標)",
-                    .periods = two("短期天數: ", "長期天數: "),
+                    .periods = {{"短期天數: ", 4}, {"長期天數: ", 4, true, "長期天數太小!"}},
                     .too_small = "EOM 天數太小!",
                     .lines = short_long,
                     .arrow_sign_box = true,
@@ -254,7 +254,7 @@ std::vector<DialogRow> make_rows() {
                     .arrow_sign_box = true});
     rows.push_back({.tag = "TAPI",
                     .caption = "TAPI(指數點成交值指標)",
-                    .periods = two("短期天數: ", "長期天數: "),
+                    .periods = {{"短期天數: ", 4}, {"長期天數: ", 4, true, "長期天數太小!"}},
                     .too_small = "TAPI 天數太小!",
                     .lines = short_long,
                     .arrow_sign_box = true,

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

@@ -8,10 +8,10 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 
@@ -23,6 +23,8 @@ struct ATR {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "ATR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmATRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ATR", 0xFFFF00, &Record::atr, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -45,11 +47,18 @@ struct DMI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DMI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmDMIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{14, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "+DI", 0x0000FF, &Record::plus_di, 0},
                                                                   {2, "-DI", 0x00FF00, &Record::minus_di, 0},
                                                                   {3, "ADX", 0xFF00FF, &Record::adx, 0},
                                                                   {4, "ADR", 0x00FFFF, &Record::adxr, 1}};
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool shade_in_dialog_colours = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The legend names the lines without their periods.
     static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
@@ -76,6 +85,7 @@ struct DMI {
 };
 
 struct MINR {
+    static constexpr chart::LineKind kValue = chart::LineKind::value;
     static constexpr std::string_view cache_tag = "MINR";
     static constexpr std::array<int, 5> fallback{12, 16, 38, 8, 20};
     static constexpr int start_index = 0;
@@ -86,10 +96,28 @@ struct MINR {
     };
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MINR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMINRMap_Graph";
     static constexpr std::array<int, 5> chart_periods{12, 16, 38, 8, 20};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "高價", 0xFFFF00, &Record::high_price, 0},
-                                                                  {2, "中價", 0x00FFFF, &Record::mid_price, 0},
-                                                                  {3, "低價", 0xFFFF00, &Record::low_price, 0}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "高價", 0xFFFF00, &Record::high_price, 0},
+            {2, "中價", 0x00FFFF, &Record::mid_price, 0},
+            {3, "低價", 0xFFFF00, &Record::low_price, 0},
+            {4, "日RSI", 0xFFFFFF, &Record::rsi, 0, nullptr, kValue},
+            {5, "週RSI", 0xFFFFFF, &Record::week_rsi, 0, nullptr, kValue},
+            {6, "開盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Open; }, kValue},
+            {7, "最高", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.High; }, kValue},
+            {8, "最低", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Low; }, kValue},
+            {9, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Close; }, kValue},
+            {10, "漲跌", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Change; }, kValue},
+            {11, "成交量", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.tQ; }, kValue}};
+    // A price chart: candles under the three levels, buy arrows under the
+    // bar's low, sell arrows over its high; rows 4 to 11 show values only.
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
+    static constexpr std::array<int, 8> hidden_boxes{4, 5, 6, 7, 8, 9, 10, 11};
+    static double arrow_value(const Record& r, bool buy) { return buy ? r.bar.Low : r.bar.High; }
+    // Row ids from the first period at creation, in row order.
+    static int line_id(int n, const std::vector<int>& p) { return n <= 5 ? p[0] * 1100 * n + n : p[0] * 197400 + n; }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The legend names the lines without their periods.
     static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
@@ -138,6 +166,8 @@ struct VHF {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VHF";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVHFMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VHF", 0xFFFF00, &Record::vhf, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -162,6 +192,8 @@ struct RWI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "RWI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmRWIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "低點", 0x00FF00, &Record::rwi_low, 0},
                                                                   {2, "高點", 0x0000FF, &Record::rwi_high, 0}};

@@ -4,6 +4,17 @@
 
 namespace indicators {
 
+std::unique_ptr<chart::TfrmIndicatorMap_Parameter> TfrmMINRMap_Graph::make_settings_dialog() {
+    auto dialog = std::make_unique<TfrmMINRMap_Parameter>(this, ini_path, config().dialog, &profit_start, &profit_end);
+    // The list is made as the dialog opens, so a refresh does not pay for it.
+    MINR_SignalList list;
+    if (results) list = minr_signal_list(*results);
+    dialog->SetProfitRange(profit_start.empty() ? list.first_date : profit_start,
+                           profit_end.empty() ? list.last_date : profit_end);
+    dialog->ShowProfit(list.lines);
+    return dialog;
+}
+
 namespace {
 
 struct Registration {
@@ -38,6 +49,7 @@ const std::vector<Registration>& registrations() {
             {{2121, "AroonOscillatorMap"}, creator<TfrmAroonOscillatorMap_Graph>()},
             {{2129, "AccuSwingIndexMap"}, creator<TfrmAccuSwingIndexMap_Graph>()},
             {{2128, "SwingIndexMap"}, creator<TfrmSwingIndexMap_Graph>()},
+            {{2001, "VOLMap"}, creator<TfrmVOLMap_Graph>()},
             {{2011, "OBVMap"}, creator<TfrmOBVMap_Graph>()},
             {{2119, "PVTMap"}, creator<TfrmPVTMap_Graph>()},
             {{2107, "VBMap"}, creator<TfrmVBMap_Graph>()},

@@ -2,10 +2,12 @@
 // The chart forms of the indicators of subsystems 28 to 34 (the shared
 // indicator form over each definition) and their registration with the
 // form factory by form id.
-#include "chart/IndicatorForm.h"
 #include "indicators/AroonSwing_Compute.h"
 #include "indicators/Deviation_Compute.h"
 #include "indicators/Directional_Compute.h"
+#include "indicators/FormDraw_B.h"
+#include "indicators/MINRDialog.h"
+#include "indicators/MINRSignals.h"
 #include "indicators/MoneyFlow_Compute.h"
 #include "indicators/Oscillators_Compute.h"
 #include "indicators/Pressure_Compute.h"
@@ -13,37 +15,47 @@
 
 namespace indicators {
 
-using TfrmBIASMap_Graph = chart::IndicatorChart<BIAS>;
-using TfrmCCIMap_Graph = chart::IndicatorChart<CCI>;
-using TfrmDPOMap_Graph = chart::IndicatorChart<DPO>;
-using TfrmElderRayBearishMap_Graph = chart::IndicatorChart<ElderRayBearish>;
-using TfrmElderRayBullishMap_Graph = chart::IndicatorChart<ElderRayBullish>;
-using TfrmAcceleratorOSCMap_Graph = chart::IndicatorChart<AcceleratorOSC>;
-using TfrmMajorityOscillatorMap_Graph = chart::IndicatorChart<MajorityOscillator>;
-using TfrmMajorityRuleMap_Graph = chart::IndicatorChart<MajorityRule>;
-using TfrmPSYMap_Graph = chart::IndicatorChart<PSY>;
-using TfrmQstickMap_Graph = chart::IndicatorChart<Qstick>;
-using TfrmUltimateOscillatorMap_Graph = chart::IndicatorChart<UltimateOscillator>;
-using TfrmATRMap_Graph = chart::IndicatorChart<ATR>;
-using TfrmDMIMap_Graph = chart::IndicatorChart<DMI>;
-using TfrmMINRMap_Graph = chart::IndicatorChart<MINR>;
-using TfrmVHFMap_Graph = chart::IndicatorChart<VHF>;
-using TfrmRWIMap_Graph = chart::IndicatorChart<RWI>;
-using TfrmAroonMap_Graph = chart::IndicatorChart<Aroon>;
-using TfrmAroonOscillatorMap_Graph = chart::IndicatorChart<AroonOscillator>;
-using TfrmAccuSwingIndexMap_Graph = chart::IndicatorChart<AccuSwingIndex>;
-using TfrmSwingIndexMap_Graph = chart::IndicatorChart<SwingIndex>;
-using TfrmOBVMap_Graph = chart::IndicatorChart<OBV>;
-using TfrmPVTMap_Graph = chart::IndicatorChart<PVT>;
-using TfrmVBMap_Graph = chart::IndicatorChart<VB>;
-using TfrmVRMap_Graph = chart::IndicatorChart<VR>;
-using TfrmARMap_Graph = chart::IndicatorChart<AR>;
-using TfrmARCRMap_Graph = chart::IndicatorChart<ARCR>;
-using TfrmBRMap_Graph = chart::IndicatorChart<BR>;
-using TfrmMFRMap_Graph = chart::IndicatorChart<MFR>;
-using TfrmEOMMap_Graph = chart::IndicatorChart<EOM>;
-using TfrmFIMap_Graph = chart::IndicatorChart<FI>;
-using TfrmTAPIMap_Graph = chart::IndicatorChart<TAPI>;
+using TfrmBIASMap_Graph = IndicatorChartB<BIAS>;
+using TfrmCCIMap_Graph = IndicatorChartB<CCI>;
+using TfrmDPOMap_Graph = IndicatorChartB<DPO>;
+using TfrmElderRayBearishMap_Graph = IndicatorChartB<ElderRayBearish>;
+using TfrmElderRayBullishMap_Graph = IndicatorChartB<ElderRayBullish>;
+using TfrmAcceleratorOSCMap_Graph = IndicatorChartB<AcceleratorOSC>;
+using TfrmMajorityOscillatorMap_Graph = IndicatorChartB<MajorityOscillator>;
+using TfrmMajorityRuleMap_Graph = IndicatorChartB<MajorityRule>;
+using TfrmPSYMap_Graph = IndicatorChartB<PSY>;
+using TfrmQstickMap_Graph = IndicatorChartB<Qstick>;
+using TfrmUltimateOscillatorMap_Graph = IndicatorChartB<UltimateOscillator>;
+using TfrmATRMap_Graph = IndicatorChartB<ATR>;
+using TfrmDMIMap_Graph = IndicatorChartB<DMI>;
+// MINR's chart: its dialog has the profit page over the chart's signals.
+class TfrmMINRMap_Graph : public IndicatorChartB<MINR> {
+public:
+    using IndicatorChartB<MINR>::IndicatorChartB;
+    // The profit range; empty until a dialog is confirmed, the dialog then
+    // opening on the whole history.
+    std::string profit_start, profit_end;
+
+    std::unique_ptr<chart::TfrmIndicatorMap_Parameter> make_settings_dialog() override;
+};
+using TfrmVHFMap_Graph = IndicatorChartB<VHF>;
+using TfrmRWIMap_Graph = IndicatorChartB<RWI>;
+using TfrmAroonMap_Graph = IndicatorChartB<Aroon>;
+using TfrmAroonOscillatorMap_Graph = IndicatorChartB<AroonOscillator>;
+using TfrmAccuSwingIndexMap_Graph = IndicatorChartB<AccuSwingIndex>;
+using TfrmSwingIndexMap_Graph = IndicatorChartB<SwingIndex>;
+using TfrmVOLMap_Graph = IndicatorChartB<VOL>;
+using TfrmOBVMap_Graph = IndicatorChartB<OBV>;
+using TfrmPVTMap_Graph = IndicatorChartB<PVT>;
+using TfrmVBMap_Graph = IndicatorChartB<VB>;
+using TfrmVRMap_Graph = IndicatorChartB<VR>;
+using TfrmARMap_Graph = IndicatorChartB<AR>;
+using TfrmARCRMap_Graph = IndicatorChartB<ARCR>;
+using TfrmBRMap_Graph = IndicatorChartB<BR>;
+using TfrmMFRMap_Graph = IndicatorChartB<MFR>;
+using TfrmEOMMap_Graph = IndicatorChartB<EOM>;
+using TfrmFIMap_Graph = IndicatorChartB<FI>;
+using TfrmTAPIMap_Graph = IndicatorChartB<TAPI>;
 
 struct ChartFormEntry {
     int id;

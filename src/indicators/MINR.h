@@ -3,12 +3,13 @@
 // low) over the RSI period, the daily and the weekly RSI, the highest and
 // lowest RSI over three windows, and buy and sell signals from the daily RSI
 // against the weekly one.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 
@@ -103,27 +104,39 @@ void minr_formula(S& s, std::size_t from, int p) {
 }
 
 // The RSI windows and their envelope of the bars from `from` to the newest.
+// The three windows end at the same bar, so one walk from the newest bar
+// back over the longest gives each window's extremes where it ends (the
+// extremes do not depend on the order they are taken in).
 template <class S>
 void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
+    const std::array<int, 3> days{q.range_days, q.near_days, q.far_days};
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        auto extremes = [&](int n, float& hi, float& lo) {
-            hi = lo = v.rsi;
-            Window(i, n).each([&](std::size_t j) {
-                hi = std::max(hi, s.val(j).rsi);
-                lo = std::min(lo, s.val(j).rsi);
-            });
-        };
-        extremes(q.range_days, v.range_high, v.range_low);
-        extremes(q.near_days, v.near_high, v.near_low);
-        extremes(q.far_days, v.far_high, v.far_low);
+        std::array<float*, 3> his{&v.range_high, &v.near_high, &v.far_high}, los{&v.range_low, &v.near_low, &v.far_low};
+        std::array<std::size_t, 3> counts{}, order{0, 1, 2};
+        for (std::size_t k = 0; k < 3; ++k) counts[k] = Window(i, days[k]).count;
+        for (std::size_t a = 1; a < 3; ++a)
+            for (std::size_t b = a; b > 0 && counts[order[b]] < counts[order[b - 1]]; --b)
+                std::swap(order[b], order[b - 1]);
+        float hi = v.rsi, lo = v.rsi;
+        std::size_t step = 0;
+        for (std::size_t k : order) {
+            for (; step < counts[k]; ++step) {
+                const float r = s.val(i - step).rsi;
+                hi = std::max(hi, r);
+                lo = std::min(lo, r);
+            }
+            *his[k] = hi;
+            *los[k] = lo;
+        }
     }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         float a = v.range_high, b = v.range_low;
         Window(i, q.near_days).each([&](std::size_t j) {
-            a = std::min(a, s.val(j).range_high);
-            b = std::max(b, s.val(j).range_low);
+            const auto& w = s.val(j);
+            a = std::min(a, w.range_high);
+            b = std::max(b, w.range_low);
         });
         v.range_high_floor = a;
         v.range_low_ceiling = b;

@@ -3,7 +3,7 @@
 // of movement), FI (force index) and TAPI.
 #include <cmath>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

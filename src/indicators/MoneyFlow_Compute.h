@@ -7,9 +7,9 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/MoneyFlow.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 
@@ -23,10 +23,17 @@ struct MFR {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MFR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMFRMap_Graph";
     static constexpr std::array<int, 2> chart_periods{6, 4};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MFR", 0x0000FF, &Record::mfi, 0},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_line, 1}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr bool shade_over_levels = true;
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -53,9 +60,15 @@ struct EOM {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "EOM";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmEOMMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "EOM", 0x0000FF, &Record::avg1, 0},
                                                                   {2, "EOM", 0x00FF00, &Record::avg2, 1}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -79,6 +92,8 @@ struct FI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "FI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmFIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "FI", 0x0000FF, &Record::force_avg, 0}};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -105,10 +120,21 @@ struct TAPI {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "TAPI";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmTAPIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0x0000FF, &Record::short_avg, 0},
-                                                                  {2, "均值", 0x00FF00, &Record::long_avg, 1},
-                                                                  {3, "TAPI", 0xFFFFFF, &Record::tapi, 0}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均值", 0x0000FF, &Record::short_avg, 0},
+            {2, "均值", 0x00FF00, &Record::long_avg, 1},
+            {3, "TAPI", 0xFFFFFF, &Record::tapi, 0, nullptr, chart::LineKind::value}};
+    // The ratio itself is a legend value; its row cannot be switched off.
+    static constexpr std::array<int, 1> hidden_boxes{3};
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 3 ? 1188003 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The ratio's row has no period.
     static std::string legend_name(int number, const std::vector<int>& p) {

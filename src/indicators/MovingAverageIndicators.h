@@ -10,6 +10,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
+#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -39,6 +40,7 @@ struct USA {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "USA";
+    static constexpr const char* form_class = "TfrmUSAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均", 0xFFFF00, &Record::ma1},
@@ -50,7 +52,7 @@ struct USA {
     static const chart::DialogRow& dialog() { return dialog_row_a("USA"); }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
-using TfrmUSAMap_Graph = chart::IndicatorChart<USA>;
+using TfrmUSAMap_Graph = DrawnChart<USA>;
 
 // The same layout as USA_Base.
 struct WMA_Base : chart::IndicatorRecord<6>, AverageLines {
@@ -78,6 +80,7 @@ struct WMA {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "WMA";
+    static constexpr const char* form_class = "TfrmWMAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "均", 0xFFFF00, &Record::ma1},
@@ -89,7 +92,7 @@ struct WMA {
     static const chart::DialogRow& dialog() { return dialog_row_a("WMA"); }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
-using TfrmWMAMap_Graph = chart::IndicatorChart<WMA>;
+using TfrmWMAMap_Graph = DrawnChart<WMA>;
 
 struct TypicalPrice_Base : chart::IndicatorRecord<3>, TypicalPriceValues {};
 struct TypicalPrice {
@@ -122,6 +125,8 @@ struct TypicalPrice {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "TypicalPrice";
+    static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
+    static constexpr const char* form_class = "TfrmTypicalPriceMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::avg1},
                                                                   {2, "均價", 0x00FFFF, &Record::avg2, 1},
                                                                   {3, "均價", 0xFF00FF, &Record::avg3, 2},
@@ -135,7 +140,7 @@ struct TypicalPrice {
     }
 };
 using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
-using TfrmTypicalPriceMap_Graph = chart::IndicatorChart<TypicalPrice>;
+using TfrmTypicalPriceMap_Graph = DrawnChart<TypicalPrice>;
 
 struct M3avg_Base : chart::IndicatorRecord<1>, M3avgValues {
     int x_pos = 0;
@@ -161,12 +166,13 @@ struct M3avg {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "M3avg";
+    static constexpr const char* form_class = "TfrmM3avgMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
     static const chart::DialogRow& dialog() { return dialog_row_a("M3avg"); }
     static constexpr std::array<int, 1> chart_periods{13};
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
-using TfrmM3avgMap_Graph = chart::IndicatorChart<M3avg>;
+using TfrmM3avgMap_Graph = DrawnChart<M3avg>;
 
 // periods: days, spread.
 struct MAE_Base : chart::IndicatorRecord<2>, MaeValues {
@@ -195,6 +201,7 @@ struct MAE {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MAE";
+    static constexpr const char* form_class = "TfrmMAEMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
@@ -208,6 +215,6 @@ struct MAE {
     }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;
-using TfrmMAEMap_Graph = chart::IndicatorChart<MAE>;
+using TfrmMAEMap_Graph = DrawnChart<MAE>;
 
 }  // namespace indicators

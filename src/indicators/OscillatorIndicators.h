@@ -11,6 +11,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
+#include "indicators/DrawnChart.h"
 #include "indicators/MomentumOscillators.h"
 #include "indicators/RelativeStrength.h"
 #include "indicators/Stochastics.h"
@@ -41,15 +42,21 @@ struct KD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "KD";
-    static inline const std::vector<chart::LineDef<Record>> lines{
-            {1, "K線", 0x0000FF, &Record::K}, {2, "D線", 0x00FF00, &Record::D}, {3, "J值", 0xFFFFFF, &Record::J}};
+    static constexpr const char* form_class = "TfrmKDMap_Graph";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "K線", 0x0000FF, &Record::K},
+                                                                  {2, "D線", 0x00FF00, &Record::D},
+                                                                  {3, "J值", 0xFFFFFF, &Record::J},
+                                                                  {4, "RSV", 0xFFFFFF, &Record::RSV}};
+    // J starts switched off; the RSV is read in the legend only.
+    static constexpr std::array<bool, 4> ticked{true, true, false, true};
+    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("KD"); }
     static constexpr std::array<int, 1> chart_periods{9};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using KDMap_Compute = chart::IndicatorCompute<KD>;
-using TfrmKDMap_Graph = chart::IndicatorChart<KD>;
+using TfrmKDMap_Graph = DrawnChart<KD>;
 
 struct QuickKD_Base : chart::IndicatorRecord<1>, QuickKdValues {
     int x = 0;
@@ -76,15 +83,18 @@ struct QuickKD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "QuickKD";
+    static constexpr const char* form_class = "TfrmQuickKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "K", 0x0000FF, &Record::K},
                                                                   {2, "D", 0x00FF00, &Record::D}};
     static const chart::DialogRow& dialog() { return dialog_row_a("QuickKD"); }
+    // Line 1 shaded beyond the over-bought and over-sold levels.
+    static constexpr bool shades_zones = true;
     static constexpr std::array<int, 1> chart_periods{9};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using QuickKDMap_Compute = chart::IndicatorCompute<QuickKD>;
-using TfrmQuickKDMap_Graph = chart::IndicatorChart<QuickKD>;
+using TfrmQuickKDMap_Graph = DrawnChart<QuickKD>;
 
 struct WMS_Base : chart::IndicatorRecord<1>, WmsValues {
     int x = 0;
@@ -110,16 +120,19 @@ struct WMS {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "WMS";
+    static constexpr const char* form_class = "TfrmWMSMap_Graph";
     // Drawn upside down: 100 - wms.
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "WMS", 0x0000FF, nullptr, 0, [](const Record& r) { return 100.0 - r.wms; }}};
     static const chart::DialogRow& dialog() { return dialog_row_a("WMS"); }
+    // Line 1 shaded beyond the over-bought and over-sold levels.
+    static constexpr bool shades_zones = true;
     static constexpr std::array<int, 1> chart_periods{9};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
-using TfrmWMSMap_Graph = chart::IndicatorChart<WMS>;
+using TfrmWMSMap_Graph = DrawnChart<WMS>;
 
 // periods: stochastic days, RSI days. signal: the RSI through 30 / 70;
 // line_signal: the RSI crossing the stochastic RSI.
@@ -152,13 +165,16 @@ struct StochRSI {
     }
     // The chart.
     static constexpr std::string_view tag = "StochRSI";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "隨機", 0x0000FF, &Record::stoch_rsi}};
+    static constexpr const char* form_class = "TfrmStochRSIMap_Graph";
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "隨機", 0x0000FF, &Record::stoch_rsi},
+                                                                  {2, "RSI", 0x00FF00, &Record::rsi, 1}};
+    static constexpr std::array<Drawn, 2> drawn{Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("StochRSI"); }
     static constexpr std::array<int, 2> chart_periods{6, 10};
     static constexpr float range_start[2] = {0, 100};
 };
 using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
-using TfrmStochRSIMap_Graph = chart::IndicatorChart<StochRSI>;
+using TfrmStochRSIMap_Graph = DrawnChart<StochRSI>;
 
 // periods: RSI days, signal-line days.
 struct RSI_Base : chart::IndicatorRecord<2>, RsiValues {
@@ -189,15 +205,19 @@ struct RSI {
     }
     // The chart.
     static constexpr std::string_view tag = "RSI";
+    static constexpr const char* form_class = "TfrmRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
     static const chart::DialogRow& dialog() { return dialog_row_a("RSI"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
+    // Line 1 shaded beyond the over-bought and over-sold levels.
+    static constexpr bool shades_zones = true;
     static constexpr std::array<int, 2> chart_periods{6, 4};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using RSIMap_Compute = chart::IndicatorCompute<RSI>;
-using TfrmRSIMap_Graph = chart::IndicatorChart<RSI>;
+using TfrmRSIMap_Graph = DrawnChart<RSI>;
 
 struct RMI_Base : chart::IndicatorRecord<1>, RmiValues {
     int x = 0;
@@ -223,14 +243,17 @@ struct RMI {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "RMI";
+    static constexpr const char* form_class = "TfrmRMIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
     static const chart::DialogRow& dialog() { return dialog_row_a("RMI"); }
+    // Line 1 shaded beyond the over-bought and over-sold levels.
+    static constexpr bool shades_zones = true;
     static constexpr std::array<int, 1> chart_periods{12};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using RMIMap_Compute = chart::IndicatorCompute<RMI>;
-using TfrmRMIMap_Graph = chart::IndicatorChart<RMI>;
+using TfrmRMIMap_Graph = DrawnChart<RMI>;
 
 struct CMO_Base : chart::IndicatorRecord<1>, CmoValues {
     int x = 0;
@@ -256,13 +279,17 @@ struct CMO {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "CMO";
+    static constexpr const char* form_class = "TfrmCMOMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
     static const chart::DialogRow& dialog() { return dialog_row_a("CMO"); }
+    // Line 1 shaded beyond the over-bought and over-sold levels.
+    static constexpr bool shades_zones = true;
+    static constexpr bool zone_colours_named = true;
     static constexpr std::array<int, 1> chart_periods{6};
     static constexpr bool ref_lines_on_axis = true;
 };
 using CMOMap_Compute = chart::IndicatorCompute<CMO>;
-using TfrmCMOMap_Graph = chart::IndicatorChart<CMO>;
+using TfrmCMOMap_Graph = DrawnChart<CMO>;
 
 // periods: short, long, signal.
 struct MACD_Base : chart::IndicatorRecord<3>, MacdValues {
@@ -291,14 +318,23 @@ struct MACD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "MACD";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "DIF", 0xFFFF00, &Record::dif},
-                                                                  {2, "MACD", 0x0000FF, &Record::macd},
-                                                                  {3, "BAR", 0xFFFFFF, &Record::macd_bar}};
+    static constexpr const char* form_class = "TfrmMACDMap_Graph";
+    // The two averages are read in the legend; DIF and MACD are lines over
+    // the BAR histogram, on a scale mirrored around 0.
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "EMA", 0xFFFF00, &Record::ema_short},
+                                                                  {2, "EMA", 0x00FFFF, &Record::ema_long, 1},
+                                                                  {3, "DIF", 0xFFFF00, &Record::dif, 2},
+                                                                  {4, "MACD", 0x0000FF, &Record::macd, 2},
+                                                                  {5, "BAR", 0xF0CAA6, &Record::macd_bar, 2}};
+    static constexpr std::array<Drawn, 5> drawn{Drawn::legend, Drawn::legend, Drawn::line, Drawn::line,
+                                                Drawn::histogram};
+    static constexpr bool symmetric_range = true;
+    static double arrow_value(const Record& r, bool) { return r.dif; }
     static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
     static constexpr std::array<int, 3> chart_periods{12, 26, 9};
 };
 using MACDMap_Compute = chart::IndicatorCompute<MACD>;
-using TfrmMACDMap_Graph = chart::IndicatorChart<MACD>;
+using TfrmMACDMap_Graph = DrawnChart<MACD>;
 
 // MTM, OSC and ROC: three periods, one line each.
 struct MTM_Base : chart::IndicatorRecord<3>, ThreeLines {
@@ -329,15 +365,20 @@ struct MTM {
     }
     // The chart.
     static constexpr std::string_view tag = "MTM";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "MTM", 0xFFFF00, &Record::value1},
-                                                                  {2, "MTM", 0x00FFFF, &Record::value2, 1},
-                                                                  {3, "MTM", 0xFF00FF, &Record::value3, 2}};
+    static constexpr const char* form_class = "TfrmMTMMap_Graph";
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "MTM", 0xFFFF00, &Record::value1},
+            {2, "MTM", 0x00FFFF, &Record::value2, 1},
+            {3, "MTM", 0xFF00FF, &Record::value3, 2},
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
+    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("MTM"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
 };
 using MTMMap_Compute = chart::IndicatorCompute<MTM>;
-using TfrmMTMMap_Graph = chart::IndicatorChart<MTM>;
+using TfrmMTMMap_Graph = DrawnChart<MTM>;
 
 struct OSC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
@@ -362,6 +403,7 @@ struct OSC {
     }
     // The chart.
     static constexpr std::string_view tag = "OSC";
+    static constexpr const char* form_class = "TfrmOSCMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "OSC", 0xFFFF00, &Record::value1},
                                                                   {2, "OSC", 0x00FFFF, &Record::value2, 1},
                                                                   {3, "OSC", 0xFF00FF, &Record::value3, 2}};
@@ -370,7 +412,7 @@ struct OSC {
     static constexpr bool ref_lines_on_axis = true;
 };
 using OSCMap_Compute = chart::IndicatorCompute<OSC>;
-using TfrmOSCMap_Graph = chart::IndicatorChart<OSC>;
+using TfrmOSCMap_Graph = DrawnChart<OSC>;
 
 struct ROC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
@@ -397,15 +439,20 @@ struct ROC {
     }
     // The chart.
     static constexpr std::string_view tag = "ROC";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "ROC", 0xFFFF00, &Record::value1},
-                                                                  {2, "ROC", 0x00FFFF, &Record::value2, 1},
-                                                                  {3, "ROC", 0xFF00FF, &Record::value3, 2}};
+    static constexpr const char* form_class = "TfrmROCMap_Graph";
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "ROC", 0xFFFF00, &Record::value1},
+            {2, "ROC", 0x00FFFF, &Record::value2, 1},
+            {3, "ROC", 0xFF00FF, &Record::value3, 2},
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
+    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("ROC"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
 };
 using ROCMap_Compute = chart::IndicatorCompute<ROC>;
-using TfrmROCMap_Graph = chart::IndicatorChart<ROC>;
+using TfrmROCMap_Graph = DrawnChart<ROC>;
 
 struct KST_Base : chart::IndicatorRecord<4>, KstValues {
     int x = 0;
@@ -432,12 +479,15 @@ struct KST {
     }
     // The chart.
     static constexpr std::string_view tag = "KST";
+    static constexpr const char* form_class = "TfrmKSTMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1},
                                                                   {2, "均值", 0x00FFFF, &Record::avg2, 1},
                                                                   {3, "均值", 0xFF00FF, &Record::avg3, 2},
                                                                   {4, "均值", 0x0000FF, &Record::avg4, 3},
                                                                   {5, "指標", 0xFFFFFF, &Record::kst}};
+    static constexpr std::array<bool, 5> boxless{false, false, false, false, true};
     static const chart::DialogRow& dialog() { return dialog_row_a("KST"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const std::size_t k = static_cast<std::size_t>(number - 1);
         if (number == 5) return "指標";
@@ -445,7 +495,7 @@ struct KST {
     }
 };
 using KSTMap_Compute = chart::IndicatorCompute<KST>;
-using TfrmKSTMap_Graph = chart::IndicatorChart<KST>;
+using TfrmKSTMap_Graph = DrawnChart<KST>;
 
 // periods: short, long.
 struct PriceOscillator_Base : chart::IndicatorRecord<2>, PriceOscillatorValues {
@@ -473,11 +523,16 @@ struct PriceOscillator {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "PriceOscillator";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震幅", 0x0000FF, &Record::oscillator}};
+    static constexpr const char* form_class = "TfrmPriceOscillatorMap_Graph";
+    // The two means, in price units, are read in the legend only.
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震幅", 0x0000FF, &Record::oscillator, kNoPeriod},
+                                                                  {2, "震盪", 0xFFFFFF, &Record::ma_short},
+                                                                  {3, "震盪", 0xFFFFFF, &Record::ma_long, 1}};
+    static constexpr std::array<Drawn, 3> drawn{Drawn::line, Drawn::legend, Drawn::legend};
     static const chart::DialogRow& dialog() { return dialog_row_a("PriceOscillator"); }
     static constexpr std::array<int, 2> chart_periods{6, 13};
 };
 using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;
-using TfrmPriceOscillatorMap_Graph = chart::IndicatorChart<PriceOscillator>;
+using TfrmPriceOscillatorMap_Graph = DrawnChart<PriceOscillator>;
 
 }  // namespace indicators

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

@@ -8,9 +8,9 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Oscillators.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 
@@ -22,11 +22,30 @@ struct AcceleratorOSC {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "AcceleratorOSC";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmAcceleratorOSCMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 34};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震盪", 0x00FF00, &Record::osc, 0}};
+    // The oscillator as columns from zero, lime where it rose, red where it
+    // fell; the two means show their values in the legend only.
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均價", 0xFFFFFF, &Record::ma1, 0, nullptr, chart::LineKind::value},
+            {2, "均價", 0xFFFFFF, &Record::ma2, 1, nullptr, chart::LineKind::value},
+            {3, "震盪", 0x00FF00, &Record::osc, 0, nullptr, chart::LineKind::histogram}};
+    static constexpr std::array<int, 3> hidden_boxes{1, 2, 3};
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static TColor histogram_colour(const Record& r, double) { return r.rising ? TColor(0x00FF00) : TColor(0x0000FF); }
+    static double arrow_value(const Record& r, bool) { return r.osc; }
+    // Row ids from the periods at creation, in line order.
+    static int line_id(int n, const std::vector<int>& p) {
+        const int factor[] = {1100, 11100, 22200};
+        return p[n == 1 ? 0 : 1] * factor[n - 1] + n;
+    }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
-    // The legend names the lines without their periods.
-    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 3 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -52,10 +71,24 @@ struct MajorityOscillator {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityOscillator";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMajorityOscillatorMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺盪", 0xFFFF00, &Record::value1, 0},
-                                                                  {2, "擺盪", 0x00FFFF, &Record::value2, 1},
-                                                                  {3, "擺盪", 0xFF00FF, &Record::value3, 2}};
+    // A fourth row shows the bar's close; it has no line and no box.
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "擺盪", 0xFFFF00, &Record::value1, 0},
+            {2, "擺盪", 0x00FFFF, &Record::value2, 1},
+            {3, "擺盪", 0xFF00FF, &Record::value3, 2},
+            {4, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Close; }, chart::LineKind::value}};
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
@@ -75,8 +108,13 @@ struct MajorityRule {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityRule";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmMajorityRuleMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MJR", 0x0000FF, &Record::value, 0}};
+    static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
@@ -99,10 +137,15 @@ struct PSY {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PSY";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmPSYMap_Graph";
     static constexpr std::array<int, 2> chart_periods{6, 13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "PSY", 0x0000FF, &Record::value1, 0},
                                                                   {2, "PSY", 0x00FF00, &Record::value2, 1}};
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static constexpr bool shade_over_levels = true;
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -126,6 +169,8 @@ struct Qstick {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "Qstick";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmQstickMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "Qstick", 0x0000FF, &Record::qstick1, 0},
                                                                   {2, "Qstick", 0x00FF00, &Record::qstick2, 1}};
@@ -149,8 +194,14 @@ struct UltimateOscillator {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "UltimateOscillator";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmUltimateOscillatorMap_Graph";
     static constexpr std::array<int, 1> chart_periods{7};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {

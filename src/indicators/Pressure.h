@@ -3,7 +3,7 @@
 // sum of the bars' up terms over the sum of their down terms (0 when the down
 // terms sum to 0). The terms follow the bar, so a refreshed bar gets fresh
 // terms.
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

@@ -7,9 +7,9 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Pressure.h"
-#include "indicators/ResultSeries.h"
 
 namespace indicators {
 
@@ -29,6 +29,10 @@ struct PressureDef {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = cache_tag;
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = Kind == PressureKind::AR     ? "TfrmARMap_Graph"
+                                              : Kind == PressureKind::ARCR ? "TfrmARCRMap_Graph"
+                                                                           : "TfrmBRMap_Graph";
     static constexpr std::array<int, 3> chart_periods{13, 26, 42};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, pressure_name(Kind), 0xFFFF00, &Record::value1, 0},

@@ -11,6 +11,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/DialogRows_A.h"
+#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/StopLevels.h"
 
@@ -39,6 +40,7 @@ struct CDP {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "CDP";
+    static constexpr const char* form_class = "TfrmCDPMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "最高", 0x008000, &Record::AH},
                                                                   {2, "近高", 0xFF00FF, &Record::NH},
@@ -49,7 +51,7 @@ struct CDP {
     static constexpr std::array<int, 1> chart_periods{20};
 };
 using CDPMap_Compute = chart::IndicatorCompute<CDP>;
-using TfrmCDPMap_Graph = chart::IndicatorChart<CDP>;
+using TfrmCDPMap_Graph = DrawnChart<CDP>;
 
 struct MikeBase_Base : chart::IndicatorRecord<1>, MikeBaseValues {
     int bar_x = 0;
@@ -80,6 +82,7 @@ struct MikeBase {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MikeBase";
+    static constexpr const char* form_class = "TfrmMikeBaseMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "強壓", 0xFFFF00, &Record::strong_resistance},  {2, "中壓", 0x00FFFF, &Record::middle_resistance},
@@ -94,7 +97,7 @@ struct MikeBase {
     }
 };
 using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
-using TfrmMikeBaseMap_Graph = chart::IndicatorChart<MikeBase>;
+using TfrmMikeBaseMap_Graph = DrawnChart<MikeBase>;
 
 struct SAR_Base : chart::IndicatorRecord<1>, SarValues {
     int bar_x = 0;
@@ -133,13 +136,18 @@ struct SAR {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "SAR";
+    static constexpr const char* form_class = "TfrmSARMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "SAR", 0xFFFF00, &Record::sar}};
+    // One level dash a bar: the stop is a point, not a path.
+    static constexpr std::array<Drawn, 1> drawn{Drawn::dashes};
+    // The hint ends with the trend, "多" or "空".
+    static std::string hint_tail(const Record& r) { return r.trend_text(); }
     static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
     static constexpr std::array<int, 1> chart_periods{4};
 };
 using SARMap_Compute = chart::IndicatorCompute<SAR>;
-using TfrmSARMap_Graph = chart::IndicatorChart<SAR>;
+using TfrmSARMap_Graph = DrawnChart<SAR>;
 
 struct ThreeCheckPoint_Base : chart::IndicatorRecord<1>, ThreeCheckPointValues {
     int pixel_x = 0;
@@ -169,6 +177,7 @@ struct ThreeCheckPoint {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "ThreeCheckPoint";
+    static constexpr const char* form_class = "TfrmThreeCheckPointMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
@@ -187,7 +196,7 @@ struct ThreeCheckPoint {
     }
 };
 using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
-using TfrmThreeCheckPointMap_Graph = chart::IndicatorChart<ThreeCheckPoint>;
+using TfrmThreeCheckPointMap_Graph = DrawnChart<ThreeCheckPoint>;
 
 struct Tower_Base : chart::IndicatorRecord<3>, TowerValues {};
 struct Tower {
@@ -217,16 +226,30 @@ struct Tower {
         const int c = crossing(prev.ma1, cur.ma1, prev.ma2, cur.ma2);
         cur.signal = signal_text(c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none);
     }
-    // The chart, over the days' candles.
+    // The chart: a tower body from each bar's high to its low (its highs and
+    // lows widen the range as candles would), the three averages, and the
+    // close in the legend.
     static constexpr std::string_view tag = "Tower";
+    static constexpr const char* form_class = "TfrmTowerMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::ma1},
-                                                                  {2, "均價", 0x00FFFF, &Record::ma2, 1},
-                                                                  {3, "均價", 0xFF00FF, &Record::ma3, 2}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均價", 0xFFFF00, &Record::ma1},
+            {2, "均價", 0x00FFFF, &Record::ma2, 1},
+            {3, "均價", 0xFF00FF, &Record::ma3, 2},
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
+    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
+    // Red while the tower rises, lime while it falls; none for a bar with a
+    // price of 0 or less.
+    static bool body(const Record& r, TColor& colour) {
+        if (!(r.bar.Open > 0 && r.bar.High > 0 && r.bar.Low > 0 && r.bar.Close > 0)) return false;
+        colour = r.tower_state > 0 ? TColor(0x0000FF) : TColor(0x00FF00);
+        return true;
+    }
     static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
 };
 using TowerMap_Compute = chart::IndicatorCompute<Tower>;
-using TfrmTowerMap_Graph = chart::IndicatorChart<Tower>;
+using TfrmTowerMap_Graph = DrawnChart<Tower>;
 
 }  // namespace indicators

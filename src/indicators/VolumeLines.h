@@ -3,7 +3,7 @@
 // (OBV), price-volume trend (PVT), volume balance (VB) and VR.
 #include <cmath>
 
-#include "indicators/PlainSeries.h"
+#include "indicators/BarSeries.h"
 
 namespace indicators {
 

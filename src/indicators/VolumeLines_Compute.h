@@ -8,8 +8,9 @@
 
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
+#include "chart/Subroutines.h"
+#include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
-#include "indicators/ResultSeries.h"
 #include "indicators/VolumeLines.h"
 
 namespace indicators {
@@ -20,6 +21,34 @@ struct VOL {
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, VOL_Fields {};
     using State = SeriesState<Record>;
+    // The chart: the volume as columns in the colour of the bar's change on
+    // a scale from 0, its three means as lines; a foreign index shows none.
+    static constexpr std::string_view tag = "VOL";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVOLMap_Graph";
+    static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均", 0xFFFF00, nullptr, 0, [](const Record& r) { return r.avg1; }},
+            {2, "均", 0x00FFFF, nullptr, 1, [](const Record& r) { return r.avg2; }},
+            {3, "均", 0xFF00FF, nullptr, 2, [](const Record& r) { return r.avg3; }},
+            {4, "成交量", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.tQ; }, chart::LineKind::histogram}};
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static constexpr bool volume_scale = true;
+    static constexpr bool foreign_index_blank = true;
+    static constexpr const char* axis_format = "#,##0";
+    static constexpr const char* legend_format = "#,##0";
+    // Its arrows follow the dialog's one box, 顯示交叉點.
+    static constexpr bool arrows_on_cross_point = true;
+    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar.Change); }
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 19542604 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
+    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         // The averages are doubles, read through 32-bit floats.
@@ -50,10 +79,28 @@ struct OBV {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "OBV";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmOBVMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
-                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
-                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均值", 0xFFFF00, &Record::avg1, 0},
+            {2, "均值", 0x00FFFF, &Record::avg2, 1},
+            {3, "均值", 0xFF00FF, &Record::avg3, 2},
+            {4, "OBV", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.obv; }}};
+    // The running sum's row is always shown; large values are labelled in
+    // 萬, 億 or 兆; a foreign index shows none.
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static constexpr bool value_units = true;
+    static constexpr bool foreign_index_blank = true;
+    static constexpr const char* legend_format = "#,##0";
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -81,10 +128,28 @@ struct PVT {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmPVTMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1, 0},
-                                                                  {2, "均值", 0x00FFFF, &Record::avg2, 1},
-                                                                  {3, "均值", 0xFF00FF, &Record::avg3, 2}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "均值", 0xFFFF00, &Record::avg1, 0},
+            {2, "均值", 0x00FFFF, &Record::avg2, 1},
+            {3, "均值", 0xFF00FF, &Record::avg3, 2},
+            {4, "PVT", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.pvt; }}};
+    // The running sum's row is always shown; values without decimals.
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static constexpr const char* axis_format = "#,##0";
+    static constexpr const char* legend_format = "#,##0";
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The value row's id is fixed and sorts after the lines.
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
@@ -106,8 +171,16 @@ struct VB {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VB";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVBMap_Graph";
     static constexpr std::array<int, 1> chart_periods{14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VB", 0x0000FF, &Record::vb, 0}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -136,8 +209,16 @@ struct VR {
     using State = SeriesState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VR";
+    // The form's class name, as pages and layouts name it.
+    static constexpr const char* form_class = "TfrmVRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{6};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VR", 0x0000FF, &Record::value, 0}};
+    // A foreign index shows the notice in place of its values.
+    static constexpr bool foreign_index_blank = true;
+    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    static constexpr bool shade_over_levels = true;
+    // The settings file's reference lines, those inside the scale.
+    static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -105,16 +105,20 @@ TfrmRealMsg::TfrmRealMsg(TComponent* owner, TPanel* host, bool flag) : LumoraFor
 
 void TfrmRealMsg::show_Data() {
     const std::string date = today();
-    std::vector<std::string> lines;
+    std::vector<std::string> entries;
     for (const auto& [text, kind] : misc::notice_log_pairs(read_file_text("log/rt_msg.log")))
-        for (std::string& line : misc::notice_lines(text, kind, date)) lines.push_back(std::move(line));
-    // One text for the whole list: a long log fills the box in one go.
-    Memo1->setText(joined_lines(lines));
+        if (std::vector<std::string> lines = misc::notice_lines(text, kind, date); !lines.empty())
+            entries.push_back(joined_lines(lines));
+    // One paragraph a notice, the whole list in one go: a long log opens
+    // without laying out each of its lines first.
+    Memo1->SetEntries(entries);
 }
 
 void TfrmRealMsg::Update_Form(NameValue* msg) {
     if (!msg || msg->get("data_type") != "RtMsg") return;
-    append_lines(Memo1, misc::notice_lines(msg->get("msg"), msg->get("act"), today()));
+    // Appended, not set again: a notice costs the same on a long list.
+    const std::vector<std::string> lines = misc::notice_lines(msg->get("msg"), msg->get("act"), today());
+    if (!lines.empty()) Memo1->AppendEntry(joined_lines(lines));
 }
 
 void TfrmRealMsg::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -218,7 +222,13 @@ void TfrmMsgNotify::gidDataMouseMove(TObject*) {
     Timer1->setEnabled(true);
 }
 
-void TfrmMsgNotify::FormClose(TObject*, TCloseAction& Action) {
+void TfrmMsgNotify::FormClose(TObject* Sender, TCloseAction& Action) {
     MyRtMsg::instance()->unreg_form(this);
+    // The pop-up window only hides; one placed on a page goes with its panel
+    // as every docked form does (it stayed there, hidden, under the next one).
+    if (Parent() && Parent()->ClassName() == "TPanel") {
+        LumoraForm::FormClose(Sender, Action);
+        return;
+    }
     Action = caHide;
 }

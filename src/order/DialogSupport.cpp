@@ -92,4 +92,9 @@ std::string log_time_ms() {
     return buf;
 }
 
+std::function<void(const std::string& stock_id)>& margin_quota_opener() {
+    static std::function<void(const std::string&)> opener;
+    return opener;
+}
+
 }  // namespace order

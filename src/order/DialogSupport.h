@@ -3,6 +3,7 @@
 // place of a pop-up beside the mouse, the order amount, the words by which
 // the order service's result texts are judged, and their message boxes.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TCustomForm;
@@ -64,6 +65,11 @@ bool batch_row_preorder(const std::string& text);
 // Top-most message boxes of the order dialogs, through the modal hook.
 void info_box(const std::string& text, const std::string& caption = "訊息視窗");
 void error_box(const std::string& text, const std::string& caption = "錯誤視窗");
+
+// The margin quota dialog behind the "成數" buttons of the order boxes,
+// installed at start-up by the account views (unset: the buttons only set
+// the branch): opens it modally, the stock id (may be empty) looked up.
+std::function<void(const std::string& stock_id)>& margin_quota_opener();
 
 // Local time "hh:mm:ss.<milliseconds without leading zeros>" of the debug logs.
 std::string log_time_ms();

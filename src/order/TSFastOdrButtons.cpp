@@ -249,9 +249,10 @@ void TfrmTSFastOdr::btnMbsQryClick(TObject*) {
         order::error_box("請選擇帳號");
         return;
     }
-    // The margin query dialog belongs to the margin views, not built here;
-    // the branch is left for it as it expects.
+    // The margin query dialog belongs to the account views; it reads the
+    // branch of this box's account.
     MyGVar::instance()->set("query_post_br", acc.substr(0, 4));
+    if (auto& open = order::margin_quota_opener()) open(trim_blanks(edtstock_id->Text()));
 }
 
 void TfrmTSFastOdr::btnBittyNoteClick(TObject*) {

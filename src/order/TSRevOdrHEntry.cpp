@@ -299,7 +299,19 @@ void TfrmTSRevOdrH::btnIDQuery0Click(TObject*) {
 
 // The margin and short quota dialog belongs to the account views, which
 // this folder cannot reach; the button stays without an action here.
-void TfrmTSRevOdrH::btnMbsQryClick(TObject*) {}
+void TfrmTSRevOdrH::btnMbsQryClick(TObject*) {
+    const std::string acc = cboAccMix->Text();
+    if (acc == "全部") {
+        order::error_box("帳號不能選擇全部");
+        return;
+    }
+    if (acc.empty()) {
+        order::error_box("請選擇帳號");
+        return;
+    }
+    MyGVar::instance()->set("query_post_br", acc.substr(0, 4));
+    if (auto& open = order::margin_quota_opener()) open(trim_blanks(edtstk_id->Text()));
+}
 
 // --- staging one order --------------------------------------------------------------------
 

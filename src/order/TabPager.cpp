@@ -47,7 +47,9 @@ void TabPager::build_tab(const std::string& caption, const std::string& name, in
 
 void TabPager::set_Data(const std::string& text) {
     settings_text = text.empty() ? std::string() : WINURL::decode64(text);
-    SplitListPtr fields = split_to_list(MyFormFactory::instance()->get_form_list(spec.category, spec.group), ",");
+    SplitListPtr fields = split_to_list(std::string(spec.leading_tabs ? spec.leading_tabs : "") +
+                                                MyFormFactory::instance()->get_form_list(spec.category, spec.group),
+                                        ",");
     if (!fields) return;
     const auto saved = pcBoard->OnChange;
     pcBoard->OnChange = nullptr;  // the first tab added becomes active; its form comes with show_Data
@@ -99,6 +101,7 @@ void TabPager::change() {
     TAdvOfficePage* page = cur_idx >= 0 ? pcBoard->AdvPages(cur_idx) : nullptr;
     if (page) {
         const std::string name = page->Name().size() > 2 ? page->Name().substr(2) : std::string();
+        if (cur_form && spec.on_leave) spec.on_leave(*cur_form);
         cur_form = nullptr;
         TPanel* panel = nullptr;
         for (int i = 0; i < page->ControlCount() && !panel; ++i) {

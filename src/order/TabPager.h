@@ -10,6 +10,7 @@
 // then gets back the value it had (a user's "N" survives). Saved child
 // settings are read only while each element is well formed: a name that
 // is not closed by ">" before its element's end stops the reading.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ struct PagerSpec {
     // A tab shown again gets "click_to_show" (the form refreshes itself),
     // and "click_to_show" to the container reaches the shown form.
     bool click_to_show = false;
+    // Tabs before the factory's list, as "id,caption,name," triples.
+    const char* leading_tabs = nullptr;
+    // Told of the form of the tab being left, before the new tab's form.
+    std::function<void(LumoraForm& left)> on_leave = {};
 };
 
 class TabPager {

@@ -13,9 +13,9 @@
 class ListViewModel : public QAbstractTableModel {
 public:
     explicit ListViewModel(TListView* lv) : lv_(lv) {}
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : lv_->items_.Count();
-    }
+    // The rows the view was last told of: the list's count changes before
+    // the view hears of it.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : std::max(1, lv_->columns_.Count());
     }
@@ -45,7 +45,21 @@ public:
     }
     void reset() {
         beginResetModel();
+        rows_ = lv_->items_.Count();
         endResetModel();
+    }
+    // The list grew at its end: only the new rows are laid out, where a
+    // reset would lay out the view again from the first row (a trade list
+    // of thousands that grows at every trade).
+    void grow() {
+        const int n = lv_->items_.Count();
+        if (n <= rows_) {
+            reset();
+            return;
+        }
+        beginInsertRows(QModelIndex(), rows_, n - 1);
+        rows_ = n;
+        endInsertRows();
     }
     void changed(int first, int last) {
         if (first > last || first < 0) return;
@@ -54,6 +68,7 @@ public:
 
 private:
     TListView* lv_;
+    int rows_ = 0;
 };
 
 namespace {
@@ -129,6 +144,14 @@ void TListItems::setCount(int n) {
     if (n == virtual_count_) return;
     virtual_count_ = n;
     owner_->rowsChanged();
+}
+
+void TListItems::AddCount(int n) {
+    if (!owner_->OwnerData() || n <= 0) return;
+    virtual_count_ += n;
+    // Inside BeginUpdate the whole list is drawn again at EndUpdate.
+    if (update_depth_ > 0) return;
+    owner_->rowsAppended();
 }
 
 TListItem* TListItems::Add() { return Insert(static_cast<int>(items_.size())); }
@@ -361,6 +384,11 @@ void TListView::rowsChanged() {
     model_->reset();
     columnsChanged();
     if (current >= 0 && current < items_.Count()) setItemIndex(current);
+}
+
+void TListView::rowsAppended() {
+    virtual_item_->index_ = -1;
+    model_->grow();
 }
 
 void TListView::itemChanged(int index) {

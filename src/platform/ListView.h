@@ -54,8 +54,12 @@ class TListItems {
 public:
     explicit TListItems(TListView* owner) : owner_(owner) {}
     int Count() const;
-    // For an owner-data list: the number of rows it shows.
+    // For an owner-data list: the number of rows it shows (all drawn again
+    // from OnData).
     void setCount(int n);
+    // For an owner-data list: n more rows at its end, the rows before them
+    // unchanged (only the new ones are drawn, when in view).
+    void AddCount(int n);
     TListItem* Add();
     TListItem* Insert(int index);
     void Delete(int index);
@@ -184,6 +188,7 @@ private:
     friend class ListViewModel;
     void columnsChanged();
     void rowsChanged();
+    void rowsAppended();
     void itemChanged(int index);
     TListItem* virtualItem(int index);
 

@@ -1,6 +1,7 @@
 #include "platform/StdCtrls.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +17,9 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "platform/Forms.h"
 
@@ -382,6 +386,10 @@ TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, new QPlainTextEdit) {
     setScrollBars(ssNone);
     lines_.OnChange = [this] { linesChanged(); };
     QObject::connect(t, &QPlainTextEdit::textChanged, t, [this] { documentChanged(); });
+    // A new width or font lays the box out again from scratch, counting a
+    // paragraph not yet drawn as one line.
+    QObject::connect(t->document()->documentLayout(), &QAbstractTextDocumentLayout::update, t,
+                     [this] { restoreLineCounts(); });
 }
 
 TMemo::~TMemo() { lines_.OnChange = nullptr; }
@@ -395,6 +403,7 @@ void TMemo::setBorderStyle(TBorderStyle b) {
 
 void TMemo::linesChanged() {
     if (syncing_) return;
+    entries_ = false;
     QPlainTextEdit* t = textEdit();
     if (!t) return;
     QStringList parts;
@@ -407,6 +416,7 @@ void TMemo::linesChanged() {
 
 void TMemo::documentChanged() {
     if (syncing_) return;
+    entries_ = false;
     QPlainTextEdit* t = textEdit();
     if (!t) return;
     syncing_ = true;
@@ -426,11 +436,122 @@ void TMemo::SetText(const std::string& s) {
     if (!t) return;
     QString text = qs(s).replace("\r\n", "\n").replace('\r', '\n');
     if (text == t->toPlainText()) return;
+    entries_ = false;
     syncing_ = true;
     t->setPlainText(text);
     lines_.SetText(text.toStdString());
     syncing_ = false;
     Change();
+}
+
+namespace {
+
+// An entry's lines as one paragraph: its lines joined by line separators
+// (which the plain text reads back as line breaks), without the last
+// line's break; the number of its lines.
+std::pair<QString, int> entry_paragraph(const std::string& entry) {
+    QString text = qs(entry).replace("\r\n", "\n").replace('\r', '\n');
+    if (text.endsWith('\n')) text.chop(1);
+    const int lines = static_cast<int>(text.count('\n')) + 1;
+    text.replace('\n', QChar::LineSeparator);
+    return {text, lines};
+}
+
+// Without wrapping a paragraph has as many lines as it holds: told to the
+// layout at once, so the scroll range is right before any is laid out.
+void set_line_count(QPlainTextEdit* t, QTextBlock block, int lines) {
+    if (t->lineWrapMode() == QPlainTextEdit::NoWrap && block.isValid() && lines > 1) block.setLineCount(lines);
+}
+
+void document_size_changed(QPlainTextEdit* t) {
+    if (QAbstractTextDocumentLayout* layout = t->document()->documentLayout())
+        emit layout->documentSizeChanged(layout->documentSize());
+}
+
+}  // namespace
+
+void TMemo::SetEntries(const std::vector<std::string>& entries) {
+    QPlainTextEdit* t = textEdit();
+    if (!t) return;
+    // Without wrapping, entries share paragraphs of up to this many lines:
+    // the box's cost is its number of paragraphs, and a paragraph is laid
+    // out only when it comes into view. With wrapping each entry is one.
+    const bool wrapped = t->lineWrapMode() != QPlainTextEdit::NoWrap;
+    constexpr int kParagraphLines = 64;
+    QString text;
+    std::string joined;
+    std::vector<int> lines;
+    lines.reserve(entries.size());
+    int in_paragraph = 0;
+    for (const std::string& entry : entries) {
+        if (entry.empty()) continue;
+        auto [paragraph, count] = entry_paragraph(entry);
+        if (in_paragraph > 0 && (wrapped || in_paragraph + count > kParagraphLines)) {
+            text += '\n';
+            lines.push_back(in_paragraph);
+            in_paragraph = 0;
+        }
+        if (in_paragraph > 0) text += QChar::LineSeparator;
+        text += paragraph;
+        in_paragraph += count;
+        joined += entry;
+    }
+    if (in_paragraph > 0) {
+        text += '\n';
+        lines.push_back(in_paragraph);
+    }
+    entries_ = true;
+    syncing_ = true;
+    t->setPlainText(text);
+    QTextBlock block = t->document()->firstBlock();
+    for (int count : lines) {
+        set_line_count(t, block, count);
+        block = block.next();
+    }
+    document_size_changed(t);
+    lines_.SetText(joined);
+    syncing_ = false;
+    Change();
+}
+
+void TMemo::AppendEntry(const std::string& entry) {
+    QPlainTextEdit* t = textEdit();
+    if (!t || entry.empty()) return;
+    auto [paragraph, count] = entry_paragraph(entry);
+    entries_ = true;
+    syncing_ = true;
+    QTextCursor cursor(t->document());
+    cursor.movePosition(QTextCursor::End);
+    // A text that does not end in a line break gets one first.
+    if (!cursor.block().text().isEmpty()) cursor.insertText("\n");
+    cursor.insertText(paragraph + '\n');
+    set_line_count(t, t->document()->lastBlock().previous(), count);
+    document_size_changed(t);
+    std::string text = entry;
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
+    lines_.BeginUpdate();
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find("\r\n", from);
+        lines_.Add(text.substr(from, end - from));
+        from = end + 2;
+    }
+    lines_.EndUpdate();
+    syncing_ = false;
+    Change();
+}
+
+void TMemo::restoreLineCounts() {
+    QPlainTextEdit* t = textEdit();
+    if (!entries_ || !t || t->lineWrapMode() != QPlainTextEdit::NoWrap) return;
+    QTextDocument* doc = t->document();
+    // Every line of the entries and the empty paragraph after them.
+    if (doc->lineCount() == lines_.Count() + 1) return;
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        if (block.layout() && block.layout()->lineCount() > 0) continue;
+        const int lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+        if (block.lineCount() != lines) block.setLineCount(lines);
+    }
+    document_size_changed(t);
 }
 
 bool TMemo::ReadOnly() const { return textEdit() && textEdit()->isReadOnly(); }

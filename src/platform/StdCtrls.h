@@ -226,6 +226,14 @@ public:
     void Clear() { setText(""); }
     void SelectAll();
     QPlainTextEdit* textEdit() const;
+    // A log of entries, each of whole lines ("a\r\nb\r\n"), for a box
+    // that shows many: the entries fill paragraphs of many lines rather
+    // than one a line (one entry a paragraph when the box wraps), so a long
+    // log fills in a fraction of the time. Text() and Lines() read as after
+    // setText of the entries joined.
+    void SetEntries(const std::vector<std::string>& entries);
+    // One entry more at the end, without setting the whole text again.
+    void AppendEntry(const std::string& entry);
 
 protected:
     std::string GetText() const override;
@@ -235,7 +243,9 @@ protected:
 private:
     void linesChanged();
     void documentChanged();
+    void restoreLineCounts();
     TStrings lines_;
+    bool entries_ = false;  // filled by SetEntries/AppendEntry
     bool word_wrap_ = true;
     TScrollStyle scroll_bars_ = ssNone;
     bool want_returns_ = true;

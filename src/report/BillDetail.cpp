@@ -1,7 +1,22 @@
 #include "report/BillDetail.h"
-#include "report/Columns.h"
 
+#include <ace/Guard_T.h>
+
+#include "account/AccountHooks.h"
+#include "account/BCInfo.h"
+#include "account/BCText.h"
+#include "account/Money.h"
+#include "core/GVar.h"
+#include "core/Helpers.h"
+#include "core/NameValue.h"
 #include "forms/GridShared.h"
+#include "platform/ExtCtrls.h"
+#include "platform/StdCtrls.h"
+#include "report/Amounts.h"
+#include "report/Columns.h"
+#include "report/OrderBatch.h"
+#include "report/QueryCycle.h"
+#include "stores/StockBase.h"
 
 namespace {
 
@@ -31,12 +46,228 @@ const Col kCols[] = {
         {"item_type", "型態", 40, kHidden, kText},
 };
 
+const Col kDayCols[] = {
+        {"acc_mix", " 分  行 - 帳  號 ", 145, kShown, kText},
+        {"trade_date", "交易日", 80, kShown, kText},
+        {"trade_amt", "價金", 80, kShown, kCount},
+        {"deal_fee", "手續費", 80, kShown, kCount},
+        {"deal_tax", "交易稅", 80, kShown, kCount},
+        {"mb_price_ass_price", "融資金額／融券擔保品", 160, kShown, kCount},
+        {"pro_self_dep_price", "融資自備款／融券保證金", 160, kShown, kCount},
+        {"int", "債息／利息", 90, kShown, kCount},
+        {"ms_fee", "融券手續費／標借費用", 170, kShown, kCount},
+        {"nrcv_amt", "淨收金額", 70, kShown, kCount},
+        {"npay_amt", "淨付金額", 80, kShown, kCount},
+        {"total_net", "總淨收付金額", 80, kShown, kCount},
+        {"ag_profit", "當沖賺賠", 80, kShown, kCount},
+};
+
+bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+double field_number(const std::vector<std::string>& f, std::size_t i) {
+    return i < f.size() ? account::decimal(trim_blanks(f[i])) : 0;
+}
+
+std::string field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : ""; }
+
+int64_t row_whole(const NameValue& row, const char* name) {
+    return account::round_whole(account::decimal(account::without_commas(row.get(name))));
+}
+
+class Hourglass {
+public:
+    Hourglass() { Screen->setCursor(crHourGlass); }
+    ~Hourglass() { Screen->setCursor(crDefault); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+class EnabledAfter {
+public:
+    explicit EnabledAfter(TButton* b) : button(b) { button->setEnabled(false); }
+    ~EnabledAfter() { button->setEnabled(true); }
+    EnabledAfter(const EnabledAfter&) = delete;
+    EnabledAfter& operator=(const EnabledAfter&) = delete;
+
+private:
+    TButton* button;
+};
+
+TMemo* note(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> lines,
+            TAlign align, int width) {
+    auto* m = new TMemo(owner);
+    m->setName(name);
+    m->setParent(parent);
+    m->setAlign(align);
+    if (width) m->setWidth(width);
+    m->setReadOnly(true);
+    m->setBorderStyle(bsNone);
+    m->setColor(RGB(28, 28, 28));
+    m->Font()->Color = clWhite;
+    for (const char* l : lines) m->Lines()->Add(l);
+    return m;
+}
+
 }  // namespace
+
+namespace report {
+
+bool statement_row(const std::vector<std::string>& f, const std::string& acc_mix, NameValue& row) {
+    if (f.size() < 31) return false;
+    const std::string kind = f[2];
+    row.set("acc_mix", acc_mix);
+    row.set("trade_date", f[1]);
+    row.set("trade_type_s", kind);
+    row.set("buy_sell", f[3]);
+    row.set("stock_id", f[4]);
+    row.set("stock_name", f[5]);
+    row.set("deal_quantity", f[6]);
+    row.set("deal_fee", f[9]);
+    row.set("deal_tax", f[10]);
+    row.set("trade_tid_no", field(f, 21));
+    row.set("item_type", field(f, 24));
+    row.set("agPF", field(f, 30));
+    row.set("trade_type", account::bc::trade_type_word(kind));
+    bool day_trade = false;
+    if (has(kind, "現")) {
+        row.set("t_type", "0");
+        if (account::whole(trim_blanks(f[6])) < trade_unit_of(trim_blanks(f[4]))) row.set("item_type", "零股");
+    } else if (has(kind, "資")) {
+        day_trade = has(kind, "沖");
+        row.set("t_type", day_trade ? "3" : "1");
+    } else if (has(kind, "券")) {
+        day_trade = has(kind, "沖");
+        row.set("t_type", day_trade ? "4" : "2");
+    } else {
+        row.set("t_type", "5");
+    }
+    row.set("trade_price", account::fixed_text(field_number(f, 7), 2));
+    row.set("trade_amt", account::num(account::round_whole(field_number(f, 8))));
+    row.set("net_pay", account::num(account::round_whole(field_number(f, 18))));
+    int64_t interest = 0, fee = 0;
+    auto margin = [&](std::size_t amount, std::size_t own) {
+        row.set("mb_price_ass_price", account::num(account::round_whole(field_number(f, amount))));
+        row.set("pro_self_dep_price", account::num(account::round_whole(field_number(f, own))));
+    };
+    auto as_margin = [&] {
+        margin(11, 12);
+        interest = account::trunc_whole(field_number(f, 13));
+    };
+    auto as_short = [&] {
+        margin(14, 15);
+        fee = account::trunc_whole(field_number(f, 16));
+        interest = account::trunc_whole(field_number(f, 17));
+    };
+    if (has(kind, "資") || has(kind, "券") || has(kind, "償") || has(kind, "繳")) {
+        if (day_trade) {
+            if (has(kind, "券")) fee = account::trunc_whole(field_number(f, 16));
+        } else if (has(kind, "資")) {
+            as_margin();
+        } else if (has(kind, "券")) {
+            as_short();
+        } else if (has(kind, "償")) {
+            if (field_number(f, 11) > 0 && field_number(f, 12) > 0)
+                as_margin();
+            else if (field_number(f, 14) > 0 && field_number(f, 15) > 0)
+                as_short();
+        }
+    }
+    row.set("int", account::num(interest + account::trunc_whole(field_number(f, 26))));
+    row.set("ms_fee", account::num(fee + account::trunc_whole(field_number(f, 27))));
+    return true;
+}
+
+void DayTotals::add(const NameValue& row) {
+    trade_amt += row_whole(row, "trade_amt");
+    deal_fee += row_whole(row, "deal_fee");
+    deal_tax += row_whole(row, "deal_tax");
+    ag_profit += row_whole(row, "agPF");
+    const std::string kind = row.get("trade_type_s");
+    if ((has(kind, "資") || has(kind, "券") || has(kind, "償") || has(kind, "繳")) && !has(kind, "沖")) {
+        mb_price_ass_price += row_whole(row, "mb_price_ass_price");
+        pro_self_dep_price += row_whole(row, "pro_self_dep_price");
+    }
+    interest += row_whole(row, "int");
+    ms_fee += row_whole(row, "ms_fee");
+    const int64_t net = row_whole(row, "net_pay");
+    total_net += net;
+    (net >= 0 ? nrcv_amt : npay_amt) += net;
+}
+
+void DayTotals::write(NameValue& msg, const std::string& acc_mix, const std::string& trade_date) const {
+    msg.set("acc_mix", acc_mix);
+    msg.set("trade_date", trade_date);
+    const std::pair<const char*, int64_t> sums[] = {
+            {"trade_amt", trade_amt},
+            {"deal_fee", deal_fee},
+            {"deal_tax", deal_tax},
+            {"pro_self_dep_price", pro_self_dep_price},
+            {"mb_price_ass_price", mb_price_ass_price},
+            {"int", interest},
+            {"ms_fee", ms_fee},
+            {"npay_amt", npay_amt},
+            {"nrcv_amt", nrcv_amt},
+            {"total_net", total_net},
+            {"ag_profit", ag_profit},
+    };
+    for (const auto& [name, v] : sums) msg.set(name, account::num(v));
+    msg.set("data_type", "FROM_UP_SUM");
+}
+
+}  // namespace report
 
 TfrmBillDetail::TfrmBillDetail(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host, 99) {
     setName("frmBillDetail");
     setCaption("交割憑單(TS)");
     StatusBar1->Font()->Color = clWhite;
+    Panel1 = new TPanel(this);
+    Panel1->setName("Panel1");
+    Panel1->setParent(this);
+    Panel1->setAlign(alTop);
+    Panel1->setHeight(33);
+    Panel1->setBevelOuter(bvNone);
+    Panel1->setCaption("");
+    Panel1->setColor(clBlack);
+    period.build(this, Panel1, "月對帳單", "區間");
+    auto* side = new TLabel(this);
+    side->setName("Label4");
+    side->setParent(Panel1);
+    side->setCaption("買賣");
+    side->Font()->Color = clWhite;
+    side->SetBounds(552, 9, 30, 16);
+    cbxBS = new TComboBox(this);
+    cbxBS->setName("cbxBS");
+    cbxBS->setParent(Panel1);
+    cbxBS->setStyle(csDropDownList);
+    cbxBS->SetBounds(584, 5, 50, 22);
+    for (const char* s : {"", "買", "賣"}) cbxBS->Items()->Add(s);
+    cbxBS->setItemIndex(0);
+    btnQuery = new TButton(this);
+    btnQuery->setName("btnQuery");
+    btnQuery->setParent(Panel1);
+    btnQuery->setCaption("查詢");
+    btnQuery->setVisible(false);
+    btnQuery->OnClick = [this](TObject* s) { btnQueryClick(s); };
+    btnPrint = new TButton(this);
+    btnPrint->setName("btnPrint");
+    btnPrint->setParent(Panel1);
+    btnPrint->setCaption("印表");
+    btnPrint->setVisible(false);
+    Panel2 = new TPanel(this);
+    Panel2->setName("Panel2");
+    Panel2->setParent(this);
+    Panel2->setAlign(alBottom);
+    Panel2->setHeight(32);
+    Panel2->setBevelOuter(bvNone);
+    Panel2->setCaption("");
+    Panel2->setColor(clBlack);
+    Memo3 = note(
+            this, Panel2, "Memo3",
+            {"交易日16:10-17:00為帳務轉檔時間，該時段會有查詢時", "間較長或資料不正確情形，請於17:00後再進行查詢。"},
+            alRight, 350);
+    Memo2 = note(this, Panel2, "Memo2",
+                 {"備註: 1. 交割金額，每筆手續費不滿20元，以20元計收。 ", "      2. 對帳單只提供最近一年的資料。"},
+                 alClient, 0);
 }
 
 void TfrmBillDetail::FormCreate(TObject* Sender) {
@@ -49,6 +280,163 @@ void TfrmBillDetail::FormCreate(TObject* Sender) {
     };
     gidData->setGridLineColor(RGB(96, 96, 96));
     add_columns(*grid_col, kCols);
+    const std::string stamp = account::server_now();
+    period.fill(stamp.size() >= 10 ? stamp.substr(0, 10) : "", 2);
+    btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
+}
+
+void TfrmBillDetail::show_Data() {
+    TfrmBGrid::show_Data();
+    Panel2->setAlign(alTop);
+    Panel2->setAlign(alBottom);
+    Memo3->setAlign(alLeft);
+    Memo3->setAlign(alRight);
+}
+
+void TfrmBillDetail::filter_data() {
+    forms::fit_grid(gidData);
+    const std::string t = account::local_hms();
+    const int n = gidData->RowCount() - 1;
+    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+}
+
+void TfrmBillDetail::send_day(const report::DayTotals& day, const std::string& acc_mix, const std::string& date) {
+    if (!holder || !holder_msg) return;
+    day.write(*holder_msg, acc_mix, date);
+    holder->Update_Form(holder_msg.get());
+}
+
+bool TfrmBillDetail::take_reply(const std::string& item, const std::string& reply, report::DayTotals& grand,
+                                bool& found) {
+    const std::string t = account::local_hms();
+    if (reply.rfind("<l>", 0) != 0) {
+        if (reply.empty()) {
+            show_status("查詢結果: 無資料 , 查詢時間 : " + t);
+            return true;
+        }
+        show_status("查詢結果: " + reply + " , 查詢時間 : " + t);
+        if (reply.find("無符合之資料") != std::string::npos) return true;
+        found = false;
+        return false;
+    }
+    found = true;
+    report::DayTotals day;
+    std::string day_date, day_acc;
+    bool in_day = false;
+    for (const std::string& line : account::bc::reply_lines(reply)) {
+        SplitListPtr parts = split_to_list(line, ",");
+        if (!parts) continue;
+        NameValue row;
+        if (!report::statement_row(*parts, item, row)) continue;
+        int at = -1;
+        grid_col->add_row("", &row, at, false);
+        if (at <= 0) continue;
+        if (!in_day || row.get("trade_date") != day_date || row.get("acc_mix") != day_acc) {
+            if (in_day) send_day(day, day_acc, day_date);
+            day = {};
+            day_date = row.get("trade_date");
+            day_acc = row.get("acc_mix");
+            in_day = true;
+        }
+        day.add(row);
+        grand.add(row);
+    }
+    if (in_day && holder && holder_msg) {
+        send_day(day, day_acc, day_date);
+        holder_msg->set("data_type", "FROM_UP_AUTOSIZE");
+        holder->Update_Form(holder_msg.get());
+    }
+    return true;
+}
+
+void TfrmBillDetail::btnQueryClick(TObject*) {
+    const std::string selection = cbxacc_mix->Text();
+    if (!edtstock_id->Text().empty()) {
+        const std::string id = trim_blanks(edtstock_id->Text());
+        edtstock_id->setText(id);
+        if (NameValue* stock = MyStockBase::instance()->get(id)) {
+            labstock_name->setCaption(stock->get("stock_name"));
+        } else if (id.size() >= 4 && id.size() <= 6) {
+            labstock_name->setCaption("");
+        } else {
+            labstock_name->setCaption("");
+            show_status("無此股票代碼 !");
+            if (edtstock_id->CanFocus()) edtstock_id->SetFocus();
+            return;
+        }
+    }
+    const std::string side = cbxBS->Text() == "買" ? "B" : cbxBS->Text() == "賣" ? "S" : "";
+    show_status("查詢中 ..");
+    EnabledAfter enable(btnQuery);
+    gidData->setRowCount(1);
+    if ((selection == "全部") != (prev_selection == "全部")) {
+        init_grid();
+        if (holder && holder_msg) {
+            holder_msg->set("data_type", "FROM_UP_ini_gid");
+            holder->Update_Form(holder_msg.get());
+        }
+    }
+    prev_selection = selection;
+    if (holder && holder_msg) {
+        holder_msg->set("data_type", "FROM_UP_clear_data");
+        holder->Update_Form(holder_msg.get());
+    }
+    report::DayTotals grand;
+    Hourglass wait;
+    // Painted once, after the last account.
+    gidData->setVisible(false);
+    bool found = false, asked = false;
+    std::string last_reply;
+    std::vector<std::string> items;
+    for (int i = 0; i < cbxacc_mix->Items()->Count(); ++i) items.push_back(cbxacc_mix->Items()->Strings(i));
+    for (const std::string& item : items) {
+        const bool take = selection == "全部" ? item != "全部" : item == selection;
+        if (!take) continue;
+        std::string branch, account;
+        if (!report::account_request(item, branch, account)) continue;
+        std::string start, end;
+        if (period.month_mode()) {
+            const std::string ym = period.month();
+            const std::string year = ym.substr(0, 4), month = ym.size() >= 6 ? ym.substr(4, 2) : "";
+            start = year + "/" + month + "/01";
+            end = year + "/" + month + "/31";
+        } else {
+            start = period.start();
+            end = period.end();
+        }
+        MyGVar::instance()->set("query_post_br", branch);
+        MyGVar::instance()->set("query_post_acc", account);
+        asked = true;
+        last_reply = MyBCInfo::instance()->qry_service(
+                "BillDet", branch + "," + account + "," + start + "," + end + ",,," + side, 1);
+        if (!take_reply(item, last_reply, grand, found)) break;
+    }
+    gidData->setVisible(true);
+    const std::string t = account::local_hms();
+    if (!found) {
+        show_status(asked && !last_reply.empty() && last_reply.rfind("<l>", 0) != 0
+                            ? "查詢結果: " + last_reply + " , 查詢時間 : " + t
+                            : "查詢結果: 無資料 , 查詢時間 : " + t);
+        return;
+    }
+    const int n = gidData->RowCount() - 1;
+    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    std::vector<TSortKey> keys;
+    for (const int c : {c_acc_mix, c_trade_date, c_stock_id, c_t_type})
+        if (c >= 0) keys.push_back({c, sdAscending});
+    if (n > 1) gidData->SortByColumns(keys);
+    const int total = gidData->RowCount();
+    gidData->setRowCount(total + 1);
+    for (int c = 0; c < gidData->ColCount(); ++c) gidData->setCells(c, total, "");
+    gidData->setCells(c_stock_name >= 0 ? c_stock_name : c_stock_id, total, "小計");
+    const std::pair<const char*, int64_t> sums[] = {
+            {"trade_amt", grand.trade_amt}, {"deal_fee", grand.deal_fee}, {"deal_tax", grand.deal_tax},
+            {"int", grand.interest},        {"ms_fee", grand.ms_fee},     {"net_pay", grand.total_net},
+    };
+    for (const auto& [name, v] : sums)
+        if (const int c = grid_col->get_col_idx(name); c >= 0)
+            gidData->setCells(c, total, thousands_sep(account::num(v)));
+    forms::fit_grid(gidData);
 }
 
 void TfrmBillDetail::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -66,6 +454,7 @@ void TfrmBillDetail::init_grid() {
     c_trade_date = grid_col->get_col_idx("trade_date");
     c_buy_sell = grid_col->get_col_idx("buy_sell");
     c_trade_type_s = grid_col->get_col_idx("trade_type_s");
+    c_t_type = grid_col->get_col_idx("t_type");
 }
 
 void TfrmBillDetail::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
@@ -92,6 +481,80 @@ void TfrmBillDetail::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDraw
         ABrush->Color = RGB(181, 255, 181);
         AFont->Color = clBlack;
     }
+}
+
+// ------------------------------------------------------------ TfrmBillDay
+
+TfrmBillDay::TfrmBillDay(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host, 89) {
+    setName("frmBillDay");
+    setCaption("日對帳單");
+    setColor(clBlack);
+    setKeyPreview(true);
+}
+
+void TfrmBillDay::FormCreate(TObject* Sender) {
+    TfrmBGrid::FormCreate(Sender);
+    gidData->OnGetAlignment = [this](TObject* s, int r, int c, TAlignment& h, TVAlignment& v) {
+        gidDataGetAlignment(s, r, c, h, v);
+    };
+    gidData->setGridLineColor(RGB(96, 96, 96));
+    add_columns(*grid_col, kDayCols);
+    pnlCond->setVisible(false);
+    StatusBar1->setVisible(false);
+}
+
+void TfrmBillDay::FormClose(TObject* Sender, TCloseAction& Action) {
+    Action = caFree;
+    TfrmBGrid::FormClose(Sender, Action);
+}
+
+void TfrmBillDay::init_grid() {
+    if (!grid_col) return;
+    grid_col->order_cols();
+    grid_col->set_grid();
+    c_ag_profit = grid_col->get_col_idx("ag_profit");
+    c_trade_date = grid_col->get_col_idx("trade_date");
+    c_acc_mix = grid_col->get_col_idx("acc_mix");
+}
+
+void TfrmBillDay::filter_data() {
+    forms::fit_grid(gidData);
+    const std::string t = account::local_hms();
+    const int n = gidData->RowCount() - 1;
+    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+}
+
+void TfrmBillDay::Update_Form(NameValue* msg) {
+    if (!msg || !grid_col) return;
+    ACE_Guard<GridLock> guard(grid_lock);
+    const std::string type = msg->get("data_type");
+    if (type == "FROM_UP_clear_data" || type == "clear_data") {
+        if (type == "FROM_UP_clear_data") {
+            const std::string selection = cbxacc_mix->Text();
+            if ((selection == "全部") != (prev_selection == "全部")) init_grid();
+            prev_selection = selection;
+        }
+        clear_grid();
+    } else if (type == "FROM_UP_SUM") {
+        int at = -1;
+        grid_col->add_row("", msg, at, false);
+    } else if (type == "FROM_UP_AUTOSIZE") {
+        filter_data();
+    } else if (type == "FROM_UP_ini_gid") {
+        init_grid();
+    } else {
+        TfrmBGrid::Update_Form(msg);
+    }
+}
+
+void TfrmBillDay::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
+    VAlign = vtaCenter;
+    if (ARow == 0 || ACol == c_trade_date)
+        HAlign = taCenter;
+    else if (ACol == c_acc_mix)
+        HAlign = taLeftJustify;
+    else
+        HAlign = taRightJustify;
 }
 
 namespace {

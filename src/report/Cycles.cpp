@@ -57,6 +57,12 @@ const std::vector<CycleSpec>& table() {
              .tag = "RstSum",
              .extras = kServerClock | kStampWhenAsking | kClearBelowFirst | kStockCheck,
              .asking_log = "getQryFlag = true "},
+            // Day-trade positions: the lots of every account, the gate on
+            // the server clock.
+            {.unit = "AGRstPF",
+             .marks = {"RstDet"},
+             .tag = "RstDet",
+             .extras = kServerClock | kStampWhenAsking | kClearBelowFirst | kStockCheck},
             // Maintenance ratios: the positions, then for one account its totals.
             {.unit = "MT", .marks = {"MTDet"}, .tag = "MTDet", .then_tag = "MTSum"},
             // Today's realised profit: the day's trades, today's date twice.

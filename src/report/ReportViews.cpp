@@ -1,14 +1,18 @@
 #include "report/ReportViews.h"
 
 #include "forms/FormFactory.h"
+#include "report/AGRstPF.h"
 #include "report/BillDetail.h"
 #include "report/DepGrids.h"
 #include "report/DepHolders.h"
+#include "report/HistPF.h"
 #include "report/MT.h"
+#include "report/ProfitHolders.h"
 #include "report/RemainGrids.h"
 #include "report/RstProfit.h"
 #include "report/RstProfitDetail.h"
 #include "report/SettleGrids.h"
+#include "report/TabBills.h"
 #include "report/TabDeps.h"
 #include "report/TodayPF.h"
 
@@ -43,6 +47,16 @@ void register_report_views() {
     f->register_form(3604, creator<TfrmBillH>(), "交割憑單", "BillH");
     f->register_form(3603, creator<TfrmMT>(), "維持率", "MT");
     f->register_form(3909, creator<TfrmBillDetail>(), "交割憑單查詢(明細)", "BillDetail");
+    f->register_form(1903, creator<TfrmTabBills>(), "帳務", "TabBills");
+    f->register_form(3602, creator<TfrmRstProfitH>(), "未實現損益試算", "RstProfitH");
+    f->register_form(3605, creator<TfrmHistProfitH>(), "歷史已實現損益", "HistProfitH");
+    f->register_form(3607, creator<TfrmTodayProfitH>(), "今日已實現損益試算", "TodayProfitH");
+    f->register_form(3608, creator<TfrmAGRstPFH>(), "當日可沖未實現損益試算", "AGRstPFH");
+    f->register_form(3910, creator<TfrmBillDay>(), "日對帳單", "BillDay");
+    f->register_form(3911, creator<TfrmHistPF>(), "歷史已實現損益", "HistPF");
+    f->register_form(3912, creator<TfrmPFDetail>(), "損益(明細)", "PFDetail");
+    f->register_form(3925, creator<TfrmAGRstPF>(), "當日可沖未實現損益", "AGRstPF");
+    f->register_form(3926, creator<TfrmAGRstPFDetail>(), "當日可沖未實現損益明細", "AGRstPFDetail");
 }
 
 }  // namespace report

@@ -5,8 +5,9 @@
 // DepMbH, 3304 DepMsH, 3305 DepNoB, 3306 DepMbMsH, 3901 DepMb, 3902 DepMs,
 // 3907 RemainMb, 3908 RemainMs. Settlement: 3601 PayH, 3903 PayNAG, 3904
 // PayAG, 3604 BillH, 3909 BillDetail, 3603 MT. Profit: 3905 RstProfit, 3906
-// RstProfitDetail, 3913
-// TodayPF.
+// RstProfitDetail, 3913 TodayPF, 3602 RstProfitH, 3605 HistProfitH, 3607
+// TodayProfitH, 3608 AGRstPFH, 3910 BillDay, 3911 HistPF, 3912 PFDetail,
+// 3925 AGRstPF, 3926 AGRstPFDetail; 1903 TabBills.
 namespace report {
 void register_report_views();
 }

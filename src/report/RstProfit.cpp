@@ -62,8 +62,14 @@ std::string whole(double v) { return thousands_sep(account::num(account::round_w
 
 }  // namespace
 
-TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host)
-        : TfrmBGrid(owner, host, 77), cycle(*this, report::cycle_of("RstProfit")) {
+TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host) : TfrmRstProfit(owner, host, "RstProfit", {}) {}
+
+TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host, const char* unit_word,
+                             std::function<void(GridCol&)> columns)
+        : TfrmBGrid(owner, host, 77),
+          cycle(*this, report::cycle_of(unit_word)),
+          unit(unit_word),
+          define_columns(std::move(columns)) {
     setName("frmRstProfit");
     setCaption("未實現損益試算");
     StatusBar1->Font()->Color = clWhite;
@@ -122,7 +128,10 @@ void TfrmRstProfit::FormCreate(TObject* Sender) {
     };
     OnKeyDown = nullptr;
     gidData->setGridLineColor(RGB(96, 96, 96));
-    add_columns(*grid_col, kCols);
+    if (define_columns)
+        define_columns(*grid_col);
+    else
+        add_columns(*grid_col, kCols);
     btnQry->OnClick = [this](TObject* s) { btnQueryClick(s); };
     btnHideQry->OnClick = [this](TObject* s) { btnHideQryClick(s); };
     btnCalNote->setVisible(true);
@@ -178,7 +187,7 @@ void TfrmRstProfit::filter_data() {
     if (!ids.empty()) {
         MyRtTick::instance()->reg(this, ids, "");
         MyRtTick::instance()->subscribe(1, ids, "");
-        report::bill_log(" RstProfit:: RtTick.Register, str = " + ids + "\r\n");
+        report::bill_log(" " + unit + ":: RtTick.Register, str = " + ids + "\r\n");
     }
 }
 
@@ -235,7 +244,7 @@ void TfrmRstProfit::Update_Form(NameValue* msg) {
         // Prices are the service's until the next query.
     } else if (type == "rttick_unregister") {
         MyRtTick::instance()->un_reg(this, 0);
-        report::bill_log(" RstProfit:: RtTick.UnRegister ...\r\n");
+        report::bill_log(" " + unit + ":: RtTick.UnRegister ...\r\n");
     } else {
         TfrmBGrid::Update_Form(msg);
     }

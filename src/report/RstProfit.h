@@ -10,6 +10,7 @@
 // price ("輸入錯誤 !"); the estimated profit of an odd-lot close that buys
 // (a short sale, a cash sell position) is (cost - price) x shares, as for
 // board lots, not (price - cost) x shares.
+#include <functional>
 #include <string>
 
 #include "forms/BGrid.h"
@@ -22,6 +23,8 @@ class TfrmRstProfit : public TfrmBGrid {
     VCL_CLASS(TfrmRstProfit, TfrmBGrid)
 public:
     TfrmRstProfit(TComponent* owner, TPanel* host);
+    // A grid built on this one: its cycle row (log word) and its columns.
+    TfrmRstProfit(TComponent* owner, TPanel* host, const char* unit, std::function<void(GridCol&)> columns);
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -39,7 +42,7 @@ public:
     // "明細" of data row r: the window test, then the row to the detail.
     void open_detail(int row);
     // "沖" of data row r: the orders that close the position, to the dialog.
-    void close_out(int row);
+    virtual void close_out(int row);
     void btnCalPFClick(TObject* Sender);
 
     report::QueryCycle cycle;
@@ -50,11 +53,16 @@ public:
     std::string registered;
     TMemo* Memo1 = nullptr;
     TMemo* Memo2 = nullptr;
+    // The log word of the quote registration lines.
+    std::string unit = "RstProfit";
+
+protected:
+    bool inside_window(const std::string& hms) const;
+    int col(const std::string& name) const { return grid_col ? grid_col->get_col_idx(name) : -1; }
+    std::function<void(GridCol&)> define_columns;
 
 private:
-    bool inside_window(const std::string& hms) const;
     void reset_detail();
-    int col(const std::string& name) const { return grid_col ? grid_col->get_col_idx(name) : -1; }
 };
 
 namespace report {

@@ -40,11 +40,7 @@ std::string six_character_rule(const std::string& text) {
 
 std::string hms() { return account::local_hms(); }
 
-std::string hms_ms() {
-    using namespace std::chrono;
-    auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 1000;
-    return account::local_hms() + "." + std::to_string(ms);
-}
+std::string hms_ms() { return account::local_hms_ms(); }
 
 void install_reply_hooks() {
     account::hooks().all_orders = [] { return MyRtReply::instance()->get_list("ORDER", "ALL", ""); };

@@ -800,14 +800,17 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
                     const std::string label = seq == SEQ_FIXED_PRICE ? "定盤" : seq == SEQ_ODD_SHARE ? "零股" : time;
                     DealedDetailList.push_back({label, static_cast<float>(bid), static_cast<float>(ask),
                                                 static_cast<float>(price), static_cast<int32_t>(volume)});
-                    ListView1->Items()->BeginUpdate();
-                    ListView1->Items()->setCount(static_cast<int>(DealedDetailList.size()));
-                    ListView1->Items()->EndUpdate();
+                    // One row more at the end: the rows in view stay as drawn.
+                    ListView1->Items()->AddCount(static_cast<int>(DealedDetailList.size()) -
+                                                 ListView1->Items()->Count());
                     log_line("] DealedDetailList, add ..., tt= " + time + ", seq= " + std::to_string(seq) + "\n");
                 }
             }
             last_price = price;
-            Last_seq = seq;
+            // The fixed-price and odd-lot records of a board-lot id keep
+            // their own serials: they are listed, but the sequence of the
+            // day's trades goes on below them.
+            if (!is_special_seq(seq)) Last_seq = seq;
             SG1->setRow(sg1_rows - 1);
         } else if (price == 0) {
             if (seq == Last_seq + 1) {

@@ -1,9 +1,13 @@
 // Decoding tasks: which records reach the listener, the serial table, and
 // the before-open records after the trial purge.
+#include "Z/Net.h"
 #include "Z/Tasks.h"
 #include "listener_fixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string_view>
 
 using ztest::stock_text;
 
@@ -75,4 +79,50 @@ TEST_F(Decoder, BeforeOpenRecordsAndTheTrialPurge) {
     settle(bo);
     EXPECT_EQ(listener.count(0, "2317"), 1);  // discarded before the GUI and the store
     EXPECT_EQ(bo.last_serial_of("2317"), 2);  // after its serial was recorded
+}
+
+// The unzipper keeps the tasks it found by name while the registry stays as
+// it was: a frame mixing the markets reaches each task in one block, a task
+// bound again under the same name gets the next frame, and a name left
+// without a task is dropped (and logged).
+TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
+    auto frame = [](const std::string& text) {
+        uLongf n = compressBound(text.size());
+        std::string z(n, '\0');
+        compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
+        z.resize(n);
+        return z;
+    };
+    auto taken = [](QueueTask& t) {
+        std::vector<std::string> values;
+        ACE_Message_Block* mb = nullptr;
+        ACE_Time_Value now = ACE_Time_Value::zero;
+        while (!t.msg_queue()->is_empty() && t.getq(mb, &now) != -1) {
+            for (std::string_view v : QueueTask::values_of(mb)) values.emplace_back(v);
+            mb->release();
+        }
+        return values;
+    };
+    const std::string mixed =
+            frame("<NAME>UZ_A</NAME><VALUE>a1</VALUE><NAME>UZ_B</NAME><VALUE>b1</VALUE>"
+                  "<NAME>UZ_A</NAME><VALUE>a2</VALUE><NAME>UZ_C</NAME><VALUE>c1</VALUE>");
+    Unzipper unzipper(1, 1 << 20);
+    auto a = std::make_unique<QueueTask>("UZ_A", 1);
+    QueueTask b("UZ_B", 1);
+    ASSERT_TRUE(unzipper.deliver(mixed.data(), mixed.size()));
+    EXPECT_EQ(taken(*a), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(taken(b), (std::vector<std::string>{"b1"}));
+
+    QueueTask a2("UZ_A", 1);  // bound again: the next frame goes here
+    ASSERT_TRUE(unzipper.deliver(mixed.data(), mixed.size()));
+    EXPECT_TRUE(taken(*a).empty());
+    EXPECT_EQ(taken(a2), (std::vector<std::string>{"a1", "a2"}));
+    a.reset();  // no longer bound under the name: nothing changes for a2
+    ASSERT_TRUE(unzipper.deliver(mixed.data(), mixed.size()));
+    EXPECT_EQ(taken(a2), (std::vector<std::string>{"a1", "a2"}));
+
+    QueueTask c("UZ_C", 1);  // a name that had no task gets one
+    ASSERT_TRUE(unzipper.deliver(mixed.data(), mixed.size()));
+    EXPECT_EQ(taken(c), (std::vector<std::string>{"c1"}));
+    EXPECT_EQ(taken(b), (std::vector<std::string>{"b1", "b1", "b1"}));
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -147,4 +148,70 @@ TEST(WarningThread, AListenerThatThrowsIsLoggedAndLaterWarningsStillGo) {
     ASSERT_TRUE(ztest::wait_until([&] { return listener.warnings().size() == 2; }));
     EXPECT_EQ(listener.warnings()[1].first, 1);
     w.Terminate();
+}
+
+// The queue counts the records it holds against its 16,384-record marks: a
+// worker that outruns the GUI waits (at most put_wait_limit a put), so the
+// backlog stays near the mark; a put on the GUI thread never waits; stop()
+// lets a waiting worker go and refuses what comes after.
+namespace {
+
+std::vector<std::unique_ptr<InfoBase>> records_of(std::size_t n) {
+    std::vector<std::unique_ptr<InfoBase>> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back(std::make_unique<Counted>(static_cast<int>(i)));
+    return v;
+}
+
+}  // namespace
+
+TEST(NotifyThread, AFullQueueHoldsAWorkerBackButNeverTheGuiThread) {
+    destroyed = 0;
+    ztest::TestListener listener;
+    listener.refuse_next = 1000000;  // the GUI falls behind: nothing is taken
+    auto t = std::make_unique<NotifyThread>(&listener);
+    const int batches = 40, per_batch = 1000;
+    std::atomic<int> handed{0};
+    std::thread worker([&] {
+        for (int i = 0; i < batches; ++i) {
+            auto b = records_of(per_batch);
+            t->put_batch(b);
+            ++handed;
+        }
+    });
+    ztest::pump_for(std::chrono::milliseconds(600));
+    // The mark's worth went in at once; past it a few more, each after
+    // waiting put_wait_limit; the rest still wait.
+    EXPECT_LT(handed.load(), static_cast<int>(NotifyThread::water_mark) / per_batch + 6);
+    EXPECT_LT(t->pending_records(), NotifyThread::water_mark + 6 * per_batch);
+
+    auto start = std::chrono::steady_clock::now();
+    t->put(std::make_unique<Counted>(-1));  // the GUI thread itself
+    EXPECT_LT(std::chrono::steady_clock::now() - start, NotifyThread::put_wait_limit / 2);
+
+    t->stop();
+    worker.join();
+    EXPECT_EQ(handed.load(), batches);
+    EXPECT_EQ(destroyed.load(), batches * per_batch + 1);
+}
+
+TEST(NotifyThread, AWorkersWaitOnAFullQueueEndsAfterTheLimit) {
+    ztest::TestListener listener;
+    listener.refuse_next = 1000000;
+    NotifyThread t(&listener);
+    auto first = records_of(10), second = records_of(NotifyThread::water_mark);
+    t.put_batch(first);  // taken at once into delivery, where it is refused
+    ASSERT_TRUE(ztest::wait_until([&] { return t.pending() == 0; }));
+    t.put_batch(second);  // the mark's worth in one entry: queued all the same
+    EXPECT_EQ(t.pending_records(), NotifyThread::water_mark);
+    std::chrono::steady_clock::duration took{};
+    std::thread worker([&] {
+        auto start = std::chrono::steady_clock::now();
+        t.put(std::make_unique<Counted>(2));
+        took = std::chrono::steady_clock::now() - start;
+    });
+    worker.join();
+    EXPECT_GE(took, NotifyThread::put_wait_limit - std::chrono::milliseconds(20));
+    EXPECT_LT(took, NotifyThread::put_wait_limit * 10);
+    EXPECT_EQ(t.pending(), 2u);  // late, but not lost
+    t.stop();
 }

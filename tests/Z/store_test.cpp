@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 using ztest::stock_text;
 
@@ -368,4 +370,38 @@ TEST_F(Store, UnsafeIdsNeverBecomeFileNames) {
     EXPECT_EQ(store.tfe.tick_count("TXFA7/B7"), 2u);
     for (auto& n : Z::list_folder(Z::tick_folder())) EXPECT_EQ(n.find("B7"), std::string::npos) << n;
     EXPECT_FALSE(std::filesystem::exists(Z::tick_folder() + "/TFE_TXFA7"));
+}
+
+// The store's queue counts the records its blocks carry, so a store that
+// falls behind holds the decoding task back at its 16,384-record mark
+// instead of piling up records; nothing is lost, and once the store runs
+// every record is applied in order.
+TEST(StoreQueue, AStoreThatFallsBehindHoldsItsProducerBack) {
+    testsupport::clear_test_home();
+    ztest::TestListener listener;
+    InfoACEStorage store{&listener, 1};  // not opened yet: nothing takes from its queue
+    store.tse.add_basic(store.to_tse_basic("2330,台積電,500,550,450,0"));
+    TSE_Factory factory;
+    const int n = 300, per_batch = 100;
+    std::atomic<int> handed{0};
+    std::thread decoder([&] {
+        for (int i = 1; i <= n; ++i) {
+            std::vector<sInfoBase*> batch;
+            for (int k = 0; k < per_batch; ++k) {
+                auto r = factory.create(stock_text(per_batch * (i - 1) + k + 1, "2330", "09:00:00", "500"));
+                r->prepare_for_store();
+                batch.push_back(r.release());
+            }
+            store.put_records(batch);
+            ++handed;
+        }
+    });
+    ztest::pump_for(std::chrono::milliseconds(300));
+    EXPECT_LE(handed.load(), static_cast<int>(InfoACEStorage::water_mark) / per_batch + 1);
+    EXPECT_LT(store.msg_queue()->message_bytes(), InfoACEStorage::water_mark + per_batch);
+    store.open();
+    decoder.join();
+    ASSERT_TRUE(ztest::wait_until([&] { return store.applied.load() == per_batch * n; }));
+    EXPECT_EQ(store.last_serial_of("2330"), per_batch * n);
+    store.stop_task();
 }

@@ -133,6 +133,49 @@ TEST_F(HoldingsTest, ClosedQuantityComesOffTheSummary) {
     sums()->un_reg(&form);
 }
 
+// The fills of a day list their keys in det_str by whole entry, whether the
+// summary came from the table load or from a fill: a key already listed is
+// refused, a key that is part of a listed one is not, and a closed key can
+// come back (at the end).
+TEST_F(HoldingsTest, FillsListTheirKeysOnceByWholeKey) {
+    auto fill = [](const char* key) {
+        return holding(key, "現",
+                       {{"tQr", "1000"}, {"deal_quantity", "1000"}, {"trade_price", "50"}, {"net_pay", "50036"}});
+    };
+    struct Step {
+        const char* key;
+        int act;
+        const char* det;
+        const char* tQr;
+    } steps[] = {
+            {"R12", 1, "R12,", "1000"},     // a new summary
+            {"R1", 1, "R12,R1,", "2000"},   // part of "R12," but not listed
+            {"R1", 1, "R12,R1,", "3000"},   // listed: the quantity moves, the list not
+            {"R2", -1, "R12,R1,", "2000"},  // closing a key never listed
+            {"R12", -1, "R1,", "1000"},     // closed
+            {"R12", 1, "R1,R12,", "2000"},  // back, at the end
+            {"R1", -1, "R12,", "1000"},
+    };
+    for (const Step& st : steps) {
+        auto f = fill(st.key);
+        sums()->reply_update(f.get(), st.act);
+        NameValue* s = sums()->get_dep(kBracc, "2330", "現");
+        ASSERT_NE(s, nullptr) << st.key;
+        EXPECT_EQ(s->get("det_str"), st.det) << st.key << " " << st.act;
+        EXPECT_EQ(s->get("tQr"), st.tQr) << st.key << " " << st.act;
+    }
+    // The keys a loaded summary lists are known to the fills too.
+    sums()->clear_data();
+    auto loaded = holding("L1", "現", {{"tQr", "1000"}, {"trade_amt", "50000"}});
+    sums()->set_NV_from_detail(loaded.get());
+    auto again = fill("L1");
+    sums()->reply_update(again.get(), 1);
+    EXPECT_EQ(sums()->get_dep(kBracc, "2330", "現")->get("det_str"), "L1,");
+    auto closed = fill("L1");
+    sums()->reply_update(closed.get(), -1);
+    EXPECT_EQ(sums()->get_dep(kBracc, "2330", "現")->get("det_str"), "");
+}
+
 TEST_F(HoldingsTest, RebackTakesAHoldingOffAndPutsALineBack) {
     auto h = holding("M1", "資",
                      {{"tQr", "1000"},

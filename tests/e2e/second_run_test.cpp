@@ -1,8 +1,10 @@
 // Two runs of the terminal, one after the other, in the same home against
 // the same fake broker, as a user starts the program again during the day.
-// The first run saves the open pages as a layout of the user on the server
+// The first run hides a column of the watch list through the column chooser
+// and saves the open pages as a layout of the user on the server
 // and leaves with the day's quotes in its day files; the second run gets the
-// layout back from the server at login and reads the day files again; the
+// layout back from the server at login, with the column still hidden, and
+// reads the day files again; the
 // store holds the day once before new trades, and a new trade joins it.
 //
 // Each run is this program again in a child process (a fresh process, as a
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +27,8 @@
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "e2e/session_fixture.h"
+#include "forms/InfoGrid.h"
+#include "misc/TfrmGColMT.h"
 #include "platform/Files.h"
 #include "support/gui_driver.h"
 #include "support/process.h"
@@ -40,6 +45,8 @@ const char* const kLayoutName = "我的版面";
 // and two trades the server has seen since (4 and 5); the second run sees
 // one more.
 const char* const kNewTrade = "507.50";
+// The watch list's column the first run hides through the column chooser.
+const char* const kHiddenColumn = "振幅";
 
 std::string run_part() {
     const char* part = std::getenv("E2E_RUN");
@@ -87,6 +94,39 @@ protected:
 
     void log_out() { e2e::leave_through_the_menu(main(), *terminal, boxes); }
 
+    // The captions of the watch list's columns the user sees, in order.
+    static std::vector<std::string> watch_list_columns() {
+        std::vector<std::string> captions;
+        auto* board = e2e::form_of<TfrmInfoGrid>("TfrmTSSelfBoard");
+        if (!board) return captions;
+        for (int c = 0; c < board->gidData->ColCount(); ++c)
+            if (board->gidData->ColWidths(c) > 0) captions.push_back(board->gidData->Cells(c, 0));
+        return captions;
+    }
+
+    // The user hides a column of the watch list through its 欄位 button.
+    void hide_watch_list_column(const std::string& caption) {
+        auto* board = e2e::form_of<TfrmInfoGrid>("TfrmTSSelfBoard");
+        ASSERT_NE(board, nullptr);
+        bool hidden = false;
+        boxes.on_form("欄位設定", [&](TCustomForm* form) {
+            auto* chooser = dynamic_cast<TfrmGColMT*>(form);
+            if (!chooser) return 0;
+            const int at = chooser->lstShow->Items()->IndexOf(caption);
+            if (at < 0) return static_cast<int>(mrCancel);
+            chooser->lstShow->setItemIndex(at);
+            testsupport::click(chooser->btnHide);
+            e2e::shot(chooser, 5, "column-chooser");
+            testsupport::click(chooser->btnOK);
+            hidden = true;
+            return 0;
+        });
+        auto* button = dynamic_cast<TControl*>(testsupport::find_by_caption(board, "欄位"));
+        ASSERT_NE(button, nullptr) << "the watch list's 欄位 button";
+        testsupport::click(button);
+        ASSERT_TRUE(hidden) << e2e::joined(boxes.texts());
+    }
+
     std::unique_ptr<e2e::Terminal> terminal;
     testsupport::BoxAnswers boxes;
     e2e::DemoUser user;
@@ -98,6 +138,12 @@ TEST_F(OneRun, PlaysTheRunItIsToldToPlay) {
         // The server's history of the day fills the day store.
         const std::vector<int> day = {1, 2, 3, 4, 5};
         ASSERT_TRUE(e2e::wait_for([&] { return e2e::stored_serials("2330") == day; }));
+        const auto before = watch_list_columns();
+        ASSERT_NE(std::find(before.begin(), before.end(), kHiddenColumn), before.end()) << e2e::joined(before);
+        hide_watch_list_column(kHiddenColumn);
+        const auto after = watch_list_columns();
+        EXPECT_EQ(std::find(after.begin(), after.end(), kHiddenColumn), after.end()) << e2e::joined(after);
+        EXPECT_EQ(after.size() + 1, before.size());
         save_layout_as(kLayoutCode, kLayoutName);
         e2e::shot(main(), 1, "first-run");
     } else {
@@ -105,6 +151,10 @@ TEST_F(OneRun, PlaysTheRunItIsToldToPlay) {
         EXPECT_EQ(pages->get_cID(), kLayoutCode) << "the layout of the first run, from the server";
         EXPECT_EQ(pages->get_cName(), kLayoutName);
         EXPECT_EQ(pages->get_Panel_count(), 2);
+        // The column the first run hid stays hidden.
+        const auto columns = watch_list_columns();
+        EXPECT_FALSE(columns.empty());
+        EXPECT_EQ(std::find(columns.begin(), columns.end(), kHiddenColumn), columns.end()) << e2e::joined(columns);
         // The day again before any new trade: the day files' and the server's
         // history of it meet in the store, each trade once.
         const std::vector<int> day = {1, 2, 3, 4, 5};

@@ -71,12 +71,18 @@ void Broker::stop() {
 }
 
 void Broker::write_settings() const {
-    write_text("ini/ip.ini", "DEMO_PEERS=1\r\nWEB_IP=" + web.host() + "\r\nHTTP_CA_FILE=" + web.ca_bundle() +
-                                     "\r\nINFO_IP=127.0.0.1\r\nQUOTE_PORT=" + std::to_string(quote.quote_port()) +
-                                     "\r\nREQUEST_PORT=" + std::to_string(quote.storage_port()) +
-                                     "\r\nREPLY_IP=127.0.0.1\r\nREPLY_PORT=" + std::to_string(reply.port()) +
-                                     // The demo's sessions: regular until midnight.
-                                     "\r\nN_ET=23:59:59\r\nC_ST=23:59:59\r\nC_ET=23:59:59\r\n");
+    write_text("ini/ip.ini",
+               "DEMO_PEERS=1\r\nWEB_IP=" + web.host() + "\r\nHTTP_CA_FILE=" + web.ca_bundle() +
+                       "\r\nINFO_IP=127.0.0.1\r\nQUOTE_PORT=" + std::to_string(quote.quote_port()) +
+                       "\r\nREQUEST_PORT=" + std::to_string(quote.storage_port()) +
+                       "\r\nREPLY_IP=127.0.0.1\r\nREPLY_PORT=" + std::to_string(reply.port()) +
+                       // The demo's sessions: regular until midnight.
+                       "\r\nN_ET=23:59:59\r\nC_ST=23:59:59\r\nC_ET=23:59:59"
+                       // The rest of the demo's settings (scripts/start_peers.sh).
+                       "\r\nPDC_IP=" +
+                       web.host() + "\r\nUPLOAD_IP=" + web.host() +
+                       "\r\nUPLOAD_UID=demolg001\r\nNOTE_FIRM_CODE=9A00"
+                       "\r\nQry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk\r\n");
     write_text("ini/branch.ini", "9A01 示範分公司\r\n");
     write_text("ini/web.ini", "9A01=" + web.host() + "\r\n");
     // The default layouts a new user starts with, the index names of both

@@ -1,10 +1,20 @@
 // The chart forms of subsystems 28 to 34 in the stand-in host on 9901: each
 // opens by its form id, computes, paints (PNGs under the shot folder to look
-// at), shows a bar's values, and keeps its settings through a round trip.
+// at), shows a bar's values, and keeps its settings through a round trip;
+// what they draw: columns, scales, units, hidden rows, shading, candles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/WINURL.h"
+#include "platform/ComCtrls.h"
+#include "platform/Grids.h"
+#include "platform/Pagers.h"
+
+#include "chart/ChartDraw.h"
 #include "chart/sk_host_fixture.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
@@ -40,6 +50,339 @@ TEST(ChartForms, EachOpensPaintsAndKeepsItsSettings) {
         EXPECT_EQ(form->get_setting(), settings);
         MyFormManager::instance()->un_reg(form);
     }
+}
+
+// A form of the family opened on 9901 (page bars a page) and painted.
+struct OpenForm {
+    std::unique_ptr<testsupport::FakeSkHost> host = std::make_unique<testsupport::FakeSkHost>(720, 300);
+    chart::IndicatorFormBase* form = nullptr;
+
+    explicit OpenForm(const std::string& name, const std::string& market_type = "", int page = 120) {
+        register_chart_forms_b();
+        testsupport::chart_series::fill(host->bars, "9901");
+        host->show_stock("9901", "測試股", page);
+        if (!market_type.empty()) host->sbase->set("MT", market_type);
+        host->Show();
+        for (const auto& entry : chart_forms_b())
+            if (name == entry.name)
+                form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(entry.id, host->panel));
+        if (!form) return;
+        form->Show();
+        form->set_Data("");
+        form->show_Data();
+        testsupport::process_events();
+    }
+    ~OpenForm() {
+        if (form) MyFormManager::instance()->un_reg(form);
+    }
+    void paint() { form->Paint_Map(false); }
+    // Pixels of the colour inside the plot.
+    int count(TColor colour) const {
+        TCanvas* c = form->bmpMap->Canvas();
+        int n = 0;
+        for (int y = form->y_top + 1; y < form->y_top + form->plot_height; ++y)
+            for (int x = form->x_left + 1; x < form->x_left + form->plot_width; ++x) n += c->Pixels(x, y) == colour;
+        return n;
+    }
+};
+
+constexpr TColor kRed = 0x0000FF, kLime = 0x00FF00;
+
+TEST(ChartDrawing, ColumnsAndScalesAsEachChartDrawsThem) {
+    enum Scale { any, symmetric, from_zero };
+    struct Case {
+        const char* name;
+        Scale scale;
+        std::vector<TColor> columns;  // colours only the columns or candles draw
+        std::vector<int> hidden;      // rows always shown, their box hidden
+    };
+    const Case cases[] = {
+            {"BIASMap", symmetric, {kRed, kLime}, {}},
+            {"AcceleratorOSCMap", symmetric, {kRed, kLime}, {1, 2, 3}},
+            {"SwingIndexMap", symmetric, {kRed, kLime}, {}},
+            {"AccuSwingIndexMap", symmetric, {kRed, kLime}, {}},
+            {"VOLMap", from_zero, {kRed, kLime}, {4}},
+            {"MINRMap", any, {kRed, kLime}, {4, 5, 6, 7, 8, 9, 10, 11}},
+            {"OBVMap", any, {}, {4}},
+            {"PVTMap", any, {}, {4}},
+            {"MajorityOscillatorMap", any, {}, {4}},
+            {"TAPIMap", any, {}, {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenForm open(c.name);
+        ASSERT_NE(open.form, nullptr);
+        open.paint();
+        testsupport::save_shot(open.form, std::string("ind_b_draw_") + c.name);
+        auto* f = open.form;
+        ASSERT_TRUE(f->has_range);
+        if (c.scale == symmetric) {
+            EXPECT_FLOAT_EQ(f->value_min, -f->value_max);
+        }
+        if (c.scale == from_zero) {
+            EXPECT_FLOAT_EQ(f->value_min, 0);
+        }
+        for (TColor colour : c.columns) EXPECT_GT(open.count(colour), 20) << std::hex << colour;
+        // The legend lists the rows in line order.
+        std::vector<int> order;
+        for (const auto& [id, row] : f->legend) order.push_back(id % 100);
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        for (int number : c.hidden) {
+            const auto& row = f->legend_by_line.at(number);
+            EXPECT_FALSE(row.chkRow->Visible()) << number;
+            EXPECT_TRUE(f->line_shown(number)) << number;
+        }
+    }
+}
+
+TEST(ChartDrawing, BiasDrawsItsDifferenceAsColumnsThatItsRowSwitchesOff) {
+    OpenForm open("BIASMap");
+    ASSERT_NE(open.form, nullptr);
+    std::vector<std::string> names;
+    for (const auto& [number, row] : open.form->legend_by_line) names.push_back(row.lblName->Caption());
+    EXPECT_EQ(names, (std::vector<std::string>{"BIAS5", "BIAS10", "BAR"}));
+    open.paint();
+    EXPECT_GT(open.count(kRed) + open.count(kLime), 100);
+    open.form->legend_by_line.at(3).chkRow->setChecked(false);
+    open.paint();
+    EXPECT_EQ(open.count(kRed) + open.count(kLime), 0);
+    EXPECT_GT(open.count(0x00FFFF), 20);  // the short line stays
+}
+
+TEST(ChartDrawing, MinrValueRowsStayOutOfThePriceScale) {
+    OpenForm open("MINRMap");
+    ASSERT_NE(open.form, nullptr);
+    open.paint();
+    // Volumes and RSI values would stretch the scale far past the prices.
+    double high = 0, low = 1e30;
+    for (int bar = open.form->view_start; bar < open.form->view_start + open.form->view_count; ++bar) {
+        chart::BarReading r;
+        if (!open.form->read_bar(bar, r) || !r.valid) continue;
+        high = std::max(high, r.bar->High);
+        low = std::min(low, r.bar->Low);
+        EXPECT_EQ(r.count, 11);
+    }
+    EXPECT_LT(open.form->value_max, high * 1.5);
+    EXPECT_GT(open.form->value_min, low * 0.5);
+}
+
+TEST(ChartDrawing, AHiddenRowStaysShownWhateverTheLayoutSays) {
+    OpenForm open("VOLMap");
+    ASSERT_NE(open.form, nullptr);
+    open.form->set_Data(WINURL::encode64("<pWATCH>False,False,False,False</pWATCH>"));
+    EXPECT_FALSE(open.form->line_shown(1));
+    EXPECT_TRUE(open.form->line_shown(4));
+    open.paint();
+    EXPECT_GT(open.count(kRed) + open.count(kLime), 100);
+}
+
+TEST(ChartDrawing, AForeignIndexShowsTheNoticeInPlaceOfVolumes) {
+    for (const char* name : {"VOLMap", "OBVMap", "PVTMap", "VBMap", "VRMap", "MFRMap", "EOMMap", "TAPIMap"}) {
+        SCOPED_TRACE(name);
+        OpenForm open(name, "6");
+        ASSERT_NE(open.form, nullptr);
+        open.paint();
+        testsupport::save_shot(open.form, std::string("ind_b_foreign_") + name);
+        for (TColor colour : {kRed, kLime, clAqua, clFuchsia, clYellow}) EXPECT_EQ(open.count(colour), 0) << colour;
+        // The notice, white on the black plot, in its middle.
+        int bright = 0;
+        TCanvas* c = open.form->bmpMap->Canvas();
+        const int mx = open.form->x_left + open.form->plot_width / 2,
+                  my = open.form->y_top + open.form->plot_height / 2;
+        for (int y = my; y < my + 14; ++y)
+            for (int x = mx - 40; x < mx + 40; ++x) bright += (c->Pixels(x, y) & 0xFF) > 0x80;
+        EXPECT_GT(bright, 20);
+    }
+}
+
+TEST(ChartDrawing, LargeValuesAreLabelledInTheirUnit) {
+    struct Row {
+        double lo, hi, v;
+        const char* unit;
+        const char* label;
+    };
+    for (const auto& r :
+         {Row{0, 2e6, 1e6, "(萬)", "100.00"}, Row{1.5e9, 1.50005e9, 1.5e9, "(億)", "15.00"},
+          Row{-4000, 6000, 6000, "", "6000"}, Row{-4000, 6000, -2000, "", "-2000"}, Row{0, 2e12, 1e12, "(兆)", "1.00"},
+          Row{0, 100000, 50000, "", "50000"}, Row{0, 2e9, 1e9, "(億)", "10.00"}}) {
+        SCOPED_TRACE(r.hi);
+        const ValueUnit unit = value_unit(r.lo, r.hi);
+        EXPECT_EQ(std::string(unit.text), r.unit);
+        EXPECT_EQ(unit_label(r.v, unit), r.label);
+    }
+    // The OBV chart of 9901 (volumes in the tens of thousands a day) runs
+    // into the 萬 and writes its unit under the plot.
+    OpenForm open("OBVMap");
+    ASSERT_NE(open.form, nullptr);
+    open.paint();
+    const ValueUnit unit = value_unit(open.form->value_min, open.form->value_max);
+    EXPECT_NE(std::string(unit.text), "");
+    EXPECT_EQ(open.form->value_label(open.form->value_max), unit_label(open.form->value_max, unit));
+    // Its legend shows the sums whole, grouped.
+    open.form->Show_BarValues(1);
+    chart::BarReading r;
+    ASSERT_TRUE(open.form->read_bar(1, r));
+    EXPECT_EQ(open.form->legend_by_line.at(4).lblValue->Caption(), FormatFloat("#,##0", r.values[3]));
+}
+
+TEST(ChartDrawing, OverLevelsShadeTheLineWhileTheirSwitchIsOn) {
+    constexpr TColor kTeal = 0x808000, kMaroon = 0x000080;
+    struct Case {
+        const char* name;
+        TColor buy, sell;  // fixed, or (DMI, Aroon) the dialog's colours as set below
+    };
+    for (const auto& c : {Case{"MajorityRuleMap", clFuchsia, clAqua}, Case{"PSYMap", clFuchsia, clAqua},
+                          Case{"MFRMap", clFuchsia, clAqua}, Case{"UltimateOscillatorMap", clFuchsia, clAqua},
+                          Case{"VBMap", clFuchsia, clAqua}, Case{"VRMap", clFuchsia, clAqua},
+                          Case{"DMIMap", kTeal, kMaroon}, Case{"AroonMap", kTeal, kMaroon}}) {
+        SCOPED_TRACE(c.name);
+        OpenForm open(c.name);
+        ASSERT_NE(open.form, nullptr);
+        auto* f = open.form;
+        f->show_arrow_sign = false;
+        f->over_buy_color = ColorToString(kTeal);
+        f->over_sell_color = ColorToString(kMaroon);
+        f->show_over_buysell = false;
+        open.paint();
+        const int buy_before = open.count(c.buy), sell_before = open.count(c.sell);
+        // Levels at 75 and 25 percent of line 1's span in view.
+        double lo = 1e30, hi = -1e30;
+        for (int bar = f->view_start; bar < f->view_start + f->view_count; ++bar) {
+            chart::BarReading r;
+            if (!f->read_bar(bar, r) || !r.valid) continue;
+            lo = std::min(lo, r.values[0]);
+            hi = std::max(hi, r.values[0]);
+        }
+        ASSERT_GT(hi - lo, 10);
+        const float buy = static_cast<float>(std::trunc(lo + 0.75 * (hi - lo)));
+        const float sell = static_cast<float>(std::trunc(lo + 0.25 * (hi - lo)));
+        f->over_buy_level = buy;
+        f->over_sell_level = sell;
+        f->show_over_buysell = true;
+        open.paint();
+        testsupport::save_shot(f, std::string("ind_b_shade_") + c.name);
+        EXPECT_GT(open.count(c.buy), buy_before + 20);
+        EXPECT_GT(open.count(c.sell), sell_before + 20);
+        // Levels the wrong way round, or equal once cut to whole numbers,
+        // shade nothing.
+        f->over_buy_level = sell;
+        f->over_sell_level = buy;
+        open.paint();
+        EXPECT_EQ(open.count(c.buy), buy_before);
+        f->over_buy_level = sell + 0.9f;
+        f->over_sell_level = sell + 0.1f;
+        open.paint();
+        EXPECT_EQ(open.count(c.buy), buy_before);
+        EXPECT_EQ(open.count(c.sell), sell_before);
+    }
+}
+
+TEST(ChartDrawing, ReferenceLinesInsideTheScaleAreDrawnWhereTheChartDrawsThem) {
+    constexpr TColor kTeal = 0x808000;
+    struct Case {
+        const char* name;
+        bool draws;
+    };
+    for (const auto& c : {Case{"CCIMap", true}, Case{"MajorityRuleMap", true}, Case{"PSYMap", true},
+                          Case{"UltimateOscillatorMap", true}, Case{"DMIMap", true}, Case{"AroonMap", true},
+                          Case{"VBMap", true}, Case{"VRMap", true}, Case{"MFRMap", true}, Case{"EOMMap", true},
+                          Case{"BIASMap", false}, Case{"QstickMap", false}, Case{"DPOMap", false}}) {
+        SCOPED_TRACE(c.name);
+        OpenForm open(c.name);
+        ASSERT_NE(open.form, nullptr);
+        auto* f = open.form;
+        f->show_arrow_sign = false;
+        f->show_over_buysell = false;
+        open.paint();
+        const float mid = std::round((f->value_max + f->value_min) / 2);
+        // One line inside the scale, one at its top edge, one beyond it.
+        f->ref_lines = {{FormatFloat("0", mid), "clTeal,0,0"},
+                        {FormatFloat("0.00", f->value_max), "clTeal,0,0"},
+                        {FormatFloat("0", f->value_max + 1000), "clTeal,0,0"}};
+        open.paint();
+        const int y = static_cast<int>(
+                chart::value_to_pos(f->value_max, f->y_top, f->value_min, f->y_top + f->plot_height, mid));
+        int in_row = 0;
+        TCanvas* cv = f->bmpMap->Canvas();
+        for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) in_row += cv->Pixels(x, y) == kTeal;
+        if (c.draws) {
+            EXPECT_GT(in_row, f->plot_width / 2);
+            EXPECT_LT(open.count(kTeal), f->plot_width * 2);  // the edge and the far level drew nothing
+        } else {
+            EXPECT_EQ(open.count(kTeal), 0);
+        }
+    }
+}
+
+// The grid's rows below its header, as profit rows.
+std::vector<MINR_ProfitRow> grid_rows(TAdvStringGrid* g) {
+    std::vector<MINR_ProfitRow> rows;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        if (g->Cells(1, r).empty()) continue;
+        rows.push_back({g->Cells(0, r), g->Cells(1, r), g->Cells(2, r), g->Cells(3, r), g->Cells(4, r)});
+    }
+    return rows;
+}
+
+TEST(MinrDialog, ItsProfitPageListsTheChartsSignalsOfTheRangeAndKeepsTheRangeOnOk) {
+    OpenForm open("MINRMap");
+    auto* chart = dynamic_cast<TfrmMINRMap_Graph*>(open.form);
+    ASSERT_NE(chart, nullptr);
+    const MINR_SignalList list = minr_signal_list(*chart->results);
+    ASSERT_GT(list.lines.size(), 4u);
+    std::string start, end;
+    {
+        auto base = chart->make_settings_dialog();
+        auto* dialog = dynamic_cast<TfrmMINRMap_Parameter*>(base.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->tabsheetShowProfit->Caption(), "區間損益顯示");
+        // It opens on the whole history.
+        dialog->GetProfitRange(start, end);
+        EXPECT_EQ(start, list.first_date);
+        EXPECT_EQ(end, list.last_date);
+        const auto all = minr_profit_rows(list.lines, start, end);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(grid_rows(dialog->gridShowProfit), all);
+        EXPECT_EQ(all.back().date, "區間總計");
+        dialog->Show();
+        dialog->pageXJCParameter->setActivePage(dialog->tabsheetShowProfit);
+        testsupport::save_shot(dialog, "ind_b_dialog_MINR_profit");
+        // 損異％ shows the table of the dates now picked.
+        const std::string later = list.lines[list.lines.size() / 2].substr(0, 10);
+        dialog->SetProfitRange(later, end);
+        dialog->btnShowProfit->Click();
+        const auto part = minr_profit_rows(list.lines, later, end);
+        EXPECT_EQ(grid_rows(dialog->gridShowProfit), part);
+        EXPECT_LT(part.size(), all.size());
+        // 取消 keeps the chart's range.
+        dialog->setModalResult(mrCancel);
+    }
+    EXPECT_TRUE(chart->profit_start.empty());
+    {
+        auto base = chart->make_settings_dialog();
+        auto* dialog = dynamic_cast<TfrmMINRMap_Parameter*>(base.get());
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetProfitRange("2026/05/01", "2026/04/01");  // the earlier becomes the start
+        dialog->setModalResult(mrOk);
+    }
+    EXPECT_EQ(chart->profit_start, "2026/04/01");
+    EXPECT_EQ(chart->profit_end, "2026/05/01");
+    // The next dialog opens on that range.
+    auto base = chart->make_settings_dialog();
+    auto* dialog = dynamic_cast<TfrmMINRMap_Parameter*>(base.get());
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetProfitRange(start, end);
+    EXPECT_EQ(start, "2026/04/01");
+    EXPECT_EQ(end, "2026/05/01");
+    EXPECT_EQ(grid_rows(dialog->gridShowProfit), minr_profit_rows(list.lines, start, end));
+}
+
+TEST(MinrDialog, AProfitDateThatIsNoDateStandsForToday) {
+    const std::string today = minr_profit_date("");
+    ASSERT_EQ(today.size(), 10u);
+    for (const char* text : {"", "2026/13/01", "2026/02/30", "abcd/ef/gh", "2026/1/1"})
+        EXPECT_EQ(minr_profit_date(text), today) << text;
+    EXPECT_EQ(minr_profit_date("2024/02/29"), "2024/02/29");
 }
 
 }  // namespace

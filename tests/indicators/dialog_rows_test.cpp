@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "chart/sk_host_fixture.h"
 #include "indicators/DialogRows_B.h"
@@ -72,6 +74,15 @@ TEST(DialogRows, EveryIndicatorHasItsRow) {
         EXPECT_FALSE(row->caption.empty()) << tag;
         EXPECT_LE(row->periods.size(), std::string(tag) == "MINR" ? 5u : 3u) << tag;
     }
+    // The second edits with a message of their own.
+    for (const auto& [tag, k, message] :
+         {std::tuple{"MajorityOscillator", 1, "中期天數太小!"}, std::tuple{"MFR", 1, "訊息天數太小!"},
+          std::tuple{"EOM", 1, "長期天數太小!"}, std::tuple{"TAPI", 1, "長期天數太小!"},
+          std::tuple{"MINR", 1, "高低點倒推天數太小!"}, std::tuple{"MINR", 4, "高低點中期天數太小!"}}) {
+        const auto* row = dialog_row_b(tag);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->periods.at(static_cast<std::size_t>(k)).too_small, message) << tag;
+    }
     EXPECT_EQ(dialog_row_b("NoSuch"), nullptr);
 }
 
@@ -79,7 +90,6 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
     const std::string ini = chart::ta_parameter_path();
     for (const auto& row : dialog_rows_b()) {
         SCOPED_TRACE(row.tag);
-        if (row.periods.size() > 3) continue;  // MINR: the shared dialog's five edits are to come
         std::vector<int> valid;
         for (const auto& p : row.periods) valid.push_back(std::max(p.minimum, 1) + 5);
         const std::string before = file_text(ini);
@@ -89,18 +99,32 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
             dialog->SetPeriods(valid);
             dialog->Show();
             testsupport::save_shot(dialog.get(), "ind_b_dialog_" + row.tag);
-            // Below the first edit's minimum: its message, the dialog stays.
-            if (!row.periods.empty() && row.periods[0].minimum > 1) {
-                dialog->editParam[0]->setText(std::to_string(row.periods[0].minimum - 1));
-                dialog->btnOKClick(nullptr);
-                ASSERT_EQ(messages.texts.size(), 1u);
-                EXPECT_EQ(messages.texts[0], row.too_small);
-                EXPECT_EQ(dialog->ModalResult(), mrNone);
-                EXPECT_EQ(file_text(ini), before);
-                dialog->editParam[0]->setText("x");
-                dialog->btnOKClick(nullptr);
-                EXPECT_EQ(messages.texts.back(), "請輸入數字!");
-                dialog->editParam[0]->setText(std::to_string(valid[0]));
+            // Each edit below its minimum, or above its maximum, the others
+            // valid: that edit's message (the row's where it has none), the
+            // dialog stays and nothing is written.
+            for (std::size_t k = 0; k < row.periods.size(); ++k) {
+                const auto& edit = row.periods[k];
+                SCOPED_TRACE(edit.label);
+                if (!edit.enabled) continue;
+                std::vector<std::pair<int, std::string>> refused;
+                if (edit.minimum > 1)
+                    refused.push_back({edit.minimum - 1, edit.too_small.empty() ? row.too_small : edit.too_small});
+                if (edit.maximum > 0) refused.push_back({edit.maximum + 1, edit.too_large});
+                for (const auto& [value, message] : refused) {
+                    messages.texts.clear();
+                    dialog->editParam[k]->setText(std::to_string(value));
+                    dialog->btnOKClick(nullptr);
+                    ASSERT_EQ(messages.texts.size(), 1u);
+                    EXPECT_EQ(messages.texts[0], message);
+                    EXPECT_EQ(dialog->ModalResult(), mrNone);
+                    EXPECT_EQ(file_text(ini), before);
+                }
+                if (k == 0 && !refused.empty()) {
+                    dialog->editParam[0]->setText("x");
+                    dialog->btnOKClick(nullptr);
+                    EXPECT_EQ(messages.texts.back(), "請輸入數字!");
+                }
+                dialog->editParam[k]->setText(std::to_string(valid[k]));
             }
             messages.texts.clear();
             dialog->btnOKClick(nullptr);

@@ -12,6 +12,7 @@
 #include "forms/FormManager.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/Registry_A.h"
+#include "platform/Pagers.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
 #include "support/gui_driver.h"
@@ -118,7 +119,8 @@ namespace {
 
 // The settings dialogs as the chart opens them, rendered to look at.
 TEST(IndicatorDialogShots, RenderTheDialogs) {
-    for (const char* tag : {"MAE", "KD", "RSI", "Tower"}) {
+    for (const FormCase& form : kForms) {
+        const char* tag = form.name;
         const chart::DialogRow& row = indicators::dialog_row_a(tag);
         chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), row);
         d.SetPeriods(std::vector<int>(row.periods.size(), 9));
@@ -128,6 +130,264 @@ TEST(IndicatorDialogShots, RenderTheDialogs) {
         d.Show();
         testsupport::process_events();
         EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag).empty()) << tag;
+        // The line page, and the page of the switches where there is one.
+        d.pageXJCParameter->setActivePageIndex(1);
+        testsupport::process_events();
+        EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag + "_lines").empty()) << tag;
+        if (d.tabsheetShowSingle && d.tabsheetShowSingle->TabVisible()) {
+            d.pageXJCParameter->setActivePage(d.tabsheetShowSingle);
+            testsupport::process_events();
+            EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag + "_show").empty()) << tag;
+        }
+    }
+}
+
+}  // namespace
+
+#include "indicators/DrawnChart.h"
+#include "indicators/OscillatorIndicators.h"
+#include "indicators/StopLevelIndicators.h"
+#include "platform/StdCtrls.h"
+
+namespace {
+
+using indicators::DrawnLayout;
+
+DrawnLayout layout_of(const chart::IndicatorFormBase& f) {
+    return {f.x_left, f.y_top, f.plot_width, f.plot_height, f.body_half, f.value_max, f.value_min};
+}
+
+TColor pixel(chart::IndicatorFormBase& f, int x, int y) { return f.bmpMap->Canvas()->Pixels(x, y); }
+
+class IndicatorDrawings : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::clear_test_home(); }
+};
+
+// Each tower bar is a body from its high to its low, red while the tower
+// rises and lime while it falls; a bar's open and close do not bound it.
+TEST_F(IndicatorDrawings, TowerBodiesSpanEachBarInTheTowersColour) {
+    Rig rig(2006);
+    rig.show();
+    auto* f = dynamic_cast<indicators::TfrmTowerMap_Graph*>(rig.form);
+    ASSERT_NE(f, nullptr);
+    f->Paint_Map(false);
+    const DrawnLayout l = layout_of(*f);
+    int bodies = 0, matched = 0, rising = 0, falling = 0;
+    for (int k = f->view_start; k < f->view_start + f->view_count; ++k) {
+        const auto* r = f->results->find(k);
+        if (!r || !(r->bar.High > r->bar.Low)) continue;
+        const TColor want = r->tower_state > 0 ? TColor(0x0000FF) : TColor(0x00FF00);
+        // The body's end pixels, which a candle's body between open and close need not reach.
+        const int x = f->bar_x(k) - f->body_half;
+        const int top = l.y(r->bar.High), bottom = l.y(r->bar.Low);
+        if (bottom - top < 2) continue;
+        ++bodies;
+        (r->tower_state > 0 ? rising : falling)++;
+        if (pixel(*f, x, top) == want && pixel(*f, x, bottom - 1) == want) ++matched;
+    }
+    ASSERT_GT(bodies, 20);
+    EXPECT_GT(rising, 0);
+    EXPECT_GT(falling, 0);
+    EXPECT_GE(matched * 10, bodies * 9) << matched << " of " << bodies;
+}
+
+// The SAR is one dash a bar at its level, the dashes not joined.
+TEST_F(IndicatorDrawings, SarIsADashOnEachBarAndNothingJoinsThem) {
+    Rig rig(2014);
+    rig.show();
+    auto* f = dynamic_cast<indicators::TfrmSARMap_Graph*>(rig.form);
+    ASSERT_NE(f, nullptr);
+    f->Paint_Map(false);
+    const DrawnLayout l = layout_of(*f);
+    const TColor aqua = 0xFFFF00;
+    int dashes = 0, on_level = 0, joins = 0, gaps = 0;
+    for (int k = f->view_start; k + 1 < f->view_start + f->view_count; ++k) {
+        const auto* r = f->results->find(k);
+        const auto* older = f->results->find(k + 1);
+        if (!r || !r->valid || !older || !older->valid) continue;
+        ++dashes;
+        const int x = f->bar_x(k), y = l.y(r->sar);
+        if (pixel(*f, x, y) == aqua) ++on_level;
+        const int y_older = l.y(older->sar);
+        if (std::abs(y - y_older) < 8) continue;
+        // Halfway between the two bars, halfway between the two levels.
+        ++gaps;
+        if (pixel(*f, (x + f->bar_x(k + 1)) / 2, (y + y_older) / 2) == aqua) ++joins;
+    }
+    ASSERT_GT(dashes, 20);
+    EXPECT_GE(on_level * 10, dashes * 9) << on_level << " of " << dashes;
+    ASSERT_GT(gaps, 0);
+    EXPECT_EQ(joins, 0);
+    EXPECT_FALSE(f->legend_by_line.at(1).chkRow->Visible());
+    int height = 0;
+    const std::string hint = f->Get_HintText(3, height);
+    const std::string trend = f->results->find(3)->trend > 0 ? "多" : "空";
+    EXPECT_EQ(hint.substr(hint.size() - trend.size()), trend) << hint;
+    EXPECT_NE(hint.find("SAR4："), std::string::npos) << hint;
+}
+
+// A bar with a price of 0 or less gets no candle; its SAR dash stays.
+TEST_F(IndicatorDrawings, ABarWithoutAPriceHasNoCandle) {
+    Rig rig(2014);
+    auto& bar = rig.host->bars[5];
+    bar.Open = 0;
+    rig.show();
+    auto* f = dynamic_cast<indicators::TfrmSARMap_Graph*>(rig.form);
+    ASSERT_NE(f, nullptr);
+    f->Paint_Map(false);
+    const DrawnLayout l = layout_of(*f);
+    const int x = f->bar_x(5);
+    int candle = 0;
+    for (int y = f->y_top + 1; y < f->y_top + f->plot_height; ++y) {
+        const TColor p = pixel(*f, x, y);
+        candle += p == TColor(0x0000FF) || p == TColor(0x00FF00) || p == clWhite;
+    }
+    EXPECT_EQ(candle, 0);
+    const auto* r = f->results->find(5);
+    ASSERT_NE(r, nullptr);
+    if (r->valid) {
+        EXPECT_EQ(pixel(*f, x, l.y(r->sar)), TColor(0xFFFF00));
+    }
+}
+
+// MACD: a scale mirrored around 0 that the two averages (in price units) do
+// not stretch, and BAR as a histogram from 0, red above and lime below.
+TEST_F(IndicatorDrawings, MacdDrawsItsHistogramOnAScaleAroundZero) {
+    Rig rig(2004);
+    rig.show();
+    auto* f = dynamic_cast<indicators::TfrmMACDMap_Graph*>(rig.form);
+    ASSERT_NE(f, nullptr);
+    f->Paint_Map(false);
+    EXPECT_GT(f->value_max, 0);
+    EXPECT_FLOAT_EQ(f->value_max, -f->value_min);
+    const DrawnLayout l = layout_of(*f);
+    int bars = 0, coloured = 0;
+    for (int k = f->view_start; k < f->view_start + f->view_count; ++k) {
+        const auto* r = f->results->find(k);
+        if (!r || !r->valid) continue;
+        EXPECT_LT(f->value_max, r->ema_short) << k;
+        const int y0 = l.y(0), y = l.y(r->macd_bar);
+        if (std::abs(y - y0) < 4) continue;
+        ++bars;
+        const TColor want = r->macd_bar > 0 ? TColor(0x0000FF) : TColor(0x00FF00);
+        if (pixel(*f, f->bar_x(k) - f->body_half, (y + y0) / 2) == want) ++coloured;
+    }
+    ASSERT_GT(bars, 10);
+    EXPECT_GE(coloured * 10, bars * 9) << coloured << " of " << bars;
+    for (int n : {1, 2, 5}) EXPECT_FALSE(f->legend_by_line.at(n).chkRow->Visible()) << n;
+    for (int n : {3, 4}) EXPECT_TRUE(f->legend_by_line.at(n).chkRow->Visible()) << n;
+    int height = 0;
+    const std::string hint = f->Get_HintText(3, height);
+    EXPECT_NE(hint.find("EMA12："), std::string::npos) << hint;
+    EXPECT_NE(hint.find("BAR9："), std::string::npos) << hint;
+}
+
+// Values read in the legend and the hint only: no check box, no line, and
+// the scale is the drawn lines' (the close and the means are prices).
+TEST_F(IndicatorDrawings, LegendOnlyValuesHaveNoBoxAndStretchNoScale) {
+    struct Case {
+        int id;
+        const char* name;
+        std::vector<int> legend_only;
+        const char* hint_name;
+    } cases[] = {
+            {2006, "Tower", {4}, "收盤："}, {2002, "KD", {4}, "RSV9："},  {2117, "StochRSI", {2}, "RSI10："},
+            {2016, "MTM", {4}, "收盤："},   {2015, "ROC", {4}, "收盤："}, {2125, "PriceOscillator", {2, 3}, "震盪13："},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.id);
+        rig.show();
+        ASSERT_NE(rig.form, nullptr);
+        for (int n : c.legend_only) {
+            const auto& row = rig.form->legend_by_line.at(n);
+            EXPECT_FALSE(row.chkRow->Visible()) << n;
+            EXPECT_TRUE(row.chkRow->Checked()) << n;
+        }
+        int height = 0;
+        EXPECT_NE(rig.form->Get_HintText(3, height).find(c.hint_name), std::string::npos);
+    }
+    for (int id : {2016, 2015, 2125}) {
+        Rig rig(id);
+        rig.show();
+        EXPECT_LT(rig.form->value_max, 50) << id << ": the oscillator's scale, not the price's";
+    }
+    // The legend lists its rows in line order, whatever the periods.
+    for (int id : {2003, 2006, 2016, 2015, 2031, 2118}) {
+        Rig rig(id);
+        rig.show();
+        int previous = 0;
+        for (const auto& [key, row] : rig.form->legend) {
+            const int number = key % 100;
+            EXPECT_GT(number, previous) << id << ": row " << key;
+            EXPECT_EQ(row.lblName, rig.form->legend_by_line.at(number).lblName) << id;
+            previous = number;
+        }
+    }
+    Rig kst(2031);
+    kst.show();
+    EXPECT_FALSE(kst.form->legend_by_line.at(5).chkRow->Visible()) << "KST's own line has no box";
+    EXPECT_TRUE(kst.form->line_shown(5));
+    Rig kd(2002);
+    kd.show();
+    EXPECT_FALSE(kd.form->line_shown(3)) << "J starts switched off";
+    EXPECT_TRUE(kd.form->legend_by_line.at(3).chkRow->Visible());
+}
+
+// Line 1 shaded beyond the over-bought and over-sold levels: fuchsia above,
+// aqua below (CMO in the colours chosen for the zones), only with the switch
+// on and levels apart after truncation.
+TEST_F(IndicatorDrawings, OscillatorsShadeTheirZonesBeyondTheLevels) {
+    struct Case {
+        int id;
+        const char* name;
+        float buy, sell;
+        TColor above, below;
+        float first_buy, first_sell;  // the levels of a new chart and dialog
+    } cases[] = {
+            {2008, "QuickKD", 80, 20, clFuchsia, clAqua, 80, 20}, {2009, "WMS", 80, 20, clFuchsia, clAqua, 80, 20},
+            {2003, "RSI", 70, 30, clFuchsia, clAqua, 80, 20},     {2139, "RMI", 60, 40, clFuchsia, clAqua, 50, -50},
+            {2110, "CMO", 30, -30, clYellow, clLime, 50, -50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.id);
+        rig.show();
+        chart::IndicatorFormBase& f = *rig.form;
+        EXPECT_EQ(f.over_buy_level, c.first_buy);
+        EXPECT_EQ(f.over_sell_level, c.first_sell);
+        {
+            chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), f.config().dialog);
+            EXPECT_EQ(d.over_buy, c.first_buy);
+            EXPECT_EQ(d.over_sell, c.first_sell);
+            EXPECT_EQ(d.editOverSell->Text(), std::to_string(static_cast<int>(c.first_sell)));
+        }
+        f.show_arrow_sign = f.show_cross_point = false;
+        f.over_buy_color = "clYellow";
+        f.over_sell_color = "clLime";
+        const auto count = [&](float buy, float sell, bool on) {
+            f.show_over_buysell = on;
+            f.over_buy_level = buy;
+            f.over_sell_level = sell;
+            f.Paint_Map(false);
+            const DrawnLayout l = layout_of(f);
+            int above = 0, below = 0;
+            for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x) {
+                for (int y = f.y_top + 1; y < l.y(buy) - 1; ++y) above += pixel(f, x, y) == c.above;
+                for (int y = l.y(sell) + 2; y < f.y_top + f.plot_height; ++y) below += pixel(f, x, y) == c.below;
+            }
+            return std::pair{above, below};
+        };
+        const auto [above, below] = count(c.buy, c.sell, true);
+        EXPECT_GT(above, 20);
+        EXPECT_GT(below, 20);
+        EXPECT_EQ(count(c.buy, c.sell, false), std::pair(0, 0));
+        EXPECT_EQ(count(80.9f, 80.4f, true).first, 0) << "levels equal after truncation";
+        if (c.id == 2008) {
+            count(c.buy, c.sell, true);
+            EXPECT_FALSE(testsupport::save_shot(&f, "ind_a_QuickKD_zones").empty());
+        }
     }
 }
 

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <memory>
 #include <string>
@@ -12,7 +16,10 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
+#include "forms/FormManager.h"
 #include "misc/Notices.h"
+#include "misc/SessionForms.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "stores/RtMsg.h"
@@ -125,6 +132,37 @@ TEST_F(Notices, TheReplyServersNoticesOfTodayAreListedAndNoneShiftsTheOthers) {
     reply.stop();
 }
 
+// A long log: every line is in the box and reachable, the end of the
+// scroll range shows the last notice, and a live notice lands after it.
+TEST_F(Notices, ALongLogScrollsToItsLastNoticeAndGrowsAfterIt) {
+    std::string log;
+    for (int i = 0; i < 3000; ++i)
+        log += i % 3 ? "委回 : 2330 買進 1 張 第 " + std::to_string(i) + " 筆^^3^^"
+                     : today() + "09:30:00系統公告第 " + std::to_string(i) + " 則^^1^^";
+    write_log(log);
+    std::unique_ptr<TfrmRealMsg> window(NewForm<TfrmRealMsg>(nullptr, nullptr));
+    window->setClientWidth(600);
+    window->setClientHeight(300);
+    window->show_Data();
+    window->Show();
+    testsupport::process_events();
+    EXPECT_EQ(window->Memo1->Lines()->Count(), 1000 * 3 + 2000 * 2);
+    QPlainTextEdit* edit = window->Memo1->textEdit();
+    EXPECT_EQ(edit->document()->lineCount(), 1000 * 3 + 2000 * 2 + 1);
+    QScrollBar* bar = edit->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    testsupport::process_events();
+    // The lowest paragraph with text in view holds the last notice.
+    QString lowest;
+    for (int y = edit->viewport()->height() - 2; y > 0 && lowest.isEmpty(); y -= 4)
+        lowest = edit->cursorForPosition(QPoint(5, y)).block().text();
+    EXPECT_TRUE(lowest.contains("第 2999 筆")) << "the end of the range is the end of the log";
+    MyRtMsg::instance()->add_msg("成回 : 2330 買進 1 張 末筆", 4);
+    EXPECT_TRUE(window->Memo1->Text().ends_with("第 2999 筆\r\n\r\n成回 : 2330 買進 1 張 末筆\r\n\r\n"));
+    EXPECT_EQ(edit->document()->lineCount(), 1000 * 3 + 2000 * 2 + 2 + 1);
+    EXPECT_FALSE(testsupport::render_to_home(window.get(), "notices-window-long-end").empty());
+}
+
 TEST_F(Notices, AMissingLogGivesAnEmptyWindow) {
     std::unique_ptr<TfrmRealMsg> window(NewForm<TfrmRealMsg>(nullptr, nullptr));
     window->show_Data();
@@ -190,3 +228,24 @@ TEST_F(Notices, ThePopUpNeverTakesTheFocusFromAnOrderBox) {
 }
 
 }  // namespace
+
+// The pop-up window hides when closed; placed on a page it goes with its
+// panel as every docked form does, so the page's next form is not hidden
+// under a leftover one.
+TEST_F(Notices, APopUpPlacedOnAPageGoesWhenThePageClosesIt) {
+    misc::register_session_forms();
+    std::unique_ptr<TPanel> host(new TPanel(Application));
+    LumoraForm* docked = MyFormManager::instance()->reg(9906, host.get());
+    ASSERT_NE(docked, nullptr);
+    ASSERT_EQ(host->ControlCount(), 1);
+    TCloseAction action = caFree;
+    docked->FormClose(docked, action);
+    testsupport::process_events();
+    EXPECT_EQ(host->ControlCount(), 0);
+
+    std::unique_ptr<TfrmMsgNotify> window(NewForm<TfrmMsgNotify>(nullptr, nullptr));
+    window->Show();
+    action = caFree;
+    window->FormClose(window.get(), action);
+    EXPECT_EQ(action, caHide);
+}

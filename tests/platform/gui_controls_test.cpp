@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "platform/Buttons.h"
@@ -192,6 +194,43 @@ TEST_F(ProgrammaticEvents, MemoLinesAndTrackBarAndScrollBar) {
     m->setText("a\r\nb\r\nc");
     EXPECT_EQ(m->Lines()->Count(), 3);
     EXPECT_EQ((*m->Lines())[2], "c");
+
+    // A log of entries reads as the same text set at once, grows at its end,
+    // and scrolls over every line before any is drawn.
+    auto* log = add<TMemo>();
+    log->setWordWrap(false);
+    log->setScrollBars(ssVertical);
+    log->SetBounds(0, 0, 200, 100);
+    std::vector<std::string> entries;
+    std::string joined;
+    for (int i = 0; i < 300; ++i) {
+        entries.push_back("通知 " + std::to_string(i) + "\r\n" + (i % 3 ? "" : "第二行\r\n") + "\r\n");
+        joined += entries.back();
+    }
+    entries.push_back("");
+    int log_changes = 0;
+    log->OnChange = [&](TObject*) { ++log_changes; };
+    log->SetEntries(entries);
+    EXPECT_EQ(log->Text(), joined);
+    EXPECT_EQ(log_changes, 1);
+    auto* same = add<TMemo>();
+    same->setText(joined);
+    EXPECT_EQ(log->Lines()->Count(), same->Lines()->Count());
+    log->AppendEntry("末筆\r\n\r\n");
+    EXPECT_EQ(log->Text(), joined + "末筆\r\n\r\n");
+    EXPECT_EQ((*log->Lines())[log->Lines()->Count() - 2], "末筆");
+    QPlainTextEdit* edit = log->textEdit();
+    EXPECT_EQ(edit->document()->lineCount(), 300 * 2 + 100 + 2 + 1) << "every entry's lines counted";
+    EXPECT_LT(edit->document()->blockCount(), 30) << "entries share paragraphs";
+    // With wrapping, one paragraph an entry.
+    auto* wrapped = add<TMemo>();
+    wrapped->setWordWrap(true);
+    wrapped->SetEntries(entries);
+    EXPECT_EQ(wrapped->Text(), joined);
+    EXPECT_EQ(wrapped->textEdit()->document()->blockCount(), 301);
+    log->setText("a");
+    log->AppendEntry("b\r\n");
+    EXPECT_EQ(log->Text(), "a\r\nb\r\n");
 
     auto* t = add<TTrackBar>();
     std::vector<int> seen;

@@ -71,6 +71,15 @@ TEST_F(VirtualList, OnlyTheRowsOnScreenAreAskedFor) {
     lv.Items()->setCount(5001);
     lv.Items()->EndUpdate();
     EXPECT_EQ(lv.Items()->Item(5000)->SubItems()->operator[](1), "42");
+    // Rows added at the end one by one: the view has every one of them.
+    for (int i = 0; i < 50; ++i) {
+        trades.push_back({"13:30:01", 2.0, i});
+        lv.Items()->AddCount(1);
+    }
+    settle();
+    EXPECT_EQ(lv.Items()->Count(), 5051);
+    EXPECT_EQ(lv.view()->model()->rowCount(), 5051);
+    EXPECT_EQ(lv.Items()->Item(5050)->SubItems()->operator[](1), "49");
     lv.widget()->hide();
 }
 

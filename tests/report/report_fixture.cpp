@@ -54,6 +54,8 @@ void load_book(const std::string& path) {
         rec->set("agent_id", "AG1");
         rec->set("account_number", "00000000007" + text_of(a, "bracc"));
         rec->set("ORDER_SIGN", "");
+        rec->set("cdAG", text_of(a, "cdAG"));
+        rec->set("finance_no", text_of(a, "finance_no"));
         MyAccInfo::instance()->add_acc(std::move(rec));
     }
     StockBase* base = MyStockBase::instance();
@@ -62,7 +64,8 @@ void load_book(const std::string& path) {
         const QJsonObject s = v.toObject();
         if (s.value("missing").toBool()) continue;
         auto rec = std::make_unique<NameValue>();
-        for (const char* k : {"stock_id", "stock_name", "MT", "isNL", "Up", "Dn", "yClose"}) rec->set(k, text_of(s, k));
+        for (const char* k : {"stock_id", "stock_name", "MT", "isNL", "Up", "Dn", "yClose", "cdAG"})
+            rec->set(k, text_of(s, k));
         rec->set("UD", "1");
         base->insert_data(rec.release(), 0);
         auto unit = std::make_unique<NameValue>();

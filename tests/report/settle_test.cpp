@@ -129,35 +129,7 @@ TEST_F(Settle, FailureStopsTheWalkAndTheLowerHalfStillAsks) {
 
 // ------------------------------------------------------------ holders
 
-namespace {
-
-// Stands in for the daily statement below the detail.
-class TfrmBillDay : public TfrmBGrid {
-    VCL_CLASS(TfrmBillDay, TfrmBGrid)
-public:
-    TfrmBillDay(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host, 88) {}
-    void FormCreate(TObject* Sender) override {
-        TfrmBGrid::FormCreate(Sender);
-        grid_col->add_col("trade_date", "日期", 80, 1);
-    }
-    void filter_data() override {}
-    void init_grid() override {
-        grid_col->order_cols();
-        grid_col->set_grid();
-    }
-    void Update_Form(NameValue* msg) override {
-        if (msg) heard.push_back(msg->get("data_type"));
-        TfrmBGrid::Update_Form(msg);
-    }
-    std::vector<std::string> heard;
-};
-
-}  // namespace
-
 TEST_F(Settle, HolderTable) {
-    MyFormFactory::instance()->register_form(
-            3910, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return NewForm<TfrmBillDay>(o, h); }, "日對帳單",
-            "BillDay");
     struct Case {
         const char* name;
         std::function<LumoraForm*()> make;

@@ -479,6 +479,58 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     boardtest::shot(f, "stock_page_live");
 }
 
+// The index, futures and odd-lot pages: their titles, the day filed before
+// the page opened, and (futures and odd lots) a live trade appended.
+TEST_F(StockPage, IndexFuturesAndOddLotPagesFillAndGrow) {
+    struct Case {
+        const char* id;
+        const char* mt;
+        std::vector<std::string> titles;
+        std::vector<std::string> live_row;  // empty: not fed live here
+    } cases[] = {
+            {"1000", "9", {"時間", "指數", "漲跌", "單量(億)", "總量(億)"}, {}},
+            {"TXFA7", "3", {"時間", "買價", "賣價", "成交", "量"}, {"10:01:00", "100.50", "101.00", "101.00", "2"}},
+            {"2330.BT", "1", {"時間", "買價", "賣價", "成交", "量"}, {"10:01:00", "100.50", "101.00", "101.00", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        file_record(c.id, c.mt);
+        file_trades(c.id, {{"10:00:00", 100.0f, 5, 99.5f, 100.0f}, {"10:00:05", 100.5f, 3, 100.0f, 100.5f}});
+        links.seq[std::string(c.id) + "/RTseq"] = "2";
+        links.seq[std::string(c.id) + "/SGseq"] = "2";
+        TfrmStockQPT* f = open_page(c.id);
+        ASSERT_TRUE(f->isStorage);
+        EXPECT_EQ(f->SG1->RowTexts(0), c.titles);
+        ASSERT_GT(f->SG1->RowCount(), 1) << "the filed day is shown";
+        EXPECT_EQ(f->SG1->Cells(0, f->SG1->RowCount() - 1), "10:00:05");
+        if (!c.live_row.empty()) {
+            Dealed_Tick t;
+            t.seq = 3;
+            t.tP = 101.0f;
+            t.tQ = 2;
+            t.bP = 100.5f;
+            t.sP = 101.0f;
+            t.totQ = 10;
+            t.UpDn = 1.0f;
+            t.time = "10:01:00";
+            MyStockQP::instance()->set(c.id, t.tP, t.tQ, 3);
+            NameValue m;
+            m.id = c.id;
+            m.set("data_type", "RtTick");
+            m.set_data(&t);
+            const int rows = f->SG1->RowCount();
+            f->Update_Form(&m);
+            ASSERT_EQ(f->SG1->RowCount(), rows + 1);
+            EXPECT_EQ(f->SG1->RowTexts(rows), c.live_row);
+            EXPECT_EQ(f->Last_seq, 3);
+        }
+        boardtest::shot(f, std::string("stock_page_") + (c.mt[0] == '9'   ? "index"
+                                                         : c.mt[0] == '3' ? "futures"
+                                                                          : "oddlot"));
+        close_pages();
+    }
+}
+
 TEST_F(StockPage, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {
     file_record("1101", "1");
     std::vector<std::string> times;

@@ -23,8 +23,15 @@ Page args (all optional):
                    "無符合之資料"
   "book_profit":   true (with "book"): the unrealised profit summary
                    (pbms2001) from the book too, one position per holding
+  "settlement":    true (with "book"): the settlement services (pbms2001,
+                   2002, 2004, 1003, 4001, 5001, 5002) from the book's
+                   settlement answers (account_book.py's docstring)
   "fail":          {"<account number>": {"<service code>" or "*": "<form>"}}:
                    how one account fails for one service (or every one)
+  "profit":        {...}: the profit, statement and margin services from
+                   profit_book.py (its args: "t_date", "history",
+                   "statement", "margin", "bench_rows", "cost_store");
+                   pbms2006 stores the costs in its "cost_store"
   "log":           a file to which each request's data list is appended as
                    one line "<service code>\t<account>\t<stock>\t<data list>"
   "price_store":   a JSON file in which the user prices written back
@@ -51,6 +58,7 @@ import re
 import time
 
 import account_book
+import profit_book
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                         "..", "fixtures", "bc")
@@ -192,6 +200,9 @@ def handle(request):
             return _envelope("000", "", token, "")
         if form:
             return _envelope("901", "設定失敗", token, "")
+        cost_store = (args.get("profit") or {}).get("cost_store")
+        if token == "pbms2006" and cost_store:
+            profit_book.store_costs(cost_store, datalist)
         if token == "pbms2003" and args.get("price_store"):
             if not _store_prices(args["price_store"], datalist):
                 return _envelope("000", "", token, "")
@@ -214,6 +225,12 @@ def handle(request):
     if rows is None and args.get("book") and token in book_codes:
         rows = account_book.book().rows(token, key, stock)
         if not rows and token == "pbms3001" and not account_book.book().holdings.get(key):
+            return _failure("nomatch", token)
+    if rows is None and args.get("book") and args.get("settlement") and token in account_book.Book.SETTLEMENT_CODES:
+        rows = account_book.book().settlement_rows(token, key, stock)
+    if rows is None and args.get("profit"):
+        rows = profit_book.rows(token, fields, args["profit"])
+        if rows == "" and token in ("pbms2004", "pbms2005", "pbms1004"):
             return _failure("nomatch", token)
     if rows is None:
         rows = _rows(token, key)

@@ -16,8 +16,24 @@ units of one share, an emerging stock (MT "7"), a stock without price
 limits (isNL "Y"), a stock missing from the basic data, a row whose every
 balance is "0" and one that holds only a sell order (cd_S_o). Two more
 accounts hold a few stocks; a fourth holds nothing.
+
+With "settlement" the book also answers the settlement services from the
+same holdings (`settlement_rows`): unrealised positions and their lots
+(pbms2001/2002: every position of the 200 stocks, 2330's cash lots on three
+days with a user price, a zero-share position, cost totals of 0 and below
+0; the other two accounts holding 2330 as well), today's realised profit
+(pbms2004: offset "互抵" rows and a zero cost), today's settlement estimate
+(pbms1003: a sale of every board-lot position, odd lots, day-trade "沖"
+lines and amounts with decimals, a net total above 2^31) and its day-trade
+pairs (pbms4001: cash and "資券" pairs), and the maintenance ratio
+(pbms5002/5001: margin positions bought today and earlier, one without a
+loan, a short-only stock, the main account in margin call at 125.40 with
+its credit lines). `settlement_totals` gives the sums a test checks the
+grids against, computed here apart from the terminal.
 """
 
+import datetime
+import decimal
 import json
 import random
 import sys
@@ -200,6 +216,252 @@ class Book:
             out.append("<l>%s</l>" % ",".join(fields))
         return "".join(out)
 
+    # ------------------------------------------------------------ settlement
+
+    SETTLEMENT_CODES = ("pbms2001", "pbms2002", "pbms2004", "pbms1003", "pbms4001", "pbms5001", "pbms5002")
+
+    @staticmethod
+    def _today():
+        return datetime.date.today().strftime("%Y/%m/%d")
+
+    def _positions(self, account):
+        """(kind text, stock, shares, cost price, cost, value, profit, user price flag) of the
+        unrealised summary."""
+        out = []
+        holdings = list(self.holdings.get(account, []))
+        if account in (ACCOUNTS[2][1],):
+            holdings.append(("cd", "2330", 1000, "0", "0", "0", "0", 1000, 1000))
+        for kind, sid, yq, *_rest in holdings:
+            if yq <= 0:
+                continue
+            st = self.stocks[sid]
+            close = float(st["yClose"])
+            price = round(close * 0.95, 2)
+            cost = int(round(price * yq))
+            value = int(round(close * yq))
+            profit = value - cost if kind != "ms" else cost - value
+            out.append([KIND_TEXT[kind], sid, yq, price, cost, value, profit,
+                        "1" if (sid == "2330" and kind == "cd" and account == ACCOUNTS[0][1]) else "0"])
+        if account == ACCOUNTS[0][1]:
+            out.append(["現股", "2603", 0, 0.0, 0, 0, 0, "0"])          # no shares left
+            out.append(["融資", "9105", 1000, 0.0, 0, 12500, 12500, "0"])  # a cost of 0
+            out.append(["融券", "2409", 1000, 16.0, -1000, 16850, 100, "0"])  # a cost below 0
+        return out
+
+    def _rst_sum(self, account):
+        out = []
+        for kind, sid, yq, price, cost, value, profit, adj in self._positions(account):
+            st = self.stocks[sid]
+            ratio = "%.2f" % (profit * 100.0 / abs(cost)) if cost else ""
+            fields = ["X", sid, st["stock_name"], kind, str(yq), price_text(price), "0", str(cost), "0", "0", "0",
+                      "0", "0", "0", "0", st["yClose"], "0", str(value), str(profit), ratio, adj, "0", "0"]
+            out.append("<l>%s</l>" % ",".join(fields))
+        return "".join(out)
+
+    def _rst_det(self, account, stock):
+        out = []
+        days = ["2024/05/02", "2024/05/03", "2024/05/06"]
+        n = 0
+        for kind, sid, yq, price, cost, value, profit, adj in self._positions(account):
+            if stock and sid != stock:
+                continue
+            st = self.stocks[sid]
+            side = "S" if kind == "融券" else "B"
+            parts = [(days[i], yq // 3 + (yq % 3 if i == 2 else 0)) for i in range(3)] \
+                if (sid == "2330" and kind == "現股") else [("2024/05/03", yq)]
+            for day, shares in parts:
+                n += 1
+                lot_cost = int(round(price * shares))
+                lot_value = int(round(float(st["yClose"]) * shares))
+                lot_profit = lot_value - lot_cost if side == "B" else lot_cost - lot_value
+                ratio = "%.2f" % (lot_profit * 100.0 / abs(lot_cost)) if lot_cost else ""
+                own = "575" if adj == "1" and day == days[0] else "0"
+                fields = ["X", day, "L%04d" % n, sid, st["stock_name"], kind, side, str(shares), price_text(price),
+                          own, str(lot_cost), st["yClose"], "0", str(lot_value), str(lot_profit), ratio, "0",
+                          str(int(round(lot_cost * 0.001425)))]
+                out.append("<l>%s</l>" % ",".join(fields))
+        return "".join(out)
+
+    def _today_pf(self, account):
+        if account != ACCOUNTS[0][1]:
+            return ""
+        today = self._today()
+        rows = [
+            # stock, type, side, shares, price, net, cost, profit, ratio
+            ("2330", "現股", "賣", 1000, "580", 578500, 550785, 27715),
+            ("2317", "現股互抵", "賣", 2000, "105", 209000, 200000, 9000),
+            ("2303", "現股互抵", "買", 1000, "48.2", 48000, 48300, -300),
+            ("9105", "現股", "賣", 1000, "12.5", 12400, 0, 12400),  # a zero cost
+        ]
+        for i, sid in enumerate(sorted(s for s in self.stocks if s not in SPECIAL)[:20]):
+            close = float(self.stocks[sid]["yClose"])
+            net = int(round(close * 1000 * 0.995))
+            cost = int(round(close * 1000 * 0.95))
+            rows.append((sid, "現股", "賣", 1000, price_text(close), net, cost, net - cost))
+        out = []
+        for n, (sid, kind, side, shares, price, net, cost, profit) in enumerate(rows):
+            ratio = "%.2f" % (profit * 100.0 / abs(cost)) if cost else ""
+            fields = ["X", sid, self.stocks[sid]["stock_name"], today, kind, side, str(shares), price, str(net),
+                      str(cost), "0", str(profit), ratio, "P%04d" % (n + 1)]
+            out.append("<l>%s</l>" % ",".join(fields))
+        return "".join(out)
+
+    def _pay_rows(self, account):
+        """(type, side, stock, shares, price, amount, net text, item) of today's trades."""
+        if account != ACCOUNTS[0][1]:
+            return []
+        rows = []
+        for kind, sid, yq, *_rest in self.holdings.get(account, []):
+            if yq <= 0 or kind == "ms":
+                continue
+            st = self.stocks[sid]
+            close = float(st["yClose"])
+            unit = int(st["trade_unit"])
+            amount = int(round(close * yq))
+            fee = int(amount * 0.001425)
+            tax = int(amount * 0.003)
+            rows.append(("現股" if kind == "cd" else "融資", "S", sid, yq, close, amount, str(amount - fee - tax),
+                         "零股" if yq < unit else "整股"))
+        # A block sale that takes the day's net past 2^31.
+        rows.append(("現股", "S", "2330", 2500000, 580.0, 1450000000, "1443772500", "整股"))
+        # Amounts with decimals (a fee shared out over partial fills).
+        rows.append(("現股", "B", "2303", 1000, 48.2, 48200, "-48268.5", "整股"))
+        rows.append(("現股", "B", "2409", 500, 16.85, 8425, "-8437.25", "零股"))
+        # Day trades: listed by the service, left to the day-trade grid.
+        rows.append(("現沖", "B", "2603", 1000, 150.0, 150000, "-150213", "整股"))
+        rows.append(("資券沖", "S", "2609", 1000, 61.0, 61000, "60810", "整股"))
+        return rows
+
+    def _pay_nag(self, account):
+        out = []
+        today = self._today()
+        for n, (kind, side, sid, shares, price, amount, net, item) in enumerate(self._pay_rows(account)):
+            st = self.stocks[sid]
+            loan = str(amount * 6 // 10) if kind == "融資" else "0"
+            self_part = str(amount - amount * 6 // 10) if kind == "融資" else "0"
+            fields = ["X", today, kind, side, sid, st["stock_name"], str(shares), price_text(price), str(amount),
+                      str(int(amount * 0.001425)), str(int(amount * 0.003)) if side == "S" else "0", loan,
+                      self_part, "0", "0", "0", "0", "0", net, st["yClose"], "0", "N%05d" % (n + 1), "0", "0", item,
+                      "W", "0", "0", "A%d" % n if "沖" in kind else "", "1000" if "沖" in kind else "0"]
+            out.append("<l>%s</l>" % ",".join(fields))
+        return "".join(out)
+
+    def _pay_pairs(self, account):
+        if account != ACCOUNTS[0][1]:
+            return []
+        today = self._today()
+        return [
+            (today, "2603", 1000, "150", "155", "213", "220", "465", "0", 4102, "A1", "B2", "現沖"),
+            (today, "2330", 2000, "580", "585", "1653", "1667", "3510", "0", 3170, "A3", "B4", "現沖"),
+            (today, "2609", 1000, "60", "61", "85", "86", "183", "0", 646, "A5", "B6", "資券沖"),
+            (today, "2317", 1000, "105.5", "104", "150", "148", "312", "0", -2110, "A7", "B8", "資券沖"),
+        ]
+
+    def _pay_ag(self, account):
+        out = []
+        for day, sid, q, bp, sp, bf, sf, tax, fee, profit, a, b, kind in self._pay_pairs(account):
+            fields = [day, "X", sid, self.stocks[sid]["stock_name"], str(q), bp, sp, bf, sf, tax, fee, str(profit),
+                      a, b, kind]
+            out.append("<l>%s</l>" % ",".join(fields))
+        return "".join(out)
+
+    def _mt_rows(self, account):
+        """(date, kind, side, stock, shares, price, amount, loan, self, deposit, guarantee, value) of the
+        margin positions."""
+        today = self._today()
+        rows = []
+        first_mb = True
+        for n, (kind, sid, yq, *_rest) in enumerate(self.holdings.get(account, [])):
+            if kind not in ("mb", "ms") or yq <= 0:
+                continue
+            st = self.stocks[sid]
+            close = float(st["yClose"])
+            price = round(close * 0.97, 2)
+            amount = int(round(price * yq))
+            value = int(round(close * yq))
+            day = today if n % 4 == 0 else "2024/05/03"
+            if kind == "mb":
+                loan = amount * 6 // 10
+                if first_mb and sid != "2330":
+                    loan, first_mb = 0, False  # bought without a loan
+                rows.append((day, "融資", "買", sid, yq, price, amount, loan, amount - loan, 0, 0, value))
+            else:
+                deposit = amount * 9 // 10
+                rows.append((day, "融券", "賣", sid, yq, price, amount, 0, 0, deposit, amount, value))
+        return rows
+
+    def _mt_det(self, account):
+        out = []
+        for n, (day, kind, side, sid, q, price, amount, loan, own, dep, guar, value) in \
+                enumerate(self._mt_rows(account)):
+            st = self.stocks[sid]
+            if kind == "融資":
+                ratio = "%.2f" % (value * 100.0 / loan) if loan else "0"
+                fields = [day, "X", kind, side, sid, st["stock_name"], str(q), price_text(price), st["yClose"],
+                          str(amount), str(loan), str(own), "0", "0", ratio, "M%04d" % (n + 1), "M1"]
+            else:
+                ratio = "%.2f" % ((dep + guar) * 100.0 / value) if value else "0"
+                fields = [day, "X", kind, side, sid, st["stock_name"], str(q), price_text(price), st["yClose"],
+                          str(amount), "0", "0", str(dep), str(guar), ratio, "S%04d" % (n + 1), "X", "N7"]
+            out.append("<l>%s</l>" % ",".join(fields))
+        return "".join(out)
+
+    def _mt_sum(self, account):
+        rows = self._mt_rows(account)
+        if not rows:
+            return ""
+        q = sum(r[4] for r in rows)
+        amount = sum(r[6] for r in rows)
+        loan = sum(r[7] for r in rows)
+        own = sum(r[8] for r in rows)
+        dep = sum(r[9] for r in rows)
+        guar = sum(r[10] for r in rows)
+        mb_value = sum(r[11] for r in rows if r[1] == "融資")
+        ms_value = sum(r[11] for r in rows if r[1] == "融券")
+        maintain = "125.40" if account == ACCOUNTS[0][1] else \
+            "%.2f" % ((mb_value + dep + guar) * 100.0 / (loan + ms_value)) if loan + ms_value else "0"
+        fields = ["X", "合併", "999999", "合計", str(q), "0", "0", str(amount), str(loan), str(own), str(dep),
+                  str(guar), maintain, str(mb_value), str(ms_value), "5000000", "3000000", "1", "2"]
+        return "<l>%s</l>" % ",".join(fields)
+
+    def settlement_rows(self, code, account, stock=""):
+        """The answer rows of a settlement service; None for a code the book does not answer."""
+        if code == "pbms2001":
+            return self._rst_sum(account)
+        if code == "pbms2002":
+            return self._rst_det(account, stock)
+        if code == "pbms2004":
+            return self._today_pf(account)
+        if code == "pbms1003":
+            return self._pay_nag(account)
+        if code == "pbms4001":
+            return self._pay_ag(account)
+        if code == "pbms5002":
+            return self._mt_det(account)
+        if code == "pbms5001":
+            return self._mt_sum(account)
+        return None
+
+    def settlement_totals(self):
+        """The sums of the main account's settlement answers."""
+        main = ACCOUNTS[0][1]
+        pos = self._positions(main)
+        nag = [r for r in self._pay_rows(main) if "沖" not in r[0]]
+        net = sum(decimal.Decimal(r[6]) for r in nag).quantize(decimal.Decimal(1), rounding=decimal.ROUND_HALF_UP)
+        pf = [f.split(",") for f in self._today_pf(main)[3:-4].split("</l><l>")]
+        mt = self._mt_rows(main)
+        return {
+            "rst_keys": [p[1] + {"現股": "現", "融資": "資", "融券": "券"}[p[0]] for p in pos],
+            "rst_rows": len(pos), "rst_cost": sum(p[4] for p in pos), "rst_value": sum(p[5] for p in pos),
+            "rst_profit": sum(p[6] for p in pos),
+            "rst_rows_2330": {a: sum(1 for p in self._positions(a) if p[1] == "2330") for _b, a, _n in ACCOUNTS},
+            "nag_rows": len(nag), "nag_net": int(net),
+            "ag_rows": len(self._pay_pairs(main)), "ag_profit": sum(r[9] for r in self._pay_pairs(main)),
+            "pf_rows": len(pf), "pf_net": sum(int(f[8]) for f in pf), "pf_cost": sum(int(f[9]) for f in pf),
+            "pf_profit": sum(int(f[11]) for f in pf),
+            "mt_rows": len(mt), "mt_loanless": sum(1 for r in mt if r[1] == "融資" and r[7] == 0),
+        }
+
     def rows(self, code, account, stock=""):
         if code == "pbms3001":
             return self.dep_lines(account)
@@ -210,9 +472,12 @@ class Book:
     def to_json(self):
         return {
             "accounts": [{"branch": b, "account": a, "name": n, "bracc": b + a,
-                          "acc_mix": "%s-%s-%s%s" % (b, a[:6], a[6], n)} for b, a, n in ACCOUNTS],
-            "stocks": [s for s in self.stocks.values()],
+                          "acc_mix": "%s-%s-%s%s" % (b, a[:6], a[6], n),
+                          "cdAG": profit_book.ACCOUNT_CDAG.get(a, ""),
+                          "finance_no": profit_book.ACCOUNT_FINANCE.get(a, "")} for b, a, n in ACCOUNTS],
+            "stocks": [dict(s, cdAG=profit_book.stock_cdag(s["stock_id"])) for s in self.stocks.values()],
             "holdings": {a: len(r) for a, r in self.holdings.items()},
+            "settlement": self.settlement_totals(),
         }
 
 
@@ -224,6 +489,9 @@ def book():
     if _BOOK is None:
         _BOOK = Book()
     return _BOOK
+
+
+import profit_book  # noqa: E402  (it reads this module's book)
 
 
 def main(argv):
