@@ -203,12 +203,14 @@ cp "$_peers_src/Indy_OS.dat" "$VANTORIA_HOME/ini/Indy_OS.dat"
 # and the real-time notices (which show the price alerts) on.
 [ -f "$VANTORIA_HOME/ini/common.ini" ] || printf 'TRADE_SOUND=Y\r\nORDER_CONFIRM=Y\r\nRT_MSG=Y\r\n' > "$VANTORIA_HOME/ini/common.ini"
 [ -f "$VANTORIA_HOME/ini/uid.ini" ] || (umask 077 && printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini")
-# The login dialog's start page, from the web peer (its port changes with
-# each run); the file's other lines, the menu links, stay as they are.
+# The login dialog's start page and the manual (使用教學), from the web peer
+# (its port changes with each run); the file's other lines, the menu links,
+# stay as they are.
 _link_ini="$VANTORIA_HOME/ini/link.ini"
 {
   printf 'start_page_url=https://127.0.0.1:%s/VozOzar/Home/StartPage.aspx\r\n' "$VANTORIA_WEB_PEER_PORT"
-  [ -f "$_link_ini" ] && grep -v '^start_page_url=' "$_link_ini" || true
+  printf 'MANUAL_URL=https://127.0.0.1:%s/VozOzar/Home/Manual.aspx\r\n' "$VANTORIA_WEB_PEER_PORT"
+  [ -f "$_link_ini" ] && grep -v -e '^start_page_url=' -e '^MANUAL_URL=' "$_link_ini" || true
 } > "$_link_ini.new"
 mv "$_link_ini.new" "$_link_ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT

@@ -333,13 +333,14 @@ TEST_F(CancelChange, AnOpenOrderIsReducedRepricedAndCancelledFromTheReplyViews) 
     auto* detail = holder ? dynamic_cast<TfrmBGrid*>(holder->lower_form) : nullptr;
     ASSERT_NE(detail, nullptr) << "the trade view sits in its holder";
     click_cell(trades->gidData, trades->grid_col->get_col_idx("detail"), trade_row);
-    ASSERT_TRUE(e2e::wait_for([&] { return detail->gidData->RowCount() == 3; }))
+    // The day's two 2330 buys (one of the day trade) and this one.
+    ASSERT_TRUE(e2e::wait_for([&] { return detail->gidData->RowCount() == 4; }))
             << detail->gidData->RowCount() - 1 << " fills";
     // (The peer stamps its fills with the machine's clock, the session runs
     // on the broker's: their order by time is not the test's business.)
     std::vector<std::string> prices = e2e::grid_column(detail, "trade_price");
     std::sort(prices.begin(), prices.end());
-    EXPECT_EQ(prices, (std::vector<std::string>{"500.00", "505.00"}));
+    EXPECT_EQ(prices, (std::vector<std::string>{"500.00", "502.00", "505.00"}));
     e2e::shot(tabs, shots++, "trade-detail");
 }
 

@@ -54,7 +54,27 @@ bool Broker::start() {
     update_list.handler = "update:info";
     update_list.args_json = R"({"folder": ")" + no_updates + R"(", "clock": "20:00:00"})";
     web.set_page("POST", "/VozOzar/Logon/UpdateInfo.aspx", update_list);
-    if (!quote.start("session.json")) return false;
+    // The demo's market day (as scripts/start_peers.sh writes it), its
+    // history the whole session so that the fixed evening hour follows it.
+    const std::string day = platform::base_folder() + "/peers/demo.json";
+    const std::string make_day = "python3 '" + testsupport::source_path("tests/peers/quote/make_demo.py") + "' '" +
+                                 day + "' --until 13:30:00 > /dev/null";
+    if (std::system(make_day.c_str()) != 0) return false;
+    if (!quote.start(day)) return false;
+    // The demo account's price alert (2330 at 508 or above), in a file the
+    // alert page and the quote peer share, as the demo run has it.
+    const std::string rules = platform::base_folder() + "/peers/alert_rules.json";
+    const std::string fired = platform::base_folder() + "/peers/alert_log.json";
+    std::ofstream(rules, std::ios::binary)
+            << R"({"next_seqno": 2, "accounts": {"0000000000K9A01123456": [{"stkno": "2330", "code": "100H", )"
+               R"("alert_price": "508", "alert_qty": "0", "alertType": "M", "expire_date": "", "specinfo": "", )"
+               R"("seqno": "1", "smsNotify": "N", "emailNotify": "N"}]}})";
+    testsupport::PageSpec alert_page;
+    alert_page.handler = "set_alert";
+    alert_page.args_json = R"({"ticket": "TICKET-1", "rules": )" + testsupport::json_quote(rules) + R"(, "log": )" +
+                           testsupport::json_quote(fired) + "}";
+    web.set_page("POST", "/RIAExch/setAlert.aspx", alert_page);
+    if (quote.command("alerts " + rules + " " + fired) != "OK 1") return false;
     return reply.start();
 }
 
@@ -78,11 +98,16 @@ void Broker::write_settings() const {
                        "\r\nUPLOAD_UID=demolg001\r\nNOTE_FIRM_CODE=9A00"
                        "\r\nQry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk\r\n");
     write_text("ini/branch.ini", "9A01 示範分公司\r\n");
+    // The manual (使用教學) on the web peer, as scripts/start_peers.sh links it.
+    write_text("ini/link.ini", "MANUAL_URL=https://" + web.host() + "/VozOzar/Home/Manual.aspx\r\n");
     write_text("ini/web.ini", "9A01=" + web.host() + "\r\n");
-    // The default layouts a new user starts with (the demo's own).
-    std::ifstream layouts(testsupport::source_path("tests/peers/DefaultPanel.ini"), std::ios::binary);
-    write_text("ini/DefaultPanel.ini",
-               std::string((std::istreambuf_iterator<char>(layouts)), std::istreambuf_iterator<char>()));
+    // The default layouts a new user starts with, the index names of both
+    // markets and the warrants of each underlying (the demo's own).
+    for (const char* name : {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat"}) {
+        std::ifstream in(testsupport::source_path(std::string("tests/peers/") + name), std::ios::binary);
+        write_text(std::string("ini/") + name,
+                   std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
 }
 
 Terminal::Terminal() {

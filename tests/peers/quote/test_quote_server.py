@@ -161,6 +161,21 @@ class QuoteServerTest(unittest.TestCase):
         f = read_frame(q).split("<VALUE>")[1].split(",")
         self.assertEqual((f[10], f[14], f[15], f[16]), ("3", "101.00", "101.00", "0.00"))
 
+    def test_futures_trades_with_a_reference_go_on_with_their_best_five(self):
+        q, _ = login(self.peer.quote)
+        # The history of TXFA7: three ticks, 6 contracts in all.
+        self.assertTrue(self.peer.cmd("trade TFE TXFA7 4 17020 3 09:00:05 17000").startswith("OK"))
+        frame = read_frame(q)
+        tick = frame.split("<TYPE>TICK</TYPE><DATA>")[1].split("</DATA>")[0].split(",")
+        self.assertEqual((tick[5], tick[6], tick[7], tick[8]), ("17020.00", "3", "9", "20.00"))
+        five = frame.split("<TYPE>BESTFIVE</TYPE><DATA>")[1].split("</DATA>")[0].split(",")
+        self.assertEqual((five[0], five[1], five[11]), ("TXFA7", "17019.00", "17021.00"))
+        # Without one the tick stands alone and comes by itself.
+        self.assertTrue(self.peer.cmd("trade TFE TXFA7 5 17030 2 09:00:06").startswith("OK"))
+        frame = read_frame(q)
+        self.assertNotIn("BESTFIVE", frame)
+        self.assertEqual(frame.split("<DATA>")[1].split(",")[7:9], ["2", "0"])
+
     def test_the_market_file_holds_each_stocks_best_bid_and_ask_after_its_trades(self):
         folder = tempfile.mkdtemp()
         market = os.path.join(folder, "market.json")
@@ -171,6 +186,48 @@ class QuoteServerTest(unittest.TestCase):
             self.assertEqual(json.load(f), {"2330": {"bid": "503.00", "ask": "503.50"},
                                             "6488": {"bid": "599.50", "ask": "600.00"}})
         shutil.rmtree(folder, True)
+
+
+class DemoDayTest(unittest.TestCase):
+    """The demo's day: its history to the given time, the live index records
+    going on from it and the serials the live trades go on from."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.day = os.path.join(self.folder, "demo.json")
+        out = subprocess.run([sys.executable, os.path.join(HERE, "make_demo.py"), self.day, "--until", "10:00:30"],
+                             check=True, capture_output=True, text=True).stdout
+        self.serials = dict(w.split("=") for w in out.split()[1:])
+        with open(self.day, encoding="utf-8") as f:
+            self.scenario = json.load(f)
+        self.peer = Peer(self.day)
+
+    def tearDown(self):
+        self.peer.close()
+        shutil.rmtree(self.folder, True)
+
+    def test_history_to_the_given_time_and_live_records_that_go_on_from_it(self):
+        mains = [f[1] for f in self.scenario["on_login"][1] if "<ID>main</ID>" in f[1]]
+        self.assertEqual(len(mains), 2)
+        lines = [l for l in mains[0].split("<TICKS>")[1].split("</TICKS>")[0].split("\n") if l]
+        # One record a minute from 09:00 to 10:00.
+        self.assertEqual([lines[0].split(",")[2], lines[-1].split(",")[2], len(lines)], ["09:00:00", "10:00:00", 61])
+        history = lines[-1].split(",")
+        q, _ = login(self.peer.quote)
+        self.assertEqual(self.peer.cmd("demoindex 1000 10:00:00"), "OK sent")
+        live = read_frame(q).split("<VALUE>")[1].split("</VALUE>")[0].split(",")
+        # The same index, sector values, amount and counts as the history's.
+        self.assertEqual((live[1], live[3]), ("999999", "10:00:00"))
+        self.assertEqual(live[4:7], history[3:6])
+        self.assertEqual(live[7:50], history[6:49])
+        # Every instrument with history goes on from one past it.
+        ticks = [l for l in self.scenario["history"]["TSE:03123P"]["ticks"].split("\n") if l]
+        self.assertEqual(int(self.serials["03123P"]), len(ticks) + 1)
+        self.assertEqual(self.serials["2330"], "4")
+        basic = self.scenario["on_login"][0]
+        self.assertIn("03123P,", basic[0][1])
+        self.assertIn("TXO16000M7,", basic[2][1])
+        self.assertNotIn("TXO17000A7,120,1820,0.1,O,1,1", basic[2][1])
 
 
 if __name__ == "__main__":

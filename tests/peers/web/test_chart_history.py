@@ -102,6 +102,20 @@ class Pages(unittest.TestCase):
         self.assertEqual([len(l.split(",")) for l in mbs.split("\r\n")[:-1]], [13, 13])
         self.assertTrue(any(",-5," in l for l in ch.hold_lines("9901")))
 
+    def test_levels_scale_a_series_to_its_newest_close(self):
+        status, plain = self.kdata("2330", "0")
+        status, scaled = self.kdata("2330", "0", levels={"2330": "500.00"})
+        self.assertEqual(status, 200)
+        lines = [l.split(",") for l in scaled.split("\r\n") if l]
+        # The newest completed day (after today's partial bar) closes at the level.
+        self.assertEqual(float(lines[1][4]), 500.0)
+        for f in lines:
+            o, h, l, c = (float(x) for x in f[1:5])
+            self.assertTrue(l <= min(o, c) <= max(o, c) <= h, f)
+        self.assertEqual(len(lines), len([l for l in plain.split("\r\n") if l]))
+        # A page without levels answers the plain series again.
+        self.assertEqual(self.kdata("2330", "0")[1], plain)
+
     def test_minute_page(self):
         body = "=svcTypeAP&last_day=20260626&stockid=9901&maxRec=60" + code()
         answer = text(ch.handle(Request("POST", "/VozOzar/Query/K1Stock.aspx", body, args=args())))[1]

@@ -585,6 +585,8 @@ def handle(request):
     body = request.body.decode("latin-1")
     end = _end(args)
     today = bool(args.get("today"))
+    # The page's own levels (one page table serves one set of them).
+    _LEVELS.clear()
     for level_id, price in (args.get("levels") or {}).items():
         _LEVELS[level_id] = int(round(float(price) * 100))
     if path.endswith("/KDStockX.aspx"):

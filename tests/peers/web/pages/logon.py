@@ -120,8 +120,12 @@ def handle(request):
     ticket = account.get("ticket") or hashlib.md5(
         (uid + str(_state["day_offset"]) + str(time.time())).encode()).hexdigest()
     basic = "BASIC.DAT;" + _today().strftime("%Y%m%d") + ";083000"
+    # The broker's notice address (field 7): the page arg "notice_path" on
+    # this very server, as the demo's pages route it; else a greeting.
+    notice_path = (request.args or {}).get("notice_path")
+    notice = ("https://" + request.header("Host", "127.0.0.1") + notice_path) if notice_path else "歡迎使用"
     line1 = "\t".join([ticket, "", "", account.get("ca_ip", ""), account.get("reply_ip", ""), "N",
-                       "歡迎使用", basic, ""])
+                       notice, basic, ""])
     fields3 = ["", "", "", account["account"]] + [""] * 20 + [account.get("agent_branch", "")]
     return _reply([line1, "", ";".join(fields3), "127.0.0.1", ""])
 
