@@ -479,6 +479,74 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     boardtest::shot(f, "stock_page_live");
 }
 
+// Best fives at the price limits and with a market order (99999): the
+// market price reads "市價", a side with fewer than five levels leaves its
+// cells empty, and the totals count what is shown.
+TEST_F(StockPage, BestFivesAtTheLimitsAndAtMarket) {
+    file_record("2330", "1", {{"yClose", "100.00"}, {"Up", "110.00"}, {"Dn", "90.00"}});
+    file_trades("2330", {{"09:00:00", 110.0f, 5, 110.0f, 0.0f}});
+    links.seq["2330/RTseq"] = "1";
+    links.seq["2330/SGseq"] = "1";
+    TfrmStockQPT* f = open_page("2330");
+    struct Case {
+        float buy[5], sell[5];
+        int buy_vol[5], sell_vol[5];
+        std::vector<std::string> bids, asks;  // SG3a columns 2 and 3, rows 1..5
+        const char* bid_total;
+        const char* ask_total;
+    } cases[] = {
+            // Locked at the upper limit: bids only, a market bid on top.
+            {{99999.0f, 110.0f, 109.5f, 0, 0},
+             {0, 0, 0, 0, 0},
+             {300, 20, 10, 0, 0},
+             {0, 0, 0, 0, 0},
+             {"市價", "110.00", "109.50", "", ""},
+             {"", "", "", "", ""},
+             "(330)",
+             ""},
+            // Locked at the lower limit: asks only, a market ask first.
+            {{0, 0, 0, 0, 0},
+             {99999.0f, 90.0f, 90.5f, 91.0f, 91.5f},
+             {0, 0, 0, 0, 0},
+             {500, 40, 3, 2, 1},
+             {"", "", "", "", ""},
+             {"市價", "90.00", "90.50", "91.00", "91.50"},
+             "",
+             "(546)"},
+            // Both sides at the limits.
+            {{90.0f, 0, 0, 0, 0},
+             {110.0f, 0, 0, 0, 0},
+             {7, 0, 0, 0, 0},
+             {9, 0, 0, 0, 0},
+             {"90.00", "", "", "", ""},
+             {"110.00", "", "", "", ""},
+             "(7)",
+             "(9)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        BestFive_Tick bf;
+        for (int i = 0; i < 5; ++i) {
+            bf.buyPrice[i] = c.buy[i];
+            bf.sellPrice[i] = c.sell[i];
+            bf.buyVol[i] = c.buy_vol[i];
+            bf.sellVol[i] = c.sell_vol[i];
+        }
+        f->fill_best_five(&bf);
+        std::vector<std::string> bids, asks;
+        for (int r = 1; r <= 5; ++r) {
+            bids.push_back(f->SG3a->Cells(2, r));
+            asks.push_back(f->SG3a->Cells(3, r));
+        }
+        EXPECT_EQ(bids, c.bids);
+        EXPECT_EQ(asks, c.asks);
+        EXPECT_EQ(f->SG3a->Cells(1, 6), c.bid_total);
+        EXPECT_EQ(f->SG3a->Cells(4, 6), c.ask_total);
+    }
+    boardtest::shot(f, "stock_page_best_five_limits");
+}
+
 // The index, futures and odd-lot pages: their titles, the day filed before
 // the page opened, and (futures and odd lots) a live trade appended.
 TEST_F(StockPage, IndexFuturesAndOddLotPagesFillAndGrow) {
