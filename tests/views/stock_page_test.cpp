@@ -286,6 +286,29 @@ TEST_F(StockPage, RegistrationOddLotWindowAndClose) {
     EXPECT_EQ(a, caFree);
 }
 
+TEST_F(StockPage, AnOddLotRegistersItsBoardLotIdOnlyFromTheCloseTill1440) {
+    file_record("2330.BT", "1");
+    const TDateTime today = Date();
+    MyTDay::instance()->set_value("t_date", FormatDateTime("yyyy/mm/dd", today));
+    struct Case {
+        int h, m, s;
+        const char* reg;
+    } cases[] = {{13, 29, 59, "reg(2330.BT,)"},
+                 {13, 35, 0, "reg(2330.BT,2330,)"},
+                 {14, 39, 59, "reg(2330.BT,2330,)"},
+                 {14, 40, 0, "reg(2330.BT,)"}};
+    TfrmStockQPT* f = open_page("");
+    for (const Case& c : cases) {
+        MyDiffDT::instance()->set_server_time(today + EncodeTime(c.h, c.m, c.s, 0));
+        links.calls.clear();
+        f->set_Data("2330.BT");
+        ASSERT_FALSE(links.calls.empty());
+        EXPECT_EQ(links.calls.front(), c.reg) << c.h << ":" << c.m << ":" << c.s;
+        f->show_Data();
+    }
+    MyDiffDT::instance()->set_server_time(Now());
+}
+
 TEST_F(StockPage, PriceColourAndTradeSideRules) {
     file_record("2330", "1");
     TfrmStockQPT* f = open_page("2330");
@@ -897,6 +920,54 @@ TEST_F(StockPageOnPeer, ADayOfTradesFillsEveryRowAsThePeerSentIt) {
     bool found = false;
     for (int r = 1; r < f->SG2->RowCount(); ++r) found = found || f->SG2->Cells(1, r) == "107.50";
     EXPECT_TRUE(found) << "the new price level is in the table";
+}
+
+TEST_F(StockPageOnPeer, AnOddLotAfter1325TakesTheBoardLotsClosingRecord) {
+    TfrmStockQPT* f = open_page("2330.BT", 420, 700);
+    ASSERT_TRUE(road->subscribed("2330"));
+    ASSERT_TRUE(road->play("bt1324"));
+    ASSERT_TRUE(wait_until([&] { return f->labIdName1->Caption().find("(試撮)") != std::string::npos; }, 10s));
+    EXPECT_FALSE(f->isReRegForBT) << "a trial at 13:24:59 does not register the board-lot id";
+    ASSERT_TRUE(road->play("bt1325"));
+    ASSERT_TRUE(wait_until([&] { return f->isReRegForBT; }, 10s));
+    ASSERT_TRUE(road->play("close2330"));
+    ASSERT_TRUE(wait_until([&] { return f->BtSG->Cells(3, 0) == "101.50"; }, 10s))
+            << "the board-lot id's odd-lot closing record reaches the strip";
+    EXPECT_EQ(f->BtSG->RowTexts(0), (std::vector<std::string>{"零股", "101.00", "101.50", "101.50", "7"}));
+    EXPECT_EQ(f->get_setting(), "2330.BT");
+    boardtest::shot(f, "stock_page_oddlot_close");
+}
+
+TEST_F(StockPageOnPeer, ADroppedLinkKeepsTheLabelAndFillsThePageAgain) {
+    TfrmStockQPT* f = open_page("2330", 420, 700);
+    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000; }, 10s));
+    const std::string label = f->labIdName1->Caption();
+    ASSERT_EQ(label.rfind("2330  ", 0), 0u);
+    const int rows = f->SG1->RowCount();
+    road->peer.clear_received();
+    ASSERT_EQ(road->peer.command("drop").rfind("OK", 0), 0u);
+    // Reconnected: the page asks for the day again and shows it whole.
+    ASSERT_TRUE(wait_until([&] { return !road->tick->isConnected(); }, 10s));
+    testsupport::process_events();
+    EXPECT_EQ(f->labIdName1->Caption(), label) << "the break keeps the label";
+    // The connection manager's reconnection.
+    road->tick->connect(6);
+    ASSERT_TRUE(road->tick->isConnected());
+    ASSERT_TRUE(wait_until(
+            [&] {
+                for (const auto& r : road->peer.received())
+                    if (r.head.rfind("REQS", 0) == 0 && r.payload.find("2330") != std::string::npos) return true;
+                return false;
+            },
+            20s))
+            << "the page asks for the day again";
+    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() == rows && f->Last_seq == 8000; }, 10s));
+    EXPECT_EQ(f->labIdName1->Caption(), label);
+    ASSERT_TRUE(road->subscribed("2330"));
+    ASSERT_TRUE(road->play("tick2330"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 10s))
+            << "live trades follow after the reconnect; Last_seq " << f->Last_seq << ", rows " << f->SG1->RowCount();
+    EXPECT_EQ(f->SG1->RowCount(), rows + 1);
 }
 
 // ---------------------------------------------------------------- web tabs
