@@ -1118,6 +1118,43 @@ TEST_F(StockTabs, MarginRowsAndTheOddLotId) {
     EXPECT_EQ(web.requests().size(), 0u) << "futures: titles only";
 }
 
+TEST_F(StockTabs, HistoryRepliesOfNineTwelveAndFullFieldsAndTheirLineCounts) {
+    // Institutional figures: ten fields a line, the peer cuts at top_rec.
+    std::string legal = R"({"ticket":"TICKET1","lines":["2026/12/25,1,2,3,4,5,6,7,8",)";
+    for (int d = 24; d >= 14; --d) legal += R"("2026/12/)" + std::to_string(d) + R"(,0,0,0,0,0,0,9,0,0",)";
+    legal.back() = ']';
+    page("/VozOzar/Query/getStkLegalBS.aspx", "stock_tabs:history", legal + "}");
+    TfrmStockQPT* f = open_page("2330", 520, 500);
+    select(f, "法人");
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(web.requests()[0].query_value("top_rec").value_or(""), "10");
+    EXPECT_EQ(f->gidHode->Cells(1, 1), "") << "a 9-field line leaves its row empty";
+    EXPECT_EQ(f->gidHode->Cells(1, 2), "9");
+
+    // Margin figures of the listed index: two decimals; a 12-field line is no row.
+    web.clear_requests();
+    std::string mbs =
+            R"({"ticket":"TICKET1","lines":["2026/12/25,1234.567,1234567.891,10.5,20.25,30,5000.126,12.3456,1,2,3,4.5,6",)"
+            R"("2026/12/24,1,2,3,4,5,6,7,8,9,10,11",)";
+    for (int d = 23; d >= 17; --d) mbs += R"("2026/12/)" + std::to_string(d) + R"(,1,2,3,4,5,6,7,8,9,10,11,12",)";
+    mbs.back() = ']';
+    page("/VozOzar/Query/getStkTopMBS.aspx", "stock_tabs:history", mbs + "}");
+    select(f, "五檔");
+    f->set_Data("1000");
+    f->show_Data();
+    select(f, "信用");
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(web.requests()[0].query_value("stockid").value_or(""), "1000");
+    EXPECT_EQ(web.requests()[0].query_value("top_rec").value_or(""), "7");
+    EXPECT_EQ(f->gidHode->RowTexts(1),
+              (std::vector<std::string>{"2026/12/25", "10.50", "20.25", "30.00", "1,234.57", "5,000.13", "12.35", "1",
+                                        "2", "3", "1,234,568", "4.50", "6"}));
+    EXPECT_EQ(f->gidHode->Cells(0, 2), "") << "a 12-field line leaves its row empty";
+    EXPECT_EQ(f->gidHode->Cells(0, 3), "2026/12/23");
+    EXPECT_EQ(f->gidHode->Cells(4, 3), "1.00");
+    boardtest::shot(f, "stock_tab_margin_index");
+}
+
 TEST_F(StockTabs, CompanyWarrantAndHealthCheck) {
     std::string fields =
             R"(["2026","2330","台積電","台灣積體電路製造","TSMC","新竹市","03-5636688","259303","19870221",)"
