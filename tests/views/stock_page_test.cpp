@@ -1155,6 +1155,40 @@ TEST_F(StockTabs, HistoryRepliesOfNineTwelveAndFullFieldsAndTheirLineCounts) {
     boardtest::shot(f, "stock_tab_margin_index");
 }
 
+TEST_F(StockTabs, CategoriesFromTheGroupFilesAsLoggedInLoadsThem) {
+    ForceDirectories(platform::path_under_base("ini"));
+    write_file_text("ini/INDY_GROUP.DAT",
+                    "#2400;半導體業;\r\n#2401;半導體;1101,2330,\r\n#2402;晶圓代工;2330,\r\n#2403;記憶體;2344,\r\n", 0);
+    write_file_text("ini/Indy_OS.dat", "#0100;個股;\r\n#0101;台積電;2330,03123P,\r\n", 0);
+    file_record("03123P", "1");
+    MyStockGroup::instance()->load_groups("ini/INDY_GROUP.DAT");
+    MyStockGroup::instance()->load_indy("ini/Indy_OS.dat");
+    ASSERT_EQ(MyStockGroup::instance()->get_stock_data("Indyos2330"), "2330,03123P,");
+    TfrmStockQPT* f = open_page("2330", 520, 500);
+    // The rows of the groups these files made (other tests of the process
+    // may leave groups of their own).
+    auto indy_rows = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < f->gidHode->RowCount(); ++r)
+            if (f->gidHode->Cells(1, r).rfind("Indy", 0) == 0)
+                out.push_back(f->gidHode->Cells(1, r) + " " + f->gidHode->Cells(0, r));
+        return out;
+    };
+    select(f, "類別");
+    const std::vector<std::string> want = {"Indy2401 半導體", "Indy2402 晶圓代工"};
+    EXPECT_EQ(indy_rows(), want) << "the stock's own index entry is no category";
+    file_record("2330.BT", "1");
+    f->set_Data("2330.BT");
+    f->show_Data();
+    select(f, "五檔");
+    select(f, "類別");
+    EXPECT_EQ(indy_rows(), want) << "an odd lot lists its board lot's groups";
+    MyStockGroup::instance()->set_stock("Indy2401", "", "");
+    MyStockGroup::instance()->set_stock("Indy2402", "", "");
+    MyStockGroup::instance()->set_stock("Indy2403", "", "");
+    MyStockGroup::instance()->set_stock("Indyos2330", "", "");
+}
+
 TEST_F(StockTabs, CompanyWarrantAndHealthCheck) {
     std::string fields =
             R"(["2026","2330","台積電","台灣積體電路製造","TSMC","新竹市","03-5636688","259303","19870221",)"
