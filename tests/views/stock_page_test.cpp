@@ -7,6 +7,7 @@
 #include "stores/StockBase.h"
 #include "stores/StockGroup.h"
 #include "stores/StockOther.h"
+#include "stores/TseOtc_CV.h"
 
 #include <gtest/gtest.h>
 
@@ -620,6 +621,38 @@ TEST_F(StockPage, IndexFuturesAndOddLotPagesFillAndGrow) {
                                                                           : "oddlot"));
         close_pages();
     }
+}
+
+TEST_F(StockPage, AnIndexPageAppendsTheIndexListMessageOfItsIndex) {
+    file_record("1000", "9", {{"ind_code", "999999"}, {"stk_code", "0"}});
+    file_trades("1000", {{"10:00:00", 100.0f, 5, 0, 0}, {"10:00:05", 100.5f, 3, 0, 0}});
+    links.seq["999999/RTseq"] = "2";
+    links.seq["999999/SGseq"] = "2";
+    MyTseOtcCV::instance()->set_value("MIDX9999990", "1000");
+    TfrmStockQPT* f = open_page("1000");
+    ASSERT_TRUE(f->isStorage);
+    const int rows = f->SG1->RowCount();
+    // The index list message as the feed sends it: the list's id, the
+    // index's values under its position in the list.
+    NameValue m;
+    m.id = "MIDX999999";
+    m.set("data_type", "RtTick");
+    for (auto [k, v] : {std::pair{"time0", "10:01:00"}, {"tick_seq0", "3"}, {"tP0", "101.25"}, {"UpDn0", "1.25"}})
+        m.set(k, v);
+    m.set("time", "10:01:00");
+    m.set("tick_seq", "3");
+    m.set("tickAmt", "250");
+    m.set("totAmt", "1050");
+    f->Update_Form(&m);
+    ASSERT_EQ(f->SG1->RowCount(), rows + 1);
+    // The message's values are in 100 millions already.
+    EXPECT_EQ(f->SG1->RowTexts(rows), (std::vector<std::string>{"10:01:00", "101.25", "1.25", "250.00", "1050.00"}));
+    // Another list's message is not this index's.
+    m.id = "MIDX999998";
+    m.set("tick_seq", "4");
+    f->Update_Form(&m);
+    EXPECT_EQ(f->SG1->RowCount(), rows + 1);
+    MyTseOtcCV::instance()->set_value("MIDX9999990", "");
 }
 
 TEST_F(StockPage, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {
