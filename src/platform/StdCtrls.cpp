@@ -495,6 +495,7 @@ void TMemo::SetEntries(const std::vector<std::string>& entries) {
         text += paragraph;
         in_paragraph += count;
         joined += entry;
+        if (joined.size() < 2 || joined.compare(joined.size() - 2, 2, "\r\n") != 0) joined += "\r\n";
     }
     if (in_paragraph > 0) {
         text += '\n';

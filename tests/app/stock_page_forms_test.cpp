@@ -1,14 +1,17 @@
 // The stock page's tabs hand the stock to the real forms of the form table
 // (no stand-ins): 技術 to the first chart of the multi-product chart form,
 // 新聞 to the news list over the fake web service, 權證 to the warrant area
-// on a new page, and 警示 to the main window's alert box with the stock
-// filled in.
+// on a new page, and 警示 to the main window, which opens the alert box
+// with the stock filled in.
 #include "stores/StockBase.h"
 #include "stores/StockGroup.h"
 
 #include <gtest/gtest.h>
 
 #include "app/FormTable.h"
+#include "app/MainForm.h"
+#include "app/Menus.h"
+#include "app/ShellServices.h"
 #include "chart/TfrmMultiSk.h"
 #include "chart/TfrmSuperSk.h"
 #include "core/GVar.h"
@@ -165,6 +168,34 @@ TEST_F(StockPageForms, WarrantTabOpensTheWarrantAreaOnANewPage) {
     EXPECT_EQ(area->ClassName(), "TfrmStkWarrant");
     EXPECT_EQ(dynamic_cast<TfrmStkWarrant*>(area)->last_target, "2330");
     EXPECT_EQ(page->pcFunc->ActivePageIndex(), 0);
+}
+
+TEST_F(StockPageForms, AlertTabOpensTheMainWindowsAlertBoxOnTheStock) {
+    app::MenuServices saved = app::menu_services();
+    app::menu_services().dialogs["TfrmAlert"] = [](TComponent* owner) -> TCustomForm* {
+        return misc::make_alert_form(owner);
+    };
+    app::menu_services().alert_set_stock = misc::alert_set_stock;
+    auto* main = new TfrmMain(Application);
+    main->AfterConstruction();
+    main->Timer1->setEnabled(false);
+    forms::shell().main_form = [main] { return static_cast<LumoraForm*>(main); };
+    testsupport::BoxAnswers boxes;
+    std::string typed;
+    boxes.on_form("警示", [&](TCustomForm* form) {
+        if (auto* alert = dynamic_cast<TfrmAlert*>(form)) typed = alert->ledstock_id->Text();
+        return static_cast<int>(mrCancel);
+    });
+    open("2330");
+    select("警示");
+    EXPECT_EQ(page->pcFunc->ActivePageIndex(), 0) << "the pager stays where it was";
+    EXPECT_EQ(MyGVar::instance()->get("ALERT_STKNO"), "2330");
+    EXPECT_EQ(typed, "2330") << "the alert box opened on the stock";
+    page->Free();
+    page = nullptr;
+    testsupport::process_events();
+    delete main;
+    app::menu_services() = saved;
 }
 
 }  // namespace

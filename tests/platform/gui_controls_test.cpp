@@ -231,6 +231,10 @@ TEST_F(ProgrammaticEvents, MemoLinesAndTrackBarAndScrollBar) {
     log->setText("a");
     log->AppendEntry("b\r\n");
     EXPECT_EQ(log->Text(), "a\r\nb\r\n");
+    // An entry without its last line break still ends its lines.
+    log->SetEntries({"x", "y\r\n"});
+    EXPECT_EQ(log->Text(), "x\r\ny\r\n");
+    EXPECT_EQ(log->Lines()->Count(), 2);
 
     auto* t = add<TTrackBar>();
     std::vector<int> seen;

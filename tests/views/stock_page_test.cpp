@@ -7,6 +7,7 @@
 #include "stores/StockBase.h"
 #include "stores/StockGroup.h"
 #include "stores/StockOther.h"
+#include "stores/TseOtc_CV.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,29 @@ TEST_F(StockPage, RegistrationOddLotWindowAndClose) {
     EXPECT_EQ(a, caFree);
 }
 
+TEST_F(StockPage, AnOddLotRegistersItsBoardLotIdOnlyFromTheCloseTill1440) {
+    file_record("2330.BT", "1");
+    const TDateTime today = Date();
+    MyTDay::instance()->set_value("t_date", FormatDateTime("yyyy/mm/dd", today));
+    struct Case {
+        int h, m, s;
+        const char* reg;
+    } cases[] = {{13, 29, 59, "reg(2330.BT,)"},
+                 {13, 35, 0, "reg(2330.BT,2330,)"},
+                 {14, 39, 59, "reg(2330.BT,2330,)"},
+                 {14, 40, 0, "reg(2330.BT,)"}};
+    TfrmStockQPT* f = open_page("");
+    for (const Case& c : cases) {
+        MyDiffDT::instance()->set_server_time(today + EncodeTime(c.h, c.m, c.s, 0));
+        links.calls.clear();
+        f->set_Data("2330.BT");
+        ASSERT_FALSE(links.calls.empty());
+        EXPECT_EQ(links.calls.front(), c.reg) << c.h << ":" << c.m << ":" << c.s;
+        f->show_Data();
+    }
+    MyDiffDT::instance()->set_server_time(Now());
+}
+
 TEST_F(StockPage, PriceColourAndTradeSideRules) {
     file_record("2330", "1");
     TfrmStockQPT* f = open_page("2330");
@@ -479,6 +503,74 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     boardtest::shot(f, "stock_page_live");
 }
 
+// Best fives at the price limits and with a market order (99999): the
+// market price reads "市價", a side with fewer than five levels leaves its
+// cells empty, and the totals count what is shown.
+TEST_F(StockPage, BestFivesAtTheLimitsAndAtMarket) {
+    file_record("2330", "1", {{"yClose", "100.00"}, {"Up", "110.00"}, {"Dn", "90.00"}});
+    file_trades("2330", {{"09:00:00", 110.0f, 5, 110.0f, 0.0f}});
+    links.seq["2330/RTseq"] = "1";
+    links.seq["2330/SGseq"] = "1";
+    TfrmStockQPT* f = open_page("2330");
+    struct Case {
+        float buy[5], sell[5];
+        int buy_vol[5], sell_vol[5];
+        std::vector<std::string> bids, asks;  // SG3a columns 2 and 3, rows 1..5
+        const char* bid_total;
+        const char* ask_total;
+    } cases[] = {
+            // Locked at the upper limit: bids only, a market bid on top.
+            {{99999.0f, 110.0f, 109.5f, 0, 0},
+             {0, 0, 0, 0, 0},
+             {300, 20, 10, 0, 0},
+             {0, 0, 0, 0, 0},
+             {"市價", "110.00", "109.50", "", ""},
+             {"", "", "", "", ""},
+             "(330)",
+             ""},
+            // Locked at the lower limit: asks only, a market ask first.
+            {{0, 0, 0, 0, 0},
+             {99999.0f, 90.0f, 90.5f, 91.0f, 91.5f},
+             {0, 0, 0, 0, 0},
+             {500, 40, 3, 2, 1},
+             {"", "", "", "", ""},
+             {"市價", "90.00", "90.50", "91.00", "91.50"},
+             "",
+             "(546)"},
+            // Both sides at the limits.
+            {{90.0f, 0, 0, 0, 0},
+             {110.0f, 0, 0, 0, 0},
+             {7, 0, 0, 0, 0},
+             {9, 0, 0, 0, 0},
+             {"90.00", "", "", "", ""},
+             {"110.00", "", "", "", ""},
+             "(7)",
+             "(9)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        BestFive_Tick bf;
+        for (int i = 0; i < 5; ++i) {
+            bf.buyPrice[i] = c.buy[i];
+            bf.sellPrice[i] = c.sell[i];
+            bf.buyVol[i] = c.buy_vol[i];
+            bf.sellVol[i] = c.sell_vol[i];
+        }
+        f->fill_best_five(&bf);
+        std::vector<std::string> bids, asks;
+        for (int r = 1; r <= 5; ++r) {
+            bids.push_back(f->SG3a->Cells(2, r));
+            asks.push_back(f->SG3a->Cells(3, r));
+        }
+        EXPECT_EQ(bids, c.bids);
+        EXPECT_EQ(asks, c.asks);
+        EXPECT_EQ(f->SG3a->Cells(1, 6), c.bid_total);
+        EXPECT_EQ(f->SG3a->Cells(4, 6), c.ask_total);
+    }
+    boardtest::shot(f, "stock_page_best_five_limits");
+}
+
 // The index, futures and odd-lot pages: their titles, the day filed before
 // the page opened, and (futures and odd lots) a live trade appended.
 TEST_F(StockPage, IndexFuturesAndOddLotPagesFillAndGrow) {
@@ -529,6 +621,38 @@ TEST_F(StockPage, IndexFuturesAndOddLotPagesFillAndGrow) {
                                                                           : "oddlot"));
         close_pages();
     }
+}
+
+TEST_F(StockPage, AnIndexPageAppendsTheIndexListMessageOfItsIndex) {
+    file_record("1000", "9", {{"ind_code", "999999"}, {"stk_code", "0"}});
+    file_trades("1000", {{"10:00:00", 100.0f, 5, 0, 0}, {"10:00:05", 100.5f, 3, 0, 0}});
+    links.seq["999999/RTseq"] = "2";
+    links.seq["999999/SGseq"] = "2";
+    MyTseOtcCV::instance()->set_value("MIDX9999990", "1000");
+    TfrmStockQPT* f = open_page("1000");
+    ASSERT_TRUE(f->isStorage);
+    const int rows = f->SG1->RowCount();
+    // The index list message as the feed sends it: the list's id, the
+    // index's values under its position in the list.
+    NameValue m;
+    m.id = "MIDX999999";
+    m.set("data_type", "RtTick");
+    for (auto [k, v] : {std::pair{"time0", "10:01:00"}, {"tick_seq0", "3"}, {"tP0", "101.25"}, {"UpDn0", "1.25"}})
+        m.set(k, v);
+    m.set("time", "10:01:00");
+    m.set("tick_seq", "3");
+    m.set("tickAmt", "250");
+    m.set("totAmt", "1050");
+    f->Update_Form(&m);
+    ASSERT_EQ(f->SG1->RowCount(), rows + 1);
+    // The message's values are in 100 millions already.
+    EXPECT_EQ(f->SG1->RowTexts(rows), (std::vector<std::string>{"10:01:00", "101.25", "1.25", "250.00", "1050.00"}));
+    // Another list's message is not this index's.
+    m.id = "MIDX999998";
+    m.set("tick_seq", "4");
+    f->Update_Form(&m);
+    EXPECT_EQ(f->SG1->RowCount(), rows + 1);
+    MyTseOtcCV::instance()->set_value("MIDX9999990", "");
 }
 
 TEST_F(StockPage, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {
@@ -831,6 +955,54 @@ TEST_F(StockPageOnPeer, ADayOfTradesFillsEveryRowAsThePeerSentIt) {
     EXPECT_TRUE(found) << "the new price level is in the table";
 }
 
+TEST_F(StockPageOnPeer, AnOddLotAfter1325TakesTheBoardLotsClosingRecord) {
+    TfrmStockQPT* f = open_page("2330.BT", 420, 700);
+    ASSERT_TRUE(road->subscribed("2330"));
+    ASSERT_TRUE(road->play("bt1324"));
+    ASSERT_TRUE(wait_until([&] { return f->labIdName1->Caption().find("(試撮)") != std::string::npos; }, 10s));
+    EXPECT_FALSE(f->isReRegForBT) << "a trial at 13:24:59 does not register the board-lot id";
+    ASSERT_TRUE(road->play("bt1325"));
+    ASSERT_TRUE(wait_until([&] { return f->isReRegForBT; }, 10s));
+    ASSERT_TRUE(road->play("close2330"));
+    ASSERT_TRUE(wait_until([&] { return f->BtSG->Cells(3, 0) == "101.50"; }, 10s))
+            << "the board-lot id's odd-lot closing record reaches the strip";
+    EXPECT_EQ(f->BtSG->RowTexts(0), (std::vector<std::string>{"零股", "101.00", "101.50", "101.50", "7"}));
+    EXPECT_EQ(f->get_setting(), "2330.BT");
+    boardtest::shot(f, "stock_page_oddlot_close");
+}
+
+TEST_F(StockPageOnPeer, ADroppedLinkKeepsTheLabelAndFillsThePageAgain) {
+    TfrmStockQPT* f = open_page("2330", 420, 700);
+    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000; }, 10s));
+    const std::string label = f->labIdName1->Caption();
+    ASSERT_EQ(label.rfind("2330  ", 0), 0u);
+    const int rows = f->SG1->RowCount();
+    road->peer.clear_received();
+    ASSERT_EQ(road->peer.command("drop").rfind("OK", 0), 0u);
+    // Reconnected: the page asks for the day again and shows it whole.
+    ASSERT_TRUE(wait_until([&] { return !road->tick->isConnected(); }, 10s));
+    testsupport::process_events();
+    EXPECT_EQ(f->labIdName1->Caption(), label) << "the break keeps the label";
+    // The connection manager's reconnection.
+    road->tick->connect(6);
+    ASSERT_TRUE(road->tick->isConnected());
+    ASSERT_TRUE(wait_until(
+            [&] {
+                for (const auto& r : road->peer.received())
+                    if (r.head.rfind("REQS", 0) == 0 && r.payload.find("2330") != std::string::npos) return true;
+                return false;
+            },
+            20s))
+            << "the page asks for the day again";
+    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() == rows && f->Last_seq == 8000; }, 10s));
+    EXPECT_EQ(f->labIdName1->Caption(), label);
+    ASSERT_TRUE(road->subscribed("2330"));
+    ASSERT_TRUE(road->play("tick2330"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 10s))
+            << "live trades follow after the reconnect; Last_seq " << f->Last_seq << ", rows " << f->SG1->RowCount();
+    EXPECT_EQ(f->SG1->RowCount(), rows + 1);
+}
+
 // ---------------------------------------------------------------- web tabs
 
 class StockTabs : public StockPage {
@@ -977,6 +1149,77 @@ TEST_F(StockTabs, MarginRowsAndTheOddLotId) {
     select(f, "五檔");
     select(f, "信用");
     EXPECT_EQ(web.requests().size(), 0u) << "futures: titles only";
+}
+
+TEST_F(StockTabs, HistoryRepliesOfNineTwelveAndFullFieldsAndTheirLineCounts) {
+    // Institutional figures: ten fields a line, the peer cuts at top_rec.
+    std::string legal = R"({"ticket":"TICKET1","lines":["2026/12/25,1,2,3,4,5,6,7,8",)";
+    for (int d = 24; d >= 14; --d) legal += R"("2026/12/)" + std::to_string(d) + R"(,0,0,0,0,0,0,9,0,0",)";
+    legal.back() = ']';
+    page("/VozOzar/Query/getStkLegalBS.aspx", "stock_tabs:history", legal + "}");
+    TfrmStockQPT* f = open_page("2330", 520, 500);
+    select(f, "法人");
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(web.requests()[0].query_value("top_rec").value_or(""), "10");
+    EXPECT_EQ(f->gidHode->Cells(1, 1), "") << "a 9-field line leaves its row empty";
+    EXPECT_EQ(f->gidHode->Cells(1, 2), "9");
+
+    // Margin figures of the listed index: two decimals; a 12-field line is no row.
+    web.clear_requests();
+    std::string mbs =
+            R"({"ticket":"TICKET1","lines":["2026/12/25,1234.567,1234567.891,10.5,20.25,30,5000.126,12.3456,1,2,3,4.5,6",)"
+            R"("2026/12/24,1,2,3,4,5,6,7,8,9,10,11",)";
+    for (int d = 23; d >= 17; --d) mbs += R"("2026/12/)" + std::to_string(d) + R"(,1,2,3,4,5,6,7,8,9,10,11,12",)";
+    mbs.back() = ']';
+    page("/VozOzar/Query/getStkTopMBS.aspx", "stock_tabs:history", mbs + "}");
+    select(f, "五檔");
+    f->set_Data("1000");
+    f->show_Data();
+    select(f, "信用");
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(web.requests()[0].query_value("stockid").value_or(""), "1000");
+    EXPECT_EQ(web.requests()[0].query_value("top_rec").value_or(""), "7");
+    EXPECT_EQ(f->gidHode->RowTexts(1),
+              (std::vector<std::string>{"2026/12/25", "10.50", "20.25", "30.00", "1,234.57", "5,000.13", "12.35", "1",
+                                        "2", "3", "1,234,568", "4.50", "6"}));
+    EXPECT_EQ(f->gidHode->Cells(0, 2), "") << "a 12-field line leaves its row empty";
+    EXPECT_EQ(f->gidHode->Cells(0, 3), "2026/12/23");
+    EXPECT_EQ(f->gidHode->Cells(4, 3), "1.00");
+    boardtest::shot(f, "stock_tab_margin_index");
+}
+
+TEST_F(StockTabs, CategoriesFromTheGroupFilesAsLoggedInLoadsThem) {
+    ForceDirectories(platform::path_under_base("ini"));
+    write_file_text("ini/INDY_GROUP.DAT",
+                    "#2400;半導體業;\r\n#2401;半導體;1101,2330,\r\n#2402;晶圓代工;2330,\r\n#2403;記憶體;2344,\r\n", 0);
+    write_file_text("ini/Indy_OS.dat", "#0100;個股;\r\n#0101;台積電;2330,03123P,\r\n", 0);
+    file_record("03123P", "1");
+    MyStockGroup::instance()->load_groups("ini/INDY_GROUP.DAT");
+    MyStockGroup::instance()->load_indy("ini/Indy_OS.dat");
+    ASSERT_EQ(MyStockGroup::instance()->get_stock_data("Indyos2330"), "2330,03123P,");
+    TfrmStockQPT* f = open_page("2330", 520, 500);
+    // The rows of the groups these files made (other tests of the process
+    // may leave groups of their own).
+    auto indy_rows = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < f->gidHode->RowCount(); ++r)
+            if (f->gidHode->Cells(1, r).rfind("Indy", 0) == 0)
+                out.push_back(f->gidHode->Cells(1, r) + " " + f->gidHode->Cells(0, r));
+        return out;
+    };
+    select(f, "類別");
+    const std::vector<std::string> want = {"Indy2401 半導體", "Indy2402 晶圓代工"};
+    EXPECT_EQ(indy_rows(), want) << "the stock's own index entry is no category";
+    file_record("2330.BT", "1");
+    f->set_Data("2330.BT");
+    f->show_Data();
+    select(f, "五檔");
+    select(f, "類別");
+    EXPECT_EQ(indy_rows(), want) << "an odd lot lists its board lot's groups";
+    MyStockGroup::instance()->set_stock("Indy2401", "", "");
+    MyStockGroup::instance()->set_stock("Indy2402", "", "");
+    MyStockGroup::instance()->set_stock("Indy2403", "", "");
+    MyStockGroup::instance()->set_stock("Indyos2330", "", "");
 }
 
 TEST_F(StockTabs, CompanyWarrantAndHealthCheck) {

@@ -10,7 +10,10 @@ the stored trades of two stocks.
         during 10:03.
 
 Live groups added: "tick2330" (the next trade of 2330 at a known price),
-"newlevel" (a trade of 2330 at a price it has not traded at).
+"newlevel" (a trade of 2330 at a price it has not traded at), "bt1324" and
+"bt1325" (trial-match odd-lot trades of 2330.BT stamped 13:24:59 and
+13:25:00), "close2330" (a board-lot trade of 2330 at 13:30:00 and its
+odd-lot closing record, serial 99998, at 101.50 for 7 shares).
 
     python3 make_stock.py OUT.json [TRADES]
 """
@@ -18,6 +21,8 @@ Live groups added: "tick2330" (the next trade of 2330 at a known price),
 import json
 import os
 import sys
+
+from make_day import stock
 
 
 def tick(serial, sid, time, price, vol, bid, ask, total, ref, high, low, opened):
@@ -100,6 +105,14 @@ def main():
                                                        "100.50", "101.00")]]
     scenario["live"]["newlevel"] = [["TSE", live_trade(count + 2, "2330", hms(last + 2), "107.50", 3,
                                                        total + 10, "107.00", "107.50")]]
+    for name, serial, time in (("bt1324", 1, "13:24:59"), ("bt1325", 2, "13:25:00")):
+        scenario["live"][name] = [["TSE_BITTY", stock(serial, "2330.BT", time, "0.00", 0, 500, "0.00", "101.50",
+                                                      "100.00", "100.50", "101.00", "101.50", "YNNNNNN",
+                                                      "101.50", "12")]]
+    scenario["live"]["close2330"] = [
+        ["TSE", live_trade(count + 3, "2330", "13:30:00", "102.00", 9, total + 19, "101.50", "102.00")],
+        ["TSE", "99998,2330,台積電,14:30:00,101.50,7,101.00,101.50"],
+    ]
     with open(out, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False)
     # The trades as sent, for the tests to compare the page's rows with.
