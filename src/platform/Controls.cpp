@@ -825,7 +825,10 @@ bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
             if (!d_->canvas || o != paintSurface()) return false;
             auto* s = static_cast<QWidget*>(o);
             if (d_->surface->size() != s->size() && !s->size().isEmpty()) {
-                // A resized surface is painted afresh.
+                // A resized surface is painted afresh. The canvas's painter on
+                // the old image ends first: replacing an image under an open
+                // painter leaves the painter on freed pixels.
+                d_->canvas->SetTarget(static_cast<QImage*>(nullptr));
                 QImage grown(s->size(), QImage::Format_RGB32);
                 grown.fill(platform::to_qcolor(color_));
                 *d_->surface = grown;

@@ -179,3 +179,30 @@ TEST(Render, FormCanvasDrawingShowsAndOnPaintRedraws) {
     EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
     form->Free();
 }
+
+TEST(Render, AFormGrownAfterTextDrawnOutsideOnPaintRepaints) {
+    // Text drawn outside OnPaint leaves the canvas's painter open on the
+    // form's surface; growing the form then replaces that surface.
+    auto* form = NewForm<TForm>(nullptr);
+    form->setClientWidth(120);
+    form->setClientHeight(80);
+    form->setColor(clBlack);
+    int paints = 0;
+    form->OnPaint = [&](TObject*) {
+        ++paints;
+        form->Canvas()->Brush()->Color = clRed;
+        form->Canvas()->FillRect(Rect(0, 0, 10, 10));
+    };
+    show_and_activate(form);
+    form->Canvas()->Font()->Color = clWhite;
+    form->Canvas()->TextOut(20, 20, "走勢");
+    form->setClientWidth(240);
+    form->setClientHeight(160);
+    const int before = paints;
+    QImage img(QString::fromStdString(render_to_home(form, "canvas_grown")));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(paints, before) << "the grown surface is painted afresh";
+    EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(img.pixel(200, 140)), QColor(Qt::black));
+    form->Free();
+}
