@@ -239,6 +239,14 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     pump_for(200ms);
     shot(spread, "peer_intraday_spread_1000_txfff");
 
+    auto* stock = open<TfrmStkMap>("2330");
+    EXPECT_EQ(stock->secID, "1000");
+    ASSERT_TRUE(wait_until([&] { return filled(stock->time_tick, 200) && filled(stock->time_tick2, 250); }, 60s))
+            << log_tail();
+    pump_for(200ms);
+    EXPECT_GE(stock->last_minute2, 13 * 60);
+    shot(stock, "peer_intraday_spread_2330_1000_index");
+
     // "Connected" on 1000/TXFFF: the future is asked for again by its own
     // id, the index by its market's storage (RtTick answers from the day it
     // holds; the chart's calls are counted on the way).
@@ -276,7 +284,7 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     shot(missing, "peer_intraday_spread_leg_missing");
     (void)serials;
 
-    for (TForm* f : std::initializer_list<TForm*>{missing, spread, idle, night, fut, otc, sector, index})
+    for (TForm* f : std::initializer_list<TForm*>{missing, stock, spread, idle, night, fut, otc, sector, index})
         delete f->Parent();
     views::stock_page_rt().tick = nullptr;
 }
