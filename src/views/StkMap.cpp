@@ -591,7 +591,9 @@ void TfrmStkMap::SGFU() {
         chart::draw_quarter_ticks(c, L, plot.T() + plot.H(), W, plot.time_start_q, plot.time_end_q);
         chart::draw_time_grid(c, L, plot.T() + plot.H(), W, plot.H(), plot.time_start_q, plot.time_end_q);
     };
-    if (time_tick && SBase) {
+    // A series without minutes (a future with no trade yet) counts as a
+    // missing leg: its empty statistics would set the scale.
+    if (time_tick && !time_tick->empty() && SBase) {
         const std::string id = SBase->get("stock_id");
         tU = mt->get_stat(id, "MaxVal");
         tD = mt->get_stat(id, "MinVal");

@@ -180,25 +180,29 @@ TEST(Render, FormCanvasDrawingShowsAndOnPaintRedraws) {
     form->Free();
 }
 
-// Text drawn on the form's canvas outside a paint opens the canvas's own
-// painter on the surface; a resize then replaces the surface, and the next
-// paint must not end that painter on the freed image.
-TEST(Render, TextDrawnOutsideAPaintSurvivesAResizeOfTheForm) {
+TEST(Render, AFormGrownAfterTextDrawnOutsideOnPaintRepaints) {
+    // Text drawn outside OnPaint leaves the canvas's painter open on the
+    // form's surface; growing the form then replaces that surface.
     auto* form = NewForm<TForm>(nullptr);
     form->setClientWidth(120);
     form->setClientHeight(80);
     form->setColor(clBlack);
+    int paints = 0;
+    form->OnPaint = [&](TObject*) {
+        ++paints;
+        form->Canvas()->Brush()->Color = clRed;
+        form->Canvas()->FillRect(Rect(0, 0, 10, 10));
+    };
     show_and_activate(form);
-    render_to_home(form, "resize0");
-    TCanvas* c = form->Canvas();
-    c->Font()->Color = clWhite;
-    c->TextOut(5, 5, "09:30");
-    form->setClientWidth(300);
-    form->setClientHeight(200);
-    QImage img(QString::fromStdString(render_to_home(form, "resize1")));
+    form->Canvas()->Font()->Color = clWhite;
+    form->Canvas()->TextOut(20, 20, "走勢");
+    form->setClientWidth(240);
+    form->setClientHeight(160);
+    const int before = paints;
+    QImage img(QString::fromStdString(render_to_home(form, "canvas_grown")));
     ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(img.width(), 300);
-    c->TextOut(5, 5, "09:31");
-    EXPECT_FALSE(render_to_home(form, "resize2").empty());
+    EXPECT_GT(paints, before) << "the grown surface is painted afresh";
+    EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(img.pixel(200, 140)), QColor(Qt::black));
     form->Free();
 }

@@ -17,6 +17,7 @@
 #include "boards_fixture.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
+#include "core/Helpers.h"
 #include "forms/RtTickLink.h"
 #include "support/process.h"
 #include "support/test_home.h"
@@ -150,6 +151,141 @@ TEST(IntradayOnThePeer, ADayLiveTradesAndTheRequestLimit) {
     EXPECT_LE(f->storage_count, 5);
     delete s->Parent();
     delete f->Parent();
+    views::stock_page_rt().tick = nullptr;
+}
+
+// The indexes' records (1000, 4000 and the sectors of the listed market,
+// one every 5 seconds), the futures days of TXFFF and EXFFF, FXFFF with no
+// trade and a foreign index across midnight reach the trend and spread charts
+// through RtTick's storage. Rendered to PNG.
+TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
+    const std::string scenario = write_scenario();
+    ASSERT_FALSE(scenario.empty());
+    const auto serials = read_serials(scenario + ".serials");
+    for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
+    Road road;
+    // The main indexes and sectors the spread pairs name, beside the
+    // fixture's sector indexes.
+    write_file_text("ini/TseOtc.ini",
+                    "1000,加權指數,999999,0\r\n2300,電子類,999999,3\r\n2800,金融類,999999,4\r\n"
+                    "IX0011,水泥類,999999,1,01\r\nIX0012,食品類,999999,2,02\r\n4000,櫃買指數,999998,0\r\n"
+                    "IX0101,櫃電子,999998,1,01\r\n",
+                    0);
+    // Five values of the listed market's record: the index and sectors 1 to 4.
+    MyGVar::instance()->set("TSE_MAIN", "上市,加權,水泥,食品,電子");
+    write_file_text("ini/intl_index_conf.dat", "DJII,道瓊工業,22:00,05:00,2,美洲\r\n", 0);
+    MyStockBase::instance()->load_index_conf();
+    ASSERT_TRUE(road.open(scenario, "2330"));
+    views::stock_page_rt().tick = road.tick.get();
+    const auto filled = [](const MinMap* m, std::size_t n) { return m && m->size() >= n; };
+
+    // Trend charts: the listed index (a record every 5 seconds, a minute a
+    // point), a sector index, the over-the-counter index.
+    auto* index = open<TfrmStockMap>("1000");
+    ASSERT_TRUE(wait_until([&] { return filled(index->time_tick, 250); }, 60s)) << log_tail();
+    EXPECT_GT(index->tU, index->tD);
+    EXPECT_LE(index->plot.minute_x(index->last_minute), index->plot.L() + index->plot.W());
+    pump_for(200ms);
+    shot(index, "peer_intraday_trend_1000");
+    auto* sector = open<TfrmStockMap>("IX0011");
+    ASSERT_TRUE(wait_until([&] { return filled(sector->time_tick, 250); }, 30s)) << log_tail();
+    EXPECT_NE(sector->time_tick, index->time_tick);
+    shot(sector, "peer_intraday_trend_sector");
+    auto* otc = open<TfrmStockMap>("4000");
+    ASSERT_TRUE(wait_until([&] { return filled(otc->time_tick, 250); }, 30s)) << log_tail();
+    shot(otc, "peer_intraday_trend_4000");
+
+    // The futures day from 08:45 to 13:45: 301 minutes on the axis.
+    auto* fut = open<TfrmStockMap>("TXFFF");
+    ASSERT_TRUE(wait_until([&] { return filled(fut->time_tick, 290); }, 60s)) << log_tail();
+    EXPECT_EQ(fut->time_tick->begin()->first, 8 * 60 + 45);
+    EXPECT_EQ(fut->time_tick->rbegin()->first, 13 * 60 + 45);
+    EXPECT_LE(fut->plot.minute_x(fut->last_minute), fut->plot.L() + fut->plot.W());
+    pump_for(200ms);
+    shot(fut, "peer_intraday_trend_txfff");
+
+    // The foreign index trades from 22:00 to 05:00, across midnight; then
+    // its feed starts again at serial 1 (RtTick drops the stored day and the
+    // chart looks its series up again).
+    auto* night = open<TfrmStockMap>("DJII");
+    EXPECT_TRUE(night->overD);
+    ASSERT_TRUE(wait_until([&] { return filled(night->time_tick, 400); }, 60s)) << log_tail();
+    EXPECT_LE(night->plot.minute_x(night->last_minute), night->plot.L() + night->plot.W());
+    pump_for(200ms);
+    shot(night, "peer_intraday_trend_overnight");
+    ASSERT_EQ(road.peer.command("trade TFE DJII 1 35100 3 06:00:00").rfind("OK", 0), 0u);
+    ASSERT_EQ(road.peer.command("trade TFE DJII 2 35110 2 06:00:05").rfind("OK", 0), 0u);
+    pump_for(1s);
+    NameValue refresh;
+    refresh.set("data_type", "reset_data");
+    night->Update_Form(&refresh);
+    pump_for(500ms);
+    shot(night, "peer_intraday_trend_overnight_restart");
+
+    // 2317: basic data and a best five, no trade: the chart shows its frame
+    // and asks for no more than its limit.
+    auto* idle = open<TfrmStockMap>("2317");
+    pump_for(1s);
+    EXPECT_TRUE(idle->time_tick == nullptr || idle->time_tick->empty());
+    EXPECT_LE(history_requests(road.peer, "2317"), 5);
+    shot(idle, "peer_intraday_trend_2317_no_trade");
+
+    // Spread charts: the index against its future, a stock against the index.
+    auto* spread = open<TfrmStkMap>("1000");
+    EXPECT_EQ(spread->priID, "1000");
+    EXPECT_EQ(spread->secID, "TXFFF");
+    ASSERT_TRUE(wait_until([&] { return filled(spread->time_tick, 250) && filled(spread->time_tick2, 290); }, 60s))
+            << log_tail();
+    pump_for(200ms);
+    shot(spread, "peer_intraday_spread_1000_txfff");
+
+    auto* stock = open<TfrmStkMap>("2330");
+    EXPECT_EQ(stock->secID, "1000");
+    ASSERT_TRUE(wait_until([&] { return filled(stock->time_tick, 200) && filled(stock->time_tick2, 250); }, 60s))
+            << log_tail();
+    pump_for(200ms);
+    EXPECT_GE(stock->last_minute2, 13 * 60);
+    shot(stock, "peer_intraday_spread_2330_1000_index");
+
+    // "Connected" on 1000/TXFFF: the future is asked for again by its own
+    // id, the index by its market's storage (RtTick answers from the day it
+    // holds; the chart's calls are counted on the way).
+    std::map<std::string, int> asked;
+    const auto get_storage = forms::rt_tick().get_Storage;
+    forms::rt_tick().get_Storage = [&](const std::string& id) {
+        ++asked[id];
+        return get_storage(id);
+    };
+    NameValue back;
+    back.set("data_type", "Connected");
+    spread->Update_Form(&back);
+    pump_for(300ms);
+    forms::rt_tick().get_Storage = get_storage;
+    EXPECT_GE(asked["TXFFF"], 1) << "TXFFF fetched again on Connected";
+    EXPECT_EQ(asked["1000"], 0) << "an index has no storage under its own id";
+    EXPECT_LE(asked["TXFFF"], 5);
+    EXPECT_LE(spread->storage_count2, 5);
+    EXPECT_TRUE(filled(spread->time_tick2, 290));
+
+    // One leg missing: FXFFF has no trade; the index of its pair is drawn
+    // alone.
+    auto* missing = open<TfrmStkMap>("FXF");
+    EXPECT_EQ(missing->priID, "FXFFF");
+    EXPECT_EQ(missing->secID, "2800");
+    ASSERT_TRUE(wait_until([&] { return filled(missing->time_tick2, 250); }, 30s)) << log_tail();
+    EXPECT_TRUE(missing->time_tick == nullptr || missing->time_tick->empty());
+    pump_for(300ms);
+    EXPECT_GE(missing->last_minute2, 13 * 60) << "the present leg is drawn";
+    EXPECT_LT(missing->val_top - missing->val_bottom, 140 * 0.2f)
+            << "the scale follows the present leg, not the empty one's statistics";
+    EXPECT_GT(missing->val_top, 140);
+    EXPECT_GE(missing->x_to_minute(missing->plot.L() + missing->plot.W() / 2), 9 * 60);
+    pump_for(200ms);
+    shot(missing, "peer_intraday_spread_leg_missing");
+    (void)serials;
+
+    for (TForm* f : std::initializer_list<TForm*>{missing, stock, spread, idle, night, fut, otc, sector, index})
+        delete f->Parent();
     views::stock_page_rt().tick = nullptr;
 }
 
