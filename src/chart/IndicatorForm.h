@@ -187,6 +187,18 @@ public:
 
     IndicatorChart(TComponent* owner, TPanel* panel) : IndicatorFormBase(owner, panel, make_config()) {}
 
+    // Pages and layouts know a content form by its class name: each chart
+    // is named after its definition ("TfrmKDMap_Graph"), not after the base.
+    static const TMetaClass* StaticClass() {
+        if constexpr (requires { Def::form_class; }) {
+            static const TMetaClass meta{Def::form_class, IndicatorFormBase::StaticClass()};
+            return &meta;
+        } else {
+            return IndicatorFormBase::StaticClass();
+        }
+    }
+    const TMetaClass* ClassType() const override { return StaticClass(); }
+
     void Load_Data(int mode) override {
         if (!bars) return;
         const std::string stock = sbase ? sbase->get("stock_id") : std::string();

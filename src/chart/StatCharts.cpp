@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "chart/ChartDraw.h"
 #include "core/GVar.h"
@@ -93,6 +96,25 @@ const StatMember* stat_member(int form_id) {
     for (const StatMember& m : stat_members())
         if (m.form_id == form_id) return &m;
     return nullptr;
+}
+
+const TMetaClass* TfrmStatMap::ClassType() const {
+    struct Named {
+        std::string name;
+        TMetaClass meta;
+    };
+    static const std::map<int, std::unique_ptr<Named>> classes = [] {
+        std::map<int, std::unique_ptr<Named>> made;
+        for (const StatMember& m : stat_members()) {
+            auto named = std::make_unique<Named>();
+            named->name = std::string("Tfrm") + m.name;
+            named->meta = TMetaClass{named->name.c_str(), TfrmStatMap::StaticClass()};
+            made[m.form_id] = std::move(named);
+        }
+        return made;
+    }();
+    auto it = classes.find(member_.form_id);
+    return it == classes.end() ? StaticClass() : &it->second->meta;
 }
 
 TfrmStatMap::TfrmStatMap(TComponent* owner, TPanel* panel, const StatMember& member)

@@ -38,8 +38,15 @@ const std::vector<StatMember>& stat_members();
 const StatMember* stat_member(int form_id);
 
 class TfrmStatMap : public SkForm {
-    VCL_CLASS(TfrmStatMap, SkForm)
 public:
+    static const TMetaClass* StaticClass() {
+        static const TMetaClass meta{"TfrmStatMap", SkForm::StaticClass()};
+        return &meta;
+    }
+    // Each member is known by its own class name ("TfrmHoldQFIIMap"), as
+    // pages and layouts name it; all of them inherit from TfrmStatMap.
+    const TMetaClass* ClassType() const override;
+
     TfrmStatMap(TComponent* owner, TPanel* panel, const StatMember& member);
 
     void FormCreate(TObject* Sender);

@@ -102,7 +102,7 @@ TEST_F(FormTable, TheChartFormsComeFromTheChartFolder) {
     struct Case {
         int id;
         const char* class_name;
-    } cases[] = {{1021, "TfrmMultiSk"}, {2000, "TfrmSimpleKMap_Graph"}, {2203, "TfrmStatMap"}};
+    } cases[] = {{1021, "TfrmMultiSk"}, {2000, "TfrmSimpleKMap_Graph"}, {2203, "TfrmHoldDealersMap"}};
     for (const auto& c : cases) {
         std::unique_ptr<LumoraForm> form(factory()->create_form(c.id, nullptr, nullptr, false));
         ASSERT_NE(form, nullptr) << c.id;
