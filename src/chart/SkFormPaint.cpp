@@ -126,6 +126,9 @@ void SkForm::FormResize(TObject*) {
     bmpMap->SetSize(ClientWidth(), ClientHeight());
     bmpMap->Canvas()->Brush()->Color = clBlack;
     bmpMap->Canvas()->Pen()->Color = clBlack;
+    // A grown bitmap comes white: until the chart has bars to draw it shows
+    // its black background, as every chart does.
+    bmpMap->Canvas()->FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
     btnSetting->setLeft(Width() - btnSetting->Width() - 1);
     place_geometry();
     if (!host) return;

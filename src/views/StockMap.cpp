@@ -2,6 +2,7 @@
 #include "stores/StockBase.h"
 #include "stores/StockOther.h"
 
+#include "views/IntradayMouse.h"
 #include "views/StockMap.h"
 
 #include <ace/Guard_T.h>
@@ -1003,34 +1004,12 @@ void TfrmStockMap::FormResize(TObject*) {
 void TfrmStockMap::FormPaint(TObject*) { copy_to_form(); }
 
 void TfrmStockMap::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-    press_xy = X + Y;
-    if (Button == mbLeft) mouse_down = true;
-    if (Button == mbRight && SBase) g()->set("pm_id", SBase->get("stock_id"));
-    if (Edit1->CanFocus()) Edit1->SetFocus();
+    views::intraday_mouse_down(*this, Button, X, Y, Edit1);
 }
 
-void TfrmStockMap::FormMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (mouse_down && !isDragging) {
-        if (std::abs(press_xy - (X + Y)) >= 7) {
-            mouse_down = false;
-            if (SBase) {
-                Edit1->BeginDrag(false);
-                isDragging = true;
-            }
-        }
-        return;
-    }
-    if (isDragging) return;
-    const int m = x_to_minute(X);
-    if (m < 0) return;
-    Move_VLine(m);
-    if (host_panel) forms::sync_cursor(host_panel, this, m);
-}
+void TfrmStockMap::FormMouseMove(TObject*, TShiftState, int X, int Y) { views::intraday_mouse_move(*this, X, Y); }
 
-void TfrmStockMap::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    mouse_down = false;
-    if (isDragging) Edit1->EndDrag(false);
-}
+void TfrmStockMap::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) { views::intraday_mouse_up(*this); }
 
 void TfrmStockMap::FormDragOver(TObject*, TObject* Source, int X, int Y, TDragState, bool& Accept) {
     chart::follow_drag_over(this, Source, X, Y, Accept);

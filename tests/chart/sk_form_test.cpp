@@ -4,6 +4,8 @@
 // changes, and the mouse gestures.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <memory>
 
 #include "chart/SkForm.h"
@@ -69,6 +71,23 @@ TEST(SkFormHost, AChartOutsideAHostOnlyLaysOutItsLegend) {
     EXPECT_TRUE(chart.loads.empty());
     EXPECT_EQ(chart.maps_drawn, 0);
     chart.OnDragDrop(&chart, &chart, 5, 5);  // ignored, nothing to reach
+}
+
+// A chart with nothing to draw (no host, no bars) shows its black
+// background, not the white of a fresh bitmap.
+TEST(SkFormHost, AChartWithoutBarsShowsItsBlackBackground) {
+    auto holder = std::make_unique<TForm>(nullptr);
+    holder->setClientWidth(400);
+    holder->setClientHeight(240);
+    auto* chart = new TestChart(holder.get(), nullptr);
+    chart->setParent(holder.get());
+    chart->SetBounds(0, 0, 400, 240);
+    holder->Show();
+    testsupport::process_events();
+    QImage img(QString::fromStdString(testsupport::render_to_home(chart, "chart_without_bars")));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(QColor(img.pixel(100, 120)), QColor(Qt::black));
+    EXPECT_EQ(QColor(img.pixel(img.width() / 2, img.height() - 5)), QColor(Qt::black));
 }
 
 TEST(SkFormHost, ShowDataRegistersUnderTheCaptionLoadsOnceAndPaints) {
