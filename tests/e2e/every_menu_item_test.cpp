@@ -128,13 +128,16 @@ TEST_F(EveryMenuItem, EachItemOfTheBarDoesWhatTheUserCanSee) {
         const std::vector<bool> checks_before = checks(items);
         const std::string path = path_of(item);
         item->Click();
-        e2e::wait_for([] { return false; }, 150ms);
         clicked.push_back(path);
-
-        const bool acted = !windows.shown.empty() || boxes.asked().size() > asked_before || outside > outside_before ||
-                           main()->PageControl1->ActivePageIndex() != page_before ||
-                           pages->get_Panels_String() != layout_before || checks(items) != checks_before;
-        if (!acted) inert.push_back(path);
+        // Some items answer after a query of their own: wait for what the
+        // user sees, not for a fixed time.
+        const auto acted = [&] {
+            return !windows.shown.empty() || boxes.asked().size() > asked_before || outside > outside_before ||
+                   main()->PageControl1->ActivePageIndex() != page_before ||
+                   pages->get_Panels_String() != layout_before || checks(items) != checks_before;
+        };
+        if (!e2e::wait_for(acted, 10s)) inert.push_back(path);
+        e2e::wait_for([] { return false; }, 50ms);
         // What the item opened goes again, so the next item starts as the
         // user left the window.
         for (const QPointer<QWidget>& w : windows.shown)

@@ -1361,7 +1361,9 @@ TEST_F(StockTabs, HandOversToTheTechnicalNewsWarrantReportAndAlertForms) {
     select(f, "五檔");
     select(f, "報表");
     EXPECT_EQ(f->pcFunc->ActivePageIndex(), 0);
-    ASSERT_TRUE(wait_until([&] { return FileExists(testsupport::test_home() + "/opened.txt"); }, 5s));
+    // The shell makes the file before it writes the line: wait for the line.
+    ASSERT_TRUE(wait_until(
+            [&] { return !trim_blanks(read_file_text(testsupport::test_home() + "/opened.txt")).empty(); }, 30s));
     EXPECT_EQ(trim_blanks(read_file_text(testsupport::test_home() + "/opened.txt")),
               "https://report.example/asp/report/stockquery/2330.htm");
     MyGVar::instance()->set("USE_EDGE", "");
