@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"
 # The compiler cache lives outside the checkout, so a fresh clone reuses it.
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/vantoria-ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 # Paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
