@@ -3,6 +3,7 @@
 // service (tests/peers/web/pages/account_book.py) in the stores, the trading
 // day and the hooks the report views read, and the timing of a view's open
 // (show_Data with the result stale) and of its grids' refill and repaint.
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,6 +102,20 @@ inline bool make_book(const char* home, bool day_trade) {
     return true;
 }
 
+// A bench's process: the home from the mkdtemp template, the application,
+// the book in the stores (`ok` false when it was not made) and the peer,
+// started when the book was made.
+struct Session {
+    Session(int& argc, char** argv, char* tmpl, bool day_trade)
+            : home(make_home(tmpl)), app(argc, argv), ok(make_book(home, day_trade)) {
+        if (ok) peer.start();
+    }
+    const char* home;
+    QApplication app;
+    bool ok;
+    testsupport::WebPeer peer;
+};
+
 // The account service's page of the peer answered as `args_json` says.
 inline void serve(testsupport::WebPeer& peer, const std::string& args_json) {
     testsupport::PageSpec page;
@@ -110,9 +125,14 @@ inline void serve(testsupport::WebPeer& peer, const std::string& args_json) {
 }
 
 // Today at 10:00 on the server, the service on the peer, the reply server
-// up, the report views registered and the book's account chosen.
-inline void trading_day(testsupport::WebPeer& peer) {
+// up, the report views registered and the book's account chosen;
+// `order_window` opens the day-trade order window for the whole day.
+inline void trading_day(testsupport::WebPeer& peer, bool order_window) {
     GVar* g = MyGVar::instance();
+    if (order_window) {
+        g->set("ROTATE_TIME", "00:00:00");
+        g->set("C_ET", "23:59:59");
+    }
     g->set("WEB_IP", peer.host());
     g->set("HTTP_CA_FILE", peer.ca_bundle());
     const std::string today = MyDiffDT::instance()->format_time(0).substr(0, 10);
@@ -157,6 +177,21 @@ inline std::vector<double> time_rounds(int rounds, const std::function<void()>& 
         out.push_back(ms_since(t));
     }
     return out;
+}
+
+// The grids of a form: itself when it is one, and a holder's two when it
+// is one of the `Holders`.
+template <class... Holders>
+std::vector<TfrmBGrid*> grids_of(LumoraForm* form) {
+    std::vector<TfrmBGrid*> grids;
+    if (auto* g = dynamic_cast<TfrmBGrid*>(form)) grids.push_back(g);
+    auto add = [&](auto* h) {
+        if (!h) return;
+        grids.push_back(dynamic_cast<TfrmBGrid*>(h->upper_form));
+        grids.push_back(dynamic_cast<TfrmBGrid*>(h->lower_form));
+    };
+    (add(dynamic_cast<Holders*>(form)), ...);
+    return grids;
 }
 
 struct View {

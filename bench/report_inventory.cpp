@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "core/GVar.h"
 #include "order/ConfirmMulti.h"
 #include "report/DepGrids.h"
 #include "report/DepHolders.h"
@@ -33,13 +32,8 @@ using namespace reportbench;
 namespace {
 
 // The grids of a form (itself, or a holder's two, or the shown tab's).
-std::vector<TfrmBGrid*> grids_of(LumoraForm* form) {
-    std::vector<TfrmBGrid*> grids;
-    if (auto* g = dynamic_cast<TfrmBGrid*>(form)) grids.push_back(g);
-    if (auto* h = dynamic_cast<report::DepHolder*>(form)) {
-        grids.push_back(dynamic_cast<TfrmBGrid*>(h->upper_form));
-        grids.push_back(dynamic_cast<TfrmBGrid*>(h->lower_form));
-    }
+std::vector<TfrmBGrid*> grids(LumoraForm* form) {
+    std::vector<TfrmBGrid*> grids = grids_of<report::DepHolder>(form);
     if (auto* t = dynamic_cast<TfrmTabDeps*>(form)) grids.push_back(dynamic_cast<TfrmBGrid*>(t->cur_form));
     return grids;
 }
@@ -49,16 +43,10 @@ std::vector<TfrmBGrid*> grids_of(LumoraForm* form) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char tmpl[] = "/tmp/vantoria-bench-report-XXXXXX";
-    const char* home = make_home(tmpl);
-    QApplication app(argc, argv);
-    if (!make_book(home, false)) return 1;
-    testsupport::WebPeer peer;
-    peer.start();
-    serve(peer, "{\"book\": true}");
-    GVar* g = MyGVar::instance();
-    g->set("ROTATE_TIME", "00:00:00");
-    g->set("C_ET", "23:59:59");
-    trading_day(peer);
+    Session session(argc, argv, tmpl, false);
+    if (!session.ok) return 1;
+    serve(session.peer, "{\"book\": true}");
+    trading_day(session.peer, true);
 
     const std::vector<View> views = {
             {"DepCD", [] { return NewForm<TfrmDepCD>(Application, nullptr); }},
@@ -74,7 +62,7 @@ int main(int argc, char** argv) {
             {"TabDeps", [] { return NewForm<TfrmTabDeps>(Application, nullptr); }},
     };
     std::printf("bench_report_inventory: 200 holdings of one account, %d rounds, medians\n", rounds);
-    time_views(views, rounds, grids_of);
+    time_views(views, rounds, grids);
 
     // "全下" over every row until the dialog shows.
     std::vector<double> batch;

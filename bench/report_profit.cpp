@@ -47,14 +47,12 @@ void serve_profit(testsupport::WebPeer& peer, const std::string& profit_args) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char tmpl[] = "/tmp/vantoria-bench-profit-XXXXXX";
-    const char* home = make_home(tmpl);
-    QApplication app(argc, argv);
-    if (!make_book(home, true)) return 1;
-    testsupport::WebPeer peer;
-    peer.start();
+    Session session(argc, argv, tmpl, true);
+    if (!session.ok) return 1;
+    testsupport::WebPeer& peer = session.peer;
     const std::string today = MyDiffDT::instance()->format_time(0).substr(0, 10);
     MyGVar::instance()->set("AUTOBILL_ST", "11:00:00");  // the detail click goes without a query
-    trading_day(peer);
+    trading_day(peer, false);
     std::printf("bench_report_profit: %d rounds, medians\n", rounds);
 
     // ---- the day-trade holder over 200 positions

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "core/GVar.h"
 #include "core/NameValue.h"
 #include "report/MT.h"
 #include "report/OrderBatch.h"
@@ -34,34 +33,13 @@
 
 using namespace reportbench;
 
-namespace {
-
-// The grids of a form (itself, or a holder's two).
-std::vector<TfrmBGrid*> grids_of(LumoraForm* form) {
-    std::vector<TfrmBGrid*> grids;
-    if (auto* g = dynamic_cast<TfrmBGrid*>(form)) grids.push_back(g);
-    if (auto* h = dynamic_cast<TfrmPayH*>(form)) {
-        grids.push_back(dynamic_cast<TfrmBGrid*>(h->upper_form));
-        grids.push_back(dynamic_cast<TfrmBGrid*>(h->lower_form));
-    }
-    return grids;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char tmpl[] = "/tmp/vantoria-bench-report-XXXXXX";
-    const char* home = make_home(tmpl);
-    QApplication app(argc, argv);
-    if (!make_book(home, false)) return 1;
-    testsupport::WebPeer peer;
-    peer.start();
-    serve(peer, "{\"book\": true, \"settlement\": true}");
-    GVar* g = MyGVar::instance();
-    g->set("ROTATE_TIME", "00:00:00");
-    g->set("C_ET", "23:59:59");
-    trading_day(peer);
+    Session session(argc, argv, tmpl, false);
+    if (!session.ok) return 1;
+    serve(session.peer, "{\"book\": true, \"settlement\": true}");
+    trading_day(session.peer, true);
 
     const std::vector<View> views = {
             {"RstProfit", [] { return NewForm<TfrmRstProfit>(Application, nullptr); }},
@@ -69,7 +47,7 @@ int main(int argc, char** argv) {
             {"MT", [] { return NewForm<TfrmMT>(Application, nullptr); }},
     };
     std::printf("bench_report_settlement: %d rounds, medians\n", rounds);
-    time_views(views, rounds, grids_of);
+    time_views(views, rounds, grids_of<TfrmPayH>);
 
     auto* pf = NewForm<TfrmRstProfit>(Application, nullptr);
     pf->SetBounds(0, 0, 1100, 600);
