@@ -8,21 +8,13 @@
 //
 //   bench_report_profit [rounds]
 #include <QApplication>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "account/AccInfo.h"
-#include "account/AccountHooks.h"
 #include "account/BCInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -33,61 +25,21 @@
 #include "report/BillDetail.h"
 #include "report/ProfitHolders.h"
 #include "report/QryMargin.h"
-#include "report/ReportViews.h"
-#include "stores/StockBase.h"
-#include "stores/T32.h"
+#include "report_bench.h"
 #include "support/gui_driver.h"
 #include "support/web_peer.h"
-#include "trade/OrderInterface.h"
-#include "trade/TDay.h"
+
+using namespace reportbench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-bool load_book(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QJsonObject book = QJsonDocument::fromJson(f.readAll()).object();
-    for (const auto& v : book.value("accounts").toArray()) {
-        const QJsonObject a = v.toObject();
-        auto rec = std::make_unique<NameValue>();
-        for (const char* k : {"bracc", "acc_mix", "cdAG", "finance_no"})
-            rec->set(k, a.value(k).toString().toStdString());
-        MyAccInfo::instance()->add_acc(std::move(rec));
-    }
-    for (const auto& v : book.value("stocks").toArray()) {
-        const QJsonObject s = v.toObject();
-        if (s.value("missing").toBool()) continue;
-        auto rec = std::make_unique<NameValue>();
-        for (const char* k : {"stock_id", "stock_name", "MT", "isNL", "Up", "Dn", "yClose", "cdAG"})
-            rec->set(k, s.value(k).toString().toStdString());
-        rec->set("UD", "1");
-        MyStockBase::instance()->insert_data(rec.release(), 0);
-        auto unit = std::make_unique<NameValue>();
-        unit->set("stock_id", s.value("stock_id").toString().toStdString());
-        unit->set("trade_unit", s.value("trade_unit").toString().toStdString());
-        MyT32::instance()->set(unit.release());
-    }
-    return true;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 double pct(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
 }
-double worst(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
-void serve(testsupport::WebPeer& peer, const std::string& profit_args) {
-    testsupport::PageSpec page;
-    page.handler = "account_bc";
-    page.args_json = "{\"book\": true, \"profit\": {" + profit_args + "}}";
-    peer.set_page("POST", "/PBMService/svcPortal.aspx", page);
+void serve_profit(testsupport::WebPeer& peer, const std::string& profit_args) {
+    serve(peer, "{\"book\": true, \"profit\": {" + profit_args + "}}");
 }
 
 }  // namespace
@@ -95,57 +47,29 @@ void serve(testsupport::WebPeer& peer, const std::string& profit_args) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char tmpl[] = "/tmp/vantoria-bench-profit-XXXXXX";
-    const char* home = mkdtemp(tmpl);
-    if (home) setenv("VANTORIA_HOME", home, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-
-    const std::string book = std::string(home ? home : "/tmp") + "/book.json";
-    const std::string cmd = std::string("python3 '") + VANTORIA_SOURCE_DIR +
-                            "/tests/peers/web/pages/account_book.py' --json '" + book + "'";
-    if (std::system(cmd.c_str()) != 0 || !load_book(book)) {
-        std::fprintf(stderr, "the book was not made\n");
-        return 1;
-    }
-    testsupport::WebPeer peer;
-    peer.start();
-    GVar* g = MyGVar::instance();
-    g->set("WEB_IP", peer.host());
-    g->set("HTTP_CA_FILE", peer.ca_bundle());
+    Session session(argc, argv, tmpl, true);
+    if (!session.ok) return 1;
+    testsupport::WebPeer& peer = session.peer;
     const std::string today = MyDiffDT::instance()->format_time(0).substr(0, 10);
-    account::hooks().server_now = [today] { return today + " 10:00:00"; };
-    MyTDay::instance()->set_value("t_date", today);
-    account::hooks().trading_day = [](const std::string& k) { return MyTDay::instance()->get_value(k); };
-    g->set("T30_date", today);
-    g->set("AUTOBILL_ST", "11:00:00");  // the detail click goes without a query
-    trade::order_hooks().reply_connected = [] { return true; };
-    report::register_report_views();
-    MyAccInfo::instance()->set_cur_acc(nullptr, "9A01-123456-7王小明");
+    MyGVar::instance()->set("AUTOBILL_ST", "11:00:00");  // the detail click goes without a query
+    trading_day(peer, false);
     std::printf("bench_report_profit: %d rounds, medians\n", rounds);
 
     // ---- the day-trade holder over 200 positions
-    serve(peer, "\"t_date\": \"" + today + "\", \"bench_rows\": 200");
+    serve_profit(peer, "\"t_date\": \"" + today + "\", \"bench_rows\": 200");
     std::vector<double> open, fill, service, trial, detail, ticks;
     for (int r = 0; r < rounds; ++r) {
         MyBCInfo::instance()->setQryFlag("ALL", 0);
         auto* h = NewForm<TfrmAGRstPFH>(Application, nullptr);
         h->SetBounds(0, 0, 1300, 700);
         h->Show();
-        auto t = Clock::now();
-        h->set_Data("");
-        h->show_Data();
-        testsupport::process_events();
-        open.push_back(ms_since(t));
+        open.push_back(time_open(h));
         auto* up = dynamic_cast<TfrmAGRstPF*>(h->upper_form);
-        t = Clock::now();
-        up->filter_data();
-        up->gidData->Repaint();
-        testsupport::process_events();
-        fill.push_back(ms_since(t));
+        fill.push_back(time_refill({up}));
         // The service's answer alone: the same request, nothing filled.
         MyGVar::instance()->set("query_post_br", "9A01");
         MyGVar::instance()->set("query_post_acc", "1234567");
-        t = Clock::now();
+        auto t = Clock::now();
         MyBCInfo::instance()->qry_service("RstDet", "9A01,1234567,,", 1);
         service.push_back(ms_since(t));
         const int c = up->grid_col->get_col_idx("cal_tP");
@@ -181,7 +105,7 @@ int main(int argc, char** argv) {
                 pct(ticks, 0.99), ticks.size());
 
     // ---- a 2,000-line statement
-    serve(peer, "\"statement\": true, \"bench_rows\": 2000");
+    serve_profit(peer, "\"statement\": true, \"bench_rows\": 2000");
     std::vector<double> total, wait, steps;
     int shown = 0, days = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -213,7 +137,7 @@ int main(int argc, char** argv) {
             shown, days, median(total), median(wait), median(steps), worst(steps));
 
     // ---- the margin quota lookup of one id change (service wait included)
-    serve(peer, "\"margin\": true");
+    serve_profit(peer, "\"margin\": true");
     std::vector<double> lookup;
     auto* m = dynamic_cast<TfrmTSQryMargin*>(report::make_margin_query(Application));
     for (int r = 0; r < rounds * 4; ++r) {

@@ -17,6 +17,7 @@
 #include "quote/RtTick.h"
 #include "report/Amounts.h"
 #include "report/Columns.h"
+#include "report/FormParts.h"
 #include "report/QueryCycle.h"
 #include "report/TodayPF.h"
 #include "stores/Dealed_Tick.h"
@@ -73,21 +74,6 @@ const Col kDetailCols[] = {
         {"cal_profit", "試算損益", 80, kShown, kZeroEmpty, "NULL"},
         {"tid_no", "單號", 70, kHidden, kText, "NULL"},
         {"water_no", "流水單號", 70, kHidden, kText, "NULL"},
-};
-
-// Puts the setting back to the value it had, on every path.
-class SettingWhile {
-public:
-    SettingWhile(const char* key, const std::string& value) : key_(key), old_(MyGVar::instance()->get(key)) {
-        MyGVar::instance()->set(key_, value);
-    }
-    ~SettingWhile() { MyGVar::instance()->set(key_, old_); }
-    SettingWhile(const SettingWhile&) = delete;
-    SettingWhile& operator=(const SettingWhile&) = delete;
-
-private:
-    const char* key_;
-    std::string old_;
 };
 
 }  // namespace
@@ -163,12 +149,6 @@ std::string day_trade_estimate(const std::string& current, const std::string& tr
     return account::num(static_cast<int64_t>(whole));
 }
 
-std::string day_trade_price(const std::string& stock_id) {
-    if (Dealed_Tick* tick = MyStockOther::instance()->get_tick(stock_id)) return account::price_text(tick->tP);
-    if (NameValue* stock = MyStockBase::instance()->get(stock_id)) return stock->get("yClose");
-    return "";
-}
-
 Batch day_trade_orders(const NameValue& row, const std::string& cal_tp, const std::string& item, bool batch,
                        std::string& refusal) {
     Batch out;
@@ -186,13 +166,7 @@ Batch day_trade_orders(const NameValue& row, const std::string& cal_tp, const st
         if (!batch) refusal = shares == 0 ? "當沖下單 : 無庫存, 不可下單!" : "當沖下單 : 資券非整股, 不可下單!";
         return out;
     }
-    auto order = std::make_unique<NameValue>();
-    row.copy_to(order.get());
-    order->set("trade_type", leg.trade_type);
-    order->set("item_type", item);
-    order->set("buy_sell", leg.buy_sell);
-    order->set("cal_tp", cal_tp);
-    order->set("MT", stock->get("MT"));
+    auto order = closing_order(row, *stock, leg.trade_type, item, leg.buy_sell, cal_tp);
     const bool buys = batch ? !has(row.get("buy_sell"), "買") : has(leg.buy_sell, "買");
     const std::string trade = account::without_commas(row.get("trade_price"));
     auto estimate = [&](NameValue& o, int64_t n) { o.set("cal_pf", day_trade_estimate(cal_tp, trade, n, buys)); };
@@ -241,14 +215,7 @@ TfrmAGRstPF::TfrmAGRstPF(TComponent* owner, TPanel* host)
           "       3. 本功能之計算公式請參考計算說明，計算所得之損益數據僅供參考。"})
         Memo1->Lines()->Add(l);
     Memo2->Font()->Color = clRed;
-    Panel2 = new TPanel(this);
-    Panel2->setName("Panel2");
-    Panel2->setParent(this);
-    Panel2->setAlign(alTop);
-    Panel2->setHeight(30);
-    Panel2->setBevelOuter(bvNone);
-    Panel2->setCaption("");
-    Panel2->setColor(clBlack);
+    Panel2 = report::black_strip(this, this, "Panel2", alTop, 30);
     auto* label = new TLabel(this);
     label->setName("Label1");
     label->setParent(Panel2);
@@ -328,31 +295,13 @@ void TfrmAGRstPF::filter_data() {
             int at = -1;
             grid_col->add_row("", r.get(), at, false);
         }
-        const int acc = col("acc_mix"), sid = col("stock_id"), kind = col("trade_type");
-        if (gidData->RowCount() > 2 && acc >= 0 && sid >= 0 && kind >= 0)
-            gidData->SortByColumns({{acc, sdAscending}, {sid, sdAscending}, {kind, sdDescending}});
+        sort_positions();
         gidData->setVisible(true);
     }
-    do_subtotal();
-    forms::fit_grid(gidData);
-    std::string ids;
-    const int sid = col("stock_id");
-    for (int r = 1; r < gidData->RowCount() && sid >= 0; ++r) {
-        const std::string id = gidData->Cells(sid, r);
-        if (!id.empty() && id != "小計") ids += id + ",";
-    }
-    if (!ids.empty()) {
-        registered = ids;
-        MyRtTick::instance()->reg(this, ids, "");
-        MyRtTick::instance()->subscribe(1, ids, "");
-        report::bill_log(" AGRstPF:: RtTick.Register, str = " + ids + "\r\n");
-    }
-}
-
-void TfrmAGRstPF::hand_over(report::Batch& batch, const std::string& item, bool remind) {
-    SettingWhile from_pf("ORDER_FROM_PF", "Y");
-    report::hand_off(batch, report::dialog_mode(item), "AGRstPF", FormatDateTime("yyyy/mm/dd", Now()),
-                     FormatDateTime("hh:nn:ss", Now()), remind);
+    // `registered` keeps the stocks of the last fill that listed any.
+    const std::string ids = total_and_list();
+    if (!ids.empty()) registered = ids;
+    register_quotes(ids);
 }
 
 void TfrmAGRstPF::close_out(int r) {
@@ -365,12 +314,8 @@ void TfrmAGRstPF::close_out(int r) {
     if (!row) return;
     std::string refusal;
     report::Batch batch =
-            report::day_trade_orders(*row, report::day_trade_price(row->get("stock_id")), item, false, refusal);
-    if (!refusal.empty()) {
-        order::error_box(refusal, "錯誤視窗");
-        return;
-    }
-    if (!batch.empty()) hand_over(batch, item, false);
+            report::day_trade_orders(*row, report::current_price(row->get("stock_id")), item, false, refusal);
+    send_closing(batch, refusal, item);
 }
 
 void TfrmAGRstPF::btnAgSelAllClick(TObject* Sender) {
@@ -393,7 +338,7 @@ void TfrmAGRstPF::btnAgSelAllClick(TObject* Sender) {
         if (!row) continue;
         std::string refusal;
         report::Batch part =
-                report::day_trade_orders(*row, report::day_trade_price(row->get("stock_id")), item, true, refusal);
+                report::day_trade_orders(*row, report::current_price(row->get("stock_id")), item, true, refusal);
         for (auto& o : part) batch.push_back(std::move(o));
     }
     if (batch.empty()) {
@@ -465,79 +410,25 @@ void TfrmAGRstPFDetail::add_lots(const std::string& un_id) {
         }
         gidData->setVisible(true);
         forms::fit_grid(gidData);
-        const int n = gidData->RowCount() - 1;
-        show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+        show_status(report::rows_status(gidData->RowCount() - 1, t));
     }
     nv_busy = false;
 }
 
 void TfrmAGRstPFDetail::add_sum_row() {
     sum_row = 0;
-    double income = 0, shares = 0, cost = 0, profit = 0;
-    const int rows = gidData->RowCount();
-    const int c_pf = col("profit"), c_ratio = col("profit_ratio"), c_day = col("trade_date");
-    for (int r = 1; r < rows; ++r) {
-        if (c_day < 0 || gidData->Cells(c_day, r).empty()) continue;
-        const double pf = cell_number(gidData->Cells(c_pf, r));
-        income += cell_number(gidData->Cells(col("tp_net_pay"), r));
-        shares += cell_number(gidData->Cells(col("tQr"), r));
-        cost += cell_number(gidData->Cells(col("cost"), r));
-        profit += pf;
-        gidData->setFontColors(c_pf, r, profit_colour(pf));
-        gidData->setFontColors(c_ratio, r, profit_colour(pf));
-    }
-    const std::string t = account::local_hms();
-    show_status(rows <= 1 ? "查無資料, 查詢時間 : " + t
-                          : "資料 : " + std::to_string(rows - 1) + " 筆, 查詢時間 : " + t);
-    sum_row = rows;
-    gidData->setRowCount(rows + 1);
-    for (int c = 0; c < gidData->ColCount(); ++c) gidData->setCells(c, sum_row, "");
-    gidData->setCells(col("tp_net_pay"), sum_row, whole_sep(income));
-    gidData->setCells(col("cost"), sum_row, whole_sep(cost));
-    gidData->setCells(c_pf, sum_row, whole_sep(profit));
-    gidData->setFontColors(c_pf, sum_row, profit_colour(profit));
-    gidData->setCells(col("tQr"), sum_row, whole_sep(shares));
-    gidData->setCells(c_ratio, sum_row, cost > 0 ? report::return_text(profit, cost) : "");
-    gidData->setFontColors(c_ratio, sum_row, profit_colour(profit));
-    gidData->setCells(col("stock_id"), sum_row, "小計");
-    forms::fit_grid(gidData);
+    report::lot_subtotal(*this, sum_row);
 }
 
-void TfrmAGRstPFDetail::trial(const std::string& price) {
-    double total = 0;
-    int sub = -1;
-    const int c_out = col("cal_profit"), sid = col("stock_id");
-    for (int r = 1; r < gidData->RowCount(); ++r) {
-        const std::string id = gidData->Cells(sid, r);
-        if (id == "小計") sub = r;
-        if (id.empty() || id == "小計") continue;
-        if (price.empty()) {
-            gidData->setCells(c_out, r, "");
-            continue;
-        }
-        std::unique_ptr<NameValue> row = grid_col->get_row(r);
-        if (!row) continue;
-        MyRateInfo::instance()->cal_pf(row.get(), price);
-        const double v = account::decimal(row->get("cal_pf"));
-        gidData->setCells(c_out, r, thousands_sep(row->get("cal_pf")));
-        gidData->setFontColors(c_out, r, profit_colour(v));
-        total += v;
-    }
-    if (sub < 0) return;
-    gidData->setCells(c_out, sub, total != 0 ? whole_sep(total) : "");
-    gidData->setFontColors(c_out, sub, profit_colour(total));
-}
+void TfrmAGRstPFDetail::trial(const std::string& price) { report::lot_trial(*this, price); }
 
 void TfrmAGRstPFDetail::Update_Form(NameValue* msg) {
     if (!msg || !grid_col) return;
     ACE_Guard<GridLock> guard(grid_lock);
     const std::string type = msg->get("data_type");
     if (type == "clear_data" || type == "FROM_UP_clear_data") {
-        if (type == "FROM_UP_clear_data") {
-            const std::string selection = cbxacc_mix->Text();
-            if ((selection == "全部") != (prev_selection == "全部")) init_grid();
-            prev_selection = selection;
-        }
+        if (type == "FROM_UP_clear_data" && report::all_accounts_switched(cbxacc_mix->Text(), prev_selection))
+            init_grid();
         clear_grid();
         sum_row = 0;
     } else if (type == "FROM_UP_DblClick") {
@@ -558,18 +449,10 @@ void TfrmAGRstPFDetail::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridD
                                             TFont* AFont) {
     AFont->Size = req_font_size;
     if (ARow < 1 || ARow >= sum_row || ACol != col("buy_sell")) return;
-    const std::string text = gidData->Cells(ACol, ARow);
-    ABrush->Color = text == "買" ? RGB(255, 181, 181) : text == "賣" ? RGB(181, 255, 181) : clBlack;
-    AFont->Color = clBlack;
+    report::paint_side(gidData->Cells(ACol, ARow), ABrush, AFont);
 }
 
 void TfrmAGRstPFDetail::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == col("trade_type") || ACol == col("trade_date") || ACol == col("buy_sell") ||
-        ACol == col("seq"))
-        HAlign = taCenter;
-    else if (ACol == col("stock_id") || ACol == col("stock_name") || ACol == col("acc_mix"))
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol, {col("trade_type"), col("trade_date"), col("buy_sell"), col("seq")},
+                            {col("stock_id"), col("stock_name"), col("acc_mix")}, HAlign, VAlign);
 }

@@ -66,10 +66,6 @@ std::string day_trade_estimate(const std::string& current, const std::string& tr
 Batch day_trade_orders(const NameValue& row, const std::string& cal_tp, const std::string& item, bool batch,
                        std::string& refusal);
 
-// The current price of a stock as the orders read it: the last trade with
-// two decimals, else the previous close as stored, else empty.
-std::string day_trade_price(const std::string& stock_id);
-
 }  // namespace report
 
 class TfrmAGRstPF : public TfrmRstProfit {
@@ -91,9 +87,6 @@ public:
     TRadioButton* arbtrade_typembs = nullptr;
     TButton* btnAgSel = nullptr;
     TButton* btnAgSelAll = nullptr;
-
-private:
-    void hand_over(report::Batch& batch, const std::string& item, bool remind);
 };
 
 class TfrmAGRstPFDetail : public TfrmBGrid {

@@ -14,6 +14,7 @@
 #include "platform/StdCtrls.h"
 #include "report/Amounts.h"
 #include "report/Columns.h"
+#include "report/FormParts.h"
 #include "report/OrderBatch.h"
 #include "report/QueryCycle.h"
 #include "stores/StockBase.h"
@@ -72,40 +73,6 @@ std::string field(const std::vector<std::string>& f, std::size_t i) { return i <
 
 int64_t row_whole(const NameValue& row, const char* name) {
     return account::round_whole(account::decimal(account::without_commas(row.get(name))));
-}
-
-class Hourglass {
-public:
-    Hourglass() { Screen->setCursor(crHourGlass); }
-    ~Hourglass() { Screen->setCursor(crDefault); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
-class EnabledAfter {
-public:
-    explicit EnabledAfter(TButton* b) : button(b) { button->setEnabled(false); }
-    ~EnabledAfter() { button->setEnabled(true); }
-    EnabledAfter(const EnabledAfter&) = delete;
-    EnabledAfter& operator=(const EnabledAfter&) = delete;
-
-private:
-    TButton* button;
-};
-
-TMemo* note(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> lines,
-            TAlign align, int width) {
-    auto* m = new TMemo(owner);
-    m->setName(name);
-    m->setParent(parent);
-    m->setAlign(align);
-    if (width) m->setWidth(width);
-    m->setReadOnly(true);
-    m->setBorderStyle(bsNone);
-    m->setColor(RGB(28, 28, 28));
-    m->Font()->Color = clWhite;
-    for (const char* l : lines) m->Lines()->Add(l);
-    return m;
 }
 
 }  // namespace
@@ -220,14 +187,7 @@ TfrmBillDetail::TfrmBillDetail(TComponent* owner, TPanel* host) : TfrmBGrid(owne
     setName("frmBillDetail");
     setCaption("交割憑單(TS)");
     StatusBar1->Font()->Color = clWhite;
-    Panel1 = new TPanel(this);
-    Panel1->setName("Panel1");
-    Panel1->setParent(this);
-    Panel1->setAlign(alTop);
-    Panel1->setHeight(33);
-    Panel1->setBevelOuter(bvNone);
-    Panel1->setCaption("");
-    Panel1->setColor(clBlack);
+    Panel1 = report::black_strip(this, this, "Panel1", alTop, 33);
     period.build(this, Panel1, "月對帳單", "區間");
     auto* side = new TLabel(this);
     side->setName("Label4");
@@ -253,21 +213,15 @@ TfrmBillDetail::TfrmBillDetail(TComponent* owner, TPanel* host) : TfrmBGrid(owne
     btnPrint->setParent(Panel1);
     btnPrint->setCaption("印表");
     btnPrint->setVisible(false);
-    Panel2 = new TPanel(this);
-    Panel2->setName("Panel2");
-    Panel2->setParent(this);
-    Panel2->setAlign(alBottom);
-    Panel2->setHeight(32);
-    Panel2->setBevelOuter(bvNone);
-    Panel2->setCaption("");
-    Panel2->setColor(clBlack);
-    Memo3 = note(
+    Panel2 = report::black_strip(this, this, "Panel2", alBottom, 32);
+    Memo3 = report::note_memo(
             this, Panel2, "Memo3",
             {"交易日16:10-17:00為帳務轉檔時間，該時段會有查詢時", "間較長或資料不正確情形，請於17:00後再進行查詢。"},
             alRight, 350);
-    Memo2 = note(this, Panel2, "Memo2",
-                 {"備註: 1. 交割金額，每筆手續費不滿20元，以20元計收。 ", "      2. 對帳單只提供最近一年的資料。"},
-                 alClient, 0);
+    Memo2 = report::note_memo(
+            this, Panel2, "Memo2",
+            {"備註: 1. 交割金額，每筆手續費不滿20元，以20元計收。 ", "      2. 對帳單只提供最近一年的資料。"}, alClient,
+            0);
 }
 
 void TfrmBillDetail::FormCreate(TObject* Sender) {
@@ -295,9 +249,7 @@ void TfrmBillDetail::show_Data() {
 
 void TfrmBillDetail::filter_data() {
     forms::fit_grid(gidData);
-    const std::string t = account::local_hms();
-    const int n = gidData->RowCount() - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(gidData->RowCount() - 1, account::local_hms()));
 }
 
 void TfrmBillDetail::send_day(const report::DayTotals& day, const std::string& acc_mix, const std::string& date) {
@@ -367,7 +319,7 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
     }
     const std::string side = cbxBS->Text() == "買" ? "B" : cbxBS->Text() == "賣" ? "S" : "";
     show_status("查詢中 ..");
-    EnabledAfter enable(btnQuery);
+    report::DisabledWhile enable(btnQuery);
     gidData->setRowCount(1);
     if ((selection == "全部") != (prev_selection == "全部")) {
         init_grid();
@@ -382,7 +334,7 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
         holder->Update_Form(holder_msg.get());
     }
     report::DayTotals grand;
-    Hourglass wait;
+    report::Hourglass wait;
     // Painted once, after the last account.
     gidData->setVisible(false);
     bool found = false, asked = false;
@@ -420,14 +372,12 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
         return;
     }
     const int n = gidData->RowCount() - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(n, t));
     std::vector<TSortKey> keys;
     for (const int c : {c_acc_mix, c_trade_date, c_stock_id, c_t_type})
         if (c >= 0) keys.push_back({c, sdAscending});
     if (n > 1) gidData->SortByColumns(keys);
-    const int total = gidData->RowCount();
-    gidData->setRowCount(total + 1);
-    for (int c = 0; c < gidData->ColCount(); ++c) gidData->setCells(c, total, "");
+    const int total = report::open_total_row(gidData);
     gidData->setCells(c_stock_name >= 0 ? c_stock_name : c_stock_id, total, "小計");
     const std::pair<const char*, int64_t> sums[] = {
             {"trade_amt", grand.trade_amt}, {"deal_fee", grand.deal_fee}, {"deal_tax", grand.deal_tax},
@@ -458,13 +408,8 @@ void TfrmBillDetail::init_grid() {
 }
 
 void TfrmBillDetail::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == c_trade_date || ACol == c_buy_sell || ACol == c_trade_type_s)
-        HAlign = taCenter;
-    else if (ACol == c_stock_id || ACol == c_stock_name || ACol == c_acc_mix)
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol, {c_trade_date, c_buy_sell, c_trade_type_s},
+                            {c_stock_id, c_stock_name, c_acc_mix}, HAlign, VAlign);
 }
 
 void TfrmBillDetail::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush* ABrush, TFont* AFont) {
@@ -519,9 +464,7 @@ void TfrmBillDay::init_grid() {
 
 void TfrmBillDay::filter_data() {
     forms::fit_grid(gidData);
-    const std::string t = account::local_hms();
-    const int n = gidData->RowCount() - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(gidData->RowCount() - 1, account::local_hms()));
 }
 
 void TfrmBillDay::Update_Form(NameValue* msg) {
@@ -529,11 +472,8 @@ void TfrmBillDay::Update_Form(NameValue* msg) {
     ACE_Guard<GridLock> guard(grid_lock);
     const std::string type = msg->get("data_type");
     if (type == "FROM_UP_clear_data" || type == "clear_data") {
-        if (type == "FROM_UP_clear_data") {
-            const std::string selection = cbxacc_mix->Text();
-            if ((selection == "全部") != (prev_selection == "全部")) init_grid();
-            prev_selection = selection;
-        }
+        if (type == "FROM_UP_clear_data" && report::all_accounts_switched(cbxacc_mix->Text(), prev_selection))
+            init_grid();
         clear_grid();
     } else if (type == "FROM_UP_SUM") {
         int at = -1;
@@ -548,13 +488,7 @@ void TfrmBillDay::Update_Form(NameValue* msg) {
 }
 
 void TfrmBillDay::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == c_trade_date)
-        HAlign = taCenter;
-    else if (ACol == c_acc_mix)
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol, {c_trade_date}, {c_acc_mix}, HAlign, VAlign);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "order/DialogSupport.h"
 #include "platform/Buttons.h"
 #include "platform/StdCtrls.h"
+#include "report/FormParts.h"
 #include "stores/StockBase.h"
 
 namespace report {
@@ -303,7 +304,7 @@ void DepGrid::filter_data() {
     }
     const std::string t = cycle.now();
     const int n = gidData->RowCount() - head_rows;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(n, t));
 }
 
 void DepGrid::Update_Form(NameValue* msg) {

@@ -14,6 +14,7 @@
 #include "platform/StdCtrls.h"
 #include "report/Amounts.h"
 #include "report/Columns.h"
+#include "report/FormParts.h"
 #include "report/QueryCycle.h"
 
 using namespace report::amounts;
@@ -67,29 +68,6 @@ const Col kDetailCols[] = {
         {"item_type", "型態", 40, kHidden, kText, "NULL"},
 };
 
-class Hourglass {
-public:
-    Hourglass() { Screen->setCursor(crHourGlass); }
-    ~Hourglass() { Screen->setCursor(crDefault); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
-TMemo* note(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> lines,
-            TAlign align, int width) {
-    auto* m = new TMemo(owner);
-    m->setName(name);
-    m->setParent(parent);
-    m->setAlign(align);
-    if (width) m->setWidth(width);
-    m->setReadOnly(true);
-    m->setBorderStyle(bsNone);
-    m->setColor(RGB(28, 28, 28));
-    m->Font()->Color = clWhite;
-    for (const char* l : lines) m->Lines()->Add(l);
-    return m;
-}
-
 std::string ratio_text(double p, double base, bool separators) {
     if (base <= 0) return "";
     const std::string t = account::fixed_text(p * 100 / base, 2);
@@ -122,14 +100,7 @@ TfrmHistPF::TfrmHistPF(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host,
     setName("frmHistPF");
     setCaption("歷史已實現損益");
     StatusBar1->Font()->Color = clWhite;
-    Panel1 = new TPanel(this);
-    Panel1->setName("Panel1");
-    Panel1->setParent(this);
-    Panel1->setAlign(alTop);
-    Panel1->setHeight(33);
-    Panel1->setBevelOuter(bvNone);
-    Panel1->setCaption("");
-    Panel1->setColor(clBlack);
+    Panel1 = report::black_strip(this, this, "Panel1", alTop, 33);
     period.build(this, Panel1, "月委託", "區間");
     auto* hint = new TLabel(this);
     hint->setName("Label1");
@@ -137,22 +108,15 @@ TfrmHistPF::TfrmHistPF(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host,
     hint->setCaption("(查詢期間最長為二年)");
     hint->Font()->Color = clWhite;
     hint->SetBounds(548, 9, 140, 16);
-    Panel2 = new TPanel(this);
-    Panel2->setName("Panel2");
-    Panel2->setParent(this);
-    Panel2->setAlign(alBottom);
-    Panel2->setHeight(32);
-    Panel2->setBevelOuter(bvNone);
-    Panel2->setCaption("");
-    Panel2->setColor(clBlack);
-    Memo2 = note(
+    Panel2 = report::black_strip(this, this, "Panel2", alBottom, 32);
+    Memo2 = report::note_memo(
             this, Panel2, "Memo2",
             {"交易日16:10-17:00為帳務轉檔時間，該時段會有查詢時", "間較長或資料不正確情形，請於17:00後再進行查詢。"},
             alRight, 350);
-    Memo1 = note(this, Panel2, "Memo1",
-                 {"備註:  1. 本功能採先進先出方式計算。       2. 本功能之計算公式請參考計算說明。",
-                  "       3. 持股若遇減資將影響投資成本及損益失真，恐與實際金額不符，特此提醒注意。"},
-                 alClient, 0);
+    Memo1 = report::note_memo(this, Panel2, "Memo1",
+                              {"備註:  1. 本功能採先進先出方式計算。       2. 本功能之計算公式請參考計算說明。",
+                               "       3. 持股若遇減資將影響投資成本及損益失真，恐與實際金額不符，特此提醒注意。"},
+                              alClient, 0);
 }
 
 void TfrmHistPF::FormCreate(TObject* Sender) {
@@ -244,7 +208,7 @@ void TfrmHistPF::btnQueryClick(TObject*) {
             holder->Update_Form(holder_msg.get());
         }
     }
-    Hourglass wait;
+    report::Hourglass wait;
     show_status("查詢中 ..");
     gidData->setRowCount(1);
     prev_selection = selection;
@@ -315,13 +279,9 @@ void TfrmHistPF::recalc_profit() {
         paint_profit(r, p);
         profit_sum += p;
     }
-    const std::string t = account::local_hms();
-    show_status(rows_n <= 1 ? "查無資料, 查詢時間 : " + t
-                            : "資料 : " + std::to_string(rows_n - 1) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(rows_n - 1, account::local_hms()));
     total_row = rows_n;
-    gidData->setRowCount(rows_n + 1);
-    for (int c = 0; c < gidData->ColCount(); ++c) gidData->setCells(c, total_row, "");
-    if (const int b = col("detail"); b >= 0 && gidData->HasButton(b, total_row)) gidData->RemoveButton(b, total_row);
+    report::open_total_row(gidData, {col("detail")});
     gidData->setCells(col("stock_id"), total_row, "小計");
     gidData->setCells(c_net, total_row, whole_sep(income));
     gidData->setCells(c_cost, total_row, whole_sep(cost_sum));
@@ -435,8 +395,7 @@ void TfrmHistPF::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawStat
     AFont->Size = req_font_size;
     if (ARow < 1 || ARow >= total_row) return;
     if (grid_col && grid_col->is_edit_col(ACol)) {
-        ABrush->Color = RGB(224, 224, 224);
-        AFont->Color = clBlack;
+        report::paint_edit(ABrush, AFont);
     } else if (ACol == col("buy_sell")) {
         const std::string text = gidData->Cells(ACol, ARow);
         const bool coloured = has(text, "買") || has(text, "賣");
@@ -446,13 +405,8 @@ void TfrmHistPF::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawStat
 }
 
 void TfrmHistPF::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == col("trade_date") || ACol == col("trade_type_s") || ACol == col("buy_sell"))
-        HAlign = taCenter;
-    else if (ACol == col("stock_id") || ACol == col("stock_name") || ACol == col("acc_mix"))
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol, {col("trade_date"), col("trade_type_s"), col("buy_sell")},
+                            {col("stock_id"), col("stock_name"), col("acc_mix")}, HAlign, VAlign);
 }
 
 // ------------------------------------------------------------ TfrmPFDetail
@@ -507,7 +461,7 @@ void TfrmPFDetail::detail(NameValue* msg) {
         const std::string want = report::realised_kind_class(msg->get("trade_type"));
         BCInfo* bc = MyBCInfo::instance();
         bc->clear_list("TEMP");
-        Hourglass wait;
+        report::Hourglass wait;
         show_status("查詢中 ..");
         MyGVar::instance()->set("query_post_br", branch);
         MyGVar::instance()->set("query_post_acc", account);
@@ -528,8 +482,7 @@ void TfrmPFDetail::detail(NameValue* msg) {
                 }
             gidData->setVisible(true);
             forms::fit_grid(gidData);
-            show_status(added == 0 ? "查無資料, 查詢時間 : " + t
-                                   : "資料 : " + std::to_string(added) + " 筆, 查詢時間 : " + t);
+            show_status(report::rows_status(added, t));
         } else {
             show_status("查詢結果: " + result + " , 查詢時間 : " + t);
         }
@@ -543,11 +496,8 @@ void TfrmPFDetail::Update_Form(NameValue* msg) {
     const std::string type = msg->get("data_type");
     if (type == "FROM_UP_clear_data" || type == "clear_data") {
         detail_busy = false;
-        if (type == "FROM_UP_clear_data") {
-            const std::string selection = cbxacc_mix->Text();
-            if ((selection == "全部") != (prev_selection == "全部")) init_grid();
-            prev_selection = selection;
-        }
+        if (type == "FROM_UP_clear_data" && report::all_accounts_switched(cbxacc_mix->Text(), prev_selection))
+            init_grid();
         clear_grid();
     } else if (type == "FROM_UP_DETAIL") {
         detail(msg);
@@ -577,11 +527,6 @@ void TfrmPFDetail::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawSt
 }
 
 void TfrmPFDetail::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == col("trade_type") || ACol == col("trade_date") || ACol == col("buy_sell"))
-        HAlign = taCenter;
-    else if (ACol == col("stock_id") || ACol == col("stock_name") || ACol == col("acc_mix"))
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol, {col("trade_type"), col("trade_date"), col("buy_sell")},
+                            {col("stock_id"), col("stock_name"), col("acc_mix")}, HAlign, VAlign);
 }

@@ -14,6 +14,7 @@
 #include "quote/RtTick.h"
 #include "report/Columns.h"
 #include "report/Cycles.h"
+#include "report/FormParts.h"
 #include "report/MTCal.h"
 #include "stores/StockBase.h"
 #include "trade/TDay.h"
@@ -214,7 +215,7 @@ void TfrmMT::filter_data() {
         gidData->SortByColumns({{kind, sdDescending}, {acc, sdAscending}, {sid, sdAscending}, {day, sdAscending}});
     const std::string t = account::local_hms();
     const int n = gidData->RowCount() - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(n, t));
     mt_log("========= do_sum ============= filter_data ");
     do_sum();
 }

@@ -44,6 +44,18 @@ std::unique_ptr<NameValue> copy_of(const NameValue& from) {
 
 }  // namespace
 
+std::unique_ptr<NameValue> closing_order(const NameValue& row, const NameValue& stock, const std::string& trade_type,
+                                         const std::string& item_type, const std::string& buy_sell,
+                                         const std::string& price) {
+    std::unique_ptr<NameValue> order = copy_of(row);
+    order->set("trade_type", trade_type);
+    order->set("item_type", item_type);
+    order->set("buy_sell", buy_sell);
+    order->set("cal_tp", price);
+    order->set("MT", stock.get("MT"));
+    return order;
+}
+
 bool odd_lot_kind(const std::string& order_kind) { return order_kind.find("零") != std::string::npos; }
 
 std::string dialog_mode(const std::string& order_kind) {

@@ -56,6 +56,13 @@ void add_with_pieces(Batch& batch, std::unique_ptr<NameValue> order, const NameV
                      const std::string& item_type, int64_t shares, int64_t unit, bool odd_lot_path,
                      const std::function<void(NameValue&, int64_t shares)>& each = {});
 
+// The order closing a grid row (its display texts by column name): the row
+// with the closing trade type, order kind and side, the price it was
+// estimated at (cal_tp) and the stock's market (MT).
+std::unique_ptr<NameValue> closing_order(const NameValue& row, const NameValue& stock, const std::string& trade_type,
+                                         const std::string& item_type, const std::string& buy_sell,
+                                         const std::string& price);
+
 // Builds the batch over the taken rows (grid order), walking the enabled
 // credit kinds in order. Rows are the grid's display texts by column name.
 Batch build_inventory_batch(const std::vector<const NameValue*>& rows, const std::string& order_kind, unsigned walks);

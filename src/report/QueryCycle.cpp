@@ -8,6 +8,7 @@
 #include "forms/BGrid.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
+#include "report/FormParts.h"
 #include "stores/StockBase.h"
 
 namespace report {
@@ -17,27 +18,6 @@ namespace {
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 const char* const kAll = "全部";
-
-// Keeps a button disabled for the length of a run.
-class DisabledWhile {
-public:
-    explicit DisabledWhile(TButton* b) : button(b) { button->setEnabled(false); }
-    ~DisabledWhile() { button->setEnabled(true); }
-    DisabledWhile(const DisabledWhile&) = delete;
-    DisabledWhile& operator=(const DisabledWhile&) = delete;
-
-private:
-    TButton* button;
-};
-
-// The hourglass while the service is asked (the platform's override cursor).
-class Hourglass {
-public:
-    Hourglass() { Screen->setCursor(crHourGlass); }
-    ~Hourglass() { Screen->setCursor(crDefault); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 class BusyWhile {
 public:

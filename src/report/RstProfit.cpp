@@ -14,8 +14,10 @@
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "quote/RtTick.h"
+#include "report/Amounts.h"
 #include "report/Columns.h"
 #include "report/Cycles.h"
+#include "report/FormParts.h"
 #include "report/TodayPF.h"
 #include "stores/Dealed_Tick.h"
 #include "stores/StockBase.h"
@@ -56,11 +58,24 @@ const Col kCols[] = {
         {"un_id", "un_id", 25, kHidden, kText, "NULL"},
 };
 
-TColor amount_colour(double v) { return v > 0 ? RGB(255, 0, 0) : v < 0 ? RGB(0, 255, 0) : clWhite; }
-double cell_number(const std::string& text) { return account::decimal(account::without_commas(text)); }
-std::string whole(double v) { return thousands_sep(account::num(account::round_whole(v))); }
+// Puts the setting back to the value it had, on every path.
+class SettingWhile {
+public:
+    SettingWhile(const char* key, const std::string& value) : key_(key), old_(MyGVar::instance()->get(key)) {
+        MyGVar::instance()->set(key_, value);
+    }
+    ~SettingWhile() { MyGVar::instance()->set(key_, old_); }
+    SettingWhile(const SettingWhile&) = delete;
+    SettingWhile& operator=(const SettingWhile&) = delete;
+
+private:
+    const char* key_;
+    std::string old_;
+};
 
 }  // namespace
+
+using namespace report::amounts;
 
 TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host) : TfrmRstProfit(owner, host, "RstProfit", {}) {}
 
@@ -81,28 +96,16 @@ TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host, const char* unit_w
     notes->setHeight(46);
     notes->setBevelOuter(bvNone);
     notes->setCaption("");
-    auto memo = [&](const char* name, std::initializer_list<const char*> lines, TAlign align, int width) {
-        auto* m = new TMemo(this);
-        m->setName(name);
-        m->setParent(notes);
-        m->setAlign(align);
-        if (width) m->setWidth(width);
-        m->setReadOnly(true);
-        m->setBorderStyle(bsNone);
-        m->setColor(RGB(28, 28, 28));
-        m->Font()->Color = clWhite;
-        for (const char* l : lines) m->Lines()->Add(l);
-        return m;
-    };
-    Memo2 = memo("Memo2",
-                 {"交易日16:10-17:00為帳務轉檔時間，", "該時段會有查詢時間較長或資料不正確情形，",
-                  "請於17:00後再進行查詢。"},
-                 alRight, 300);
-    Memo1 = memo("Memo1",
-                 {"備註:  1. 本功能採先進先出方式計算。    2. 交易類別為[匯入]及[配股]者，其[投資成本]為零。",
-                  "       3. 本功能之計算公式請參考計算說明，計算所得之損益數據僅供參考。",
-                  "       4. 持股若遇減資將影響該股投資成本及未實現損益失真，恐與實際金額不符，特此提醒注意。"},
-                 alClient, 0);
+    Memo2 = report::note_memo(this, notes, "Memo2",
+                              {"交易日16:10-17:00為帳務轉檔時間，", "該時段會有查詢時間較長或資料不正確情形，",
+                               "請於17:00後再進行查詢。"},
+                              alRight, 300);
+    Memo1 = report::note_memo(
+            this, notes, "Memo1",
+            {"備註:  1. 本功能採先進先出方式計算。    2. 交易類別為[匯入]及[配股]者，其[投資成本]為零。",
+             "       3. 本功能之計算公式請參考計算說明，計算所得之損益數據僅供參考。",
+             "       4. 持股若遇減資將影響該股投資成本及未實現損益失真，恐與實際金額不符，特此提醒注意。"},
+            alClient, 0);
     cycle.fill = [this] { filter_data(); };
     cycle.empty_rows = [this] {
         clear_grid();
@@ -170,11 +173,21 @@ void TfrmRstProfit::filter_data() {
         for (const auto& r : *list) rows.push_back(r.get());
         gidData->setVisible(false);
         grid_col->fill_grid("un_id", &rows, false);
-        const int acc = col("acc_mix"), sid = col("stock_id"), kind = col("trade_type");
-        if (gidData->RowCount() > 2 && acc >= 0 && sid >= 0 && kind >= 0)
-            gidData->SortByColumns({{acc, sdAscending}, {sid, sdAscending}, {kind, sdDescending}});
+        sort_positions();
         gidData->setVisible(true);
     }
+    const std::string ids = total_and_list();
+    registered = ids;
+    register_quotes(ids);
+}
+
+void TfrmRstProfit::sort_positions() {
+    const int acc = col("acc_mix"), sid = col("stock_id"), kind = col("trade_type");
+    if (gidData->RowCount() > 2 && acc >= 0 && sid >= 0 && kind >= 0)
+        gidData->SortByColumns({{acc, sdAscending}, {sid, sdAscending}, {kind, sdDescending}});
+}
+
+std::string TfrmRstProfit::total_and_list() {
     do_subtotal();
     forms::fit_grid(gidData);
     std::string ids;
@@ -183,12 +196,14 @@ void TfrmRstProfit::filter_data() {
         const std::string id = gidData->Cells(sid, r);
         if (!id.empty() && id != "小計") ids += id + ",";
     }
-    registered = ids;
-    if (!ids.empty()) {
-        MyRtTick::instance()->reg(this, ids, "");
-        MyRtTick::instance()->subscribe(1, ids, "");
-        report::bill_log(" " + unit + ":: RtTick.Register, str = " + ids + "\r\n");
-    }
+    return ids;
+}
+
+void TfrmRstProfit::register_quotes(const std::string& ids) {
+    if (ids.empty()) return;
+    MyRtTick::instance()->reg(this, ids, "");
+    MyRtTick::instance()->subscribe(1, ids, "");
+    report::bill_log(" " + unit + ":: RtTick.Register, str = " + ids + "\r\n");
 }
 
 void TfrmRstProfit::do_subtotal() {
@@ -203,25 +218,20 @@ void TfrmRstProfit::do_subtotal() {
         cost += cell_number(gidData->Cells(col("cost"), r));
         profit += pf;
         trial += cell_number(gidData->Cells(col("cal_profit"), r));
-        gidData->setFontColors(c_pf, r, amount_colour(pf));
-        gidData->setFontColors(c_ratio, r, amount_colour(pf));
+        gidData->setFontColors(c_pf, r, profit_colour(pf));
+        gidData->setFontColors(c_ratio, r, profit_colour(pf));
     }
-    const std::string t = account::local_hms();
-    show_status(rows <= 1 ? "查無資料, 查詢時間 : " + t
-                          : "資料 : " + std::to_string(rows - 1) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(rows - 1, account::local_hms()));
     total_row = rows;
-    gidData->setRowCount(rows + 1);
-    for (int c = 0; c < gidData->ColCount(); ++c) gidData->setCells(c, total_row, "");
-    for (const char* b : {"ag_order", "detail"})
-        if (const int c = col(b); c >= 0 && gidData->HasButton(c, total_row)) gidData->RemoveButton(c, total_row);
-    gidData->setCells(col("tp_net_pay"), total_row, whole(income));
-    gidData->setCells(col("cost"), total_row, whole(cost));
-    gidData->setCells(col("cal_profit"), total_row, whole(trial));
-    gidData->setFontColors(col("cal_profit"), total_row, amount_colour(trial));
-    gidData->setCells(c_pf, total_row, whole(profit));
-    gidData->setFontColors(c_pf, total_row, amount_colour(profit));
+    report::open_total_row(gidData, {col("ag_order"), col("detail")});
+    gidData->setCells(col("tp_net_pay"), total_row, whole_sep(income));
+    gidData->setCells(col("cost"), total_row, whole_sep(cost));
+    gidData->setCells(col("cal_profit"), total_row, whole_sep(trial));
+    gidData->setFontColors(col("cal_profit"), total_row, profit_colour(trial));
+    gidData->setCells(c_pf, total_row, whole_sep(profit));
+    gidData->setFontColors(c_pf, total_row, profit_colour(profit));
     gidData->setCells(c_ratio, total_row, report::return_text(profit, cost));
-    gidData->setFontColors(c_ratio, total_row, amount_colour(profit));
+    gidData->setFontColors(c_ratio, total_row, profit_colour(profit));
     gidData->setCells(col("stock_id"), total_row, "小計");
     gidData->AutoSizeColumns(true, 4);
 }
@@ -316,28 +326,24 @@ void TfrmRstProfit::gidDataCellValidate(TObject*, int ACol, int ARow, std::strin
 void TfrmRstProfit::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush* ABrush, TFont* AFont) {
     AFont->Size = req_font_size;
     if (ARow < 1 || ARow >= total_row) return;
-    if (grid_col && grid_col->is_edit_col(ACol)) {
-        ABrush->Color = RGB(224, 224, 224);
-        AFont->Color = clBlack;
-    } else if (ACol == col("buy_sell")) {
-        const std::string text = gidData->Cells(ACol, ARow);
-        ABrush->Color = text == "買" ? RGB(255, 181, 181) : text == "賣" ? RGB(181, 255, 181) : clBlack;
-        AFont->Color = clBlack;
-    }
+    if (grid_col && grid_col->is_edit_col(ACol))
+        report::paint_edit(ABrush, AFont);
+    else if (ACol == col("buy_sell"))
+        report::paint_side(gidData->Cells(ACol, ARow), ABrush, AFont);
 }
 
 void TfrmRstProfit::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == col("trade_type") || ACol == col("buy_sell") || ACol == col("seq") ||
-        ACol == col("adj_tP"))
-        HAlign = taCenter;
-    else if (ACol == col("stock_id") || ACol == col("stock_name") || ACol == col("acc_mix"))
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol, {col("trade_type"), col("buy_sell"), col("seq"), col("adj_tP")},
+                            {col("stock_id"), col("stock_name"), col("acc_mix")}, HAlign, VAlign);
 }
 
 namespace report {
+
+std::string current_price(const std::string& stock_id) {
+    if (Dealed_Tick* tick = MyStockOther::instance()->get_tick(stock_id)) return account::price_text(tick->tP);
+    if (NameValue* stock = MyStockBase::instance()->get(stock_id)) return stock->get("yClose");
+    return "";
+}
 
 Batch close_out_orders(const NameValue& row, const std::string& price, std::string& refusal, std::string& item) {
     Batch batch;
@@ -373,13 +379,7 @@ Batch close_out_orders(const NameValue& row, const std::string& price, std::stri
     std::string hours_item;
     const std::string prefix = MyRtTick::instance()->get_UpDn(stock, hours_item);
     if (!odd_lot_kind(item)) item = hours_item.empty() ? "整股" : hours_item;
-    auto order = std::make_unique<NameValue>();
-    row.copy_to(order.get());
-    order->set("trade_type", type);
-    order->set("item_type", item);
-    order->set("buy_sell", side);
-    order->set("cal_tp", price);
-    order->set("MT", stock->get("MT"));
+    auto order = closing_order(row, *stock, type, item, side, price);
     const double c = account::decimal(account::without_commas(row.get("trade_price")));
     const double p = account::decimal(price);
     const bool buys = side == "買";
@@ -403,23 +403,23 @@ Batch close_out_orders(const NameValue& row, const std::string& price, std::stri
 void TfrmRstProfit::close_out(int r) {
     std::unique_ptr<NameValue> row = grid_col->get_row(r);
     if (!row) return;
-    std::string price;
-    if (Dealed_Tick* tick = MyStockOther::instance()->get_tick(row->get("stock_id")))
-        price = account::price_text(tick->tP);
-    else if (NameValue* stock = MyStockBase::instance()->get(row->get("stock_id")))
-        price = stock->get("yClose");
     std::string refusal, item;
-    report::Batch batch = report::close_out_orders(*row, price, refusal, item);
+    report::Batch batch = report::close_out_orders(*row, report::current_price(row->get("stock_id")), refusal, item);
+    send_closing(batch, refusal, item);
+}
+
+void TfrmRstProfit::send_closing(report::Batch& batch, const std::string& refusal, const std::string& item) {
     if (!refusal.empty()) {
         order::error_box(refusal, "錯誤視窗");
         return;
     }
-    if (batch.empty()) return;
-    GVar* vars = MyGVar::instance();
-    vars->set("ORDER_FROM_PF", "Y");
-    report::hand_off(batch, report::dialog_mode(item), "RstProfit", FormatDateTime("yyyy/mm/dd", Now()),
-                     FormatDateTime("hh:nn:ss", Now()), false);
-    vars->set("ORDER_FROM_PF", "");
+    if (!batch.empty()) hand_over(batch, item, false);
+}
+
+void TfrmRstProfit::hand_over(report::Batch& batch, const std::string& item, bool remind) {
+    SettingWhile from_pf("ORDER_FROM_PF", "Y");
+    report::hand_off(batch, report::dialog_mode(item), unit, FormatDateTime("yyyy/mm/dd", Now()),
+                     FormatDateTime("hh:nn:ss", Now()), remind);
 }
 
 void TfrmRstProfit::btnCalPFClick(TObject*) {
@@ -433,7 +433,7 @@ void TfrmRstProfit::btnCalPFClick(TObject*) {
             MyRateInfo::instance()->cal_pf(row.get(), "");
             const double v = account::decimal(row->get("cal_pf"));
             gidData->setCells(c_out, r, thousands_sep(row->get("cal_pf")));
-            gidData->setFontColors(c_out, r, amount_colour(v));
+            gidData->setFontColors(c_out, r, profit_colour(v));
             total += v;
             computed = true;
         } else {
@@ -442,8 +442,8 @@ void TfrmRstProfit::btnCalPFClick(TObject*) {
         }
     }
     if (total_row > 0) {
-        gidData->setCells(c_out, total_row, whole(total));
-        gidData->setFontColors(c_out, total_row, amount_colour(total));
+        gidData->setCells(c_out, total_row, whole_sep(total));
+        gidData->setFontColors(c_out, total_row, profit_colour(total));
     }
     if (holder && holder_msg) {
         const bool keep = computed && detail_row > 0 && detail_row < total_row;

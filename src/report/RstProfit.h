@@ -58,6 +58,17 @@ public:
 
 protected:
     bool inside_window(const std::string& hms) const;
+    // The filled rows by account, stock and trade type (descending).
+    void sort_positions();
+    // The totals row added and the columns fitted; the listed stock ids,
+    // each followed by ",".
+    std::string total_and_list();
+    // The ids registered and subscribed with the quote dispatcher (none: nothing).
+    void register_quotes(const std::string& ids);
+    // The refusal in the error box, else the orders to the dialog.
+    void send_closing(report::Batch& batch, const std::string& refusal, const std::string& item);
+    // The orders to the confirmation dialog with ORDER_FROM_PF "Y" meanwhile.
+    void hand_over(report::Batch& batch, const std::string& item, bool remind);
     int col(const std::string& name) const { return grid_col ? grid_col->get_col_idx(name) : -1; }
     std::function<void(GridCol&)> define_columns;
 
@@ -69,6 +80,9 @@ namespace report {
 // A trial price as typed: empty, or a number (digits, one ".", an optional
 // leading "-") that is not below 0.
 bool trial_price_accepted(const std::string& text);
+// The current price of a stock as the orders read it: the last trade with
+// two decimals, else the previous close as stored, else empty.
+std::string current_price(const std::string& stock_id);
 // The orders closing one summary row: type and side from the position,
 // board lots in pieces of 499 (odd shares left) or one intraday odd-lot
 // order below a unit (cash only), priced by the stock record, each with

@@ -12,7 +12,9 @@
 #include "forms/GridShared.h"
 #include "order/DialogSupport.h"
 #include "platform/Forms.h"
+#include "report/Amounts.h"
 #include "report/Columns.h"
+#include "report/FormParts.h"
 #include "report/QueryCycle.h"
 #include "report/RstProfit.h"
 #include "report/TodayPF.h"
@@ -44,20 +46,9 @@ const Col kCols[] = {
         {"water_no", "流水單號", 70, kHidden, kText, "NULL"},
 };
 
-TColor amount_colour(double v) { return v > 0 ? RGB(255, 0, 0) : v < 0 ? RGB(0, 255, 0) : clWhite; }
-double cell_number(const std::string& text) { return account::decimal(account::without_commas(text)); }
-std::string whole(double v) { return thousands_sep(account::num(account::round_whole(v))); }
-std::string filter_of(const std::string& v) { return v.empty() ? "NULL" : "=" + v; }
-
-class Hourglass {
-public:
-    Hourglass() { Screen->setCursor(crHourGlass); }
-    ~Hourglass() { Screen->setCursor(crDefault); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 }  // namespace
+
+using report::amounts::equal_filter;
 
 TfrmRstProfitDetail::TfrmRstProfitDetail(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host, 88) {
     setName("frmRstProfitDetail");
@@ -123,17 +114,15 @@ void TfrmRstProfitDetail::refill() {
         gidData->setVisible(true);
     }
     forms::fit_grid(gidData);
-    const std::string t = account::local_hms();
-    const int n = gidData->RowCount() - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(gidData->RowCount() - 1, account::local_hms()));
 }
 
 void TfrmRstProfitDetail::show_lots(NameValue* msg) {
-    grid_col->set_filter("stock_id", filter_of(msg->get("stock_id")));
-    grid_col->set_filter("trade_type", filter_of(msg->get("trade_type")));
-    grid_col->set_filter("buy_sell", filter_of(msg->get("buy_sell")));
+    grid_col->set_filter("stock_id", equal_filter(msg->get("stock_id")));
+    grid_col->set_filter("trade_type", equal_filter(msg->get("trade_type")));
+    grid_col->set_filter("buy_sell", equal_filter(msg->get("buy_sell")));
     // Lots of another account never show under this row.
-    grid_col->set_filter("acc_mix", filter_of(msg->get("acc_mix")));
+    grid_col->set_filter("acc_mix", equal_filter(msg->get("acc_mix")));
     BCInfo* bc = MyBCInfo::instance();
     if (!bc->getQryFlag("RstDet")) {
         refill();
@@ -145,7 +134,7 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
     if (!report::account_request(msg->get("acc_mix"), branch, account)) return;
     busy = true;
     {
-        Hourglass wait;
+        report::Hourglass wait;
         bc->clear_list("RstDet");
         show_status("查詢中 ..");
         MyGVar::instance()->set("query_post_br", branch);
@@ -165,71 +154,17 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
     busy = false;
 }
 
-void TfrmRstProfitDetail::do_subtotal() {
-    double income = 0, shares = 0, cost = 0, profit = 0;
-    const int rows = gidData->RowCount();
-    const int c_pf = col("profit"), c_ratio = col("profit_ratio"), c_day = col("trade_date");
-    for (int r = 1; r < rows; ++r) {
-        if (gidData->Cells(c_day, r).empty()) continue;
-        const double pf = cell_number(gidData->Cells(c_pf, r));
-        income += cell_number(gidData->Cells(col("tp_net_pay"), r));
-        shares += cell_number(gidData->Cells(col("tQr"), r));
-        cost += cell_number(gidData->Cells(col("cost"), r));
-        profit += pf;
-        gidData->setFontColors(c_pf, r, amount_colour(pf));
-        gidData->setFontColors(c_ratio, r, amount_colour(pf));
-    }
-    const std::string t = account::local_hms();
-    show_status(rows <= 1 ? "查無資料, 查詢時間 : " + t
-                          : "資料 : " + std::to_string(rows - 1) + " 筆, 查詢時間 : " + t);
-    total_row = rows;
-    gidData->setRowCount(rows + 1);
-    for (int c = 0; c < gidData->ColCount(); ++c) gidData->setCells(c, total_row, "");
-    gidData->setCells(col("tp_net_pay"), total_row, whole(income));
-    gidData->setCells(col("cost"), total_row, whole(cost));
-    gidData->setCells(c_pf, total_row, whole(profit));
-    gidData->setFontColors(c_pf, total_row, amount_colour(profit));
-    gidData->setCells(col("tQr"), total_row, whole(shares));
-    gidData->setCells(c_ratio, total_row, cost > 0 ? report::return_text(profit, cost) : "");
-    gidData->setFontColors(c_ratio, total_row, amount_colour(profit));
-    gidData->setCells(col("stock_id"), total_row, "小計");
-    forms::fit_grid(gidData);
-}
+void TfrmRstProfitDetail::do_subtotal() { report::lot_subtotal(*this, total_row); }
 
-void TfrmRstProfitDetail::trial(const std::string& price) {
-    double total = 0;
-    int sub = -1;
-    const int c_out = col("cal_profit"), sid = col("stock_id");
-    for (int r = 1; r < gidData->RowCount(); ++r) {
-        const std::string id = gidData->Cells(sid, r);
-        if (id == "小計") sub = r;
-        if (id.empty() || id == "小計") continue;
-        if (price.empty()) {
-            gidData->setCells(c_out, r, "");
-            continue;
-        }
-        std::unique_ptr<NameValue> row = grid_col->get_row(r);
-        MyRateInfo::instance()->cal_pf(row.get(), price);
-        const double v = account::decimal(row->get("cal_pf"));
-        gidData->setCells(c_out, r, thousands_sep(row->get("cal_pf")));
-        gidData->setFontColors(c_out, r, amount_colour(v));
-        total += v;
-    }
-    if (sub < 0) return;
-    gidData->setCells(c_out, sub, total != 0 ? whole(total) : "");
-    gidData->setFontColors(c_out, sub, amount_colour(total));
-}
+void TfrmRstProfitDetail::trial(const std::string& price) { report::lot_trial(*this, price); }
 
 void TfrmRstProfitDetail::Update_Form(NameValue* msg) {
     if (!msg || !grid_col) return;
     ACE_Guard<GridLock> guard(grid_lock);
     const std::string type = msg->get("data_type");
     if (type == "clear_data" || type == "FROM_UP_clear_data") {
-        if (type == "FROM_UP_clear_data") {
-            const std::string selection = cbxacc_mix->Text();
-            if ((selection == "全部") != (prev_selection == "全部")) init_grid();
-            prev_selection = selection;
-        }
+        if (type == "FROM_UP_clear_data" && report::all_accounts_switched(cbxacc_mix->Text(), prev_selection))
+            init_grid();
         clear_grid();
         total_row = -1;
     } else if (type == "FROM_UP_DblClick") {
@@ -255,7 +190,7 @@ void TfrmRstProfitDetail::btnSetupClick(TObject* Sender) {
     }
     btnSetup->setEnabled(false);
     {
-        Hourglass wait;
+        report::Hourglass wait;
         show_status(reset ? "還原中 " : "設定中 ");
         std::string rows;
         const int c_user = col("user_trade_price");
@@ -321,23 +256,14 @@ void TfrmRstProfitDetail::gidDataGetCellColor(TObject*, int ARow, int ACol, TGri
                                               TFont* AFont) {
     AFont->Size = req_font_size;
     if (ARow < 1 || (total_row > 0 && ARow >= total_row)) return;
-    if (grid_col && grid_col->is_edit_col(ACol)) {
-        ABrush->Color = RGB(224, 224, 224);
-        AFont->Color = clBlack;
-    } else if (ACol == col("buy_sell")) {
-        const std::string text = gidData->Cells(ACol, ARow);
-        ABrush->Color = text == "買" ? RGB(255, 181, 181) : text == "賣" ? RGB(181, 255, 181) : clBlack;
-        AFont->Color = clBlack;
-    }
+    if (grid_col && grid_col->is_edit_col(ACol))
+        report::paint_edit(ABrush, AFont);
+    else if (ACol == col("buy_sell"))
+        report::paint_side(gidData->Cells(ACol, ARow), ABrush, AFont);
 }
 
 void TfrmRstProfitDetail::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == col("trade_type") || ACol == col("trade_date") || ACol == col("buy_sell") ||
-        ACol == col("seq") || ACol == col("new_trade_price"))
-        HAlign = taCenter;
-    else if (ACol == col("stock_id") || ACol == col("stock_name") || ACol == col("acc_mix"))
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol,
+                            {col("trade_type"), col("trade_date"), col("buy_sell"), col("seq"), col("new_trade_price")},
+                            {col("stock_id"), col("stock_name"), col("acc_mix")}, HAlign, VAlign);
 }

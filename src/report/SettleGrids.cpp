@@ -12,6 +12,7 @@
 #include "platform/StdCtrls.h"
 #include "report/Columns.h"
 #include "report/Cycles.h"
+#include "report/FormParts.h"
 
 namespace report {
 
@@ -194,7 +195,7 @@ void TfrmPayNAG::filter_data() {
         gidData->setRowCount(1);
     }
     const int n = gidData->RowCount() - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(n, t));
     do_sum();
     forms::fit_grid(gidData);
     log("filter_data ... et");
@@ -356,7 +357,7 @@ void TfrmPayAG::filter_data() {
         pay_ag_log("filter_data, lst = 0 ", false);
     }
     const int n = gidData->RowCount() - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(n, t));
     do_sum();
     gidData->AutoSizeColumns(true, 4);
     pay_ag_log("filter_data ...ed ", false);

@@ -8,8 +8,10 @@
 #include "core/Helpers.h"
 #include "core/NameValue.h"
 #include "platform/StdCtrls.h"
+#include "report/Amounts.h"
 #include "report/Columns.h"
 #include "report/Cycles.h"
+#include "report/FormParts.h"
 
 namespace report {
 std::string return_text(double profit, double cost) {
@@ -42,11 +44,9 @@ const Col kCols[] = {
         {"trade_date", "交易日", 40, kNever, kText},
 };
 
-TColor amount_colour(double v) { return v > 0 ? RGB(255, 0, 0) : v < 0 ? RGB(0, 255, 0) : clWhite; }
-double cell_number(const std::string& text) { return account::decimal(account::without_commas(text)); }
-std::string whole(double v) { return thousands_sep(account::num(account::round_whole(v))); }
-
 }  // namespace
+
+using namespace report::amounts;
 
 TfrmTodayPF::TfrmTodayPF(TComponent* owner, TPanel* host)
         : TfrmBGrid(owner, host, 77), cycle(*this, report::cycle_of("TodayPF")) {
@@ -136,25 +136,21 @@ void TfrmTodayPF::do_subtotal() {
         income += cell_number(gidData->Cells(c_income, r));
         cost += cell_number(gidData->Cells(c_cost, r));
         profit += pf;
-        gidData->setCells(c_pf, r, whole(pf));
-        gidData->setFontColors(c_pf, r, amount_colour(pf));
-        if (c_ratio >= 0) gidData->setFontColors(c_ratio, r, amount_colour(pf));
+        gidData->setCells(c_pf, r, whole_sep(pf));
+        gidData->setFontColors(c_pf, r, profit_colour(pf));
+        if (c_ratio >= 0) gidData->setFontColors(c_ratio, r, profit_colour(pf));
     }
-    const std::string t = account::local_hms();
-    const int n = rows - 1;
-    show_status(n <= 0 ? "查無資料, 查詢時間 : " + t : "資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+    show_status(report::rows_status(rows - 1, account::local_hms()));
     total_row = rows;
-    gidData->setRowCount(rows + 1);
-    for (int c = 0; c < gidData->ColCount(); ++c) gidData->setCells(c, total_row, "");
-    if (const int d = col("detail"); d >= 0 && gidData->HasButton(d, total_row)) gidData->RemoveButton(d, total_row);
+    report::open_total_row(gidData, {col("detail")});
     const std::string ratio = report::return_text(profit, cost);
-    gidData->setCells(c_income, total_row, whole(income));
-    gidData->setCells(c_cost, total_row, whole(cost));
-    gidData->setCells(c_pf, total_row, whole(profit));
-    gidData->setFontColors(c_pf, total_row, amount_colour(profit));
+    gidData->setCells(c_income, total_row, whole_sep(income));
+    gidData->setCells(c_cost, total_row, whole_sep(cost));
+    gidData->setCells(c_pf, total_row, whole_sep(profit));
+    gidData->setFontColors(c_pf, total_row, profit_colour(profit));
     if (c_ratio >= 0) {
         gidData->setCells(c_ratio, total_row, ratio);
-        gidData->setFontColors(c_ratio, total_row, amount_colour(profit));
+        gidData->setFontColors(c_ratio, total_row, profit_colour(profit));
     }
     gidData->setCells(col("stock_id"), total_row, "小計");
     if (holder && holder_msg) {
@@ -181,22 +177,13 @@ void TfrmTodayPF::gidDataButtonClick(TObject*, int ACol, int ARow) {
 void TfrmTodayPF::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush* ABrush, TFont* AFont) {
     AFont->Size = req_font_size;
     if (ARow < 1 || ARow >= total_row) return;
-    if (grid_col && grid_col->is_edit_col(ACol)) {
-        ABrush->Color = RGB(224, 224, 224);
-        AFont->Color = clBlack;
-    } else if (ACol == col("buy_sell")) {
-        const std::string text = gidData->Cells(ACol, ARow);
-        ABrush->Color = text == "買" ? RGB(255, 181, 181) : text == "賣" ? RGB(181, 255, 181) : clBlack;
-        AFont->Color = clBlack;
-    }
+    if (grid_col && grid_col->is_edit_col(ACol))
+        report::paint_edit(ABrush, AFont);
+    else if (ACol == col("buy_sell"))
+        report::paint_side(gidData->Cells(ACol, ARow), ABrush, AFont);
 }
 
 void TfrmTodayPF::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    VAlign = vtaCenter;
-    if (ARow == 0 || ACol == col("trade_type_s") || ACol == col("buy_sell"))
-        HAlign = taCenter;
-    else if (ACol == col("stock_id") || ACol == col("stock_name") || ACol == col("acc_mix"))
-        HAlign = taLeftJustify;
-    else
-        HAlign = taRightJustify;
+    report::align_by_column(ARow, ACol, {col("trade_type_s"), col("buy_sell")},
+                            {col("stock_id"), col("stock_name"), col("acc_mix")}, HAlign, VAlign);
 }
