@@ -46,10 +46,10 @@
 
 namespace chart {
 
-// How the form shows a line: joined points; a column per bar, which the
-// indicator's own form draws; or a legend value alone (no drawing, no part
-// in the value range).
-enum class LineKind { line, histogram, value };
+// How the form shows a line: joined points; a column per bar or a short
+// level dash on each bar (nothing joined), which the indicator's own form
+// draws; or a legend value alone (no drawing, no part in the value range).
+enum class LineKind { line, histogram, value, dashes };
 
 template <class Record>
 struct LineDef {
@@ -142,6 +142,9 @@ public:
     virtual void DrawLines();
     virtual void DrawSignals();
     virtual void Draw_ReferenceLines();
+    // The hint's lines of a bar's values after its date and time (each
+    // line's legend name and value).
+    virtual std::string hint_values(int bar, const BarReading& r) const;
     // The text of a value-axis label ("#,##0.00").
     virtual std::string value_label(double v) const;
     // The settings dialog Show_Setting opens (the shared one of the row).

@@ -4,6 +4,8 @@
 // stretches) and gives back its settings string unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -144,18 +146,24 @@ TEST(IndicatorDialogShots, RenderTheDialogs) {
 
 }  // namespace
 
-#include "indicators/DrawnChart.h"
+#include "chart/ChartDraw.h"
 #include "indicators/OscillatorIndicators.h"
 #include "indicators/StopLevelIndicators.h"
 #include "platform/StdCtrls.h"
 
 namespace {
 
-using indicators::DrawnLayout;
+// The pixel row of a value on a chart's plot.
+struct DrawnLayout {
+    int y_top, plot_height;
+    float value_max, value_min;
+    int y(double v) const {
+        const double p = chart::value_to_pos(value_max, y_top, value_min, y_top + plot_height, v);
+        return std::isfinite(p) ? static_cast<int>(std::clamp(p, -30000.0, 30000.0)) : y_top;
+    }
+};
 
-DrawnLayout layout_of(const chart::IndicatorFormBase& f) {
-    return {f.x_left, f.y_top, f.plot_width, f.plot_height, f.body_half, f.value_max, f.value_min};
-}
+DrawnLayout layout_of(const chart::IndicatorFormBase& f) { return {f.y_top, f.plot_height, f.value_max, f.value_min}; }
 
 TColor pixel(chart::IndicatorFormBase& f, int x, int y) { return f.bmpMap->Canvas()->Pixels(x, y); }
 
