@@ -15,6 +15,7 @@
 #include "indicators/MomentumOscillators.h"
 #include "indicators/RelativeStrength.h"
 #include "indicators/Stochastics.h"
+#include "platform/SysUtils.h"
 
 namespace indicators {
 
@@ -336,8 +337,21 @@ struct MACD {
             {5, "BAR", 0xF0CAA6, &Record::macd_bar, 2, nullptr, chart::LineKind::histogram}};
     static constexpr std::array<int, 3> hidden_boxes{1, 2, 5};
     static constexpr bool symmetric_range = true;
+    // A view whose values are all 0 (a price that does not move) still gets
+    // a scale, 0.875 % of the close either side, to show its zero line.
+    static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar.Close * 0.07 * 0.125 : 0; }
     static double arrow_value(const Record& r, bool) { return r.dif; }
     static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
+    // The averages and DIF name the periods they were computed with; MACD
+    // and BAR carry none.
+    static std::string hint_values(const Record& r) {
+        const auto row = [](const std::string& name, double v) {
+            return name + "：" + FormatFloat("##0.00", v) + "\n";
+        };
+        return row("EMA" + FormatFloat("##0", r.periods[0]), r.ema_short) +
+               row("EMA" + FormatFloat("##0", r.periods[1]), r.ema_long) +
+               row("DIF" + FormatFloat("##0", r.periods[2]), r.dif) + row("MACD", r.macd) + row("BAR", r.macd_bar);
+    }
     static constexpr std::array<int, 3> chart_periods{12, 26, 9};
 };
 using MACDMap_Compute = chart::IndicatorCompute<MACD>;

@@ -4,6 +4,7 @@
 // points and tower.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/StopLevels.h"
+#include "platform/SysUtils.h"
 
 namespace indicators {
 
@@ -49,6 +51,8 @@ struct CDP {
                                                                   {5, "最低", 0x008000, &Record::AL}};
     static const chart::DialogRow& dialog() { return dialog_row_a("CDP"); }
     static constexpr std::array<int, 1> chart_periods{20};
+    // The levels are read off the legend; the chart has no hover hint.
+    static constexpr bool blank_hint = true;
 };
 using CDPMap_Compute = chart::IndicatorCompute<CDP>;
 using TfrmCDPMap_Graph = ChartForm<CDP>;
@@ -90,6 +94,8 @@ struct MikeBase {
             {5, "中撐", 0x00FFFF, &Record::middle_support},     {6, "強撐", 0xFFFF00, &Record::strong_support}};
     static const chart::DialogRow& dialog() { return dialog_row_a("MikeBase"); }
     static constexpr std::array<int, 1> chart_periods{5};
+    // As CDP: no hover hint.
+    static constexpr bool blank_hint = true;
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
         return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.strong_support)})
@@ -248,6 +254,15 @@ struct Tower {
         return true;
     }
     static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    // The hint names the averages by the periods they were computed with
+    // ("Tower5：123.45"); the close stays in the legend.
+    static std::string hint_values(const Record& r) {
+        std::string text;
+        const float values[] = {r.ma1, r.ma2, r.ma3};
+        for (std::size_t i = 0; i < 3; ++i)
+            text += "Tower" + FormatFloat("##0", r.periods[i]) + "：" + FormatFloat("#,##0.00", values[i]) + "\n";
+        return text;
+    }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
 };
