@@ -9,7 +9,7 @@
 //   struct Fixture {                          // ... the compute members, then:
 //       static constexpr std::string_view tag = "FixtureOSC";   // sections, help text
 //       static inline const std::vector<chart::LineDef<Record>> lines{
-//           {1, "OSC", 0xFFFF00, &Record::value}};               // number, name, colour, value[, period index, getter]
+//           {1, "OSC", 0xFFFF00, &Record::value}};  // number, name, colour, value[, period index, getter, kind]
 //       static const chart::DialogRow& dialog();                 // its settings dialog's row
 //       // Optional:
 //       static constexpr std::array<int, 1> chart_periods{12};   // the chart's initial periods (default: fallback)

@@ -312,6 +312,7 @@ TEST_F(IndicatorDrawings, MacdOfAFlatPriceTakesItsScaleFromTheClose) {
     f->Paint_Map(false);
     const int y0 = layout_of(*f).y(0);
     EXPECT_EQ(pixel(*f, f->bar_x(f->view_start + 5), y0), TColor(0x0000FF)) << "the MACD line along 0";
+    EXPECT_FALSE(testsupport::save_shot(f, "ind_a_MACD_still").empty());
 
     Rig moving(2004);
     moving.show();
