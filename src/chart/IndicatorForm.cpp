@@ -518,6 +518,11 @@ std::string IndicatorFormBase::Get_HintText(int bar, int& height) {
     if (!read_bar(bar, r) || !r.valid) return "";
     std::string text = "日期：" + r.bar->Date + "\n";
     if (!r.bar->Time.empty() && r.bar->Time.substr(0, 5) != "99:99") text += "時間：" + r.bar->Time + "\n";
+    return text + hint_values(bar, r);
+}
+
+std::string IndicatorFormBase::hint_values(int, const BarReading& r) const {
+    std::string text;
     for (std::size_t i = 0; i < config_.lines.size() && static_cast<int>(i) < r.count; ++i) {
         const double v = r.values[i];
         text += config_.legend_name(config_.lines[i].number, periods) + "：" +

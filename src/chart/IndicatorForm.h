@@ -9,7 +9,7 @@
 //   struct Fixture {                          // ... the compute members, then:
 //       static constexpr std::string_view tag = "FixtureOSC";   // sections, help text
 //       static inline const std::vector<chart::LineDef<Record>> lines{
-//           {1, "OSC", 0xFFFF00, &Record::value}};               // number, name, colour, value[, period index, getter]
+//           {1, "OSC", 0xFFFF00, &Record::value}};  // number, name, colour, value[, period index, getter, kind]
 //       static const chart::DialogRow& dialog();                 // its settings dialog's row
 //       // Optional:
 //       static constexpr std::array<int, 1> chart_periods{12};   // the chart's initial periods (default: fallback)
@@ -46,10 +46,10 @@
 
 namespace chart {
 
-// How the form shows a line: joined points; a column per bar, which the
-// indicator's own form draws; or a legend value alone (no drawing, no part
-// in the value range).
-enum class LineKind { line, histogram, value };
+// How the form shows a line: joined points; a column per bar or a short
+// level dash on each bar (nothing joined), which the indicator's own form
+// draws; or a legend value alone (no drawing, no part in the value range).
+enum class LineKind { line, histogram, value, dashes };
 
 template <class Record>
 struct LineDef {
@@ -142,6 +142,9 @@ public:
     virtual void DrawLines();
     virtual void DrawSignals();
     virtual void Draw_ReferenceLines();
+    // The hint's lines of a bar's values after its date and time (each
+    // line's legend name and value).
+    virtual std::string hint_values(int bar, const BarReading& r) const;
     // The text of a value-axis label ("#,##0.00").
     virtual std::string value_label(double v) const;
     // The settings dialog Show_Setting opens (the shared one of the row).

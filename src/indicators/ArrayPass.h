@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/IndicatorCompute.h"
@@ -16,9 +17,12 @@
 
 namespace indicators {
 
-// The signal text of a record.
-inline std::string signal_text(Signal s) {
-    return s == Signal::buy ? chart::kBuySignal : s == Signal::sell ? chart::kSellSignal : "";
+// The signal text of a record (a view of a constant: assigning it builds
+// no temporary text on each record).
+inline std::string_view signal_text(Signal s) {
+    return s == Signal::buy    ? std::string_view(chart::kBuySignal)
+           : s == Signal::sell ? std::string_view(chart::kSellSignal)
+                               : std::string_view();
 }
 
 template <class V>

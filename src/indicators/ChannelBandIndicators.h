@@ -12,8 +12,8 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/ChannelsBands.h"
+#include "indicators/ChartForm.h"
 #include "indicators/DialogRows_A.h"
-#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -48,7 +48,7 @@ struct ALF {
     static constexpr bool ref_lines_on_axis = true;
 };
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;
-using TfrmALFMap_Graph = DrawnChart<ALF>;
+using TfrmALFMap_Graph = ChartForm<ALF>;
 
 // periods: jaw, teeth, lips.
 struct Alligator_Base : chart::IndicatorRecord<3>, AlligatorValues {
@@ -103,10 +103,10 @@ struct Alligator {
             {1, "鱷顎", 0xFF0000, nullptr, 0, [](const Record& r) { return shown_line(r, 0); }},
             {2, "鱷齒", 0x0000FF, nullptr, 1, [](const Record& r) { return shown_line(r, 1); }},
             {3, "鱷唇", 0x008000, nullptr, 2, [](const Record& r) { return shown_line(r, 2); }},
-            {4, "中價", 0xFFFFFF, &Record::median}};
+            {4, "中價", 0xFFFFFF, &Record::median, 0, nullptr, chart::LineKind::value}};
     // Over the days' candles; the median price is read in the legend only.
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
+    static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() { return dialog_row_a("Alligator"); }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{13, 8, 5};
@@ -118,7 +118,7 @@ struct Alligator {
     }
 };
 using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
-using TfrmAlligatorMap_Graph = DrawnChart<Alligator>;
+using TfrmAlligatorMap_Graph = ChartForm<Alligator>;
 
 struct BOL_Base : chart::IndicatorRecord<1>, BolValues {
     int bar_x = 0;
@@ -169,7 +169,7 @@ struct BOL {
     }
 };
 using BOLMap_Compute = chart::IndicatorCompute<BOL>;
-using TfrmBOLMap_Graph = DrawnChart<BOL>;
+using TfrmBOLMap_Graph = ChartForm<BOL>;
 
 struct PriceChannel_Base : chart::IndicatorRecord<1>, PriceChannelValues {
     int bar_x = 0;
@@ -212,7 +212,7 @@ struct PriceChannel {
     }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
-using TfrmPriceChannelMap_Graph = DrawnChart<PriceChannel>;
+using TfrmPriceChannelMap_Graph = ChartForm<PriceChannel>;
 
 struct GoldenKLine_Base : chart::IndicatorRecord<1>, GoldenKLineValues {
     int bar_x = 0;
@@ -263,7 +263,7 @@ struct GoldenKLine {
     }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
-using TfrmGoldenKLineMap_Graph = DrawnChart<GoldenKLine>;
+using TfrmGoldenKLineMap_Graph = ChartForm<GoldenKLine>;
 
 struct KC_Base : chart::IndicatorRecord<1>, KcValues {
     int bar_x = 0;
@@ -306,6 +306,6 @@ struct KC {
     }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;
-using TfrmKCMap_Graph = DrawnChart<KC>;
+using TfrmKCMap_Graph = ChartForm<KC>;
 
 }  // namespace indicators

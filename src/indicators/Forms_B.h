@@ -3,9 +3,9 @@
 // indicator form over each definition) and their registration with the
 // form factory by form id.
 #include "indicators/AroonSwing_Compute.h"
+#include "indicators/ChartForm.h"
 #include "indicators/Deviation_Compute.h"
 #include "indicators/Directional_Compute.h"
-#include "indicators/FormDraw_B.h"
 #include "indicators/MINRDialog.h"
 #include "indicators/MINRSignals.h"
 #include "indicators/MoneyFlow_Compute.h"
@@ -15,47 +15,47 @@
 
 namespace indicators {
 
-using TfrmBIASMap_Graph = IndicatorChartB<BIAS>;
-using TfrmCCIMap_Graph = IndicatorChartB<CCI>;
-using TfrmDPOMap_Graph = IndicatorChartB<DPO>;
-using TfrmElderRayBearishMap_Graph = IndicatorChartB<ElderRayBearish>;
-using TfrmElderRayBullishMap_Graph = IndicatorChartB<ElderRayBullish>;
-using TfrmAcceleratorOSCMap_Graph = IndicatorChartB<AcceleratorOSC>;
-using TfrmMajorityOscillatorMap_Graph = IndicatorChartB<MajorityOscillator>;
-using TfrmMajorityRuleMap_Graph = IndicatorChartB<MajorityRule>;
-using TfrmPSYMap_Graph = IndicatorChartB<PSY>;
-using TfrmQstickMap_Graph = IndicatorChartB<Qstick>;
-using TfrmUltimateOscillatorMap_Graph = IndicatorChartB<UltimateOscillator>;
-using TfrmATRMap_Graph = IndicatorChartB<ATR>;
-using TfrmDMIMap_Graph = IndicatorChartB<DMI>;
+using TfrmBIASMap_Graph = ChartForm<BIAS>;
+using TfrmCCIMap_Graph = ChartForm<CCI>;
+using TfrmDPOMap_Graph = ChartForm<DPO>;
+using TfrmElderRayBearishMap_Graph = ChartForm<ElderRayBearish>;
+using TfrmElderRayBullishMap_Graph = ChartForm<ElderRayBullish>;
+using TfrmAcceleratorOSCMap_Graph = ChartForm<AcceleratorOSC>;
+using TfrmMajorityOscillatorMap_Graph = ChartForm<MajorityOscillator>;
+using TfrmMajorityRuleMap_Graph = ChartForm<MajorityRule>;
+using TfrmPSYMap_Graph = ChartForm<PSY>;
+using TfrmQstickMap_Graph = ChartForm<Qstick>;
+using TfrmUltimateOscillatorMap_Graph = ChartForm<UltimateOscillator>;
+using TfrmATRMap_Graph = ChartForm<ATR>;
+using TfrmDMIMap_Graph = ChartForm<DMI>;
 // MINR's chart: its dialog has the profit page over the chart's signals.
-class TfrmMINRMap_Graph : public IndicatorChartB<MINR> {
+class TfrmMINRMap_Graph : public ChartForm<MINR> {
 public:
-    using IndicatorChartB<MINR>::IndicatorChartB;
+    using ChartForm<MINR>::ChartForm;
     // The profit range; empty until a dialog is confirmed, the dialog then
     // opening on the whole history.
     std::string profit_start, profit_end;
 
     std::unique_ptr<chart::TfrmIndicatorMap_Parameter> make_settings_dialog() override;
 };
-using TfrmVHFMap_Graph = IndicatorChartB<VHF>;
-using TfrmRWIMap_Graph = IndicatorChartB<RWI>;
-using TfrmAroonMap_Graph = IndicatorChartB<Aroon>;
-using TfrmAroonOscillatorMap_Graph = IndicatorChartB<AroonOscillator>;
-using TfrmAccuSwingIndexMap_Graph = IndicatorChartB<AccuSwingIndex>;
-using TfrmSwingIndexMap_Graph = IndicatorChartB<SwingIndex>;
-using TfrmVOLMap_Graph = IndicatorChartB<VOL>;
-using TfrmOBVMap_Graph = IndicatorChartB<OBV>;
-using TfrmPVTMap_Graph = IndicatorChartB<PVT>;
-using TfrmVBMap_Graph = IndicatorChartB<VB>;
-using TfrmVRMap_Graph = IndicatorChartB<VR>;
-using TfrmARMap_Graph = IndicatorChartB<AR>;
-using TfrmARCRMap_Graph = IndicatorChartB<ARCR>;
-using TfrmBRMap_Graph = IndicatorChartB<BR>;
-using TfrmMFRMap_Graph = IndicatorChartB<MFR>;
-using TfrmEOMMap_Graph = IndicatorChartB<EOM>;
-using TfrmFIMap_Graph = IndicatorChartB<FI>;
-using TfrmTAPIMap_Graph = IndicatorChartB<TAPI>;
+using TfrmVHFMap_Graph = ChartForm<VHF>;
+using TfrmRWIMap_Graph = ChartForm<RWI>;
+using TfrmAroonMap_Graph = ChartForm<Aroon>;
+using TfrmAroonOscillatorMap_Graph = ChartForm<AroonOscillator>;
+using TfrmAccuSwingIndexMap_Graph = ChartForm<AccuSwingIndex>;
+using TfrmSwingIndexMap_Graph = ChartForm<SwingIndex>;
+using TfrmVOLMap_Graph = ChartForm<VOL>;
+using TfrmOBVMap_Graph = ChartForm<OBV>;
+using TfrmPVTMap_Graph = ChartForm<PVT>;
+using TfrmVBMap_Graph = ChartForm<VB>;
+using TfrmVRMap_Graph = ChartForm<VR>;
+using TfrmARMap_Graph = ChartForm<AR>;
+using TfrmARCRMap_Graph = ChartForm<ARCR>;
+using TfrmBRMap_Graph = ChartForm<BR>;
+using TfrmMFRMap_Graph = ChartForm<MFR>;
+using TfrmEOMMap_Graph = ChartForm<EOM>;
+using TfrmFIMap_Graph = ChartForm<FI>;
+using TfrmTAPIMap_Graph = ChartForm<TAPI>;
 
 struct ChartFormEntry {
     int id;

@@ -9,8 +9,8 @@
 
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
+#include "indicators/ChartForm.h"
 #include "indicators/DialogRows_A.h"
-#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -52,7 +52,7 @@ struct USA {
     static const chart::DialogRow& dialog() { return dialog_row_a("USA"); }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
-using TfrmUSAMap_Graph = DrawnChart<USA>;
+using TfrmUSAMap_Graph = ChartForm<USA>;
 
 // The same layout as USA_Base.
 struct WMA_Base : chart::IndicatorRecord<6>, AverageLines {
@@ -92,7 +92,7 @@ struct WMA {
     static const chart::DialogRow& dialog() { return dialog_row_a("WMA"); }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
-using TfrmWMAMap_Graph = DrawnChart<WMA>;
+using TfrmWMAMap_Graph = ChartForm<WMA>;
 
 struct TypicalPrice_Base : chart::IndicatorRecord<3>, TypicalPriceValues {};
 struct TypicalPrice {
@@ -140,7 +140,7 @@ struct TypicalPrice {
     }
 };
 using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
-using TfrmTypicalPriceMap_Graph = DrawnChart<TypicalPrice>;
+using TfrmTypicalPriceMap_Graph = ChartForm<TypicalPrice>;
 
 struct M3avg_Base : chart::IndicatorRecord<1>, M3avgValues {
     int x_pos = 0;
@@ -172,7 +172,7 @@ struct M3avg {
     static constexpr std::array<int, 1> chart_periods{13};
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
-using TfrmM3avgMap_Graph = DrawnChart<M3avg>;
+using TfrmM3avgMap_Graph = ChartForm<M3avg>;
 
 // periods: days, spread.
 struct MAE_Base : chart::IndicatorRecord<2>, MaeValues {
@@ -215,6 +215,6 @@ struct MAE {
     }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;
-using TfrmMAEMap_Graph = DrawnChart<MAE>;
+using TfrmMAEMap_Graph = ChartForm<MAE>;
 
 }  // namespace indicators

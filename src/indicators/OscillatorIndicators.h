@@ -10,11 +10,12 @@
 
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
+#include "indicators/ChartForm.h"
 #include "indicators/DialogRows_A.h"
-#include "indicators/DrawnChart.h"
 #include "indicators/MomentumOscillators.h"
 #include "indicators/RelativeStrength.h"
 #include "indicators/Stochastics.h"
+#include "platform/SysUtils.h"
 
 namespace indicators {
 
@@ -43,20 +44,21 @@ struct KD {
     // The chart.
     static constexpr std::string_view tag = "KD";
     static constexpr const char* form_class = "TfrmKDMap_Graph";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "K線", 0x0000FF, &Record::K},
-                                                                  {2, "D線", 0x00FF00, &Record::D},
-                                                                  {3, "J值", 0xFFFFFF, &Record::J},
-                                                                  {4, "RSV", 0xFFFFFF, &Record::RSV}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "K線", 0x0000FF, &Record::K},
+            {2, "D線", 0x00FF00, &Record::D},
+            {3, "J值", 0xFFFFFF, &Record::J},
+            {4, "RSV", 0xFFFFFF, &Record::RSV, 0, nullptr, chart::LineKind::value}};
     // J starts switched off; the RSV is read in the legend only.
-    static constexpr std::array<bool, 4> ticked{true, true, false, true};
-    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
+    static constexpr std::array<int, 1> unticked_rows{3};
+    static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() { return dialog_row_a("KD"); }
     static constexpr std::array<int, 1> chart_periods{9};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using KDMap_Compute = chart::IndicatorCompute<KD>;
-using TfrmKDMap_Graph = DrawnChart<KD>;
+using TfrmKDMap_Graph = ChartForm<KD>;
 
 struct QuickKD_Base : chart::IndicatorRecord<1>, QuickKdValues {
     int x = 0;
@@ -88,13 +90,14 @@ struct QuickKD {
                                                                   {2, "D", 0x00FF00, &Record::D}};
     static const chart::DialogRow& dialog() { return dialog_row_a("QuickKD"); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
-    static constexpr bool shades_zones = true;
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 1> chart_periods{9};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using QuickKDMap_Compute = chart::IndicatorCompute<QuickKD>;
-using TfrmQuickKDMap_Graph = DrawnChart<QuickKD>;
+using TfrmQuickKDMap_Graph = ChartForm<QuickKD>;
 
 struct WMS_Base : chart::IndicatorRecord<1>, WmsValues {
     int x = 0;
@@ -126,13 +129,14 @@ struct WMS {
             {1, "WMS", 0x0000FF, nullptr, 0, [](const Record& r) { return 100.0 - r.wms; }}};
     static const chart::DialogRow& dialog() { return dialog_row_a("WMS"); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
-    static constexpr bool shades_zones = true;
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 1> chart_periods{9};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
-using TfrmWMSMap_Graph = DrawnChart<WMS>;
+using TfrmWMSMap_Graph = ChartForm<WMS>;
 
 // periods: stochastic days, RSI days. signal: the RSI through 30 / 70;
 // line_signal: the RSI crossing the stochastic RSI.
@@ -166,15 +170,16 @@ struct StochRSI {
     // The chart.
     static constexpr std::string_view tag = "StochRSI";
     static constexpr const char* form_class = "TfrmStochRSIMap_Graph";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "隨機", 0x0000FF, &Record::stoch_rsi},
-                                                                  {2, "RSI", 0x00FF00, &Record::rsi, 1}};
-    static constexpr std::array<Drawn, 2> drawn{Drawn::line, Drawn::legend};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "隨機", 0x0000FF, &Record::stoch_rsi},
+            {2, "RSI", 0x00FF00, &Record::rsi, 1, nullptr, chart::LineKind::value}};
+    static constexpr std::array<int, 1> hidden_boxes{2};
     static const chart::DialogRow& dialog() { return dialog_row_a("StochRSI"); }
     static constexpr std::array<int, 2> chart_periods{6, 10};
     static constexpr float range_start[2] = {0, 100};
 };
 using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
-using TfrmStochRSIMap_Graph = DrawnChart<StochRSI>;
+using TfrmStochRSIMap_Graph = ChartForm<StochRSI>;
 
 // periods: RSI days, signal-line days.
 struct RSI_Base : chart::IndicatorRecord<2>, RsiValues {
@@ -211,13 +216,14 @@ struct RSI {
     static const chart::DialogRow& dialog() { return dialog_row_a("RSI"); }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
-    static constexpr bool shades_zones = true;
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 2> chart_periods{6, 4};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using RSIMap_Compute = chart::IndicatorCompute<RSI>;
-using TfrmRSIMap_Graph = DrawnChart<RSI>;
+using TfrmRSIMap_Graph = ChartForm<RSI>;
 
 struct RMI_Base : chart::IndicatorRecord<1>, RmiValues {
     int x = 0;
@@ -247,13 +253,14 @@ struct RMI {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
     static const chart::DialogRow& dialog() { return dialog_row_a("RMI"); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
-    static constexpr bool shades_zones = true;
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 1> chart_periods{12};
     static constexpr float range_start[2] = {0, 100};
     static constexpr bool ref_lines_on_axis = true;
 };
 using RMIMap_Compute = chart::IndicatorCompute<RMI>;
-using TfrmRMIMap_Graph = DrawnChart<RMI>;
+using TfrmRMIMap_Graph = ChartForm<RMI>;
 
 struct CMO_Base : chart::IndicatorRecord<1>, CmoValues {
     int x = 0;
@@ -283,13 +290,14 @@ struct CMO {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
     static const chart::DialogRow& dialog() { return dialog_row_a("CMO"); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
-    static constexpr bool shades_zones = true;
-    static constexpr bool zone_colours_named = true;
+    static constexpr bool shade_over_levels = true;
+    static constexpr bool levels_below_scale_unshaded = true;
+    static constexpr bool shade_in_dialog_colours = true;
     static constexpr std::array<int, 1> chart_periods{6};
     static constexpr bool ref_lines_on_axis = true;
 };
 using CMOMap_Compute = chart::IndicatorCompute<CMO>;
-using TfrmCMOMap_Graph = DrawnChart<CMO>;
+using TfrmCMOMap_Graph = ChartForm<CMO>;
 
 // periods: short, long, signal.
 struct MACD_Base : chart::IndicatorRecord<3>, MacdValues {
@@ -321,20 +329,33 @@ struct MACD {
     static constexpr const char* form_class = "TfrmMACDMap_Graph";
     // The two averages are read in the legend; DIF and MACD are lines over
     // the BAR histogram, on a scale mirrored around 0.
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "EMA", 0xFFFF00, &Record::ema_short},
-                                                                  {2, "EMA", 0x00FFFF, &Record::ema_long, 1},
-                                                                  {3, "DIF", 0xFFFF00, &Record::dif, 2},
-                                                                  {4, "MACD", 0x0000FF, &Record::macd, 2},
-                                                                  {5, "BAR", 0xF0CAA6, &Record::macd_bar, 2}};
-    static constexpr std::array<Drawn, 5> drawn{Drawn::legend, Drawn::legend, Drawn::line, Drawn::line,
-                                                Drawn::histogram};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "EMA", 0xFFFF00, &Record::ema_short, 0, nullptr, chart::LineKind::value},
+            {2, "EMA", 0x00FFFF, &Record::ema_long, 1, nullptr, chart::LineKind::value},
+            {3, "DIF", 0xFFFF00, &Record::dif, 2},
+            {4, "MACD", 0x0000FF, &Record::macd, 2},
+            {5, "BAR", 0xF0CAA6, &Record::macd_bar, 2, nullptr, chart::LineKind::histogram}};
+    static constexpr std::array<int, 3> hidden_boxes{1, 2, 5};
     static constexpr bool symmetric_range = true;
+    // A view whose values are all 0 (a price that does not move) still gets
+    // a scale, 0.875 % of the close either side, to show its zero line.
+    static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar.Close * 0.07 * 0.125 : 0; }
     static double arrow_value(const Record& r, bool) { return r.dif; }
     static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
+    // The averages and DIF name the periods they were computed with; MACD
+    // and BAR carry none.
+    static std::string hint_values(const Record& r) {
+        const auto row = [](const std::string& name, double v) {
+            return name + "：" + FormatFloat("##0.00", v) + "\n";
+        };
+        return row("EMA" + FormatFloat("##0", r.periods[0]), r.ema_short) +
+               row("EMA" + FormatFloat("##0", r.periods[1]), r.ema_long) +
+               row("DIF" + FormatFloat("##0", r.periods[2]), r.dif) + row("MACD", r.macd) + row("BAR", r.macd_bar);
+    }
     static constexpr std::array<int, 3> chart_periods{12, 26, 9};
 };
 using MACDMap_Compute = chart::IndicatorCompute<MACD>;
-using TfrmMACDMap_Graph = DrawnChart<MACD>;
+using TfrmMACDMap_Graph = ChartForm<MACD>;
 
 // MTM, OSC and ROC: three periods, one line each.
 struct MTM_Base : chart::IndicatorRecord<3>, ThreeLines {
@@ -370,15 +391,16 @@ struct MTM {
             {1, "MTM", 0xFFFF00, &Record::value1},
             {2, "MTM", 0x00FFFF, &Record::value2, 1},
             {3, "MTM", 0xFF00FF, &Record::value3, 2},
-            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
-    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; },
+             chart::LineKind::value}};
+    static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() { return dialog_row_a("MTM"); }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
 };
 using MTMMap_Compute = chart::IndicatorCompute<MTM>;
-using TfrmMTMMap_Graph = DrawnChart<MTM>;
+using TfrmMTMMap_Graph = ChartForm<MTM>;
 
 struct OSC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
@@ -412,7 +434,7 @@ struct OSC {
     static constexpr bool ref_lines_on_axis = true;
 };
 using OSCMap_Compute = chart::IndicatorCompute<OSC>;
-using TfrmOSCMap_Graph = DrawnChart<OSC>;
+using TfrmOSCMap_Graph = ChartForm<OSC>;
 
 struct ROC_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
@@ -444,15 +466,16 @@ struct ROC {
             {1, "ROC", 0xFFFF00, &Record::value1},
             {2, "ROC", 0x00FFFF, &Record::value2, 1},
             {3, "ROC", 0xFF00FF, &Record::value3, 2},
-            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
-    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; },
+             chart::LineKind::value}};
+    static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() { return dialog_row_a("ROC"); }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
 };
 using ROCMap_Compute = chart::IndicatorCompute<ROC>;
-using TfrmROCMap_Graph = DrawnChart<ROC>;
+using TfrmROCMap_Graph = ChartForm<ROC>;
 
 struct KST_Base : chart::IndicatorRecord<4>, KstValues {
     int x = 0;
@@ -485,7 +508,7 @@ struct KST {
                                                                   {3, "均值", 0xFF00FF, &Record::avg3, 2},
                                                                   {4, "均值", 0x0000FF, &Record::avg4, 3},
                                                                   {5, "指標", 0xFFFFFF, &Record::kst}};
-    static constexpr std::array<bool, 5> boxless{false, false, false, false, true};
+    static constexpr std::array<int, 1> hidden_boxes{5};
     static const chart::DialogRow& dialog() { return dialog_row_a("KST"); }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static std::string legend_name(int number, const std::vector<int>& p) {
@@ -495,7 +518,7 @@ struct KST {
     }
 };
 using KSTMap_Compute = chart::IndicatorCompute<KST>;
-using TfrmKSTMap_Graph = DrawnChart<KST>;
+using TfrmKSTMap_Graph = ChartForm<KST>;
 
 // periods: short, long.
 struct PriceOscillator_Base : chart::IndicatorRecord<2>, PriceOscillatorValues {
@@ -525,14 +548,15 @@ struct PriceOscillator {
     static constexpr std::string_view tag = "PriceOscillator";
     static constexpr const char* form_class = "TfrmPriceOscillatorMap_Graph";
     // The two means, in price units, are read in the legend only.
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "震幅", 0x0000FF, &Record::oscillator, kNoPeriod},
-                                                                  {2, "震盪", 0xFFFFFF, &Record::ma_short},
-                                                                  {3, "震盪", 0xFFFFFF, &Record::ma_long, 1}};
-    static constexpr std::array<Drawn, 3> drawn{Drawn::line, Drawn::legend, Drawn::legend};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "震幅", 0x0000FF, &Record::oscillator, kNoPeriod},
+            {2, "震盪", 0xFFFFFF, &Record::ma_short, 0, nullptr, chart::LineKind::value},
+            {3, "震盪", 0xFFFFFF, &Record::ma_long, 1, nullptr, chart::LineKind::value}};
+    static constexpr std::array<int, 2> hidden_boxes{2, 3};
     static const chart::DialogRow& dialog() { return dialog_row_a("PriceOscillator"); }
     static constexpr std::array<int, 2> chart_periods{6, 13};
 };
 using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;
-using TfrmPriceOscillatorMap_Graph = DrawnChart<PriceOscillator>;
+using TfrmPriceOscillatorMap_Graph = ChartForm<PriceOscillator>;
 
 }  // namespace indicators

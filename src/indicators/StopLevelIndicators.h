@@ -4,16 +4,18 @@
 // points and tower.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
+#include "indicators/ChartForm.h"
 #include "indicators/DialogRows_A.h"
-#include "indicators/DrawnChart.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/StopLevels.h"
+#include "platform/SysUtils.h"
 
 namespace indicators {
 
@@ -49,9 +51,11 @@ struct CDP {
                                                                   {5, "最低", 0x008000, &Record::AL}};
     static const chart::DialogRow& dialog() { return dialog_row_a("CDP"); }
     static constexpr std::array<int, 1> chart_periods{20};
+    // The levels are read off the legend; the chart has no hover hint.
+    static constexpr bool blank_hint = true;
 };
 using CDPMap_Compute = chart::IndicatorCompute<CDP>;
-using TfrmCDPMap_Graph = DrawnChart<CDP>;
+using TfrmCDPMap_Graph = ChartForm<CDP>;
 
 struct MikeBase_Base : chart::IndicatorRecord<1>, MikeBaseValues {
     int bar_x = 0;
@@ -90,6 +94,8 @@ struct MikeBase {
             {5, "中撐", 0x00FFFF, &Record::middle_support},     {6, "強撐", 0xFFFF00, &Record::strong_support}};
     static const chart::DialogRow& dialog() { return dialog_row_a("MikeBase"); }
     static constexpr std::array<int, 1> chart_periods{5};
+    // As CDP: no hover hint.
+    static constexpr bool blank_hint = true;
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
         return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.strong_support)})
@@ -97,7 +103,7 @@ struct MikeBase {
     }
 };
 using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
-using TfrmMikeBaseMap_Graph = DrawnChart<MikeBase>;
+using TfrmMikeBaseMap_Graph = ChartForm<MikeBase>;
 
 struct SAR_Base : chart::IndicatorRecord<1>, SarValues {
     int bar_x = 0;
@@ -138,16 +144,17 @@ struct SAR {
     static constexpr std::string_view tag = "SAR";
     static constexpr const char* form_class = "TfrmSARMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "SAR", 0xFFFF00, &Record::sar}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "SAR", 0xFFFF00, &Record::sar, 0, nullptr, chart::LineKind::dashes}};
     // One level dash a bar: the stop is a point, not a path.
-    static constexpr std::array<Drawn, 1> drawn{Drawn::dashes};
+    static constexpr std::array<int, 1> hidden_boxes{1};
     // The hint ends with the trend, "多" or "空".
     static std::string hint_tail(const Record& r) { return r.trend_text(); }
     static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
     static constexpr std::array<int, 1> chart_periods{4};
 };
 using SARMap_Compute = chart::IndicatorCompute<SAR>;
-using TfrmSARMap_Graph = DrawnChart<SAR>;
+using TfrmSARMap_Graph = ChartForm<SAR>;
 
 struct ThreeCheckPoint_Base : chart::IndicatorRecord<1>, ThreeCheckPointValues {
     int pixel_x = 0;
@@ -196,7 +203,7 @@ struct ThreeCheckPoint {
     }
 };
 using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
-using TfrmThreeCheckPointMap_Graph = DrawnChart<ThreeCheckPoint>;
+using TfrmThreeCheckPointMap_Graph = ChartForm<ThreeCheckPoint>;
 
 struct Tower_Base : chart::IndicatorRecord<3>, TowerValues {};
 struct Tower {
@@ -236,8 +243,9 @@ struct Tower {
             {1, "均價", 0xFFFF00, &Record::ma1},
             {2, "均價", 0x00FFFF, &Record::ma2, 1},
             {3, "均價", 0xFF00FF, &Record::ma3, 2},
-            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; }}};
-    static constexpr std::array<Drawn, 4> drawn{Drawn::line, Drawn::line, Drawn::line, Drawn::legend};
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; },
+             chart::LineKind::value}};
+    static constexpr std::array<int, 1> hidden_boxes{4};
     // Red while the tower rises, lime while it falls; none for a bar with a
     // price of 0 or less.
     static bool body(const Record& r, TColor& colour) {
@@ -246,10 +254,19 @@ struct Tower {
         return true;
     }
     static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    // The hint names the averages by the periods they were computed with
+    // ("Tower5：123.45"); the close stays in the legend.
+    static std::string hint_values(const Record& r) {
+        std::string text;
+        const float values[] = {r.ma1, r.ma2, r.ma3};
+        for (std::size_t i = 0; i < 3; ++i)
+            text += "Tower" + FormatFloat("##0", r.periods[i]) + "：" + FormatFloat("#,##0.00", values[i]) + "\n";
+        return text;
+    }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
 };
 using TowerMap_Compute = chart::IndicatorCompute<Tower>;
-using TfrmTowerMap_Graph = DrawnChart<Tower>;
+using TfrmTowerMap_Graph = ChartForm<Tower>;
 
 }  // namespace indicators

@@ -4,6 +4,9 @@
 // stretches) and gives back its settings string unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -144,18 +147,25 @@ TEST(IndicatorDialogShots, RenderTheDialogs) {
 
 }  // namespace
 
-#include "indicators/DrawnChart.h"
+#include "chart/ChartDraw.h"
 #include "indicators/OscillatorIndicators.h"
 #include "indicators/StopLevelIndicators.h"
 #include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
-using indicators::DrawnLayout;
+// The pixel row of a value on a chart's plot.
+struct DrawnLayout {
+    int y_top, plot_height;
+    float value_max, value_min;
+    int y(double v) const {
+        const double p = chart::value_to_pos(value_max, y_top, value_min, y_top + plot_height, v);
+        return std::isfinite(p) ? static_cast<int>(std::clamp(p, -30000.0, 30000.0)) : y_top;
+    }
+};
 
-DrawnLayout layout_of(const chart::IndicatorFormBase& f) {
-    return {f.x_left, f.y_top, f.plot_width, f.plot_height, f.body_half, f.value_max, f.value_min};
-}
+DrawnLayout layout_of(const chart::IndicatorFormBase& f) { return {f.y_top, f.plot_height, f.value_max, f.value_min}; }
 
 TColor pixel(chart::IndicatorFormBase& f, int x, int y) { return f.bmpMap->Canvas()->Pixels(x, y); }
 
@@ -277,10 +287,92 @@ TEST_F(IndicatorDrawings, MacdDrawsItsHistogramOnAScaleAroundZero) {
     EXPECT_GE(coloured * 10, bars * 9) << coloured << " of " << bars;
     for (int n : {1, 2, 5}) EXPECT_FALSE(f->legend_by_line.at(n).chkRow->Visible()) << n;
     for (int n : {3, 4}) EXPECT_TRUE(f->legend_by_line.at(n).chkRow->Visible()) << n;
-    int height = 0;
-    const std::string hint = f->Get_HintText(3, height);
-    EXPECT_NE(hint.find("EMA12："), std::string::npos) << hint;
-    EXPECT_NE(hint.find("BAR9："), std::string::npos) << hint;
+}
+
+// MACD on a price that never moves: every value is 0, and the scale is the
+// close's 0.875 % either side of 0, so the zero line and the lines show; on
+// a moving price the scale is the values' alone.
+TEST_F(IndicatorDrawings, MacdOfAFlatPriceTakesItsScaleFromTheClose) {
+    Rig rig(2004);
+    for (auto [key, bar] : rig.host->bars) {
+        bar.Open = bar.High = bar.Low = bar.Close = 80;
+        bar.Change = 0;
+    }
+    rig.show();
+    auto* f = dynamic_cast<indicators::TfrmMACDMap_Graph*>(rig.form);
+    ASSERT_NE(f, nullptr);
+    for (int k = f->view_start; k < f->view_start + f->view_count; ++k) {
+        const auto* r = f->results->find(k);
+        ASSERT_TRUE(r && r->valid && r->dif == 0 && r->macd == 0 && r->macd_bar == 0) << k;
+    }
+    f->Draw_DateAxis();
+    EXPECT_TRUE(f->has_range);
+    EXPECT_FLOAT_EQ(f->value_max, 80 * 0.07f * 0.125f);
+    EXPECT_FLOAT_EQ(f->value_min, -80 * 0.07f * 0.125f);
+    f->Paint_Map(false);
+    const int y0 = layout_of(*f).y(0);
+    EXPECT_EQ(pixel(*f, f->bar_x(f->view_start + 5), y0), TColor(0x0000FF)) << "the MACD line along 0";
+    EXPECT_FALSE(testsupport::save_shot(f, "ind_a_MACD_still").empty());
+
+    Rig moving(2004);
+    moving.show();
+    auto* m = dynamic_cast<indicators::TfrmMACDMap_Graph*>(moving.form);
+    m->Draw_DateAxis();
+    double largest = 0;
+    for (int k = m->view_start; k < m->view_start + m->view_count; ++k)
+        if (const auto* r = m->results->find(k); r && r->valid)
+            for (float v : {r->dif, r->macd, r->macd_bar}) largest = std::max(largest, std::fabs(double(v)));
+    EXPECT_FLOAT_EQ(m->value_max, static_cast<float>(largest));
+}
+
+// The hover hint as each chart writes it: CDP and MikeBase show none; Tower
+// names its averages by the record's periods; MACD's averages and DIF carry
+// their periods, MACD and BAR none, values with no thousands separator.
+TEST_F(IndicatorDrawings, HintsReadAsEachChartWritesThem) {
+    using indicators::MACD_Base;
+    using indicators::Tower_Base;
+    struct Case {
+        int id;
+        const char* name;
+        std::function<std::string(chart::IndicatorFormBase&, int)> values;  // after the date line
+    } cases[] = {
+            {2017, "CDP", nullptr},
+            {2138, "MikeBase", nullptr},
+            {2006, "Tower",
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const Tower_Base& r = *dynamic_cast<indicators::TfrmTowerMap_Graph&>(f).results->find(bar);
+                 std::string t;
+                 for (auto [p, v] : {std::pair{0, r.ma1}, {1, r.ma2}, {2, r.ma3}})
+                     t += "Tower" + std::to_string(r.periods[p]) + "：" + FormatFloat("#,##0.00", v) + "\n";
+                 return t;
+             }},
+            {2004, "MACD",
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const MACD_Base& r = *dynamic_cast<indicators::TfrmMACDMap_Graph&>(f).results->find(bar);
+                 return "EMA" + std::to_string(r.periods[0]) + "：" + FormatFloat("##0.00", r.ema_short) + "\n" +
+                        "EMA" + std::to_string(r.periods[1]) + "：" + FormatFloat("##0.00", r.ema_long) + "\n" + "DIF" +
+                        std::to_string(r.periods[2]) + "：" + FormatFloat("##0.00", r.dif) + "\n" + "MACD：" +
+                        FormatFloat("##0.00", r.macd) + "\n" + "BAR：" + FormatFloat("##0.00", r.macd_bar) + "\n";
+             }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.id);
+        // A price above a thousand tells "##0.00" from "#,##0.00".
+        for (auto [key, bar] : rig.host->bars) {
+            bar.Open *= 100;
+            bar.High *= 100;
+            bar.Low *= 100;
+            bar.Close *= 100;
+        }
+        rig.show();
+        ASSERT_NE(rig.form, nullptr);
+        const auto& bar = rig.host->bars[3];
+        int height = 0;
+        const std::string hint = rig.form->Get_HintText(3, height);
+        EXPECT_EQ(height, 60);
+        EXPECT_EQ(hint, c.values ? "日期：" + bar.Date + "\n" + c.values(*rig.form, 3) : std::string());
+    }
 }
 
 // Values read in the legend and the hint only: no check box, no line, and
@@ -292,8 +384,8 @@ TEST_F(IndicatorDrawings, LegendOnlyValuesHaveNoBoxAndStretchNoScale) {
         std::vector<int> legend_only;
         const char* hint_name;
     } cases[] = {
-            {2006, "Tower", {4}, "收盤："}, {2002, "KD", {4}, "RSV9："},  {2117, "StochRSI", {2}, "RSI10："},
-            {2016, "MTM", {4}, "收盤："},   {2015, "ROC", {4}, "收盤："}, {2125, "PriceOscillator", {2, 3}, "震盪13："},
+            {2006, "Tower", {4}, nullptr}, {2002, "KD", {4}, "RSV9："},  {2117, "StochRSI", {2}, "RSI10："},
+            {2016, "MTM", {4}, "收盤："},  {2015, "ROC", {4}, "收盤："}, {2125, "PriceOscillator", {2, 3}, "震盪13："},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,7 +398,9 @@ TEST_F(IndicatorDrawings, LegendOnlyValuesHaveNoBoxAndStretchNoScale) {
             EXPECT_TRUE(row.chkRow->Checked()) << n;
         }
         int height = 0;
-        EXPECT_NE(rig.form->Get_HintText(3, height).find(c.hint_name), std::string::npos);
+        if (c.hint_name) {
+            EXPECT_NE(rig.form->Get_HintText(3, height).find(c.hint_name), std::string::npos);
+        }
     }
     for (int id : {2016, 2015, 2125}) {
         Rig rig(id);

@@ -1,12 +1,13 @@
 #pragma once
-// What the charts of this family draw beyond the shared indicator form: the
-// columns of histogram lines from the zero line (or from the bottom of a
-// volume scale), a value range symmetric about zero, the zero line, volume
-// scales from 0, the 萬/億/兆 units of large values, the notice of a foreign
-// index, rows whose check box is hidden (always shown) and the over-bought
-// and over-sold shading along line 1. Each is a switch of the definition:
+// The chart form of every indicator: the shared indicator form over its
+// definition, drawing each line by its kind (chart::LineKind) - `histogram`
+// columns from the zero line (or from the bottom of a volume scale) under
+// the lines, `dashes` as a short level dash on each bar with nothing joined,
+// `value` lines in the legend and the hint only - and what some charts add,
+// each a switch of the definition:
 //
-//   static constexpr bool symmetric_range = true;   // [-M, M], M the largest magnitude in view
+//   static constexpr bool symmetric_range = true;   // [-M, M], M the largest magnitude in view; no range at M 0
+//   static double flat_half_range(const Record&);   // M of a view whose values are all 0 (largest over the view)
 //   static constexpr bool zero_line = true;         // a solid grey line at 0
 //   static constexpr bool volume_scale = true;      // the range starts at 0, its top a whole number
 //   static constexpr bool value_units = true;       // labels in 萬/億/兆 with the unit under the plot
@@ -15,20 +16,29 @@
 //   static constexpr std::array<int, 1> volume_rows{4};      // rows shown as a volume (set_value_label)
 //   static constexpr std::array<int, 1> change_coloured_rows{9};  // rows in the colour of the bar's change
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
-//   static constexpr std::array<int, 1> hidden_boxes{4};  // rows always shown, their box hidden
+//   static constexpr std::array<int, 1> hidden_boxes{4};    // rows always shown, their box hidden
+//   static constexpr std::array<int, 1> unticked_rows{3};   // rows whose box starts unticked
 //   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels
 //   static constexpr bool shade_in_dialog_colours = true;  // the dialog's zone colours, not fuchsia/aqua
-//   static constexpr bool arrows_on_cross_point = true;
-//   static constexpr bool dialog_opens_on_outline = true;  // the dialog shows 指標概述 first  // arrows follow 顯示交叉點, not 顯示符號
+//   static constexpr bool levels_below_scale_unshaded = true;  // a level below the scale shades nothing
+//   static constexpr bool arrows_on_cross_point = true;    // arrows follow 顯示交叉點, not 顯示符號
+//   static constexpr bool dialog_opens_on_outline = true;  // the dialog shows 指標概述 first
 //   static TColor histogram_colour(const Record& r, double value);  // default: red up, white, green down
+//   static bool body(const Record& r, TColor& colour);  // a body from the bar's high to its low, for candles
+//   static constexpr bool blank_hint = true;            // the hint is empty
+//   static std::string hint_values(const Record& r);    // the hint's value lines (default: each line's)
+//   static std::string hint_tail(const Record& r);      // text the hint adds after its values
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
+#include "chart/LineStyles.h"
 #include "chart/Subroutines.h"
 #include "core/NameValue.h"
 #include "platform/Pagers.h"
@@ -36,6 +46,23 @@
 #include "platform/SysUtils.h"
 
 namespace indicators {
+
+// The period index of a line whose legend name carries no period ("收盤").
+inline constexpr int kNoPeriod = 99;
+
+// A legend row id that lists the rows in line order whatever the periods
+// (the legend runs in id order) and keeps id % 100 the line number:
+// number x 1,000,000 + period x 100 + number.
+template <class Line>
+int ordered_row_id(const std::vector<Line>& lines, int number, const std::vector<int>& periods) {
+    for (const Line& line : lines) {
+        if (line.number != number) continue;
+        const std::size_t k = static_cast<std::size_t>(line.period);
+        const int period = line.period >= 0 && k < periods.size() ? std::clamp(periods[k], 0, 9999) : 0;
+        return number * 1000000 + period * 100 + number;
+    }
+    return number;
+}
 
 // The unit of a value axis over [lo, hi]: its text, divisor and decimals.
 struct ValueUnit {
@@ -58,21 +85,23 @@ inline std::string unit_label(double v, const ValueUnit& unit) {
 inline TColor change_colour(const chart::Data_Base& bar) { return chart::updown_color(bar.Change); }
 
 template <class Def>
-class IndicatorChartB : public chart::IndicatorChart<Def> {
+class ChartForm : public chart::IndicatorChart<Def> {
     using Base = chart::IndicatorChart<Def>;
 
 public:
     using Record = typename Def::Record;
     static constexpr TColor kZeroLine = 0x808080;
 
-    IndicatorChartB(TComponent* owner, TPanel* panel) : Base(owner, panel) {
+    ChartForm(TComponent* owner, TPanel* panel) : Base(owner, panel) {
+        if constexpr (requires { Def::unticked_rows; })
+            for (int number : Def::unticked_rows)
+                if (TCheckBox* box = row_box(number)) box->setChecked(false);
         if constexpr (requires { Def::hidden_boxes; })
-            for (int number : Def::hidden_boxes) {
-                auto it = this->legend_by_line.find(number);
-                if (it == this->legend_by_line.end() || !it->second.chkRow) continue;
-                it->second.chkRow->setChecked(true);
-                it->second.chkRow->setVisible(false);
-            }
+            for (int number : Def::hidden_boxes)
+                if (TCheckBox* box = row_box(number)) {
+                    box->setChecked(true);
+                    box->setVisible(false);
+                }
     }
 
     // A hidden box stays ticked: a layout cannot switch off a row the user
@@ -80,19 +109,20 @@ public:
     void set_Data(const std::string& text) override {
         Base::set_Data(text);
         if constexpr (requires { Def::hidden_boxes; })
-            for (int number : Def::hidden_boxes) {
-                auto it = this->legend_by_line.find(number);
-                if (it != this->legend_by_line.end() && it->second.chkRow) it->second.chkRow->setChecked(true);
-            }
+            for (int number : Def::hidden_boxes)
+                if (TCheckBox* box = row_box(number)) box->setChecked(true);
     }
 
     void Draw_DateAxis() override {
         Base::Draw_DateAxis();
         if (!this->has_range) return;
         if constexpr (requires { Def::symmetric_range; }) {
-            const float m = std::max(std::fabs(this->value_min), std::fabs(this->value_max));
+            float m = std::max(std::fabs(this->value_min), std::fabs(this->value_max));
+            if constexpr (requires(const Record& r) { Def::flat_half_range(r); })
+                if (!(m > 0)) m = flat_half_range();
             this->value_min = -m;
             this->value_max = m;
+            if (!(m > 0)) this->has_range = false;
         }
         if constexpr (requires { Def::volume_scale; }) {
             this->value_min = 0;
@@ -146,6 +176,28 @@ public:
         }
     }
 
+    std::string Get_HintText(int bar, int& height) override {
+        if constexpr (requires { Def::blank_hint; }) {
+            height = 60;
+            return "";
+        }
+        std::string text = Base::Get_HintText(bar, height);
+        if constexpr (requires(const Record& r) { Def::hint_tail(r); }) {
+            const Record* r = this->results && !text.empty() ? this->results->find(bar) : nullptr;
+            if (r) text += Def::hint_tail(*r);
+        }
+        return text;
+    }
+
+    std::string hint_values(int bar, const chart::BarReading& reading) const override {
+        if constexpr (requires(const Record& r) { Def::hint_values(r); }) {
+            const Record* r = this->results ? this->results->find(bar) : nullptr;
+            return r ? Def::hint_values(*r) : std::string();
+        } else {
+            return Base::hint_values(bar, reading);
+        }
+    }
+
     // The settings dialog; one whose definition says so opens on its
     // 指標概述 page.
     std::unique_ptr<chart::TfrmIndicatorMap_Parameter> make_settings_dialog() override {
@@ -157,16 +209,14 @@ public:
         return dialog;
     }
 
-    // Columns and the zero line go under the lines.
+    // Bodies or candles, then the zero line and the columns, under the lines.
     void DrawBars() override {
-        Base::DrawBars();
+        if constexpr (requires(const Record& r, TColor& c) { Def::body(r, c); })
+            draw_bodies();
+        else
+            Base::DrawBars();
         if (foreign_index() || !this->has_range || !(this->value_max > this->value_min)) return;
         TCanvas* c = this->bmpMap->Canvas();
-        const int top = this->y_top, bottom = this->y_top + this->plot_height;
-        const auto y_of = [&](double v) {
-            const double y = chart::value_to_pos(this->value_max, top, this->value_min, bottom, v);
-            return std::isfinite(y) ? static_cast<int>(std::clamp(y, -30000.0, 30000.0)) : top;
-        };
         if constexpr (requires { Def::zero_line; }) {
             if (this->value_min < 0 && 0 < this->value_max) {
                 c->Pen()->Style = psSolid;
@@ -176,22 +226,13 @@ public:
                 c->LineTo(this->x_left + this->plot_width, y_of(0));
             }
         }
-        const auto& lines = this->config().lines;
         const double base = std::clamp(0.0, static_cast<double>(this->value_min), static_cast<double>(this->value_max));
-        chart::BarReading r;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind != chart::LineKind::histogram || !this->line_shown(lines[i].number)) continue;
-            for (int bar = this->view_start; bar < this->view_start + this->view_count; ++bar) {
-                if (!this->read_bar(bar, r) || !r.valid || static_cast<int>(i) >= r.count) continue;
-                const double v = r.values[i];
-                if (!std::isfinite(v)) continue;
-                const Record* rec = this->results->find(bar);
-                TColor colour = chart::updown_color(v);
-                if constexpr (requires { Def::histogram_colour(*rec, v); }) colour = Def::histogram_colour(*rec, v);
-                const int x = this->bar_x(bar);
-                chart::draw_lines_fill(c, x - this->body_half, y_of(base), x + this->body_half, y_of(v), colour);
-            }
-        }
+        for_each_point(chart::LineKind::histogram, [&](std::size_t, int bar, int x, int y, double v) {
+            TColor colour = chart::updown_color(v);
+            if constexpr (requires(const Record& r, double d) { Def::histogram_colour(r, d); })
+                colour = Def::histogram_colour(*this->results->find(bar), v);
+            chart::draw_lines_fill(c, x - this->body_half, y_of(base), x + this->body_half, y, colour);
+        });
     }
 
     void DrawLines() override {
@@ -205,6 +246,14 @@ public:
             return;
         }
         Base::DrawLines();
+        TCanvas* c = this->bmpMap->Canvas();
+        const auto& lines = this->config().lines;
+        for_each_point(chart::LineKind::dashes, [&](std::size_t i, int, int x, int y, double) {
+            chart::draw_line_styled(c, x - this->body_half, y, x + this->body_half + 1, y,
+                                    this->line_styles[lines[i].number]);
+        });
+        c->Pen()->Style = psSolid;
+        c->Pen()->Width = 1;
     }
 
     void DrawSignals() override {
@@ -229,29 +278,88 @@ public:
     }
 
 private:
+    TCheckBox* row_box(int number) const {
+        auto it = this->legend_by_line.find(number);
+        return it == this->legend_by_line.end() ? nullptr : it->second.chkRow;
+    }
+
+    // The pixel row of a value, kept on the canvas.
+    int y_of(double v) const {
+        const double y =
+                chart::value_to_pos(this->value_max, this->y_top, this->value_min, this->y_top + this->plot_height, v);
+        return std::isfinite(y) ? static_cast<int>(std::clamp(y, -30000.0, 30000.0)) : this->y_top;
+    }
+
+    // Each shown line of the kind, at each valid bar in view with a finite
+    // value: (line index, bar, x, y, value).
+    template <class Draw>
+    void for_each_point(chart::LineKind kind, Draw draw) const {
+        const auto& lines = this->config().lines;
+        chart::BarReading r;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind != kind || !this->line_shown(lines[i].number)) continue;
+            for (int bar = this->view_start; bar < this->view_start + this->view_count; ++bar) {
+                if (!this->read_bar(bar, r) || !r.valid || static_cast<int>(i) >= r.count) continue;
+                const double v = r.values[i];
+                if (std::isfinite(v)) draw(i, bar, this->bar_x(bar), y_of(v), v);
+            }
+        }
+    }
+
+    // The definition's bodies from each bar's high to its low.
+    void draw_bodies() {
+        if (!this->has_range || !(this->value_max > this->value_min) || !this->results) return;
+        TCanvas* c = this->bmpMap->Canvas();
+        for (int bar = this->view_start; bar < this->view_start + this->view_count; ++bar) {
+            const Record* r = this->results->find(bar);
+            TColor colour = clWhite;
+            if (!r || !Def::body(*r, colour)) continue;
+            const int x = this->bar_x(bar);
+            chart::draw_lines_fill(c, x - this->body_half, y_of(r->bar.High), x + this->body_half, y_of(r->bar.Low),
+                                   colour);
+        }
+    }
+
+    // The largest flat half range of the valid bars in view.
+    float flat_half_range() const {
+        double m = 0;
+        for (int bar = this->view_start; bar < this->view_start + this->view_count; ++bar) {
+            const Record* r = this->results ? this->results->find(bar) : nullptr;
+            if (!r || !r->valid) continue;
+            const double h = Def::flat_half_range(*r);
+            if (std::isfinite(h)) m = std::max(m, h);
+        }
+        return static_cast<float>(m);
+    }
+
     // Line 1 above the over-bought level shaded fuchsia down to the level,
     // below the over-sold level aqua up to it (or in the dialog's colours);
     // only while the over-bought level, cut to a whole number, is above the
-    // over-sold one; a level beyond the scale is held at its edge.
+    // over-sold one. A level above the scale is held at its top; one below
+    // it at its bottom, or, where the definition says so, shades nothing.
     void shade_over_levels() {
         if (!this->show_over_buysell || !this->has_range || !(this->value_max > this->value_min)) return;
         if (this->config().lines.empty()) return;
         const float buy_level = this->over_buy_level, sell_level = this->over_sell_level;
         if (!(std::trunc(buy_level) > std::trunc(sell_level))) return;
-        TCanvas* c = this->bmpMap->Canvas();
-        const int top = this->y_top, bottom = this->y_top + this->plot_height;
-        const auto y_of = [&](double v) {
-            const double y = chart::value_to_pos(this->value_max, top, this->value_min, bottom, v);
-            return std::isfinite(y) ? static_cast<int>(std::clamp(y, -30000.0, 30000.0)) : top;
-        };
-        const double buy = std::clamp<double>(buy_level, this->value_min, this->value_max);
-        const double sell = std::clamp<double>(sell_level, this->value_min, this->value_max);
+        const double lo = this->value_min, hi = this->value_max;
+        double buy = std::min<double>(buy_level, hi), sell = std::min<double>(sell_level, hi);
+        bool shade_buy = true, shade_sell = true;
+        if constexpr (requires { Def::levels_below_scale_unshaded; }) {
+            shade_buy = buy >= lo;
+            shade_sell = sell >= lo;
+            if (!shade_buy && !shade_sell) return;
+        } else {
+            buy = std::max(buy, lo);
+            sell = std::max(sell, lo);
+        }
         TColor buy_colour = clFuchsia, sell_colour = clAqua;
         if constexpr (requires { Def::shade_in_dialog_colours; }) {
             if (!this->over_buy_color.empty()) buy_colour = StringToColor(this->over_buy_color);
             if (!this->over_sell_color.empty()) sell_colour = StringToColor(this->over_sell_color);
         }
-        const bool shade_buy = true, shade_sell = true;
+        TCanvas* c = this->bmpMap->Canvas();
+        const int buy_y = y_of(buy), sell_y = y_of(sell);
         chart::BarReading r;
         bool have_prev = false;
         int px = 0, py = 0;
@@ -263,13 +371,14 @@ private:
                 py = y;
                 have_prev = true;
             }
-            if (shade_buy) chart::shade_above_level(c, px, py, x, y, y_of(buy), buy_colour);
-            if (shade_sell) chart::shade_below_level(c, px, py, x, y, y_of(sell), sell_colour);
+            if (shade_buy) chart::shade_above_level(c, px, py, x, y, buy_y, buy_colour);
+            if (shade_sell) chart::shade_below_level(c, px, py, x, y, sell_y, sell_colour);
             px = x;
             py = y;
         }
         c->Brush()->Style = bsSolid;
         c->Pen()->Style = psSolid;
+        c->Pen()->Width = 1;
     }
 };
 
