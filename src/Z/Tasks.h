@@ -85,7 +85,7 @@ public:
     void stop_notify_thread();
     long last_serial_of(const std::string& key) const;
 
-    void handle_value(const std::string& text, std::vector<sInfoBase*>& to_store,
+    void handle_value(std::string_view text, std::vector<sInfoBase*>& to_store,
                       std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;
