@@ -154,7 +154,10 @@ int InfoHandler<Factory>::svc() {
         mb->release();
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
-        if (!to_store.empty()) store->put_records(to_store, graveyard);
+        // Stored here, not handed to the store's thread: the records are
+        // still in this thread's cache, and one hop fewer lies between the
+        // socket and the listener.
+        if (!to_store.empty()) store->apply_records(to_store);
         graveyard->free_buried();
     }
     graveyard->free_buried();
