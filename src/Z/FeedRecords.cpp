@@ -28,23 +28,28 @@ std::unique_ptr<Info> info_of_one(RecordPtr record) {
 
 namespace {
 
-// Calls add(start, stop) for each comma-separated field of [p, end), at
-// most `limit` fields, and stops there. Sixteen bytes are searched at a
-// time: a stock record is some 300 bytes in 47 short fields.
-template <class Add>
-void split_fields(const char* p, const char* end, std::size_t limit, Add&& add) {
+// Writes the spans of the comma-separated fields of [base, end), at most
+// `limit`, to `out`, and gives their number. Sixteen bytes are searched at
+// a time: a stock record is some 300 bytes in 47 short fields.
+template <class Span>
+std::size_t split_fields(const char* base, const char* end, std::size_t limit, Span* out) {
     std::size_t count = 0;
-    const char* start = p;
+    const char* start = base;
+    const char* p = base;
+    auto add = [&](const char* stop) {
+        out[count].at = static_cast<uint32_t>(start - base);
+        out[count].size = static_cast<uint32_t>(stop - start);
+        ++count;
+        start = stop + 1;
+    };
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     while (end - p >= 16) {
         unsigned mask = static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
         while (mask != 0) {
-            const char* stop = p + __builtin_ctz(mask);
-            add(start, stop);
-            if (++count == limit) return;
-            start = stop + 1;
+            add(p + __builtin_ctz(mask));
+            if (count == limit) return count;
             mask &= mask - 1;
         }
         p += 16;
@@ -52,13 +57,13 @@ void split_fields(const char* p, const char* end, std::size_t limit, Add&& add) 
 #endif
     for (; p < end; ++p) {
         if (*p != ',') continue;
-        add(start, p);
-        if (++count == limit) return;
-        start = p + 1;
+        add(p);
+        if (count == limit) return count;
     }
     // The last field runs to the end; a text that ends in a comma has no
     // field after it (it reads empty all the same).
-    if (start < end) add(start, end);
+    if (start < end) add(end);
+    return count;
 }
 
 }  // namespace
@@ -69,15 +74,16 @@ bool sInfoBase::parse(std::string_view text) {
     // cut. Fields past the end of the text are empty.
     text_.assign(text);
     text_dropped_ = false;
-    spans_.clear();
+    spans_.resize(field_limit_);
     if (field_limit_ == 0) return true;
-    spans_.reserve(field_limit_);
     const char* base = text_.data();
-    split_fields(base, base + text_.size(), field_limit_, [&](const char* a, const char* b) {
-        std::size_t n = static_cast<std::size_t>(b - a);
-        if (width_ != 0 && n > width_) n = Z::cut_to_big5_width(std::string_view(a, n), width_).size();
-        spans_.push_back(Span{static_cast<uint32_t>(a - base), static_cast<uint32_t>(n)});
-    });
+    std::size_t n = split_fields(base, base + text_.size(), field_limit_, spans_.data());
+    spans_.resize(n);
+    if (width_ != 0)
+        for (Span& f : spans_)
+            if (f.size > width_)
+                f.size = static_cast<uint32_t>(
+                        Z::cut_to_big5_width(std::string_view(base + f.at, f.size), width_).size());
     return true;
 }
 
@@ -375,8 +381,10 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
         t->apply_extension(field(13));
         Z::FieldCutter items(field(13), ':');
         std::string item1 = items.next();
+        std::size_t size = 13 + field(12).size() + item1.size() + field(0).size() + field(13).size();
+        for (int i = 1; i <= 11; ++i) size += i == 6 ? 0 : field(i).size();
         std::string& line = t->LINE;
-        line.reserve(160);
+        line.reserve(size);
         line = field(12);
         auto add = [&line](std::string_view f) {
             line += ',';
@@ -388,8 +396,11 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
         add(field(0));
         add(field(13));
     } else {
+        // Sized exactly: a day's futures ticks are kept, each with its line.
+        std::size_t size = 13;
+        for (int i = 0; i <= 12; ++i) size += field(i).size();
         std::string& line = t->LINE;
-        line.reserve(128);
+        line.reserve(size);
         line = field(0);
         for (int i = 1; i <= 12; ++i) {
             line += ',';
