@@ -158,9 +158,7 @@ int InfoHandler<Factory>::svc() {
         // still in this thread's cache, and one hop fewer lies between the
         // socket and the listener.
         if (!to_store.empty()) store->apply_records(to_store);
-        graveyard->free_buried();
     }
-    graveyard->free_buried();
     return 0;
 }
 

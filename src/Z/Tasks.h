@@ -94,9 +94,6 @@ public:
     INotifyForm* listener;
     Factory factory;
     std::unique_ptr<NotifyThread> notify_thread;
-    // The store hands the records this task made back here, to be freed on
-    // this task's thread.
-    std::shared_ptr<RecordGraveyard> graveyard = std::make_shared<RecordGraveyard>();
 };
 
 class FormerInfoHandler : public QueueTask {
