@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using Z::to_float;
 using Z::to_int;
 using Z::to_int_truncated;
@@ -22,38 +26,74 @@ std::unique_ptr<Info> info_of_one(RecordPtr record) {
 
 }  // namespace
 
-bool sInfoBase::parse(const std::string& text) {
-    // One pass over the text, each field made in place; only a field wider
-    // than the limit goes through the Big5 cut. Fields past the end of the
-    // text are empty.
-    const std::size_t n = fields_.size();
-    fields_.clear();
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (fields_.size() < n && p < end) {
-        const char* stop = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-        if (!stop) stop = end;
-        std::string_view v(p, static_cast<std::size_t>(stop - p));
-        if (v.size() > Z::max_field_width) v = Z::cut_to_big5_width(v, Z::max_field_width);
-        fields_.emplace_back(v.data(), v.size());
-        p = stop + 1;
+namespace {
+
+// Writes the spans of the comma-separated fields of [base, end), at most
+// `limit`, to `out`, and gives their number. Sixteen bytes are searched at
+// a time: a stock record is some 300 bytes in 47 short fields.
+template <class Span>
+std::size_t split_fields(const char* base, const char* end, std::size_t limit, Span* out) {
+    std::size_t count = 0;
+    const char* start = base;
+    const char* p = base;
+    auto add = [&](const char* stop) {
+        out[count].at = static_cast<uint32_t>(start - base);
+        out[count].size = static_cast<uint32_t>(stop - start);
+        ++count;
+        start = stop + 1;
+    };
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    while (end - p >= 16) {
+        unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
+        while (mask != 0) {
+            add(p + __builtin_ctz(mask));
+            if (count == limit) return count;
+            mask &= mask - 1;
+        }
+        p += 16;
     }
-    fields_.resize(n);
+#endif
+    for (; p < end; ++p) {
+        if (*p != ',') continue;
+        add(p);
+        if (count == limit) return count;
+    }
+    // The last field runs to the end; a text that ends in a comma has no
+    // field after it (it reads empty all the same).
+    if (start < end) add(end);
+    return count;
+}
+
+}  // namespace
+
+bool sInfoBase::parse(std::string_view text) {
+    // One copy of the text and one pass over it: each field is a span of
+    // the copy; only a field wider than the limit goes through the Big5
+    // cut. Fields past the end of the text are empty.
+    text_.assign(text);
+    text_dropped_ = false;
+    spans_.resize(field_limit_);
+    if (field_limit_ == 0) return true;
+    const char* base = text_.data();
+    std::size_t n = split_fields(base, base + text_.size(), field_limit_, spans_.data());
+    spans_.resize(n);
+    if (width_ != 0)
+        for (Span& f : spans_)
+            if (f.size > width_)
+                f.size = static_cast<uint32_t>(
+                        Z::cut_to_big5_width(std::string_view(base + f.at, f.size), width_).size());
     return true;
 }
 
-const std::string& sInfoBase::empty_field() {
-    static const std::string empty;
-    return empty;
+void sInfoBase::drop_fields() {
+    std::string().swap(text_);
+    std::vector<Span>().swap(spans_);
+    text_dropped_ = true;
 }
 
-ParseObj::ParseObj(const std::string& text, std::size_t n) : sInfoBase(255, n) { parse(text); }
-
-bool ParseObj::parse(const std::string& text) {
-    Z::FieldCutter cut(text, ',');
-    for (auto& f : fields_) f.assign(cut.next_view());
-    return true;
-}
+ParseObj::ParseObj(std::string_view text, std::size_t n) : sInfoBase(255, n, 0) { parse(text); }
 
 // ---- stock messages
 
@@ -107,7 +147,7 @@ void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store() {
     serial_ = tick->SERIAL;
     key_ = tick->STOCK_ID;
     prepared_ = true;
-    std::vector<std::string>().swap(fields_);
+    drop_fields();
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
@@ -300,7 +340,9 @@ std::shared_ptr<Record> sInfoSuspend<Record, Info, Kind>::make_record() const {
     r->SERIAL = to_int(field(1));
     r->SUSPEND_TIME_STAMP = field(3);
     r->RESUME_TIME_STAMP = field(4);
-    r->LINE = field(2) + "," + field(3) + "," + field(4);
+    std::string& line = r->LINE;
+    line.reserve(field(2).size() + field(3).size() + field(4).size() + 2);
+    line.append(field(2)).append(",").append(field(3)).append(",").append(field(4));
     return r;
 }
 
@@ -339,10 +381,12 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
         t->apply_extension(field(13));
         Z::FieldCutter items(field(13), ':');
         std::string item1 = items.next();
+        std::size_t size = 13 + field(12).size() + item1.size() + field(0).size() + field(13).size();
+        for (int i = 1; i <= 11; ++i) size += i == 6 ? 0 : field(i).size();
         std::string& line = t->LINE;
-        line.reserve(160);
+        line.reserve(size);
         line = field(12);
-        auto add = [&line](const std::string& f) {
+        auto add = [&line](std::string_view f) {
             line += ',';
             line += f;
         };
@@ -352,8 +396,11 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
         add(field(0));
         add(field(13));
     } else {
+        // Sized exactly: a day's futures ticks are kept, each with its line.
+        std::size_t size = 13;
+        for (int i = 0; i <= 12; ++i) size += field(i).size();
         std::string& line = t->LINE;
-        line.reserve(128);
+        line.reserve(size);
         line = field(0);
         for (int i = 1; i <= 12; ++i) {
             line += ',';
@@ -379,7 +426,7 @@ void sInfoTFE_Tick::prepare_for_store() {
     serial_ = tick->FEED_SERIAL;
     key_ = tick->COMMODITY_ID;
     prepared_ = true;
-    std::vector<std::string>().swap(fields_);
+    drop_fields();
 }
 
 TFE_BestFive sInfoTFE_BestFive::make_record() const {
@@ -406,10 +453,10 @@ std::unique_ptr<InfoBase> sInfoTFE_BestFive::make_info() {
 namespace {
 
 // Views into the text: the factories only compare them.
-void first_two_fields(const std::string& text, std::string_view& f0, std::string_view& f1) {
+void first_two_fields(std::string_view text, std::string_view& f0, std::string_view& f1) {
     Z::FieldCutter cut(text, ',');
     f0 = cut.next_view();
-    f1 = text.find(',') == std::string::npos ? std::string_view() : cut.next_view();
+    f1 = text.find(',') == std::string_view::npos ? std::string_view() : cut.next_view();
 }
 
 }  // namespace
@@ -420,7 +467,7 @@ namespace {
 // same way; only the classes and the ids of the market's two index lists
 // differ.
 template <class Fix, class Odd, class NewIndex, class Suspend, class MainIndex, class IndexList, class Plain>
-std::unique_ptr<sInfoBase> create_stock_record(const std::string& text, std::string_view main_index_id,
+std::unique_ptr<sInfoBase> create_stock_record(std::string_view text, std::string_view main_index_id,
                                                std::string_view index_list_id) {
     std::string_view f0, f1;
     first_two_fields(text, f0, f1);
@@ -435,28 +482,28 @@ std::unique_ptr<sInfoBase> create_stock_record(const std::string& text, std::str
 
 }  // namespace
 
-std::unique_ptr<sInfoBase> TSE_Factory::create(const std::string& text) {
+std::unique_ptr<sInfoBase> TSE_Factory::create(std::string_view text) {
     return create_stock_record<sInfoTSEFix, sInfoTSEOdd, sInfoTSENewIndex, sInfoTSESuspendInfo, sInfoTSEM, sInfoTSEK,
                                sInfoTSE>(text, "999999", "999900");
 }
 
-std::unique_ptr<sInfoBase> OTC_Factory::create(const std::string& text) {
+std::unique_ptr<sInfoBase> OTC_Factory::create(std::string_view text) {
     return create_stock_record<sInfoOTCFix, sInfoOTCOdd, sInfoOTCNewIndex, sInfoOTCSuspendInfo, sInfoOTCM, sInfoOTCK,
                                sInfoOTC>(text, "999998", "999800");
 }
 
-std::string TFE_Factory::extract_tag(const std::string& text, const char* open, const char* close, std::size_t start,
-                                     std::size_t* end) {
-    if (end) *end = std::string::npos;
+std::string_view TFE_Factory::extract_tag(std::string_view text, const char* open, const char* close, std::size_t start,
+                                          std::size_t* end) {
+    if (end) *end = std::string_view::npos;
     std::size_t a = text.find(open, start);
-    if (a == std::string::npos) {
+    if (a == std::string_view::npos) {
         ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t --  Error Message: can't find %s tag.\n"), open));
         return {};
     }
     a += std::char_traits<char>::length(open);
     if (a >= text.size()) return {};
     std::size_t b = text.find(close, a);
-    if (b == std::string::npos) {
+    if (b == std::string_view::npos) {
         ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t --  Error Message: can't find %s tag.\n"), close));
         return {};
     }
@@ -464,9 +511,9 @@ std::string TFE_Factory::extract_tag(const std::string& text, const char* open, 
     return text.substr(a, b - a);
 }
 
-std::unique_ptr<sInfoBase> TFE_Factory::create(const std::string& text) {
-    std::string type = extract_tag(text, "<TYPE>", "</TYPE>", 0);
-    std::string data = extract_tag(text, "<DATA>", "</DATA>", 0);
+std::unique_ptr<sInfoBase> TFE_Factory::create(std::string_view text) {
+    std::string_view type = extract_tag(text, "<TYPE>", "</TYPE>", 0);
+    std::string_view data = extract_tag(text, "<DATA>", "</DATA>", 0);
     if (type == "BESTFIVE") return std::make_unique<sInfoTFE_BestFive>(data);
     if (type == "TICK") return std::make_unique<sInfoTFE_Tick>(data, min_tick);
     if (type == "BESTFIVE_BO") return std::make_unique<sInfoTFE_BestFive_BO>(data);
@@ -474,16 +521,12 @@ std::unique_ptr<sInfoBase> TFE_Factory::create(const std::string& text) {
     return nullptr;
 }
 
-std::unique_ptr<sInfoBase> TSE_Factory_BO::create(const std::string& text) {
-    return std::make_unique<sInfoTSE_BO>(text);
-}
-std::unique_ptr<sInfoBase> OTC_Factory_BO::create(const std::string& text) {
-    return std::make_unique<sInfoOTC_BO>(text);
-}
-std::unique_ptr<sInfoBase> TSE_Factory_Bitty::create(const std::string& text) {
+std::unique_ptr<sInfoBase> TSE_Factory_BO::create(std::string_view text) { return std::make_unique<sInfoTSE_BO>(text); }
+std::unique_ptr<sInfoBase> OTC_Factory_BO::create(std::string_view text) { return std::make_unique<sInfoOTC_BO>(text); }
+std::unique_ptr<sInfoBase> TSE_Factory_Bitty::create(std::string_view text) {
     return std::make_unique<sInfoTSE_Bitty>(text);
 }
-std::unique_ptr<sInfoBase> OTC_Factory_Bitty::create(const std::string& text) {
+std::unique_ptr<sInfoBase> OTC_Factory_Bitty::create(std::string_view text) {
     return std::make_unique<sInfoOTC_Bitty>(text);
 }
 

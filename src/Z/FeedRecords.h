@@ -3,18 +3,21 @@
 // and the factories that pick the class of a message.
 #include "Z/Notifications.h"
 #include "Z/Records.h"
+#include "Z/Text.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class sInfoBase {
 public:
     virtual ~sInfoBase() = default;
     // Cuts the text into the class's fields (each at most 127 Big5 bytes).
-    virtual bool parse(const std::string& text);
+    // The record keeps one copy of the text; its fields are spans of it.
+    virtual bool parse(std::string_view text);
     virtual std::string key() const = 0;
     virtual std::unique_ptr<InfoBase> make_info() = 0;
     virtual int32_t serial() const = 0;
@@ -24,26 +27,39 @@ public:
     virtual void prepare_for_store() {}
 
     uint8_t kind;
-    // Inline: a record reads each of its fields at least once.
-    const std::string& field(std::size_t i) const { return i < fields_.size() ? fields_[i] : empty_field(); }
-    std::size_t field_count() const { return fields_.size(); }
+    // Inline: a record reads each of its fields at least once. A view into
+    // the record's own text, valid while the record keeps its fields.
+    std::string_view field(std::size_t i) const {
+        return i < spans_.size() ? std::string_view(text_.data() + spans_[i].at, spans_[i].size) : std::string_view();
+    }
+    std::size_t field_count() const { return text_dropped_ ? 0 : field_limit_; }
 
 protected:
-    sInfoBase(uint8_t k, std::size_t n) : kind(k), fields_(n) {}
-    static const std::string& empty_field();
-    std::vector<std::string> fields_;
+    sInfoBase(uint8_t k, std::size_t n, std::size_t width = Z::max_field_width)
+            : kind(k), field_limit_(n), width_(width) {}
+    // Frees the text and its spans (the record's fields read empty after).
+    void drop_fields();
+
+private:
+    struct Span {
+        uint32_t at, size;
+    };
+    std::string text_;
+    std::vector<Span> spans_;
+    std::size_t field_limit_;
+    std::size_t width_;
+    bool text_dropped_ = false;
 };
 
 // A plain field splitter used by the text converters: fields keep every
 // character (no width cut).
 class ParseObj : public sInfoBase {
 public:
-    ParseObj(const std::string& text, std::size_t n);
-    bool parse(const std::string& text) override;
+    ParseObj(std::string_view text, std::size_t n);
     std::string key() const override { return {}; }
     std::unique_ptr<InfoBase> make_info() override { return nullptr; }
     int32_t serial() const override { return 0; }
-    const std::string& get(std::size_t n) const { return field(n); }
+    std::string_view get(std::size_t n) const { return field(n); }
 };
 
 // Stock message (47 fields): sInfoTSE, sInfoOTC and their BO and Bitty kin.
@@ -51,8 +67,8 @@ template <class Tick, class Info, uint8_t Kind, bool Bitty>
 class sInfoStock : public sInfoBase {
 public:
     using tick_type = Tick;
-    explicit sInfoStock(const std::string& text, uint8_t k = Kind) : sInfoBase(k, 47) { parse(text); }
-    std::string key() const override { return prepared_ ? key_ : field(1); }
+    explicit sInfoStock(std::string_view text, uint8_t k = Kind) : sInfoBase(k, 47) { parse(text); }
+    std::string key() const override { return prepared_ ? key_ : std::string(field(1)); }
     int32_t serial() const override { return prepared_ ? serial_ : Z::to_int(field(0)); }
     void prepare_for_store() override;
     std::unique_ptr<InfoBase> make_info() override;
@@ -75,11 +91,11 @@ using sInfoTSE_Bitty = sInfoStock<TSE_Realtick, InfoTSE, 37, true>;
 using sInfoOTC_Bitty = sInfoStock<OTC_Realtick, InfoOTC, 39, true>;
 class sInfoTSE_BO : public sInfoTSE {
 public:
-    explicit sInfoTSE_BO(const std::string& text) : sInfoTSE(text, 35) {}
+    explicit sInfoTSE_BO(std::string_view text) : sInfoTSE(text, 35) {}
 };
 class sInfoOTC_BO : public sInfoOTC {
 public:
-    explicit sInfoOTC_BO(const std::string& text) : sInfoOTC(text, 36) {}
+    explicit sInfoOTC_BO(std::string_view text) : sInfoOTC(text, 36) {}
 };
 
 // Fixed-price (99999, 6 fields) and odd-lot (99998, 8 fields) trades.
@@ -87,8 +103,8 @@ template <class Tick, class Info, uint8_t Kind, bool Odd>
 class sInfoSpecialTrade : public sInfoBase {
 public:
     using tick_type = Tick;
-    explicit sInfoSpecialTrade(const std::string& text) : sInfoBase(Kind, Odd ? 8 : 6) { parse(text); }
-    std::string key() const override { return field(1); }
+    explicit sInfoSpecialTrade(std::string_view text) : sInfoBase(Kind, Odd ? 8 : 6) { parse(text); }
+    std::string key() const override { return std::string(field(1)); }
     int32_t serial() const override { return Z::to_int(field(0)); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<Tick> make_record() const;
@@ -105,8 +121,8 @@ template <class Tick, class Info, uint8_t Kind>
 class sInfoNewIndexT : public sInfoBase {
 public:
     using tick_type = Tick;
-    explicit sInfoNewIndexT(const std::string& text) : sInfoBase(Kind, 10) { parse(text); }
-    std::string key() const override { return field(2); }
+    explicit sInfoNewIndexT(std::string_view text) : sInfoBase(Kind, 10) { parse(text); }
+    std::string key() const override { return std::string(field(2)); }
     int32_t serial() const override { return 0; }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<Tick> make_record() const;
@@ -116,8 +132,8 @@ using sInfoOTCNewIndex = sInfoNewIndexT<OTC_Realtick, InfoOTC, 15>;
 
 class sInfoTSEM : public sInfoBase {
 public:
-    explicit sInfoTSEM(const std::string& text) : sInfoBase(1, 133) { parse(text); }
-    std::string key() const override { return field(1); }
+    explicit sInfoTSEM(std::string_view text) : sInfoBase(1, 133) { parse(text); }
+    std::string key() const override { return std::string(field(1)); }
     int32_t serial() const override { return Z::to_int(field(0)); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<TSE_Main> make_record() const;
@@ -126,8 +142,8 @@ public:
 
 class sInfoOTCM : public sInfoBase {
 public:
-    explicit sInfoOTCM(const std::string& text) : sInfoBase(3, 93) { parse(text); }
-    std::string key() const override { return field(1); }
+    explicit sInfoOTCM(std::string_view text) : sInfoBase(3, 93) { parse(text); }
+    std::string key() const override { return std::string(field(1)); }
     int32_t serial() const override { return Z::to_int(field(0)); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<OTC_Main> make_record() const;
@@ -138,8 +154,8 @@ template <class Record, class Info, uint8_t Kind, std::size_t Fields>
 class sInfoKind : public sInfoBase {
 public:
     using record_type = Record;
-    explicit sInfoKind(const std::string& text) : sInfoBase(Kind, Fields) { parse(text); }
-    std::string key() const override { return field(1); }
+    explicit sInfoKind(std::string_view text) : sInfoBase(Kind, Fields) { parse(text); }
+    std::string key() const override { return std::string(field(1)); }
     int32_t serial() const override { return Z::to_int(field(0)); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<Record> make_record() const;
@@ -151,8 +167,8 @@ template <class Record, class Info, uint8_t Kind>
 class sInfoSuspend : public sInfoBase {
 public:
     using record_type = Record;
-    explicit sInfoSuspend(const std::string& text) : sInfoBase(Kind, 5) { parse(text); }
-    std::string key() const override { return field(2); }
+    explicit sInfoSuspend(std::string_view text) : sInfoBase(Kind, 5) { parse(text); }
+    std::string key() const override { return std::string(field(2)); }
     int32_t serial() const override { return Z::to_int(field(1)); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<Record> make_record() const;
@@ -162,11 +178,11 @@ using sInfoOTCSuspendInfo = sInfoSuspend<OTC_SuspendInfo, InfoOTCSuspendInfo, 24
 
 class sInfoTFE_Tick : public sInfoBase {
 public:
-    explicit sInfoTFE_Tick(const std::string& text, uint8_t min_tick_ = 0, uint8_t k = 4)
+    explicit sInfoTFE_Tick(std::string_view text, uint8_t min_tick_ = 0, uint8_t k = 4)
             : sInfoBase(k, 14), min_tick(min_tick_) {
         parse(text);
     }
-    std::string key() const override { return prepared_ ? key_ : field(1); }
+    std::string key() const override { return prepared_ ? key_ : std::string(field(1)); }
     int32_t serial() const override { return prepared_ ? serial_ : Z::to_int(field(0)); }
     void prepare_for_store() override;
     std::unique_ptr<InfoBase> make_info() override;
@@ -183,59 +199,59 @@ private:
 };
 class sInfoTFE_Tick_BO : public sInfoTFE_Tick {
 public:
-    explicit sInfoTFE_Tick_BO(const std::string& text, uint8_t min_tick_ = 0) : sInfoTFE_Tick(text, min_tick_, 33) {}
+    explicit sInfoTFE_Tick_BO(std::string_view text, uint8_t min_tick_ = 0) : sInfoTFE_Tick(text, min_tick_, 33) {}
 };
 
 class sInfoTFE_BestFive : public sInfoBase {
 public:
-    explicit sInfoTFE_BestFive(const std::string& text, uint8_t k = 5) : sInfoBase(k, 21) { parse(text); }
-    std::string key() const override { return field(0); }
+    explicit sInfoTFE_BestFive(std::string_view text, uint8_t k = 5) : sInfoBase(k, 21) { parse(text); }
+    std::string key() const override { return std::string(field(0)); }
     int32_t serial() const override { return 0; }
     std::unique_ptr<InfoBase> make_info() override;
     TFE_BestFive make_record() const;
 };
 class sInfoTFE_BestFive_BO : public sInfoTFE_BestFive {
 public:
-    explicit sInfoTFE_BestFive_BO(const std::string& text) : sInfoTFE_BestFive(text, 34) {}
+    explicit sInfoTFE_BestFive_BO(std::string_view text) : sInfoTFE_BestFive(text, 34) {}
 };
 
 // Record factories, one per decoding task.
 class sInfoFactory {
 public:
     virtual ~sInfoFactory() = default;
-    virtual std::unique_ptr<sInfoBase> create(const std::string& text) = 0;
+    virtual std::unique_ptr<sInfoBase> create(std::string_view text) = 0;
     uint8_t min_tick = 0;
 };
 
 class TSE_Factory : public sInfoFactory {
 public:
-    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    std::unique_ptr<sInfoBase> create(std::string_view text) override;
 };
 class OTC_Factory : public sInfoFactory {
 public:
-    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    std::unique_ptr<sInfoBase> create(std::string_view text) override;
 };
 class TFE_Factory : public sInfoFactory {
 public:
-    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    std::unique_ptr<sInfoBase> create(std::string_view text) override;
     // The text between the two tags from `start`; `end` gets the position
     // after the closing tag, or npos when nothing was found.
-    static std::string extract_tag(const std::string& text, const char* open, const char* close, std::size_t start,
-                                   std::size_t* end = nullptr);
+    static std::string_view extract_tag(std::string_view text, const char* open, const char* close, std::size_t start,
+                                        std::size_t* end = nullptr);
 };
 class TSE_Factory_BO : public sInfoFactory {
 public:
-    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    std::unique_ptr<sInfoBase> create(std::string_view text) override;
 };
 class OTC_Factory_BO : public sInfoFactory {
 public:
-    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    std::unique_ptr<sInfoBase> create(std::string_view text) override;
 };
 class TSE_Factory_Bitty : public sInfoFactory {
 public:
-    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    std::unique_ptr<sInfoBase> create(std::string_view text) override;
 };
 class OTC_Factory_Bitty : public sInfoFactory {
 public:
-    std::unique_ptr<sInfoBase> create(const std::string& text) override;
+    std::unique_ptr<sInfoBase> create(std::string_view text) override;
 };

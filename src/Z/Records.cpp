@@ -10,7 +10,7 @@ namespace {
 
 // Skips what the C conversions skip before a number: blanks and a plus sign
 // (from_chars takes neither).
-const char* number_start(const std::string& text, const char* end) {
+const char* number_start(std::string_view text, const char* end) {
     const char* p = text.data();
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
     if (p < end && *p == '+') ++p;
@@ -18,7 +18,7 @@ const char* number_start(const std::string& text, const char* end) {
 }
 
 template <class T>
-T parse_number(const std::string& text) {
+T parse_number(std::string_view text) {
     const char* end = text.data() + text.size();
     const char* p = number_start(text, end);
     T value{};
@@ -44,57 +44,73 @@ int32_t clamp_int32(double v) {
 // Most feed numbers are short plain decimals ("505.50", "12"): read those
 // directly, and leave anything else (exponents, long digit runs, "inf") to
 // the full conversion.
-bool plain_decimal(const std::string& text, double& out) {
+bool plain_decimal(std::string_view text, double& out) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
+    int digits = 0;
+    const char* point = nullptr;
     for (; p < end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (++digits > 15) return false;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            if (point) ++decimals;
+        unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (d < 10) {
+            mantissa = mantissa * 10 + d;
+            ++digits;
         } else if (*p == '.' && !point) {
-            point = true;
+            point = p;
         } else {
             break;
         }
     }
+    // Past 15 digits the mantissa may round (or overflow): the full
+    // conversion takes those.
+    if (digits > 15) return false;
     if (p < end &&
         (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N'))
         return false;
     static const double scale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    double v = static_cast<double>(mantissa) / scale[decimals];
+    const int decimals = point ? static_cast<int>(p - point - 1) : 0;
+    double v = static_cast<double>(mantissa);
+    if (decimals > 0) v /= scale[decimals];
     out = negative ? -v : v;
     return true;
 }
 
 }  // namespace
 
-float to_float(const std::string& text) {
+float to_float(std::string_view text) {
     double v;
     if (plain_decimal(text, v)) return static_cast<float>(v);
     return parse_number<float>(text);
 }
 
-double to_double(const std::string& text) {
+double to_double(std::string_view text) {
     double v;
     if (plain_decimal(text, v)) return v;
     return parse_number<double>(text);
 }
 
-int32_t to_int(const std::string& text) {
+int32_t to_int(std::string_view text) {
+    // Most feed integers are a few plain digits: read those directly.
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* q = p;
+    int32_t plain = 0;
+    while (q < end && q - p < 9 && static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0' < 10)
+        plain = plain * 10 + (*q++ - '0');
+    if (q > p && (q == end || static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0' >= 10))
+        return negative ? -plain : plain;
     long long v = parse_number<long long>(text);
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
 
-int32_t to_int_truncated(const std::string& text) { return clamp_int32(std::trunc(to_double(text))); }
+int32_t to_int_truncated(std::string_view text) { return clamp_int32(std::trunc(to_double(text))); }
 
 }  // namespace Z
 
@@ -147,13 +163,13 @@ void StockRealtick::apply_status_flags(bool with_suspend, float trial_price, int
         TEST_DEALED_PRICE = trial_price;
         TEST_DEALED_VOLUME = trial_volume;
     }
-    PRE_OPEN_TEST = TEST_MATCH && TIME_STAMP < std::string("09:00:00");
+    PRE_OPEN_TEST = TEST_MATCH && std::string_view(TIME_STAMP) < std::string_view("09:00:00");
 }
 
-void TFE_Realtick::apply_extension(const std::string& text) {
+void TFE_Realtick::apply_extension(std::string_view text) {
     Z::FieldCutter items(text, ':');
-    std::string item[10];
-    for (int i = 1; i <= 9; ++i) item[i] = items.next();
+    std::string_view item[10];
+    for (int i = 1; i <= 9; ++i) item[i] = items.next_view();
     if (!item[1].empty()) COL_14_1 = Z::to_int(item[1]);
     if (!item[2].empty()) COL_14_2 = Z::to_int(item[2]);
     COL_14_3 = Z::to_float(item[3]);

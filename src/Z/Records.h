@@ -7,16 +7,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Z {
 
 // Numeric conversions of the feed: C decimal and integer conversion, text
 // after the number ignored, empty or non-numeric text 0.
-float to_float(const std::string& text);
-double to_double(const std::string& text);
-int32_t to_int(const std::string& text);
+float to_float(std::string_view text);
+double to_double(std::string_view text);
+int32_t to_int(std::string_view text);
 // Converted as a decimal number, then truncated toward zero.
-int32_t to_int_truncated(const std::string& text);
+int32_t to_int_truncated(std::string_view text);
 
 }  // namespace Z
 
@@ -103,7 +104,7 @@ struct TFE_Realtick {
 
     const std::string& key() const { return COMMODITY_ID; }
     // Reads the colon-separated extension items of COL_14 text.
-    void apply_extension(const std::string& text);
+    void apply_extension(std::string_view text);
 };
 
 // Group of ORDER_STATS, stored in this order (the feed gives buy count, buy

@@ -102,6 +102,16 @@ bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records, std::shared_p
     return true;
 }
 
+void InfoACEStorage::apply_records(std::vector<sInfoBase*>& records) {
+    {
+        std::lock_guard g(apply_lock_);
+        for (sInfoBase* record : records)
+            if (record) apply_checked(record);
+    }
+    for (sInfoBase* record : records) delete record;
+    records.clear();
+}
+
 void InfoACEStorage::stop_task() {
     if (thr_count() == 0) return;
     auto* stop = new ACE_Message_Block(0, ACE_Message_Block::MB_STOP);
@@ -148,8 +158,11 @@ int InfoACEStorage::svc() {
         if (mb->msg_type() == batch_type) {
             std::unique_ptr<RecordBatch> batch(reinterpret_cast<RecordBatch*>(mb->base()));
             mb->release();
-            for (sInfoBase* record : batch->records)
-                if (record) apply_checked(record);
+            {
+                std::lock_guard g(apply_lock_);
+                for (sInfoBase* record : batch->records)
+                    if (record) apply_checked(record);
+            }
             if (batch->maker)
                 batch->maker->bury(std::move(batch->records));
             else
@@ -159,7 +172,10 @@ int InfoACEStorage::svc() {
         auto* record = reinterpret_cast<sInfoBase*>(mb->base());
         mb->release();
         if (record) {
-            apply_checked(record);
+            {
+                std::lock_guard g(apply_lock_);
+                apply_checked(record);
+            }
             delete record;
         }
     }

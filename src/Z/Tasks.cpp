@@ -146,26 +146,24 @@ int InfoHandler<Factory>::svc() {
     ACE_Message_Block* mb = nullptr;
     std::vector<sInfoBase*> to_store;
     std::vector<std::unique_ptr<InfoBase>> to_notify;
-    std::string text;  // reused, so that a value costs no allocation of its own
     while (next_block(mb)) {
         // A block may carry a chain of values (one frame's values for this
         // task); each is one message, handled in order.
-        for (std::string_view v : values_of(mb)) {
-            text.assign(v);
-            handle_value(text, to_store, to_notify);
-        }
+        // The record copies the value once, from the block.
+        for (std::string_view v : values_of(mb)) handle_value(v, to_store, to_notify);
         mb->release();
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
-        if (!to_store.empty()) store->put_records(to_store, graveyard);
-        graveyard->free_buried();
+        // Stored here, not handed to the store's thread: the records are
+        // still in this thread's cache, and one hop fewer lies between the
+        // socket and the listener.
+        if (!to_store.empty()) store->apply_records(to_store);
     }
-    graveyard->free_buried();
     return 0;
 }
 
 template <class Factory>
-void InfoHandler<Factory>::handle_value(const std::string& text, std::vector<sInfoBase*>& to_store,
+void InfoHandler<Factory>::handle_value(std::string_view text, std::vector<sInfoBase*>& to_store,
                                         std::vector<std::unique_ptr<InfoBase>>& to_notify) {
     std::unique_ptr<sInfoBase> record = factory.create(text);
     if (!record) return;

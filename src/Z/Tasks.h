@@ -85,7 +85,7 @@ public:
     void stop_notify_thread();
     long last_serial_of(const std::string& key) const;
 
-    void handle_value(const std::string& text, std::vector<sInfoBase*>& to_store,
+    void handle_value(std::string_view text, std::vector<sInfoBase*>& to_store,
                       std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;
@@ -94,9 +94,6 @@ public:
     INotifyForm* listener;
     Factory factory;
     std::unique_ptr<NotifyThread> notify_thread;
-    // The store hands the records this task made back here, to be freed on
-    // this task's thread.
-    std::shared_ptr<RecordGraveyard> graveyard = std::make_shared<RecordGraveyard>();
 };
 
 class FormerInfoHandler : public QueueTask {

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using ztest::stock_text;
 
@@ -41,7 +46,7 @@ TEST(StockTick, PercentagesAndStatusFlags) {
         // stock_text puts high 110, low 90 and a change in field 16; use the case's change
         std::vector<std::string> f;
         ParseObj p(text, 47);
-        for (int i = 0; i < 47; ++i) f.push_back(p.get(i));
+        for (int i = 0; i < 47; ++i) f.emplace_back(p.get(i));
         f[16] = c.updown;
         std::string line;
         for (int i = 0; i < 47; ++i) line += (i ? "," : "") + f[i];
@@ -357,4 +362,100 @@ TEST_F(Converters, BestFiveTextAndLastSerial) {
     EXPECT_EQ(store.last_serial_in_text("1,TXFA7\n2,TXFA7\n3,TXFA7\n\n", "TFE"), 3);
     EXPECT_EQ(store.last_serial_in_text("3,TXFA7", "TFE"), 0);  // one line, no line feed before it
     EXPECT_EQ(store.last_serial_in_text("1,A\n2,A", "XXX"), 0);
+}
+
+// The feed's numbers read as the C conversions read them (text after the
+// number ignored, nothing numeric 0, out of range saturated), whichever way
+// the text is taken: the short plain forms or the full conversion.
+TEST(FeedNumbers, ReadAsTheCConversionsReadThem) {
+    const char* texts[] = {"",
+                           "-",
+                           "+",
+                           ".",
+                           "0",
+                           "-0",
+                           "7",
+                           "+7",
+                           " 7",
+                           "\t-7",
+                           "12abc",
+                           "1.5",
+                           "-1.25",
+                           "505.50",
+                           "17000",
+                           "999999999",
+                           "1234567890",
+                           "2147483647",
+                           "2147483648",
+                           "-2147483648",
+                           "-2147483649",
+                           "99999999999",
+                           "1e3",
+                           "-2.5e2",
+                           "0x1A",
+                           "inf",
+                           "nan",
+                           "1.2.3",
+                           "3.",
+                           ".5",
+                           "123456789012345",
+                           "1234567890123456",
+                           "0.000001",
+                           "12.3456789012345678",
+                           "1,2"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(std::string("\"") + t + "\"");
+        long long l = std::strtoll(t, nullptr, 10);
+        int32_t want = l > std::numeric_limits<int32_t>::max()   ? std::numeric_limits<int32_t>::max()
+                       : l < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
+                                                                 : static_cast<int32_t>(l);
+        EXPECT_EQ(Z::to_int(t), want);
+        // A view that stops before the text's end reads only its own bytes.
+        std::string padded = std::string(t) + "9";
+        EXPECT_EQ(Z::to_int(std::string_view(padded).substr(0, padded.size() - 1)), want);
+        // Hexadecimal is not a feed number: the C conversion reads its 0.
+        if (std::isnan(std::strtod(t, nullptr))) {
+            EXPECT_TRUE(std::isnan(Z::to_float(t)));
+            EXPECT_TRUE(std::isnan(Z::to_double(t)));
+        } else if (std::string(t).find('x') == std::string::npos) {
+            EXPECT_FLOAT_EQ(Z::to_float(t), std::strtof(t, nullptr));
+            EXPECT_DOUBLE_EQ(Z::to_double(t), std::strtod(t, nullptr));
+        } else {
+            EXPECT_EQ(Z::to_float(t), 0);
+        }
+    }
+}
+
+// A record's fields are cut at every comma, wherever it falls in the text
+// (the cut looks at sixteen bytes at a time): empty fields stay empty,
+// fields past the record's count are dropped, a text that ends in a comma
+// or runs short leaves the rest empty, and a wide field is cut.
+TEST(FeedFields, CutAtEveryCommaWhereverItFalls) {
+    auto reference = [](const std::string& text, std::size_t n) {
+        std::vector<std::string> f(n);
+        std::size_t i = 0, pos = 0;
+        while (i < n && pos < text.size()) {
+            std::size_t stop = text.find(',', pos);
+            if (stop == std::string::npos) stop = text.size();
+            f[i++] = text.substr(pos, std::min<std::size_t>(stop - pos, Z::max_field_width));
+            pos = stop + 1;
+        }
+        return f;
+    };
+    std::vector<std::string> texts = {"", ",", ",,,,", "a", "a,", ",a", "2330,,,1,2,,"};
+    // Fields of every length from 0 to 20, so commas land on each place of
+    // a sixteen-byte block, and one text with more fields than kept.
+    std::string walk;
+    for (int len = 0; len <= 20; ++len) walk += std::string(static_cast<std::size_t>(len), 'a' + len % 26) + ",";
+    texts.push_back(walk);
+    texts.push_back(walk + walk + walk);
+    texts.push_back("1," + std::string(200, 'w') + ",3");
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        sInfoTSE rec(t);
+        auto want = reference(t, 47);
+        ASSERT_EQ(rec.field_count(), 47u);
+        for (std::size_t i = 0; i < 47; ++i) EXPECT_EQ(rec.field(i), want[i]) << "field " << i;
+        EXPECT_EQ(rec.field(47), "");
+    }
 }
