@@ -303,6 +303,60 @@ void TListView::setRowHeight(int h) {
     }
 }
 
+void TListView::setScrollBars(TScrollStyle s) {
+    scroll_bars_ = s;
+    QTreeView* tv = view();
+    if (!tv) return;
+    auto policy = [s](bool always) {
+        if (s == ssBoth) return Qt::ScrollBarAsNeeded;
+        return always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    };
+    tv->setVerticalScrollBarPolicy(policy(s == ssVertical));
+    tv->setHorizontalScrollBarPolicy(policy(s == ssHorizontal));
+}
+
+void TListView::setFlatScrollBars(bool v) {
+    flat_scroll_bars_ = v;
+    applyFlatScrollBars();
+}
+
+void TListView::applyFlatScrollBars() {
+    QTreeView* tv = view();
+    if (!tv) return;
+    QString sheet;
+    if (flat_scroll_bars_) {
+        // Groove and handle are solid rectangles: a lighter and a much
+        // lighter shade of the list's colour (darker ones on a light list).
+        const QColor base = platform::to_qcolor(Color());
+        const bool dark = base.lightness() < 128;
+        auto shade = [&](int percent) {
+            const QColor toward = dark ? QColor(Qt::white) : QColor(Qt::black);
+            auto mix = [&](int a, int b) { return a + (b - a) * percent / 100; };
+            return QColor(mix(base.red(), toward.red()), mix(base.green(), toward.green()),
+                          mix(base.blue(), toward.blue()))
+                    .name();
+        };
+        sheet = QString("QScrollBar{background:%1;border:none;margin:0}"
+                        "QScrollBar:vertical{width:16px}QScrollBar:horizontal{height:16px}"
+                        "QScrollBar::handle{background:%2;border:none;min-height:20px;min-width:20px}"
+                        "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none}"
+                        "QScrollBar::add-page,QScrollBar::sub-page{background:none}")
+                        .arg(shade(12), shade(45));
+    }
+    tv->verticalScrollBar()->setStyleSheet(sheet);
+    tv->horizontalScrollBar()->setStyleSheet(sheet);
+}
+
+int TListView::ClientWidth() const {
+    QTreeView* tv = view();
+    if (!tv) return Width();
+    int w = Width() - 2 * tv->frameWidth();
+    const Qt::ScrollBarPolicy p = tv->verticalScrollBarPolicy();
+    if (p == Qt::ScrollBarAlwaysOn || (p == Qt::ScrollBarAsNeeded && tv->verticalScrollBar()->maximum() > 0))
+        w -= tv->verticalScrollBar()->sizeHint().width();
+    return std::max(0, w);
+}
+
 int TListView::ItemIndex() const {
     QModelIndex i = view() ? view()->currentIndex() : QModelIndex();
     return i.isValid() ? i.row() : -1;
@@ -367,6 +421,7 @@ void TListView::ColorChanged() {
         p.setColor(QPalette::Base, platform::to_qcolor(Color()));
         tv->setPalette(p);
     }
+    if (flat_scroll_bars_) applyFlatScrollBars();
 }
 
 void TListView::columnsChanged() {

@@ -560,6 +560,10 @@ void TfrmStockQPT::FormCreate(TObject*) {
         if (i > 0) col->setAlignment(taRightJustify);
     }
     ListView1->setRowHeight(23);
+    // The day's trades always need the vertical bar and the columns share
+    // the width beside it; flat bars, since every trade draws the bar again.
+    ListView1->setScrollBars(ssVertical);
+    ListView1->setFlatScrollBars(true);
     ListView1->OnData = [this](TObject* s, TListItem* item) { ListView1Data(s, item); };
     ListView1->OnCustomDrawSubItem = [this](TObject*, TListItem* item, int sub, TCustomDrawState, bool& def) {
         def = true;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QThread>
 #include <QTreeView>
 
@@ -111,6 +112,30 @@ TEST_F(VirtualList, ColumnsSelectionAndSubItemColours) {
     EXPECT_EQ(bg, clNavy);
     lv.cellLook(4, 0, bg, font);
     EXPECT_EQ(bg, lv.Color());
+}
+
+// The client width is what lies inside the frame and beside the vertical
+// bar: columns that share it fit, with no horizontal bar over the last row.
+TEST_F(VirtualList, ColumnsOfTheClientWidthFitBesideTheVerticalBar) {
+    struct Case {
+        TScrollStyle bars;
+        bool vertical, horizontal;
+    } cases[] = {{ssVertical, true, false}, {ssBoth, true, false}, {ssNone, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars);
+        lv.setScrollBars(c.bars);
+        lv.setFlatScrollBars(c.bars == ssVertical);
+        lv.widget()->show();
+        settle();
+        for (int i = 0; i < 3; ++i) lv.Columns()->Items(i)->setWidth(lv.ClientWidth() / 3);
+        settle();
+        QTreeView* tv = lv.view();
+        EXPECT_EQ(tv->verticalScrollBar()->isVisible(), c.vertical);
+        EXPECT_EQ(tv->horizontalScrollBar()->isVisible(), c.horizontal);
+        EXPECT_EQ(lv.ClientWidth(), tv->viewport()->width());
+        EXPECT_LE(3 * (lv.ClientWidth() / 3), tv->viewport()->width());
+        lv.widget()->hide();
+    }
 }
 
 TEST(PlainList, ItemsKeepTheirIndexesThroughInsertAndDelete) {

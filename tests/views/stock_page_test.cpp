@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <QScrollBar>
+#include <QTreeView>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
+#include "platform/ListView.h"
 #include "platform/System.h"
 #include "support/gui_driver.h"
 #include "support/process.h"
@@ -1001,6 +1004,39 @@ TEST_F(StockPageOnPeer, ADroppedLinkKeepsTheLabelAndFillsThePageAgain) {
     ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 10s))
             << "live trades follow after the reconnect; Last_seq " << f->Last_seq << ", rows " << f->SG1->RowCount();
     EXPECT_EQ(f->SG1->RowCount(), rows + 1);
+}
+
+// 明細's full trade list from the peer's day: every column in view beside
+// the vertical bar (no horizontal bar hiding the last rows), and a live
+// trade of the feed one row more at its end.
+TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
+    views::stock_page_rt().tick = road->tick.get();
+    struct Back {
+        ~Back() { views::stock_page_rt().tick = nullptr; }
+    } back;
+    TfrmStockQPT* f = open_page("2330", 420, 700);
+    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
+    // The feed's first live trade: the quote link then holds the whole day.
+    ASSERT_TRUE(road->play("tick2330"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
+    f->pcFunc->setActivePageIndex(2);
+    testsupport::process_events();
+    f->btnShowDetailClick(f->btnShowDetail);
+    testsupport::process_events();
+    ASSERT_TRUE(f->ListView1->Visible());
+    const int listed = f->ListView1->Items()->Count();
+    ASSERT_GE(listed, 8000);
+    QTreeView* view = f->ListView1->view();
+    ASSERT_TRUE(wait_until([&] { return view->verticalScrollBar()->isVisible(); }, 60s));
+    int right = 0;
+    for (int c = 0; c < f->ListView1->Columns()->Count(); ++c) right += view->columnWidth(c);
+    EXPECT_LE(right, view->viewport()->width()) << "the 單量 column is cut";
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    boardtest::shot(f, "stock_page_trade_list");
+    ASSERT_TRUE(road->play("newlevel"));
+    ASSERT_TRUE(wait_until([&] { return f->ListView1->Items()->Count() == listed + 1; }, 60s));
+    EXPECT_EQ(f->DealedDetailList.back().time, f->SG1->Cells(0, f->SG1->RowCount() - 1));
+    EXPECT_FLOAT_EQ(f->DealedDetailList.back().price, 107.5f);
 }
 
 // ---------------------------------------------------------------- web tabs
