@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "platform/FlatScrollBars.h"
+
 // ---------------------------------------------------------------------------
 class ListViewModel : public QAbstractTableModel {
 public:
@@ -320,32 +322,7 @@ void TListView::setFlatScrollBars(bool v) {
     applyFlatScrollBars();
 }
 
-void TListView::applyFlatScrollBars() {
-    QTreeView* tv = view();
-    if (!tv) return;
-    QString sheet;
-    if (flat_scroll_bars_) {
-        // Groove and handle are solid rectangles: a lighter and a much
-        // lighter shade of the list's colour (darker ones on a light list).
-        const QColor base = platform::to_qcolor(Color());
-        const bool dark = base.lightness() < 128;
-        auto shade = [&](int percent) {
-            const QColor toward = dark ? QColor(Qt::white) : QColor(Qt::black);
-            auto mix = [&](int a, int b) { return a + (b - a) * percent / 100; };
-            return QColor(mix(base.red(), toward.red()), mix(base.green(), toward.green()),
-                          mix(base.blue(), toward.blue()))
-                    .name();
-        };
-        sheet = QString("QScrollBar{background:%1;border:none;margin:0}"
-                        "QScrollBar:vertical{width:16px}QScrollBar:horizontal{height:16px}"
-                        "QScrollBar::handle{background:%2;border:none;min-height:20px;min-width:20px}"
-                        "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none}"
-                        "QScrollBar::add-page,QScrollBar::sub-page{background:none}")
-                        .arg(shade(12), shade(45));
-    }
-    tv->verticalScrollBar()->setStyleSheet(sheet);
-    tv->horizontalScrollBar()->setStyleSheet(sheet);
-}
+void TListView::applyFlatScrollBars() { platform::set_flat_scroll_bars(view(), Color(), flat_scroll_bars_); }
 
 int TListView::ClientWidth() const {
     QTreeView* tv = view();

@@ -156,10 +156,8 @@ public:
     // ssHorizontal the reverse, ssNone neither.
     TScrollStyle ScrollBars() const { return scroll_bars_; }
     void setScrollBars(TScrollStyle s);
-    // Scroll bars drawn as plain rectangles in shades of the list's colour.
-    // They cost little to draw again, as a list that grows at every trade
-    // does: the style's bevelled bars hand each tall fill to Qt's drawing
-    // threads and wait for them, milliseconds on a busy machine.
+    // Scroll bars drawn as plain rectangles in shades of the list's colour,
+    // for a list that grows at every trade (platform/FlatScrollBars.h).
     bool FlatScrollBars() const { return flat_scroll_bars_; }
     void setFlatScrollBars(bool v);
     // The width inside the frame and beside the vertical scroll bar when it

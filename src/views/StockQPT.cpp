@@ -238,6 +238,7 @@ void TfrmStockQPT::build_controls() {
     SG1 = new_grid(Panel1, this, "SG1", 5, 1, 1);
     SG1->setAlign(alClient);
     SG1->setScrollBars(ssVertical);
+    SG1->setFlatScrollBars(true);  // drawn again at every trade
     SG1->setOptions(SG1->Options() | goRowSelect);
     SG2 = new_grid(Panel1, this, "SG2", 5, 1, 1);
     SG2->setAlign(alClient);
