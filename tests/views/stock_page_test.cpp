@@ -1039,6 +1039,47 @@ TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
     EXPECT_FLOAT_EQ(f->DealedDetailList.back().price, 107.5f);
 }
 
+// A basic-data change from the feed: the quote server sends a foreign
+// index's record again with a new reference price; RtTick tells the page
+// ("reset_data" with the new prices), which keeps its label, takes the new
+// reference and asks for the day again.
+TEST_F(StockPageOnPeer, ABasicDataChangeFromTheFeedResetsThePage) {
+    auto basic = [&](const std::string& ref, const std::string& up, const std::string& dn) {
+        return road->peer.send("storage", {{"TFE_FORMER",
+                                            "<ID>DJII</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>"
+                                            "20261228,DJII," +
+                                                    ref + "," + up + "," + dn + ",F,0,0,N,</BASIC>"}});
+    };
+    ASSERT_TRUE(basic("35000", "38500", "31500"));
+    ASSERT_TRUE(wait_until([] { return MyStockBase::instance()->get_value("DJII", "MT") == "6"; }, 60s));
+    MyGVar::instance()->set("QPT_SET_DATADJII", "");
+    TfrmStockQPT* f = open_page("DJII", 420, 700);
+    ASSERT_TRUE(wait_until([&] { return f->yclose_text == "35000.00"; }, 60s)) << f->yclose_text;
+    const std::string label = f->labIdName1->Caption();
+    ASSERT_EQ(label.rfind("DJII", 0), 0u) << label;
+    ASSERT_TRUE(road->subscribed("DJII"));
+    // The page's calls into RtTick for the day, counted on the way.
+    int asked = 0;
+    const auto get_storage = forms::rt_tick().get_Storage;
+    struct Back {
+        decltype(forms::rt_tick().get_Storage) hook;
+        ~Back() { forms::rt_tick().get_Storage = hook; }
+    } back{get_storage};
+    forms::rt_tick().get_Storage = [&](const std::string& id) {
+        if (id == "DJII") ++asked;
+        return get_storage(id);
+    };
+    ASSERT_TRUE(basic("35100", "38610", "31590"));
+    ASSERT_TRUE(wait_until([&] { return f->yclose_text == "35100.00"; }, 60s)) << f->yclose_text;
+    EXPECT_EQ(f->up_text, "38610.00");
+    EXPECT_EQ(f->dn_text, "31590.00");
+    EXPECT_EQ(f->labIdName1->Caption(), label) << "the reset keeps the label";
+    EXPECT_NE(read_file_text(platform::path_under_base("log/reset_data.log")).find("StockQPT ..., ref= 35100.00"),
+              std::string::npos);
+    EXPECT_GE(asked, 1) << "the page asks RtTick for the day again";
+    boardtest::shot(f, "stock_page_reset_from_feed");
+}
+
 // ---------------------------------------------------------------- web tabs
 
 class StockTabs : public StockPage {
