@@ -23,6 +23,7 @@
 
 #include "platform/Big5.h"
 #include "platform/Files.h"
+#include "platform/FlatScrollBars.h"
 
 // ===========================================================================
 // The model: rows of cells, each cell with its text and stored properties.
@@ -926,6 +927,7 @@ void TAdvStringGrid::FontChanged() {
 }
 
 void TAdvStringGrid::ColorChanged() {
+    if (flat_scroll_bars_) platform::set_flat_scroll_bars(view_, Color(), true);
     if (view_) view_->repaintAll();
 }
 
@@ -1486,6 +1488,11 @@ void TAdvStringGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
 void TAdvStringGrid::setScrollBars(TScrollStyle s) {
     scroll_bars_ = s;
     view_->updateScrollBars();
+}
+
+void TAdvStringGrid::setFlatScrollBars(bool v) {
+    flat_scroll_bars_ = v;
+    platform::set_flat_scroll_bars(view_, Color(), v);
 }
 
 // --- look -----------------------------------------------------------------

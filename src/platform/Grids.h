@@ -204,6 +204,10 @@ public:
     void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
     TScrollStyle ScrollBars() const { return scroll_bars_; }
     void setScrollBars(TScrollStyle s);
+    // Plain scroll bars in shades of the grid's colour, for a grid that
+    // grows at every trade (platform/FlatScrollBars.h).
+    bool FlatScrollBars() const { return flat_scroll_bars_; }
+    void setFlatScrollBars(bool v);
 
     // --- look ---------------------------------------------------------------
     TGridOptions Options() const { return options_; }
@@ -346,6 +350,7 @@ private:
     int row_ = 1;
     int col_ = 1;
     TScrollStyle scroll_bars_ = ssBoth;
+    bool flat_scroll_bars_ = false;
     TGridOptions options_ = TGridOptions()
                             << goFixedVertLine << goFixedHorzLine << goVertLine << goHorzLine << goRangeSelect;
     TColor grid_line_color_ = clSilver;

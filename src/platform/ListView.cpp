@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "platform/FlatScrollBars.h"
+
 // ---------------------------------------------------------------------------
 class ListViewModel : public QAbstractTableModel {
 public:
@@ -303,6 +305,35 @@ void TListView::setRowHeight(int h) {
     }
 }
 
+void TListView::setScrollBars(TScrollStyle s) {
+    scroll_bars_ = s;
+    QTreeView* tv = view();
+    if (!tv) return;
+    auto policy = [s](bool always) {
+        if (s == ssBoth) return Qt::ScrollBarAsNeeded;
+        return always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    };
+    tv->setVerticalScrollBarPolicy(policy(s == ssVertical));
+    tv->setHorizontalScrollBarPolicy(policy(s == ssHorizontal));
+}
+
+void TListView::setFlatScrollBars(bool v) {
+    flat_scroll_bars_ = v;
+    applyFlatScrollBars();
+}
+
+void TListView::applyFlatScrollBars() { platform::set_flat_scroll_bars(view(), Color(), flat_scroll_bars_); }
+
+int TListView::ClientWidth() const {
+    QTreeView* tv = view();
+    if (!tv) return Width();
+    int w = Width() - 2 * tv->frameWidth();
+    const Qt::ScrollBarPolicy p = tv->verticalScrollBarPolicy();
+    if (p == Qt::ScrollBarAlwaysOn || (p == Qt::ScrollBarAsNeeded && tv->verticalScrollBar()->maximum() > 0))
+        w -= tv->verticalScrollBar()->sizeHint().width();
+    return std::max(0, w);
+}
+
 int TListView::ItemIndex() const {
     QModelIndex i = view() ? view()->currentIndex() : QModelIndex();
     return i.isValid() ? i.row() : -1;
@@ -367,6 +398,7 @@ void TListView::ColorChanged() {
         p.setColor(QPalette::Base, platform::to_qcolor(Color()));
         tv->setPalette(p);
     }
+    if (flat_scroll_bars_) applyFlatScrollBars();
 }
 
 void TListView::columnsChanged() {

@@ -151,6 +151,19 @@ public:
     // Height of every row (the VCL takes it from the small images).
     int RowHeight() const { return row_height_; }
     void setRowHeight(int h);
+    // Which scroll bars show: ssBoth (the default) each when needed,
+    // ssVertical the vertical one always and never the horizontal one,
+    // ssHorizontal the reverse, ssNone neither.
+    TScrollStyle ScrollBars() const { return scroll_bars_; }
+    void setScrollBars(TScrollStyle s);
+    // Scroll bars drawn as plain rectangles in shades of the list's colour,
+    // for a list that grows at every trade (platform/FlatScrollBars.h).
+    bool FlatScrollBars() const { return flat_scroll_bars_; }
+    void setFlatScrollBars(bool v);
+    // The width inside the frame and beside the vertical scroll bar when it
+    // shows (or always shows): what columns may fill without a horizontal
+    // scroll bar.
+    int ClientWidth() const override;
 
     int ItemIndex() const;
     void setItemIndex(int index);
@@ -205,5 +218,8 @@ private:
     bool hide_selection_ = true;
     bool show_headers_ = true;
     int row_height_ = 0;
+    TScrollStyle scroll_bars_ = ssBoth;
+    bool flat_scroll_bars_ = false;
+    void applyFlatScrollBars();
     long long data_requests_ = 0;
 };

@@ -238,6 +238,7 @@ void TfrmStockQPT::build_controls() {
     SG1 = new_grid(Panel1, this, "SG1", 5, 1, 1);
     SG1->setAlign(alClient);
     SG1->setScrollBars(ssVertical);
+    SG1->setFlatScrollBars(true);  // drawn again at every trade
     SG1->setOptions(SG1->Options() | goRowSelect);
     SG2 = new_grid(Panel1, this, "SG2", 5, 1, 1);
     SG2->setAlign(alClient);
@@ -560,6 +561,10 @@ void TfrmStockQPT::FormCreate(TObject*) {
         if (i > 0) col->setAlignment(taRightJustify);
     }
     ListView1->setRowHeight(23);
+    // The day's trades always need the vertical bar and the columns share
+    // the width beside it; flat bars, since every trade draws the bar again.
+    ListView1->setScrollBars(ssVertical);
+    ListView1->setFlatScrollBars(true);
     ListView1->OnData = [this](TObject* s, TListItem* item) { ListView1Data(s, item); };
     ListView1->OnCustomDrawSubItem = [this](TObject*, TListItem* item, int sub, TCustomDrawState, bool& def) {
         def = true;

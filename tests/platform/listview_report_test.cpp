@@ -2,14 +2,20 @@
 // show, columns, selection, per-sub-item colours.
 #include "platform/ListView.h"
 
+#include "platform/Grids.h"
+
 #include <gtest/gtest.h>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QThread>
 #include <QTreeView>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +117,75 @@ TEST_F(VirtualList, ColumnsSelectionAndSubItemColours) {
     EXPECT_EQ(bg, clNavy);
     lv.cellLook(4, 0, bg, font);
     EXPECT_EQ(bg, lv.Color());
+}
+
+// The client width is what lies inside the frame and beside the vertical
+// bar: columns that share it fit, with no horizontal bar over the last row.
+TEST_F(VirtualList, ColumnsOfTheClientWidthFitBesideTheVerticalBar) {
+    struct Case {
+        TScrollStyle bars;
+        bool vertical, horizontal;
+    } cases[] = {{ssVertical, true, false}, {ssBoth, true, false}, {ssNone, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars);
+        lv.setScrollBars(c.bars);
+        lv.setFlatScrollBars(c.bars == ssVertical);
+        lv.widget()->show();
+        settle();
+        for (int i = 0; i < 3; ++i) lv.Columns()->Items(i)->setWidth(lv.ClientWidth() / 3);
+        settle();
+        QTreeView* tv = lv.view();
+        EXPECT_EQ(tv->verticalScrollBar()->isVisible(), c.vertical);
+        EXPECT_EQ(tv->horizontalScrollBar()->isVisible(), c.horizontal);
+        EXPECT_EQ(lv.ClientWidth(), tv->viewport()->width());
+        EXPECT_LE(3 * (lv.ClientWidth() / 3), tv->viewport()->width());
+        lv.widget()->hide();
+    }
+}
+
+// Flat bars are two plain colours (groove and handle), shades of the
+// control's colour; the style's bars are bevelled and shaded.
+TEST(FlatScrollBars, PlainRectanglesInShadesOfTheControlsColour) {
+    TListView lv{nullptr};
+    TAdvStringGrid grid{nullptr};
+    struct Case {
+        const char* name;
+        TWinControl* control;
+        QAbstractScrollArea* area;
+        std::function<void(bool)> flat;
+    } cases[] = {
+            {"list", &lv, lv.view(), [&](bool v) { lv.setFlatScrollBars(v); }},
+            {"grid", &grid, qobject_cast<QAbstractScrollArea*>(grid.widget()),
+             [&](bool v) { grid.setFlatScrollBars(v); }},
+    };
+    lv.setOwnerData(true);
+    lv.Columns()->Add()->setCaption("x");
+    lv.Items()->setCount(500);
+    grid.setRowCount(500);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.area, nullptr);
+        c.control->setColor(clBlack);
+        c.control->SetBounds(0, 0, 200, 300);
+        c.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        c.control->widget()->show();
+        auto colours = [&] {
+            settle();
+            QScrollBar* bar = c.area->verticalScrollBar();
+            const QImage image = bar->grab().toImage();
+            std::set<QRgb> seen;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y) & 0xffffff);
+            return seen;
+        };
+        EXPECT_GT(colours().size(), 2u) << "the style's bar";
+        c.flat(true);
+        const std::set<QRgb> flat = colours();
+        EXPECT_EQ(flat, (std::set<QRgb>{0x1e1e1e, 0x727272})) << "groove and handle";
+        c.flat(false);
+        EXPECT_GT(colours().size(), 2u) << "the style's bar again";
+        c.control->widget()->hide();
+    }
 }
 
 TEST(PlainList, ItemsKeepTheirIndexesThroughInsertAndDelete) {

@@ -6,6 +6,10 @@
 // checks; the margin-call calculator with its replies; rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <fstream>
 
 #include "account/AccInfo.h"
@@ -385,4 +389,59 @@ TEST_F(Maintenance, AccountInMarginCallWithALoanlessPurchase) {
     EXPECT_EQ(cell(margin_row, "cal_maintain"), "");  // no loan, no ratio (never a "0.00" margin call)
     // (600,000 + 82,000 + 828,000) x 100 / 900,000, the short at its market value.
     EXPECT_EQ(cell(s + 1, "cal_maintain"), "167.78");
+}
+
+// The margin-call trial as the book's service answers it (computed by the
+// peer apart from the terminal): five fields for an account holding a short
+// position, four for one without (no short figure), and a failing service.
+TEST_F(Maintenance, MarginCallTrialAnswersOfTheBook) {
+    close_calculators();
+    QFile f(QString::fromStdString(book_file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject trial =
+            QJsonDocument::fromJson(f.readAll()).object().value("settlement").toObject().value("mt_cal_180").toObject();
+    auto figure = [&](const char* account, int i) {
+        const QJsonValue v = trial.value(account).toArray().at(i);
+        return v.isNull() ? std::string() : v.isString() ? v.toString().toStdString() : std::to_string(v.toInteger());
+    };
+    ASSERT_EQ(trial.size(), 2);
+    struct Case {
+        const char* mix;
+        const char* account;
+        const char* fail;
+        bool answered;
+    } cases[] = {{kMixA, "1234567", "", true},
+                 {kMixB, "2345678", "", true},
+                 {kMixB, "2345678", R"(, "fail": {"2345678": {"pbms5003": "respcode"}})", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + c.fail);
+        set_service(std::string("\"settlement\": true") + c.fail);
+        auto* g = open();
+        choose_account(g, c.mix);
+        MyBCInfo::instance()->setQryFlag("MTDet", 0);
+        MyBCInfo::instance()->setQryFlag("MTSum", 0);
+        g->btnHideQryClick(g->btnHideQry);
+        g->btnCalPayClick(g->btnReset);
+        TfrmMTCal* calc = TfrmMTCal::find();
+        ASSERT_NE(calc, nullptr);
+        EXPECT_EQ(calc->labAccMT->Caption(), figure(c.account, 0));
+        calc->edtMT->setText("180");
+        calc->btnCalClick(calc->btnCal);
+        if (c.answered) {
+            EXPECT_EQ(calc->labMbNp->Caption(), figure(c.account, 1));
+            EXPECT_EQ(calc->labMsNp->Caption(), figure(c.account, 2)) << "four fields: no short figure";
+            EXPECT_EQ(calc->StatusBar1->SimpleText().rfind("追繳試算完成, 試算時間 : ", 0), 0u);
+        } else {
+            EXPECT_EQ(calc->labMbNp->Caption(), "");
+            EXPECT_EQ(calc->StatusBar1->SimpleText().rfind("查詢結果: 查詢逾時 , 查詢時間 : ", 0), 0u)
+                    << calc->StatusBar1->SimpleText();
+        }
+        if (c.mix == kMixA) {
+            calc->Show();
+            EXPECT_TRUE(shot(calc, "report_MTCal_book"));
+        }
+        close_calculators();
+        g->Free();
+        grid = nullptr;
+    }
 }

@@ -5,16 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
+#include "Z/Threads.h"
 #include "account/BCInfo.h"
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "order/ConfirmMulti.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "quote/RtTick.h"
 #include "report/RstProfit.h"
 #include "report_fixture.h"
 #include "stores/StockBase.h"
+#include "stores/StockOther.h"
+#include "support/process.h"
+#include "support/quote_peer.h"
+#include "support/test_home.h"
 
 using namespace reporttest;
 
@@ -286,4 +295,124 @@ TEST_F(Unrealised, TrialCalculation) {
     g->btnCalPFClick(g->btnCal);
     EXPECT_FALSE(g->gidData->Cells(out, 2).empty());
     EXPECT_EQ(status(g), "");
+}
+
+// ---------------------------------------------------------------- on the feed
+
+namespace {
+
+// The grid as it is, counting the quotes RtTick hands it, by id.
+class CountingRstProfit : public TfrmRstProfit {
+    VCL_CLASS(CountingRstProfit, TfrmRstProfit)
+public:
+    using TfrmRstProfit::TfrmRstProfit;
+    void Update_Form(NameValue* msg) override {
+        if (msg && msg->get("data_type") == "RtTick") ++ticks[msg->id];
+        TfrmRstProfit::Update_Form(msg);
+    }
+    std::map<std::string, int> ticks;
+};
+
+}  // namespace
+
+// The quote server of the book's market (tests/peers/quote/make_settlement.py)
+// feeds the process's RtTick, as at run time: the grid registers its stocks,
+// the server trades them over the socket.
+class UnrealisedOnTheFeed : public ReportTest {
+protected:
+    static void SetUpTestSuite() {
+        ReportTest::SetUpTestSuite();
+        scenario = testsupport::test_home() + "/settlement.json";
+        testsupport::ChildProcess p;
+        if (!p.start({"python3", testsupport::source_path("tests/peers/quote/make_settlement.py"), scenario})) return;
+        auto status = p.wait(std::chrono::seconds(60));
+        if (!status || *status != 0) return;
+        quote = new testsupport::QuotePeer;
+        if (!quote->start(scenario)) return;
+        reactor = new ReactorThread;
+        RtTick* t = MyRtTick::instance();
+        t->get_daemon()->set_login_timeouts(ACE_Time_Value(3), ACE_Time_Value(1));
+        t->setIpPortId("127.0.0.1", quote->quote_port(), quote->storage_port(), "LOGNL0001A123456789");
+        auto* store = t->get_daemon() ? t->get_daemon()->get_store() : nullptr;
+        ready = t->isConnected() && store &&
+                Application->ProcessMessagesUntil([&] { return store->tse.basic_loaded && store->otc.basic_loaded; },
+                                                  60000);
+        t->canSubScribe = 1;
+    }
+    static void TearDownTestSuite() {
+        if (quote) quote->stop();
+        MyRtTick::instance()->delete_daemon();
+        delete reactor;
+        delete quote;
+        reactor = nullptr;
+        quote = nullptr;
+        ReportTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ready) << "the quote server's market did not load";
+        ReportTest::SetUp();
+        set_service("\"settlement\": true");
+    }
+    static std::set<std::string> traded() {
+        std::set<std::string> out;
+        std::ifstream in(scenario + ".traded");
+        std::string id;
+        while (std::getline(in, id))
+            if (!id.empty()) out.insert(id);
+        return out;
+    }
+    static inline std::string scenario;
+    static inline testsupport::QuotePeer* quote = nullptr;
+    static inline ReactorThread* reactor = nullptr;
+    static inline bool ready = false;
+};
+
+TEST_F(UnrealisedOnTheFeed, TradesOfTheFeedReachTheGridAndRepriceNothing) {
+    auto* g = NewForm<CountingRstProfit>(Application, nullptr);
+    g->SetBounds(0, 0, 1200, 400);
+    g->set_Data("");
+    g->show_Data();
+    std::set<std::string> held;
+    std::stringstream ids(g->registered);
+    for (std::string id; std::getline(ids, id, ',');)
+        if (!id.empty()) held.insert(id);
+    ASSERT_GT(held.size(), 150u);
+    ASSERT_TRUE(held.count("2409") && held.count("9105") && held.count("2330"));
+    // The grid's stocks are asked of the server.
+    ASSERT_TRUE(quote->wait_for("STALL", 1, std::chrono::seconds(60)));
+    std::vector<std::vector<std::string>> before;
+    for (int r = 0; r < g->gidData->RowCount(); ++r) before.push_back(g->gidData->RowTexts(r));
+
+    const std::set<std::string> sent = traded();
+    ASSERT_FALSE(sent.count("2409")) << "2409 never trades";
+    ASSERT_EQ(quote->command("play trades 20").rfind("OK", 0), 0u);
+    std::set<std::string> want;
+    for (const std::string& id : held)
+        if (sent.count(id)) want.insert(id);
+    // All but 2409 and 9999, which the basic data lacks.
+    ASSERT_EQ(want.size(), held.size() - 2);
+    ASSERT_TRUE(Application->ProcessMessagesUntil(
+            [&] {
+                for (const std::string& id : want)
+                    if (!g->ticks.count(id)) return false;
+                return true;
+            },
+            60000))
+            << g->ticks.size() << " of " << want.size() << " stocks heard";
+    ASSERT_EQ(quote->command("play retrade 20").rfind("OK", 0), 0u);
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return g->ticks["2330"] >= 2; }, 60000));
+    EXPECT_EQ(g->ticks.count("2409"), 0u) << "a stock without a trade is never quoted";
+    EXPECT_EQ(g->ticks.count("9999"), 0u);
+    ASSERT_NE(MyStockOther::instance()->get_tick("9105"), nullptr) << "the stock without limits trades";
+    // A quote reprices nothing: every cell as the service answered.
+    for (int r = 0; r < g->gidData->RowCount(); ++r) EXPECT_EQ(g->gidData->RowTexts(r), before[r]) << "row " << r;
+    // The stock without limits stays so when the feed's trade prices it.
+    NameValue* nl = MyStockBase::instance()->get("9105");
+    ASSERT_NE(nl, nullptr);
+    std::string label;
+    MyRtTick::instance()->get_UpDn(nl, label);
+    EXPECT_EQ(nl->get("isNL"), "Y");
+    g->Show();
+    EXPECT_TRUE(shot(g, "report_RstProfit_feed"));
+    g->Free();
 }

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <QScrollBar>
+#include <QTreeView>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
+#include "platform/ListView.h"
 #include "platform/System.h"
 #include "support/gui_driver.h"
 #include "support/process.h"
@@ -1001,6 +1004,80 @@ TEST_F(StockPageOnPeer, ADroppedLinkKeepsTheLabelAndFillsThePageAgain) {
     ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 10s))
             << "live trades follow after the reconnect; Last_seq " << f->Last_seq << ", rows " << f->SG1->RowCount();
     EXPECT_EQ(f->SG1->RowCount(), rows + 1);
+}
+
+// 明細's full trade list from the peer's day: every column in view beside
+// the vertical bar (no horizontal bar hiding the last rows), and a live
+// trade of the feed one row more at its end.
+TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
+    views::stock_page_rt().tick = road->tick.get();
+    struct Back {
+        ~Back() { views::stock_page_rt().tick = nullptr; }
+    } back;
+    TfrmStockQPT* f = open_page("2330", 420, 700);
+    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
+    // The feed's first live trade: the quote link then holds the whole day.
+    ASSERT_TRUE(road->play("tick2330"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
+    f->pcFunc->setActivePageIndex(2);
+    testsupport::process_events();
+    f->btnShowDetailClick(f->btnShowDetail);
+    testsupport::process_events();
+    ASSERT_TRUE(f->ListView1->Visible());
+    const int listed = f->ListView1->Items()->Count();
+    ASSERT_GE(listed, 8000);
+    QTreeView* view = f->ListView1->view();
+    ASSERT_TRUE(wait_until([&] { return view->verticalScrollBar()->isVisible(); }, 60s));
+    int right = 0;
+    for (int c = 0; c < f->ListView1->Columns()->Count(); ++c) right += view->columnWidth(c);
+    EXPECT_LE(right, view->viewport()->width()) << "the 單量 column is cut";
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    boardtest::shot(f, "stock_page_trade_list");
+    ASSERT_TRUE(road->play("newlevel"));
+    ASSERT_TRUE(wait_until([&] { return f->ListView1->Items()->Count() == listed + 1; }, 60s));
+    EXPECT_EQ(f->DealedDetailList.back().time, f->SG1->Cells(0, f->SG1->RowCount() - 1));
+    EXPECT_FLOAT_EQ(f->DealedDetailList.back().price, 107.5f);
+}
+
+// A basic-data change from the feed: the quote server sends a foreign
+// index's record again with a new reference price; RtTick tells the page
+// ("reset_data" with the new prices), which keeps its label, takes the new
+// reference and asks for the day again.
+TEST_F(StockPageOnPeer, ABasicDataChangeFromTheFeedResetsThePage) {
+    auto basic = [&](const std::string& ref, const std::string& up, const std::string& dn) {
+        return road->peer.send("storage", {{"TFE_FORMER",
+                                            "<ID>DJII</ID><TICKS></TICKS><BESTFIVE></BESTFIVE><BASIC>"
+                                            "20261228,DJII," +
+                                                    ref + "," + up + "," + dn + ",F,0,0,N,</BASIC>"}});
+    };
+    ASSERT_TRUE(basic("35000", "38500", "31500"));
+    ASSERT_TRUE(wait_until([] { return MyStockBase::instance()->get_value("DJII", "MT") == "6"; }, 60s));
+    MyGVar::instance()->set("QPT_SET_DATADJII", "");
+    TfrmStockQPT* f = open_page("DJII", 420, 700);
+    ASSERT_TRUE(wait_until([&] { return f->yclose_text == "35000.00"; }, 60s)) << f->yclose_text;
+    const std::string label = f->labIdName1->Caption();
+    ASSERT_EQ(label.rfind("DJII", 0), 0u) << label;
+    ASSERT_TRUE(road->subscribed("DJII"));
+    // The page's calls into RtTick for the day, counted on the way.
+    int asked = 0;
+    const auto get_storage = forms::rt_tick().get_Storage;
+    struct Back {
+        decltype(forms::rt_tick().get_Storage) hook;
+        ~Back() { forms::rt_tick().get_Storage = hook; }
+    } back{get_storage};
+    forms::rt_tick().get_Storage = [&](const std::string& id) {
+        if (id == "DJII") ++asked;
+        return get_storage(id);
+    };
+    ASSERT_TRUE(basic("35100", "38610", "31590"));
+    ASSERT_TRUE(wait_until([&] { return f->yclose_text == "35100.00"; }, 60s)) << f->yclose_text;
+    EXPECT_EQ(f->up_text, "38610.00");
+    EXPECT_EQ(f->dn_text, "31590.00");
+    EXPECT_EQ(f->labIdName1->Caption(), label) << "the reset keeps the label";
+    EXPECT_NE(read_file_text(platform::path_under_base("log/reset_data.log")).find("StockQPT ..., ref= 35100.00"),
+              std::string::npos);
+    EXPECT_GE(asked, 1) << "the page asks RtTick for the day again";
+    boardtest::shot(f, "stock_page_reset_from_feed");
 }
 
 // ---------------------------------------------------------------- web tabs

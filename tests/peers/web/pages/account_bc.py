@@ -227,7 +227,7 @@ def handle(request):
         if not rows and token == "pbms3001" and not account_book.book().holdings.get(key):
             return _failure("nomatch", token)
     if rows is None and args.get("book") and args.get("settlement") and token in account_book.Book.SETTLEMENT_CODES:
-        rows = account_book.book().settlement_rows(token, key, stock)
+        rows = account_book.book().settlement_rows(token, key, stock, fields)
     if rows is None and args.get("profit"):
         rows = profit_book.rows(token, fields, args["profit"])
         if rows == "" and token in ("pbms2004", "pbms2005", "pbms1004"):

@@ -28,7 +28,9 @@ lines and amounts with decimals, a net total above 2^31) and its day-trade
 pairs (pbms4001: cash and "資券" pairs), and the maintenance ratio
 (pbms5002/5001: margin positions bought today and earlier, one without a
 loan, a short-only stock, the main account in margin call at 125.40 with
-its credit lines). `settlement_totals` gives the sums a test checks the
+its credit lines) and its margin-call trial (pbms5003: five fields for an
+account holding a short position, four for one without, nothing for one
+without margin positions). `settlement_totals` gives the sums a test checks the
 grids against, computed here apart from the terminal.
 """
 
@@ -218,7 +220,8 @@ class Book:
 
     # ------------------------------------------------------------ settlement
 
-    SETTLEMENT_CODES = ("pbms2001", "pbms2002", "pbms2004", "pbms1003", "pbms4001", "pbms5001", "pbms5002")
+    SETTLEMENT_CODES = ("pbms2001", "pbms2002", "pbms2004", "pbms1003", "pbms4001", "pbms5001", "pbms5002",
+                        "pbms5003")
 
     @staticmethod
     def _today():
@@ -424,8 +427,45 @@ class Book:
                   str(guar), maintain, str(mb_value), str(ms_value), "5000000", "3000000", "1", "2"]
         return "<l>%s</l>" % ",".join(fields)
 
-    def settlement_rows(self, code, account, stock=""):
+    def mt_cal(self, account, target):
+        """(current ratio, margin to pay, short to pay or None) of the margin-call trial at the target
+        ratio (percent): what lifts (margin value + deposits + guarantees) to target x (loans + short
+        value), shared between the loans and the short value in their proportion, each rounded up to
+        a dollar. None for an account without margin positions."""
+        rows = self._mt_rows(account)
+        if not rows:
+            return None
+        loan = sum(r[7] for r in rows)
+        mb_value = sum(r[11] for r in rows if r[1] == "融資")
+        ms_value = sum(r[11] for r in rows if r[1] == "融券")
+        held = mb_value + sum(r[9] for r in rows) + sum(r[10] for r in rows)
+        owed = loan + ms_value
+        ratio = self._mt_sum(account)[4:-4].split(",")[12]
+        need = decimal.Decimal(target) * owed / 100 - held if owed else decimal.Decimal(0)
+        need = max(decimal.Decimal(0), need)
+        mb = int((need * loan / owed).to_integral_value(rounding=decimal.ROUND_CEILING)) if owed else 0
+        if not ms_value:
+            return ratio, mb, None
+        ms = int((need - need * loan / owed).to_integral_value(rounding=decimal.ROUND_CEILING))
+        return ratio, mb, ms
+
+    def _mt_cal_line(self, account, target):
+        cal = self.mt_cal(account, target)
+        if cal is None:
+            return ""
+        ratio, mb, ms = cal
+        # An account without a short position answers four fields.
+        fields = [ACCOUNTS[0][0], account, ratio, str(mb)] + ([] if ms is None else [str(ms)])
+        return "<l>%s</l>" % ",".join(fields)
+
+    def settlement_rows(self, code, account, stock="", fields=()):
         """The answer rows of a settlement service; None for a code the book does not answer."""
+        if code == "pbms5003":
+            try:
+                target = decimal.Decimal(fields[3]) if len(fields) > 3 else None
+            except decimal.InvalidOperation:
+                target = None
+            return self._mt_cal_line(account, target) if target is not None else ""
         if code == "pbms2001":
             return self._rst_sum(account)
         if code == "pbms2002":
@@ -460,6 +500,9 @@ class Book:
             "pf_rows": len(pf), "pf_net": sum(int(f[8]) for f in pf), "pf_cost": sum(int(f[9]) for f in pf),
             "pf_profit": sum(int(f[11]) for f in pf),
             "mt_rows": len(mt), "mt_loanless": sum(1 for r in mt if r[1] == "融資" and r[7] == 0),
+            # The margin-call trial at 180 of each account with margin positions.
+            "mt_cal_180": {a: list(self.mt_cal(a, decimal.Decimal(180)))
+                           for _b, a, _n in ACCOUNTS if self.mt_cal(a, decimal.Decimal(180))},
         }
 
     def rows(self, code, account, stock=""):

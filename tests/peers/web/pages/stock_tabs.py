@@ -18,6 +18,10 @@ Handlers (page "handler" values) and their page args:
   stock_tabs:shdc      svcSHDC.aspx vmzy9365 (POST): checks tcode (logindate,
                        logintime); args {"errcode": "000", "l": "..."} or
                        {"errcode": "002", "errmsg": "..."} or {"raw": "..."}.
+  stock_tabs:report    /asp/report/stockquery/<id>.htm (GET): the stock's report
+                       page (UTF-8 HTML titled "<id> 個股報表", a table of
+                       args "rows", [label, value] pairs); an id that is not
+                       four to six digits answers 404.
 
 The envelope's request code is written here independently of the program:
 lower-case MD5 of "AP" + token + (month*7 + day*3 + minute*11 + second*13).
@@ -122,3 +126,16 @@ def shdc(request):
     if args.get("errcode", "000") != "000":
         return _xml("<r><errcode>%s</errcode><errmsg>%s</errmsg></r>" % (args["errcode"], args.get("errmsg", "")))
     return _xml("<r><errcode>000</errcode><l>%s</l></r>" % args.get("l", ""))
+
+
+def report(request):
+    args = request.args or {}
+    m = re.search(r"/asp/report/stockquery/([0-9]{4,6})\.htm$", request.path)
+    if not m:
+        return 404, {"Content-Type": "text/plain"}, b"no such report"
+    sid = m.group(1)
+    rows = "".join("<tr><td>%s</td><td>%s</td></tr>" % (label, value) for label, value in args.get("rows", []))
+    page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%s 個股報表</title></head>"
+            "<body style='background:#fff;color:#000'><h3 id='head'>%s 個股報表</h3>"
+            "<table border='1'>%s</table></body></html>" % (sid, sid, rows))
+    return 200, {"Content-Type": "text/html; charset=utf-8"}, page.encode("utf-8")
