@@ -82,6 +82,15 @@ int EntryCheck::trade_unit(const NameValue* stock, bool whole_lot) {
     return unit;
 }
 
+void EntryCheck::condition(TComboBox* combo, bool asked, const char* otherwise) {
+    if (!asked)
+        order_.set("odr_cond", otherwise);
+    else if (combo->ItemIndex() < 0)
+        fault("[委託條件] : ROD/IOC/FOK 未輸入! \r\n", combo);
+    else
+        order_.set("odr_cond", combo->Text());
+}
+
 void EntryCheck::quantity(TEdit* edit, bool odd_lot, int trade_unit) {
     const std::string qty = edit->Text();
     if (is_digit_text(qty) && to_int_trim(qty) != 0) order_.set("quantity", qty);

@@ -1,8 +1,8 @@
 #pragma once
 // The steps the entry checks of the quick order boxes and of the staging box
 // share: the account, the unit and trade type, the stock and its trade unit,
-// and the quantity. Each form's check_order runs its own steps (side,
-// condition, price) between them.
+// the order condition and the quantity. Each form's check_order decides when
+// the condition is asked, and runs its own side and price steps.
 //
 // A check collects one message text; every fault appends its line, and the
 // fault's control gets the focus (its text selected) only while the message
@@ -45,6 +45,9 @@ public:
     // The stock's trade unit (1000 without a record); a whole-lot order of
     // another unit is counted in "單位".
     int trade_unit(const NameValue* stock, bool whole_lot);
+    // With `asked`, odr_cond is the condition combo's choice, none chosen
+    // being a fault; otherwise odr_cond is `otherwise`.
+    void condition(TComboBox* combo, bool asked, const char* otherwise);
     // quantity, when a number other than 0 (as typed), then held to its
     // limits (quantity_fault).
     void quantity(TEdit* edit, bool odd_lot, int trade_unit);

@@ -67,14 +67,7 @@ bool TfrmTSFastOdr::check_order(bool send) {
     const int trade_unit = check.trade_unit(stock, board || fixed);
 
     // 8. Condition.
-    if (board && stock && stock->get("MT") != "7") {
-        if (cboorder_cond->ItemIndex() < 0)
-            check.fault("[委託條件] : ROD/IOC/FOK 未輸入! \r\n", cboorder_cond);
-        else
-            rec.set("odr_cond", cboorder_cond->Text());
-    } else {
-        rec.set("odr_cond", "");
-    }
+    check.condition(cboorder_cond, board && stock && stock->get("MT") != "7", "");
 
     // 9. Quantity: written when it is a number other than 0 (leading zeros
     // kept), then held to its limits.

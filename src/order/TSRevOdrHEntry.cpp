@@ -313,15 +313,9 @@ bool TfrmTSRevOdrH::check_order() {
     NameValue* rec = check.stock(edtstk_id, 1, price_mode, arbitem_type3->Checked());
     const int unit = check.trade_unit(rec, !odd);
 
+    // Without a stock record the market is not emerging.
     const std::string mt = rec ? rec->get("MT") : "";
-    if (item == "整股" && mt != "7") {
-        if (cboorder_cond->ItemIndex() < 0)
-            check.fault("[委託條件] : ROD/IOC/FOK 未輸入! \r\n", cboorder_cond);
-        else
-            o.set("odr_cond", cboorder_cond->Text());
-    } else {
-        o.set("odr_cond", "ROD");
-    }
+    check.condition(cboorder_cond, item == "整股" && mt != "7", "ROD");
 
     check.quantity(edtquantity, odd, unit);
 
