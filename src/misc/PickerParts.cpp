@@ -4,6 +4,16 @@
 
 namespace misc::parts {
 
+void select_first_row(TAdvStringGrid* grid, TLabel* label, const std::function<void()>& clicked) {
+    if (grid->RowCount() == 0) {
+        label->setCaption("");
+        return;
+    }
+    grid->setRow(0);
+    grid->setTopRow(0);
+    clicked();
+}
+
 std::string product_name(const std::string& code, char family) {
     FexVar* fex = MyFexVar::instance();
     std::string name;

@@ -2,8 +2,10 @@
 // Small pieces the picker windows (watch-list editor, stock finder, column
 // chooser) build their controls with; private to this folder.
 #include "platform/Controls.h"
+#include "platform/Grids.h"
 #include "platform/StdCtrls.h"
 
+#include <functional>
 #include <string>
 
 namespace misc::parts {
@@ -25,6 +27,10 @@ inline TButton* button(TComponent* owner, TWinControl* parent, const char* name,
     b->setCaption(caption);
     return b;
 }
+
+// The stock list's first row made current and shown from the top, then
+// `clicked` run as the grid's click would; an empty list clears the label.
+void select_first_row(TAdvStringGrid* grid, TLabel* label, const std::function<void()>& clicked);
 
 inline bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 

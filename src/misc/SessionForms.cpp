@@ -1,19 +1,12 @@
 #include "misc/SessionForms.h"
 
-#include "forms/FormFactory.h"
+#include "forms/FormCreator.h"
 #include "misc/Notices.h"
 #include "misc/TfrmNote.h"
 #include "misc/TfrmSTKNEWS.h"
 #include "misc/TfrmTSCustInfo.h"
 
-namespace {
-
-template <class T>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
-}
-
-}  // namespace
+using forms::creator;
 
 namespace misc {
 

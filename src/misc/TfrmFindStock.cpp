@@ -258,13 +258,7 @@ bool TfrmFindStock::has_current_stock() const {
 }
 
 void TfrmFindStock::select_first_stock() {
-    if (gidStock->RowCount() == 0) {
-        labID->setCaption("");
-        return;
-    }
-    gidStock->setRow(0);
-    gidStock->setTopRow(0);
-    gidStockClick(gidStock);
+    misc::parts::select_first_row(gidStock, labID, [this] { gidStockClick(gidStock); });
 }
 
 void TfrmFindStock::gidStockClick(TObject*) {

@@ -785,13 +785,7 @@ void TfrmMainTain::fill_candidates(const std::vector<std::pair<std::string, std:
 }
 
 void TfrmMainTain::select_first_candidate() {
-    if (gidStock->RowCount() == 0) {
-        labID->setCaption("");
-        return;
-    }
-    gidStock->setRow(0);
-    gidStock->setTopRow(0);
-    gidStockClick(gidStock);
+    misc::parts::select_first_row(gidStock, labID, [this] { gidStockClick(gidStock); });
 }
 
 void TfrmMainTain::gidStockClick(TObject*) {

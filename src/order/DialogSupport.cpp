@@ -97,4 +97,17 @@ std::function<void(const std::string& stock_id)>& margin_quota_opener() {
     return opener;
 }
 
+void open_margin_quota(const std::string& account, const std::string& stock_id) {
+    if (account == "全部") {
+        error_box("帳號不能選擇全部");
+        return;
+    }
+    if (account.empty()) {
+        error_box("請選擇帳號");
+        return;
+    }
+    MyGVar::instance()->set("query_post_br", account.substr(0, 4));
+    if (auto& open = margin_quota_opener()) open(trim_blanks(stock_id));
+}
+
 }  // namespace order

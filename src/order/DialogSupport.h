@@ -70,6 +70,11 @@ void error_box(const std::string& text, const std::string& caption = "錯誤視�
 // installed at start-up by the account views (unset: the buttons only set
 // the branch): opens it modally, the stock id (may be empty) looked up.
 std::function<void(const std::string& stock_id)>& margin_quota_opener();
+// The "成數" button of an order box: refuses "全部" and an empty account
+// with an error box; otherwise sets GVar query_post_br to the account's
+// branch (the dialog reads it) and opens the dialog for the stock id
+// (blanks trimmed).
+void open_margin_quota(const std::string& account, const std::string& stock_id);
 
 // Local time "hh:mm:ss.<milliseconds without leading zeros>" of the debug logs.
 std::string log_time_ms();

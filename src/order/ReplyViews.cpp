@@ -1,6 +1,6 @@
 #include "order/ReplyViews.h"
 
-#include "forms/FormFactory.h"
+#include "forms/FormCreator.h"
 #include "order/TSReplyRst.h"
 #include "order/TSReplyTrade.h"
 #include "order/TSReplyTradeH.h"
@@ -8,12 +8,7 @@
 
 namespace order {
 
-namespace {
-template <class T>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
-}
-}  // namespace
+using forms::creator;
 
 void register_reply_views() {
     FormFactory* f = MyFormFactory::instance();

@@ -2,6 +2,7 @@
 #include "order/SelectQty.h"
 
 #include "core/GVar.h"
+#include "core/IUtil.h"
 #include "core/NameValue.h"
 #include "order/DialogSupport.h"
 #include "platform/Graphics.h"
@@ -143,3 +144,22 @@ void TfrmSelectQty::btnOKKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) 
         if (gidData->CanFocus()) gidData->SetFocus();
     }
 }
+
+namespace order {
+
+void pick_quantity(TObject* sender, TEdit* quantity, bool odd_lot) {
+    auto* button = dynamic_cast<TComponent*>(sender);
+    if (!button || button->Name().find("SelQty") == std::string::npos) return;
+    GVar* g = MyGVar::instance();
+    g->set("SEL_QTY", "");
+    auto* picker = new TfrmSelectQty(Application, odd_lot ? 1 : 0);
+    place_near_mouse(picker);
+    picker->show_Data();
+    picker->ShowModal();
+    const std::string qty = g->get("SEL_QTY");
+    if (qty.empty()) return;
+    quantity->setText(qty);
+    MyIUtil::instance()->focus_select_all(quantity);
+}
+
+}  // namespace order

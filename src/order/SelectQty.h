@@ -3,7 +3,8 @@
 // fixed quantities (one table for whole lots, one for odd lots). The choice
 // is left in GVar SEL_QTY.
 //
-// Calling sequence of every opener:
+// Calling sequence of every opener (order::pick_quantity runs it for the
+// order boxes' "SelQty" buttons):
 //   MyGVar::instance()->set("SEL_QTY", "");
 //   auto* q = new TfrmSelectQty(Application, odd_lot ? 1 : 0);
 //   order::place_near_mouse(q);
@@ -49,3 +50,14 @@ public:
 private:
     void choose(int col, int row);
 };
+
+class TEdit;
+
+namespace order {
+
+// The "SelQty" button of an order box (a sender of another name does
+// nothing): opens the picker beside the mouse, modally, and writes the
+// chosen quantity into `quantity` and focuses it (nothing chosen: unchanged).
+void pick_quantity(TObject* sender, TEdit* quantity, bool odd_lot);
+
+}  // namespace order

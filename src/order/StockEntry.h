@@ -79,6 +79,39 @@ struct EntryControls {
     TComboBox* order_cond = nullptr;
 };
 
+// The controls the quick order boxes and the staging box name alike (the
+// price, quantity and account fields, the labels, the item-type and
+// trade-type radios, the price buttons and the condition combo); the form
+// sets `stock`, `name` and what else only it has.
+template <class Form>
+EntryControls common_entry_controls(Form& f) {
+    EntryControls c;
+    c.price = f.edtquoted_price;
+    c.quantity = f.edtquantity;
+    c.account = f.cboAccMix;
+    c.unit = f.labUnit;
+    c.unit_cap = f.labUnitCap;
+    c.stock_info = f.labstock_info;
+    c.amount = f.labAmt;
+    c.mark_m = f.labMarkM;
+    c.bitty_mode = f.labBittyMode;
+    c.item_type[0] = f.arbitem_type0;
+    c.item_type[1] = f.arbitem_type1;
+    c.item_type[2] = f.arbitem_type2;
+    c.item_type[3] = f.arbitem_type3;
+    c.trade_type[0] = f.arbtrade_type0;
+    c.trade_type[1] = f.arbtrade_type1;
+    c.trade_type[2] = f.arbtrade_type2;
+    c.price_steps = f.UpDown1;
+    c.sel_price = f.btnSelPri;
+    c.btn_up = f.btnUp;
+    c.btn_tp = f.btntP;
+    c.btn_dn = f.btnDn;
+    c.btn_mkt = f.btnMktPri;
+    c.order_cond = f.cboorder_cond;
+    return c;
+}
+
 struct EntryRules {
     enum class MarginKey {
         finance_no,  // the account's finance number, else "XX", then "01" to "04"

@@ -16,7 +16,7 @@
 #include "core/IUtil.h"
 #include "core/NameValue.h"
 #include "core/WINURL.h"
-#include "forms/FormFactory.h"
+#include "forms/FormCreator.h"
 #include "forms/PickerLink.h"
 #include "forms/RtTickLink.h"
 #include "order/Confirm.h"
@@ -86,30 +86,10 @@ void TfrmTSFastOdr::write_log(const std::string& text) const {
 }
 
 void TfrmTSFastOdr::make_entry() {
-    order::EntryControls c;
+    order::EntryControls c = order::common_entry_controls(*this);
     c.stock = edtstock_id;
-    c.price = edtquoted_price;
-    c.quantity = edtquantity;
-    c.account = cboAccMix;
     c.name = labstock_name;
-    c.unit = labUnit;
-    c.unit_cap = labUnitCap;
-    c.stock_info = labstock_info;
-    c.amount = labAmt;
-    c.mark_m = labMarkM;
     c.id_cd_ag = labIDCdAg;
-    c.bitty_mode = labBittyMode;
-    TAdvOfficeRadioButton* items[] = {arbitem_type0, arbitem_type1, arbitem_type2, arbitem_type3};
-    TAdvOfficeRadioButton* trades[] = {arbtrade_type0, arbtrade_type1, arbtrade_type2};
-    for (int i = 0; i < 4; ++i) c.item_type[i] = items[i];
-    for (int i = 0; i < 3; ++i) c.trade_type[i] = trades[i];
-    c.price_steps = UpDown1;
-    c.sel_price = btnSelPri;
-    c.btn_up = btnUp;
-    c.btn_tp = btntP;
-    c.btn_dn = btnDn;
-    c.btn_mkt = btnMktPri;
-    c.order_cond = cboorder_cond;
     order::EntryRules rules = order::EntryRules::quick_box();
     rules.detail_log = longBox;
     order::EntryHooks hooks;
@@ -375,12 +355,7 @@ void TfrmTSFastOdr::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
 
 namespace order {
 
-namespace {
-template <class T>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
-}
-}  // namespace
+using forms::creator;
 
 void register_quick_boxes() {
     FormFactory* f = MyFormFactory::instance();

@@ -239,21 +239,7 @@ void TfrmTSFastOdr::btnResetOrderClick(TObject*) {
 
 // ------------------------------------------------------------ other buttons
 
-void TfrmTSFastOdr::btnMbsQryClick(TObject*) {
-    const std::string acc = cboAccMix->Text();
-    if (acc == "全部") {
-        order::error_box("帳號不能選擇全部");
-        return;
-    }
-    if (acc.empty()) {
-        order::error_box("請選擇帳號");
-        return;
-    }
-    // The margin query dialog belongs to the account views; it reads the
-    // branch of this box's account.
-    MyGVar::instance()->set("query_post_br", acc.substr(0, 4));
-    if (auto& open = order::margin_quota_opener()) open(trim_blanks(edtstock_id->Text()));
-}
+void TfrmTSFastOdr::btnMbsQryClick(TObject*) { order::open_margin_quota(cboAccMix->Text(), edtstock_id->Text()); }
 
 void TfrmTSFastOdr::btnBittyNoteClick(TObject*) {
     order::info_box(

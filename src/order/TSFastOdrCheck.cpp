@@ -1,9 +1,7 @@
 // The quick order boxes' order check and its reverse, set_ID_Price, which
 // fills the box from an order another form hands over.
 // The stores before Qt (see src/forms/InfoGrid.cpp).
-#include "stores/StockBase.h"
 #include "stores/StockOther.h"
-#include "stores/T32.h"
 
 #include "account/OrderCheck.h"
 #include "core/DiffDT.h"
@@ -11,6 +9,7 @@
 #include "core/IUtil.h"
 #include "core/NameValue.h"
 #include "order/DialogSupport.h"
+#include "order/EntryCheck.h"
 #include "order/TSFastOdr.h"
 
 namespace {
@@ -31,107 +30,48 @@ std::string TfrmTSFastOdr::item_caption() const {
 bool TfrmTSFastOdr::odd_lot_item() const { return has(item_caption(), "零"); }
 
 bool TfrmTSFastOdr::check_order(bool send) {
-    std::string msg;
-    auto fault = [&msg](const std::string& line, TControl* focus) {
-        if (msg.empty() && focus) MyIUtil::instance()->focus_select_all(focus);
-        msg += line;
-    };
     const std::string S = priceMode;
 
     // 1. Item type. Every check starts from an empty record, so that no key
     // of an earlier order (a price, a price kind) travels with this one.
     const std::string item = item_caption();
-    if (!orderRec) {
-        fault("unknown error \r\n", cboAccMix);
-    } else {
+    if (orderRec) {
         orderRec = std::make_unique<NameValue>();
         orderRec->set("item_type", item);
     }
     NameValue dummy;
     NameValue& rec = orderRec ? *orderRec : dummy;
+    order::EntryCheck check(rec);
+    if (!orderRec) check.fault("unknown error \r\n", cboAccMix);
+    std::string& msg = check.message();
     const bool odd = has(item, "零");
     const bool board = item == "整股";
     const bool fixed = item == "定價";
 
     // 2. Account.
-    if (accFromList) {
-        const std::string text = cboAccMix->Text();
-        if (!MyIUtil::instance()->select_combo_text(cboAccMix, text) || text.empty())
-            fault("[帳號] : 無此帳號 \r\n", cboAccMix);
-    }
-    if (cboAccMix->Text() == "全部") fault("[帳號] : 不行是全部 \r\n", cboAccMix);
-    rec.set("acc_mix", cboAccMix->Text());
+    check.account(cboAccMix, accFromList);
 
-    // 3. Unit.
-    std::string label = odd ? "股數" : "張數";
-    rec.set("unit", odd ? "股" : "張");
-
-    // 4. Trade type.
-    if (odd) {
-        rec.set("trade_type", "零");
-    } else if (arbtrade_type0->Checked()) {
-        rec.set("trade_type", "現");
-    } else if (arbtrade_type1->Checked()) {
-        rec.set("trade_type", "資");
-    } else if (arbtrade_type2->Checked()) {
-        rec.set("trade_type", "券");
-    } else {
-        fault("[類別] : 未選擇! \r\n", arbtrade_type0->CanFocus() ? arbtrade_type0 : nullptr);
-    }
+    // 3. Unit; 4. Trade type.
+    check.unit_and_trade_type(odd, {arbtrade_type0, arbtrade_type1, arbtrade_type2});
 
     // 5. Side.
     if (buySell.empty())
-        fault("[買賣別] : 未選擇! \r\n", nullptr);
+        check.fault("[買賣別] : 未選擇! \r\n");
     else
         rec.set("buy_sell", buySell);
 
-    // 6. Stock.
-    const std::string id = edtstock_id->Text();
-    NameValue* stock = nullptr;
-    if (id.empty()) {
-        fault("[股票代號] : 未輸入! \r\n", edtstock_id);
-    } else if (!(stock = MyStockBase::instance()->get(id))) {
-        fault("[股票代號] : 輸入錯誤! \r\n", edtstock_id);
-    } else {
-        if (stock->get("MT") == "7" && S == "市") {
-            fault("[股票代號] : 興櫃股票無市價單! \r\n", edtstock_id);
-        } else {
-            rec.set("stock_id", id);
-            rec.set("MT", stock->get("MT"));
-            rec.set("stock_name", stock->get("stock_name"));
-        }
-        const bool bt = has(id, ".BT");
-        if (arbitem_type3->Checked() && !bt) {
-            if (!MyStockBase::instance()->get(id + ".BT", false, 1))
-                fault("[股票代號] : 此股票無 [盤中零股] 交易! \r\n", edtstock_id);
-        } else if (!arbitem_type3->Checked() && bt) {
-            fault("[股票代號] : 為 [盤中零股] 交易代號! \r\n", edtstock_id);
-        }
-    }
+    // 6. Stock (both tables).
+    NameValue* stock = check.stock(edtstock_id, 0, S, arbitem_type3->Checked());
 
     // 7. Trade unit.
-    const int trade_unit = stock ? MyT32::instance()->get_trade_unit(stock->get("stock_id")) : 1000;
-    if (trade_unit != 1000 && (board || fixed)) {
-        label = "單位";
-        rec.set("unit", "單位");
-    }
+    const int trade_unit = check.trade_unit(stock, board || fixed);
 
     // 8. Condition.
-    if (board && stock && stock->get("MT") != "7") {
-        if (cboorder_cond->ItemIndex() < 0)
-            fault("[委託條件] : ROD/IOC/FOK 未輸入! \r\n", cboorder_cond);
-        else
-            rec.set("odr_cond", cboorder_cond->Text());
-    } else {
-        rec.set("odr_cond", "");
-    }
+    check.condition(cboorder_cond, board && stock && stock->get("MT") != "7", "");
 
     // 9. Quantity: written when it is a number other than 0 (leading zeros
     // kept), then held to its limits.
-    const std::string qty = edtquantity->Text();
-    if (is_digit_text(qty) && to_int_trim(qty) != 0) rec.set("quantity", qty);
-    const std::string qty_fault = order::quantity_fault(qty, label, odd, trade_unit);
-    if (!qty_fault.empty()) fault(qty_fault, edtquantity);
+    check.quantity(edtquantity, odd, trade_unit);
 
     // 10. Price.
     check_price(item, S, stock != nullptr, stock, msg, [&](TWinControl* focus) {

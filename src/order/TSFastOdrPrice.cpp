@@ -143,17 +143,5 @@ void TfrmTSFastOdr::btnSelPriClick(TObject* Sender) {
 }
 
 void TfrmTSFastOdr::btnSelQtyClick(TObject* Sender) {
-    auto* button = dynamic_cast<TButton*>(Sender);
-    if (!button || button->Name().find("SelQty") == std::string::npos) return;
-    const bool odd = arbitem_type2->Checked() || arbitem_type3->Checked();
-    GVar* g = MyGVar::instance();
-    g->set("SEL_QTY", "");
-    auto* picker = new TfrmSelectQty(Application, odd ? 1 : 0);
-    order::place_near_mouse(picker);
-    picker->show_Data();
-    picker->ShowModal();
-    const std::string qty = g->get("SEL_QTY");
-    if (qty.empty()) return;
-    edtquantity->setText(qty);
-    MyIUtil::instance()->focus_select_all(edtquantity);
+    order::pick_quantity(Sender, edtquantity, arbitem_type2->Checked() || arbitem_type3->Checked());
 }

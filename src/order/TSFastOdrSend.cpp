@@ -3,7 +3,6 @@
 // The stores before Qt (see src/forms/InfoGrid.cpp).
 #include "stores/StockBase.h"
 
-#include "account/RevInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
@@ -186,18 +185,7 @@ void TfrmTSFastOdr::Notification(TComponent* AComponent, TOperation Operation) {
 void TfrmTSFastOdr::butSendReservClick(TObject*) {
     if (!butSendReserv->Visible()) return;
     if (!check_order(false)) return;
-    auto copy = std::make_unique<NameValue>();
-    orderRec->copy_to(*copy);
-    copy->set("seq_r", "");
-    RevInfo* rev = MyRevInfo::instance();
-    if (rev->get_sel_grp().empty()) {
-        auto* picker = new TfrmTSRevSelGrp(Application, nullptr, 0);
-        picker->ShowModal();
-    }
-    const std::string group = rev->get_sel_grp();
-    if (group.empty()) return;
-    copy->set("grp", group);
-    rev->add_order(std::move(copy));
+    if (!order::stage_in_group(*orderRec)) return;
     if (chkClear->Checked()) btnResetOrderClick(nullptr);
     forms::show_form("TSRevOdrH");
 }

@@ -7,13 +7,13 @@
 
 #include <cmath>
 
-#include "account/RevInfo.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/IUtil.h"
 #include "core/NameValue.h"
 #include "forms/PickerLink.h"
 #include "order/DialogSupport.h"
+#include "order/EntryCheck.h"
 #include "order/SelectPrice.h"
 #include "order/SelectQty.h"
 #include "order/TSRevOdrH.h"
@@ -79,32 +79,9 @@ void place_near_mouse_above(TCustomForm* form) {
 // --- the stock entry -----------------------------------------------------------------
 
 void TfrmTSRevOdrH::make_stock_entry() {
-    order::EntryControls c;
+    order::EntryControls c = order::common_entry_controls(*this);
     c.stock = edtstk_id;
-    c.price = edtquoted_price;
-    c.quantity = edtquantity;
-    c.account = cboAccMix;
     c.name = labstk_name;
-    c.unit = labUnit;
-    c.unit_cap = labUnitCap;
-    c.stock_info = labstock_info;
-    c.amount = labAmt;
-    c.mark_m = labMarkM;
-    c.bitty_mode = labBittyMode;
-    c.item_type[0] = arbitem_type0;
-    c.item_type[1] = arbitem_type1;
-    c.item_type[2] = arbitem_type2;
-    c.item_type[3] = arbitem_type3;
-    c.trade_type[0] = arbtrade_type0;
-    c.trade_type[1] = arbtrade_type1;
-    c.trade_type[2] = arbtrade_type2;
-    c.price_steps = UpDown1;
-    c.sel_price = btnSelPri;
-    c.btn_up = btnUp;
-    c.btn_tp = btntP;
-    c.btn_dn = btnDn;
-    c.btn_mkt = btnMktPri;
-    c.order_cond = cboorder_cond;
     order::EntryHooks hooks;
     hooks.reset_price_buttons = [this] { btnUpClick(nullptr); };
     stock_entry =
@@ -297,131 +274,50 @@ void TfrmTSRevOdrH::btnIDQuery0Click(TObject*) {
     g->set("stock_name", "");
 }
 
-// The margin and short quota dialog belongs to the account views, which
-// this folder cannot reach; the button stays without an action here.
-void TfrmTSRevOdrH::btnMbsQryClick(TObject*) {
-    const std::string acc = cboAccMix->Text();
-    if (acc == "全部") {
-        order::error_box("帳號不能選擇全部");
-        return;
-    }
-    if (acc.empty()) {
-        order::error_box("請選擇帳號");
-        return;
-    }
-    MyGVar::instance()->set("query_post_br", acc.substr(0, 4));
-    if (auto& open = order::margin_quota_opener()) open(trim_blanks(edtstk_id->Text()));
-}
+void TfrmTSRevOdrH::btnMbsQryClick(TObject*) { order::open_margin_quota(cboAccMix->Text(), edtstk_id->Text()); }
 
 // --- staging one order --------------------------------------------------------------------
 
 void TfrmTSRevOdrH::butSendReservClick(TObject*) {
     if (!butSendReserv->Visible()) return;
     if (!check_order()) return;
-    auto staged = std::make_unique<NameValue>();
-    order_nv->copy_to(*staged);
-    staged->set("seq_r", "");
-    std::string id = staged->get("stock_id");
-    if (ends_with_bt(id)) staged->set("stock_id", id.substr(0, id.size() - 3));
-    RevInfo* rev = MyRevInfo::instance();
-    if (rev->get_sel_grp().empty()) {
-        auto* picker = new TfrmTSRevSelGrp(Application, nullptr, 0);
-        picker->ShowModal();
-    }
-    const std::string group = rev->get_sel_grp();
-    if (group.empty()) return;
-    staged->set("grp", group);
-    rev->add_order(std::move(staged));
+    // Staged orders keep the plain id, without ".BT".
+    const bool staged = order::stage_in_group(*order_nv, [](NameValue& o) {
+        const std::string id = o.get("stock_id");
+        if (ends_with_bt(id)) o.set("stock_id", id.substr(0, id.size() - 3));
+    });
+    if (!staged) return;
     if (chkClear->Checked()) btnResetOrderClick(btnResetOrder);
 }
 
 // --- the entry check --------------------------------------------------------------------------
 
 bool TfrmTSRevOdrH::check_order() {
-    IUtil* util = MyIUtil::instance();
-    std::string msg;
-    auto complain = [&](const std::string& text, TControl* focus) {
-        if (msg.empty() && focus) util->focus_select_all(focus);
-        msg += text;
-    };
     order_nv = std::make_unique<NameValue>();
     NameValue& o = *order_nv;
+    order::EntryCheck check(o);
+    const std::string& msg = check.message();
     const std::string item = item_type_text();
     const bool odd = odd_lot(item);
     o.set("item_type", item);
 
-    if (acc_check && !util->select_combo_text(cboAccMix, cboAccMix->Text()))
-        complain("[帳號] : 無此帳號 \r\n", cboAccMix);
-    if (cboAccMix->Text() == "全部") complain("[帳號] : 不行是全部 \r\n", cboAccMix);
-    o.set("acc_mix", cboAccMix->Text());
-
-    std::string label = odd ? "股數" : "張數";
-    o.set("unit", odd ? "股" : "張");
-
-    if (odd) {
-        o.set("trade_type", "零");
-    } else if (arbtrade_type0->Checked()) {
-        o.set("trade_type", "現");
-    } else if (arbtrade_type1->Checked()) {
-        o.set("trade_type", "資");
-    } else if (arbtrade_type2->Checked()) {
-        o.set("trade_type", "券");
-    } else {
-        if (msg.empty() && arbtrade_type0->CanFocus()) arbtrade_type0->SetFocus();
-        msg += "[類別] : 未選擇! \r\n";
-    }
+    check.account(cboAccMix, acc_check);
+    check.unit_and_trade_type(odd, {arbtrade_type0, arbtrade_type1, arbtrade_type2});
 
     if (side == "買" || side == "賣")
         o.set("buy_sell", side);
     else if (msg.empty())
-        msg += "[買賣別] : 未選擇! \r\n";
+        check.fault("[買賣別] : 未選擇! \r\n");
 
-    StockBase* base = MyStockBase::instance();
-    const std::string id = edtstk_id->Text();
-    NameValue* rec = nullptr;
-    if (id.empty()) {
-        complain("[股票代號] : 未輸入! \r\n", edtstk_id);
-    } else {
-        rec = base->get(id, false, 1);
-        if (!rec) {
-            complain("[股票代號] : 輸入錯誤! \r\n", edtstk_id);
-        } else if (rec->get("MT") == "7" && price_mode == "市") {
-            complain("[股票代號] : 興櫃股票無市價單! \r\n", edtstk_id);
-        } else {
-            o.set("stock_id", id);
-            o.set("MT", rec->get("MT"));
-            o.set("stock_name", rec->get("stock_name"));
-        }
-        if (rec) {
-            if (arbitem_type3->Checked() && !has_bt(id)) {
-                if (!base->get(id + ".BT", false, 1))
-                    complain("[股票代號] : 此股票無 [盤中零股] 交易! \r\n", edtstk_id);
-            } else if (!arbitem_type3->Checked() && has_bt(id)) {
-                complain("[股票代號] : 為 [盤中零股] 交易代號! \r\n", edtstk_id);
-            }
-        }
-    }
+    // The main table only.
+    NameValue* rec = check.stock(edtstk_id, 1, price_mode, arbitem_type3->Checked());
+    const int unit = check.trade_unit(rec, !odd);
 
-    const int unit = rec ? MyT32::instance()->get_trade_unit(rec->get("stock_id")) : 1000;
-    if (unit != 1000 && !odd) {
-        label = "單位";
-        o.set("unit", "單位");
-    }
-
+    // Without a stock record the market is not emerging.
     const std::string mt = rec ? rec->get("MT") : "";
-    if (item == "整股" && mt != "7") {
-        if (cboorder_cond->ItemIndex() < 0)
-            complain("[委託條件] : ROD/IOC/FOK 未輸入! \r\n", cboorder_cond);
-        else
-            o.set("odr_cond", cboorder_cond->Text());
-    } else {
-        o.set("odr_cond", "ROD");
-    }
+    check.condition(cboorder_cond, item == "整股" && mt != "7", "ROD");
 
-    const std::string qty = edtquantity->Text();
-    if (is_digit_text(qty) && to_int_trim(qty) != 0) o.set("quantity", qty);
-    const std::string qty_fault = order::quantity_fault(qty, label, odd, unit);
-    if (!qty_fault.empty()) complain(qty_fault, edtquantity);
+    check.quantity(edtquantity, odd, unit);
 
     const std::string price = edtquoted_price->Text();
     if (price.empty()) {
@@ -438,7 +334,7 @@ bool TfrmTSRevOdrH::check_order() {
                           tick->time.compare(0, 5, "13:30") == 0 ? order::two_decimals(tick->tP) : "收盤價");
             }
         } else {
-            complain("[價格] : 未輸入! \r\n", edtquoted_price);
+            check.fault("[價格] : 未輸入! \r\n", edtquoted_price);
         }
     } else if (item == "定價") {
         o.set("quoted_price", order::two_decimals(to_float_trim(price)));
@@ -448,7 +344,7 @@ bool TfrmTSRevOdrH::check_order() {
             o.set("price_strategy", "市價");
             o.set("quoted_price", "0");
         } else {
-            msg += "[價格] : 輸入 0 ! \r\n";
+            check.fault("[價格] : 輸入 0 ! \r\n");
         }
     } else if (is_num_text(price)) {
         o.set("quoted_price", order::two_decimals(to_float_trim(price)));
@@ -457,7 +353,7 @@ bool TfrmTSRevOdrH::check_order() {
         if (price_mode == "漲") {
             const double dn = rec && !rec->get("Dn").empty() ? to_float_trim(rec->get("Dn")) : 1.0;
             if ((shown == "9995.00" || shown == "9999.95") && dn < 1.0)
-                complain("[價格] : 此為無漲跌幅之股票, 請輸入價格! \r\n", edtquoted_price);
+                check.fault("[價格] : 此為無漲跌幅之股票, 請輸入價格! \r\n", edtquoted_price);
             else
                 o.set("price_strategy", "漲停價");
         } else if (price_mode == "平") {
@@ -465,21 +361,21 @@ bool TfrmTSRevOdrH::check_order() {
         } else if (price_mode == "跌") {
             const double up = rec ? to_float_trim(rec->get("Up")) : 0;
             if (shown == "0.01" && up > 9990.0)
-                complain("[價格] : 此為無漲跌幅之股票, 請輸入價格! \r\n", edtquoted_price);
+                check.fault("[價格] : 此為無漲跌幅之股票, 請輸入價格! \r\n", edtquoted_price);
             else
                 o.set("price_strategy", "跌停價");
         } else if (price_mode == "市") {
             if (item == "整股")
-                complain("[價格] : 已選市價, 價格不得輸入! \r\n", edtquoted_price);
+                check.fault("[價格] : 已選市價, 價格不得輸入! \r\n", edtquoted_price);
             else if (odd)
-                msg += "[價格] : 零股不可選市價! \r\n";
+                check.fault("[價格] : 零股不可選市價! \r\n");
         }
     } else {
-        complain("[價格] : 輸入錯誤! \r\n", edtquoted_price);
+        check.fault("[價格] : 輸入錯誤! \r\n", edtquoted_price);
     }
 
     if (msg.empty()) {
-        util->focus_select_all(cboAccMix);
+        MyIUtil::instance()->focus_select_all(cboAccMix);
         return true;
     }
     MessageBox(nullptr, msg, "錯誤視窗", MB_OK | MB_ICONERROR | MB_TOPMOST);
@@ -603,18 +499,7 @@ void TfrmTSRevOdrH::btnSelPriClick(TObject* Sender) {
 }
 
 void TfrmTSRevOdrH::btnSelQtyClick(TObject* Sender) {
-    auto* button = dynamic_cast<TComponent*>(Sender);
-    if (!button || button->Name().find("SelQty") == std::string::npos) return;
-    GVar* g = MyGVar::instance();
-    g->set("SEL_QTY", "");
-    auto* picker = new TfrmSelectQty(Application, arbitem_type2->Checked() || arbitem_type3->Checked() ? 1 : 0);
-    order::place_near_mouse(picker);
-    picker->show_Data();
-    picker->ShowModal();
-    const std::string qty = g->get("SEL_QTY");
-    if (qty.empty()) return;
-    edtquantity->setText(qty);
-    MyIUtil::instance()->focus_select_all(edtquantity);
+    order::pick_quantity(Sender, edtquantity, arbitem_type2->Checked() || arbitem_type3->Checked());
 }
 
 void TfrmTSRevOdrH::edtquoted_priceKeyDown(TObject* Sender, WORD& Key, TShiftState) {

@@ -3,6 +3,7 @@
 
 #include "account/RevInfo.h"
 #include "core/Helpers.h"
+#include "core/NameValue.h"
 #include "order/DialogSupport.h"
 #include "platform/Dialogs.h"
 
@@ -118,3 +119,24 @@ void TfrmTSRevSelGrp::btnOKClick(TObject*) {
 void TfrmTSRevSelGrp::btnCancelClick(TObject*) { Close(); }
 
 void TfrmTSRevSelGrp::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+
+namespace order {
+
+bool stage_in_group(const NameValue& order, const std::function<void(NameValue&)>& adjust) {
+    auto staged = std::make_unique<NameValue>();
+    order.copy_to(*staged);
+    staged->set("seq_r", "");
+    if (adjust) adjust(*staged);
+    RevInfo* rev = MyRevInfo::instance();
+    if (rev->get_sel_grp().empty()) {
+        auto* picker = new TfrmTSRevSelGrp(Application, nullptr, 0);
+        picker->ShowModal();
+    }
+    const std::string group = rev->get_sel_grp();
+    if (group.empty()) return false;
+    staged->set("grp", group);
+    rev->add_order(std::move(staged));
+    return true;
+}
+
+}  // namespace order

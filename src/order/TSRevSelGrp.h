@@ -3,10 +3,9 @@
 // of RevInfo, lets the user add new names, and on 確認 makes the chosen
 // name the selected group and stores the whole list in RevInfo.
 //
-// Openers (the staging box's and the quick order boxes' 暫存 buttons):
-//   auto* p = new TfrmTSRevSelGrp(Application, nullptr, 0);
-//   p->ShowModal();                          // frees itself when it closes
-//   group = MyRevInfo::instance()->get_sel_grp();   // empty: none chosen
+// The staging box's and the quick order boxes' 暫存 buttons stage through
+// order::stage_in_group, which opens the picker when no group is chosen yet.
+#include <functional>
 #include <string>
 
 #include "forms/LumoraForm.h"
@@ -40,3 +39,13 @@ public:
     TButton* btnCancel;
     int new_item_idx = -1;
 };
+
+namespace order {
+
+// Stages a copy of `order` (seq_r emptied, then `adjust`, may be empty, run
+// on it) in RevInfo under the selected group, first asking for one with the
+// picker (modal) when none is selected. False, nothing staged, when the user
+// chose none.
+bool stage_in_group(const NameValue& order, const std::function<void(NameValue&)>& adjust = {});
+
+}  // namespace order

@@ -1,12 +1,7 @@
 #pragma once
-// The form factory's creator of a content form class: the form made with
-// (owner, host panel) as every content form is.
-#include "forms/FormFactory.h"
-#include "platform/Forms.h"
+// The views' registrations use the form factory's creator of a content form.
+#include "forms/FormCreator.h"
 
 namespace views {
-template <class T>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return NewForm<T>(owner, host); };
-}
+using forms::creator;
 }  // namespace views

@@ -210,6 +210,7 @@ private:
     void set_session_slots();
     void register_with_rttick(const std::string& old_ind_code);
     void blank_quote_cells();
+    void clear_quote();
     void reset_quote_state();
     void look_up_records();
     void set_grid_fonts(int size);

@@ -120,6 +120,25 @@ void TfrmStockQPT::control_message(NameValue* msg, const std::string& type) {
     }
 }
 
+// The quote grids emptied and the records they showed let go; the next
+// show_Data starts the instrument afresh (isChg).
+void TfrmStockQPT::clear_quote() {
+    SG1->ClearNormalCells();
+    SG1->setRowCount(1);
+    SG2->ClearNormalCells();
+    SG2->setRowCount(1);
+    SG3a->setRowCount(7);
+    isChg = isChgIdx = true;
+    last_price = -1.0;
+    blank_quote_cells();
+    sg1_rows = 1;
+    fixed_rows = 0;
+    time_tick = nullptr;
+    deal_tick = nullptr;
+    qp_base = nullptr;
+    qp_map = nullptr;
+}
+
 void TfrmStockQPT::clear_or_open_end(NameValue* msg, const std::string& type) {
     const std::string mmt = msg->get("MT");
     bool reset = true;
@@ -135,13 +154,7 @@ void TfrmStockQPT::clear_or_open_end(NameValue* msg, const std::string& type) {
         }
     }
     if (reset) {
-        SG1->ClearNormalCells();
-        SG1->setRowCount(1);
-        SG2->ClearNormalCells();
-        SG2->setRowCount(1);
-        SG3a->setRowCount(7);
-        isChg = isChgIdx = true;
-        last_price = -1.0;
+        clear_quote();
         if (sbase && (MT == "1" || MT == "2")) {
             isStorage = true;
             log_line("] set isStorage = true, Last_seq= " + std::to_string(Last_seq) + "\n");
@@ -153,13 +166,6 @@ void TfrmStockQPT::clear_or_open_end(NameValue* msg, const std::string& type) {
             log_line("] set isStorage = false, Last_seq= " + std::to_string(Last_seq) + " (init)\n");
         }
         storage_count = 0;
-        blank_quote_cells();
-        sg1_rows = 1;
-        fixed_rows = 0;
-        time_tick = nullptr;
-        deal_tick = nullptr;
-        qp_base = nullptr;
-        qp_map = nullptr;
     }
     log_line("] Update_form, type =clear_data, MT= " + mmt + "\n");
 }
@@ -167,23 +173,10 @@ void TfrmStockQPT::clear_or_open_end(NameValue* msg, const std::string& type) {
 void TfrmStockQPT::reset_message(NameValue* msg, const std::string& type) {
     storage_count = 1;
     Last_seq = -3;
-    SG1->ClearNormalCells();
-    SG1->setRowCount(1);
-    SG2->ClearNormalCells();
-    SG2->setRowCount(1);
-    SG3a->setRowCount(7);
-    isChg = isChgIdx = true;
-    last_price = -1.0;
+    clear_quote();
     loaded_id.clear();
     isStorage = false;
     stokSeq = 0;
-    blank_quote_cells();
-    sg1_rows = 1;
-    fixed_rows = 0;
-    time_tick = nullptr;
-    deal_tick = nullptr;
-    qp_base = nullptr;
-    qp_map = nullptr;
     // The instrument stays: its id and name stay in the label.
     labIdName1->setCaption(sbase ? plain_label() : std::string());
     if (type == "reset_data" || MT == "6") {

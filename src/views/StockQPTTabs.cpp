@@ -599,6 +599,34 @@ std::string kd_file(const std::string& id, const std::string& ending, const Tfrm
     return p.path;
 }
 
+// A stock's history for a tab: the cached KD file (id + ending) when it is
+// of the current trading day at `now` (the day's data published at `trans`),
+// else the reply of up to three signed GETs of the web service's Query/`page`
+// for `top_rec` rows, until one is an acceptable reply.
+std::string history_text(const TfrmStockQPT* owner, const std::string& web_root, const std::string& id,
+                         const char* ending, const std::string& now, const std::string& trans, const char* page,
+                         int top_rec) {
+    const std::string cache_path = kd_file(id, ending, owner);
+    std::string text = cache_path.empty() ? std::string() : read_file_text(cache_path);
+    const bool fresh = tabs::starts_with_date(text) &&
+                       tabs::day_is_current(text.substr(0, 10), MyTDay::instance()->get_value("t_date"),
+                                            MyTDay::instance()->get_value("t-1_date"), now, trans);
+    if (fresh) return text;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string uuid = new_uuid();
+        const std::string ticket = g()->get("Ticket");
+        const std::string code = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
+        BusyCursor busy;
+        text = MyWINURL::instance()->send_get("/" + web_root + "/Query/" + page + "?stockid=" + id +
+                                                      "&top_rec=" + std::to_string(top_rec) + "&tcode=" + code +
+                                                      "&uuid=" + uuid + "&ticket=" + ticket,
+                                              "");
+        if (tabs::acceptable_history_reply(text)) break;
+        if (attempt < 2) Sleep(100);
+    }
+    return text;
+}
+
 }  // namespace
 
 bool TfrmStockQPT::tab_institutional() {
@@ -700,25 +728,7 @@ void TfrmStockQPT::institutional_market(const std::string& id) {
 void TfrmStockQPT::institutional_stock(const std::string& id) {
     std::string trans = g()->get("HOLD_TRANS_TIME");
     if (trans.empty()) trans = "16:30:00";
-    const std::string cache_path = kd_file(id, ".hold", this);
-    std::string text = cache_path.empty() ? std::string() : read_file_text(cache_path);
-    const bool fresh = tabs::starts_with_date(text) &&
-                       tabs::day_is_current(text.substr(0, 10), MyTDay::instance()->get_value("t_date"),
-                                            MyTDay::instance()->get_value("t-1_date"), op_time, trans);
-    if (!fresh) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const std::string uuid = new_uuid();
-            const std::string ticket = g()->get("Ticket");
-            const std::string code = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
-            BusyCursor busy;
-            text = MyWINURL::instance()->send_get("/" + web_root() + "/Query/getStkLegalBS.aspx?stockid=" + id +
-                                                          "&top_rec=10&tcode=" + code + "&uuid=" + uuid +
-                                                          "&ticket=" + ticket,
-                                                  "");
-            if (tabs::acceptable_history_reply(text)) break;
-            if (attempt < 2) Sleep(100);
-        }
-    }
+    const std::string text = history_text(this, web_root(), id, ".hold", op_time, trans, "getStkLegalBS.aspx", 10);
     const int last = gidHode->RowCount() - 1;
     if (text == "無資料" || text.find("識別碼") != std::string::npos) {
         for (int r = 1; r <= last; ++r)
@@ -761,26 +771,8 @@ bool TfrmStockQPT::tab_margin() {
     const std::string id = board_lot_id(stock_id);
     std::string trans = g()->get("MBS_TRANS_TIME");
     if (trans.empty()) trans = "21:40:00";
-    const std::string now = MyDiffDT::instance()->format_time(3);
-    const std::string cache_path = kd_file(id, ".mbs", this);
-    std::string text = cache_path.empty() ? std::string() : read_file_text(cache_path);
-    const bool fresh = tabs::starts_with_date(text) &&
-                       tabs::day_is_current(text.substr(0, 10), MyTDay::instance()->get_value("t_date"),
-                                            MyTDay::instance()->get_value("t-1_date"), now, trans);
-    if (!fresh) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const std::string uuid = new_uuid();
-            const std::string ticket = g()->get("Ticket");
-            const std::string code = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
-            BusyCursor busy;
-            text = MyWINURL::instance()->send_get("/" + web_root() + "/Query/getStkTopMBS.aspx?stockid=" + id +
-                                                          "&top_rec=7&tcode=" + code + "&uuid=" + uuid +
-                                                          "&ticket=" + ticket,
-                                                  "");
-            if (tabs::acceptable_history_reply(text)) break;
-            if (attempt < 2) Sleep(100);
-        }
-    }
+    const std::string text = history_text(this, web_root(), id, ".mbs", MyDiffDT::instance()->format_time(3), trans,
+                                          "getStkTopMBS.aspx", 7);
     if (text == "無資料" || text.find("識別碼") != std::string::npos || !tabs::acceptable_history_reply(text)) {
         gidHode->AutoSizeColumns(true, 4);
         return true;

@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "quick_box_fixture.h"
+#include "support/gui_driver.h"
 #include "trade/TDay.h"
 
 using namespace boxtest;
@@ -178,6 +179,21 @@ TEST_F(QuickBoxSend, CheckWritesTheOrderOrNamesEveryFault) {
                 EXPECT_EQ(box->orderRec->get(k), v) << k;
         }
     }
+}
+
+// The first fault takes the focus; with no trade type chosen that is the
+// 現股 radio, which is focused itself (it has no text to select).
+TEST_F(QuickBoxSend, MissingTradeTypeFocusesTheCashRadio) {
+    TfrmTSFastOdrRec* box = open_square();
+    box->Show();
+    testsupport::focus(box->edtquantity);
+    ASSERT_TRUE(box->edtquantity->Focused());
+    Order none;
+    none.trade = -1;
+    enter(box, none);
+    EXPECT_FALSE(box->check_order(false));
+    testsupport::process_events();
+    EXPECT_TRUE(box->arbtrade_type0->Focused());
 }
 
 TEST_F(QuickBoxSend, TwoChecksInARowLeaveNoKeyBehind) {

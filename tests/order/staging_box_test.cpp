@@ -381,6 +381,22 @@ TEST_F(StagingTest, EntryCheck) {
     }
 }
 
+// The first fault takes the focus; with no trade type chosen that is the
+// 現股 radio (the quick order boxes' check shares the rule).
+TEST_F(StagingTest, MissingTradeTypeFocusesTheCashRadio) {
+    open_box();
+    box->Show();
+    enter("2330", "1", "20");
+    for (TAdvOfficeRadioButton* t : {box->arbtrade_type0, box->arbtrade_type1, box->arbtrade_type2})
+        t->setChecked(false);
+    testsupport::focus(box->edtquantity);
+    ASSERT_TRUE(box->edtquantity->Focused());
+    EXPECT_FALSE(box->check_order());
+    EXPECT_EQ(last_box("錯誤視窗"), "[類別] : 未選擇! \r\n");
+    testsupport::process_events();
+    EXPECT_TRUE(box->arbtrade_type0->Focused());
+}
+
 TEST_F(StagingTest, AgentMayStageAnAccountOutsideTheList) {
     MyGVar::instance()->set("APP_STYLE", "agent");
     open_box();
