@@ -42,19 +42,19 @@ static std::string local_now() {
     if (f) return f();
     // Formatted once a second per thread: the log lines of a busy second
     // (hundreds of replies) share the text instead of each converting the
-    // clock to local time again.
+    // clock to local time again. The text is a plain array: the singletons
+    // log from their destructors at exit, after the thread's objects with
+    // destructors are gone.
     thread_local time_t formatted_second = -1;
-    thread_local std::string text;
+    thread_local char text[80] = {};
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     if (tv.tv_sec != formatted_second) {
         struct tm lt;
         time_t t = tv.tv_sec;
         localtime_r(&t, &lt);
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday,
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday,
                       lt.tm_hour, lt.tm_min, lt.tm_sec);
-        text = buf;
         formatted_second = tv.tv_sec;
     }
     return text;

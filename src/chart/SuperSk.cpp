@@ -107,6 +107,10 @@ TfrmSuperSk::TfrmSuperSk(TComponent* owner_, TPanel* host, bool) : RtForm(owner_
 }
 
 TfrmSuperSk::~TfrmSuperSk() {
+    // A host freed without closing (its page or the program going) still
+    // tells its charts it goes: they are freed after this destructor, with
+    // the host part of this form already gone, and must not call back.
+    syncAction("SuperSk", "setNull", "");
     if (m_log) std::fclose(m_log);
     m_log = nullptr;
     std::lock_guard lock(m_lock);

@@ -3,6 +3,8 @@
 // the drawing tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 #include "core/GVar.h"
@@ -419,6 +421,23 @@ TEST_F(View, DrawingToolsTellTheCharts) {
                                         "SuperSk/DRAW_PEN_WIDTH/4"}));
     host->btnToolClick(nullptr);
     EXPECT_TRUE(host->cbDraw->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+// A host freed without closing (its page or the program going) still tells
+// its charts it goes: they are freed after it and must not call back into
+// the host part of a form that is already gone.
+TEST(HostGoing, AHostFreedWithoutClosingTellsItsChartsFirst) {
+    TfrmSuperSk* host = new_host();
+    auto* chart = NewForm<RecordingChart>(Application);
+    host->reg_form("K 線圖", chart);
+    delete host;
+    EXPECT_NE(std::find(chart->messages.begin(), chart->messages.end(), "SuperSk/setNull/"), chart->messages.end())
+            << ::testing::PrintToString(chart->messages);
+    delete chart;
 }
 
 }  // namespace

@@ -102,8 +102,12 @@ TEST_F(WholeDay, TheSessionLivesThroughLinkLossesAndTheNextDaysStartWithFlatMemo
     const long at_end = resident_kib();
     std::printf("memory: %ld KiB at the open, %ld KiB at the end\n", at_open, at_end);
     ASSERT_GT(at_open, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back on purpose (its quarantine):
+    // the resident size says nothing about the program's own there.
     EXPECT_LE(at_end, at_open + at_open / 10)
             << "memory from " << at_open << " KiB at the open to " << at_end << " KiB at the end";
+#endif
     e2e::leave_through_the_menu(main(), *terminal, boxes);
 }
 
