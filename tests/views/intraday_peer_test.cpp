@@ -98,7 +98,7 @@ TEST(IntradayOnThePeer, ADayLiveTradesAndAFeedBreak) {
     ASSERT_TRUE(road.open(scenario, "2330"));
     views::stock_page_rt().tick = road.tick.get();
     // The login replays the main index's stored day.
-    road.tick->get_Storage("999999");
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
     const int stored = serials.at("stored");
 
     auto* f = open<TfrmStockMap>("2330");
@@ -163,7 +163,7 @@ TEST(IntradayOnThePeer, TheRequestLimitCountedAtThePeer) {
     write_index_files();
     ASSERT_TRUE(road.open(scenario, "2330"));
     views::stock_page_rt().tick = road.tick.get();
-    road.tick->get_Storage("999999");
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
     ASSERT_EQ(road.peer.command("history off"), "OK");
     road.peer.clear_received();
     // Every request goes to the peer on one connection, in order: once a
@@ -346,7 +346,7 @@ TEST(IntradayOnThePeer, OddLotEmergingAndASpreadThatFetchesItsOwnDay) {
 
     // The login replays the main index's stored day; 2330's nobody has
     // asked for: the spread chart asks for it itself.
-    road.tick->get_Storage("999999");
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
     auto* spread = open<TfrmStkMap>("2330");
     EXPECT_EQ(spread->secID, "1000");
     ASSERT_TRUE(wait_until([&] { return spread->last_minute >= 13 * 60 && spread->last_minute2 >= 13 * 60; }, 60s))
