@@ -123,7 +123,8 @@ printf 'recordlive on\n' >&"$_quote_in"
   }
   for live in "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
     "TSE 03123P 150 1 1.50" "TSE 03123C 215 1 2.10" "TSE 70123Y 95 1 0.95" "TSE 031234 345 2 3.40" \
-    "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "TFE TXO17000A7 15200 100 151" \
+    "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "TFE TXFFF 1700500 500 17000" "TFE EXFFF 23050 50 230" \
+    "TFE FXFFF 27050 50 270" "TFE TJFA7 250200 200 2500" "TFE TXO17000A7 15200 100 151" \
     "TFE TXO17000M7 15000 100 151" "TFE TXO17100A7 10600 100 105" "TFE TXO16900M7 10500 100 105"; do
     read -r market id base tick ref <<< "$live"
     stocks+=("$market $id $(serial_of "$id") $base $tick $ref")
@@ -199,6 +200,8 @@ printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/w
 # underlying stock: the demo's own, written at every start.
 cp "$_peers_src/main_tick.ini" "$VANTORIA_HOME/ini/main_tick.ini"
 cp "$_peers_src/Indy_OS.dat" "$VANTORIA_HOME/ini/Indy_OS.dat"
+# The products of the extended futures session (TJF).
+cp "$_peers_src/ext_future.ini" "$VANTORIA_HOME/ini/ext_future.ini"
 # The user's switches, for a new user: order confirmation, the trade sound
 # and the real-time notices (which show the price alerts) on.
 [ -f "$VANTORIA_HOME/ini/common.ini" ] || printf 'TRADE_SOUND=Y\r\nORDER_CONFIRM=Y\r\nRT_MSG=Y\r\n' > "$VANTORIA_HOME/ini/common.ini"

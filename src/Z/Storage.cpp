@@ -757,7 +757,14 @@ int InfoACEStorage::put_former_stock(S& container, std::mutex& market_lock, Z::S
     container.merge_former(*this, id, ticks, market);
     if (from_server) {
         former.rebind(id, "1");
-        if (!best.empty()) container.put_bestfive(id, parse_best_five(best));
+        // A served history without a best five (an odd lot or an emerging
+        // stock nobody quotes) still makes a snapshot: its best five is
+        // empty, else the snapshot would be refused and the stored day never
+        // read.
+        if (!best.empty())
+            container.put_bestfive(id, parse_best_five(best));
+        else if (!container.has_bestfive(id))
+            container.put_bestfive(id, BestFive{});
         publish_snapshot(market, id);
     }
     return 1;

@@ -163,6 +163,7 @@ public:
     int merge_former(InfoACEStorage& store, const std::string& id, const std::string& text,
                      const std::string& market_text);
     bool put_bestfive(const std::string& id, const BestFive& b);
+    bool has_bestfive(const std::string& id);
     std::shared_ptr<Tick> get_last_tick(const std::string& id);
     BestFive get_bestfive(const std::string& id);
     std::shared_ptr<Main> get_last_main();

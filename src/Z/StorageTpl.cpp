@@ -341,6 +341,11 @@ STPL std::shared_ptr<Tick> SCLS::get_last_tick(const std::string& id) {
     return nullptr;
 }
 
+STPL bool SCLS::has_bestfive(const std::string& id) {
+    BestFive b;
+    return best_fives.find(id, &b);
+}
+
 STPL BestFive SCLS::get_bestfive(const std::string& id) {
     BestFive b;
     best_fives.find(id, &b);

@@ -289,6 +289,7 @@ void TfrmStkMap::set_Data(const std::string& text) {
     isSG1 = isSG2 = false;
     time_tick = time_tick2 = nullptr;
     Last_seq = Last_seq2 = -3;
+    stok_seq = stok_seq2 = 0;
     max_pct = 0;
     isSpread = false;
     overD = false;
@@ -869,7 +870,9 @@ void TfrmStkMap::update_series(NameValue* msg, int s) {
     int& last_seq = s == 0 ? Last_seq : Last_seq2;
     bool& sg = s == 0 ? isSG1 : isSG2;
     int& errors = s == 0 ? err_cnt : err_cnt2;
-    if (msg->get_data2() && mt != "3") {
+    // A best-five update alone moves the sequence only; a trade comes with
+    // its best five attached and is a trade (its STOK reloads the series).
+    if (msg->get_data2() && !msg->get_data() && mt != "3") {
         const int n = static_cast<const BestFive_Tick*>(msg->get_data2())->seq;
         if (views::is_off_chart_serial(n)) return;
         if (n == last_seq + 1) {
@@ -917,11 +920,14 @@ void TfrmStkMap::update_series(NameValue* msg, int s) {
     if (stok || last_seq < 0) {
         if (s == 0 && mt == "6" && t->seq == 1) last_seq = 1;
         if (last_seq < 0) last_seq = std::max(last_seq, -10) + 1;
-        if (stok) {
-            if (s == 0)
-                storage_count = 0;
-            else
-                storage_count2 = 0;
+        // A newer stored day starts the series' requests anew; the same one
+        // again (RtTick publishes it at every request while it cannot read
+        // it back) counts against the limit, else the chart and RtTick would
+        // ask each other for ever.
+        int& last_stok = s == 0 ? stok_seq : stok_seq2;
+        if (stok && t->seq > last_stok) {
+            last_stok = t->seq;
+            (s == 0 ? storage_count : storage_count2) = 0;
         }
         reload(stok || (s == 0 ? !time_tick : !time_tick2));
     }
@@ -1004,6 +1010,7 @@ void TfrmStkMap::Update_Form(NameValue* msg) {
     cursor_minute = -1;
     last_minute = plot.start_minute();
     storage_count = storage_count2 = 0;
+    stok_seq = stok_seq2 = 0;
     isChg = true;
     // The chart stays blank until the next trade reloads it.
     TCanvas* c = paint_bitmap->Canvas();

@@ -92,6 +92,8 @@ public:
     int press_xy = 0;
     // Storage requests of each series since the last reset (at most 5).
     int storage_count = 0, storage_count2 = 0;
+    // The serial of each series' last STOK record taken.
+    int stok_seq = 0, stok_seq2 = 0;
     TWinControl* host_panel = nullptr;
     views::IntradayPlot plot;
     std::unique_ptr<TBitmap> paint_bitmap;

@@ -572,7 +572,11 @@ void TfrmStockMap::trade_message(NameValue* msg, const Dealed_Tick* t) {
             if (stok) {
                 line += " (STOK => isChg = true) ";
                 isChg = true;
-                storage_count = 0;
+                // A newer stored day starts the requests anew; the same one
+                // again (RtTick publishes it at every request while it cannot
+                // read it back) counts against the limit, else the chart and
+                // RtTick would ask each other for ever.
+                if (seq > stokSeq) storage_count = 0;
             }
             if (isOverM) line += "(isOverM)";
             if (isSupMatch) line += " (isSupMatch)";

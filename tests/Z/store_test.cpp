@@ -200,6 +200,23 @@ TEST_F(Store, ReplayMergesWithoutMarkOrSnapshot) {
     EXPECT_TRUE(ztest::wait_until([&] { return listener.count(0, "2330") == 1; }));
 }
 
+// A served history without a best five (an odd lot, an emerging stock
+// nobody quotes) is read back with an empty one; a stored best five stays.
+TEST_F(Store, ServedHistoryWithoutABestFiveGivesItsSnapshot) {
+    EXPECT_EQ(store.put_former_tse("2317", tse_lines({1, 2, 3}), "", true), 1);
+    auto snap = store.get_snapshot(0, "2317");
+    ASSERT_TRUE(snap) << "the stored day is readable";
+    EXPECT_EQ(static_cast<InfoTSE*>(snap.get())->items.size(), 3u);
+    EXPECT_EQ(store.tse.get_bestfive("2317"), BestFive{});
+
+    store.tse.put_bestfive("2330",
+                           store.parse_best_five("500,1,499,2,498,3,497,4,496,5,501,1,502,2,503,3,504,4,505,5"));
+    const BestFive held = store.tse.get_bestfive("2330");
+    EXPECT_EQ(store.put_former_tse("2330", tse_lines({1, 2}), "", true), 1);
+    EXPECT_EQ(store.tse.get_bestfive("2330"), held) << "a live best five is kept";
+    EXPECT_TRUE(store.get_snapshot(0, "2330"));
+}
+
 TEST_F(Store, FuturesHistoryFillsEveryGap) {
     for (int s : {10, 11, 15}) apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
     std::string text;

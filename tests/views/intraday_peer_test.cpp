@@ -55,6 +55,20 @@ std::string log_tail() {
     return all.size() > 4000 ? all.substr(all.size() - 4000) : all;
 }
 
+// The main indexes and sectors the spread pairs name, beside the fixture's
+// sector indexes, and the foreign index's session.
+void write_index_files() {
+    write_file_text("ini/TseOtc.ini",
+                    "1000,加權指數,999999,0\r\n2300,電子類,999999,3\r\n2800,金融類,999999,4\r\n"
+                    "IX0011,水泥類,999999,1,01\r\nIX0012,食品類,999999,2,02\r\n4000,櫃買指數,999998,0\r\n"
+                    "IX0101,櫃電子,999998,1,01\r\n",
+                    0);
+    // Five values of the listed market's record: the index and sectors 1 to 4.
+    MyGVar::instance()->set("TSE_MAIN", "上市,加權,水泥,食品,電子");
+    write_file_text("ini/intl_index_conf.dat", "DJII,道瓊工業,22:00,05:00,2,美洲\r\n", 0);
+    MyStockBase::instance()->load_index_conf();
+}
+
 template <class T>
 T* open(const std::string& id) {
     auto* f = NewForm<T>(Application, new_host(800, 400));
@@ -74,14 +88,17 @@ int history_requests(testsupport::QuotePeer& peer, const std::string& id) {
     return n;
 }
 
-TEST(IntradayOnThePeer, ADayLiveTradesAndTheRequestLimit) {
+TEST(IntradayOnThePeer, ADayLiveTradesAndAFeedBreak) {
     const std::string scenario = write_scenario();
     ASSERT_FALSE(scenario.empty());
     const auto serials = read_serials(scenario + ".serials");
     for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
     Road road;
+    write_index_files();
     ASSERT_TRUE(road.open(scenario, "2330"));
     views::stock_page_rt().tick = road.tick.get();
+    // The login replays the main index's stored day.
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
     const int stored = serials.at("stored");
 
     auto* f = open<TfrmStockMap>("2330");
@@ -93,56 +110,35 @@ TEST(IntradayOnThePeer, ADayLiveTradesAndTheRequestLimit) {
     EXPECT_LE(f->plot.minute_x(f->last_minute), f->plot.L() + f->plot.W()) << "a late minute stays on the axis";
     shot(f, "peer_intraday_trend_2330");
 
-    const int newest = f->last_minute;
-    ASSERT_TRUE(road.play("tick"));
-    ASSERT_TRUE(wait_until([&] { return f->Last_seq == serials.at("tick"); }, 10s)) << f->Last_seq;
-    ASSERT_TRUE(road.play("special"));
-    pump_for(300ms);
-    EXPECT_EQ(f->Last_seq, serials.at("tick")) << "99999 and 99998 are not the chart's serials";
-    ASSERT_TRUE(road.play("gap"));
-    ASSERT_TRUE(wait_until([&] { return f->Last_seq == serials.at("gap"); }, 10s)) << f->Last_seq << log_tail();
-    ASSERT_TRUE(road.play("earlier"));
-    ASSERT_TRUE(wait_until([&] { return f->Last_seq == serials.at("earlier"); }, 10s)) << f->Last_seq;
-    EXPECT_GE(f->last_minute, newest) << "a trade a minute back does not move the newest minute";
-    shot(f, "peer_intraday_trend_2330_live");
-
-    // The spread chart of 2330 against the main index, with a storage that
-    // stops answering: the lagging series asks again at most 5 times.
+    // The spread chart of 2330 against the main index beside it; both
+    // charts take the live trades.
     auto* s = open<TfrmStkMap>("2330");
     EXPECT_EQ(s->secID, "1000");
-    pump_for(500ms);
+    ASSERT_TRUE(wait_until([&] { return s->last_minute >= 13 * 60 && s->last_minute2 >= 13 * 60; }, 60s))
+            << s->last_minute << " " << s->last_minute2;
     shot(s, "peer_intraday_spread_2330_1000");
-    road.peer.command("history off");
-    road.peer.command("clear");
-    NameValue reset;
-    reset.set("data_type", "reset_data");
-    s->Update_Form(&reset);
-    // The chart's calls into RtTick, counted on the way.
-    int calls = 0;
-    const auto get_storage = forms::rt_tick().get_Storage;
-    forms::rt_tick().get_Storage = [&](const std::string& id) {
-        if (id == "2330") ++calls;
-        return get_storage(id);
-    };
-    ASSERT_TRUE(road.play("storm"));
-    EXPECT_TRUE(wait_until([&] { return s->Last_seq >= serials.at("stored") + 100 + 29 * 30; }, 30s)) << s->Last_seq;
-    pump_for(500ms);
-    forms::rt_tick().get_Storage = get_storage;
-    EXPECT_GE(calls, 1) << "the lagging series asks again";
-    EXPECT_LE(calls, 5) << "but not for every trade";
-    const int asked = history_requests(road.peer, "2330");
-    EXPECT_LE(asked, 5);
-    // RtTick answers a request from the storage it holds and asks the peer
-    // only for what it lacks; the chart's own count is the one it limits.
-    EXPECT_LE(s->storage_count, 5);
-    road.peer.command("history on");
+
+    const int newest = f->last_minute;
+    ASSERT_TRUE(road.play("tick"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == serials.at("tick"); }, 60s)) << f->Last_seq;
+    // 99999 and 99998, then a trade 25 serials on: the chart takes that
+    // trade, which it would refuse had either record become its serial.
+    ASSERT_TRUE(road.play("special"));
+    ASSERT_TRUE(road.play("gap"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == serials.at("gap"); }, 60s))
+            << "99999 and 99998 are not the chart's serials: " << f->Last_seq << log_tail();
+    ASSERT_TRUE(wait_until([&] { return s->Last_seq == serials.at("gap"); }, 60s)) << s->Last_seq;
+    ASSERT_TRUE(road.play("earlier"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == serials.at("earlier"); }, 60s)) << f->Last_seq;
+    EXPECT_GE(f->last_minute, newest) << "a trade a minute back does not move the newest minute";
+    shot(f, "peer_intraday_trend_2330_live");
 
     // A feed break: RtTick's "DisConnect" leaves the chart blank; the
     // "Connected" that follows the new login (sent here as RtTick sends it:
     // the shell's reconnect timer does not run on this road) rebuilds it
     // from the day RtTick holds.
     ASSERT_TRUE(road.peer.drop());
-    ASSERT_TRUE(wait_until([&] { return f->Last_seq == -3; }, 30s)) << f->Last_seq;
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == -3; }, 60s)) << f->Last_seq;
     EXPECT_FALSE(f->isStorage);
     NameValue back;
     back.set("data_type", "Connected");
@@ -151,6 +147,60 @@ TEST(IntradayOnThePeer, ADayLiveTradesAndTheRequestLimit) {
     EXPECT_LE(f->storage_count, 5);
     delete s->Parent();
     delete f->Parent();
+    views::stock_page_rt().tick = nullptr;
+}
+
+// While the peer does not answer, a chart whose storage lags asks for the
+// history again, but at most 5 times however many trades come: counted at
+// the peer, for the trend chart and then for the spread chart. The
+// subscription of a new id asks once more on its own.
+TEST(IntradayOnThePeer, TheRequestLimitCountedAtThePeer) {
+    const std::string scenario = write_scenario();
+    ASSERT_FALSE(scenario.empty());
+    const auto serials = read_serials(scenario + ".serials");
+    for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
+    Road road;
+    write_index_files();
+    ASSERT_TRUE(road.open(scenario, "2330"));
+    views::stock_page_rt().tick = road.tick.get();
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
+    ASSERT_EQ(road.peer.command("history off"), "OK");
+    road.peer.clear_received();
+    // Every request goes to the peer on one connection, in order: once a
+    // later request of another id is in, every earlier one is.
+    const auto requests_after_barrier = [&](const std::string& id) {
+        road.tick->get_Storage("2317");
+        EXPECT_TRUE(wait_until([&] { return history_requests(road.peer, "2317") >= 1; }, 60s));
+        return history_requests(road.peer, id);
+    };
+    const auto handled = [&](const char* group) {
+        return wait_until([&] { return road.tick->get_seq("2330", 0, "RTseq") == std::to_string(serials.at(group)); },
+                          60s);
+    };
+
+    auto* f = open<TfrmStockMap>("2330");
+    ASSERT_TRUE(road.play("storm"));
+    ASSERT_TRUE(handled("storm")) << road.tick->get_seq("2330", 0, "RTseq");
+    EXPECT_FALSE(f->isStorage);
+    const int trend = requests_after_barrier("2330");
+    EXPECT_GE(trend, 2) << "the lagging chart asks again";
+    EXPECT_LE(trend, 1 + 5) << "the subscription's request and at most 5 of the chart's";
+    EXPECT_LE(f->storage_count, 5);
+    shot(f, "peer_intraday_trend_2330_no_history");
+    delete f->Parent();
+
+    road.peer.clear_received();
+    auto* s = open<TfrmStkMap>("2330");
+    EXPECT_EQ(s->secID, "1000");
+    ASSERT_TRUE(road.play("storm2"));
+    ASSERT_TRUE(handled("storm2")) << road.tick->get_seq("2330", 0, "RTseq");
+    const int spread = requests_after_barrier("2330");
+    EXPECT_GE(spread, 2) << "the lagging series asks again";
+    EXPECT_LE(spread, 1 + 5) << "the subscription's request and at most 5 of the chart's";
+    EXPECT_LE(s->storage_count, 5);
+    shot(s, "peer_intraday_spread_2330_1000_no_history");
+    delete s->Parent();
+    ASSERT_EQ(road.peer.command("history on"), "OK");
     views::stock_page_rt().tick = nullptr;
 }
 
@@ -164,17 +214,7 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     const auto serials = read_serials(scenario + ".serials");
     for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
     Road road;
-    // The main indexes and sectors the spread pairs name, beside the
-    // fixture's sector indexes.
-    write_file_text("ini/TseOtc.ini",
-                    "1000,加權指數,999999,0\r\n2300,電子類,999999,3\r\n2800,金融類,999999,4\r\n"
-                    "IX0011,水泥類,999999,1,01\r\nIX0012,食品類,999999,2,02\r\n4000,櫃買指數,999998,0\r\n"
-                    "IX0101,櫃電子,999998,1,01\r\n",
-                    0);
-    // Five values of the listed market's record: the index and sectors 1 to 4.
-    MyGVar::instance()->set("TSE_MAIN", "上市,加權,水泥,食品,電子");
-    write_file_text("ini/intl_index_conf.dat", "DJII,道瓊工業,22:00,05:00,2,美洲\r\n", 0);
-    MyStockBase::instance()->load_index_conf();
+    write_index_files();
     ASSERT_TRUE(road.open(scenario, "2330"));
     views::stock_page_rt().tick = road.tick.get();
     const auto filled = [](const MinMap* m, std::size_t n) { return m && m->size() >= n; };
@@ -215,17 +255,20 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     shot(night, "peer_intraday_trend_overnight");
     ASSERT_EQ(road.peer.command("trade TFE DJII 1 35100 3 06:00:00").rfind("OK", 0), 0u);
     ASSERT_EQ(road.peer.command("trade TFE DJII 2 35110 2 06:00:05").rfind("OK", 0), 0u);
-    pump_for(1s);
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_seq("DJII", 0, "RTseq") == "2"; }, 60s))
+            << road.tick->get_seq("DJII", 0, "RTseq");
     NameValue refresh;
     refresh.set("data_type", "reset_data");
     night->Update_Form(&refresh);
-    pump_for(500ms);
     shot(night, "peer_intraday_trend_overnight_restart");
 
     // 2317: basic data and a best five, no trade: the chart shows its frame
     // and asks for no more than its limit.
     auto* idle = open<TfrmStockMap>("2317");
-    pump_for(1s);
+    // Every request goes to the peer on one connection, in order: once a
+    // later request of another id is in, every earlier one of 2317 is.
+    road.tick->get_Storage("3008");
+    ASSERT_TRUE(wait_until([&] { return history_requests(road.peer, "3008") >= 1; }, 60s));
     EXPECT_TRUE(idle->time_tick == nullptr || idle->time_tick->empty());
     EXPECT_LE(history_requests(road.peer, "2317"), 5);
     shot(idle, "peer_intraday_trend_2317_no_trade");
@@ -243,8 +286,8 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     EXPECT_EQ(stock->secID, "1000");
     ASSERT_TRUE(wait_until([&] { return filled(stock->time_tick, 200) && filled(stock->time_tick2, 250); }, 60s))
             << log_tail();
-    pump_for(200ms);
-    EXPECT_GE(stock->last_minute2, 13 * 60);
+    EXPECT_TRUE(wait_until([&] { return stock->last_minute >= 13 * 60 && stock->last_minute2 >= 13 * 60; }, 60s))
+            << stock->last_minute << " " << stock->last_minute2;
     shot(stock, "peer_intraday_spread_2330_1000_index");
 
     // "Connected" on 1000/TXFFF: the future is asked for again by its own
@@ -259,7 +302,6 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     NameValue back;
     back.set("data_type", "Connected");
     spread->Update_Form(&back);
-    pump_for(300ms);
     forms::rt_tick().get_Storage = get_storage;
     EXPECT_GE(asked["TXFFF"], 1) << "TXFFF fetched again on Connected";
     EXPECT_EQ(asked["1000"], 0) << "an index has no storage under its own id";
@@ -274,8 +316,7 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     EXPECT_EQ(missing->secID, "2800");
     ASSERT_TRUE(wait_until([&] { return filled(missing->time_tick2, 250); }, 30s)) << log_tail();
     EXPECT_TRUE(missing->time_tick == nullptr || missing->time_tick->empty());
-    pump_for(300ms);
-    EXPECT_GE(missing->last_minute2, 13 * 60) << "the present leg is drawn";
+    EXPECT_TRUE(wait_until([&] { return missing->last_minute2 >= 13 * 60; }, 60s)) << "the present leg is drawn";
     EXPECT_LT(missing->val_top - missing->val_bottom, 140 * 0.2f)
             << "the scale follows the present leg, not the empty one's statistics";
     EXPECT_GT(missing->val_top, 140);
@@ -286,6 +327,74 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
 
     for (TForm* f : std::initializer_list<TForm*>{missing, stock, spread, idle, night, fut, otc, sector, index})
         delete f->Parent();
+    views::stock_page_rt().tick = nullptr;
+}
+
+// The odd-lot series of 2330 (a trade every 5 minutes) and an emerging
+// stock (MT "7", a trade a minute to 15:00) reach their trend charts from
+// the stored day; the spread chart of 2330 against the main index fetches
+// 2330's day itself and draws both lines.
+TEST(IntradayOnThePeer, OddLotEmergingAndASpreadThatFetchesItsOwnDay) {
+    const std::string scenario = write_scenario();
+    ASSERT_FALSE(scenario.empty());
+    for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
+    Road road;
+    write_index_files();
+    ASSERT_TRUE(road.open(scenario, "2330"));
+    views::stock_page_rt().tick = road.tick.get();
+    const auto filled = [](const MinMap* m, std::size_t n) { return m && m->size() >= n; };
+
+    // The login replays the main index's stored day; 2330's nobody has
+    // asked for: the spread chart asks for it itself.
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
+    auto* spread = open<TfrmStkMap>("2330");
+    EXPECT_EQ(spread->secID, "1000");
+    ASSERT_TRUE(wait_until([&] { return spread->last_minute >= 13 * 60 && spread->last_minute2 >= 13 * 60; }, 60s))
+            << spread->last_minute << " " << spread->last_minute2 << log_tail();
+    EXPECT_TRUE(filled(spread->time_tick, 200));
+    shot(spread, "peer_intraday_spread_2330_1000_own_day");
+
+    auto* odd = open<TfrmStockMap>("2330.BT");
+    ASSERT_TRUE(wait_until([&] { return filled(odd->time_tick, 50) && odd->last_minute >= 13 * 60; }, 60s))
+            << odd->last_minute << log_tail();
+    shot(odd, "peer_intraday_trend_2330bt");
+
+    auto* emerging = open<TfrmStockMap>("7001");
+    ASSERT_TRUE(wait_until([&] { return filled(emerging->time_tick, 300) && emerging->last_minute >= 14 * 60; }, 60s))
+            << emerging->last_minute << log_tail();
+    shot(emerging, "peer_intraday_trend_7001");
+    auto* emerging_spread = open<TfrmStkMap>("7001");
+    EXPECT_EQ(emerging_spread->secID, "");
+    ASSERT_TRUE(wait_until([&] { return emerging_spread->last_minute >= 14 * 60; }, 60s))
+            << emerging_spread->last_minute << log_tail();
+    shot(emerging_spread, "peer_intraday_spread_7001_alone");
+
+    // A feed break: the charts go blank; after the reconnection each one
+    // fetches its day again (a few requests, not one per notice) and
+    // shows it.
+    road.peer.clear_received();
+    ASSERT_TRUE(road.peer.drop());
+    ASSERT_TRUE(wait_until([&] { return !road.tick->isConnected(); }, 60s));
+    ASSERT_TRUE(wait_until([&] { return odd->Last_seq == -3 && emerging->Last_seq == -3; }, 60s))
+            << odd->Last_seq << " " << emerging->Last_seq;
+    road.tick->connect(6);
+    ASSERT_TRUE(road.tick->isConnected());
+    ASSERT_TRUE(wait_until(
+            [&] {
+                return filled(odd->time_tick, 50) && odd->last_minute >= 13 * 60 && filled(emerging->time_tick, 300) &&
+                       emerging->last_minute >= 14 * 60 && spread->last_minute >= 13 * 60 &&
+                       spread->last_minute2 >= 13 * 60 && emerging_spread->last_minute >= 14 * 60;
+            },
+            60s))
+            << odd->last_minute << " " << emerging->last_minute << " " << spread->last_minute << " "
+            << spread->last_minute2 << log_tail();
+    for (const char* id : {"2330", "2330.BT", "7001"}) EXPECT_LE(history_requests(road.peer, id), 5) << id;
+    shot(odd, "peer_intraday_trend_2330bt_reconnected");
+    shot(emerging, "peer_intraday_trend_7001_reconnected");
+    shot(spread, "peer_intraday_spread_2330_1000_reconnected");
+    shot(emerging_spread, "peer_intraday_spread_7001_reconnected");
+
+    for (TForm* f : std::initializer_list<TForm*>{emerging_spread, emerging, odd, spread}) delete f->Parent();
     views::stock_page_rt().tick = nullptr;
 }
 

@@ -860,6 +860,35 @@ TEST_F(Intraday, SpreadRequestStormIsLimited) {
     EXPECT_GE(rt.requests["2330"], 1);
 }
 
+// While RtTick cannot read a stored day back it answers every request with
+// the same STOK record again: that record no longer starts the requests
+// anew, so chart and RtTick do not ask each other for ever; a newer STOK
+// does start them anew.
+TEST_F(Intraday, TheSameStokAgainDoesNotRestartTheRequests) {
+    rt.seq["2330/RTseq"] = "400";  // the storage lags
+    rt.seq["2330/SGseq"] = "0";
+    BestFive_Tick five;
+    five.seq = 400;
+    auto stok = [&](LumoraForm* f, int seq) {
+        Trade t("2330", seq, "13:30:00", 500, 5);
+        t.t.formerMark = 1;
+        t.msg.set_data2(&five);  // a trade comes with its best five
+        f->Update_Form(&t.msg);
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        LumoraForm* f = kind == 0 ? static_cast<LumoraForm*>(chart<TfrmStockMap>("2330"))
+                                  : static_cast<LumoraForm*>(chart<TfrmStkMap>("2330"));
+        rt.requests.clear();
+        for (int i = 0; i < 40; ++i) stok(f, 400);
+        EXPECT_GE(rt.requests["2330"], 1) << kind;
+        EXPECT_LE(rt.requests["2330"], 5) << kind;
+        const int before = rt.requests["2330"];
+        stok(f, 450);
+        EXPECT_GT(rt.requests["2330"], before) << kind << ": a newer stored day asks again";
+        close_all();
+    }
+}
+
 TEST_F(Intraday, SpreadZeroReferencesDivideByNothing) {
     file("0050", "2", "", "", "");
     fill_day("0050", 50, 540, 20, 1);

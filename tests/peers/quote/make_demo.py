@@ -18,8 +18,13 @@ late it is. Beside the session market the day holds:
 - the odd-lot series 6488.BT of the over-the-counter market;
 - the options of TXO for the futures month of TXFA7, strikes 16000 to 18000
   by 100, calls (A7) and puts (M7), the strike without a decimal;
-- history of the odd-lot series 2330.BT and 2317.BT and of TXFA7 and the
-  options near the money.
+- history of the odd-lot series 2330.BT and 2317.BT (the listed market's,
+  asked for as TSE like their board lots) and of TXFA7 and the options near
+  the money;
+- the near-month futures of the spread charts' pairs, TXFFF, EXFFF and FXFFF
+  (on the listed index and its electronics and finance sectors), and TJFA7,
+  a product of the extended session (ini/ext_future.ini), each with its day
+  from 08:45 (TJFA7 from 08:00, until 16:15).
 The file is some hundred KB; the demo writes it at start, into its own folder.
 It prints "SERIALS id=n ...": the serial each instrument's live trades go on
 from (one past its history).
@@ -41,6 +46,15 @@ WARRANTS = [("03123P", "台積電元大54售01", "2330", 1.50), ("03123C", "台�
             ("03124C", "鴻海元大55購01", "2317", 1.20)]
 STRIKES = list(range(16000, 18001, 100))
 FUTURES = 17000.0
+# The spread charts' near-month futures on the listed index (slot 0) and its
+# electronics (13) and finance (17) sectors, and an extended-session product:
+# id, reference, step of the walk, first second, last second.
+# id, reference, the listed market's slot it follows (None: a walk of its
+# own), the price step, first second, last second.
+NEAR_MONTHS = [("TXFFF", 17000.0, 0, 1.0, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 60),
+               ("EXFFF", 230.0, 13, 0.1, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 60),
+               ("FXFFF", 270.0, 17, 0.1, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 60),
+               ("TJFA7", 2500.0, None, 0.5, 8 * 3600, 16 * 3600 + 15 * 60)]
 
 
 def hms(second):
@@ -131,8 +145,8 @@ def tfe_line(serial, cid, time, price, vol, total, change):
                      str(total), "%.1f" % change, "%.1f" % price, "%.1f" % price, "%.1f" % price, "", ""])
 
 
-def minute_steps(until, every):
-    second = START
+def minute_steps(until, every, start=START):
+    second = start
     while second <= until:
         yield second
         second += every
@@ -162,6 +176,24 @@ def futures_history(cid, ref, step, until):
     return "\n".join(lines) + "\n" if lines else ""
 
 
+def near_month_history(cid, ref, slot, step, first, until):
+    """A near-month future's day, a trade a minute: on the index it follows
+    (the index of that second, a basis that wanders and a little noise) or
+    on a walk of its own; before the index opens it holds the reference."""
+    lines, total = [], 0
+    for n, second in enumerate(minute_steps(until, 60, first)):
+        if slot is None:
+            value = ref * (1 + 0.006 * math.sin(n / 50.0) + 0.002 * math.sin(n / 9.0))
+        else:
+            value = index_figures("999999", second)[0][slot] if second >= START else ref
+            value += ref * (0.0015 * math.sin(n / 30.0) + 0.0004 * ((n * 7919) % 5 - 2))
+        price = round(round(value / step) * step, 2)
+        vol = 1 + (n * 7) % 13
+        total += vol
+        lines.append(tfe_line(n + 1, cid, hms(second), price, vol, total, price - ref))
+    return "\n".join(lines) + "\n" if lines else ""
+
+
 def widen(frame, extra):
     name, text = frame
     head, tail = text.split("</TICKS>", 1)
@@ -170,11 +202,14 @@ def widen(frame, extra):
 
 def build(session, until):
     scenario = json.loads(json.dumps(session))
+    clock = until
     until = min(until, END)
     warrants = "".join("%s,%s,%.2f,%.2f,%.2f,0\n" % (w, name, p, p * 2, 0.01) for w, name, _, p in WARRANTS)
     otc_odd = "6488.BT,環球晶,600.00,660.00,540.00,OTC,24,0\n"
     options = "".join("%s,%.1f,%.1f,%.1f,O,1,0,N,\n" % (sid, option_ref(k, c), option_ref(k, c) * 10, 0.1)
                       for sid, k, c in option_ids())
+    options += "".join("%s,%g,%g,%g,F,0,0,N,\n" % (cid, ref, round(ref * 1.1, 1), round(ref * 0.9, 1))
+                       for cid, ref, _, _, _, _ in NEAR_MONTHS)
     basic = scenario["on_login"][0]
     for i, frame in enumerate(basic):
         if frame[0] == "TSE_FORMER":
@@ -194,11 +229,16 @@ def build(session, until):
     second = scenario["on_login"][1]
     second[:] = [f for f in second if "<ID>main</ID>" not in f[1]] + mains
     history = scenario.setdefault("history", {})
-    history["TSE_BITTY:2330.BT"] = {"ticks": stock_history("2330.BT", 500.0, 0.5, until), "bestfive": ""}
-    history["TSE_BITTY:2317.BT"] = {"ticks": stock_history("2317.BT", 100.0, 0.1, until), "bestfive": ""}
+    # An odd lot's history is its market's (the client asks for TSE, as for
+    # the board lot).
+    history["TSE:2330.BT"] = {"ticks": stock_history("2330.BT", 500.0, 0.5, until), "bestfive": ""}
+    history["TSE:2317.BT"] = {"ticks": stock_history("2317.BT", 100.0, 0.1, until), "bestfive": ""}
     for w, _, _, p in WARRANTS:
         history["TSE:" + w] = {"ticks": stock_history(w, p, 0.01 if p < 5 else 0.05, until), "bestfive": ""}
     history["TFE:TXFA7"] = {"ticks": futures_history("TXFA7", FUTURES, 5, until), "bestfive": ""}
+    for cid, ref, slot, step, first, last in NEAR_MONTHS:
+        history["TFE:" + cid] = {"ticks": near_month_history(cid, ref, slot, step, first, min(clock, last)),
+                                 "bestfive": ""}
     for sid, k, c in option_ids():
         if abs(k - FUTURES) <= 300:
             history["TFE:" + sid] = {"ticks": futures_history(sid, option_ref(k, c), 1, until), "bestfive": ""}

@@ -24,7 +24,8 @@ Live groups added:
   gap      a trade 25 serials ahead;
   earlier  a trade stamped one minute back;
   special  the fixed-price (99999) and odd-lot (99998) records of 2330;
-  storm    30 trades 30 serials apart each (for a lagging storage).
+  storm    30 trades 30 serials apart each (for a lagging storage);
+  storm2   30 more, going on from storm.
 The serial of the last stored trade and of each group's trades go to
 OUT.json.serials ("name serial" lines) for the tests.
 
@@ -157,6 +158,9 @@ def main():
         for pair in frame:
             if isinstance(pair[1], str) and "2330,台積電,100.00,110.00,90.00" in pair[1]:
                 pair[1] = pair[1].replace("2330,台積電,100.00,110.00,90.00", "2330,台積電,500.00,550.00,450.00")
+            # The odd lot trades at the board lot's level.
+            if isinstance(pair[1], str) and "2330.BT,台積電,100.00,110.00,90.00" in pair[1]:
+                pair[1] = pair[1].replace("2330.BT,台積電,100.00,110.00,90.00", "2330.BT,台積電,500.00,550.00,450.00")
     # The futures of the spread charts' pairs, FXFFF without a trade.
     for frame in scenario["on_login"]:
         for i, pair in enumerate(frame):
@@ -196,10 +200,14 @@ def main():
                        live_trade(99998, "13:40:00", price - 3, 40, total + 97, high, low)]
     live["storm"] = [live_trade(last + 100 + 30 * k, "13:29:%02d" % (k + 20), price, 1, total + 100 + k, high, low)
                      for k in range(30)]
+    storm2 = last + 100 + 30 * 30
+    live["storm2"] = [live_trade(storm2 + 30 * k, "13:29:%02d" % (k + 20), price, 1, total + 200 + k, high, low)
+                      for k in range(30)]
     with open(out, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False)
     with open(out + ".serials", "w", encoding="utf-8") as f:
         f.write("stored %d\ntick %d\ngap %d\nearlier %d\n" % (last, last + 2, last + 27, last + 28))
+        f.write("storm %d\nstorm2 %d\n" % (last + 100 + 30 * 29, storm2 + 30 * 29))
         for cid, n in sorted(futures.items()):
             f.write("%s %d\n" % (cid, n))
 

@@ -432,8 +432,11 @@ class QuoteServer:
         total = vol
         opened = high = low = price
         change = 0.0
+        # An odd lot's trades come on its own feed (TSE_BITTY, OTC_BITTY);
+        # its history is its market's, asked for as TSE or OTC.
+        stored = {"TSE_BITTY": "TSE", "OTC_BITTY": "OTC"}.get(market, market)
         if ref is not None:
-            day = self.day_of(market, sid, price)
+            day = self.day_of(stored, sid, price)
             day["high"], day["low"] = max(day["high"], price), min(day["low"], price)
             day["total"] += vol
             opened, high, low, total, change = day["open"], day["high"], day["low"], day["total"], price - ref
@@ -471,7 +474,7 @@ class QuoteServer:
                              "3", "%.2f" % (ref if ref is not None else price), "", "NNNNNNN"])
         if self.record_live:
             with self.lock:
-                self.live_history.setdefault("%s:%s" % (market, sid), []).append(line)
+                self.live_history.setdefault("%s:%s" % (stored, sid), []).append(line)
         if market != "TFE":
             self.note_market(sid, "%.2f" % (price - 0.5), "%.2f" % price)
         conn = self.conn("quote")

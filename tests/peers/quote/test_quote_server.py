@@ -229,6 +229,41 @@ class DemoDayTest(unittest.TestCase):
         self.assertIn("TXO16000M7,", basic[2][1])
         self.assertNotIn("TXO17000A7,120,1820,0.1,O,1,1", basic[2][1])
 
+    def history(self, storage, market, sid):
+        storage.sendall(("REQSV<TYPE>%s</TYPE><ID>%s</ID><SERIAL>00000,%s</SERIAL>" % (market, sid, sid)).encode())
+        while True:
+            frame = read_frame(storage)
+            if "<ID>%s</ID>" % sid in frame:
+                ticks = frame.split("<TICKS>")[1].split("</TICKS>")[0]
+                return [line for line in ticks.split("\n") if line]
+
+    def test_odd_lots_are_asked_for_as_their_market_and_live_trades_join_that_history(self):
+        s, _ = login(self.peer.storage)
+        read_frame(s)
+        read_frame(s)
+        ticks = self.history(s, "TSE", "2330.BT")
+        self.assertEqual(int(self.serials["2330.BT"]), len(ticks) + 1)
+        self.assertEqual(ticks[0].split(",")[1], "2330.BT")
+        self.assertEqual(self.peer.cmd("recordlive on"), "OK")
+        serial = self.serials["2330.BT"]
+        self.assertTrue(self.peer.cmd("trade TSE_BITTY 2330.BT %s 502.50 3 10:00:31 500.00" % serial)
+                        .startswith("OK"))
+        again = self.history(s, "TSE", "2330.BT")
+        self.assertEqual(len(again), len(ticks) + 1)
+        self.assertEqual(again[-1].split(",")[:4], [serial, "2330.BT", "10:00:31", "502.50"])
+
+    def test_the_spread_pairs_near_months_and_an_extended_session_product_have_their_day(self):
+        s, _ = login(self.peer.storage)
+        read_frame(s)
+        read_frame(s)
+        basic = self.scenario["on_login"][0][2][1]
+        for cid, first in (("TXFFF", "08:45:00"), ("EXFFF", "08:45:00"), ("FXFFF", "08:45:00"), ("TJFA7", "08:00:00")):
+            self.assertIn("\n%s," % cid, basic)
+            ticks = self.history(s, "TFE", cid)
+            self.assertEqual(ticks[0].split(",")[1:3], [cid, first])
+            self.assertEqual(ticks[-1].split(",")[2], "10:00:00", cid)
+            self.assertEqual(int(self.serials[cid]), len(ticks) + 1)
+
 
 if __name__ == "__main__":
     unittest.main()
