@@ -406,6 +406,8 @@ void TBrush::Assign(const TBrush& other) {
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -443,6 +445,13 @@ public:
             run_ = (run_ + 1) % p_.count;
         }
         return on;
+    }
+    // As n calls of next().
+    void skip(int n) {
+        if (p_.count == 0 || n <= 0) return;
+        int period = 0;
+        for (int i = 0; i < p_.count; ++i) period += p_.runs[i];
+        for (n %= period; n > 0; --n) next();
     }
 
 private:
@@ -522,6 +531,46 @@ struct TCanvas::Impl {
 
     explicit Impl(TCanvas* canvas) : c(canvas) {}
 
+    // The Qt font of the canvas font, its metrics and the widths of texts
+    // measured in it, kept while the font's name, size and style stay (a
+    // chart measures and draws the same labels frame after frame).
+    struct FontState {
+        std::string name;
+        int pixel_size = 0;
+        unsigned style = 0;
+        bool valid = false;
+        QFont font;
+        std::optional<QFontMetrics> metrics;
+        std::unordered_map<std::string, int> widths;
+    };
+    FontState font_state;
+
+    FontState& font() {
+        const TFont& f = c->font_;
+        const int px = f.PixelSize();
+        const unsigned style = f.Style.get().Bits();
+        if (!font_state.valid || font_state.pixel_size != px || font_state.style != style ||
+            font_state.name != f.Name.get()) {
+            font_state.name = f.Name.get();
+            font_state.pixel_size = px;
+            font_state.style = style;
+            font_state.font = f.ToQFont();
+            font_state.metrics.emplace(font_state.font);
+            font_state.widths.clear();
+            font_state.valid = true;
+        }
+        return font_state;
+    }
+    int text_width(const std::string& text) {
+        FontState& fs = font();
+        auto it = fs.widths.find(text);
+        if (it != fs.widths.end()) return it->second;
+        if (fs.widths.size() >= 2048) fs.widths.clear();
+        const int w = fs.metrics->horizontalAdvance(QString::fromStdString(text));
+        fs.widths.emplace(text, w);
+        return w;
+    }
+
     TRect bounds() const {
         if (c->image_) return TRect(0, 0, c->image_->width(), c->image_->height());
         if (c->painter_ && c->painter_->device())
@@ -599,6 +648,12 @@ struct TCanvas::Impl {
         const bool opaque_gaps = c->bk_mode_ == OPAQUE;
         const std::uint32_t bk = to_rgb(c->bk_color_);
         if (c->image_) {
+            // A line wholly outside the clip draws nothing; its dashes move on.
+            if (std::max(a.X, b.X) < cl.Left || std::min(a.X, b.X) >= cl.Right || std::max(a.Y, b.Y) < cl.Top ||
+                std::min(a.Y, b.Y) >= cl.Bottom) {
+                dash.skip(std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
+                return;
+            }
             const Rows image = rows();
             walk_line(a.X, a.Y, b.X, b.Y, [&](int x, int y) {
                 bool on = dash.next();
@@ -695,13 +750,31 @@ struct TCanvas::Impl {
         }
     }
 
-    void text_at(int x, int y, const std::string& text, const TRect* clip_to, bool opaque_bg) {
+    // Draws the text and gives its width.
+    int text_at(int x, int y, const std::string& text, const TRect* clip_to, bool opaque_bg) {
+        const int w = text_width(text);
+        if (c->image_ && !c->painter_) {
+            // A text that cannot reach the clip is left out before Qt shapes
+            // it; the box is widened by the font's height on every side for
+            // glyphs reaching past their advance.
+            const FontState& fs = font_state;
+            const int h = fs.metrics->height();
+            const unsigned ha = c->text_align_ & (TA_CENTER | TA_RIGHT);
+            const unsigned va = c->text_align_ & TA_BASELINE;
+            const int x0 = ha == TA_RIGHT ? x - w : ha == TA_CENTER ? x - w / 2 : x;
+            const int top = va == TA_BASELINE ? y - fs.metrics->ascent()
+                            : va == TA_BOTTOM ? y - fs.metrics->descent() - fs.metrics->ascent()
+                                              : y;
+            const TRect target = clip_to ? IntersectRect(*clip_to, clip()) : clip();
+            const TRect box(x0 - h, top - h, x0 + w + h, top + 2 * h);
+            if (IntersectRect(box, target).IsEmpty()) return w;
+        }
         QPainter* p = painter();
-        if (!p) return;
-        QFont f = c->font_.ToQFont();
-        QFontMetrics fm(f);
+        if (!p) return w;
+        const FontState& fs = font_state;
+        const QFont& f = fs.font;
+        const QFontMetrics& fm = *fs.metrics;
         QString s = QString::fromStdString(text);
-        int w = fm.horizontalAdvance(s);
         int h = fm.height();
         unsigned ha = c->text_align_ & (TA_CENTER | TA_RIGHT);
         unsigned va = c->text_align_ & TA_BASELINE;
@@ -714,6 +787,7 @@ struct TCanvas::Impl {
         p->setPen(platform::to_qcolor(c->text_color_));
         p->drawText(QPoint(x0, base), s);
         p->restore();
+        return w;
     }
 };
 
@@ -953,8 +1027,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         x = pen_pos_.X;
         y = pen_pos_.Y;
     }
-    d_->text_at(x, y, text, nullptr, bk_mode_ == OPAQUE);
-    pen_pos_ = {x + TextWidth(text), y};
+    const int w = d_->text_at(x, y, text, nullptr, bk_mode_ == OPAQUE);
+    pen_pos_ = {x + w, y};
     changed();
 }
 
@@ -966,9 +1040,8 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
-    QFontMetrics fm(font_.ToQFont());
-    int w = fm.horizontalAdvance(QString::fromStdString(text));
-    int h = fm.height();
+    int w = d_->text_width(text);
+    int h = d_->font_state.metrics->height();
     if (flags & DT_CALCRECT) {
         r.Right = r.Left + w;
         r.Bottom = r.Top + h;
@@ -984,11 +1057,9 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     return h;
 }
 
-int TCanvas::TextWidth(const std::string& text) const {
-    return QFontMetrics(font_.ToQFont()).horizontalAdvance(QString::fromStdString(text));
-}
+int TCanvas::TextWidth(const std::string& text) const { return d_->text_width(text); }
 
-int TCanvas::TextHeight(const std::string&) const { return QFontMetrics(font_.ToQFont()).height(); }
+int TCanvas::TextHeight(const std::string&) const { return d_->font().metrics->height(); }
 
 TPoint TCanvas::TextExtent(const std::string& text) const { return {TextWidth(text), TextHeight(text)}; }
 
