@@ -66,6 +66,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -313,6 +314,13 @@ public:
     bool incremental() const { return incremental_; }
     int start_key() const { return start_key_; }      // oldest record the last formula step computed
     int computed_count() const { return computed_; }  // records the last formula step computed
+    // The oldest key the last run may have changed when it refreshed the
+    // newest record (the start record of its formula step, or the
+    // refreshed key); nothing after a rebuild.
+    std::optional<int> refreshed_oldest() const {
+        if (full_) return std::nullopt;
+        return computed_ > 0 ? std::max(start_key_, cur_key_) : cur_key_;
+    }
     bool is_loaded(const std::string& stock) const { return loaded_stocks_.count(stock) > 0; }
     void SetCacheEnabled(bool on) { use_daily_cache_ = on; }
 

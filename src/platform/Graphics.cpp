@@ -655,6 +655,29 @@ struct TCanvas::Impl {
                 return;
             }
             const Rows image = rows();
+            if (a.X == b.X || a.Y == b.Y) {
+                // A level or upright line walks only its pixels inside the clip.
+                const bool level = a.Y == b.Y;
+                const int from = level ? a.X : a.Y, to = level ? b.X : b.Y;
+                const int lo = level ? cl.Left : cl.Top, hi = level ? cl.Right : cl.Bottom;
+                const int steps = std::abs(to - from), step = to > from ? 1 : -1;
+                const int first = std::max(0, step > 0 ? lo - from : from - hi + 1);
+                const int last = std::min(steps, step > 0 ? hi - from : from - lo + 1);
+                if (first >= last) {
+                    dash.skip(steps);
+                    return;
+                }
+                dash.skip(first);
+                for (int i = first; i < last; ++i) {
+                    const bool on = dash.next();
+                    if (!on && !opaque_gaps) continue;
+                    const int v = from + i * step;
+                    std::uint32_t& px = level ? image[a.Y][v] : image[v][a.X];
+                    px = 0xFF000000u | platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF);
+                }
+                dash.skip(steps - last);
+                return;
+            }
             walk_line(a.X, a.Y, b.X, b.Y, [&](int x, int y) {
                 bool on = dash.next();
                 if (!on && !opaque_gaps) return;
