@@ -123,6 +123,19 @@ public:
         sum(records, key, n, get);
         return count_ ? sum_ / count_ : 0.0;
     }
+    // The same for the window ending at a record of the map (its key is
+    // r.key): the record itself enters a sliding window without a lookup.
+    template <class Map, class Record, class Get>
+    double mean_at(const Map& records, const Record& r, int n, Get get) {
+        if (n >= 1 && r.key == last_key_ - 1 && n == n_) {
+            add(static_cast<double>(get(r)));
+            if (const auto* out = records.find(r.key + n)) remove(static_cast<double>(get(*out)));
+            last_key_ = r.key;
+        } else {
+            sum(records, r.key, n, get);
+        }
+        return count_ ? sum_ / count_ : 0.0;
+    }
     int count() const { return count_; }
     void restart() {
         sum_ = 0;
