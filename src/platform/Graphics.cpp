@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/Fonts.h"
@@ -406,7 +407,6 @@ void TBrush::Assign(const TBrush& other) {
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
-#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -531,16 +531,16 @@ struct TCanvas::Impl {
 
     explicit Impl(TCanvas* canvas) : c(canvas) {}
 
-    // The Qt font of the canvas font, its metrics and the widths of texts
-    // measured in it, kept while the font's name, size and style stay (a
-    // chart measures and draws the same labels frame after frame).
+    // The metrics of the canvas font and the widths of texts measured in
+    // it, kept while the font's name, size and style stay (a chart measures
+    // and draws the same labels frame after frame). No Qt font is kept: a
+    // canvas may outlive the application, and Qt's fonts must not.
     struct FontState {
         std::string name;
         int pixel_size = 0;
         unsigned style = 0;
         bool valid = false;
-        QFont font;
-        std::optional<QFontMetrics> metrics;
+        int height = 0, ascent = 0, descent = 0;
         std::unordered_map<std::string, int> widths;
     };
     FontState font_state;
@@ -554,8 +554,10 @@ struct TCanvas::Impl {
             font_state.name = f.Name.get();
             font_state.pixel_size = px;
             font_state.style = style;
-            font_state.font = f.ToQFont();
-            font_state.metrics.emplace(font_state.font);
+            const QFontMetrics fm(f.ToQFont());
+            font_state.height = fm.height();
+            font_state.ascent = fm.ascent();
+            font_state.descent = fm.descent();
             font_state.widths.clear();
             font_state.valid = true;
         }
@@ -566,7 +568,7 @@ struct TCanvas::Impl {
         auto it = fs.widths.find(text);
         if (it != fs.widths.end()) return it->second;
         if (fs.widths.size() >= 2048) fs.widths.clear();
-        const int w = fs.metrics->horizontalAdvance(QString::fromStdString(text));
+        const int w = QFontMetrics(c->font_.ToQFont()).horizontalAdvance(QString::fromStdString(text));
         fs.widths.emplace(text, w);
         return w;
     }
@@ -621,14 +623,18 @@ struct TCanvas::Impl {
         if (r.IsEmpty()) return;
         if (c->image_) {
             const Rows image = rows();
+            if (mode == pmCopy) {
+                // One row filled, the others copied from it.
+                std::uint32_t* first = image[r.Top] + r.Left;
+                std::fill(first, first + r.Width(), 0xFF000000u | rgb);
+                for (int y = r.Top + 1; y < r.Bottom; ++y)
+                    std::memcpy(image[y] + r.Left, first, static_cast<std::size_t>(r.Width()) * sizeof(std::uint32_t));
+                return;
+            }
             for (int y = r.Top; y < r.Bottom; ++y) {
                 std::uint32_t* p = image[y];
-                if (mode == pmCopy) {
-                    std::fill(p + r.Left, p + r.Right, 0xFF000000u | rgb);
-                } else {
-                    for (int x = r.Left; x < r.Right; ++x)
-                        p[x] = 0xFF000000u | platform::apply_rop2(mode, rgb, p[x] & 0xFFFFFF);
-                }
+                for (int x = r.Left; x < r.Right; ++x)
+                    p[x] = 0xFF000000u | platform::apply_rop2(mode, rgb, p[x] & 0xFFFFFF);
             }
             return;
         }
@@ -673,7 +679,8 @@ struct TCanvas::Impl {
                     if (!on && !opaque_gaps) continue;
                     const int v = from + i * step;
                     std::uint32_t& px = level ? image[a.Y][v] : image[v][a.X];
-                    px = 0xFF000000u | platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF);
+                    px = 0xFF000000u |
+                         (mode == pmCopy ? (on ? pen : bk) : platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF));
                 }
                 dash.skip(steps - last);
                 return;
@@ -683,7 +690,8 @@ struct TCanvas::Impl {
                 if (!on && !opaque_gaps) return;
                 if (x < cl.Left || x >= cl.Right || y < cl.Top || y >= cl.Bottom) return;
                 std::uint32_t& px = image[y][x];
-                px = 0xFF000000u | platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF);
+                px = 0xFF000000u |
+                     (mode == pmCopy ? (on ? pen : bk) : platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF));
             });
             return;
         }
@@ -781,22 +789,19 @@ struct TCanvas::Impl {
             // it; the box is widened by the font's height on every side for
             // glyphs reaching past their advance.
             const FontState& fs = font_state;
-            const int h = fs.metrics->height();
+            const int h = fs.height;
             const unsigned ha = c->text_align_ & (TA_CENTER | TA_RIGHT);
             const unsigned va = c->text_align_ & TA_BASELINE;
             const int x0 = ha == TA_RIGHT ? x - w : ha == TA_CENTER ? x - w / 2 : x;
-            const int top = va == TA_BASELINE ? y - fs.metrics->ascent()
-                            : va == TA_BOTTOM ? y - fs.metrics->descent() - fs.metrics->ascent()
-                                              : y;
+            const int top = va == TA_BASELINE ? y - fs.ascent : va == TA_BOTTOM ? y - fs.descent - fs.ascent : y;
             const TRect target = clip_to ? IntersectRect(*clip_to, clip()) : clip();
             const TRect box(x0 - h, top - h, x0 + w + h, top + 2 * h);
             if (IntersectRect(box, target).IsEmpty()) return w;
         }
         QPainter* p = painter();
         if (!p) return w;
-        const FontState& fs = font_state;
-        const QFont& f = fs.font;
-        const QFontMetrics& fm = *fs.metrics;
+        const QFont f = c->font_.ToQFont();
+        const QFontMetrics fm(f);
         QString s = QString::fromStdString(text);
         int h = fm.height();
         unsigned ha = c->text_align_ & (TA_CENTER | TA_RIGHT);
@@ -919,6 +924,26 @@ void TCanvas::Polygon(const TPoint* points, int count) {
                     std::max(box.Right, points[i].X + 1), std::max(box.Bottom, points[i].Y + 1));
     }
     const bool filled = brush_.Style != bsClear;
+    if (image_ && pen_.Mode == pmCopy && (pen_.Style == psClear || (pen_.Style == psSolid && d_->pen_width() == 1))) {
+        // Copy mode with a plain pen: the fill goes straight onto the image
+        // and the outline over it, the pixels a coverage mask would give,
+        // without making one (charts draw hundreds of small arrows a frame).
+        if (filled) {
+            if (QPainter* p = d_->painter()) {
+                p->save();
+                p->setPen(Qt::NoPen);
+                p->setBrush(QColor::fromRgb(to_rgb(brush_.Color)));
+                p->drawPolygon(poly, Qt::OddEvenFill);
+                p->restore();
+            }
+        }
+        if (pen_.Style == psSolid) {
+            DashWalker dash(psSolid);
+            for (int i = 0; i < count; ++i) d_->thin_line(points[i], points[(i + 1) % count], dash);
+        }
+        changed();
+        return;
+    }
     if (image_) {
         d_->masked_shape(
                 box, filled, [&](QPainter& mp) { mp.drawPolygon(poly, Qt::OddEvenFill); },
@@ -1064,7 +1089,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     int w = d_->text_width(text);
-    int h = d_->font_state.metrics->height();
+    int h = d_->font_state.height;
     if (flags & DT_CALCRECT) {
         r.Right = r.Left + w;
         r.Bottom = r.Top + h;
@@ -1082,7 +1107,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
 
 int TCanvas::TextWidth(const std::string& text) const { return d_->text_width(text); }
 
-int TCanvas::TextHeight(const std::string&) const { return d_->font().metrics->height(); }
+int TCanvas::TextHeight(const std::string&) const { return d_->font().height; }
 
 TPoint TCanvas::TextExtent(const std::string& text) const { return {TextWidth(text), TextHeight(text)}; }
 

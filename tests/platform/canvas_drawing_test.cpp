@@ -299,6 +299,38 @@ TEST(CanvasShapes, DrawingUnderAClipGivesTheUnclippedPixelsInsideIt) {
     }
 }
 
+TEST(CanvasShapes, CopiedPolygonsGiveTheMaskedPixels) {
+    // On black, merging (OR) a colour gives the colour: the same polygons in
+    // copy mode and through the coverage mask of a raster mode must match.
+    const std::vector<std::vector<TPoint>> shapes = {
+            {{10, 2}, {2, 12}, {18, 12}},                      // an arrow head
+            {{6, 12}, {6, 30}, {14, 30}, {14, 12}},            // its shaft
+            {{30, 5}, {58, 9}, {35, 33}, {50, 14}, {28, 30}},  // concave, crossing itself
+            {{40, 36}, {41, 36}},                              // two points
+    };
+    const TRect clips[] = {Rect(0, 0, 60, 40), Rect(5, 8, 44, 31)};
+    for (const TRect& clip : clips)
+        for (TBrushStyle brush : {bsSolid, bsClear})
+            for (TPenStyle pen : {psSolid, psClear}) {
+                SCOPED_TRACE(testing::Message() << "clip " << clip.Left << " brush " << brush << " pen " << pen);
+                std::vector<TColor> pictures[2];
+                for (TPenMode mode : {pmCopy, pmMerge}) {
+                    TBitmap bmp(60, 40);
+                    clear(bmp, clBlack);
+                    TCanvas* cv = bmp.Canvas();
+                    cv->SetClipRect(clip);
+                    cv->Pen()->Mode = mode;
+                    cv->Pen()->Style = pen;
+                    cv->Pen()->Color = RGB(0xFF, 0x40, 0x10);
+                    cv->Brush()->Color = RGB(0x20, 0xA0, 0xFF);
+                    cv->Brush()->Style = brush;
+                    for (const auto& shape : shapes) cv->Polygon(shape);
+                    pictures[mode == pmCopy ? 0 : 1] = pixels_of(bmp);
+                }
+                EXPECT_EQ(pictures[0], pictures[1]);
+            }
+}
+
 // Rightmost column with a pixel other than the background, -1 when none.
 int rightmost_ink(TBitmap& bmp, TColor background) {
     for (int x = bmp.Width() - 1; x >= 0; --x)
