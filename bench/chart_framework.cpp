@@ -2,7 +2,9 @@
 // panels, 600 day bars of series 9901 a page: every frame scrolls the view
 // by one bar ("SetScrollBar") or switches the zoom between 600 and 300 bars
 // a page, and all three charts redraw and reach the window. Reports frames
-// per second and the median and 99th percentile of one frame.
+// per second and the median and 99th percentile of one frame, beside a
+// plain-Qt anchor in the same run: one full frame of three images of the
+// charts' sizes drawn and shown (chart_anchor.h), and the ratio.
 //
 //   bench_chart_framework [frames=400]
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "chart/FixtureIndicator.h"
+#include "chart_anchor.h"
 // (the computations before Qt's keywords)
 #include "chart/IndicatorForm.h"
 #include "chart/TfrmSimpleKMap_Graph.h"
@@ -106,5 +109,14 @@ int main(int argc, char** argv) {
     });
     std::printf("zoom 600 <-> 233    %7.1f frames/s   frame median %6.2f ms  p99 %6.2f ms\n", zoom.fps, zoom.median_ms,
                 zoom.p99_ms);
+    std::vector<QSize> sizes;
+    for (const auto& [name, c] : host.registry) sizes.emplace_back(c->ClientWidth(), c->ClientHeight());
+    chart_anchor::Picture anchor(sizes);
+    const Figures plain = frames(n, [&](int i) { anchor.frame(i); });
+    std::printf(
+            "anchor: plain-Qt frame %7.1f frames/s   frame median %6.2f ms  p99 %6.2f ms;  scroll / anchor %.2f, "
+            "zoom / anchor %.2f (frames/s)   %s\n",
+            plain.fps, plain.median_ms, plain.p99_ms, scroll.fps / plain.fps, zoom.fps / plain.fps,
+            chart_anchor::load_text().c_str());
     return 0;
 }

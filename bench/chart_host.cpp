@@ -6,7 +6,10 @@
 //          peer (HTTPS on loopback), parsed and cached;
 //   live   one live trade merged into today's bar and the three charts
 //          repainted and shown.
-// Reports the median and the 99th percentile of each.
+// Reports the median and the 99th percentile of each, and beside the live
+// trades a plain-Qt anchor run in the same rounds: one full frame of three
+// images of the charts' sizes drawn and shown (chart_anchor.h); the ratio
+// live / anchor holds across loads.
 //
 //   bench_chart_host [rounds=100] [live]   (live: the live trades only)
 #include "stores/Dealed_Tick.h"
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "chart/FixtureIndicator.h"
+#include "chart_anchor.h"
 // (the computations before Qt's keywords)
 #include "chart/TfrmSimpleKMap_Graph.h"
 #include "core/GVar.h"
@@ -114,7 +118,10 @@ int main(int argc, char** argv) {
     for (const char* id : ids) open_stock(host, id);  // fills both caches
     testsupport::process_events();
 
-    std::vector<double> open_ms, fetch_ms, live_ms, merge_ms;
+    std::vector<double> open_ms, fetch_ms, live_ms, merge_ms, anchor_ms;
+    std::vector<QSize> sizes;
+    for (auto* c : charts) sizes.emplace_back(c->ClientWidth(), c->ClientHeight());
+    chart_anchor::Picture anchor(sizes);
     for (int r = 0; r < (live_only ? 0 : rounds); ++r) {
         const char* id = ids[r % 2];
         open_ms.push_back(time_ms([&] {
@@ -148,9 +155,11 @@ int main(int argc, char** argv) {
             testsupport::process_events();
         }));
         merge_ms.push_back(merged);
+        anchor_ms.push_back(time_ms([&] { anchor.frame(r); }));
     }
-    const Figures live = figures(live_ms), merge = figures(merge_ms);
-    std::printf("chart host, %zu day bars, K-line and 2 fixture panels, %d rounds\n", bars, rounds);
+    const Figures live = figures(live_ms), merge = figures(merge_ms), plain = figures(anchor_ms);
+    std::printf("chart host, %zu day bars, K-line and 2 fixture panels, %d rounds, %s\n", bars, rounds,
+                chart_anchor::load_text().c_str());
     if (!live_only) {
         const Figures open = figures(open_ms), fetch = figures(fetch_ms);
         std::printf("open from cache  median %.2f ms  p99 %.2f ms  (goal < 150)\n", open.median, open.p99);
@@ -158,6 +167,10 @@ int main(int argc, char** argv) {
     }
     std::printf("live trade       median %.3f ms  p99 %.3f ms  (goal < 4 at p99)\n", live.median, live.p99);
     std::printf("  of which the merge and the charts' drawing  median %.3f ms  p99 %.3f ms\n", merge.median, merge.p99);
+    std::printf(
+            "anchor: plain-Qt full frame of the 3 charts  median %.3f ms  p99 %.3f ms;"
+            "  live / anchor  median %.2f  p99 %.2f\n",
+            plain.median, plain.p99, live.median / plain.median, live.p99 / plain.p99);
     for (auto* c : charts) c->Close();
     close_host(host);
     peer.stop();

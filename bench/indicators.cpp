@@ -4,6 +4,8 @@
 // of its chart form in a stand-in host (offscreen), scrolled by one bar per
 // frame. Reports the median and the 99th percentile. The indicator families
 // run the same steps in their own programs (bench/indicator_bench.h).
+// Beside them an anchor in the same run: six running means of the closes
+// in a plain vector (chart_anchor.h), and the K-line's ratio to it.
 //
 //   bench_indicators [rounds=300]
 #include <QApplication>
@@ -15,6 +17,7 @@
 
 #include "chart/FixtureIndicator.h"
 #include "chart/SimpleKMap.h"
+#include "chart_anchor.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "indicator_bench.h"
@@ -59,7 +62,17 @@ int main(int argc, char** argv) {
     namespace series = testsupport::chart_series;
     const chart::BarMap bars = series::day_bars("9901", series::fixed_end, true);
     std::printf("series 9901: %zu day bars, %d rounds\n", bars.size(), rounds);
-    indicator_bench::bench_compute<chart::SimpleK>("SimpleK (K-line)", bars, rounds);
+    const indicator_bench::ComputeFigures k =
+            indicator_bench::bench_compute<chart::SimpleK>("SimpleK (K-line)", bars, rounds);
+    std::vector<double> closes;
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it)
+        if (it->second.Close > 0) closes.push_back(it->second.Close);
+    double check = 0;
+    const indicator_bench::Figures plain = indicator_bench::time_rounds(
+            rounds, [&] { check += chart_anchor::averages(closes, chart::SimpleK::fallback); });
+    std::printf("anchor: six running means of %zu closes %8.1f us (p99 %8.1f);  K-line full / anchor %.2f   %s%s\n",
+                closes.size(), plain.median_us, plain.p99_us, k.full.median_us / plain.median_us,
+                chart_anchor::load_text().c_str(), check == 0 ? " " : "");
     indicator_bench::bench_compute<chart::FixtureOSC>("FixtureOSC", bars, rounds);
     bench_redraw<chart::FixtureOSC>("FixtureOSC", bars, std::max(20, rounds / 5), 9991);
     return 0;

@@ -66,6 +66,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -120,6 +121,19 @@ public:
     template <class Map, class Get>
     double mean(const Map& records, int key, int n, Get get) {
         sum(records, key, n, get);
+        return count_ ? sum_ / count_ : 0.0;
+    }
+    // The same for the window ending at a record of the map (its key is
+    // r.key): the record itself enters a sliding window without a lookup.
+    template <class Map, class Record, class Get>
+    double mean_at(const Map& records, const Record& r, int n, Get get) {
+        if (n >= 1 && r.key == last_key_ - 1 && n == n_) {
+            add(static_cast<double>(get(r)));
+            if (const auto* out = records.find(r.key + n)) remove(static_cast<double>(get(*out)));
+            last_key_ = r.key;
+        } else {
+            sum(records, r.key, n, get);
+        }
         return count_ ? sum_ / count_ : 0.0;
     }
     int count() const { return count_; }
@@ -313,6 +327,13 @@ public:
     bool incremental() const { return incremental_; }
     int start_key() const { return start_key_; }      // oldest record the last formula step computed
     int computed_count() const { return computed_; }  // records the last formula step computed
+    // The oldest key the last run may have changed when it refreshed the
+    // newest record (the start record of its formula step, or the
+    // refreshed key); nothing after a rebuild.
+    std::optional<int> refreshed_oldest() const {
+        if (full_) return std::nullopt;
+        return computed_ > 0 ? std::max(start_key_, cur_key_) : cur_key_;
+    }
     bool is_loaded(const std::string& stock) const { return loaded_stocks_.count(stock) > 0; }
     void SetCacheEnabled(bool on) { use_daily_cache_ = on; }
 

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -212,6 +213,15 @@ public:
         results = compute->GetResultMap();
     }
     std::size_t GetResultCount() const override { return results ? results->size() : 0; }
+    // The shared form draws each bar's candle, lines and arrow near the
+    // bar; a form derived from it may draw more and repaints in full.
+    std::optional<int> refreshed_oldest_key() const override {
+        if (typeid(*this) != typeid(IndicatorChart) || !compute) return std::nullopt;
+        return compute->refreshed_oldest();
+    }
+    void frame_marks(std::vector<double>& marks) const override {
+        marks = {static_cast<double>(has_range), value_max, value_min};
+    }
     bool read_bar(int key, BarReading& out) const override {
         if (!results) return false;
         const Record* r = results->find(key);

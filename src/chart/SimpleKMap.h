@@ -27,9 +27,10 @@ struct SimpleK {
         for (auto& a : r.averages) buf.TransferFloat(a);
     }
     static void formula(FormulaPass<SimpleK>& pass, Record& r) {
+        const auto close = [](const Record& x) { return x.bar.Close; };
+        auto& windows = pass.state().closes;
         for (std::size_t i = 0; i < 6; ++i)
-            r.averages[i] = static_cast<float>(pass.state().closes[i].mean(
-                    pass.records(), r.key, pass.period(i), [](const Record& x) { return x.bar.Close; }));
+            r.averages[i] = static_cast<float>(windows[i].mean_at(pass.records(), r, pass.period(i), close));
     }
     static void mark(const Record& prev, Record& cur) {
         cur.signal = cross_signal(prev.averages[0], cur.averages[0], prev.averages[1], cur.averages[1]);

@@ -328,7 +328,7 @@ void SkForm::rePaint(const std::string& value) {
     } else if (state == 1) {
         Reset_Legend(true);
         Load_Data(1);
-        Paint_Map(true);
+        Paint_Newest();
         if (view_start <= cursor_seq && cursor_seq < view_start + view_count) Draw_CrossLine(cursor_seq);
     }
 }

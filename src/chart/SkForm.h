@@ -119,6 +119,23 @@ public:
     // flag: the repaint after a scroll or an update of the same stock's bars
     // (skipped while pages are being switched, except for indexes).
     void Paint_Map(bool flag);
+    // The repaint after a refresh of the newest bars (Load_Data(1)): only
+    // the strip of the bars the refresh changed is drawn again and shown,
+    // when everything else of the picture is as the last repaint left it
+    // (same bars on the same places, same value range); otherwise, or when
+    // the chart cannot tell which bars changed, Paint_Map(true). The
+    // picture is the one Paint_Map(true) would draw, pixel for pixel.
+    void Paint_Newest();
+    // The oldest key the last Load_Data(1) may have changed (the newest
+    // key up to it), or nothing when the chart cannot tell.
+    virtual std::optional<int> refreshed_oldest_key() const { return std::nullopt; }
+    // What else the picture outside the changed bars depends on (a
+    // chart's marks placed by all bars in view); compared with the last
+    // repaint's.
+    virtual void frame_marks(std::vector<double>& /*marks*/) const {}
+    // False when something drawn for a bar between the two keys reaches
+    // beyond the strip (the K-line's extreme marks with their labels).
+    virtual bool strip_holds(int /*newest_key*/, int /*oldest_key*/) const { return true; }
     void Draw_Frame();
     void Draw_Title();
     void FormPaint(TObject* Sender);
@@ -239,8 +256,30 @@ protected:
     static void log_clear(const std::string& line);
     // Copies the bitmap onto the window, removing every XOR figure.
     void copy_to_window();
+    // Copies one rectangle of the bitmap onto the window and shows only it.
+    void copy_to_window(const TRect& r);
 
 private:
+    // What a repaint of the newest bars must find as the last full repaint
+    // left it.
+    struct Frame {
+        int width = 0, height = 0;
+        int view_start = 0, view_count = 0, first_seq = 0, last_seq = 0;
+        int x_left = 0, y_top = 0, plot_width = 0, plot_height = 0;
+        int body_half = 0, wick_width = 0, bar_gap = 0;
+        float value_top = 0, value_bottom = 0;
+        const BarMap* bars = nullptr;
+        int newest_key = 0;
+        std::size_t bar_count = 0;
+        std::vector<double> marks;
+        bool operator==(const Frame&) const = default;
+    };
+    Frame frame_now() const;
+    // The picture on the bitmap (the body of Paint_Map), true when the
+    // chart's bars were drawn.
+    bool draw_picture(bool flag);
+    std::optional<Frame> painted_;
+
     void log_stock(const std::string& prefix);
     void refresh_is_bottom();
     void place_geometry();

@@ -1,7 +1,9 @@
 // The chart form's picture: the repaint pipeline, frame and title, the
 // legend beside the plot, one bar's values, the signal arrows and the zoom
 // band.
+#include <QWidget>
 #include <cmath>
+#include <functional>
 
 #include "chart/ChartDraw.h"
 #include "chart/SkForm.h"
@@ -61,29 +63,113 @@ double SkForm::pixels_per_unit() const {
 
 void SkForm::copy_to_window() { Canvas()->Draw(0, 0, bmpMap.get()); }
 
-void SkForm::Paint_Map(bool flag) {
-    vline_pos = -1;
-    // A repaint before the first resize finds the bitmap without the
-    // client's size.
-    if (bmpMap->Width() != ClientWidth() || bmpMap->Height() != ClientHeight())
-        bmpMap->SetSize(ClientWidth(), ClientHeight());
-    if (bmpMap->Empty()) return;
+void SkForm::copy_to_window(const TRect& r) {
+    TCanvas* window = Canvas();
+    // The copy would show the whole window again: only the rectangle is.
+    std::function<void()> notify = std::move(window->OnChange);
+    window->OnChange = nullptr;
+    window->CopyRect(r, bmpMap->Canvas(), r);
+    window->OnChange = std::move(notify);
+    if (QWidget* surface = paintSurface()) surface->update(r.Left, r.Top, r.Width(), r.Height());
+}
+
+bool SkForm::draw_picture(bool flag) {
     TCanvas* c = bmpMap->Canvas();
     c->Brush()->Color = clBlack;
     c->Pen()->Color = clBlack;
     c->FillRect(Rect(0, 0, bmpMap->Width(), bmpMap->Height()));
     Draw_Frame();
-    if (sbase && bars && (!flag || forms::rt_subscribeEnabled() || sbase->get("MT") == "9")) {
-        Calc_ViewCount();
-        Draw_DateAxis();
-        Draw_ValueAxis();
-        Reset_Legend(false);
-        Draw_Map();
-        Show_BarValues(view_start);
-        Place_Lines();
-        Draw_Lines();
-    }
+    if (!(sbase && bars && (!flag || forms::rt_subscribeEnabled() || sbase->get("MT") == "9"))) return false;
+    Calc_ViewCount();
+    Draw_DateAxis();
+    Draw_ValueAxis();
+    Reset_Legend(false);
+    Draw_Map();
+    Show_BarValues(view_start);
+    Place_Lines();
+    Draw_Lines();
+    return true;
+}
+
+SkForm::Frame SkForm::frame_now() const {
+    Frame f;
+    f.width = bmpMap->Width();
+    f.height = bmpMap->Height();
+    f.view_start = view_start;
+    f.view_count = view_count;
+    f.first_seq = first_seq;
+    f.last_seq = last_seq;
+    f.x_left = x_left;
+    f.y_top = y_top;
+    f.plot_width = plot_width;
+    f.plot_height = plot_height;
+    f.body_half = body_half;
+    f.wick_width = wick_width;
+    f.bar_gap = bar_gap;
+    f.value_top = value_top;
+    f.value_bottom = value_bottom;
+    f.bars = bars;
+    f.newest_key = has_bars() ? bars->newest_key() : 0;
+    f.bar_count = bars ? bars->size() : 0;
+    frame_marks(f.marks);
+    return f;
+}
+
+void SkForm::Paint_Map(bool flag) {
+    vline_pos = -1;
+    painted_.reset();
+    // A repaint before the first resize finds the bitmap without the
+    // client's size.
+    if (bmpMap->Width() != ClientWidth() || bmpMap->Height() != ClientHeight())
+        bmpMap->SetSize(ClientWidth(), ClientHeight());
+    if (bmpMap->Empty()) return;
+    if (draw_picture(flag)) painted_ = frame_now();
     copy_to_window();
+    vline_pos = -1;
+}
+
+void SkForm::Paint_Newest() {
+    const std::optional<int> oldest = refreshed_oldest_key();
+    if (!painted_ || !oldest || !has_bars() || !sbase || bmpMap->Width() != ClientWidth() ||
+        bmpMap->Height() != ClientHeight() || !(forms::rt_subscribeEnabled() || sbase->get("MT") == "9")) {
+        Paint_Map(true);
+        return;
+    }
+    Calc_ViewCount();
+    const Frame before = *painted_;
+    Frame now = frame_now();
+    // Range and marks come from the drawing: compared after it.
+    now.value_top = before.value_top;
+    now.value_bottom = before.value_bottom;
+    now.marks = before.marks;
+    const int newest = bars->newest_key();
+    if (now != before || *oldest < newest) {
+        Paint_Map(true);
+        return;
+    }
+    // The changed bars, the lines joining them to their neighbours, the
+    // arrows and the date labels under them stay within this many pixels
+    // of the bars' x.
+    constexpr int margin = 64;
+    const int left = std::max(0, bar_x(*oldest + 1) - margin);
+    const int right = std::min(bmpMap->Width(), bar_x(newest - 1) + margin + 1);
+    const TRect strip = left < right ? Rect(left, 0, right, bmpMap->Height()) : Rect(0, 0, 0, 0);
+    TCanvas* c = bmpMap->Canvas();
+    c->SetClipRect(strip);
+    draw_picture(true);
+    c->ResetClipRect();
+    const Frame after = frame_now();
+    if (after != before || !strip_holds(newest, *oldest)) {
+        Paint_Map(true);
+        return;
+    }
+    // XOR figures or a gesture on the window go with a whole copy, as a
+    // full repaint removes them.
+    const bool overlay = vline_pos != -1 || drawing_line || moving_line || moving_end || zoom_start != -1 || overlay_on;
+    if (overlay)
+        copy_to_window();
+    else if (!strip.IsEmpty())
+        copy_to_window(strip);
     vline_pos = -1;
 }
 

@@ -1,6 +1,7 @@
 #include "chart/TfrmSimpleKMap_Graph.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "chart/ChartDraw.h"
@@ -164,6 +165,27 @@ int TfrmSimpleKMap_Graph::y_of(double value) const {
     int y = 0;
     if (!to_pixel(value_to_pos(value_max, y_top, value_min, y_top + plot_height, value), y)) return y_top;
     return y;
+}
+
+std::optional<int> TfrmSimpleKMap_Graph::refreshed_oldest_key() const {
+    if (typeid(*this) != typeid(TfrmSimpleKMap_Graph) || !compute) return std::nullopt;
+    return compute->refreshed_oldest();
+}
+
+void TfrmSimpleKMap_Graph::frame_marks(std::vector<double>& marks) const {
+    marks = {static_cast<double>(range_valid),
+             value_max,
+             value_min,
+             lowest_low_bar,
+             highest_high_bar,
+             lowest_low,
+             highest_high};
+}
+
+bool TfrmSimpleKMap_Graph::strip_holds(int newest_key, int oldest_key) const {
+    // The extreme marks' labels reach far beside their bar.
+    const auto within = [&](double key) { return newest_key <= key && key <= oldest_key; };
+    return !within(lowest_low_bar) && !within(highest_high_bar);
 }
 
 void TfrmSimpleKMap_Graph::Redraw() {

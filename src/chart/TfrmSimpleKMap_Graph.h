@@ -50,6 +50,11 @@ public:
     void Show_Setting() override;
     std::string Get_HintText(int bar, int& height) override;
 
+    // A refresh of the newest bars repaints their strip (SkForm::Paint_Newest).
+    std::optional<int> refreshed_oldest_key() const override;
+    void frame_marks(std::vector<double>& marks) const override;
+    bool strip_holds(int newest_key, int oldest_key) const override;
+
     void Redraw();
     void DrawLines();
     void DrawSignals();

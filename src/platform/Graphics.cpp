@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/Fonts.h"
@@ -406,6 +407,7 @@ void TBrush::Assign(const TBrush& other) {
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <unordered_map>
 
 namespace {
 
@@ -443,6 +445,13 @@ public:
             run_ = (run_ + 1) % p_.count;
         }
         return on;
+    }
+    // As n calls of next().
+    void skip(int n) {
+        if (p_.count == 0 || n <= 0) return;
+        int period = 0;
+        for (int i = 0; i < p_.count; ++i) period += p_.runs[i];
+        for (n %= period; n > 0; --n) next();
     }
 
 private:
@@ -522,6 +531,48 @@ struct TCanvas::Impl {
 
     explicit Impl(TCanvas* canvas) : c(canvas) {}
 
+    // The metrics of the canvas font and the widths of texts measured in
+    // it, kept while the font's name, size and style stay (a chart measures
+    // and draws the same labels frame after frame). No Qt font is kept: a
+    // canvas may outlive the application, and Qt's fonts must not.
+    struct FontState {
+        std::string name;
+        int pixel_size = 0;
+        unsigned style = 0;
+        bool valid = false;
+        int height = 0, ascent = 0, descent = 0;
+        std::unordered_map<std::string, int> widths;
+    };
+    FontState font_state;
+
+    FontState& font() {
+        const TFont& f = c->font_;
+        const int px = f.PixelSize();
+        const unsigned style = f.Style.get().Bits();
+        if (!font_state.valid || font_state.pixel_size != px || font_state.style != style ||
+            font_state.name != f.Name.get()) {
+            font_state.name = f.Name.get();
+            font_state.pixel_size = px;
+            font_state.style = style;
+            const QFontMetrics fm(f.ToQFont());
+            font_state.height = fm.height();
+            font_state.ascent = fm.ascent();
+            font_state.descent = fm.descent();
+            font_state.widths.clear();
+            font_state.valid = true;
+        }
+        return font_state;
+    }
+    int text_width(const std::string& text) {
+        FontState& fs = font();
+        auto it = fs.widths.find(text);
+        if (it != fs.widths.end()) return it->second;
+        if (fs.widths.size() >= 2048) fs.widths.clear();
+        const int w = QFontMetrics(c->font_.ToQFont()).horizontalAdvance(QString::fromStdString(text));
+        fs.widths.emplace(text, w);
+        return w;
+    }
+
     TRect bounds() const {
         if (c->image_) return TRect(0, 0, c->image_->width(), c->image_->height());
         if (c->painter_ && c->painter_->device())
@@ -572,14 +623,18 @@ struct TCanvas::Impl {
         if (r.IsEmpty()) return;
         if (c->image_) {
             const Rows image = rows();
+            if (mode == pmCopy) {
+                // One row filled, the others copied from it.
+                std::uint32_t* first = image[r.Top] + r.Left;
+                std::fill(first, first + r.Width(), 0xFF000000u | rgb);
+                for (int y = r.Top + 1; y < r.Bottom; ++y)
+                    std::memcpy(image[y] + r.Left, first, static_cast<std::size_t>(r.Width()) * sizeof(std::uint32_t));
+                return;
+            }
             for (int y = r.Top; y < r.Bottom; ++y) {
                 std::uint32_t* p = image[y];
-                if (mode == pmCopy) {
-                    std::fill(p + r.Left, p + r.Right, 0xFF000000u | rgb);
-                } else {
-                    for (int x = r.Left; x < r.Right; ++x)
-                        p[x] = 0xFF000000u | platform::apply_rop2(mode, rgb, p[x] & 0xFFFFFF);
-                }
+                for (int x = r.Left; x < r.Right; ++x)
+                    p[x] = 0xFF000000u | platform::apply_rop2(mode, rgb, p[x] & 0xFFFFFF);
             }
             return;
         }
@@ -599,13 +654,44 @@ struct TCanvas::Impl {
         const bool opaque_gaps = c->bk_mode_ == OPAQUE;
         const std::uint32_t bk = to_rgb(c->bk_color_);
         if (c->image_) {
+            // A line wholly outside the clip draws nothing; its dashes move on.
+            if (std::max(a.X, b.X) < cl.Left || std::min(a.X, b.X) >= cl.Right || std::max(a.Y, b.Y) < cl.Top ||
+                std::min(a.Y, b.Y) >= cl.Bottom) {
+                dash.skip(std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
+                return;
+            }
             const Rows image = rows();
+            if (a.X == b.X || a.Y == b.Y) {
+                // A level or upright line walks only its pixels inside the clip.
+                const bool level = a.Y == b.Y;
+                const int from = level ? a.X : a.Y, to = level ? b.X : b.Y;
+                const int lo = level ? cl.Left : cl.Top, hi = level ? cl.Right : cl.Bottom;
+                const int steps = std::abs(to - from), step = to > from ? 1 : -1;
+                const int first = std::max(0, step > 0 ? lo - from : from - hi + 1);
+                const int last = std::min(steps, step > 0 ? hi - from : from - lo + 1);
+                if (first >= last) {
+                    dash.skip(steps);
+                    return;
+                }
+                dash.skip(first);
+                for (int i = first; i < last; ++i) {
+                    const bool on = dash.next();
+                    if (!on && !opaque_gaps) continue;
+                    const int v = from + i * step;
+                    std::uint32_t& px = level ? image[a.Y][v] : image[v][a.X];
+                    px = 0xFF000000u |
+                         (mode == pmCopy ? (on ? pen : bk) : platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF));
+                }
+                dash.skip(steps - last);
+                return;
+            }
             walk_line(a.X, a.Y, b.X, b.Y, [&](int x, int y) {
                 bool on = dash.next();
                 if (!on && !opaque_gaps) return;
                 if (x < cl.Left || x >= cl.Right || y < cl.Top || y >= cl.Bottom) return;
                 std::uint32_t& px = image[y][x];
-                px = 0xFF000000u | platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF);
+                px = 0xFF000000u |
+                     (mode == pmCopy ? (on ? pen : bk) : platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF));
             });
             return;
         }
@@ -695,13 +781,28 @@ struct TCanvas::Impl {
         }
     }
 
-    void text_at(int x, int y, const std::string& text, const TRect* clip_to, bool opaque_bg) {
+    // Draws the text and gives its width.
+    int text_at(int x, int y, const std::string& text, const TRect* clip_to, bool opaque_bg) {
+        const int w = text_width(text);
+        if (c->image_ && !c->painter_) {
+            // A text that cannot reach the clip is left out before Qt shapes
+            // it; the box is widened by the font's height on every side for
+            // glyphs reaching past their advance.
+            const FontState& fs = font_state;
+            const int h = fs.height;
+            const unsigned ha = c->text_align_ & (TA_CENTER | TA_RIGHT);
+            const unsigned va = c->text_align_ & TA_BASELINE;
+            const int x0 = ha == TA_RIGHT ? x - w : ha == TA_CENTER ? x - w / 2 : x;
+            const int top = va == TA_BASELINE ? y - fs.ascent : va == TA_BOTTOM ? y - fs.descent - fs.ascent : y;
+            const TRect target = clip_to ? IntersectRect(*clip_to, clip()) : clip();
+            const TRect box(x0 - h, top - h, x0 + w + h, top + 2 * h);
+            if (IntersectRect(box, target).IsEmpty()) return w;
+        }
         QPainter* p = painter();
-        if (!p) return;
-        QFont f = c->font_.ToQFont();
-        QFontMetrics fm(f);
+        if (!p) return w;
+        const QFont f = c->font_.ToQFont();
+        const QFontMetrics fm(f);
         QString s = QString::fromStdString(text);
-        int w = fm.horizontalAdvance(s);
         int h = fm.height();
         unsigned ha = c->text_align_ & (TA_CENTER | TA_RIGHT);
         unsigned va = c->text_align_ & TA_BASELINE;
@@ -714,6 +815,7 @@ struct TCanvas::Impl {
         p->setPen(platform::to_qcolor(c->text_color_));
         p->drawText(QPoint(x0, base), s);
         p->restore();
+        return w;
     }
 };
 
@@ -822,6 +924,26 @@ void TCanvas::Polygon(const TPoint* points, int count) {
                     std::max(box.Right, points[i].X + 1), std::max(box.Bottom, points[i].Y + 1));
     }
     const bool filled = brush_.Style != bsClear;
+    if (image_ && pen_.Mode == pmCopy && (pen_.Style == psClear || (pen_.Style == psSolid && d_->pen_width() == 1))) {
+        // Copy mode with a plain pen: the fill goes straight onto the image
+        // and the outline over it, the pixels a coverage mask would give,
+        // without making one (charts draw hundreds of small arrows a frame).
+        if (filled) {
+            if (QPainter* p = d_->painter()) {
+                p->save();
+                p->setPen(Qt::NoPen);
+                p->setBrush(QColor::fromRgb(to_rgb(brush_.Color)));
+                p->drawPolygon(poly, Qt::OddEvenFill);
+                p->restore();
+            }
+        }
+        if (pen_.Style == psSolid) {
+            DashWalker dash(psSolid);
+            for (int i = 0; i < count; ++i) d_->thin_line(points[i], points[(i + 1) % count], dash);
+        }
+        changed();
+        return;
+    }
     if (image_) {
         d_->masked_shape(
                 box, filled, [&](QPainter& mp) { mp.drawPolygon(poly, Qt::OddEvenFill); },
@@ -953,8 +1075,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         x = pen_pos_.X;
         y = pen_pos_.Y;
     }
-    d_->text_at(x, y, text, nullptr, bk_mode_ == OPAQUE);
-    pen_pos_ = {x + TextWidth(text), y};
+    const int w = d_->text_at(x, y, text, nullptr, bk_mode_ == OPAQUE);
+    pen_pos_ = {x + w, y};
     changed();
 }
 
@@ -966,9 +1088,8 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
-    QFontMetrics fm(font_.ToQFont());
-    int w = fm.horizontalAdvance(QString::fromStdString(text));
-    int h = fm.height();
+    int w = d_->text_width(text);
+    int h = d_->font_state.height;
     if (flags & DT_CALCRECT) {
         r.Right = r.Left + w;
         r.Bottom = r.Top + h;
@@ -984,11 +1105,9 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     return h;
 }
 
-int TCanvas::TextWidth(const std::string& text) const {
-    return QFontMetrics(font_.ToQFont()).horizontalAdvance(QString::fromStdString(text));
-}
+int TCanvas::TextWidth(const std::string& text) const { return d_->text_width(text); }
 
-int TCanvas::TextHeight(const std::string&) const { return QFontMetrics(font_.ToQFont()).height(); }
+int TCanvas::TextHeight(const std::string&) const { return d_->font().height; }
 
 TPoint TCanvas::TextExtent(const std::string& text) const { return {TextWidth(text), TextHeight(text)}; }
 

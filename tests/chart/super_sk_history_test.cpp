@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/WINURL.h"
@@ -124,21 +125,29 @@ TEST_F(History, LoadDecisionByTimeKindAndCache) {
     const char* const pages[] = {"getKData", "getStkLegalBS", "getStkTopMBS"};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        remove_caches();
-        peer->clear_requests();
-        set_server_time(row.now);
-        MyGVar::instance()->set("INFO_STOP_TIME", row.stop);
-        MyGVar::instance()->set("FILE_SK", row.file_sk);
-        pick("2330");
-        host->info_date.clear();
         const std::string kind = row.kind;
-        if (*row.cache_first) {
-            const auto& lines = peer_lines("2330", kind);
-            std::size_t first = 0;
-            while (lines[first].substr(0, 10) > row.cache_first) ++first;
-            write_cache("KD/2330." + kind, joined(lines, first, 30));
+        // The server clock runs on from the time set: a row decides at that
+        // second only when the clock still shows it after the load. A load
+        // that ran into the next second (a loaded machine) runs again.
+        bool same_second = false;
+        for (int attempt = 0; attempt < 50 && !same_second; ++attempt) {
+            remove_caches();
+            peer->clear_requests();
+            MyGVar::instance()->set("INFO_STOP_TIME", row.stop);
+            MyGVar::instance()->set("FILE_SK", row.file_sk);
+            pick("2330");
+            host->info_date.clear();
+            if (*row.cache_first) {
+                const auto& lines = peer_lines("2330", kind);
+                std::size_t first = 0;
+                while (lines[first].substr(0, 10) > row.cache_first) ++first;
+                write_cache("KD/2330." + kind, joined(lines, first, 30));
+            }
+            set_server_time(row.now);
+            host->insert_KMap_tick(kind);
+            same_second = MyDiffDT::instance()->format_time(0) == row.now;
         }
-        host->insert_KMap_tick(kind);
+        ASSERT_TRUE(same_second) << "no load finished within the second it started";
         EXPECT_EQ(host->info_date, row.info_date);
         const char* page = kind == "tick" ? pages[0] : kind == "hold" ? pages[1] : pages[2];
         EXPECT_EQ(last_day_sent(page), row.last_day);

@@ -243,6 +243,94 @@ TEST(CanvasShapes, ClearBrushLeavesTheInteriorAndClipRectLimitsDrawing) {
     EXPECT_EQ(cv->Pixels(-1, 3), CLR_INVALID);
 }
 
+// A picture of dashed and dotted lines in every direction, a polyline
+// whose dashes run on across its segments, and texts in each alignment.
+void draw_clip_scene(TCanvas* cv) {
+    cv->Brush()->Color = clBlack;
+    cv->Brush()->Style = bsSolid;
+    cv->FillRect(Rect(0, 0, 120, 60));
+    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot};
+    int i = 0;
+    for (TPenStyle style : styles) {
+        cv->Pen()->Style = style;
+        cv->Pen()->Color = RGB(40 * i, 255 - 40 * i, 128);
+        cv->SetBkMode(i % 2 ? TRANSPARENT : OPAQUE);
+        cv->MoveTo(3 + i, 5 + 9 * i);
+        cv->LineTo(117 - i, 5 + 9 * i);    // level, left to right
+        cv->LineTo(3 + 2 * i, 5 + 9 * i);  // and back
+        cv->MoveTo(10 + 20 * i, 1);
+        cv->LineTo(10 + 20 * i, 59);  // upright, both ways
+        cv->LineTo(10 + 20 * i, 2);
+        cv->MoveTo(1, 58 - i);
+        cv->LineTo(118, 3 + 7 * i);  // slanted
+        const TPoint points[] = {{2, 30}, {50, 30}, {50, 55}, {110, 20}, {110, 50}};
+        cv->Polyline(points, 5);
+        ++i;
+    }
+    cv->SetBkMode(TRANSPARENT);
+    cv->Font()->Color = clWhite;
+    const unsigned aligns[] = {TA_LEFT, TA_CENTER, TA_RIGHT};
+    for (unsigned align : aligns) {
+        cv->SetTextAlign(align);
+        cv->TextOut(60, 10 + 15 * static_cast<int>(align / 2), "12.34 日期");
+    }
+    cv->SetTextAlign(TA_LEFT);
+}
+
+TEST(CanvasShapes, DrawingUnderAClipGivesTheUnclippedPixelsInsideIt) {
+    TBitmap full(120, 60);
+    draw_clip_scene(full.Canvas());
+    const TRect clips[] = {Rect(0, 0, 120, 60), Rect(37, 0, 71, 60),    Rect(0, 17, 120, 33),
+                           Rect(55, 8, 64, 52), Rect(100, 40, 120, 60), Rect(60, 0, 60, 60)};
+    for (const TRect& clip : clips) {
+        SCOPED_TRACE(testing::Message() << clip.Left << "," << clip.Top << "," << clip.Right << "," << clip.Bottom);
+        TBitmap part(120, 60);
+        clear(part, kBackground);
+        part.Canvas()->SetClipRect(clip);
+        draw_clip_scene(part.Canvas());
+        part.Canvas()->ResetClipRect();
+        int differing = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const TColor expected = clip.Contains({x, y}) ? full.Canvas()->Pixels(x, y) : kBackground;
+                if (part.Canvas()->Pixels(x, y) != expected) ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(CanvasShapes, CopiedPolygonsGiveTheMaskedPixels) {
+    // On black, merging (OR) a colour gives the colour: the same polygons in
+    // copy mode and through the coverage mask of a raster mode must match.
+    const std::vector<std::vector<TPoint>> shapes = {
+            {{10, 2}, {2, 12}, {18, 12}},                      // an arrow head
+            {{6, 12}, {6, 30}, {14, 30}, {14, 12}},            // its shaft
+            {{30, 5}, {58, 9}, {35, 33}, {50, 14}, {28, 30}},  // concave, crossing itself
+            {{40, 36}, {41, 36}},                              // two points
+    };
+    const TRect clips[] = {Rect(0, 0, 60, 40), Rect(5, 8, 44, 31)};
+    for (const TRect& clip : clips)
+        for (TBrushStyle brush : {bsSolid, bsClear})
+            for (TPenStyle pen : {psSolid, psClear}) {
+                SCOPED_TRACE(testing::Message() << "clip " << clip.Left << " brush " << brush << " pen " << pen);
+                std::vector<TColor> pictures[2];
+                for (TPenMode mode : {pmCopy, pmMerge}) {
+                    TBitmap bmp(60, 40);
+                    clear(bmp, clBlack);
+                    TCanvas* cv = bmp.Canvas();
+                    cv->SetClipRect(clip);
+                    cv->Pen()->Mode = mode;
+                    cv->Pen()->Style = pen;
+                    cv->Pen()->Color = RGB(0xFF, 0x40, 0x10);
+                    cv->Brush()->Color = RGB(0x20, 0xA0, 0xFF);
+                    cv->Brush()->Style = brush;
+                    for (const auto& shape : shapes) cv->Polygon(shape);
+                    pictures[mode == pmCopy ? 0 : 1] = pixels_of(bmp);
+                }
+                EXPECT_EQ(pictures[0], pictures[1]);
+            }
+}
+
 // Rightmost column with a pixel other than the background, -1 when none.
 int rightmost_ink(TBitmap& bmp, TColor background) {
     for (int x = bmp.Width() - 1; x >= 0; --x)
