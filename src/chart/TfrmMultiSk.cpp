@@ -226,6 +226,7 @@ void TfrmMultiSk::set_Data(const std::string& text) {
         m_pages[i].layout = parts.layout[i];
         caption_from_layout(i);
     }
+    m_shown_page = -1;
     if (layouts || text.empty() || text.rfind("SKPANEL", 0) == 0) return;
     // A stock alone (the finder's pick typed on the chart, the page menu's
     // 技術線圖) is for the chart of the tab on show: at once when that tab
@@ -235,7 +236,9 @@ void TfrmMultiSk::set_Data(const std::string& text) {
         m_pending_stock.clear();
         TfrmSuperSk* c = m_pages[page].chart;
         c->set_Data(text);
-        if (m_pages[page].chart) c->show_Data();
+        if (!m_pages[page].chart) return;
+        c->show_Data();
+        m_shown_page = page;
     } else {
         m_pending_stock = text;
     }
@@ -259,8 +262,10 @@ void TfrmMultiSk::show_Data() {
     if (const std::string stock = std::exchange(m_pending_stock, {});
         !stock.empty() && m_pages[0].chart && m_pages[0].loaded)
         m_pages[0].chart->set_Data(stock);
-    for (Page& p : m_pages)
-        if (p.chart && p.loaded) p.chart->show_Data();
+    // The tab that has just loaded a stock given alone is not loaded again.
+    const int shown = std::exchange(m_shown_page, -1);
+    for (int i = 0; i < page_count; ++i)
+        if (i != shown && m_pages[i].chart && m_pages[i].loaded) m_pages[i].chart->show_Data();
 }
 
 std::string TfrmMultiSk::get_setting() {
