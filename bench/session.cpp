@@ -5,7 +5,10 @@
 // quick box's buy button (through the confirmation) to the order's row in the
 // order-reply view, and to the reply server's answer for it in that row (the
 // server answers the moment the order page has taken the order); the stock
-// page of 2330 from its placing on a page to its five levels filled; then the
+// page of 2330 from its placing on a page to its five levels filled; the
+// technical chart of 2330 with KD, MACD and RSI from 技術線圖 on the watch
+// list's page menu to its five charts drawn, the day history from the web
+// service and from the cache files; then the
 // terminal's memory through a simulated day of the quote server's trades
 // (the session market's listed stocks and a stock of the watch list, round
 // robin), sampled as the day goes on.
@@ -16,9 +19,16 @@
 #include "app/MainForm.h"
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
+#include "chart/IndicatorForm.h"
+#include "chart/TfrmMultiSk.h"
+#include "chart/TfrmSimpleKMap_Graph.h"
+#include "chart/TfrmSuperSk.h"
+#include "core/GVar.h"
 #include "core/WINURL.h"
 #include "forms/InfoGrid.h"
+#include "misc/TfrmFindStock.h"
 #include "order/TSFastOdr.h"
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
@@ -30,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -149,6 +160,93 @@ bool place_and_time(e2e::Broker& broker, testsupport::BoxAnswers& boxes, const s
     return true;
 }
 
+// The technical chart: every chart of the host holds one record per bar of
+// the host's bars of now, for the stock.
+bool chart_drawn(TfrmSuperSk* host, const std::string& id, std::size_t charts) {
+    const chart::BarMap* bars = host->get_KMap();
+    if (host->m_stock_id != id || !bars || bars->empty()) return false;
+    const auto forms = host->sk_forms();
+    if (forms.size() < charts) return false;
+    for (const auto& [key, info] : forms) {
+        auto* c = dynamic_cast<chart::SkForm*>(info.form);
+        if (!c || c->bars != bars || !c->last_serial || !(*c->last_serial == host->get_bar_serial())) return false;
+        if (auto* ind = dynamic_cast<chart::IndicatorFormBase*>(c); ind && ind->GetResultCount() != bars->size())
+            return false;
+        if (auto* k = dynamic_cast<chart::TfrmSimpleKMap_Graph*>(c);
+            k && (!k->results || k->results->size() != bars->size()))
+            return false;
+    }
+    return true;
+}
+
+// The chart of that class in the host, or null.
+chart::SkForm* chart_of(TfrmSuperSk* host, const std::string& class_name) {
+    for (const auto& [key, info] : host->sk_forms())
+        if (info.form && info.form->ClassName() == class_name) return dynamic_cast<chart::SkForm*>(info.form);
+    return nullptr;
+}
+
+// The user builds the chart page: 技術分析 on the menu bar, the stock through
+// the finder a digit on the chart's box opens, and KD, MACD and RSI below
+// the volume from the chart's popup. The host, or null.
+TfrmSuperSk* build_chart_page(TfrmMain* main, testsupport::BoxAnswers& boxes, const std::string& id) {
+    TMenuItem* item = testsupport::find_menu_item(main->MainMenu1, "技術分析　");
+    if (!item) return nullptr;
+    testsupport::click_menu_item(item);
+    TfrmSuperSk* host = nullptr;
+    if (!e2e::wait_for([&] {
+            auto* multi = e2e::form_of<TfrmMultiSk>("TfrmMultiSk");
+            host = multi ? multi->chart(0) : nullptr;
+            return host && host->sk_forms().size() >= 2;
+        }))
+        return nullptr;
+    boxes.on_form("選擇股票", [id](TCustomForm* form) {
+        auto* finder = dynamic_cast<TfrmFindStock*>(form);
+        if (!finder) return 0;
+        finder->editFind->setText(id);
+        testsupport::process_events(50);
+        testsupport::press_key(finder->editFind, VK_RETURN);
+        return 0;
+    });
+    testsupport::focus(host->cbxID);
+    testsupport::press_key(host->cbxID, static_cast<WORD>(id[0]));
+    if (!e2e::wait_for([&] { return chart_drawn(host, id, 2); })) return nullptr;
+    auto* page = dynamic_cast<TfrmPanel*>(host->m_panel);
+    chart::SkForm* below = chart_of(host, "TfrmVOLMap_Graph");
+    const std::pair<const char*, const char*> added[] = {{"KD (隨機指標)", "TfrmKDMap_Graph"},
+                                                         {"MACD (指數平滑異同移動平均線指標)", "TfrmMACDMap_Graph"},
+                                                         {"RSI (相對強弱指標)", "TfrmRSIMap_Graph"}};
+    for (const auto& [caption, cls] : added) {
+        if (!page || !below) return nullptr;
+        testsupport::context_click(below, below->Width() / 2, below->Height() / 2);
+        TMenuItem* place =
+                testsupport::find_menu_item(page->pmSkMenu, std::string("技術線圖 - 常用/") + caption + "/下");
+        if (!place) return nullptr;
+        testsupport::click_menu_item(place);
+        below = chart_of(host, cls);
+    }
+    return e2e::wait_for([&] { return chart_drawn(host, id, 5); }) ? host : nullptr;
+}
+
+// The user goes to the watch list's page, right-clicks the stock's row and
+// picks 技術線圖 on the page menu.
+bool chart_from_the_page_menu(TfrmMain* main, const std::string& id) {
+    auto* board = e2e::form_of<TfrmInfoGrid>("TfrmTSSelfBoard");
+    auto* page = board ? dynamic_cast<TfrmPanel*>(forms::find_page_of(board)) : nullptr;
+    if (!page || !page->page) return false;
+    main->PageControl1->setActivePage(page->page);
+    const int row = board->get_row(id);
+    if (row < 1) return false;
+    const TRect cell = board->gidData->CellRect(1, row);
+    testsupport::context_click(board->gidData, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    TMenuItem* item = nullptr;
+    for (int i = 0; i < page->pmMenu->Items()->Count(); ++i)
+        if (page->pmMenu->Items()->Items(i)->Name() == "miA_KMap") item = page->pmMenu->Items()->Items(i);
+    if (!item || !item->Visible()) return false;
+    testsupport::click_menu_item(item);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +263,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     broker.write_settings();
+    // The user may manage pages (the page menus on a right-click), as a
+    // broker's regular user may.
+    std::ofstream(platform::base_folder() + "/ini/ip.ini", std::ios::app | std::ios::binary) << "RIGHT_POP=Y\r\n";
     testsupport::BoxAnswers boxes;
+    boxes.answer("關閉系統, 是否儲存畫面", IDNO);
     e2e::Terminal terminal;
     TfrmMain* main = terminal.main();
     main->Show();
@@ -239,6 +341,54 @@ int main(int argc, char** argv) {
         }
         std::printf("stock page of 2330 placed to filled: median %.1f ms, slowest %.1f ms (goal < 300 ms)\n",
                     median(filled), *std::max_element(filled.begin(), filled.end()));
+    }
+
+    // The technical chart of 2330 with KD, MACD and RSI under its K-line and
+    // volume: from 技術線圖 on the watch list's page menu (2317 on show
+    // before) to its five charts drawn, with the day history from the web
+    // service (the cache folders emptied) and from the cache files.
+    {
+        TfrmSuperSk* host = build_chart_page(main, boxes, "2317");
+        if (!host) {
+            std::fprintf(stderr, "the chart page was not built: %s\n", e2e::joined(boxes.texts()).c_str());
+            return 1;
+        }
+        std::vector<double> from_peer, from_cache;
+        int peer_asks = 0, cache_asks = 0;
+        for (int i = 0; i < 10; ++i) {
+            const bool cold = i % 2 == 0;
+            if (!chart_from_the_page_menu(main, "2317") ||
+                !e2e::wait_for([&] { return chart_drawn(host, "2317", 5); })) {
+                std::fprintf(stderr, "the chart of 2317 did not draw\n");
+                return 1;
+            }
+            if (cold)
+                for (const char* folder : {"KD", "KD_O", "KD5"})
+                    std::filesystem::remove_all(platform::base_folder() + "/" + folder);
+            broker.web.clear_requests();
+            const Clock::time_point clicked = Clock::now();
+            if (!chart_from_the_page_menu(main, "2330") ||
+                !e2e::wait_for([&] { return chart_drawn(host, "2330", 5); })) {
+                std::fprintf(stderr, "the chart of 2330 did not draw\n");
+                return 1;
+            }
+            testsupport::process_events();
+            (cold ? from_peer : from_cache).push_back(ms_since(clicked));
+            int asked = 0;
+            for (const auto& r : broker.web.requests())
+                if (r.path.find("Query/") != std::string::npos) ++asked;
+            (cold ? peer_asks : cache_asks) += asked;
+        }
+        std::printf(
+                "page menu 技術線圖 to 2330 drawn with KD, MACD, RSI, history from the web service: median %.1f ms, "
+                "slowest %.1f ms (goal < 400 ms)\n",
+                median(from_peer), *std::max_element(from_peer.begin(), from_peer.end()));
+        std::printf(
+                "page menu 技術線圖 to 2330 drawn with KD, MACD, RSI, history from the cache files: median %.1f ms, "
+                "slowest %.1f ms (goal < 150 ms)\n",
+                median(from_cache), *std::max_element(from_cache.begin(), from_cache.end()));
+        std::printf("history requests to the web service: %d in %zu loads from it, %d in %zu from the cache\n",
+                    peer_asks, from_peer.size(), cache_asks, from_cache.size());
     }
 
     // The day: trades of the listed stocks, sampled every tenth of it.

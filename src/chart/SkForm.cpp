@@ -222,6 +222,10 @@ void SkForm::show_Data() {
     load_kind_history();
     Clamp_View();
     Load_Data(0);
+    // Computed for the host's bars of now: the next trade refreshes the
+    // newest records only.
+    last_stock = host->get_stock_id();
+    last_serial = host->get_bar_serial();
     Paint_Map(false);
 }
 

@@ -177,11 +177,17 @@ void TfrmSuperSk::set_Data(const std::string& text_in) {
         }
     }
     if (!panels.empty() && m_panel && forms::shell().insert_xPanel_from_String) {
-        forms::shell().insert_xPanel_from_String(m_panel, panels);
-        MyGVar::instance()->set("create_panels_sk", "1");
-        if (forms::shell().create_panels_from_xPanel) forms::shell().create_panels_from_xPanel(m_panel);
-        m_panels_built = true;
-        MyGVar::instance()->set("create_panels_sk", "");
+        // The same layout again (the first tab of a chart page gets it once
+        // more at its next selection) leaves the built page as it is: read
+        // over a built page, it would lose the panels its splits know.
+        if (!(m_panels_built && panels == m_built_panels)) {
+            forms::shell().insert_xPanel_from_String(m_panel, panels);
+            MyGVar::instance()->set("create_panels_sk", "1");
+            if (forms::shell().create_panels_from_xPanel) forms::shell().create_panels_from_xPanel(m_panel);
+            m_panels_built = true;
+            m_built_panels = panels;
+            MyGVar::instance()->set("create_panels_sk", "");
+        }
         if (MyGVar::instance()->get("IS_LOAD_PANEL") != "1" && m_sbase) forms::rt_subscribe(1, m_stock_id, "");
     }
 }

@@ -12,7 +12,7 @@
 #include "platform/StdCtrls.h"
 
 namespace {
-constexpr WORD key_prior = 0x21, key_next = 0x22, key_left = 0x25, key_right = 0x27;
+constexpr WORD key_prior = 0x21, key_next = 0x22, key_left = 0x25, key_up = 0x26, key_right = 0x27, key_down = 0x28;
 }
 
 int TfrmSuperSk::layout_view(int n, bool updateScroll, bool keepCursor) {
@@ -204,7 +204,11 @@ void TfrmSuperSk::FormKeyDown(TObject*, WORD& key, TShiftState) {
         Move_VLine(m_cursor_key);
         focus_stock_box();
     }
-    key = 0;
+    // The moving keys stop here (the stock box would move its caret or its
+    // item); the others go on, so the user can type an id into the box
+    // and load it with Enter.
+    if (key == key_prior || key == key_next || key == key_left || key == key_right || key == key_up || key == key_down)
+        key = 0;
     const int maximum = std::max(Max_tick - Min_tick - 1, 1);
     ScrollBar1->setPosition(std::max(0, maximum + Min_tick - m_view_start - m_page_bars + 1));
 }

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "chart/StatCharts.h"
 #include "chart/TfrmSimpleKMap_Graph.h"
@@ -218,10 +219,28 @@ void TfrmMultiSk::Update_Form(NameValue* msg) {
 
 void TfrmMultiSk::set_Data(const std::string& text) {
     const chart::MultiSkLayouts parts = chart::split_multi_settings(text);
+    bool layouts = false;
     for (int i = 0; i < page_count; ++i) {
+        layouts = layouts || parts.found[i];
         if (!parts.found[i] || !m_pages[i].chart) continue;
         m_pages[i].layout = parts.layout[i];
         caption_from_layout(i);
+    }
+    m_shown_page = -1;
+    if (layouts || text.empty() || text.rfind("SKPANEL", 0) == 0) return;
+    // A stock alone (the finder's pick typed on the chart, the page menu's
+    // 技術線圖) is for the chart of the tab on show: at once when that tab
+    // holds its layout, else once show_Data has given it one.
+    const int page = PageControl1->ActivePageIndex();
+    if (valid(page) && m_pages[page].chart && m_pages[page].loaded) {
+        m_pending_stock.clear();
+        TfrmSuperSk* c = m_pages[page].chart;
+        c->set_Data(text);
+        if (!m_pages[page].chart) return;
+        c->show_Data();
+        m_shown_page = page;
+    } else {
+        m_pending_stock = text;
     }
 }
 
@@ -240,8 +259,13 @@ void TfrmMultiSk::show_Data() {
     const bool subscribe = MyRtTick::instance()->canSubScribe != 0;
     chart::log_clear(chart::now_hms() + "MultiSk::show_Data ... flag= " + (subscribe ? "Y" : "N") + "\r\n");
     PageControl1Change(PageControl1);
-    for (Page& p : m_pages)
-        if (p.chart && p.loaded) p.chart->show_Data();
+    if (const std::string stock = std::exchange(m_pending_stock, {});
+        !stock.empty() && m_pages[0].chart && m_pages[0].loaded)
+        m_pages[0].chart->set_Data(stock);
+    // The tab that has just loaded a stock given alone is not loaded again.
+    const int shown = std::exchange(m_shown_page, -1);
+    for (int i = 0; i < page_count; ++i)
+        if (i != shown && m_pages[i].chart && m_pages[i].loaded) m_pages[i].chart->show_Data();
 }
 
 std::string TfrmMultiSk::get_setting() {

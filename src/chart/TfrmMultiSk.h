@@ -90,4 +90,8 @@ private:
 
     TPageControl* PageControl1 = nullptr;
     std::array<Page, page_count> m_pages;
+    // A stock given alone before the tab on show had its layout.
+    std::string m_pending_stock;
+    // The tab that loaded a stock given alone since the last show_Data.
+    int m_shown_page = -1;
 };

@@ -265,6 +265,7 @@ public:
     TWinControl* m_panel = nullptr;    // the embedded page form
     TControl* m_multi_form = nullptr;  // the multi-chart form (TfrmMultiSk) holding this host
     bool m_panels_built = false;
+    std::string m_built_panels;  // the layout the page was built from
     // Stock id and trading date of the last foreign-index rebuild.
     std::optional<std::string> m_rebuilt_xact;
     bool m_dragging = false;

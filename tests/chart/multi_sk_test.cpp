@@ -181,6 +181,26 @@ TEST_F(MultiSkForm, PageZeroWaitsForTheSubscription) {
     EXPECT_TRUE(form->loaded(0));
 }
 
+TEST_F(MultiSkForm, AStockGivenAloneGoesToTheChartOnShow) {
+    // Before any tab holds its layout (a new chart page from the page menu's
+    // 技術線圖): the stock waits for show_Data.
+    form->set_Data("2330");
+    EXPECT_EQ(form->chart(0)->m_stock_id, "");
+    form->show_Data();
+    ASSERT_TRUE(form->loaded(0));
+    EXPECT_EQ(form->chart(0)->m_stock_id, "2330");
+    // On a loaded tab (the finder's pick typed on the chart): at once, on
+    // the tab on show only.
+    form->select_page(1);
+    ASSERT_TRUE(form->loaded(1));
+    form->set_Data("6488");
+    EXPECT_EQ(form->chart(1)->m_stock_id, "6488");
+    EXPECT_EQ(form->chart(0)->m_stock_id, "2330");
+    // Layouts stay layouts.
+    form->set_Data("SK1SK2SK3SK4");
+    EXPECT_EQ(form->chart(1)->m_stock_id, "6488");
+}
+
 TEST_F(MultiSkForm, ClearDataAndRightClickReachCharts) {
     NameValue clear;
     clear.set("data_type", "clear_data");

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "chart/TfrmMultiSk.h"
 #include "core/GVar.h"
 #include "core/WINURL.h"
 #include "forms/RtTickLink.h"
@@ -20,6 +21,7 @@
 #include "platform/StdCtrls.h"
 #include "super_sk_fixture.h"
 #include "support/chart_series.h"
+#include "support/gui_driver.h"
 
 using namespace sktest;
 namespace cs = testsupport::chart_series;
@@ -252,6 +254,31 @@ TEST_F(View, SettingsStringRoundTrip) {
     close_host(h);
 }
 
+TEST_F(View, TheSameLayoutAgainLeavesTheBuiltPageAlone) {
+    // The first tab of a chart page gets its layout once more at its next
+    // selection; read over the built page, it would lose the panels of its
+    // splits (a split added later then saves without the K-line).
+    FakePages pages;
+    pages.install();
+    int reads = 0;
+    auto insert = forms::shell().insert_xPanel_from_String;
+    forms::shell().insert_xPanel_from_String = [&](TWinControl* p, const std::string& t) {
+        ++reads;
+        insert(p, t);
+    };
+    TfrmSuperSk* h = new_host();
+    const std::string layout = chart::multi_default_layout();
+    h->set_Data(layout);
+    h->set_Data(layout);
+    EXPECT_EQ(reads, 1);
+    // Another layout is read.
+    const std::string other = "0:-1:-1:-1:-1:-1:-1:::/1:0:1:300:2000:2002:1:::/";
+    h->set_Data("SKPANEL" + WINURL::encode64("PANEL_BEGIN" + other));
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(pages.texts[h->m_panel], other);
+    close_host(h);
+}
+
 TEST_F(View, EmptyTextOnANewHostAppliesTheDefaultLayout) {
     FakePages pages;
     pages.install();
@@ -326,6 +353,21 @@ TEST_F(View, TradingHoursByMarketType) {
 }
 
 // ---------------------------------------------------------------- stock box
+
+TEST_F(View, AnIdTypedIntoTheStockBoxLoadsWithEnter) {
+    // The keys come through the box's own key handler, as a user types them:
+    // the digits reach the box and Enter loads the stock.
+    testsupport::show_and_activate(host);
+    testsupport::focus(host->cbxID);
+    testsupport::type_text(host->cbxID, "6488");
+    EXPECT_EQ(host->cbxID->Text(), "6488");
+    testsupport::press_key(host->cbxID, VK_RETURN);
+    EXPECT_EQ(host->m_stock_id, "6488");
+    // The moving keys stay the chart's.
+    WORD key = vk_left;
+    host->cbxIDKeyDown(host->cbxID, key, TShiftState());
+    EXPECT_EQ(key, 0);
+}
 
 TEST_F(View, EnterInTheStockBoxLoadsTheIdBeforeTheFirstBlank) {
     for (const char* typed : {"6488 環球晶", "  2330  "}) {

@@ -1,0 +1,112 @@
+// An order from the inventory as a user places it: on a page holding the
+// account's inventory above a quick order box, a double-click on the price
+// of 2330's row hands the stock and its price to the box, the user types
+// one lot, presses 賣 and 送出 in the confirmation; the order page takes the
+// order, the reply server answers it and the order-reply view shows the
+// order with the broker's answer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/PagePanel.h"
+#include "app/PanelManager.h"
+#include "e2e/session_fixture.h"
+#include "forms/GridCol.h"
+#include "forms/LumoraForm.h"
+#include "order/TSFastOdr.h"
+#include "platform/Grids.h"
+#include "platform/StdCtrls.h"
+#include "support/gui_driver.h"
+#include "support/test_home.h"
+#include "views/TSDepBoard.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The order-reply view's response message for the order ("" when the view
+// shows no such order).
+std::string view_message(const std::string& number) {
+    TCustomForm* view = e2e::any_form("TfrmTSReplyOT");
+    const std::vector<std::string> numbers = e2e::grid_column(view, "order_number");
+    const std::vector<std::string> messages = e2e::grid_column(view, "response_msg");
+    for (std::size_t i = 0; i < numbers.size() && i < messages.size(); ++i)
+        if (numbers[i] == number) return messages[i].empty() ? "(row)" : messages[i];
+    return {};
+}
+
+class InventoryOrder : public e2e::SessionTest {};
+
+TEST_F(InventoryOrder, ADoubleClickOnAHoldingsPriceLeadsToTheOrdersReplyInTheView) {
+    const std::string accepted = testsupport::test_home() + "/accepted.jsonl";
+    testsupport::PageSpec order_page;
+    order_page.handler = "order_multi";
+    order_page.args_json = R"({"ticket": "TICKET-1", "accepted": ")" + accepted + "\"}";
+    broker.web.set_page("POST", "/VozOzar/TSEOrder/MultiPlaceOrder.aspx", order_page);
+    std::string failure;
+    ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
+    ASSERT_NE(e2e::any_form("TfrmTSReplyOT"), nullptr) << "the demo layout's order-reply view";
+
+    // The inventory above, the quick box below.
+    TfrmPanel* page =
+            MyPanelManager::instance()->add_Panel("3#,,,,#0:-1:-1:-1:-1:-1:-1:::/1:0:1:330:1105:3003:1:::/#庫存下單#");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->create_panels_from_xPanel(), 1);
+    TfrmTSDepBoard* inventory = nullptr;
+    TfrmTSFastOdr* box = nullptr;
+    for (TCustomForm* f : platform::all_forms()) {
+        if (forms::find_page_of(f) != static_cast<TWinControl*>(page)) continue;
+        if (!inventory) inventory = dynamic_cast<TfrmTSDepBoard*>(f);
+        if (!box) box = dynamic_cast<TfrmTSFastOdr*>(f);
+    }
+    ASSERT_NE(inventory, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(e2e::wait_for([&] { return e2e::board_cell(inventory, "2330", "tP") == "503.00"; }))
+            << "rows: " << inventory->gidData->RowCount() - 1;
+
+    // The double-click on the row's price.
+    const int row = inventory->get_row("2330");
+    const int col = inventory->grid_cols->get_col_idx("tP");
+    ASSERT_GT(row, 0);
+    ASSERT_GE(col, 0);
+    const TRect cell = inventory->gidData->CellRect(col, row);
+    testsupport::double_click(inventory->gidData, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    ASSERT_TRUE(e2e::wait_for([&] {
+        return box->edtstock_id->Text() == "2330" && box->edtquoted_price->Text().find("503") != std::string::npos;
+    })) << box->edtstock_id->Text()
+        << " " << box->edtquoted_price->Text();
+    e2e::shot(page, 1, "inventory-order-box");
+
+    ASSERT_TRUE(e2e::type_into(box, "edtquantity", "1"));
+    bool confirmed = false;
+    boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
+        e2e::shot(dialog, 2, "inventory-order-confirm");
+        confirmed = e2e::click_on(dialog, "btnOK");
+        return 0;
+    });
+    ASSERT_TRUE(e2e::click_on(box, "btnSell"));
+    ASSERT_TRUE(confirmed) << e2e::joined(boxes.texts());
+    std::string number;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        number = e2e::accepted_order_number(accepted);
+        return !number.empty();
+    })) << e2e::joined(boxes.texts());
+    EXPECT_EQ(e2e::order_posts(broker.web), 1);
+    const std::string posted = e2e::file_text(accepted);
+    EXPECT_NE(posted.find("2330"), std::string::npos) << posted;
+
+    // The reply server answers the order; the view shows it.
+    ASSERT_TRUE(
+            broker.reply.reply("order", R"({"branch":"9A01","order_number":")" + number +
+                                                R"(","account_no":"123456","check":"7","source":"1","market":"0",)"
+                                                R"("stock_id":"2330","price":"503","quantity":"1","kind":"現賣",)"
+                                                R"("can_cancel":"Y","response_code":"00","response_msg":"委託成功",)"
+                                                R"("ttid1":")" +
+                                                number + R"(","deal_quantity":"0"})"));
+    EXPECT_TRUE(e2e::wait_for([&] { return view_message(number) == "委託成功"; })) << view_message(number);
+    e2e::shot(main(), 3, "inventory-order-reply");
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// 權證專區 (the warrant zone) from the menu bar, before any stock is chosen:
+// a page of that caption opens with the zone and the six forms it holds,
+// nothing asks or complains, and the zone then takes 2330 as its underlying.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/MainForm.h"
+#include "e2e/session_fixture.h"
+#include "forms/InfoGrid.h"
+#include "platform/Grids.h"
+#include "platform/Pagers.h"
+#include "support/gui_driver.h"
+#include "views/StkWarrant.h"
+#include "views/StockQPT.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class WarrantZone : public e2e::SessionTest {};
+
+TEST_F(WarrantZone, OpensFromTheMenuWithoutAStockAndThenTakesAnUnderlying) {
+    std::string failure;
+    ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
+    boxes.clear();
+    TMenuItem* item = testsupport::find_menu_item(main()->MainMenu1, "即時報價　/權證專區");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->Visible() && item->Enabled());
+    testsupport::click_menu_item(item);
+    TfrmStkWarrant* zone = nullptr;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        zone = dynamic_cast<TfrmStkWarrant*>(e2e::shown_form("TfrmStkWarrant"));
+        return zone != nullptr;
+    })) << e2e::joined(boxes.texts());
+    EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
+    TAdvOfficePager* pages = main()->PageControl1;
+    ASSERT_GE(pages->ActivePageIndex(), 0);
+    EXPECT_EQ(pages->AdvPages(pages->ActivePageIndex())->Caption(), "權證專區");
+    // Its six forms, each in its panel; no underlying yet.
+    for (LumoraForm* f : {zone->frmWarrantBoard, zone->frmStkMap, zone->frmTargetMap, zone->frmTargetQPT,
+                          zone->frmWarrantMap, zone->frmWarrantQPT})
+        EXPECT_NE(f, nullptr);
+    EXPECT_EQ(zone->last_target, "");
+    e2e::shot(main(), 1, "warrant-zone-empty");
+
+    // The user then gives it 2330 (as a stock dropped on its board does).
+    zone->set_Data("2330");
+    zone->show_Data();
+    auto* board = dynamic_cast<TfrmInfoGrid*>(zone->frmWarrantBoard);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(zone->last_target, "2330");
+    // The board lists the underlying first, its quote from the day.
+    EXPECT_TRUE(e2e::wait_for([&] { return e2e::board_cell(board, "2330", "tP") == "503.00"; }))
+            << e2e::board_cell(board, "2330", "tP");
+    auto* quote = dynamic_cast<TfrmStockQPT*>(zone->frmTargetQPT);
+    ASSERT_NE(quote, nullptr);
+    EXPECT_TRUE(e2e::wait_for([&] { return quote->stock_id == "2330"; })) << quote->stock_id;
+    e2e::shot(main(), 2, "warrant-zone-2330");
+}
+
+}  // namespace
