@@ -110,7 +110,7 @@ TfrmSuperSk::~TfrmSuperSk() {
     // A host freed without closing (its page or the program going) still
     // tells its charts it goes: they are freed after this destructor, with
     // the host part of this form already gone, and must not call back.
-    syncAction("SuperSk", "setNull", "");
+    if (!m_charts_released) syncAction("SuperSk", "setNull", "");
     if (m_log) std::fclose(m_log);
     m_log = nullptr;
     std::lock_guard lock(m_lock);
@@ -557,6 +557,7 @@ void TfrmSuperSk::FormDragDrop(TObject*, TObject* source, int, int) {
 void TfrmSuperSk::FormClose(TObject* Sender, TCloseAction& Action) {
     syncAction("SuperSk", "setNull", "");
     syncAction("KMap", "empty", "");
+    m_charts_released = true;
     MySyncManager::instance()->UnRegister(this);
     m_cur_bars = nullptr;
     forms::rt_un_reg(this, 0);

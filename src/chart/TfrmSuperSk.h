@@ -243,6 +243,9 @@ public:
     int last_seq = 0;
     int m_bar_seq = 0;
     bool m_is_storage_ready = false;
+    // The charts were told the host goes ("setNull"): they no longer leave
+    // the registry themselves, so its entries are not theirs to reach.
+    bool m_charts_released = false;
     std::string m_storage_id;
     std::string info_date, asp_st_date;
     bool chkMTcv = false;
