@@ -4,7 +4,8 @@
 // of the cancellable orders (3402) are open, offscreen. Reports the GUI
 // thread's busy share (its CPU time over the wall time from the burst's
 // start until the book holds everything and both views show it) and its
-// milliseconds per reply.
+// milliseconds per reply, beside the anchor: the same burst run again
+// with no view open, in the same process.
 //
 //   bench_replies_views [replies] [orders] [--refill-every-reply]
 // The last switch turns off the coalescing of 3402's refills, for the
@@ -84,6 +85,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const int order_replies = (replies + 1) / 2;
+    const int distinct = std::min(orders, order_replies);
+    const int fills = replies / 2;
+    auto burst = [&] {
+        return peer.command(R"(burst {"count":)" + std::to_string(replies) + R"(,"accounts":)" +
+                            std::to_string(accounts) + R"(,"fills":1,"orders":)" + std::to_string(orders) +
+                            R"(,"source":"3"})");
+    };
+    const int limit = std::getenv("BENCH_LIMIT") ? std::atoi(std::getenv("BENCH_LIMIT")) : 900;
+
+    double anchor_ms = 0;
+
     auto* ot = NewForm<TfrmTSReplyOT>(Application, nullptr);
     auto* rst = NewForm<TfrmTSReplyRst>(Application, nullptr);
     for (TfrmBGrid* f : {static_cast<TfrmBGrid*>(ot), static_cast<TfrmBGrid*>(rst)}) {
@@ -95,14 +108,9 @@ int main(int argc, char** argv) {
     }
     rst->reply()->coalesce_refills = coalesce;
 
-    const int order_replies = (replies + 1) / 2;
-    const int distinct = std::min(orders, order_replies);
-    const int fills = replies / 2;
     const double cpu0 = gui_thread_cpu_seconds();
     const auto wall0 = std::chrono::steady_clock::now();
-    const std::string answer =
-            peer.command(R"(burst {"count":)" + std::to_string(replies) + R"(,"accounts":)" + std::to_string(accounts) +
-                         R"(,"fills":1,"orders":)" + std::to_string(orders) + R"(,"source":"3"})");
+    const std::string answer = burst();
     if (answer.rfind("OK", 0) != 0) {
         std::fprintf(stderr, "burst refused: %s\n", answer.c_str());
         return 1;
@@ -112,20 +120,46 @@ int main(int argc, char** argv) {
                book->tradehist_count() == static_cast<std::size_t>(fills) && ot->gidData->RowCount() - 1 == distinct &&
                !rst->reply()->refill_timer_running();
     };
-    const bool done = testsupport::pump_until(
-            shown, std::chrono::seconds(std::getenv("BENCH_LIMIT") ? std::atoi(std::getenv("BENCH_LIMIT")) : 900));
+    const bool done = testsupport::pump_until(shown, std::chrono::seconds(limit));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = gui_thread_cpu_seconds() - cpu0;
 
-    std::printf("replies: %d over %d orders, 3 accounts%s\n", replies, distinct, done ? "" : " (timed out)");
-    std::printf("booked: %zu orders, %zu fills; 3401 rows %d, 3402 rows %d\n", book->order_count(),
-                book->tradehist_count(), ot->gidData->RowCount() - 1, rst->gidData->RowCount() - 1);
-    std::printf("3402 refills: %d (%s)\n", rst->reply()->refill_count, coalesce ? "coalesced" : "one per order reply");
-    std::printf("wall time: %.2f s, GUI thread CPU: %.2f s, busy %.1f %%\n", wall, cpu,
-                wall > 0 ? 100 * cpu / wall : 0);
-    std::printf("GUI thread per reply: %.3f ms\n", 1000 * cpu / replies);
+    const std::size_t booked_orders = book->order_count(), booked_fills = book->tradehist_count();
+    const int ot_rows = ot->gidData->RowCount() - 1, rst_rows = rst->gidData->RowCount() - 1;
+    const int refills = rst->reply()->refill_count;
     ot->Free();
     rst->Free();
+
+    // The anchor, in the same run: the book emptied and the same burst
+    // again with no view open (the road and the book alone).
+    if (done) {
+        book->clear_data("ALL");
+        const double cpu_a = gui_thread_cpu_seconds();
+        if (burst().rfind("OK", 0) != 0) {
+            std::fprintf(stderr, "anchor burst refused\n");
+            return 1;
+        }
+        const bool booked = testsupport::pump_until(
+                [&] {
+                    return book->order_count() == static_cast<std::size_t>(distinct) &&
+                           book->tradehist_count() == static_cast<std::size_t>(fills);
+                },
+                std::chrono::seconds(limit));
+        anchor_ms = 1000 * (gui_thread_cpu_seconds() - cpu_a) / replies;
+        if (!booked) {
+            std::fprintf(stderr, "anchor burst not booked\n");
+            return 1;
+        }
+    }
+
+    std::printf("replies: %d over %d orders, 3 accounts%s\n", replies, distinct, done ? "" : " (timed out)");
+    std::printf("booked: %zu orders, %zu fills; 3401 rows %d, 3402 rows %d\n", booked_orders, booked_fills, ot_rows,
+                rst_rows);
+    std::printf("3402 refills: %d (%s)\n", refills, coalesce ? "coalesced" : "one per order reply");
+    std::printf("wall time: %.2f s, GUI thread CPU: %.2f s, busy %.1f %%\n", wall, cpu,
+                wall > 0 ? 100 * cpu / wall : 0);
+    std::printf("GUI thread per reply: %.3f ms; anchor (same burst, no view open): %.3f ms; the views' own: %.3f ms\n",
+                1000 * cpu / replies, anchor_ms, 1000 * cpu / replies - anchor_ms);
     if (auto daemon = book->take_daemon()) daemon->fini();
     return done ? 0 : 1;
 }

@@ -69,7 +69,10 @@ void RemainInfo::reply_update(NameValue* fill) {
     std::string bracc = account::acc_key(fill->get("acc_mix"));
     if (fill->get("bracc").empty() && !bracc.empty()) fill->set("bracc", bracc);
     std::string r_key = fill->get("r_key");
-    std::string line = " reply_update, bracc= " + bracc + ", r_key= " + r_key + ", tQr= " + fill->get("tQr");
+    // The log line is made only when the log is open (every fill passes here).
+    const bool logging = log.is_open();
+    std::string line;
+    if (logging) line = " reply_update, bracc= " + bracc + ", r_key= " + r_key + ", tQr= " + fill->get("tQr");
     if (r_key.empty() || bracc.empty()) return;
     int64_t q = whole(fill->get("tQr"));
 
@@ -89,24 +92,24 @@ void RemainInfo::reply_update(NameValue* fill) {
     };
     if (!has_account) {
         if (q < 1) {
-            line += ", not find  (new list and nV), tQ = 0";
+            if (logging) line += ", not find  (new list and nV), tQ = 0";
         } else {
-            line += ", not find  (new list and nV), tQ > 0";
+            if (logging) line += ", not find  (new list and nV), tQ > 0";
             open_new();
         }
     } else {
-        line += ", find";
+        if (logging) line += ", find";
         h = find(bracc, r_key);
         if (h) {
-            line += ", r_key match (over write) , => MyDepInfoS->reback(nVr, -1) ";
+            if (logging) line += ", r_key match (over write) , => MyDepInfoS->reback(nVr, -1) ";
             MyDepInfoS::instance()->reback(h, -1);
             fill->copy_to(*h);
             // Odd shares are held as cash, whether opened or overwritten.
             if (h->get("trade_type") == "零") h->set("trade_type", "現");
         } else if (q < 1) {
-            line += ", r_key not match (new nV), tQ = 0";
+            if (logging) line += ", r_key not match (new nV), tQ = 0";
         } else {
-            line += ", r_key not match (new nV), tQ > 0";
+            if (logging) line += ", r_key not match (new nV), tQ > 0";
             open_new();
         }
     }
@@ -123,12 +126,12 @@ void RemainInfo::reply_update(NameValue* fill) {
             h->set("item_type", "整股");
         }
         MyDepInfoS::instance()->reply_update(h, 1);
-        line += ", =>MyDepInfoS->reply_update(nVr, 1)";
+        if (logging) line += ", =>MyDepInfoS->reply_update(nVr, 1)";
         notify(h);
     } else {
-        line += ", nVr is null ";
+        if (logging) line += ", nVr is null ";
     }
-    log.write(account::local_hms() + line + "\n");
+    if (logging) log.write(account::local_hms() + line + "\n");
 }
 
 std::unique_ptr<HoldingList> RemainInfo::get_acc_remain(const std::string& bracc, const std::string& stock_id,

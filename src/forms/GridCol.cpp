@@ -132,12 +132,13 @@ void GridCol::set_grid() {
     grid->UnHideColumnsAll();
     grid->Clear();
     grid->setColCount(static_cast<int>(cols.size()));
-    edit_cols = ",";
+    edit_cols.assign(cols.size(), false);
     for (const Grid_Col& c : cols) {
         for (int r = 0; r < head_rows; ++r) grid->setCells(c.pos, r, c.caption);
         if (c.name == "SEL" && has_sel_box) grid->AddCheckBox(0, 0, false);
         grid->setColWidths(c.pos, c.width);
-        if (is_editable_type(c.type)) edit_cols += std::to_string(c.pos) + ",";
+        if (is_editable_type(c.type) && c.pos >= 0 && c.pos < static_cast<int>(edit_cols.size()))
+            edit_cols[c.pos] = true;
     }
     for (int c = vis_count; c < grid->ColCount(); ++c) grid->HideColumn(c);
     grid->setRowCount(head_rows);
@@ -156,7 +157,7 @@ void GridCol::move_col(const std::string& name, int index) {
 void GridCol::clear_cols() { cols.clear(); }
 
 bool GridCol::is_edit_col(int col) const {
-    return edit_cols.find("," + std::to_string(col) + ",") != std::string::npos;
+    return col >= 0 && col < static_cast<int>(edit_cols.size()) && edit_cols[col];
 }
 
 std::unique_ptr<NameValue> GridCol::get_row(int row) const {
@@ -254,7 +255,7 @@ void GridCol::write_cells(int row, NameValue* record, bool whole_numbers) {
 
 int GridCol::find_key_row(const std::string& key, int last_row) const {
     for (int r = head_rows; r <= last_row; ++r)
-        if (grid->Cells(key_idx, r) == key) return r;
+        if (grid->CellText(key_idx, r) == key) return r;
     return -1;
 }
 
@@ -285,7 +286,6 @@ bool GridCol::add_row(const std::string& key, NameValue* row, int& row_index, bo
 }
 
 void GridCol::empty_for_refill() {
-    grid->setVisible(false);
     for (const Grid_Col& c : cols) {
         if (c.type != 3 || c.pos < 0) continue;
         for (int r = 1; r < grid->RowCount(); ++r)
@@ -322,7 +322,9 @@ void GridCol::fill_grid(const std::string& key, const std::vector<NameValue*>* r
         }
         grid->setRowCount(next);
     }
-    grid->setVisible(true);
+    // The update hides the refill (the grid was once hidden meanwhile, which
+    // repainted it whole); a grid not shown yet is shown by its first fill.
+    if (!grid->Visible()) grid->setVisible(true);
     grid->EndUpdate();
 }
 
@@ -356,7 +358,7 @@ void GridCol::add_xml_rows(const std::string& text, const std::string& delimiter
         }
         grid->setRowCount(row);
     }
-    grid->setVisible(true);
+    if (!grid->Visible()) grid->setVisible(true);
     grid->EndUpdate();
 }
 

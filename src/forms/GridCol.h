@@ -115,7 +115,8 @@ private:
     TAdvStringGrid* grid;
     GridLock* lock;
     std::vector<Grid_Col> cols;
-    std::string edit_cols = ",";
+    // The editable columns by position (asked for every cell a grid paints).
+    std::vector<bool> edit_cols;
     int head_rows = 1;
     int vis_count = 0;
     int fixed_count = 0;

@@ -288,6 +288,14 @@ void OrderReplyCore::empty_filter_step(const char* prefix) {
 void OrderReplyCore::filter_data() {
     if (!form.grid_col) return;
     ++refill_count;
+    // One update over the refill, its sort, pruning and sizing: the rows
+    // on screen that come out as they were are not repainted.
+    TAdvStringGrid* grid = form.gidData;
+    grid->BeginUpdate();
+    struct EndUpdate {
+        TAdvStringGrid* g;
+        ~EndUpdate() { g->EndUpdate(); }
+    } end_update{grid};
     if (rst) {
         empty_filter_step((FormatDateTime("hh:nn:ss", Now()) + " " + local_time_ms()).c_str());
         if (!form.reg_filter.empty()) fill_rst();
@@ -445,19 +453,28 @@ void OrderReplyCore::upsert(NameValue* msg) {
 void OrderReplyCore::calculate_amt() {
     TAdvStringGrid* g = form.gidData;
     double buy = 0, sell = 0, traded = 0;
+    // The columns looked up once: this goes over every row after a burst.
+    auto col = [this](const char* key) {
+        const auto it = col_index.find(key);
+        return it == col_index.end() ? -1 : it->second;
+    };
+    const int c_deal = col("deal_quantity"), c_qty = col("quantity"), c_del = col("delete_quantity");
+    const int c_opri = col("quoted_price"), c_tpri = col("trade_price"), c_strategy = col("price_strategy");
+    const int c_code = col("response_code"), c_side = col("buy_sell");
     for (int r = 1; r < g->RowCount(); ++r) {
-        const double deal = to_int_trim(cell(r, "deal_quantity"));
-        const double qty = to_int_trim(cell(r, "quantity"));
-        const double del = to_int_trim(cell(r, "delete_quantity"));
-        double o_pri = to_float_trim(cell(r, "quoted_price"));
-        const double t_pri = to_float_trim(cell(r, "trade_price"));
-        if (o_pri == 0 && t_pri > 0 && cell(r, "price_strategy") == "市價") {
+        auto text = [g, r](int c) -> const std::string& { return g->CellText(c, r); };
+        const double deal = to_int_trim(text(c_deal));
+        const double qty = to_int_trim(text(c_qty));
+        const double del = to_int_trim(text(c_del));
+        double o_pri = to_float_trim(text(c_opri));
+        const double t_pri = to_float_trim(text(c_tpri));
+        if (o_pri == 0 && t_pri > 0 && text(c_strategy) == "市價") {
             o_pri = t_pri;
-            log(local_time_ms() + " calculate_amt, oPri= 0(市價), tPri= " + cell(r, "trade_price") + "\n");
+            log(local_time_ms() + " calculate_amt, oPri= 0(市價), tPri= " + text(c_tpri) + "\n");
         }
         traded += t_pri * deal;
-        if (!codes.accepted(cell(r, "response_code"))) continue;
-        const std::string side = cell(r, "buy_sell");
+        if (!codes.accepted(text(c_code))) continue;
+        const std::string& side = text(c_side);
         if (side == "買") buy += (qty - del) * o_pri;
         if (side == "賣") sell += (qty - del) * o_pri;
     }

@@ -14,6 +14,9 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 
+#include <string>
+#include <unordered_set>
+
 namespace {
 
 const char* const kNoData = "查無資料, 查詢時間 : ";
@@ -88,6 +91,7 @@ void TfrmTSRevOdrH::load_rows() {
     gidData->ClearNormalCells();
     gidData->setRowCount(1);
     StockBase* base = MyStockBase::instance();
+    std::unordered_set<std::string> loaded_keys;
     for (const auto& staged : MyRevInfo::instance()->get_list()) {
         NameValue* o = staged.get();
         std::string id = o->get("stock_id");
@@ -110,8 +114,14 @@ void TfrmTSRevOdrH::load_rows() {
                 o->set("MT", "7");
             }
         }
+        // The grid was emptied above: a key not written yet in this load has
+        // no row to update, so the row is appended without searching the
+        // rows for it (a search per row made a reload quadratic).
+        const std::string seq = o->get("seq_r");
+        const bool unseen = !seq.empty() && gcol->key_index() >= 0 && !loaded_keys.count(seq);
         int row = -1;
-        if (!gcol->add_row("seq_r", o, row, false) || row < 0) continue;
+        if (!gcol->add_row(unseen ? "" : "seq_r", o, row, false) || row < 0) continue;
+        loaded_keys.insert(gidData->Cells(gcol->key_index(), row));
         const std::string strategy = c_price_strategy >= 0 ? gidData->Cells(c_price_strategy, row) : "";
         std::string price_key;
         if (order::contains(strategy, "漲停"))
@@ -422,10 +432,8 @@ void TfrmTSRevOdrH::follow_staged_order(NameValue* order) {
     if (row < 0) return;
     apply_send_kind(row);
     show_count();
-    if (appended) {
-        gidData->AutoSizeColumns(true, 4);
-        gidData->AutoSizeRows(true, 2);
-    }
+    // Only the new row is measured: the others kept their sizes.
+    if (appended) gidData->AutoSizeNewRow(row, 4, 2);
 }
 
 // --- export and import ----------------------------------------------------------------

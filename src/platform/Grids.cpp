@@ -449,9 +449,17 @@ public:
     static constexpr std::size_t kTextCacheLimit = 8192;  // texts a font; the cache restarts beyond
 
     FontEntry& fontEntryOf(const TFont& f) {
-        auto key = std::make_tuple(f.Name.get(), static_cast<int>(f.Height), f.Style.get().Bits());
+        // Cells of a grid mostly share one font: the last one found is
+        // checked first (map entries stay where they are).
+        const int height = static_cast<int>(f.Height);
+        const auto bits = f.Style.get().Bits();
+        if (last_font_ && std::get<1>(last_font_->first) == height && std::get<2>(last_font_->first) == bits &&
+            std::get<0>(last_font_->first) == f.Name.get())
+            return last_font_->second;
+        auto key = std::make_tuple(f.Name.get(), height, bits);
         auto it = fonts_.find(key);
         if (it == fonts_.end()) it = fonts_.emplace(key, FontEntry(f.ToQFont())).first;
+        last_font_ = &*it;
         return it->second;
     }
     const QFont& qfontOf(const TFont& f) { return fontEntryOf(f).font; }
@@ -503,6 +511,7 @@ public:
     std::vector<QRect> dirty_;
     bool full_ = false;
     std::map<std::tuple<std::string, int, unsigned>, FontEntry> fonts_;
+    std::map<std::tuple<std::string, int, unsigned>, FontEntry>::value_type* last_font_ = nullptr;
     QLineEdit* editor_ = nullptr;
     int edit_c_ = -1, edit_r_ = -1;
     int press_c_ = -1, press_r_ = -1;
@@ -684,9 +693,19 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc, const QColo
             p.setPen(QColor(0x80, 0x80, 0x80));
             p.drawLine(b.bottomLeft(), b.bottomRight());
             p.drawLine(b.topRight(), b.bottomRight());
-            p.setFont(qfontOf(font));
+            FontEntry& fe = fontEntryOf(font);
+            p.setFont(fe.font);
             p.setPen(Qt::black);
-            p.drawText(b, Qt::AlignCenter, QString::fromStdString(x->button_caption));
+            // The caption's shaping is kept like a cell text's (a column of
+            // buttons repaints the same caption on every row).
+            const bool plain = x->button_caption.find_first_of("\t\r\n") == std::string::npos;
+            const Shaped* sh = plain ? &shapedText(fe, x->button_caption) : nullptr;
+            if (sh && sh->size.width() <= b.width() && sh->size.height() <= b.height())
+                p.drawStaticText(QPointF(b.left() + (b.width() - sh->size.width()) / 2,
+                                         b.top() + (b.height() - sh->size.height()) / 2),
+                                 sh->text);
+            else
+                p.drawText(b, Qt::AlignCenter, QString::fromStdString(x->button_caption));
         } else if (!cell->text.empty()) {
             FontEntry& fe = fontEntryOf(font);
             p.setFont(fe.font);
@@ -1058,83 +1077,136 @@ static void measured_row(GridRow& row, std::size_t look, int cols) {
     row.measured_look = look;
 }
 
+// The width of one cell's text (and check box), -1 for a cell that takes
+// no width of its own (empty, or the base of a merge across columns).
+int TAdvStringGrid::cellTextWidth(int c, int r, std::size_t look) {
+    GridRow& row = model_->rows[r];
+    const GridCell& cell = row.cells[c];
+    if (cell.text.empty() && !cell.extra) return -1;
+    if (cell.extra && cell.extra->span_x > 1) return -1;
+    const bool fixed = r < fixed_rows_ || c < fixed_cols_;
+    // Rows not changed since they were measured keep their widths; the
+    // fixed cells (whose font follows the current cell) are measured
+    // every time.
+    if (!fixed) {
+        measured_row(row, look, ColCount());
+        if (row.text_w[c] >= 0) return row.text_w[c];
+    }
+    TGridDrawState state;
+    if (fixed) state << gdFixed;
+    TBrush brush;
+    TFont font;
+    lookOf(c, r, state, brush, font);
+    // The colour event may have changed the grid; take the cell afresh.
+    const GridCell* now = model_->cell(c, r);
+    if (!now) return -1;
+    int tw = view_->textWidth(font, now->text);
+    if (now->extra && now->extra->has_check) tw += 17;
+    if (!fixed && model_->valid(c, r)) {
+        measured_row(model_->rows[r], look, ColCount());
+        model_->rows[r].text_w[c] = tw;
+    }
+    return tw;
+}
+
+// The height of one row's texts: the tallest line of its cells' fonts.
+int TAdvStringGrid::rowTextHeight(int r, std::size_t look) {
+    const bool fixed_row = r < fixed_rows_;
+    if (!fixed_row) {
+        measured_row(model_->rows[r], look, ColCount());
+        if (model_->rows[r].text_h >= 0) return model_->rows[r].text_h;
+    }
+    int h = 0;
+    for (int c = 0; c < ColCount(); ++c) {
+        TGridDrawState state;
+        if (fixed_row || c < fixed_cols_) state << gdFixed;
+        TBrush brush;
+        TFont font;
+        lookOf(c, r, state, brush, font);
+        h = std::max(h, view_->lineHeight(font));
+    }
+    if (r >= RowCount()) return -1;
+    if (!fixed_row) {
+        measured_row(model_->rows[r], look, ColCount());
+        model_->rows[r].text_h = h;
+    }
+    return h;
+}
+
 void TAdvStringGrid::AutoSizeCol(int c, int Padding) {
     if (c < 0 || c >= ColCount() || IsHiddenColumn(c) || col_widths_[c] == 0) return;
     const std::size_t look = lookSignature();
     int w = 0;
-    for (int r = 0; r < RowCount(); ++r) {
-        GridRow& row = model_->rows[r];
-        const GridCell& cell = row.cells[c];
-        if (cell.text.empty() && !cell.extra) continue;
-        if (cell.extra && cell.extra->span_x > 1) continue;
-        const bool fixed = r < fixed_rows_ || c < fixed_cols_;
-        // Rows not changed since they were measured keep their widths; the
-        // fixed cells (whose font follows the current cell) are measured
-        // every time.
-        if (!fixed) {
-            measured_row(row, look, ColCount());
-            if (row.text_w[c] >= 0) {
-                w = std::max(w, row.text_w[c]);
-                continue;
-            }
-        }
-        TGridDrawState state;
-        if (fixed) state << gdFixed;
-        TBrush brush;
-        TFont font;
-        lookOf(c, r, state, brush, font);
-        // The colour event may have changed the grid; take the cell afresh.
-        const GridCell* now = model_->cell(c, r);
-        if (!now) continue;
-        int tw = view_->textWidth(font, now->text);
-        if (now->extra && now->extra->has_check) tw += 17;
-        if (!fixed && model_->valid(c, r)) {
-            measured_row(model_->rows[r], look, ColCount());
-            model_->rows[r].text_w[c] = tw;
-        }
-        w = std::max(w, tw);
-    }
+    for (int r = 0; r < RowCount(); ++r) w = std::max(w, cellTextWidth(c, r, look));
     col_widths_[c] = std::max(w + Padding + 4, 8);
 }
 
 void TAdvStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding) {
-    for (int c = DoFixedCols ? 0 : fixed_cols_; c < ColCount(); ++c) AutoSizeCol(c, Padding);
-    layoutChanged();
+    // Widths that come out as they were leave the view as it is: a refill
+    // that changed a few rows repaints those rows only.
+    const std::vector<int> before = col_widths_;
+    const std::size_t look = lookSignature();
+    // Row by row (each row's cells and measures lie together), every sized
+    // column at once; each column as AutoSizeCol sizes it.
+    const int first = DoFixedCols ? 0 : fixed_cols_;
+    std::vector<int> widths(ColCount(), 0);
+    // The colour event may change the grid while it is measured: the
+    // bounds are read afresh.
+    auto sized = [&](int c) {
+        return c < ColCount() && c < static_cast<int>(widths.size()) && !IsHiddenColumn(c) && col_widths_[c] != 0;
+    };
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = first; c < ColCount() && r < RowCount(); ++c)
+            if (sized(c)) widths[c] = std::max(widths[c], cellTextWidth(c, r, look));
+    for (int c = first; c < ColCount(); ++c)
+        if (sized(c)) col_widths_[c] = std::max(widths[c] + Padding + 4, 8);
+    if (col_widths_ != before) layoutChanged();
+}
+
+void TAdvStringGrid::AutoSizeNewRow(int r, int ColPadding, int RowPadding) {
+    if (r < fixed_rows_ || r >= RowCount()) return;
+    const std::size_t look = lookSignature();
+    bool changed = false;
+    for (int c = 0; c < ColCount(); ++c) {
+        if (IsHiddenColumn(c) || col_widths_[c] == 0) continue;
+        const int tw = cellTextWidth(c, r, look);
+        if (r >= RowCount()) return;
+        const int w = std::max(tw + ColPadding + 4, 8);
+        if (tw >= 0 && w > col_widths_[c]) {
+            col_widths_[c] = w;
+            changed = true;
+        }
+    }
+    const int h = rowTextHeight(r, look);
+    if (h >= 0 && model_->rows[r].height != h + RowPadding * 2) {
+        model_->rows[r].height = h + RowPadding * 2;
+        changed = true;
+    }
+    if (changed) layoutChanged();
 }
 
 void TAdvStringGrid::AutoSizeRows(bool DoFixedRows, int Padding) {
     const std::size_t look = lookSignature();
+    bool changed = false;
     for (int r = DoFixedRows ? 0 : fixed_rows_; r < RowCount(); ++r) {
-        const bool fixed_row = r < fixed_rows_;
-        if (!fixed_row) {
-            measured_row(model_->rows[r], look, ColCount());
-            if (model_->rows[r].text_h >= 0) {
-                model_->rows[r].height = model_->rows[r].text_h + Padding * 2;
-                continue;
-            }
-        }
-        int h = 0;
-        for (int c = 0; c < ColCount(); ++c) {
-            TGridDrawState state;
-            if (fixed_row || c < fixed_cols_) state << gdFixed;
-            TBrush brush;
-            TFont font;
-            lookOf(c, r, state, brush, font);
-            h = std::max(h, view_->lineHeight(font));
-        }
-        if (r >= RowCount()) break;
-        if (!fixed_row) {
-            measured_row(model_->rows[r], look, ColCount());
-            model_->rows[r].text_h = h;
-        }
+        const int h = rowTextHeight(r, look);
+        if (h < 0) break;
+        if (model_->rows[r].height == h + Padding * 2) continue;
         model_->rows[r].height = h + Padding * 2;
+        changed = true;
     }
-    layoutChanged();
+    if (changed) layoutChanged();
 }
 
 std::string TAdvStringGrid::Cells(int c, int r) const {
     const GridCell* cell = model_->cell(c, r);
     return cell ? cell->text : std::string();
+}
+
+const std::string& TAdvStringGrid::CellText(int c, int r) const {
+    static const std::string none;
+    const GridCell* cell = model_->cell(c, r);
+    return cell ? cell->text : none;
 }
 
 void TAdvStringGrid::setCells(int c, int r, const std::string& text) {
@@ -1550,8 +1622,86 @@ void TAdvStringGrid::lookOf(int c, int r, TGridDrawState state, TBrush& brush, T
 
 // --- repainting -----------------------------------------------------------
 
+// What the view shows of the whole grid: a difference repaints everything.
+std::string TAdvStringGrid::paintedLayout() {
+    std::string sig;
+    auto add = [&sig](long long v) {
+        sig += std::to_string(v);
+        sig += ',';
+    };
+    add(view_->vpW());
+    add(view_->vpH());
+    add(TopRow());
+    add(LeftCol());
+    add(fixed_rows_);
+    add(fixed_cols_);
+    add(row_);
+    add(col_);
+    add(ColCount());
+    add(std::min(RowCount(), TopRow() + VisibleRowCount() + 2));
+    add(static_cast<long long>(lookSignature()));
+    add(Color());
+    for (int w : col_widths_) add(w);
+    return sig;
+}
+
+// What the view shows of one row: its height and every cell's text and
+// stored look.
+std::string TAdvStringGrid::paintedRow(int r) const {
+    std::string sig;
+    if (r < 0 || r >= RowCount()) return sig;
+    const GridRow& row = model_->rows[r];
+    auto add = [&sig](long long v) {
+        sig += std::to_string(v);
+        sig += ',';
+    };
+    add(row.height);
+    for (const GridCell& c : row.cells) {
+        add(static_cast<long long>(c.text.size()));
+        sig += c.text;
+        add(c.color);
+        add(c.font_color);
+        add(c.font_style);
+        add(c.font_size);
+        add(c.align);
+        if (const GridCellExtra* x = c.extra.get()) {
+            add(x->has_check * 4 + x->check * 2 + x->check_data);
+            add(x->has_button);
+            sig += x->button_caption;
+            add(x->button_w);
+            add(x->button_h);
+            add(x->button_halign);
+            add(x->button_valign);
+            add(x->span_x);
+            add(x->span_y);
+        }
+        sig += '|';
+    }
+    return sig;
+}
+
+// The rows on screen: the fixed rows and the scrolled rows down to the one
+// the viewport's bottom cuts.
+std::vector<int> TAdvStringGrid::paintedRowIndexes() const {
+    std::vector<int> rows;
+    for (int r = 0; r < std::min(fixed_rows_, RowCount()); ++r) rows.push_back(r);
+    const int top = TopRow();
+    for (int r = top; r < std::min(RowCount(), top + VisibleRowCount() + 2); ++r) rows.push_back(r);
+    return rows;
+}
+
 void TAdvStringGrid::BeginUpdate() {
-    ++update_depth_;
+    if (update_depth_++ == 0) {
+        // The rows on screen as they stand, so that EndUpdate repaints only
+        // the rows the update changed when the layout stayed as it was.
+        painted_layout_.clear();
+        painted_rows_.clear();
+        if (view_->isVisible()) {
+            view_->updateScrollBars();
+            painted_layout_ = paintedLayout();
+            for (int r : paintedRowIndexes()) painted_rows_.emplace_back(r, paintedRow(r));
+        }
+    }
     model_->quiet = true;
 }
 
@@ -1559,7 +1709,19 @@ void TAdvStringGrid::EndUpdate() {
     if (update_depth_ == 0) return;
     if (--update_depth_ > 0) return;
     model_->quiet = false;
-    view_->layoutChanged();
+    view_->updateScrollBars();
+    // A merge paints across rows: a grid with merges repaints whole.
+    const bool same_layout =
+            !painted_layout_.empty() && view_->isVisible() && model_->merges == 0 && paintedLayout() == painted_layout_;
+    std::vector<std::pair<int, std::string>> before;
+    before.swap(painted_rows_);
+    painted_layout_.clear();
+    if (!same_layout) {
+        view_->repaintAll();
+        return;
+    }
+    for (const auto& [r, sig] : before)
+        if (paintedRow(r) != sig) RepaintRow(r);
 }
 
 void TAdvStringGrid::RepaintCell(int ACol, int ARow) { view_->cellChanged(ACol, ARow); }

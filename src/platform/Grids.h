@@ -134,10 +134,16 @@ public:
     void AutoSizeColumns(bool DoFixedCols = true, int Padding = 4);
     void AutoSizeCol(int c, int Padding = 4);
     void AutoSizeRows(bool DoFixedRows = true, int Padding = 2);
+    // For one row just added: widens the columns its cells do not fit and
+    // sizes its height, leaving the other rows' measures as they are.
+    void AutoSizeNewRow(int r, int ColPadding = 4, int RowPadding = 2);
 
     // --- cells --------------------------------------------------------------
     // Out of range: reads give "", writes are ignored.
     std::string Cells(int c, int r) const;
+    // The same text without a copy ("" out of range), valid until the cell
+    // or the rows change.
+    const std::string& CellText(int c, int r) const;
     void setCells(int c, int r, const std::string& text);
     // Per-cell stored colours and font; clNone (the default) means "not set".
     TColor Colors(int c, int r) const;
@@ -325,6 +331,8 @@ private:
     void clampSelection();
     void lookOf(int c, int r, TGridDrawState state, TBrush& brush, TFont& font);
     std::size_t lookSignature();
+    int cellTextWidth(int c, int r, std::size_t look);
+    int rowTextHeight(int r, std::size_t look);
     void clickCell(int c, int r, TMouseButton button, int x, int y);
     void dblClickCell(int c, int r);
     void headerSort(int c);
@@ -366,4 +374,9 @@ private:
     bool word_wrap_ = false;
     std::string float_format_;
     int update_depth_ = 0;
+    std::string paintedLayout();
+    std::string paintedRow(int r) const;
+    std::vector<int> paintedRowIndexes() const;
+    std::string painted_layout_;
+    std::vector<std::pair<int, std::string>> painted_rows_;
 };

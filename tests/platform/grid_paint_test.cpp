@@ -252,4 +252,128 @@ TEST_F(GridPaint, WithoutLinesTheSeparatorsAndTheRestShowTheBackground) {
     EXPECT_EQ(pixel(img, grid.widget()->width() - 2, grid.widget()->height() - 2), clBlack);
 }
 
+// The cells painted by the next batch, marked by writing one cell: a
+// repaint left pending by the step before joins the same batch. Waits on the
+// paint itself (60 s bound), not on the clock.
+long long painted_with_marker(TAdvStringGrid& grid) {
+    static int marks = 0;
+    const long long before = grid.CellsPainted();
+    // Two texts of one width (digits), so that the marker never resizes.
+    grid.setCells(0, 1, "m" + std::to_string(++marks % 2));
+    QElapsedTimer t;
+    t.start();
+    while (grid.CellsPainted() == before && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    // The batch is one paint; let any second paint of it land too.
+    QApplication::processEvents();
+    return grid.CellsPainted() - before;
+}
+
+class GridRepaintScope : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid.setColCount(6);
+        // As the form grids have it: a refill empties down to the header.
+        grid.setFixedRowAlways(true);
+        grid.setDefaultRowHeight(14);
+        grid.setRowCount(30);
+        grid.SetBounds(0, 0, 500, 300);
+        for (int c = 0; c < 6; ++c) grid.setColWidths(c, 60);
+        fill(-1);
+        grid.widget()->show();
+        // The first paints (the show's, then the set-up's batch) are done
+        // once a marker paints its row alone.
+        for (int i = 0; i < 10 && painted_with_marker(grid) > grid.ColCount(); ++i) {}
+    }
+    void TearDown() override { grid.widget()->hide(); }
+    // Every data row's texts, the given row's differing from the others'.
+    void fill(int changed_row) {
+        for (int r = 1; r < grid.RowCount(); ++r)
+            for (int c = 1; c < 6; ++c)
+                grid.setCells(c, r, (r == changed_row ? "new " : "") + std::to_string(r * 10 + c));
+    }
+    int visible_cells() { return (grid.VisibleRowCount() + 1) * grid.ColCount(); }
+    TAdvStringGrid grid{nullptr};
+};
+
+// A refill inside an update (emptied, rebuilt) that brings back the same rows
+// but one repaints that row and the marker's, not the screen; one that moves
+// the layout repaints everything.
+TEST_F(GridRepaintScope, AnUpdateRepaintsOnlyTheRowsOnScreenItChanged) {
+    struct Case {
+        const char* what;
+        int changed_row;   // the row whose texts come back different
+        int width_change;  // added to column 2's width
+        bool whole;        // the whole screen repaints
+    } cases[] = {
+            {"same rows back", -1, 0, false},
+            {"one row changed", 4, 0, false},
+            {"a row below the screen changed", 29, 0, false},
+            {"a column width changed", -1, 15, true},
+    };
+    for (const Case& k : cases) {
+        grid.BeginUpdate();
+        grid.ClearNormalCells();
+        grid.setRowCount(1);
+        grid.setRowCount(30);
+        fill(k.changed_row);
+        if (k.width_change) grid.setColWidths(2, grid.ColWidths(2) + k.width_change);
+        grid.EndUpdate();
+        const long long painted = painted_with_marker(grid);
+        if (k.whole) {
+            EXPECT_GE(painted, visible_cells() - grid.ColCount()) << k.what;
+        } else {
+            const bool on_screen = k.changed_row > 0 && k.changed_row <= grid.VisibleRowCount();
+            EXPECT_LE(painted, (on_screen ? 2 : 1) * grid.ColCount()) << k.what;
+        }
+        // The next case starts from the plain rows.
+        grid.BeginUpdate();
+        fill(-1);
+        grid.EndUpdate();
+        painted_with_marker(grid);
+    }
+}
+
+// Sizing to the texts when the texts still fit as they are moves nothing and
+// repaints nothing; a text that no longer fits widens its column and repaints.
+TEST_F(GridRepaintScope, AutoSizingThatChangesNoSizeRepaintsNothing) {
+    grid.AutoSizeColumns(true, 4);
+    grid.AutoSizeRows(true, 2);
+    painted_with_marker(grid);
+    grid.AutoSizeColumns(true, 4);
+    grid.AutoSizeRows(true, 2);
+    // The marker's row at most (its cell, maybe with the one before).
+    EXPECT_LE(painted_with_marker(grid), grid.ColCount());
+
+    const int before = grid.ColWidths(3);
+    grid.setCells(3, 2, "a much longer text than before");
+    grid.AutoSizeColumns(true, 4);
+    EXPECT_GT(grid.ColWidths(3), before);
+    EXPECT_GE(painted_with_marker(grid), visible_cells() - grid.ColCount());
+}
+
+// Sizing one new row gives the sizes that sizing every row would give.
+TEST_F(GridRepaintScope, SizingANewRowMatchesSizingEveryRow) {
+    grid.AutoSizeColumns(true, 4);
+    grid.AutoSizeRows(true, 2);
+    const char* const texts[] = {"short", "a wide new text in column two", "x", ""};
+    for (const char* text : texts) {
+        const int r = grid.RowCount();
+        grid.setRowCount(r + 1);
+        grid.setCells(2, r, text);
+        grid.setCells(4, r, std::string(text) + "!");
+        grid.AutoSizeNewRow(r, 4, 2);
+        std::vector<int> widths, heights;
+        for (int c = 0; c < grid.ColCount(); ++c) widths.push_back(grid.ColWidths(c));
+        for (int row = 0; row < grid.RowCount(); ++row) heights.push_back(grid.RowHeights(row));
+        grid.AutoSizeColumns(true, 4);
+        grid.AutoSizeRows(true, 2);
+        for (int c = 0; c < grid.ColCount(); ++c) EXPECT_EQ(widths[c], grid.ColWidths(c)) << text << ", column " << c;
+        for (int row = 0; row < grid.RowCount(); ++row)
+            EXPECT_EQ(heights[row], grid.RowHeights(row)) << text << ", row " << row;
+    }
+}
+
 }  // namespace
