@@ -66,6 +66,19 @@ std::string lowered(const std::string& s) {
     return out;
 }
 
+namespace {
+// A folder listing over a descriptor made by open(): the thread sanitizer
+// sees such a descriptor made, not opendir's own, and took a listing's
+// close after another thread's use of the same number for a race.
+DIR* open_listing(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* d = ::fdopendir(fd);
+    if (!d) ::close(fd);
+    return d;
+}
+}  // namespace
+
 std::string find_ci(const std::string& folder_in, const std::string& name) {
     const std::string folder = folder_in.empty() ? std::string(".") : folder_in;
     struct stat st;
@@ -76,7 +89,7 @@ std::string find_ci(const std::string& folder_in, const std::string& name) {
     FolderListing& l = listings[folder];
     if (l.mtime.tv_sec != st.st_mtim.tv_sec || l.mtime.tv_nsec != st.st_mtim.tv_nsec || l.by_lower.empty()) {
         l.by_lower.clear();
-        DIR* d = ::opendir(folder.c_str());
+        DIR* d = open_listing(folder);
         if (!d) return {};
         while (struct dirent* e = ::readdir(d)) l.by_lower.emplace(lowered(e->d_name), e->d_name);
         ::closedir(d);
@@ -205,7 +218,7 @@ bool wildcard_match(const std::string& mask, const std::string& name) {
 std::vector<TSearchRec> list_files(const std::string& folder_in, const std::string& mask, bool folders) {
     std::vector<TSearchRec> out;
     std::string folder = resolve_existing(folder_in.empty() ? std::string(".") : folder_in);
-    DIR* d = ::opendir(folder.c_str());
+    DIR* d = open_listing(folder);
     if (!d) return out;
     while (struct dirent* e = ::readdir(d)) {
         std::string name = e->d_name;

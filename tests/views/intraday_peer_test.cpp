@@ -88,15 +88,27 @@ int history_requests(testsupport::QuotePeer& peer, const std::string& id) {
     return n;
 }
 
-TEST(IntradayOnThePeer, ADayLiveTradesAndAFeedBreak) {
-    const std::string scenario = write_scenario();
-    ASSERT_FALSE(scenario.empty());
-    const auto serials = read_serials(scenario + ".serials");
-    for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
+// The scenario written, the road open on 2330 and RtTick handed to the
+// charts; the charts' RtTick taken back at the end.
+class IntradayOnThePeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scenario = write_scenario();
+        ASSERT_FALSE(scenario.empty());
+        serials = read_serials(scenario + ".serials");
+        for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
+        write_index_files();
+        ASSERT_TRUE(road.open(scenario, "2330"));
+        views::stock_page_rt().tick = road.tick.get();
+    }
+    void TearDown() override { views::stock_page_rt().tick = nullptr; }
+
+    std::string scenario;
+    std::map<std::string, int> serials;
     Road road;
-    write_index_files();
-    ASSERT_TRUE(road.open(scenario, "2330"));
-    views::stock_page_rt().tick = road.tick.get();
+};
+
+TEST_F(IntradayOnThePeer, ADayLiveTradesAndAFeedBreak) {
     // The login replays the main index's stored day.
     ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
     const int stored = serials.at("stored");
@@ -147,22 +159,13 @@ TEST(IntradayOnThePeer, ADayLiveTradesAndAFeedBreak) {
     EXPECT_LE(f->storage_count, 5);
     delete s->Parent();
     delete f->Parent();
-    views::stock_page_rt().tick = nullptr;
 }
 
 // While the peer does not answer, a chart whose storage lags asks for the
 // history again, but at most 5 times however many trades come: counted at
 // the peer, for the trend chart and then for the spread chart. The
 // subscription of a new id asks once more on its own.
-TEST(IntradayOnThePeer, TheRequestLimitCountedAtThePeer) {
-    const std::string scenario = write_scenario();
-    ASSERT_FALSE(scenario.empty());
-    const auto serials = read_serials(scenario + ".serials");
-    for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
-    Road road;
-    write_index_files();
-    ASSERT_TRUE(road.open(scenario, "2330"));
-    views::stock_page_rt().tick = road.tick.get();
+TEST_F(IntradayOnThePeer, TheRequestLimitCountedAtThePeer) {
     ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
     ASSERT_EQ(road.peer.command("history off"), "OK");
     road.peer.clear_received();
@@ -201,22 +204,13 @@ TEST(IntradayOnThePeer, TheRequestLimitCountedAtThePeer) {
     shot(s, "peer_intraday_spread_2330_1000_no_history");
     delete s->Parent();
     ASSERT_EQ(road.peer.command("history on"), "OK");
-    views::stock_page_rt().tick = nullptr;
 }
 
 // The indexes' records (1000, 4000 and the sectors of the listed market,
 // one every 5 seconds), the futures days of TXFFF and EXFFF, FXFFF with no
 // trade and a foreign index across midnight reach the trend and spread charts
 // through RtTick's storage. Rendered to PNG.
-TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
-    const std::string scenario = write_scenario();
-    ASSERT_FALSE(scenario.empty());
-    const auto serials = read_serials(scenario + ".serials");
-    for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
-    Road road;
-    write_index_files();
-    ASSERT_TRUE(road.open(scenario, "2330"));
-    views::stock_page_rt().tick = road.tick.get();
+TEST_F(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     const auto filled = [](const MinMap* m, std::size_t n) { return m && m->size() >= n; };
 
     // Trend charts: the listed index (a record every 5 seconds, a minute a
@@ -327,21 +321,13 @@ TEST(IntradayOnThePeer, IndexesFuturesAndOddLots) {
 
     for (TForm* f : std::initializer_list<TForm*>{missing, stock, spread, idle, night, fut, otc, sector, index})
         delete f->Parent();
-    views::stock_page_rt().tick = nullptr;
 }
 
 // The odd-lot series of 2330 (a trade every 5 minutes) and an emerging
 // stock (MT "7", a trade a minute to 15:00) reach their trend charts from
 // the stored day; the spread chart of 2330 against the main index fetches
 // 2330's day itself and draws both lines.
-TEST(IntradayOnThePeer, OddLotEmergingAndASpreadThatFetchesItsOwnDay) {
-    const std::string scenario = write_scenario();
-    ASSERT_FALSE(scenario.empty());
-    for (const char* k : {"TO_TIME_ST", "TO_TIME_ED", "STK_SET_DATA"}) MyGVar::instance()->set(k, "");
-    Road road;
-    write_index_files();
-    ASSERT_TRUE(road.open(scenario, "2330"));
-    views::stock_page_rt().tick = road.tick.get();
+TEST_F(IntradayOnThePeer, OddLotEmergingAndASpreadThatFetchesItsOwnDay) {
     const auto filled = [](const MinMap* m, std::size_t n) { return m && m->size() >= n; };
 
     // The login replays the main index's stored day; 2330's nobody has
@@ -395,7 +381,6 @@ TEST(IntradayOnThePeer, OddLotEmergingAndASpreadThatFetchesItsOwnDay) {
     shot(emerging_spread, "peer_intraday_spread_7001_reconnected");
 
     for (TForm* f : std::initializer_list<TForm*>{emerging_spread, emerging, odd, spread}) delete f->Parent();
-    views::stock_page_rt().tick = nullptr;
 }
 
 }  // namespace

@@ -118,7 +118,15 @@ TEST_F(StockReport, TheReportTabShowsTheBoardLotsReportFromTheWebService) {
     ASSERT_TRUE(
             Application->ProcessMessagesUntil([&] { return browser->WebB->LocationName() == "2330 個股報表"; }, 60000))
             << browser->WebB->LocationName();
-    const std::string text = page_text(browser);
+    // The title can come before the body is laid out: read until the body
+    // holds the report's rows.
+    std::string text;
+    Application->ProcessMessagesUntil(
+            [&] {
+                text = page_text(browser);
+                return text.find("1,234億") != std::string::npos;
+            },
+            60000);
     EXPECT_NE(text.find("1,234億"), std::string::npos) << text;
     EXPECT_NE(text.find("9.80"), std::string::npos) << text;
     int asked = 0;
