@@ -1,15 +1,18 @@
 // 權證專區 (the warrant zone) from the menu bar, before any stock is chosen:
 // a page of that caption opens with the zone and the six forms it holds,
-// nothing asks or complains, and the zone then takes 2330 as its underlying.
+// nothing asks or complains, and the zone then takes 2330 as its underlying
+// and lists its warrants (the demo's stock table holds them).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "app/MainForm.h"
 #include "e2e/session_fixture.h"
 #include "forms/InfoGrid.h"
 #include "platform/Grids.h"
 #include "platform/Pagers.h"
+#include "stores/StockBase.h"
 #include "support/gui_driver.h"
 #include "views/StkWarrant.h"
 #include "views/StockQPT.h"
@@ -56,6 +59,15 @@ TEST_F(WarrantZone, OpensFromTheMenuWithoutAStockAndThenTakesAnUnderlying) {
     auto* quote = dynamic_cast<TfrmStockQPT*>(zone->frmTargetQPT);
     ASSERT_NE(quote, nullptr);
     EXPECT_TRUE(e2e::wait_for([&] { return quote->stock_id == "2330"; })) << quote->stock_id;
+    // Its four warrants of the day follow, each known to the stock table
+    // with the reference price the basic data gave it.
+    for (const auto& [id, ref] : {std::pair{"03123P", "1.50"}, std::pair{"03123C", "2.10"}, std::pair{"70123Y", "0.95"},
+                                  std::pair{"031234", "3.40"}}) {
+        const NameValue* rec = MyStockBase::instance()->get(id);
+        ASSERT_NE(rec, nullptr) << id;
+        EXPECT_EQ(rec->get("yClose"), ref) << id;
+        EXPECT_TRUE(e2e::wait_for([&] { return board->get_row(id) >= 1; })) << id;
+    }
     e2e::shot(main(), 2, "warrant-zone-2330");
 }
 
