@@ -369,6 +369,11 @@ int TFont::PixelSize() const {
     return std::max(1, height_ * 7 / 8);
 }
 
+namespace {
+// The largest pixel size the Ming faces carry drawn bitmaps for.
+constexpr int kMingBitmapPixels = 16;
+}  // namespace
+
 QFont TFont::ToQFont() const {
     const QString family = QString::fromStdString(platform::resolve_font_family(Name.get()));
     QFont f(family);
@@ -377,6 +382,10 @@ QFont TFont::ToQFont() const {
     const QString ming = QString::fromStdString(platform::resolve_font_family("新細明體"));
     if (ming != family) f.setFamilies({family, ming});
     f.setPixelSize(std::max(1, PixelSize()));
+    // Small Ming text is drawn from the face's hand-tuned bitmaps, as Windows
+    // draws it: smoothed outlines thin its one-pixel strokes to a dim blur of
+    // their colour.
+    if (family == ming && f.pixelSize() <= kMingBitmapPixels) f.setStyleStrategy(QFont::NoAntialias);
     TFontStyles s = Style;
     f.setBold(s.Contains(fsBold));
     f.setItalic(s.Contains(fsItalic));

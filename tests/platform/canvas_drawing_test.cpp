@@ -443,6 +443,41 @@ TEST(CanvasText, OpaqueTextPaintsTheBrushColourBehindIt) {
     EXPECT_EQ(cv->Pixels(60, 5), clBlack);
 }
 
+// Small Ming text on black reaches its full colour on its strokes (it is
+// drawn from the face's bitmaps); larger text, and the other faces, as Qt
+// draws them.
+TEST(CanvasText, SmallMingTextIsDrawnInItsFullColour) {
+    struct Case {
+        const char* face;
+        int height;
+        TColor colour;
+    } cases[] = {
+            {"細明體", -12, clRed},
+            {"細明體", -12, clLime},
+            {"新細明體", -12, clAqua},
+            {"細明體", -16, clRed},
+    };
+    for (const Case& c : cases) {
+        TBitmap bmp(160, 30);
+        clear(bmp, clBlack);
+        TCanvas* cv = bmp.Canvas();
+        cv->Font()->Name = c.face;
+        cv->Font()->Height = c.height;
+        cv->Font()->Color = c.colour;
+        cv->SetBkMode(TRANSPARENT);
+        cv->TextOut(4, 4, "2316 張 大盤委買");
+        int full = 0, part = 0;
+        for (const TColor p : pixels_of(bmp)) {
+            if (p == c.colour)
+                ++full;
+            else if (p != clBlack)
+                ++part;
+        }
+        EXPECT_GT(full, 40) << c.face << " " << c.height;
+        EXPECT_EQ(part, 0) << c.face << " " << c.height << ": a stroke in a dimmed shade";
+    }
+}
+
 TEST(CanvasCopy, CopyRectDrawAndTransparentDraw) {
     TBitmap src(10, 10);
     clear(src, clRed);

@@ -9,6 +9,8 @@
 #include "stores/StockOther.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QString>
 
 #include "boards_fixture.h"
 #include "core/GVar.h"
@@ -142,6 +144,25 @@ TEST_F(Summary, IndexMessageFillsTheGridWithItsColours) {
     f->FormResize(f);  // as the next minute's message does
     testsupport::process_events();
     shot(f, "market_summary");
+    // The grid fills the form; its white text is 12 pixels high and each
+    // coloured value shows in its full colour on the black cells.
+    EXPECT_EQ(f->gidInfo->Left(), 0);
+    EXPECT_EQ(f->gidInfo->Top(), 0);
+    EXPECT_EQ(f->gidInfo->Width(), f->ClientWidth());
+    EXPECT_EQ(f->gidInfo->Height(), f->ClientHeight());
+    EXPECT_EQ(static_cast<int>(f->gidInfo->Font()->Height), -12);
+    EXPECT_EQ(f->gidInfo->Font()->Color, clWhite);
+    const std::string png = testsupport::render_to_home(f->gidInfo, "market_summary_grid");
+    const QImage grid(QString::fromStdString(png));
+    ASSERT_FALSE(grid.isNull()) << png;
+    for (const Cell& c : cells) {
+        const TRect r = f->gidInfo->CellRect(c.col, c.row);
+        int full = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (grid.valid(x, y) && grid.pixelColor(x, y) == platform::to_qcolor(c.colour)) ++full;
+        EXPECT_GT(full, 10) << c.col << "," << c.row << ": " << c.text;
+    }
     index(f, "999999", "10:16:00", {{"tP0", "16990.00"}});
     EXPECT_EQ(cell(f, 2, 1), "▼10.00");
     EXPECT_EQ(font(f, 1, 1), clLime);
