@@ -48,10 +48,7 @@ const char* const kNewTrade = "507.50";
 // The watch list's column the first run hides through the column chooser.
 const char* const kHiddenColumn = "振幅";
 
-std::string run_part() {
-    const char* part = std::getenv("E2E_RUN");
-    return part ? part : "";
-}
+using e2e::run_part;
 
 std::string file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -263,15 +260,4 @@ TEST_F(SecondRun, TheLayoutComesBackFromTheServerAndTheDayIsHeldOnce) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // A run of the parent's session shares the parent's home; anything
-    // else gets a fresh one.
-    if (const char* home = std::getenv("E2E_SAME_HOME"); home && *home && !run_part().empty())
-        testsupport::adopt_test_home(home);
-    else
-        testsupport::make_test_home();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return e2e::two_run_main(argc, argv); }

@@ -303,4 +303,20 @@ std::vector<std::string> files_holding(const std::string& folder, const std::vec
     return hits;
 }
 
+std::string run_part() {
+    const char* part = std::getenv("E2E_RUN");
+    return part ? part : "";
+}
+
+int two_run_main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (const char* home = std::getenv("E2E_SAME_HOME"); home && *home && !run_part().empty())
+        testsupport::adopt_test_home(home);
+    else
+        testsupport::make_test_home();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
 }  // namespace e2e

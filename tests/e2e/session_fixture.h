@@ -157,4 +157,11 @@ std::string shot(TControl* control, int number, const std::string& step);
 // whose bytes hold one of the secrets, as "path: secret".
 std::vector<std::string> files_holding(const std::string& folder, const std::vector<std::string>& secrets);
 
+// The part of a two-run test a child process of it plays (E2E_RUN), empty in
+// the parent.
+std::string run_part();
+// The main of a two-run test program: a run of the parent's session shares
+// the parent's home (E2E_SAME_HOME); anything else gets a fresh one.
+int two_run_main(int argc, char** argv);
+
 }  // namespace e2e

@@ -49,10 +49,7 @@ const char* const kLayoutName = "技術看盤";
 const char* const kRefLevel = "75";
 const char* const kIndicators[] = {"TfrmKDMap_Graph", "TfrmMACDMap_Graph", "TfrmRSIMap_Graph"};
 
-std::string run_part() {
-    const char* part = std::getenv("E2E_RUN");
-    return part ? part : "";
-}
+using e2e::run_part;
 
 // The chart form of that class inside the host's page, or null.
 chart::SkForm* chart_in(TfrmSuperSk* host, const std::string& class_name) {
@@ -355,13 +352,4 @@ TEST_F(SecondStart, TheChartPageComesBackWithItsIndicatorsAndTheReferenceLine) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (const char* home = std::getenv("E2E_SAME_HOME"); home && *home && !run_part().empty())
-        testsupport::adopt_test_home(home);
-    else
-        testsupport::make_test_home();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return e2e::two_run_main(argc, argv); }
