@@ -1,8 +1,9 @@
 // The intraday charts of the demo day, opened on a page of the logged-in
-// terminal as the page menu opens them: the spread charts of the futures of
-// the near-month list, the trend chart of a product of the extended futures
-// session (its axis from 08:00) and the trend chart of an odd lot, each with
-// the day the quote peer holds. Kept as pictures (shots/e2e-NN-<step>.png).
+// terminal as the page menu opens them: the spread charts of the main index
+// and of the electronics sector against their near-month futures (the pairs
+// of the near-month list), the trend chart of a product of the extended
+// futures session (its axis from 08:00) and the trend chart of an odd lot, each with
+// the day the quote peer holds. Kept as pictures (shots/charts/<name>.png).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,17 +42,25 @@ TEST_F(IntradayCharts, TheDemoDayFillsTheSpreadAndTrendCharts) {
         return page->find_form_on_panel(host);
     };
 
-    // The spread charts of the futures of the near-month list: each future
-    // with its day (the demo has no index records for the other leg).
-    for (const char* product : {"TXF", "EXF"}) {
-        SCOPED_TRACE(product);
-        auto* spread = dynamic_cast<TfrmStkMap*>(open(1014, product));
+    struct Pair {
+        const char* asked;
+        const char* first;
+        const char* second;
+    };
+    for (const Pair& p : {Pair{"1000", "1000", "TXFFF"}, Pair{"EXF", "EXFFF", "2300"}}) {
+        SCOPED_TRACE(p.asked);
+        auto* spread = dynamic_cast<TfrmStkMap*>(open(1014, p.asked));
         ASSERT_NE(spread, nullptr);
-        EXPECT_EQ(spread->priID, std::string(product) + "FF");
-        ASSERT_TRUE(
-                e2e::wait_for([&] { return filled(spread->time_tick, 250) && spread->last_minute >= 13 * 60; }, 60s))
-                << spread->last_minute;
-        e2e::shot(host, 1, std::string("spread-") + product);
+        EXPECT_EQ(spread->priID, p.first);
+        EXPECT_EQ(spread->secID, p.second);
+        ASSERT_TRUE(e2e::wait_for(
+                [&] {
+                    return filled(spread->time_tick, 200) && filled(spread->time_tick2, 200) &&
+                           spread->last_minute >= 13 * 60 && spread->last_minute2 >= 13 * 60;
+                },
+                60s))
+                << spread->last_minute << " " << spread->last_minute2;
+        e2e::shot(host, 1, std::string("spread-") + p.asked);
         page->delete_form_on_panel(host);
     }
 
