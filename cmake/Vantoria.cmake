@@ -3,6 +3,16 @@
 
 set(VANTORIA_WARNINGS -Wall -Wextra)
 
+# The AddressSanitizer build links the units as shared libraries: each of the few
+# hundred test programs links most of the tree, and with sanitizer code and
+# debug sections a static copy in each comes to tens of gigabytes.
+option(VANTORIA_SHARED_UNITS "Build the unit libraries as shared libraries" OFF)
+if(VANTORIA_SHARED_UNITS)
+  set(VANTORIA_LIBRARY_KIND SHARED)
+else()
+  set(VANTORIA_LIBRARY_KIND STATIC)
+endif()
+
 # vantoria_library(<unit> DEPENDS <units...> LIBS <other targets...>
 #                  EXCLUDE <sub-folders with a library of their own...>)
 # Sources are every .cpp in the folder; headers are reached as "<unit>/x.h".
@@ -14,7 +24,10 @@ function(vantoria_library unit)
     list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
     list(FILTER hdrs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
   endforeach()
-  add_library(vt_${unit} STATIC ${srcs} ${hdrs})
+  add_library(vt_${unit} ${VANTORIA_LIBRARY_KIND} ${srcs} ${hdrs})
+  # No <target>_EXPORTS define: the objects compile as in the static build,
+  # so the compiler cache serves both.
+  set_target_properties(vt_${unit} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(vt_${unit} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(vt_${unit} PRIVATE ${VANTORIA_WARNINGS})
   foreach(dep IN LISTS ARG_DEPENDS)

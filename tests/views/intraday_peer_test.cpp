@@ -212,6 +212,10 @@ TEST_F(IntradayOnThePeer, TheRequestLimitCountedAtThePeer) {
 // through RtTick's storage. Rendered to PNG.
 TEST_F(IntradayOnThePeer, IndexesFuturesAndOddLots) {
     const auto filled = [](const MinMap* m, std::size_t n) { return m && m->size() >= n; };
+    // As after a login: the main index's history is in before a page opens.
+    // A chart opened earlier asks once and then waits for the next live
+    // index record, which this quiet scenario never sends.
+    ASSERT_TRUE(wait_until([&] { return road.tick->get_Storage("999999") != nullptr; }, 60s));
 
     // Trend charts: the listed index (a record every 5 seconds, a minute a
     // point), a sector index, the over-the-counter index.
