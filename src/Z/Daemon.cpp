@@ -209,6 +209,20 @@ int InfoDaemonZ::fini() {
                           &tse_bo_handler,    &otc_bo_handler,     &unzipper,           &simple_reply};
     for (QueueTask* t : tasks) t->send_stop();
     store.stop_task();
+    // What the workers still hand to the listener is dropped from here on:
+    // the GUI thread is here, not delivering, and a worker must not wait on
+    // a full notify queue for it.
+    NotifyThread* notifiers[] = {tse_handler.get_notify_thread(),
+                                 otc_handler.get_notify_thread(),
+                                 tfe_handler.get_notify_thread(),
+                                 tse_bo_handler.get_notify_thread(),
+                                 otc_bo_handler.get_notify_thread(),
+                                 tse_bitty_handler.get_notify_thread(),
+                                 otc_bitty_handler.get_notify_thread(),
+                                 simple_reply.notify_thread.get(),
+                                 store.get_notifier()};
+    for (NotifyThread* n : notifiers)
+        if (n) n->refuse_puts();
     for (QueueTask* t : tasks) t->wait();
     tse_handler.stop_notify_thread();
     otc_handler.stop_notify_thread();

@@ -142,6 +142,15 @@ void NotifyThread::Execute() {
     finished = true;
 }
 
+void NotifyThread::refuse_puts() {
+    {
+        std::lock_guard g(queue_lock_);
+        closed_ = true;
+    }
+    not_empty_.notify_all();
+    not_full_.notify_all();
+}
+
 void NotifyThread::stop() {
     if (!thread_.joinable()) return;
     terminated = true;

@@ -76,6 +76,11 @@ public:
     // Ends the thread and waits for it; undelivered records are destroyed.
     // After stop() the listener is never called again.
     void stop();
+    // Refuses every later put at once (the records are dropped) and wakes a
+    // worker waiting on a full queue: a daemon going down calls it before it
+    // waits for its workers, which would otherwise wait out put_wait_limit
+    // for each record they still hold while the GUI thread waits for them.
+    void refuse_puts();
     // Entries queued and not yet taken by the thread.
     std::size_t pending() const;
     // Records queued and not yet taken.

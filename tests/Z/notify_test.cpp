@@ -215,3 +215,32 @@ TEST(NotifyThread, AWorkersWaitOnAFullQueueEndsAfterTheLimit) {
     EXPECT_EQ(t.pending(), 2u);  // late, but not lost
     t.stop();
 }
+
+// A daemon going down refuses the puts first: a worker with many records
+// left, facing a full queue, ends at once instead of waiting out the limit
+// for each of them (a thousand of them would take over three minutes).
+TEST(NotifyThread, RefusedPutsLetAWorkerFacingAFullQueueEndAtOnce) {
+    destroyed = 0;
+    ztest::TestListener listener;
+    listener.refuse_next = 1000000;
+    auto t = std::make_unique<NotifyThread>(&listener);
+    auto first = records_of(10), full = records_of(NotifyThread::water_mark);
+    t->put_batch(first);  // taken at once into delivery, where it is refused
+    ASSERT_TRUE(ztest::wait_until([&] { return t->pending() == 0; }));
+    t->put_batch(full);
+    const int left = 1000;
+    std::atomic<int> handed{0};
+    std::thread worker([&] {
+        for (int i = 0; i < left; ++i) {
+            t->put(std::make_unique<Counted>(i));
+            ++handed;
+        }
+    });
+    ASSERT_TRUE(ztest::wait_until([&] { return handed.load() >= 1; }));
+    t->refuse_puts();
+    EXPECT_TRUE(ztest::wait_until([&] { return handed.load() == left; }, std::chrono::seconds(60)))
+            << handed.load() << " of " << left;
+    worker.join();
+    t->stop();
+    EXPECT_EQ(destroyed.load(), static_cast<int>(NotifyThread::water_mark) + 10 + left);
+}
