@@ -4,10 +4,15 @@
 // over every row, a detail click after its answer, the quote messages of
 // its 200 registered stocks), a 2,000-line statement through the statement
 // holder into the daily totals, and the margin quota lookup of one id
-// change. Service waits are synchronous and reported apart.
+// change. Service waits are synchronous and reported apart. Beside them
+// an anchor in the same run, so that a loaded machine slows both alike: a
+// plain Qt table of the same rows and columns filled with texts and
+// painted once (the view's figure over the anchor holds across loads).
 //
 //   bench_report_profit [rounds]
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "account/BCInfo.h"
+#include "chart_anchor.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/NameValue.h"
@@ -42,6 +48,25 @@ void serve_profit(testsupport::WebPeer& peer, const std::string& profit_args) {
     serve(peer, "{\"book\": true, \"profit\": {" + profit_args + "}}");
 }
 
+// The anchor: a plain Qt table of `rows` x `cols` filled with amount texts
+// and painted once, in milliseconds.
+double plain_table(int rows, int cols) {
+    QTableWidget table(rows, cols);
+    table.resize(1300, 700);
+    table.show();
+    QCoreApplication::processEvents();
+    const auto t = Clock::now();
+    table.setUpdatesEnabled(false);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            table.setItem(r, c, new QTableWidgetItem(QString::number(r * 1000 + c * 7).append(",000")));
+    table.setUpdatesEnabled(true);
+    table.horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    table.viewport()->repaint();
+    QCoreApplication::processEvents();
+    return ms_since(t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,8 +82,9 @@ int main(int argc, char** argv) {
 
     // ---- the day-trade holder over 200 positions
     serve_profit(peer, "\"t_date\": \"" + today + "\", \"bench_rows\": 200");
-    std::vector<double> open, fill, service, trial, detail, ticks;
+    std::vector<double> open, fill, service, trial, detail, ticks, anchor;
     for (int r = 0; r < rounds; ++r) {
+        anchor.push_back(plain_table(200, 20));
         MyBCInfo::instance()->setQryFlag("ALL", 0);
         auto* h = NewForm<TfrmAGRstPFH>(Application, nullptr);
         h->SetBounds(0, 0, 1300, 700);
@@ -99,6 +125,8 @@ int main(int argc, char** argv) {
     }
     std::printf("AGRstPFH open %.1f ms (service wait %.1f ms apart), answer to rows painted %.1f ms (max %.1f)\n",
                 median(open), median(service), median(fill), worst(fill));
+    std::printf("anchor: plain Qt table 200 x 20 filled and painted %.1f ms; rows painted / anchor %.2f   %s\n",
+                median(anchor), median(fill) / std::max(0.001, median(anchor)), chart_anchor::load_text().c_str());
     std::printf("試算 over 200 rows %.1f ms (max %.1f); detail click %.1f ms (max %.1f)\n", median(trial), worst(trial),
                 median(detail), worst(detail));
     std::printf("RtTick per tick (dispatcher to the grid): median %.4f ms, p99 %.4f ms (%zu ticks)\n", median(ticks),
@@ -106,9 +134,10 @@ int main(int argc, char** argv) {
 
     // ---- a 2,000-line statement
     serve_profit(peer, "\"statement\": true, \"bench_rows\": 2000");
-    std::vector<double> total, wait, steps;
+    std::vector<double> total, wait, steps, bill_anchor;
     int shown = 0, days = 0;
     for (int r = 0; r < rounds; ++r) {
+        bill_anchor.push_back(plain_table(2000, 16));
         auto* h = NewForm<TfrmBillH>(Application, nullptr);
         h->SetBounds(0, 0, 1500, 700);
         h->Show();
@@ -135,6 +164,9 @@ int main(int argc, char** argv) {
             "BillH %d lines (%d day totals): query %.1f ms, of which service wait %.1f ms; rows, totals and "
             "day totals %.1f ms (max %.1f)\n",
             shown, days, median(total), median(wait), median(steps), worst(steps));
+    std::printf("anchor: plain Qt table 2000 x 16 filled and painted %.1f ms; steps / anchor %.2f   %s\n",
+                median(bill_anchor), median(steps) / std::max(0.001, median(bill_anchor)),
+                chart_anchor::load_text().c_str());
 
     // ---- the margin quota lookup of one id change (service wait included)
     serve_profit(peer, "\"margin\": true");
