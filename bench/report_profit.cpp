@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
     // ---- the day-trade holder over 200 positions
     serve_profit(peer, "\"t_date\": \"" + today + "\", \"bench_rows\": 200");
-    std::vector<double> open, fill, service, trial, detail, ticks, anchor;
+    std::vector<double> open, fill, service, answered, trial, detail, ticks, anchor;
     for (int r = 0; r < rounds; ++r) {
         anchor.push_back(plain_table(200, 20));
         MyBCInfo::instance()->setQryFlag("ALL", 0);
@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
         auto t = Clock::now();
         MyBCInfo::instance()->qry_service("RstDet", "9A01,1234567,,", 1);
         service.push_back(ms_since(t));
+        answered.push_back(open.back() - service.back());
         const int c = up->grid_col->get_col_idx("cal_tP");
         for (int k = 1; k < up->total_row; ++k) up->gidData->setCells(c, k, "100");
         t = Clock::now();
@@ -108,7 +109,10 @@ int main(int argc, char** argv) {
         up->gidDataButtonClick(up->gidData, up->grid_col->get_col_idx("detail"), 1);
         testsupport::process_events();
         detail.push_back(ms_since(t));
-        if (r == 0) std::printf("AGRstPF rows %d\n", up->total_row - 1);
+        if (r == 0)
+            std::printf("AGRstPF rows %d, detail rows %d, registered forms %zu\n", up->total_row - 1,
+                        dynamic_cast<TfrmBGrid*>(h->lower_form)->gidData->RowCount() - 1,
+                        MyRtTick::instance()->reg_count());
         NameValue tick;
         tick.set("data_type", "RtTick");
         for (int k = 1; k < up->total_row; ++k) {
@@ -123,10 +127,12 @@ int main(int argc, char** argv) {
         h->Free();
         testsupport::process_events();
     }
-    std::printf("AGRstPFH open %.1f ms (service wait %.1f ms apart), answer to rows painted %.1f ms (max %.1f)\n",
-                median(open), median(service), median(fill), worst(fill));
-    std::printf("anchor: plain Qt table 200 x 20 filled and painted %.1f ms; rows painted / anchor %.2f   %s\n",
-                median(anchor), median(fill) / std::max(0.001, median(anchor)), chart_anchor::load_text().c_str());
+    std::printf(
+            "AGRstPFH open %.1f ms (service wait %.1f ms apart): answer to rows painted %.1f ms (max %.1f); "
+            "refill from the listed answer and paint %.1f ms (max %.1f)\n",
+            median(open), median(service), median(answered), worst(answered), median(fill), worst(fill));
+    std::printf("anchor: plain Qt table 200 x 20 filled and painted %.1f ms; answer to rows / anchor %.2f   %s\n",
+                median(anchor), median(answered) / std::max(0.001, median(anchor)), chart_anchor::load_text().c_str());
     std::printf("試算 over 200 rows %.1f ms (max %.1f); detail click %.1f ms (max %.1f)\n", median(trial), worst(trial),
                 median(detail), worst(detail));
     std::printf("RtTick per tick (dispatcher to the grid): median %.4f ms, p99 %.4f ms (%zu ticks)\n", median(ticks),
