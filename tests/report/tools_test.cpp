@@ -4,6 +4,9 @@
 // opener); rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include "account/AccInfo.h"
 #include "core/GVar.h"
 #include "order/DialogSupport.h"
@@ -167,6 +170,16 @@ TEST(MarginTexts, FlagsQuotasAndDates) {
 
 namespace {
 
+// Pixels well above mid-grey inside the control, its 3-pixel edge left out.
+int light_pixels(TControl* control) {
+    const QImage image = control->widget()->grab().toImage();
+    int n = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            if (qGray(image.pixel(x, y)) > 160) ++n;
+    return n;
+}
+
 class Margin : public ReportTest {
 protected:
     void SetUp() override {
@@ -208,6 +221,8 @@ TEST_F(Margin, LookupOverFinanceCodes) {
     EXPECT_EQ(shown(d.get(), "ms_flag"), "停券");
     EXPECT_EQ(shown(d.get(), "msQ"), "99998");
     EXPECT_EQ(shown(d.get(), "cdag_flag"), "現沖買");
+    // The outcome is legible: light text inside the status bar.
+    EXPECT_GT(light_pixels(d->StatusBar1), 20);
     EXPECT_TRUE(shot(d.get(), "qrymargin"));
     d->edtID->setText("2303");  // filed under "01": not searched any more
     EXPECT_EQ(d->StatusBar1->SimpleText(), "查無資料 !");
