@@ -138,6 +138,20 @@ TEST_F(ReportTest, CalculatorDialog) {
     EXPECT_TRUE(shot(d.get(), "calculator_profit"));
     d->btnPL_Input_CleanClick(d->btnPL_Input_Clean);
     EXPECT_EQ(d->editPL_Result_NetRate->Text(), "");
+    // Shown: Enter walks price, quantity, "計算"; a refused entry takes the focus.
+    d->pcMain->setActivePageIndex(0);
+    d->Show();
+    testsupport::process_events();
+    d->editAmt_Input_Price->SetFocus();
+    testsupport::press_key(d->editAmt_Input_Price, VK_RETURN);
+    EXPECT_TRUE(d->editAmt_Input_Qty->Focused());
+    testsupport::press_key(d->editAmt_Input_Qty, VK_RETURN);
+    EXPECT_TRUE(d->btnAmt_Input_Compute->Focused());
+    d->editAmt_Input_Qty->setText("1.5");
+    boxes->clear();
+    d->btnAmt_Input_ComputeClick(d->btnAmt_Input_Compute);
+    EXPECT_EQ(boxes->texts(), (std::vector<std::string>{"請輸入合理數字!"}));
+    EXPECT_TRUE(d->editAmt_Input_Qty->Focused());
 }
 
 TEST(MarginTexts, FlagsQuotasAndDates) {
