@@ -154,6 +154,16 @@ TEST_F(History, QueryTotalsAndTheDetailsKind) {
     // The fills went into the shared temporary list; this grid keeps its own rows.
     g->filter_data();
     EXPECT_EQ(g->total_row, 25);
+    // Totals without a return change the profit panel only.
+    const std::string ratio = lower->StatusBar1->Panels()->Items(4)->Text();
+    ASSERT_NE(ratio, "");
+    NameValue pf;
+    pf.set("data_type", "FROM_UP_PF");
+    pf.set("profit", "-5");
+    pf.set("profit_ratio", "");
+    holder->Update_Form(&pf);
+    EXPECT_EQ(lower->StatusBar1->Panels()->Items(2)->Text(), "-5");
+    EXPECT_EQ(lower->StatusBar1->Panels()->Items(4)->Text(), ratio);
 }
 
 TEST_F(History, CostStoredAndTakenBackThroughTheService) {
