@@ -9,6 +9,7 @@
 
 #include "account/AccInfo.h"
 #include "core/GVar.h"
+#include "core/NameValue.h"
 #include "order/DialogSupport.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
@@ -17,6 +18,7 @@
 #include "report/Calculator.h"
 #include "report/QryMargin.h"
 #include "report_fixture.h"
+#include "stores/StockMargin.h"
 
 using namespace reporttest;
 using report::calc::Market;
@@ -241,6 +243,33 @@ TEST_F(Margin, LookupOverFinanceCodes) {
     d->edtID->setText("2303");  // filed under "01": not searched any more
     EXPECT_EQ(d->StatusBar1->SimpleText(), "查無資料 !");
     EXPECT_EQ(shown(d.get(), "mbQ"), "");
+}
+
+TEST_F(Margin, LastFinanceCodeAndNoSuccessNoRecord) {
+    std::unique_ptr<TfrmTSQryMargin> d(dynamic_cast<TfrmTSQryMargin*>(report::make_margin_query(Application)));
+    // Filed under "04": found at the fifth try.
+    d->set_stock("2409");
+    EXPECT_EQ(d->StatusBar1->SimpleText(), "查詢成功。");
+    EXPECT_EQ(d->finance_code, "04");
+    EXPECT_EQ(shown(d.get(), "mbQ"), "20");
+    EXPECT_EQ(shown(d.get(), "cdag_flag"), "不可");
+    // A record of the table download is shown only after a successful
+    // query: an empty answer (no row for 2002) and a failed one show nothing.
+    std::unique_ptr<TfrmTSQryMargin> e(dynamic_cast<TfrmTSQryMargin*>(report::make_margin_query(Application)));
+    auto* record = new NameValue;
+    record->set("stock_id", "2002");
+    record->set("mbQ", "321");
+    record->set("trans_date", "2026/07/20");
+    MyStockMargin::instance()->set("****XX2002", record);
+    e->set_stock("2002");
+    EXPECT_EQ(e->StatusBar1->SimpleText(), "查無資料 !");
+    EXPECT_EQ(shown(e.get(), "mbQ"), "");
+    EXPECT_EQ(e->labtrans_date->Caption(), "");
+    set_service("\"profit\": {\"margin\": true}, \"form\": \"respcode\"");
+    e->set_stock("2409");
+    EXPECT_EQ(e->StatusBar1->SimpleText(), "查無資料 !");
+    EXPECT_EQ(shown(e.get(), "mbQ"), "");
+    MyStockMargin::instance()->clear_data();
 }
 
 TEST_F(Margin, FailedQueryShowsNothingAndTheFirmBranch) {
