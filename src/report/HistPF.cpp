@@ -101,13 +101,13 @@ TfrmHistPF::TfrmHistPF(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host,
     setCaption("歷史已實現損益");
     StatusBar1->Font()->Color = clWhite;
     Panel1 = report::black_strip(this, this, "Panel1", alTop, 33);
-    period.build(this, Panel1, "月委託", "區間");
+    period.build(this, Panel1, "月委託", "區間委託");
     auto* hint = new TLabel(this);
     hint->setName("Label1");
     hint->setParent(Panel1);
     hint->setCaption("(查詢期間最長為二年)");
     hint->Font()->Color = clWhite;
-    hint->SetBounds(548, 9, 140, 16);
+    hint->SetBounds(656, 9, 140, 16);
     Panel2 = report::black_strip(this, this, "Panel2", alBottom, 32);
     Memo2 = report::note_memo(
             this, Panel2, "Memo2",
