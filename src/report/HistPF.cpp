@@ -307,8 +307,11 @@ void TfrmHistPF::btnSetupClick(TObject* Sender) {
     if (total_row > 0) gidData->setRowCount(total_row);
     std::string elements;
     int left_out = 0;
+    // The rows whose cost went out; a row left out keeps what it shows.
+    std::vector<bool> withheld(gidData->RowCount(), false);
     for (int r = 1; r < gidData->RowCount() && source >= 0; ++r) {
         if (gidData->Cells(source, r).empty()) continue;
+        withheld[r] = true;
         std::unique_ptr<NameValue> row = grid_col->get_row(r);
         if (!row) continue;
         const std::string code = report::realised_kind_code(row->get("trade_type_s"), row->get("buy_sell"));
@@ -324,6 +327,7 @@ void TfrmHistPF::btnSetupClick(TObject* Sender) {
         elements += "<l>" + acc.substr(0, 4) + "," + acc.substr(4) + "," + row->get("stock_id") + "," +
                     row->get("trade_date") + "," + code + account::without_commas(row->get("cost")) + "," +
                     (reset ? "0" : row->get("user_cost")) + "</l>";
+        withheld[r] = false;
     }
     const std::string skipped = left_out ? " (未送出 " + std::to_string(left_out) + " 筆: 類別不符)" : "";
     if (elements.empty()) {
@@ -345,6 +349,7 @@ void TfrmHistPF::btnSetupClick(TObject* Sender) {
     const int c_user = col("user_cost"), c_new = col("new_cost"), c_net = col("net_amt"), c_cost = col("cost"),
               c_pf = col("profit"), c_ratio = col("profit_ratio");
     for (int r = 1; r < gidData->RowCount(); ++r) {
+        if (r < static_cast<int>(withheld.size()) && withheld[r]) continue;
         const double net = cell_number(gidData->Cells(c_net, r));
         if (reset) {
             gidData->setCells(c_new, r, "");

@@ -185,6 +185,9 @@ TEST_F(History, CostStoredAndTakenBackThroughTheService) {
     EXPECT_EQ(sent[0].datalist.find("</l><l>"), std::string::npos);  // one element
     EXPECT_NE(status(g).find("未送出 1 筆"), std::string::npos) << status(g);
     EXPECT_EQ(cell(g, r, "new_cost"), "100,000");
+    // The row left out shows no stored cost and keeps what was typed.
+    EXPECT_EQ(cell(g, row_of_kind("匯入"), "new_cost"), "");
+    EXPECT_EQ(cell(g, row_of_kind("匯入"), "user_cost"), "5");
     // Asked again, the service gives the stored cost back.
     g->btnQueryClick(g->btnQry);
     int again = -1;
