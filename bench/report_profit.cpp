@@ -4,10 +4,15 @@
 // over every row, a detail click after its answer, the quote messages of
 // its 200 registered stocks), a 2,000-line statement through the statement
 // holder into the daily totals, and the margin quota lookup of one id
-// change. Service waits are synchronous and reported apart.
+// change. Service waits are synchronous and reported apart. Beside them
+// an anchor in the same run, so that a loaded machine slows both alike: a
+// plain Qt table of the same rows and columns filled with texts and
+// painted once (the view's figure over the anchor holds across loads).
 //
 //   bench_report_profit [rounds]
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "account/BCInfo.h"
+#include "chart_anchor.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/NameValue.h"
@@ -42,6 +48,25 @@ void serve_profit(testsupport::WebPeer& peer, const std::string& profit_args) {
     serve(peer, "{\"book\": true, \"profit\": {" + profit_args + "}}");
 }
 
+// The anchor: a plain Qt table of `rows` x `cols` filled with amount texts
+// and painted once, in milliseconds.
+double plain_table(int rows, int cols) {
+    QTableWidget table(rows, cols);
+    table.resize(1300, 700);
+    table.show();
+    QCoreApplication::processEvents();
+    const auto t = Clock::now();
+    table.setUpdatesEnabled(false);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            table.setItem(r, c, new QTableWidgetItem(QString::number(r * 1000 + c * 7).append(",000")));
+    table.setUpdatesEnabled(true);
+    table.horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    table.viewport()->repaint();
+    QCoreApplication::processEvents();
+    return ms_since(t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,8 +82,9 @@ int main(int argc, char** argv) {
 
     // ---- the day-trade holder over 200 positions
     serve_profit(peer, "\"t_date\": \"" + today + "\", \"bench_rows\": 200");
-    std::vector<double> open, fill, service, trial, detail, ticks;
+    std::vector<double> open, fill, service, answered, trial, detail, ticks, anchor;
     for (int r = 0; r < rounds; ++r) {
+        anchor.push_back(plain_table(200, 20));
         MyBCInfo::instance()->setQryFlag("ALL", 0);
         auto* h = NewForm<TfrmAGRstPFH>(Application, nullptr);
         h->SetBounds(0, 0, 1300, 700);
@@ -72,6 +98,7 @@ int main(int argc, char** argv) {
         auto t = Clock::now();
         MyBCInfo::instance()->qry_service("RstDet", "9A01,1234567,,", 1);
         service.push_back(ms_since(t));
+        answered.push_back(open.back() - service.back());
         const int c = up->grid_col->get_col_idx("cal_tP");
         for (int k = 1; k < up->total_row; ++k) up->gidData->setCells(c, k, "100");
         t = Clock::now();
@@ -82,7 +109,10 @@ int main(int argc, char** argv) {
         up->gidDataButtonClick(up->gidData, up->grid_col->get_col_idx("detail"), 1);
         testsupport::process_events();
         detail.push_back(ms_since(t));
-        if (r == 0) std::printf("AGRstPF rows %d\n", up->total_row - 1);
+        if (r == 0)
+            std::printf("AGRstPF rows %d, detail rows %d, registered forms %zu\n", up->total_row - 1,
+                        dynamic_cast<TfrmBGrid*>(h->lower_form)->gidData->RowCount() - 1,
+                        MyRtTick::instance()->reg_count());
         NameValue tick;
         tick.set("data_type", "RtTick");
         for (int k = 1; k < up->total_row; ++k) {
@@ -97,8 +127,12 @@ int main(int argc, char** argv) {
         h->Free();
         testsupport::process_events();
     }
-    std::printf("AGRstPFH open %.1f ms (service wait %.1f ms apart), answer to rows painted %.1f ms (max %.1f)\n",
-                median(open), median(service), median(fill), worst(fill));
+    std::printf(
+            "AGRstPFH open %.1f ms (service wait %.1f ms apart): answer to rows painted %.1f ms (max %.1f); "
+            "refill from the listed answer and paint %.1f ms (max %.1f)\n",
+            median(open), median(service), median(answered), worst(answered), median(fill), worst(fill));
+    std::printf("anchor: plain Qt table 200 x 20 filled and painted %.1f ms; answer to rows / anchor %.2f   %s\n",
+                median(anchor), median(answered) / std::max(0.001, median(anchor)), chart_anchor::load_text().c_str());
     std::printf("試算 over 200 rows %.1f ms (max %.1f); detail click %.1f ms (max %.1f)\n", median(trial), worst(trial),
                 median(detail), worst(detail));
     std::printf("RtTick per tick (dispatcher to the grid): median %.4f ms, p99 %.4f ms (%zu ticks)\n", median(ticks),
@@ -106,9 +140,10 @@ int main(int argc, char** argv) {
 
     // ---- a 2,000-line statement
     serve_profit(peer, "\"statement\": true, \"bench_rows\": 2000");
-    std::vector<double> total, wait, steps;
+    std::vector<double> total, wait, steps, bill_anchor;
     int shown = 0, days = 0;
     for (int r = 0; r < rounds; ++r) {
+        bill_anchor.push_back(plain_table(2000, 16));
         auto* h = NewForm<TfrmBillH>(Application, nullptr);
         h->SetBounds(0, 0, 1500, 700);
         h->Show();
@@ -135,6 +170,9 @@ int main(int argc, char** argv) {
             "BillH %d lines (%d day totals): query %.1f ms, of which service wait %.1f ms; rows, totals and "
             "day totals %.1f ms (max %.1f)\n",
             shown, days, median(total), median(wait), median(steps), worst(steps));
+    std::printf("anchor: plain Qt table 2000 x 16 filled and painted %.1f ms; steps / anchor %.2f   %s\n",
+                median(bill_anchor), median(steps) / std::max(0.001, median(bill_anchor)),
+                chart_anchor::load_text().c_str());
 
     // ---- the margin quota lookup of one id change (service wait included)
     serve_profit(peer, "\"margin\": true");

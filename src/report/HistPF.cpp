@@ -101,13 +101,13 @@ TfrmHistPF::TfrmHistPF(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host,
     setCaption("歷史已實現損益");
     StatusBar1->Font()->Color = clWhite;
     Panel1 = report::black_strip(this, this, "Panel1", alTop, 33);
-    period.build(this, Panel1, "月委託", "區間");
+    period.build(this, Panel1, "月委託", "區間委託");
     auto* hint = new TLabel(this);
     hint->setName("Label1");
     hint->setParent(Panel1);
     hint->setCaption("(查詢期間最長為二年)");
     hint->Font()->Color = clWhite;
-    hint->SetBounds(548, 9, 140, 16);
+    hint->SetBounds(656, 9, 140, 16);
     Panel2 = report::black_strip(this, this, "Panel2", alBottom, 32);
     Memo2 = report::note_memo(
             this, Panel2, "Memo2",
@@ -307,8 +307,11 @@ void TfrmHistPF::btnSetupClick(TObject* Sender) {
     if (total_row > 0) gidData->setRowCount(total_row);
     std::string elements;
     int left_out = 0;
+    // The rows whose cost went out; a row left out keeps what it shows.
+    std::vector<bool> withheld(gidData->RowCount(), false);
     for (int r = 1; r < gidData->RowCount() && source >= 0; ++r) {
         if (gidData->Cells(source, r).empty()) continue;
+        withheld[r] = true;
         std::unique_ptr<NameValue> row = grid_col->get_row(r);
         if (!row) continue;
         const std::string code = report::realised_kind_code(row->get("trade_type_s"), row->get("buy_sell"));
@@ -324,6 +327,7 @@ void TfrmHistPF::btnSetupClick(TObject* Sender) {
         elements += "<l>" + acc.substr(0, 4) + "," + acc.substr(4) + "," + row->get("stock_id") + "," +
                     row->get("trade_date") + "," + code + account::without_commas(row->get("cost")) + "," +
                     (reset ? "0" : row->get("user_cost")) + "</l>";
+        withheld[r] = false;
     }
     const std::string skipped = left_out ? " (未送出 " + std::to_string(left_out) + " 筆: 類別不符)" : "";
     if (elements.empty()) {
@@ -345,6 +349,7 @@ void TfrmHistPF::btnSetupClick(TObject* Sender) {
     const int c_user = col("user_cost"), c_new = col("new_cost"), c_net = col("net_amt"), c_cost = col("cost"),
               c_pf = col("profit"), c_ratio = col("profit_ratio");
     for (int r = 1; r < gidData->RowCount(); ++r) {
+        if (r < static_cast<int>(withheld.size()) && withheld[r]) continue;
         const double net = cell_number(gidData->Cells(c_net, r));
         if (reset) {
             gidData->setCells(c_new, r, "");

@@ -9,7 +9,8 @@
 //
 // Mends: a trade whose kind fits no kind code sends no cost element (its
 // fields would shift and the cost would land in another field): the status
-// names how many were left out; after a failed store the totals row is
+// names how many were left out, and such a row keeps its typed cost and
+// shows no stored one after a successful store; after a failed store the totals row is
 // rebuilt at once; the rows of a query are kept apart from the service's
 // shared temporary list (the fills grid refills that list), so a later
 // refill shows this grid's own rows; a login account text shorter than 21

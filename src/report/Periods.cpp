@@ -38,13 +38,28 @@ void PeriodPicker::build(TComponent* owner, TWinControl* bar, const char* month_
     };
     rbMonth = radio("rbMonth", month_caption, 4, 80);
     cbxYM = list(owner, bar, "cbxYM", 86, 72);
-    rbDate = radio("rbDate", date_caption, 166, 56);
-    cbxSyyyy = list(owner, bar, "cbxSyyyy", 224, 56);
-    cbxSmm = list(owner, bar, "cbxSmm", 284, 42);
-    cbxSdd = list(owner, bar, "cbxSdd", 330, 42);
-    cbxEyyyy = list(owner, bar, "cbxEyyyy", 392, 56);
-    cbxEmm = list(owner, bar, "cbxEmm", 452, 42);
-    cbxEdd = list(owner, bar, "cbxEdd", 498, 42);
+    rbDate = radio("rbDate", date_caption, 166, 74);
+    // The words between the lists: "yyyy 年 mm 月 dd 日 至 yyyy 年 mm 月 dd 日".
+    auto word = [&](const char* text, int left) {
+        auto* l = new TLabel(owner);
+        l->setParent(bar);
+        l->setCaption(text);
+        l->Font()->Color = clWhite;
+        l->SetBounds(left, 9, 16, 16);
+    };
+    cbxSyyyy = list(owner, bar, "cbxSyyyy", 242, 56);
+    word("年", 300);
+    cbxSmm = list(owner, bar, "cbxSmm", 316, 42);
+    word("月", 360);
+    cbxSdd = list(owner, bar, "cbxSdd", 376, 42);
+    word("日", 420);
+    word("至", 438);
+    cbxEyyyy = list(owner, bar, "cbxEyyyy", 456, 56);
+    word("年", 514);
+    cbxEmm = list(owner, bar, "cbxEmm", 530, 42);
+    word("月", 574);
+    cbxEdd = list(owner, bar, "cbxEdd", 590, 42);
+    word("日", 634);
     for (TComboBox* m : {cbxSmm, cbxEmm})
         for (int i = 1; i <= 12; ++i) m->Items()->Add(two(i));
     for (TComboBox* d : {cbxSdd, cbxEdd})

@@ -14,8 +14,8 @@ class TWinControl;
 namespace report {
 
 struct PeriodPicker {
-    // Builds the controls on `bar`; the date caption leaves room for the
-    // six lists.
+    // Builds the controls on `bar`, 650 pixels wide: the month list, then
+    // the date range's six lists with the words between them.
     void build(TComponent* owner, TWinControl* bar, const char* month_caption, const char* date_caption);
     // From today's "yyyy/mm/dd": months from January `years_back` years
     // back to this month (this month chosen), the years over the same span,

@@ -129,6 +129,8 @@ TfrmTSQryMargin::TfrmTSQryMargin(TComponent* owner) : TForm(owner) {
     StatusBar1->setName("StatusBar1");
     StatusBar1->setParent(this);
     StatusBar1->setSimplePanel(true);
+    // The outcome of a lookup is read on the dialog's black.
+    StatusBar1->Font()->Color = clWhite;
     Memo1 = new TMemo(this);
     Memo1->setName("Memo1");
     Memo1->setParent(this);

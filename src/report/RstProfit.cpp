@@ -430,6 +430,7 @@ void TfrmRstProfit::btnCalPFClick(TObject*) {
     for (int r = 1; r < total_row; ++r) {
         if (is_num_text(gidData->Cells(c_trial, r))) {
             std::unique_ptr<NameValue> row = grid_col->get_row(r);
+            if (!row) continue;  // no copy: left out of the sum
             MyRateInfo::instance()->cal_pf(row.get(), "");
             const double v = account::decimal(row->get("cal_pf"));
             gidData->setCells(c_out, r, thousands_sep(row->get("cal_pf")));

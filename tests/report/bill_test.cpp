@@ -190,6 +190,7 @@ TEST_F(Statement, AllAccountsAndFilters) {
     EXPECT_EQ(detail->gidData->RowCount(), 13);  // 9 + 1 + 1 rows, then "小計"
     EXPECT_EQ(cell(detail, 12, "stock_name"), "小計");
     EXPECT_EQ(day->gidData->RowCount(), 9);
+    EXPECT_EQ(day->gidData->Cells(0, 0), " 分  行 - 帳  號 ");  // the account leads while all are shown
     EXPECT_TRUE(shot(holder, "billh_all"));
     // A side filter is sent; a stock filter leaves rows out of the days too.
     detail->cbxBS->setItemIndex(1);
@@ -199,6 +200,8 @@ TEST_F(Statement, AllAccountsAndFilters) {
     EXPECT_NE(calls("pbms1004").back().datalist.find(",,,B"), std::string::npos);
     for (int r = 1; r < detail->gidData->RowCount() - 1; ++r) EXPECT_EQ(cell(detail, r, "stock_id"), "2330");
     EXPECT_EQ(day->gidData->RowCount(), 2);
+    // One account again: the daily grid's columns were applied anew, without the account.
+    EXPECT_EQ(day->gidData->Cells(0, 0), "交易日");
     // A stock text of the wrong length stops before any request.
     const auto before = calls("pbms1004").size();
     detail->edtstock_id->setText("12");

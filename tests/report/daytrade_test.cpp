@@ -14,6 +14,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
+#include "quote/RtTick.h"
 #include "report/AGRstPF.h"
 #include "report/ProfitHolders.h"
 #include "report_fixture.h"
@@ -202,7 +203,10 @@ TEST_F(DayTrade, DetailThroughTheHolder) {
     // The quote stop reaches the upper grid (the day-trade holder passes it on).
     NameValue stop;
     stop.set("data_type", "rttick_unregister");
+    const std::size_t regs = MyRtTick::instance()->reg_count();
+    ASSERT_GT(regs, 0u);
     h->Update_Form(&stop);
+    EXPECT_EQ(MyRtTick::instance()->reg_count(), regs - 1);
     // Inside the window and within the interval: the query is refused, no lots.
     MyGVar::instance()->set("AUTOBILL_ST", "");
     MyGVar::instance()->set("QUERY_INTEVAL", "600");

@@ -116,8 +116,10 @@ protected:
 TEST_F(History, QueryTotalsAndTheDetailsKind) {
     auto* g = open();
     ASSERT_NE(lower, nullptr);
-    EXPECT_EQ(g->period.cbxYM->Items()->Count() % 12 != 0 || true, true);
+    // The months from January nine years back to the current month; the years over the same span.
     EXPECT_EQ(g->period.cbxSyyyy->Items()->Count(), 10);
+    EXPECT_EQ(g->period.cbxYM->Items()->Strings(0), g->period.cbxSyyyy->Items()->Strings(0) + "01");
+    EXPECT_EQ(g->period.cbxYM->Items()->Count(), 9 * 12 + g->period.cbxSmm->ItemIndex() + 1);
     two_years();
     g->btnQueryClick(g->btnQry);
     ASSERT_EQ(g->total_row, 25) << status(g);  // 24 months on the 15th, then "小計"
@@ -138,9 +140,30 @@ TEST_F(History, QueryTotalsAndTheDetailsKind) {
     ASSERT_GT(offset, 0);
     g->gidDataButtonClick(g->gidData, g->grid_col->get_col_idx("detail"), offset);
     EXPECT_EQ(lower->gidData->RowCount(), 2);
+    // A kind of none of 現, 資 and 券: the fills of no class only.
+    g->gidDataButtonClick(g->gidData, g->grid_col->get_col_idx("detail"), imported);
+    ASSERT_EQ(lower->gidData->RowCount(), 2);
+    EXPECT_EQ(cell(lower, 1, "trade_type"), "匯入");
+    // Fills come back, none of the trade's kind: nothing shown.
+    const int margin_offset = row_of_kind("資券互抵");
+    ASSERT_GT(margin_offset, 0);
+    g->gidDataButtonClick(g->gidData, g->grid_col->get_col_idx("detail"), margin_offset);
+    EXPECT_EQ(lower->gidData->RowCount(), 1);
+    EXPECT_EQ(lower->StatusBar1->Panels()->Items(0)->Text().rfind("查無資料, 查詢時間 : ", 0), 0u)
+            << lower->StatusBar1->Panels()->Items(0)->Text();
     // The fills went into the shared temporary list; this grid keeps its own rows.
     g->filter_data();
     EXPECT_EQ(g->total_row, 25);
+    // Totals without a return change the profit panel only.
+    const std::string ratio = lower->StatusBar1->Panels()->Items(4)->Text();
+    ASSERT_NE(ratio, "");
+    NameValue pf;
+    pf.set("data_type", "FROM_UP_PF");
+    pf.set("profit", "-5");
+    pf.set("profit_ratio", "");
+    holder->Update_Form(&pf);
+    EXPECT_EQ(lower->StatusBar1->Panels()->Items(2)->Text(), "-5");
+    EXPECT_EQ(lower->StatusBar1->Panels()->Items(4)->Text(), ratio);
 }
 
 TEST_F(History, CostStoredAndTakenBackThroughTheService) {
@@ -162,6 +185,9 @@ TEST_F(History, CostStoredAndTakenBackThroughTheService) {
     EXPECT_EQ(sent[0].datalist.find("</l><l>"), std::string::npos);  // one element
     EXPECT_NE(status(g).find("未送出 1 筆"), std::string::npos) << status(g);
     EXPECT_EQ(cell(g, r, "new_cost"), "100,000");
+    // The row left out shows no stored cost and keeps what was typed.
+    EXPECT_EQ(cell(g, row_of_kind("匯入"), "new_cost"), "");
+    EXPECT_EQ(cell(g, row_of_kind("匯入"), "user_cost"), "5");
     // Asked again, the service gives the stored cost back.
     g->btnQueryClick(g->btnQry);
     int again = -1;

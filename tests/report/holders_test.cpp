@@ -11,6 +11,7 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "forms/BGrid.h"
+#include "forms/FormManager.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
@@ -50,17 +51,17 @@ TEST_F(Holders, TheFourHolders) {
         // The start's "FROM_UP_DblClick" row has no account: one account's
         // filter leaves it out.
         int lower_rows_at_start;
-        bool from_down, quote_stop;
+        bool from_down, quote_stop, lower_first;
         const char *upper_tag, *lower_tag;
     } cases[] = {
             {"RstProfitH", [] { return NewForm<TfrmRstProfitH>(Application, nullptr); }, "TfrmRstProfit",
-             "TfrmRstProfitDetail", 1, true, true, "RstProfit", "RstProfitDetail"},
+             "TfrmRstProfitDetail", 1, true, true, false, "RstProfit", "RstProfitDetail"},
             {"AGRstPFH", [] { return NewForm<TfrmAGRstPFH>(Application, nullptr); }, "TfrmAGRstPF", "TfrmAGRstPFDetail",
-             1, true, true, "AGRstPF", "AGRstPFDetail"},
+             1, true, true, false, "AGRstPF", "AGRstPFDetail"},
             {"TodayProfitH", [] { return NewForm<TfrmTodayProfitH>(Application, nullptr); }, "TfrmTodayPF",
-             "TfrmPFDetail", 1, false, false, "TodayPF", "PFDetail"},
+             "TfrmPFDetail", 1, false, false, true, "TodayPF", "PFDetail"},
             {"HistProfitH", [] { return NewForm<TfrmHistProfitH>(Application, nullptr); }, "TfrmHistPF", "TfrmPFDetail",
-             1, false, false, "HistPF", "PFDetail"},
+             1, false, false, false, "HistPF", "PFDetail"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +73,9 @@ TEST_F(Holders, TheFourHolders) {
         ASSERT_NE(h->lower_form, nullptr);
         EXPECT_EQ(h->upper_form->ClassName(), c.upper);
         EXPECT_EQ(h->lower_form->ClassName(), c.lower);
+        // The order of creation: the realised day's holder makes its lower grid first.
+        FormManager* forms = MyFormManager::instance();
+        EXPECT_EQ(forms->get_seq(h->lower_form) < forms->get_seq(h->upper_form), c.lower_first);
         h->setHeight(300);
         h->OnResize(h);
         EXPECT_EQ(h->PanelMB->Height(), 200);

@@ -11,19 +11,23 @@
 
 #include "Z/Threads.h"
 #include "account/BCInfo.h"
+#include "account/Money.h"
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "order/ConfirmMulti.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "quote/RtTick.h"
+#include "report/AGRstPF.h"
 #include "report/RstProfit.h"
 #include "report_fixture.h"
+#include "stores/Dealed_Tick.h"
 #include "stores/StockBase.h"
 #include "stores/StockOther.h"
 #include "support/process.h"
 #include "support/quote_peer.h"
 #include "support/test_home.h"
+#include "trade/TDay.h"
 
 using namespace reporttest;
 
@@ -414,5 +418,44 @@ TEST_F(UnrealisedOnTheFeed, TradesOfTheFeedReachTheGridAndRepriceNothing) {
     EXPECT_EQ(nl->get("isNL"), "Y");
     g->Show();
     EXPECT_TRUE(shot(g, "report_RstProfit_feed"));
+    g->Free();
+}
+
+// The day-trade closes estimate at the feed's last trade, and at the
+// previous close for a stock the feed never trades.
+TEST_F(UnrealisedOnTheFeed, DayTradeClosesAtTheFeedsLastTrade) {
+    set_service("\"profit\": {\"t_date\": \"" + MyTDay::instance()->get_value("t_date") + "\"}");
+    auto* g = NewForm<TfrmAGRstPF>(Application, nullptr);
+    g->SetBounds(0, 0, 1300, 420);
+    g->set_Data("");
+    g->show_Data();
+    ASSERT_GT(g->total_row, 1);
+    ASSERT_TRUE(quote->wait_for("STALL", 1, std::chrono::seconds(60)));
+    // One trade of every stock but 2409, then 2330 again one tick above its close.
+    ASSERT_EQ(quote->command("play trades 20").rfind("OK", 0), 0u);
+    StockOther* other = MyStockOther::instance();
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return other->get_tick("2330") && other->get_tick("2317"); },
+                                                  60000));
+    ASSERT_EQ(quote->command("play retrade 20").rfind("OK", 0), 0u);
+    const std::string close = MyStockBase::instance()->get("2330")->get("yClose");
+    ASSERT_TRUE(Application->ProcessMessagesUntil(
+            [&] { return account::price_text(other->get_tick("2330")->tP) != close; }, 60000));
+    std::map<std::string, std::string> cal_tp;
+    boxes->on_form("下單確認", [&](TCustomForm* f) {
+        auto* d = dynamic_cast<TfrmConfirmMulti*>(f);
+        if (!d) return 2;
+        const int sid = d->col_of("stock_id"), tp = d->col_of("cal_tp");
+        for (int r = 1; r <= d->data_rows() && sid >= 0 && tp >= 0; ++r)
+            cal_tp[d->gidData->Cells(sid, r)] = d->gidData->Cells(tp, r);
+        return 2;
+    });
+    g->btnAgSelAllClick(g->btnAgSelAll);
+    ASSERT_TRUE(cal_tp.count("2330") && cal_tp.count("2317")) << cal_tp.size();
+    EXPECT_EQ(cal_tp["2330"], account::price_text(other->get_tick("2330")->tP));
+    EXPECT_EQ(cal_tp["2317"], account::price_text(other->get_tick("2317")->tP));
+    EXPECT_NE(cal_tp["2330"], close);
+    EXPECT_TRUE(orders().empty());  // cancelled: nothing went out
+    ASSERT_EQ(other->get_tick("2409"), nullptr);
+    EXPECT_EQ(report::current_price("2409"), MyStockBase::instance()->get("2409")->get("yClose"));
     g->Free();
 }

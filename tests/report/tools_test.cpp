@@ -4,8 +4,12 @@
 // opener); rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include "account/AccInfo.h"
 #include "core/GVar.h"
+#include "core/NameValue.h"
 #include "order/DialogSupport.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
@@ -14,6 +18,7 @@
 #include "report/Calculator.h"
 #include "report/QryMargin.h"
 #include "report_fixture.h"
+#include "stores/StockMargin.h"
 
 using namespace reporttest;
 using report::calc::Market;
@@ -135,6 +140,20 @@ TEST_F(ReportTest, CalculatorDialog) {
     EXPECT_TRUE(shot(d.get(), "calculator_profit"));
     d->btnPL_Input_CleanClick(d->btnPL_Input_Clean);
     EXPECT_EQ(d->editPL_Result_NetRate->Text(), "");
+    // Shown: Enter walks price, quantity, "計算"; a refused entry takes the focus.
+    d->pcMain->setActivePageIndex(0);
+    d->Show();
+    testsupport::process_events();
+    d->editAmt_Input_Price->SetFocus();
+    testsupport::press_key(d->editAmt_Input_Price, VK_RETURN);
+    EXPECT_TRUE(d->editAmt_Input_Qty->Focused());
+    testsupport::press_key(d->editAmt_Input_Qty, VK_RETURN);
+    EXPECT_TRUE(d->btnAmt_Input_Compute->Focused());
+    d->editAmt_Input_Qty->setText("1.5");
+    boxes->clear();
+    d->btnAmt_Input_ComputeClick(d->btnAmt_Input_Compute);
+    EXPECT_EQ(boxes->texts(), (std::vector<std::string>{"請輸入合理數字!"}));
+    EXPECT_TRUE(d->editAmt_Input_Qty->Focused());
 }
 
 TEST(MarginTexts, FlagsQuotasAndDates) {
@@ -166,6 +185,16 @@ TEST(MarginTexts, FlagsQuotasAndDates) {
 }
 
 namespace {
+
+// Pixels well above mid-grey inside the control, its 3-pixel edge left out.
+int light_pixels(TControl* control) {
+    const QImage image = control->widget()->grab().toImage();
+    int n = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            if (qGray(image.pixel(x, y)) > 160) ++n;
+    return n;
+}
 
 class Margin : public ReportTest {
 protected:
@@ -208,10 +237,39 @@ TEST_F(Margin, LookupOverFinanceCodes) {
     EXPECT_EQ(shown(d.get(), "ms_flag"), "停券");
     EXPECT_EQ(shown(d.get(), "msQ"), "99998");
     EXPECT_EQ(shown(d.get(), "cdag_flag"), "現沖買");
+    // The outcome is legible: light text inside the status bar.
+    EXPECT_GT(light_pixels(d->StatusBar1), 20);
     EXPECT_TRUE(shot(d.get(), "qrymargin"));
     d->edtID->setText("2303");  // filed under "01": not searched any more
     EXPECT_EQ(d->StatusBar1->SimpleText(), "查無資料 !");
     EXPECT_EQ(shown(d.get(), "mbQ"), "");
+}
+
+TEST_F(Margin, LastFinanceCodeAndNoSuccessNoRecord) {
+    std::unique_ptr<TfrmTSQryMargin> d(dynamic_cast<TfrmTSQryMargin*>(report::make_margin_query(Application)));
+    // Filed under "04": found at the fifth try.
+    d->set_stock("2409");
+    EXPECT_EQ(d->StatusBar1->SimpleText(), "查詢成功。");
+    EXPECT_EQ(d->finance_code, "04");
+    EXPECT_EQ(shown(d.get(), "mbQ"), "20");
+    EXPECT_EQ(shown(d.get(), "cdag_flag"), "不可");
+    // A record of the table download is shown only after a successful
+    // query: an empty answer (no row for 2002) and a failed one show nothing.
+    std::unique_ptr<TfrmTSQryMargin> e(dynamic_cast<TfrmTSQryMargin*>(report::make_margin_query(Application)));
+    auto* record = new NameValue;
+    record->set("stock_id", "2002");
+    record->set("mbQ", "321");
+    record->set("trans_date", "2026/07/20");
+    MyStockMargin::instance()->set("****XX2002", record);
+    e->set_stock("2002");
+    EXPECT_EQ(e->StatusBar1->SimpleText(), "查無資料 !");
+    EXPECT_EQ(shown(e.get(), "mbQ"), "");
+    EXPECT_EQ(e->labtrans_date->Caption(), "");
+    set_service("\"profit\": {\"margin\": true}, \"form\": \"respcode\"");
+    e->set_stock("2409");
+    EXPECT_EQ(e->StatusBar1->SimpleText(), "查無資料 !");
+    EXPECT_EQ(shown(e.get(), "mbQ"), "");
+    MyStockMargin::instance()->clear_data();
 }
 
 TEST_F(Margin, FailedQueryShowsNothingAndTheFirmBranch) {
