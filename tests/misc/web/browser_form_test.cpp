@@ -200,14 +200,17 @@ TEST_F(BrowserForm, ANewsArticleLoadsWithItsScriptsOff) {
     } cases[] = {{false, "script ran"}, {true, "新聞內容"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scripts_off);
+        const int before = loads;
+        // As the news list opens it: the address, the setting, the showing.
+        form->set_Data(address);
         if (c.scripts_off) {
             NameValue m;
             m.set("data_type", "setting");
             m.set("Scripts", "F");
             form->Update_Form(&m);
         }
-        const int before = loads;
-        open(address);
+        form->show_Data();
+        form->Show();
         ASSERT_TRUE(wait_for([&] { return loads > before; }));
         EXPECT_EQ(read("document.querySelector('h3').textContent"), "2026/12/28 第 7 則");
         EXPECT_EQ(read("document.getElementById('text').textContent"), "本文");
