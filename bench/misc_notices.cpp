@@ -1,14 +1,19 @@
 // The notices window opening on a log/rt_msg.log of 50,000 notices (a
 // fifth of them server notices of today, the rest alerts and replies): the
-// time from show_Data to the filled box, median and 99th percentile. Then
+// time from show_Data to the filled box, median and 99th percentile, beside
+// the anchor of the same run: a plain QPlainTextEdit of the window's size
+// given the same text (a paragraph a line) and shown. Then
 // 200 titles of the fake news page to a drawn news grid, with 300 concept
 // groups to mark in them (the request over loopback included). The quote
 // peer's alert check per tick is timed by bench/misc_notices_peer.py.
+//
+// The load averages of the machine close the figures.
 //
 //   bench_misc_notices [rounds=20]
 #include "stores_bench_home.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_anchor.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
@@ -65,6 +71,32 @@ int main(int argc, char** argv) {
     std::printf("notices window on 50,000 notices: %d rounds, median %.1f ms, p99 %.1f ms (%zu bytes shown)\n", rounds,
                 ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], chars);
 
+    // The anchor: the same text in a plain text box of the same size.
+    std::string shown;
+    {
+        auto* window = NewForm<TfrmRealMsg>(nullptr, nullptr);
+        window->show_Data();
+        shown = window->Memo1->Text();
+        delete window;
+    }
+    const QString plain = QString::fromStdString(shown).replace("\r\n", "\n");
+    std::vector<double> anchor_ms;
+    for (int r = 0; r < std::max(3, rounds / 4); ++r) {
+        auto* box = new QPlainTextEdit;
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->resize(900, 600);
+        const auto t0 = std::chrono::steady_clock::now();
+        box->setPlainText(plain);
+        box->show();
+        platform::process_messages();
+        anchor_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        delete box;
+    }
+    std::sort(anchor_ms.begin(), anchor_ms.end());
+    std::printf("  anchor, a plain text box given the same text: %zu rounds, median %.1f ms\n", anchor_ms.size(),
+                anchor_ms[anchor_ms.size() / 2]);
+    std::printf("  %s\n", chart_anchor::load_text().c_str());
+
     testsupport::WebPeer peer;
     peer.start();
     testsupport::PageSpec page;
@@ -96,5 +128,6 @@ int main(int argc, char** argv) {
     std::sort(news_ms.begin(), news_ms.end());
     std::printf("news grid, %d titles, 300 concept groups: %d rounds, median %.1f ms, p99 %.1f ms\n", rows, rounds,
                 news_ms[news_ms.size() / 2], news_ms[std::min(news_ms.size() - 1, news_ms.size() * 99 / 100)]);
+    std::printf("  %s\n", chart_anchor::load_text().c_str());
     return 0;
 }

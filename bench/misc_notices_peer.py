@@ -29,15 +29,23 @@ with open(path, "w") as f:
 alerts = quote_server.Alerts()
 alerts.watch(path, "")  # no log file: the check alone
 random.seed(1)
+ticks = [(str(1000 + random.randrange(100)), 500 + random.random() * 100) for _ in range(20000)]
+thresholds = {}
+for r in rules:
+    thresholds.setdefault(r["stkno"], []).append(float(r["alert_price"] or r["alert_qty"]))
+bare = []
+for stock, price in ticks:
+    t0 = time.perf_counter()
+    hits = [t for t in thresholds.get(stock, ()) if price >= t]
+    bare.append((time.perf_counter() - t0) * 1e6)
 quiet, firing = [], []
-for n in range(20000):
-    stock = str(1000 + random.randrange(100))
-    price = 500 + random.random() * 100
+for stock, price in ticks:
     t0 = time.perf_counter()
     fired = alerts.check(stock, price, 1, 0, price - 0.5, price, "10:00:00")
     (firing if fired else quiet).append((time.perf_counter() - t0) * 1e6)
-for name, times in (("ticks firing nothing", quiet), ("ticks that fire", firing)):
+for name, times in (("ticks firing nothing", quiet), ("ticks that fire", firing), ("anchor, bare loop", bare)):
     times.sort()
     if times:
         print("peer alert check, 1,000 rules, %s (%d): median %.1f us, p99 %.1f us"
               % (name, len(times), times[len(times) // 2], times[len(times) * 99 // 100]))
+print("  load %.1f %.1f %.1f" % os.getloadavg())

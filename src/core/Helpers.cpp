@@ -200,8 +200,17 @@ std::string read_file_text(const std::string& path_in) {
     if (!in) return {};
     std::string raw;
     try {
-        // A folder opens but cannot be read: the stream throws.
-        raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Read in blocks (a character at a time cost a long log more than
+        // the rest of its use). A folder opens but cannot be read: the
+        // stream fails or throws.
+        in.seekg(0, std::ios::end);
+        if (const std::streamoff size = in.tellg(); size > 0) raw.reserve(static_cast<std::size_t>(size));
+        in.seekg(0, std::ios::beg);
+        char block[65536];
+        do {
+            in.read(block, sizeof block);
+            raw.append(block, static_cast<std::size_t>(in.gcount()));
+        } while (in);
     } catch (const std::exception&) {
         return {};
     }
@@ -212,17 +221,12 @@ std::string read_file_text(const std::string& path_in) {
     out.reserve(raw.size() + raw.size() / 16 + 2);
     std::size_t i = 0;
     std::size_t line_start = 0;
-    while (i < raw.size()) {
-        char c = raw[i];
-        if (c == '\r' || c == '\n') {
-            out.append(raw, line_start, i - line_start);
-            out += "\r\n";
-            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-            ++i;
-            line_start = i;
-            continue;
-        }
+    while ((i = raw.find_first_of("\r\n", i)) != std::string::npos) {
+        out.append(raw, line_start, i - line_start);
+        out += "\r\n";
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
         ++i;
+        line_start = i;
     }
     if (line_start < raw.size()) {
         out.append(raw, line_start, raw.size() - line_start);

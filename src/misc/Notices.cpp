@@ -13,14 +13,6 @@ namespace {
 
 std::string today() { return FormatDateTime("yyyy/mm/dd", Now()); }
 
-// Characters from..to (1-based, inclusive); what is there when the text is
-// shorter.
-std::string chars(const std::string& text, std::size_t from, std::size_t to = std::string::npos) {
-    if (from > text.size()) return {};
-    const std::size_t count = to == std::string::npos ? std::string::npos : to - from + 1;
-    return text.substr(from - 1, count);
-}
-
 std::string joined_lines(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";
@@ -37,31 +29,77 @@ void append_lines(TMemo* memo, const std::vector<std::string>& lines) {
 
 namespace misc {
 
+namespace {
+
+// Calls visit(text, kind) for each pair of the log, oldest first, on views
+// into it; an unpaired last piece is left out.
+template <class Visit>
+void for_each_notice(std::string_view log_text, Visit visit) {
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t text_end = log_text.find("^^", from);
+        if (text_end == std::string_view::npos) return;
+        const std::size_t kind_end = log_text.find("^^", text_end + 2);
+        const std::string_view text = log_text.substr(from, text_end - from);
+        if (kind_end == std::string_view::npos) {
+            visit(text, log_text.substr(text_end + 2));
+            return;
+        }
+        visit(text, log_text.substr(text_end + 2, kind_end - text_end - 2));
+        from = kind_end + 2;
+    }
+}
+
+// Bytes from..to (1-based, inclusive) of the text; what is there when the
+// text is shorter.
+std::string_view piece(std::string_view text, std::size_t from, std::size_t to = std::string_view::npos) {
+    if (from > text.size()) return {};
+    return text.substr(from - 1, to == std::string_view::npos ? to : to - from + 1);
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> notice_log_pairs(const std::string& log_text) {
     std::vector<std::pair<std::string, std::string>> pairs;
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    while (from <= log_text.size()) {
-        const std::size_t at = log_text.find("^^", from);
-        if (at == std::string::npos) {
-            pieces.push_back(log_text.substr(from));
-            break;
-        }
-        pieces.push_back(log_text.substr(from, at - from));
-        from = at + 2;
-    }
-    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) pairs.emplace_back(pieces[i], pieces[i + 1]);
+    for_each_notice(log_text, [&](std::string_view text, std::string_view kind) { pairs.emplace_back(text, kind); });
     return pairs;
 }
 
-std::vector<std::string> notice_lines(const std::string& text, const std::string& kind, const std::string& today) {
-    if (text.empty()) return {};
+bool append_notice_entry(std::string& out, std::string_view text, std::string_view kind, std::string_view today) {
+    if (text.empty()) return false;
     if (kind == "1") {
-        if (chars(text, 1, 10) != today) return {};
-        return {chars(text, 1, 10) + "  " + chars(text, 11, 18), chars(text, 19), ""};
+        if (piece(text, 1, 10) != today) return false;
+        out.append(piece(text, 1, 10)).append("  ").append(piece(text, 11, 18)).append("\r\n");
+        out.append(piece(text, 19)).append("\r\n\r\n");
+        return true;
     }
-    if (kind == "2" || kind == "3" || kind == "4") return {text, ""};
-    return {};
+    if (kind == "2" || kind == "3" || kind == "4") {
+        out.append(text).append("\r\n\r\n");
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> notice_lines(const std::string& text, const std::string& kind, const std::string& today) {
+    std::string entry;
+    if (!append_notice_entry(entry, text, kind, today)) return {};
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < entry.size();) {
+        const std::size_t end = entry.find("\r\n", from);
+        lines.push_back(entry.substr(from, end - from));
+        from = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> notice_entries(const std::string& log_text, const std::string& today) {
+    std::vector<std::string> entries;
+    std::string entry;
+    for_each_notice(log_text, [&](std::string_view text, std::string_view kind) {
+        entry.clear();
+        if (append_notice_entry(entry, text, kind, today)) entries.push_back(entry);
+    });
+    return entries;
 }
 
 int notify_interval_ms(const std::string& seconds_setting) {
@@ -104,21 +142,17 @@ TfrmRealMsg::TfrmRealMsg(TComponent* owner, TPanel* host, bool flag) : LumoraFor
 }
 
 void TfrmRealMsg::show_Data() {
-    const std::string date = today();
-    std::vector<std::string> entries;
-    for (const auto& [text, kind] : misc::notice_log_pairs(read_file_text("log/rt_msg.log")))
-        if (std::vector<std::string> lines = misc::notice_lines(text, kind, date); !lines.empty())
-            entries.push_back(joined_lines(lines));
-    // One paragraph a notice, the whole list in one go: a long log opens
-    // without laying out each of its lines first.
-    Memo1->SetEntries(entries);
+    // The log read once, its notices taken as views into it; the whole
+    // list goes to the box in one go, which lays out only what comes into
+    // view.
+    Memo1->SetEntries(misc::notice_entries(read_file_text("log/rt_msg.log"), today()));
 }
 
 void TfrmRealMsg::Update_Form(NameValue* msg) {
     if (!msg || msg->get("data_type") != "RtMsg") return;
     // Appended, not set again: a notice costs the same on a long list.
-    const std::vector<std::string> lines = misc::notice_lines(msg->get("msg"), msg->get("act"), today());
-    if (!lines.empty()) Memo1->AppendEntry(joined_lines(lines));
+    std::string entry;
+    if (misc::append_notice_entry(entry, msg->get("msg"), msg->get("act"), today())) Memo1->AppendEntry(entry);
 }
 
 void TfrmRealMsg::FormClose(TObject* Sender, TCloseAction& Action) {

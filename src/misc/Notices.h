@@ -5,6 +5,8 @@
 // notice for a few seconds without taking the focus from what the user is
 // typing into.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "forms/LumoraForm.h"
 #include "platform/ExtCtrls.h"
@@ -61,6 +63,11 @@ std::vector<std::pair<std::string, std::string>> notice_log_pairs(const std::str
 // The lines the notices window shows for one notice given today's date
 // "yyyy/mm/dd" (empty: not shown).
 std::vector<std::string> notice_lines(const std::string& text, const std::string& kind, const std::string& today);
+// The same notice as one entry of the window, its lines each ended by
+// "\r\n", appended to out; false when it is not shown.
+bool append_notice_entry(std::string& out, std::string_view text, std::string_view kind, std::string_view today);
+// The entries of every notice of the log the window shows, oldest first.
+std::vector<std::string> notice_entries(const std::string& log_text, const std::string& today);
 // Display time of the pop-up in ms and its font size (0: designed size) from
 // REPLY_NOTIFY_SEC and REPLY_NOTIFY_FONT.
 int notify_interval_ms(const std::string& seconds_setting);

@@ -478,20 +478,38 @@ void TMemo::SetEntries(const std::vector<std::string>& entries) {
     // out only when it comes into view. With wrapping each entry is one.
     const bool wrapped = t->lineWrapMode() != QPlainTextEdit::NoWrap;
     constexpr int kParagraphLines = 64;
-    QString text;
-    std::string joined;
+    // The text is put together in UTF-8 and converted once: a conversion an
+    // entry cost more than the rest of the fill on a long log.
+    static constexpr char kLineSeparator[] = "\xE2\x80\xA8";  // U+2028
+    std::size_t total = 0;
+    for (const std::string& entry : entries) total += entry.size() + 2;
+    std::string text, joined, paragraph;
+    text.reserve(total + total / 4);
+    joined.reserve(total);
     std::vector<int> lines;
-    lines.reserve(entries.size());
     int in_paragraph = 0;
     for (const std::string& entry : entries) {
         if (entry.empty()) continue;
-        auto [paragraph, count] = entry_paragraph(entry);
+        // The entry's lines joined by line separators, without the last
+        // line's break; "\r\n", "\r" and "\n" each end a line.
+        paragraph.clear();
+        int count = 1;
+        for (std::size_t from = 0; from < entry.size();) {
+            std::size_t end = entry.find_first_of("\r\n", from);
+            if (end == std::string::npos) end = entry.size();
+            paragraph.append(entry, from, end - from);
+            if (end == entry.size()) break;
+            from = end + (entry[end] == '\r' && end + 1 < entry.size() && entry[end + 1] == '\n' ? 2 : 1);
+            if (from == entry.size()) break;
+            paragraph += kLineSeparator;
+            ++count;
+        }
         if (in_paragraph > 0 && (wrapped || in_paragraph + count > kParagraphLines)) {
             text += '\n';
             lines.push_back(in_paragraph);
             in_paragraph = 0;
         }
-        if (in_paragraph > 0) text += QChar::LineSeparator;
+        if (in_paragraph > 0) text += kLineSeparator;
         text += paragraph;
         in_paragraph += count;
         joined += entry;
@@ -503,7 +521,7 @@ void TMemo::SetEntries(const std::vector<std::string>& entries) {
     }
     entries_ = true;
     syncing_ = true;
-    t->setPlainText(text);
+    t->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     QTextBlock block = t->document()->firstBlock();
     for (int count : lines) {
         set_line_count(t, block, count);

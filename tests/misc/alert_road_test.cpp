@@ -169,7 +169,11 @@ TEST_F(AlertRoad, AOnceRuleFiresOnceAndWithoutNoticesTheLogStillListsIt) {
     add_rule("2317", "100", 1, 2);
     const std::size_t notices_before = texts.size();
     EXPECT_TRUE(trade("2317", 101));
-    testsupport::process_events(500);  // a notice would have come by now
+    // The quote link logs the record after it has made (or not made) the
+    // notice: once the line is there, a notice would be too.
+    const std::string tick_log = "log/" + MyDiffDT::instance()->format_time(2) + "_RtTick.log";
+    EXPECT_TRUE(wait_until(
+            [&] { return read_file_text(tick_log).find("stkno=\"2317\" code=\"100H\"") != std::string::npos; }, 60s));
     EXPECT_EQ(texts.size(), notices_before) << "no notice with RT_MSG N";
     TfrmAlert form(nullptr);
     form.pcAlert->setActivePage(form.tsLog);

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -220,7 +222,15 @@ TEST_F(Notices, ThePopUpNeverTakesTheFocusFromAnOrderBox) {
     testsupport::show_and_activate(box.get());
     testsupport::type_text(price, "60");
     MyRtMsg::instance()->add_msg("10:00:01, 2330 價格(成交價) >= 600", 2);
-    testsupport::process_events(50);
+    // Mapped and drawn on the display: a window that takes the focus has it
+    // by then.
+    ASSERT_TRUE(testsupport::pump_until(
+            [&] {
+                QWindow* w = popup->widget() ? popup->widget()->windowHandle() : nullptr;
+                return w && w->isExposed();
+            },
+            std::chrono::seconds(60)));
+    testsupport::process_events();
     EXPECT_TRUE(popup->Visible());
     EXPECT_TRUE(price->Focused());
     testsupport::type_text(price, "1");

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <memory>
@@ -18,10 +20,12 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
+#include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "platform/ComponentWatch.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
+#include "platform/SysUtils.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
 #include "support/web_peer.h"
@@ -159,6 +163,59 @@ TEST_F(BrowserForm, BrokerPagesStayInsideAndOtherHostsOpenOutside) {
     EXPECT_NE(log.find("DocumentComplete"), std::string::npos);
     for (const char* secret : {"TICKET-1", "tcode=ABC", "u-1"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+// A news article of the fake news page (its script would set the title):
+// with the news list's setting "Scripts" "F" the page shows without running
+// it; the same form before the setting runs it (what the check would miss).
+TEST_F(BrowserForm, ANewsArticleLoadsWithItsScriptsOff) {
+    PageSpec article;
+    article.handler = "stk_news";
+    article.args_json = R"({"ticket":"TICKET-1"})";
+    peer->set_page("GET", "/VozOzar/Query/getStkNews.aspx", article);
+    const std::string tcode = WINURL::md5_hex("u-1" + FormatDateTime("yyyymmdd", Now()) + "TICKET-1");
+    const std::string address = peer->base_url() +
+                                "/VozOzar/Query/getStkNews.aspx?svcType=AP&action=GET_CONTENT&news_date=2026%2F12%2F28"
+                                "&news_seq=7&tcode=" +
+                                tcode + "&uuid=u-1";
+    int loads = 0;
+    QObject::connect(form->WebB->view()->page(), &QWebEnginePage::loadFinished, form->WebB->view(),
+                     [&](bool) { ++loads; });
+    // Read in the program's own script world, which runs with the page's
+    // scripts off too.
+    const auto read = [&](const char* js) {
+        std::string value;
+        bool done = false;
+        form->WebB->view()->page()->runJavaScript(QString::fromUtf8(js), QWebEngineScript::ApplicationWorld,
+                                                  [&](const QVariant& v) {
+                                                      value = v.toString().toStdString();
+                                                      done = true;
+                                                  });
+        EXPECT_TRUE(wait_for([&] { return done; }));
+        return value;
+    };
+    struct Case {
+        bool scripts_off;
+        const char* title;
+    } cases[] = {{false, "script ran"}, {true, "新聞內容"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scripts_off);
+        const int before = loads;
+        // As the news list opens it: the address, the setting, the showing.
+        form->set_Data(address);
+        if (c.scripts_off) {
+            NameValue m;
+            m.set("data_type", "setting");
+            m.set("Scripts", "F");
+            form->Update_Form(&m);
+        }
+        form->show_Data();
+        form->Show();
+        ASSERT_TRUE(wait_for([&] { return loads > before; }));
+        EXPECT_EQ(read("document.querySelector('h3').textContent"), "2026/12/28 第 7 則");
+        EXPECT_EQ(read("document.getElementById('text').textContent"), "本文");
+        EXPECT_EQ(read("document.title"), c.title);
+    }
 }
 
 // The broker's menu-link page and notice page, as the peer serves them with

@@ -204,6 +204,18 @@ class Alerts:
         self.by_stock = {}
         self.fired = 0
         self.lock = threading.Lock()
+        self.day, self.day_ends = "", 0.0
+
+    def today(self):
+        """Today as "yyyy/mm/dd", worked out again only past midnight (a
+        tick's check would otherwise spend a quarter of its time on it)."""
+        now = time.time()
+        if now >= self.day_ends:
+            date = datetime.date.fromtimestamp(now)
+            self.day = date.strftime("%Y/%m/%d")
+            self.day_ends = datetime.datetime.combine(date + datetime.timedelta(days=1),
+                                                      datetime.time()).timestamp()
+        return self.day
 
     def watch(self, rules_path, log_path):
         self.rules_path, self.log_path = rules_path, log_path
@@ -227,7 +239,8 @@ class Alerts:
                     by_stock.setdefault(r.get("stkno", ""), []).append({
                         "account": account, "rule": r, "field": field, "threshold": threshold,
                         "above": r["code"].endswith("H") or r["code"] == "200A", "text": text,
-                        "armed": True, "done": False, "day": ""})
+                        "expiry": r.get("expire_date") or "9999/99/99", "code": r["code"],
+                        "once": r.get("alertType") == "S", "armed": True, "done": False, "day": ""})
         for rules in by_stock.values():
             rules.sort(key=lambda x: x["threshold"])
         with self.lock:
@@ -239,16 +252,15 @@ class Alerts:
             rules = self.by_stock.get(sid)
             if not rules:
                 return []
-            today = datetime.date.today().strftime("%Y/%m/%d")
+            today = self.today()
             values = {"trade": trade, "vol": vol, "total": total, "bid": bid, "ask": ask}
             fired = []
             for x in rules:
-                r = x["rule"]
-                if x["done"] or (r.get("expire_date") and r["expire_date"] < today):
+                if x["done"] or x["expiry"] < today:
                     continue
                 value = values[x["field"]]
                 holds = value >= x["threshold"] if x["above"] else value <= x["threshold"]
-                code = r["code"]
+                code = x["code"]
                 if code == "200A":
                     fire = holds
                 elif code == "200H":
@@ -259,7 +271,7 @@ class Alerts:
                 if not fire:
                     continue
                 x["day"] = today
-                if r.get("alertType") == "S":
+                if x["once"]:
                     x["done"] = True
                 current = ("%.2f" % value).rstrip("0").rstrip(".") if isinstance(value, float) else str(value)
                 fired.append((x, current))
@@ -268,7 +280,7 @@ class Alerts:
             r = x["rule"]
             records.append('ALERT_NOTIFY,%s,time="%s" stkno="%s" code="%s" value="%s" curValue="%s"'
                            % (sid, time_text, sid, r["code"], x["text"], current))
-            self.write_log(x["account"], {"date1": datetime.date.today().strftime("%Y/%m/%d"),
+            self.write_log(x["account"], {"date1": today,
                                           "time1": time_text, "stkno": sid, "code": r["code"],
                                           "value": x["text"], "curValue": current,
                                           "setting_sno": r.get("seqno", "")})
@@ -547,6 +559,12 @@ class QuoteServer:
                 stamp = int(time.time() * 1e6)
                 if not conn.send(data):
                     break
+                # The alert watch sees these trades as it sees every other.
+                if market != "TFE":
+                    for sid, n in batch:
+                        price = 100 + (n % 10) * 0.5
+                        for record in self.alerts.check(sid, price, 1, n, price - 0.5, price, "10:00:00"):
+                            conn.send(frame_bytes([("SimpleReply", record)]))
                 for sid, n in batch:
                     lines.append("%s %d %d\n" % (sid, n, stamp))
                 sent += len(batch)

@@ -265,5 +265,79 @@ class DemoDayTest(unittest.TestCase):
             self.assertEqual(int(self.serials[cid]), len(ticks) + 1)
 
 
+class AlertWatchTest(unittest.TestCase):
+    """The alert watch alone: each rule code against a run of ticks."""
+
+    def setUp(self):
+        sys.path.insert(0, HERE)
+        import quote_server
+        self.folder = tempfile.mkdtemp()
+        self.rules_path = os.path.join(self.folder, "rules.json")
+        self.log_path = os.path.join(self.folder, "log.json")
+        self.alerts = quote_server.Alerts()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def watch(self, rules):
+        with open(self.rules_path, "w", encoding="utf-8") as f:
+            json.dump({"next_seqno": 100, "accounts": {"9A011234567": rules}}, f)
+        if os.path.exists(self.log_path):
+            os.remove(self.log_path)
+        self.alerts.watch(self.rules_path, self.log_path)
+
+    def test_each_code_fires_as_its_condition_asks(self):
+        import datetime
+        yesterday = (datetime.date.today() - datetime.timedelta(days=1)).strftime("%Y/%m/%d")
+        # (code, threshold, alertType, expiry, ticks as (trade, vol, total), firings at each tick);
+        # the tick's best bid is the trade less 0.5, its best ask the trade.
+        cases = [
+            ("100H", "600", "M", "2999/12/31", [(601, 1, 1), (602, 1, 2), (599, 1, 3), (601, 1, 4)], [1, 0, 0, 1]),
+            ("100L", "600", "M", "2999/12/31", [(601, 1, 1), (600, 1, 2), (599, 1, 3), (601, 1, 4), (598, 1, 5)],
+             [0, 1, 0, 0, 1]),
+            ("100H", "600", "S", "2999/12/31", [(601, 1, 1), (599, 1, 2), (601, 1, 3)], [1, 0, 0]),
+            ("100BH", "600", "M", "2999/12/31", [(600, 1, 1), (600.5, 1, 2), (601, 1, 3)], [0, 1, 0]),
+            ("100SL", "600", "M", "2999/12/31", [(601, 1, 1), (600, 1, 2), (599, 1, 3)], [0, 1, 0]),
+            ("200H", "5000", "M", "2999/12/31", [(600, 1, 4000), (600, 1, 5000), (600, 1, 4000), (600, 1, 6000)],
+             [0, 1, 0, 0]),
+            ("200A", "50", "M", "2999/12/31", [(600, 10, 10), (600, 50, 60), (600, 60, 120), (600, 49, 169)],
+             [0, 1, 1, 0]),
+            ("100H", "600", "M", yesterday, [(601, 1, 1), (599, 1, 2), (601, 1, 3)], [0, 0, 0]),
+        ]
+        for code, threshold, kind, expiry, ticks, firings in cases:
+            with self.subTest(code=code, kind=kind, expiry=expiry):
+                price = code.startswith("100")
+                self.watch([{"stkno": "2330", "code": code, "alert_price": threshold if price else "",
+                             "alert_qty": "" if price else threshold, "alertType": kind,
+                             "expire_date": expiry, "seqno": "17"},
+                            {"stkno": "2317", "code": "100H", "alert_price": "1", "alertType": "M",
+                             "expire_date": "2999/12/31", "seqno": "18"}])
+                seen = []
+                for trade, vol, total in ticks:
+                    records = self.alerts.check("2330", trade, vol, total, trade - 0.5, trade, "10:00:01")
+                    seen.append(len(records))
+                    for record in records:
+                        self.assertTrue(record.startswith('ALERT_NOTIFY,2330,time="10:00:01" stkno="2330" code="%s"'
+                                                          % code), record)
+                self.assertEqual(seen, firings)
+                entries = []
+                if os.path.exists(self.log_path):
+                    with open(self.log_path, encoding="utf-8") as f:
+                        entries = json.load(f)["entries"]["9A011234567"]
+                self.assertEqual(len(entries), sum(firings), "one log entry a firing")
+                for n, entry in enumerate(entries):
+                    self.assertEqual(entry["setting_sno"], "17")
+                    self.assertEqual(entry["sno"], str(n + 1))
+                    self.assertEqual(list(entry)[-1], "sno", "the entry's own number comes after setting_sno")
+
+    def test_rules_are_kept_by_stock_in_the_order_of_their_thresholds(self):
+        self.watch([{"stkno": "2330", "code": "100H", "alert_price": p, "alertType": "M",
+                     "expire_date": "2999/12/31", "seqno": str(n)} for n, p in enumerate(["610", "590", "600", "x"])])
+        self.assertEqual([x["threshold"] for x in self.alerts.by_stock["2330"]], [590, 600, 610])
+        records = self.alerts.check("2330", 605, 1, 1, 604.5, 605, "10:00:02")
+        self.assertEqual([r.split('value="')[1].split('"')[0] for r in records], ["590", "600"])
+        self.assertEqual(self.alerts.check("2317", 605, 1, 1, 604.5, 605, "10:00:02"), [], "no rule, no firing")
+
+
 if __name__ == "__main__":
     unittest.main()
