@@ -255,7 +255,7 @@ public:
     void limit(std::size_t size) { size_ = size; }
 
     std::size_t size() const { return size_; }
-    const chart::Data_Base& bar(std::size_t i) const { return rec(i).bar; }
+    const chart::Data_Base& bar(std::size_t i) const { return *rec(i).bar; }
     // The formula writes only the record it is computing (the last position);
     // the older records it reads are the pass's own, already done.
     Record& val(std::size_t i) const { return const_cast<Record&>(rec(i)); }

@@ -315,7 +315,7 @@ private:
             TColor colour = clWhite;
             if (!r || !Def::body(*r, colour)) continue;
             const int x = this->bar_x(bar);
-            chart::draw_lines_fill(c, x - this->body_half, y_of(r->bar.High), x + this->body_half, y_of(r->bar.Low),
+            chart::draw_lines_fill(c, x - this->body_half, y_of(r->bar->High), x + this->body_half, y_of(r->bar->Low),
                                    colour);
         }
     }
