@@ -80,6 +80,34 @@
 
 namespace chart {
 
+// A record's signal text: a short constant ("買進", "賣出") or empty. Every
+// record of a pass gets one assigned, nearly always the empty one, which
+// here only clears the text (a plain std::string assignment calls into
+// the library each time).
+class SignalText : public std::string {
+public:
+    SignalText() = default;
+    SignalText(const std::string& s) : std::string(s) {}
+    SignalText(std::string&& s) : std::string(std::move(s)) {}
+    SignalText(const char* s) : std::string(s) {}
+    SignalText& operator=(std::string_view v) {
+        if (v.empty())
+            clear();
+        else
+            assign(v.data(), v.size());
+        return *this;
+    }
+    SignalText& operator=(const char* s) { return *this = std::string_view(s); }
+    SignalText& operator=(const std::string& s) { return *this = std::string_view(s); }
+    SignalText& operator=(std::string&& s) {
+        if (s.empty())
+            clear();
+        else
+            std::string::operator=(std::move(s));
+        return *this;
+    }
+};
+
 // The fields every result record starts with.
 template <std::size_t P>
 struct IndicatorRecord {
@@ -88,7 +116,7 @@ struct IndicatorRecord {
     const Data_Base* bar = nullptr;         // the bar, in the bar map's storage (pinned by the driver)
     std::array<std::int32_t, P> periods{};  // the periods the values were computed with
     bool valid = false;                     // computed, or read from the daily cache
-    std::string signal;                     // "買進", "賣出" or ""
+    SignalText signal;                      // "買進", "賣出" or ""
 };
 
 // Periods by parameter number 1, 2, 3 ... as the chart form passes them.

@@ -293,7 +293,7 @@ void run_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& 
 template <class Record, class Rule>
 void mark_texts(const Record& prev, Record& cur, Rule&& rule) {
     const Texts t = rule(prev, cur);
-    cur.signal = std::string(t.signal);
+    cur.signal = t.signal;
     if constexpr (requires { cur.cross_signal; }) cur.cross_signal = std::string(t.cross);
 }
 

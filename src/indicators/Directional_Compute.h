@@ -156,7 +156,7 @@ struct MINR {
     }
     // The weekly pass set every day's signal; this keeps the driver's walk to it.
     static void mark(const Record& p, Record& c) {
-        c.signal = (!c.raw_signal.empty() && c.raw_signal != p.last_raw) ? std::string(c.raw_signal) : std::string();
+        c.signal = (!c.raw_signal.empty() && c.raw_signal != p.last_raw) ? c.raw_signal : std::string_view();
     }
 };
 
