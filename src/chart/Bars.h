@@ -10,11 +10,18 @@
 // other bars are added (the array is a deque grown only at its ends), so
 // `map[-1] = map[0]` is safe. Walking it goes from the newest bar to the
 // oldest, as an ordered map by key would.
+//
+// A reader that keeps pointers to bars past later changes of the map (an
+// indicator's records) holds a pin() of the storage: while pinned, a clear,
+// an assignment or an erase leaves the pinned bars alive and untouched
+// (the map moves on to storage of its own), so such a pointer always reads
+// a whole bar, the one it was taken from or a later write to it in place.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -41,6 +48,9 @@ struct Data_Base {
 class BarMap {
     using Slot = std::optional<Data_Base>;
     using Slots = std::deque<Slot>;
+    struct Store {
+        Slots cells;
+    };
 
     // Walks the slots with the deque's own iterator beside the index, so a
     // step costs a pointer move rather than an indexed lookup.
@@ -60,7 +70,7 @@ class BarMap {
 
         Iter() = default;
         Iter(MapT* map, std::size_t index)
-                : map_(map), index_(index), it_(map->slots_.begin() + static_cast<difference_type>(index)) {
+                : map_(map), index_(index), it_(map->cells().begin() + static_cast<difference_type>(index)) {
             skip_forward();
         }
 
@@ -98,7 +108,7 @@ class BarMap {
 
     private:
         void skip_forward() {
-            const std::size_t size = map_->slots_.size();
+            const std::size_t size = map_->cells().size();
             while (index_ < size && !*it_) {
                 ++index_;
                 ++it_;
@@ -110,6 +120,14 @@ class BarMap {
     };
 
 public:
+    BarMap() = default;
+    // Copies hold bars of their own; a moved-from map is empty.
+    BarMap(const BarMap& other);
+    BarMap(BarMap&& other);
+    BarMap& operator=(const BarMap& other);
+    BarMap& operator=(BarMap&& other);
+    ~BarMap() = default;
+
     using iterator = Iter<BarMap, Data_Base>;
     using const_iterator = Iter<const BarMap, const Data_Base>;
     using reverse_iterator = std::reverse_iterator<iterator>;
@@ -136,9 +154,9 @@ public:
     int oldest_key() const;
 
     iterator begin() { return {this, 0}; }
-    iterator end() { return {this, slots_.size()}; }
+    iterator end() { return {this, cells().size()}; }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, slots_.size()}; }
+    const_iterator end() const { return {this, cells().size()}; }
     reverse_iterator rbegin() { return reverse_iterator(end()); }
     reverse_iterator rend() { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
@@ -147,9 +165,29 @@ public:
     // The first bar with a key not below the given one (begin() .. end()).
     const_iterator lower_bound(int key) const;
 
+    // Calls f(key, bar) for every key from the newest to the oldest one,
+    // bar nullptr where the key holds no bar: a plain walk of the array for
+    // readers that visit every bar (cheaper than stepping an iterator).
+    template <class F>
+    void for_each_slot(F&& f) const {
+        int key = first_;
+        for (const Slot& slot : cells()) {
+            f(key, slot ? &*slot : nullptr);
+            ++key;
+        }
+    }
+
+    // Keeps the present bars' storage alive (see above).
+    std::shared_ptr<const void> pin() const { return store_; }
+
 private:
-    Slots slots_;
-    int first_ = 0;  // key of slots_[0]
+    Slots& cells() { return store_->cells; }
+    const Slots& cells() const { return store_->cells; }
+    // Storage no pin shares, before a change that destroys bars.
+    void own_storage();
+
+    std::shared_ptr<Store> store_ = std::make_shared<Store>();
+    int first_ = 0;  // key of cells()[0]
     std::size_t count_ = 0;
 };
 

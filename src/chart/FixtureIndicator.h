@@ -42,9 +42,9 @@ struct BasicFixtureOSC {
 
     static void formula(FormulaPass<BasicFixtureOSC>& pass, Record& r) {
         const int n = pass.period(0);
-        const float close = static_cast<float>(r.bar.Close);
+        const float close = static_cast<float>(r.bar->Close);
         r.ma = static_cast<float>(pass.state().closes.mean(
-                pass.records(), r.key, n, [](const Record& x) { return static_cast<float>(x.bar.Close); }));
+                pass.records(), r.key, n, [](const Record& x) { return static_cast<float>(x.bar->Close); }));
         const Record* seed = pass.seed(r);
         r.ema = seed ? static_cast<float>(ema_next(n, seed->ema, close)) : close;
         r.value = line(r.ma, r.ema);

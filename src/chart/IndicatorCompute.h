@@ -16,7 +16,7 @@
 //       static constexpr std::array<int, 1> fallback{10};
 //       // How many of the newest records the incremental start passes over.
 //       static constexpr int start_index = 1;
-//       // The record: key, bar copy, periods, valid and signal come from
+//       // The record: key, bar, periods, valid and signal come from
 //       // IndicatorRecord<number of periods>; the values are 32-bit floats.
 //       struct Record : chart::IndicatorRecord<1> {
 //           float ma = 0, ema = 0, value = 0;
@@ -80,15 +80,43 @@
 
 namespace chart {
 
+// A record's signal text: a short constant ("買進", "賣出") or empty. Every
+// record of a pass gets one assigned, nearly always the empty one, which
+// here only clears the text (a plain std::string assignment calls into
+// the library each time).
+class SignalText : public std::string {
+public:
+    SignalText() = default;
+    SignalText(const std::string& s) : std::string(s) {}
+    SignalText(std::string&& s) : std::string(std::move(s)) {}
+    SignalText(const char* s) : std::string(s) {}
+    SignalText& operator=(std::string_view v) {
+        if (v.empty())
+            clear();
+        else
+            assign(v.data(), v.size());
+        return *this;
+    }
+    SignalText& operator=(const char* s) { return *this = std::string_view(s); }
+    SignalText& operator=(const std::string& s) { return *this = std::string_view(s); }
+    SignalText& operator=(std::string&& s) {
+        if (s.empty())
+            clear();
+        else
+            std::string::operator=(std::move(s));
+        return *this;
+    }
+};
+
 // The fields every result record starts with.
 template <std::size_t P>
 struct IndicatorRecord {
     static constexpr std::size_t period_count = P;
     int key = 0;                            // the bar's key: 1 the newest completed bar, 0 today
-    Data_Base bar;                          // a copy of the bar
+    const Data_Base* bar = nullptr;         // the bar, in the bar map's storage (pinned by the driver)
     std::array<std::int32_t, P> periods{};  // the periods the values were computed with
     bool valid = false;                     // computed, or read from the daily cache
-    std::string signal;                     // "買進", "賣出" or ""
+    SignalText signal;                      // "買進", "賣出" or ""
 };
 
 // Periods by parameter number 1, 2, 3 ... as the chart form passes them.
@@ -320,7 +348,14 @@ public:
     const Results* GetResultMap() const { return active_; }
 
     // What a test or the chart may look at.
-    const std::map<int, std::string>& signal_map() const { return signals_; }
+    // Built from the records on each call (the records hold the signals).
+    const std::map<int, std::string>& signal_map() const {
+        signal_index_.clear();
+        for (auto it = active_->begin(); it != active_->end(); ++it)
+            if (!it.record().signal.empty())
+                signal_index_.emplace_hint(signal_index_.end(), it.key(), it.record().signal);
+        return signal_index_;
+    }
     const Periods& periods() const { return periods_; }
     bool cache_hit() const { return cache_hit_; }
     bool use_daily_cache() const { return use_daily_cache_; }
@@ -363,7 +398,7 @@ private:
         else
             std::construct_at(&r);  // value-initialized: members without one become 0
         r.key = key;
-        r.bar = bar;
+        r.bar = &bar;
         if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(r);
     }
     static bool is_bar(const Data_Base& bar) { return bar.Close > 0; }
@@ -384,7 +419,12 @@ private:
     void rebuild_records();
     void refresh_record();
     void fill_from_bars(Results& map) const;
-    void lay_cache_onto_bars(const std::vector<Record>& days);
+    // One record of the daily cache file, by its date.
+    struct CachedDay {
+        std::string date;
+        Record record;
+    };
+    void lay_cache_onto_bars(const std::vector<CachedDay>& days);
     void GetStartIndex();
     int CalcPeriod();
     // The start record's key: the first valid record at position
@@ -412,16 +452,18 @@ private:
     int cur_key_ = -1;
     int last_key_ = -1;
     const BarMap* bars_ = nullptr;
+    static constexpr std::size_t kMaxPins = 4;
+    std::vector<std::shared_ptr<const void>> pins_;
     Results own_results_;
     Results cached_results_;
-    std::map<int, std::string> signals_;
+    mutable std::map<int, std::string> signal_index_;
     int period_code_ = 0;
     bool adjusted_ = false;
     bool use_daily_cache_ = !Def::cache_tag.empty();
     bool cache_hit_ = false;
     Results* active_ = &own_results_;
     // Per stock, the file's records by date (ascending), and which stocks were read.
-    std::map<std::string, std::vector<Record>> stock_cache_;
+    std::map<std::string, std::vector<CachedDay>> stock_cache_;
     std::map<std::string, int> loaded_stocks_;
     // What the records in the active map were built from.
     std::string results_stock_;
@@ -441,10 +483,17 @@ int IndicatorCompute<Def>::ComputeAll(const Periods& periods) {
     cache_step();
     const bool same_source = !active_->empty() && results_stock_ == stock_id_ && results_period_code_ == period_code_ &&
                              results_adjusted_ == adjusted_ && results_periods_ == periods_;
-    if (mode_ == 1 && same_source)
+    // Pins of the bar storage the records point into: a refresh adds the
+    // present storage when the host's map moved on to new storage since.
+    const std::shared_ptr<const void> store = bars_->pin();
+    const bool store_pinned = !pins_.empty() && pins_.back() == store;
+    if (mode_ == 1 && same_source && (store_pinned || pins_.size() < kMaxPins)) {
+        if (!store_pinned) pins_.push_back(store);
         refresh_record();
-    else
+    } else {
+        pins_.assign(1, store);
         rebuild_records();
+    }
     GetStartIndex();
     last_key_ = cur_key_;
     results_stock_ = stock_id_;
@@ -477,58 +526,53 @@ bool IndicatorCompute<Def>::LoadDailyCache(const std::string& stock_id) {
     for (const std::string& item : split_cache_items(text)) {
         if (!cache_section(item, Def::cache_tag, fields) || fields.empty()) continue;
         Record r{};
-        r.bar.Date = item.substr(0, 10);
         SetText(fields, ',');
         SetWriteMode(false);
         Def::transfer_fields(*this, r);
         r.valid = true;
-        by_date[r.bar.Date] = std::move(r);
+        by_date[item.substr(0, 10)] = std::move(r);
     }
-    std::vector<Record>& days = stock_cache_[stock_id];
+    std::vector<CachedDay>& days = stock_cache_[stock_id];
     days.clear();
     days.reserve(by_date.size());
-    for (auto& [date, r] : by_date) days.push_back(std::move(r));
+    for (auto& [date, r] : by_date) days.push_back({date, std::move(r)});
     loaded_stocks_[stock_id] = 1;
     return true;
 }
 
 template <class Def>
 void IndicatorCompute<Def>::fill_from_bars(Results& map) const {
-    const int lo = bars_->newest_key(), hi = bars_->oldest_key();
-    map.reshape(lo, hi);
-    int next = lo;
-    for (const auto& [key, bar] : *bars_) {
-        for (; next < key; ++next) map.erase(next);
-        next = key + 1;
-        if (is_bar(bar))
-            make_fresh(map.engage(key), key, bar);
+    map.reshape(bars_->newest_key(), bars_->oldest_key());
+    bars_->for_each_slot([&](int key, const Data_Base* bar) {
+        if (bar && is_bar(*bar))
+            make_fresh(map.engage(key), key, *bar);
         else
             map.erase(key);
-    }
-    for (; next <= hi; ++next) map.erase(next);
+    });
 }
 
 template <class Def>
-void IndicatorCompute<Def>::lay_cache_onto_bars(const std::vector<Record>& days) {
+void IndicatorCompute<Def>::lay_cache_onto_bars(const std::vector<CachedDay>& days) {
     cached_results_.reset(bars_->newest_key(), bars_->oldest_key());
-    const auto by_date = [](const Record& r, const std::string& date) { return r.bar.Date < date; };
-    for (const auto& [key, bar] : *bars_) {
-        if (!is_bar(bar)) continue;
+    const auto by_date = [](const CachedDay& d, const std::string& date) { return d.date < date; };
+    bars_->for_each_slot([&](int key, const Data_Base* slot) {
+        if (!slot || !is_bar(*slot)) return;
+        const Data_Base& bar = *slot;
         auto it = std::lower_bound(days.begin(), days.end(), bar.Date, by_date);
-        if (it != days.end() && it->bar.Date == bar.Date && cache_matches(*it)) {
-            Record r = *it;
+        if (it != days.end() && it->date == bar.Date && cache_matches(it->record)) {
+            Record r = it->record;
             r.key = key;
-            r.bar = bar;
+            r.bar = &bar;
             if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(r);
             bool usable = true;
             if constexpr (requires(Record & x) { Def::from_cache(x); }) usable = Def::from_cache(r);
             if (usable) {
                 cached_results_.put(key, std::move(r));
-                continue;
+                return;
             }
         }
         cached_results_.put(key, MakeRecord(key, bar));
-    }
+    });
 }
 
 template <class Def>
@@ -539,11 +583,13 @@ void IndicatorCompute<Def>::rebuild_records() {
         if (it != stock_cache_.end()) {
             lay_cache_onto_bars(it->second);
             active_ = &cached_results_;
+            own_results_.clear();  // its records may point into storage no longer pinned
             return;
         }
         cache_hit_ = false;
     }
     active_ = &own_results_;
+    cached_results_.clear();
     fill_from_bars(own_results_);
 }
 
@@ -553,12 +599,11 @@ void IndicatorCompute<Def>::refresh_record() {
     const Data_Base* bar = bars_->find(cur_key_);
     if (!bar || !is_bar(*bar)) {
         active_->erase(cur_key_);
-        signals_.erase(cur_key_);
         return;
     }
     Record* rec = active_->find(cur_key_);
     if (rec && cur_key_ == last_key_) {
-        rec->bar = *bar;
+        rec->bar = bar;
         if constexpr (requires(Record & x) { Def::from_bar(x); }) Def::from_bar(*rec);
     } else {
         active_->put(cur_key_, MakeRecord(cur_key_, *bar));
@@ -586,10 +631,7 @@ template <class Def>
 int IndicatorCompute<Def>::CalcPeriod() {
     computed_ = 0;
     Results& map = *active_;
-    if (map.empty()) {
-        signals_.clear();
-        return 0;
-    }
+    if (map.empty()) return 0;
     int start = 0;
     const bool from_start = incremental_ && find_start(start);
     {
@@ -619,14 +661,12 @@ int IndicatorCompute<Def>::CalcPeriod() {
         }
     }
     if (full_ || !from_start) {
-        signals_.clear();
         mark_from(--map.end());
     } else {
         // Seeded by the valid record before the start, which keeps its own signal.
         auto seed = map.lower_bound(start + 1);
         while (seed != map.end() && !seed.record().valid) ++seed;
         if (seed == map.end()) seed = map.lower_bound(start);
-        for (auto s = signals_.begin(); s != signals_.end() && s->first < seed.key();) s = signals_.erase(s);
         mark_from(seed);
     }
     last_key_ = cur_key_;
@@ -639,18 +679,10 @@ void IndicatorCompute<Def>::mark_from(typename Results::iterator first_older) {
     const auto newest = map.begin();
     auto it = first_older;
     const Record* prev = nullptr;
-    // The walk goes to ever newer (smaller) keys: each signal goes in at the
-    // front of those marked so far.
-    auto at = signals_.lower_bound(it.key());
     while (true) {
         Record& r = it.record();
         if (r.valid) {
-            if (prev) {
-                mark(*prev, r);
-                if (!r.signal.empty()) {
-                    at = signals_.insert_or_assign(at, it.key(), r.signal);
-                }
-            }
+            if (prev) mark(*prev, r);
             prev = &r;
         }
         if (it == newest) break;

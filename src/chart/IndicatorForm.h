@@ -228,7 +228,7 @@ public:
         if (!r) return false;
         out.valid = r->valid;
         out.signal = &r->signal;
-        out.bar = &r->bar;
+        out.bar = r->bar;
         out.count = static_cast<int>(std::min<std::size_t>(Def::lines.size(), BarReading::kMaxLines));
         for (int i = 0; i < out.count; ++i) {
             const auto& line = Def::lines[static_cast<std::size_t>(i)];

@@ -90,7 +90,9 @@ public:
     }
     // The record under the key, a default one made when there is none.
     Record& engage(int key) {
-        Slot& slot = slot_for(key);
+        // Inside the room (a rebuild after reshape): no growth to consider.
+        const auto at = static_cast<std::size_t>(key - origin_);
+        Slot& slot = key >= origin_ && at < slots_.size() ? slots_[at] : slot_for(key);
         if (!slot) {
             const auto index = static_cast<std::size_t>(&slot - slots_.data());
             low_ = count_ == 0 ? index : std::min(low_, index);

@@ -27,7 +27,7 @@ struct SimpleK {
         for (auto& a : r.averages) buf.TransferFloat(a);
     }
     static void formula(FormulaPass<SimpleK>& pass, Record& r) {
-        const auto close = [](const Record& x) { return x.bar.Close; };
+        const auto close = [](const Record& x) { return x.bar->Close; };
         auto& windows = pass.state().closes;
         for (std::size_t i = 0; i < 6; ++i)
             r.averages[i] = static_cast<float>(windows[i].mean_at(pass.records(), r, pass.period(i), close));

@@ -255,7 +255,7 @@ void TfrmSimpleKMap_Graph::Draw_DateAxis() {
     for (int i = F; i < F + N; ++i) {
         const SimpleK_Base* r = record(i);
         if (!r) continue;
-        const Data_Base& bar = r->bar;
+        const Data_Base& bar = *r->bar;
         const int x = L + W - body_half - 13 - (i - F) * P;
         UpdateExtremes(i, bar, lowest_low, highest_high, lowest_low_bar, highest_high_bar);
         range_valid = true;
@@ -394,7 +394,7 @@ void TfrmSimpleKMap_Graph::DrawLines() {
             has_prev = false;  // no bar: the lines break
             continue;
         }
-        const Data_Base& b = r->bar;
+        const Data_Base& b = *r->bar;
         const int x = x_left + plot_width - 13 - body_half - (k - view_start) * P;
         c->Pen()->Style = psSolid;
         if (b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0) {
@@ -464,7 +464,7 @@ void TfrmSimpleKMap_Graph::Show_BarValues(int bar) {
             if (row.lblArrow && line <= 6) trend_arrow(row.lblArrow, false, 0, 0);
             continue;
         }
-        const Data_Base& b = r->bar;
+        const Data_Base& b = *r->bar;
         row.lblValue->Font()->Color = clWhite;
         if (line >= 1 && line <= 6) {
             const double v = r->averages[static_cast<std::size_t>(line - 1)];
@@ -598,7 +598,7 @@ std::string TfrmSimpleKMap_Graph::Get_HintText(int bar, int& height) {
     if (!results || results->empty()) return {};
     const SimpleK_Base* r = valid_record(bar);
     if (!r) return {};
-    const Data_Base& b = r->bar;
+    const Data_Base& b = *r->bar;
     std::string text = "日期：" + b.Date + "\n";
     if (!b.Time.empty() && b.Time != "99:99") text += "時間：" + b.Time + "\n";
     for (std::size_t k = 0; k < 6; ++k)

@@ -70,7 +70,7 @@ struct SwingDef {
     // symmetric about zero.
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
-    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar.Change); }
+    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar->Change); }
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

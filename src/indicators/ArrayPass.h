@@ -65,7 +65,7 @@ private:
         do {
             --it;
             const Record& rec = it.record();
-            bars_[count] = &rec.bar;
+            bars_[count] = rec.bar;
             keys_[count] = it.key();
             values_[count] = static_cast<const V&>(rec);
             valid_[count] = rec.valid ? 1 : 0;

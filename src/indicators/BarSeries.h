@@ -255,7 +255,7 @@ public:
     void limit(std::size_t size) { size_ = size; }
 
     std::size_t size() const { return size_; }
-    const chart::Data_Base& bar(std::size_t i) const { return rec(i).bar; }
+    const chart::Data_Base& bar(std::size_t i) const { return *rec(i).bar; }
     // The formula writes only the record it is computing (the last position);
     // the older records it reads are the pass's own, already done.
     Record& val(std::size_t i) const { return const_cast<Record&>(rec(i)); }
@@ -293,7 +293,7 @@ void run_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& 
 template <class Record, class Rule>
 void mark_texts(const Record& prev, Record& cur, Rule&& rule) {
     const Texts t = rule(prev, cur);
-    cur.signal = std::string(t.signal);
+    cur.signal = t.signal;
     if constexpr (requires { cur.cross_signal; }) cur.cross_signal = std::string(t.cross);
 }
 

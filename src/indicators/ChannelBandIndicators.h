@@ -75,7 +75,7 @@ struct Alligator {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.average[0], &r.average[1], &r.average[2]});
     }
-    static void from_bar(Record& r) { r.median = f32((static_cast<double>(f32(r.bar.High)) + f32(r.bar.Low)) * 0.5); }
+    static void from_bar(Record& r) { r.median = f32((static_cast<double>(f32(r.bar->High)) + f32(r.bar->Low)) * 0.5); }
     // A cached day holds the three averages computed at it.
     static bool from_cache(Record& r) {
         r.has_average = {true, true, true};
@@ -142,8 +142,8 @@ struct BOL {
         });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal =
-                signal_text(band_signal(f32(prev.bar.Close), prev.up2, prev.dn2, f32(cur.bar.Close), cur.up2, cur.dn2));
+        cur.signal = signal_text(
+                band_signal(f32(prev.bar->Close), prev.up2, prev.dn2, f32(cur.bar->Close), cur.up2, cur.dn2));
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "BOL";
@@ -158,8 +158,8 @@ struct BOL {
     static constexpr std::array<int, 1> chart_periods{20};
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
-        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.dn2)})
-                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.up2)});
+        return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.dn2)})
+                   : std::max({r.bar->Low, r.bar->High, static_cast<double>(r.up2)});
     }
     // Only the mean carries the period ("AVG20").
     static std::string legend_name(int number, const std::vector<int>& p) {
@@ -195,7 +195,7 @@ struct PriceChannel {
     }
     static void mark(const Record& prev, Record& cur) {
         cur.signal = signal_text(
-                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
+                band_signal(f32(prev.bar->Close), prev.upper, prev.lower, f32(cur.bar->Close), cur.upper, cur.lower));
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "PriceChannel";
@@ -207,8 +207,8 @@ struct PriceChannel {
     static constexpr std::array<int, 1> chart_periods{5};
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
-        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
-                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+        return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.lower)})
+                   : std::max({r.bar->Low, r.bar->High, static_cast<double>(r.upper)});
     }
 };
 using PriceChannelMap_Compute = chart::IndicatorCompute<PriceChannel>;
@@ -238,7 +238,7 @@ struct GoldenKLine {
     }
     static void mark(const Record& prev, Record& cur) {
         cur.signal = signal_text(
-                band_signal(f32(prev.bar.Close), prev.top, prev.bottom, f32(cur.bar.Close), cur.top, cur.bottom));
+                band_signal(f32(prev.bar->Close), prev.top, prev.bottom, f32(cur.bar->Close), cur.top, cur.bottom));
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "GoldenKLine";
@@ -258,8 +258,8 @@ struct GoldenKLine {
     }
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
-        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.bottom)})
-                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.top)});
+        return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.bottom)})
+                   : std::max({r.bar->Low, r.bar->High, static_cast<double>(r.top)});
     }
 };
 using GoldenKLineMap_Compute = chart::IndicatorCompute<GoldenKLine>;
@@ -288,7 +288,7 @@ struct KC {
     }
     static void mark(const Record& prev, Record& cur) {
         cur.signal = signal_text(
-                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
+                band_signal(f32(prev.bar->Close), prev.upper, prev.lower, f32(cur.bar->Close), cur.upper, cur.lower));
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "KC";
@@ -301,8 +301,8 @@ struct KC {
     static constexpr std::array<int, 1> chart_periods{10};
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
-        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
-                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+        return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.lower)})
+                   : std::max({r.bar->Low, r.bar->High, static_cast<double>(r.upper)});
     }
 };
 using KCMap_Compute = chart::IndicatorCompute<KC>;

@@ -32,7 +32,9 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "chart/ChartDraw.h"
@@ -269,6 +271,17 @@ public:
         }
     }
 
+    // After a live trade only the strip of the refreshed bars is drawn
+    // again: what this form adds (columns, dashes, bodies, shading, a zero
+    // line) lies on each bar or between neighbours, like the shared
+    // form's drawing, and its range adjustments end in the frame marks the
+    // strip repaint compares. A form derived from this one draws more and
+    // repaints in full unless it says otherwise.
+    std::optional<int> refreshed_oldest_key() const override {
+        if (typeid(*this) != typeid(ChartForm) || !this->compute) return std::nullopt;
+        return this->compute->refreshed_oldest();
+    }
+
     // A foreign index ("MT" 6) whose values this chart does not show.
     bool foreign_index() const {
         if constexpr (requires { Def::foreign_index_blank; })
@@ -315,7 +328,7 @@ private:
             TColor colour = clWhite;
             if (!r || !Def::body(*r, colour)) continue;
             const int x = this->bar_x(bar);
-            chart::draw_lines_fill(c, x - this->body_half, y_of(r->bar.High), x + this->body_half, y_of(r->bar.Low),
+            chart::draw_lines_fill(c, x - this->body_half, y_of(r->bar->High), x + this->body_half, y_of(r->bar->Low),
                                    colour);
         }
     }

@@ -62,7 +62,7 @@ struct BIAS {
         if (!(r.ma1 > 0) || !(r.ma2 > 0)) return false;
         r.period1 = r.periods[0];
         r.period2 = r.periods[1];
-        const float c = f32(r.bar.Close);
+        const float c = f32(r.bar->Close);
         r.bias1 = bias_of(c, r.ma1);
         r.bias2 = bias_of(c, r.ma2);
         r.diff = r.bias1 - r.bias2;
@@ -99,7 +99,7 @@ struct CCI {
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];
         r.period2 = r.periods[1];
-        r.typical = cci_typical(r.bar);
+        r.typical = cci_typical(*r.bar);
         return true;
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, CCI_texts); }

@@ -105,17 +105,17 @@ struct MINR {
             {3, "低價", 0xFFFF00, &Record::low_price, 0},
             {4, "日RSI", 0xFFFFFF, &Record::rsi, 0, nullptr, kValue},
             {5, "週RSI", 0xFFFFFF, &Record::week_rsi, 0, nullptr, kValue},
-            {6, "開盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Open; }, kValue},
-            {7, "最高", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.High; }, kValue},
-            {8, "最低", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Low; }, kValue},
-            {9, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Close; }, kValue},
-            {10, "漲跌", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Change; }, kValue},
-            {11, "成交量", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.tQ; }, kValue}};
+            {6, "開盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Open; }, kValue},
+            {7, "最高", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->High; }, kValue},
+            {8, "最低", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Low; }, kValue},
+            {9, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Close; }, kValue},
+            {10, "漲跌", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Change; }, kValue},
+            {11, "成交量", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->tQ; }, kValue}};
     // A price chart: candles under the three levels, buy arrows under the
     // bar's low, sell arrows over its high; rows 4 to 11 show values only.
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static constexpr std::array<int, 8> hidden_boxes{4, 5, 6, 7, 8, 9, 10, 11};
-    static double arrow_value(const Record& r, bool buy) { return buy ? r.bar.Low : r.bar.High; }
+    static double arrow_value(const Record& r, bool buy) { return buy ? r.bar->Low : r.bar->High; }
     // Row ids from the first period at creation, in row order.
     static int line_id(int n, const std::vector<int>& p) { return n <= 5 ? p[0] * 1100 * n + n : p[0] * 197400 + n; }
     static constexpr std::array<int, 1> volume_rows{11};
@@ -156,7 +156,7 @@ struct MINR {
     }
     // The weekly pass set every day's signal; this keeps the driver's walk to it.
     static void mark(const Record& p, Record& c) {
-        c.signal = (!c.raw_signal.empty() && c.raw_signal != p.last_raw) ? std::string(c.raw_signal) : std::string();
+        c.signal = (!c.raw_signal.empty() && c.raw_signal != p.last_raw) ? c.raw_signal : std::string_view();
     }
 };
 

@@ -30,11 +30,11 @@ MINR_SignalList minr_signal_list(const chart::ResultMap<MINR_Base>& records) {
     MINR_SignalList list;
     for (auto it = records.begin(); it != records.end(); ++it) {
         const MINR_Base& r = it.record();
-        if (r.bar.Date.empty()) continue;
-        if (list.first_date.empty() || r.bar.Date < list.first_date) list.first_date = r.bar.Date;
-        if (list.last_date.empty() || r.bar.Date > list.last_date) list.last_date = r.bar.Date;
+        if (r.bar->Date.empty()) continue;
+        if (list.first_date.empty() || r.bar->Date < list.first_date) list.first_date = r.bar->Date;
+        if (list.last_date.empty() || r.bar->Date > list.last_date) list.last_date = r.bar->Date;
         if (r.signal.empty()) continue;
-        list.lines.push_back(r.bar.Date + "," + r.signal + "," + format_plain_2(static_cast<float>(r.bar.Close)));
+        list.lines.push_back(r.bar->Date + "," + r.signal + "," + format_plain_2(static_cast<float>(r.bar->Close)));
     }
     return list;
 }

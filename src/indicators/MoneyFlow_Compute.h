@@ -155,7 +155,7 @@ struct TAPI {
     static bool from_cache(Record& r) {
         r.short_period = r.periods[0];
         r.long_period = r.periods[1];
-        const float volume = f32(r.bar.tQ), close = f32(r.bar.Close);
+        const float volume = f32(r.bar->tQ), close = f32(r.bar->Close);
         r.tapi = close != 0 ? volume / close : 0.0f;
         return true;
     }

@@ -112,7 +112,7 @@ struct TypicalPrice {
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
         return r.periods[0] == p[0] && r.periods[1] == p[1];
     }
-    static void from_bar(Record& r) { r.typical = typical_price(r.bar); }
+    static void from_bar(Record& r) { r.typical = typical_price(*r.bar); }
     // The third average spans other bars than the record's own: a cached day
     // is computed from the bars.
     static bool from_cache(Record&) { return false; }
@@ -197,7 +197,7 @@ struct MAE {
         });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(mae_signal(f32(prev.bar.Close), prev, f32(cur.bar.Close), cur));
+        cur.signal = signal_text(mae_signal(f32(prev.bar->Close), prev, f32(cur.bar->Close), cur));
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MAE";
@@ -210,8 +210,8 @@ struct MAE {
     static constexpr std::array<int, 2> chart_periods{20, 5};
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
-        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
-                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+        return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.lower)})
+                   : std::max({r.bar->Low, r.bar->High, static_cast<double>(r.upper)});
     }
 };
 using MAEMap_Compute = chart::IndicatorCompute<MAE>;

@@ -317,7 +317,7 @@ struct MACD {
         transfer_floats(buf, {&r.demand, &r.ema_short, &r.ema_long, &r.dif, &r.macd, &r.macd_bar});
     }
     // The demand price follows the bar, also when a trade changes it in place.
-    static void from_bar(Record& r) { r.demand = macd_demand(r.bar); }
+    static void from_bar(Record& r) { r.demand = macd_demand(*r.bar); }
     static void formula(chart::FormulaPass<MACD>& pass, Record& r) {
         array_formula<MacdValues>(pass, r, [&](const BarSeries& s, std::span<MacdValues> out, std::size_t from, auto) {
             macd_formula(s, pass.period(0), pass.period(1), pass.period(2), out, from);
@@ -339,7 +339,7 @@ struct MACD {
     static constexpr bool symmetric_range = true;
     // A view whose values are all 0 (a price that does not move) still gets
     // a scale, 0.875 % of the close either side, to show its zero line.
-    static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar.Close * 0.07 * 0.125 : 0; }
+    static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar->Close * 0.07 * 0.125 : 0; }
     static double arrow_value(const Record& r, bool) { return r.dif; }
     static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
     // The averages and DIF name the periods they were computed with; MACD
@@ -391,7 +391,7 @@ struct MTM {
             {1, "MTM", 0xFFFF00, &Record::value1},
             {2, "MTM", 0x00FFFF, &Record::value2, 1},
             {3, "MTM", 0xFF00FF, &Record::value3, 2},
-            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; },
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar->Close; },
              chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() { return dialog_row_a("MTM"); }
@@ -466,7 +466,7 @@ struct ROC {
             {1, "ROC", 0xFFFF00, &Record::value1},
             {2, "ROC", 0x00FFFF, &Record::value2, 1},
             {3, "ROC", 0xFF00FF, &Record::value3, 2},
-            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; },
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar->Close; },
              chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() { return dialog_row_a("ROC"); }

@@ -81,7 +81,7 @@ struct MajorityOscillator {
             {1, "擺盪", 0xFFFF00, &Record::value1, 0},
             {2, "擺盪", 0x00FFFF, &Record::value2, 1},
             {3, "擺盪", 0xFF00FF, &Record::value3, 2},
-            {4, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.Close; }, chart::LineKind::value}};
+            {4, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Close; }, chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];

@@ -81,8 +81,8 @@ struct MikeBase {
                                       });
     }
     static void mark(const Record& prev, Record& cur) {
-        cur.signal = signal_text(band_signal(f32(prev.bar.Close), prev.strong_resistance, prev.strong_support,
-                                             f32(cur.bar.Close), cur.strong_resistance, cur.strong_support));
+        cur.signal = signal_text(band_signal(f32(prev.bar->Close), prev.strong_resistance, prev.strong_support,
+                                             f32(cur.bar->Close), cur.strong_resistance, cur.strong_support));
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MikeBase";
@@ -98,8 +98,8 @@ struct MikeBase {
     static constexpr bool blank_hint = true;
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
-        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.strong_support)})
-                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.strong_resistance)});
+        return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.strong_support)})
+                   : std::max({r.bar->Low, r.bar->High, static_cast<double>(r.strong_resistance)});
     }
 };
 using MikeBaseMap_Compute = chart::IndicatorCompute<MikeBase>;
@@ -180,7 +180,7 @@ struct ThreeCheckPoint {
     }
     static void mark(const Record& prev, Record& cur) {
         cur.signal = signal_text(
-                band_signal(f32(prev.bar.Close), prev.upper, prev.lower, f32(cur.bar.Close), cur.upper, cur.lower));
+                band_signal(f32(prev.bar->Close), prev.upper, prev.lower, f32(cur.bar->Close), cur.upper, cur.lower));
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "ThreeCheckPoint";
@@ -198,8 +198,8 @@ struct ThreeCheckPoint {
     }
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
-        return buy ? std::min({r.bar.Low, r.bar.High, static_cast<double>(r.lower)})
-                   : std::max({r.bar.Low, r.bar.High, static_cast<double>(r.upper)});
+        return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.lower)})
+                   : std::max({r.bar->Low, r.bar->High, static_cast<double>(r.upper)});
     }
 };
 using ThreeCheckPointMap_Compute = chart::IndicatorCompute<ThreeCheckPoint>;
@@ -243,13 +243,13 @@ struct Tower {
             {1, "均價", 0xFFFF00, &Record::ma1},
             {2, "均價", 0x00FFFF, &Record::ma2, 1},
             {3, "均價", 0xFF00FF, &Record::ma3, 2},
-            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar.Close; },
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar->Close; },
              chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
     // Red while the tower rises, lime while it falls; none for a bar with a
     // price of 0 or less.
     static bool body(const Record& r, TColor& colour) {
-        if (!(r.bar.Open > 0 && r.bar.High > 0 && r.bar.Low > 0 && r.bar.Close > 0)) return false;
+        if (!(r.bar->Open > 0 && r.bar->High > 0 && r.bar->Low > 0 && r.bar->Close > 0)) return false;
         colour = r.tower_state > 0 ? TColor(0x0000FF) : TColor(0x00FF00);
         return true;
     }

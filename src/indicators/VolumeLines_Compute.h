@@ -31,7 +31,7 @@ struct VOL {
             {1, "均", 0xFFFF00, nullptr, 0, [](const Record& r) { return r.avg1; }},
             {2, "均", 0x00FFFF, nullptr, 1, [](const Record& r) { return r.avg2; }},
             {3, "均", 0xFF00FF, nullptr, 2, [](const Record& r) { return r.avg3; }},
-            {4, "成交量", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar.tQ; }, chart::LineKind::histogram}};
+            {4, "成交量", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->tQ; }, chart::LineKind::histogram}};
     static constexpr std::array<int, 1> hidden_boxes{4};
     static constexpr bool volume_scale = true;
     static constexpr bool foreign_index_blank = true;
@@ -39,7 +39,7 @@ struct VOL {
     static constexpr const char* legend_format = "#,##0";
     // Its arrows follow the dialog's one box, 顯示交叉點.
     static constexpr bool arrows_on_cross_point = true;
-    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar.Change); }
+    static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar->Change); }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);

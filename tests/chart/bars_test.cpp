@@ -2,6 +2,7 @@
 // holes skipped, and lookups that never insert.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "chart/Bars.h"
@@ -102,6 +103,67 @@ TEST(BarMap, AReferenceToABarOutlivesBarsAddedAtEitherEnd) {
     for (int k = -1; k > -500; --k) map[k] = map[k + 1];
     EXPECT_EQ(&today, map.find(0));
     EXPECT_EQ(map.find(-499)->Close, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader holding a pin (an indicator's records point at bars) keeps
+// reading whole bars after the map is cleared, assigned or loses the bar:
+// the map moves on to storage of its own. Without a pin the map reuses
+// its storage, and a copy never shares bars with its source.
+TEST(BarMap, APinnedBarSurvivesClearAssignmentAndErase) {
+    const auto fill = [](chart::BarMap& m, double base) {
+        for (int k = 0; k < 40; ++k) {
+            m[k].Close = base + k;
+            m[k].Date = "2026/12/" + std::to_string(10 + k % 10) + " long enough to live on the heap";
+        }
+    };
+    struct Case {
+        const char* what;
+        void (*change)(chart::BarMap&);
+    };
+    const Case cases[] = {{"clear", [](chart::BarMap& m) { m.clear(); }},
+                          {"assigned", [](chart::BarMap& m) { m = chart::BarMap(); }},
+                          {"copy-assigned",
+                           [](chart::BarMap& m) {
+                               chart::BarMap other;
+                               other[0].Close = 99;
+                               m = other;
+                           }},
+                          {"erase", [](chart::BarMap& m) {
+                               for (int k = 0; k < 40; ++k) m.erase(k);
+                           }}};
+    for (const Case& c : cases) {
+        chart::BarMap map;
+        fill(map, 100);
+        const chart::Data_Base* oldest = map.find(39);
+        const chart::Data_Base* newest = map.find(0);
+        const std::string date = oldest->Date;
+        auto pin = map.pin();
+        c.change(map);
+        EXPECT_EQ(oldest->Close, 139) << c.what;
+        EXPECT_EQ(oldest->Date, date) << c.what;
+        EXPECT_EQ(newest->Close, 100) << c.what;
+        fill(map, 500);  // new bars go to the map's own storage
+        EXPECT_EQ(oldest->Close, 139) << c.what;
+        EXPECT_EQ(map.find(39)->Close, 539) << c.what;
+        EXPECT_NE(map.find(39), oldest) << c.what;
+        pin.reset();
+    }
+
+    chart::BarMap map;
+    fill(map, 1);
+    chart::BarMap copy = map;
+    copy[0].Close = -1;
+    EXPECT_EQ(map.find(0)->Close, 1) << "a copy holds bars of its own";
+    chart::BarMap moved = std::move(copy);
+    EXPECT_EQ(moved.find(0)->Close, -1);
+    EXPECT_TRUE(copy.empty()) << "a moved-from map is empty";  // NOLINT(bugprone-use-after-move)
+    copy[3].Close = 3;
+    EXPECT_EQ(copy.size(), 1u);
+    EXPECT_EQ(moved.size(), 40u);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ struct Accumulating {
     };
     static void transfer_fields(chart::SK_Buf_Base&, Record&) {}
     static void formula(chart::FormulaPass<Accumulating>&, Record& r) {
-        r.total += static_cast<float>(r.bar.Close);
+        r.total += static_cast<float>(r.bar->Close);
         r.parts[0] += 1;
         r.parts[1] += static_cast<float>(r.key);
     }
@@ -279,6 +279,49 @@ TEST(IndicatorCompute, RefreshAfterAChangeOfStockOrPeriodsRebuilds) {
     expect_equal_to_plain(c, b, 10, "stock B in mode 1");
     run(c, "B", b, 1, {{1, 5}});
     expect_equal_to_plain(c, b, 5, "new period in mode 1");
+}
+
+// The records point at the host's bars. When the host clears, reloads or
+// replaces its map before the chart computes again, the records still read
+// the bars they were computed from (a chart may paint in between), and
+// refreshes over ever new maps of the same stock never read freed bars.
+TEST(IndicatorCompute, RecordsKeepTheirBarsWhileTheHostsMapChanges) {
+    BarMap bars = make_series(0, 59);
+    FixtureOSCMap_Compute c;
+    run(c, "9901", bars, 0);
+    std::map<int, std::pair<double, std::string>> seen;
+    for (auto it = c.GetResultMap()->begin(); it != c.GetResultMap()->end(); ++it)
+        seen[it.key()] = {it.record().bar->Close, it.record().bar->Date};
+    const auto expect_seen = [&](const std::string& where) {
+        for (const auto& [key, want] : seen) {
+            const auto* r = c.GetResultMap()->find(key);
+            ASSERT_NE(r, nullptr) << where << " key " << key;
+            EXPECT_EQ(r->bar->Close, want.first) << where << " key " << key;
+            EXPECT_EQ(r->bar->Date, want.second) << where << " key " << key;
+        }
+    };
+    bars.clear();
+    expect_seen("after a clear");
+    bars = make_series(0, 59, 40);
+    expect_seen("after a reload");
+    bars.erase(59);
+    expect_seen("after an erase");
+
+    // Mode 1 on a new map each time: the records stay readable, and once
+    // the driver stops keeping older maps it rebuilds on the present one.
+    for (int round = 0; round < 8; ++round) {
+        bars = make_series(0, 59, round);
+        bars[0].Close = 90 + round;
+        run(c, "9901", bars, 1);
+        const BarMap other = make_series(0, 59, 100);  // reuses freed storage, if any was freed
+        for (auto it = c.GetResultMap()->begin(); it != c.GetResultMap()->end(); ++it) {
+            ASSERT_TRUE(it.record().bar != nullptr);
+            EXPECT_FALSE(it.record().bar->Date.empty()) << "round " << round << " key " << it.key();
+        }
+        EXPECT_EQ(c.GetResultMap()->find(0)->bar->Close, 90 + round);
+    }
+    run(c, "9901", bars, 0);
+    expect_equal_to_plain(c, bars, 10, "rebuild on the last map");
 }
 
 // ---------------------------------------------------------------- the daily cache

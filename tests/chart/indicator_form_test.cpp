@@ -48,7 +48,7 @@ struct PriceFixture {
     };
     static void transfer_fields(chart::SK_Buf_Base&, Record&) {}
     static void formula(chart::FormulaPass<PriceFixture>& pass, Record& r) {
-        r.avg[0] = static_cast<float>(pass.mean(r.key, pass.period(0), [](const Record& x) { return x.bar.Close; }));
+        r.avg[0] = static_cast<float>(pass.mean(r.key, pass.period(0), [](const Record& x) { return x.bar->Close; }));
     }
     static double avg0(const Record& r) { return r.avg[0]; }
     static constexpr std::string_view tag = "MA";

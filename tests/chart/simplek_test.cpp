@@ -150,7 +150,7 @@ TEST(SimpleKChart, ValueAxisEndsAreMultiplesOfTheStepOutsideTheBars) {
     ASSERT_TRUE(c->range_valid);
     double lo = 1e30, hi = -1e30;
     for (int k = c->view_start; k < c->view_start + c->view_count; ++k)
-        if (const auto* r = c->results->find(k)) lo = std::min(lo, r->bar.Low), hi = std::max(hi, r->bar.High);
+        if (const auto* r = c->results->find(k)) lo = std::min(lo, r->bar->Low), hi = std::max(hi, r->bar->High);
     EXPECT_LE(c->value_min, lo);
     EXPECT_GE(c->value_max, hi);
     EXPECT_FLOAT_EQ(c->value_top, static_cast<float>(c->value_max));
@@ -265,7 +265,7 @@ TEST(SimpleKChart, LegendOfABarAndTheTrendArrows) {
     const auto* r = c->results->find(1);
     const auto* prev = c->results->find(2);
     ASSERT_TRUE(r && prev);
-    EXPECT_EQ(c->legend_by_index[10].lblValue->Caption(), FormatFloat("#,##0.00", r->bar.Close));
+    EXPECT_EQ(c->legend_by_index[10].lblValue->Caption(), FormatFloat("#,##0.00", r->bar->Close));
     EXPECT_EQ(c->legend_by_index[1].lblArrow->Caption(), r->averages[0] > prev->averages[0]   ? "↑"
                                                          : r->averages[0] < prev->averages[0] ? "↓"
                                                                                               : " ");

@@ -225,7 +225,7 @@ TEST_F(EndToEnd, EveryPeriodAndKindLiveTradesDropFinderAndClose) {
     EXPECT_TRUE(volume->compute->incremental()) << "the newest record refreshed";
     EXPECT_LE(volume->compute->computed_count(), 2);
     ASSERT_NE(kline->results->find(0), nullptr);
-    EXPECT_DOUBLE_EQ(kline->results->find(0)->bar.Close, host->m_day_bars.find(0)->Close);
+    EXPECT_DOUBLE_EQ(kline->results->find(0)->bar->Close, host->m_day_bars.find(0)->Close);
     trade(5001, close + 1.0, 1000500, "09:00:20");
     EXPECT_DOUBLE_EQ(host->m_day_bars.find(0)->Close, static_cast<float>(close + 1.0));
     testsupport::save_shot(host, "super_sk_2330_live");

@@ -164,7 +164,7 @@ protected:
         ASSERT_NE(kline->results, nullptr);
         const auto* k = kline->results->find(0);
         ASSERT_NE(k, nullptr);
-        EXPECT_DOUBLE_EQ(k->bar.Close, t->Close);
+        EXPECT_DOUBLE_EQ(k->bar->Close, t->Close);
         chart::FixtureOSCMap_Compute fresh;
         fresh.SetCacheEnabled(false);
         fresh.SetSource("9901", host->get_KMap(), 0);

@@ -236,10 +236,10 @@ void write_daily_cache(const chart::BarMap& bars) {
         Def::transfer_fields(buf, r);
         const std::string tag(Def::cache_tag);
         if (n == 400)
-            text += r.bar.Date + "</" + tag + ">" + buf.Text() + "<" + tag + ">\r\n";
+            text += r.bar->Date + "</" + tag + ">" + buf.Text() + "<" + tag + ">\r\n";
         else
-            text += r.bar.Date + "<" + tag + ">" + buf.Text() + "</" + tag + "><Other>1,2,</Other>\r\n";
-        if (n == 500) text += r.bar.Date + "<" + tag + ">" + buf.Text() + "</" + tag + ">\n";
+            text += r.bar->Date + "<" + tag + ">" + buf.Text() + "</" + tag + "><Other>1,2,</Other>\r\n";
+        if (n == 500) text += r.bar->Date + "<" + tag + ">" + buf.Text() + "</" + tag + ">\n";
     }
     ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/9901.dly"), text));
 }

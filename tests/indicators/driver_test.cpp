@@ -160,8 +160,8 @@ void write_cache(const std::string& stock, const chart::BarMap& bars, int missin
         auto r = it.record();
         buf.SetWriteMode(true);
         Def::transfer_fields(buf, r);
-        text += r.bar.Date + "<" + std::string(Def::cache_tag) + ">" + buf.Text() + "</" + std::string(Def::cache_tag) +
-                ">\r\n";
+        text += r.bar->Date + "<" + std::string(Def::cache_tag) + ">" + buf.Text() + "</" +
+                std::string(Def::cache_tag) + ">\r\n";
     }
     ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/" + stock + ".dly"), text));
 }

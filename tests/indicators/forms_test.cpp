@@ -186,11 +186,11 @@ TEST_F(IndicatorDrawings, TowerBodiesSpanEachBarInTheTowersColour) {
     int bodies = 0, matched = 0, rising = 0, falling = 0;
     for (int k = f->view_start; k < f->view_start + f->view_count; ++k) {
         const auto* r = f->results->find(k);
-        if (!r || !(r->bar.High > r->bar.Low)) continue;
+        if (!r || !(r->bar->High > r->bar->Low)) continue;
         const TColor want = r->tower_state > 0 ? TColor(0x0000FF) : TColor(0x00FF00);
         // The body's end pixels, which a candle's body between open and close need not reach.
         const int x = f->bar_x(k) - f->body_half;
-        const int top = l.y(r->bar.High), bottom = l.y(r->bar.Low);
+        const int top = l.y(r->bar->High), bottom = l.y(r->bar->Low);
         if (bottom - top < 2) continue;
         ++bodies;
         (r->tower_state > 0 ? rising : falling)++;

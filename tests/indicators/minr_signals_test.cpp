@@ -1,17 +1,23 @@
 // The MINR chart's signal list and its profit table.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "indicators/MINRSignals.h"
 
 using namespace indicators;
 
 namespace {
 
+// A record points at its bar: the bars live here for the whole test run.
 MINR_Base record(int key, std::string date, double close, std::string signal) {
+    static std::deque<chart::Data_Base> bars;
+    chart::Data_Base& bar = bars.emplace_back();
+    bar.Date = std::move(date);
+    bar.Close = close;
     MINR_Base r;
     r.key = key;
-    r.bar.Date = std::move(date);
-    r.bar.Close = close;
+    r.bar = &bar;
     r.signal = std::move(signal);
     r.valid = true;
     return r;

@@ -1,0 +1,138 @@
+// After a live trade every indicator chart repaints only the strip of its
+// newest bars (the MINR chart, which draws more of its own, repaints in
+// full): its bitmap must then be, pixel for pixel, what a full repaint of
+// the same bars draws. Trades move today's bar a little up and down (a
+// strip) and far past every bar (a full repaint on price charts).
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/IndicatorForm.h"
+#include "forms/FormFactory.h"
+#include "forms/FormManager.h"
+#include "indicators/Forms_B.h"
+#include "indicators/Registry_A.h"
+#include "sk_host_fixture.h"
+#include "support/chart_series.h"
+#include "support/gui_driver.h"
+#include "support/test_home.h"
+
+namespace {
+
+constexpr TColor kMarker = RGB(0x12, 0x34, 0x56);
+
+// "x0,y0-x1,y1" around the pixels that differ ("" when none).
+std::string differing_box(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "size";
+    int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return "";
+    return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," + std::to_string(y1);
+}
+
+// Every chart of both families by form id.
+std::vector<indicators::ChartFormEntry> all_forms() {
+    std::vector<indicators::ChartFormEntry> out = {{2005, "USA"},
+                                                   {2007, "WMA"},
+                                                   {2118, "Alligator"},
+                                                   {2009, "WMS"},
+                                                   {2031, "KST"},
+                                                   {2131, "TypicalPrice"},
+                                                   {2112, "M3avg"},
+                                                   {2115, "MAE"},
+                                                   {2137, "ALF"},
+                                                   {2018, "BOL"},
+                                                   {2124, "PriceChannel"},
+                                                   {2132, "GoldenKLine"},
+                                                   {2116, "KC"},
+                                                   {2017, "CDP"},
+                                                   {2138, "MikeBase"},
+                                                   {2014, "SAR"},
+                                                   {2127, "ThreeCheckPoint"},
+                                                   {2006, "Tower"},
+                                                   {2002, "KD"},
+                                                   {2008, "QuickKD"},
+                                                   {2117, "StochRSI"},
+                                                   {2003, "RSI"},
+                                                   {2139, "RMI"},
+                                                   {2110, "CMO"},
+                                                   {2004, "MACD"},
+                                                   {2016, "MTM"},
+                                                   {2102, "OSC"},
+                                                   {2015, "ROC"},
+                                                   {2125, "PriceOscillator"}};
+    for (const auto& e : indicators::chart_forms_b()) out.push_back(e);
+    return out;
+}
+
+TEST(StripRepaint, EveryChartAfterALiveTradeShowsWhatAFullRepaintShows) {
+    testsupport::clear_test_home();
+    indicators::register_indicator_forms_a(*MyFormFactory::instance());
+    indicators::register_chart_forms_b();
+    const std::vector<indicators::ChartFormEntry> forms = all_forms();
+    ASSERT_EQ(forms.size(), 61u);
+    int strips_total = 0;
+    for (const auto& entry : forms) {
+        SCOPED_TRACE(entry.name);
+        auto host = std::make_unique<testsupport::FakeSkHost>(720, 300);
+        host->bars = testsupport::chart_series::day_bars("9901");
+        host->show_stock("9901", "測試股", 120);
+        host->sbase->set("MT", "9");  // live refreshes without a subscription
+        host->Show();
+        auto* form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(entry.id, host->panel));
+        ASSERT_NE(form, nullptr);
+        form->Show();
+        form->set_Data("");
+        form->show_Data();
+        host->sync("KMap", "rePaint", "0");
+        testsupport::process_events();
+        const bool own_form = std::string(entry.name) == "MINRMap";
+        const int newest = host->bars.newest_key();
+        const double close = host->bars.find(newest)->Close;
+        int strips = 0;
+        for (const double move : {0.01, -0.02, 0.0, 0.03, 40.0, -0.01}) {
+            SCOPED_TRACE("move " + std::to_string(move));
+            chart::Data_Base& today = host->bars[newest];
+            today.Close = close + move;
+            today.High = std::max(today.High, today.Close);
+            today.Low = std::min(today.Low, today.Close);
+            today.Change += move;
+            today.tQ += 7;
+            // A marker in the top left corner, which only a full repaint clears.
+            const TColor corner = form->bmpMap->Canvas()->Pixels(1, 1);
+            form->bmpMap->Canvas()->setPixels(1, 1, kMarker);
+            host->serial.bar_seq++;
+            host->sync("KMap", "rePaint", "1");
+            const bool strip = form->bmpMap->Canvas()->Pixels(1, 1) == kMarker;
+            if (strip) {
+                ++strips;
+                form->bmpMap->Canvas()->setPixels(1, 1, corner);
+            }
+            const QImage partial = form->bmpMap->Image().copy();
+            form->Paint_Map(true);
+            EXPECT_EQ(differing_box(partial, form->bmpMap->Image()), "") << "the strip differs from a full repaint";
+        }
+        if (own_form)
+            EXPECT_EQ(strips, 0) << "a form with drawing of its own repaints in full";
+        else
+            EXPECT_GE(strips, 1) << "small moves inside the range repaint the strip";
+        strips_total += strips;
+        EXPECT_FALSE(testsupport::save_shot(form, std::string("strip_repaint_") + entry.name).empty());
+        MyFormManager::instance()->un_reg(form);
+    }
+    EXPECT_GT(strips_total, 60 * 3);
+}
+
+}  // namespace
