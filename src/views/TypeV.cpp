@@ -74,9 +74,11 @@ void TfrmTypeV::stretch_columns() {
     // The four shown columns share the width inside the scroll bar: each
     // keeps what its texts need and the rest is spread evenly over them.
     const QWidget* view = gidData->viewportWidget();
-    const int width = view && view->width() > 0 ? view->width() : gidData->Width();
+    if (!view) return;
+    const int width = view->width();
+    // Each column's step is its width and a grid line.
     int used = 0;
-    for (int c = 0; c < 4; ++c) used += gidData->ColWidths(c);
+    for (int c = 0; c < 4; ++c) used += gidData->ColWidths(c) + gidData->GridLineWidth();
     if (width <= used) return;
     const int extra = width - used;
     for (int c = 0; c < 4; ++c) gidData->setColWidths(c, gidData->ColWidths(c) + extra / 4 + (c == 3 ? extra % 4 : 0));
