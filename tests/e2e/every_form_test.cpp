@@ -42,6 +42,7 @@
 #include "support/gui_driver.h"
 #include "views/RtSelStock.h"
 #include "views/TSWisdomBoard.h"
+#include "views/VantoriaBoard.h"
 
 using namespace std::chrono_literals;
 
@@ -134,6 +135,9 @@ void write_service_lists() {
     write_file_text("ini/rt_sel_stk.ini", "C01,創盤中新高\r\nC02,爆量長紅\r\nSTK_NEWS,新聞題材股\r\n", 0);
     write_file_text("ini/wisdom.ini", "VOLUME_STKS,成交量排行\r\nRAISING_STKS,漲幅排行\r\nFALLING_STKS,跌幅排行\r\n",
                     0);
+    // The broker's house picks: a group name, then its lists and their ids.
+    write_file_text("ini/vantoria_stock.ini",
+                    "精選個股\r\n半導體;2330,6488;電子代工;2317;\r\n櫃買焦點\r\n櫃買;6488,8069;\r\n", 0);
 }
 
 class EveryForm : public e2e::SessionTest {
@@ -218,6 +222,10 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
                 else
                     not_drawn.push_back(std::to_string(entry.id) + ": " + why);
             }
+        } else if (entry.id == 9911) {
+            // A page panel holding an address: the web service's manual.
+            page->insert_form(host, entry.id, "https://" + broker.web.host() + "/VozOzar/Home/Manual.aspx");
+            form = page->find_form_on_panel(host);
         } else {
             page->insert_form(host, entry.id, shows_a_stock(entry.id) ? "2330" : "");
             form = page->find_form_on_panel(host);
@@ -246,6 +254,14 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
         } else if (auto* ranking = dynamic_cast<TfrmTSWisdomBoard*>(form)) {
             broker.quote.send("quote", {{"SimpleReply", "VOLUME_STKS,1,2330,2317,6488,8069,"}});
             if (!e2e::wait_for([&] { return listed(ranking->gidData, 0); })) not_drawn.push_back("1111: no ranking");
+        } else if (auto* picks = dynamic_cast<TfrmVantoriaBoard*>(form)) {
+            if (!e2e::wait_for([&] { return listed(picks->gidData, 0); })) not_drawn.push_back("1102: no house pick");
+        } else if (auto* browser = dynamic_cast<TfrmBrowser*>(form)) {
+            if (!e2e::wait_for([&] {
+                    return !browser->WebB->Busy() &&
+                           browser->WebB->LocationURL().find("Manual.aspx") != std::string::npos;
+                }))
+                not_drawn.push_back("9911: the manual never loaded: " + browser->WebB->LocationURL());
         } else if (!dynamic_cast<TfrmSuperSk*>(form) && !placed_in_a_chart(entry.id)) {
             settle(300ms);
         }
