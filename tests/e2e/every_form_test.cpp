@@ -226,6 +226,10 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
             // A page panel holding an address: the web service's manual.
             page->insert_form(host, entry.id, "https://" + broker.web.host() + "/VozOzar/Home/Manual.aspx");
             form = page->find_form_on_panel(host);
+        } else if (entry.id == 1029) {
+            // The odd-lot area's settings name its stock.
+            page->insert_form(host, entry.id, "<stkno>2330</stkno>");
+            form = page->find_form_on_panel(host);
         } else {
             page->insert_form(host, entry.id, shows_a_stock(entry.id) ? "2330" : "");
             form = page->find_form_on_panel(host);
