@@ -41,8 +41,11 @@
 #include "platform/web/WebBrowser.h"
 #include "support/gui_driver.h"
 #include "views/RtSelStock.h"
+#include "views/StkWarrant.h"
+#include "views/StockMap.h"
 #include "views/TSWisdomBoard.h"
 #include "views/VantoriaBoard.h"
+#include "views/WarrantBoard.h"
 
 using namespace std::chrono_literals;
 
@@ -57,8 +60,7 @@ namespace {
 // Forms that show one instrument: they are handed 2330 as the page menu
 // hands them the clicked stock. The account forms take the session's account.
 bool shows_a_stock(int id) {
-    return id == 1002 || id == 1005 || id == 1007 || id == 1014 || id == 1021 || id == 1028 || id == 1520 ||
-           id == 1888 || (id >= 2000 && id <= 2209);
+    return id == 1002 || id == 1005 || id == 1007 || id == 1014 || id == 1021 || id == 1028 || id == 1888;
 }
 
 // Serves the event loop for a while, so the peers' answers reach the form.
@@ -258,6 +260,23 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
         } else if (auto* ranking = dynamic_cast<TfrmTSWisdomBoard*>(form)) {
             broker.quote.send("quote", {{"SimpleReply", "VOLUME_STKS,1,2330,2317,6488,8069,"}});
             if (!e2e::wait_for([&] { return listed(ranking->gidData, 0); })) not_drawn.push_back("1111: no ranking");
+        } else if (auto* area = dynamic_cast<TfrmStkWarrant*>(form)) {
+            // The user clicks the first warrant of 2330: its chart and quotes
+            // open beside the stock's.
+            auto* board = dynamic_cast<TfrmWarrantBoard*>(area->frmWarrantBoard);
+            auto* warrant_map = dynamic_cast<TfrmStockMap*>(area->frmWarrantMap);
+            std::string warrant;
+            if (board && warrant_map &&
+                e2e::wait_for([&] { return board->gidData->RowCount() > 2 && !board->gidData->Cells(0, 2).empty(); })) {
+                warrant = board->gidData->Cells(0, 2);
+                board->gidDataClickCell(board->gidData, 2, 0);
+            }
+            if (warrant.empty() || !e2e::wait_for([&] {
+                    // The board's quotes come again after the click subscribes the warrant.
+                    return warrant_map->stock_id == warrant && warrant_map->time_tick &&
+                           !warrant_map->time_tick->empty() && !board->gidData->Cells(4, 2).empty();
+                }))
+                not_drawn.push_back("1028: no chart of the warrant " + warrant);
         } else if (auto* picks = dynamic_cast<TfrmVantoriaBoard*>(form)) {
             if (!e2e::wait_for([&] { return listed(picks->gidData, 0); })) not_drawn.push_back("1102: no house pick");
         } else if (auto* browser = dynamic_cast<TfrmBrowser*>(form)) {
