@@ -214,6 +214,13 @@ void TfrmMsgNotify::FormCreate() {
 
 void TfrmMsgNotify::Update_Form(NameValue* msg) {
     if (!msg || msg->get("data_type") != "RtMsg") return;
+    if (docked()) {
+        // On a page the box keeps every notice since it was placed there.
+        stay_on_page();
+        append_lines(Memo1, {msg->get("msg"), ""});
+        if (!Visible()) Show();
+        return;
+    }
     if (shown_) {
         Timer1->setEnabled(false);
         Timer1->setEnabled(true);
@@ -230,9 +237,29 @@ void TfrmMsgNotify::Update_Form(NameValue* msg) {
     if (QWidget* w = widget()) QApplication::alert(w, 0);
 }
 
-void TfrmMsgNotify::set_Data(const std::string&) { Hide(); }
+void TfrmMsgNotify::set_Data(const std::string&) {
+    if (docked())
+        stay_on_page();
+    else
+        Hide();
+}
+
+void TfrmMsgNotify::stay_on_page() {
+    // Placed on a page: it fills its panel and stays, without the pop-up's
+    // corner, close button and hide timer.
+    setAlign(alClient);
+    butX->setVisible(false);
+    Timer1->setEnabled(false);
+    shown_ = true;
+}
+
+bool TfrmMsgNotify::docked() const { return Parent() && Parent()->ClassName() == "TPanel"; }
 
 void TfrmMsgNotify::FormShow(TObject*) {
+    if (docked()) {
+        stay_on_page();
+        return;
+    }
     const int width = 230, height = 160;
     const TPoint at = misc::notify_position(Screen->Width(), Screen->Height());
     SetBounds(at.X, at.Y, width, height);
@@ -260,7 +287,7 @@ void TfrmMsgNotify::FormClose(TObject* Sender, TCloseAction& Action) {
     MyRtMsg::instance()->unreg_form(this);
     // The pop-up window only hides; one placed on a page goes with its panel
     // as every docked form does (it stayed there, hidden, under the next one).
-    if (Parent() && Parent()->ClassName() == "TPanel") {
+    if (docked()) {
         LumoraForm::FormClose(Sender, Action);
         return;
     }

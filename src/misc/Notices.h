@@ -35,7 +35,7 @@ public:
     // A notice: a new burst starts on an empty box, a notice within the
     // display time joins the shown ones and restarts the timer.
     void Update_Form(NameValue* msg) override;
-    // Hides the pop-up; the argument is ignored.
+    // Hides the pop-up (one placed on a page stays); the argument is ignored.
     void set_Data(const std::string&) override;
     void show_Data() override {}
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -52,6 +52,9 @@ public:
 
 private:
     void FormCreate();
+    // Placed in a page's panel rather than a window of its own.
+    bool docked() const;
+    void stay_on_page();
     bool shown_ = false;
 };
 

@@ -543,4 +543,17 @@ std::map<int, float> read_turnover_ratios(const std::string& text) {
     return out;
 }
 
+std::string text_within(TCanvas* canvas, const std::string& text, int width) {
+    if (canvas->TextWidth(text) <= width) return text;
+    std::size_t end = 0;
+    for (std::size_t next = 0; next < text.size();) {
+        // The next character's bytes: its lead byte and what follows it.
+        std::size_t after = next + 1;
+        while (after < text.size() && (static_cast<unsigned char>(text[after]) & 0xC0) == 0x80) ++after;
+        if (canvas->TextWidth(text.substr(0, after)) > width) break;
+        end = next = after;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace views

@@ -196,4 +196,8 @@ void futures_session(const std::string& id, const std::string& ext_future, Sessi
 // of 0 or less are passed over.
 std::map<int, float> read_turnover_ratios(const std::string& text);
 
+// The longest start of text, cut between characters, that the canvas
+// draws within width pixels: the whole text when it fits.
+std::string text_within(TCanvas* canvas, const std::string& text, int width);
+
 }  // namespace views

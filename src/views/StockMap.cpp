@@ -903,7 +903,10 @@ void TfrmStockMap::draw_header(int m) {
             }
         }
     }
-    const std::string name = stock_id + " " + stock_name;
+    // The latest price, change and percent keep their places at the title's
+    // right: a name that would run under them is cut.
+    const int figures_left = W > 120 ? L + W - 120 : W > 67 ? L + W - 67 : L + W;
+    const std::string name = views::text_within(c, stock_id + " " + stock_name, figures_left - L - 8);
     chart::draw_text(c, L + 2, 2, title, name);
     const int tw = c->TextWidth(name);
     std::string state = !sup_state.empty() ? sup_state

@@ -8,6 +8,8 @@
 #include "forms/PickerLink.h"
 #include "platform/Grids.h"
 
+#include <QWidget>
+
 TfrmTypeV::TfrmTypeV(TComponent* owner_, TPanel* host) : RtForm(owner_, host) {
     setCaption("類股指數");
     setName("frmTypeV");
@@ -49,6 +51,7 @@ TfrmTypeV::TfrmTypeV(TComponent* owner_, TPanel* host) : RtForm(owner_, host) {
         FormDragOver(s, src, x, y, st, accept);
     };
     gidData->OnKeyDown = [this](TObject* s, WORD& key, TShiftState sh) { FormKeyDown(s, key, sh); };
+    gidData->OnResize = [this](TObject*) { stretch_columns(); };
     OnCreate = [this](TObject* s) { FormCreate(s); };
 }
 
@@ -63,6 +66,22 @@ void TfrmTypeV::FormCreate(TObject*) {
     for (int c = 0; c < 4; ++c) gidData->setCells(c, 0, headers[c]);
     gidData->HideColumn(4);
     gidData->HideColumn(5);
+    stretch_columns();
+}
+
+void TfrmTypeV::stretch_columns() {
+    gidData->AutoSizeColumns(false, 0);
+    // The four shown columns share the width inside the scroll bar: each
+    // keeps what its texts need and the rest is spread evenly over them.
+    const QWidget* view = gidData->viewportWidget();
+    if (!view) return;
+    const int width = view->width();
+    // Each column's step is its width and a grid line.
+    int used = 0;
+    for (int c = 0; c < 4; ++c) used += gidData->ColWidths(c) + gidData->GridLineWidth();
+    if (width <= used) return;
+    const int extra = width - used;
+    for (int c = 0; c < 4; ++c) gidData->setColWidths(c, gidData->ColWidths(c) + extra / 4 + (c == 3 ? extra % 4 : 0));
 }
 
 void TfrmTypeV::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -90,6 +109,7 @@ void TfrmTypeV::set_Data(const std::string& text) {
         gidData->setCells(5, r, lists.sort_texts[static_cast<std::size_t>(i)]);
         row_of_position[i] = r;
     }
+    stretch_columns();
     forms::rt_reg(this, market_id + ",", "");
 }
 
@@ -132,7 +152,7 @@ void TfrmTypeV::Update_Form(NameValue* msg) {
             }
         }
         last_tick_seq = s;
-        gidData->AutoSizeColumns(false, 0);
+        stretch_columns();
     } else if (type == "clear_data" || type == "reset_data") {
         last_tick_seq = -1;
         for (int r = 1; r < gidData->RowCount(); ++r)

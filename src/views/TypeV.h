@@ -44,6 +44,8 @@ public:
     int press_sum = 0;
 
 private:
+    // Sizes the columns to their texts and spreads them over the width.
+    void stretch_columns();
     // The sector's own instrument id, or the raw code market + position.
     std::string sector_id(int row, bool raw_fallback) const;
     std::recursive_mutex lock;

@@ -4,6 +4,14 @@
 // show one) or the session's demo account, shows what the peers answer, is
 // kept as a picture (shots/forms/<id>-<class>.png) and goes again, leaving
 // nothing behind on the page.
+//
+// The forms that draw only once their data has come are shot when it has:
+// the technical chart (1520) once its charts are computed for 2330's bars;
+// each indicator and statistics chart placed below the K-line of such a
+// chart, as the chart's popup places it, once it is computed; the notice
+// box once a notice of the reply server is in it; the live selection and
+// the ranking board once the quote service's records for the condition and
+// the ranking the user chose are listed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,13 +24,28 @@
 #include "app/MainForm.h"
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
+#include "chart/IndicatorForm.h"
+#include "chart/TfrmSuperSk.h"
+#include "core/Helpers.h"
 #include "e2e/session_fixture.h"
 #include "forms/FormFactory.h"
 #include "forms/LumoraForm.h"
+#include "misc/Notices.h"
 #include "misc/web/TfrmBrowser.h"
 #include "platform/Controls.h"
+#include "platform/Files.h"
+#include "platform/Grids.h"
+#include "platform/Menus.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
 #include "platform/web/WebBrowser.h"
 #include "support/gui_driver.h"
+#include "views/RtSelStock.h"
+#include "views/StkWarrant.h"
+#include "views/StockMap.h"
+#include "views/TSWisdomBoard.h"
+#include "views/VantoriaBoard.h"
+#include "views/WarrantBoard.h"
 
 using namespace std::chrono_literals;
 
@@ -37,8 +60,7 @@ namespace {
 // Forms that show one instrument: they are handed 2330 as the page menu
 // hands them the clicked stock. The account forms take the session's account.
 bool shows_a_stock(int id) {
-    return id == 1002 || id == 1005 || id == 1007 || id == 1014 || id == 1021 || id == 1028 || id == 1520 ||
-           id == 1888 || (id >= 2000 && id <= 2209);
+    return id == 1002 || id == 1005 || id == 1007 || id == 1014 || id == 1021 || id == 1028 || id == 1888;
 }
 
 // Serves the event loop for a while, so the peers' answers reach the form.
@@ -57,6 +79,67 @@ void keep_picture(TControl* page, const std::string& name) {
         std::filesystem::copy_file(path, folder / (name + ".png"), std::filesystem::copy_options::overwrite_existing,
                                    ec);
     }
+}
+
+// The charts of the form table's chart range: placed inside a technical
+// chart, below its K-line.
+bool placed_in_a_chart(int id) { return id >= 2000 && id <= 2209; }
+
+// The chart has been computed for the bars its host shows now.
+bool computed(TfrmSuperSk* host, chart::SkForm* c) {
+    if (!c || !c->bars || c->bars->empty() || !c->last_serial || !(*c->last_serial == host->get_bar_serial()))
+        return false;
+    if (auto* ind = dynamic_cast<chart::IndicatorFormBase*>(c)) return ind->GetResultCount() == c->bars->size();
+    return true;
+}
+
+chart::SkForm* chart_of_class(TfrmSuperSk* host, const std::string& class_name) {
+    for (const auto& [key, info] : host->sk_forms())
+        if (info.form && info.form->ClassName() == class_name) return dynamic_cast<chart::SkForm*>(info.form);
+    return nullptr;
+}
+
+bool all_computed(TfrmSuperSk* host) {
+    const chart::BarMap* bars = host->get_KMap();
+    if (!bars || bars->empty() || host->sk_forms().empty()) return false;
+    for (const auto& [key, info] : host->sk_forms())
+        if (!computed(host, dynamic_cast<chart::SkForm*>(info.form))) return false;
+    return true;
+}
+
+std::string chart_state(TfrmSuperSk* host) {
+    std::string out = "stock " + host->m_stock_id + ", " +
+                      std::to_string(host->get_KMap() ? host->get_KMap()->size() : 0) + " bars; charts:";
+    for (const auto& [key, info] : host->sk_forms())
+        out += " " + (info.form ? info.form->ClassName() : std::string("?")) +
+               (computed(host, dynamic_cast<chart::SkForm*>(info.form)) ? "(computed)" : "");
+    return out;
+}
+
+TMenuItem* item_named(TMenuItem* parent, const std::string& name) {
+    for (int i = 0; parent && i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        if (item->Name() == name) return item;
+        if (TMenuItem* found = item_named(item, name)) return found;
+    }
+    return nullptr;
+}
+
+// The grid holds a row under its header whose cell in that column is filled.
+bool listed(TAdvStringGrid* grid, int col) {
+    return grid && col >= 0 && grid->RowCount() > 1 && !grid->Cells(col, 1).empty();
+}
+
+// The selection conditions and the rankings of the broker's quote service,
+// as the program's ini folder holds them.
+void write_service_lists() {
+    ForceDirectories(platform::path_under_base("ini"));
+    write_file_text("ini/rt_sel_stk.ini", "C01,創盤中新高\r\nC02,爆量長紅\r\nSTK_NEWS,新聞題材股\r\n", 0);
+    write_file_text("ini/wisdom.ini", "VOLUME_STKS,成交量排行\r\nRAISING_STKS,漲幅排行\r\nFALLING_STKS,跌幅排行\r\n",
+                    0);
+    // The broker's house picks: a group name, then its lists and their ids.
+    write_file_text("ini/vantoria_stock.ini",
+                    "精選個股\r\n半導體;2330,6488;電子代工;2317;\r\n櫃買焦點\r\n櫃買;6488,8069;\r\n", 0);
 }
 
 class EveryForm : public e2e::SessionTest {
@@ -83,19 +166,128 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
     ASSERT_NE(host, nullptr);
     settle(200ms);
 
-    std::vector<std::string> missing, wrong_class, left_over;
+    write_service_lists();
+
+    // The technical chart on the page with 2330, as the page's stock finder
+    // gives it its stock; null when it never drew.
+    auto open_chart = [&](std::string* why) -> TfrmSuperSk* {
+        page->insert_form(host, 1520, "");
+        auto* chart = dynamic_cast<TfrmSuperSk*>(page->find_form_on_panel(host));
+        if (!chart) return nullptr;
+        chart->set_Data("2330");
+        chart->show_Data();
+        if (!e2e::wait_for([&] { return chart->m_stock_id == "2330" && all_computed(chart); })) {
+            *why = "the chart of 2330 never drew: " + chart_state(chart);
+            return nullptr;
+        }
+        return chart;
+    };
+    // Its popup, 下 of the chart's form item, on the K-line.
+    auto place_below = [&](TfrmSuperSk* chart, const app::FormEntry& entry, std::string* why) {
+        chart::SkForm* k_line = chart_of_class(chart, "TfrmSimpleKMap_Graph");
+        if (!k_line) {
+            *why = "no K-line: " + chart_state(chart);
+            return false;
+        }
+        const std::size_t before = chart->sk_forms().size();
+        testsupport::context_click(k_line, k_line->Width() / 2, k_line->Height() / 2);
+        // The chart's own page of charts holds the popup.
+        auto* charts = dynamic_cast<TfrmPanel*>(chart->m_panel);
+        TMenuItem* item = charts ? item_named(charts->pmSkMenu->Items(), "miSP3" + std::to_string(entry.id)) : nullptr;
+        if (!item) {
+            *why = "no 下 item in the chart's popup";
+            return false;
+        }
+        testsupport::click_menu_item(item);
+        if (!e2e::wait_for([&] {
+                return chart->sk_forms().size() > before && computed(chart, chart_of_class(chart, entry.class_name)) &&
+                       all_computed(chart);
+            })) {
+            *why = "never computed below the K-line: " + chart_state(chart);
+            return false;
+        }
+        return true;
+    };
+
+    std::vector<std::string> missing, wrong_class, left_over, not_drawn;
     int shown = 0;
     for (const app::FormEntry& entry : app::form_table()) {
         SCOPED_TRACE(std::to_string(entry.id) + " " + entry.class_name);
-        page->insert_form(host, entry.id, shows_a_stock(entry.id) ? "2330" : "");
-        LumoraForm* form = page->find_form_on_panel(host);
+        std::string why;
+        LumoraForm* form = nullptr;
+        if (entry.id == 1520 || placed_in_a_chart(entry.id)) {
+            TfrmSuperSk* chart = open_chart(&why);
+            form = chart;
+            if (chart && placed_in_a_chart(entry.id)) {
+                if (place_below(chart, entry, &why))
+                    form = chart_of_class(chart, entry.class_name);
+                else
+                    not_drawn.push_back(std::to_string(entry.id) + ": " + why);
+            }
+        } else if (entry.id == 9911) {
+            // A page panel holding an address: the web service's manual.
+            page->insert_form(host, entry.id, "https://" + broker.web.host() + "/VozOzar/Home/Manual.aspx");
+            form = page->find_form_on_panel(host);
+        } else if (entry.id == 1029) {
+            // The odd-lot area's settings name its stock.
+            page->insert_form(host, entry.id, "<stkno>2330</stkno>");
+            form = page->find_form_on_panel(host);
+        } else {
+            page->insert_form(host, entry.id, shows_a_stock(entry.id) ? "2330" : "");
+            form = page->find_form_on_panel(host);
+        }
         if (!form) {
-            missing.push_back(std::to_string(entry.id) + " " + entry.class_name);
+            missing.push_back(std::to_string(entry.id) + " " + entry.class_name + (why.empty() ? "" : ": " + why));
+            page->delete_form_on_panel(host);
             continue;
         }
-        if (entry.id != 2000 && form->ClassName() != entry.class_name)
+        if (form->ClassName() != entry.class_name)
             wrong_class.push_back(std::to_string(entry.id) + " " + form->ClassName());
-        settle(300ms);
+        if (auto* notices = dynamic_cast<TfrmMsgNotify*>(form)) {
+            // A notice of the reply server: its date and time, then its text.
+            const std::string notice = FormatDateTime("yyyy/mm/ddhh:nn:ss", Now()) + "今日盤後系統維護，請提早登出";
+            broker.reply.notice("NOTIF", notice);
+            if (!e2e::wait_for([&] { return notices->Memo1->Text().find("系統維護") != std::string::npos; }))
+                not_drawn.push_back("9906: no notice in the box");
+        } else if (auto* selection = dynamic_cast<TfrmRtSelStock*>(form)) {
+            // The user chooses the first condition; the service picks two
+            // stocks for it.
+            testsupport::pick_combo_item(selection->cbxType, 0);
+            broker.quote.send("quote", {{"SimpleReply", "DYNAMIC_STKS,1,10:15:01,2330,C01,創盤中新高"},
+                                        {"SimpleReply", "DYNAMIC_STKS,2,10:15:07,2317,C01,創盤中新高"}});
+            if (!e2e::wait_for([&] { return listed(selection->gidData, selection->stock_id_col); }))
+                not_drawn.push_back("1201: no selected stock listed");
+        } else if (auto* ranking = dynamic_cast<TfrmTSWisdomBoard*>(form)) {
+            broker.quote.send("quote", {{"SimpleReply", "VOLUME_STKS,1,2330,2317,6488,8069,"}});
+            if (!e2e::wait_for([&] { return listed(ranking->gidData, 0); })) not_drawn.push_back("1111: no ranking");
+        } else if (auto* area = dynamic_cast<TfrmStkWarrant*>(form)) {
+            // The user clicks the first warrant of 2330: its chart and quotes
+            // open beside the stock's.
+            auto* board = dynamic_cast<TfrmWarrantBoard*>(area->frmWarrantBoard);
+            auto* warrant_map = dynamic_cast<TfrmStockMap*>(area->frmWarrantMap);
+            std::string warrant;
+            if (board && warrant_map &&
+                e2e::wait_for([&] { return board->gidData->RowCount() > 2 && !board->gidData->Cells(0, 2).empty(); })) {
+                warrant = board->gidData->Cells(0, 2);
+                board->gidDataClickCell(board->gidData, 2, 0);
+            }
+            if (warrant.empty() || !e2e::wait_for([&] {
+                    // The board's quotes come again after the click subscribes the warrant.
+                    return warrant_map->stock_id == warrant && warrant_map->time_tick &&
+                           !warrant_map->time_tick->empty() && !board->gidData->Cells(4, 2).empty();
+                }))
+                not_drawn.push_back("1028: no chart of the warrant " + warrant);
+        } else if (auto* picks = dynamic_cast<TfrmVantoriaBoard*>(form)) {
+            if (!e2e::wait_for([&] { return listed(picks->gidData, 0); })) not_drawn.push_back("1102: no house pick");
+        } else if (auto* browser = dynamic_cast<TfrmBrowser*>(form)) {
+            if (!e2e::wait_for([&] {
+                    return !browser->WebB->Busy() &&
+                           browser->WebB->LocationURL().find("Manual.aspx") != std::string::npos;
+                }))
+                not_drawn.push_back("9911: the manual never loaded: " + browser->WebB->LocationURL());
+        } else if (!dynamic_cast<TfrmSuperSk*>(form) && !placed_in_a_chart(entry.id)) {
+            settle(300ms);
+        }
         keep_picture(host, std::to_string(entry.id) + "-" + entry.class_name);
         ++shown;
         page->delete_form_on_panel(host);
@@ -105,6 +297,7 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
     EXPECT_TRUE(missing.empty()) << "no form for:\n" << e2e::joined(missing);
     EXPECT_TRUE(wrong_class.empty()) << e2e::joined(wrong_class);
     EXPECT_TRUE(left_over.empty()) << "still on the page after deleting: " << e2e::joined(left_over);
+    EXPECT_TRUE(not_drawn.empty()) << "shot without their data:\n" << e2e::joined(not_drawn);
     EXPECT_EQ(shown + static_cast<int>(missing.size()), 140);
     // The session is alive after all of them: the main window still there.
     EXPECT_NE(main(), nullptr);

@@ -259,3 +259,41 @@ TEST_F(Notices, APopUpPlacedOnAPageGoesWhenThePageClosesIt) {
     window->FormClose(window.get(), action);
     EXPECT_EQ(action, caHide);
 }
+
+// Placed on a page the pop-up is the page's notice box: set up as the page
+// sets up its forms it stays in its panel, filling it, and keeps each
+// notice that arrives, where the free pop-up hides and moves to the
+// screen's corner.
+TEST_F(Notices, APopUpPlacedOnAPageFillsItsPanelAndKeepsTheNotices) {
+    misc::register_session_forms();
+    std::unique_ptr<TForm> page(NewForm<TForm>(nullptr));
+    page->SetBounds(0, 0, 640, 420);
+    auto* host = new TPanel(page.get());
+    host->setParent(page.get());
+    host->setAlign(alClient);
+    page->Show();
+    auto* docked = dynamic_cast<TfrmMsgNotify*>(MyFormManager::instance()->reg(9906, host));
+    ASSERT_NE(docked, nullptr);
+    docked->set_Data("");
+    docked->show_Data();
+    if (!docked->Visible()) docked->Show();
+    testsupport::process_events();
+    EXPECT_TRUE(docked->Visible());
+    MyRtMsg::instance()->add_msg("10:00:01, 2330 價格(成交價) >= 600", 2);
+    MyRtMsg::instance()->add_msg("委回 : 2330 買進", 3);
+    testsupport::process_events();
+    EXPECT_TRUE(docked->Visible());
+    EXPECT_EQ(docked->Memo1->Text(), "10:00:01, 2330 價格(成交價) >= 600\r\n\r\n委回 : 2330 買進\r\n\r\n");
+    EXPECT_GE(docked->Left(), 0);
+    EXPECT_GE(docked->Top(), 0);
+    EXPECT_LE(docked->Left() + docked->Width(), host->Width());
+    EXPECT_GE(docked->Width(), host->Width() - 4) << "it fills the panel";
+    EXPECT_GE(docked->Height(), host->Height() - 4);
+    EXPECT_FALSE(docked->butX->Visible()) << "the pop-up's close button has no place on a page";
+    EXPECT_FALSE(docked->Timer1->Enabled()) << "it does not hide itself";
+    EXPECT_FALSE(testsupport::render_to_home(host, "notice-box-on-a-page").empty());
+    TCloseAction action = caFree;
+    docked->FormClose(docked, action);
+    testsupport::process_events();
+    EXPECT_EQ(host->ControlCount(), 0);
+}

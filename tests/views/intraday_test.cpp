@@ -118,6 +118,29 @@ TEST(IntradayPlot, TickSizeByBand) {
         EXPECT_DOUBLE_EQ(IntradayPlot::tick_size(c.UD, c.price), c.tick) << c.UD << " " << c.price;
 }
 
+// A long warrant name in a narrow trend chart's title is cut between
+// characters so that it ends before the latest quote figures.
+TEST(IntradayPlot, TextWithinCutsBetweenCharactersToFitTheRoom) {
+    TBitmap bitmap(200, 40);
+    TCanvas* c = bitmap.Canvas();
+    const std::string name = "03123P 台積電元大54售01";
+    const int whole = c->TextWidth(name);
+    const int id_and_two = c->TextWidth("03123P 台積");
+    const struct {
+        int width;
+        std::string expected;
+    } cases[] = {{whole + 10, name},       {whole, name}, {id_and_two, "03123P 台積"}, {id_and_two + 1, "03123P 台積"},
+                 {c->TextWidth("0"), "0"}, {0, ""}};
+    for (const auto& k : cases) EXPECT_EQ(views::text_within(c, name, k.width), k.expected) << k.width;
+    for (int width = 0; width <= whole; ++width) {
+        const std::string cut = views::text_within(c, name, width);
+        ASSERT_EQ(name.compare(0, cut.size(), cut), 0) << width;
+        EXPECT_LE(c->TextWidth(cut), width);
+        // Never half a character: the cut ends where a character begins.
+        if (cut.size() < name.size()) EXPECT_NE(static_cast<unsigned char>(name[cut.size()]) & 0xC0, 0x80) << width;
+    }
+}
+
 // The grid lines drawn by a grid call: each y it mapped a value to.
 struct GridProbe {
     std::vector<double> values;

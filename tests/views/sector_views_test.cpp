@@ -18,6 +18,8 @@
 #include "views/TypeUpDn.h"
 #include "views/TypeV.h"
 
+#include <QWidget>
+
 using namespace boardtest;
 using namespace overviewtest;
 
@@ -154,6 +156,48 @@ TEST_F(Sectors, ListCellsAndColoursFromTheIndexMessage) {
     // The stored record is RtTick's: the form marked only its own copy.
     EXPECT_EQ(idx.records("999999").rbegin()->second->get("data_type"), "");
     shot(f, "sector_list");
+}
+
+// The four shown columns fill the grid's width at any size, none narrower
+// than its texts, and follow the form when it is resized.
+TEST_F(Sectors, ListColumnsFillTheWidthAndFollowAResize) {
+    record("999999", {{"tP0", "17100.00"}, {"UpDn0", "100.00"}, {"tP1", "487.50"}, {"UpDn1", "-12.50"}});
+    TPanel* host = new_host(420, 300);
+    auto* f = open<TfrmTypeV>("", 0, 0, host);
+    auto widths_fit = [&](int width) {
+        SCOPED_TRACE(width);
+        const QWidget* view = f->gidData->viewportWidget();
+        ASSERT_NE(view, nullptr);
+        int used = 0;
+        for (int c = 0; c < 4; ++c) {
+            used += f->gidData->ColWidths(c) + f->gidData->GridLineWidth();
+            for (int r = 0; r < f->gidData->RowCount(); ++r)
+                EXPECT_GE(f->gidData->ColWidths(c), f->gidData->Canvas()->TextWidth(f->gidData->Cells(c, r)))
+                        << "column " << c << " row " << r;
+        }
+        EXPECT_EQ(used, view->width()) << "the columns and their grid lines fill the view, no more";
+        EXPECT_GT(view->width(), width - 30) << "the grid fills the form";
+    };
+    widths_fit(420);
+    host->Parent()->setWidth(1000);
+    testsupport::process_events();
+    widths_fit(1000);
+    send(f, "999999", {{"tP0", "17150.00"}, {"UpDn0", "150.00"}});
+    widths_fit(1000);
+    shot(f, "sector_list_wide");
+
+    // More sectors than the form's height: the columns share what the
+    // vertical scroll bar leaves.
+    std::string names = "加權指數", sort = "1";
+    for (int i = 1; i < 40; ++i) {
+        names += ",類" + std::to_string(i);
+        sort += "," + std::to_string(i + 1);
+    }
+    set_index_lists(names, sort);
+    f = open<TfrmTypeV>("", 0, 0, new_host(420, 300));
+    testsupport::process_events();
+    widths_fit(420);
+    shot(f, "sector_list_scrolled");
 }
 
 TEST_F(Sectors, ListTakesOnlyNewerSequencesUntilARestart) {
