@@ -903,18 +903,19 @@ void TfrmStockMap::draw_header(int m) {
             }
         }
     }
-    // The latest price, change and percent keep their places at the title's
-    // right: a name that would run under them is cut.
-    const int figures_left = W > 120 ? L + W - 120 : W > 67 ? L + W - 67 : L + W;
-    const std::string name = views::text_within(c, stock_id + " " + stock_name, figures_left - L - 8);
-    chart::draw_text(c, L + 2, 2, title, name);
-    const int tw = c->TextWidth(name);
     std::string state = !sup_state.empty() ? sup_state
                         : isBfOpen         ? "盤前試撮"
                         : mark_ext == "1"  ? "延"
                         : isSupMatch       ? "暫緩"
                         : isTestMatch      ? "試撮"
                                            : t78_str;
+    // The latest price, change and percent keep their places at the title's
+    // right: a name that would run under them, with the state after it, is cut.
+    const int figures_left = W > 120 ? L + W - 120 : W > 67 ? L + W - 67 : L + W;
+    const int state_room = state.empty() ? 0 : c->TextWidth(" " + state + " ") + 4;
+    const std::string name = views::text_within(c, stock_id + " " + stock_name, figures_left - L - 8 - state_room);
+    chart::draw_text(c, L + 2, 2, title, name);
+    const int tw = c->TextWidth(name);
     if (!state.empty()) {
         c->Brush()->Color = aqua;
         chart::draw_text(c, L + tw + 4, 1, blue, " " + state + " ");

@@ -137,7 +137,9 @@ TEST(IntradayPlot, TextWithinCutsBetweenCharactersToFitTheRoom) {
         ASSERT_EQ(name.compare(0, cut.size(), cut), 0) << width;
         EXPECT_LE(c->TextWidth(cut), width);
         // Never half a character: the cut ends where a character begins.
-        if (cut.size() < name.size()) EXPECT_NE(static_cast<unsigned char>(name[cut.size()]) & 0xC0, 0x80) << width;
+        if (cut.size() < name.size()) {
+            EXPECT_NE(static_cast<unsigned char>(name[cut.size()]) & 0xC0, 0x80) << width;
+        }
     }
 }
 
@@ -611,6 +613,26 @@ TEST_F(Intraday, ReadOutNeedsItsWidth) {
         EXPECT_EQ(inked(f, std::max(L + 20, L + W - 60), 2, L + W - 10, th), c.change) << "change, W " << c.W;
         EXPECT_EQ(inked(f, L + 100, C - th + 2, L + W + 20, C - 2), c.minute_volume) << "minute volume, W " << c.W;
     }
+}
+
+// On a narrow chart a long name and its state (處異) give way to the latest
+// price: the state's box never covers it.
+TEST_F(Intraday, TheStateAfterANarrowTitleLeavesThePriceVisible) {
+    MyStockBase::instance()->get("2330")->set("stock_name", "台積電元大五四購零一號");
+    MyStockBase::instance()->get("2330")->set("sup_state", "處異");
+    fill_day("2330", 500, 540, 30, 5);
+    auto* f = chart<TfrmStockMap>("2330", 270, 300);
+    f->Storage_Form_Update();
+    const int L = f->plot.L(), W = f->plot.W();
+    ASSERT_GT(W, 120);
+    TCanvas* c = f->paint_bitmap->Canvas();
+    const int th = c->TextHeight("A");
+    bool boxed = false;
+    for (int y = 1; y < th; ++y)
+        for (int x = L + W - 120; x < L + W - 67; ++x)
+            if ((c->Pixels(x, y) & 0xFFFFFF) == (views::intraday_colour::aqua & 0xFFFFFF)) boxed = true;
+    EXPECT_FALSE(boxed) << "the state's box runs over the latest price";
+    EXPECT_TRUE(inked(f, L + W - 120, 2, L + W - 67, th)) << "the latest price is drawn";
 }
 
 TEST_F(Intraday, TwoChartsOfAPageFollowOneCursor) {
