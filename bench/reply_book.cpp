@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -37,15 +38,23 @@ class TimedReply : public RtReply {
 public:
     bool Notify(ReplyInfo* record) override {
         auto t0 = Clock::now();
+        const double c0 = thread_cpu_seconds();
         if (records == 0) first = t0;
         bool r = RtReply::Notify(record);
+        cpu += thread_cpu_seconds() - c0;
         auto t1 = Clock::now();
         busy += t1 - t0;
         last = t1;
         ++records;
         return r;
     }
+    static double thread_cpu_seconds() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    }
     long records = 0;
+    double cpu = 0;  // the GUI thread's CPU time in the book (preemption left out)
     Clock::duration busy{};
     Clock::time_point first, last;
 };
@@ -114,6 +123,7 @@ int main(int argc, char** argv) {
     std::printf("replies per second: %.0f\n", wall > 0 ? book->records / wall : 0.0);
     std::printf("GUI thread in the book: %.1f %% of %.2f s (%.1f us per reply)\n", wall > 0 ? 100 * busy / wall : 0,
                 wall, book->records ? 1e6 * busy / book->records : 0);
+    std::printf("GUI thread CPU in the book: %.1f us per reply\n", book->records ? 1e6 * book->cpu / book->records : 0);
     // The peak's growth over the replies: the book, its stores and what the
     // road between holds at most.
     const long grown = peak_rss_kib() - rss_before;

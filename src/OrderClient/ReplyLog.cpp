@@ -27,38 +27,41 @@ void write_all(int fd, const std::string& text) {
     }
 }
 
-std::tm local_now(long* ms) {
+// The local time of now, converted once a second per thread: the receiver
+// stamps every line of a busy second (thousands of replies) with it. Plain
+// arrays: the logs are written from destructors at exit too.
+struct Stamp {
+    char hms[16];
+    char ymd[16];
+};
+
+const Stamp& local_now(long* ms) {
     using namespace std::chrono;
+    thread_local std::time_t formatted_second = -1;
+    thread_local Stamp stamp = {};
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
     if (ms) *ms = static_cast<long>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
+    if (t != formatted_second) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        std::strftime(stamp.hms, sizeof stamp.hms, "%H:%M:%S", &tm);
+        std::strftime(stamp.ymd, sizeof stamp.ymd, "%Y/%m/%d", &tm);
+        formatted_second = t;
+    }
+    return stamp;
 }
 
 }  // namespace
 
-std::string local_hms() {
-    std::tm tm = local_now(nullptr);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    return buf;
-}
+std::string local_hms() { return local_now(nullptr).hms; }
 
-std::string local_ymd() {
-    std::tm tm = local_now(nullptr);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y/%m/%d", &tm);
-    return buf;
-}
+std::string local_ymd() { return local_now(nullptr).ymd; }
 
 std::string local_hms_ms() {
     long ms = 0;
-    std::tm tm = local_now(&ms);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    return std::string(buf) + "." + std::to_string(ms);
+    const Stamp& now = local_now(&ms);
+    return std::string(now.hms) + "." + std::to_string(ms);
 }
 
 std::string ReplyLog::day_path(const std::string& suffix) {

@@ -38,7 +38,7 @@ void BCInfo::setQryFlag(const std::string& tag, int notify) {
         *f = true;
     }
     if (notify != 1) return;
-    log.line(" setQryFlag = true , tag= " + tag + ", chk_depbill_onTop ..");
+    if (log.is_open()) log.line(" setQryFlag = true , tag= " + tag + ", chk_depbill_onTop ..");
     auto& hook = account::hooks().chk_depbill_onTop;
     if (hook) hook(tag, nullptr);
 }

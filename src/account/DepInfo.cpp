@@ -205,7 +205,8 @@ bool DepInfo::reply_update(NameValue* R) {
         return false;
     }
     if (rq == 0 && oq == 0 && tq == 0) {
-        log.line(" reply_update, (ALL 0), " + A + ", " + K + ", " + TS + ", rQ= 0, oQ = 0, tQ = 0, ");
+        if (log.is_open())
+            log.line(" reply_update, (ALL 0), " + A + ", " + K + ", " + TS + ", rQ= 0, oQ = 0, tQ = 0, ");
         return false;
     }
     std::string C = R->get("commit_time");
@@ -309,7 +310,7 @@ void DepInfo::apply_trade(NameValue* row, const std::string& T, const std::strin
         if (day_trading_allowed(bracc, stock)) {
             int64_t v = field(*row, "cd_B_yQ") + field(*row, "cd_B_t") - field(*row, "cd_S_o");
             row->set("cd_B_tQ", num(v));
-            log.line(" reply_update, (CDAG) cd_B_tQ= " + num(v));
+            if (log.is_open()) log.line(" reply_update, (CDAG) cd_B_tQ= " + num(v));
         }
     }
 }

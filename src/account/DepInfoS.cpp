@@ -21,6 +21,34 @@ void add_field(NameValue& s, const NameValue& h, const std::string& name, double
 
 std::string cash_key(std::string t) { return t == "零" ? "現" : t; }
 
+// The stored text of a pair, to change in place; null when absent. A busy
+// holding's det_str lists every fill of the day: reading it out, changing
+// the copy and setting it back copied the whole text twice per fill. The
+// summaries are this store's own non-const records, so writing through
+// their pair is sound.
+std::string* text_of(NameValue& rec, const std::string& name) {
+    const auto& pairs = rec.get_pairs();
+    auto it = pairs.find(name);
+    return it == pairs.end() ? nullptr : const_cast<std::string*>(&it->second);
+}
+
+// det_str + entry + "," (the pair is made when absent), as set() would
+// leave it; returns the new text.
+const std::string& append_det(NameValue& summary, const std::string& entry) {
+    if (std::string* det = text_of(summary, "det_str")) {
+        det->append(entry).append(",");
+        return *det;
+    }
+    summary.set("det_str", entry + ",");
+    return *text_of(summary, "det_str");
+}
+
+// Takes the entry out of det_str in place; false when not listed.
+bool remove_det(NameValue& summary, const std::string& r_key) {
+    std::string* det = text_of(summary, "det_str");
+    return det && account::det_remove(*det, r_key);
+}
+
 }  // namespace
 
 DepInfoS::DepInfoS() {
@@ -141,10 +169,9 @@ void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
                 add_field(*s, *h, "tAss");
                 add_field(*s, *h, "tDep");
             }
-            std::string det = s->get("det_str") + r_key + ",";
             add_key(depkey, r_key);
-            s->set("det_str", det);
-            line += ", det_str= " + det;
+            const std::string& det = append_det(*s, r_key);
+            if (log.is_open()) line += ", det_str= " + det;
         }
     } else {
         line += ", (not find)";
@@ -208,10 +235,8 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
             if (decimal(rec->get("rstQ")) != 0) {
                 if (logging) line += ", rstQ= " + rec->get("rstQ");
             } else if (!r_key.empty()) {
-                std::string det;
-                if (remove_key(depkey, r_key) && (det = s->get("det_str"), account::det_remove(det, r_key))) {
-                    s->set("det_str", det);
-                    if (logging) line += ", new_det= " + det;
+                if (remove_key(depkey, r_key) && remove_det(*s, r_key)) {
+                    if (logging) line += ", new_det= " + *text_of(*s, "det_str");
                 } else if (logging) {
                     line += ", error (r_key in old_det)";
                 }
@@ -222,13 +247,11 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
             if (!r_key.empty()) {
                 if (logging) line += ", error (r_key in old_det)";
             } else {
-                std::string det = s->get("det_str") + ",";
-                s->set("det_str", det);
+                const std::string& det = append_det(*s, "");
                 if (logging) line += ", new_det= " + det;
             }
         } else {
-            std::string det = s->get("det_str") + r_key + ",";
-            s->set("det_str", det);
+            const std::string& det = append_det(*s, r_key);
             if (logging) line += ", new_det= " + det;
         }
         s->set("AddUpd", "U");
@@ -310,12 +333,11 @@ bool DepInfoS::reback(NameValue* rec, int act) {
         line += ttype == "現" ? ", error (1)" : ttype == "資" ? ", error (2)" : ", error (3)";
     }
     if (act == -1) {
-        std::string det;
-        if (!remove_key(depkey, r_key) || (det = s->get("det_str"), !account::det_remove(det, r_key))) {
+        if (!remove_key(depkey, r_key) || !remove_det(*s, r_key)) {
             line += ", error (r_key no in det_str)";
         } else {
-            s->set("det_str", det);
-            line += ", det_str= " + det;
+            const std::string& det = *text_of(*s, "det_str");
+            if (log.is_open()) line += ", det_str= " + det;
             if (det.empty()) {
                 for (const char* f : {"tQr", "trade_amt", "deal_fee", "cost", "trade_price"}) s->set(f, "0");
                 if (ttype == "資")
@@ -328,9 +350,8 @@ bool DepInfoS::reback(NameValue* rec, int act) {
         if (!add_key(depkey, r_key)) {
             line += ", error (r_key find in det_str)";
         } else {
-            std::string det = s->get("det_str") + r_key + ",";
-            s->set("det_str", det);
-            line += ", det_str= " + det;
+            const std::string& det = append_det(*s, r_key);
+            if (log.is_open()) line += ", det_str= " + det;
         }
     }
     log.line(line);

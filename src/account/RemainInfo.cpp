@@ -19,12 +19,16 @@ RemainInfo::RemainInfo() {
 
 RemainInfo::~RemainInfo() = default;
 
+std::string RemainInfo::index_key(const std::string& bracc, const std::string& r_key) {
+    // The account's length first, so that no two pairs share a key.
+    return std::to_string(bracc.size()) + ":" + bracc + r_key;
+}
+
 NameValue* RemainInfo::find(const std::string& bracc, const std::string& r_key) const {
+    const std::string key = index_key(bracc, r_key);
     std::lock_guard<std::mutex> g(index_lock);
-    auto a = accounts.find(bracc);
-    if (a == accounts.end()) return nullptr;
-    auto h = a->second.find(r_key);
-    return h == a->second.end() ? nullptr : h->second.get();
+    auto h = by_account_key.find(key);
+    return h == by_account_key.end() ? nullptr : h->second;
 }
 
 NameValue* RemainInfo::get_holding(const std::string& r_key) const {
@@ -57,9 +61,11 @@ NameValue* RemainInfo::set_NV(std::unique_ptr<NameValue>& holding) {
         holding.reset();
         return stored;
     }
+    const std::string key = index_key(bracc, r_key);
     std::lock_guard<std::mutex> g(index_lock);
     NameValue* stored = holding.get();
     flat[r_key] = stored;
+    by_account_key[key] = stored;
     accounts[bracc][r_key] = std::move(holding);
     return stored;
 }
@@ -86,8 +92,10 @@ void RemainInfo::reply_update(NameValue* fill) {
         auto copy = std::make_unique<NameValue>(*fill);
         if (copy->get("trade_type") == "零") copy->set("trade_type", "現");
         h = copy.get();
+        const std::string key = index_key(bracc, r_key);
         std::lock_guard<std::mutex> g(index_lock);
         flat[r_key] = h;
+        by_account_key[key] = h;
         accounts[bracc][r_key] = std::move(copy);
     };
     if (!has_account) {
@@ -200,6 +208,7 @@ void RemainInfo::clear_data() {
     log.write("=========== clear_data =============\n\n");
     std::lock_guard<std::mutex> g(index_lock);
     flat.clear();
+    by_account_key.clear();
     accounts.clear();
 }
 

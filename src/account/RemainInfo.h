@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "account/DebugLog.h"
@@ -47,9 +48,14 @@ public:
 private:
     NameValue* find(const std::string& bracc, const std::string& r_key) const;
 
+    // The holding of an account and r_key, hashed: every fill looks its
+    // holding up, and the r_keys of a day share long prefixes.
+    static std::string index_key(const std::string& bracc, const std::string& r_key);
+
     mutable std::mutex index_lock;
-    std::map<std::string, std::map<std::string, std::unique_ptr<NameValue>>> accounts;
-    std::map<std::string, NameValue*> flat;
+    std::map<std::string, std::map<std::string, std::unique_ptr<NameValue>>> accounts;  // r_key order
+    std::unordered_map<std::string, NameValue*> flat;                                   // by r_key
+    std::unordered_map<std::string, NameValue*> by_account_key;                         // by index_key
     Registrations regs;
     account::DebugLog log;
 };

@@ -29,8 +29,11 @@ bool SumTrade::add(const std::string& key, int64_t a, int64_t b) {
         refuse(key + " + " + num(a) + " x " + num(b) + " leaves 64 bits");
         return false;
     }
-    sums[key] = v;
-    if (!parked) log.write((known ? " " : "(N) ") + key + " = " + num(v) + ", ");
+    if (known)
+        it->second = v;
+    else
+        sums.emplace(key, v);
+    if (!parked && log.is_open()) log.write((known ? " " : "(N) ") + key + " = " + num(v) + ", ");
     return true;
 }
 
@@ -109,13 +112,16 @@ bool SumTrade::add_trade(NameValue* t) {
     const int64_t qty = c.qty;
     const std::string& amt_sfx = c.amt_sfx;
     const std::string& qty_sfx = c.qty_sfx;
+    // The log texts are made only when the log is open: every fill passes here.
     if (qty == 0) {
-        log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
-                  ", dealQ = 0  \n");
+        if (log.is_open())
+            log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
+                      ", dealQ = 0  \n");
         return true;
     }
-    log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
-              ", Q= " + num(qty) + ", Amt= " + num(c.amount) + ", ");
+    if (log.is_open())
+        log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
+                  ", Q= " + num(qty) + ", Amt= " + num(c.amount) + ", ");
     parked = quiet;
     for (const auto& [key, value] : c.steps) add(key, value, 1);
     parked = false;

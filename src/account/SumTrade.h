@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,7 @@ private:
     };
     bool counts_of(const NameValue* trade, Counts& c, std::string& why) const;
 
-    std::map<std::string, int64_t> sums;
+    std::unordered_map<std::string, int64_t> sums;  // looked up several times a fill, never walked
     account::DebugLog log;
     bool quiet = false;
     bool parked = false;

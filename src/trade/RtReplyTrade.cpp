@@ -102,8 +102,12 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
             trade_log(" notify dep, cnt= " + std::to_string(slot) + ", done= false, , T' key_no= " + key);
         auto it = trade_map.find(key);
         if (it == trade_map.end() || !it->second) {
-            auto fresh = std::make_unique<NameValue>();
-            hist->copy_to(*fresh);
+            // The fill's pairs copied whole (not pair by pair); the row
+            // keeps none of the fill's attached pointers or id.
+            auto fresh = std::make_unique<NameValue>(*hist);
+            fresh->set_data(nullptr);
+            fresh->set_data2(nullptr);
+            fresh->id.clear();
             fresh->set("AddUpd", "A");
             trow = fresh.get();
             trade_map[key] = std::move(fresh);

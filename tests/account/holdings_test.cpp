@@ -333,3 +333,42 @@ TEST_F(HoldingsTest, DetailLinesMergeByTradeAndHoldingAndGiveBackOnce) {
     MyDetailInfo::instance()->set_NV(std::move(loose));
     EXPECT_EQ(MyDetailInfo::instance()->lines_of("").size(), 1u);
 }
+
+// Holdings are looked up by account and key together: one r_key in two
+// accounts opens two holdings, and a fill again overwrites its own account's.
+TEST_F(HoldingsTest, OneKeyInTwoAccountsKeepsTwoHoldings) {
+    const char* other_mix = "9A02-654321-0李大華";
+    const std::string other = "9A026543210";
+    auto fill = [&](const char* mix, const char* qty) {
+        auto f = holding(
+                "K1", "現",
+                {{"tQr", qty}, {"deal_quantity", qty}, {"trade_price", "50"}, {"net_pay", "0"}, {"deal_fee", "0"}});
+        f->set("acc_mix", mix);
+        return f;
+    };
+    auto mine = fill(kAccMix, "1000");
+    auto theirs = fill(other_mix, "2000");
+    remain()->reply_update(mine.get());
+    remain()->reply_update(theirs.get());
+    auto quantities = [&](const std::string& bracc) {
+        std::string out;
+        if (auto list = remain()->get_acc_remain(bracc, "", "", "", ""))
+            for (NameValue* h : *list) out += h->get("r_key") + "=" + h->get("tQr") + ";";
+        return out;
+    };
+    EXPECT_EQ(quantities(kBracc), "K1=1000;");
+    EXPECT_EQ(quantities(other), "K1=2000;");
+
+    auto again = fill(kAccMix, "500");
+    remain()->reply_update(again.get());
+    EXPECT_EQ(quantities(kBracc), "K1=500;");
+    EXPECT_EQ(quantities(other), "K1=2000;");
+    EXPECT_EQ(sums()->get_dep(kBracc, "2330", "現")->get("tQr"), "500");
+    EXPECT_EQ(sums()->get_dep(other, "2330", "現")->get("tQr"), "2000");
+    EXPECT_EQ(sums()->get_dep(other, "2330", "現")->get("det_str"), "K1,");
+
+    remain()->clear_data();
+    EXPECT_EQ(quantities(kBracc), "");
+    remain()->reply_update(again.get());
+    EXPECT_EQ(quantities(kBracc), "K1=500;");
+}
