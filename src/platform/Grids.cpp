@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -57,16 +58,47 @@ struct GridCell {
 struct GridRow {
     std::vector<GridCell> cells;
     int height = 24;
-    // The row's measured text widths (one a column, -1 unmeasured) and
-    // text height for the auto sizing, valid while no cell of the row
-    // changes and the grid's fonts are the ones they were measured with.
+    // The row's text measures, taken in one pass over its cells: each
+    // cell's text width (-1 for a cell that takes none; the fixed columns'
+    // cells are measured afresh every time) and the tallest line of its
+    // cells' fonts. Valid while no cell of the row changes and the grid's
+    // fonts are the ones they were measured with.
     std::vector<int> text_w;
     int text_h = -1;
     std::size_t measured_look = 0;
-    void unmeasure() {
-        text_w.clear();
-        text_h = -1;
+    bool counted = false;  // its widths are in the model's column maxima
+    unsigned version = 0;  // bumped at every change of one of its cells
+    bool measured(std::size_t look, int cols) const {
+        return text_h >= 0 && measured_look == look && static_cast<int>(text_w.size()) == cols;
     }
+};
+
+// The widest measured text of each column over the normal rows (below the
+// fixed rows), with how many rows have it: the auto sizing measures only
+// the rows changed since, and a column goes over its rows' kept widths
+// again only when a row that had its widest text changed or left.
+struct ColumnMaxima {
+    bool valid = false;
+    std::size_t look = 0;
+    int cols = 0, fixed_rows = 0, fixed_cols = 0;
+    std::vector<int> widest, count;
+    std::vector<char> stale;  // its widest row changed or left: widest is only a bound
+};
+
+// A row's measures and the looks the colour event gave its cells while it
+// was measured, kept by the row's contents before it was measured: a row
+// written again with the same contents (a refill, a reload of a group)
+// takes them without asking the event again.
+struct CellLook {
+    TColor color, font_color;
+    int font_style, font_size, align;
+};
+struct RowMeasure {
+    std::size_t look = 0;
+    int fixed_cols = 0;
+    std::vector<int> text_w;
+    int text_h = -1;
+    std::vector<CellLook> looks;  // empty when measuring changed no cell
 };
 
 class GridModel : public QAbstractTableModel {
@@ -97,10 +129,49 @@ public:
     // so a cell written meanwhile need not be announced one by one.
     bool quiet = false;
 
+    ColumnMaxima maxima;
+    std::unordered_map<std::string, RowMeasure> measures;
+    static constexpr std::size_t kMeasuresLimit = 16384;  // rows' contents kept; restarted beyond
+
+    // The row's widths leave the column maxima.
+    void uncount(GridRow& row) {
+        if (!row.counted) return;
+        row.counted = false;
+        if (!maxima.valid) return;
+        const std::size_t n = std::min(row.text_w.size(), maxima.widest.size());
+        for (std::size_t c = 0; c < n; ++c) {
+            const int w = row.text_w[c];
+            if (w >= 0 && w == maxima.widest[c] && --maxima.count[c] <= 0) maxima.stale[c] = 1;
+        }
+    }
+    // A measured row's widths join them.
+    void count_row(GridRow& row) {
+        if (row.counted || !maxima.valid) return;
+        row.counted = true;
+        const std::size_t n = std::min(row.text_w.size(), maxima.widest.size());
+        for (std::size_t c = 0; c < n; ++c) {
+            const int w = row.text_w[c];
+            if (w < 0) continue;
+            if (w > maxima.widest[c]) {
+                maxima.widest[c] = w;
+                maxima.count[c] = 1;
+                maxima.stale[c] = 0;  // wider than any row had: the widest for sure
+            } else if (w == maxima.widest[c] && maxima.count[c]++ == 0) {
+                maxima.stale[c] = 0;
+            }
+        }
+    }
+    void unmeasure(GridRow& row) {
+        uncount(row);
+        ++row.version;
+        row.text_w.clear();
+        row.text_h = -1;
+    }
+
     void touched(int c, int r) {
         // Any change of a cell may change how its row measures (a colour
         // event may look at the row's other cells too).
-        if (valid(c, r)) rows[r].unmeasure();
+        if (valid(c, r)) unmeasure(rows[r]);
         if (quiet) return;
         QModelIndex i = index(r, c);
         emit dataChanged(i, i);
@@ -122,6 +193,7 @@ public:
             endInsertRows();
         } else {
             beginRemoveRows(QModelIndex(), n, old - 1);
+            for (int i = n; i < old; ++i) uncount(rows[i]);
             rows.resize(n);
             endRemoveRows();
             recountMerges();
@@ -132,6 +204,7 @@ public:
         if (n == cols) return;
         beginResetModel();
         cols = n;
+        maxima.valid = false;
         for (auto& row : rows) row.cells.resize(n);
         endResetModel();
         recountMerges();
@@ -148,6 +221,7 @@ public:
 
     void removeRows(int at, int count) {
         beginRemoveRows(QModelIndex(), at, at + count - 1);
+        for (int i = at; i < at + count; ++i) uncount(rows[i]);
         rows.erase(rows.begin() + at, rows.begin() + at + count);
         endRemoveRows();
         recountMerges();
@@ -997,9 +1071,14 @@ void TAdvStringGrid::clampSelection() {
 }
 
 void TAdvStringGrid::setDefaultRowHeight(int h) {
+    // Heights that stay as they were move nothing and repaint nothing.
+    bool changed = default_row_height_ != std::max(0, h);
     default_row_height_ = std::max(0, h);
-    for (auto& row : model_->rows) row.height = default_row_height_;
-    layoutChanged();
+    for (auto& row : model_->rows) {
+        changed = changed || row.height != default_row_height_;
+        row.height = default_row_height_;
+    }
+    if (changed) layoutChanged();
 }
 
 void TAdvStringGrid::setDefaultColWidth(int w) {
@@ -1069,31 +1148,191 @@ std::size_t TAdvStringGrid::lookSignature() {
     return std::hash<std::string>()(key) | 1;
 }
 
-// A row's measures, begun afresh when its fonts are not the ones measured.
-static void measured_row(GridRow& row, std::size_t look, int cols) {
-    if (row.measured_look == look && static_cast<int>(row.text_w.size()) == cols) return;
-    row.text_w.assign(cols, -1);
-    row.text_h = -1;
+namespace {
+
+void append_int(std::string& s, long long v) {
+    const auto i = static_cast<std::int64_t>(v);
+    s.append(reinterpret_cast<const char*>(&i), sizeof i);
+}
+
+// What a row's measures follow: every cell's text and stored look.
+std::string measure_key(const GridRow& row) {
+    std::string key;
+    key.reserve(row.cells.size() * 40);
+    for (const GridCell& c : row.cells) {
+        append_int(key, static_cast<long long>(c.text.size()));
+        key += c.text;
+        append_int(key, c.color);
+        append_int(key, c.font_color);
+        append_int(key, c.font_style);
+        append_int(key, c.font_size);
+        append_int(key, c.align);
+        if (const GridCellExtra* x = c.extra.get()) {
+            key += 'x';
+            append_int(key, x->has_check * 4 + x->check * 2 + x->check_data);
+            append_int(key, x->has_button);
+            append_int(key, static_cast<long long>(x->button_caption.size()));
+            key += x->button_caption;
+            append_int(key, x->button_w);
+            append_int(key, x->button_h);
+            append_int(key, x->button_halign);
+            append_int(key, x->button_valign);
+            append_int(key, x->span_x);
+            append_int(key, x->span_y);
+        } else {
+            key += '-';
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+// Measures row r (a normal row) when it is not measured with these fonts:
+// one pass over its cells, asking the colour event once a cell for both
+// the width and the height. A row whose contents were measured before
+// takes those measures, and the looks the event gave its cells then.
+void TAdvStringGrid::measureRow(int r, std::size_t look) {
+    if (r < fixed_rows_ || r >= RowCount()) return;
+    const int cols = ColCount();
+    if (model_->rows[r].measured(look, cols)) return;
+    model_->uncount(model_->rows[r]);
+    std::string key = measure_key(model_->rows[r]);
+    auto& kept = model_->measures;
+    if (auto it = kept.find(key); it != kept.end() && it->second.look == look && it->second.fixed_cols == fixed_cols_ &&
+                                  static_cast<int>(it->second.text_w.size()) == cols) {
+        const RowMeasure& m = it->second;
+        for (std::size_t c = 0; c < m.looks.size() && static_cast<int>(c) < cols; ++c) {
+            GridCell& cell = model_->rows[r].cells[c];
+            const CellLook& l = m.looks[c];
+            if (cell.color == l.color && cell.font_color == l.font_color && cell.font_style == l.font_style &&
+                cell.font_size == l.font_size && cell.align == l.align)
+                continue;
+            cell.color = l.color;
+            cell.font_color = l.font_color;
+            cell.font_style = l.font_style;
+            cell.font_size = l.font_size;
+            cell.align = l.align;
+            model_->touched(static_cast<int>(c), r);
+        }
+        GridRow& row = model_->rows[r];
+        row.text_w = m.text_w;
+        row.text_h = m.text_h;
+        row.measured_look = look;
+        return;
+    }
+    const unsigned start = model_->rows[r].version;
+    std::vector<int> widths;
+    int h = 0;
+    // The colour event may write to the row's cells (a look it gives them):
+    // the row is measured again until a pass leaves it as it was.
+    for (int pass = 0; pass < 3; ++pass) {
+        const unsigned before = model_->rows[r].version;
+        widths.assign(cols, -1);
+        h = 0;
+        for (int c = 0; c < cols; ++c) {
+            TGridDrawState state;
+            if (c < fixed_cols_) state << gdFixed;
+            TBrush brush;
+            TFont font;
+            lookOf(c, r, state, brush, font);
+            // The colour event may have changed the grid: the row is taken afresh.
+            if (r >= RowCount() || ColCount() != cols) return;
+            h = std::max(h, view_->lineHeight(font));
+            const GridCell& cell = model_->rows[r].cells[c];
+            if (c < fixed_cols_ || (cell.text.empty() && !cell.extra) || (cell.extra && cell.extra->span_x > 1))
+                continue;
+            int tw = view_->textWidth(font, cell.text);
+            if (cell.extra && cell.extra->has_check) tw += 17;
+            widths[c] = tw;
+        }
+        if (model_->rows[r].version == before) break;
+    }
+    GridRow& row = model_->rows[r];
+    RowMeasure m;
+    m.look = look;
+    m.fixed_cols = fixed_cols_;
+    m.text_w = widths;
+    m.text_h = h;
+    if (row.version != start) {
+        m.looks.reserve(row.cells.size());
+        for (const GridCell& c : row.cells)
+            m.looks.push_back({c.color, c.font_color, c.font_style, c.font_size, c.align});
+    }
+    row.text_w = std::move(widths);
+    row.text_h = h;
     row.measured_look = look;
+    if (kept.size() >= GridModel::kMeasuresLimit) kept.clear();
+    kept.insert_or_assign(std::move(key), std::move(m));
+}
+
+// Every normal row measured and in the column maxima; the maxima begun
+// afresh when the fonts or the grid's shape are not the ones they count.
+void TAdvStringGrid::countRows(std::size_t look) {
+    ColumnMaxima& m = model_->maxima;
+    const int cols = ColCount();
+    if (!m.valid || m.look != look || m.cols != cols || m.fixed_rows != fixed_rows_ || m.fixed_cols != fixed_cols_) {
+        m.valid = true;
+        m.look = look;
+        m.cols = cols;
+        m.fixed_rows = fixed_rows_;
+        m.fixed_cols = fixed_cols_;
+        m.widest.assign(cols, -1);
+        m.count.assign(cols, 0);
+        m.stale.assign(cols, 0);
+        for (GridRow& row : model_->rows) row.counted = false;
+    }
+    // A colour event that writes to rows already counted takes them out
+    // again: a few passes bring every row in.
+    for (int pass = 0; pass < 3; ++pass) {
+        bool all = true;
+        for (int r = fixed_rows_; r < RowCount(); ++r) {
+            if (model_->rows[r].counted) continue;
+            measureRow(r, look);
+            if (r >= RowCount() || !m.valid || ColCount() != cols) return;
+            GridRow& row = model_->rows[r];
+            if (row.measured(look, cols)) model_->count_row(row);
+            all = false;
+        }
+        if (all) break;
+    }
+    for (int c = 0; c < cols && c < static_cast<int>(m.stale.size()); ++c) {
+        if (!m.stale[c]) continue;
+        m.widest[c] = -1;
+        m.count[c] = 0;
+        for (int r = fixed_rows_; r < RowCount(); ++r) {
+            const GridRow& row = model_->rows[r];
+            if (!row.counted || c >= static_cast<int>(row.text_w.size())) continue;
+            const int w = row.text_w[c];
+            if (w > m.widest[c]) {
+                m.widest[c] = w;
+                m.count[c] = 1;
+            } else if (w >= 0 && w == m.widest[c]) {
+                ++m.count[c];
+            }
+        }
+        m.stale[c] = 0;
+    }
 }
 
 // The width of one cell's text (and check box), -1 for a cell that takes
 // no width of its own (empty, or the base of a merge across columns).
 int TAdvStringGrid::cellTextWidth(int c, int r, std::size_t look) {
-    GridRow& row = model_->rows[r];
-    const GridCell& cell = row.cells[c];
+    if (!model_->valid(c, r)) return -1;
+    const bool fixed = r < fixed_rows_ || c < fixed_cols_;
+    if (!fixed) {
+        // Rows not changed since they were measured keep their widths.
+        measureRow(r, look);
+        if (!model_->valid(c, r) || !model_->rows[r].measured(look, ColCount())) return -1;
+        return model_->rows[r].text_w[c];
+    }
+    // The fixed cells (whose font follows the current cell) are measured
+    // every time.
+    const GridCell& cell = model_->rows[r].cells[c];
     if (cell.text.empty() && !cell.extra) return -1;
     if (cell.extra && cell.extra->span_x > 1) return -1;
-    const bool fixed = r < fixed_rows_ || c < fixed_cols_;
-    // Rows not changed since they were measured keep their widths; the
-    // fixed cells (whose font follows the current cell) are measured
-    // every time.
-    if (!fixed) {
-        measured_row(row, look, ColCount());
-        if (row.text_w[c] >= 0) return row.text_w[c];
-    }
     TGridDrawState state;
-    if (fixed) state << gdFixed;
+    state << gdFixed;
     TBrush brush;
     TFont font;
     lookOf(c, r, state, brush, font);
@@ -1102,63 +1341,69 @@ int TAdvStringGrid::cellTextWidth(int c, int r, std::size_t look) {
     if (!now) return -1;
     int tw = view_->textWidth(font, now->text);
     if (now->extra && now->extra->has_check) tw += 17;
-    if (!fixed && model_->valid(c, r)) {
-        measured_row(model_->rows[r], look, ColCount());
-        model_->rows[r].text_w[c] = tw;
-    }
     return tw;
 }
 
 // The height of one row's texts: the tallest line of its cells' fonts.
 int TAdvStringGrid::rowTextHeight(int r, std::size_t look) {
-    const bool fixed_row = r < fixed_rows_;
-    if (!fixed_row) {
-        measured_row(model_->rows[r], look, ColCount());
-        if (model_->rows[r].text_h >= 0) return model_->rows[r].text_h;
+    if (r < 0 || r >= RowCount()) return -1;
+    if (r >= fixed_rows_) {
+        measureRow(r, look);
+        if (r >= RowCount() || !model_->rows[r].measured(look, ColCount())) return -1;
+        return model_->rows[r].text_h;
     }
     int h = 0;
     for (int c = 0; c < ColCount(); ++c) {
         TGridDrawState state;
-        if (fixed_row || c < fixed_cols_) state << gdFixed;
+        state << gdFixed;
         TBrush brush;
         TFont font;
         lookOf(c, r, state, brush, font);
         h = std::max(h, view_->lineHeight(font));
     }
     if (r >= RowCount()) return -1;
-    if (!fixed_row) {
-        measured_row(model_->rows[r], look, ColCount());
-        model_->rows[r].text_h = h;
-    }
     return h;
+}
+
+// The widest text of each column to size: the fixed rows' and fixed
+// columns' cells measured now, the normal cells from the column maxima.
+std::vector<int> TAdvStringGrid::widestTexts(int first, const std::function<bool(int)>& sized) {
+    const std::size_t look = lookSignature();
+    std::vector<int> widths(ColCount(), 0);
+    auto widen = [&widths](int c, int w) {
+        if (c < static_cast<int>(widths.size())) widths[c] = std::max(widths[c], w);
+    };
+    // The colour event may change the grid while it is measured: the
+    // bounds are read afresh.
+    for (int r = 0; r < std::min(fixed_rows_, RowCount()); ++r)
+        for (int c = first; c < ColCount(); ++c)
+            if (sized(c)) widen(c, cellTextWidth(c, r, look));
+    for (int r = fixed_rows_; r < RowCount(); ++r)
+        for (int c = first; c < std::min(fixed_cols_, ColCount()); ++c)
+            if (sized(c)) widen(c, cellTextWidth(c, r, look));
+    countRows(look);
+    const ColumnMaxima& m = model_->maxima;
+    if (m.valid && m.look == look)
+        for (int c = std::max(first, fixed_cols_); c < ColCount() && c < static_cast<int>(m.widest.size()); ++c)
+            if (sized(c)) widen(c, m.widest[c]);
+    return widths;
 }
 
 void TAdvStringGrid::AutoSizeCol(int c, int Padding) {
     if (c < 0 || c >= ColCount() || IsHiddenColumn(c) || col_widths_[c] == 0) return;
-    const std::size_t look = lookSignature();
-    int w = 0;
-    for (int r = 0; r < RowCount(); ++r) w = std::max(w, cellTextWidth(c, r, look));
-    col_widths_[c] = std::max(w + Padding + 4, 8);
+    const std::vector<int> widths = widestTexts(0, [c](int col) { return col == c; });
+    if (c >= ColCount() || c >= static_cast<int>(widths.size())) return;
+    col_widths_[c] = std::max(widths[c] + Padding + 4, 8);
 }
 
 void TAdvStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding) {
     // Widths that come out as they were leave the view as it is: a refill
     // that changed a few rows repaints those rows only.
     const std::vector<int> before = col_widths_;
-    const std::size_t look = lookSignature();
-    // Row by row (each row's cells and measures lie together), every sized
-    // column at once; each column as AutoSizeCol sizes it.
     const int first = DoFixedCols ? 0 : fixed_cols_;
-    std::vector<int> widths(ColCount(), 0);
-    // The colour event may change the grid while it is measured: the
-    // bounds are read afresh.
-    auto sized = [&](int c) {
-        return c < ColCount() && c < static_cast<int>(widths.size()) && !IsHiddenColumn(c) && col_widths_[c] != 0;
-    };
-    for (int r = 0; r < RowCount(); ++r)
-        for (int c = first; c < ColCount() && r < RowCount(); ++c)
-            if (sized(c)) widths[c] = std::max(widths[c], cellTextWidth(c, r, look));
-    for (int c = first; c < ColCount(); ++c)
+    auto sized = [this](int c) { return c < ColCount() && !IsHiddenColumn(c) && col_widths_[c] != 0; };
+    const std::vector<int> widths = widestTexts(first, sized);
+    for (int c = first; c < ColCount() && c < static_cast<int>(widths.size()); ++c)
         if (sized(c)) col_widths_[c] = std::max(widths[c] + Padding + 4, 8);
     if (col_widths_ != before) layoutChanged();
 }
@@ -1251,7 +1496,7 @@ TFontStyles TAdvStringGrid::FontStyles(int c, int r) const {
 
 void TAdvStringGrid::setFontStyles(int c, int r, TFontStyles styles) {
     GridCell* cell = model_->cell(c, r);
-    if (!cell) return;
+    if (!cell || cell->font_style == static_cast<int>(styles.Bits())) return;
     cell->font_style = static_cast<int>(styles.Bits());
     model_->touched(c, r);
 }
@@ -1263,7 +1508,7 @@ int TAdvStringGrid::FontSizes(int c, int r) const {
 
 void TAdvStringGrid::setFontSizes(int c, int r, int size) {
     GridCell* cell = model_->cell(c, r);
-    if (!cell) return;
+    if (!cell || cell->font_size == size) return;
     cell->font_size = size;
     model_->touched(c, r);
 }
@@ -1275,7 +1520,7 @@ int TAdvStringGrid::Alignments(int c, int r) const {
 
 void TAdvStringGrid::setAlignments(int c, int r, TAlignment a) {
     GridCell* cell = model_->cell(c, r);
-    if (!cell) return;
+    if (!cell || cell->align == a) return;
     cell->align = a;
     model_->touched(c, r);
 }
@@ -1327,20 +1572,27 @@ std::vector<std::string> TAdvStringGrid::RowTexts(int r) const {
 }
 
 void TAdvStringGrid::ClearNormalCells() {
-    for (int r = fixed_rows_; r < RowCount(); ++r)
+    // The rows emptied measure anew (their kept widths were their texts').
+    for (int r = fixed_rows_; r < RowCount(); ++r) {
         for (int c = fixed_cols_; c < ColCount(); ++c) model_->rows[r].cells[c].text.clear();
+        model_->unmeasure(model_->rows[r]);
+    }
     view_->repaintAll();
 }
 
 void TAdvStringGrid::Clear() {
-    for (auto& row : model_->rows)
+    for (auto& row : model_->rows) {
         for (auto& cell : row.cells) cell.text.clear();
+        model_->unmeasure(row);
+    }
     view_->repaintAll();
 }
 
 void TAdvStringGrid::ClearRows(int RowIndex, int RCount) {
-    for (int r = std::max(0, RowIndex); r < std::min(RowCount(), RowIndex + RCount); ++r)
+    for (int r = std::max(0, RowIndex); r < std::min(RowCount(), RowIndex + RCount); ++r) {
         for (auto& cell : model_->rows[r].cells) cell.text.clear();
+        model_->unmeasure(model_->rows[r]);
+    }
     view_->repaintAll();
 }
 
@@ -1431,6 +1683,7 @@ void TAdvStringGrid::MergeCells(int ACol, int ARow, int SpanX, int SpanY) {
     auto& x = cell->ext();
     x.span_x = SpanX;
     x.span_y = SpanY;
+    model_->unmeasure(model_->rows[ARow]);  // a base across columns takes no width
     model_->recountMerges();
     view_->repaintAll();
 }
@@ -1440,6 +1693,7 @@ void TAdvStringGrid::SplitCells(int ACol, int ARow) {
     GridCell* cell = model_->cell(base.X, base.Y);
     if (!cell || !cell->extra) return;
     cell->extra->span_x = cell->extra->span_y = 1;
+    model_->unmeasure(model_->rows[base.Y]);
     model_->recountMerges();
     view_->repaintAll();
 }

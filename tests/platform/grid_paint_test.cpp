@@ -354,6 +354,32 @@ TEST_F(GridRepaintScope, AutoSizingThatChangesNoSizeRepaintsNothing) {
     EXPECT_GE(painted_with_marker(grid), visible_cells() - grid.ColCount());
 }
 
+// A colour event that writes the look a cell already has (a reply view sets
+// the price cell's font size at every ask) changes nothing and repaints
+// nothing more; fitting a grid whose sizes stay (columns, rows, the
+// default row height) repaints nothing either.
+TEST_F(GridRepaintScope, LooksAndSizesWrittenAsTheyStandRepaintNothing) {
+    grid.OnGetCellColor = [this](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont*) {
+        if (ARow > 0 && ACol == 2) {
+            grid.setFontSizes(1, ARow, 9);
+            grid.setFontStyles(1, ARow, TFontStyles() << fsBold);
+            grid.setAlignments(1, ARow, taRightJustify);
+        }
+    };
+    grid.RepaintRow(3);
+    for (int i = 0; i < 10 && painted_with_marker(grid) > grid.ColCount(); ++i) {}
+    EXPECT_LE(painted_with_marker(grid), grid.ColCount());
+    for (int pass = 0; pass < 2; ++pass) {
+        grid.AutoSizeColumns(true, 4);
+        grid.AutoSizeRows(true, 0);
+        grid.setDefaultRowHeight(grid.RowHeights(0));
+        const long long painted = painted_with_marker(grid);
+        if (pass == 1) {
+            EXPECT_LE(painted, grid.ColCount());
+        }
+    }
+}
+
 // Sizing one new row gives the sizes that sizing every row would give.
 TEST_F(GridRepaintScope, SizingANewRowMatchesSizingEveryRow) {
     grid.AutoSizeColumns(true, 4);
