@@ -391,8 +391,13 @@ public:
         }
     }
 
-    // Rows (from the bottom) that fit below the fixed rows.
-    void updateScrollBars() {
+    // The scroll ranges and page steps the rows and columns ask for: the
+    // rows (from the bottom) that fit below the fixed rows, the same for
+    // the columns.
+    struct Bars {
+        int vmax, vpage, hmax, hpage;
+    };
+    Bars wantedBars() const {
         const int n = grid_->RowCount(), fr = std::min(grid_->fixed_rows_, n);
         int fixed_h = 0;
         for (int r = 0; r < fr; ++r) fixed_h += rowStep(r);
@@ -402,8 +407,6 @@ public:
             if (room < 0) break;
             ++fit;
         }
-        verticalScrollBar()->setRange(0, std::max(0, n - fr - std::max(1, fit)));
-        verticalScrollBar()->setPageStep(std::max(1, fit));
         const int m = grid_->ColCount(), fc = std::min(grid_->fixed_cols_, m);
         int fixed_w = 0;
         for (int c = 0; c < fc; ++c) fixed_w += colStep(c);
@@ -413,16 +416,43 @@ public:
             if (roomx < 0) break;
             ++fitx;
         }
-        horizontalScrollBar()->setRange(0, std::max(0, m - fc - std::max(1, fitx)));
-        horizontalScrollBar()->setPageStep(std::max(1, fitx));
+        return {std::max(0, n - fr - std::max(1, fit)), std::max(1, fit), std::max(0, m - fc - std::max(1, fitx)),
+                std::max(1, fitx)};
+    }
+    void updateScrollBars() {
+        bars_pending_ = false;
+        const Bars b = wantedBars();
+        verticalScrollBar()->setRange(0, b.vmax);
+        verticalScrollBar()->setPageStep(b.vpage);
+        horizontalScrollBar()->setRange(0, b.hmax);
+        horizontalScrollBar()->setPageStep(b.hpage);
         const TScrollStyle s = grid_->scroll_bars_;
         setVerticalScrollBarPolicy(s == ssVertical || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(s == ssHorizontal || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
+    // After rows or columns came or went: a change that only moves the
+    // thumbs (no scroll position cut back, no bar shown or hidden) waits
+    // for the next batch of repaints, so that a grid growing by a row at
+    // each reply redraws its bars once a batch, not once a row.
+    void rangesChanged() {
+        const Bars b = wantedBars();
+        const QScrollBar* v = verticalScrollBar();
+        const QScrollBar* h = horizontalScrollBar();
+        const bool thumbs_only = b.vmax >= v->value() && b.hmax >= h->value() && (b.vmax > 0) == (v->maximum() > 0) &&
+                                 (b.hmax > 0) == (h->maximum() > 0);
+        if (!thumbs_only) {
+            updateScrollBars();
+            return;
+        }
+        if (b.vmax != v->maximum() || b.vpage != v->pageStep() || b.hmax != h->maximum() || b.hpage != h->pageStep())
+            bars_pending_ = true;
+    }
+    bool bars_pending_ = false;
 
     // --- repainting ---------------------------------------------------------
     void cellChanged(int c, int r) {
-        if (grid_->update_depth_ > 0) return;
+        // Inside an update, or with the whole viewport to repaint anyway.
+        if (grid_->update_depth_ > 0 || full_) return;
         QRect rc;
         const TPoint span = grid_->model_->merges > 0 ? grid_->CellSpan(c, r) : TPoint(1, 1);
         if (span.X > 1 || span.Y > 1) {
@@ -447,10 +477,11 @@ public:
     }
     void layoutChanged() {
         if (grid_->update_depth_ > 0) return;
-        updateScrollBars();
+        rangesChanged();
         repaintAll();
     }
     void flush() {
+        if (bars_pending_) updateScrollBars();
         if (full_) {
             viewport()->update();
         } else {
@@ -1240,8 +1271,7 @@ void TAdvStringGrid::measureRow(int r, std::size_t look) {
             if (r >= RowCount() || ColCount() != cols) return;
             h = std::max(h, view_->lineHeight(font));
             const GridCell& cell = model_->rows[r].cells[c];
-            if (c < fixed_cols_ || (cell.text.empty() && !cell.extra) || (cell.extra && cell.extra->span_x > 1))
-                continue;
+            if ((cell.text.empty() && !cell.extra) || (cell.extra && cell.extra->span_x > 1)) continue;
             int tw = view_->textWidth(font, cell.text);
             if (cell.extra && cell.extra->has_check) tw += 17;
             widths[c] = tw;
@@ -1315,24 +1345,28 @@ void TAdvStringGrid::countRows(std::size_t look) {
     }
 }
 
+// The cells measured every time rather than kept with their row: the
+// fixed rows', and the fixed columns' when their font follows the current
+// cell (ActiveCellShow).
+bool TAdvStringGrid::measuredAfresh(int c, int r) const {
+    return r < fixed_rows_ || (c < fixed_cols_ && active_cell_show_);
+}
+
 // The width of one cell's text (and check box), -1 for a cell that takes
 // no width of its own (empty, or the base of a merge across columns).
 int TAdvStringGrid::cellTextWidth(int c, int r, std::size_t look) {
     if (!model_->valid(c, r)) return -1;
-    const bool fixed = r < fixed_rows_ || c < fixed_cols_;
-    if (!fixed) {
+    if (!measuredAfresh(c, r)) {
         // Rows not changed since they were measured keep their widths.
         measureRow(r, look);
         if (!model_->valid(c, r) || !model_->rows[r].measured(look, ColCount())) return -1;
         return model_->rows[r].text_w[c];
     }
-    // The fixed cells (whose font follows the current cell) are measured
-    // every time.
     const GridCell& cell = model_->rows[r].cells[c];
     if (cell.text.empty() && !cell.extra) return -1;
     if (cell.extra && cell.extra->span_x > 1) return -1;
     TGridDrawState state;
-    state << gdFixed;
+    if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
     TBrush brush;
     TFont font;
     lookOf(c, r, state, brush, font);
@@ -1378,13 +1412,14 @@ std::vector<int> TAdvStringGrid::widestTexts(int first, const std::function<bool
     for (int r = 0; r < std::min(fixed_rows_, RowCount()); ++r)
         for (int c = first; c < ColCount(); ++c)
             if (sized(c)) widen(c, cellTextWidth(c, r, look));
+    const int kept_from = active_cell_show_ ? fixed_cols_ : 0;
     for (int r = fixed_rows_; r < RowCount(); ++r)
-        for (int c = first; c < std::min(fixed_cols_, ColCount()); ++c)
+        for (int c = first; c < std::min(kept_from, ColCount()); ++c)
             if (sized(c)) widen(c, cellTextWidth(c, r, look));
     countRows(look);
     const ColumnMaxima& m = model_->maxima;
     if (m.valid && m.look == look)
-        for (int c = std::max(first, fixed_cols_); c < ColCount() && c < static_cast<int>(m.widest.size()); ++c)
+        for (int c = std::max(first, kept_from); c < ColCount() && c < static_cast<int>(m.widest.size()); ++c)
             if (sized(c)) widen(c, m.widest[c]);
     return widths;
 }
