@@ -1169,13 +1169,14 @@ void TAdvStringGrid::UnHideColumnsAll() {
 
 bool TAdvStringGrid::IsHiddenColumn(int c) const { return c >= 0 && c < ColCount() && hidden_widths_[c] >= 0; }
 
-// The grid's own fonts, which every cell's measure starts from.
+// The grid's own fonts, which every cell's measure starts from, and the
+// fixed columns (measured in the fixed font).
 std::size_t TAdvStringGrid::lookSignature() {
     const TFont& f = *Font();
     std::string key = f.Name.get() + "/" + std::to_string(static_cast<int>(f.Height)) + "/" +
                       std::to_string(f.Style.get().Bits()) + "|" + fixed_font_.Name.get() + "/" +
                       std::to_string(static_cast<int>(fixed_font_.Height)) + "/" +
-                      std::to_string(fixed_font_.Style.get().Bits());
+                      std::to_string(fixed_font_.Style.get().Bits()) + "|" + std::to_string(fixed_cols_);
     return std::hash<std::string>()(key) | 1;
 }
 

@@ -188,6 +188,7 @@ std::vector<int> widths_measured_afresh(TAdvStringGrid& g) {
     fresh.setColCount(g.ColCount());
     fresh.setRowCount(g.RowCount());
     fresh.setFixedCols(g.FixedCols());
+    fresh.FixedFont()->Size = g.FixedFont()->Size;
     for (int r = 0; r < g.RowCount(); ++r)
         for (int c = 0; c < g.ColCount(); ++c) {
             fresh.setCells(c, r, g.Cells(c, r));
@@ -212,6 +213,7 @@ TEST(GridSize, SizingOnlyTheChangedRowsGivesTheWidthsOfAFullMeasure) {
     grid.setColCount(4);
     grid.setRowCount(8);
     grid.setFixedCols(0);
+    grid.FixedFont()->Size = grid.Font()->Size + 6;
     const std::string wide = "a rather long text for the column";
     for (int r = 1; r < 8; ++r)
         for (int c = 0; c < 4; ++c) grid.setCells(c, r, std::to_string(r * 100 + c));
@@ -223,6 +225,8 @@ TEST(GridSize, SizingOnlyTheChangedRowsGivesTheWidthsOfAFullMeasure) {
         std::function<void()> change;
     } cases[] = {
             {"nothing changed", [] {}},
+            {"column 0 made fixed", [&] { grid.setFixedCols(1); }},
+            {"and normal again", [&] { grid.setFixedCols(0); }},
             {"the widest row shrinks", [&] { grid.setCells(1, 2, "x"); }},
             {"one of two widest rows shrinks", [&] { grid.setCells(2, 3, "y"); }},
             {"the other widest row is removed", [&] { grid.RemoveRows(4, 1); }},
