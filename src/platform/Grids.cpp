@@ -266,7 +266,8 @@ public:
         QObject::connect(model, &QAbstractItemModel::dataChanged,
                          [this](const QModelIndex& a, const QModelIndex&) { cellChanged(a.column(), a.row()); });
         auto relayout = [this] { layoutChanged(); };
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, relayout);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, relayout);
         QObject::connect(model, &QAbstractItemModel::modelReset, relayout);
     }
@@ -480,10 +481,57 @@ public:
         rangesChanged();
         repaintAll();
     }
+    // Rows inserted on screen push the rows below them down: the image of
+    // those rows moves with them (the viewport scrolled, as the backing
+    // store has it) and only the new rows and the current row's marks are
+    // painted. Anything that may leave the image out of step (a paint not
+    // done yet, merges, owner drawing, rows above the screen) repaints whole.
+    void rowsInserted(int first, int last) {
+        if (grid_->update_depth_ > 0) return;
+        const QSize before = viewport()->size();
+        rangesChanged();
+        if (viewport()->size() != before || full_ || !viewport()->isVisible() || grid_->model_->merges > 0 ||
+            grid_->OnDrawCell || first < topRow()) {
+            repaintAll();
+            return;
+        }
+        const int y0 = rowY(first);
+        if (y0 < 0) return;  // below the screen: nothing on it moves
+        int dy = 0;
+        for (int r = first; r <= last; ++r) dy += rowStep(r);
+        if (dy == 0) return;
+        const int h = vpH();
+        const QRect area(0, y0, vpW(), h - y0);
+        if (y0 + dy < h) {
+            // What was asked to repaint and is not painted yet moves too.
+            const QRegion moved = (pending_ & area).translated(0, dy) & area;
+            viewport()->scroll(0, dy, area);
+            if (!moved.isEmpty()) viewport()->update(moved);
+            pending_ += moved;
+            pending_ += QRect(0, y0, area.width(), dy);
+        } else {
+            viewport()->update(area);
+            pending_ += area;
+        }
+        for (QRect& rc : dirty_)
+            if (rc.top() >= y0) rc.translate(0, dy);
+        // The current row is marked by its index, not by its contents.
+        const int current = grid_->row_, moved = last - first + 1;
+        if (current >= first) {
+            for (int c = 0; c < grid_->ColCount(); ++c) {
+                cellChanged(c, current);
+                cellChanged(c, current + moved);
+            }
+        }
+    }
+    // What was asked of the viewport to repaint and is not painted yet.
+    QRegion pending_;
+
     void flush() {
         if (bars_pending_) updateScrollBars();
         if (full_) {
             viewport()->update();
+            pending_ = viewport()->rect();
         } else {
             // The dirty cells of one row make one band (from the row's first
             // to its last dirty cell): a busy board repaints its changed
@@ -502,13 +550,17 @@ public:
                 band = r;
             }
             if (!band.isNull()) region += band;
-            viewport()->update(region);
+            if (!region.isEmpty()) {
+                viewport()->update(region);
+                pending_ += region;
+            }
         }
         dirty_.clear();
         full_ = false;
     }
     void scrolled() {
         viewport()->update();
+        pending_ = viewport()->rect();
         if (grid_->OnTopLeftChanged) grid_->OnTopLeftChanged(grid_);
     }
 
@@ -647,6 +699,7 @@ int qt_align(TAlignment h, TVAlignment v) {
 }  // namespace
 
 void GridView::paintEvent(QPaintEvent* e) {
+    pending_ -= e->region();
     QPainter p(viewport());
     const QRegion region = e->region();
     TColor bg = grid_->Color();
