@@ -482,10 +482,11 @@ public:
         repaintAll();
     }
     // Rows inserted on screen push the rows below them down: the image of
-    // those rows moves with them (the viewport scrolled, as the backing
-    // store has it) and only the new rows and the current row's marks are
-    // painted. Anything that may leave the image out of step (a paint not
-    // done yet, merges, owner drawing, rows above the screen) repaints whole.
+    // those rows moves with them (the viewport scrolled once a batch, as
+    // the backing store has it) and only the new rows and the current
+    // row's marks are painted. Anything that may leave the image out of
+    // step (merges, owner drawing, rows above the screen, inserts at two
+    // places in one batch) repaints whole.
     void rowsInserted(int first, int last) {
         if (grid_->update_depth_ > 0) return;
         const QSize before = viewport()->size();
@@ -500,35 +501,50 @@ public:
         int dy = 0;
         for (int r = first; r <= last; ++r) dy += rowStep(r);
         if (dy == 0) return;
-        const int h = vpH();
-        const QRect area(0, y0, vpW(), h - y0);
-        if (y0 + dy < h) {
-            // What was asked to repaint and is not painted yet moves too.
-            const QRegion moved = (pending_ & area).translated(0, dy) & area;
-            viewport()->scroll(0, dy, area);
-            if (!moved.isEmpty()) viewport()->update(moved);
-            pending_ += moved;
-            pending_ += QRect(0, y0, area.width(), dy);
-        } else {
-            viewport()->update(area);
-            pending_ += area;
+        if (shift_dy_ > 0 && shift_y0_ != y0) {
+            repaintAll();
+            return;
         }
+        shift_y0_ = y0;
+        shift_dy_ += dy;
         for (QRect& rc : dirty_)
             if (rc.top() >= y0) rc.translate(0, dy);
         // The current row is marked by its index, not by its contents.
         const int current = grid_->row_, moved = last - first + 1;
-        if (current >= first) {
+        if (current >= first)
             for (int c = 0; c < grid_->ColCount(); ++c) {
                 cellChanged(c, current);
                 cellChanged(c, current + moved);
             }
-        }
+        if (!flush_.isActive()) flush_.start();
     }
+    // The rows below shift_y0_ moved down by shift_dy_ since the last batch.
+    int shift_y0_ = 0, shift_dy_ = 0;
     // What was asked of the viewport to repaint and is not painted yet.
     QRegion pending_;
+    void applyShift() {
+        const int y0 = shift_y0_, dy = shift_dy_;
+        shift_dy_ = 0;
+        if (dy <= 0 || full_) return;
+        const int h = vpH();
+        const QRect area(0, y0, vpW(), std::max(0, h - y0));
+        if (area.isEmpty()) return;
+        if (y0 + dy >= h) {
+            viewport()->update(area);
+            pending_ += area;
+            return;
+        }
+        // What was asked to repaint and is not painted yet moves too.
+        const QRegion moved = (pending_ & area).translated(0, dy) & area;
+        viewport()->scroll(0, dy, area);
+        if (!moved.isEmpty()) viewport()->update(moved);
+        pending_ += moved;
+        pending_ += QRect(0, y0, area.width(), dy);
+    }
 
     void flush() {
         if (bars_pending_) updateScrollBars();
+        applyShift();
         if (full_) {
             viewport()->update();
             pending_ = viewport()->rect();
@@ -559,6 +575,7 @@ public:
         full_ = false;
     }
     void scrolled() {
+        shift_dy_ = 0;
         viewport()->update();
         pending_ = viewport()->rect();
         if (grid_->OnTopLeftChanged) grid_->OnTopLeftChanged(grid_);
@@ -700,6 +717,12 @@ int qt_align(TAlignment h, TVAlignment v) {
 
 void GridView::paintEvent(QPaintEvent* e) {
     pending_ -= e->region();
+    // A paint before the batch's shift drew rows where they are now: the
+    // shift would move them again, so the batch repaints whole.
+    if (shift_dy_ > 0) {
+        shift_dy_ = 0;
+        repaintAll();
+    }
     QPainter p(viewport());
     const QRegion region = e->region();
     TColor bg = grid_->Color();
