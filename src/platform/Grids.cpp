@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -57,16 +58,47 @@ struct GridCell {
 struct GridRow {
     std::vector<GridCell> cells;
     int height = 24;
-    // The row's measured text widths (one a column, -1 unmeasured) and
-    // text height for the auto sizing, valid while no cell of the row
-    // changes and the grid's fonts are the ones they were measured with.
+    // The row's text measures, taken in one pass over its cells: each
+    // cell's text width (-1 for a cell that takes none; the fixed columns'
+    // cells are measured afresh every time) and the tallest line of its
+    // cells' fonts. Valid while no cell of the row changes and the grid's
+    // fonts are the ones they were measured with.
     std::vector<int> text_w;
     int text_h = -1;
     std::size_t measured_look = 0;
-    void unmeasure() {
-        text_w.clear();
-        text_h = -1;
+    bool counted = false;  // its widths are in the model's column maxima
+    unsigned version = 0;  // bumped at every change of one of its cells
+    bool measured(std::size_t look, int cols) const {
+        return text_h >= 0 && measured_look == look && static_cast<int>(text_w.size()) == cols;
     }
+};
+
+// The widest measured text of each column over the normal rows (below the
+// fixed rows), with how many rows have it: the auto sizing measures only
+// the rows changed since, and a column goes over its rows' kept widths
+// again only when a row that had its widest text changed or left.
+struct ColumnMaxima {
+    bool valid = false;
+    std::size_t look = 0;
+    int cols = 0, fixed_rows = 0, fixed_cols = 0;
+    std::vector<int> widest, count;
+    std::vector<char> stale;  // its widest row changed or left: widest is only a bound
+};
+
+// A row's measures and the looks the colour event gave its cells while it
+// was measured, kept by the row's contents before it was measured: a row
+// written again with the same contents (a refill, a reload of a group)
+// takes them without asking the event again.
+struct CellLook {
+    TColor color, font_color;
+    int font_style, font_size, align;
+};
+struct RowMeasure {
+    std::size_t look = 0;
+    int fixed_cols = 0;
+    std::vector<int> text_w;
+    int text_h = -1;
+    std::vector<CellLook> looks;  // empty when measuring changed no cell
 };
 
 class GridModel : public QAbstractTableModel {
@@ -97,10 +129,49 @@ public:
     // so a cell written meanwhile need not be announced one by one.
     bool quiet = false;
 
+    ColumnMaxima maxima;
+    std::unordered_map<std::string, RowMeasure> measures;
+    static constexpr std::size_t kMeasuresLimit = 16384;  // rows' contents kept; restarted beyond
+
+    // The row's widths leave the column maxima.
+    void uncount(GridRow& row) {
+        if (!row.counted) return;
+        row.counted = false;
+        if (!maxima.valid) return;
+        const std::size_t n = std::min(row.text_w.size(), maxima.widest.size());
+        for (std::size_t c = 0; c < n; ++c) {
+            const int w = row.text_w[c];
+            if (w >= 0 && w == maxima.widest[c] && --maxima.count[c] <= 0) maxima.stale[c] = 1;
+        }
+    }
+    // A measured row's widths join them.
+    void count_row(GridRow& row) {
+        if (row.counted || !maxima.valid) return;
+        row.counted = true;
+        const std::size_t n = std::min(row.text_w.size(), maxima.widest.size());
+        for (std::size_t c = 0; c < n; ++c) {
+            const int w = row.text_w[c];
+            if (w < 0) continue;
+            if (w > maxima.widest[c]) {
+                maxima.widest[c] = w;
+                maxima.count[c] = 1;
+                maxima.stale[c] = 0;  // wider than any row had: the widest for sure
+            } else if (w == maxima.widest[c] && maxima.count[c]++ == 0) {
+                maxima.stale[c] = 0;
+            }
+        }
+    }
+    void unmeasure(GridRow& row) {
+        uncount(row);
+        ++row.version;
+        row.text_w.clear();
+        row.text_h = -1;
+    }
+
     void touched(int c, int r) {
         // Any change of a cell may change how its row measures (a colour
         // event may look at the row's other cells too).
-        if (valid(c, r)) rows[r].unmeasure();
+        if (valid(c, r)) unmeasure(rows[r]);
         if (quiet) return;
         QModelIndex i = index(r, c);
         emit dataChanged(i, i);
@@ -122,6 +193,7 @@ public:
             endInsertRows();
         } else {
             beginRemoveRows(QModelIndex(), n, old - 1);
+            for (int i = n; i < old; ++i) uncount(rows[i]);
             rows.resize(n);
             endRemoveRows();
             recountMerges();
@@ -132,6 +204,7 @@ public:
         if (n == cols) return;
         beginResetModel();
         cols = n;
+        maxima.valid = false;
         for (auto& row : rows) row.cells.resize(n);
         endResetModel();
         recountMerges();
@@ -148,6 +221,7 @@ public:
 
     void removeRows(int at, int count) {
         beginRemoveRows(QModelIndex(), at, at + count - 1);
+        for (int i = at; i < at + count; ++i) uncount(rows[i]);
         rows.erase(rows.begin() + at, rows.begin() + at + count);
         endRemoveRows();
         recountMerges();
@@ -192,7 +266,8 @@ public:
         QObject::connect(model, &QAbstractItemModel::dataChanged,
                          [this](const QModelIndex& a, const QModelIndex&) { cellChanged(a.column(), a.row()); });
         auto relayout = [this] { layoutChanged(); };
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, relayout);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, relayout);
         QObject::connect(model, &QAbstractItemModel::modelReset, relayout);
     }
@@ -317,8 +392,13 @@ public:
         }
     }
 
-    // Rows (from the bottom) that fit below the fixed rows.
-    void updateScrollBars() {
+    // The scroll ranges and page steps the rows and columns ask for: the
+    // rows (from the bottom) that fit below the fixed rows, the same for
+    // the columns.
+    struct Bars {
+        int vmax, vpage, hmax, hpage;
+    };
+    Bars wantedBars() const {
         const int n = grid_->RowCount(), fr = std::min(grid_->fixed_rows_, n);
         int fixed_h = 0;
         for (int r = 0; r < fr; ++r) fixed_h += rowStep(r);
@@ -328,8 +408,6 @@ public:
             if (room < 0) break;
             ++fit;
         }
-        verticalScrollBar()->setRange(0, std::max(0, n - fr - std::max(1, fit)));
-        verticalScrollBar()->setPageStep(std::max(1, fit));
         const int m = grid_->ColCount(), fc = std::min(grid_->fixed_cols_, m);
         int fixed_w = 0;
         for (int c = 0; c < fc; ++c) fixed_w += colStep(c);
@@ -339,16 +417,43 @@ public:
             if (roomx < 0) break;
             ++fitx;
         }
-        horizontalScrollBar()->setRange(0, std::max(0, m - fc - std::max(1, fitx)));
-        horizontalScrollBar()->setPageStep(std::max(1, fitx));
+        return {std::max(0, n - fr - std::max(1, fit)), std::max(1, fit), std::max(0, m - fc - std::max(1, fitx)),
+                std::max(1, fitx)};
+    }
+    void updateScrollBars() {
+        bars_pending_ = false;
+        const Bars b = wantedBars();
+        verticalScrollBar()->setRange(0, b.vmax);
+        verticalScrollBar()->setPageStep(b.vpage);
+        horizontalScrollBar()->setRange(0, b.hmax);
+        horizontalScrollBar()->setPageStep(b.hpage);
         const TScrollStyle s = grid_->scroll_bars_;
         setVerticalScrollBarPolicy(s == ssVertical || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(s == ssHorizontal || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
+    // After rows or columns came or went: a change that only moves the
+    // thumbs (no scroll position cut back, no bar shown or hidden) waits
+    // for the next batch of repaints, so that a grid growing by a row at
+    // each reply redraws its bars once a batch, not once a row.
+    void rangesChanged() {
+        const Bars b = wantedBars();
+        const QScrollBar* v = verticalScrollBar();
+        const QScrollBar* h = horizontalScrollBar();
+        const bool thumbs_only = b.vmax >= v->value() && b.hmax >= h->value() && (b.vmax > 0) == (v->maximum() > 0) &&
+                                 (b.hmax > 0) == (h->maximum() > 0);
+        if (!thumbs_only) {
+            updateScrollBars();
+            return;
+        }
+        if (b.vmax != v->maximum() || b.vpage != v->pageStep() || b.hmax != h->maximum() || b.hpage != h->pageStep())
+            bars_pending_ = true;
+    }
+    bool bars_pending_ = false;
 
     // --- repainting ---------------------------------------------------------
     void cellChanged(int c, int r) {
-        if (grid_->update_depth_ > 0) return;
+        // Inside an update, or with the whole viewport to repaint anyway.
+        if (grid_->update_depth_ > 0 || full_) return;
         QRect rc;
         const TPoint span = grid_->model_->merges > 0 ? grid_->CellSpan(c, r) : TPoint(1, 1);
         if (span.X > 1 || span.Y > 1) {
@@ -373,12 +478,76 @@ public:
     }
     void layoutChanged() {
         if (grid_->update_depth_ > 0) return;
-        updateScrollBars();
+        rangesChanged();
         repaintAll();
     }
+    // Rows inserted on screen push the rows below them down: the image of
+    // those rows moves with them (the viewport scrolled once a batch, as
+    // the backing store has it) and only the new rows and the current
+    // row's marks are painted. Anything that may leave the image out of
+    // step (merges, owner drawing, rows above the screen, inserts at two
+    // places in one batch) repaints whole.
+    void rowsInserted(int first, int last) {
+        if (grid_->update_depth_ > 0) return;
+        const QSize before = viewport()->size();
+        rangesChanged();
+        if (viewport()->size() != before || full_ || !viewport()->isVisible() || grid_->model_->merges > 0 ||
+            grid_->OnDrawCell || first < topRow()) {
+            repaintAll();
+            return;
+        }
+        const int y0 = rowY(first);
+        if (y0 < 0) return;  // below the screen: nothing on it moves
+        int dy = 0;
+        for (int r = first; r <= last; ++r) dy += rowStep(r);
+        if (dy == 0) return;
+        if (shift_dy_ > 0 && shift_y0_ != y0) {
+            repaintAll();
+            return;
+        }
+        shift_y0_ = y0;
+        shift_dy_ += dy;
+        for (QRect& rc : dirty_)
+            if (rc.top() >= y0) rc.translate(0, dy);
+        // The current row is marked by its index, not by its contents.
+        const int current = grid_->row_, moved = last - first + 1;
+        if (current >= first)
+            for (int c = 0; c < grid_->ColCount(); ++c) {
+                cellChanged(c, current);
+                cellChanged(c, current + moved);
+            }
+        if (!flush_.isActive()) flush_.start();
+    }
+    // The rows below shift_y0_ moved down by shift_dy_ since the last batch.
+    int shift_y0_ = 0, shift_dy_ = 0;
+    // What was asked of the viewport to repaint and is not painted yet.
+    QRegion pending_;
+    void applyShift() {
+        const int y0 = shift_y0_, dy = shift_dy_;
+        shift_dy_ = 0;
+        if (dy <= 0 || full_) return;
+        const int h = vpH();
+        const QRect area(0, y0, vpW(), std::max(0, h - y0));
+        if (area.isEmpty()) return;
+        if (y0 + dy >= h) {
+            viewport()->update(area);
+            pending_ += area;
+            return;
+        }
+        // What was asked to repaint and is not painted yet moves too.
+        const QRegion moved = (pending_ & area).translated(0, dy) & area;
+        viewport()->scroll(0, dy, area);
+        if (!moved.isEmpty()) viewport()->update(moved);
+        pending_ += moved;
+        pending_ += QRect(0, y0, area.width(), dy);
+    }
+
     void flush() {
+        if (bars_pending_) updateScrollBars();
+        applyShift();
         if (full_) {
             viewport()->update();
+            pending_ = viewport()->rect();
         } else {
             // The dirty cells of one row make one band (from the row's first
             // to its last dirty cell): a busy board repaints its changed
@@ -397,13 +566,18 @@ public:
                 band = r;
             }
             if (!band.isNull()) region += band;
-            viewport()->update(region);
+            if (!region.isEmpty()) {
+                viewport()->update(region);
+                pending_ += region;
+            }
         }
         dirty_.clear();
         full_ = false;
     }
     void scrolled() {
+        shift_dy_ = 0;
         viewport()->update();
+        pending_ = viewport()->rect();
         if (grid_->OnTopLeftChanged) grid_->OnTopLeftChanged(grid_);
     }
 
@@ -542,6 +716,13 @@ int qt_align(TAlignment h, TVAlignment v) {
 }  // namespace
 
 void GridView::paintEvent(QPaintEvent* e) {
+    pending_ -= e->region();
+    // A paint before the batch's shift drew rows where they are now: the
+    // shift would move them again, so the batch repaints whole.
+    if (shift_dy_ > 0) {
+        shift_dy_ = 0;
+        repaintAll();
+    }
     QPainter p(viewport());
     const QRegion region = e->region();
     TColor bg = grid_->Color();
@@ -997,9 +1178,14 @@ void TAdvStringGrid::clampSelection() {
 }
 
 void TAdvStringGrid::setDefaultRowHeight(int h) {
+    // Heights that stay as they were move nothing and repaint nothing.
+    bool changed = default_row_height_ != std::max(0, h);
     default_row_height_ = std::max(0, h);
-    for (auto& row : model_->rows) row.height = default_row_height_;
-    layoutChanged();
+    for (auto& row : model_->rows) {
+        changed = changed || row.height != default_row_height_;
+        row.height = default_row_height_;
+    }
+    if (changed) layoutChanged();
 }
 
 void TAdvStringGrid::setDefaultColWidth(int w) {
@@ -1059,41 +1245,205 @@ void TAdvStringGrid::UnHideColumnsAll() {
 
 bool TAdvStringGrid::IsHiddenColumn(int c) const { return c >= 0 && c < ColCount() && hidden_widths_[c] >= 0; }
 
-// The grid's own fonts, which every cell's measure starts from.
+// The grid's own fonts, which every cell's measure starts from, and the
+// fixed columns (measured in the fixed font).
 std::size_t TAdvStringGrid::lookSignature() {
     const TFont& f = *Font();
     std::string key = f.Name.get() + "/" + std::to_string(static_cast<int>(f.Height)) + "/" +
                       std::to_string(f.Style.get().Bits()) + "|" + fixed_font_.Name.get() + "/" +
                       std::to_string(static_cast<int>(fixed_font_.Height)) + "/" +
-                      std::to_string(fixed_font_.Style.get().Bits());
+                      std::to_string(fixed_font_.Style.get().Bits()) + "|" + std::to_string(fixed_cols_);
     return std::hash<std::string>()(key) | 1;
 }
 
-// A row's measures, begun afresh when its fonts are not the ones measured.
-static void measured_row(GridRow& row, std::size_t look, int cols) {
-    if (row.measured_look == look && static_cast<int>(row.text_w.size()) == cols) return;
-    row.text_w.assign(cols, -1);
-    row.text_h = -1;
+namespace {
+
+void append_int(std::string& s, long long v) {
+    const auto i = static_cast<std::int64_t>(v);
+    s.append(reinterpret_cast<const char*>(&i), sizeof i);
+}
+
+// What a row's measures follow: every cell's text and stored look.
+std::string measure_key(const GridRow& row) {
+    std::string key;
+    key.reserve(row.cells.size() * 40);
+    for (const GridCell& c : row.cells) {
+        append_int(key, static_cast<long long>(c.text.size()));
+        key += c.text;
+        append_int(key, c.color);
+        append_int(key, c.font_color);
+        append_int(key, c.font_style);
+        append_int(key, c.font_size);
+        append_int(key, c.align);
+        if (const GridCellExtra* x = c.extra.get()) {
+            key += 'x';
+            append_int(key, x->has_check * 4 + x->check * 2 + x->check_data);
+            append_int(key, x->has_button);
+            append_int(key, static_cast<long long>(x->button_caption.size()));
+            key += x->button_caption;
+            append_int(key, x->button_w);
+            append_int(key, x->button_h);
+            append_int(key, x->button_halign);
+            append_int(key, x->button_valign);
+            append_int(key, x->span_x);
+            append_int(key, x->span_y);
+        } else {
+            key += '-';
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+// Measures row r (a normal row) when it is not measured with these fonts:
+// one pass over its cells, asking the colour event once a cell for both
+// the width and the height. A row whose contents were measured before
+// takes those measures, and the looks the event gave its cells then.
+void TAdvStringGrid::measureRow(int r, std::size_t look) {
+    if (r < fixed_rows_ || r >= RowCount()) return;
+    const int cols = ColCount();
+    if (model_->rows[r].measured(look, cols)) return;
+    model_->uncount(model_->rows[r]);
+    std::string key = measure_key(model_->rows[r]);
+    auto& kept = model_->measures;
+    if (auto it = kept.find(key); it != kept.end() && it->second.look == look && it->second.fixed_cols == fixed_cols_ &&
+                                  static_cast<int>(it->second.text_w.size()) == cols) {
+        const RowMeasure& m = it->second;
+        for (std::size_t c = 0; c < m.looks.size() && static_cast<int>(c) < cols; ++c) {
+            GridCell& cell = model_->rows[r].cells[c];
+            const CellLook& l = m.looks[c];
+            if (cell.color == l.color && cell.font_color == l.font_color && cell.font_style == l.font_style &&
+                cell.font_size == l.font_size && cell.align == l.align)
+                continue;
+            cell.color = l.color;
+            cell.font_color = l.font_color;
+            cell.font_style = l.font_style;
+            cell.font_size = l.font_size;
+            cell.align = l.align;
+            model_->touched(static_cast<int>(c), r);
+        }
+        GridRow& row = model_->rows[r];
+        row.text_w = m.text_w;
+        row.text_h = m.text_h;
+        row.measured_look = look;
+        return;
+    }
+    const unsigned start = model_->rows[r].version;
+    std::vector<int> widths;
+    int h = 0;
+    // The colour event may write to the row's cells (a look it gives them):
+    // the row is measured again until a pass leaves it as it was.
+    for (int pass = 0; pass < 3; ++pass) {
+        const unsigned before = model_->rows[r].version;
+        widths.assign(cols, -1);
+        h = 0;
+        for (int c = 0; c < cols; ++c) {
+            TGridDrawState state;
+            if (c < fixed_cols_) state << gdFixed;
+            TBrush brush;
+            TFont font;
+            lookOf(c, r, state, brush, font);
+            // The colour event may have changed the grid: the row is taken afresh.
+            if (r >= RowCount() || ColCount() != cols) return;
+            h = std::max(h, view_->lineHeight(font));
+            const GridCell& cell = model_->rows[r].cells[c];
+            if ((cell.text.empty() && !cell.extra) || (cell.extra && cell.extra->span_x > 1)) continue;
+            int tw = view_->textWidth(font, cell.text);
+            if (cell.extra && cell.extra->has_check) tw += 17;
+            widths[c] = tw;
+        }
+        if (model_->rows[r].version == before) break;
+    }
+    GridRow& row = model_->rows[r];
+    RowMeasure m;
+    m.look = look;
+    m.fixed_cols = fixed_cols_;
+    m.text_w = widths;
+    m.text_h = h;
+    if (row.version != start) {
+        m.looks.reserve(row.cells.size());
+        for (const GridCell& c : row.cells)
+            m.looks.push_back({c.color, c.font_color, c.font_style, c.font_size, c.align});
+    }
+    row.text_w = std::move(widths);
+    row.text_h = h;
     row.measured_look = look;
+    if (kept.size() >= GridModel::kMeasuresLimit) kept.clear();
+    kept.insert_or_assign(std::move(key), std::move(m));
+}
+
+// Every normal row measured and in the column maxima; the maxima begun
+// afresh when the fonts or the grid's shape are not the ones they count.
+void TAdvStringGrid::countRows(std::size_t look) {
+    ColumnMaxima& m = model_->maxima;
+    const int cols = ColCount();
+    if (!m.valid || m.look != look || m.cols != cols || m.fixed_rows != fixed_rows_ || m.fixed_cols != fixed_cols_) {
+        m.valid = true;
+        m.look = look;
+        m.cols = cols;
+        m.fixed_rows = fixed_rows_;
+        m.fixed_cols = fixed_cols_;
+        m.widest.assign(cols, -1);
+        m.count.assign(cols, 0);
+        m.stale.assign(cols, 0);
+        for (GridRow& row : model_->rows) row.counted = false;
+    }
+    // A colour event that writes to rows already counted takes them out
+    // again: a few passes bring every row in.
+    for (int pass = 0; pass < 3; ++pass) {
+        bool all = true;
+        for (int r = fixed_rows_; r < RowCount(); ++r) {
+            if (model_->rows[r].counted) continue;
+            measureRow(r, look);
+            if (r >= RowCount() || !m.valid || ColCount() != cols) return;
+            GridRow& row = model_->rows[r];
+            if (row.measured(look, cols)) model_->count_row(row);
+            all = false;
+        }
+        if (all) break;
+    }
+    for (int c = 0; c < cols && c < static_cast<int>(m.stale.size()); ++c) {
+        if (!m.stale[c]) continue;
+        m.widest[c] = -1;
+        m.count[c] = 0;
+        for (int r = fixed_rows_; r < RowCount(); ++r) {
+            const GridRow& row = model_->rows[r];
+            if (!row.counted || c >= static_cast<int>(row.text_w.size())) continue;
+            const int w = row.text_w[c];
+            if (w > m.widest[c]) {
+                m.widest[c] = w;
+                m.count[c] = 1;
+            } else if (w >= 0 && w == m.widest[c]) {
+                ++m.count[c];
+            }
+        }
+        m.stale[c] = 0;
+    }
+}
+
+// The cells measured every time rather than kept with their row: the
+// fixed rows', and the fixed columns' when their font follows the current
+// cell (ActiveCellShow).
+bool TAdvStringGrid::measuredAfresh(int c, int r) const {
+    return r < fixed_rows_ || (c < fixed_cols_ && active_cell_show_);
 }
 
 // The width of one cell's text (and check box), -1 for a cell that takes
 // no width of its own (empty, or the base of a merge across columns).
 int TAdvStringGrid::cellTextWidth(int c, int r, std::size_t look) {
-    GridRow& row = model_->rows[r];
-    const GridCell& cell = row.cells[c];
+    if (!model_->valid(c, r)) return -1;
+    if (!measuredAfresh(c, r)) {
+        // Rows not changed since they were measured keep their widths.
+        measureRow(r, look);
+        if (!model_->valid(c, r) || !model_->rows[r].measured(look, ColCount())) return -1;
+        return model_->rows[r].text_w[c];
+    }
+    const GridCell& cell = model_->rows[r].cells[c];
     if (cell.text.empty() && !cell.extra) return -1;
     if (cell.extra && cell.extra->span_x > 1) return -1;
-    const bool fixed = r < fixed_rows_ || c < fixed_cols_;
-    // Rows not changed since they were measured keep their widths; the
-    // fixed cells (whose font follows the current cell) are measured
-    // every time.
-    if (!fixed) {
-        measured_row(row, look, ColCount());
-        if (row.text_w[c] >= 0) return row.text_w[c];
-    }
     TGridDrawState state;
-    if (fixed) state << gdFixed;
+    if (r < fixed_rows_ || c < fixed_cols_) state << gdFixed;
     TBrush brush;
     TFont font;
     lookOf(c, r, state, brush, font);
@@ -1102,63 +1452,70 @@ int TAdvStringGrid::cellTextWidth(int c, int r, std::size_t look) {
     if (!now) return -1;
     int tw = view_->textWidth(font, now->text);
     if (now->extra && now->extra->has_check) tw += 17;
-    if (!fixed && model_->valid(c, r)) {
-        measured_row(model_->rows[r], look, ColCount());
-        model_->rows[r].text_w[c] = tw;
-    }
     return tw;
 }
 
 // The height of one row's texts: the tallest line of its cells' fonts.
 int TAdvStringGrid::rowTextHeight(int r, std::size_t look) {
-    const bool fixed_row = r < fixed_rows_;
-    if (!fixed_row) {
-        measured_row(model_->rows[r], look, ColCount());
-        if (model_->rows[r].text_h >= 0) return model_->rows[r].text_h;
+    if (r < 0 || r >= RowCount()) return -1;
+    if (r >= fixed_rows_) {
+        measureRow(r, look);
+        if (r >= RowCount() || !model_->rows[r].measured(look, ColCount())) return -1;
+        return model_->rows[r].text_h;
     }
     int h = 0;
     for (int c = 0; c < ColCount(); ++c) {
         TGridDrawState state;
-        if (fixed_row || c < fixed_cols_) state << gdFixed;
+        state << gdFixed;
         TBrush brush;
         TFont font;
         lookOf(c, r, state, brush, font);
         h = std::max(h, view_->lineHeight(font));
     }
     if (r >= RowCount()) return -1;
-    if (!fixed_row) {
-        measured_row(model_->rows[r], look, ColCount());
-        model_->rows[r].text_h = h;
-    }
     return h;
+}
+
+// The widest text of each column to size: the fixed rows' and fixed
+// columns' cells measured now, the normal cells from the column maxima.
+std::vector<int> TAdvStringGrid::widestTexts(int first, const std::function<bool(int)>& sized) {
+    const std::size_t look = lookSignature();
+    std::vector<int> widths(ColCount(), 0);
+    auto widen = [&widths](int c, int w) {
+        if (c < static_cast<int>(widths.size())) widths[c] = std::max(widths[c], w);
+    };
+    // The colour event may change the grid while it is measured: the
+    // bounds are read afresh.
+    for (int r = 0; r < std::min(fixed_rows_, RowCount()); ++r)
+        for (int c = first; c < ColCount(); ++c)
+            if (sized(c)) widen(c, cellTextWidth(c, r, look));
+    const int kept_from = active_cell_show_ ? fixed_cols_ : 0;
+    for (int r = fixed_rows_; r < RowCount(); ++r)
+        for (int c = first; c < std::min(kept_from, ColCount()); ++c)
+            if (sized(c)) widen(c, cellTextWidth(c, r, look));
+    countRows(look);
+    const ColumnMaxima& m = model_->maxima;
+    if (m.valid && m.look == look)
+        for (int c = std::max(first, kept_from); c < ColCount() && c < static_cast<int>(m.widest.size()); ++c)
+            if (sized(c)) widen(c, m.widest[c]);
+    return widths;
 }
 
 void TAdvStringGrid::AutoSizeCol(int c, int Padding) {
     if (c < 0 || c >= ColCount() || IsHiddenColumn(c) || col_widths_[c] == 0) return;
-    const std::size_t look = lookSignature();
-    int w = 0;
-    for (int r = 0; r < RowCount(); ++r) w = std::max(w, cellTextWidth(c, r, look));
-    col_widths_[c] = std::max(w + Padding + 4, 8);
+    const std::vector<int> widths = widestTexts(0, [c](int col) { return col == c; });
+    if (c >= ColCount() || c >= static_cast<int>(widths.size())) return;
+    col_widths_[c] = std::max(widths[c] + Padding + 4, 8);
 }
 
 void TAdvStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding) {
     // Widths that come out as they were leave the view as it is: a refill
     // that changed a few rows repaints those rows only.
     const std::vector<int> before = col_widths_;
-    const std::size_t look = lookSignature();
-    // Row by row (each row's cells and measures lie together), every sized
-    // column at once; each column as AutoSizeCol sizes it.
     const int first = DoFixedCols ? 0 : fixed_cols_;
-    std::vector<int> widths(ColCount(), 0);
-    // The colour event may change the grid while it is measured: the
-    // bounds are read afresh.
-    auto sized = [&](int c) {
-        return c < ColCount() && c < static_cast<int>(widths.size()) && !IsHiddenColumn(c) && col_widths_[c] != 0;
-    };
-    for (int r = 0; r < RowCount(); ++r)
-        for (int c = first; c < ColCount() && r < RowCount(); ++c)
-            if (sized(c)) widths[c] = std::max(widths[c], cellTextWidth(c, r, look));
-    for (int c = first; c < ColCount(); ++c)
+    auto sized = [this](int c) { return c < ColCount() && !IsHiddenColumn(c) && col_widths_[c] != 0; };
+    const std::vector<int> widths = widestTexts(first, sized);
+    for (int c = first; c < ColCount() && c < static_cast<int>(widths.size()); ++c)
         if (sized(c)) col_widths_[c] = std::max(widths[c] + Padding + 4, 8);
     if (col_widths_ != before) layoutChanged();
 }
@@ -1251,7 +1608,7 @@ TFontStyles TAdvStringGrid::FontStyles(int c, int r) const {
 
 void TAdvStringGrid::setFontStyles(int c, int r, TFontStyles styles) {
     GridCell* cell = model_->cell(c, r);
-    if (!cell) return;
+    if (!cell || cell->font_style == static_cast<int>(styles.Bits())) return;
     cell->font_style = static_cast<int>(styles.Bits());
     model_->touched(c, r);
 }
@@ -1263,7 +1620,7 @@ int TAdvStringGrid::FontSizes(int c, int r) const {
 
 void TAdvStringGrid::setFontSizes(int c, int r, int size) {
     GridCell* cell = model_->cell(c, r);
-    if (!cell) return;
+    if (!cell || cell->font_size == size) return;
     cell->font_size = size;
     model_->touched(c, r);
 }
@@ -1275,7 +1632,7 @@ int TAdvStringGrid::Alignments(int c, int r) const {
 
 void TAdvStringGrid::setAlignments(int c, int r, TAlignment a) {
     GridCell* cell = model_->cell(c, r);
-    if (!cell) return;
+    if (!cell || cell->align == a) return;
     cell->align = a;
     model_->touched(c, r);
 }
@@ -1327,20 +1684,27 @@ std::vector<std::string> TAdvStringGrid::RowTexts(int r) const {
 }
 
 void TAdvStringGrid::ClearNormalCells() {
-    for (int r = fixed_rows_; r < RowCount(); ++r)
+    // The rows emptied measure anew (their kept widths were their texts').
+    for (int r = fixed_rows_; r < RowCount(); ++r) {
         for (int c = fixed_cols_; c < ColCount(); ++c) model_->rows[r].cells[c].text.clear();
+        model_->unmeasure(model_->rows[r]);
+    }
     view_->repaintAll();
 }
 
 void TAdvStringGrid::Clear() {
-    for (auto& row : model_->rows)
+    for (auto& row : model_->rows) {
         for (auto& cell : row.cells) cell.text.clear();
+        model_->unmeasure(row);
+    }
     view_->repaintAll();
 }
 
 void TAdvStringGrid::ClearRows(int RowIndex, int RCount) {
-    for (int r = std::max(0, RowIndex); r < std::min(RowCount(), RowIndex + RCount); ++r)
+    for (int r = std::max(0, RowIndex); r < std::min(RowCount(), RowIndex + RCount); ++r) {
         for (auto& cell : model_->rows[r].cells) cell.text.clear();
+        model_->unmeasure(model_->rows[r]);
+    }
     view_->repaintAll();
 }
 
@@ -1431,6 +1795,7 @@ void TAdvStringGrid::MergeCells(int ACol, int ARow, int SpanX, int SpanY) {
     auto& x = cell->ext();
     x.span_x = SpanX;
     x.span_y = SpanY;
+    model_->unmeasure(model_->rows[ARow]);  // a base across columns takes no width
     model_->recountMerges();
     view_->repaintAll();
 }
@@ -1440,6 +1805,7 @@ void TAdvStringGrid::SplitCells(int ACol, int ARow) {
     GridCell* cell = model_->cell(base.X, base.Y);
     if (!cell || !cell->extra) return;
     cell->extra->span_x = cell->extra->span_y = 1;
+    model_->unmeasure(model_->rows[base.Y]);
     model_->recountMerges();
     view_->repaintAll();
 }

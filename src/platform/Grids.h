@@ -331,6 +331,10 @@ private:
     void clampSelection();
     void lookOf(int c, int r, TGridDrawState state, TBrush& brush, TFont& font);
     std::size_t lookSignature();
+    bool measuredAfresh(int c, int r) const;
+    void measureRow(int r, std::size_t look);
+    void countRows(std::size_t look);
+    std::vector<int> widestTexts(int first, const std::function<bool(int)>& sized);
     int cellTextWidth(int c, int r, std::size_t look);
     int rowTextHeight(int r, std::size_t look);
     void clickCell(int c, int r, TMouseButton button, int x, int y);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 
@@ -352,6 +355,99 @@ TEST_F(GridRepaintScope, AutoSizingThatChangesNoSizeRepaintsNothing) {
     grid.AutoSizeColumns(true, 4);
     EXPECT_GT(grid.ColWidths(3), before);
     EXPECT_GE(painted_with_marker(grid), visible_cells() - grid.ColCount());
+}
+
+// A colour event that writes the look a cell already has (a reply view sets
+// the price cell's font size at every ask) changes nothing and repaints
+// nothing more; fitting a grid whose sizes stay (columns, rows, the
+// default row height) repaints nothing either.
+TEST_F(GridRepaintScope, LooksAndSizesWrittenAsTheyStandRepaintNothing) {
+    grid.OnGetCellColor = [this](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont*) {
+        if (ARow > 0 && ACol == 2) {
+            grid.setFontSizes(1, ARow, 9);
+            grid.setFontStyles(1, ARow, TFontStyles() << fsBold);
+            grid.setAlignments(1, ARow, taRightJustify);
+        }
+    };
+    grid.RepaintRow(3);
+    for (int i = 0; i < 10 && painted_with_marker(grid) > grid.ColCount(); ++i) {}
+    EXPECT_LE(painted_with_marker(grid), grid.ColCount());
+    for (int pass = 0; pass < 2; ++pass) {
+        grid.AutoSizeColumns(true, 4);
+        grid.AutoSizeRows(true, 0);
+        grid.setDefaultRowHeight(grid.RowHeights(0));
+        const long long painted = painted_with_marker(grid);
+        if (pass == 1) {
+            EXPECT_LE(painted, grid.ColCount());
+        }
+    }
+}
+
+// What the screen shows of the grid (the window's backing store) and what a
+// full repaint of it gives.
+QImage on_screen(TAdvStringGrid& grid) {
+    return QGuiApplication::primaryScreen()
+            ->grabWindow(grid.widget()->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+}
+QImage repainted_whole(TAdvStringGrid& grid) {
+    return grid.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+// Where two images differ ("" when they do not).
+std::string difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    QRect where;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) where = where.united(QRect(x, y, 1, 1));
+    if (where.isNull()) return "";
+    return "differ in x " + std::to_string(where.left()) + ".." + std::to_string(where.right()) + ", y " +
+           std::to_string(where.top()) + ".." + std::to_string(where.bottom());
+}
+
+// The cells painted until a marker paints its row alone (the paints the
+// steps before asked for all done).
+long long painted_until_settled(TAdvStringGrid& grid) {
+    long long painted = 0;
+    for (int i = 0; i < 10; ++i) {
+        const long long batch = painted_with_marker(grid);
+        painted += batch;
+        if (batch <= grid.ColCount()) break;
+    }
+    return painted;
+}
+
+// Rows inserted on screen push the rows below them down as the screen
+// shows them (the image moved), painting only the new rows and the rows
+// written meanwhile; the current row's mark stays on the current row. What
+// the screen shows is what a full repaint gives.
+TEST_F(GridRepaintScope, RowsInsertedOnScreenMoveTheImageBelowThem) {
+    grid.setRow(1);
+    painted_until_settled(grid);
+    EXPECT_EQ(difference(on_screen(grid), repainted_whole(grid)), "");
+    int added = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int n = i == 1 ? 2 : 1;
+        grid.InsertRows(2, n);
+        added += n;
+        for (int r = 2; r < 2 + n; ++r)
+            for (int c = 1; c < 6; ++c) grid.setCells(c, r, "new " + std::to_string(i) + "/" + std::to_string(c));
+        // A cell below written between two inserts moves with its row.
+        if (i == 0) grid.setCells(3, 8, "written below");
+    }
+    // The new rows, the row written below and the markers' row: less than
+    // the screen once over.
+    EXPECT_LT(painted_until_settled(grid), visible_cells() - grid.ColCount()) << added << " rows added";
+    EXPECT_EQ(difference(on_screen(grid), repainted_whole(grid)), "");
+
+    // The current row below the inserts: its mark is painted where it is.
+    grid.setRow(6);
+    painted_until_settled(grid);
+    grid.InsertRows(2, 1);
+    grid.InsertRows(3, 2);
+    painted_until_settled(grid);
+    EXPECT_EQ(difference(on_screen(grid), repainted_whole(grid)), "");
 }
 
 // Sizing one new row gives the sizes that sizing every row would give.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,148 @@ TEST(GridSize, AutoSizeFollowsChangedRowsFontsAndSorting) {
     grid.setFontSizes(1, 1, 40);
     grid.AutoSizeRows();
     EXPECT_GT(grid.RowHeights(1), grid.RowHeights(2));
+}
+
+// The widths a grid with the same cells gets when every cell is measured
+// for the first time.
+std::vector<int> widths_measured_afresh(TAdvStringGrid& g) {
+    TAdvStringGrid fresh(nullptr);
+    fresh.setColCount(g.ColCount());
+    fresh.setRowCount(g.RowCount());
+    fresh.setFixedCols(g.FixedCols());
+    fresh.FixedFont()->Size = g.FixedFont()->Size;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.ColCount(); ++c) {
+            fresh.setCells(c, r, g.Cells(c, r));
+            fresh.setFontSizes(c, r, g.FontSizes(c, r));
+            const TPoint span = g.CellSpan(c, r);
+            if (span.X > 1 || span.Y > 1) fresh.MergeCells(c, r, span.X, span.Y);
+        }
+    for (int c = 0; c < g.ColCount(); ++c)
+        if (g.IsHiddenColumn(c)) fresh.HideColumn(c);
+    fresh.AutoSizeColumns(true, 4);
+    std::vector<int> widths;
+    for (int c = 0; c < g.ColCount(); ++c) widths.push_back(fresh.ColWidths(c));
+    return widths;
+}
+
+// The auto sizing measures only the rows changed since it last ran: after
+// every kind of change, one after the other on the same grid, the widths
+// are the ones measuring every cell afresh gives (a widest row that
+// shrinks or leaves narrows its column again).
+TEST(GridSize, SizingOnlyTheChangedRowsGivesTheWidthsOfAFullMeasure) {
+    TAdvStringGrid grid(nullptr);
+    grid.setColCount(4);
+    grid.setRowCount(8);
+    grid.setFixedCols(0);
+    grid.FixedFont()->Size = grid.Font()->Size + 6;
+    const std::string wide = "a rather long text for the column";
+    for (int r = 1; r < 8; ++r)
+        for (int c = 0; c < 4; ++c) grid.setCells(c, r, std::to_string(r * 100 + c));
+    grid.setCells(1, 2, wide);
+    grid.setCells(2, 3, wide);
+    grid.setCells(2, 4, wide);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+            {"nothing changed", [] {}},
+            {"column 0 made fixed", [&] { grid.setFixedCols(1); }},
+            {"and normal again", [&] { grid.setFixedCols(0); }},
+            {"the widest row shrinks", [&] { grid.setCells(1, 2, "x"); }},
+            {"one of two widest rows shrinks", [&] { grid.setCells(2, 3, "y"); }},
+            {"the other widest row is removed", [&] { grid.RemoveRows(4, 1); }},
+            {"a wider row inserted at the top",
+             [&] {
+                 grid.InsertRows(1, 1);
+                 grid.setCells(3, 1, wide + wide);
+             }},
+            {"a cell's own font size", [&] { grid.setFontSizes(0, 5, 30); }},
+            {"a wider cell where a merge will start", [&] { grid.setCells(2, 1, wide + wide + wide); }},
+            {"that cell merged across columns", [&] { grid.MergeCells(2, 1, 2, 1); }},
+            {"the merge split again", [&] { grid.SplitCells(2, 1); }},
+            {"a hidden column written, then shown",
+             [&] {
+                 grid.HideColumn(2);
+                 grid.setCells(2, 6, wide);
+                 grid.AutoSizeColumns(true, 4);
+                 grid.UnHideColumn(2);
+             }},
+            {"rows sorted",
+             [&] {
+                 grid.SortByColumns({{0, sdDescending}});
+             }},
+            {"the rows cut down", [&] { grid.setRowCount(4); }},
+            {"the cells cleared", [&] { grid.ClearNormalCells(); }},
+            {"a cleared range written",
+             [&] {
+                 grid.setCells(1, 2, wide);
+                 grid.ClearRows(2, 1);
+             }},
+    };
+    for (const Case& k : cases) {
+        k.change();
+        grid.AutoSizeColumns(true, 4);
+        std::vector<int> widths;
+        for (int c = 0; c < grid.ColCount(); ++c) widths.push_back(grid.ColWidths(c));
+        EXPECT_EQ(widths, widths_measured_afresh(grid)) << k.what;
+    }
+}
+
+// A colour event that gives the cells of its row a look (as the order
+// reply views do) asks no more once the row is measured, though it writes
+// the same look each time; rows emptied and written again with the same
+// contents take their measures and those looks without asking it again,
+// and only a row whose contents differ is measured.
+TEST(GridSize, RowsMeasuredOnceUnderAColourEventThatWritesTheirLooks) {
+    TAdvStringGrid grid(nullptr);
+    grid.setColCount(3);
+    grid.setFixedCols(0);
+    grid.setRowCount(11);
+    auto fill = [&](const std::string& odd_one) {
+        for (int r = 1; r < 11; ++r) {
+            grid.setCells(0, r, std::to_string(r));
+            grid.setCells(1, r, r == 5 ? odd_one : "price " + std::to_string(r));
+            grid.setCells(2, r, r % 2 ? "限價" : "市價");
+        }
+    };
+    fill("price 5");
+    int asked = 0;
+    std::vector<int> rows_asked;
+    grid.OnGetCellColor = [&](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont*) {
+        if (ARow == 0) return;
+        ++asked;
+        rows_asked.push_back(ARow);
+        if (ACol == 2) {
+            grid.setFontSizes(1, ARow, 12);
+            grid.setFontColors(1, ARow, grid.Cells(2, ARow) == "市價" ? clBlack : clWhite);
+        }
+    };
+    grid.AutoSizeColumns(true, 4);
+    grid.AutoSizeRows(true, 2);
+    const int width = grid.ColWidths(1), height = grid.RowHeights(3);
+    EXPECT_GT(asked, 0);
+    asked = 0;
+    grid.AutoSizeColumns(true, 4);
+    grid.AutoSizeRows(true, 2);
+    EXPECT_EQ(asked, 0);
+
+    // Emptied and filled again as a refill does.
+    grid.ClearNormalCells();
+    grid.setRowCount(1);
+    grid.setRowCount(11);
+    fill("a wider price text in row five");
+    rows_asked.clear();
+    grid.AutoSizeColumns(true, 4);
+    grid.AutoSizeRows(true, 2);
+    for (int r : rows_asked) EXPECT_EQ(r, 5);
+    EXPECT_FALSE(rows_asked.empty());
+    EXPECT_GT(grid.ColWidths(1), width);
+    EXPECT_EQ(grid.RowHeights(3), height);
+    for (int r = 1; r < 11; ++r) {
+        EXPECT_EQ(grid.FontSizes(1, r), 12) << r;
+        EXPECT_EQ(grid.FontColors(1, r), r % 2 ? clWhite : clBlack) << r;
+    }
 }
 
 TEST(GridSize, NumbersReadAndWrittenThroughIntsAndFloats) {
