@@ -134,6 +134,7 @@ printf 'recordlive on\n' >&"$_quote_in"
   step=0
   while sleep 1 && kill -0 "$$" 2>/dev/null; do
     off=${cycle[$((step % ${#cycle[@]}))]}
+    books=()
     for i in "${!stocks[@]}"; do
       read -r market id serial base tick ref <<< "${stocks[$i]}"
       cents=$((base + off * tick))
@@ -142,8 +143,18 @@ printf 'recordlive on\n' >&"$_quote_in"
       [ "$i" -eq 0 ] && [ $((step % 300)) -eq 150 ] && cents=$((base + 5 * tick))
       printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
         $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
+      # The book the trade left, on a record of its own: the warrant board
+      # shows a trade's price without the bids and asks that ride with it.
+      case "$market" in
+        TSE | OTC) books+=("$(printf 'quote %s %s %d %d.%02d %s' "$market" "$id" "$serial" $((cents / 100)) \
+          $((cents % 100)) "$(date +%H:%M:%S)")") ;;
+      esac
       stocks[i]="$market $id $((serial + 1)) $base $tick $ref"
     done
+    # The books in a new order each second: outside the market's hours the
+    # terminal shows one in ten of them, and a fixed order would show some
+    # stocks' books never.
+    printf '%s\n' "${books[@]}" | shuf >&"$_quote_in" || exit 0
     # The main indexes at the wall clock's time: the terminal's quote check
     # alarms when the index time stands still.
     printf 'demoindex %d %s\n' $((1000 + step)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
