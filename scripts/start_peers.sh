@@ -171,6 +171,8 @@ peer_pids+=("$!")
 
 # The settings that point the program at the peers. DEMO_PEERS marks them as
 # the demo's own, so the next run starts the peers again and rewrites them.
+# RIGHT_POP lets the demo's user manage pages: the 畫面 menu, the page's
+# right-click menu, and the question about saving the layout at the exit.
 # The demo's market trades every day, its regular session lasting until
 # midnight (N_ET; the fixed-price session C_ST to C_ET is its last second):
 # orders are checked against the day's limits and open orders can be
@@ -178,6 +180,7 @@ peer_pids+=("$!")
 mkdir -p "$VANTORIA_HOME/ini"
 cat > "$VANTORIA_HOME/ini/ip.ini" <<INI
 DEMO_PEERS=1
+RIGHT_POP=Y
 WEB_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 PDC_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 HTTP_CA_FILE=$_peers_dir/certs/ca.pem
@@ -190,6 +193,7 @@ N_ET=23:59:59
 C_ST=23:59:59
 C_ET=23:59:59
 UPLOAD_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
+REPORT_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 UPLOAD_UID=demolg001
 NOTE_SERVICE_TEL=(02)2345-6789 分機 100
 NOTE_SERVICE_EMAIL=service@broker.example.com
