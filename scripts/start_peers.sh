@@ -100,7 +100,8 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
 # The demo's market: every second a trade of each watch-list stock, odd-lot
 # series, warrant, the futures month and a few options, the prices walking a
 # scripted cycle of ticks around the day's level, looped for as long as the
-# run lasts (serials go on from the scenario's history), the main indexes at
+# run lasts (serials go on from the scenario's history), the book each stock's
+# and warrant's trade left on a record of its own, the main indexes at
 # the wall clock's time going on from their history, and a notice a minute
 # (sent to the reply peer). Each trade
 # joins the server's history too, so a login at any time gets the day so far.
@@ -134,6 +135,7 @@ printf 'recordlive on\n' >&"$_quote_in"
   step=0
   while sleep 1 && kill -0 "$$" 2>/dev/null; do
     off=${cycle[$((step % ${#cycle[@]}))]}
+    books=()
     for i in "${!stocks[@]}"; do
       read -r market id serial base tick ref <<< "${stocks[$i]}"
       cents=$((base + off * tick))
@@ -142,8 +144,18 @@ printf 'recordlive on\n' >&"$_quote_in"
       [ "$i" -eq 0 ] && [ $((step % 300)) -eq 150 ] && cents=$((base + 5 * tick))
       printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
         $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
+      # The book the trade left, on a record of its own: the warrant board
+      # shows a trade's price without the bids and asks that ride with it.
+      case "$market" in
+        TSE | OTC) books+=("$(printf 'quote %s %s %d %d.%02d %s' "$market" "$id" "$serial" $((cents / 100)) \
+          $((cents % 100)) "$(date +%H:%M:%S)")") ;;
+      esac
       stocks[i]="$market $id $((serial + 1)) $base $tick $ref"
     done
+    # The books in a new order each second: outside the market's hours the
+    # terminal shows one in ten of them, and a fixed order would show some
+    # stocks' books never.
+    printf '%s\n' "${books[@]}" | shuf >&"$_quote_in" || exit 0
     # The main indexes at the wall clock's time: the terminal's quote check
     # alarms when the index time stands still.
     printf 'demoindex %d %s\n' $((1000 + step)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
@@ -160,6 +172,8 @@ peer_pids+=("$!")
 
 # The settings that point the program at the peers. DEMO_PEERS marks them as
 # the demo's own, so the next run starts the peers again and rewrites them.
+# RIGHT_POP lets the demo's user manage pages: the 畫面 menu, the page's
+# right-click menu, and the question about saving the layout at the exit.
 # The demo's market trades every day, its regular session lasting until
 # midnight (N_ET; the fixed-price session C_ST to C_ET is its last second):
 # orders are checked against the day's limits and open orders can be
@@ -167,6 +181,7 @@ peer_pids+=("$!")
 mkdir -p "$VANTORIA_HOME/ini"
 cat > "$VANTORIA_HOME/ini/ip.ini" <<INI
 DEMO_PEERS=1
+RIGHT_POP=Y
 WEB_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 PDC_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 HTTP_CA_FILE=$_peers_dir/certs/ca.pem
@@ -179,6 +194,7 @@ N_ET=23:59:59
 C_ST=23:59:59
 C_ET=23:59:59
 UPLOAD_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
+REPORT_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 UPLOAD_UID=demolg001
 NOTE_SERVICE_TEL=(02)2345-6789 分機 100
 NOTE_SERVICE_EMAIL=service@broker.example.com

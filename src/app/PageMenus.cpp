@@ -5,6 +5,8 @@
 
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
+#include "chart/TfrmMultiSk.h"
+#include "chart/TfrmSuperSk.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/SelfStock.h"
@@ -391,6 +393,9 @@ void TfrmPanel::show_in_page_form(const std::string& stock, const std::string& f
     PanelManager* pm = MyPanelManager::instance();
     bool updated = false;
     auto show_on = [&](LumoraForm* target) {
+        // A multi-chart form takes the stock on its first chart, its first
+        // tab brought up.
+        if (auto* multi = dynamic_cast<TfrmMultiSk*>(target)) target = multi->show_first_chart();
         if (!target) return;
         target->set_Data(stock);
         target->show_Data();
@@ -431,6 +436,8 @@ void TfrmPanel::show_in_page_form(const std::string& stock, const std::string& f
                 if (auto* owner = dynamic_cast<TfrmPanel*>(forms::find_page_of(open));
                     owner && owner->page && PageControl)
                     PageControl->setActivePage(owner->page);
+                g->set("SK_NEW", "");
+                g->set("QPT_SK_ID", "");
                 show_on(open);
             } else if (id >= 0) {
                 TfrmPanel* added = pm->add_Panel(page_string);
@@ -439,6 +446,8 @@ void TfrmPanel::show_in_page_form(const std::string& stock, const std::string& f
                     if (chart) added->setCaption(page_caption);
                     if (PageControl && PageControl->AdvPageCount() > 0)
                         PageControl->setActivePageIndex(PageControl->AdvPageCount() - 1);
+                    g->set("SK_NEW", "");
+                    g->set("QPT_SK_ID", "");
                     show_on(first_form(added->find_panel_of_form(form_name)));
                 } else if (pm->get_Panel_count() >= 30) {
                     MessageBox(nullptr, "畫面數目超過 30, 請刪除不需要的畫面!", "訊息視窗",

@@ -819,6 +819,12 @@ bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
                 popup_menu_->Popup(g.x(), g.y());
                 return true;
             }
+            // A form's client passes no mouse event on to the form's window
+            // (each reaches the form once), which stops a right click there
+            // too: it goes on to the controls around the form, as it would
+            // to the parent window, so a form on a page gets the page's menu.
+            if (auto* qw = qobject_cast<QWidget*>(o); qw && qw->testAttribute(Qt::WA_NoMousePropagation))
+                return popupFromParents(ce->globalPos());
             return false;
         }
         case QEvent::Paint: {
@@ -861,6 +867,23 @@ bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
 }
 
 bool TControl::clickOnMouseUp() const { return true; }
+
+bool TControl::popupFromParents(const QPoint& global) {
+    for (TControl* c = Parent(); c && c->widget(); c = c->Parent()) {
+        const QPoint p = c->widget()->mapFromGlobal(global);
+        bool handled = false;
+        if (c->OnContextPopup) c->OnContextPopup(c, TPoint(p.x(), p.y()), handled);
+        if (handled) return true;
+        if (c->popup_menu_ && c->popup_menu_->AutoPopup()) {
+            c->popup_menu_->setPopupComponent(c);
+            c->popup_menu_->Popup(global.x(), global.y());
+            return true;
+        }
+        // A window of its own ends the way up.
+        if (c->widget()->isWindow()) break;
+    }
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 

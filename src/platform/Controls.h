@@ -37,6 +37,7 @@ class QWidget;
 class QEvent;
 class QObject;
 class QCursor;
+class QPoint;
 
 class TComponent;
 class TControl;
@@ -524,6 +525,10 @@ private:
     void init(QWidget* widget);
     bool dispatchEventUnguarded(QObject* w, QEvent* e);
     void requestParentRealign();
+    // A right click at the global point that this control leaves to the
+    // controls around it: the nearest parent that takes it (its
+    // OnContextPopup) or has a popup menu shows it; false when none does.
+    bool popupFromParents(const QPoint& global);
 
     struct Impl;
     std::unique_ptr<Impl> d_;

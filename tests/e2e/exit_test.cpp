@@ -219,6 +219,7 @@ TEST_P(DemoExit, TheProgramEndsCleanlyThroughTheMenu) {
         log_in_again();
         return;
     }
+    boxes.answer(e2e::kSaveLayoutQuestion, IDNO);
     ASSERT_TRUE(click_through_the_bar(main(), "系統", "離開系統"));
     ASSERT_TRUE(terminal->wait_until_ended()) << e2e::joined(boxes.texts());
     EXPECT_EQ(terminal->exit_code(), 0);

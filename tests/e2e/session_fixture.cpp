@@ -9,6 +9,7 @@
 #include "forms/BGrid.h"
 #include "forms/GridCol.h"
 #include "forms/InfoGrid.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
@@ -94,8 +95,8 @@ void Broker::write_settings() const {
                        "\r\nN_ET=23:59:59\r\nC_ST=23:59:59\r\nC_ET=23:59:59"
                        // The rest of the demo's settings (scripts/start_peers.sh).
                        "\r\nPDC_IP=" +
-                       web.host() + "\r\nUPLOAD_IP=" + web.host() +
-                       "\r\nUPLOAD_UID=demolg001\r\nNOTE_FIRM_CODE=9A00"
+                       web.host() + "\r\nUPLOAD_IP=" + web.host() + "\r\nREPORT_IP=" + web.host() +
+                       "\r\nUPLOAD_UID=demolg001\r\nNOTE_FIRM_CODE=9A00\r\nRIGHT_POP=Y"
                        "\r\nQry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk\r\n");
     write_text("ini/branch.ini", "9A01 示範分公司\r\n");
     // The manual (使用教學) on the web peer, as scripts/start_peers.sh links it.
@@ -168,7 +169,9 @@ bool click_on(TWinControl* root, const std::string& name) {
     return true;
 }
 
-void leave_through_the_menu(TfrmMain* main, Terminal& terminal, const testsupport::BoxAnswers& boxes) {
+void leave_through_the_menu(TfrmMain* main, Terminal& terminal, testsupport::BoxAnswers& boxes) {
+    // The demo's user manages pages: leaving asks whether to save them.
+    boxes.answer(kSaveLayoutQuestion, IDNO);
     TMenuItem* leave = testsupport::find_menu_item(main->MainMenu1, "系統/離開系統");
     ASSERT_NE(leave, nullptr);
     testsupport::click_menu_item(leave);

@@ -70,9 +70,13 @@ private:
     int exit_code_ = -1;
 };
 
-// The user leaves through 系統/離開系統 and the program ends with 0 (the
-// boxes' texts in the failure message).
-void leave_through_the_menu(TfrmMain* main, Terminal& terminal, const testsupport::BoxAnswers& boxes);
+// The question a logged-in user who manages pages (RIGHT_POP) is asked when
+// the program ends.
+inline constexpr const char* kSaveLayoutQuestion = "關閉系統, 是否儲存畫面 ?";
+
+// The user leaves through 系統/離開系統, answers No to saving the pages, and
+// the program ends with 0 (the boxes' texts in the failure message).
+void leave_through_the_menu(TfrmMain* main, Terminal& terminal, testsupport::BoxAnswers& boxes);
 
 // A test of one whole session: the fake broker started and the program's
 // settings written before the terminal starts; the terminal ends before the

@@ -1,10 +1,12 @@
 // 權證專區 (the warrant zone) from the menu bar, before any stock is chosen:
 // a page of that caption opens with the zone and the six forms it holds,
 // nothing asks or complains, and the zone then takes 2330 as its underlying
-// and lists its warrants (the demo's stock table holds them).
+// and lists its warrants (the demo's stock table holds them) with their
+// prices of the day, the live trades and books moving them.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/MainForm.h"
@@ -68,6 +70,30 @@ TEST_F(WarrantZone, OpensFromTheMenuWithoutAStockAndThenTakesAnUnderlying) {
         EXPECT_EQ(rec->get("yClose"), ref) << id;
         EXPECT_TRUE(e2e::wait_for([&] { return board->get_row(id) >= 1; })) << id;
     }
+    // Each row shows its warrant's last trade of the day (the history's
+    // 13:30 trade, three ticks under its reference).
+    for (const auto& [id, price] : {std::pair{"03123P", "1.47"}, std::pair{"03123C", "2.07"},
+                                    std::pair{"70123Y", "0.92"}, std::pair{"031234", "3.37"}})
+        EXPECT_TRUE(e2e::wait_for([&] { return e2e::board_cell(board, id, "tP") == price; }))
+                << id << ": " << e2e::board_cell(board, id, "tP");
+    // A live trade moves its row; the book it leaves comes on a record of
+    // its own (the board shows a trade without the bids and asks that ride
+    // with it). After the market's hours the terminal shows one in ten of
+    // those records, so the peer sends ten.
+    for (const char* id : {"03123P", "70123Y"}) {
+        const std::string price = std::string(id) == "03123P" ? "1.52" : "0.97";
+        EXPECT_EQ(broker.quote.command(std::string("trade TSE ") + id + " 56 " + price + " 2 13:31:00 1.00"),
+                  "OK sent");
+        for (int i = 0; i < 10; ++i)
+            broker.quote.command(std::string("quote TSE ") + id + " 56 " + price + " 13:31:00");
+    }
+    for (const auto& [id, price, bid] : {std::tuple{"03123P", "1.52", "1.51"}, std::tuple{"70123Y", "0.97", "0.96"}})
+        EXPECT_TRUE(e2e::wait_for([&] {
+            return e2e::board_cell(board, id, "tP") == price && e2e::board_cell(board, id, "bP") == bid &&
+                   e2e::board_cell(board, id, "sP") == price;
+        })) << id
+            << ": " << e2e::board_cell(board, id, "tP") << " " << e2e::board_cell(board, id, "bP") << "/"
+            << e2e::board_cell(board, id, "sP");
     e2e::shot(main(), 2, "warrant-zone-2330");
 }
 

@@ -157,6 +157,69 @@ TEST(Menus, PopupMenuOnRightClickKnowsItsComponent) {
     form->Free();
 }
 
+// A form embedded in a panel (a page's form) passes no mouse event on to its
+// window, yet a right click on it, or on a control of it without a menu of
+// its own, shows the menu of the panel around it, which knows the panel as
+// the component popped up for; a control with its own menu keeps it, and a
+// form standing alone shows nothing of another window.
+TEST(Menus, ARightClickOnAFormInAPanelShowsThePanelsMenu) {
+    auto* page = NewForm<TForm>(nullptr);
+    auto* host = new TPanel(page);
+    host->setParent(page);
+    host->SetBounds(0, 0, 300, 200);
+    auto* menu = new TPopupMenu(page);
+    std::vector<std::string> log;
+    menu->Items()->Add(item(page, "視窗刪除", &log));
+    menu->OnPopup = [&](TObject*) { log.push_back("popup"); };
+    host->setPopupMenu(menu);
+    auto* inner = NewForm<TForm>(page);
+    inner->setParent(host);
+    inner->setBorderStyle(bsNone);
+    inner->SetBounds(0, 0, 300, 200);
+    auto* label_panel = new TPanel(inner);
+    label_panel->setParent(inner);
+    label_panel->SetBounds(10, 10, 100, 50);
+    auto* own = new TPanel(inner);
+    own->setParent(inner);
+    own->SetBounds(150, 10, 100, 50);
+    auto* own_menu = new TPopupMenu(page);
+    own_menu->Items()->Add(item(page, "複製", &log));
+    own_menu->OnPopup = [&](TObject*) { log.push_back("own popup"); };
+    own->setPopupMenu(own_menu);
+    inner->Show();
+    show_and_activate(page);
+
+    for (TControl* clicked : std::vector<TControl*>{inner, label_panel}) {
+        log.clear();
+        menu->setPopupComponent(nullptr);
+        context_click(clicked, 20, 20);
+        EXPECT_EQ(log, std::vector<std::string>{"popup"}) << clicked->ClassName();
+        EXPECT_EQ(menu->PopupComponent(), host);
+    }
+    log.clear();
+    context_click(own, 20, 20);
+    EXPECT_EQ(log, std::vector<std::string>{"own popup"});
+
+    // A parent that takes the click itself (its OnContextPopup) shows none.
+    bool asked = false;
+    host->OnContextPopup = [&](TObject*, TPoint, bool& handled) { asked = handled = true; };
+    log.clear();
+    context_click(label_panel, 20, 20);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(log.empty());
+
+    auto* alone = NewForm<TForm>(nullptr);
+    auto* alone_panel = new TPanel(alone);
+    alone_panel->setParent(alone);
+    alone_panel->SetBounds(0, 0, 100, 100);
+    show_and_activate(alone);
+    log.clear();
+    context_click(alone_panel, 20, 20);
+    EXPECT_TRUE(log.empty());
+    alone->Free();
+    page->Free();
+}
+
 // 系統/離開系統 clears the whole bar from its own click, while Qt's menu
 // code that delivered the click still uses the action and its menu: those
 // stay until the event loop next turns, off screen and cut off from the

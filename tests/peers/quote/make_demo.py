@@ -14,13 +14,13 @@ late it is. Beside the session market the day holds:
   form the quote server's `demoindex` command sends at the wall clock's
   time, so that history and live records agree);
 - the warrants of 2330 (03123P, 03123C, 70123Y, 031234) and of 2317
-  (03124C), each with history;
+  (03124C), each with history and the book its last trade left;
 - the odd-lot series 6488.BT of the over-the-counter market;
 - the options of TXO for the futures month of TXFA7, strikes 16000 to 18000
   by 100, calls (A7) and puts (M7), the strike without a decimal;
 - history of the odd-lot series 2330.BT and 2317.BT (the listed market's,
-  asked for as TSE like their board lots) and of TXFA7 and the options near
-  the money;
+  asked for as TSE like their board lots, with their books) and of TXFA7
+  and the options near the money;
 - the near-month futures of the spread charts' pairs, TXFFF, EXFFF and FXFFF
   (on the listed index and its electronics and finance sectors), and TJFA7,
   a product of the extended session (ini/ext_future.ini), each with its day
@@ -152,9 +152,19 @@ def minute_steps(until, every, start=START):
         second += every
 
 
+def book(price, tick):
+    """The best five a trade at the price leaves: bids from a tick below it
+    down, asks from the price up, their volumes rising away from it."""
+    bids = ["%.2f,%d" % (price - tick * (n + 1), 10 * (n + 1)) for n in range(5)]
+    asks = ["%.2f,%d" % (price + tick * n, 5 + 10 * n) for n in range(5)]
+    return ",".join(bids + asks)
+
+
 def stock_history(sid, ref, tick, until):
+    """A stock's day, a trade every five minutes from 09:00: its tick lines
+    and the best five its last trade left ("" for both before the open)."""
     lines, total, high, low = [], 0, ref, ref
-    first = None
+    first = price = None
     for n, second in enumerate(minute_steps(until, 300)):
         price = round(ref + tick * ((n % 9) - 3), 2)
         first = price if first is None else first
@@ -164,7 +174,9 @@ def stock_history(sid, ref, tick, until):
         lines.append(text_tick(n + 1, sid, hms(second), "%.2f" % price, vol, total, "%.2f" % (price - ref),
                                "%.2f" % high, "%.2f" % low, "%.2f" % first, "%.2f" % (price - tick),
                                "%.2f" % price))
-    return "\n".join(lines) + "\n" if lines else ""
+    if not lines:
+        return "", ""
+    return "\n".join(lines) + "\n", book(price, tick)
 
 
 def futures_history(cid, ref, step, until):
@@ -231,10 +243,12 @@ def build(session, until):
     history = scenario.setdefault("history", {})
     # An odd lot's history is its market's (the client asks for TSE, as for
     # the board lot).
-    history["TSE:2330.BT"] = {"ticks": stock_history("2330.BT", 500.0, 0.5, until), "bestfive": ""}
-    history["TSE:2317.BT"] = {"ticks": stock_history("2317.BT", 100.0, 0.1, until), "bestfive": ""}
+    for sid, ref, tick in (("2330.BT", 500.0, 0.5), ("2317.BT", 100.0, 0.1)):
+        ticks, five = stock_history(sid, ref, tick, until)
+        history["TSE:" + sid] = {"ticks": ticks, "bestfive": five}
     for w, _, _, p in WARRANTS:
-        history["TSE:" + w] = {"ticks": stock_history(w, p, 0.01 if p < 5 else 0.05, until), "bestfive": ""}
+        ticks, five = stock_history(w, p, 0.01 if p < 5 else 0.05, until)
+        history["TSE:" + w] = {"ticks": ticks, "bestfive": five}
     history["TFE:TXFA7"] = {"ticks": futures_history("TXFA7", FUTURES, 5, until), "bestfive": ""}
     for cid, ref, slot, step, first, last in NEAR_MONTHS:
         history["TFE:" + cid] = {"ticks": near_month_history(cid, ref, slot, step, first, min(clock, last)),

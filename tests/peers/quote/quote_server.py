@@ -25,6 +25,31 @@ HEADS_PLAIN = (b"ACKNO", b"ALVCK")
 HEADS_REQUEST = (b"REQST", b"REQSV", b"REQSN")
 
 
+def book_step(price):
+    """The price step of a stock's best five around its price: half a
+    dollar from 50 up, five cents from 10, a cent below (a warrant's book
+    stays above zero)."""
+    return 0.5 if price >= 50 else 0.05 if price >= 10 else 0.01
+
+
+def stock_record(serial, sid, time_text, price, vol, total, opened, high, low, change):
+    """The 47 fields of a listed or OTC stock's feed record: the trade and
+    the best five it leaves, the bids from one step below the price down,
+    the asks from the price up."""
+    step = book_step(price)
+    f = [""] * 47
+    f[0], f[1], f[6], f[7], f[8] = str(serial), sid, time_text, "%.2f" % price, str(vol)
+    f[10], f[13], f[14], f[15], f[16] = str(total), "%.2f" % opened, "%.2f" % high, "%.2f" % low, "%.2f" % change
+    for n in range(1, 6):
+        f[15 + 2 * n] = "%.2f" % (price - step * n)
+        f[16 + 2 * n] = str(n)
+        f[25 + 2 * n] = "%.2f" % (price + step * (n - 1))
+        f[26 + 2 * n] = str(n)
+    f[37], f[38] = "%.2f" % (price - step), "%.2f" % price
+    f[43] = "NNNNNNN"
+    return f
+
+
 def frame_bytes(pairs, long_form=False):
     """One PRCMS/PRCML frame of zlib-compressed NAME/VALUE pairs (Big5)."""
     text = "".join("<NAME>%s</NAME><VALUE>%s</VALUE>" % (n, v) for n, v in pairs)
@@ -469,33 +494,35 @@ class QuoteServer:
                     five += ["%.2f" % (price + 1 + n), str(n + 2)]
                 extra.append((market, "<TYPE>BESTFIVE</TYPE><DATA>" + ",".join(five) + "</DATA>"))
         else:
-            f = [""] * 47
-            f[0], f[1], f[6], f[7], f[8] = str(serial), sid, time_text, "%.2f" % price, str(vol)
-            f[10], f[13], f[14], f[15], f[16] = str(total), "%.2f" % opened, "%.2f" % high, "%.2f" % low, \
-                "%.2f" % change
-            for n in range(1, 6):
-                f[15 + 2 * n] = "%.2f" % (price - 0.5 * n)
-                f[16 + 2 * n] = str(n)
-                f[25 + 2 * n] = "%.2f" % (price + 0.5 * (n - 1))
-                f[26 + 2 * n] = str(n)
-            f[37], f[38] = "%.2f" % (price - 0.5), "%.2f" % price
-            f[43] = "NNNNNNN"
-            value = ",".join(f)
-            line = ",".join([str(serial), sid, time_text, "%.2f" % price, str(vol), "%.2f" % (price - 0.5),
+            step = book_step(price)
+            value = ",".join(stock_record(serial, sid, time_text, price, vol, total, opened, high, low, change))
+            line = ",".join([str(serial), sid, time_text, "%.2f" % price, str(vol), "%.2f" % (price - step),
                              "%.2f" % price, str(total), "%.2f" % change, "%.2f" % high, "%.2f" % low, "1", "2",
                              "3", "%.2f" % (ref if ref is not None else price), "", "NNNNNNN"])
         if self.record_live:
             with self.lock:
                 self.live_history.setdefault("%s:%s" % (stored, sid), []).append(line)
         if market != "TFE":
-            self.note_market(sid, "%.2f" % (price - 0.5), "%.2f" % price)
+            self.note_market(sid, "%.2f" % (price - book_step(price)), "%.2f" % price)
         conn = self.conn("quote")
         sent = conn is not None and conn.send(frame_bytes([(market, value)] + extra))
         if market != "TFE":
-            for record in self.alerts.check(sid, price, vol, total, price - 0.5, price, time_text):
+            for record in self.alerts.check(sid, price, vol, total, price - book_step(price), price, time_text):
                 if conn is not None:
                     conn.send(frame_bytes([("SimpleReply", record)]))
         return sent
+
+    def quote(self, market, sid, serial, price, time_text):
+        """A listed or OTC stock's best five without a trade, around the
+        price as a trade at it leaves them (the boards that show a trade
+        without its best five, as the warrant board does, learn the bids
+        and asks from these records). It keeps the serial of the trade
+        before it: the history holds trades only, so a serial of its own
+        would leave a gap there."""
+        f = stock_record(serial, sid, time_text, price, 0, 0, 0, 0, 0, 0)
+        f[7] = "0.00"
+        conn = self.conn("quote")
+        return conn is not None and conn.send(frame_bytes([(market, ",".join(f))]))
 
     def note_market(self, sid, bid, ask):
         """The stock's best bid and ask after a live trade, in the market
@@ -651,6 +678,11 @@ def main():
                 t = args_[5] if len(args_) > 5 else "10:00:00"
                 ref = float(args_[6]) if len(args_) > 6 else None
                 sent = server.trade(args_[0], args_[1], int(args_[2]), float(args_[3]), int(args_[4]), t, ref)
+                reply = "OK sent" if sent else "OK kept"
+            elif cmd == "quote":
+                # quote MARKET ID SERIAL PRICE [TIME]
+                t = args_[4] if len(args_) > 4 else "10:00:00"
+                sent = server.quote(args_[0], args_[1], int(args_[2]), float(args_[3]), t)
                 reply = "OK sent" if sent else "OK kept"
             elif cmd == "mainindex":
                 # mainindex SERIAL TIME: the listed and OTC main indexes'

@@ -187,6 +187,26 @@ class QuoteServerTest(unittest.TestCase):
                                             "6488": {"bid": "599.50", "ask": "600.00"}})
         shutil.rmtree(folder, True)
 
+    def test_a_cheap_stocks_book_steps_by_cents_and_comes_alone_on_a_quote(self):
+        q, _ = login(self.peer.quote)
+        # A warrant at 1.52: its bids a cent apart, none at or below zero
+        # (half-dollar steps went down to -0.48).
+        self.assertEqual(self.peer.cmd("trade TSE 03123P 2 1.52 3 10:00:00 1.50"), "OK sent")
+        f = read_frame(q).split("<VALUE>")[1].split(",")
+        self.assertEqual([f[17 + 2 * n] for n in range(5)], ["1.51", "1.50", "1.49", "1.48", "1.47"])
+        self.assertEqual([f[27 + 2 * n] for n in range(5)], ["1.52", "1.53", "1.54", "1.55", "1.56"])
+        self.assertEqual((f[37], f[38]), ("1.51", "1.52"))
+        # A quote: the same book on the trade's serial, no price, no volume.
+        self.assertEqual(self.peer.cmd("quote TSE 03123P 2 1.52 10:00:00"), "OK sent")
+        f = read_frame(q).split("<VALUE>")[1].split(",")
+        self.assertEqual((f[0], f[1], f[6], f[7], f[8], f[10]), ("2", "03123P", "10:00:00", "0.00", "0", "0"))
+        self.assertEqual((f[17], f[27], f[37], f[38]), ("1.51", "1.52", "1.51", "1.52"))
+        # From 10 up the steps are five cents, from 50 half a dollar.
+        self.assertEqual(self.peer.cmd("quote TSE 1101 1 21.00"), "OK sent")
+        self.assertEqual(read_frame(q).split("<VALUE>")[1].split(",")[17], "20.95")
+        self.assertEqual(self.peer.cmd("quote TSE 2330 9 503.00"), "OK sent")
+        self.assertEqual(read_frame(q).split("<VALUE>")[1].split(",")[17], "502.50")
+
 
 class DemoDayTest(unittest.TestCase):
     """The demo's day: its history to the given time, the live index records
@@ -223,6 +243,12 @@ class DemoDayTest(unittest.TestCase):
         # Every instrument with history goes on from one past it.
         ticks = [l for l in self.scenario["history"]["TSE:03123P"]["ticks"].split("\n") if l]
         self.assertEqual(int(self.serials["03123P"]), len(ticks) + 1)
+        # With the book its last trade (10:00, at 1.50) left: bids from a
+        # cent below, asks from the price.
+        last = ticks[-1].split(",")
+        self.assertEqual((last[2], last[3]), ("10:00:00", "1.50"))
+        five = self.scenario["history"]["TSE:03123P"]["bestfive"].split(",")
+        self.assertEqual((five[0], five[2], five[10], five[12]), ("1.49", "1.48", "1.50", "1.51"))
         self.assertEqual(self.serials["2330"], "4")
         basic = self.scenario["on_login"][0]
         self.assertIn("03123P,", basic[0][1])
