@@ -117,19 +117,43 @@ ssize_t RcvClient::send_msg(const char* bytes, size_t length, const ACE_Time_Val
     return static_cast<ssize_t>(sent);
 }
 
-RcvClientZ::RcvClientZ(INotifyForm* listener, Unzipper* z) : RcvClient(listener), inflater(z) {}
+RcvClientZ::RcvClientZ(INotifyForm* listener, Unzipper* z) : RcvClient(listener), inflater(z), in_(64 * 1024) {}
 
 int RcvClientZ::open(void* connector) {
     lost_reported_ = false;
+    {
+        // A new connection starts with none of the last one's bytes.
+        std::lock_guard g(upcall_lock_);
+        in_at_ = in_end_ = 0;
+    }
     return RcvClient::open(connector);
+}
+
+bool RcvClientZ::fill() {
+    in_at_ = in_end_ = 0;
+    ACE_HANDLE h = peer().get_handle();
+    // The socket is mostly readable already (the reactor said so, or a burst
+    // is arriving): try without the wait first, and wait only when it is empty.
+    ssize_t r = ACE_OS::recv(h, in_.data(), in_.size(), MSG_DONTWAIT);
+    if (r < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) r = ACE::recv(h, in_.data(), in_.size(), &frame_timeout);
+    if (r > 0) {
+        in_end_ = static_cast<std::size_t>(r);
+        return true;
+    }
+    if (r == 0) errno = ECONNRESET;  // the peer closed the connection
+    return false;
 }
 
 bool RcvClientZ::read_exact(char* buf, size_t n) {
     size_t got = 0;
-    ssize_t r = ACE::recv_n(peer().get_handle(), buf, n, &frame_timeout, &got);
-    if (r == static_cast<ssize_t>(n)) return true;
-    if (r == 0 || (r > 0 && got < n)) errno = ECONNRESET;  // the peer closed the connection
-    return false;
+    while (got < n) {
+        if (in_at_ == in_end_ && !fill()) return false;
+        size_t take = std::min(n - got, in_end_ - in_at_);
+        std::memcpy(buf + got, in_.data() + in_at_, take);
+        in_at_ += take;
+        got += take;
+    }
+    return true;
 }
 
 RcvClientZ::ReadResult RcvClientZ::read_frame() {
@@ -172,7 +196,14 @@ RcvClientZ::ReadResult RcvClientZ::read_frame() {
 
 int RcvClientZ::handle_input(ACE_HANDLE h) {
     std::lock_guard g(upcall_lock_);
-    if (read_frame() == ReadResult::error) handle_recv_err(h);
+    // Every frame the last receive brought in, whole or begun, is read now:
+    // the reactor tells of the socket, not of the bytes already taken from it.
+    do {
+        if (read_frame() == ReadResult::error) {
+            handle_recv_err(h);
+            break;
+        }
+    } while (in_at_ < in_end_);
     return 0;
 }
 
