@@ -305,8 +305,9 @@ public:
     // Applies records on the calling thread, in order, and frees them (the
     // vector is emptied): the decoding tasks store what they decoded while
     // it is still in their cache, with no hand-off to the store's thread.
-    // One applier at a time, the store's thread included, so that records
-    // are applied one after the other as by a single store thread.
+    // One applier at a time for each of the two record families, the
+    // store's thread included, so that a family's records are applied one
+    // after the other as by a single store thread.
     void apply_records(std::vector<sInfoBase*>& records);
     // The names under which the dispatcher and the shell call two of the
     // queries: the basic data of a market (6, 7, 8) and the held ticks of an
@@ -400,6 +401,13 @@ private:
     void write_basic_day_file(const char* market, const std::string& ticks);
     void drain_queue();
 
-    // Held while records are applied (by the store's thread or a decoding task).
-    std::mutex apply_lock_;
+    // Held while records are applied (by the store's thread or a decoding
+    // task): one for the listed and over-the-counter records, which share
+    // the trial state, one for the futures records, which share nothing with
+    // them. The futures decoder then never waits for a stock decoder's batch.
+    std::mutex stock_apply_lock_, futures_apply_lock_;
+    std::mutex& apply_lock_of(const sInfoBase* record) {
+        uint8_t k = record->kind;
+        return k == 4 || k == 5 || k == 33 || k == 34 ? futures_apply_lock_ : stock_apply_lock_;
+    }
 };
