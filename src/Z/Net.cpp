@@ -145,15 +145,19 @@ bool RcvClientZ::fill() {
 }
 
 bool RcvClientZ::read_exact(char* buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        if (in_at_ == in_end_ && !fill()) return false;
-        size_t take = std::min(n - got, in_end_ - in_at_);
-        std::memcpy(buf + got, in_.data() + in_at_, take);
-        in_at_ += take;
-        got += take;
-    }
-    return true;
+    size_t got = std::min(n, in_end_ - in_at_);
+    std::memcpy(buf, in_.data() + in_at_, got);
+    in_at_ += got;
+    if (got == n) return true;
+    // The rest of this part comes straight from the socket, and no more
+    // than it: the buffer then runs out at the end of a frame, and the
+    // reactor (which serves the other connections too) is asked again
+    // before the next receive.
+    size_t more = 0;
+    ssize_t r = ACE::recv_n(peer().get_handle(), buf + got, n - got, &frame_timeout, &more);
+    if (r == static_cast<ssize_t>(n - got)) return true;
+    if (r == 0 || (r > 0 && more < n - got)) errno = ECONNRESET;  // the peer closed the connection
+    return false;
 }
 
 RcvClientZ::ReadResult RcvClientZ::read_frame() {
@@ -196,14 +200,19 @@ RcvClientZ::ReadResult RcvClientZ::read_frame() {
 
 int RcvClientZ::handle_input(ACE_HANDLE h) {
     std::lock_guard g(upcall_lock_);
-    // Every frame the last receive brought in, whole or begun, is read now:
-    // the reactor tells of the socket, not of the bytes already taken from it.
-    do {
+    // One receive of what the socket holds, then every frame it brought in,
+    // whole or begun, is read: the reactor tells of the socket, not of the
+    // bytes already taken from it.
+    if (!fill()) {
+        handle_recv_err(h);
+        return 0;
+    }
+    while (in_at_ < in_end_) {
         if (read_frame() == ReadResult::error) {
             handle_recv_err(h);
             break;
         }
-    } while (in_at_ < in_end_);
+    }
     return 0;
 }
 
