@@ -110,7 +110,11 @@ void InfoACEStorage::apply_records(std::vector<sInfoBase*>& records) {
         for (sInfoBase* record : records) {
             if (!record) continue;
             std::mutex& lock = apply_lock_of(record);
-            if (held.mutex() != &lock) held = std::unique_lock(lock);
+            if (held.mutex() != &lock) {
+                // Never one lock held while the other is awaited.
+                if (held.owns_lock()) held.unlock();
+                held = std::unique_lock(lock);
+            }
             apply_checked(record);
         }
     }

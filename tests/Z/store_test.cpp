@@ -117,6 +117,45 @@ TEST_F(Store, FuturesTicksStayInSerialOrder) {
     EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{5, 6}));
 }
 
+// The decoding tasks apply their runs at once from their own threads, each
+// run mixing the two record families in its own order: every record is
+// applied, each instrument's ticks in the order given, and no family's lock
+// is held while the other's is awaited (two runs in opposite orders would
+// wait for each other).
+TEST_F(Store, RunsOfBothFamiliesFromSeveralThreadsApplyInOrder) {
+    store.tfe.add_basic(store.to_tfe_basic("TXFB7,17000,18700,15300,F,0,0,N,"));
+    for (const char* id : {"2330", "2317"}) store.tse_former.rebind(id, "1");
+    constexpr int runs = 300;
+    const long before = store.applied.load();
+    auto apply_runs = [&](const std::string& stock, const std::string& future, bool stock_first) {
+        TSE_Factory tse;
+        TFE_Factory tfe;
+        for (int i = 1; i <= runs; ++i) {
+            std::vector<sInfoBase*> run;
+            auto s = tse.create(stock_text(i, stock, "09:00:00", "500"));
+            auto f = tfe.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(i, future) + "</DATA>");
+            if (stock_first) {
+                run.push_back(s.release());
+                run.push_back(f.release());
+            } else {
+                run.push_back(f.release());
+                run.push_back(s.release());
+            }
+            store.apply_records(run);
+        }
+    };
+    std::thread a(apply_runs, "2330", "TXFA7", true), b(apply_runs, "2317", "TXFB7", false);
+    a.join();
+    b.join();
+    EXPECT_EQ(store.applied.load() - before, 4 * runs);
+    std::vector<int> in_order(runs);
+    for (int i = 0; i < runs; ++i) in_order[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(tse_serials("2330"), in_order);
+    EXPECT_EQ(tse_serials("2317"), in_order);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), in_order);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFB7"), in_order);
+}
+
 TEST_F(Store, IndexLikeFuturesWithoutVolumeStillGiveTheirSnapshot) {
     // Index-like: a "TWI" prefix of any length, or four characters ending in "I".
     for (const char* id : {"TWIF5", "TWI", "TXFI"}) {
