@@ -105,6 +105,22 @@ TEST_F(Store, StockTicksNeedBasicDataAndKeepOnlyTheLatestWithoutHistory) {
     EXPECT_EQ(store.tse.get_bestfive("2330"), before);
 }
 
+// The store keeps each instrument's list at hand between ticks: a list
+// replaced or emptied in between (a reset, the trial purge, a new day) is
+// where the next tick goes.
+TEST_F(Store, TheNextTickGoesToTheListThatReplacedTheLastOne) {
+    store.tse_former.rebind("2330", "1");
+    for (int s : {1, 2}) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(store.tse.clearList("2330", false));
+    apply(tse_factory.create(stock_text(3, "2330", "09:00:01", "501")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{3}));
+    store.tse.clear_ticks();
+    apply(tse_factory.create(stock_text(4, "2330", "09:00:02", "502")));
+    apply(tse_factory.create(stock_text(5, "2330", "09:00:03", "503")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{4, 5}));
+}
+
 TEST_F(Store, SerialCheckNeverRefusesARecord) {
     store.tse_former.rebind("2330", "1");
     for (int s : {5, 5, 3, 9}) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
