@@ -358,6 +358,23 @@ std::vector<std::pair<double, std::string>> thread_cpu() {
     return out;
 }
 
+// Voluntary context switches of each thread (the times it slept waiting for
+// work or a lock), by the same names as thread_cpu().
+std::map<std::string, long> thread_sleeps() {
+    std::map<std::string, long> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream f(e.path() / "status");
+        std::string line, comm;
+        long n = 0;
+        while (std::getline(f, line)) {
+            if (line.rfind("Name:", 0) == 0) comm = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) n = std::atol(line.c_str() + 24);
+        }
+        out[e.path().filename().string() + " " + comm] = n;
+    }
+    return out;
+}
+
 long peak_rss_kib() {
     std::ifstream f("/proc/self/status");
     std::string line;
@@ -565,6 +582,7 @@ int main(int argc, char** argv) {
         // and is no part of the feed's work.
         std::map<std::string, double> cpu_before;
         for (auto& [secs, name] : thread_cpu()) cpu_before[name] = secs;
+        std::map<std::string, long> sleeps_before = thread_sleeps();
         auto t0 = Clock::now();
         go = true;
         std::size_t max_store_queue = 0, max_notify_queue = 0;
@@ -613,6 +631,18 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < cpu.size() && i < 8; ++i)
             std::printf(" %s %.2f,", cpu[i].second.substr(cpu[i].second.find(' ') + 1).c_str(),
                         cpu[i].first * 1e6 / day.records);
+        std::printf("\n");
+        // How often each stage slept and was woken again: each costs a
+        // futex round trip and a cold cache on a loaded machine.
+        std::printf("sleeps per 1,000 records:");
+        auto sleeps = thread_sleeps();
+        for (std::size_t i = 0; i < cpu.size() && i < 8; ++i) {
+            auto it = sleeps.find(cpu[i].second);
+            auto was = sleeps_before.find(cpu[i].second);
+            long n = it == sleeps.end() ? 0 : it->second - (was == sleeps_before.end() ? 0 : was->second);
+            std::printf(" %s %.1f,", cpu[i].second.substr(cpu[i].second.find(' ') + 1).c_str(),
+                        n * 1000.0 / day.records);
+        }
         std::printf("\n");
         std::printf("peak memory: %ld MiB in all (recorded day in memory %ld MiB; feed and store %ld MiB)\n",
                     peak_rss_kib() / 1024, (rss_day - rss_before_day) / 1024, (peak_rss_kib() - rss_day) / 1024);

@@ -117,18 +117,46 @@ ssize_t RcvClient::send_msg(const char* bytes, size_t length, const ACE_Time_Val
     return static_cast<ssize_t>(sent);
 }
 
-RcvClientZ::RcvClientZ(INotifyForm* listener, Unzipper* z) : RcvClient(listener), inflater(z) {}
+RcvClientZ::RcvClientZ(INotifyForm* listener, Unzipper* z) : RcvClient(listener), inflater(z), in_(64 * 1024) {}
 
 int RcvClientZ::open(void* connector) {
     lost_reported_ = false;
+    {
+        // A new connection starts with none of the last one's bytes.
+        std::lock_guard g(upcall_lock_);
+        in_at_ = in_end_ = 0;
+    }
     return RcvClient::open(connector);
 }
 
+bool RcvClientZ::fill() {
+    in_at_ = in_end_ = 0;
+    ACE_HANDLE h = peer().get_handle();
+    // The socket is mostly readable already (the reactor said so, or a burst
+    // is arriving): try without the wait first, and wait only when it is empty.
+    ssize_t r = ACE_OS::recv(h, in_.data(), in_.size(), MSG_DONTWAIT);
+    if (r < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) r = ACE::recv(h, in_.data(), in_.size(), &frame_timeout);
+    if (r > 0) {
+        in_end_ = static_cast<std::size_t>(r);
+        return true;
+    }
+    if (r == 0) errno = ECONNRESET;  // the peer closed the connection
+    return false;
+}
+
 bool RcvClientZ::read_exact(char* buf, size_t n) {
-    size_t got = 0;
-    ssize_t r = ACE::recv_n(peer().get_handle(), buf, n, &frame_timeout, &got);
-    if (r == static_cast<ssize_t>(n)) return true;
-    if (r == 0 || (r > 0 && got < n)) errno = ECONNRESET;  // the peer closed the connection
+    size_t got = std::min(n, in_end_ - in_at_);
+    std::memcpy(buf, in_.data() + in_at_, got);
+    in_at_ += got;
+    if (got == n) return true;
+    // The rest of this part comes straight from the socket, and no more
+    // than it: the buffer then runs out at the end of a frame, and the
+    // reactor (which serves the other connections too) is asked again
+    // before the next receive.
+    size_t more = 0;
+    ssize_t r = ACE::recv_n(peer().get_handle(), buf + got, n - got, &frame_timeout, &more);
+    if (r == static_cast<ssize_t>(n - got)) return true;
+    if (r == 0 || (r > 0 && more < n - got)) errno = ECONNRESET;  // the peer closed the connection
     return false;
 }
 
@@ -172,7 +200,19 @@ RcvClientZ::ReadResult RcvClientZ::read_frame() {
 
 int RcvClientZ::handle_input(ACE_HANDLE h) {
     std::lock_guard g(upcall_lock_);
-    if (read_frame() == ReadResult::error) handle_recv_err(h);
+    // One receive of what the socket holds, then every frame it brought in,
+    // whole or begun, is read: the reactor tells of the socket, not of the
+    // bytes already taken from it.
+    if (!fill()) {
+        handle_recv_err(h);
+        return 0;
+    }
+    while (in_at_ < in_end_) {
+        if (read_frame() == ReadResult::error) {
+            handle_recv_err(h);
+            break;
+        }
+    }
     return 0;
 }
 

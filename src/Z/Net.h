@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class InfoDaemonZ;
 class Unzipper;
@@ -99,6 +100,16 @@ private:
     enum class ReadResult { frame, refused, error };
     ReadResult read_frame();
     bool read_exact(char* buf, size_t n);
+    // Receives what the socket holds into in_ (up to its size), waiting at
+    // most frame_timeout for the first byte; false on an error, the end of
+    // the stream or a time-out (errno tells which).
+    bool fill();
+
+    // Bytes received and not yet taken by a frame: one receive takes a run
+    // of frames, so a burst costs one system call instead of three polls and
+    // three reads a frame. Used by the reactor thread's reads only.
+    std::vector<char> in_;
+    std::size_t in_at_ = 0, in_end_ = 0;
 };
 
 class AckCallBackZ : public ACE_Event_Handler {

@@ -50,19 +50,19 @@ bool plain_decimal(std::string_view text, double& out) {
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    // The whole part, then the decimals, each in a loop of its own: a
+    // record holds some thirty numbers, and this is most of their cost.
+    auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
     uint64_t mantissa = 0;
-    int digits = 0;
-    const char* point = nullptr;
-    for (; p < end; ++p) {
-        unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-        if (d < 10) {
-            mantissa = mantissa * 10 + d;
-            ++digits;
-        } else if (*p == '.' && !point) {
-            point = p;
-        } else {
-            break;
-        }
+    const char* whole = p;
+    while (p < end && digit(*p) < 10) mantissa = mantissa * 10 + digit(*p++);
+    int digits = static_cast<int>(p - whole);
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        while (p < end && digit(*p) < 10) mantissa = mantissa * 10 + digit(*p++);
+        decimals = static_cast<int>(p - first);
+        digits += decimals;
     }
     // Past 15 digits the mantissa may round (or overflow): the full
     // conversion takes those.
@@ -71,7 +71,6 @@ bool plain_decimal(std::string_view text, double& out) {
         (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N'))
         return false;
     static const double scale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const int decimals = point ? static_cast<int>(p - point - 1) : 0;
     double v = static_cast<double>(mantissa);
     if (decimals > 0) v /= scale[decimals];
     out = negative ? -v : v;

@@ -104,9 +104,19 @@ bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records, std::shared_p
 
 void InfoACEStorage::apply_records(std::vector<sInfoBase*>& records) {
     {
-        std::lock_guard g(apply_lock_);
-        for (sInfoBase* record : records)
-            if (record) apply_checked(record);
+        // A decoding task's records are of one family: its lock is taken
+        // once for the run, and changed only where the family changes.
+        std::unique_lock<std::mutex> held;
+        for (sInfoBase* record : records) {
+            if (!record) continue;
+            std::mutex& lock = apply_lock_of(record);
+            if (held.mutex() != &lock) {
+                // Never one lock held while the other is awaited.
+                if (held.owns_lock()) held.unlock();
+                held = std::unique_lock(lock);
+            }
+            apply_checked(record);
+        }
     }
     for (sInfoBase* record : records) delete record;
     records.clear();
@@ -159,7 +169,7 @@ int InfoACEStorage::svc() {
             std::unique_ptr<RecordBatch> batch(reinterpret_cast<RecordBatch*>(mb->base()));
             mb->release();
             {
-                std::lock_guard g(apply_lock_);
+                std::scoped_lock g(stock_apply_lock_, futures_apply_lock_);
                 for (sInfoBase* record : batch->records)
                     if (record) apply_checked(record);
             }
@@ -173,7 +183,7 @@ int InfoACEStorage::svc() {
         mb->release();
         if (record) {
             {
-                std::lock_guard g(apply_lock_);
+                std::lock_guard g(apply_lock_of(record));
                 apply_checked(record);
             }
             delete record;

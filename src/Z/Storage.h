@@ -44,25 +44,36 @@ public:
     void rebind(const std::string& k, V v) {
         std::unique_lock g(lock_);
         map_[k] = std::move(v);
+        changed();
     }
     // Binds unless present; true when bound now.
     bool bind(const std::string& k, V v) {
         std::unique_lock g(lock_);
-        return map_.emplace(k, std::move(v)).second;
+        bool bound = map_.emplace(k, std::move(v)).second;
+        if (bound) changed();
+        return bound;
     }
     bool unbind(const std::string& k) {
         std::unique_lock g(lock_);
-        return map_.erase(k) > 0;
+        bool gone = map_.erase(k) > 0;
+        if (gone) changed();
+        return gone;
     }
     void clear() {
         std::unique_lock g(lock_);
         map_.clear();
+        changed();
     }
     // Replaces the whole content at once.
     void assign(std::unordered_map<std::string, V> m) {
         std::unique_lock g(lock_);
         map_.swap(m);
+        changed();
     }
+    // Grows with every binding, rebinding and removal (not with the value
+    // changes of check_and_raise): a value found while it stays the same is
+    // still the one bound.
+    uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
     // One step of a serial check: binds v when the key is new, and gives
     // the value held before (v itself for a new key). The held value becomes
     // v unless v is below it.
@@ -75,6 +86,7 @@ public:
             return before;
         }
         map_.emplace(k, v);
+        changed();
         return v;
     }
     std::size_t size() const {
@@ -87,8 +99,10 @@ public:
     }
 
 private:
+    void changed() { generation_.fetch_add(1, std::memory_order_acq_rel); }
     mutable std::shared_mutex lock_;
     std::unordered_map<std::string, V> map_;
+    std::atomic<uint64_t> generation_{0};
 };
 
 using SN_Map = LockedMap<std::string>;
@@ -201,6 +215,17 @@ public:
 
 private:
     bool wait_flag(const std::atomic<bool>& flag) const;
+
+    // put_tick's index of the instruments it has stored, under table_lock:
+    // each one's lock and tick list, found with one lookup instead of two
+    // locked ones a tick. The list is the one the ticks table bound at
+    // `generation`; when the table has changed since, it is looked up again.
+    struct Slot {
+        std::shared_ptr<std::mutex> lock;
+        TickList<Tick>* list = nullptr;
+        uint64_t generation = ~uint64_t(0);
+    };
+    std::unordered_map<std::string, Slot> slots_;
 };
 
 template <class Tick, class Basic, class BestFiveT>
@@ -305,8 +330,9 @@ public:
     // Applies records on the calling thread, in order, and frees them (the
     // vector is emptied): the decoding tasks store what they decoded while
     // it is still in their cache, with no hand-off to the store's thread.
-    // One applier at a time, the store's thread included, so that records
-    // are applied one after the other as by a single store thread.
+    // One applier at a time for each of the two record families, the
+    // store's thread included, so that a family's records are applied one
+    // after the other as by a single store thread.
     void apply_records(std::vector<sInfoBase*>& records);
     // The names under which the dispatcher and the shell call two of the
     // queries: the basic data of a market (6, 7, 8) and the held ticks of an
@@ -400,6 +426,13 @@ private:
     void write_basic_day_file(const char* market, const std::string& ticks);
     void drain_queue();
 
-    // Held while records are applied (by the store's thread or a decoding task).
-    std::mutex apply_lock_;
+    // Held while records are applied (by the store's thread or a decoding
+    // task): one for the listed and over-the-counter records, which share
+    // the trial state, one for the futures records, which share nothing with
+    // them. The futures decoder then never waits for a stock decoder's batch.
+    std::mutex stock_apply_lock_, futures_apply_lock_;
+    std::mutex& apply_lock_of(const sInfoBase* record) {
+        uint8_t k = record->kind;
+        return k == 4 || k == 5 || k == 33 || k == 34 ? futures_apply_lock_ : stock_apply_lock_;
+    }
 };

@@ -129,17 +129,32 @@ STPL bool SCLS::wait_flag(const std::atomic<bool>& flag) const {
 STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest) {
     if (closed.load()) return false;
     std::lock_guard tg(table_lock);
-    auto kl = lock_of(t->STOCK_ID);
-    if (!kl) return false;
-    std::lock_guard g(*kl);
-    std::shared_ptr<TickList<Tick>> list;
-    if (!ticks.find(t->STOCK_ID, &list)) {
-        list = std::make_shared<TickList<Tick>>();
+    auto it = slots_.find(t->STOCK_ID);
+    if (it == slots_.end()) {
+        // An instrument's lock, once bound, stays for the store's life.
+        auto kl = lock_of(t->STOCK_ID);
+        if (!kl) return false;
+        it = slots_.emplace(t->STOCK_ID, Slot{std::move(kl)}).first;
+    }
+    Slot& slot = it->second;
+    std::lock_guard g(*slot.lock);
+    // The instrument's list changes only under its lock or the table lock,
+    // both held now: a table unchanged since the list was found still binds it.
+    if (uint64_t now = ticks.generation(); slot.generation != now) {
+        std::shared_ptr<TickList<Tick>> bound;
+        ticks.find(t->STOCK_ID, &bound);
+        slot.list = bound.get();
+        slot.generation = now;
+    }
+    if (!slot.list) {
+        auto list = std::make_shared<TickList<Tick>>();
         list->push_back(t);
-        ticks.rebind(t->STOCK_ID, list);
+        slot.list = list.get();
+        ticks.rebind(t->STOCK_ID, std::move(list));
+        slot.generation = ticks.generation();
     } else if (t->DEALED_PRICE != 0 || t->TEST_DEALED_PRICE != 0) {
-        if (keep_latest) list->clear();
-        list->push_back(t);
+        if (keep_latest) slot.list->clear();
+        slot.list->push_back(t);
     }
     if (!special_serial(t->SERIAL)) best_fives.rebind(t->STOCK_ID, b);
     return true;

@@ -251,6 +251,34 @@ TEST_F(Feed, BadFramesLoseNothingStored) {
     EXPECT_EQ(peer.command("connections"), "OK quote storage");
 }
 
+// A thousand frames in one write (well over one receive's worth, so frames
+// straddle receives), garbage between two of them: every frame arrives once,
+// in order, and the connection stays.
+TEST_F(Feed, ARunOfFramesInOneWriteArrivesWholeAndInOrder) {
+    connect();
+    subscribe_day();
+    auto* s = daemon->get_store();
+    std::size_t held = s->tse.tick_count("2330");
+    long frames_before = daemon->quote_client.frames_read.load();
+    std::string text = stock_text(1, "2330", "10:00:00", "510");
+    text.replace(0, text.find(','), "%SERIAL%");
+    constexpr int first = 4, count = 1000;
+    ASSERT_TRUE(peer.send_run("quote", first, count, {{"TSE", text}}));
+    ASSERT_TRUE(wait_until([&] { return s->tse.tick_count("2330") == held + count; }));
+    EXPECT_EQ(daemon->quote_client.frames_read.load() - frames_before, count);
+    std::vector<int> serials;
+    ASSERT_TRUE(wait_until([&] {
+        serials.clear();
+        for (const auto& d : listener.delivered())
+            if (d.kind == 0 && d.key == "2330" && d.serial >= first) serials.push_back(d.serial);
+        return serials.size() >= static_cast<std::size_t>(count);
+    }));
+    ASSERT_EQ(serials.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) ASSERT_EQ(serials[static_cast<std::size_t>(i)], first + i);
+    EXPECT_EQ(daemon->tse_handler.last_serial_of("2330"), first + count - 1);
+    EXPECT_EQ(peer.command("connections"), "OK quote storage");
+}
+
 TEST_F(Feed, KeepAliveAndAcknowledgements) {
     auto& d = make_daemon();
     d.set_keep_alive_interval(1);

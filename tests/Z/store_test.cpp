@@ -105,6 +105,22 @@ TEST_F(Store, StockTicksNeedBasicDataAndKeepOnlyTheLatestWithoutHistory) {
     EXPECT_EQ(store.tse.get_bestfive("2330"), before);
 }
 
+// The store keeps each instrument's list at hand between ticks: a list
+// replaced or emptied in between (a reset, the trial purge, a new day) is
+// where the next tick goes.
+TEST_F(Store, TheNextTickGoesToTheListThatReplacedTheLastOne) {
+    store.tse_former.rebind("2330", "1");
+    for (int s : {1, 2}) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(store.tse.clearList("2330", false));
+    apply(tse_factory.create(stock_text(3, "2330", "09:00:01", "501")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{3}));
+    store.tse.clear_ticks();
+    apply(tse_factory.create(stock_text(4, "2330", "09:00:02", "502")));
+    apply(tse_factory.create(stock_text(5, "2330", "09:00:03", "503")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{4, 5}));
+}
+
 TEST_F(Store, SerialCheckNeverRefusesARecord) {
     store.tse_former.rebind("2330", "1");
     for (int s : {5, 5, 3, 9}) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
@@ -115,6 +131,45 @@ TEST_F(Store, SerialCheckNeverRefusesARecord) {
 TEST_F(Store, FuturesTicksStayInSerialOrder) {
     for (int s : {5, 6, 6, 4}) apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(s) + "</DATA>"));
     EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{5, 6}));
+}
+
+// The decoding tasks apply their runs at once from their own threads, each
+// run mixing the two record families in its own order: every record is
+// applied, each instrument's ticks in the order given, and no family's lock
+// is held while the other's is awaited (two runs in opposite orders would
+// wait for each other).
+TEST_F(Store, RunsOfBothFamiliesFromSeveralThreadsApplyInOrder) {
+    store.tfe.add_basic(store.to_tfe_basic("TXFB7,17000,18700,15300,F,0,0,N,"));
+    for (const char* id : {"2330", "2317"}) store.tse_former.rebind(id, "1");
+    constexpr int runs = 300;
+    const long before = store.applied.load();
+    auto apply_runs = [&](const std::string& stock, const std::string& future, bool stock_first) {
+        TSE_Factory tse;
+        TFE_Factory tfe;
+        for (int i = 1; i <= runs; ++i) {
+            std::vector<sInfoBase*> run;
+            auto s = tse.create(stock_text(i, stock, "09:00:00", "500"));
+            auto f = tfe.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(i, future) + "</DATA>");
+            if (stock_first) {
+                run.push_back(s.release());
+                run.push_back(f.release());
+            } else {
+                run.push_back(f.release());
+                run.push_back(s.release());
+            }
+            store.apply_records(run);
+        }
+    };
+    std::thread a(apply_runs, "2330", "TXFA7", true), b(apply_runs, "2317", "TXFB7", false);
+    a.join();
+    b.join();
+    EXPECT_EQ(store.applied.load() - before, 4 * runs);
+    std::vector<int> in_order(runs);
+    for (int i = 0; i < runs; ++i) in_order[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(tse_serials("2330"), in_order);
+    EXPECT_EQ(tse_serials("2317"), in_order);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), in_order);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFB7"), in_order);
 }
 
 TEST_F(Store, IndexLikeFuturesWithoutVolumeStillGiveTheirSnapshot) {

@@ -104,6 +104,12 @@ bool QuotePeer::send(const std::string& connection, const std::vector<std::pair<
     return command((long_form ? "sendlong " : "send ") + connection + " " + pairs_json(pairs)) == "OK";
 }
 
+bool QuotePeer::send_run(const std::string& connection, int first, int count,
+                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return command("sendrun " + connection + " " + std::to_string(first) + " " + std::to_string(count) + " " +
+                   pairs_json(pairs)) == "OK";
+}
+
 int QuotePeer::play(const std::string& group, int per_frame) {
     std::string r = command("play " + group + " " + std::to_string(per_frame));
     int n = -1;

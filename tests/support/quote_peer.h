@@ -47,6 +47,10 @@ public:
     // Sends one frame of NAME/VALUE pairs on a connection.
     bool send(const std::string& connection, const std::vector<std::pair<std::string, std::string>>& pairs,
               bool long_form = false);
+    // Sends `count` frames of these pairs in one write, "%SERIAL%" in their
+    // values counting from `first`, with three bytes of garbage after half.
+    bool send_run(const std::string& connection, int first, int count,
+                  const std::vector<std::pair<std::string, std::string>>& pairs);
     // Plays a group of the scenario's live records, `per_frame` pairs a frame.
     int play(const std::string& group, int per_frame = 1);
     bool push_market_data();

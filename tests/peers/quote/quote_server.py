@@ -723,6 +723,19 @@ def main():
                 conn = server.conn(args_[0])
                 pairs = json.loads(" ".join(args_[1:]))
                 reply = "OK" if conn and conn.send(frame_bytes(pairs)) else "ERR no connection"
+            elif cmd == "sendrun":
+                # sendrun <conn> <first> <count> <json pairs>: `count` frames
+                # in one write, "%SERIAL%" in the values going from `first`,
+                # with three bytes of garbage after the first half.
+                conn = server.conn(args_[0])
+                first, count = int(args_[1]), int(args_[2])
+                pairs = json.loads(" ".join(args_[3:]))
+                data = b""
+                for i in range(count):
+                    if i == count // 2:
+                        data += b"xyz"
+                    data += frame_bytes([(n, v.replace("%SERIAL%", str(first + i))) for n, v in pairs])
+                reply = "OK" if conn and conn.send(data) else "ERR no connection"
             elif cmd == "sendlong":
                 conn = server.conn(args_[0])
                 pairs = json.loads(" ".join(args_[1:]))
