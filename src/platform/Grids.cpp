@@ -906,6 +906,22 @@ void GridView::paintCell(QPainter& p, int c, int r, const QRect& rc, const QColo
                 else if (align & Qt::AlignVCenter)
                     dy = (text_rc.height() - sh->size.height()) / 2;
                 p.drawStaticText(QPointF(text_rc.left() + dx, text_rc.top() + dy), sh->text);
+            } else if (sh && sh->size.height() <= text_rc.height() && text_rc.width() > 0 &&
+                       2 * text_rc.width() >= sh->size.width()) {
+                // A line up to twice its cell's width is drawn narrowed to the
+                // cell, not cut: a price in a narrow column never loses a digit.
+                clip();
+                const int align = qt_align(ha, va);
+                qreal dy = 0;
+                if (align & Qt::AlignBottom)
+                    dy = text_rc.height() - sh->size.height();
+                else if (align & Qt::AlignVCenter)
+                    dy = (text_rc.height() - sh->size.height()) / 2;
+                p.save();
+                p.translate(text_rc.left(), text_rc.top() + dy);
+                p.scale(text_rc.width() / sh->size.width(), 1.0);
+                p.drawStaticText(QPointF(0, 0), sh->text);
+                p.restore();
             } else {
                 clip();
                 const int wrap = grid_->word_wrap_ ? Qt::TextWordWrap : Qt::TextSingleLine;

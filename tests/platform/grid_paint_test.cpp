@@ -240,6 +240,40 @@ TEST_F(GridPaint, AnOverflowingTextStaysInsideItsCell) {
     EXPECT_GT(fit_ink, 0);
 }
 
+// A number a little wider than its column is narrowed into it, not cut:
+// right-aligned, 498.50 and 198.50 stay told apart (the cut side of a
+// right-aligned text is its left), as do 498.50 and 498.59, and the ink
+// stays inside the cell.
+TEST_F(GridPaint, ANumberALittleWiderThanItsColumnIsNarrowedNotCut) {
+    grid.setShowSelection(false);
+    grid.setAutoNumAlign(true);
+    grid.Font()->Color = clWhite;
+    grid.setRowCount(5);
+    grid.setCells(1, 1, "498.50");
+    grid.setCells(1, 2, "198.50");
+    grid.setCells(1, 3, "498.59");
+    grid.setColWidths(1, 150);
+    QImage wide_img = render(grid);
+    auto [wlo, whi] = ink_span(wide_img, grid.CellRect(1, 1), clBlack);
+    const int text_width = whi - wlo + 1;
+    ASSERT_GT(text_width, 20);
+    grid.setColWidths(1, text_width * 3 / 4);
+    QImage img = render(grid);
+    const auto differ = [&](int r1, int r2) {
+        const TRect a = grid.CellRect(1, r1), b = grid.CellRect(1, r2);
+        for (int y = 0; y < a.Bottom - a.Top; ++y)
+            for (int x = a.Left; x < a.Right; ++x)
+                if (pixel(img, x, a.Top + y) != pixel(img, x, b.Top + y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(differ(1, 2)) << "the leading digit was cut";
+    EXPECT_TRUE(differ(1, 3)) << "the last digit was cut";
+    const TRect a = grid.CellRect(1, 1);
+    auto [lo, hi] = ink_span(img, a, clBlack);
+    EXPECT_GE(lo, a.Left);
+    EXPECT_LT(hi, a.Right);
+}
+
 // Without grid lines the separators between cells show the grid's colour,
 // as does the room beyond the last column and row.
 TEST_F(GridPaint, WithoutLinesTheSeparatorsAndTheRestShowTheBackground) {
