@@ -25,6 +25,7 @@
 #include "sk_host_fixture.h"
 #include "super_sk_fixture.h"
 #include "support/gui_driver.h"
+#include "support/image_diff.h"
 #include "support/web_peer_suite.h"
 
 using namespace sktest;
@@ -32,23 +33,6 @@ using namespace sktest;
 namespace {
 
 constexpr TColor kMarker = RGB(0x12, 0x34, 0x56);
-
-// "x0,y0-x1,y1" around the pixels that differ ("" when none, "size" when
-// the sizes differ).
-std::string differing_box(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "size";
-    int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0) return "";
-    return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," + std::to_string(y1);
-}
 
 class PartialRepaint : public testsupport::WebPeerSuite<> {
 protected:
@@ -184,10 +168,10 @@ TEST_F(PartialRepaint, LiveTradesShowWhatAFullRepaintShows) {
         const std::vector<QImage> full = windows_png("super_sk_partial_" + std::to_string(seq) + "_full");
         for (std::size_t i = 0; i < charts.size(); ++i) {
             SCOPED_TRACE(charts[i]->ClassName() + " " + std::to_string(i));
-            EXPECT_EQ(differing_box(partial[i], charts[i]->bmpMap->Image()), "")
+            EXPECT_EQ(testsupport::differing_box(partial[i], charts[i]->bmpMap->Image()), "")
                     << "the bitmap differs from a full repaint's";
             ASSERT_FALSE(shown[i].isNull());
-            EXPECT_EQ(differing_box(shown[i], full[i]), "") << "the window differs from a full repaint's";
+            EXPECT_EQ(testsupport::differing_box(shown[i], full[i]), "") << "the window differs from a full repaint's";
         }
     }
     // Moves inside the range took the strip on every chart; the trade far

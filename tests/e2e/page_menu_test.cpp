@@ -90,12 +90,9 @@ TEST_F(PageMenus, ARightClickOnTheWatchListPutsAFormBesideItAndOpensTheChartOfIt
     ASSERT_NE(chart_item, nullptr);
     EXPECT_TRUE(chart_item->Visible()) << "shown for a stock's row";
     testsupport::click_menu_item(chart_item);
-    TfrmSuperSk* chart = nullptr;
-    EXPECT_TRUE(e2e::wait_for([&] {
-        auto* multi = e2e::form_of<TfrmMultiSk>("TfrmMultiSk");
-        chart = multi ? multi->chart(0) : nullptr;
-        return chart && chart->m_stock_id == "2330" && chart->get_KMap() && !chart->get_KMap()->empty();
-    })) << (chart ? chart->m_stock_id : std::string("no chart"));
+    TfrmSuperSk* chart = e2e::wait_for_chart_of("2330");
+    EXPECT_TRUE(chart && chart->m_stock_id == "2330" && chart->get_KMap() && !chart->get_KMap()->empty())
+            << (chart ? chart->m_stock_id : std::string("no chart"));
     e2e::shot(main(), 2, "page-menu-chart");
 
     // Back on the first page, 視窗刪除 on the added quote page takes it away.

@@ -4,6 +4,8 @@
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 #include "app/Startup.h"
+#include "chart/TfrmMultiSk.h"
+#include "chart/TfrmSuperSk.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "forms/BGrid.h"
@@ -140,6 +142,20 @@ TCustomForm* any_form(const std::string& class_name) {
     for (TCustomForm* form : platform::all_forms())
         if (form && form->ClassNameIs(class_name)) return form;
     return nullptr;
+}
+
+TfrmSuperSk* first_chart() {
+    auto* multi = form_of<TfrmMultiSk>("TfrmMultiSk");
+    return multi ? multi->chart(0) : nullptr;
+}
+
+TfrmSuperSk* wait_for_chart_of(const std::string& id) {
+    TfrmSuperSk* chart = nullptr;
+    wait_for([&] {
+        chart = first_chart();
+        return chart && chart->m_stock_id == id && chart->get_KMap() && !chart->get_KMap()->empty();
+    });
+    return chart;
 }
 
 TCustomForm* shown_form(const std::string& class_name) {

@@ -24,6 +24,8 @@ class TCustomPager;
 class TfrmInfoGrid;
 class TfrmMain;
 
+class TfrmSuperSk;
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -113,6 +115,12 @@ template <class T>
 T* form_of(const std::string& class_name) {
     return dynamic_cast<T*>(any_form(class_name));
 }
+
+// The first chart of the technical chart page, or null.
+TfrmSuperSk* first_chart();
+// Waits until the chart page's first chart shows the stock's bars; that
+// chart, or the one there at the time-out (or null).
+TfrmSuperSk* wait_for_chart_of(const std::string& id);
 
 // A user's hands: the control is found by its Name under root.
 bool type_into(TWinControl* root, const std::string& name, const std::string& text);

@@ -188,12 +188,9 @@ TEST_F(StockPage, EachTabOf2330ShowsItsDataFromTheDemoDay) {
 
     // 技術 hands the stock to the technical chart on its page.
     e2e::click_tab(stock->pcFunc, "技術");
-    TfrmSuperSk* chart = nullptr;
-    EXPECT_TRUE(e2e::wait_for([&] {
-        auto* multi = e2e::form_of<TfrmMultiSk>("TfrmMultiSk");
-        chart = multi ? multi->chart(0) : nullptr;
-        return chart && chart->m_stock_id == "2330" && chart->get_KMap() && !chart->get_KMap()->empty();
-    })) << (chart ? chart->m_stock_id : std::string("no chart"));
+    TfrmSuperSk* chart = e2e::wait_for_chart_of("2330");
+    EXPECT_TRUE(chart && chart->m_stock_id == "2330" && chart->get_KMap() && !chart->get_KMap()->empty())
+            << (chart ? chart->m_stock_id : std::string("no chart"));
     EXPECT_NE(stock->pcFunc->ActivePageIndex(), -1);
 
     // 權證 brings up the warrant zone of 2330.

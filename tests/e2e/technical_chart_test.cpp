@@ -94,8 +94,7 @@ public:
         testsupport::click_menu_item(item);
         TfrmSuperSk* host = nullptr;
         e2e::wait_for([&] {
-            auto* multi = e2e::form_of<TfrmMultiSk>("TfrmMultiSk");
-            host = multi ? multi->chart(0) : nullptr;
+            host = e2e::first_chart();
             return host && host->sk_forms().size() >= 2;
         });
         return host;
@@ -333,8 +332,7 @@ TEST_F(SecondStart, TheChartPageComesBackWithItsIndicatorsAndTheReferenceLine) {
         for (int i = 0; i < main->PageControl1->AdvPageCount(); ++i)
             if (main->PageControl1->AdvPages(i)->Caption() == "技術分析" && main->PageControl1->ActivePageIndex() != i)
                 main->PageControl1->setActivePageIndex(i);
-        auto* multi = e2e::form_of<TfrmMultiSk>("TfrmMultiSk");
-        host = multi ? multi->chart(0) : nullptr;
+        host = e2e::first_chart();
         return host && host->sk_forms().size() >= 5;
     })) << (host ? chart_state(host) : std::string("no chart host"));
     wait_for_stock(host, "2330");

@@ -15,64 +15,23 @@
 #include "chart/IndicatorForm.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms_a.h"
 #include "indicators/Forms_B.h"
 #include "indicators/Registry_A.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
 #include "support/gui_driver.h"
+#include "support/image_diff.h"
 #include "support/test_home.h"
 
 namespace {
 
 constexpr TColor kMarker = RGB(0x12, 0x34, 0x56);
 
-// "x0,y0-x1,y1" around the pixels that differ ("" when none).
-std::string differing_box(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "size";
-    int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0) return "";
-    return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," + std::to_string(y1);
-}
-
 // Every chart of both families by form id.
 std::vector<indicators::ChartFormEntry> all_forms() {
-    std::vector<indicators::ChartFormEntry> out = {{2005, "USA"},
-                                                   {2007, "WMA"},
-                                                   {2118, "Alligator"},
-                                                   {2009, "WMS"},
-                                                   {2031, "KST"},
-                                                   {2131, "TypicalPrice"},
-                                                   {2112, "M3avg"},
-                                                   {2115, "MAE"},
-                                                   {2137, "ALF"},
-                                                   {2018, "BOL"},
-                                                   {2124, "PriceChannel"},
-                                                   {2132, "GoldenKLine"},
-                                                   {2116, "KC"},
-                                                   {2017, "CDP"},
-                                                   {2138, "MikeBase"},
-                                                   {2014, "SAR"},
-                                                   {2127, "ThreeCheckPoint"},
-                                                   {2006, "Tower"},
-                                                   {2002, "KD"},
-                                                   {2008, "QuickKD"},
-                                                   {2117, "StochRSI"},
-                                                   {2003, "RSI"},
-                                                   {2139, "RMI"},
-                                                   {2110, "CMO"},
-                                                   {2004, "MACD"},
-                                                   {2016, "MTM"},
-                                                   {2102, "OSC"},
-                                                   {2015, "ROC"},
-                                                   {2125, "PriceOscillator"}};
+    std::vector<indicators::ChartFormEntry> out;
+    for (const auto& e : indicatortest::kFormsA) out.push_back({e.id, e.name});
     for (const auto& e : indicators::chart_forms_b()) out.push_back(e);
     return out;
 }
@@ -122,7 +81,8 @@ TEST(StripRepaint, EveryChartAfterALiveTradeShowsWhatAFullRepaintShows) {
             }
             const QImage partial = form->bmpMap->Image().copy();
             form->Paint_Map(true);
-            EXPECT_EQ(differing_box(partial, form->bmpMap->Image()), "") << "the strip differs from a full repaint";
+            EXPECT_EQ(testsupport::differing_box(partial, form->bmpMap->Image()), "")
+                    << "the strip differs from a full repaint";
         }
         if (own_form)
             EXPECT_EQ(strips, 0) << "a form with drawing of its own repaints in full";
