@@ -49,11 +49,7 @@
 
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The embedded browser's engine frees some of its objects through another
-// type than it made them with.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-#endif
+#include "support/browser_sanitizer.h"
 
 namespace {
 

@@ -20,11 +20,7 @@
 #include "support/test_home.h"
 #include "support/web_peer_suite.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Chromium frees some of its own objects with another size than it made
-// them with: a third-party finding, as in the browser's own tests.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-#endif
+#include "support/browser_sanitizer.h"
 
 namespace {
 

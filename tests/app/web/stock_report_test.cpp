@@ -25,9 +25,7 @@
 #include "trade/TDay.h"
 #include "views/StockQPT.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-#endif
+#include "support/browser_sanitizer.h"
 
 namespace {
 

@@ -30,9 +30,7 @@
 #include "support/test_home.h"
 #include "support/web_peer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-#endif
+#include "support/browser_sanitizer.h"
 
 using testsupport::PageSpec;
 using testsupport::WebPeer;

@@ -15,12 +15,7 @@
 #include "platform/Forms.h"
 #include "support/web_peer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Chromium inside Qt WebEngine frees some of its own objects with another
-// size than it made them with: a third-party finding the sanitizer build
-// must not stop on. The environment's ASAN_OPTIONS still apply on top.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-#endif
+#include "support/browser_sanitizer.h"
 
 using testsupport::PageSpec;
 using testsupport::WebPeer;
