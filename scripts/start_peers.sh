@@ -111,10 +111,10 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
 printf 'recordlive on\n' >&"$_quote_in"
 (
   # market id serial base-price-in-cents tick-in-cents reference-price
-  stocks=("TSE 2330 4 50300 100 500.00" "TSE 2317 1 10050 50 100.00" "OTC 6488 3 60200 100 600.00"
-    "OTC 8069 1 8000 10 80.00")
-  # The odd lots, the warrants, the futures month and the options near the
-  # money, their serials going on from the demo day's history.
+  stocks=()
+  # The watch list's stocks, the odd lots, the warrants, the futures month
+  # and the options near the money, their serials going on from the demo
+  # day's history (the watch list's stocks walk there to their base price).
   serial_of() {
     local word
     for word in $_serials; do
@@ -122,7 +122,8 @@ printf 'recordlive on\n' >&"$_quote_in"
     done
     echo 1
   }
-  for live in "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
+  for live in "TSE 2330 50300 100 500.00" "TSE 2317 10050 50 100.00" "OTC 6488 60200 100 600.00" \
+    "OTC 8069 8000 10 80.00" "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
     "TSE 03123P 150 1 1.50" "TSE 03123C 215 1 2.10" "TSE 70123Y 95 1 0.95" "TSE 031234 345 2 3.40" \
     "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "TFE TXFFF 1700500 500 17000" "TFE EXFFF 23050 50 230" \
     "TFE FXFFF 27050 50 270" "TFE TJFA7 250200 200 2500" "TFE TXO17000A7 15200 100 151" \
