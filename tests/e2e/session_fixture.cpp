@@ -108,8 +108,10 @@ void Broker::write_settings() const {
     write_text("ini/web.ini", "9A01=" + web.host() + "\r\n");
     // The default layouts a new user starts with, the index names of both
     // markets, the warrants of each underlying, the main indexes and sectors
-    // of the spread charts and the extended futures session (the demo's own).
-    for (const char* name : {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat", "TseOtc.ini", "ext_future.ini"}) {
+    // of the spread charts, the extended futures session and the foreign
+    // indexes (the demo's own).
+    for (const char* name :
+         {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat", "TseOtc.ini", "ext_future.ini", "intl_index_conf.dat"}) {
         std::ifstream in(testsupport::source_path(std::string("tests/peers/") + name), std::ios::binary);
         write_text(std::string("ini/") + name,
                    std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));

@@ -30,7 +30,9 @@ trades before it. Beside the session market the day holds:
 - the near-month futures of the spread charts' pairs, TXFFF, EXFFF and FXFFF
   (on the listed index and its electronics and finance sectors), and TJFA7,
   a product of the extended session (ini/ext_future.ini), each with its day
-  from 08:45 (TJFA7 from 08:00, until 16:15).
+  from 08:45 (TJFA7 from 08:00, until 16:15);
+- the foreign indexes of ../intl_index_conf.dat (of the futures market, as
+  the feed carries them), each with its session's values to the clock.
 The file is some hundred KB; the demo writes it at start, into its own folder.
 It prints "SERIALS id=n ...": the serial each instrument's live trades go on
 from (one past its history).
@@ -61,6 +63,14 @@ NEAR_MONTHS = [("TXFFF", 17000.0, 0, 1.0, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 6
                ("EXFFF", 230.0, 13, 0.1, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 60),
                ("FXFFF", 270.0, 17, 0.1, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 60),
                ("TJFA7", 2500.0, None, 0.5, 8 * 3600, 16 * 3600 + 15 * 60)]
+
+# The foreign indexes of ini/intl_index_conf.dat (tests/peers): id,
+# reference, first and last second of the session in Taiwan's time (a
+# session past midnight ends after 24:00), the step of its walk.
+FOREIGN = [("DJII", 38000.0, 22 * 3600 + 30 * 60, 29 * 3600, 1.0), ("NASI", 16500.0, 22 * 3600 + 30 * 60, 29 * 3600, 1.0),
+           ("SPXI", 5000.0, 22 * 3600 + 30 * 60, 29 * 3600, 0.1), ("N22I", 39000.0, 8 * 3600, 14 * 3600, 1.0),
+           ("KOSI", 2600.0, 8 * 3600, 14 * 3600 + 30 * 60, 0.1), ("HSII", 17500.0, 9 * 3600 + 30 * 60, 16 * 3600, 1.0),
+           ("DAXI", 18000.0, 16 * 3600, 24 * 3600 + 30 * 60, 1.0), ("FTSI", 8000.0, 16 * 3600, 24 * 3600 + 30 * 60, 0.1)]
 
 
 def hms(second):
@@ -269,6 +279,21 @@ def near_month_history(cid, ref, slot, step, first, until):
     return "\n".join(lines) + "\n" if lines else ""
 
 
+def foreign_history(cid, ref, first, last, step, clock):
+    """A foreign index's session, a value every five minutes from its open
+    to the demo's clock (a session past midnight that the clock has not
+    reached yet: the one that ended this morning), waving around its
+    reference."""
+    until = clock if clock >= first or last <= 24 * 3600 else clock + 24 * 3600
+    lines, day = [], Day()
+    for n, second in enumerate(minute_steps(min(until, last), 300, first)):
+        value = ref * (1 + 0.004 * math.sin(n / 11.0) + 0.0015 * math.sin(n / 3.0))
+        price = round(round(value / step) * step, 2)
+        day.trade(price, 0)
+        lines.append(tfe_line(n + 1, cid, hms(second), price, 0, 0, price - ref, day.high, day.low, day.opened))
+    return "\n".join(lines) + "\n" if lines else ""
+
+
 def widen(frame, extra):
     name, text = frame
     head, tail = text.split("</TICKS>", 1)
@@ -285,6 +310,8 @@ def build(session, until, stocks="day"):
                       for sid, k, c in option_ids())
     options += "".join("%s,%g,%g,%g,F,0,0,N,\n" % (cid, ref, round(ref * 1.1, 1), round(ref * 0.9, 1))
                        for cid, ref, _, _, _, _ in NEAR_MONTHS)
+    options += "".join("%s,%g,%g,%g,F,0,0,N,\n" % (cid, ref, round(ref * 1.1, 1), round(ref * 0.9, 1))
+                       for cid, ref, _, _, _ in FOREIGN)
     basic = scenario["on_login"][0]
     for i, frame in enumerate(basic):
         if frame[0] == "TSE_FORMER":
@@ -323,6 +350,8 @@ def build(session, until, stocks="day"):
     for cid, ref, slot, step, first, last in NEAR_MONTHS:
         history["TFE:" + cid] = {"ticks": near_month_history(cid, ref, slot, step, first, min(clock, last)),
                                  "bestfive": ""}
+    for cid, ref, first, last, step in FOREIGN:
+        history["TFE:" + cid] = {"ticks": foreign_history(cid, ref, first, last, step, clock), "bestfive": ""}
     for sid, k, c in option_ids():
         if abs(k - FUTURES) <= 300:
             history["TFE:" + sid] = {"ticks": futures_history(sid, option_ref(k, c), 1, until), "bestfive": ""}
