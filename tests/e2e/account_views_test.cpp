@@ -1,11 +1,12 @@
 // The demo account's query views on the demo's day, as a user asks them:
 // each opened on a page, its 重新查詢 pressed where the view waits for it.
-// The statement and the realised profits of today hold today's trades (an
-// odd-lot buy of 2317 and a day trade of 2330), the settlement estimate
-// shows the day trade's profit, and the short inventory's lots are those of
+// The statement and the realised profits of today hold today's trades (the
+// reply server's: two buys of 2330 and a sale, the sale and the first buy a
+// day trade), the settlement estimate shows the day trade's profit, and the short inventory's lots are those of
 // the stock the inventory shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,12 @@ TEST_F(AccountViews, TodaysStatementProfitsDayTradeAndShortLotsOfTheDemoAccount)
     open(3604);
     TfrmBGrid* bill = asked("TfrmBillDetail");
     ASSERT_NE(bill, nullptr);
-    EXPECT_TRUE(shows(bill, "stock_id", {"2317", "2330", "2330"})) << e2e::joined(e2e::grid_column(bill, "stock_id"));
+    EXPECT_TRUE(shows(bill, "stock_id", {"2330", "2330", "2330"})) << e2e::joined(e2e::grid_column(bill, "stock_id"));
     EXPECT_TRUE(shows(bill, "trade_date", {today, today, today}));
-    EXPECT_TRUE(shows(bill, "net_pay", {"-49,971", "-501,713", "503,524"}))
-            << e2e::joined(e2e::grid_column(bill, "net_pay"));
+    std::vector<std::string> paid = e2e::grid_column(bill, "net_pay");
+    paid.resize(std::min<std::size_t>(paid.size(), 3));
+    std::sort(paid.begin(), paid.end());
+    EXPECT_EQ(paid, (std::vector<std::string>{"-500,712", "-502,715", "503,524"}));
     auto* day = e2e::form_of<TfrmBGrid>("TfrmBillDay");
     ASSERT_NE(day, nullptr);
     EXPECT_TRUE(shows(day, "trade_date", {today})) << e2e::joined(e2e::grid_column(day, "trade_date"));
@@ -84,25 +87,26 @@ TEST_F(AccountViews, TodaysStatementProfitsDayTradeAndShortLotsOfTheDemoAccount)
     TfrmBGrid* profits = asked("TfrmHistPF");
     ASSERT_NE(profits, nullptr);
     EXPECT_TRUE(shows(profits, "stock_id", {"2330"})) << e2e::joined(e2e::grid_column(profits, "stock_id"));
-    EXPECT_TRUE(shows(profits, "profit", {"1,811"})) << e2e::joined(e2e::grid_column(profits, "profit"));
+    EXPECT_TRUE(shows(profits, "profit", {"2,812"})) << e2e::joined(e2e::grid_column(profits, "profit"));
     const int detail = profits->grid_col->get_col_idx("detail");
     ASSERT_GE(detail, 0);
     ASSERT_TRUE(profits->gidData->OnButtonClick);
     profits->gidData->OnButtonClick(profits->gidData, detail, 1);
     auto* fills = e2e::form_of<TfrmBGrid>("TfrmPFDetail");
     ASSERT_NE(fills, nullptr);
-    EXPECT_TRUE(shows(fills, "trade_price", {"501.00", "505.00"}))
+    EXPECT_TRUE(shows(fills, "trade_price", {"500.00", "505.00"}))
             << e2e::joined(e2e::grid_column(fills, "trade_price"));
     e2e::shot(page, 2, "account-realised");
 
-    // 交割試算: the odd-lot buy above, the day trade's profit below.
+    // 交割試算: the plain buy above, the day trade's profit below.
     open(3601);
     TfrmBGrid* settlement = asked("TfrmPayNAG");
     ASSERT_NE(settlement, nullptr);
-    EXPECT_TRUE(shows(settlement, "stock_id", {"2317"})) << e2e::joined(e2e::grid_column(settlement, "stock_id"));
+    EXPECT_TRUE(shows(settlement, "trade_price", {"502.00"}))
+            << e2e::joined(e2e::grid_column(settlement, "trade_price"));
     auto* day_trades = e2e::form_of<TfrmBGrid>("TfrmPayAG");
     ASSERT_NE(day_trades, nullptr);
-    EXPECT_TRUE(shows(day_trades, "profit", {"1,811"})) << e2e::joined(e2e::grid_column(day_trades, "profit"));
+    EXPECT_TRUE(shows(day_trades, "profit", {"2,812"})) << e2e::joined(e2e::grid_column(day_trades, "profit"));
     e2e::shot(page, 3, "account-settlement");
 
     // 融券庫存: the short line and its lots are of one stock.

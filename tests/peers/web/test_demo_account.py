@@ -48,13 +48,13 @@ class DemoAccountTest(unittest.TestCase):
             code, rows = ask("pbms1004", "9A01,1234567,%s,%s,,," % (today, today), reqdate)
             self.assertEqual(code, "000")
             self.assertEqual([(r[1], r[2], r[3], r[4]) for r in rows],
-                             [(today, "現股", "B", "2317"), (today, "現沖", "B", "2330"), (today, "現沖", "S", "2330")])
+                             [(today, "現沖", "B", "2330"), (today, "現股", "B", "2330"), (today, "現沖", "S", "2330")])
             self.assertTrue(all(len(r) == 31 for r in rows))
             _, rows = ask("pbms2004", "9A01,1234567,%s,%s" % (today, today), reqdate)
             self.assertEqual([(r[1], r[3], r[4]) for r in rows], [("2330", today, "現股互抵")])
         # A range of a year holds the earlier trades and sales too, in order.
         _, rows = ask("pbms1004", "9A01,1234567,2026/01/01,2026/12/28,,,", "20261228")
-        self.assertEqual(len(rows), 12)
+        self.assertEqual(len(rows), 13)
         self.assertEqual(rows, sorted(rows, key=lambda r: r[1]))
         _, rows = ask("pbms2004", "9A01,1234567,2026/01/01,2026/12/28", "20261228")
         self.assertEqual([r[3] for r in rows], ["2026/09/09", "2026/10/29", "2026/11/18", "2026/12/28"])
@@ -74,12 +74,20 @@ class DemoAccountTest(unittest.TestCase):
         _, profit = ask("pbms2004", "9A01,1234567,2026/12/28,2026/12/28", "20261228")
         self.assertEqual(profit[0][11], pair[11])
         _, fills = ask("pbms2005", "9A01,1234567,2026/12/28,2330", "20261228")
-        self.assertEqual([(f[5], f[7], f[4]) for f in fills], [("B", "501.00", "現股互抵"), ("S", "505.00", "現股互抵")])
-        # Today's settlement estimate: the odd-lot buy and the pair's legs.
+        self.assertEqual([(f[5], f[7], f[4]) for f in fills], [("B", "500.00", "現股互抵"), ("S", "505.00", "現股互抵")])
+        # Today's settlement estimate: the plain buy and the pair's legs.
         _, today = ask("pbms1003", "9A01,1234567", "20261228")
-        self.assertEqual([(r[2], r[4], r[6]) for r in today],
-                         [("現股", "2317", "500"), ("現沖", "2330", "1000"), ("現沖", "2330", "1000")])
+        self.assertEqual([(r[2], r[3], r[7]) for r in today],
+                         [("現沖", "B", "500.00"), ("現股", "B", "502.00"), ("現沖", "S", "505.00")])
         self.assertTrue(all(len(r) == 30 for r in today))
+
+    def test_todays_trades_are_the_reply_peers_day_book(self):
+        with open(os.path.join(HERE, "..", "reply", "demo_day.json"), encoding="utf-8") as f:
+            book = json.load(f)
+        fills = sorted((o["number"], o["side"], fill["price"], fill["lots"] * 1000)
+                       for o in book if o["account"].endswith("9A01123456") for fill in o["fills"])
+        _, rows = ask("pbms1004", "9A01,1234567,2026/12/28,2026/12/28,,,", "20261228")
+        self.assertEqual(sorted((r[21], r[3], r[7], int(r[6])) for r in rows), fills)
 
     def test_the_margin_and_short_lots_are_those_of_the_inventory(self):
         inventory = [r.split(",") for r in re.findall(r"<l>(.*?)</l>", demo_args()["replace"]["pbms3001"])]

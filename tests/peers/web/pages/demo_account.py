@@ -7,14 +7,15 @@ trading day T).
     code is not one of these services (the fixtures answer it then).
 
 The account 9A01-1234567 holds what the demo's inventory (pbms3001 of
-demo_pages.json) shows: 2330 in cash (2,000 shares bought on T-20) and on
-margin (1,000 on T-12), 2317 in cash (500 shares, an odd lot bought today)
-and short (2,000 sold on T-6). Today it also traded 2330 within the day
-(bought 1,000 at 501, sold them at 505). Earlier sales give a realised
-profit on T-40, T-75 and T-130.
+demo_pages.json) shows: 2330 in cash (1,000 shares bought on T-20, 1,000
+today) and on margin (1,000 on T-12), 2317 in cash (500 shares, an odd lot
+bought on T-2) and short (2,000 sold on T-6). Today's trades are the reply
+peer's day book's (reply/demo_day.json): 2330 bought at 500 and at 502,
+sold at 505, the sale and the buy at 500 a day trade. Earlier sales give a
+realised profit on T-40, T-60 and T-110.
 
-Services: pbms1003 (today's settlement estimate: the odd-lot buy; the day
-trade's legs are left to pbms4001), pbms4001 (the day trade), pbms1004
+Services: pbms1003 (today's settlement estimate: the buy at 502; the day
+trade's legs come too, which the terminal leaves to pbms4001), pbms4001 (the day trade), pbms1004
 (the statement, by the request's date range), pbms2004 (the realised
 profits, by the request's date range), pbms2005 (the fills of one realised
 trade: date and stock), pbms3002 and pbms3003 (the margin and short lots
@@ -52,17 +53,21 @@ TRADES = [
     (75, "融資", "B", "2317", 2000, 96.0, "H0004"),
     (60, "融資", "S", "2317", 2000, 103.5, "H0005"),
     (40, "現股", "S", "2330", 1000, 492.0, "H0006"),
-    (20, "現股", "B", "2330", 2000, 496.0, "H0007"),
+    (20, "現股", "B", "2330", 1000, 496.0, "H0007"),
     (12, "融資", "B", "2330", 1000, 498.0, "H0008"),
     (6, "融券", "S", "2317", 2000, 101.5, "H0009"),
-    (0, "現股", "B", "2317", 500, 99.8, "D0001"),
-    (0, "現沖", "B", "2330", 1000, 501.0, "D0002"),
-    (0, "現沖", "S", "2330", 1000, 505.0, "D0003"),
+    (2, "現股", "B", "2317", 500, 99.8, "H0010"),
+    # Today's, as the reply peer's day book (reply/demo_day.json) has them:
+    # the buy at 500 and the sale at 505 pair as the day trade.
+    (0, "現沖", "B", "2330", 1000, 500.0, "A0001"),
+    (0, "現股", "B", "2330", 1000, 502.0, "A0004"),
+    (0, "現沖", "S", "2330", 1000, 505.0, "A0005"),
 ]
+MARGIN_LOT, SHORT_LOT, DAY_BUY, DAY_SELL = 7, 8, 10, 12
 
 # The realised trades: days back, the sale (or cover) and the buy it closes
 # (indexes into TRADES), and the kind the service names it by.
-REALISED = [(110, 1, 0, "現股"), (60, 4, 3, "融資"), (40, 5, 2, "現股"), (0, 11, 10, "現股互抵")]
+REALISED = [(110, 1, 0, "現股"), (60, 4, 3, "融資"), (40, 5, 2, "現股"), (0, DAY_SELL, DAY_BUY, "現股互抵")]
 
 
 def amounts(kind, side, shares, price):
@@ -102,7 +107,7 @@ def bill_line(day, trade):
 
 
 def day_trade_profit():
-    buy, sell = TRADES[10], TRADES[11]
+    buy, sell = TRADES[DAY_BUY], TRADES[DAY_SELL]
     b = amounts(buy[1], buy[2], buy[4], buy[5])
     s = amounts(sell[1], sell[2], sell[4], sell[5])
     return s[3] + b[3]
@@ -153,7 +158,7 @@ def rows(code, fields, reqdate):
             out.append("<l>%s</l>" % ",".join(line))
         return "".join(out)
     if code == "pbms4001":
-        buy, sell = TRADES[10], TRADES[11]
+        buy, sell = TRADES[DAY_BUY], TRADES[DAY_SELL]
         b = amounts(buy[1], buy[2], buy[4], buy[5])
         s = amounts(sell[1], sell[2], sell[4], sell[5])
         return "<l>%s,X,2330,台積電,%d,%.0f,%.0f,%d,%d,%d,0,%d,%s,%s,現沖</l>" % (
@@ -170,13 +175,13 @@ def rows(code, fields, reqdate):
                 out += [fill_line(day, TRADES[bought], kind), fill_line(day, TRADES[sale], kind)]
         return "".join(out)
     if code == "pbms3002":
-        back, _, _, sid, shares, price, tid = TRADES[7]
+        back, _, _, sid, shares, price, tid = TRADES[MARGIN_LOT]
         loan = amounts("融資", "B", shares, price)[4]
         return "<l>%s,X,%s,Y,%s,%s,%.2f,%d,%d,%d,%d,%d,%d,0,503.00</l>" % (
             day_text(day, back, ""), tid, sid, NAMES[sid], price, shares, shares, loan, loan,
             503 * shares * 100 // loan, int(loan * 0.065 * back / 365))
     if code == "pbms3003":
-        back, _, _, sid, shares, price, tid = TRADES[8]
+        back, _, _, sid, shares, price, tid = TRADES[SHORT_LOT]
         amount, f, tax, _, _ = amounts("融券", "S", shares, price)
         deposit, proceeds = amount * 9 // 10, amount - f - tax
         return "<l>%s,X,%s,Y,%s,%s,%.2f,%d,%d,%d,%d,%d,%d,0,0,%d,%d,%d,100.50</l>" % (
