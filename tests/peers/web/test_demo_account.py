@@ -98,6 +98,21 @@ class DemoAccountTest(unittest.TestCase):
         _, shorts = ask("pbms3003", "9A01,1234567,,", "20261228")
         self.assertEqual([(s[4], int(s[8])) for s in shorts], [("2317", held[("融券", "2317")])])
         self.assertEqual((len(margin[0]), len(shorts[0])), (15, 19))
+        # The unrealised profits: a line for each holding of the inventory,
+        # its lots adding up to it.
+        _, sums = ask("pbms2001", "9A01,1234567,,", "20261228")
+        self.assertEqual({(r[3], r[1]): int(r[4]) for r in sums}, held)
+        _, lots = ask("pbms2002", "9A01,1234567,,", "20261228")
+        for r in sums:
+            mine = [l for l in lots if (l[3], l[5]) == (r[1], r[3])]
+            self.assertEqual(sum(int(l[7]) for l in mine), int(r[4]))
+            self.assertEqual(sum(int(l[14]) for l in mine), int(r[18]), r)
+        # The maintenance positions are the margin and short holdings.
+        _, positions = ask("pbms5002", "9A01,1234567", "20261228")
+        self.assertEqual([(p[2], p[4], int(p[6])) for p in positions],
+                         [("融資", "2330", held[("融資", "2330")]), ("融券", "2317", held[("融券", "2317")])])
+        _, total = ask("pbms5001", "9A01,1234567", "20261228")
+        self.assertEqual(total[0][1:4], ["合併", "999999", "合計"])
 
 
 if __name__ == "__main__":

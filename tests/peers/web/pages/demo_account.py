@@ -19,7 +19,10 @@ trade's legs come too, which the terminal leaves to pbms4001), pbms4001 (the day
 (the statement, by the request's date range), pbms2004 (the realised
 profits, by the request's date range), pbms2005 (the fills of one realised
 trade: date and stock), pbms3002 and pbms3003 (the margin and short lots
-behind the inventory's margin and short lines).
+behind the inventory's margin and short lines), pbms2001 and pbms2002 (the
+unrealised profits of the holdings, by stock and kind and lot by lot, at
+the demo's price levels), pbms5001 and pbms5002 (the maintenance ratios of
+the margin and short positions and of the account).
 """
 
 import datetime
@@ -135,6 +138,84 @@ def fill_line(day, trade, realised_kind):
         sid, NAMES[sid], day_text(day, back), realised_kind, side, shares, price, amount, f, tax, net, tid)
 
 
+# The market prices the unrealised profits and the maintenance ratios are
+# figured at (the levels the demo's live trades go on around).
+PRICES = {"2330": 503.0, "2317": 100.5}
+# The lots behind the inventory (indexes into TRADES).
+LOTS = [6, 11, 7, 9, SHORT_LOT]
+
+
+def lot_figures(trade):
+    """A lot's cost, its value at the market price and the profit."""
+    _, kind, side, sid, shares, price, _ = trade
+    amount, f, tax, _, loan = amounts(kind, side, shares, price)
+    market = int(round(shares * PRICES[sid]))
+    if kind == "融券":
+        deposit = amount * 9 // 10
+        profit = (amount - f - tax) - (market + fee(market))
+        return deposit, deposit + profit, profit
+    cost = amount - loan + f
+    value = market - fee(market) - int(market * TAX) - loan
+    return cost, value, value - cost
+
+
+def ratio(profit, cost):
+    return "%.2f" % (profit * 100.0 / cost) if cost else "0"
+
+
+def unrealised_lots(day):
+    out = []
+    for i in LOTS:
+        trade = TRADES[i]
+        back, kind, side, sid, shares, price, tid = trade
+        cost, value, profit = lot_figures(trade)
+        out.append("<l>X,%s,%s,%s,%s,%s,%s,%d,%.2f,0,%d,%.2f,0,%d,%d,%s,0,%d</l>" % (
+            day_text(day, back), tid, sid, NAMES[sid], kind, side, shares, price, cost, PRICES[sid], value, profit,
+            ratio(profit, cost), fee(int(round(shares * price)))))
+    return "".join(out)
+
+
+def unrealised_sums():
+    """One line a stock and kind, its lots added."""
+    sums = {}
+    for i in LOTS:
+        _, kind, _, sid, shares, price, _ = TRADES[i]
+        cost, value, profit = lot_figures(TRADES[i])
+        s = sums.setdefault((sid, kind), [0, 0.0, 0, 0, 0])
+        s[0] += shares
+        s[1] += shares * price
+        s[2] += cost
+        s[3] += value
+        s[4] += profit
+    return "".join("<l>X,%s,%s,%s,%d,%.2f,0,%d,0,0,0,0,0,0,0,%.2f,0,%d,%d,%s,0,0,0</l>" % (
+        sid, NAMES[sid], kind, shares, total / shares, cost, PRICES[sid], value, profit, ratio(profit, cost))
+        for (sid, kind), (shares, total, cost, value, profit) in sums.items())
+
+
+def maintenance(day):
+    """The margin and short positions with their maintenance ratios, and
+    the account's combined line."""
+    m_back, _, _, m_sid, m_shares, m_price, m_tid = TRADES[MARGIN_LOT]
+    s_back, _, _, s_sid, s_shares, s_price, s_tid = TRADES[SHORT_LOT]
+    m_amount, _, _, _, loan = amounts("融資", "B", m_shares, m_price)
+    m_value = int(round(m_shares * PRICES[m_sid]))
+    s_amount, s_fee, s_tax, _, _ = amounts("融券", "S", s_shares, s_price)
+    deposit, proceeds = s_amount * 9 // 10, s_amount - s_fee - s_tax
+    s_value = int(round(s_shares * PRICES[s_sid]))
+    combined = (m_value + deposit + proceeds) * 100.0 / (loan + s_value)
+    positions = [
+        "<l>%s,X,融資,買,%s,%s,%d,%.2f,%.2f,%d,%d,%d,0,0,%.2f,%s,0</l>" % (
+            day_text(day, m_back), m_sid, NAMES[m_sid], m_shares, m_price, PRICES[m_sid], m_amount, loan,
+            m_amount - loan, m_value * 100.0 / loan, m_tid),
+        "<l>%s,X,融券,賣,%s,%s,%d,%.2f,%.2f,%d,0,0,%d,%d,%.2f,%s,0</l>" % (
+            day_text(day, s_back), s_sid, NAMES[s_sid], s_shares, s_price, PRICES[s_sid], s_amount, proceeds, deposit,
+            (deposit + proceeds) * 100.0 / s_value, s_tid),
+    ]
+    total = "<l>X,合併,999999,合計,%d,0,0,%d,%d,%d,%d,%d,%.2f,%d,%d,1,1,0,0</l>" % (
+        m_shares + s_shares, m_value + s_value, loan, m_amount - loan, proceeds, deposit, combined, loan, s_value)
+    return positions, total
+
+
 def in_range(date, start, end):
     return (not start or start <= date) and (not end or date <= end)
 
@@ -174,6 +255,14 @@ def rows(code, fields, reqdate):
             if day_text(day, back) == date and TRADES[sale][3] == sid:
                 out += [fill_line(day, TRADES[bought], kind), fill_line(day, TRADES[sale], kind)]
         return "".join(out)
+    if code == "pbms2001":
+        return unrealised_sums()
+    if code == "pbms2002":
+        return unrealised_lots(day)
+    if code == "pbms5002":
+        return "".join(maintenance(day)[0])
+    if code == "pbms5001":
+        return maintenance(day)[1]
     if code == "pbms3002":
         back, _, _, sid, shares, price, tid = TRADES[MARGIN_LOT]
         loan = amounts("融資", "B", shares, price)[4]
