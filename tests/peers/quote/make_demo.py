@@ -283,11 +283,14 @@ def foreign_history(cid, ref, first, last, step, clock):
     """A foreign index's session, a value every five minutes from its open
     to the demo's clock (a session past midnight that the clock has not
     reached yet: the one that ended this morning), waving around its
-    reference."""
+    reference and back to it at the last value."""
     until = clock if clock >= first or last <= 24 * 3600 else clock + 24 * 3600
     lines, day = [], Day()
-    for n, second in enumerate(minute_steps(min(until, last), 300, first)):
-        value = ref * (1 + 0.004 * math.sin(n / 11.0) + 0.0015 * math.sin(n / 3.0))
+    steps = list(minute_steps(min(until, last), 300, first))
+    for n, second in enumerate(steps):
+        # The wave ends on the reference, around which the live values go on.
+        k = len(steps) - 1 - n
+        value = ref * (1 + 0.004 * math.sin(k / 11.0) + 0.0015 * math.sin(k / 3.0))
         price = round(round(value / step) * step, 2)
         day.trade(price, 0)
         lines.append(tfe_line(n + 1, cid, hms(second), price, 0, 0, price - ref, day.high, day.low, day.opened))

@@ -303,6 +303,24 @@ class DemoDayTest(unittest.TestCase):
         self.assertEqual(len(stored), 62)
         self.assert_records_agree_with_their_trades("TSE:2330", stored)
 
+    def test_the_foreign_indexes_of_the_demos_list_have_their_basic_data_and_session(self):
+        with open(os.path.join(HERE, "..", "intl_index_conf.dat"), encoding="utf-8") as f:
+            listed = [l.split(",") for l in f.read().splitlines() if l and not l.startswith("#")]
+        self.assertEqual(len(listed), 8)
+        basic = self.scenario["on_login"][0][2][1]
+        for fields in listed:
+            cid, opens = fields[0], fields[2] + ":00"
+            self.assertIn("\n%s," % cid, basic)
+            ref = float(basic.split("\n%s," % cid)[1].split(",")[0])
+            ticks = [l.split(",") for l in self.scenario["history"]["TFE:" + cid]["ticks"].split("\n") if l]
+            # At 10:00:30 the Asian sessions have run from their open, the
+            # others' sessions are last night's, whole; each ends on its
+            # reference, where the live values go on.
+            self.assertEqual(ticks[0][2], opens, cid)
+            self.assertEqual(ticks[-1][2], "10:00:00" if fields[5] == "亞洲" else fields[3] + ":00", cid)
+            self.assertEqual(float(ticks[-1][5]), ref, cid)
+            self.assertEqual(int(self.serials[cid]), len(ticks) + 1)
+
     def test_the_session_stocks_keep_their_serials_with_records_that_agree(self):
         out = subprocess.run([sys.executable, os.path.join(HERE, "make_demo.py"), self.day, "--until", "13:30:00",
                               "--stocks", "session"], check=True, capture_output=True, text=True).stdout
