@@ -100,9 +100,9 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
 # The demo's market: every second a trade of each watch-list stock, odd-lot
 # series, warrant, the futures month, a few options and the foreign
 # indexes, the prices walking a scripted cycle of ticks around the day's
-# level, looped for as long as the
-# run lasts (serials go on from the scenario's history), the book each stock's
-# and warrant's trade left on a record of its own, the main indexes at
+# level, looped for as long as the run lasts (serials go on from the
+# scenario's history), the book each stock's and warrant's trade left on a
+# record of its own, the main indexes at
 # the wall clock's time going on from their history, and a notice a minute
 # (sent to the reply peer). Each trade
 # joins the server's history too, so a login at any time gets the day so far.
