@@ -98,10 +98,11 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
   "book": sys.argv[3], "day": sys.argv[4]}))' "$_accepted" "$_market" "$_book" "$_peers_src/reply/demo_day.json" >&"$_reply_in"
 
 # The demo's market: every second a trade of each watch-list stock, odd-lot
-# series, warrant, the futures month and a few options, the prices walking a
-# scripted cycle of ticks around the day's level, looped for as long as the
-# run lasts (serials go on from the scenario's history), the book each stock's
-# and warrant's trade left on a record of its own, the main indexes at
+# series, warrant, the futures month, a few options and the foreign
+# indexes, the prices walking a scripted cycle of ticks around the day's
+# level, looped for as long as the run lasts (serials go on from the
+# scenario's history), the book each stock's and warrant's trade left on a
+# record of its own, the main indexes at
 # the wall clock's time going on from their history, and a notice a minute
 # (sent to the reply peer). Each trade
 # joins the server's history too, so a login at any time gets the day so far.
@@ -111,10 +112,10 @@ python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1],
 printf 'recordlive on\n' >&"$_quote_in"
 (
   # market id serial base-price-in-cents tick-in-cents reference-price
-  stocks=("TSE 2330 4 50300 100 500.00" "TSE 2317 1 10050 50 100.00" "OTC 6488 3 60200 100 600.00"
-    "OTC 8069 1 8000 10 80.00")
-  # The odd lots, the warrants, the futures month and the options near the
-  # money, their serials going on from the demo day's history.
+  stocks=()
+  # The watch list's stocks, the odd lots, the warrants, the futures month
+  # and the options near the money, their serials going on from the demo
+  # day's history (the watch list's stocks walk there to their base price).
   serial_of() {
     local word
     for word in $_serials; do
@@ -122,11 +123,14 @@ printf 'recordlive on\n' >&"$_quote_in"
     done
     echo 1
   }
-  for live in "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
+  for live in "TSE 2330 50300 100 500.00" "TSE 2317 10050 50 100.00" "OTC 6488 60200 100 600.00" \
+    "OTC 8069 8000 10 80.00" "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
     "TSE 03123P 150 1 1.50" "TSE 03123C 215 1 2.10" "TSE 70123Y 95 1 0.95" "TSE 031234 345 2 3.40" \
     "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "TFE TXFFF 1700500 500 17000" "TFE EXFFF 23050 50 230" \
     "TFE FXFFF 27050 50 270" "TFE TJFA7 250200 200 2500" "TFE TXO17000A7 15200 100 151" \
-    "TFE TXO17000M7 15000 100 151" "TFE TXO17100A7 10600 100 105" "TFE TXO16900M7 10500 100 105"; do
+    "TFE TXO17000M7 15000 100 151" "TFE TXO17100A7 10600 100 105" "TFE TXO16900M7 10500 100 105" \
+    "TFE DJII 3800000 100 38000" "TFE NASI 1650000 100 16500" "TFE SPXI 500000 10 5000" "TFE N22I 3900000 100 39000" \
+    "TFE KOSI 260000 10 2600" "TFE HSII 1750000 100 17500" "TFE DAXI 1800000 100 18000" "TFE FTSI 800000 10 8000"; do
     read -r market id base tick ref <<< "$live"
     stocks+=("$market $id $(serial_of "$id") $base $tick $ref")
   done
@@ -220,6 +224,8 @@ cp "$_peers_src/Indy_OS.dat" "$VANTORIA_HOME/ini/Indy_OS.dat"
 # (TXF, EXF, FXF), and the products of the extended futures session (TJF).
 cp "$_peers_src/TseOtc.ini" "$VANTORIA_HOME/ini/TseOtc.ini"
 cp "$_peers_src/ext_future.ini" "$VANTORIA_HOME/ini/ext_future.ini"
+# The foreign indexes of 外國指數, by area, with their sessions.
+cp "$_peers_src/intl_index_conf.dat" "$VANTORIA_HOME/ini/intl_index_conf.dat"
 # The user's switches, for a new user: order confirmation, the trade sound
 # and the real-time notices (which show the price alerts) on.
 [ -f "$VANTORIA_HOME/ini/common.ini" ] || printf 'TRADE_SOUND=Y\r\nORDER_CONFIRM=Y\r\nRT_MSG=Y\r\n' > "$VANTORIA_HOME/ini/common.ini"

@@ -155,6 +155,9 @@ void TfrmWarrantBoard::show_Data() {
     }
     TfrmInfoGrid::show_Data();
     shown_once = true;
+    // A board handed its stock before it first showed (a page placing it
+    // with the stock) lists that stock's warrants at once.
+    if (!warrant_list.empty()) filter_data();
 }
 
 bool TfrmWarrantBoard::passes(const std::string& id, const std::string& issuer) const {

@@ -90,15 +90,16 @@ TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {
     log_in();
     auto* watch = e2e::form_of<TfrmInfoGrid>("TfrmTSSelfBoard");
     ASSERT_NE(watch, nullptr);
-    // The quote server's history: 2330's third trade, 6488's second.
+    // The quote server's history: 2330's third trade (of 501, 502 and 503),
+    // 6488's second (of 601 and 602), the day's high and low theirs.
     expect_cells(watch, {{"2330", "tP", "503.00"},
                          {"2330", "UpDn", "▲3.00"},
-                         {"2330", "tU", "505.00"},
-                         {"2330", "tD", "499.00"},
+                         {"2330", "tU", "503.00"},
+                         {"2330", "tD", "501.00"},
                          {"2330", "totQ", "165"},
                          {"6488", "tP", "602.00"},
                          {"6488", "UpDn", "▲2.00"},
-                         {"6488", "tD", "598.00"}});
+                         {"6488", "tD", "601.00"}});
     // Each price is coloured against the same reference as its change.
     for (const char* id : {"2330", "2317", "6488", "8069"}) {
         if (!e2e::board_cell(watch, id, "tP").empty()) {
@@ -120,7 +121,7 @@ TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {
     EXPECT_EQ(inventory->get_row("2317"), 2);
     expect_cells(inventory, {{"2330", "stock_name", "台積電"},
                              {"2330", "tP", "503.00"},
-                             {"2330", "tU", "505.00"},
+                             {"2330", "tU", "503.00"},
                              {"2317", "stock_name", "鴻海"},
                              // The demo layout shows the holdings' quantities: cash, margin, short.
                              {"2330", "cdYQ", "2000"},

@@ -58,10 +58,12 @@ bool Broker::start() {
     update_list.args_json = R"({"folder": ")" + no_updates + R"(", "clock": "20:00:00"})";
     web.set_page("POST", "/VozOzar/Logon/UpdateInfo.aspx", update_list);
     // The demo's market day (as scripts/start_peers.sh writes it), its
-    // history the whole session so that the fixed evening hour follows it.
+    // history the whole session so that the fixed evening hour follows it;
+    // the watch list's stocks with the session's few stored trades, on whose
+    // serials the tests' trades go on.
     const std::string day = platform::base_folder() + "/peers/demo.json";
     const std::string make_day = "python3 '" + testsupport::source_path("tests/peers/quote/make_demo.py") + "' '" +
-                                 day + "' --until 13:30:00 > /dev/null";
+                                 day + "' --until 13:30:00 --stocks session > /dev/null";
     if (std::system(make_day.c_str()) != 0) return false;
     if (!quote.start(day)) return false;
     // The demo account's price alert (2330 at 508 or above), in a file the
@@ -106,8 +108,10 @@ void Broker::write_settings() const {
     write_text("ini/web.ini", "9A01=" + web.host() + "\r\n");
     // The default layouts a new user starts with, the index names of both
     // markets, the warrants of each underlying, the main indexes and sectors
-    // of the spread charts and the extended futures session (the demo's own).
-    for (const char* name : {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat", "TseOtc.ini", "ext_future.ini"}) {
+    // of the spread charts, the extended futures session and the foreign
+    // indexes (the demo's own).
+    for (const char* name :
+         {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat", "TseOtc.ini", "ext_future.ini", "intl_index_conf.dat"}) {
         std::ifstream in(testsupport::source_path(std::string("tests/peers/") + name), std::ios::binary);
         write_text(std::string("ini/") + name,
                    std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));

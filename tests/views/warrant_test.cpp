@@ -127,6 +127,19 @@ TEST_F(Warrants, BoardFiltersByIssuerAndKindAndShowsLiveQuotes) {
     shot(b, "board-WarrantBoard");
 }
 
+// A page places the board with its stock: handed the stock before its first
+// show, it lists the warrants then.
+TEST_F(Warrants, ABoardHandedItsStockBeforeItFirstShowsListsItsWarrants) {
+    auto* b = NewForm<TfrmWarrantBoard>(Application, new_host(1100, 700));
+    form = b;
+    b->setAlign(alClient);
+    b->isOnTop = true;
+    b->Show();
+    b->set_Data("2330");
+    b->show_Data();
+    EXPECT_EQ(row_ids(b), kGroup);
+}
+
 class Area : public ::testing::Test {
 protected:
     void SetUp() override {

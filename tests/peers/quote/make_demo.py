@@ -4,10 +4,16 @@ every screen's data beside it, its history running from 09:00 to a given
 time of the day, so that the demo's live records (sent at the wall clock's
 time) go on from it.
 
-    python3 make_demo.py OUT.json [--until HH:MM:SS]
+    python3 make_demo.py OUT.json [--until HH:MM:SS] [--stocks day|session]
 
 --until defaults to the local time now; the history stops at 13:30 however
-late it is. Beside the session market the day holds:
+late it is. --stocks says what the watch list's stocks (2330, 2317, 6488,
+8069) have stored: "day" (the default, the demo run's) a trade a minute from
+09:00, walking from the reference to where the live trades of
+scripts/start_peers.sh go on; "session" the session market's few trades
+(2330's three, 6488's two), on whose serials the end-to-end tests' trades go
+on. Either way each stored record's open, high, low and total agree with the
+trades before it. Beside the session market the day holds:
 - the main indexes 999999 and 999998, one record a minute from 09:00, their
   43 and 26 sector values waving around their references, the amounts and
   the buy and sell counts rising (the records of `index_line`, whose live
@@ -24,7 +30,9 @@ late it is. Beside the session market the day holds:
 - the near-month futures of the spread charts' pairs, TXFFF, EXFFF and FXFFF
   (on the listed index and its electronics and finance sectors), and TJFA7,
   a product of the extended session (ini/ext_future.ini), each with its day
-  from 08:45 (TJFA7 from 08:00, until 16:15).
+  from 08:45 (TJFA7 from 08:00, until 16:15);
+- the foreign indexes of ../intl_index_conf.dat (of the futures market, as
+  the feed carries them), each with its session's values to the clock.
 The file is some hundred KB; the demo writes it at start, into its own folder.
 It prints "SERIALS id=n ...": the serial each instrument's live trades go on
 from (one past its history).
@@ -55,6 +63,18 @@ NEAR_MONTHS = [("TXFFF", 17000.0, 0, 1.0, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 6
                ("EXFFF", 230.0, 13, 0.1, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 60),
                ("FXFFF", 270.0, 17, 0.1, 8 * 3600 + 45 * 60, 13 * 3600 + 45 * 60),
                ("TJFA7", 2500.0, None, 0.5, 8 * 3600, 16 * 3600 + 15 * 60)]
+
+# The foreign indexes of ini/intl_index_conf.dat (tests/peers): id,
+# reference, first and last second of the session in Taiwan's time (a
+# session past midnight ends after 24:00), the step of its walk.
+FOREIGN = [("DJII", 38000.0, 22 * 3600 + 30 * 60, 29 * 3600, 1.0),
+           ("NASI", 16500.0, 22 * 3600 + 30 * 60, 29 * 3600, 1.0),
+           ("SPXI", 5000.0, 22 * 3600 + 30 * 60, 29 * 3600, 0.1),
+           ("N22I", 39000.0, 8 * 3600, 14 * 3600, 1.0),
+           ("KOSI", 2600.0, 8 * 3600, 14 * 3600 + 30 * 60, 0.1),
+           ("HSII", 17500.0, 9 * 3600 + 30 * 60, 16 * 3600, 1.0),
+           ("DAXI", 18000.0, 16 * 3600, 24 * 3600 + 30 * 60, 1.0),
+           ("FTSI", 8000.0, 16 * 3600, 24 * 3600 + 30 * 60, 0.1)]
 
 
 def hms(second):
@@ -140,9 +160,25 @@ def option_ids():
         yield "TXO%05dM7" % k, k, False
 
 
-def tfe_line(serial, cid, time, price, vol, total, change):
+def tfe_line(serial, cid, time, price, vol, total, change, high, low, opened):
     return ",".join([str(serial), cid, time, "%.1f" % (price - 1), "%.1f" % (price + 1), "%.1f" % price, str(vol),
-                     str(total), "%.1f" % change, "%.1f" % price, "%.1f" % price, "%.1f" % price, "", ""])
+                     str(total), "%.1f" % change, "%.1f" % high, "%.1f" % low, "%.1f" % opened, "", ""])
+
+
+class Day:
+    """The running day of one instrument: open, high, low and total volume
+    after each trade, as the market's records carry them."""
+
+    def __init__(self):
+        self.opened = self.high = self.low = None
+        self.total = 0
+
+    def trade(self, price, vol):
+        if self.opened is None:
+            self.opened = self.high = self.low = price
+        self.high, self.low = max(self.high, price), min(self.low, price)
+        self.total += vol
+        return self
 
 
 def minute_steps(until, every, start=START):
@@ -163,28 +199,68 @@ def book(price, tick):
 def stock_history(sid, ref, tick, until):
     """A stock's day, a trade every five minutes from 09:00: its tick lines
     and the best five its last trade left ("" for both before the open)."""
-    lines, total, high, low = [], 0, ref, ref
-    first = price = None
+    lines, day, price = [], Day(), None
     for n, second in enumerate(minute_steps(until, 300)):
         price = round(ref + tick * ((n % 9) - 3), 2)
-        first = price if first is None else first
-        high, low = max(high, price), min(low, price)
-        vol = 1 + n % 4
-        total += vol
-        lines.append(text_tick(n + 1, sid, hms(second), "%.2f" % price, vol, total, "%.2f" % (price - ref),
-                               "%.2f" % high, "%.2f" % low, "%.2f" % first, "%.2f" % (price - tick),
-                               "%.2f" % price))
+        lines.append(stock_line(n + 1, sid, second, price, 1 + n % 4, ref, tick, day))
     if not lines:
         return "", ""
     return "\n".join(lines) + "\n", book(price, tick)
 
 
+def stock_line(serial, sid, second, price, vol, ref, tick, day):
+    """A stored trade of a stock and the day after it."""
+    day.trade(price, vol)
+    return text_tick(serial, sid, hms(second), "%.2f" % price, vol, day.total, "%.2f" % (price - ref),
+                     "%.2f" % day.high, "%.2f" % day.low, "%.2f" % day.opened, "%.2f" % (price - tick),
+                     "%.2f" % price)
+
+
+# The watch list's stocks: market, id, reference, tick, and the price the
+# demo's live trades go on around (scripts/start_peers.sh).
+WATCHED = [("TSE", "2330", 500.0, 0.5, 503.0), ("TSE", "2317", 100.0, 0.5, 100.5),
+           ("OTC", "6488", 600.0, 1.0, 602.0), ("OTC", "8069", 80.0, 0.1, 80.0)]
+
+
+def watched_day(sid, ref, tick, live, until):
+    """A watched stock's stored day, a trade a minute from 09:00: from the
+    reference to the live trades' level, waving a few ticks either side,
+    the volumes heavier after the open and before the close."""
+    lines, day, price = [], Day(), ref
+    steps = list(minute_steps(until, 60))
+    for n, second in enumerate(steps):
+        share = n / max(1, len(steps) - 1)
+        wave = 4 * math.sin(n / 17.0) + 2 * math.sin(n / 5.0 + int(sid) % 7)
+        price = round(ref + tick * round((live - ref) * share / tick + wave), 2)
+        vol = max(1, int(round(minute_amount(n) * (3 + n * 7 % 5) * (1 + int(sid) % 4))))
+        lines.append(stock_line(n + 1, sid, second, price, vol, ref, tick, day))
+    if not lines:
+        return "", ""
+    return "\n".join(lines) + "\n", book(price, tick)
+
+
+def agreeing(ticks):
+    """Stored stock trades with each record's open, high, low and total
+    made to agree with the trades up to it (the volumes taken from the
+    totals' steps, so the day's volume stays)."""
+    out, day, last = [], Day(), 0
+    for line in (l for l in ticks.split("\n") if l):
+        f = line.split(",")
+        total = int(f[7])
+        vol, last = max(0, total - last), total
+        day.trade(float(f[3]), vol)
+        f[4], f[9], f[10], f[14] = str(vol), "%.2f" % day.high, "%.2f" % day.low, "%.2f" % day.opened
+        out.append(",".join(f))
+    return "\n".join(out) + "\n" if out else ""
+
+
 def futures_history(cid, ref, step, until):
-    lines, total = [], 0
+    lines, day = [], Day()
     for n, second in enumerate(minute_steps(until, 300)):
         price = ref + step * ((n % 7) - 3)
-        total += 2 + n % 3
-        lines.append(tfe_line(n + 1, cid, hms(second), price, 2 + n % 3, total, price - ref))
+        day.trade(price, 2 + n % 3)
+        lines.append(tfe_line(n + 1, cid, hms(second), price, 2 + n % 3, day.total, price - ref, day.high, day.low,
+                              day.opened))
     return "\n".join(lines) + "\n" if lines else ""
 
 
@@ -192,7 +268,7 @@ def near_month_history(cid, ref, slot, step, first, until):
     """A near-month future's day, a trade a minute: on the index it follows
     (the index of that second, a basis that wanders and a little noise) or
     on a walk of its own; before the index opens it holds the reference."""
-    lines, total = [], 0
+    lines, day = [], Day()
     for n, second in enumerate(minute_steps(until, 60, first)):
         if slot is None:
             value = ref * (1 + 0.006 * math.sin(n / 50.0) + 0.002 * math.sin(n / 9.0))
@@ -201,8 +277,27 @@ def near_month_history(cid, ref, slot, step, first, until):
             value += ref * (0.0015 * math.sin(n / 30.0) + 0.0004 * ((n * 7919) % 5 - 2))
         price = round(round(value / step) * step, 2)
         vol = 1 + (n * 7) % 13
-        total += vol
-        lines.append(tfe_line(n + 1, cid, hms(second), price, vol, total, price - ref))
+        day.trade(price, vol)
+        lines.append(tfe_line(n + 1, cid, hms(second), price, vol, day.total, price - ref, day.high, day.low,
+                              day.opened))
+    return "\n".join(lines) + "\n" if lines else ""
+
+
+def foreign_history(cid, ref, first, last, step, clock):
+    """A foreign index's session, a value every five minutes from its open
+    to the demo's clock (a session past midnight that the clock has not
+    reached yet: the one that ended this morning), waving around its
+    reference and back to it at the last value."""
+    until = clock if clock >= first or last <= 24 * 3600 else clock + 24 * 3600
+    lines, day = [], Day()
+    steps = list(minute_steps(min(until, last), 300, first))
+    for n, second in enumerate(steps):
+        # The wave ends on the reference, around which the live values go on.
+        k = len(steps) - 1 - n
+        value = ref * (1 + 0.004 * math.sin(k / 11.0) + 0.0015 * math.sin(k / 3.0))
+        price = round(round(value / step) * step, 2)
+        day.trade(price, 0)
+        lines.append(tfe_line(n + 1, cid, hms(second), price, 0, 0, price - ref, day.high, day.low, day.opened))
     return "\n".join(lines) + "\n" if lines else ""
 
 
@@ -212,7 +307,7 @@ def widen(frame, extra):
     return [name, head + extra + "</TICKS>" + tail]
 
 
-def build(session, until):
+def build(session, until, stocks="day"):
     scenario = json.loads(json.dumps(session))
     clock = until
     until = min(until, END)
@@ -222,6 +317,8 @@ def build(session, until):
                       for sid, k, c in option_ids())
     options += "".join("%s,%g,%g,%g,F,0,0,N,\n" % (cid, ref, round(ref * 1.1, 1), round(ref * 0.9, 1))
                        for cid, ref, _, _, _, _ in NEAR_MONTHS)
+    options += "".join("%s,%g,%g,%g,F,0,0,N,\n" % (cid, ref, round(ref * 1.1, 1), round(ref * 0.9, 1))
+                       for cid, ref, _, _, _ in FOREIGN)
     basic = scenario["on_login"][0]
     for i, frame in enumerate(basic):
         if frame[0] == "TSE_FORMER":
@@ -241,6 +338,13 @@ def build(session, until):
     second = scenario["on_login"][1]
     second[:] = [f for f in second if "<ID>main</ID>" not in f[1]] + mains
     history = scenario.setdefault("history", {})
+    for market, sid, ref, tick, live in WATCHED:
+        key = "%s:%s" % (market, sid)
+        if stocks == "day":
+            ticks, five = watched_day(sid, ref, tick, live, until)
+            history[key] = {"ticks": ticks, "bestfive": five}
+        elif key in history:
+            history[key]["ticks"] = agreeing(history[key]["ticks"])
     # An odd lot's history is its market's (the client asks for TSE, as for
     # the board lot).
     for sid, ref, tick in (("2330.BT", 500.0, 0.5), ("2317.BT", 100.0, 0.1)):
@@ -253,6 +357,8 @@ def build(session, until):
     for cid, ref, slot, step, first, last in NEAR_MONTHS:
         history["TFE:" + cid] = {"ticks": near_month_history(cid, ref, slot, step, first, min(clock, last)),
                                  "bestfive": ""}
+    for cid, ref, first, last, step in FOREIGN:
+        history["TFE:" + cid] = {"ticks": foreign_history(cid, ref, first, last, step, clock), "bestfive": ""}
     for sid, k, c in option_ids():
         if abs(k - FUTURES) <= 300:
             history["TFE:" + sid] = {"ticks": futures_history(sid, option_ref(k, c), 1, until), "bestfive": ""}
@@ -266,12 +372,13 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
     ap.add_argument("--until", default="")
+    ap.add_argument("--stocks", choices=("day", "session"), default="day")
     args = ap.parse_args()
     until = seconds_of(args.until) if args.until else seconds_of(datetime.datetime.now().strftime("%H:%M:%S"))
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "scenarios", "session.json"), encoding="utf-8") as f:
         session = json.load(f)
-    scenario, serials = build(session, until)
+    scenario, serials = build(session, until, args.stocks)
     with open(args.out, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False)
         f.write("\n")

@@ -498,7 +498,7 @@ class QuoteServer:
             value = ",".join(stock_record(serial, sid, time_text, price, vol, total, opened, high, low, change))
             line = ",".join([str(serial), sid, time_text, "%.2f" % price, str(vol), "%.2f" % (price - step),
                              "%.2f" % price, str(total), "%.2f" % change, "%.2f" % high, "%.2f" % low, "1", "2",
-                             "3", "%.2f" % (ref if ref is not None else price), "", "NNNNNNN"])
+                             "3", "%.2f" % opened, "", "NNNNNNN"])
         if self.record_live:
             with self.lock:
                 self.live_history.setdefault("%s:%s" % (stored, sid), []).append(line)

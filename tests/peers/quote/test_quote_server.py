@@ -249,11 +249,92 @@ class DemoDayTest(unittest.TestCase):
         self.assertEqual((last[2], last[3]), ("10:00:00", "1.50"))
         five = self.scenario["history"]["TSE:03123P"]["bestfive"].split(",")
         self.assertEqual((five[0], five[2], five[10], five[12]), ("1.49", "1.48", "1.50", "1.51"))
-        self.assertEqual(self.serials["2330"], "4")
         basic = self.scenario["on_login"][0]
         self.assertIn("03123P,", basic[0][1])
         self.assertIn("TXO16000M7,", basic[2][1])
         self.assertNotIn("TXO17000A7,120,1820,0.1,O,1,1", basic[2][1])
+
+    def assert_records_agree_with_their_trades(self, key, lines):
+        """Each stored record's open, high, low and total are those of the
+        trades up to it."""
+        prices, total = [], 0
+        for line in lines:
+            f = line.split(",")
+            prices.append(float(f[3]))
+            total += int(f[4])
+            self.assertEqual([float(f[14]), float(f[9]), float(f[10]), int(f[7])],
+                             [prices[0], max(prices), min(prices), total], "%s: %s" % (key, line))
+
+    def test_the_watch_lists_stocks_trade_every_minute_and_their_records_agree(self):
+        for key in ("TSE:2330", "TSE:2317", "OTC:6488", "OTC:8069"):
+            lines = [l for l in self.scenario["history"][key]["ticks"].split("\n") if l]
+            # One trade a minute from 09:00 to 10:00, serials from 1.
+            self.assertEqual([l.split(",")[2] for l in lines],
+                             ["%02d:%02d:00" % (9 + m // 60, m % 60) for m in range(61)], key)
+            self.assertEqual([int(l.split(",")[0]) for l in lines], list(range(1, 62)), key)
+            self.assertEqual(int(self.serials[key.split(":")[1]]), 62, key)
+            self.assert_records_agree_with_their_trades(key, lines)
+        # The odd lots, warrants and futures too (a futures tick carries its
+        # price in field 5 and open, high, low in 11, 9, 10).
+        for key in ("TSE:2330.BT", "TSE:03123P", "TSE:03124C"):
+            lines = [l for l in self.scenario["history"][key]["ticks"].split("\n") if l]
+            self.assert_records_agree_with_their_trades(key, lines)
+        for key in ("TFE:TXFA7", "TFE:TXFFF"):
+            prices = []
+            for line in (l for l in self.scenario["history"][key]["ticks"].split("\n") if l):
+                f = line.split(",")
+                prices.append(float(f[5]))
+                self.assertEqual([float(f[11]), float(f[9]), float(f[10])], [prices[0], max(prices), min(prices)],
+                                 "%s: %s" % (key, line))
+        # 2330's live trades go on from its stored day: the day's low and
+        # high are the stored trades', and the trade joins the history with
+        # the day's open.
+        lines = [l.split(",") for l in self.scenario["history"]["TSE:2330"]["ticks"].split("\n") if l]
+        low, high = min(float(f[3]) for f in lines), max(float(f[3]) for f in lines)
+        q, _ = login(self.peer.quote)
+        self.assertEqual(self.peer.cmd("recordlive on"), "OK")
+        self.assertTrue(self.peer.cmd("trade TSE 2330 62 %.2f 2 10:00:31 500.00" % (high - 0.5)).startswith("OK"))
+        f = read_frame(q).split("<VALUE>")[1].split(",")
+        self.assertEqual((f[13], f[14], f[15]), (lines[0][3], "%.2f" % high, "%.2f" % low))
+        s, _ = login(self.peer.storage)
+        read_frame(s)
+        read_frame(s)
+        stored = self.history(s, "TSE", "2330")
+        self.assertEqual(len(stored), 62)
+        self.assert_records_agree_with_their_trades("TSE:2330", stored)
+
+    def test_the_foreign_indexes_of_the_demos_list_have_their_basic_data_and_session(self):
+        with open(os.path.join(HERE, "..", "intl_index_conf.dat"), encoding="utf-8") as f:
+            listed = [l.split(",") for l in f.read().splitlines() if l and not l.startswith("#")]
+        self.assertEqual(len(listed), 8)
+        basic = self.scenario["on_login"][0][2][1]
+        for fields in listed:
+            cid, opens = fields[0], fields[2] + ":00"
+            self.assertIn("\n%s," % cid, basic)
+            ref = float(basic.split("\n%s," % cid)[1].split(",")[0])
+            ticks = [l.split(",") for l in self.scenario["history"]["TFE:" + cid]["ticks"].split("\n") if l]
+            # At 10:00:30 the Asian sessions have run from their open, the
+            # others' sessions are last night's, whole; each ends on its
+            # reference, where the live values go on.
+            self.assertEqual(ticks[0][2], opens, cid)
+            self.assertEqual(ticks[-1][2], "10:00:00" if fields[5] == "亞洲" else fields[3] + ":00", cid)
+            self.assertEqual(float(ticks[-1][5]), ref, cid)
+            self.assertEqual(int(self.serials[cid]), len(ticks) + 1)
+
+    def test_the_session_stocks_keep_their_serials_with_records_that_agree(self):
+        out = subprocess.run([sys.executable, os.path.join(HERE, "make_demo.py"), self.day, "--until", "13:30:00",
+                              "--stocks", "session"], check=True, capture_output=True, text=True).stdout
+        serials = dict(w.split("=") for w in out.split()[1:])
+        self.assertEqual((serials["2330"], serials["6488"]), ("4", "3"))
+        with open(self.day, encoding="utf-8") as f:
+            history = json.load(f)["history"]
+        lines = [l for l in history["TSE:2330"]["ticks"].split("\n") if l]
+        # The session's three trades at 501, 502 and 503, 165 shares in all.
+        self.assertEqual([l.split(",")[3] for l in lines], ["501.00", "502.00", "503.00"])
+        self.assertEqual(lines[-1].split(",")[7], "165")
+        self.assert_records_agree_with_their_trades("TSE:2330", lines)
+        self.assert_records_agree_with_their_trades(
+            "OTC:6488", [l for l in history["OTC:6488"]["ticks"].split("\n") if l])
 
     def history(self, storage, market, sid):
         storage.sendall(("REQSV<TYPE>%s</TYPE><ID>%s</ID><SERIAL>00000,%s</SERIAL>" % (market, sid, sid)).encode())

@@ -16,6 +16,9 @@ Page args (all optional):
   "fail_accounts": {"<account number>": "<form>"}: only those accounts fail
   "replace":       {"<service code>": "<l>...</l>..."}: the rows of that
                    service in place of its fixtures (the demo's own data)
+  "demo":          true: the demo account's settlement, statement, profit
+                   and lot services from demo_account.py, dated from the
+                   request's day
   "book":          true: the inventory and lot services (pbms3001-3003)
                    answer from the generated book of account_book.py, the
                    lots narrowed to the stock of field 3 when it is given;
@@ -58,6 +61,7 @@ import re
 import time
 
 import account_book
+import demo_account
 import profit_book
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -221,6 +225,10 @@ def handle(request):
     if form:
         return _failure(form, token)
     rows = args.get("replace", {}).get(token)
+    if rows is None and args.get("demo"):
+        rows = demo_account.rows(token, fields, reqdate)
+        if rows == "" and token in ("pbms2004", "pbms2005", "pbms1004"):
+            return _failure("nomatch", token)
     book_codes = ("pbms3001", "pbms3002", "pbms3003") + (("pbms2001",) if args.get("book_profit") else ())
     if rows is None and args.get("book") and token in book_codes:
         rows = account_book.book().rows(token, key, stock)
