@@ -101,6 +101,9 @@ void Broker::write_settings() const {
                        "\r\nPDC_IP=" +
                        web.host() + "\r\nUPLOAD_IP=" + web.host() + "\r\nREPORT_IP=" + web.host() +
                        "\r\nUPLOAD_UID=demolg001\r\nNOTE_FIRM_CODE=9A00\r\nRIGHT_POP=Y"
+                       "\r\nNOTE_SERVICE_TEL=(02)2345-6789 分機 100\r\nNOTE_SERVICE_EMAIL=service@broker.example.com"
+                       "\r\nNOTE_SERVICE_ADDR=台北市中正區示範路 1 號\r\nNOTE_SERVICE_MAIN_TEL=(02)2345-0000"
+                       "\r\nNOTE_SERVICE_INFO_SRC=示範資訊股份有限公司"
                        "\r\nQry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk\r\n");
     write_text("ini/branch.ini", "9A01 示範分公司\r\n");
     // The manual (使用教學) on the web peer, as scripts/start_peers.sh links it.
