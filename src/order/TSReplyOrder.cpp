@@ -74,10 +74,13 @@ const ColumnSpec kColumns[] = {
         {"expire_date", "有效日", 10, kHidden, kText},
 };
 
-// The wait before the next deferred pass over the whole grid: four times what the
-// last pass took (10 ms to a second), so that a burst of replies
-// leaves the GUI thread most of its time for the replies themselves.
-unsigned pause_after(unsigned elapsed_ms) { return std::clamp(4 * elapsed_ms, 10u, 1000u); }
+// The wait before the next deferred pass over the grid: four times what the
+// last pass took (50 ms to a second), so that a burst of replies leaves the
+// GUI thread most of its time for the replies themselves. A pass that costs
+// little (a refill writing only the changed rows) still waits 50 ms: twenty
+// passes a second keep the view current to the eye, and a burst does not
+// spend the time saved on more passes.
+unsigned pause_after(unsigned elapsed_ms) { return std::clamp(4 * elapsed_ms, 50u, 1000u); }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool setting_yes(const char* key) { return MyGVar::instance()->get(key) == "Y"; }
@@ -353,13 +356,15 @@ std::vector<NameValue*> OrderReplyCore::rst_rows(const std::vector<NameValue*>& 
         ", TD= " + MyTDay::instance()->get_value("t_date") + " \n");
     std::vector<NameValue*> passing;
     std::string lines;
+    // The clock read once for the lines of one pass (a pass takes milliseconds).
+    const std::string time_text = "time= " + FormatDateTime("hh:nn:ss", Now()) + ", ";
     for (NameValue* row : list) {
         if (!row) continue;
-        lines += "rstQ= " + row->get("rst_quan") + ", ttid= " + row->get("trade_tid_no") +
-                 ", code= " + row->get("response_code") + ", itype= " + row->get("item_type") +
-                 ", src_n= " + row->get("source_name") + ", ";
-        if (to_int_trim(row->get("rst_quan")) > 0) {
-            lines += "time= " + FormatDateTime("hh:nn:ss", Now()) + ", ";
+        const std::string rst_quan = row->get("rst_quan");
+        lines += "rstQ= " + rst_quan + ", ttid= " + row->get("trade_tid_no") + ", code= " + row->get("response_code") +
+                 ", itype= " + row->get("item_type") + ", src_n= " + row->get("source_name") + ", ";
+        if (to_int_trim(rst_quan) > 0) {
+            lines += time_text;
             if (cancellable(texts_of(*row), codes, false)) {
                 passing.push_back(row);
                 lines += "chkIns= true, row=1";
@@ -428,10 +433,15 @@ bool OrderReplyCore::fill_rst_changes() {
     }
     const std::vector<NameValue*> list = MyRtReply::instance()->get_list("ORDER", form.reg_filter, "");
     const std::vector<NameValue*> passing = rst_rows(list);
-    std::unordered_map<std::string, NameValue*> wanted;
+    std::vector<std::string> keys;
+    keys.reserve(passing.size());
+    std::unordered_set<std::string> wanted;
     wanted.reserve(passing.size());
     bool unique = true;
-    for (NameValue* row : passing) unique = wanted.emplace(row->get("unique_no"), row).second && unique;
+    for (NameValue* row : passing) {
+        keys.push_back(row->get("unique_no"));
+        unique = wanted.insert(keys.back()).second && unique;
+    }
     if (!unique) {
         // Two orders of one key: the whole refill shows both.
         fill_copies.clear();
@@ -449,10 +459,10 @@ bool OrderReplyCore::fill_rst_changes() {
         shown.erase(k);
         g->RemoveRows(r, 1);
     }
-    for (NameValue* row : passing) {
-        const std::string key = row->get("unique_no");
+    for (std::size_t i = 0; i < passing.size(); ++i) {
+        const std::string& key = keys[i];
         if (shown.count(key)) continue;
-        NameValue copy(*row);
+        NameValue copy(*passing[i]);
         const std::string date = copy.get("place_date"), time = copy.get("place_time");
         // The first row the order is newer than.
         int lo = 1, hi = g->RowCount();

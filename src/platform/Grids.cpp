@@ -207,7 +207,7 @@ public:
             for (int i = n; i < old; ++i) uncount(rows[i]);
             rows.resize(n);
             endRemoveRows();
-            recountMerges();
+            if (merges > 0) recountMerges();  // rows leaving make no merge
         }
     }
 
@@ -238,7 +238,7 @@ public:
         for (int i = at; i < at + count; ++i) uncount(rows[i]);
         rows.erase(rows.begin() + at, rows.begin() + at + count);
         endRemoveRows();
-        recountMerges();
+        if (merges > 0) recountMerges();
     }
 
     // The rows from `at` on, taken out whole.
@@ -252,7 +252,7 @@ public:
         taken.assign(std::make_move_iterator(rows.begin() + at), std::make_move_iterator(rows.end()));
         rows.erase(rows.begin() + at, rows.end());
         endRemoveRows();
-        recountMerges();
+        if (merges > 0) recountMerges();
         return taken;
     }
     // Rows taken before, put after the last row.

@@ -810,6 +810,8 @@ TEST_F(ReplyViews, ARefillAfterRepliesWritesOnlyTheirRowsAndShowsWhatAWholeRefil
     EXPECT_EQ(keys.front(), uno("0049"));
     EXPECT_EQ(row_of(rst, uno("0004")), -1);
     EXPECT_EQ(row_of(rst, uno("0043")), -1);
-    testsupport::render_to_home(rst, "reply_rst_after_replies");
+    shot(rst, "reply_rst_after_replies");
+    core->filter_data();
+    shot(rst, "reply_rst_whole_refill");
     rst->Free();
 }

@@ -612,5 +612,10 @@ TEST_F(StagingTest, FollowingOrdersBetweenGroupsShowsWhatAReloadShows) {
         EXPECT_EQ(staged, staged_lines()) << s.what;
     }
     EXPECT_EQ(box->pcGrp->ActiveSheet()->Caption(), "A");
-    testsupport::render_to_home(box, "staging_box_followed");
+    stage({{"grp", "B"}, {"price_strategy", "跌停價"}});
+    box->Show();
+    shot(box, "staging_box_followed");
+    box->load_rows();
+    box->arbRevitem_type0Click(nullptr);
+    shot(box, "staging_box_reloaded");
 }
