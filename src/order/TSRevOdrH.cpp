@@ -479,12 +479,9 @@ void TfrmTSRevOdrH::Update_Form(NameValue* msg) {
         if (act == "add" || act == "upd") {
             follow_staged_order(msg);
         } else if (act == "remove") {
-            const std::string seq = msg->get("seq_r");
-            for (int r = 1; r <= data_rows() && c_seq_r >= 0; ++r) {
-                if (gidData->Cells(c_seq_r, r) != seq) continue;
-                gidData->RemoveRows(r, 1);
-                break;
-            }
+            // The first row of the order, found by its key.
+            const int r = gcol && c_seq_r >= 0 && gcol->key_index() == c_seq_r ? gcol->find_row(msg->get("seq_r")) : -1;
+            if (r > 0) gidData->RemoveRows(r, 1);
             show_count();
         } else if (act == "grp_reload") {
             build_tabs();
