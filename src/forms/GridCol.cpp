@@ -314,9 +314,10 @@ bool GridCol::add_row(const std::string& key, NameValue* row, int& row_index, bo
         if (row->get("AddUpd") != "A") row_index = find_key_row(k, grid->RowCount() - 1);
     }
     const bool update = row_index >= 0;
-    // The index is brought up to date before the grid changes, so that it
-    // can follow this one row.
-    if (key_idx >= 0 && !key_rows_current()) index_key_rows();
+    // An index current before the grid changes follows this one row; a
+    // stale one is made again only by the next look-up (rows added without
+    // a key, as a refill or a log grid adds them, never pay for it).
+    const bool indexed = key_idx >= 0 && key_rows_current();
     if (!update) {
         if (!passes_filters(row)) return false;
         if (at_top) {
@@ -328,7 +329,7 @@ bool GridCol::add_row(const std::string& key, NameValue* row, int& row_index, bo
         }
     }
     write_cells(row_index, row, true);
-    if (key_idx >= 0) {
+    if (indexed) {
         if (!update)
             note_key_row(grid->CellText(key_idx, row_index), row_index, at_top);
         else if (grid->ColumnVersion(key_idx) != key_version)

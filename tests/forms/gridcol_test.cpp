@@ -283,6 +283,14 @@ TEST_F(GridColTest, KeyLookUpsFollowEveryChangeOfTheRows) {
                  cols->fill_grid("k", &list, false);
              }},
             {"appended after the fill", [&] { add("w", "1", false); }},
+            {"added without a key after a sort",
+             [&] {
+                 grid->SortByColumn(cols->get_col_idx("v"));
+                 NameValue r;
+                 r.set("k", "z");
+                 int row = -1;
+                 cols->add_row("", &r, row, true);
+             }},
             {"emptied by the grid", [&] { grid->setRowCount(1); }},
             {"added again", [&] { add("x", "2", true), add("y", "3", false); }},
     };
