@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,9 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The process's CPU time in milliseconds (the file writes' waits left out).
+double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -110,25 +114,31 @@ int main(int argc, char** argv) {
 
     // The same orders staged one by one into an emptied store.
     std::vector<double> single_ms;
+    double single_cpu = 0;
     int single_saves = 0;
     for (int r = 0; r < std::min(rounds, 1); ++r) {
         for (const std::string& g : {std::string("A"), std::string("B"), std::string("old")}) rev->del_grp(g);
         rev->set_grp_list("A,B,");
         const int saves0 = rev->saves();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_ms();
         for (int n = 1; n <= orders; ++n) rev->add_order(RevInfo::parse_line(order_line(n)));
         QApplication::processEvents();
         single_ms.push_back(ms_since(t0));
+        single_cpu = cpu_ms() - c0;
         single_saves = rev->saves() - saves0;
     }
     delete box;
     // And with no box open: what the store's own writes cost.
     std::vector<double> bare_ms;
+    double bare_cpu = 0;
     for (const std::string& g : {std::string("A"), std::string("B")}) rev->del_grp(g);
     {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_ms();
         for (int n = 1; n <= orders; ++n) rev->add_order(RevInfo::parse_line(order_line(n)));
         bare_ms.push_back(ms_since(t0));
+        bare_cpu = cpu_ms() - c0;
     }
 
     std::printf("bench_order_staging_import: %d staged orders, one staging box open\n", orders);
@@ -136,5 +146,10 @@ int main(int argc, char** argv) {
                 median(import_ms), rounds, import_saves, listed);
     std::printf("  one at a time: %.1f ms (median of %zu), %d staging-file writes; %.1f ms with no box open\n",
                 median(single_ms), single_ms.size(), single_saves, median(bare_ms));
+    // The staged orders a box has shown carry their completion (names,
+    // limits) into the file, which then costs more to write.
+    std::printf("  box open / box closed: %.2fx wall, %.2fx CPU (%.1f / %.1f ms CPU)\n",
+                median(bare_ms) > 0 ? median(single_ms) / median(bare_ms) : 0, bare_cpu > 0 ? single_cpu / bare_cpu : 0,
+                single_cpu, bare_cpu);
     return listed == orders / 2 + orders % 2 ? 0 : 1;
 }

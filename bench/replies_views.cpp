@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
 
     const std::size_t booked_orders = book->order_count(), booked_fills = book->tradehist_count();
     const int ot_rows = ot->gidData->RowCount() - 1, rst_rows = rst->gidData->RowCount() - 1;
-    const int refills = rst->reply()->refill_count;
+    const int refills = rst->reply()->refill_count, partial = rst->reply()->partial_refill_count;
     ot->Free();
     rst->Free();
 
@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
     std::printf("replies: %d over %d orders, 3 accounts%s\n", replies, distinct, done ? "" : " (timed out)");
     std::printf("booked: %zu orders, %zu fills; 3401 rows %d, 3402 rows %d\n", booked_orders, booked_fills, ot_rows,
                 rst_rows);
-    std::printf("3402 refills: %d (%s)\n", refills, coalesce ? "coalesced" : "one per order reply");
+    std::printf("3402 refills: %d (%s), %d of them writing only the changed rows\n", refills,
+                coalesce ? "coalesced" : "one per order reply", partial);
     std::printf("wall time: %.2f s, GUI thread CPU: %.2f s, busy %.1f %%\n", wall, cpu,
                 wall > 0 ? 100 * cpu / wall : 0);
     std::printf("GUI thread per reply: %.3f ms; anchor (same burst, no view open): %.3f ms; the views' own: %.3f ms\n",

@@ -11,11 +11,15 @@ const char kDefaultGroup[] = "暫存";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string escape(const std::string& v) {
+// Appends the value with its escapes to out.
+void escape_into(std::string& out, const std::string& v) {
     size_t first = 0, last = v.size();
     while (first < last && is_blank(v[first])) ++first;
     while (last > first && is_blank(v[last - 1])) --last;
-    std::string out;
+    if (first == 0 && last == v.size() && v.find_first_of("%,\r\n") == std::string::npos) {
+        out += v;  // nothing to escape (the common case)
+        return;
+    }
     for (size_t i = 0; i < v.size(); ++i) {
         char c = v[i];
         bool edge_blank = is_blank(c) && (i < first || i >= last);
@@ -32,7 +36,6 @@ std::string escape(const std::string& v) {
         else
             out += c;
     }
-    return out;
 }
 
 // Only the escapes written above are read back; any other "%" stays.
@@ -71,8 +74,17 @@ std::string RevInfo::file_path() { return platform::path_under_base("ini/rev_ord
 
 std::string RevInfo::order_line(const NameValue& order) {
     std::string line;
-    for (auto& [name, value] : order.get_pairs()) line += name + "=" + escape(value) + ", ";
+    append_order_line(line, order);
     return line;
+}
+
+void RevInfo::append_order_line(std::string& out, const NameValue& order) {
+    for (auto& [name, value] : order.get_pairs()) {
+        out += name;
+        out += '=';
+        escape_into(out, value);
+        out += ", ";
+    }
 }
 
 std::unique_ptr<NameValue> RevInfo::parse_line(const std::string& line) {
@@ -94,7 +106,13 @@ void RevInfo::save() {
     if (bulk_changes > 0) return;
     ++save_count;
     std::string text;
-    for (auto& o : orders) text += order_line(*o) + "\r\n";
+    // The whole file is written at every change: built in one buffer.
+    text.reserve(last_save_size + last_save_size / 8);
+    for (auto& o : orders) {
+        append_order_line(text, *o);
+        text += "\r\n";
+    }
+    last_save_size = text.size();
     platform::atomic_write(file_path(), text);
 }
 
@@ -120,6 +138,7 @@ int RevInfo::load_ini(const std::string& import_path) {
         platform::atomic_write(file, bytes);
         text = read_file_text(import_path);
         if (!orders.empty()) {
+            ++change_count;
             orders.clear();
             set_grp_list("");
             sel_grp.clear();
@@ -152,6 +171,7 @@ int RevInfo::load_ini(const std::string& import_path) {
 
 void RevInfo::add_order(std::unique_ptr<NameValue> order) {
     if (!order) return;
+    ++change_count;
     NameValue* sent = nullptr;
     std::string seq = order->get("seq_r");
     auto append = [&]() {
@@ -186,6 +206,7 @@ void RevInfo::upd_order(const std::string& seq_r, const std::string& name, const
     if (seq_r.empty() || name.empty() || value.empty()) return;
     for (auto& o : orders) {
         if (o->get("seq_r") != seq_r) continue;
+        ++change_count;
         o->set(name, value);
         o->set("act", "upd");
         notify(o.get());
@@ -199,6 +220,7 @@ void RevInfo::del_order(const std::string& seq_r) {
     for (auto it = orders.end(); it != orders.begin();) {
         --it;
         if ((*it)->get("seq_r") != seq_r) continue;
+        ++change_count;
         std::unique_ptr<NameValue> gone = std::move(*it);
         orders.erase(it);
         gone->set("act", "remove");
@@ -219,6 +241,7 @@ void RevInfo::set_grp_list(const std::string& text) {
 
 void RevInfo::del_grp(const std::string& name) {
     if (name.empty()) return;
+    ++change_count;
     orders.remove_if([&](const std::unique_ptr<NameValue>& o) { return o->get("grp") == name; });
     save();
     if (orders.empty()) last_seq = 0;
@@ -226,6 +249,7 @@ void RevInfo::del_grp(const std::string& name) {
 
 void RevInfo::ren_grp(const std::string& old_name, const std::string& new_name) {
     if (old_name.empty() || new_name.empty()) return;
+    ++change_count;
     for (auto& o : orders)
         if (o->get("grp") == old_name) o->set("grp", new_name);
     save();

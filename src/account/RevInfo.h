@@ -31,6 +31,10 @@ public:
     int counter() const { return last_seq; }
     // How many times the staging file was written since the start.
     int saves() const { return save_count; }
+    // Counts every change of the staged orders (told to the forms or not):
+    // a form that keeps rows made from them knows by it whether a change
+    // passed it by.
+    unsigned long long changes() const { return change_count; }
 
     void reg(IFormBase* form, const std::string& filter) { regs.reg(form, filter); }
     void un_reg(IFormBase* form) { regs.un_reg(form); }
@@ -43,6 +47,7 @@ public:
     // leading or trailing blanks through %XX escapes; older files (no
     // escapes) read as before.
     static std::string order_line(const NameValue& order);
+    static void append_order_line(std::string& out, const NameValue& order);
     static std::unique_ptr<NameValue> parse_line(const std::string& line);
 
 private:
@@ -63,6 +68,8 @@ private:
     std::string sel_grp;
     int bulk_changes = 0;
     int save_count = 0;
+    unsigned long long change_count = 0;
+    std::size_t last_save_size = 0;
 };
 
 typedef ACE_Singleton<RevInfo, ACE_Recursive_Thread_Mutex> MyRevInfo;

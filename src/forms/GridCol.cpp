@@ -2,6 +2,7 @@
 
 #include <ace/Guard_T.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "account/AccInfo.h"
@@ -253,10 +254,52 @@ void GridCol::write_cells(int row, NameValue* record, bool whole_numbers) {
     for (const Grid_Col& c : cols) write_cell(c, row, record->get(c.name), whole_numbers);
 }
 
-int GridCol::find_key_row(const std::string& key, int last_row) const {
-    for (int r = head_rows; r <= last_row; ++r)
-        if (grid->CellText(key_idx, r) == key) return r;
+bool GridCol::key_rows_current() const {
+    return key_rows_valid && key_rows_col == key_idx && grid->ColumnVersion(key_idx) == key_version;
+}
+
+void GridCol::index_key_rows() {
+    key_rows.clear();
+    key_base = 0;
+    key_rows_col = key_idx;
+    for (int r = head_rows; r < grid->RowCount(); ++r) {
+        const std::string& k = grid->CellText(key_idx, r);
+        if (!k.empty()) key_rows.emplace(k, r);  // the first row of a key
+    }
+    key_version = grid->ColumnVersion(key_idx);
+    key_rows_valid = true;
+}
+
+void GridCol::note_key_row(const std::string& key, int row, bool inserted_at_top) {
+    if (!key_rows_valid || key_rows_col != key_idx) return;
+    if (inserted_at_top) {
+        ++key_base;
+        // The new top row is the first one of its key.
+        if (!key.empty()) key_rows.insert_or_assign(key, row - key_base);
+    } else if (!key.empty()) {
+        key_rows.emplace(key, row - key_base);
+    }
+    key_version = grid->ColumnVersion(key_idx);
+}
+
+int GridCol::find_key_row(const std::string& key, int last_row) {
+    if (key_idx < 0 || !grid) return -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!key_rows_current()) index_key_rows();
+        const auto it = key_rows.find(key);
+        if (it == key_rows.end()) return -1;
+        const int r = it->second + key_base;
+        if (r >= head_rows && r < grid->RowCount() && grid->CellText(key_idx, r) == key) return r <= last_row ? r : -1;
+        // The index disagrees with the grid: made again once.
+        key_rows_valid = false;
+    }
     return -1;
+}
+
+int GridCol::find_row(const std::string& key) {
+    ACE_Guard<GridLock> guard(*lock);
+    if (key.empty() || !grid) return -1;
+    return find_key_row(key, grid->RowCount() - 1);
 }
 
 bool GridCol::add_row(const std::string& key, NameValue* row, int& row_index, bool at_top) {
@@ -271,6 +314,10 @@ bool GridCol::add_row(const std::string& key, NameValue* row, int& row_index, bo
         if (row->get("AddUpd") != "A") row_index = find_key_row(k, grid->RowCount() - 1);
     }
     const bool update = row_index >= 0;
+    // An index current before the grid changes follows this one row; a
+    // stale one is made again only by the next look-up (rows added without
+    // a key, as a refill or a log grid adds them, never pay for it).
+    const bool indexed = key_idx >= 0 && key_rows_current();
     if (!update) {
         if (!passes_filters(row)) return false;
         if (at_top) {
@@ -282,7 +329,40 @@ bool GridCol::add_row(const std::string& key, NameValue* row, int& row_index, bo
         }
     }
     write_cells(row_index, row, true);
+    if (indexed) {
+        if (!update)
+            note_key_row(grid->CellText(key_idx, row_index), row_index, at_top);
+        else if (grid->ColumnVersion(key_idx) != key_version)
+            key_rows_valid = false;  // the row's key text changed after all
+    }
     return !update;
+}
+
+bool GridCol::insert_row(NameValue* row, int at) {
+    ACE_Guard<GridLock> guard(*lock);
+    if (!row || !grid) return false;
+    complete_row(row);
+    if (!passes_filters(row)) return false;
+    at = std::clamp(at, head_rows, grid->RowCount());
+    grid->InsertRows(at, 1);
+    write_cells(at, row, false);
+    return true;
+}
+
+void GridCol::renew_controls(int row) {
+    if (!grid || row < head_rows || row >= grid->RowCount()) return;
+    for (const Grid_Col& c : cols) {
+        if (c.pos < 0) continue;
+        if (c.type == 2 || c.type == -2) {
+            bool state = false;
+            if (!grid->GetCheckBoxState(c.pos, row, state))
+                grid->AddCheckBox(c.pos, row, c.type == -2);
+            else if (state != (c.type == -2))
+                grid->SetCheckBoxState(c.pos, row, c.type == -2);
+        } else if (c.type == 3 && !grid->HasButton(c.pos, row)) {
+            grid->AddButton(c.pos, row, c.width, grid->DefaultRowHeight(), c.caption);
+        }
+    }
 }
 
 void GridCol::empty_for_refill() {
@@ -305,6 +385,8 @@ void GridCol::fill_grid(const std::string& key, const std::vector<NameValue*>* r
     if (!rows->empty()) {
         int next = head_rows;
         grid->setRowCount(head_rows + static_cast<int>(rows->size()));
+        const bool merging = !key.empty() && !no_merge && key_idx >= 0;
+        if (merging) index_key_rows();
         for (NameValue* record : *rows) {
             if (!record) continue;
             complete_row(record);
@@ -314,11 +396,18 @@ void GridCol::fill_grid(const std::string& key, const std::vector<NameValue*>* r
                 if (k.empty() || key_idx < 0) continue;
                 hit = find_key_row(k, next - 1);
             }
-            if (hit < 0) {
+            const bool fresh = hit < 0;
+            if (fresh) {
                 if (!passes_filters(record)) continue;
                 hit = next++;
             }
             write_cells(hit, record, false);
+            if (merging) {
+                if (fresh)
+                    note_key_row(grid->CellText(key_idx, hit), hit, false);
+                else if (grid->ColumnVersion(key_idx) != key_version)
+                    key_rows_valid = false;
+            }
         }
         grid->setRowCount(next);
     }

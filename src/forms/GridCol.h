@@ -21,8 +21,10 @@
 // it and forms call them while already holding it, so it is recursive.
 #include <ace/Recursive_Thread_Mutex.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class NameValue;
@@ -99,6 +101,16 @@ public:
     static void complete_row(NameValue* row);
     // Whether the record passes the column filters.
     bool passes_filters(NameValue* row) const;
+    // The first data row whose key cell is `key`, or -1: looked up in an
+    // index of the key column, made again whenever the grid's rows or key
+    // texts changed by other hands than this model's.
+    int find_row(const std::string& key);
+    // Writes the record, completed first, as a new data row at `at` (a row
+    // as fill_grid writes it); false, nothing written, when it fails a filter.
+    bool insert_row(NameValue* row, int at);
+    // Gives a data row the check boxes (in their column type's state) and
+    // the buttons a newly written row has, where they are missing or differ.
+    void renew_controls(int row);
 
 private:
     Grid_Col* find(const std::string& name);
@@ -107,7 +119,11 @@ private:
     void write_cells(int row, NameValue* record, bool whole_numbers);
     void write_cell(const Grid_Col& col, int row, const std::string& value, bool whole_numbers);
     void empty_for_refill();
-    int find_key_row(const std::string& key, int last_row) const;
+    int find_key_row(const std::string& key, int last_row);
+    bool key_rows_current() const;
+    void index_key_rows();
+    // After a row of this model's own was written: the index follows.
+    void note_key_row(const std::string& key, int row, bool inserted_at_top);
 
     bool has_sel_box = false;
     int key_idx = -1;
@@ -121,4 +137,12 @@ private:
     int vis_count = 0;
     int fixed_count = 0;
     int shown_count = 0;
+    // Data rows by key text: a key's row is its value plus key_base (a row
+    // inserted at the top moves every row down by one, so it raises the
+    // base); valid while the grid's key column version is key_version.
+    std::unordered_map<std::string, int> key_rows;
+    int key_base = 0;
+    int key_rows_col = -1;
+    std::uint64_t key_version = 0;
+    bool key_rows_valid = false;
 };

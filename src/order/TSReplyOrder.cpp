@@ -74,10 +74,13 @@ const ColumnSpec kColumns[] = {
         {"expire_date", "有效日", 10, kHidden, kText},
 };
 
-// The wait before the next deferred pass over the whole grid: four times what the
-// last pass took (10 ms to a second), so that a burst of replies
-// leaves the GUI thread most of its time for the replies themselves.
-unsigned pause_after(unsigned elapsed_ms) { return std::clamp(4 * elapsed_ms, 10u, 1000u); }
+// The wait before the next deferred pass over the grid: four times what the
+// last pass took (50 ms to a second), so that a burst of replies leaves the
+// GUI thread most of its time for the replies themselves. A pass that costs
+// little (a refill writing only the changed rows) still waits 50 ms: twenty
+// passes a second keep the view current to the eye, and a burst does not
+// spend the time saved on more passes.
+unsigned pause_after(unsigned elapsed_ms) { return std::clamp(4 * elapsed_ms, 50u, 1000u); }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool setting_yes(const char* key) { return MyGVar::instance()->get(key) == "Y"; }
@@ -181,7 +184,7 @@ void OrderReplyCore::build_controls() {
         refill_timer->setEnabled(false);
         if (!btnQuery->Enabled()) return;
         const unsigned started = GetTickCount();
-        filter_data();
+        refill_after_replies();
         refill_timer->setInterval(pause_after(GetTickCount() - started));
     };
 }
@@ -310,25 +313,60 @@ void OrderReplyCore::filter_data() {
     forms::fit_grid(form.gidData);
     form.show_status(refill_status(form.gidData->RowCount() - 1));
     if (!rst) log(local_date() + " " + local_time_ms() + " filter_data ............. ED\n");
+    if (rst) {
+        told_orders.clear();
+        last_inputs = form.reg_filter.empty() ? std::string() : refill_inputs();
+    }
 }
 
-void OrderReplyCore::fill_rst() {
-    const std::vector<NameValue*> list = MyRtReply::instance()->get_list("ORDER", form.reg_filter, "");
+std::string OrderReplyCore::refill_inputs() const {
+    std::string s = form.reg_filter + "\n" + std::to_string(form.gidData->ColCount()) + "\n";
+    for (const Grid_Col& c : form.grid_col->get_cols())
+        s += c.name + "=" + c.filter + ":" + std::to_string(c.pos) + ":" + std::to_string(c.type) + "\n";
+    return s;
+}
+
+void OrderReplyCore::refill_after_replies() {
+    if (!rst || !form.grid_col || form.reg_filter.empty() || last_inputs.empty() || last_inputs != refill_inputs()) {
+        filter_data();
+        return;
+    }
+    ++refill_count;
+    TAdvStringGrid* grid = form.gidData;
+    grid->BeginUpdate();
+    struct EndUpdate {
+        TAdvStringGrid* g;
+        ~EndUpdate() { g->EndUpdate(); }
+    } end_update{grid};
+    empty_filter_step((FormatDateTime("hh:nn:ss", Now()) + " " + local_time_ms()).c_str());
+    if (fill_rst_changes())
+        ++partial_refill_count;
+    else
+        fill_rst();
+    forms::fit_grid(form.gidData);
+    form.show_status(refill_status(form.gidData->RowCount() - 1));
+    told_orders.clear();
+    last_inputs = refill_inputs();
+}
+
+// The book's orders of the account filter that pass the row rule, in list
+// order, each logged.
+std::vector<NameValue*> OrderReplyCore::rst_rows(const std::vector<NameValue*>& list) {
     log(FormatDateTime("hh:nn:ss", Now()) + " ========= filter_data , curD= " + local_date() +
         ", TD= " + MyTDay::instance()->get_value("t_date") + " \n");
-    // Copies (the book keeps its own texts). Each order that passes becomes
-    // the first data row, so the grid holds them in reverse list order.
-    fill_copies.clear();
+    std::vector<NameValue*> passing;
     std::string lines;
+    // The clock read once for the lines of one pass (a pass takes milliseconds).
+    const std::string time_text = "time= " + FormatDateTime("hh:nn:ss", Now()) + ", ";
     for (NameValue* row : list) {
         if (!row) continue;
-        lines += "rstQ= " + row->get("rst_quan") + ", ttid= " + row->get("trade_tid_no") +
-                 ", code= " + row->get("response_code") + ", itype= " + row->get("item_type") +
-                 ", src_n= " + row->get("source_name") + ", ";
-        if (to_int_trim(row->get("rst_quan")) > 0) {
-            lines += "time= " + FormatDateTime("hh:nn:ss", Now()) + ", ";
+        const std::string rst_quan = row->get("rst_quan");
+        lines += "rstQ= " + rst_quan + ", ttid= " + row->get("trade_tid_no") + ", code= " + row->get("response_code") +
+                 ", itype= " + row->get("item_type") + ", src_n= " + row->get("source_name") + ", ";
+        if (to_int_trim(rst_quan) > 0) {
+            lines += time_text;
             if (cancellable(texts_of(*row), codes, false)) {
-                fill_copies.push_back(std::make_unique<NameValue>(*row));
+                passing.push_back(row);
                 lines += "chkIns= true, row=1";
             } else {
                 lines += "chkIns= false ";
@@ -337,12 +375,112 @@ void OrderReplyCore::fill_rst() {
         lines += "\n";
     }
     log(lines);
+    return passing;
+}
+
+void OrderReplyCore::fill_rst() {
+    const std::vector<NameValue*> list = MyRtReply::instance()->get_list("ORDER", form.reg_filter, "");
+    // Copies (the book keeps its own texts). Each order that passes becomes
+    // the first data row, so the grid holds them in reverse list order.
+    fill_copies.clear();
+    for (NameValue* row : rst_rows(list)) fill_copies.push_back(std::make_unique<NameValue>(*row));
     std::vector<NameValue*> rows;
     rows.reserve(fill_copies.size());
     for (auto it = fill_copies.rbegin(); it != fill_copies.rend(); ++it) rows.push_back(it->get());
     form.grid_col->fill_grid("unique_no", &rows, true);
     fill_copies.clear();
     after_fill();
+}
+
+// Whether the order (date, time, key) sorts before data row b: newest first,
+// as sort() orders the rows (texts compared as the grid's sort compares them).
+bool OrderReplyCore::newer(const std::string& date_a, const std::string& time_a, const std::string& key_a,
+                           int row_b) const {
+    const TAdvStringGrid* g = form.gidData;
+    for (const auto& [a, c] : {std::pair<const std::string&, int>{date_a, cols->place_date},
+                               std::pair<const std::string&, int>{time_a, cols->place_time},
+                               std::pair<const std::string&, int>{key_a, cols->unique_no}}) {
+        if (c < 0) continue;
+        const int cmp = a.compare(g->CellText(c, row_b));
+        if (cmp != 0) return cmp > 0;
+    }
+    return false;
+}
+
+bool OrderReplyCore::sorted_newest_first() const {
+    const TAdvStringGrid* g = form.gidData;
+    auto text = [g](int c, int r) -> const std::string& { return g->CellText(c, r); };
+    for (int r = 2; r < g->RowCount(); ++r)
+        if (newer(text(cols->place_date, r), text(cols->place_time, r), text(cols->unique_no, r), r - 1)) return false;
+    return true;
+}
+
+// The refill after replies alone, on a grid that the last refill left: rows
+// of orders gone from the rule leave, the told orders' rows are written
+// again at their place in the sort, the rows not written again get back the
+// check boxes and buttons a new row has, and the cell rule runs over all,
+// as after a whole refill. False (nothing done) when the grid is not as a
+// refill leaves it; the caller then refills it whole.
+bool OrderReplyCore::fill_rst_changes() {
+    GridCol* gc = form.grid_col.get();
+    TAdvStringGrid* g = form.gidData;
+    const int key_col = cols->unique_no;
+    if (key_col < 0 || gc->key_index() != key_col || !sorted_newest_first()) return false;
+    std::unordered_set<std::string> shown;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        const std::string& k = g->CellText(key_col, r);
+        if (k.empty() || !shown.insert(k).second) return false;
+    }
+    const std::vector<NameValue*> list = MyRtReply::instance()->get_list("ORDER", form.reg_filter, "");
+    const std::vector<NameValue*> passing = rst_rows(list);
+    std::vector<std::string> keys;
+    keys.reserve(passing.size());
+    std::unordered_set<std::string> wanted;
+    wanted.reserve(passing.size());
+    bool unique = true;
+    for (NameValue* row : passing) {
+        keys.push_back(row->get("unique_no"));
+        unique = wanted.insert(keys.back()).second && unique;
+    }
+    if (!unique) {
+        // Two orders of one key: the whole refill shows both.
+        fill_copies.clear();
+        for (NameValue* row : passing) fill_copies.push_back(std::make_unique<NameValue>(*row));
+        std::vector<NameValue*> rows;
+        for (auto it = fill_copies.rbegin(); it != fill_copies.rend(); ++it) rows.push_back(it->get());
+        gc->fill_grid("unique_no", &rows, true);
+        fill_copies.clear();
+        after_fill();
+        return true;
+    }
+    for (int r = g->RowCount() - 1; r >= 1; --r) {
+        const std::string k = g->CellText(key_col, r);
+        if (wanted.count(k) && !told_orders.count(k)) continue;
+        shown.erase(k);
+        g->RemoveRows(r, 1);
+    }
+    for (std::size_t i = 0; i < passing.size(); ++i) {
+        const std::string& key = keys[i];
+        if (shown.count(key)) continue;
+        NameValue copy(*passing[i]);
+        const std::string date = copy.get("place_date"), time = copy.get("place_time");
+        // The first row the order is newer than.
+        int lo = 1, hi = g->RowCount();
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (newer(date, time, key, mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        gc->insert_row(&copy, lo);
+    }
+    if (g->RowCount() >= 2) g->SortSettings.Show = true;
+    for (int r = 1; r < g->RowCount(); ++r) gc->renew_controls(r);
+    prune_all();
+    // A refill leaves the first data row current.
+    if (g->Row() != g->FixedRows()) g->PutNormalRows(g->TakeNormalRows());
+    return true;
 }
 
 void OrderReplyCore::fill_ot() {
@@ -377,6 +515,9 @@ void OrderReplyCore::sort() {
         std::vector<TSortKey> keys;
         if (cols->place_date >= 0) keys.push_back({cols->place_date, sdDescending});
         if (cols->place_time >= 0) keys.push_back({cols->place_time, sdDescending});
+        // Orders of the same second: the higher number first, whatever order
+        // the book lists them in.
+        if (!keys.empty() && cols->unique_no >= 0) keys.push_back({cols->unique_no, sdDescending});
         if (!keys.empty()) g->SortByColumns(keys);
         g->SortSettings.Show = true;
     } catch (const std::exception&) {
@@ -410,7 +551,7 @@ bool OrderReplyCore::prune_row(int row) {
 
 void OrderReplyCore::request_refill() {
     if (!coalesce_refills) {
-        filter_data();
+        refill_after_replies();
         return;
     }
     // A burst of replies refills once: the timer runs when the replies
@@ -491,6 +632,7 @@ bool OrderReplyCore::take_message(NameValue* msg) {
     if (!rst) log(local_time_ms() + " type= " + type + " ... st \n");
     if (type == "RtReply_ORDER") {
         if (rst) {
+            told_orders.insert(msg->get("unique_no"));
             if (btnQuery->Enabled()) {
                 request_refill();
                 log(local_time_ms() + " uno= " + msg->get("unique_no") + " \n");

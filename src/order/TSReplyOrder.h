@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "order/TSReplyShared.h"
@@ -48,6 +49,13 @@ public:
     void form_create();
     void init_grid();
     void filter_data();
+    // TfrmTSReplyRst after order replies alone: the rows of the orders told
+    // since the last refill are written again and the rows whose rule
+    // changed leave or join, the others stay as they are; the grid comes
+    // out as a whole refill leaves it. A whole refill when the grid's state
+    // is not the last refill's (first fill, another account or filter, a
+    // re-query, a sort by another column).
+    void refill_after_replies();
     // True when the message was the view's own; false: the grid base's.
     bool take_message(NameValue* msg);
     std::string get_setting(const std::string& base_setting);
@@ -99,6 +107,8 @@ public:
     // after the replies of one interval.
     bool coalesce_refills = true;
     int refill_count = 0;
+    // Of those, the refills after replies that wrote only the changed rows.
+    int partial_refill_count = 0;
     bool refill_timer_running() const;
     // The dialogs opened last (they free themselves; never freed here).
     TfrmConfirmMulti* multi_dlg = nullptr;
@@ -110,6 +120,11 @@ private:
     void build_controls();
     void empty_filter_step(const char* log_prefix);
     void fill_rst();
+    std::vector<NameValue*> rst_rows(const std::vector<NameValue*>& list);
+    bool fill_rst_changes();
+    std::string refill_inputs() const;
+    bool sorted_newest_first() const;
+    bool newer(const std::string& date_a, const std::string& time_a, const std::string& key_a, int row_b) const;
     void fill_ot();
     void after_fill();
     void request_refill();
@@ -140,6 +155,10 @@ private:
     bool single_closed = true;
     // The copies the grid is filled from during one refill.
     std::vector<std::unique_ptr<NameValue>> fill_copies;
+    // TfrmTSReplyRst: the orders told since the last refill, and what the
+    // last refill's rows depended on besides the book (empty: no refill yet).
+    std::unordered_set<std::string> told_orders;
+    std::string last_inputs;
 };
 
 }  // namespace order

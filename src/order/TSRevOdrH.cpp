@@ -456,25 +456,32 @@ void TfrmTSRevOdrH::Update_Form(NameValue* msg) {
         take_tick(msg);
     } else if (type == "close_time") {
         off_hours = true;
+        forget_kept_rows();
     } else if (type == "rotate_ok") {
         off_hours = false;
+        // The basic data of a new day: kept rows show the last day's limits.
+        forget_kept_rows();
     } else if (type == "setting_str") {
         setting = msg->get("setting_str");
     } else if (type == "clear_data") {
+        forget_kept_rows();
         gidData->ClearNormalCells();
         gidData->setRowCount(1);
         gidData->Repaint();
     } else if (type == "RevInfo") {
         const std::string act = msg->get("act");
+        // Kept rows hold while each change of the staged orders is a new
+        // order told here; any other change, or one that passed unseen,
+        // lets them go.
+        const unsigned long long changes = MyRevInfo::instance()->changes();
+        if (act != "add" || changes != rev_changes_seen + 1) forget_kept_rows();
+        rev_changes_seen = changes;
         if (act == "add" || act == "upd") {
             follow_staged_order(msg);
         } else if (act == "remove") {
-            const std::string seq = msg->get("seq_r");
-            for (int r = 1; r <= data_rows() && c_seq_r >= 0; ++r) {
-                if (gidData->Cells(c_seq_r, r) != seq) continue;
-                gidData->RemoveRows(r, 1);
-                break;
-            }
+            // The first row of the order, found by its key.
+            const int r = gcol && c_seq_r >= 0 && gcol->key_index() == c_seq_r ? gcol->find_row(msg->get("seq_r")) : -1;
+            if (r > 0) gidData->RemoveRows(r, 1);
             show_count();
         } else if (act == "grp_reload") {
             build_tabs();

@@ -16,6 +16,8 @@
 // the groups, grid and export / import, TSRevOdrHSend.cpp sending,
 // deleting and the grid's price and quantity pickers, TSRevOdrHEntry.cpp
 // the entry panel and its check.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,12 +215,26 @@ public:
     // seq is the position), so that the dialog's sent_seq names staged
     // orders by their seq_r. Empty outside a send.
     std::vector<std::string> batch_seq_r;
+    // How many times a group's kept rows were put back in place of a reload.
+    int kept_rows_shown = 0;
 
 private:
     void build_entry_panel();
     void build_group_bar();
     void build_grid();
     void build_send_bar();
+    // One staged order written as load_rows writes it; the row or -1.
+    int load_row(NameValue* o, bool search_key);
+    // The rows a reload would list now, as the filters choose them.
+    std::string rows_key() const;
+    std::uint64_t grid_version() const;
+    // After a reload (or rows put back as one leaves them): the grid is what
+    // a reload gives until its texts or rows change.
+    void mark_reloaded();
+    // Puts back the rows kept for the group now chosen and writes the order
+    // as a reload would; false when no rows are kept for it.
+    bool show_kept_rows(NameValue* order);
+    void forget_kept_rows() { kept_rows.clear(); }
     void show_count();
     void apply_font_size(int size);
     void after_confirmed_send(const std::string& sent_seq);
@@ -233,6 +249,15 @@ private:
     bool reply_connected() const;
     void make_stock_entry();
     void unwatch_trades();
+
+    // The rows of groups left to follow a staged order into another group,
+    // by the filters that chose them; valid while nothing of the staged
+    // orders changed but what the box was told of. A follow back puts them
+    // in place of a reload.
+    std::map<std::string, std::shared_ptr<TGridRows>> kept_rows;
+    bool reloaded = false;
+    std::uint64_t reloaded_version = 0;
+    unsigned long long rev_changes_seen = 0;
 };
 
 namespace order {

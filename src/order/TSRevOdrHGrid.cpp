@@ -84,63 +84,111 @@ void TfrmTSRevOdrH::show_count() {
                                         : "資料 : " + std::to_string(rows) + " 筆, 查詢時間 : " + clock_text());
 }
 
+int TfrmTSRevOdrH::load_row(NameValue* o, bool search_key) {
+    std::string id = o->get("stock_id");
+    if (ends_with_bt(id)) {
+        id.resize(id.size() - 3);
+        o->set("stock_id", id);
+    }
+    if (!id.empty()) {
+        const std::string mt = MyStockBase::instance()->get_value(id, "MT");
+        const std::string item = o->get("item_type");
+        if (mt == "1" || mt == "2") {
+            if (order::contains(item, "零") && item != "盤中零股")
+                o->set("item_type", "盤後零股");
+            else if (item == "整")
+                o->set("item_type", "整股");
+            else if (item == "盤")
+                o->set("item_type", "定價");
+        } else if (mt == "7") {
+            o->set("item_type", order::contains(item, "零") ? "零股" : "整股");
+            o->set("MT", "7");
+        }
+    }
+    int row = -1;
+    if (!gcol->add_row(search_key ? "seq_r" : "", o, row, false) || row < 0) return -1;
+    const std::string strategy = c_price_strategy >= 0 ? gidData->Cells(c_price_strategy, row) : "";
+    std::string price_key;
+    if (order::contains(strategy, "漲停"))
+        price_key = "up_price";
+    else if (order::contains(strategy, "平盤"))
+        price_key = "close_price";
+    else if (order::contains(strategy, "跌停"))
+        price_key = "dn_price";
+    if (!price_key.empty()) {
+        o->set("quoted_price", o->get(price_key));
+        if (c_quoted_price >= 0) gidData->setCells(c_quoted_price, row, o->get("quoted_price"));
+    } else if (strategy.empty() && c_price_strategy >= 0) {
+        gidData->setCells(c_price_strategy, row, "限價");
+    }
+    return row;
+}
+
 void TfrmTSRevOdrH::load_rows() {
     if (!gcol) return;
     ACE_Guard<GridLock> guard(grid_lock);
     gidData->BeginUpdate();
     gidData->ClearNormalCells();
     gidData->setRowCount(1);
-    StockBase* base = MyStockBase::instance();
     std::unordered_set<std::string> loaded_keys;
     for (const auto& staged : MyRevInfo::instance()->get_list()) {
         NameValue* o = staged.get();
-        std::string id = o->get("stock_id");
-        if (ends_with_bt(id)) {
-            id.resize(id.size() - 3);
-            o->set("stock_id", id);
-        }
-        if (!id.empty()) {
-            const std::string mt = base->get_value(id, "MT");
-            const std::string item = o->get("item_type");
-            if (mt == "1" || mt == "2") {
-                if (order::contains(item, "零") && item != "盤中零股")
-                    o->set("item_type", "盤後零股");
-                else if (item == "整")
-                    o->set("item_type", "整股");
-                else if (item == "盤")
-                    o->set("item_type", "定價");
-            } else if (mt == "7") {
-                o->set("item_type", order::contains(item, "零") ? "零股" : "整股");
-                o->set("MT", "7");
-            }
-        }
         // The grid was emptied above: a key not written yet in this load has
         // no row to update, so the row is appended without searching the
         // rows for it (a search per row made a reload quadratic).
         const std::string seq = o->get("seq_r");
         const bool unseen = !seq.empty() && gcol->key_index() >= 0 && !loaded_keys.count(seq);
-        int row = -1;
-        if (!gcol->add_row(unseen ? "" : "seq_r", o, row, false) || row < 0) continue;
+        const int row = load_row(o, !unseen);
+        if (row < 0) continue;
         loaded_keys.insert(gidData->Cells(gcol->key_index(), row));
-        const std::string strategy = c_price_strategy >= 0 ? gidData->Cells(c_price_strategy, row) : "";
-        std::string price_key;
-        if (order::contains(strategy, "漲停"))
-            price_key = "up_price";
-        else if (order::contains(strategy, "平盤"))
-            price_key = "close_price";
-        else if (order::contains(strategy, "跌停"))
-            price_key = "dn_price";
-        if (!price_key.empty()) {
-            o->set("quoted_price", o->get(price_key));
-            if (c_quoted_price >= 0) gidData->setCells(c_quoted_price, row, o->get("quoted_price"));
-        } else if (strategy.empty() && c_price_strategy >= 0) {
-            gidData->setCells(c_price_strategy, row, "限價");
-        }
     }
     gidData->EndUpdate();
     show_count();
     gidData->AutoSizeColumns(true, 4);
     gidData->AutoSizeRows(true, 2);
+    mark_reloaded();
+}
+
+std::string TfrmTSRevOdrH::rows_key() const {
+    std::string key;
+    if (gcol)
+        for (const Grid_Col& c : gcol->get_cols()) key += c.name + "=" + c.filter + "\n";
+    return key;
+}
+
+std::uint64_t TfrmTSRevOdrH::grid_version() const {
+    std::uint64_t v = 0;
+    for (int c = 0; c < gidData->ColCount(); ++c) v += gidData->ColumnVersion(c);
+    return v;
+}
+
+void TfrmTSRevOdrH::mark_reloaded() {
+    reloaded = true;
+    reloaded_version = grid_version();
+}
+
+bool TfrmTSRevOdrH::show_kept_rows(NameValue* order) {
+    const auto it = kept_rows.find(rows_key());
+    if (it == kept_rows.end()) return false;
+    std::shared_ptr<TGridRows> rows = std::move(it->second);
+    kept_rows.erase(it);
+    ACE_Guard<GridLock> guard(grid_lock);
+    gidData->BeginUpdate();
+    // The grid holds no data row before they come back, as a reload empties
+    // it: the first data row is current afterwards.
+    gidData->TakeNormalRows();
+    gidData->PutNormalRows(std::move(rows));
+    // Check boxes as a new row has them (unticked); the send kind applies after.
+    for (int r = 1; r <= data_rows(); ++r) gcol->renew_controls(r);
+    const std::string seq = order->get("seq_r");
+    load_row(order, !seq.empty() && gcol->key_index() >= 0);
+    gidData->EndUpdate();
+    show_count();
+    gidData->AutoSizeColumns(true, 4);
+    gidData->AutoSizeRows(true, 2);
+    mark_reloaded();
+    ++kept_rows_shown;
+    return true;
 }
 
 // --- send kind and check boxes --------------------------------------------------
@@ -412,6 +460,12 @@ void TfrmTSRevOdrH::btnDAllClick(TObject*) {
 void TfrmTSRevOdrH::follow_staged_order(NameValue* order) {
     if (!gcol) return;
     if (order->get("acc_mix") != cboAccMix->Text() || order->get("grp") != cur_grp) {
+        // The rows shown stay kept for a follow back while they are what a
+        // reload gives (a new order follows every time it goes to another
+        // group than the last one: reloading both groups each time made
+        // staging quadratic).
+        const std::string left = rows_key();
+        const bool keep = reloaded && grid_version() == reloaded_version && order->get("act") == "add";
         no_refill = true;
         if (order->get("acc_mix") != cboAccMix->Text() &&
             MyIUtil::instance()->select_combo_text(cboAccMix, order->get("acc_mix")))
@@ -423,7 +477,13 @@ void TfrmTSRevOdrH::follow_staged_order(NameValue* order) {
             }
         }
         no_refill = false;
-        load_rows();
+        if (rows_key() != left) {
+            std::shared_ptr<TGridRows> leaving = gidData->TakeNormalRows();
+            if (keep) kept_rows[left] = std::move(leaving);
+            if (!show_kept_rows(order)) load_rows();
+        } else {
+            load_rows();
+        }
         arbRevitem_type0Click(nullptr);
         return;
     }

@@ -71,6 +71,8 @@ void TStatusBar::FontChanged() {
 }
 
 void TStatusBar::setSimpleText(const std::string& s) {
+    // The same text again (a view telling its count at every reply) repaints nothing.
+    if (s == simple_text_) return;
     simple_text_ = s;
     Invalidate();
 }

@@ -129,6 +129,16 @@ public:
     // so a cell written meanwhile need not be announced one by one.
     bool quiet = false;
 
+    // Bumped when rows come, go or move, and per column when one of its
+    // texts changes (TAdvStringGrid::ColumnVersion).
+    std::uint64_t rows_version = 0;
+    std::vector<std::uint64_t> text_versions;
+    void text_changed(int c) {
+        if (c < 0) return;
+        if (static_cast<std::size_t>(c) >= text_versions.size()) text_versions.resize(static_cast<std::size_t>(c) + 1);
+        ++text_versions[static_cast<std::size_t>(c)];
+    }
+
     ColumnMaxima maxima;
     std::unordered_map<std::string, RowMeasure> measures;
     static constexpr std::size_t kMeasuresLimit = 16384;  // rows' contents kept; restarted beyond
@@ -187,6 +197,7 @@ public:
     void setRowCount(int n, int height) {
         int old = static_cast<int>(rows.size());
         if (n == old) return;
+        ++rows_version;
         if (n > old) {
             beginInsertRows(QModelIndex(), old, n - 1);
             for (int i = old; i < n; ++i) rows.push_back(newRow(height));
@@ -196,12 +207,13 @@ public:
             for (int i = n; i < old; ++i) uncount(rows[i]);
             rows.resize(n);
             endRemoveRows();
-            recountMerges();
+            if (merges > 0) recountMerges();  // rows leaving make no merge
         }
     }
 
     void setColCount(int n) {
         if (n == cols) return;
+        ++rows_version;
         beginResetModel();
         cols = n;
         maxima.valid = false;
@@ -211,6 +223,7 @@ public:
     }
 
     void insertRows(int at, int count, int height) {
+        ++rows_version;
         beginInsertRows(QModelIndex(), at, at + count - 1);
         std::vector<GridRow> fresh;
         fresh.reserve(count);
@@ -220,10 +233,46 @@ public:
     }
 
     void removeRows(int at, int count) {
+        ++rows_version;
         beginRemoveRows(QModelIndex(), at, at + count - 1);
         for (int i = at; i < at + count; ++i) uncount(rows[i]);
         rows.erase(rows.begin() + at, rows.begin() + at + count);
         endRemoveRows();
+        if (merges > 0) recountMerges();
+    }
+
+    // The rows from `at` on, taken out whole.
+    std::vector<GridRow> takeRows(int at) {
+        std::vector<GridRow> taken;
+        const int n = static_cast<int>(rows.size());
+        if (at >= n) return taken;
+        ++rows_version;
+        beginRemoveRows(QModelIndex(), at, n - 1);
+        for (int i = at; i < n; ++i) uncount(rows[i]);
+        taken.assign(std::make_move_iterator(rows.begin() + at), std::make_move_iterator(rows.end()));
+        rows.erase(rows.begin() + at, rows.end());
+        endRemoveRows();
+        if (merges > 0) recountMerges();
+        return taken;
+    }
+    // Rows taken before, put after the last row.
+    void appendRows(std::vector<GridRow>&& more) {
+        if (more.empty()) return;
+        ++rows_version;
+        const int at = static_cast<int>(rows.size());
+        beginInsertRows(QModelIndex(), at, at + static_cast<int>(more.size()) - 1);
+        for (GridRow& row : more) {
+            // Rows kept while the columns changed take the grid's columns
+            // and measure anew.
+            if (static_cast<int>(row.cells.size()) != cols) {
+                row.cells.resize(cols);
+                unmeasure(row);
+            }
+            row.counted = false;
+        }
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        more.clear();
+        endInsertRows();
         recountMerges();
     }
 
@@ -241,6 +290,7 @@ public:
 
     // Rows [first, end) reordered: the view repaints everything.
     void rowsMoved() {
+        ++rows_version;
         beginResetModel();
         endResetModel();
     }
@@ -1586,6 +1636,7 @@ void TAdvStringGrid::setCells(int c, int r, const std::string& text) {
     GridCell* cell = model_->cell(c, r);
     if (!cell || cell->text == text) return;
     cell->text = text;
+    model_->text_changed(c);
     model_->touched(c, r);
 }
 
@@ -1700,6 +1751,7 @@ std::vector<std::string> TAdvStringGrid::RowTexts(int r) const {
 }
 
 void TAdvStringGrid::ClearNormalCells() {
+    ++model_->rows_version;
     // The rows emptied measure anew (their kept widths were their texts').
     for (int r = fixed_rows_; r < RowCount(); ++r) {
         for (int c = fixed_cols_; c < ColCount(); ++c) model_->rows[r].cells[c].text.clear();
@@ -1709,6 +1761,7 @@ void TAdvStringGrid::ClearNormalCells() {
 }
 
 void TAdvStringGrid::Clear() {
+    ++model_->rows_version;
     for (auto& row : model_->rows) {
         for (auto& cell : row.cells) cell.text.clear();
         model_->unmeasure(row);
@@ -1717,6 +1770,7 @@ void TAdvStringGrid::Clear() {
 }
 
 void TAdvStringGrid::ClearRows(int RowIndex, int RCount) {
+    ++model_->rows_version;
     for (int r = std::max(0, RowIndex); r < std::min(RowCount(), RowIndex + RCount); ++r) {
         for (auto& cell : model_->rows[r].cells) cell.text.clear();
         model_->unmeasure(model_->rows[r]);
@@ -1734,6 +1788,32 @@ void TAdvStringGrid::RemoveRows(int RowIndex, int RCount) {
     if (RowIndex < 0 || RowIndex >= RowCount() || RCount <= 0) return;
     RCount = std::min(RCount, RowCount() - RowIndex);
     model_->removeRows(RowIndex, RCount);
+    clampSelection();
+}
+
+std::uint64_t TAdvStringGrid::ColumnVersion(int c) const {
+    const auto& v = model_->text_versions;
+    return model_->rows_version +
+           (c >= 0 && static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : 0);
+}
+
+struct TGridRows {
+    std::vector<GridRow> rows;
+};
+
+std::shared_ptr<TGridRows> TAdvStringGrid::TakeNormalRows() {
+    auto taken = std::make_shared<TGridRows>();
+    if (view_->editor_) CancelEdit();
+    taken->rows = model_->takeRows(std::min(fixed_rows_, RowCount()));
+    clampSelection();
+    return taken;
+}
+
+void TAdvStringGrid::PutNormalRows(std::shared_ptr<TGridRows> put) {
+    if (view_->editor_) CancelEdit();
+    const int first = std::min(fixed_rows_, RowCount());
+    if (first < RowCount()) model_->removeRows(first, RowCount() - first);
+    if (put) model_->appendRows(std::move(put->rows));
     clampSelection();
 }
 

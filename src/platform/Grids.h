@@ -10,6 +10,7 @@
 // parameters in its order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 
 class GridModel;
 class GridView;
+struct TGridRows;
 class QObject;
 class QWidget;
 
@@ -173,6 +175,16 @@ public:
     void ClearRows(int RowIndex, int RCount);
     void InsertRows(int RowIndex, int RCount);
     void RemoveRows(int RowIndex, int RCount);
+    // Changes whenever a text of column c may have changed or rows came,
+    // went or moved: a look-up kept by a column's texts is current while it
+    // stays the same.
+    std::uint64_t ColumnVersion(int c) const;
+    // The normal rows with all they hold (texts, looks, check boxes, buttons,
+    // heights), taken out (the grid keeps its fixed rows) and later put back
+    // in place of the normal rows then shown: a form listing one of several
+    // row sets keeps the others without writing them again.
+    std::shared_ptr<TGridRows> TakeNormalRows();
+    void PutNormalRows(std::shared_ptr<TGridRows> rows);
 
     // --- check boxes, buttons, merges ---------------------------------------
     void AddCheckBox(int ACol, int ARow, bool State, bool Data = false);

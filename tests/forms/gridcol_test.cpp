@@ -2,6 +2,9 @@
 // updates, list fills and XML rows.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "core/NameValue.h"
 #include "forms/GridCol.h"
 #include "forms_fixture.h"
@@ -233,4 +236,68 @@ TEST_F(GridColTest, XmlRowsReadWholeAttributeNames) {
             "<item");
     EXPECT_EQ(column("stock_id"), (std::vector<std::string>{"2330", "2317"}));
     EXPECT_EQ(column("qty"), (std::vector<std::string>{"7", ""}));  // "1,000" is no whole number
+}
+
+// The key index follows every way the rows change (the model's own adds at
+// the top and the end, fills, and the grid's inserts, removals, sorts,
+// clears and key cells written by other hands): each look-up agrees with a
+// search of the key column after every step.
+TEST_F(GridColTest, KeyLookUpsFollowEveryChangeOfTheRows) {
+    cols->add_col("k", "K", 40, 1);
+    cols->add_col("v", "V", 40, 1);
+    lay_out("k");
+    auto add = [&](const std::string& k, const std::string& v, bool at_top, const char* add_upd = "") {
+        NameValue r;
+        r.set("k", k);
+        r.set("v", v);
+        r.set("AddUpd", add_upd);
+        int row = -1;
+        cols->add_row("k", &r, row, at_top);
+        return row;
+    };
+    auto searched = [&](const std::string& k) {
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(cols->get_col_idx("k"), r) == k) return r;
+        return -1;
+    };
+    std::vector<NameValue> fill_rows;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+            {"appended", [&] { add("a", "1", false), add("b", "2", false); }},
+            {"added at the top", [&] { add("c", "3", true), add("d", "4", true); }},
+            {"updated in place", [&] { EXPECT_EQ(add("a", "9", true), searched("a")); }},
+            {"a second row of a key, forced at the top", [&] { add("b", "5", true, "A"); }},
+            {"rows inserted by the grid", [&] { grid->InsertRows(2, 2); }},
+            {"a row removed", [&] { grid->RemoveRows(1, 1); }},
+            {"a key cell written by another hand", [&] { grid->setCells(cols->get_col_idx("k"), 2, "e"); }},
+            {"sorted", [&] { grid->SortByColumn(cols->get_col_idx("k")); }},
+            {"filled merging by key",
+             [&] {
+                 fill_rows.clear();
+                 for (const char* k : {"x", "y", "x", "z", "y"}) fill_rows.push_back(record({{"k", k}, {"v", k}}));
+                 std::vector<NameValue*> list;
+                 for (auto& r : fill_rows) list.push_back(&r);
+                 cols->fill_grid("k", &list, false);
+             }},
+            {"appended after the fill", [&] { add("w", "1", false); }},
+            {"added without a key after a sort",
+             [&] {
+                 grid->SortByColumn(cols->get_col_idx("v"));
+                 NameValue r;
+                 r.set("k", "z");
+                 int row = -1;
+                 cols->add_row("", &r, row, true);
+             }},
+            {"emptied by the grid", [&] { grid->setRowCount(1); }},
+            {"added again", [&] { add("x", "2", true), add("y", "3", false); }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        for (const char* k : {"a", "b", "c", "d", "e", "x", "y", "z", "w", "none"})
+            EXPECT_EQ(cols->find_row(k), searched(k)) << s.what << ", key " << k;
+    }
+    EXPECT_EQ(column("k"), (std::vector<std::string>{"x", "y"}));
 }

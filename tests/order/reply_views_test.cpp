@@ -6,6 +6,9 @@
 // Rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "Z/Threads.h"
 #include "account/AccInfo.h"
 #include "core/GVar.h"
@@ -660,3 +663,155 @@ TEST_F(ReplyViews, ColoursOfTheOrderRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a reply grid shows of its rows: texts, check boxes and their
+// state, buttons, the looks stored in the cells, the widths, the current
+// and the top row, and the status line without its clock.
+std::vector<std::string> grid_picture(TfrmBGrid* f) {
+    TAdvStringGrid* g = f->gidData;
+    std::vector<std::string> out;
+    for (int r = 0; r < g->RowCount(); ++r) {
+        std::string line;
+        for (int c = 0; c < g->ColCount(); ++c) {
+            bool ticked = false;
+            const bool box = g->GetCheckBoxState(c, r, ticked);
+            line += g->Cells(c, r) + (box ? (ticked ? "[x]" : "[ ]") : "") + (g->HasButton(c, r) ? "<b>" : "") + "/" +
+                    std::to_string(g->Colors(c, r)) + "/" + std::to_string(g->FontColors(c, r)) + "/" +
+                    std::to_string(g->FontSizes(c, r)) + "|";
+        }
+        out.push_back(line);
+    }
+    std::string widths;
+    for (int c = 0; c < g->ColCount(); ++c) widths += std::to_string(g->ColWidths(c)) + ",";
+    out.push_back(widths);
+    out.push_back("row " + std::to_string(g->Row()) + " top " + std::to_string(g->TopRow()));
+    const std::string status = f->StatusBar1->SimpleText();
+    out.push_back(status.substr(0, status.find("查詢時間")));
+    return out;
+}
+
+}  // namespace
+
+// After replies alone the view of cancellable orders writes only the rows
+// of the orders told, and comes out as a whole refill of the book leaves it.
+TEST_F(ReplyViews, ARefillAfterRepliesWritesOnlyTheirRowsAndShowsWhatAWholeRefillShows) {
+    for (int n = 1; n <= 40; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        // Orders of the same second (the last digit gives the minute).
+        book_order(number, {{"quoted_price", std::to_string(20 + n % 7) + ".00"}});
+    }
+    auto* rst = open<TfrmTSReplyRst>(1100, 260);
+    order::OrderReplyCore* core = rst->reply();
+    TAdvStringGrid* g = rst->gidData;
+    GridCol* gc = rst->grid_col.get();
+    struct Step {
+        const char* what;
+        std::function<void()> before;  // on the grid, before the replies
+        std::function<void()> replies;
+        bool partial;  // the refill writes only the told rows
+    };
+    const Step steps[] = {
+            {"a new order of a second already shown", {}, [&] { book_order("0041"); }, true},
+            {"a part fill",
+             {},
+             [&] {
+                 book_order("0003", {{"deal_quantity", "1000"}, {"trade_price", "20.00"}});
+             },
+             true},
+            {"a whole fill leaves",
+             {},
+             [&] {
+                 book_order("0004", {{"deal_quantity", "3000"}});
+             },
+             true},
+            {"a cancel leaves",
+             {},
+             [&] {
+                 book_order("0005", {{"delete_quantity", "3000"}});
+             },
+             true},
+            {"a change of price and quantity",
+             {},
+             [&] {
+                 book_order("0006", {{"quoted_price", "25.50"}, {"delete_quantity", "1000"}});
+             },
+             true},
+            {"a market order loses its price button",
+             {},
+             [&] {
+                 book_order("0042", {{"price_strategy", "市價"}, {"quoted_price", "0"}});
+             },
+             true},
+            {"an order of another account stays out",
+             {},
+             [&] {
+                 book_order("0043", {{"bracc", "9A957777777"}, {"acc_mix", kMixOther}});
+                 book_order("0008", {{"quoted_price", "22.00"}});
+             },
+             true},
+            {"ticks, the current row and the scroll position",
+             [&] {
+                 tick(rst, 2);
+                 tick(rst, 7);
+                 g->setRow(12);
+                 g->setTopRow(8);
+             },
+             [&] {
+                 book_order("0007", {{"quoted_price", "21.00"}});
+             },
+             true},
+            {"a burst over many orders",
+             {},
+             [&] {
+                 for (int n = 10; n <= 30; n += 2) {
+                     char number[8];
+                     std::snprintf(number, sizeof number, "%04d", n);
+                     book_order(number, {{"deal_quantity", n % 4 ? "1000" : "3000"}});
+                 }
+                 book_order("0044");
+                 book_order("0045", {{"item_type", "盤中零股"}, {"quantity", "300"}});
+             },
+             true},
+            {"sorted by another column first", [&] { g->SortByColumn(gc->get_col_idx("quoted_price")); },
+             [&] { book_order("0046"); }, false},
+            {"a column filter set", [&] { gc->set_filter("item_type", "=整股"); }, [&] { book_order("0047"); }, false},
+            {"with the filter kept",
+             {},
+             [&] {
+                 book_order("0048", {{"item_type", "盤中零股"}});
+             },
+             true},
+            {"the grid emptied by clear_data",
+             [&] {
+                 NameValue msg;
+                 msg.set("data_type", "clear_data");
+                 rst->Update_Form(&msg);
+             },
+             [&] { book_order("0049"); }, true},
+    };
+    for (const Step& s : steps) {
+        if (s.before) s.before();
+        const int refills = core->refill_count, partial = core->partial_refill_count;
+        s.replies();
+        ASSERT_TRUE(pump_until([&] { return core->refill_count > refills && !core->refill_timer_running(); }))
+                << s.what;
+        EXPECT_EQ(core->partial_refill_count > partial, s.partial) << s.what;
+        const std::vector<std::string> after_replies = grid_picture(rst);
+        core->filter_data();  // the whole refill of the same book
+        EXPECT_EQ(after_replies, grid_picture(rst)) << s.what;
+    }
+    // What the view holds: the open orders of the account, newest first and
+    // the higher number first within a second.
+    const std::vector<std::string> keys = column(rst, "unique_no");
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys.front(), uno("0049"));
+    EXPECT_EQ(row_of(rst, uno("0004")), -1);
+    EXPECT_EQ(row_of(rst, uno("0043")), -1);
+    shot(rst, "reply_rst_after_replies");
+    core->filter_data();
+    shot(rst, "reply_rst_whole_refill");
+    rst->Free();
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/RevInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -514,4 +516,106 @@ TEST_F(StagingTest, AfterSendChecksExcludeEachOther) {
     EXPECT_FALSE(box->chkRevCancelSel->Checked());
     box->chkRevCancelSel->setChecked(true);
     EXPECT_FALSE(box->chkRevClear->Checked());
+}
+
+namespace {
+
+// What the box shows of its rows (texts, check boxes and their state, the
+// sizes, the current row) and the status line without its clock.
+std::vector<std::string> box_picture(TfrmTSRevOdrH* box) {
+    TAdvStringGrid* g = box->gidData;
+    std::vector<std::string> out;
+    for (int r = 0; r < g->RowCount(); ++r) {
+        std::string line = std::to_string(g->RowHeights(r)) + ":";
+        for (int c = 0; c < g->ColCount(); ++c) {
+            bool ticked = false;
+            const bool has_box = g->GetCheckBoxState(c, r, ticked);
+            line += g->Cells(c, r) + (has_box ? (ticked ? "[x]" : "[ ]") : "") + "|";
+        }
+        out.push_back(line);
+    }
+    std::string widths;
+    for (int c = 0; c < g->ColCount(); ++c) widths += std::to_string(g->ColWidths(c)) + ",";
+    out.push_back(widths);
+    out.push_back("row " + std::to_string(g->Row()) + " top " + std::to_string(g->TopRow()));
+    const std::string status = box->StatusBar1->SimpleText();
+    out.push_back(box->pcGrp->ActiveSheet()->Caption() + " " + status.substr(0, status.find("查詢時間")));
+    return out;
+}
+
+std::vector<std::string> staged_lines() {
+    std::vector<std::string> out;
+    for (const auto& o : MyRevInfo::instance()->get_list()) out.push_back(RevInfo::order_line(*o));
+    return out;
+}
+
+}  // namespace
+
+// Orders staged into the other group one after the other: the box keeps
+// each group's rows across the switch and adds only the new row, and shows
+// (and leaves in the staged orders) what a reload of the group gives.
+TEST_F(StagingTest, FollowingOrdersBetweenGroupsShowsWhatAReloadShows) {
+    rev()->set_grp_list("A,B,C,");
+    open_box();
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        Pairs order;
+        bool kept;            // the group's kept rows were put back
+        bool compare = true;  // else the rows stay for the next switches
+    };
+    const Step steps[] = {
+            {"the first order of A", {}, {{"grp", "A"}}, false},
+            {"the first order of B", {}, {{"grp", "B"}, {"buy_sell", "S"}}, false},
+            {"back to A", {}, {{"grp", "A"}, {"price_strategy", "漲停價"}, {"stock_id", "1101"}}, true, false},
+            {"back to B", {}, {{"grp", "B"}, {"item_type", "整"}, {"price_strategy", ""}}, true, false},
+            {"A with a long name", {}, {{"grp", "A"}, {"response_msg", "一段很長很長的備註文字"}}, true},
+            {"B with an odd lot", {}, {{"grp", "B"}, {"item_type", "零"}, {"stock_id", "1101.BT"}}, true},
+            {"A after a tick in B", [&] { box->gidData->SetCheckBoxState(box->c_SEL, 1, true); }, {{"grp", "A"}}, true},
+            {"B after a tick in A and another row chosen",
+             [&] {
+                 box->gidData->SetCheckBoxState(box->c_SEL, 2, true);
+                 box->gidData->setRow(3);
+             },
+             {{"grp", "B"}},
+             true},
+            {"A after a price typed into B",
+             [&] { box->gidData->setCells(box->c_quantity, 1, "9"); },
+             {{"grp", "A"}},
+             true},
+            {"B, its rows not kept", {}, {{"grp", "B"}}, false},
+            {"C, another send kind",
+             [&] {
+                 box->arbRevitem_type2->setChecked(true);
+                 box->arbRevitem_type0Click(nullptr);
+             },
+             {{"grp", "C"}, {"item_type", "盤後零股"}},
+             false},
+            {"back to B", {}, {{"grp", "B"}, {"item_type", "盤後零股"}}, true},
+            {"A after an order of C went",
+             [&] { rev()->del_order(rev()->get_list().back()->get("seq_r")); },
+             {{"grp", "A"}},
+             false},
+            {"B after a change passed unseen", [&] { rev()->ren_grp("C", "D"); }, {{"grp", "B"}}, false},
+            {"A once more", {}, {{"grp", "A"}, {"buy_sell", "B"}}, true},
+    };
+    for (const Step& s : steps) {
+        if (s.before) s.before();
+        const int kept = box->kept_rows_shown;
+        stage(s.order);
+        EXPECT_EQ(box->kept_rows_shown > kept, s.kept) << s.what;
+        if (!s.compare) continue;
+        const std::vector<std::string> shown = box_picture(box), staged = staged_lines();
+        box->load_rows();
+        box->arbRevitem_type0Click(nullptr);
+        EXPECT_EQ(shown, box_picture(box)) << s.what;
+        EXPECT_EQ(staged, staged_lines()) << s.what;
+    }
+    EXPECT_EQ(box->pcGrp->ActiveSheet()->Caption(), "A");
+    stage({{"grp", "B"}, {"price_strategy", "跌停價"}});
+    box->Show();
+    shot(box, "staging_box_followed");
+    box->load_rows();
+    box->arbRevitem_type0Click(nullptr);
+    shot(box, "staging_box_reloaded");
 }

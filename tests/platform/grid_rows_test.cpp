@@ -84,6 +84,56 @@ TEST_F(GridRows, PropertiesFollowTheirRowThroughInsertRemoveAndSort) {
     EXPECT_EQ(grid.Cells(0, 0), "");  // the header row stays where it is
 }
 
+// Rows taken out and put back keep all they hold; the grid meanwhile holds
+// its header alone, and other rows can be put in their place.
+TEST_F(GridRows, NormalRowsTakenOutAndPutBackKeepEverything) {
+    grid.setRow(4);
+    std::shared_ptr<TGridRows> kept = grid.TakeNormalRows();
+    EXPECT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.Row(), 1);
+    grid.setRowCount(3);
+    grid.setCells(0, 1, "X");
+    grid.setCells(0, 2, "Y");
+    std::shared_ptr<TGridRows> other = grid.TakeNormalRows();
+    grid.PutNormalRows(kept);
+    EXPECT_EQ(keys(), "CAEBD");
+    expect_properties_follow_keys();
+    grid.AutoSizeColumns();  // kept rows join the sizing
+    grid.PutNormalRows(other);
+    EXPECT_EQ(keys(), "XY");
+    grid.PutNormalRows(nullptr);
+    EXPECT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.Cells(0, 0), "");
+}
+
+// A column's version changes with its texts and with any change of the
+// rows, not with other columns' texts or looks.
+TEST_F(GridRows, ColumnVersionsFollowTheirTextsAndTheRows) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changes_column_0;
+    };
+    const Step steps[] = {
+            {"a text of another column", [&] { grid.setCells(1, 2, "x"); }, false},
+            {"a colour", [&] { grid.setColors(0, 2, clRed); }, false},
+            {"a check box", [&] { grid.SetCheckBoxState(2, 2, true); }, false},
+            {"the same text again", [&] { grid.setCells(0, 2, "A"); }, false},
+            {"a text of the column", [&] { grid.setCells(0, 2, "F"); }, true},
+            {"rows inserted", [&] { grid.InsertRows(1, 1); }, true},
+            {"a row removed", [&] { grid.RemoveRows(1, 1); }, true},
+            {"sorted", [&] { grid.SortByColumn(1); }, true},
+            {"the row count", [&] { grid.setRowCount(8); }, true},
+            {"normal cells cleared", [&] { grid.ClearNormalCells(); }, true},
+            {"rows taken out", [&] { grid.TakeNormalRows(); }, true},
+    };
+    for (const Step& s : steps) {
+        const std::uint64_t before = grid.ColumnVersion(0);
+        s.change();
+        EXPECT_EQ(grid.ColumnVersion(0) != before, s.changes_column_0) << s.what;
+    }
+}
+
 TEST_F(GridRows, RemovingTheLastRowsAndOutOfRangeAccessAreHarmless) {
     grid.RemoveRows(4, 10);
     EXPECT_EQ(grid.RowCount(), 4);
