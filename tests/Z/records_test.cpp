@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -364,45 +367,35 @@ TEST_F(Converters, BestFiveTextAndLastSerial) {
     EXPECT_EQ(store.last_serial_in_text("1,A\n2,A", "XXX"), 0);
 }
 
+// The same value, bit for bit (the sign of a zero included), or both NaN.
+template <class T>
+bool same_bits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
 // The feed's numbers read as the C conversions read them (text after the
-// number ignored, nothing numeric 0, out of range saturated), whichever way
-// the text is taken: the short plain forms or the full conversion.
+// number ignored, nothing numeric 0, out of range saturated, too small 0),
+// bit for bit, whichever way the text is taken: the short plain forms or
+// the full conversion.
 TEST(FeedNumbers, ReadAsTheCConversionsReadThem) {
-    const char* texts[] = {"",
-                           "-",
-                           "+",
-                           ".",
-                           "0",
-                           "-0",
-                           "7",
-                           "+7",
-                           " 7",
-                           "\t-7",
-                           "12abc",
-                           "1.5",
-                           "-1.25",
-                           "505.50",
-                           "17000",
-                           "999999999",
-                           "1234567890",
-                           "2147483647",
-                           "2147483648",
-                           "-2147483648",
-                           "-2147483649",
-                           "99999999999",
-                           "1e3",
-                           "-2.5e2",
-                           "0x1A",
-                           "inf",
-                           "nan",
-                           "1.2.3",
-                           "3.",
-                           ".5",
-                           "123456789012345",
-                           "1234567890123456",
-                           "0.000001",
-                           "12.3456789012345678",
-                           "1,2"};
+    const char* texts[] = {"", "-", "+", ".", "0", "-0", "7", "+7", " 7", "\t-7", "12abc", "1.5", "-1.25", "505.50",
+                           "17000", "999999999", "1234567890", "2147483647", "2147483648", "-2147483648", "-2147483649",
+                           "99999999999", "1e3", "-2.5e2", "0x1A", "inf", "nan", "1.2.3", "3.", ".5", "123456789012345",
+                           "1234567890123456", "0.000001", "12.3456789012345678", "1,2",
+                           // a sign and nothing numeric: a positive 0
+                           "-.", "-x", "- 5", "-+5", "--5",
+                           // one sign only: a second one is no number
+                           "+-5", "+.5", "-.5",
+                           // every blank the C conversions skip
+                           "\n5", "\r\n-5.5", "\v7", "\f7", "  \t 8.25",
+                           // exact roundings: a float's mantissa ends at 2^24
+                           "16777216", "16777217", "16777217.5", "0.1", "1.00000005960464477539", "9007199254740993",
+                           // below the smallest float or double: 0 or a
+                           // denormal, never infinity
+                           "1e-40", "1e-46", "-1e-50", "1e-320", "1e-400",
+                           "0.0000000000000000000000000000000000000000000007", "1e-999999999999",
+                           // above the largest
+                           "3.5e38", "1e400", "-1e999999999999", "1e", "2E+"};
     for (const char* t : texts) {
         SCOPED_TRACE(std::string("\"") + t + "\"");
         long long l = std::strtoll(t, nullptr, 10);
@@ -418,11 +411,53 @@ TEST(FeedNumbers, ReadAsTheCConversionsReadThem) {
             EXPECT_TRUE(std::isnan(Z::to_float(t)));
             EXPECT_TRUE(std::isnan(Z::to_double(t)));
         } else if (std::string(t).find('x') == std::string::npos) {
-            EXPECT_FLOAT_EQ(Z::to_float(t), std::strtof(t, nullptr));
-            EXPECT_DOUBLE_EQ(Z::to_double(t), std::strtod(t, nullptr));
+            EXPECT_TRUE(same_bits(Z::to_float(t), std::strtof(t, nullptr)))
+                    << Z::to_float(t) << " against " << std::strtof(t, nullptr);
+            EXPECT_TRUE(same_bits(Z::to_double(t), std::strtod(t, nullptr)))
+                    << Z::to_double(t) << " against " << std::strtod(t, nullptr);
+            EXPECT_TRUE(same_bits(Z::to_float(std::string_view(padded).substr(0, padded.size() - 1)),
+                                  std::strtof(t, nullptr)));
         } else {
             EXPECT_EQ(Z::to_float(t), 0);
         }
+    }
+}
+
+// Random texts of the characters a number is made of, and random decimals
+// with and without exponents, against the C conversions bit for bit
+// (hexadecimal aside: not a feed number).
+TEST(FeedNumbers, RandomTextsMatchTheCConversions) {
+    std::mt19937_64 rng(37);
+    const std::string alphabet = "0123456789.-+eE \t";
+    auto check = [](const std::string& t) {
+        long long l = std::strtoll(t.c_str(), nullptr, 10);
+        int32_t want = static_cast<int32_t>(
+                std::clamp<long long>(l, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        float f = std::strtof(t.c_str(), nullptr);
+        double d = std::strtod(t.c_str(), nullptr);
+        bool ok = Z::to_int(t) == want && same_bits(Z::to_float(t), f) && same_bits(Z::to_double(t), d) &&
+                  Z::to_int_truncated(t) == (std::isnan(d)        ? 0
+                                             : d >= 2147483647.0  ? std::numeric_limits<int32_t>::max()
+                                             : d <= -2147483648.0 ? std::numeric_limits<int32_t>::min()
+                                                                  : static_cast<int32_t>(std::trunc(d)));
+        EXPECT_TRUE(ok) << "\"" << t << "\"";
+        return ok;
+    };
+    int failures = 0;
+    for (int k = 0; k < 200000 && failures < 10; ++k) {
+        std::string t;
+        for (std::size_t n = rng() % 12; n > 0; --n) t += alphabet[rng() % alphabet.size()];
+        failures += !check(t);
+    }
+    for (int k = 0; k < 200000 && failures < 10; ++k) {
+        int digits = 1 + static_cast<int>(rng() % 17), decimals = static_cast<int>(rng() % (digits + 1));
+        std::string t = rng() % 2 ? "-" : "";
+        for (int i = 0; i < digits; ++i) {
+            if (decimals > 0 && i == digits - decimals) t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 4 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 700) - 350);
+        failures += !check(t);
     }
 }
 
