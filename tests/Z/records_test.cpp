@@ -97,6 +97,28 @@ TEST(StockTick, PowerQuantitiesAreTruncatedAndBestFiveIsRead) {
     EXPECT_EQ(sInfoTSE_Bitty(stock_text(3, "2330.BT", "09:10:00", "105")).make_record()->BITTY, 1);
 }
 
+// A record made in a slot (as the decoding tasks make them) is the record
+// the factory makes on the heap: same class, same fields, and its fields
+// are spans of the given text, not of a copy.
+void expect_same_in_slot(sInfoFactory& f, const std::string& text, const sInfoBase* heap, RecordSlot& slot) {
+    sInfoBase* r = f.create_in(slot, text);
+    if (!heap) {
+        EXPECT_EQ(r, nullptr) << text;
+        return;
+    }
+    ASSERT_NE(r, nullptr) << text;
+    EXPECT_EQ(r, slot.get());
+    EXPECT_EQ(r->kind, heap->kind) << text;
+    EXPECT_EQ(r->field_count(), heap->field_count()) << text;
+    EXPECT_EQ(r->key(), heap->key()) << text;
+    EXPECT_EQ(r->serial(), heap->serial()) << text;
+    for (std::size_t i = 0; i < heap->field_count(); ++i) {
+        EXPECT_EQ(r->field(i), heap->field(i)) << text << " field " << i;
+        if (!r->field(i).empty())
+            EXPECT_TRUE(r->field(i).data() >= text.data() && r->field(i).data() < text.data() + text.size());
+    }
+}
+
 TEST(Factories, PickTheRecordClass) {
     TSE_Factory tse;
     OTC_Factory otc;
@@ -122,15 +144,32 @@ TEST(Factories, PickTheRecordClass) {
             {&otc, "NewIndex,1,X", 15},
             {&otc, "SuspendInfo,1,6488", 24},
     };
+    // One slot for every case: each record replaces the one before it.
+    RecordSlot slot;
     for (const auto& c : cases) {
         auto r = c.f->create(c.text);
         ASSERT_TRUE(r) << c.text;
         EXPECT_EQ(r->kind, c.kind) << c.text;
+        expect_same_in_slot(*c.f, c.text, r.get(), slot);
     }
-    EXPECT_EQ(TSE_Factory_BO().create("x")->kind, 35);
-    EXPECT_EQ(OTC_Factory_BO().create("x")->kind, 36);
-    EXPECT_EQ(TSE_Factory_Bitty().create("x")->kind, 37);
-    EXPECT_EQ(OTC_Factory_Bitty().create("x")->kind, 39);
+    TSE_Factory_BO tse_bo;
+    OTC_Factory_BO otc_bo;
+    TSE_Factory_Bitty tse_bitty;
+    OTC_Factory_Bitty otc_bitty;
+    std::pair<sInfoFactory*, int> plain[] = {{&tse_bo, 35}, {&otc_bo, 36}, {&tse_bitty, 37}, {&otc_bitty, 39}};
+    const std::string text = stock_text(3, "2330", "09:10:00", "105");
+    for (auto [f, kind] : plain) {
+        auto r = f->create(text);
+        EXPECT_EQ(r->kind, kind);
+        expect_same_in_slot(*f, text, r.get(), slot);
+    }
+    // A long record keeps its spans apart from the slot: an index list.
+    std::string sectors = "5,999900,x";
+    for (int i = 0; i < 600; ++i) sectors += "," + std::to_string(i);
+    expect_same_in_slot(tse, sectors, tse.create(sectors).get(), slot);
+    EXPECT_EQ(slot.get()->field(498), "495");
+    slot.reset();
+    EXPECT_EQ(slot.get(), nullptr);
 }
 
 TEST(Factories, FuturesTypeTags) {
@@ -148,6 +187,7 @@ TEST(Factories, FuturesTypeTags) {
             {"<TYPE>tick</TYPE><DATA>1</DATA>", -1},
             {"<TYPE>", -1},
     };
+    RecordSlot slot;
     for (const auto& c : cases) {
         auto r = f.create(c.text);
         if (c.kind < 0) {
@@ -156,6 +196,7 @@ TEST(Factories, FuturesTypeTags) {
             ASSERT_TRUE(r) << c.text;
             EXPECT_EQ(r->kind, c.kind) << c.text;
         }
+        expect_same_in_slot(f, c.text, r.get(), slot);
     }
 }
 
