@@ -23,15 +23,6 @@ struct NumberText {
     bool negative;
 };
 
-NumberText number_text(std::string_view text) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && c_blank(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    return {p, end, negative};
-}
-
 // Whether a decimal that the full conversion found out of range is too
 // large (rather than too small): the place of its first significant digit
 // plus its exponent is above zero. [p, end) is the number the conversion
@@ -64,7 +55,7 @@ bool too_large(const char* p, const char* end) {
 template <class T>
 T full_conversion(const NumberText& n) {
     // A second sign ("+-5", "--5") is no number for the C conversions.
-    if (n.p < n.end && (*n.p == '-' || *n.p == '+')) return T{};
+    if (n.p == n.end || *n.p == '-' || *n.p == '+') return T{};
     T value{};
     auto [ptr, ec] = std::from_chars(n.p, n.end, value);
     if (ec == std::errc::result_out_of_range) {
@@ -90,37 +81,48 @@ T full_conversion(const NumberText& n) {
 // are read into an integer mantissa and scaled by one exact power of ten,
 // which rounds once, as the full conversion does; `limit` is the largest
 // mantissa the type holds exactly. False leaves the text to the full
-// conversion (exponents, "inf", "nan", long digit runs).
+// conversion (exponents, "inf", "nan", long digit runs, no digit at all).
 template <class T>
-bool plain_decimal(const NumberText& n, uint64_t limit, int max_decimals, T& out) {
-    const char* p = n.p;
-    const char* end = n.end;
+bool plain_decimal(const char* p, const char* end, bool negative, uint64_t limit, int max_decimals, T& out) {
+    const char* first = p;
     uint64_t mantissa = 0;
-    const char* whole = p;
-    while (p < end && digit_of(*p) < 10) mantissa = mantissa * 10 + digit_of(*p++);
-    int digits = static_cast<int>(p - whole);
-    int decimals = 0;
-    if (p < end && *p == '.') {
-        const char* first = ++p;
-        while (p < end && digit_of(*p) < 10) mantissa = mantissa * 10 + digit_of(*p++);
-        decimals = static_cast<int>(p - first);
-        digits += decimals;
+    for (; p != end; ++p) {
+        unsigned d = digit_of(*p);
+        if (d >= 10) break;
+        mantissa = mantissa * 10 + d;
     }
-    if (digits == 0) {
-        // No digit: "inf" and "nan" go on; anything else is no number.
-        if (p == n.p && p < end && (*p == 'i' || *p == 'I' || *p == 'n' || *p == 'N')) return false;
-        out = T{};
-        return true;
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t decimals = 0;
+    if (p != end && *p == '.') {
+        const char* point = p++;
+        for (; p != end; ++p) {
+            unsigned d = digit_of(*p);
+            if (d >= 10) break;
+            mantissa = mantissa * 10 + d;
+        }
+        decimals = p - point - 1;
+        digits += decimals;
     }
     // Past 15 digits the mantissa may wrap; an exponent needs the full
     // conversion.
-    if (digits > 15 || mantissa > limit || decimals > max_decimals) return false;
-    if (p < end && (*p == 'e' || *p == 'E')) return false;
+    if (digits == 0 || digits > 15 || mantissa > limit || decimals > max_decimals) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) return false;
     static constexpr T scale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     T v = static_cast<T>(mantissa);
     if (decimals > 0) v /= scale[decimals];
-    out = n.negative ? -v : v;
+    out = negative ? -v : v;
     return true;
+}
+
+// A number's text after its blanks and sign; most feed numbers begin with
+// a digit and skip nothing.
+inline const char* after_sign(const char* p, const char* end, bool& negative) {
+    negative = false;
+    if (p != end && digit_of(*p) >= 10) {
+        while (p != end && c_blank(*p)) ++p;
+        if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    }
+    return p;
 }
 
 int32_t clamp_int32(double v) {
@@ -133,31 +135,38 @@ int32_t clamp_int32(double v) {
 }  // namespace
 
 float to_float(std::string_view text) {
-    NumberText n = number_text(text);
+    const char* end = text.data() + text.size();
+    bool negative;
+    const char* p = after_sign(text.data(), end, negative);
     float v;
     // 2^24 and 10^10 are exact floats: one float division rounds correctly.
-    if (plain_decimal<float>(n, uint64_t{1} << 24, 10, v)) return v;
-    return full_conversion<float>(n);
+    if (plain_decimal<float>(p, end, negative, uint64_t{1} << 24, 10, v)) return v;
+    return full_conversion<float>({p, end, negative});
 }
 
 double to_double(std::string_view text) {
-    NumberText n = number_text(text);
+    const char* end = text.data() + text.size();
+    bool negative;
+    const char* p = after_sign(text.data(), end, negative);
     double v;
-    if (plain_decimal<double>(n, uint64_t{1} << 53, 15, v)) return v;
-    return full_conversion<double>(n);
+    if (plain_decimal<double>(p, end, negative, uint64_t{1} << 53, 15, v)) return v;
+    return full_conversion<double>({p, end, negative});
 }
 
 int32_t to_int(std::string_view text) {
     // Decimal digits after blanks and a sign; text after them ignored, no
     // digit 0, out of range saturated.
-    NumberText n = number_text(text);
-    const char* p = n.p;
+    const char* end = text.data() + text.size();
+    bool negative;
+    const char* p = after_sign(text.data(), end, negative);
     uint64_t v = 0;
-    while (p < n.end && digit_of(*p) < 10) {
-        v = v * 10 + digit_of(*p++);
+    for (; p != end; ++p) {
+        unsigned d = digit_of(*p);
+        if (d >= 10) break;
+        v = v * 10 + d;
         if (v > uint64_t{1} << 32) v = uint64_t{1} << 32;
     }
-    if (n.negative) return v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(v);
+    if (negative) return v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(v);
     return v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(v);
 }
 
