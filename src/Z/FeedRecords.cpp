@@ -141,14 +141,30 @@ std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const {
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
 BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const {
     if (best_) return *best_;
-    BestFive b;
-    for (int n = 1; n <= 5; ++n) {
-        b.buy_price(n) = to_float(field(15 + 2 * n));
-        b.buy_volume(n) = to_int(field(16 + 2 * n));
-        b.sell_price(n) = to_float(field(25 + 2 * n));
-        b.sell_volume(n) = to_int(field(26 + 2 * n));
-    }
-    best_ = b;
+    // Fields 17-26 are the five buy levels, 27-36 the five sell levels, each
+    // a price and a volume; written member by member, into the record's own
+    // copy.
+    BestFive& b = best_.emplace();
+    b.BUY_PRICE_1 = to_float(field(17));
+    b.BUY_VOLUME_1 = to_int(field(18));
+    b.BUY_PRICE_2 = to_float(field(19));
+    b.BUY_VOLUME_2 = to_int(field(20));
+    b.BUY_PRICE_3 = to_float(field(21));
+    b.BUY_VOLUME_3 = to_int(field(22));
+    b.BUY_PRICE_4 = to_float(field(23));
+    b.BUY_VOLUME_4 = to_int(field(24));
+    b.BUY_PRICE_5 = to_float(field(25));
+    b.BUY_VOLUME_5 = to_int(field(26));
+    b.SELL_PRICE_1 = to_float(field(27));
+    b.SELL_VOLUME_1 = to_int(field(28));
+    b.SELL_PRICE_2 = to_float(field(29));
+    b.SELL_VOLUME_2 = to_int(field(30));
+    b.SELL_PRICE_3 = to_float(field(31));
+    b.SELL_VOLUME_3 = to_int(field(32));
+    b.SELL_PRICE_4 = to_float(field(33));
+    b.SELL_VOLUME_4 = to_int(field(34));
+    b.SELL_PRICE_5 = to_float(field(35));
+    b.SELL_VOLUME_5 = to_int(field(36));
     return b;
 }
 
