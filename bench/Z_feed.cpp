@@ -632,6 +632,18 @@ int main(int argc, char** argv) {
             std::printf(" %s %.2f,", cpu[i].second.substr(cpu[i].second.find(' ') + 1).c_str(),
                         cpu[i].first * 1e6 / day.records);
         std::printf("\n");
+        // The feed's own threads together (the bench's server, listener
+        // bookkeeping and main thread aside), and what of it is not inflate.
+        double feed_cpu = 0;
+        for (auto& [secs, name] : cpu) {
+            std::string comm = name.substr(name.find(' ') + 1);
+            if (comm == "unzipper" || comm == "reactor" || comm == "store" || comm == "notify" ||
+                comm.rfind("dec ", 0) == 0)
+                feed_cpu += secs;
+        }
+        std::printf("feed threads' CPU: %.2f us a record, %.2f us outside inflate (inflate only: %.2f us a record)\n",
+                    feed_cpu * 1e6 / day.records, (feed_cpu - inflate_secs) * 1e6 / day.records,
+                    inflate_secs * 1e6 / day.records);
         // How often each stage slept and was woken again: each costs a
         // futex round trip and a cold cache on a loaded machine.
         std::printf("sleeps per 1,000 records:");

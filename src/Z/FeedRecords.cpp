@@ -4,6 +4,7 @@
 #include <ace/Log_Msg.h>
 
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -69,27 +70,40 @@ std::size_t split_fields(const char* base, const char* end, std::size_t limit, S
 }  // namespace
 
 bool sInfoBase::parse(std::string_view text) {
-    // One copy of the text and one pass over it: each field is a span of
-    // the copy; only a field wider than the limit goes through the Big5
-    // cut. Fields past the end of the text are empty.
-    text_.assign(text);
-    text_dropped_ = false;
-    spans_.resize(field_limit_);
-    if (field_limit_ == 0) return true;
-    const char* base = text_.data();
-    std::size_t n = split_fields(base, base + text_.size(), field_limit_, spans_.data());
-    spans_.resize(n);
-    if (width_ != 0)
-        for (Span& f : spans_)
-            if (f.size > width_)
-                f.size = static_cast<uint32_t>(
-                        Z::cut_to_big5_width(std::string_view(base + f.at, f.size), width_).size());
+    owned_.assign(text);
+    cut(owned_);
     return true;
 }
 
+void sInfoBase::parse_in_place(std::string_view text) {
+    std::string().swap(owned_);
+    cut(text);
+}
+
+void sInfoBase::cut(std::string_view text) {
+    // One pass over the text: each field is a span of it; only a field
+    // wider than the limit goes through the Big5 cut. Fields past the end
+    // of the text are empty.
+    text_ = text;
+    text_dropped_ = false;
+    count_ = 0;
+    if (field_limit_ == 0) return;
+    if (field_limit_ > inline_fields) more_.resize(field_limit_);
+    Span* out = spans();
+    const char* base = text.data();
+    count_ = split_fields(base, base + text.size(), field_limit_, out);
+    if (width_ != 0)
+        for (std::size_t i = 0; i < count_; ++i)
+            if (out[i].size > width_)
+                out[i].size = static_cast<uint32_t>(
+                        Z::cut_to_big5_width(std::string_view(base + out[i].at, out[i].size), width_).size());
+}
+
 void sInfoBase::drop_fields() {
-    std::string().swap(text_);
-    std::vector<Span>().swap(spans_);
+    std::string().swap(owned_);
+    std::vector<Span>().swap(more_);
+    text_ = {};
+    count_ = 0;
     text_dropped_ = true;
 }
 
@@ -127,14 +141,30 @@ std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const {
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
 BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const {
     if (best_) return *best_;
-    BestFive b;
-    for (int n = 1; n <= 5; ++n) {
-        b.buy_price(n) = to_float(field(15 + 2 * n));
-        b.buy_volume(n) = to_int(field(16 + 2 * n));
-        b.sell_price(n) = to_float(field(25 + 2 * n));
-        b.sell_volume(n) = to_int(field(26 + 2 * n));
-    }
-    best_ = b;
+    // Fields 17-26 are the five buy levels, 27-36 the five sell levels, each
+    // a price and a volume; written member by member, into the record's own
+    // copy.
+    BestFive& b = best_.emplace();
+    b.BUY_PRICE_1 = to_float(field(17));
+    b.BUY_VOLUME_1 = to_int(field(18));
+    b.BUY_PRICE_2 = to_float(field(19));
+    b.BUY_VOLUME_2 = to_int(field(20));
+    b.BUY_PRICE_3 = to_float(field(21));
+    b.BUY_VOLUME_3 = to_int(field(22));
+    b.BUY_PRICE_4 = to_float(field(23));
+    b.BUY_VOLUME_4 = to_int(field(24));
+    b.BUY_PRICE_5 = to_float(field(25));
+    b.BUY_VOLUME_5 = to_int(field(26));
+    b.SELL_PRICE_1 = to_float(field(27));
+    b.SELL_VOLUME_1 = to_int(field(28));
+    b.SELL_PRICE_2 = to_float(field(29));
+    b.SELL_VOLUME_2 = to_int(field(30));
+    b.SELL_PRICE_3 = to_float(field(31));
+    b.SELL_VOLUME_3 = to_int(field(32));
+    b.SELL_PRICE_4 = to_float(field(33));
+    b.SELL_VOLUME_4 = to_int(field(34));
+    b.SELL_PRICE_5 = to_float(field(35));
+    b.SELL_VOLUME_5 = to_int(field(36));
     return b;
 }
 
@@ -466,30 +496,52 @@ namespace {
 // The listed and over-the-counter feeds tell their record kinds apart the
 // same way; only the classes and the ids of the market's two index lists
 // differ.
-template <class Fix, class Odd, class NewIndex, class Suspend, class MainIndex, class IndexList, class Plain>
-std::unique_ptr<sInfoBase> create_stock_record(std::string_view text, std::string_view main_index_id,
-                                               std::string_view index_list_id) {
+template <class Fix, class Odd, class NewIndex, class Suspend, class MainIndex, class IndexList, class Plain,
+          class Make>
+auto create_stock_record(std::string_view text, std::string_view main_index_id, std::string_view index_list_id,
+                         Make make) {
     std::string_view f0, f1;
     first_two_fields(text, f0, f1);
-    if (f0 == "99999") return std::make_unique<Fix>(text);
-    if (f0 == "99998") return std::make_unique<Odd>(text);
-    if (f0 == "NewIndex") return std::make_unique<NewIndex>(text);
-    if (f0 == "SuspendInfo") return std::make_unique<Suspend>(text);
-    if (f1 == main_index_id) return std::make_unique<MainIndex>(text);
-    if (f1 == index_list_id) return std::make_unique<IndexList>(text);
-    return std::make_unique<Plain>(text);
+    if (f0 == "99999") return make(std::type_identity<Fix>());
+    if (f0 == "99998") return make(std::type_identity<Odd>());
+    if (f0 == "NewIndex") return make(std::type_identity<NewIndex>());
+    if (f0 == "SuspendInfo") return make(std::type_identity<Suspend>());
+    if (f1 == main_index_id) return make(std::type_identity<MainIndex>());
+    if (f1 == index_list_id) return make(std::type_identity<IndexList>());
+    return make(std::type_identity<Plain>());
+}
+
+// Record makers: on the heap with a copy of the text, or in a slot with
+// spans of it.
+auto on_heap(std::string_view text) {
+    return [text]<class R>(std::type_identity<R>) -> std::unique_ptr<sInfoBase> { return std::make_unique<R>(text); };
+}
+auto in_slot(RecordSlot& slot, std::string_view text) {
+    return [&slot, text]<class R>(std::type_identity<R>) -> sInfoBase* { return slot.emplace<R>(text); };
+}
+
+template <class Make>
+auto create_tse(std::string_view text, Make make) {
+    return create_stock_record<sInfoTSEFix, sInfoTSEOdd, sInfoTSENewIndex, sInfoTSESuspendInfo, sInfoTSEM, sInfoTSEK,
+                               sInfoTSE>(text, "999999", "999900", make);
+}
+
+template <class Make>
+auto create_otc(std::string_view text, Make make) {
+    return create_stock_record<sInfoOTCFix, sInfoOTCOdd, sInfoOTCNewIndex, sInfoOTCSuspendInfo, sInfoOTCM, sInfoOTCK,
+                               sInfoOTC>(text, "999998", "999800", make);
 }
 
 }  // namespace
 
-std::unique_ptr<sInfoBase> TSE_Factory::create(std::string_view text) {
-    return create_stock_record<sInfoTSEFix, sInfoTSEOdd, sInfoTSENewIndex, sInfoTSESuspendInfo, sInfoTSEM, sInfoTSEK,
-                               sInfoTSE>(text, "999999", "999900");
+std::unique_ptr<sInfoBase> TSE_Factory::create(std::string_view text) { return create_tse(text, on_heap(text)); }
+sInfoBase* TSE_Factory::create_in(RecordSlot& slot, std::string_view text) {
+    return create_tse(text, in_slot(slot, text));
 }
 
-std::unique_ptr<sInfoBase> OTC_Factory::create(std::string_view text) {
-    return create_stock_record<sInfoOTCFix, sInfoOTCOdd, sInfoOTCNewIndex, sInfoOTCSuspendInfo, sInfoOTCM, sInfoOTCK,
-                               sInfoOTC>(text, "999998", "999800");
+std::unique_ptr<sInfoBase> OTC_Factory::create(std::string_view text) { return create_otc(text, on_heap(text)); }
+sInfoBase* OTC_Factory::create_in(RecordSlot& slot, std::string_view text) {
+    return create_otc(text, in_slot(slot, text));
 }
 
 std::string_view TFE_Factory::extract_tag(std::string_view text, const char* open, const char* close, std::size_t start,
@@ -511,14 +563,37 @@ std::string_view TFE_Factory::extract_tag(std::string_view text, const char* ope
     return text.substr(a, b - a);
 }
 
+namespace {
+
+template <class Make, class MakeNone>
+auto create_tfe(std::string_view text, uint8_t min_tick, Make make, MakeNone none) {
+    std::string_view type = TFE_Factory::extract_tag(text, "<TYPE>", "</TYPE>", 0);
+    std::string_view data = TFE_Factory::extract_tag(text, "<DATA>", "</DATA>", 0);
+    if (type == "BESTFIVE") return make(std::type_identity<sInfoTFE_BestFive>(), data);
+    if (type == "TICK") return make(std::type_identity<sInfoTFE_Tick>(), data, min_tick);
+    if (type == "BESTFIVE_BO") return make(std::type_identity<sInfoTFE_BestFive_BO>(), data);
+    if (type == "TICK_BO") return make(std::type_identity<sInfoTFE_Tick_BO>(), data, min_tick);
+    return none();
+}
+
+}  // namespace
+
 std::unique_ptr<sInfoBase> TFE_Factory::create(std::string_view text) {
-    std::string_view type = extract_tag(text, "<TYPE>", "</TYPE>", 0);
-    std::string_view data = extract_tag(text, "<DATA>", "</DATA>", 0);
-    if (type == "BESTFIVE") return std::make_unique<sInfoTFE_BestFive>(data);
-    if (type == "TICK") return std::make_unique<sInfoTFE_Tick>(data, min_tick);
-    if (type == "BESTFIVE_BO") return std::make_unique<sInfoTFE_BestFive_BO>(data);
-    if (type == "TICK_BO") return std::make_unique<sInfoTFE_Tick_BO>(data, min_tick);
-    return nullptr;
+    return create_tfe(
+            text, min_tick,
+            []<class R>(std::type_identity<R>, std::string_view data, auto... args) -> std::unique_ptr<sInfoBase> {
+                return std::make_unique<R>(data, args...);
+            },
+            [] { return std::unique_ptr<sInfoBase>(); });
+}
+
+sInfoBase* TFE_Factory::create_in(RecordSlot& slot, std::string_view text) {
+    return create_tfe(
+            text, min_tick,
+            [&slot]<class R>(std::type_identity<R>, std::string_view data, auto... args) -> sInfoBase* {
+                return slot.emplace<R>(data, args...);
+            },
+            []() -> sInfoBase* { return nullptr; });
 }
 
 std::unique_ptr<sInfoBase> TSE_Factory_BO::create(std::string_view text) { return std::make_unique<sInfoTSE_BO>(text); }
@@ -528,6 +603,18 @@ std::unique_ptr<sInfoBase> TSE_Factory_Bitty::create(std::string_view text) {
 }
 std::unique_ptr<sInfoBase> OTC_Factory_Bitty::create(std::string_view text) {
     return std::make_unique<sInfoOTC_Bitty>(text);
+}
+sInfoBase* TSE_Factory_BO::create_in(RecordSlot& slot, std::string_view text) {
+    return slot.emplace<sInfoTSE_BO>(text);
+}
+sInfoBase* OTC_Factory_BO::create_in(RecordSlot& slot, std::string_view text) {
+    return slot.emplace<sInfoOTC_BO>(text);
+}
+sInfoBase* TSE_Factory_Bitty::create_in(RecordSlot& slot, std::string_view text) {
+    return slot.emplace<sInfoTSE_Bitty>(text);
+}
+sInfoBase* OTC_Factory_Bitty::create_in(RecordSlot& slot, std::string_view text) {
+    return slot.emplace<sInfoOTC_Bitty>(text);
 }
 
 SimpleReply::SimpleReply(const std::string& text) : InfoBase(100) {

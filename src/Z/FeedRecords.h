@@ -5,11 +5,14 @@
 #include "Z/Records.h"
 #include "Z/Text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class sInfoBase {
@@ -18,6 +21,10 @@ public:
     // Cuts the text into the class's fields (each at most 127 Big5 bytes).
     // The record keeps one copy of the text; its fields are spans of it.
     virtual bool parse(std::string_view text);
+    // The same cut without a copy: the fields are spans of `text` itself,
+    // which must outlive the record's use of its fields (a decoding task's
+    // records live inside the block that carries their texts).
+    void parse_in_place(std::string_view text);
     virtual std::string key() const = 0;
     virtual std::unique_ptr<InfoBase> make_info() = 0;
     virtual int32_t serial() const = 0;
@@ -28,9 +35,11 @@ public:
 
     uint8_t kind;
     // Inline: a record reads each of its fields at least once. A view into
-    // the record's own text, valid while the record keeps its fields.
+    // the record's text, valid while the record keeps its fields.
     std::string_view field(std::size_t i) const {
-        return i < spans_.size() ? std::string_view(text_.data() + spans_[i].at, spans_[i].size) : std::string_view();
+        if (i >= count_) return {};
+        const Span& f = spans()[i];
+        return std::string_view(text_.data() + f.at, f.size);
     }
     std::size_t field_count() const { return text_dropped_ ? 0 : field_limit_; }
 
@@ -44,8 +53,18 @@ private:
     struct Span {
         uint32_t at, size;
     };
-    std::string text_;
-    std::vector<Span> spans_;
+    // The spans of a stock or futures record fit in the record itself;
+    // longer records (index lists, main indexes) keep theirs apart.
+    static constexpr std::size_t inline_fields = 48;
+    Span* spans() { return field_limit_ <= inline_fields ? inline_ : more_.data(); }
+    const Span* spans() const { return field_limit_ <= inline_fields ? inline_ : more_.data(); }
+    void cut(std::string_view text);
+
+    std::string owned_;
+    std::string_view text_;
+    Span inline_[inline_fields];
+    std::vector<Span> more_;
+    std::size_t count_ = 0;
     std::size_t field_limit_;
     std::size_t width_;
     bool text_dropped_ = false;
@@ -216,24 +235,33 @@ public:
 };
 
 // Record factories, one per decoding task.
+class RecordSlot;
+
 class sInfoFactory {
 public:
     virtual ~sInfoFactory() = default;
     virtual std::unique_ptr<sInfoBase> create(std::string_view text) = 0;
+    // The same record made in `slot` (whose earlier record goes), its
+    // fields spans of `text`, which must outlive it; null when the text
+    // makes no record.
+    virtual sInfoBase* create_in(RecordSlot& slot, std::string_view text) = 0;
     uint8_t min_tick = 0;
 };
 
 class TSE_Factory : public sInfoFactory {
 public:
     std::unique_ptr<sInfoBase> create(std::string_view text) override;
+    sInfoBase* create_in(RecordSlot& slot, std::string_view text) override;
 };
 class OTC_Factory : public sInfoFactory {
 public:
     std::unique_ptr<sInfoBase> create(std::string_view text) override;
+    sInfoBase* create_in(RecordSlot& slot, std::string_view text) override;
 };
 class TFE_Factory : public sInfoFactory {
 public:
     std::unique_ptr<sInfoBase> create(std::string_view text) override;
+    sInfoBase* create_in(RecordSlot& slot, std::string_view text) override;
     // The text between the two tags from `start`; `end` gets the position
     // after the closing tag, or npos when nothing was found.
     static std::string_view extract_tag(std::string_view text, const char* open, const char* close, std::size_t start,
@@ -242,16 +270,54 @@ public:
 class TSE_Factory_BO : public sInfoFactory {
 public:
     std::unique_ptr<sInfoBase> create(std::string_view text) override;
+    sInfoBase* create_in(RecordSlot& slot, std::string_view text) override;
 };
 class OTC_Factory_BO : public sInfoFactory {
 public:
     std::unique_ptr<sInfoBase> create(std::string_view text) override;
+    sInfoBase* create_in(RecordSlot& slot, std::string_view text) override;
 };
 class TSE_Factory_Bitty : public sInfoFactory {
 public:
     std::unique_ptr<sInfoBase> create(std::string_view text) override;
+    sInfoBase* create_in(RecordSlot& slot, std::string_view text) override;
 };
 class OTC_Factory_Bitty : public sInfoFactory {
 public:
     std::unique_ptr<sInfoBase> create(std::string_view text) override;
+    sInfoBase* create_in(RecordSlot& slot, std::string_view text) override;
+};
+
+// Room for one record of any class: a decoding task makes its records in
+// slots it keeps from frame to frame, so a record costs no allocation of
+// its own.
+class RecordSlot {
+public:
+    RecordSlot() = default;
+    RecordSlot(const RecordSlot&) = delete;
+    RecordSlot& operator=(const RecordSlot&) = delete;
+    ~RecordSlot() { reset(); }
+    // Makes a record of class R from `args`, its fields cut from `text` in
+    // place.
+    template <class R, class... Args>
+    R* emplace(std::string_view text, Args&&... args) {
+        static_assert(sizeof(R) <= size && alignof(R) <= alignof(std::max_align_t));
+        reset();
+        R* r = new (bytes_) R(std::string_view(), std::forward<Args>(args)...);
+        record_ = r;
+        r->parse_in_place(text);
+        return r;
+    }
+    // Destroys the record (if any).
+    void reset() {
+        if (record_) record_->~sInfoBase();
+        record_ = nullptr;
+    }
+    sInfoBase* get() const { return record_; }
+
+    static constexpr std::size_t size = 1024;
+
+private:
+    alignas(std::max_align_t) unsigned char bytes_[size];
+    sInfoBase* record_ = nullptr;
 };

@@ -1,37 +1,128 @@
 #include "Z/Records.h"
 #include "Z/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace Z {
 namespace {
 
-// Skips what the C conversions skip before a number: blanks and a plus sign
-// (from_chars takes neither).
-const char* number_start(std::string_view text, const char* end) {
-    const char* p = text.data();
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
-    if (p < end && *p == '+') ++p;
-    return p;
+// The blanks the C conversions skip before a number.
+bool c_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+unsigned digit_of(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+// A number's text as the C conversions read it: blanks skipped, then one
+// sign; [p, end) is what follows the sign.
+struct NumberText {
+    const char* p;
+    const char* end;
+    bool negative;
+};
+
+// Whether a decimal that the full conversion found out of range is too
+// large (rather than too small): the place of its first significant digit
+// plus its exponent is above zero. [p, end) is the number the conversion
+// took, without its sign.
+bool too_large(const char* p, const char* end) {
+    while (p < end && *p == '0') ++p;
+    long long place = 0;
+    if (p < end && digit_of(*p) < 10) {
+        while (p < end && digit_of(*p) < 10) ++p, ++place;
+        if (p < end && *p == '.') ++p;
+    } else if (p < end && *p == '.') {
+        ++p;
+        while (p < end && *p == '0') ++p, --place;
+    }
+    while (p < end && digit_of(*p) < 10) ++p;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        long long e = 0;
+        while (p < end && digit_of(*p) < 10) e = std::min<long long>(e * 10 + digit_of(*p++), 1000000000LL);
+        place += down ? -e : e;
+    }
+    return place > 0;
 }
 
+// The full conversion (exponents, long digit runs, "inf", "nan"): from_chars
+// on what follows the sign. Nothing numeric reads 0; out of range reads as
+// the C conversions give it, infinity when too large, zero when too small.
 template <class T>
-T parse_number(std::string_view text) {
-    const char* end = text.data() + text.size();
-    const char* p = number_start(text, end);
+T full_conversion(const NumberText& n) {
+    // A second sign ("+-5", "--5") is no number for the C conversions.
+    if (n.p == n.end || *n.p == '-' || *n.p == '+') return T{};
     T value{};
-    auto [ptr, ec] = std::from_chars(p, end, value);
+    auto [ptr, ec] = std::from_chars(n.p, n.end, value);
     if (ec == std::errc::result_out_of_range) {
-        // The C conversions saturate; keep that rather than giving 0.
-        if constexpr (std::is_floating_point_v<T>)
-            return (p < end && *p == '-') ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-        else
-            return (p < end && *p == '-') ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+        if constexpr (std::is_same_v<T, float>) {
+            // Below the smallest float or above the largest: the double
+            // conversion rounds to what strtof gives.
+            double wide = 0;
+            auto [wide_ptr, wide_ec] = std::from_chars(n.p, n.end, wide);
+            if (wide_ec == std::errc())
+                value = static_cast<float>(wide);
+            else
+                value = too_large(n.p, wide_ptr) ? std::numeric_limits<float>::infinity() : 0.0f;
+        } else {
+            value = too_large(n.p, ptr) ? std::numeric_limits<T>::infinity() : T{};
+        }
+    } else if (ec != std::errc()) {
+        return T{};
     }
-    if (ec != std::errc()) return T{};
-    return value;
+    return n.negative ? -value : value;
+}
+
+// Most feed numbers are short plain decimals ("505.50", "12"): their digits
+// are read into an integer mantissa and scaled by one exact power of ten,
+// which rounds once, as the full conversion does; `limit` is the largest
+// mantissa the type holds exactly. False leaves the text to the full
+// conversion (exponents, "inf", "nan", long digit runs, no digit at all).
+template <class T>
+bool plain_decimal(const char* p, const char* end, bool negative, uint64_t limit, int max_decimals, T& out) {
+    const char* first = p;
+    uint64_t mantissa = 0;
+    for (; p != end; ++p) {
+        unsigned d = digit_of(*p);
+        if (d >= 10) break;
+        mantissa = mantissa * 10 + d;
+    }
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t decimals = 0;
+    if (p != end && *p == '.') {
+        const char* point = p++;
+        for (; p != end; ++p) {
+            unsigned d = digit_of(*p);
+            if (d >= 10) break;
+            mantissa = mantissa * 10 + d;
+        }
+        decimals = p - point - 1;
+        digits += decimals;
+    }
+    // Past 15 digits the mantissa may wrap; an exponent needs the full
+    // conversion.
+    if (digits == 0 || digits > 15 || mantissa > limit || decimals > max_decimals) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) return false;
+    static constexpr T scale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    T v = static_cast<T>(mantissa);
+    if (decimals > 0) v /= scale[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
+// A number's text after its blanks and sign; most feed numbers begin with
+// a digit and skip nothing.
+inline const char* after_sign(const char* p, const char* end, bool& negative) {
+    negative = false;
+    if (p != end && digit_of(*p) >= 10) {
+        while (p != end && c_blank(*p)) ++p;
+        if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    }
+    return p;
 }
 
 int32_t clamp_int32(double v) {
@@ -41,72 +132,42 @@ int32_t clamp_int32(double v) {
     return static_cast<int32_t>(v);
 }
 
-// Most feed numbers are short plain decimals ("505.50", "12"): read those
-// directly, and leave anything else (exponents, long digit runs, "inf") to
-// the full conversion.
-bool plain_decimal(std::string_view text, double& out) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    // The whole part, then the decimals, each in a loop of its own: a
-    // record holds some thirty numbers, and this is most of their cost.
-    auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
-    uint64_t mantissa = 0;
-    const char* whole = p;
-    while (p < end && digit(*p) < 10) mantissa = mantissa * 10 + digit(*p++);
-    int digits = static_cast<int>(p - whole);
-    int decimals = 0;
-    if (p < end && *p == '.') {
-        const char* first = ++p;
-        while (p < end && digit(*p) < 10) mantissa = mantissa * 10 + digit(*p++);
-        decimals = static_cast<int>(p - first);
-        digits += decimals;
-    }
-    // Past 15 digits the mantissa may round (or overflow): the full
-    // conversion takes those.
-    if (digits > 15) return false;
-    if (p < end &&
-        (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N'))
-        return false;
-    static const double scale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    double v = static_cast<double>(mantissa);
-    if (decimals > 0) v /= scale[decimals];
-    out = negative ? -v : v;
-    return true;
-}
-
 }  // namespace
 
 float to_float(std::string_view text) {
-    double v;
-    if (plain_decimal(text, v)) return static_cast<float>(v);
-    return parse_number<float>(text);
+    const char* end = text.data() + text.size();
+    bool negative;
+    const char* p = after_sign(text.data(), end, negative);
+    float v;
+    // 2^24 and 10^10 are exact floats: one float division rounds correctly.
+    if (plain_decimal<float>(p, end, negative, uint64_t{1} << 24, 10, v)) return v;
+    return full_conversion<float>({p, end, negative});
 }
 
 double to_double(std::string_view text) {
+    const char* end = text.data() + text.size();
+    bool negative;
+    const char* p = after_sign(text.data(), end, negative);
     double v;
-    if (plain_decimal(text, v)) return v;
-    return parse_number<double>(text);
+    if (plain_decimal<double>(p, end, negative, uint64_t{1} << 53, 15, v)) return v;
+    return full_conversion<double>({p, end, negative});
 }
 
 int32_t to_int(std::string_view text) {
-    // Most feed integers are a few plain digits: read those directly.
-    const char* p = text.data();
-    const char* end = p + text.size();
-    bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    const char* q = p;
-    int32_t plain = 0;
-    while (q < end && q - p < 9 && static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0' < 10)
-        plain = plain * 10 + (*q++ - '0');
-    if (q > p && (q == end || static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0' >= 10))
-        return negative ? -plain : plain;
-    long long v = parse_number<long long>(text);
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
+    // Decimal digits after blanks and a sign; text after them ignored, no
+    // digit 0, out of range saturated.
+    const char* end = text.data() + text.size();
+    bool negative;
+    const char* p = after_sign(text.data(), end, negative);
+    uint64_t v = 0;
+    for (; p != end; ++p) {
+        unsigned d = digit_of(*p);
+        if (d >= 10) break;
+        v = v * 10 + d;
+        if (v > uint64_t{1} << 32) v = uint64_t{1} << 32;
+    }
+    if (negative) return v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(v);
+    return v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(v);
 }
 
 int32_t to_int_truncated(std::string_view text) { return clamp_int32(std::trunc(to_double(text))); }

@@ -102,24 +102,20 @@ bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records, std::shared_p
     return true;
 }
 
-void InfoACEStorage::apply_records(std::vector<sInfoBase*>& records) {
-    {
-        // A decoding task's records are of one family: its lock is taken
-        // once for the run, and changed only where the family changes.
-        std::unique_lock<std::mutex> held;
-        for (sInfoBase* record : records) {
-            if (!record) continue;
-            std::mutex& lock = apply_lock_of(record);
-            if (held.mutex() != &lock) {
-                // Never one lock held while the other is awaited.
-                if (held.owns_lock()) held.unlock();
-                held = std::unique_lock(lock);
-            }
-            apply_checked(record);
+void InfoACEStorage::apply_records(const std::vector<sInfoBase*>& records) {
+    // A decoding task's records are of one family: its lock is taken once
+    // for the run, and changed only where the family changes.
+    std::unique_lock<std::mutex> held;
+    for (sInfoBase* record : records) {
+        if (!record) continue;
+        std::mutex& lock = apply_lock_of(record);
+        if (held.mutex() != &lock) {
+            // Never one lock held while the other is awaited.
+            if (held.owns_lock()) held.unlock();
+            held = std::unique_lock(lock);
         }
+        apply_checked(record);
     }
-    for (sInfoBase* record : records) delete record;
-    records.clear();
 }
 
 void InfoACEStorage::stop_task() {

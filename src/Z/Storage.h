@@ -327,13 +327,13 @@ public:
     // With a graveyard, the applied records go back to it instead of being
     // freed on the store thread.
     bool put_records(std::vector<sInfoBase*>& records, std::shared_ptr<RecordGraveyard> maker = nullptr);
-    // Applies records on the calling thread, in order, and frees them (the
-    // vector is emptied): the decoding tasks store what they decoded while
-    // it is still in their cache, with no hand-off to the store's thread.
+    // Applies records on the calling thread, in order; the caller keeps and
+    // frees them: the decoding tasks store what they decoded while it is
+    // still in their cache, with no hand-off to the store's thread.
     // One applier at a time for each of the two record families, the
     // store's thread included, so that a family's records are applied one
     // after the other as by a single store thread.
-    void apply_records(std::vector<sInfoBase*>& records);
+    void apply_records(const std::vector<sInfoBase*>& records);
     // The names under which the dispatcher and the shell call two of the
     // queries: the basic data of a market (6, 7, 8) and the held ticks of an
     // id (market code 0, 1, 2, or 5 for a futures best five).

@@ -153,8 +153,14 @@ STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_l
         ticks.rebind(t->STOCK_ID, std::move(list));
         slot.generation = ticks.generation();
     } else if (t->DEALED_PRICE != 0 || t->TEST_DEALED_PRICE != 0) {
-        if (keep_latest) slot.list->clear();
-        slot.list->push_back(t);
+        // Only the latest kept: it takes the place of the one before, whose
+        // list node serves again.
+        if (keep_latest && slot.list->size() == 1) {
+            slot.list->front() = t;
+        } else {
+            if (keep_latest) slot.list->clear();
+            slot.list->push_back(t);
+        }
     }
     if (!special_serial(t->SERIAL)) best_fives.rebind(t->STOCK_ID, b);
     return true;
@@ -489,8 +495,7 @@ TTPL bool TCLS::put_tick(std::shared_ptr<Tick> t) {
     if (list->empty() || list->back()->SERIAL < t->SERIAL) {
         list->push_back(t);
     } else if (list->back()->SERIAL == t->SERIAL) {
-        list->pop_back();
-        list->push_back(t);
+        list->back() = t;
     }
     return true;
 }

@@ -146,31 +146,41 @@ int InfoHandler<Factory>::svc() {
     ACE_Message_Block* mb = nullptr;
     std::vector<sInfoBase*> to_store;
     std::vector<std::unique_ptr<InfoBase>> to_notify;
+    // The records of one block, each in a slot of its own: the slots are
+    // kept from block to block, so a record costs no allocation, and its
+    // fields are spans of the block's text, which is let go only after
+    // the records are stored.
+    std::deque<RecordSlot> slots;
     while (next_block(mb)) {
         // A block may carry a chain of values (one frame's values for this
         // task); each is one message, handled in order.
-        // The record copies the value once, from the block.
-        for (std::string_view v : values_of(mb)) handle_value(v, to_store, to_notify);
-        mb->release();
+        std::size_t used = 0;
+        for (std::string_view v : values_of(mb)) {
+            if (used == slots.size()) slots.emplace_back();
+            handle_value(v, slots[used++], to_store, to_notify);
+        }
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
         // Stored here, not handed to the store's thread: the records are
         // still in this thread's cache, and one hop fewer lies between the
         // socket and the listener.
         if (!to_store.empty()) store->apply_records(to_store);
+        to_store.clear();
+        for (std::size_t i = 0; i < used; ++i) slots[i].reset();
+        mb->release();
     }
     return 0;
 }
 
 template <class Factory>
-void InfoHandler<Factory>::handle_value(std::string_view text, std::vector<sInfoBase*>& to_store,
+void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, std::vector<sInfoBase*>& to_store,
                                         std::vector<std::unique_ptr<InfoBase>>& to_notify) {
-    std::unique_ptr<sInfoBase> record = factory.create(text);
+    sInfoBase* record = factory.create_in(slot, text);
     if (!record) return;
     if (record->kind == 23 || record->kind == 24) {
         to_notify.push_back(record->make_info());
         record->prepare_for_store();
-        to_store.push_back(record.release());
+        to_store.push_back(record);
         return;
     }
     int32_t current = record->serial();
@@ -195,7 +205,7 @@ void InfoHandler<Factory>::handle_value(std::string_view text, std::vector<sInfo
         }
     }
     record->prepare_for_store();
-    to_store.push_back(record.release());
+    to_store.push_back(record);
 }
 
 template class InfoHandler<TSE_Factory>;

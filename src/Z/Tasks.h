@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,7 +86,10 @@ public:
     void stop_notify_thread();
     long last_serial_of(const std::string& key) const;
 
-    void handle_value(std::string_view text, std::vector<sInfoBase*>& to_store,
+    // Decodes one value into `slot`; the record goes to `to_store` (it
+    // lives in the slot, its fields spans of `text`) and its notification,
+    // if any, to `to_notify`.
+    void handle_value(std::string_view text, RecordSlot& slot, std::vector<sInfoBase*>& to_store,
                       std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;

@@ -80,7 +80,10 @@ void NotifyThread::enqueue(Entry e) {
     }
     queued_records_ += e.count;
     queue_.push_back(std::move(e));
-    not_empty_.notify_one();
+    // Only a sleeping thread needs the wake-up: a busy one finds the entry
+    // when it looks again. Given under the lock, so that the thread cannot
+    // be stopped and destroyed between the two.
+    if (asleep_) not_empty_.notify_one();
 }
 
 std::size_t NotifyThread::pending() const {
@@ -116,20 +119,28 @@ void NotifyThread::Execute() {
     Z::name_this_thread("notify");
     while (!terminated.load()) {
         current = nullptr;
-        Entry e;
-        {
-            std::unique_lock g(queue_lock_);
-            not_empty_.wait(g, [this] { return closed_ || !queue_.empty(); });
-            if (closed_) break;
-            e = std::move(queue_.front());
-            queue_.pop_front();
-            queued_records_ -= e.count;
-            if (queued_records_ < water_mark) not_full_.notify_all();
-        }
         batch_.clear();
         next_ = 0;
-        for (auto& r : e.records)
-            if (r) batch_.push_back(r.release());
+        {
+            std::unique_lock g(queue_lock_);
+            asleep_ = true;
+            not_empty_.wait(g, [this] { return closed_ || !queue_.empty(); });
+            asleep_ = false;
+            if (closed_) break;
+            // Every entry queued meanwhile, up to a bound, goes in one run:
+            // a thread that fell behind catches up in fewer visits to the
+            // GUI thread and fewer turns of the lock.
+            std::size_t taken = 0;
+            while (!queue_.empty() && (taken == 0 || taken + queue_.front().count <= take_limit)) {
+                Entry& e = queue_.front();
+                taken += e.count;
+                for (auto& r : e.records)
+                    if (r) batch_.push_back(r.release());
+                queue_.pop_front();
+            }
+            queued_records_ -= taken;
+            if (queued_records_ < water_mark) not_full_.notify_all();
+        }
         bool running = true;
         while (running && next_ < batch_.size() && !terminated.load()) {
             running = TThread::Synchronize([this] { deliver(); });

@@ -60,6 +60,9 @@ void join_pumping(std::thread& t, const std::atomic<bool>& finished);
 class NotifyThread {
 public:
     static constexpr std::size_t water_mark = 16384;
+    // The most records the thread takes from its queue at a time (one entry
+    // at least, however large).
+    static constexpr std::size_t take_limit = 1024;
     static constexpr std::chrono::milliseconds put_wait_limit{200};
 
     explicit NotifyThread(INotifyForm* listener);
@@ -100,6 +103,7 @@ private:
     std::deque<Entry> queue_;
     std::size_t queued_records_ = 0;
     bool closed_ = false;  // under queue_lock_: stop() began, puts are refused
+    bool asleep_ = false;  // under queue_lock_: the thread waits for an entry
     INotifyForm* listener;
     InfoBase* current = nullptr;
     bool refused = false;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +97,28 @@ TEST(StockTick, PowerQuantitiesAreTruncatedAndBestFiveIsRead) {
     EXPECT_EQ(sInfoTSE_Bitty(stock_text(3, "2330.BT", "09:10:00", "105")).make_record()->BITTY, 1);
 }
 
+// A record made in a slot (as the decoding tasks make them) is the record
+// the factory makes on the heap: same class, same fields, and its fields
+// are spans of the given text, not of a copy.
+void expect_same_in_slot(sInfoFactory& f, const std::string& text, const sInfoBase* heap, RecordSlot& slot) {
+    sInfoBase* r = f.create_in(slot, text);
+    if (!heap) {
+        EXPECT_EQ(r, nullptr) << text;
+        return;
+    }
+    ASSERT_NE(r, nullptr) << text;
+    EXPECT_EQ(r, slot.get());
+    EXPECT_EQ(r->kind, heap->kind) << text;
+    EXPECT_EQ(r->field_count(), heap->field_count()) << text;
+    EXPECT_EQ(r->key(), heap->key()) << text;
+    EXPECT_EQ(r->serial(), heap->serial()) << text;
+    for (std::size_t i = 0; i < heap->field_count(); ++i) {
+        EXPECT_EQ(r->field(i), heap->field(i)) << text << " field " << i;
+        if (!r->field(i).empty())
+            EXPECT_TRUE(r->field(i).data() >= text.data() && r->field(i).data() < text.data() + text.size());
+    }
+}
+
 TEST(Factories, PickTheRecordClass) {
     TSE_Factory tse;
     OTC_Factory otc;
@@ -119,15 +144,32 @@ TEST(Factories, PickTheRecordClass) {
             {&otc, "NewIndex,1,X", 15},
             {&otc, "SuspendInfo,1,6488", 24},
     };
+    // One slot for every case: each record replaces the one before it.
+    RecordSlot slot;
     for (const auto& c : cases) {
         auto r = c.f->create(c.text);
         ASSERT_TRUE(r) << c.text;
         EXPECT_EQ(r->kind, c.kind) << c.text;
+        expect_same_in_slot(*c.f, c.text, r.get(), slot);
     }
-    EXPECT_EQ(TSE_Factory_BO().create("x")->kind, 35);
-    EXPECT_EQ(OTC_Factory_BO().create("x")->kind, 36);
-    EXPECT_EQ(TSE_Factory_Bitty().create("x")->kind, 37);
-    EXPECT_EQ(OTC_Factory_Bitty().create("x")->kind, 39);
+    TSE_Factory_BO tse_bo;
+    OTC_Factory_BO otc_bo;
+    TSE_Factory_Bitty tse_bitty;
+    OTC_Factory_Bitty otc_bitty;
+    std::pair<sInfoFactory*, int> plain[] = {{&tse_bo, 35}, {&otc_bo, 36}, {&tse_bitty, 37}, {&otc_bitty, 39}};
+    const std::string text = stock_text(3, "2330", "09:10:00", "105");
+    for (auto [f, kind] : plain) {
+        auto r = f->create(text);
+        EXPECT_EQ(r->kind, kind);
+        expect_same_in_slot(*f, text, r.get(), slot);
+    }
+    // A long record keeps its spans apart from the slot: an index list.
+    std::string sectors = "5,999900,x";
+    for (int i = 0; i < 600; ++i) sectors += "," + std::to_string(i);
+    expect_same_in_slot(tse, sectors, tse.create(sectors).get(), slot);
+    EXPECT_EQ(slot.get()->field(498), "495");
+    slot.reset();
+    EXPECT_EQ(slot.get(), nullptr);
 }
 
 TEST(Factories, FuturesTypeTags) {
@@ -145,6 +187,7 @@ TEST(Factories, FuturesTypeTags) {
             {"<TYPE>tick</TYPE><DATA>1</DATA>", -1},
             {"<TYPE>", -1},
     };
+    RecordSlot slot;
     for (const auto& c : cases) {
         auto r = f.create(c.text);
         if (c.kind < 0) {
@@ -153,6 +196,7 @@ TEST(Factories, FuturesTypeTags) {
             ASSERT_TRUE(r) << c.text;
             EXPECT_EQ(r->kind, c.kind) << c.text;
         }
+        expect_same_in_slot(f, c.text, r.get(), slot);
     }
 }
 
@@ -364,45 +408,35 @@ TEST_F(Converters, BestFiveTextAndLastSerial) {
     EXPECT_EQ(store.last_serial_in_text("1,A\n2,A", "XXX"), 0);
 }
 
+// The same value, bit for bit (the sign of a zero included), or both NaN.
+template <class T>
+bool same_bits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
 // The feed's numbers read as the C conversions read them (text after the
-// number ignored, nothing numeric 0, out of range saturated), whichever way
-// the text is taken: the short plain forms or the full conversion.
+// number ignored, nothing numeric 0, out of range saturated, too small 0),
+// bit for bit, whichever way the text is taken: the short plain forms or
+// the full conversion.
 TEST(FeedNumbers, ReadAsTheCConversionsReadThem) {
-    const char* texts[] = {"",
-                           "-",
-                           "+",
-                           ".",
-                           "0",
-                           "-0",
-                           "7",
-                           "+7",
-                           " 7",
-                           "\t-7",
-                           "12abc",
-                           "1.5",
-                           "-1.25",
-                           "505.50",
-                           "17000",
-                           "999999999",
-                           "1234567890",
-                           "2147483647",
-                           "2147483648",
-                           "-2147483648",
-                           "-2147483649",
-                           "99999999999",
-                           "1e3",
-                           "-2.5e2",
-                           "0x1A",
-                           "inf",
-                           "nan",
-                           "1.2.3",
-                           "3.",
-                           ".5",
-                           "123456789012345",
-                           "1234567890123456",
-                           "0.000001",
-                           "12.3456789012345678",
-                           "1,2"};
+    const char* texts[] = {"", "-", "+", ".", "0", "-0", "7", "+7", " 7", "\t-7", "12abc", "1.5", "-1.25", "505.50",
+                           "17000", "999999999", "1234567890", "2147483647", "2147483648", "-2147483648", "-2147483649",
+                           "99999999999", "1e3", "-2.5e2", "0x1A", "inf", "nan", "1.2.3", "3.", ".5", "123456789012345",
+                           "1234567890123456", "0.000001", "12.3456789012345678", "1,2",
+                           // a sign and nothing numeric: a positive 0
+                           "-.", "-x", "- 5", "-+5", "--5",
+                           // one sign only: a second one is no number
+                           "+-5", "+.5", "-.5",
+                           // every blank the C conversions skip
+                           "\n5", "\r\n-5.5", "\v7", "\f7", "  \t 8.25",
+                           // exact roundings: a float's mantissa ends at 2^24
+                           "16777216", "16777217", "16777217.5", "0.1", "1.00000005960464477539", "9007199254740993",
+                           // below the smallest float or double: 0 or a
+                           // denormal, never infinity
+                           "1e-40", "1e-46", "-1e-50", "1e-320", "1e-400",
+                           "0.0000000000000000000000000000000000000000000007", "1e-999999999999",
+                           // above the largest
+                           "3.5e38", "1e400", "-1e999999999999", "1e", "2E+"};
     for (const char* t : texts) {
         SCOPED_TRACE(std::string("\"") + t + "\"");
         long long l = std::strtoll(t, nullptr, 10);
@@ -418,11 +452,53 @@ TEST(FeedNumbers, ReadAsTheCConversionsReadThem) {
             EXPECT_TRUE(std::isnan(Z::to_float(t)));
             EXPECT_TRUE(std::isnan(Z::to_double(t)));
         } else if (std::string(t).find('x') == std::string::npos) {
-            EXPECT_FLOAT_EQ(Z::to_float(t), std::strtof(t, nullptr));
-            EXPECT_DOUBLE_EQ(Z::to_double(t), std::strtod(t, nullptr));
+            EXPECT_TRUE(same_bits(Z::to_float(t), std::strtof(t, nullptr)))
+                    << Z::to_float(t) << " against " << std::strtof(t, nullptr);
+            EXPECT_TRUE(same_bits(Z::to_double(t), std::strtod(t, nullptr)))
+                    << Z::to_double(t) << " against " << std::strtod(t, nullptr);
+            EXPECT_TRUE(same_bits(Z::to_float(std::string_view(padded).substr(0, padded.size() - 1)),
+                                  std::strtof(t, nullptr)));
         } else {
             EXPECT_EQ(Z::to_float(t), 0);
         }
+    }
+}
+
+// Random texts of the characters a number is made of, and random decimals
+// with and without exponents, against the C conversions bit for bit
+// (hexadecimal aside: not a feed number).
+TEST(FeedNumbers, RandomTextsMatchTheCConversions) {
+    std::mt19937_64 rng(37);
+    const std::string alphabet = "0123456789.-+eE \t";
+    auto check = [](const std::string& t) {
+        long long l = std::strtoll(t.c_str(), nullptr, 10);
+        int32_t want = static_cast<int32_t>(
+                std::clamp<long long>(l, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        float f = std::strtof(t.c_str(), nullptr);
+        double d = std::strtod(t.c_str(), nullptr);
+        bool ok = Z::to_int(t) == want && same_bits(Z::to_float(t), f) && same_bits(Z::to_double(t), d) &&
+                  Z::to_int_truncated(t) == (std::isnan(d)        ? 0
+                                             : d >= 2147483647.0  ? std::numeric_limits<int32_t>::max()
+                                             : d <= -2147483648.0 ? std::numeric_limits<int32_t>::min()
+                                                                  : static_cast<int32_t>(std::trunc(d)));
+        EXPECT_TRUE(ok) << "\"" << t << "\"";
+        return ok;
+    };
+    int failures = 0;
+    for (int k = 0; k < 200000 && failures < 10; ++k) {
+        std::string t;
+        for (std::size_t n = rng() % 12; n > 0; --n) t += alphabet[rng() % alphabet.size()];
+        failures += !check(t);
+    }
+    for (int k = 0; k < 200000 && failures < 10; ++k) {
+        int digits = 1 + static_cast<int>(rng() % 17), decimals = static_cast<int>(rng() % (digits + 1));
+        std::string t = rng() % 2 ? "-" : "";
+        for (int i = 0; i < digits; ++i) {
+            if (decimals > 0 && i == digits - decimals) t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 4 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 700) - 350);
+        failures += !check(t);
     }
 }
 

@@ -147,16 +147,11 @@ TEST_F(Store, RunsOfBothFamiliesFromSeveralThreadsApplyInOrder) {
         TSE_Factory tse;
         TFE_Factory tfe;
         for (int i = 1; i <= runs; ++i) {
-            std::vector<sInfoBase*> run;
             auto s = tse.create(stock_text(i, stock, "09:00:00", "500"));
             auto f = tfe.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(i, future) + "</DATA>");
-            if (stock_first) {
-                run.push_back(s.release());
-                run.push_back(f.release());
-            } else {
-                run.push_back(f.release());
-                run.push_back(s.release());
-            }
+            // The caller keeps the records: they go when the run is applied.
+            std::vector<sInfoBase*> run =
+                    stock_first ? std::vector<sInfoBase*>{s.get(), f.get()} : std::vector<sInfoBase*>{f.get(), s.get()};
             store.apply_records(run);
         }
     };
