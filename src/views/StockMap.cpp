@@ -7,6 +7,7 @@
 
 #include <ace/Guard_T.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -913,12 +914,17 @@ void TfrmStockMap::draw_header(int m) {
     // right: a name that would run under them, with the state after it, is cut.
     const int figures_left = W > 120 ? L + W - 120 : W > 67 ? L + W - 67 : L + W;
     const int state_room = state.empty() ? 0 : c->TextWidth(" " + state + " ") + 4;
-    const std::string name = views::text_within(c, stock_id + " " + stock_name, figures_left - L - 8 - state_room);
-    chart::draw_text(c, L + 2, 2, title, name);
+    // The id is never cut: where the id and the state would not fit between
+    // the plot's left edge and the figures, the title starts further left,
+    // over the price labels' margin (the strip above the plot is free).
+    const int title_end = figures_left - 6 - state_room;
+    const int x = std::max(2, std::min(L + 2, title_end - c->TextWidth(stock_id)));
+    const std::string name = views::text_within(c, stock_id + " " + stock_name, title_end - x);
+    chart::draw_text(c, x, 2, title, name);
     const int tw = c->TextWidth(name);
     if (!state.empty()) {
         c->Brush()->Color = aqua;
-        chart::draw_text(c, L + tw + 4, 1, blue, " " + state + " ");
+        chart::draw_text(c, x + tw + 2, 1, blue, " " + state + " ");
         c->Brush()->Color = clBlack;
     }
     if (isBT) {

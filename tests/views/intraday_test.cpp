@@ -633,6 +633,23 @@ TEST_F(Intraday, TheStateAfterANarrowTitleLeavesThePriceVisible) {
             if ((c->Pixels(x, y) & 0xFFFFFF) == (views::intraday_colour::aqua & 0xFFFFFF)) boxed = true;
     EXPECT_FALSE(boxed) << "the state's box runs over the latest price";
     EXPECT_TRUE(inked(f, L + W - 120, 2, L + W - 67, th)) << "the latest price is drawn";
+    // The id stays whole before the state's box: the title moves left over
+    // the price labels' margin rather than cut "2330" to "23".
+    const auto aqua_column = [&](int x) {
+        for (int y = 3; y < th - 2; ++y)
+            if ((c->Pixels(x, y) & 0xFFFFFF) != (views::intraday_colour::aqua & 0xFFFFFF)) return false;
+        return true;
+    };
+    int box = -1, first_ink = -1;
+    for (int x = 0; x < L + W - 120 && box < 0; ++x) {
+        if (aqua_column(x))
+            box = x;
+        else if (first_ink < 0 && inked(f, x, 2, x + 1, th))
+            first_ink = x;
+    }
+    ASSERT_GE(box, 0) << "no state box";
+    ASSERT_GE(first_ink, 0) << "no title";
+    EXPECT_GE(box - first_ink, c->TextWidth("2330")) << "the id is cut";
 }
 
 TEST_F(Intraday, TwoChartsOfAPageFollowOneCursor) {
