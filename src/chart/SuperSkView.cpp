@@ -299,4 +299,6 @@ void TfrmSuperSk::ToolBar1Resize(TObject*) {
     }
     const int room = ToolBar1->Width() - btnSeparator->Left() - btnSetting->Width() - btnTool->Width();
     btnSeparator->setWidth(room - 20 >= 20 ? room - 20 : std::max(4, std::min(20, room - 2)));
+    // The bar lines its controls up again with the new widths.
+    ToolBar1->arrange();
 }

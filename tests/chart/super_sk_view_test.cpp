@@ -232,8 +232,9 @@ TEST_F(View, TheToolBarKeepsItsButtonsAtEveryWidth) {
         SCOPED_TRACE(width);
         host->setWidth(width);
         testsupport::process_events();
+        // The form's own resize lays the bar out again too (the bar's
+        // controls were left where the previous widths put them).
         host->FormResize(host);
-        testsupport::process_events();
         const int bar = host->ToolBar1->Width();
         ASSERT_EQ(bar, host->ClientWidth());
         for (TControl* b : {static_cast<TControl*>(host->btnSetting), static_cast<TControl*>(host->btnTool)}) {
