@@ -288,14 +288,13 @@ void TfrmSuperSk::ToolBar1Resize(TObject*) {
     // before the panel gives way.
     const int info = std::clamp(ToolBar1->Width() - others - 6, 0, m_info_width);
     if (paneInfo && paneInfo->Width() != info) {
-        const int left_before = btnSeparator->Left();
-        const int shift = paneInfo->Width() - info;
         paneInfo->setWidth(info);
         for (int i = 0; i < paneInfo->ControlCount(); ++i) {
             TControl* c = paneInfo->Controls(i);
             c->setVisible(c->Left() + c->Width() <= info);
         }
-        btnSeparator->setLeft(left_before - shift);
+        // The controls after the panel move up to it (their order stays).
+        ToolBar1->arrange();
     }
     const int room = ToolBar1->Width() - btnSeparator->Left() - btnSetting->Width() - btnTool->Width();
     btnSeparator->setWidth(room - 20 >= 20 ? room - 20 : std::max(4, std::min(20, room - 2)));

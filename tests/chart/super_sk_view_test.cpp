@@ -242,6 +242,7 @@ TEST_F(View, TheToolBarKeepsItsButtonsAtEveryWidth) {
             EXPECT_LE(b->Left() + b->Width(), bar);
         }
         EXPECT_LE(host->paneInfo->Left() + host->paneInfo->Width(), host->btnSeparator->Left());
+        EXPECT_EQ(host->btnSetting->Left(), host->btnSeparator->Left() + host->btnSeparator->Width());
         int shown = 0;
         for (int i = 0; i < host->paneInfo->ControlCount(); ++i) {
             TControl* label = host->paneInfo->Controls(i);
@@ -258,6 +259,13 @@ TEST_F(View, TheToolBarKeepsItsButtonsAtEveryWidth) {
             EXPECT_TRUE(host->lblPr->Visible());
         }
     }
+    // Laid out with the separator at its widest, then the form's resize
+    // alone: the buttons follow the separator it narrows.
+    host->btnSeparator->setWidth(20);
+    host->ToolBar1->arrange();
+    host->FormResize(host);
+    EXPECT_LE(host->btnTool->Left() + host->btnTool->Width(), host->ToolBar1->Width());
+    EXPECT_EQ(host->btnSetting->Left(), host->btnSeparator->Left() + host->btnSeparator->Width());
 }
 
 TEST_F(View, SettingsStringRoundTrip) {
