@@ -833,8 +833,9 @@ void TfrmStockMap::draw_frame(bool with_header) {
         }
     }
     if (with_header) draw_header(last_minute);
-    chart::draw_quarter_ticks(c, L, T + H, plot.W(), plot.time_start_q, plot.time_end_q);
-    chart::draw_time_grid(c, L, T + H, plot.W(), H, plot.time_start_q, plot.time_end_q);
+    plot.time_labels.clear();
+    chart::draw_quarter_ticks(c, L, T + H, plot.W(), plot.time_start_q, plot.time_end_q, &plot.time_labels);
+    chart::draw_time_grid(c, L, T + H, plot.W(), H, plot.time_start_q, plot.time_end_q, &plot.time_labels);
 }
 
 void TfrmStockMap::draw_header(int m) {
@@ -956,8 +957,10 @@ void TfrmStockMap::full_redraw() {
         chart::draw_line(c, L, plot.M(), L + W, plot.M(), frame_gray, 1);
         plot.draw_volume_scale(c, MT, MxQ);
     }
-    chart::draw_quarter_ticks(c, L, plot.T() + plot.H(), W, plot.time_start_q, plot.time_end_q);
-    chart::draw_time_grid(c, L, plot.T() + plot.H(), W, plot.H(), plot.time_start_q, plot.time_end_q);
+    plot.time_labels.clear();
+    chart::draw_quarter_ticks(c, L, plot.T() + plot.H(), W, plot.time_start_q, plot.time_end_q, &plot.time_labels);
+    chart::draw_time_grid(c, L, plot.T() + plot.H(), W, plot.H(), plot.time_start_q, plot.time_end_q,
+                          &plot.time_labels);
     views::SeriesStyle style;
     style.volume_factor = MT == "9" ? 0.01 : 1;
     style.extended = isExt;
