@@ -98,7 +98,11 @@ void TfrmStkBitty::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TfrmStkBitty::set_Data(const std::string& text) {
     if (first_sizing) {
-        const TRect r = ClientRect();
+        // Docked in a page panel, the area is as large as the panel: its own
+        // rectangle is still the design size until the panel, once it shows
+        // the area, lays it out, and the halves and quarters were the
+        // design's.
+        const TRect r = Parent() && Align() == alClient ? Parent()->ClientAreaOfAligned() : ClientRect();
         const int w = r.Right - r.Left, h = r.Bottom - r.Top;
         // The order box gets the size it is laid out for (385 x 300) where
         // the area has room for it, the charts below keeping 150 pixels: at
