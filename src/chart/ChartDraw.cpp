@@ -142,11 +142,16 @@ void draw_mark_label_right_above(TCanvas* canvas, int x, int y, TColor colour, i
     mark_label(canvas, x, y, colour, width, text, false, false);
 }
 
-void draw_quarter_ticks(TCanvas* canvas, int x, int y, int width, int start_slot, int end_slot) {
+void draw_quarter_ticks(TCanvas* canvas, int x, int y, int width, int start_slot, int end_slot,
+                        LabelSpans* label_spans) {
     if (width <= 0) return;
     chart_font(canvas, clWhite);
+    const auto label = [&](int left, const std::string& text) {
+        draw_text(canvas, left, y + 7, clWhite, text);
+        if (label_spans) label_spans->emplace_back(left, left + canvas->TextWidth(text));
+    };
     const std::string& first = quarter_label(start_slot);
-    draw_text(canvas, x - canvas->TextWidth(first) / 2, y + 7, clWhite, first);
+    label(x - canvas->TextWidth(first) / 2, first);
     const int span = end_slot - start_slot;
     if (span > 0) {
         for (int q = start_slot + 1; q <= end_slot; ++q) {
@@ -155,10 +160,11 @@ void draw_quarter_ticks(TCanvas* canvas, int x, int y, int width, int start_slot
         }
     }
     const std::string& last = quarter_label(end_slot);
-    draw_text(canvas, x + width - canvas->TextWidth(last) / 2, y + 7, clWhite, last);
+    label(x + width - canvas->TextWidth(last) / 2, last);
 }
 
-void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int start_slot, int end_slot) {
+void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int start_slot, int end_slot,
+                    LabelSpans* label_spans) {
     if (width <= 25) return;
     const int span = end_slot - start_slot;
     if (span <= 0) return;
@@ -180,7 +186,10 @@ void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int st
     const int half = canvas->TextWidth(start_label) / 2;
     for (int q = start_slot + h + m; q < end_slot; q += m) {
         const int gx = quarter_x(x, width, q, start_slot, end_slot);
-        if (gx + 15 < x + width - 15) draw_text(canvas, gx - half, y + 7, clWhite, quarter_label(q));
+        if (gx + 15 < x + width - 15) {
+            draw_text(canvas, gx - half, y + 7, clWhite, quarter_label(q));
+            if (label_spans) label_spans->emplace_back(gx - half, gx - half + canvas->TextWidth(quarter_label(q)));
+        }
         draw_line(canvas, gx, y, gx, y - height, grid_colour, 1);
     }
 }

@@ -9,6 +9,8 @@
 // pixels through to_pixel, which refuses them.
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "stores/slot_labels.h"
@@ -60,13 +62,17 @@ void draw_mark_label_right_above(TCanvas* canvas, int x, int y, TColor colour, i
 
 // Under a plot whose bottom left is (x, y): the start and end quarters'
 // labels under the ends and a 3-pixel tick for every quarter.
-void draw_quarter_ticks(TCanvas* canvas, int x, int y, int width, int start_slot, int end_slot);
+// Each label drawn adds its left and right x to label_spans when given.
+using LabelSpans = std::vector<std::pair<int, int>>;
+void draw_quarter_ticks(TCanvas* canvas, int x, int y, int width, int start_slot, int end_slot,
+                        LabelSpans* label_spans = nullptr);
 
 // Vertical grid lines of a plot (bottom left at (x, y)), each with its
 // quarter's label under it unless too near the right end: the step m is 2,
 // grown by 2 while more than width / 25 lines would be drawn; a start at
 // :15 or :45 moves every line one quarter later.
-void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int start_slot, int end_slot);
+void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int start_slot, int end_slot,
+                    LabelSpans* label_spans = nullptr);
 
 // The x offset of a minute of the day inside a plot of that width; 0 when
 // the slots span nothing.

@@ -44,6 +44,10 @@ struct SKObj_Base {
     TLabel* lblName = nullptr;
     TLabel* lblValue = nullptr;
     TLabel* lblArrow = nullptr;
+    // Put away by the legend's layout for want of height (its check box's
+    // own visibility kept in box_shown meanwhile).
+    bool folded = false;
+    bool box_shown = true;
 };
 
 // The per-bar record of the statistics charts: five ints (the second is the
@@ -101,6 +105,9 @@ public:
     // Accepts a null bar map (loads nothing then).
     virtual void Load_Data(int mode) = 0;
     virtual void Layout_Legend();
+    // The legend rows' keys in the order they give way when the legend is
+    // too short for all of them (rows not named go after, the last first).
+    virtual std::vector<int> legend_yield_order() const { return {}; }
     // Empty key: the bar under pixel x (clamped to the visible bars). A
     // date-time key: the x of that bar or of the nearest newer one, -1 when
     // none (also for a key newer than the newest bar).

@@ -2,8 +2,12 @@
 // legend beside the plot, one bar's values, the signal arrows and the zoom
 // band.
 #include <QWidget>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "chart/ChartDraw.h"
 #include "chart/SkForm.h"
@@ -278,16 +282,64 @@ void SkForm::Add_Legend(int key, TColor colour, const std::string& name, bool ch
 void SkForm::Layout_Legend() {
     const int top = 1, row_height = 14;
     const int n = static_cast<int>(legend.size()) + 1;
-    const int spacing = plot_height - 2 * top < n * row_height ? 0 : (plot_height - n * row_height) / n;
+    const auto rows_of = [](SKObj_Base& row) {
+        return std::array<TControl*, 4>{row.chkRow, row.lblName, row.lblValue, row.lblArrow};
+    };
+    const auto unfold = [&](SKObj_Base& row, int height) {
+        for (TControl* c : rows_of(row))
+            if (c) c->setHeight(c == row.chkRow ? std::min(height, 14) : height);
+        if (!row.folded) return;
+        row.folded = false;
+        for (TControl* c : rows_of(row))
+            if (c) c->setVisible(c != row.chkRow || row.box_shown);
+    };
+    const auto date_height = [&](int height) {
+        if (lblDateCaption) lblDateCaption->setHeight(height);
+        if (lblDate) lblDate->setHeight(height);
+    };
     if (lblDateCaption) {
         lblDateCaption->setTop(1);
         if (lblDate) lblDate->setTop(lblDateCaption->Top());
     }
+    if (plot_height - top >= n * row_height) {
+        const int spacing = plot_height - 2 * top < n * row_height ? 0 : (plot_height - n * row_height) / n;
+        date_height(row_height);
+        int i = 1;
+        for (auto& [key, row] : legend) {
+            unfold(row, row_height);
+            const int y = i++ * (row_height + spacing);
+            for (TControl* c : rows_of(row))
+                if (c) c->setTop(y);
+        }
+        return;
+    }
+    // Too short for every row at 14 pixels: the rows close up to the
+    // text's height, and the rows that still do not fit whole give way in
+    // the form's order, so that no row is cut by the panel's edge.
+    constexpr int kTightRow = 12;
+    const int pitch = std::max(kTightRow, std::min(row_height, (plot_height - top) / n));
+    const int fit = std::max(0, (plot_height - top) / pitch - 1);
+    std::vector<int> order = legend_yield_order();
+    for (auto it = legend.rbegin(); it != legend.rend(); ++it)
+        if (std::find(order.begin(), order.end(), it->first) == order.end()) order.push_back(it->first);
+    std::set<int> folded;
+    for (std::size_t k = 0; k < order.size() && static_cast<int>(legend.size() - folded.size()) > fit; ++k)
+        if (legend.count(order[k])) folded.insert(order[k]);
+    date_height(pitch);
     int i = 1;
     for (auto& [key, row] : legend) {
-        const int y = i++ * (row_height + spacing);
-        for (TControl* c : {static_cast<TControl*>(row.chkRow), static_cast<TControl*>(row.lblName),
-                            static_cast<TControl*>(row.lblValue), static_cast<TControl*>(row.lblArrow)})
+        if (folded.count(key)) {
+            if (!row.folded) {
+                row.box_shown = row.chkRow && row.chkRow->Visible();
+                row.folded = true;
+            }
+            for (TControl* c : rows_of(row))
+                if (c) c->setVisible(false);
+            continue;
+        }
+        unfold(row, pitch);
+        const int y = top + i++ * pitch;
+        for (TControl* c : rows_of(row))
             if (c) c->setTop(y);
     }
 }

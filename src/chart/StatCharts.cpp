@@ -161,6 +161,18 @@ float TfrmStatMap::value_at(int bar, int row) const {
     return v == b->second.values.end() ? 0 : v->second;
 }
 
+void TfrmStatMap::Show_BarValues(int bar) {
+    SkForm::Show_BarValues(bar);
+    if (!bars) return;
+    const Data_Base* record = bars->find(bar);
+    const std::string today = MyTDay::instance()->get_value("t_date");
+    if (!record || today.empty() || record->Date != today) return;
+    for (auto& [id, row] : legend)
+        if (value_at(bar, id) != 0) return;
+    for (auto& [id, row] : legend)
+        if (row.lblValue) row.lblValue->setCaption("");
+}
+
 bool TfrmStatMap::row_checked(const SKObj_Base& row) const { return row.chkRow && row.chkRow->Checked(); }
 
 void TfrmStatMap::Draw_DateAxis() {

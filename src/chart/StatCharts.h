@@ -54,6 +54,9 @@ public:
     void Draw_DateAxis() override;
     void Draw_ValueAxis() override;
     void Draw_Map() override;
+    // The base's legend; today's figures, published only after the close,
+    // read blank while they are all 0 (the chart draws no point for them).
+    void Show_BarValues(int bar) override;
 
     const StatMember& member() const { return member_; }
     // The grid interval for the largest value m on a plot of that height

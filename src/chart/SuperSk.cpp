@@ -7,6 +7,7 @@
 #include "chart/DragOver.h"
 #include "chart/TfrmSuperSk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -150,7 +151,7 @@ void TfrmSuperSk::build_controls() {
     btnMin30 = speed(ToolBar1, "btnMin30", "30", 24);
     for (TSpeedButton* b : {btnMin1, btnMin5, btnMin10, btnMin30}) b->setGroupIndex(2);
     paneInfo = make<TPanel>(ToolBar1, "paneInfo");
-    paneInfo->setWidth(380);
+    paneInfo->setWidth(m_info_width);
     paneInfo->setHeight(22);
     paneInfo->setBevelOuter(bvNone);
     int x = 2;
@@ -177,6 +178,9 @@ void TfrmSuperSk::build_controls() {
     lblHigh = info_label("lblHigh", 46, "高 ");
     lblLow = info_label("lblLow", 46, "低 ");
     lblQty = info_label("lblQty", 56, "量 ");
+    // Wide enough for every label whole (the volume's ran 12 pixels past 380).
+    m_info_width = std::max(m_info_width, x - 4 + 2);
+    paneInfo->setWidth(m_info_width);
     btnSeparator = speed(ToolBar1, "btnSeparator", "", 20);
     btnSetting = speed(ToolBar1, "btnSetting", "設定", 40);
     btnTool = speed(ToolBar1, "btnTool", "工具", 40);

@@ -276,6 +276,28 @@ void TfrmSuperSk::toolBarBottomResize(TObject*) {
 
 void TfrmSuperSk::ToolBar1Resize(TObject*) {
     if (!btnSeparator || btnSeparator->Left() == 0) return;
-    const int w = ToolBar1->Width() - btnSeparator->Left() - btnSetting->Width() - btnTool->Width() - 20;
-    btnSeparator->setWidth(std::max(w, 20));
+    // A tool bar too narrow for everything: the quote panel gives way (its
+    // labels that no longer fit whole are hidden), so that 設定 and 工具
+    // stay on the bar at its right end.
+    int others = 0;
+    for (int i = 0; i < ToolBar1->ControlCount(); ++i) {
+        TControl* c = ToolBar1->Controls(i);
+        if (c->Visible() && c != paneInfo && c != btnSeparator) others += c->Width();
+    }
+    // The separator and the gap after the buttons close up to a few pixels
+    // before the panel gives way.
+    const int info = std::clamp(ToolBar1->Width() - others - 6, 0, m_info_width);
+    if (paneInfo && paneInfo->Width() != info) {
+        paneInfo->setWidth(info);
+        for (int i = 0; i < paneInfo->ControlCount(); ++i) {
+            TControl* c = paneInfo->Controls(i);
+            c->setVisible(c->Left() + c->Width() <= info);
+        }
+        // The controls after the panel move up to it (their order stays).
+        ToolBar1->arrange();
+    }
+    const int room = ToolBar1->Width() - btnSeparator->Left() - btnSetting->Width() - btnTool->Width();
+    btnSeparator->setWidth(room - 20 >= 20 ? room - 20 : std::max(4, std::min(20, room - 2)));
+    // The bar lines its controls up again with the new widths.
+    ToolBar1->arrange();
 }

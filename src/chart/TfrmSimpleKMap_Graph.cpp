@@ -154,6 +154,14 @@ void TfrmSimpleKMap_Graph::FormCreate(TObject*) {
     for (int line = 1; line <= 12; ++line) line_styles[line] = make_line_style(line_colors[line]);
 }
 
+std::vector<int> TfrmSimpleKMap_Graph::legend_yield_order() const {
+    // 成交量, 漲跌, 開盤, then the averages from the longest, then 最高, 最低,
+    // the shortest average and 收盤 last.
+    std::vector<int> order;
+    for (int line : {12, 11, 7, 6, 5, 4, 3, 2, 8, 9, 1, 10}) order.push_back(legend_id(line, ma_periods));
+    return order;
+}
+
 const SimpleK_Base* TfrmSimpleKMap_Graph::record(int key) const { return results ? results->find(key) : nullptr; }
 
 const SimpleK_Base* TfrmSimpleKMap_Graph::valid_record(int key) const {

@@ -45,6 +45,9 @@ public:
     void Draw_ValueAxis() override;
     void Draw_Map() override { Redraw(); }
     void Show_BarValues(int bar) override;
+    // A short panel keeps the close, the day's range and the short
+    // averages longest.
+    std::vector<int> legend_yield_order() const override;
     void Load_Data(int mode) override;
     void Reset_Legend(bool) override {}
     void Show_Setting() override;

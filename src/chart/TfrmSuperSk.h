@@ -209,6 +209,7 @@ public:
     TComboBox* cboMinutes = nullptr;
     TSpeedButton *btnMin1 = nullptr, *btnMin5 = nullptr, *btnMin10 = nullptr, *btnMin30 = nullptr;
     TPanel* paneInfo = nullptr;
+    int m_info_width = 380;  // the quote panel's width when the bar has room: its labels' extent
     TLabel *lblPr = nullptr, *lblUpDn = nullptr, *lblQty = nullptr, *lblOpen = nullptr, *lblHigh = nullptr,
            *lblLow = nullptr;
     TSpeedButton* btnSeparator = nullptr;

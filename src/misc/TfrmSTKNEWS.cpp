@@ -81,6 +81,11 @@ TfrmSTKNEWS::TfrmSTKNEWS(TComponent* owner, TPanel* host) : TfrmPrGrid(owner, ho
     Panel1->setHeight(29);
     Panel1->setBevelOuter(bvNone);
     Panel1->setCaption("  新聞");
+    // Left-justified on the panel's own face: blue on the form's black
+    // could hardly be read.
+    Panel1->setAlignment(taLeftJustify);
+    Panel1->setParentColor(false);
+    Panel1->setColor(clBtnFace);
     Panel1->Font()->Name = "新細明體";
     Panel1->Font()->Height = -13;
     Panel1->Font()->Color = clBlue;

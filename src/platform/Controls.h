@@ -582,6 +582,8 @@ public:
     // Lays the aligned children out in the VCL's order: alTop, alBottom,
     // alLeft, alRight, then alClient in what remains.
     void Realign();
+    // The rectangle an alClient child of this control gets (less borders).
+    TRect ClientAreaOfAligned() const { return AlignRect(); }
     void DisableAlign() { ++align_disabled_; }
     void EnableAlign();
 

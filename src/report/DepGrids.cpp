@@ -20,6 +20,9 @@ namespace report {
 
 namespace {
 
+// Blue (RGB 64, 160, 255) that reads on the forms' black panels.
+constexpr TColor kBlueOnBlack = 0xFFA040;
+
 // The seven fields of a holding group: yesterday's balance, bought
 // ordered, bought traded, sold ordered, sold traded, orderable, today's.
 struct Group {
@@ -113,7 +116,8 @@ void DepGrid::build_top_bar() {
     lblMemo = new TLabel(this);
     lblMemo->setName("lblMemo");
     lblMemo->setParent(Panel1);
-    lblMemo->Font()->Color = clBlue;
+    // A blue that reads on the panel's black (pure blue hardly did).
+    lblMemo->Font()->Color = kBlueOnBlack;
     lblMemo->SetBounds(x + 4, 8, 300, 16);
     labUnit = new TLabel(this);
     labUnit->setName("labUnit");

@@ -33,6 +33,9 @@ ProfitHolder::ProfitHolder(TComponent* owner, TPanel* host, const char* holder_n
     setClientWidth(705);
     setClientHeight(299);
     OnResize = [this](TObject* s) { FormResize(s); };
+    // The upper grid's share from the start: a panel of the form's own size
+    // never resizes it, and 81 pixels left the upper grid no room.
+    FormResize(this);
 }
 
 void ProfitHolder::FormClose(TObject* Sender, TCloseAction& Action) {

@@ -30,6 +30,9 @@ int64_t settlement_sum(const std::vector<std::string>& cells) {
 
 namespace {
 
+// Blue (RGB 64, 160, 255) that reads on the forms' black panels.
+constexpr TColor kBlueOnBlack = 0xFFA040;
+
 const TColor kBuyPink = RGB(255, 181, 181);
 const TColor kSellGreen = RGB(181, 255, 181);
 
@@ -113,7 +116,8 @@ TfrmPayNAG::TfrmPayNAG(TComponent* owner, TPanel* host)
     Panel1->setHeight(24);
     Panel1->setCaption("非當沖");
     Panel1->setAlignment(taLeftJustify);
-    Panel1->Font()->Color = clBlue;
+    // A blue that reads on the panel's black (pure blue hardly did).
+    Panel1->Font()->Color = kBlueOnBlack;
     auto radio = [&](const char* name, const char* caption, int left) {
         auto* r = new TRadioButton(this);
         r->setName(name);

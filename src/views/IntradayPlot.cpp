@@ -441,7 +441,22 @@ void IntradayPlot::draw_cursor(TCanvas* form, int x, const std::string& label) c
     chart::draw_line(form, x, T, x, T + H, blue, 1);
     if (!label.empty()) {
         const int w = form->TextWidth(label);
-        chart::draw_text(form, x - w / 2 - 1, T + H + 7, yellow, label);
+        const int left = x - w / 2 - 1;
+        // An axis label it overlaps goes for the while (the next copy of the
+        // picture brings it back): "09:00" under "09:03" read "0909:03".
+        int clear_left = left, clear_right = left + w;
+        for (const auto& [a, b] : time_labels)
+            if (a < left + w && b > left) {
+                clear_left = std::min(clear_left, a);
+                clear_right = std::max(clear_right, b);
+            }
+        if (clear_left < left || clear_right > left + w) {
+            const TColor brush = form->Brush()->Color;
+            form->Brush()->Color = clBlack;
+            form->FillRect(TRect(clear_left, T + H + 7, clear_right + 1, T + H + 7 + form->TextHeight(label)));
+            form->Brush()->Color = brush;
+        }
+        chart::draw_text(form, left, T + H + 7, yellow, label);
     }
     form->Pen()->Mode = mode;
 }

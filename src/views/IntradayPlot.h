@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "chart/ChartDraw.h"
 #include "platform/Graphics.h"
 #include "stores/MinTick.h"
 
@@ -142,7 +143,10 @@ public:
                           const std::function<int(double)>& to_y, double max_volume) const;
     // The cursor on the form's own surface: a blue XOR line across the plot
     // and, when label is not empty, the time under the axis.
+    // Labels of the time axis that its label would run into are cleared
+    // first (time_labels: where the last full redraw wrote them).
     void draw_cursor(TCanvas* form, int x, const std::string& label) const;
+    chart::LabelSpans time_labels;
 };
 
 // A price as the charts write it, with that many decimals.

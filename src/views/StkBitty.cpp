@@ -3,6 +3,8 @@
 
 #include "views/StkBitty.h"
 
+#include <algorithm>
+
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
@@ -96,10 +98,19 @@ void TfrmStkBitty::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TfrmStkBitty::set_Data(const std::string& text) {
     if (first_sizing) {
-        const TRect r = ClientRect();
+        // Docked in a page panel, the area is as large as the panel: its own
+        // rectangle is still the design size until the panel, once it shows
+        // the area, lays it out, and the halves and quarters were the
+        // design's.
+        const TRect r = Parent() && Align() == alClient ? Parent()->ClientAreaOfAligned() : ClientRect();
         const int w = r.Right - r.Left, h = r.Bottom - r.Top;
-        Panel1->setHeight(h / 2);
-        pnlBittyBoard->setWidth(w - 380);
+        // The order box gets the size it is laid out for (385 x 300) where
+        // the area has room for it, the charts below keeping 150 pixels: at
+        // half the height and 380 pixels less the splitter it was cut at its
+        // bottom (賣, 金額) and its right (手續費說明).
+        constexpr int kOrderWidth = 385, kOrderHeight = 300, kLowerKeep = 150;
+        Panel1->setHeight(std::max(h / 2, std::min(kOrderHeight, h - kLowerKeep)));
+        pnlBittyBoard->setWidth(w - kOrderWidth - spBittyBoard->Width());
         pnlBittyStk->setWidth(w / 2);
         pnlBitty->setWidth(w / 4);
         pnlStock->setWidth(w / 4);

@@ -139,7 +139,11 @@ void TfrmStkWarrant::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TfrmStkWarrant::set_Data(const std::string& text) {
     if (first_sizing) {
-        const TRect r = ClientRect();
+        // Docked in a page panel, the area is as large as the panel: its own
+        // rectangle is still the design size until the panel, once it shows
+        // the area, lays it out, and the halves and quarters were the
+        // design's.
+        const TRect r = Parent() && Align() == alClient ? Parent()->ClientAreaOfAligned() : ClientRect();
         const int w = r.Right - r.Left, h = r.Bottom - r.Top;
         Panel1->setHeight(h / 2);
         pnlWarrantBoard->setWidth(w / 2);

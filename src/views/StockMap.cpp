@@ -7,6 +7,7 @@
 
 #include <ace/Guard_T.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -832,8 +833,9 @@ void TfrmStockMap::draw_frame(bool with_header) {
         }
     }
     if (with_header) draw_header(last_minute);
-    chart::draw_quarter_ticks(c, L, T + H, plot.W(), plot.time_start_q, plot.time_end_q);
-    chart::draw_time_grid(c, L, T + H, plot.W(), H, plot.time_start_q, plot.time_end_q);
+    plot.time_labels.clear();
+    chart::draw_quarter_ticks(c, L, T + H, plot.W(), plot.time_start_q, plot.time_end_q, &plot.time_labels);
+    chart::draw_time_grid(c, L, T + H, plot.W(), H, plot.time_start_q, plot.time_end_q, &plot.time_labels);
 }
 
 void TfrmStockMap::draw_header(int m) {
@@ -913,12 +915,17 @@ void TfrmStockMap::draw_header(int m) {
     // right: a name that would run under them, with the state after it, is cut.
     const int figures_left = W > 120 ? L + W - 120 : W > 67 ? L + W - 67 : L + W;
     const int state_room = state.empty() ? 0 : c->TextWidth(" " + state + " ") + 4;
-    const std::string name = views::text_within(c, stock_id + " " + stock_name, figures_left - L - 8 - state_room);
-    chart::draw_text(c, L + 2, 2, title, name);
+    // The id is never cut: where the id and the state would not fit between
+    // the plot's left edge and the figures, the title starts further left,
+    // over the price labels' margin (the strip above the plot is free).
+    const int title_end = figures_left - 6 - state_room;
+    const int x = std::max(2, std::min(L + 2, title_end - c->TextWidth(stock_id)));
+    const std::string name = views::text_within(c, stock_id + " " + stock_name, title_end - x);
+    chart::draw_text(c, x, 2, title, name);
     const int tw = c->TextWidth(name);
     if (!state.empty()) {
         c->Brush()->Color = aqua;
-        chart::draw_text(c, L + tw + 4, 1, blue, " " + state + " ");
+        chart::draw_text(c, x + tw + 2, 1, blue, " " + state + " ");
         c->Brush()->Color = clBlack;
     }
     if (isBT) {
@@ -950,8 +957,10 @@ void TfrmStockMap::full_redraw() {
         chart::draw_line(c, L, plot.M(), L + W, plot.M(), frame_gray, 1);
         plot.draw_volume_scale(c, MT, MxQ);
     }
-    chart::draw_quarter_ticks(c, L, plot.T() + plot.H(), W, plot.time_start_q, plot.time_end_q);
-    chart::draw_time_grid(c, L, plot.T() + plot.H(), W, plot.H(), plot.time_start_q, plot.time_end_q);
+    plot.time_labels.clear();
+    chart::draw_quarter_ticks(c, L, plot.T() + plot.H(), W, plot.time_start_q, plot.time_end_q, &plot.time_labels);
+    chart::draw_time_grid(c, L, plot.T() + plot.H(), W, plot.H(), plot.time_start_q, plot.time_end_q,
+                          &plot.time_labels);
     views::SeriesStyle style;
     style.volume_factor = MT == "9" ? 0.01 : 1;
     style.extended = isExt;

@@ -31,8 +31,9 @@ void make_strip(TfrmInfoGrid* board, TPanel*& panel, TButton*& column, TButton*&
     panel = views::new_top_panel(board, board, "Panel1", alTop);
     panel->setHeight(31);
     column = views::new_panel_button(board, panel, "btnColumn", "欄位", 0);
+    // A caption in place of the spreadsheet picture: the button keeps the
+    // width the caption needs, as on the other boards.
     xls = views::new_panel_button(board, panel, "btnXls", "匯出", 0);
-    xls->setWidth(27);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // driven offscreen inside the stand-in host, with a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "chart/TfrmSimpleKMap_Graph.h"
 // (after the chart's header)
@@ -271,6 +273,58 @@ TEST(SimpleKChart, LegendOfABarAndTheTrendArrows) {
                                                                                               : " ");
     c->Show_BarValues(99999);  // no record: a blank legend
     EXPECT_EQ(c->legend_by_index[1].lblValue->Caption(), "");
+}
+
+// The legend at the heights a K-line gets: the whole page, a third of the
+// chart page (three indicators below it), a sliver. Every row shown lies
+// whole inside the legend panel, no two overlap, and a short panel keeps
+// 收盤 and the short averages while 成交量 and 漲跌 give way.
+TEST(SimpleKChart, TheLegendFitsItsPanelAtEveryHeight) {
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    struct Case {
+        int height;
+        std::vector<std::string> kept;    // names that must be shown
+        std::vector<std::string> folded;  // names that must not
+    } cases[] = {
+            {360, {"均5", "均90", "開盤", "收盤", "漲跌", "成交量"}, {}},
+            {172, {"均5", "均10", "均20", "最高", "最低", "收盤"}, {"成交量", "漲跌"}},
+            {90, {"收盤"}, {"成交量", "漲跌", "開盤", "均90"}},
+            {360, {"均5", "開盤", "成交量"}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.height);
+        rig.host->setHeight(k.height);
+        testsupport::process_events();
+        c->FormResize(c);
+        const int panel = c->pnlLegend->Height();
+        ASSERT_EQ(panel, c->plot_height);
+        std::vector<std::pair<int, int>> spans;
+        std::set<std::string> shown;
+        for (auto& [id, row] : c->legend) {
+            if (!row.lblName->Visible()) continue;
+            shown.insert(row.lblName->Caption());
+            for (TControl* part : {static_cast<TControl*>(row.chkRow), static_cast<TControl*>(row.lblName),
+                                   static_cast<TControl*>(row.lblValue), static_cast<TControl*>(row.lblArrow)}) {
+                if (!part->Visible()) continue;
+                EXPECT_GE(part->Top(), 0) << row.lblName->Caption();
+                EXPECT_LE(part->Top() + part->Height(), panel) << row.lblName->Caption();
+            }
+            spans.emplace_back(row.lblName->Top(), row.lblName->Top() + row.lblName->Height());
+        }
+        spans.emplace_back(c->lblDateCaption->Top(), c->lblDateCaption->Top() + c->lblDateCaption->Height());
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].second, spans[i].first);
+        for (const std::string& name : k.kept) EXPECT_TRUE(shown.count(name)) << name;
+        for (const std::string& name : k.folded) EXPECT_FALSE(shown.count(name)) << name;
+        // The price rows never show their check boxes, folded or not.
+        EXPECT_FALSE(c->legend_by_index[7].chkRow->Visible());
+    }
+    EXPECT_TRUE(c->legend_by_index[1].chkRow->Visible());
+    rig.host->setHeight(172);
+    testsupport::process_events();
+    c->FormResize(c);
+    EXPECT_FALSE(testsupport::save_shot(c, "kline_third_height").empty());
 }
 
 TEST(SimpleKChart, ThePicture) {

@@ -262,12 +262,19 @@ TEST(SkFormLegend, RowsSpreadOverThePlotHeightOrPack) {
     std::vector<int> tops;
     for (auto& [key, row] : c->legend) tops.push_back(row.lblName->Top());
     EXPECT_EQ(tops, (std::vector<int>{25, 50, 75}));
-    c->plot_height = 50;
+    c->plot_height = 57;
     c->Layout_Legend();
     tops.clear();
     for (auto& [key, row] : c->legend) tops.push_back(row.chkRow->Top());
     EXPECT_EQ(tops, (std::vector<int>{14, 28, 42}));
     EXPECT_EQ(c->lblDateCaption->Top(), 1);
+    // Too short for 14-pixel rows: they close up to 12, the last still whole.
+    c->plot_height = 50;
+    c->Layout_Legend();
+    tops.clear();
+    for (auto& [key, row] : c->legend) tops.push_back(row.chkRow->Top());
+    EXPECT_EQ(tops, (std::vector<int>{13, 25, 37}));
+    EXPECT_EQ(c->legend.rbegin()->second.lblValue->Height(), 12);
 }
 
 TEST(SkFormLegend, DatesInTheRepublicYearAndValuesByDivisorAndDecimals) {

@@ -12,6 +12,7 @@
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
 #include "support/gui_driver.h"
+#include "trade/TDay.h"
 
 namespace {
 
@@ -75,6 +76,42 @@ TEST(StatCharts, ValuesABarAndAFullLoadStartsAfresh) {
     EXPECT_EQ(rig.chart->bar_values.count(999999), 1u);
     rig.chart->Load_Data(0);
     EXPECT_EQ(rig.chart->bar_values.count(999999), 0u);
+}
+
+// Today's bar before the figures are out: its values are 0 and the chart
+// leaves it out, so its legend reads blank rather than "0"; a figure of
+// today that is out, and any day before, reads as it stands.
+TEST(StatCharts, TodaysUnpublishedFiguresReadBlankInTheLegend) {
+    struct Case {
+        int form_id;
+        bool published;
+        const char* shown;  // the first row's value label on today's bar
+    } cases[] = {
+            {2201, false, ""}, {2207, false, ""}, {2204, false, ""}, {2201, true, "1234"}, {2207, true, "1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.form_id) + (c.published ? " published" : " not yet"));
+        StatRig rig(c.form_id);
+        chart::BarMap& bars = rig.host->bars;
+        const chart::Data_Base* yesterday = bars.find(1);
+        ASSERT_NE(yesterday, nullptr);
+        // Today's bar as the first trade of the day makes it.
+        chart::Data_Base today = *yesterday;
+        today.Date = "2099/01/02";
+        MyTDay::instance()->set_value("t_date", today.Date);
+        today.Hold.fill(0);
+        today.MarginBal = today.ShortBal = 0;
+        if (c.published) today.Hold[8] = today.Hold[6] = 1234;
+        bars[0] = today;
+        rig.chart->Load_Data(0);
+        rig.chart->Show_BarValues(0);
+        const auto& first = rig.chart->legend.begin()->second;
+        EXPECT_EQ(first.lblValue->Caption(), c.shown);
+        EXPECT_EQ(rig.chart->lblDate->Caption(), chart::roc_compact_date(today.Date));
+        rig.chart->Show_BarValues(1);
+        EXPECT_FALSE(first.lblValue->Caption().empty());
+        MyTDay::instance()->set_value("t_date", "");
+    }
 }
 
 TEST(StatCharts, RatioIsZeroWithoutAMarginBalance) {

@@ -224,6 +224,50 @@ struct FakePages {
     }
 };
 
+// 設定 and 工具 stay whole at the tool bar's right end at every width the
+// host gets (the multi-chart's 800 pixels pushed them off the bar): the
+// quote panel gives way, and a label of it is shown only whole.
+TEST_F(View, TheToolBarKeepsItsButtonsAtEveryWidth) {
+    for (int width : {1024, 900, 800, 700, 1024}) {
+        SCOPED_TRACE(width);
+        host->setWidth(width);
+        testsupport::process_events();
+        // The form's own resize lays the bar out again too (the bar's
+        // controls were left where the previous widths put them).
+        host->FormResize(host);
+        const int bar = host->ToolBar1->Width();
+        ASSERT_EQ(bar, host->ClientWidth());
+        for (TControl* b : {static_cast<TControl*>(host->btnSetting), static_cast<TControl*>(host->btnTool)}) {
+            EXPECT_GE(b->Left(), 0);
+            EXPECT_LE(b->Left() + b->Width(), bar);
+        }
+        EXPECT_LE(host->paneInfo->Left() + host->paneInfo->Width(), host->btnSeparator->Left());
+        EXPECT_EQ(host->btnSetting->Left(), host->btnSeparator->Left() + host->btnSeparator->Width());
+        int shown = 0;
+        for (int i = 0; i < host->paneInfo->ControlCount(); ++i) {
+            TControl* label = host->paneInfo->Controls(i);
+            if (!label->Visible()) continue;
+            ++shown;
+            EXPECT_LE(label->Left() + label->Width(), host->paneInfo->Width()) << label->Name();
+        }
+        // With room the whole quote panel is there: the price, the change and
+        // the four figures with their captions.
+        if (width == 1024) {
+            EXPECT_EQ(shown, host->paneInfo->ControlCount());
+        }
+        if (width == 800) {
+            EXPECT_TRUE(host->lblPr->Visible());
+        }
+    }
+    // Laid out with the separator at its widest, then the form's resize
+    // alone: the buttons follow the separator it narrows.
+    host->btnSeparator->setWidth(20);
+    host->ToolBar1->arrange();
+    host->FormResize(host);
+    EXPECT_LE(host->btnTool->Left() + host->btnTool->Width(), host->ToolBar1->Width());
+    EXPECT_EQ(host->btnSetting->Left(), host->btnSeparator->Left() + host->btnSeparator->Width());
+}
+
 TEST_F(View, SettingsStringRoundTrip) {
     FakePages pages;
     pages.install();

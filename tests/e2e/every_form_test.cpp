@@ -14,6 +14,9 @@
 // the ranking the user chose are listed.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -75,6 +78,50 @@ void keep_picture(TControl* page, const std::string& name) {
         std::filesystem::copy_file(path, folder / (name + ".png"), std::filesystem::copy_options::overwrite_existing,
                                    ec);
     }
+}
+
+// The client size a form was laid out for, where its form gives one; the
+// rest fill a whole page of the main window at its starting size (1024 x
+// 738), which leaves them the page's 1024 x 688. The holders of two grids
+// and the reply tabs share one size.
+struct ShotSize {
+    int width, height;
+};
+ShotSize shot_size(int id) {
+    switch (id) {
+        case 1021: return {800, 567};
+        case 1028: return {1069, 678};
+        case 1029: return {990, 485};
+        case 1901:
+        case 3303:
+        case 3304:
+        case 3306:
+        case 3403:
+        case 3602:
+        case 3605:
+        case 3607:
+        case 3608: return {705, 299};
+        case 1904: return {1096, 368};
+        case 3001: return {1070, 81};
+        case 3003: return {385, 300};
+        case 9911: return {480, 410};
+        case 9971: return {413, 357};
+        default: return {0, 0};
+    }
+}
+
+// The control's picture holds more than one colour: something is painted
+// on its background.
+bool painted(TControl* control) {
+    QWidget* w = control ? control->widget() : nullptr;
+    if (!w) return false;
+    const QImage image = w->grab().toImage();
+    if (image.isNull()) return false;
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != background) return true;
+    return false;
 }
 
 // The charts of the form table's chart range: placed inside a technical
@@ -142,6 +189,9 @@ class EveryForm : public e2e::SessionTest {
 protected:
     // The program registers the browser form at its start, as here.
     void SetUp() override {
+        // Without a GPU on the offscreen platform the engine's pages are
+        // only painted, and so only grabbed, through the software scene.
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
         platform::prepare_web_engine();
         misc::register_browser_form();
         e2e::SessionTest::SetUp();
@@ -205,11 +255,18 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
         return true;
     };
 
-    std::vector<std::string> missing, wrong_class, left_over, not_drawn;
+    std::vector<std::string> missing, wrong_class, left_over, not_drawn, wrong_size;
     int shown = 0;
     for (const app::FormEntry& entry : app::form_table()) {
         SCOPED_TRACE(std::to_string(entry.id) + " " + entry.class_name);
         std::string why;
+        // The page's panel takes the form's own size, the form filling it
+        // as it fills any panel it is placed in.
+        const ShotSize size = shot_size(entry.id);
+        if (size.width > 0) {
+            host->setAlign(alNone);
+            host->SetBounds(0, 0, size.width, size.height);
+        }
         LumoraForm* form = nullptr;
         if (entry.id == 1520 || placed_in_a_chart(entry.id)) {
             TfrmSuperSk* chart = open_chart(&why);
@@ -235,6 +292,7 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
         if (!form) {
             missing.push_back(std::to_string(entry.id) + " " + entry.class_name + (why.empty() ? "" : ": " + why));
             page->delete_form_on_panel(host);
+            host->setAlign(alClient);
             continue;
         }
         if (form->ClassName() != entry.class_name)
@@ -281,12 +339,20 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
                            browser->WebB->LocationURL().find("Manual.aspx") != std::string::npos;
                 }))
                 not_drawn.push_back("9911: the manual never loaded: " + browser->WebB->LocationURL());
+            // The engine paints its page a while after the load: the shot
+            // waits for the page's first picture.
+            if (!e2e::wait_for([&] { return painted(browser->WebB); }))
+                not_drawn.push_back("9911: the manual loaded but never painted");
         } else if (!dynamic_cast<TfrmSuperSk*>(form) && !placed_in_a_chart(entry.id)) {
             settle(300ms);
         }
+        if (size.width > 0 && (form->Width() != size.width || form->Height() != size.height))
+            wrong_size.push_back(std::to_string(entry.id) + " " + std::to_string(form->Width()) + "x" +
+                                 std::to_string(form->Height()));
         keep_picture(host, std::to_string(entry.id) + "-" + entry.class_name);
         ++shown;
         page->delete_form_on_panel(host);
+        if (size.width > 0) host->setAlign(alClient);
         settle(20ms);
         if (page->find_form_on_panel(host)) left_over.push_back(std::to_string(entry.id));
     }
@@ -294,6 +360,7 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
     EXPECT_TRUE(wrong_class.empty()) << e2e::joined(wrong_class);
     EXPECT_TRUE(left_over.empty()) << "still on the page after deleting: " << e2e::joined(left_over);
     EXPECT_TRUE(not_drawn.empty()) << "shot without their data:\n" << e2e::joined(not_drawn);
+    EXPECT_TRUE(wrong_size.empty()) << "not at their size:\n" << e2e::joined(wrong_size);
     EXPECT_EQ(shown + static_cast<int>(missing.size()), 140);
     // The session is alive after all of them: the main window still there.
     EXPECT_NE(main(), nullptr);

@@ -3,6 +3,11 @@
 // refresh spacing and the article's address handed to the browser form.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -174,6 +179,30 @@ TEST_F(News, AllNewsOfTheLastDaysNewestFirstWithCommaTitles) {
     form->SetBounds(0, 0, 760, 420);
     form->Show();
     EXPECT_FALSE(testsupport::render_to_home(form.get(), "news-all").empty());
+}
+
+// The top panel's caption "  新聞" stands at its left in bold blue on the
+// panel's face, not centred in blue on the black of the form.
+TEST_F(News, TheTitleIsLegibleAtThePanelsLeft) {
+    auto form = open("ALL");
+    form->SetBounds(0, 0, 1024, 688);
+    form->Show();
+    testsupport::process_events();
+    const QImage image = form->Panel1->widget()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QColor face = image.pixelColor(image.width() - 2, 1);
+    EXPECT_GT(face.lightness(), 128) << "the panel is dark: blue on black";
+    int first = -1;
+    for (int x = 0; x < image.width() && first < 0; ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.blue() > 150 && p.red() < 100 && p.green() < 100) {
+                first = x;
+                break;
+            }
+        }
+    ASSERT_GE(first, 0) << "no blue caption";
+    EXPECT_LT(first, 40) << "the caption is not at the left";
 }
 
 TEST_F(News, OneStockOverSixtyDaysAndPushedNews) {

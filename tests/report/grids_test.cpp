@@ -4,6 +4,11 @@
 // a margin grid sends its holder; every grid rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <algorithm>
 #include <functional>
 
@@ -14,6 +19,7 @@
 #include "platform/Graphics.h"
 #include "report/DepGrids.h"
 #include "report_fixture.h"
+#include "support/gui_driver.h"
 
 using namespace reporttest;
 
@@ -74,6 +80,24 @@ TEST_F(Grids, EachGridShowsItsHoldingsOfTheSharedList) {
         report::DepGrid* g = c.open();
         EXPECT_EQ(cell(g, c.stock, c.column), c.shown);
     }
+}
+
+// The blue memo "(全部)" of the top strip reads on the strip's black: its
+// brightest blue pixel stands well above the background.
+TEST_F(Grids, TheBlueMemoReadsOnItsBlackStrip) {
+    auto* all = open<TfrmDepAll>();
+    all->Show();
+    testsupport::process_events();
+    ASSERT_FALSE(all->lblMemo->Caption().empty());
+    const QImage image = all->lblMemo->widget()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.blue() > p.red() + 60) lightest = std::max(lightest, qGray(p.rgb()));
+        }
+    EXPECT_GT(lightest, 110) << "the memo is too dark on black";
 }
 
 TEST_F(Grids, HeaderRowsAndStatus) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "core/GVar.h"
 #include "core/NameValue.h"
@@ -116,6 +119,34 @@ TEST_F(Holders, TheFourHolders) {
         EXPECT_TRUE(shot(again, std::string("holder_") + c.name));
         again->Free();
         h->Free();
+    }
+}
+
+// Placed in a page panel of their own size (705 x 299), which never
+// resizes them: the upper grid has its two thirds from the start.
+TEST_F(Holders, AtTheirOwnSizeTheUpperGridHasTwoThirds) {
+    const std::vector<std::pair<const char*, std::function<report::ProfitHolder*(TPanel*)>>> cases = {
+            {"RstProfitH", [](TPanel* p) { return NewForm<TfrmRstProfitH>(Application, p); }},
+            {"AGRstPFH", [](TPanel* p) { return NewForm<TfrmAGRstPFH>(Application, p); }},
+            {"TodayProfitH", [](TPanel* p) { return NewForm<TfrmTodayProfitH>(Application, p); }},
+            {"HistProfitH", [](TPanel* p) { return NewForm<TfrmHistProfitH>(Application, p); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        auto* page = NewForm<TForm>(Application);
+        page->SetBounds(0, 0, 705, 299);
+        auto* panel = new TPanel(page);
+        panel->setParent(page);
+        panel->setAlign(alClient);
+        page->Show();
+        report::ProfitHolder* h = make(panel);
+        h->set_Data("");
+        h->show_Data();
+        testsupport::process_events();
+        ASSERT_EQ(h->Height(), panel->Height());
+        EXPECT_EQ(h->PanelMB->Height(), h->Height() * 2 / 3);
+        h->Free();
+        page->Free();
     }
 }
 

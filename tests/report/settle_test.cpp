@@ -5,6 +5,12 @@
 // panels, colours and sizes; rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+
 #include <fstream>
 
 #include "account/BCInfo.h"
@@ -88,6 +94,23 @@ TEST_F(Settle, HolderMakesItsHalvesAndAddsTheDayTradeProfit) {
     holder->FormResize(holder);
     holder->Show();
     EXPECT_TRUE(shot(holder, "report_PayH"));
+}
+
+// The blue caption 非當沖 reads on the black of its panel: its brightest
+// pixel stands well above the background (clBlue's 0,0,255 barely did).
+TEST_F(Settle, TheBlueCaptionReadsOnItsBlackPanel) {
+    open(500);
+    holder->Show();
+    testsupport::process_events();
+    const QImage image = upper()->Panel1->widget()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < 50 && x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.blue() > p.red() + 60) lightest = std::max(lightest, qGray(p.rgb()));
+        }
+    EXPECT_GT(lightest, 110) << "the caption is too dark on black";
 }
 
 TEST_F(Settle, LowerHalfAsksOnlyWhenTheUpperOneDid) {

@@ -80,6 +80,36 @@ TEST_F(Bitty, LoadsTheMissingOddLotsOfEachMarketOnce) {
     EXPECT_NE(area->frmBittyQPT, nullptr);
 }
 
+// At the area's own size (990 x 485) the order box gets its 385 x 300,
+// the charts below keeping the rest; at a page's 1024 x 688 the top band
+// is half the height as before.
+TEST_F(Bitty, TheOrderBoxGetsItsOwnSize) {
+    ASSERT_TRUE(road.open("areas.json", "2330", true));
+    // The top band: the box's 300, half of a tall area, or what leaves the
+    // charts 150 pixels of a short one.
+    enum Top { own, half, keep };
+    struct Case {
+        int width, height;
+        Top top;
+    } cases[] = {{990, 485, own}, {1024, 688, half}, {990, 400, keep}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        areatest::register_probes(true);
+        area = NewForm<TfrmStkBitty>(Application, new_host(c.width, c.height));
+        area->Show();
+        area->set_Data("");
+        testsupport::process_events();
+        const int h = area->ClientHeight();
+        const int top = c.top == own ? 300 : c.top == half ? h / 2 : h - 150;
+        EXPECT_EQ(area->Panel1->Height(), top);
+        EXPECT_EQ(area->pnlFastOdrRec->Width(), 385);
+        EXPECT_EQ(area->pnlFastOdrRec->Height(), top);
+        area->Close();
+        testsupport::process_events();
+        area = nullptr;
+    }
+}
+
 TEST_F(Bitty, AFailedLoadSaysSoAndLeavesTheAreaEmpty) {
     ASSERT_TRUE(road.open("areas_no_bt.json", "2330", true));
     testsupport::BoxAnswers boxes;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include "boards_fixture.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
@@ -100,6 +103,32 @@ TEST_F(Futures, ProductSwitchAndTheSavedProduct) {
         testsupport::process_events();
     }
     board = nullptr;
+}
+
+// The strip's two buttons stand whole at its right edge, each wide enough
+// for its caption (匯出 was cut in a 27-pixel button).
+template <class Board>
+void expect_strip_buttons_whole(Board* b) {
+    testsupport::process_events();
+    for (TButton* button : {b->btnColumn, b->btnXls}) {
+        SCOPED_TRACE(button->Caption());
+        const int text = button->widget()->fontMetrics().horizontalAdvance(QString::fromStdString(button->Caption()));
+        EXPECT_GE(button->Width(), text + 8);
+        EXPECT_GE(button->Left(), 0);
+        EXPECT_LE(button->Left() + button->Width(), b->Panel1->Width());
+    }
+    EXPECT_EQ(b->btnXls->Left() + b->btnXls->Width(), b->Panel1->Width() - 1);
+}
+
+TEST_F(Futures, TheStripsButtonsHoldTheirCaptions) {
+    auto* f = open_board<TfrmTSFutureBoard>();
+    board = f;
+    expect_strip_buttons_whole(f);
+    f->Close();
+    testsupport::process_events();
+    auto* near = open_board<TfrmTSFurCMBoard>();
+    board = near;
+    expect_strip_buttons_whole(near);
 }
 
 TEST_F(Futures, TradesWithoutTheBestFiveAndNearMonthIndexRows) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -141,6 +142,38 @@ TEST(IntradayPlot, TextWithinCutsBetweenCharactersToFitTheRoom) {
             EXPECT_NE(static_cast<unsigned char>(name[cut.size()]) & 0xC0, 0x80) << width;
         }
     }
+}
+
+// The cursor's time under the axis clears the axis labels it runs into
+// ("09:03" over "09:00" read "0909:03"), and only those.
+TEST(IntradayPlot, TheCursorsTimeClearsTheAxisLabelsItOverlaps) {
+    IntradayPlot p;
+    p.set_client(600, 300);
+    TBitmap bitmap(600, 300);
+    TCanvas* c = bitmap.Canvas();
+    c->Brush()->Color = clBlack;
+    c->FillRect(TRect(0, 0, 600, 300));
+    const int y = p.T() + p.H();
+    chart::draw_quarter_ticks(c, p.L(), y, p.W(), p.time_start_q, p.time_end_q, &p.time_labels);
+    chart::draw_time_grid(c, p.L(), y, p.W(), p.H(), p.time_start_q, p.time_end_q, &p.time_labels);
+    ASSERT_GE(p.time_labels.size(), 3u);
+    const auto white_in = [&](int x1, int x2) {
+        for (int yy = y + 7; yy < y + 7 + c->TextHeight("0"); ++yy)
+            for (int x = std::max(0, x1); x < x2; ++x)
+                if (const TColor px = c->Pixels(x, yy);
+                    (px & 0xFF) > 100 && ((px >> 8) & 0xFF) > 100 && ((px >> 16) & 0xFF) > 100)
+                    return true;
+        return false;
+    };
+    const auto first = p.time_labels.front();  // 09:00 under the plot's left edge
+    const auto second = p.time_labels[2];      // the first grid label
+    ASSERT_TRUE(white_in(first.first, first.second));
+    ASSERT_TRUE(white_in(second.first, second.second)) << second.first << ".." << second.second;
+    const int x = p.minute_x(9 * 60 + 3);
+    p.draw_cursor(c, x, "09:03");
+    const int left = x - c->TextWidth("09:03") / 2 - 1;
+    EXPECT_FALSE(white_in(first.first, left)) << "a piece of 09:00 is left before the cursor's time";
+    EXPECT_TRUE(white_in(second.first, second.second)) << "a label the cursor's time does not reach went too";
 }
 
 // The grid lines drawn by a grid call: each y it mapped a value to.
@@ -633,6 +666,23 @@ TEST_F(Intraday, TheStateAfterANarrowTitleLeavesThePriceVisible) {
             if ((c->Pixels(x, y) & 0xFFFFFF) == (views::intraday_colour::aqua & 0xFFFFFF)) boxed = true;
     EXPECT_FALSE(boxed) << "the state's box runs over the latest price";
     EXPECT_TRUE(inked(f, L + W - 120, 2, L + W - 67, th)) << "the latest price is drawn";
+    // The id stays whole before the state's box: the title moves left over
+    // the price labels' margin rather than cut "2330" to "23".
+    const auto aqua_column = [&](int x) {
+        for (int y = 3; y < th - 2; ++y)
+            if ((c->Pixels(x, y) & 0xFFFFFF) != (views::intraday_colour::aqua & 0xFFFFFF)) return false;
+        return true;
+    };
+    int box = -1, first_ink = -1;
+    for (int x = 0; x < L + W - 120 && box < 0; ++x) {
+        if (aqua_column(x))
+            box = x;
+        else if (first_ink < 0 && inked(f, x, 2, x + 1, th))
+            first_ink = x;
+    }
+    ASSERT_GE(box, 0) << "no state box";
+    ASSERT_GE(first_ink, 0) << "no title";
+    EXPECT_GE(box - first_ink, c->TextWidth("2330")) << "the id is cut";
 }
 
 TEST_F(Intraday, TwoChartsOfAPageFollowOneCursor) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "areas_fixture.h"
 #include "boards_fixture.h"
 #include "core/Helpers.h"
@@ -206,6 +208,24 @@ TEST_F(Area, RoutesTheUnderlyingAClickedWarrantAndADrop) {
     area->set_Data("IX0001");
     EXPECT_TRUE(areatest::journal().empty()) << "an index is not an underlying";
     forms::pickers().end_drag();
+}
+
+// Placed in a page panel of another size than its design (1024 x 688),
+// given its settings at once as a page does: the halves and quarters are
+// those of the panel, so the warrant's quote page is as wide as the
+// underlying's (it was squeezed to 214 pixels).
+TEST_F(Area, TheFirstSizingInAPagePanelOfAnotherSize) {
+    area->Close();
+    testsupport::process_events();
+    TPanel* page = new_host(1024, 688);
+    area = NewForm<TfrmStkWarrant>(Application, page);
+    area->set_Data("2330");
+    area->Show();
+    testsupport::process_events();
+    ASSERT_LT(area->ClientWidth(), 1069);
+    EXPECT_EQ(area->pnlWarrantBoard->Width(), area->ClientWidth() / 2);
+    EXPECT_EQ(area->Panel1->Height(), area->ClientHeight() / 2);
+    EXPECT_LE(std::abs(area->pnlWarrantBF->Width() - area->pnlTargetBF->Width()), 5);
 }
 
 TEST_F(Area, SavedUnderlyingAndWarrantAndTheFirstSizing) {
