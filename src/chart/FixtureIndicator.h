@@ -31,6 +31,7 @@ struct BasicFixtureOSC {
     };
     struct State {
         WindowSum closes;
+        EmaWeights ema;
     };
 
     static void transfer_fields(SK_Buf_Base& buf, Record& r) {
@@ -40,13 +41,13 @@ struct BasicFixtureOSC {
     }
     static float line(float ma, float ema) { return ma != 0 ? 100.0f * (ema - ma) / ma : 0.0f; }
 
-    static void formula(FormulaPass<BasicFixtureOSC>& pass, Record& r) {
+    [[gnu::always_inline]] static void formula(FormulaPass<BasicFixtureOSC>& pass, Record& r) {
         const int n = pass.period(0);
         const float close = static_cast<float>(r.bar->Close);
         r.ma = static_cast<float>(pass.state().closes.mean(
                 pass.records(), r.key, n, [](const Record& x) { return static_cast<float>(x.bar->Close); }));
         const Record* seed = pass.seed(r);
-        r.ema = seed ? static_cast<float>(ema_next(n, seed->ema, close)) : close;
+        r.ema = seed ? static_cast<float>(pass.state().ema.next(n, seed->ema, close)) : close;
         r.value = line(r.ma, r.ema);
     }
     // The line comes from the cached averages; a section without both

@@ -239,6 +239,7 @@ public:
     const Record* at(int key) const { return records_.find(key); }
     // The nearest older record (keys r.key + 1, + 2, ...), or nullptr.
     const Record* older(const Record& r) const {
+        if (&r == current_) return current_older_;
         auto it = records_.lower_bound(r.key + 1);
         return it == records_.end() ? nullptr : &it.record();
     }
@@ -295,8 +296,19 @@ public:
     }
 
 private:
+    friend class IndicatorCompute<Def>;
+    // The record the driver computes next and its older neighbour, which
+    // the driver's walk knows: older() and seed() of it need no lookup.
+    void visiting(const Record& r, const Record* older) {
+        current_ = &r;
+        current_older_ = older;
+    }
+    void forget_visit() { current_ = nullptr; }
+
     const ResultMap<Record>& records_;
     const Periods& periods_;
+    const Record* current_ = nullptr;
+    const Record* current_older_ = nullptr;
     State state_{};
 };
 
@@ -430,7 +442,8 @@ private:
     // The start record's key: the first valid record at position
     // start_index or older, walking from the newest; false when none.
     bool find_start(int& key) const;
-    void compute_record(FormulaPass<Def>& pass, Record& r) {
+    // Inlined into the walks, so a short formula runs in the walk's loop.
+    [[gnu::always_inline]] void compute_record(FormulaPass<Def>& pass, Record& r) {
         if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
         for (std::size_t i = 0; i < kPeriods; ++i) r.periods[i] = periods_[i];
         Def::formula(pass, r);
@@ -636,28 +649,37 @@ int IndicatorCompute<Def>::CalcPeriod() {
     const bool from_start = incremental_ && find_start(start);
     {
         FormulaPass<Def> pass(map, periods_);
-        auto it = map.end();
-        const auto newest = map.begin();
+        // The walks go oldest first; `older` is the record visited before,
+        // the older neighbour of the next one.
+        const Record* older = nullptr;
         if (!from_start) {
-            do {
-                --it;
-                compute_record(pass, it.record());
-            } while (it != newest);
+            map.walk_to_newest(--map.end(), [&](int, Record& r) {
+                pass.visiting(r, older);
+                compute_record(pass, r);
+                older = &r;
+            });
         } else if (full_) {
             // A rebuild on cached records: what the file did not supply, and
             // everything from the start record on.
-            do {
-                --it;
-                Record& r = it.record();
-                if (!r.valid || it.key() <= start) compute_record(pass, r);
-            } while (it != newest);
+            map.walk_to_newest(--map.end(), [&](int key, Record& r) {
+                if (!r.valid || key <= start) {
+                    pass.visiting(r, older);
+                    compute_record(pass, r);
+                }
+                older = &r;
+            });
         } else {
-            it = map.lower_bound(start);
-            ++it;
-            do {
-                --it;
-                compute_record(pass, it.record());
-            } while (it != newest);
+            // From the start record on; its older neighbour is looked up.
+            bool first = true;
+            map.walk_to_newest(map.lower_bound(start), [&](int, Record& r) {
+                if (first)
+                    pass.forget_visit();
+                else
+                    pass.visiting(r, older);
+                first = false;
+                compute_record(pass, r);
+                older = &r;
+            });
         }
     }
     if (full_ || !from_start) {
@@ -675,19 +697,12 @@ int IndicatorCompute<Def>::CalcPeriod() {
 
 template <class Def>
 void IndicatorCompute<Def>::mark_from(typename Results::iterator first_older) {
-    Results& map = *active_;
-    const auto newest = map.begin();
-    auto it = first_older;
     const Record* prev = nullptr;
-    while (true) {
-        Record& r = it.record();
-        if (r.valid) {
-            if (prev) mark(*prev, r);
-            prev = &r;
-        }
-        if (it == newest) break;
-        --it;
-    }
+    active_->walk_to_newest(first_older, [&](int, Record& r) {
+        if (!r.valid) return;
+        if (prev) mark(*prev, r);
+        prev = &r;
+    });
 }
 
 }  // namespace chart
