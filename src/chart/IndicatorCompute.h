@@ -66,7 +66,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -81,31 +84,72 @@
 namespace chart {
 
 // A record's signal text: a short constant ("買進", "賣出") or empty. Every
-// record of a pass gets one assigned, nearly always the empty one, which
-// here only clears the text (a plain std::string assignment calls into
-// the library each time).
-class SignalText : public std::string {
+// record of a pass gets one assigned, nearly always the empty one, so the
+// record holds only a pointer to one kept copy of each distinct text (the
+// texts are a handful of constants): assigning and clearing store a
+// pointer, and a record stays small. Reads as a const std::string.
+class SignalText {
 public:
     SignalText() = default;
-    SignalText(const std::string& s) : std::string(s) {}
-    SignalText(std::string&& s) : std::string(std::move(s)) {}
-    SignalText(const char* s) : std::string(s) {}
+    // Written out (not trivial), so a record's copy stays member by member:
+    // the driver tells records with fields lacking an initializer by that.
+    constexpr SignalText(const SignalText& other) : text_(other.text_) {}
+    constexpr SignalText& operator=(const SignalText& other) {
+        text_ = other.text_;
+        return *this;
+    }
+    SignalText(std::string_view v) : text_(keep(v)) {}
+    SignalText(const std::string& s) : text_(keep(s)) {}
+    SignalText(const char* s) : text_(keep(s)) {}
     SignalText& operator=(std::string_view v) {
-        if (v.empty())
-            clear();
-        else
-            assign(v.data(), v.size());
+        text_ = keep(v);
         return *this;
     }
     SignalText& operator=(const char* s) { return *this = std::string_view(s); }
     SignalText& operator=(const std::string& s) { return *this = std::string_view(s); }
-    SignalText& operator=(std::string&& s) {
-        if (s.empty())
-            clear();
-        else
-            std::string::operator=(std::move(s));
-        return *this;
+
+    void clear() { text_ = nullptr; }
+    bool empty() const { return text_ == nullptr; }
+    const std::string& str() const { return text_ ? *text_ : no_text(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    std::size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    const char* data() const { return str().data(); }
+    std::size_t find(std::string_view part, std::size_t from = 0) const { return str().find(part, from); }
+
+    friend bool operator==(const SignalText& a, const SignalText& b) { return a.text_ == b.text_; }
+    friend bool operator==(const SignalText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SignalText& a, const char* b) { return a.str() == b; }
+    friend bool operator==(const SignalText& a, const std::string& b) { return a.str() == b; }
+    friend std::string operator+(const SignalText& a, std::string_view b) { return a.str() + std::string(b); }
+    friend std::string operator+(const SignalText& a, const char* b) { return a.str() + b; }
+    friend std::string operator+(const std::string& a, const SignalText& b) { return a + b.str(); }
+    friend std::string operator+(const char* a, const SignalText& b) { return a + b.str(); }
+    friend std::ostream& operator<<(std::ostream& out, const SignalText& t) { return out << t.str(); }
+
+private:
+    static const std::string& no_text() {
+        static const std::string empty;
+        return empty;
     }
+    // The kept copy of a text (nullptr for an empty one): the two signals
+    // without a look-up, any other text from a table that only grows.
+    static const std::string* keep(std::string_view v) {
+        if (v.empty()) return nullptr;
+        if (v == detail::buy_signal_text) return &detail::buy_signal_text;
+        if (v == detail::sell_signal_text) return &detail::sell_signal_text;
+        return keep_other(v);
+    }
+    static const std::string* keep_other(std::string_view v) {
+        static std::mutex lock;
+        static std::set<std::string, std::less<>> texts;
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = texts.find(v);
+        if (it == texts.end()) it = texts.emplace(v).first;
+        return &*it;
+    }
+    const std::string* text_ = nullptr;
 };
 
 // The fields every result record starts with.
