@@ -41,7 +41,7 @@ struct BasicFixtureOSC {
     }
     static float line(float ma, float ema) { return ma != 0 ? 100.0f * (ema - ma) / ma : 0.0f; }
 
-    [[gnu::always_inline]] static void formula(FormulaPass<BasicFixtureOSC>& pass, Record& r) {
+    static void formula(FormulaPass<BasicFixtureOSC>& pass, Record& r) {
         const int n = pass.period(0);
         const float close = static_cast<float>(r.bar->Close);
         r.ma = static_cast<float>(pass.state().closes.mean(

@@ -137,6 +137,9 @@ private:
     // without a look-up, any other text from a table that only grows.
     static const std::string* keep(std::string_view v) {
         if (v.empty()) return nullptr;
+        // The shared texts of cross_signal come by reference: no compare.
+        if (v.data() == detail::buy_signal_text.data()) return &detail::buy_signal_text;
+        if (v.data() == detail::sell_signal_text.data()) return &detail::sell_signal_text;
         if (v == detail::buy_signal_text) return &detail::buy_signal_text;
         if (v == detail::sell_signal_text) return &detail::sell_signal_text;
         return keep_other(v);

@@ -128,8 +128,10 @@ public:
     }
 
     Record* find(int key) {
-        Slot* slot = find_slot(key);
-        return slot && *slot ? &**slot : nullptr;
+        const auto index = static_cast<std::size_t>(static_cast<long long>(key) - origin_);
+        if (index >= room_) return nullptr;
+        Slot& slot = slots_[index];
+        return slot ? &*slot : nullptr;
     }
     const Record* find(int key) const { return const_cast<ResultMap*>(this)->find(key); }
     bool contains(int key) const { return find(key) != nullptr; }

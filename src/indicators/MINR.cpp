@@ -39,7 +39,8 @@ bool minr_week_of(std::string_view date, long& monday) {
     // refresh of the newest bar reads the dates of some hundred days.
     const unsigned y0 = digit_at(date, 0), y1 = digit_at(date, 1), y2 = digit_at(date, 2), y3 = digit_at(date, 3);
     const unsigned m0 = digit_at(date, 5), m1 = digit_at(date, 6), d0 = digit_at(date, 8), d1 = digit_at(date, 9);
-    if ((y0 | y1 | y2 | y3 | m0 | m1 | d0 | d1) <= 9) {
+    const bool digits = !((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9));
+    if (digits) {
         y = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
         m = static_cast<int>(m0 * 10 + m1);
         d = static_cast<int>(d0 * 10 + d1);
@@ -51,7 +52,8 @@ bool minr_week_of(std::string_view date, long& monday) {
     if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
     if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return false;
     const long days = days_from_civil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
-    const long weekday = ((days % 7) + 7 + 3) % 7;  // 1970-01-01 was a Thursday; 0 = Monday
+    // 1970-01-01 was a Thursday; 0 = Monday (one remainder from 1969-12-29 on).
+    const long weekday = days >= -3 ? (days + 3) % 7 : ((days % 7) + 7 + 3) % 7;
     monday = days - weekday;
     return true;
 }

@@ -104,6 +104,8 @@ TEST(MinrWeekOf, GivesTheMondayOrNoWeek) {
     for (const Case& c : cases) {
         long monday = 0;
         EXPECT_EQ(minr_week_of(c.date, monday), c.dated) << c.date;
-        if (c.dated) EXPECT_EQ(monday, c.monday) << c.date;
+        if (c.dated) {
+            EXPECT_EQ(monday, c.monday) << c.date;
+        }
     }
 }
