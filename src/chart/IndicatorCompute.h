@@ -490,7 +490,7 @@ private:
     // start_index or older, walking from the newest; false when none.
     bool find_start(int& key) const;
     // Inlined into the walks, so a short formula runs in the walk's loop.
-    [[gnu::always_inline]] void compute_record(FormulaPass<Def>& pass, Record& r) {
+    void compute_record(FormulaPass<Def>& pass, Record& r) {
         if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
         for (std::size_t i = 0; i < kPeriods; ++i) r.periods[i] = periods_[i];
         Def::formula(pass, r);
