@@ -31,6 +31,7 @@ struct BasicFixtureOSC {
     };
     struct State {
         WindowSum closes;
+        EmaWeights ema;
     };
 
     static void transfer_fields(SK_Buf_Base& buf, Record& r) {
@@ -46,7 +47,7 @@ struct BasicFixtureOSC {
         r.ma = static_cast<float>(pass.state().closes.mean(
                 pass.records(), r.key, n, [](const Record& x) { return static_cast<float>(x.bar->Close); }));
         const Record* seed = pass.seed(r);
-        r.ema = seed ? static_cast<float>(ema_next(n, seed->ema, close)) : close;
+        r.ema = seed ? static_cast<float>(pass.state().ema.next(n, seed->ema, close)) : close;
         r.value = line(r.ma, r.ema);
     }
     // The line comes from the cached averages; a section without both

@@ -66,7 +66,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -81,31 +84,75 @@
 namespace chart {
 
 // A record's signal text: a short constant ("買進", "賣出") or empty. Every
-// record of a pass gets one assigned, nearly always the empty one, which
-// here only clears the text (a plain std::string assignment calls into
-// the library each time).
-class SignalText : public std::string {
+// record of a pass gets one assigned, nearly always the empty one, so the
+// record holds only a pointer to one kept copy of each distinct text (the
+// texts are a handful of constants): assigning and clearing store a
+// pointer, and a record stays small. Reads as a const std::string.
+class SignalText {
 public:
     SignalText() = default;
-    SignalText(const std::string& s) : std::string(s) {}
-    SignalText(std::string&& s) : std::string(std::move(s)) {}
-    SignalText(const char* s) : std::string(s) {}
+    // Written out (not trivial), so a record's copy stays member by member:
+    // the driver tells records with fields lacking an initializer by that.
+    constexpr SignalText(const SignalText& other) : text_(other.text_) {}
+    constexpr SignalText& operator=(const SignalText& other) {
+        text_ = other.text_;
+        return *this;
+    }
+    SignalText(std::string_view v) : text_(keep(v)) {}
+    SignalText(const std::string& s) : text_(keep(s)) {}
+    SignalText(const char* s) : text_(keep(s)) {}
     SignalText& operator=(std::string_view v) {
-        if (v.empty())
-            clear();
-        else
-            assign(v.data(), v.size());
+        text_ = keep(v);
         return *this;
     }
     SignalText& operator=(const char* s) { return *this = std::string_view(s); }
     SignalText& operator=(const std::string& s) { return *this = std::string_view(s); }
-    SignalText& operator=(std::string&& s) {
-        if (s.empty())
-            clear();
-        else
-            std::string::operator=(std::move(s));
-        return *this;
+
+    void clear() { text_ = nullptr; }
+    bool empty() const { return text_ == nullptr; }
+    const std::string& str() const { return text_ ? *text_ : no_text(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    std::size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    const char* data() const { return str().data(); }
+    std::size_t find(std::string_view part, std::size_t from = 0) const { return str().find(part, from); }
+
+    friend bool operator==(const SignalText& a, const SignalText& b) { return a.text_ == b.text_; }
+    friend bool operator==(const SignalText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SignalText& a, const char* b) { return a.str() == b; }
+    friend bool operator==(const SignalText& a, const std::string& b) { return a.str() == b; }
+    friend std::string operator+(const SignalText& a, std::string_view b) { return a.str() + std::string(b); }
+    friend std::string operator+(const SignalText& a, const char* b) { return a.str() + b; }
+    friend std::string operator+(const std::string& a, const SignalText& b) { return a + b.str(); }
+    friend std::string operator+(const char* a, const SignalText& b) { return a + b.str(); }
+    friend std::ostream& operator<<(std::ostream& out, const SignalText& t) { return out << t.str(); }
+
+private:
+    static const std::string& no_text() {
+        static const std::string empty;
+        return empty;
     }
+    // The kept copy of a text (nullptr for an empty one): the two signals
+    // without a look-up, any other text from a table that only grows.
+    static const std::string* keep(std::string_view v) {
+        if (v.empty()) return nullptr;
+        // The shared texts of cross_signal come by reference: no compare.
+        if (v.data() == detail::buy_signal_text.data()) return &detail::buy_signal_text;
+        if (v.data() == detail::sell_signal_text.data()) return &detail::sell_signal_text;
+        if (v == detail::buy_signal_text) return &detail::buy_signal_text;
+        if (v == detail::sell_signal_text) return &detail::sell_signal_text;
+        return keep_other(v);
+    }
+    static const std::string* keep_other(std::string_view v) {
+        static std::mutex lock;
+        static std::set<std::string, std::less<>> texts;
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = texts.find(v);
+        if (it == texts.end()) it = texts.emplace(v).first;
+        return &*it;
+    }
+    const std::string* text_ = nullptr;
 };
 
 // The fields every result record starts with.
@@ -239,6 +286,7 @@ public:
     const Record* at(int key) const { return records_.find(key); }
     // The nearest older record (keys r.key + 1, + 2, ...), or nullptr.
     const Record* older(const Record& r) const {
+        if (&r == current_) return current_older_;
         auto it = records_.lower_bound(r.key + 1);
         return it == records_.end() ? nullptr : &it.record();
     }
@@ -295,8 +343,19 @@ public:
     }
 
 private:
+    friend class IndicatorCompute<Def>;
+    // The record the driver computes next and its older neighbour, which
+    // the driver's walk knows: older() and seed() of it need no lookup.
+    void visiting(const Record& r, const Record* older) {
+        current_ = &r;
+        current_older_ = older;
+    }
+    void forget_visit() { current_ = nullptr; }
+
     const ResultMap<Record>& records_;
     const Periods& periods_;
+    const Record* current_ = nullptr;
+    const Record* current_older_ = nullptr;
     State state_{};
 };
 
@@ -430,6 +489,7 @@ private:
     // The start record's key: the first valid record at position
     // start_index or older, walking from the newest; false when none.
     bool find_start(int& key) const;
+    // Inlined into the walks, so a short formula runs in the walk's loop.
     void compute_record(FormulaPass<Def>& pass, Record& r) {
         if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
         for (std::size_t i = 0; i < kPeriods; ++i) r.periods[i] = periods_[i];
@@ -636,28 +696,37 @@ int IndicatorCompute<Def>::CalcPeriod() {
     const bool from_start = incremental_ && find_start(start);
     {
         FormulaPass<Def> pass(map, periods_);
-        auto it = map.end();
-        const auto newest = map.begin();
+        // The walks go oldest first; `older` is the record visited before,
+        // the older neighbour of the next one.
+        const Record* older = nullptr;
         if (!from_start) {
-            do {
-                --it;
-                compute_record(pass, it.record());
-            } while (it != newest);
+            map.walk_to_newest(--map.end(), [&](int, Record& r) {
+                pass.visiting(r, older);
+                compute_record(pass, r);
+                older = &r;
+            });
         } else if (full_) {
             // A rebuild on cached records: what the file did not supply, and
             // everything from the start record on.
-            do {
-                --it;
-                Record& r = it.record();
-                if (!r.valid || it.key() <= start) compute_record(pass, r);
-            } while (it != newest);
+            map.walk_to_newest(--map.end(), [&](int key, Record& r) {
+                if (!r.valid || key <= start) {
+                    pass.visiting(r, older);
+                    compute_record(pass, r);
+                }
+                older = &r;
+            });
         } else {
-            it = map.lower_bound(start);
-            ++it;
-            do {
-                --it;
-                compute_record(pass, it.record());
-            } while (it != newest);
+            // From the start record on; its older neighbour is looked up.
+            bool first = true;
+            map.walk_to_newest(map.lower_bound(start), [&](int, Record& r) {
+                if (first)
+                    pass.forget_visit();
+                else
+                    pass.visiting(r, older);
+                first = false;
+                compute_record(pass, r);
+                older = &r;
+            });
         }
     }
     if (full_ || !from_start) {
@@ -675,19 +744,12 @@ int IndicatorCompute<Def>::CalcPeriod() {
 
 template <class Def>
 void IndicatorCompute<Def>::mark_from(typename Results::iterator first_older) {
-    Results& map = *active_;
-    const auto newest = map.begin();
-    auto it = first_older;
     const Record* prev = nullptr;
-    while (true) {
-        Record& r = it.record();
-        if (r.valid) {
-            if (prev) mark(*prev, r);
-            prev = &r;
-        }
-        if (it == newest) break;
-        --it;
-    }
+    active_->walk_to_newest(first_older, [&](int, Record& r) {
+        if (!r.valid) return;
+        if (prev) mark(*prev, r);
+        prev = &r;
+    });
 }
 
 }  // namespace chart

@@ -227,7 +227,7 @@ public:
         const Record* r = results->find(key);
         if (!r) return false;
         out.valid = r->valid;
-        out.signal = &r->signal;
+        out.signal = &r->signal.str();
         out.bar = r->bar;
         out.count = static_cast<int>(std::min<std::size_t>(Def::lines.size(), BarReading::kMaxLines));
         for (int i = 0; i < out.count; ++i) {

@@ -51,8 +51,9 @@ class ResultMap {
         operator Iter<const ResultMap, const Record>() const { return {map_, index_}; }
 
     private:
+        friend class ResultMap;
         void skip_forward() {
-            while (index_ < map_->slots_.size() && !map_->slots_[index_]) ++index_;
+            while (index_ < map_->room_ && !map_->slots_[index_]) ++index_;
         }
         MapT* map_ = nullptr;
         std::size_t index_ = 0;
@@ -68,10 +69,12 @@ public:
         if (hi < lo) return;
         origin_ = lo;
         slots_.resize(static_cast<std::size_t>(hi - lo) + 1);
-        low_ = slots_.size();
+        room_ = slots_.size();
+        low_ = room_;
     }
     void clear() {
         slots_.clear();  // keeps the capacity for the next rebuild
+        room_ = 0;
         count_ = 0;
         low_ = 0;
     }
@@ -85,14 +88,14 @@ public:
             return;
         }
         const auto size = static_cast<std::size_t>(hi - lo) + 1;
-        if (origin_ == lo && slots_.size() == size) return;
+        if (origin_ == lo && room_ == size) return;
         reset(lo, hi);
     }
     // The record under the key, a default one made when there is none.
     Record& engage(int key) {
         // Inside the room (a rebuild after reshape): no growth to consider.
-        const auto at = static_cast<std::size_t>(key - origin_);
-        Slot& slot = key >= origin_ && at < slots_.size() ? slots_[at] : slot_for(key);
+        Slot* inside = find_slot(key);
+        Slot& slot = inside ? *inside : slot_for(key);
         if (!slot) {
             const auto index = static_cast<std::size_t>(&slot - slots_.data());
             low_ = count_ == 0 ? index : std::min(low_, index);
@@ -119,14 +122,16 @@ public:
         slot->reset();
         --count_;
         if (static_cast<std::size_t>(slot - slots_.data()) == low_) {
-            while (low_ < slots_.size() && !slots_[low_]) ++low_;
+            while (low_ < room_ && !slots_[low_]) ++low_;
         }
         return true;
     }
 
     Record* find(int key) {
-        Slot* slot = find_slot(key);
-        return slot && *slot ? &**slot : nullptr;
+        const auto index = static_cast<std::size_t>(static_cast<long long>(key) - origin_);
+        if (index >= room_) return nullptr;
+        Slot& slot = slots_[index];
+        return slot ? &*slot : nullptr;
     }
     const Record* find(int key) const { return const_cast<ResultMap*>(this)->find(key); }
     bool contains(int key) const { return find(key) != nullptr; }
@@ -138,31 +143,41 @@ public:
     int oldest_key() const { return (--end()).key(); }
 
     iterator begin() { return {this, low_}; }
-    iterator end() { return {this, slots_.size()}; }
+    iterator end() { return {this, room_}; }
     const_iterator begin() const { return {this, low_}; }
-    const_iterator end() const { return {this, slots_.size()}; }
+    const_iterator end() const { return {this, room_}; }
     // The first record with a key not below the given one.
     const_iterator lower_bound(int key) const {
         if (key <= origin_) return begin();
         const auto index = std::max(low_, static_cast<std::size_t>(key - origin_));
-        return {this, std::min(index, slots_.size())};
+        return {this, std::min(index, room_)};
     }
     iterator lower_bound(int key) {
         if (key <= origin_) return begin();
         const auto index = std::max(low_, static_cast<std::size_t>(key - origin_));
-        return {this, std::min(index, slots_.size())};
+        return {this, std::min(index, room_)};
+    }
+
+    // Calls f(key, record) for the record at `from` and every newer one,
+    // older first: the walk of a compute pass, a plain loop over the slots.
+    template <class F>
+    void walk_to_newest(iterator from, F&& f) {
+        Slot* const cells = slots_.data();
+        for (std::size_t i = std::min(from.index_ + 1, room_); i-- > low_;)
+            if (cells[i]) f(origin_ + static_cast<int>(i), *cells[i]);
     }
 
 private:
     Slot* find_slot(int key) {
-        if (key < origin_) return nullptr;
-        const auto index = static_cast<std::size_t>(key - origin_);
-        return index < slots_.size() ? &slots_[index] : nullptr;
+        // One unsigned compare covers both ends (a key below origin_ wraps).
+        const auto index = static_cast<std::size_t>(static_cast<long long>(key) - origin_);
+        return index < room_ ? slots_.data() + index : nullptr;
     }
     Slot& slot_for(int key) {
         if (slots_.empty()) {
             origin_ = key;
             slots_.resize(1);
+            room_ = 1;
             low_ = 1;
             return slots_[0];
         }
@@ -180,11 +195,13 @@ private:
         }
         const auto index = static_cast<std::size_t>(key - origin_);
         if (index >= slots_.size()) slots_.resize(index + 1);
+        room_ = slots_.size();
         return slots_[index];
     }
 
     std::vector<Slot> slots_;
-    int origin_ = 0;  // key of slots_[0]
+    std::size_t room_ = 0;  // slots_.size(), kept apart: lookups compare with it
+    int origin_ = 0;        // key of slots_[0]
     std::size_t count_ = 0;
     std::size_t low_ = 0;  // index of the newest record; slots_.size() when none
 };

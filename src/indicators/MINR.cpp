@@ -25,19 +25,35 @@ bool read_number(std::string_view text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// The digit at text[at] as 0..9, or a value above 9 when it is no digit.
+unsigned digit_at(std::string_view text, std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[at])) - unsigned{'0'};
+}
+
 }  // namespace
 
 bool minr_week_of(std::string_view date, long& monday) {
     if (date.size() < 10) return false;
     int y = 0, m = 0, d = 0;
-    if (!read_number(date.substr(0, 4), y) || !read_number(date.substr(5, 2), m) || !read_number(date.substr(8, 2), d))
+    // Plain digits (every stored date) are read without from_chars: the
+    // refresh of the newest bar reads the dates of some hundred days.
+    const unsigned y0 = digit_at(date, 0), y1 = digit_at(date, 1), y2 = digit_at(date, 2), y3 = digit_at(date, 3);
+    const unsigned m0 = digit_at(date, 5), m1 = digit_at(date, 6), d0 = digit_at(date, 8), d1 = digit_at(date, 9);
+    const bool digits = !((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9));
+    if (digits) {
+        y = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+        m = static_cast<int>(m0 * 10 + m1);
+        d = static_cast<int>(d0 * 10 + d1);
+    } else if (!read_number(date.substr(0, 4), y) || !read_number(date.substr(5, 2), m) ||
+               !read_number(date.substr(8, 2), d)) {
         return false;
+    }
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (m == 2 && d == 29 && !leap) return false;
+    if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return false;
     const long days = days_from_civil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
-    const long weekday = ((days % 7) + 7 + 3) % 7;  // 1970-01-01 was a Thursday; 0 = Monday
+    // 1970-01-01 was a Thursday; 0 = Monday (one remainder from 1969-12-29 on).
+    const long weekday = days >= -3 ? (days + 3) % 7 : ((days % 7) + 7 + 3) % 7;
     monday = days - weekday;
     return true;
 }

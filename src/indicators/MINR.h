@@ -212,6 +212,7 @@ void minr_weekly_from(S& s, std::size_t first, const MINR_Params& q) {
     }
     // The older weeks, newest first, from their newest day each.
     std::vector<std::size_t> older;
+    older.reserve(keep);
     long current = monday;
     for (std::size_t k = start; k-- > 0 && older.size() < keep;) {
         long m = 0;
@@ -225,17 +226,22 @@ void minr_weekly_from(S& s, std::size_t first, const MINR_Params& q) {
     if (older.size() < keep) return full();
 
     ArraySeries<MINR_Fields> weekly{{}};
+    // Room for the older weeks and the few this pass merges after them.
+    weekly.bars.reserve(older.size() + 4);
+    weekly.vals.reserve(older.size() + 4);
+    // Made in one go, not one cleared record per week.
+    weekly.vals.resize(older.size());
+    std::size_t at = 0;
     for (auto it = older.rbegin(); it != older.rend(); ++it) {
         const auto& d = s.val(*it);
         weekly.bars.push_back(s.bar(*it));
-        MINR_Fields w;
+        MINR_Fields& w = weekly.vals[at++];
         w.period = q.period;
         w.avg_gain = d.week_avg_gain;
         w.avg_loss = d.week_avg_loss;
         w.rsi = d.week_rsi;
         w.far_high = d.week_far_high;
         w.far_low = d.week_far_low;
-        weekly.vals.push_back(w);
     }
     std::vector<const chart::Data_Base*> days;
     days.reserve(s.size() - start);

@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "indicators/MINR.h"
 #include "indicators/MINRSignals.h"
 
 using namespace indicators;
@@ -69,3 +70,42 @@ TEST(MinrProfitTable, Formats) {
 }
 
 }  // namespace
+
+// The week of a date: the Monday as a day number (days since 1970-01-01),
+// or no week for a text that is no calendar date. Digits-only dates are read
+// on a fast path, anything else the general way; both must agree.
+TEST(MinrWeekOf, GivesTheMondayOrNoWeek) {
+    struct Case {
+        const char* date;
+        bool dated;
+        long monday;
+    };
+    const Case cases[] = {
+            {"1970/01/01", true, -3},     // a Thursday
+            {"1970/01/05", true, 4},      // a Monday is its own week
+            {"1970/01/11", true, 4},      // the Sunday after it
+            {"2024/05/10", true, 19849},  // Friday 2024/05/10, Monday 2024/05/06
+            {"2024/05/10 09:00", true, 19849},
+            {"2024/02/29", true, 19779},  // a leap day
+            {"2023/02/29", false, 0},     // no leap year
+            {"1900/02/29", false, 0},     // a century is no leap year
+            {"2000/02/29", true, 11015},  // but every fourth century is
+            {"2024/13/01", false, 0},
+            {"2024/00/10", false, 0},
+            {"2024/04/31", false, 0},
+            {"2024/04/00", false, 0},
+            {"2024/4/10", false, 0},  // short
+            {"2024/0a/10", false, 0},
+            {"20x4/05/10", false, 0},
+            {"2024-05-10", true, 19849},    // the separators are not read
+            {"-001/01/01", true, -719897},  // a minus sign, as from_chars reads it
+            {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        long monday = 0;
+        EXPECT_EQ(minr_week_of(c.date, monday), c.dated) << c.date;
+        if (c.dated) {
+            EXPECT_EQ(monday, c.monday) << c.date;
+        }
+    }
+}
