@@ -102,6 +102,67 @@ enum class SumOrder { oldest_first, newest_first };
 void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder order, std::size_t from,
                  std::span<float> sums, std::span<int> counts, bool weighted = false);
 
+// For every bar i in [from, size()): set(i, mean) with the mean of v over
+// the window of n bars ending at i (the bars present; 0 for an empty
+// window), from a sum that slides one bar at a time instead of summing each
+// window afresh. Weighted, the k-th oldest bar present counts k times
+// (weights 1 .. m over m bars). The sums are kept in double precision: the
+// values are single-precision numbers, so while a window's values lie
+// within a few decades of each other every sum is exact, the mean is the
+// exact quotient rounded (to double, then to single precision) and a pass
+// from any bar gives what a pass from the oldest bar gives.
+// The bars before `from` are read as they stand.
+template <bool Weighted = false, class Set>
+void sliding_means(const BarSeries& s, std::span<const float> v, int n, std::size_t from, Set&& set) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    if (n < 1) {
+        for (std::size_t i = from; i < size; ++i) set(i, 0.0f);
+        return;
+    }
+    const std::size_t span = static_cast<std::size_t>(n);
+    const bool dense = s.consecutive();
+    const auto begin_of = [&](std::size_t i) {
+        return dense ? (i + 1 >= span ? i + 1 - span : 0) : s.window_begin(i, n);
+    };
+    const auto divisor = [](std::size_t m) { return static_cast<double>(Weighted ? m * (m + 1) / 2 : m); };
+    std::size_t b = begin_of(from);
+    double sum = 0, weighted = 0;
+    for (std::size_t j = b; j < from; ++j) {
+        sum += v[j];
+        if constexpr (Weighted) weighted += static_cast<double>(j - b + 1) * v[j];
+    }
+    std::size_t m = from - b;
+    std::size_t i = from;
+    const auto step = [&](std::size_t at) {
+        const double x = v[at];
+        sum += x;
+        ++m;
+        if constexpr (Weighted) weighted += static_cast<double>(m) * x;
+        // The oldest bars leave; with weights every rank left drops by one,
+        // the leaving bar's to 0.
+        for (const std::size_t nb = begin_of(at); b < nb; ++b, --m) {
+            if constexpr (Weighted) weighted -= sum;
+            sum -= v[b];
+        }
+        set(at, f32((Weighted ? weighted : sum) / divisor(m)));
+    };
+    if (dense) {
+        // Up to the first whole window, then one bar in and one out a step.
+        for (; i < size && m < span; ++i) step(i);
+        const double whole = divisor(span);
+        const double weight = static_cast<double>(span);
+        for (; i < size; ++i) {
+            const double x = v[i];
+            if constexpr (Weighted) weighted += weight * x - sum;
+            sum += x - static_cast<double>(v[i - span]);
+            set(i, f32((Weighted ? weighted : sum) / whole));
+        }
+        return;
+    }
+    for (; i < size; ++i) step(i);
+}
+
 // The closes of the series as single-precision values.
 void closes_of(const BarSeries& s, std::span<float> out);
 

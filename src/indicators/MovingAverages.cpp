@@ -1,5 +1,7 @@
 #include "indicators/MovingAverages.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace indicators {
@@ -23,33 +25,30 @@ float mean_close_newest_first(const BarSeries& s, std::size_t b, std::size_t i) 
 
 namespace {
 
-// Six averages of the close, each window summed as `order` says.
-void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from,
-                   bool weighted) {
+// Six averages of the close, each from a sliding sum.
+template <bool Weighted>
+void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size), sums(size);
-    std::vector<int> counts(size);
+    std::vector<float> closes(size);
     closes_of(s, closes);
+    static constexpr float AverageLines::*fields[6] = {&AverageLines::ma1, &AverageLines::ma2, &AverageLines::ma3,
+                                                       &AverageLines::ma4, &AverageLines::ma5, &AverageLines::ma6};
     for (std::size_t line = 0; line < 6; ++line) {
-        window_sums(s, closes, periods[line], SumOrder::oldest_first, from, sums, counts, weighted);
-        for (std::size_t i = from; i < size; ++i) {
-            const int m = counts[i];
-            // Weights 1 .. m add up to m (m + 1) / 2.
-            const float divisor = weighted ? static_cast<float>(m * (m + 1) / 2) : static_cast<float>(m);
-            out[i].at(line) = m ? f32(sums[i] / divisor) : 0.0f;
-        }
+        float AverageLines::*field = fields[line];
+        sliding_means<Weighted>(s, closes, periods[line], from,
+                                [&](std::size_t i, float mean) { out[i].*field = mean; });
     }
 }
 
 }  // namespace
 
 void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
-    average_lines(s, periods, out, from, false);
+    average_lines<false>(s, periods, out, from);
 }
 
 void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
-    average_lines(s, periods, out, from, true);
+    average_lines<true>(s, periods, out, from);
 }
 
 Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur) {
