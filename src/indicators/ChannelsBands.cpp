@@ -22,36 +22,46 @@ void alf_formula(const BarSeries& s, int n, std::span<AlfValues> out, std::size_
 void alligator_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<AlligatorValues> out,
                        std::size_t from) {
     const std::size_t size = s.size();
+    std::array<int, 3> n{};
+    std::array<std::size_t, 3> seed{}, start{};  // seed: the bar of a line's first average
+    std::array<float, 3> sum{};
     for (std::size_t line = 0; line < 3; ++line) {
-        const int n = std::max(periods[line], 1);
-        const std::size_t seed = static_cast<std::size_t>(n) - 1;  // the bar of the first average
-        std::size_t start = from;
+        n[line] = std::max(periods[line], 1);
+        seed[line] = static_cast<std::size_t>(n[line]) - 1;
+        start[line] = from;
         // The exponential step needs the average of the bar before; without
         // one (a fresh record, a day the cache file lacks) build the line anew.
-        if (start > seed && !out[start - 1].has_average[line]) start = 0;
-        float sum = 0;
-        if (start <= seed) start = 0;
-        for (std::size_t i = start; i < size; ++i) {
-            AlligatorValues& v = out[i];
-            v.median = f32((static_cast<double>(s.high(i)) + s.low(i)) * 0.5);
-            if (i < seed) {
-                sum = f32(sum + v.median);
+        if (start[line] > seed[line] && !out[start[line] - 1].has_average[line]) start[line] = 0;
+        if (start[line] <= seed[line]) start[line] = 0;
+    }
+    const std::size_t first = std::min({start[0], start[1], start[2]});
+    // The three lines step side by side: each step waits on the line's own
+    // step before, so the lines overlap instead of running one after another.
+    for (std::size_t i = first; i < size; ++i) {
+        AlligatorValues& v = out[i];
+        v.median = f32((static_cast<double>(s.high(i)) + s.low(i)) * 0.5);
+        for (std::size_t line = 0; line < 3; ++line) {
+            if (i < start[line]) continue;
+            if (i < seed[line]) {
+                sum[line] = f32(sum[line] + v.median);
                 v.average[line] = 0;
                 v.has_average[line] = false;
-            } else if (i == seed) {
-                sum = f32(sum + v.median);
-                v.average[line] = f32(sum / static_cast<float>(n));
+            } else if (i == seed[line]) {
+                sum[line] = f32(sum[line] + v.median);
+                v.average[line] = f32(sum[line] / static_cast<float>(n[line]));
                 v.has_average[line] = true;
             } else {
                 const double prev = out[i - 1].average[line];
-                v.average[line] = f32(prev * (n - 1) / (n + 1) + static_cast<double>(v.median) * 2 / (n + 1));
+                const int m = n[line];
+                v.average[line] = f32(prev * (m - 1) / (m + 1) + static_cast<double>(v.median) * 2 / (m + 1));
                 v.has_average[line] = true;
             }
         }
-        // Each bar shows the average of the bar `shift` older, so a new bar
-        // gets its lines as soon as it exists.
-        const std::size_t shown_from = std::min(start, from);
-        for (std::size_t i = shown_from; i < size; ++i) {
+    }
+    // Each bar shows the average of the bar `shift` older, so a new bar
+    // gets its lines as soon as it exists.
+    for (std::size_t line = 0; line < 3; ++line) {
+        for (std::size_t i = std::min(start[line], from); i < size; ++i) {
             AlligatorValues& v = out[i];
             auto r = s.older(i, alligator_shifts[line]);
             v.has_shown[line] = r && out[*r].has_average[line];
