@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,6 +95,16 @@ struct BarSeries {
 
 enum class SumOrder { oldest_first, newest_first };
 
+// Four single-precision lanes (each lane's arithmetic is the scalar one),
+// for loops that work on neighbouring bars side by side.
+using Floats4 = float __attribute__((vector_size(16)));
+inline Floats4 load4(const float* p) {
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, Floats4 v) { std::memcpy(p, &v, sizeof v); }
+
 // For every bar i in [from, size()): the sum of v over the window of n bars
 // ending at i, added value by value in single precision in the given order,
 // and the number of values. Weighted, the k-th value added counts k times
@@ -163,8 +174,16 @@ void sliding_means(const BarSeries& s, std::span<const float> v, int n, std::siz
     for (; i < size; ++i) step(i);
 }
 
-// The closes of the series as single-precision values.
+// For every bar i in [from, size()): the sum of v over the window of n
+// bars ending at i taken newest first in single precision (window_sums),
+// divided by the number of bars; `empty` for an empty window.
+void window_means(const BarSeries& s, std::span<const float> v, int n, std::size_t from, std::span<float> means,
+                  float empty = 0);
+
+// The closes, highs and lows of the series as single-precision values.
 void closes_of(const BarSeries& s, std::span<float> out);
+void highs_of(const BarSeries& s, std::span<float> out);
+void lows_of(const BarSeries& s, std::span<float> out);
 
 // ---------------------------------------------------------------- plain series
 

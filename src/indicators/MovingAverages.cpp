@@ -10,17 +10,6 @@ namespace {
 
 Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
 
-// Mean of the closes of bars [b, i], summed from the bar back to the oldest.
-float mean_close_newest_first(const BarSeries& s, std::size_t b, std::size_t i) {
-    float sum = 0;
-    int count = 0;
-    for (std::size_t j = i + 1; j-- > b;) {
-        sum = f32(sum + s.close(j));
-        ++count;
-    }
-    return count ? f32(sum / count) : 0.0f;
-}
-
 }  // namespace
 
 namespace {
@@ -104,9 +93,14 @@ Signal m3avg_signal(const M3avgValues& prev, const M3avgValues& cur) {
 }
 
 void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> out, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    std::vector<float> closes(size), middle(size);
+    closes_of(s, closes);
+    window_means(s, closes, days, from, middle);
+    for (std::size_t i = from; i < size; ++i) {
         MaeValues& v = out[i];
-        v.middle = mean_close_newest_first(s, s.window_begin(i, days), i);
+        v.middle = middle[i];
         const float amount = f32(spread * static_cast<double>(v.middle) * 0.01);
         v.upper = f32(v.middle + amount);
         v.lower = f32(v.middle - amount);
