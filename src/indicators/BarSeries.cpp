@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "indicators/Scratch.h"
+
 namespace indicators {
 
 void closes_of(const BarSeries& s, std::span<float> out) {
@@ -72,7 +74,7 @@ void window_means(const BarSeries& s, std::span<const float> v, int n, std::size
                   float empty) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<int> counts(size);
+    Scratch<int> counts(size);
     window_sums(s, v, n, SumOrder::newest_first, from, means, counts);
     for (std::size_t i = from; i < size; ++i) means[i] = counts[i] ? f32(means[i] / counts[i]) : empty;
 }

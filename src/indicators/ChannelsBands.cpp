@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "indicators/Scratch.h"
+
 namespace indicators {
 
 void alf_formula(const BarSeries& s, int n, std::span<AlfValues> out, std::size_t from) {
@@ -80,8 +82,7 @@ namespace {
 
 // The squared deviations from the bar's mean over its window, summed newest
 // first in single precision, and the oldest bar's square.
-void bol_squares(std::span<const float> closes, std::size_t b, std::size_t i, float mean, float& squares,
-                 float& last) {
+void bol_squares(std::span<const float> closes, std::size_t b, std::size_t i, float mean, float& squares, float& last) {
     squares = 0;
     last = 0;
     for (std::size_t j = i + 1; j-- > b;) {
@@ -96,7 +97,10 @@ void bol_squares(std::span<const float> closes, std::size_t b, std::size_t i, fl
 void bol_formula(const BarSeries& s, int n, std::span<BolValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size), means(size), squares(size), last(size);
+    Scratch<float> closes(size);
+    Scratch<float> means(size);
+    Scratch<float> squares(size);
+    Scratch<float> last(size);
     closes_of(s, closes);
     window_means(s, closes, n, from, means);
     std::size_t i = from;
@@ -173,7 +177,10 @@ void golden_k_line_formula(const BarSeries& s, std::span<GoldenKLineValues> out,
 void kc_formula(const BarSeries& s, int n, std::span<KcValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> typical(size), range(size), middle(size), mean_range(size);
+    Scratch<float> typical(size);
+    Scratch<float> range(size);
+    Scratch<float> middle(size);
+    Scratch<float> mean_range(size);
     for (std::size_t j = 0; j < size; ++j) {
         const double h = s.high(j), l = s.low(j), c = s.close(j);
         typical[j] = f32((h + l + c) * (1.0 / 3.0));

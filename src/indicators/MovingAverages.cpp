@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "indicators/Scratch.h"
+
 namespace indicators {
 
 namespace {
@@ -19,15 +21,14 @@ template <bool Weighted>
 void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size);
+    Scratch<float> closes(size);
     closes_of(s, closes);
     static constexpr float AverageLines::*fields[6] = {&AverageLines::ma1, &AverageLines::ma2, &AverageLines::ma3,
                                                        &AverageLines::ma4, &AverageLines::ma5, &AverageLines::ma6};
-    for (std::size_t line = 0; line < 6; ++line) {
-        float AverageLines::*field = fields[line];
-        sliding_means<Weighted>(s, closes, periods[line], from,
-                                [&](std::size_t i, float mean) { out[i].*field = mean; });
-    }
+    std::array<int, 6> lengths{};
+    std::copy(periods.begin(), periods.end(), lengths.begin());
+    sliding_means<Weighted>(s, closes, lengths, from,
+                            [&](std::size_t line, std::size_t i, float mean) { out[i].*fields[line] = mean; });
 }
 
 }  // namespace
@@ -54,8 +55,9 @@ void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, 
     if (from >= size) return;
     // Older bars' typical prices come from their bars too: a record taken
     // from the daily cache carries none.
-    std::vector<float> typical(size), sums(size);
-    std::vector<int> counts(size);
+    Scratch<float> typical(size);
+    Scratch<float> sums(size);
+    Scratch<int> counts(size);
     for (std::size_t i = 0; i < size; ++i) typical[i] = typical_price(s[i]);
     for (std::size_t i = from; i < size; ++i) out[i].typical = typical[i];
     for (std::size_t a = 0; a < 3; ++a) {
@@ -71,8 +73,9 @@ Signal typical_price_signal(const TypicalPriceValues& prev, const TypicalPriceVa
 void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size), sums(size);
-    std::vector<int> counts(size);
+    Scratch<float> closes(size);
+    Scratch<float> sums(size);
+    Scratch<int> counts(size);
     closes_of(s, closes);
     const int windows[4] = {3, 6, 9, 12};
     float M3avgValues::*fields[4] = {&M3avgValues::ma3, &M3avgValues::ma6, &M3avgValues::ma9, &M3avgValues::ma12};
@@ -95,7 +98,8 @@ Signal m3avg_signal(const M3avgValues& prev, const M3avgValues& cur) {
 void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size), middle(size);
+    Scratch<float> closes(size);
+    Scratch<float> middle(size);
     closes_of(s, closes);
     window_means(s, closes, days, from, middle);
     for (std::size_t i = from; i < size; ++i) {

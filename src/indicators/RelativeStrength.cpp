@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "indicators/Scratch.h"
+
 namespace indicators {
 
 namespace {
@@ -44,8 +46,9 @@ void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std
     }
     // The signal line: the mean RSI of the b-bar window, each window summed
     // newest first in single precision (eight windows side by side).
-    std::vector<float> rsi(size), sums(size);
-    std::vector<int> counts(size);
+    Scratch<float> rsi(size);
+    Scratch<float> sums(size);
+    Scratch<int> counts(size);
     for (std::size_t i = 0; i < size; ++i) rsi[i] = out[i].rsi;
     window_sums(s, rsi, b, SumOrder::newest_first, from, sums, counts);
     for (std::size_t i = from; i < size; ++i) out[i].signal_value = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;

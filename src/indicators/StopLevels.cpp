@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "indicators/Scratch.h"
+
 namespace indicators {
 
 void cdp_formula(const BarSeries& s, std::span<CdpValues> out, std::size_t from) {
@@ -105,7 +107,12 @@ void tower_formula(const BarSeries& s, int p1, int p2, int p3, int seed_state, s
                    std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size), highs(size), lows(size), ma1(size), ma2(size), ma3(size);
+    Scratch<float> closes(size);
+    Scratch<float> highs(size);
+    Scratch<float> lows(size);
+    Scratch<float> ma1(size);
+    Scratch<float> ma2(size);
+    Scratch<float> ma3(size);
     closes_of(s, closes);
     highs_of(s, highs);
     lows_of(s, lows);

@@ -2,6 +2,7 @@
 // where a formula must not trust what an older record holds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -408,7 +409,8 @@ TEST(OscillatorExamples, LevelSignals) {
 namespace {
 
 // The sliding means against each window summed on its own: dense keys and
-// keys with gaps, plain and weighted, from the oldest bar and from later
+// keys with gaps, plain and weighted, several lengths at once (one of them
+// empty, one longer than the series), from the oldest bar and from later
 // bars (the values before the start as a full pass left them).
 TEST(BarSeriesWindows, SlidingMeansEqualEachWindowsOwnMean) {
     std::vector<chart::Data_Base> bars(60);
@@ -419,32 +421,44 @@ TEST(BarSeriesWindows, SlidingMeansEqualEachWindowsOwnMean) {
     std::vector<int> gaps;
     for (int k = 75; static_cast<int>(gaps.size()) < 60; --k)
         if (k % 5 != 0) gaps.push_back(k);  // every fifth key missing
+    const std::array<int, 4> length_sets[] = {{1, 3, 7, 20}, {5, 0, 2, 9}, {4, 90, 6, 8}};
     for (const bool dense : {true, false}) {
         const indicators::BarSeries s{ptrs, dense ? std::span<const int>() : std::span<const int>(gaps)};
-        for (const int n : {0, 1, 3, 7, 20, 90}) {
+        for (const auto& lengths : length_sets) {
             for (const bool weighted : {false, true}) {
-                std::vector<float> want(v.size());
-                for (std::size_t i = 0; i < v.size(); ++i) {
-                    const std::size_t b = s.window_begin(i, n);
-                    double sum = 0, divisor = 0;
-                    for (std::size_t j = b; j <= i && b <= i; ++j) {
-                        const double w = weighted ? static_cast<double>(j - b + 1) : 1.0;
-                        sum += w * v[j];
-                        divisor += w;
+                // want[k][i]: a whole window's sum times the reciprocal of its
+                // divisor, a shorter one's divided.
+                std::vector<std::vector<float>> want(4, std::vector<float>(v.size()));
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const int n = lengths[k];
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        const std::size_t b = s.window_begin(i, n);
+                        double sum = 0, divisor = 0, whole = 0;
+                        for (std::size_t j = b; j <= i && b <= i; ++j) {
+                            const double w = weighted ? static_cast<double>(j - b + 1) : 1.0;
+                            sum += w * v[j];
+                            divisor += w;
+                        }
+                        for (int r = 1; r <= n; ++r) whole += weighted ? r : 1;
+                        want[k][i] = divisor == 0       ? 0.0f
+                                     : divisor == whole ? indicators::f32(sum * (1.0 / whole))
+                                                        : indicators::f32(sum / divisor);
                     }
-                    want[i] = divisor > 0 ? indicators::f32(sum / divisor) : 0.0f;
                 }
                 for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{25}, std::size_t{59}}) {
-                    std::vector<float> got = want;
-                    for (std::size_t i = from; i < got.size(); ++i) got[i] = -1;
-                    const auto set = [&](std::size_t i, float m) { got[i] = m; };
+                    auto got = want;
+                    for (auto& line : got)
+                        for (std::size_t i = from; i < line.size(); ++i) line[i] = -1;
+                    const auto set = [&](std::size_t k, std::size_t i, float m) { got[k][i] = m; };
                     if (weighted)
-                        indicators::sliding_means<true>(s, v, n, from, set);
+                        indicators::sliding_means<true>(s, v, lengths, from, set);
                     else
-                        indicators::sliding_means<false>(s, v, n, from, set);
-                    for (std::size_t i = 0; i < got.size(); ++i)
-                        ASSERT_EQ(got[i], want[i]) << (dense ? "dense" : "gaps") << " n " << n
-                                                   << (weighted ? " weighted" : "") << " from " << from << " bar " << i;
+                        indicators::sliding_means<false>(s, v, lengths, from, set);
+                    for (std::size_t k = 0; k < 4; ++k)
+                        for (std::size_t i = 0; i < v.size(); ++i)
+                            ASSERT_EQ(got[k][i], want[k][i])
+                                    << (dense ? "dense" : "gaps") << " n " << lengths[k]
+                                    << (weighted ? " weighted" : "") << " from " << from << " bar " << i;
                 }
             }
         }

@@ -15,16 +15,20 @@ def closes(b):
     return [f32(c) for c in b.close]
 
 
-def exact_quotient(terms, divisor):
-    """The exact sum of the terms over the divisor, rounded to double and
-    then to single precision (the averages slide their sums in double
-    precision, where sums of single-precision prices are exact)."""
-    return f32(math.fsum(terms) / divisor) if terms else 0.0
+def window_mean(terms, divisor, whole):
+    """The exact sum of the terms (the averages slide their sums in double
+    precision, where sums of single-precision prices are exact): a whole
+    window's times the reciprocal of its divisor, a shorter one's over its
+    divisor, rounded to double and then to single precision."""
+    if not terms:
+        return 0.0
+    s = math.fsum(terms)
+    return f32(s * (1.0 / whole)) if divisor == whole else f32(s / divisor)
 
 
 def usa(b, *periods):
     c = closes(b)
-    lines = [[exact_quotient([c[j] for j in b.window(i, n)], len(b.window(i, n))) for i in range(b.n)]
+    lines = [[window_mean([c[j] for j in b.window(i, n)], len(b.window(i, n)), n) for i in range(b.n)]
              for n in periods]
     rows = [[ln[i] for ln in lines] for i in range(b.n)]
     return rows, signals_by(b, rows, line_cross(lines[0], lines[1]))
@@ -39,7 +43,7 @@ def wma(b, *periods):
         for i in range(b.n):
             w = list(reversed(b.window(i, n)))
             m = len(w)
-            line.append(exact_quotient([(k + 1) * c[j] for k, j in enumerate(w)], m * (m + 1) // 2))
+            line.append(window_mean([(k + 1) * c[j] for k, j in enumerate(w)], m * (m + 1) // 2, n * (n + 1) // 2))
         lines.append(line)
     rows = [[ln[i] for ln in lines] for i in range(b.n)]
     return rows, signals_by(b, rows, line_cross(lines[0], lines[1]))
