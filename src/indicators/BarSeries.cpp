@@ -7,16 +7,16 @@
 
 namespace indicators {
 
-void closes_of(const BarSeries& s, std::span<float> out) {
-    for (std::size_t i = 0; i < s.size(); ++i) out[i] = s.close(i);
+void closes_of(const BarSeries& s, std::span<float> out, std::size_t first) {
+    for (std::size_t i = first; i < s.size(); ++i) out[i] = s.close(i);
 }
 
-void highs_of(const BarSeries& s, std::span<float> out) {
-    for (std::size_t i = 0; i < s.size(); ++i) out[i] = s.high(i);
+void highs_of(const BarSeries& s, std::span<float> out, std::size_t first) {
+    for (std::size_t i = first; i < s.size(); ++i) out[i] = s.high(i);
 }
 
-void lows_of(const BarSeries& s, std::span<float> out) {
-    for (std::size_t i = 0; i < s.size(); ++i) out[i] = s.low(i);
+void lows_of(const BarSeries& s, std::span<float> out, std::size_t first) {
+    for (std::size_t i = first; i < s.size(); ++i) out[i] = s.low(i);
 }
 
 namespace {

@@ -205,10 +205,17 @@ void sliding_means(const BarSeries& s, std::span<const float> v, const std::arra
 void window_means(const BarSeries& s, std::span<const float> v, int n, std::size_t from, std::span<float> means,
                   float empty = 0);
 
-// The closes, highs and lows of the series as single-precision values.
-void closes_of(const BarSeries& s, std::span<float> out);
-void highs_of(const BarSeries& s, std::span<float> out);
-void lows_of(const BarSeries& s, std::span<float> out);
+// The oldest bar that the windows of n bars ending at `from` or later
+// reach (`from` itself for an empty window): a pass reads no older bar.
+inline std::size_t window_reach(const BarSeries& s, std::size_t from, int n) {
+    return from < s.size() ? std::min(from, s.window_begin(from, n)) : from;
+}
+
+// The closes, highs and lows of the series as single-precision values, of
+// the bars from `first` on (a refresh reads only its windows' bars).
+void closes_of(const BarSeries& s, std::span<float> out, std::size_t first = 0);
+void highs_of(const BarSeries& s, std::span<float> out, std::size_t first = 0);
+void lows_of(const BarSeries& s, std::span<float> out, std::size_t first = 0);
 
 // ---------------------------------------------------------------- plain series
 

@@ -101,7 +101,7 @@ void bol_formula(const BarSeries& s, int n, std::span<BolValues> out, std::size_
     Scratch<float> means(size);
     Scratch<float> squares(size);
     Scratch<float> last(size);
-    closes_of(s, closes);
+    closes_of(s, closes, window_reach(s, from, n));
     window_means(s, closes, n, from, means);
     std::size_t i = from;
     if (n > 0 && s.consecutive()) {
@@ -181,7 +181,7 @@ void kc_formula(const BarSeries& s, int n, std::span<KcValues> out, std::size_t 
     Scratch<float> range(size);
     Scratch<float> middle(size);
     Scratch<float> mean_range(size);
-    for (std::size_t j = 0; j < size; ++j) {
+    for (std::size_t j = window_reach(s, from, n); j < size; ++j) {
         const double h = s.high(j), l = s.low(j), c = s.close(j);
         typical[j] = f32((h + l + c) * (1.0 / 3.0));
         range[j] = f32(h - l);

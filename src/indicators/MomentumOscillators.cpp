@@ -100,20 +100,18 @@ void roc_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<
 void kst_formula(const BarSeries& s, std::span<const int, 4> periods, std::span<KstValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    Scratch<float> closes(size);
     Scratch<float> ratios(size);
     Scratch<float> means(size);
-    closes_of(s, closes);
     for (std::size_t i = from; i < size; ++i) {
         KstValues& v = out[i];
-        const float c = closes[i];
+        const float c = s.close(i);
         for (std::size_t k = 0; k < 4; ++k) {
             auto r = s.older(i, periods[k]);
-            v.ratio[k] = r && closes[*r] != 0 ? f32(c / closes[*r]) : 1.0f;
+            v.ratio[k] = r && s.close(*r) != 0 ? f32(c / s.close(*r)) : 1.0f;
         }
     }
     for (std::size_t k = 0; k < 4; ++k) {
-        for (std::size_t j = 0; j < size; ++j) ratios[j] = out[j].ratio[k];
+        for (std::size_t j = window_reach(s, from, periods[k]); j < size; ++j) ratios[j] = out[j].ratio[k];
         // A window of a period of 1 or more holds the bar itself; a period
         // below 1 has none.
         window_means(s, ratios, periods[k], from, means);

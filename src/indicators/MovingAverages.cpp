@@ -21,8 +21,10 @@ template <bool Weighted>
 void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
+    std::size_t first = from;
+    for (int n : periods) first = std::min(first, window_reach(s, from, n));
     Scratch<float> closes(size);
-    closes_of(s, closes);
+    closes_of(s, closes, first);
     static constexpr float AverageLines::*fields[6] = {&AverageLines::ma1, &AverageLines::ma2, &AverageLines::ma3,
                                                        &AverageLines::ma4, &AverageLines::ma5, &AverageLines::ma6};
     std::array<int, 6> lengths{};
@@ -100,7 +102,7 @@ void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> 
     if (from >= size) return;
     Scratch<float> closes(size);
     Scratch<float> middle(size);
-    closes_of(s, closes);
+    closes_of(s, closes, window_reach(s, from, days));
     window_means(s, closes, days, from, middle);
     for (std::size_t i = from; i < size; ++i) {
         MaeValues& v = out[i];

@@ -49,7 +49,7 @@ void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std
     Scratch<float> rsi(size);
     Scratch<float> sums(size);
     Scratch<int> counts(size);
-    for (std::size_t i = 0; i < size; ++i) rsi[i] = out[i].rsi;
+    for (std::size_t i = window_reach(s, from, b); i < size; ++i) rsi[i] = out[i].rsi;
     window_sums(s, rsi, b, SumOrder::newest_first, from, sums, counts);
     for (std::size_t i = from; i < size; ++i) out[i].signal_value = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
 }

@@ -25,8 +25,8 @@ void kd_formula(const BarSeries& s, int n, std::span<KdValues> out, std::size_t 
     if (from >= size) return;
     Scratch<float> highs(size);
     Scratch<float> lows(size);
-    highs_of(s, highs);
-    lows_of(s, lows);
+    highs_of(s, highs, window_reach(s, from, n));
+    lows_of(s, lows, window_reach(s, from, n));
     for (std::size_t i = from; i < size; ++i) {
         KdValues& v = out[i];
         double prev_k = 50, prev_d = 50;

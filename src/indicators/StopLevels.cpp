@@ -113,9 +113,11 @@ void tower_formula(const BarSeries& s, int p1, int p2, int p3, int seed_state, s
     Scratch<float> ma1(size);
     Scratch<float> ma2(size);
     Scratch<float> ma3(size);
-    closes_of(s, closes);
-    highs_of(s, highs);
-    lows_of(s, lows);
+    std::size_t first = window_reach(s, from, p1 >= 1 && p1 < INT_MAX ? p1 + 1 : p1);
+    for (int p : {p1, p2, p3}) first = std::min(first, window_reach(s, from, p));
+    closes_of(s, closes, first);
+    highs_of(s, highs, first);
+    lows_of(s, lows, first);
     window_means(s, closes, p1, from, ma1);
     window_means(s, closes, p2, from, ma2);
     window_means(s, closes, p3, from, ma3);
