@@ -27,13 +27,17 @@ void kd_formula(const BarSeries& s, int n, std::span<KdValues> out, std::size_t 
     Scratch<float> lows(size);
     highs_of(s, highs, window_reach(s, from, n));
     lows_of(s, lows, window_reach(s, from, n));
+    // K and D of the bar before, carried in registers from one step to the
+    // next (the step waits on them) when that bar was computed here.
+    float last_k = 0, last_d = 0;
     for (std::size_t i = from; i < size; ++i) {
         KdValues& v = out[i];
         double prev_k = 50, prev_d = 50;
         auto p = s.older(i, 1);
         if (p && s.older(i, n)) {
-            prev_k = out[*p].K;
-            prev_d = out[*p].D;
+            const bool carried = i > from && *p == i - 1;
+            prev_k = carried ? last_k : out[*p].K;
+            prev_d = carried ? last_d : out[*p].D;
         }
         const float c = s.close(i);
         v.HH = highs[i];
@@ -45,9 +49,11 @@ void kd_formula(const BarSeries& s, int n, std::span<KdValues> out, std::size_t 
         v.CLL = f32(c - v.LL);
         v.HHLL = f32(v.HH - v.LL);
         v.RSV = v.HHLL > 0 ? f32(static_cast<double>(v.CLL) / v.HHLL * 100) : 0.0f;
-        v.K = f32(2.0 / 3.0 * prev_k + 1.0 / 3.0 * v.RSV);
-        v.D = f32(2.0 / 3.0 * prev_d + 1.0 / 3.0 * v.K);
-        v.J = f32(3.0 * v.D - 2.0 * v.K);
+        last_k = f32(2.0 / 3.0 * prev_k + 1.0 / 3.0 * v.RSV);
+        last_d = f32(2.0 / 3.0 * prev_d + 1.0 / 3.0 * last_k);
+        v.K = last_k;
+        v.D = last_d;
+        v.J = f32(3.0 * last_d - 2.0 * last_k);
     }
 }
 
