@@ -13,11 +13,13 @@ Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell 
 // The MACD rule of one average at bar i over values get(j, false): the
 // exponential step from the average of the bar before, get(p, true), once
 // the bar has n older bars; the window mean before.
+// `last`: the average of bar i - 1 when this pass computed it (carried in a
+// register from the step before, which this step waits on), else null.
 template <class Get>
-float ema_step(const BarSeries& s, int n, std::size_t i, Get get) {
+float ema_step(const BarSeries& s, int n, std::size_t i, Get get, const float* last) {
     auto p = s.older(i, 1);
     if (p && s.older(i, n)) {
-        const double prev = get(*p, true);
+        const double prev = last && *p == i - 1 ? *last : get(*p, true);
         return f32(prev * (n - 1) / (n + 1) + static_cast<double>(get(i, false)) * 2 / (n + 1));
     }
     const std::size_t begin = s.window_begin(i, n);
@@ -44,15 +46,20 @@ void macd_formula(const BarSeries& s, int short_period, int long_period, int sig
     // neither waits on the other.
     const auto short_get = [&](std::size_t j, bool prev) { return prev ? out[j].ema_short : out[j].demand; };
     const auto long_get = [&](std::size_t j, bool prev) { return prev ? out[j].ema_long : out[j].demand; };
+    float last_short = 0, last_long = 0, last_macd = 0;
     for (std::size_t i = from; i < s.size(); ++i) {
-        out[i].ema_short = ema_step(s, short_period, i, short_get);
-        out[i].ema_long = ema_step(s, long_period, i, long_get);
-        out[i].dif = f32(out[i].ema_short - out[i].ema_long);
+        const bool carried = i > from;
+        last_short = ema_step(s, short_period, i, short_get, carried ? &last_short : nullptr);
+        last_long = ema_step(s, long_period, i, long_get, carried ? &last_long : nullptr);
+        out[i].ema_short = last_short;
+        out[i].ema_long = last_long;
+        out[i].dif = f32(last_short - last_long);
     }
     const auto signal_get = [&](std::size_t j, bool prev) { return prev ? out[j].macd : out[j].dif; };
     for (std::size_t i = from; i < s.size(); ++i) {
-        out[i].macd = ema_step(s, signal_period, i, signal_get);
-        out[i].macd_bar = f32(out[i].dif - out[i].macd);
+        last_macd = ema_step(s, signal_period, i, signal_get, i > from ? &last_macd : nullptr);
+        out[i].macd = last_macd;
+        out[i].macd_bar = f32(out[i].dif - last_macd);
     }
 }
 
