@@ -1,11 +1,22 @@
 #include "indicators/BarSeries.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "indicators/Scratch.h"
 
 namespace indicators {
 
-void closes_of(const BarSeries& s, std::span<float> out) {
-    for (std::size_t i = 0; i < s.size(); ++i) out[i] = s.close(i);
+void closes_of(const BarSeries& s, std::span<float> out, std::size_t first) {
+    for (std::size_t i = first; i < s.size(); ++i) out[i] = s.close(i);
+}
+
+void highs_of(const BarSeries& s, std::span<float> out, std::size_t first) {
+    for (std::size_t i = first; i < s.size(); ++i) out[i] = s.high(i);
+}
+
+void lows_of(const BarSeries& s, std::span<float> out, std::size_t first) {
+    for (std::size_t i = first; i < s.size(); ++i) out[i] = s.low(i);
 }
 
 namespace {
@@ -33,25 +44,39 @@ void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder o
     if (n > 0 && s.consecutive()) {
         const std::size_t full = static_cast<std::size_t>(n) - 1;  // first bar with a whole window
         for (; i < size && i < full; ++i) window_sum_at(s, v, n, order, i, sums[i], counts[i], weighted);
+        // Eight windows side by side in two vectors of four single-precision
+        // lanes (each lane's additions are those of the one-by-one loop),
+        // kept in registers across the window.
         constexpr std::size_t lanes = 8;
         for (; i + lanes <= size; i += lanes) {
-            float acc[lanes] = {};
+            Floats4 lo{}, hi{};
             const float* base = v.data() + (i - full);
             for (int t = 0; t < n; ++t) {
                 const float* x = order == SumOrder::oldest_first ? base + t : v.data() + i - t;
-                const float w = static_cast<float>(t + 1);
-                if (weighted)
-                    for (std::size_t l = 0; l < lanes; ++l) acc[l] += w * x[l];
-                else
-                    for (std::size_t l = 0; l < lanes; ++l) acc[l] += x[l];
+                if (weighted) {
+                    const float w = static_cast<float>(t + 1);
+                    lo += w * load4(x);
+                    hi += w * load4(x + 4);
+                } else {
+                    lo += load4(x);
+                    hi += load4(x + 4);
+                }
             }
-            for (std::size_t l = 0; l < lanes; ++l) {
-                sums[i + l] = acc[l];
-                counts[i + l] = n;
-            }
+            store4(sums.data() + i, lo);
+            store4(sums.data() + i + 4, hi);
+            for (std::size_t l = 0; l < lanes; ++l) counts[i + l] = n;
         }
     }
     for (; i < size; ++i) window_sum_at(s, v, n, order, i, sums[i], counts[i], weighted);
+}
+
+void window_means(const BarSeries& s, std::span<const float> v, int n, std::size_t from, std::span<float> means,
+                  float empty) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    Scratch<int> counts(size);
+    window_sums(s, v, n, SumOrder::newest_first, from, means, counts);
+    for (std::size_t i = from; i < size; ++i) means[i] = counts[i] ? f32(means[i] / counts[i]) : empty;
 }
 
 }  // namespace indicators

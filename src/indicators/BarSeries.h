@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,6 +95,16 @@ struct BarSeries {
 
 enum class SumOrder { oldest_first, newest_first };
 
+// Four single-precision lanes (each lane's arithmetic is the scalar one),
+// for loops that work on neighbouring bars side by side.
+using Floats4 = float __attribute__((vector_size(16)));
+inline Floats4 load4(const float* p) {
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, Floats4 v) { std::memcpy(p, &v, sizeof v); }
+
 // For every bar i in [from, size()): the sum of v over the window of n bars
 // ending at i, added value by value in single precision in the given order,
 // and the number of values. Weighted, the k-th value added counts k times
@@ -102,8 +113,109 @@ enum class SumOrder { oldest_first, newest_first };
 void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder order, std::size_t from,
                  std::span<float> sums, std::span<int> counts, bool weighted = false);
 
-// The closes of the series as single-precision values.
-void closes_of(const BarSeries& s, std::span<float> out);
+// For every bar i in [from, size()) and every window length periods[k]:
+// set(k, i, mean) with the mean of v over the window of that many bars
+// ending at i (the bars present; 0 for an empty window), from sums that
+// slide one bar at a time instead of summing each window afresh. Weighted,
+// the k-th oldest bar present counts k times (weights 1 .. m over m bars).
+// The sums are kept in double precision: the values are single-precision
+// numbers, so while a window's values lie within a few decades of each
+// other every sum is exact, and a pass from any bar gives what a pass from
+// the oldest bar gives. A whole window's sum is scaled by the reciprocal of
+// its divisor (a division a bar would cost more than the rest of the step),
+// a shorter one's divided by it; the result is rounded to single
+// precision. The bars before `from` are read as they stand.
+template <bool Weighted = false, std::size_t K, class Set>
+void sliding_means(const BarSeries& s, std::span<const float> v, const std::array<int, K>& periods, std::size_t from,
+                   Set&& set) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    struct Line {
+        std::size_t n = 0;  // the window length; 0 for an empty window
+        std::size_t b = 0;  // the oldest bar in the sums
+        std::size_t m = 0;  // the bars in the sums
+        double sum = 0, weighted = 0, scale = 0;
+    };
+    const auto divisor = [](std::size_t m) { return static_cast<double>(Weighted ? m * (m + 1) / 2 : m); };
+    const bool dense = s.consecutive();
+    const auto begin_of = [&](const Line& ln, std::size_t i) {
+        return dense ? (i + 1 >= ln.n ? i + 1 - ln.n : 0) : s.window_begin(i, static_cast<int>(ln.n));
+    };
+    std::array<Line, K> lines{};
+    bool slides_whole = dense;  // every line reaches whole windows that slide by one bar
+    for (std::size_t k = 0; k < K; ++k) {
+        Line& ln = lines[k];
+        if (periods[k] < 1) {
+            slides_whole = false;
+            continue;
+        }
+        ln.n = static_cast<std::size_t>(periods[k]);
+        ln.b = begin_of(ln, from);
+        for (std::size_t j = ln.b; j < from; ++j) {
+            ln.sum += v[j];
+            if constexpr (Weighted) ln.weighted += static_cast<double>(j - ln.b + 1) * v[j];
+        }
+        ln.m = from - ln.b;
+        ln.scale = 1.0 / divisor(ln.n);
+    }
+    // One bar of one line: the bar enters, the bars beyond the window leave
+    // (with weights every rank left drops by one, a leaving bar's to 0).
+    const auto step = [&](std::size_t k, std::size_t i) {
+        Line& ln = lines[k];
+        if (ln.n == 0) {
+            set(k, i, 0.0f);
+            return;
+        }
+        const double x = v[i];
+        ln.sum += x;
+        ++ln.m;
+        if constexpr (Weighted) ln.weighted += static_cast<double>(ln.m) * x;
+        for (const std::size_t nb = begin_of(ln, i); ln.b < nb; ++ln.b, --ln.m) {
+            if constexpr (Weighted) ln.weighted -= ln.sum;
+            ln.sum -= v[ln.b];
+        }
+        const double total = Weighted ? ln.weighted : ln.sum;
+        set(k, i, f32(ln.m == ln.n ? total * ln.scale : total / divisor(ln.m)));
+    };
+    const auto all_whole = [&] {
+        for (const Line& ln : lines)
+            if (ln.m < ln.n) return false;
+        return true;
+    };
+    std::size_t i = from;
+    for (; i < size && !(slides_whole && all_whole()); ++i)
+        for (std::size_t k = 0; k < K; ++k) step(k, i);
+    // Every window whole: one bar in and one out a step, the lines side by
+    // side so that their sums do not wait on each other.
+    for (; i < size; ++i) {
+        const double x = v[i];
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < K; ++k) {
+            Line& ln = lines[k];
+            if constexpr (Weighted) ln.weighted += static_cast<double>(ln.n) * x - ln.sum;
+            ln.sum += x - static_cast<double>(v[i - ln.n]);
+            set(k, i, f32((Weighted ? ln.weighted : ln.sum) * ln.scale));
+        }
+    }
+}
+
+// For every bar i in [from, size()): the sum of v over the window of n
+// bars ending at i taken newest first in single precision (window_sums),
+// divided by the number of bars; `empty` for an empty window.
+void window_means(const BarSeries& s, std::span<const float> v, int n, std::size_t from, std::span<float> means,
+                  float empty = 0);
+
+// The oldest bar that the windows of n bars ending at `from` or later
+// reach (`from` itself for an empty window): a pass reads no older bar.
+inline std::size_t window_reach(const BarSeries& s, std::size_t from, int n) {
+    return from < s.size() ? std::min(from, s.window_begin(from, n)) : from;
+}
+
+// The closes, highs and lows of the series as single-precision values, of
+// the bars from `first` on (a refresh reads only its windows' bars).
+void closes_of(const BarSeries& s, std::span<float> out, std::size_t first = 0);
+void highs_of(const BarSeries& s, std::span<float> out, std::size_t first = 0);
+void lows_of(const BarSeries& s, std::span<float> out, std::size_t first = 0);
 
 // ---------------------------------------------------------------- plain series
 

@@ -1,6 +1,10 @@
 #include "indicators/MovingAverages.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
+
+#include "indicators/Scratch.h"
 
 namespace indicators {
 
@@ -8,48 +12,35 @@ namespace {
 
 Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
 
-// Mean of the closes of bars [b, i], summed from the bar back to the oldest.
-float mean_close_newest_first(const BarSeries& s, std::size_t b, std::size_t i) {
-    float sum = 0;
-    int count = 0;
-    for (std::size_t j = i + 1; j-- > b;) {
-        sum = f32(sum + s.close(j));
-        ++count;
-    }
-    return count ? f32(sum / count) : 0.0f;
-}
-
 }  // namespace
 
 namespace {
 
-// Six averages of the close, each window summed as `order` says.
-void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from,
-                   bool weighted) {
+// Six averages of the close, each from a sliding sum.
+template <bool Weighted>
+void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size), sums(size);
-    std::vector<int> counts(size);
-    closes_of(s, closes);
-    for (std::size_t line = 0; line < 6; ++line) {
-        window_sums(s, closes, periods[line], SumOrder::oldest_first, from, sums, counts, weighted);
-        for (std::size_t i = from; i < size; ++i) {
-            const int m = counts[i];
-            // Weights 1 .. m add up to m (m + 1) / 2.
-            const float divisor = weighted ? static_cast<float>(m * (m + 1) / 2) : static_cast<float>(m);
-            out[i].at(line) = m ? f32(sums[i] / divisor) : 0.0f;
-        }
-    }
+    std::size_t first = from;
+    for (int n : periods) first = std::min(first, window_reach(s, from, n));
+    Scratch<float> closes(size);
+    closes_of(s, closes, first);
+    static constexpr float AverageLines::*fields[6] = {&AverageLines::ma1, &AverageLines::ma2, &AverageLines::ma3,
+                                                       &AverageLines::ma4, &AverageLines::ma5, &AverageLines::ma6};
+    std::array<int, 6> lengths{};
+    std::copy(periods.begin(), periods.end(), lengths.begin());
+    sliding_means<Weighted>(s, closes, lengths, from,
+                            [&](std::size_t line, std::size_t i, float mean) { out[i].*fields[line] = mean; });
 }
 
 }  // namespace
 
 void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
-    average_lines(s, periods, out, from, false);
+    average_lines<false>(s, periods, out, from);
 }
 
 void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
-    average_lines(s, periods, out, from, true);
+    average_lines<true>(s, periods, out, from);
 }
 
 Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur) {
@@ -66,8 +57,9 @@ void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, 
     if (from >= size) return;
     // Older bars' typical prices come from their bars too: a record taken
     // from the daily cache carries none.
-    std::vector<float> typical(size), sums(size);
-    std::vector<int> counts(size);
+    Scratch<float> typical(size);
+    Scratch<float> sums(size);
+    Scratch<int> counts(size);
     for (std::size_t i = 0; i < size; ++i) typical[i] = typical_price(s[i]);
     for (std::size_t i = from; i < size; ++i) out[i].typical = typical[i];
     for (std::size_t a = 0; a < 3; ++a) {
@@ -83,8 +75,9 @@ Signal typical_price_signal(const TypicalPriceValues& prev, const TypicalPriceVa
 void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
-    std::vector<float> closes(size), sums(size);
-    std::vector<int> counts(size);
+    Scratch<float> closes(size);
+    Scratch<float> sums(size);
+    Scratch<int> counts(size);
     closes_of(s, closes);
     const int windows[4] = {3, 6, 9, 12};
     float M3avgValues::*fields[4] = {&M3avgValues::ma3, &M3avgValues::ma6, &M3avgValues::ma9, &M3avgValues::ma12};
@@ -105,9 +98,15 @@ Signal m3avg_signal(const M3avgValues& prev, const M3avgValues& cur) {
 }
 
 void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> out, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    Scratch<float> closes(size);
+    Scratch<float> middle(size);
+    closes_of(s, closes, window_reach(s, from, days));
+    window_means(s, closes, days, from, middle);
+    for (std::size_t i = from; i < size; ++i) {
         MaeValues& v = out[i];
-        v.middle = mean_close_newest_first(s, s.window_begin(i, days), i);
+        v.middle = middle[i];
         const float amount = f32(spread * static_cast<double>(v.middle) * 0.01);
         v.upper = f32(v.middle + amount);
         v.lower = f32(v.middle - amount);

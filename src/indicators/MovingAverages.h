@@ -18,7 +18,7 @@ struct AverageLines {
         return k == 0 ? ma1 : k == 1 ? ma2 : k == 2 ? ma3 : k == 3 ? ma4 : k == 4 ? ma5 : ma6;
     }
 };
-// Simple averages, each summed from the oldest bar of its window to the bar.
+// Simple averages of the bars present in each window.
 void usa_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from);
 // Weighted averages: weights 1 (oldest bar present in the window) to m (the bar).
 void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from);

@@ -142,7 +142,7 @@ using TfrmWMSMap_Graph = ChartForm<WMS>;
 // line_signal: the RSI crossing the stochastic RSI.
 struct StochRSI_Base : chart::IndicatorRecord<2>, StochRsiValues {
     int x = 0;
-    std::string line_signal;
+    chart::SignalText line_signal;
 };
 struct StochRSI {
     using Record = StochRSI_Base;
@@ -184,7 +184,7 @@ using TfrmStochRSIMap_Graph = ChartForm<StochRSI>;
 // periods: RSI days, signal-line days.
 struct RSI_Base : chart::IndicatorRecord<2>, RsiValues {
     int x = 0;
-    std::string line_signal;
+    chart::SignalText line_signal;
 };
 struct RSI {
     using Record = RSI_Base;

@@ -1,5 +1,9 @@
 #include "indicators/RelativeStrength.h"
 
+#include <vector>
+
+#include "indicators/Scratch.h"
+
 namespace indicators {
 
 namespace {
@@ -11,40 +15,55 @@ float loss_of(float change) { return change < 0 ? -change : 0.0f; }
 }  // namespace
 
 void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std::size_t from) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
     const float w_old = a ? f32(static_cast<double>(a - 1) / a) : 0.0f;
     const float w_new = a ? f32(1.0 / a) : 0.0f;
-    for (std::size_t i = from; i < s.size(); ++i) {
+    // The averages of the bar before, carried in registers from one step to
+    // the next (the step waits on them) when that bar was computed here.
+    float last_gain = 0, last_loss = 0;
+    for (std::size_t i = from; i < size; ++i) {
         RsiValues& v = out[i];
+        const bool smoothed = s.older(i, a).has_value();
         auto older = s.older(i, 1);
-        if (s.older(i, a) && older) {
+        if (smoothed && older) {
+            const bool carried = i > from && *older == i - 1;
+            const double prev_gain = carried ? last_gain : out[*older].avg_gain;
+            const double prev_loss = carried ? last_loss : out[*older].avg_loss;
             const float c = s.change(i);
-            v.avg_gain =
-                    f32(static_cast<double>(out[*older].avg_gain) * w_old + static_cast<double>(gain_of(c)) * w_new);
-            v.avg_loss =
-                    f32(static_cast<double>(out[*older].avg_loss) * w_old + static_cast<double>(loss_of(c)) * w_new);
-        } else if (!s.older(i, a)) {
-            float gains = 0, losses = 0;
-            int count = 0;
-            const std::size_t begin = s.window_begin(i, a);
-            for (std::size_t j = i + 1; j-- > begin;) {
-                gains = f32(gains + gain_of(s.change(j)));
-                losses = f32(losses + loss_of(s.change(j)));
-                ++count;
+            const float gain = f32(prev_gain * w_old + static_cast<double>(gain_of(c)) * w_new);
+            const float loss = f32(prev_loss * w_old + static_cast<double>(loss_of(c)) * w_new);
+            v.avg_gain = gain;
+            v.avg_loss = loss;
+            last_gain = gain;
+            last_loss = loss;
+        } else {
+            if (!smoothed) {
+                float gains = 0, losses = 0;
+                int count = 0;
+                const std::size_t begin = s.window_begin(i, a);
+                for (std::size_t j = i + 1; j-- > begin;) {
+                    gains = f32(gains + gain_of(s.change(j)));
+                    losses = f32(losses + loss_of(s.change(j)));
+                    ++count;
+                }
+                v.avg_gain = count ? f32(gains / count) : 0.0f;
+                v.avg_loss = count ? f32(losses / count) : 0.0f;
             }
-            v.avg_gain = count ? f32(gains / count) : 0.0f;
-            v.avg_loss = count ? f32(losses / count) : 0.0f;
+            last_gain = v.avg_gain;
+            last_loss = v.avg_loss;
         }
-        const float total = f32(v.avg_gain + v.avg_loss);
-        v.rsi = total <= 0 ? 100.0f : f32(static_cast<double>(v.avg_gain) / total * 100);
-        float sum = 0;
-        int count = 0;
-        const std::size_t begin = s.window_begin(i, b);
-        for (std::size_t j = i + 1; j-- > begin;) {
-            sum = f32(sum + out[j].rsi);
-            ++count;
-        }
-        v.signal_value = count ? f32(sum / count) : 0.0f;
+        const float total = f32(last_gain + last_loss);
+        v.rsi = total <= 0 ? 100.0f : f32(static_cast<double>(last_gain) / total * 100);
     }
+    // The signal line: the mean RSI of the b-bar window, each window summed
+    // newest first in single precision (eight windows side by side).
+    Scratch<float> rsi(size);
+    Scratch<float> sums(size);
+    Scratch<int> counts(size);
+    for (std::size_t i = window_reach(s, from, b); i < size; ++i) rsi[i] = out[i].rsi;
+    window_sums(s, rsi, b, SumOrder::newest_first, from, sums, counts);
+    for (std::size_t i = from; i < size; ++i) out[i].signal_value = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
 }
 
 Signal rsi_signal(const RsiValues& prev, const RsiValues& cur) {

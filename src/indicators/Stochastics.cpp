@@ -1,6 +1,9 @@
 #include "indicators/Stochastics.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "indicators/Scratch.h"
 
 namespace indicators {
 
@@ -18,24 +21,39 @@ void window_extremes(const BarSeries& s, std::size_t i, int n, float& hh, float&
 }  // namespace
 
 void kd_formula(const BarSeries& s, int n, std::span<KdValues> out, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    Scratch<float> highs(size);
+    Scratch<float> lows(size);
+    highs_of(s, highs, window_reach(s, from, n));
+    lows_of(s, lows, window_reach(s, from, n));
+    // K and D of the bar before, carried in registers from one step to the
+    // next (the step waits on them) when that bar was computed here.
+    float last_k = 0, last_d = 0;
+    for (std::size_t i = from; i < size; ++i) {
         KdValues& v = out[i];
         double prev_k = 50, prev_d = 50;
         auto p = s.older(i, 1);
         if (p && s.older(i, n)) {
-            prev_k = out[*p].K;
-            prev_d = out[*p].D;
+            const bool carried = i > from && *p == i - 1;
+            prev_k = carried ? last_k : out[*p].K;
+            prev_d = carried ? last_d : out[*p].D;
         }
         const float c = s.close(i);
-        v.HH = s.high(i);
-        v.LL = s.low(i);
-        window_extremes(s, i, n, v.HH, v.LL);
+        v.HH = highs[i];
+        v.LL = lows[i];
+        for (std::size_t j = s.window_begin(i, n); j <= i; ++j) {
+            v.HH = std::max(v.HH, highs[j]);
+            v.LL = std::min(v.LL, lows[j]);
+        }
         v.CLL = f32(c - v.LL);
         v.HHLL = f32(v.HH - v.LL);
         v.RSV = v.HHLL > 0 ? f32(static_cast<double>(v.CLL) / v.HHLL * 100) : 0.0f;
-        v.K = f32(2.0 / 3.0 * prev_k + 1.0 / 3.0 * v.RSV);
-        v.D = f32(2.0 / 3.0 * prev_d + 1.0 / 3.0 * v.K);
-        v.J = f32(3.0 * v.D - 2.0 * v.K);
+        last_k = f32(2.0 / 3.0 * prev_k + 1.0 / 3.0 * v.RSV);
+        last_d = f32(2.0 / 3.0 * prev_d + 1.0 / 3.0 * last_k);
+        v.K = last_k;
+        v.D = last_d;
+        v.J = f32(3.0 * last_d - 2.0 * last_k);
     }
 }
 

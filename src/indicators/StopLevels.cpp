@@ -1,7 +1,11 @@
 #include "indicators/StopLevels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
+
+#include "indicators/Scratch.h"
 
 namespace indicators {
 
@@ -101,36 +105,40 @@ void three_check_point_formula(const BarSeries& s, std::span<ThreeCheckPointValu
 
 void tower_formula(const BarSeries& s, int p1, int p2, int p3, int seed_state, std::span<TowerValues> out,
                    std::size_t from) {
+    const std::size_t size = s.size();
+    if (from >= size) return;
+    Scratch<float> closes(size);
+    Scratch<float> highs(size);
+    Scratch<float> lows(size);
+    Scratch<float> ma1(size);
+    Scratch<float> ma2(size);
+    Scratch<float> ma3(size);
+    std::size_t first = window_reach(s, from, p1 >= 1 && p1 < INT_MAX ? p1 + 1 : p1);
+    for (int p : {p1, p2, p3}) first = std::min(first, window_reach(s, from, p));
+    closes_of(s, closes, first);
+    highs_of(s, highs, first);
+    lows_of(s, lows, first);
+    window_means(s, closes, p1, from, ma1);
+    window_means(s, closes, p2, from, ma2);
+    window_means(s, closes, p3, from, ma3);
     int state = seed_state;
-    auto mean = [&](std::size_t i, int p) {
-        const std::size_t b = s.window_begin(i, p);
-        float sum = 0;
-        int count = 0;
-        for (std::size_t j = i + 1; j-- > b;) {
-            sum = f32(sum + s.close(j));
-            ++count;
-        }
-        return count ? f32(sum / count) : 0.0f;
-    };
-    for (std::size_t i = from; i < s.size(); ++i) {
+    for (std::size_t i = from; i < size; ++i) {
         TowerValues& v = out[i];
-        const float c = s.close(i);
-        v.ma1 = mean(i, p1);
-        v.ma2 = mean(i, p2);
-        v.ma3 = mean(i, p3);
-        float rh = s.high(i), rl = s.low(i);
-        bool first = true;
-        for (int d = 1; d <= p1; ++d) {
-            auto j = s.older(i, d);
-            if (!j) continue;
-            const float hj = s.high(*j), lj = s.low(*j);
-            if (first) {
-                rh = hj;
-                rl = lj;
-                first = false;
+        const float c = closes[i];
+        v.ma1 = ma1[i];
+        v.ma2 = ma2[i];
+        v.ma3 = ma3[i];
+        // The reference range: the p1 bars before this one (keys key + 1 ..
+        // key + p1 that exist), newest first; without any, the bar's own.
+        float rh = highs[i], rl = lows[i];
+        const std::size_t oldest = p1 >= 1 ? s.window_begin(i, p1 < INT_MAX ? p1 + 1 : p1) : i;
+        if (oldest < i) {
+            rh = highs[i - 1];
+            rl = lows[i - 1];
+            for (std::size_t j = i; j-- > oldest;) {
+                rh = std::max(rh, highs[j]);
+                rl = std::min(rl, lows[j]);
             }
-            rh = std::max(rh, hj);
-            rl = std::min(rl, lj);
         }
         if (c > rh)
             state = 1;

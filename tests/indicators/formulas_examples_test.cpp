@@ -2,6 +2,8 @@
 // where a formula must not trust what an older record holds.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "indicators/ChannelsBands.h"
@@ -63,6 +65,30 @@ TEST(AverageExamples, WeightedAverageWeighsTheBarsPresent) {
     EXPECT_FLOAT_EQ(v[0].at(0), 10);
     EXPECT_FLOAT_EQ(v[1].at(0), 32.0f / 3);
     EXPECT_FLOAT_EQ(v[2].at(5), 71.0f / 6);
+}
+
+// Two averages that are the same number are equal, however the closes
+// round: equal lines give no crossing (9901's closes at key 232 and its
+// nine oldest bars, where sums rounded after every addition part them).
+TEST(AverageExamples, EqualAveragesGiveNoCrossing) {
+    const int p[6] = {5, 10, 20, 40, 60, 90};
+    struct Row {
+        std::vector<double> closes;
+        bool weighted;
+    } rows[] = {
+            {{8.62, 8.67, 8.6, 8.72, 8.61, 8.86, 9, 8.7, 8.53, 8.55, 8.68}, false},  // both 8.692
+            {{29.7, 30.6, 30.2, 30.3, 29.85, 29.25, 30.05, 30.05, 30.35}, true},     // both 30.03
+    };
+    for (const Row& r : rows) {
+        std::vector<Px> px;
+        for (double c : r.closes) px.push_back({c, c, c});
+        auto v = run<AverageLines>(bars_of(px), [&](auto& s, auto out) {
+            (r.weighted ? wma_formula : usa_formula)(s, std::span<const int, 6>(p), out, 0);
+        });
+        const std::size_t last = v.size() - 1;
+        EXPECT_EQ(v[last].at(0), v[last].at(1)) << (r.weighted ? "WMA" : "USA");
+        EXPECT_EQ(average_lines_signal(v[last - 1], v[last]), Signal::none) << (r.weighted ? "WMA" : "USA");
+    }
 }
 
 TEST(AverageExamples, TypicalPriceAveragesOverTheBarsThatExist) {
@@ -381,6 +407,63 @@ TEST(OscillatorExamples, LevelSignals) {
 }  // namespace
 
 namespace {
+
+// The sliding means against each window summed on its own: dense keys and
+// keys with gaps, plain and weighted, several lengths at once (one of them
+// empty, one longer than the series), from the oldest bar and from later
+// bars (the values before the start as a full pass left them).
+TEST(BarSeriesWindows, SlidingMeansEqualEachWindowsOwnMean) {
+    std::vector<chart::Data_Base> bars(60);
+    std::vector<float> v(bars.size());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = indicators::f32(40 + 7 * std::sin(0.37 * i) + 0.05 * (i % 7));
+    std::vector<const chart::Data_Base*> ptrs;
+    for (auto& b : bars) ptrs.push_back(&b);
+    std::vector<int> gaps;
+    for (int k = 75; static_cast<int>(gaps.size()) < 60; --k)
+        if (k % 5 != 0) gaps.push_back(k);  // every fifth key missing
+    const std::array<int, 4> length_sets[] = {{1, 3, 7, 20}, {5, 0, 2, 9}, {4, 90, 6, 8}};
+    for (const bool dense : {true, false}) {
+        const indicators::BarSeries s{ptrs, dense ? std::span<const int>() : std::span<const int>(gaps)};
+        for (const auto& lengths : length_sets) {
+            for (const bool weighted : {false, true}) {
+                // want[k][i]: a whole window's sum times the reciprocal of its
+                // divisor, a shorter one's divided.
+                std::vector<std::vector<float>> want(4, std::vector<float>(v.size()));
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const int n = lengths[k];
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        const std::size_t b = s.window_begin(i, n);
+                        double sum = 0, divisor = 0, whole = 0;
+                        for (std::size_t j = b; j <= i && b <= i; ++j) {
+                            const double w = weighted ? static_cast<double>(j - b + 1) : 1.0;
+                            sum += w * v[j];
+                            divisor += w;
+                        }
+                        for (int r = 1; r <= n; ++r) whole += weighted ? r : 1;
+                        want[k][i] = divisor == 0       ? 0.0f
+                                     : divisor == whole ? indicators::f32(sum * (1.0 / whole))
+                                                        : indicators::f32(sum / divisor);
+                    }
+                }
+                for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{25}, std::size_t{59}}) {
+                    auto got = want;
+                    for (auto& line : got)
+                        for (std::size_t i = from; i < line.size(); ++i) line[i] = -1;
+                    const auto set = [&](std::size_t k, std::size_t i, float m) { got[k][i] = m; };
+                    if (weighted)
+                        indicators::sliding_means<true>(s, v, lengths, from, set);
+                    else
+                        indicators::sliding_means<false>(s, v, lengths, from, set);
+                    for (std::size_t k = 0; k < 4; ++k)
+                        for (std::size_t i = 0; i < v.size(); ++i)
+                            ASSERT_EQ(got[k][i], want[k][i])
+                                    << (dense ? "dense" : "gaps") << " n " << lengths[k]
+                                    << (weighted ? " weighted" : "") << " from " << from << " bar " << i;
+                }
+            }
+        }
+    }
+}
 
 // Windows and look-backs go by key: a key the map lacks shortens the window.
 TEST(BarSeriesWindows, AMissingKeyShortensTheWindowAndFindsNoBar) {

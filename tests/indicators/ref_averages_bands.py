@@ -15,27 +15,35 @@ def closes(b):
     return [f32(c) for c in b.close]
 
 
+def window_mean(terms, divisor, whole):
+    """The exact sum of the terms (the averages slide their sums in double
+    precision, where sums of single-precision prices are exact): a whole
+    window's times the reciprocal of its divisor, a shorter one's over its
+    divisor, rounded to double and then to single precision."""
+    if not terms:
+        return 0.0
+    s = math.fsum(terms)
+    return f32(s * (1.0 / whole)) if divisor == whole else f32(s / divisor)
+
+
 def usa(b, *periods):
     c = closes(b)
-    lines = [[mean_f32([c[j] for j in reversed(b.window(i, n))]) for i in range(b.n)] for n in periods]
+    lines = [[window_mean([c[j] for j in b.window(i, n)], len(b.window(i, n)), n) for i in range(b.n)]
+             for n in periods]
     rows = [[ln[i] for ln in lines] for i in range(b.n)]
     return rows, signals_by(b, rows, line_cross(lines[0], lines[1]))
 
 
 def wma(b, *periods):
+    """Weights 1 (the oldest bar present in the window) to m (the bar)."""
     c = closes(b)
     lines = []
     for n in periods:
         line = []
         for i in range(b.n):
-            w = s = v = 0.0
-            count = 0
-            for j in reversed(b.window(i, n)):
-                count += 1
-                w = f32(w + f32(count * c[j]))
-                s = f32(s + count)
-                v = f32(w / s)
-            line.append(v)
+            w = list(reversed(b.window(i, n)))
+            m = len(w)
+            line.append(window_mean([(k + 1) * c[j] for k, j in enumerate(w)], m * (m + 1) // 2, n * (n + 1) // 2))
         lines.append(line)
     rows = [[ln[i] for ln in lines] for i in range(b.n)]
     return rows, signals_by(b, rows, line_cross(lines[0], lines[1]))
