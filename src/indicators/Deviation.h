@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -20,11 +21,16 @@ inline float bias_of(float close, float ma) { return ma != 0 ? (close - ma) / ma
 
 template <class S>
 void BIAS_calc(S& s, std::size_t from, int n1, int n2) {
+    const std::array<int, 2> n{n1, n2};
+    BackColumn<float> closes(from, s.size(), longest_of(n), [&](std::size_t j) { return f32(s.bar(j).Close); });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const float c = f32(s.bar(i).Close);
-        v.ma1 = mean32(Window(i, n1), [&](std::size_t j) { return f32(s.bar(j).Close); });
-        v.ma2 = mean32(Window(i, n2), [&](std::size_t j) { return f32(s.bar(j).Close); });
+        closes.push(c);
+        const auto counts = window_counts(i, n);
+        const auto sums = back_sums<float>(closes, i, counts);
+        v.ma1 = counts[0] ? sums[0] / static_cast<float>(counts[0]) : 0.0f;
+        v.ma2 = counts[1] ? sums[1] / static_cast<float>(counts[1]) : 0.0f;
         v.bias1 = bias_of(c, v.ma1);
         v.bias2 = bias_of(c, v.ma2);
         v.diff = v.bias1 - v.bias2;

@@ -12,6 +12,7 @@
 #include "indicators/BarSeries.h"
 #include "indicators/Deviation.h"
 #include "indicators/DialogRows_B.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -23,7 +24,7 @@ struct BIAS {
     struct Record : chart::IndicatorRecord<2>, BIAS_Fields {
         std::string cross_signal;  // the crossing of the two lines
     };
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "BIAS";
     // The form's class name, as pages and layouts name it.
@@ -54,7 +55,8 @@ struct BIAS {
         b.TransferFloat(r.ma2);
     }
     static void formula(chart::FormulaPass<BIAS>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { BIAS_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, longest_of(pass.periods()),
+                      [](auto& s, std::size_t i, const auto& p) { BIAS_calc(s, i, p[0], p[1]); });
     }
     // The file carries the means: the deviations come from the bar's close.
     // A section without both means (a short one) is no usable record.

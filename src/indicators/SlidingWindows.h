@@ -1,0 +1,105 @@
+#pragma once
+// Window helpers the series formulas slide along the bars of a pass, so a
+// bar costs the same whatever the period.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "indicators/BarSeries.h"
+
+namespace indicators {
+
+// The longest of the periods, at least 1, plus extra positions.
+template <std::size_t K>
+std::size_t longest_of(const std::array<int, K>& periods, std::size_t extra = 1) {
+    int longest = 1;
+    for (int p : periods) longest = std::max(longest, p);
+    return static_cast<std::size_t>(longest) + extra;
+}
+
+// One quantity by position, for the bars a pass computes and the older
+// ones its windows reach: sums over a window are then taken from one
+// array, newest first, in the order (and so with the rounding) of a sum
+// over the bars.
+template <class T>
+class BackColumn {
+public:
+    // Positions from - reach .. from - 1 take get(j); the pass pushes the rest.
+    template <class Get>
+    BackColumn(std::size_t from, std::size_t size, std::size_t reach, Get&& get) {
+        base_ = from > reach ? from - reach : 0;
+        values_.reserve(size > base_ ? size - base_ : 0);
+        for (std::size_t j = base_; j < from; ++j) values_.push_back(get(j));
+    }
+    // The value of the next position (the bar being computed).
+    void push(T v) { values_.push_back(v); }
+    T at(std::size_t i) const { return values_[i - base_]; }
+    // The newest-first sum of the count values ending at position i.
+    template <class Sum = T>
+    Sum sum_back(std::size_t i, std::size_t count, Sum start = Sum{}) const {
+        const T* p = values_.data() + (i - base_);
+        Sum s = start;
+        for (std::size_t k = 0; k < count; ++k) s += p[-static_cast<std::ptrdiff_t>(k)];
+        return s;
+    }
+    // Continues a newest-first sum of `done` values ending at i to `count`.
+    template <class Sum = T>
+    Sum sum_on(std::size_t i, std::size_t done, std::size_t count, Sum s) const {
+        const T* p = values_.data() + (i - base_);
+        for (std::size_t k = done; k < count; ++k) s += p[-static_cast<std::ptrdiff_t>(k)];
+        return s;
+    }
+
+private:
+    std::vector<T> values_;
+    std::size_t base_ = 0;
+};
+
+// A window sum that slides: the value entering at the newest position and
+// the one leaving at the oldest. Kept in double: over 32-bit values and
+// whole numbers every step is exact, so the sum is the exact sum of the
+// window, however it got there (a refresh gives what a full pass gives).
+struct SlidingSum {
+    double sum = 0;
+    std::size_t count = 0;
+    void add(double v) {
+        sum += v;
+        ++count;
+    }
+    void remove(double v) {
+        sum -= v;
+        --count;
+    }
+};
+
+// Window lengths of bar i for up to K periods (Window's count).
+template <std::size_t K>
+std::array<std::size_t, K> window_counts(std::size_t i, const std::array<int, K>& periods) {
+    std::array<std::size_t, K> c{};
+    for (std::size_t k = 0; k < K; ++k) c[k] = Window(i, periods[k]).count;
+    return c;
+}
+
+// Newest-first sums of the column over several windows ending at position
+// i (counts in any order), as one sum read off at each count: each is the
+// very sum its own window gives.
+template <class Sum, class T, std::size_t K>
+std::array<Sum, K> back_sums(const BackColumn<T>& col, std::size_t i, const std::array<std::size_t, K>& counts) {
+    std::array<std::size_t, K> order{};
+    for (std::size_t k = 0; k < K; ++k) order[k] = k;
+    for (std::size_t a = 1; a < K; ++a)
+        for (std::size_t b = a; b > 0 && counts[order[b]] < counts[order[b - 1]]; --b)
+            std::swap(order[b], order[b - 1]);
+    std::array<Sum, K> sums{};
+    Sum s{};
+    std::size_t done = 0;
+    for (std::size_t k : order) {
+        s = col.template sum_on<Sum>(i, done, counts[k], s);
+        done = counts[k];
+        sums[k] = s;
+    }
+    return sums;
+}
+
+}  // namespace indicators
