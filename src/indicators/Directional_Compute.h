@@ -12,6 +12,7 @@
 #include "indicators/DialogRows_B.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -20,7 +21,7 @@ struct ATR {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, ATR_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "ATR";
     // The form's class name, as pages and layouts name it.
@@ -33,7 +34,8 @@ struct ATR {
         b.TransferFloat(r.atr);
     }
     static void formula(chart::FormulaPass<ATR>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ATR_calc(s, i, p[0]); });
+        sweep_formula(pass, r, longest_of(pass.periods()),
+                      [](auto& s, std::size_t i, const auto& p) { ATR_calc(s, i, p[0]); });
     }
     // The section has no true range, which the newer bars' means need.
     static bool from_cache(Record&) { return false; }
@@ -44,7 +46,7 @@ struct DMI {
     static constexpr std::array<int, 2> fallback{14, 14};
     static constexpr int start_index = 2;
     struct Record : chart::IndicatorRecord<2>, DMI_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DMI";
     // The form's class name, as pages and layouts name it.
@@ -70,7 +72,8 @@ struct DMI {
             b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<DMI>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DMI_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, longest_of(pass.periods()),
+                      [](auto& s, std::size_t i, const auto& p) { DMI_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.dmi_period = r.periods[0];
@@ -165,7 +168,7 @@ struct VHF {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, VHF_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VHF";
     // The form's class name, as pages and layouts name it.
@@ -178,7 +181,8 @@ struct VHF {
         b.TransferFloat(r.vhf);
     }
     static void formula(chart::FormulaPass<VHF>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VHF_calc(s, i, p[0]); });
+        sweep_formula(pass, r, longest_of(pass.periods()),
+                      [](auto& s, std::size_t i, const auto& p) { VHF_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
@@ -191,7 +195,7 @@ struct RWI {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, RWI_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "RWI";
     // The form's class name, as pages and layouts name it.
@@ -205,7 +209,8 @@ struct RWI {
         for (float* f : {&r.true_range, &r.atr, &r.ref_low, &r.ref_high, &r.rwi_low, &r.rwi_high}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<RWI>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { RWI_calc(s, i, p[0]); });
+        sweep_formula(pass, r, longest_of(pass.periods()),
+                      [](auto& s, std::size_t i, const auto& p) { RWI_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];

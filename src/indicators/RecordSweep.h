@@ -18,6 +18,7 @@
 
 #include "chart/IndicatorCompute.h"
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 

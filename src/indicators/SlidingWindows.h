@@ -35,6 +35,8 @@ public:
     // The value of the next position (the bar being computed).
     void push(T v) { values_.push_back(v); }
     T at(std::size_t i) const { return values_[i - base_]; }
+    // The value at position i in place (positions base .. newest pushed).
+    const T* ptr(std::size_t i) const { return values_.data() + (i - base_); }
     // The newest-first sum of the count values ending at position i.
     template <class Sum = T>
     Sum sum_back(std::size_t i, std::size_t count, Sum start = Sum{}) const {
@@ -100,6 +102,43 @@ std::array<Sum, K> back_sums(const BackColumn<T>& col, std::size_t i, const std:
         sums[k] = s;
     }
     return sums;
+}
+
+// The sums of back_sums for every position from `from` to end - 1 of a
+// column already filled that far, in order: eight positions are summed
+// side by side, each lane in its own newest-first order, so every sum is
+// the one its own window gives.
+template <class Sum, class T, std::size_t K>
+std::vector<std::array<Sum, K>> run_back_sums(const BackColumn<T>& col, std::size_t from, std::size_t end,
+                                              const std::array<int, K>& periods) {
+    std::vector<std::array<Sum, K>> out(end > from ? end - from : 0);
+    std::array<std::size_t, K> order{}, length{};
+    std::size_t longest = 1;
+    for (std::size_t k = 0; k < K; ++k) {
+        order[k] = k;
+        length[k] = periods[k] < 1 ? 0 : static_cast<std::size_t>(periods[k]);
+        longest = std::max(longest, length[k]);
+    }
+    for (std::size_t a = 1; a < K; ++a)
+        for (std::size_t b = a; b > 0 && length[order[b]] < length[order[b - 1]]; --b)
+            std::swap(order[b], order[b - 1]);
+    std::size_t i = from;
+    // The first bars' windows are cut at the oldest bar: one by one.
+    for (; i < end && i + 1 < longest; ++i) out[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
+    constexpr std::size_t lanes = 8;
+    for (; i + lanes <= end; i += lanes) {
+        Sum acc[lanes] = {};
+        std::size_t step = 0;
+        for (std::size_t k : order) {
+            for (; step < length[k]; ++step) {
+                const T* x = col.ptr(i) - step;
+                for (std::size_t l = 0; l < lanes; ++l) acc[l] += x[l];
+            }
+            for (std::size_t l = 0; l < lanes; ++l) out[i - from + l][k] = acc[l];
+        }
+    }
+    for (; i < end; ++i) out[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
+    return out;
 }
 
 }  // namespace indicators
