@@ -17,44 +17,14 @@ struct Aroon_Fields {
 };
 using AroonOscillator_Fields = Aroon_Fields;
 
-// The extremes of a sliding window: positions whose value no newer one in
-// the window reaches (for the highs: strictly falling from the oldest kept
-// to the newest), so the first kept is the window's extreme at its newest
-// bar (ties go to the newer bar).
-class WindowExtreme {
-public:
-    explicit WindowExtreme(std::size_t capacity) { kept_.resize(capacity); }
-    // Bar j enters with value v; `beats(a, b)`: a is at least as extreme as b.
-    template <class Beats>
-    void push(std::size_t j, float v, Beats beats) {
-        while (tail_ > head_ && beats(v, kept_[tail_ - 1].value)) --tail_;
-        kept_[tail_++] = {j, v};
-    }
-    // Drops the bars older than position oldest.
-    void expire(std::size_t oldest) {
-        while (head_ < tail_ && kept_[head_].at < oldest) ++head_;
-    }
-    std::size_t at() const { return kept_[head_].at; }
-
-private:
-    struct Kept {
-        std::size_t at;
-        float value;
-    };
-    std::vector<Kept> kept_;
-    std::size_t head_ = 0, tail_ = 0;
-};
-
 template <class S>
 void Aroon_calc(S& s, std::size_t from, int n) {
     if (from >= s.size()) return;
     const std::size_t first = Window(from, n).count > 0 ? Window(from, n).oldest() : from;
     WindowExtreme highs(s.size() - first), lows(s.size() - first);
-    const auto higher = [](float a, float b) { return a >= b; };
-    const auto lower = [](float a, float b) { return a <= b; };
     for (std::size_t j = first; j < from; ++j) {
-        highs.push(j, f32(s.bar(j).High), higher);
-        lows.push(j, f32(s.bar(j).Low), lower);
+        highs.push(j, f32(s.bar(j).High), at_least);
+        lows.push(j, f32(s.bar(j).Low), at_most);
     }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
@@ -64,8 +34,8 @@ void Aroon_calc(S& s, std::size_t from, int n) {
             v.up = v.down = v.oscillator = 0;  // no window, no value
             continue;
         }
-        highs.push(i, f32(s.bar(i).High), higher);
-        lows.push(i, f32(s.bar(i).Low), lower);
+        highs.push(i, f32(s.bar(i).High), at_least);
+        lows.push(i, f32(s.bar(i).Low), at_most);
         highs.expire(win.oldest());
         lows.expire(win.oldest());
         // How many bars back the newest bar holding each extreme is.

@@ -43,8 +43,7 @@ struct AroonDef {
         b.TransferFloat(r.oscillator);
     }
     static void formula(chart::FormulaPass<AroonDef>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { Aroon_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { Aroon_calc(s, i, p[0]); });
     }
     // The section has the oscillator only; up and down need the window's
     // bars, so such a record is computed from the bars.
@@ -81,8 +80,7 @@ struct SwingDef {
             b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<SwingDef>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { SwingIndex_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { SwingIndex_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];

@@ -55,8 +55,7 @@ struct BIAS {
         b.TransferFloat(r.ma2);
     }
     static void formula(chart::FormulaPass<BIAS>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { BIAS_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { BIAS_calc(s, i, p[0], p[1]); });
     }
     // The file carries the means: the deviations come from the bar's close.
     // A section without both means (a short one) is no usable record.
@@ -96,8 +95,7 @@ struct CCI {
         for (float* f : {&r.typical, &r.ma1, &r.ma2, &r.mean_dev1, &r.mean_dev2, &r.cci1, &r.cci2}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<CCI>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { CCI_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { CCI_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];
@@ -126,8 +124,7 @@ struct DPO {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<DPO>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { DPO_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DPO_calc(s, i, p[0]); });
     }
     // The section has no mean, which the newer bars' values need: such a
     // record is computed from the bars.
@@ -155,8 +152,7 @@ struct ElderRay {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<ElderRay>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { ElderRay_calc(s, i, p[0], Bull); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ElderRay_calc(s, i, p[0], Bull); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];

@@ -43,8 +43,7 @@ struct MFR {
             b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<MFR>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { MFR_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MFR_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.mfi_days = r.periods[0];
@@ -78,8 +77,7 @@ struct EOM {
         for (float* f : {&r.mid_move, &r.eom, &r.avg1, &r.avg2}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<EOM>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { EOM_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { EOM_calc(s, i, p[0], p[1]); });
     }
     // The EOM value comes from the bar and the one before: a cached record
     // is computed from the bars, so the newer bars' means see real values.
@@ -106,8 +104,7 @@ struct FI {
         b.TransferFloat(r.force_avg);
     }
     static void formula(chart::FormulaPass<FI>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { FI_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { FI_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
@@ -152,8 +149,7 @@ struct TAPI {
         b.TransferFloat(r.long_avg);
     }
     static void formula(chart::FormulaPass<TAPI>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { TAPI_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { TAPI_calc(s, i, p[0], p[1]); });
     }
     // The ratio is not in the section: it comes from the bar, so the newer
     // bars' means count it.

@@ -56,8 +56,7 @@ struct AcceleratorOSC {
         b.TransferInt(r.rising);
     }
     static void formula(chart::FormulaPass<AcceleratorOSC>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { AcceleratorOSC_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { AcceleratorOSC_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];
@@ -99,7 +98,7 @@ struct MajorityOscillator {
         for (float* f : {&r.value1, &r.value2, &r.value3}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<MajorityOscillator>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
+        sweep_formula(pass, r,
                       [](auto& s, std::size_t i, const auto& p) { MajorityOscillator_calc(s, i, p[0], p[1], p[2]); });
     }
 };
@@ -126,8 +125,7 @@ struct MajorityRule {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<MajorityRule>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { MajorityRule_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MajorityRule_calc(s, i, p[0]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, MajorityRule_texts); }
 };
@@ -159,8 +157,7 @@ struct PSY {
         b.TransferFloat(r.value2);
     }
     static void formula(chart::FormulaPass<PSY>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { PSY_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PSY_calc(s, i, p[0], p[1]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, PSY_texts); }
 };
@@ -187,8 +184,7 @@ struct Qstick {
         for (float* f : {&r.body, &r.qstick1, &r.qstick2}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<Qstick>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { Qstick_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { Qstick_calc(s, i, p[0], p[1]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, Qstick_texts); }
 };
@@ -217,8 +213,8 @@ struct UltimateOscillator {
     }
     static void formula(chart::FormulaPass<UltimateOscillator>& pass, Record& r) {
         // The longest window is four periods.
-        sweep_formula(pass, r, 4 * longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { UltimateOscillator_calc(s, i, p[0]); });
+        sweep_formula(
+                pass, r, [](auto& s, std::size_t i, const auto& p) { UltimateOscillator_calc(s, i, p[0]); }, 4);
     }
     // The section has no buying pressures and true ranges, which the newer
     // bars' windows need: such a record is computed from the bars.

@@ -46,7 +46,7 @@ struct PressureDef {
     }
     // The terms follow the bar on every pass, a refreshed bar included.
     static void formula(chart::FormulaPass<PressureDef>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
+        sweep_formula(pass, r,
                       [](auto& s, std::size_t i, const auto& p) { Pressure_calc(s, i, Kind, p[0], p[1], p[2]); });
     }
     static bool from_cache(Record& r) {

@@ -87,16 +87,17 @@ struct SweepState {
 };
 
 // A definition's formula step: the run from this record (see above), or
-// nothing when an earlier run of the pass computed it. lookback: how many
-// positions older than the run's first the formula reads (more are read
-// through the result map, only slower).
+// nothing when an earlier run of the pass computed it. The formula reads
+// back `windows` times the longest period (more are read through the
+// result map, only slower).
 template <class Def, class Calc>
-void sweep_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, std::size_t lookback, Calc&& calc) {
+void sweep_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& calc, std::size_t windows = 1) {
     auto& st = pass.state();
     auto& view = st.view;
     view.attach(pass.records());
     const std::size_t i = view.index_of(r.key);
     if (i > st.run_from && i < st.run_to) return;
+    const std::size_t lookback = windows * longest_of(pass.periods());
     view.reach(i > lookback ? i - lookback : 0);
     std::size_t end = i + 1;
     while (end < view.total() && !view.val(end).valid) ++end;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "indicators/BarSeries.h"
@@ -29,11 +31,11 @@ public:
     template <class Get>
     BackColumn(std::size_t from, std::size_t size, std::size_t reach, Get&& get) {
         base_ = from > reach ? from - reach : 0;
-        values_.reserve(size > base_ ? size - base_ : 0);
-        for (std::size_t j = base_; j < from; ++j) values_.push_back(get(j));
+        values_.resize(size > base_ ? size - base_ : 0);
+        for (std::size_t j = base_; j < from; ++j) values_[count_++] = get(j);
     }
     // The value of the next position (the bar being computed).
-    void push(T v) { values_.push_back(v); }
+    void push(T v) { values_[count_++] = v; }
     T at(std::size_t i) const { return values_[i - base_]; }
     // The value at position i in place (positions base .. newest pushed).
     const T* ptr(std::size_t i) const { return values_.data() + (i - base_); }
@@ -54,8 +56,8 @@ public:
     }
 
 private:
-    std::vector<T> values_;
-    std::size_t base_ = 0;
+    std::vector<T> values_;  // positions base_ .. size - 1, count_ of them filled
+    std::size_t base_ = 0, count_ = 0;
 };
 
 // A window sum that slides: the value entering at the newest position and
@@ -126,19 +128,78 @@ std::vector<std::array<Sum, K>> run_back_sums(const BackColumn<T>& col, std::siz
     // The first bars' windows are cut at the oldest bar: one by one.
     for (; i < end && i + 1 < longest; ++i) out[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
     constexpr std::size_t lanes = 8;
-    for (; i + lanes <= end; i += lanes) {
-        Sum acc[lanes] = {};
-        std::size_t step = 0;
-        for (std::size_t k : order) {
-            for (; step < length[k]; ++step) {
-                const T* x = col.ptr(i) - step;
-                for (std::size_t l = 0; l < lanes; ++l) acc[l] += x[l];
+    if constexpr (std::is_same_v<Sum, T> && 16 % sizeof(T) == 0 && sizeof(T) <= 8) {
+        // The lanes in 16-byte vectors held in registers: each lane still
+        // adds its own values one by one.
+        typedef T Vec __attribute__((vector_size(16)));
+        constexpr std::size_t per = 16 / sizeof(T), parts = lanes / per;
+        for (; i + lanes <= end; i += lanes) {
+            Vec acc[parts] = {};
+            std::size_t step = 0;
+            for (std::size_t k : order) {
+                for (; step < length[k]; ++step) {
+                    const T* x = col.ptr(i) - step;
+#pragma GCC unroll 8
+                    for (std::size_t q = 0; q < parts; ++q) {
+                        Vec v;
+                        std::memcpy(&v, x + q * per, sizeof v);
+                        acc[q] += v;
+                    }
+                }
+                for (std::size_t q = 0; q < parts; ++q)
+                    for (std::size_t l = 0; l < per; ++l) out[i - from + q * per + l][k] = acc[q][l];
             }
-            for (std::size_t l = 0; l < lanes; ++l) out[i - from + l][k] = acc[l];
+        }
+    } else {
+        for (; i + lanes <= end; i += lanes) {
+            Sum acc[lanes] = {};
+            std::size_t step = 0;
+            for (std::size_t k : order) {
+                for (; step < length[k]; ++step) {
+                    const T* x = col.ptr(i) - step;
+                    for (std::size_t l = 0; l < lanes; ++l) acc[l] += x[l];
+                }
+                for (std::size_t l = 0; l < lanes; ++l) out[i - from + l][k] = acc[l];
+            }
         }
     }
     for (; i < end; ++i) out[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
     return out;
 }
+
+// The extremes of a sliding window: positions whose value no newer one in
+// the window reaches (for the highs: strictly falling from the oldest kept
+// to the newest), so the first kept is the window's extreme at its newest
+// bar (ties go to the newer bar).
+class WindowExtreme {
+public:
+    // capacity: how many bars the pass pushes.
+    explicit WindowExtreme(std::size_t capacity) { kept_.resize(capacity); }
+    // Bar j enters with value v; `beats(a, b)`: a is at least as extreme as b.
+    template <class Beats>
+    void push(std::size_t j, float v, Beats beats) {
+        while (tail_ > head_ && beats(v, kept_[tail_ - 1].value)) --tail_;
+        kept_[tail_++] = {j, v};
+    }
+    // Drops the bars older than position oldest.
+    void expire(std::size_t oldest) {
+        while (head_ < tail_ && kept_[head_].at < oldest) ++head_;
+    }
+    // The window's extreme and the newest bar holding it (a window with a bar).
+    std::size_t at() const { return kept_[head_].at; }
+    float value() const { return kept_[head_].value; }
+
+private:
+    struct Kept {
+        std::size_t at;
+        float value;
+    };
+    std::vector<Kept> kept_;
+    std::size_t head_ = 0, tail_ = 0;
+};
+
+// The comparisons WindowExtreme keeps highs and lows by.
+inline bool at_least(float a, float b) { return a >= b; }
+inline bool at_most(float a, float b) { return a <= b; }
 
 }  // namespace indicators

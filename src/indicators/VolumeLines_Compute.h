@@ -61,8 +61,7 @@ struct VOL {
         }
     }
     static void formula(chart::FormulaPass<VOL>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { VOL_calc(s, i, p[0], p[1], p[2]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VOL_calc(s, i, p[0], p[1], p[2]); });
     }
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];
@@ -118,8 +117,7 @@ struct OBV {
     }
     static bool from_cache(Record&) { return false; }
     static void formula(chart::FormulaPass<OBV>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { OBV_calc(s, i, p[0], p[1], p[2]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { OBV_calc(s, i, p[0], p[1], p[2]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, OBV_texts); }
 };
@@ -163,8 +161,7 @@ struct PVT {
     // record is computed from the bars.
     static bool from_cache(Record&) { return false; }
     static void formula(chart::FormulaPass<PVT>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { PVT_calc(s, i, p[0], p[1], p[2]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PVT_calc(s, i, p[0], p[1], p[2]); });
     }
 };
 
@@ -197,8 +194,7 @@ struct VB {
         b.TransferFloat(r.vb);
     }
     static void formula(chart::FormulaPass<VB>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { VB_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VB_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
@@ -231,8 +227,7 @@ struct VR {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<VR>& pass, Record& r) {
-        sweep_formula(pass, r, longest_of(pass.periods()),
-                      [](auto& s, std::size_t i, const auto& p) { VR_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VR_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
