@@ -64,9 +64,8 @@ void minr_build_weeks(const std::vector<const chart::Data_Base*>& days, std::vec
 void minr_merge_weeks(const std::vector<const chart::Data_Base*>& days, std::size_t first_day,
                       std::vector<chart::Data_Base>& weeks, std::vector<long>& day_week);
 
-// Price band and RSI of the bars from `from` to the newest. The band's
-// extremes slide along the bars; its mean adds the window's prices oldest
-// first.
+// Price band and RSI of the bars from `from` to the newest. The window's
+// prices are read from arrays; the band's mean adds them oldest first.
 template <class S>
 void minr_formula(S& s, std::size_t from, int p) {
     if (from >= s.size()) return;
@@ -82,29 +81,33 @@ void minr_formula(S& s, std::size_t from, int p) {
         const auto& b = s.bar(j);
         return (f32(b.Open) + f32(b.Close) + f32(b.High) + f32(b.Low)) * 0.25f;
     };
-    const std::size_t first = Window(from, p).count > 0 ? Window(from, p).oldest() : from;
-    BackColumn<float> quarters(from, s.size(), from - first, quarter);
-    WindowExtreme highs(s.size() - first), lows(s.size() - first);
-    for (std::size_t j = first; j < from; ++j) {
-        highs.push(j, f32(s.bar(j).High), at_least);
-        lows.push(j, f32(s.bar(j).Low), at_most);
+    const std::size_t reach = static_cast<std::size_t>(std::max(p, 1));
+    BackColumn<float> quarters(from, s.size(), reach, quarter);
+    BackColumn<float> highs(from, s.size(), reach, [&](std::size_t j) { return f32(s.bar(j).High); });
+    BackColumn<float> lows(from, s.size(), reach, [&](std::size_t j) { return f32(s.bar(j).Low); });
+    for (std::size_t i = from; i < s.size(); ++i) {
+        quarters.push(quarter(i));
+        highs.push(f32(s.bar(i).High));
+        lows.push(f32(s.bar(i).Low));
     }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const Window win(i, p);
-        quarters.push(quarter(i));
-        highs.push(i, f32(s.bar(i).High), at_least);
-        lows.push(i, f32(s.bar(i).Low), at_most);
-        float sum = 0;
+        float hh = highs.at(i), ll = lows.at(i), sum = 0;
         if (win.count > 0) {
-            highs.expire(win.oldest());
-            lows.expire(win.oldest());
-            const float* q = quarters.ptr(win.oldest());
-            for (std::size_t k = 0; k < win.count; ++k) sum += q[k];
+            const std::size_t oldest = win.oldest();
+            const float* q = quarters.ptr(oldest);
+            const float* h = highs.ptr(oldest);
+            const float* l = lows.ptr(oldest);
+            for (std::size_t k = 0; k < win.count; ++k) {
+                sum += q[k];
+                hh = std::max(hh, h[k]);
+                ll = std::min(ll, l[k]);
+            }
         }
         v.mid_price = sum / static_cast<float>(win.count);
-        v.high_price = win.count > 0 ? std::max(f32(s.bar(i).High), highs.value()) : f32(s.bar(i).High);
-        v.low_price = win.count > 0 ? std::min(f32(s.bar(i).Low), lows.value()) : f32(s.bar(i).Low);
+        v.high_price = hh;
+        v.low_price = ll;
         if (i >= static_cast<std::size_t>(p)) {
             const float w2 = 1.0f / static_cast<float>(p);
             const float w1 = w2 * static_cast<float>(p - 1);
@@ -120,67 +123,53 @@ void minr_formula(S& s, std::size_t from, int p) {
     }
 }
 
-// The RSI windows and their envelope of the bars from `from` to the newest:
-// each window's highest and lowest RSI slide along the bars (the extremes
-// do not depend on the order they are taken in).
+// The RSI windows and their envelope of the bars from `from` to the newest.
+// The three windows end at the same bar, so one walk from the newest bar
+// back over the longest gives each window's extremes where it ends (the
+// extremes do not depend on the order they are taken in).
 template <class S>
 void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
     if (from >= s.size()) return;
     const std::array<int, 3> days{q.range_days, q.near_days, q.far_days};
-    const std::size_t size = s.size();
-    // The oldest bar of from's window of n bars.
-    auto first_of = [&](int n) { return Window(from, n).count > 0 ? Window(from, n).oldest() : from; };
-    std::vector<WindowExtreme> his, los;
-    his.reserve(3);
-    los.reserve(3);
-    for (int n : days) {
-        const std::size_t first = first_of(n);
-        his.emplace_back(size - first);
-        los.emplace_back(size - first);
-        for (std::size_t j = first; j < from; ++j) {
-            his.back().push(j, s.val(j).rsi, at_least);
-            los.back().push(j, s.val(j).rsi, at_most);
-        }
-    }
-    for (std::size_t i = from; i < size; ++i) {
+    const std::size_t reach = longest_of(days);
+    BackColumn<float> rsis(from, s.size(), reach, [&](std::size_t j) { return s.val(j).rsi; });
+    for (std::size_t i = from; i < s.size(); ++i) rsis.push(s.val(i).rsi);
+    BackColumn<float> range_highs(from, s.size(), reach, [&](std::size_t j) { return s.val(j).range_high; });
+    BackColumn<float> range_lows(from, s.size(), reach, [&](std::size_t j) { return s.val(j).range_low; });
+    for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        std::array<float*, 3> hi{&v.range_high, &v.near_high, &v.far_high}, lo{&v.range_low, &v.near_low, &v.far_low};
-        for (std::size_t k = 0; k < 3; ++k) {
-            const Window win(i, days[k]);
-            if (win.count == 0) {
-                *hi[k] = *lo[k] = v.rsi;
-                continue;
+        std::array<float*, 3> his{&v.range_high, &v.near_high, &v.far_high}, los{&v.range_low, &v.near_low, &v.far_low};
+        std::array<std::size_t, 3> counts{}, order{0, 1, 2};
+        for (std::size_t k = 0; k < 3; ++k) counts[k] = Window(i, days[k]).count;
+        for (std::size_t a = 1; a < 3; ++a)
+            for (std::size_t b = a; b > 0 && counts[order[b]] < counts[order[b - 1]]; --b)
+                std::swap(order[b], order[b - 1]);
+        float hi = v.rsi, lo = v.rsi;
+        const float* r = rsis.ptr(i);
+        std::size_t step = 0;
+        for (std::size_t k : order) {
+            for (; step < counts[k]; ++step) {
+                hi = std::max(hi, r[-static_cast<std::ptrdiff_t>(step)]);
+                lo = std::min(lo, r[-static_cast<std::ptrdiff_t>(step)]);
             }
-            his[k].push(i, v.rsi, at_least);
-            los[k].push(i, v.rsi, at_most);
-            his[k].expire(win.oldest());
-            los[k].expire(win.oldest());
-            *hi[k] = his[k].value();
-            *lo[k] = los[k].value();
+            *his[k] = hi;
+            *los[k] = lo;
         }
+        range_highs.push(v.range_high);
+        range_lows.push(v.range_low);
     }
-    // The envelope: the lowest range high and the highest range low over
-    // the near window.
-    const std::size_t first = first_of(q.near_days);
-    WindowExtreme floors(size - first), ceilings(size - first);
-    for (std::size_t j = first; j < from; ++j) {
-        floors.push(j, s.val(j).range_high, at_most);
-        ceilings.push(j, s.val(j).range_low, at_least);
-    }
-    for (std::size_t i = from; i < size; ++i) {
+    for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const Window win(i, q.near_days);
-        if (win.count == 0) {
-            v.range_high_floor = v.range_high;
-            v.range_low_ceiling = v.range_low;
-            continue;
+        float a = v.range_high, b = v.range_low;
+        const std::size_t count = Window(i, q.near_days).count;
+        const float* rh = range_highs.ptr(i);
+        const float* rl = range_lows.ptr(i);
+        for (std::size_t k = 0; k < count; ++k) {
+            a = std::min(a, rh[-static_cast<std::ptrdiff_t>(k)]);
+            b = std::max(b, rl[-static_cast<std::ptrdiff_t>(k)]);
         }
-        floors.push(i, v.range_high, at_most);
-        ceilings.push(i, v.range_low, at_least);
-        floors.expire(win.oldest());
-        ceilings.expire(win.oldest());
-        v.range_high_floor = floors.value();
-        v.range_low_ceiling = ceilings.value();
+        v.range_high_floor = a;
+        v.range_low_ceiling = b;
     }
 }
 
