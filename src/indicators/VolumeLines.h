@@ -66,7 +66,7 @@ void OBV_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     BackColumn<double> obvs(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).obv; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const double prev = i > 0 ? s.val(i - 1).obv : 0.0;
+        const double prev = i > 0 ? obvs.at(i - 1) : 0.0;
         const float ch = f32(s.bar(i).Change);
         const double volume = s.bar(i).tQ;
         v.obv = ch > 0 ? prev + volume : ch < 0 ? prev - volume : prev;
@@ -109,7 +109,7 @@ void PVT_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     BackColumn<double> pvts(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).pvt; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.pvt = pvt_of(s, i, i > 0 ? s.val(i - 1).pvt : 0.0);
+        v.pvt = pvt_of(s, i, i > 0 ? pvts.at(i - 1) : 0.0);
         pvts.push(v.pvt);
     }
     means_of(pvts, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
