@@ -14,11 +14,19 @@ template <class Out>
 void means_of(const BackColumn<double>& col, std::size_t from, std::size_t size, const std::array<int, 3>& periods,
               Out&& out) {
     const auto sums = run_back_sums<double>(col, from, size, periods);
+    // Two of the divisions as one two-lane division (each lane divides as
+    // on its own).
+    typedef double Pair __attribute__((vector_size(16)));
     for (std::size_t i = from; i < size; ++i) {
         const auto counts = window_counts(i, periods);
-        std::array<double, 3> means{};
-        for (std::size_t k = 0; k < 3; ++k)
-            means[k] = counts[k] == 0 ? 0.0 : sums[i - from][k] / static_cast<double>(counts[k]);
+        const auto& sum = sums[i - from];
+        // A window without bars divides by 1 and takes 0 below.
+        const Pair num{sum[0], sum[1]};
+        const Pair den{counts[0] ? static_cast<double>(counts[0]) : 1.0,
+                       counts[1] ? static_cast<double>(counts[1]) : 1.0};
+        const Pair q = num / den;
+        std::array<double, 3> means{counts[0] ? q[0] : 0.0, counts[1] ? q[1] : 0.0,
+                                    counts[2] ? sum[2] / static_cast<double>(counts[2]) : 0.0};
         out(i, means);
     }
 }
