@@ -60,23 +60,6 @@ private:
     std::size_t base_ = 0, count_ = 0;
 };
 
-// A window sum that slides: the value entering at the newest position and
-// the one leaving at the oldest. Kept in double: over 32-bit values and
-// whole numbers every step is exact, so the sum is the exact sum of the
-// window, however it got there (a refresh gives what a full pass gives).
-struct SlidingSum {
-    double sum = 0;
-    std::size_t count = 0;
-    void add(double v) {
-        sum += v;
-        ++count;
-    }
-    void remove(double v) {
-        sum -= v;
-        --count;
-    }
-};
-
 // Window lengths of bar i for up to K periods (Window's count).
 template <std::size_t K>
 std::array<std::size_t, K> window_counts(std::size_t i, const std::array<int, K>& periods) {
