@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "chart/FixtureIndicator.h"
 #include "indicator_bench.h"
 #include "indicators/AroonSwing_Compute.h"
 #include "indicators/Deviation_Compute.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     namespace series = testsupport::chart_series;
     const chart::BarMap bars = series::day_bars("9901", series::fixed_end, true);
     std::printf("series 9901: %zu day bars, %d rounds\n", bars.size(), rounds);
+    // The driver alone: a definition's own cost is its time less this one.
+    bench_compute<chart::FixtureOSC>("FixtureOSC (driver)", bars, rounds);
     bench_compute<BIAS>("BIAS", bars, rounds);
     bench_compute<CCI>("CCI", bars, rounds);
     bench_compute<DPO>("DPO", bars, rounds);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -18,6 +19,13 @@ using AroonOscillator_Fields = Aroon_Fields;
 
 template <class S>
 void Aroon_calc(S& s, std::size_t from, int n) {
+    if (from >= s.size()) return;
+    const std::size_t first = Window(from, n).count > 0 ? Window(from, n).oldest() : from;
+    WindowExtreme highs(s.size() - first), lows(s.size() - first);
+    for (std::size_t j = first; j < from; ++j) {
+        highs.push(j, f32(s.bar(j).High), at_least);
+        lows.push(j, f32(s.bar(j).Low), at_most);
+    }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         v.period = n;
@@ -26,17 +34,12 @@ void Aroon_calc(S& s, std::size_t from, int n) {
             v.up = v.down = v.oscillator = 0;  // no window, no value
             continue;
         }
-        float hh = f32(s.bar(i).High), ll = f32(s.bar(i).Low);
-        win.each([&](std::size_t j) {
-            hh = std::max(hh, f32(s.bar(j).High));
-            ll = std::min(ll, f32(s.bar(j).Low));
-        });
-        // The newest bar holding each extreme: ties go to the newer bar.
-        std::size_t dh = win.count, dl = win.count;
-        for (std::size_t k = 0; k < win.count && (dh == win.count || dl == win.count); ++k) {
-            if (dh == win.count && f32(s.bar(i - k).High) == hh) dh = k;
-            if (dl == win.count && f32(s.bar(i - k).Low) == ll) dl = k;
-        }
+        highs.push(i, f32(s.bar(i).High), at_least);
+        lows.push(i, f32(s.bar(i).Low), at_most);
+        highs.expire(win.oldest());
+        lows.expire(win.oldest());
+        // How many bars back the newest bar holding each extreme is.
+        const std::size_t dh = i - highs.at(), dl = i - lows.at();
         v.up = f32(double(n - static_cast<int>(dh)) / n * 100.0);
         v.down = f32(double(n - static_cast<int>(dl)) / n * 100.0);
         v.oscillator = v.up - v.down;

@@ -12,6 +12,7 @@
 #include "indicators/AroonSwing.h"
 #include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -21,7 +22,7 @@ struct AroonDef {
     static constexpr std::array<int, 1> fallback{20};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, Aroon_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Oscillator ? "AroonOscillator" : "Aroon";
     // The form's class name, as pages and layouts name it.
@@ -42,7 +43,7 @@ struct AroonDef {
         b.TransferFloat(r.oscillator);
     }
     static void formula(chart::FormulaPass<AroonDef>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { Aroon_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { Aroon_calc(s, i, p[0]); });
     }
     // The section has the oscillator only; up and down need the window's
     // bars, so such a record is computed from the bars.
@@ -58,7 +59,7 @@ struct SwingDef {
     static constexpr std::array<int, 1> fallback{1};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, SwingIndex_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Accumulation ? "AccuSwingIndex" : "SwingIndex";
     // The form's class name, as pages and layouts name it.
@@ -79,7 +80,7 @@ struct SwingDef {
             b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<SwingDef>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { SwingIndex_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { SwingIndex_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -20,11 +21,17 @@ inline float bias_of(float close, float ma) { return ma != 0 ? (close - ma) / ma
 
 template <class S>
 void BIAS_calc(S& s, std::size_t from, int n1, int n2) {
+    const std::array<int, 2> n{n1, n2};
+    BackColumn<float> closes(from, s.size(), longest_of(n), [&](std::size_t j) { return f32(s.bar(j).Close); });
+    for (std::size_t i = from; i < s.size(); ++i) closes.push(f32(s.bar(i).Close));
+    const auto sums = run_back_sums<float>(closes, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const float c = f32(s.bar(i).Close);
-        v.ma1 = mean32(Window(i, n1), [&](std::size_t j) { return f32(s.bar(j).Close); });
-        v.ma2 = mean32(Window(i, n2), [&](std::size_t j) { return f32(s.bar(j).Close); });
+        const float c = closes.at(i);
+        const auto counts = window_counts(i, n);
+        const auto& sum = sums[i - from];
+        v.ma1 = counts[0] ? sum[0] / static_cast<float>(counts[0]) : 0.0f;
+        v.ma2 = counts[1] ? sum[1] / static_cast<float>(counts[1]) : 0.0f;
         v.bias1 = bias_of(c, v.ma1);
         v.bias2 = bias_of(c, v.ma2);
         v.diff = v.bias1 - v.bias2;
@@ -51,18 +58,29 @@ inline float cci_typical(const chart::Data_Base& b) {
 
 template <class S>
 void CCI_calc(S& s, std::size_t from, int n1, int n2) {
+    const std::array<int, 2> n{n1, n2};
+    const std::size_t reach = longest_of(n);
+    BackColumn<float> typical(from, s.size(), reach, [&](std::size_t j) { return s.val(j).typical; });
+    BackColumn<float> dev1(from, s.size(), reach,
+                           [&](std::size_t j) { return std::fabs(s.val(j).ma1 - s.val(j).typical); });
+    BackColumn<float> dev2(from, s.size(), reach,
+                           [&](std::size_t j) { return std::fabs(s.val(j).ma2 - s.val(j).typical); });
+    for (std::size_t i = from; i < s.size(); ++i) typical.push(cci_typical(s.bar(i)));
+    const auto sums = run_back_sums<float>(typical, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.typical = cci_typical(s.bar(i));
+        v.typical = typical.at(i);
         v.period1 = n1;
         v.period2 = n2;
+        const auto counts = window_counts(i, n);
         // An empty window (a period below 1) gives the mean 100.
-        v.ma1 = mean32(
-                Window(i, n1), [&](std::size_t j) { return s.val(j).typical; }, 100.0f);
-        v.ma2 = mean32(
-                Window(i, n2), [&](std::size_t j) { return s.val(j).typical; }, 100.0f);
-        v.mean_dev1 = mean32(Window(i, n1), [&](std::size_t j) { return std::fabs(s.val(j).ma1 - s.val(j).typical); });
-        v.mean_dev2 = mean32(Window(i, n2), [&](std::size_t j) { return std::fabs(s.val(j).ma2 - s.val(j).typical); });
+        v.ma1 = counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 100.0f;
+        v.ma2 = counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 100.0f;
+        // Each bar of a deviation window against its own mean.
+        dev1.push(std::fabs(v.ma1 - v.typical));
+        dev2.push(std::fabs(v.ma2 - v.typical));
+        v.mean_dev1 = counts[0] ? dev1.sum_back(i, counts[0]) / static_cast<float>(counts[0]) : 0.0f;
+        v.mean_dev2 = counts[1] ? dev2.sum_back(i, counts[1]) / static_cast<float>(counts[1]) : 0.0f;
         auto cci = [&](float ma, float md) {
             if (md == 0) return 100.0f;
             return (v.typical - ma) / f32(0.015 * double(md));
@@ -82,22 +100,19 @@ struct DPO_Fields {
     bool operator==(const DPO_Fields&) const = default;
 };
 
-// Mean close over the window, each double close added to a 32-bit sum.
-template <class S>
-float dpo_mean(const S& s, std::size_t i, int n) {
-    const Window w(i, n);
-    float sum = 0.0f;
-    w.each([&](std::size_t j) { sum = f32(double(sum) + s.bar(j).Close); });
-    return w.count == 0 ? 0.0f : sum / static_cast<float>(w.count);
-}
-
+// The mean close over the window: each double close added to a 32-bit sum.
 template <class S>
 void DPO_calc(S& s, std::size_t from, int n) {
     const long back = n / 2 + 1;
+    const std::array<int, 1> w{n};
+    BackColumn<double> closes(from, s.size(), longest_of(w), [&](std::size_t j) { return s.bar(j).Close; });
+    for (std::size_t i = from; i < s.size(); ++i) closes.push(s.bar(i).Close);
+    const auto sums = run_back_sums<float>(closes, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
+        const std::size_t count = Window(i, n).count;
         v.period = n;
-        v.ma = dpo_mean(s, i, n);
+        v.ma = count == 0 ? 0.0f : sums[i - from][0] / static_cast<float>(count);
         const long older = static_cast<long>(i) - back;
         v.value = older >= 0 ? v.ma - s.val(static_cast<std::size_t>(older)).ma : 0.0f;
     }

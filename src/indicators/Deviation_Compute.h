@@ -12,6 +12,7 @@
 #include "indicators/BarSeries.h"
 #include "indicators/Deviation.h"
 #include "indicators/DialogRows_B.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -23,7 +24,7 @@ struct BIAS {
     struct Record : chart::IndicatorRecord<2>, BIAS_Fields {
         std::string cross_signal;  // the crossing of the two lines
     };
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "BIAS";
     // The form's class name, as pages and layouts name it.
@@ -54,7 +55,7 @@ struct BIAS {
         b.TransferFloat(r.ma2);
     }
     static void formula(chart::FormulaPass<BIAS>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { BIAS_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { BIAS_calc(s, i, p[0], p[1]); });
     }
     // The file carries the means: the deviations come from the bar's close.
     // A section without both means (a short one) is no usable record.
@@ -76,7 +77,7 @@ struct CCI {
     static constexpr std::array<int, 2> fallback{5, 10};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, CCI_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "CCI";
     // The form's class name, as pages and layouts name it.
@@ -94,7 +95,7 @@ struct CCI {
         for (float* f : {&r.typical, &r.ma1, &r.ma2, &r.mean_dev1, &r.mean_dev2, &r.cci1, &r.cci2}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<CCI>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { CCI_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { CCI_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];
@@ -110,7 +111,7 @@ struct DPO {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, DPO_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DPO";
     // The form's class name, as pages and layouts name it.
@@ -123,7 +124,7 @@ struct DPO {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<DPO>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DPO_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DPO_calc(s, i, p[0]); });
     }
     // The section has no mean, which the newer bars' values need: such a
     // record is computed from the bars.
@@ -136,7 +137,7 @@ struct ElderRay {
     static constexpr std::array<int, 1> fallback{13};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, ElderRay_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
     // The form's class name, as pages and layouts name it.
@@ -151,7 +152,7 @@ struct ElderRay {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<ElderRay>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ElderRay_calc(s, i, p[0], Bull); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ElderRay_calc(s, i, p[0], Bull); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];

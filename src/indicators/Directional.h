@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -31,9 +32,16 @@ void atr_true_range(S& s, std::size_t i) {
 
 template <class S>
 void ATR_calc(S& s, std::size_t from, int n) {
+    const std::array<int, 1> w{n};
+    BackColumn<float> ranges(from, s.size(), longest_of(w), [&](std::size_t j) { return s.val(j).true_range; });
     for (std::size_t i = from; i < s.size(); ++i) {
         atr_true_range(s, i);
-        s.val(i).atr = mean32(Window(i, n), [&](std::size_t j) { return s.val(j).true_range; });
+        ranges.push(s.val(i).true_range);
+    }
+    const auto sums = run_back_sums<float>(ranges, from, s.size(), w);
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const std::size_t count = Window(i, n).count;
+        s.val(i).atr = count ? sums[i - from][0] / static_cast<float>(count) : 0.0f;
         s.val(i).period = n;
     }
 }
@@ -120,19 +128,22 @@ struct VHF_Fields {
 
 template <class S>
 void VHF_calc(S& s, std::size_t from, int n) {
+    BackColumn<float> closes(from, s.size(), longest_of(std::array<int, 1>{n}),
+                             [&](std::size_t j) { return f32(s.bar(j).Close); });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const float r = f32(s.bar(i).Close);
+        closes.push(r);
         v.high_close = v.low_close = v.close_dev_sum = 0;
-        bool first = true;
-        Window(i, n).each([&](std::size_t j) {
-            const float c = f32(s.bar(j).Close);
-            if (first) v.high_close = v.low_close = c;
-            first = false;
+        const std::size_t count = Window(i, n).count;
+        const float* newest = closes.ptr(i);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float c = newest[-static_cast<std::ptrdiff_t>(k)];
+            if (k == 0) v.high_close = v.low_close = c;
             v.high_close = std::max(v.high_close, c);
             v.low_close = std::min(v.low_close, c);
             v.close_dev_sum = std::fabs(v.close_dev_sum) + std::fabs(r - c);
-        });
+        }
         v.close_range = std::fabs(v.high_close - v.low_close);
         v.vhf = v.close_dev_sum == 0 ? 1.0f : v.close_range / v.close_dev_sum;
         v.period = n;
@@ -151,14 +162,23 @@ struct RWI_Fields {
 
 template <class S>
 void RWI_calc(S& s, std::size_t from, int n) {
+    const std::array<int, 1> w{n};
+    BackColumn<float> ranges(from, s.size(), longest_of(w), [&](std::size_t j) { return s.val(j).true_range; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const auto& b = s.bar(i);
         const float l = f32(b.Low), h = f32(b.High), c = f32(b.Close);
         const float pc = i > 0 ? f32(s.bar(i - 1).Close) : c;
         v.true_range = std::max({std::fabs(h - l), std::fabs(pc - h), std::fabs(pc - l)});
+        ranges.push(v.true_range);
+    }
+    const auto sums = run_back_sums<float>(ranges, from, s.size(), w);
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        const auto& b = s.bar(i);
+        const float l = f32(b.Low), h = f32(b.High);
         const Window win(i, n);
-        v.atr = mean32(win, [&](std::size_t j) { return s.val(j).true_range; });
+        v.atr = win.count ? sums[i - from][0] / static_cast<float>(win.count) : 0.0f;
         v.ref_low = win.count ? std::min(f32(s.bar(win.oldest()).Low), l) : l;
         v.ref_high = win.count ? std::max(f32(s.bar(win.oldest()).High), h) : h;
         const float d = n > 0 ? f32(std::sqrt(double(n)) * v.atr) : 0.0f;

@@ -12,6 +12,7 @@
 #include "indicators/DialogRows_B.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -20,7 +21,7 @@ struct ATR {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, ATR_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "ATR";
     // The form's class name, as pages and layouts name it.
@@ -33,7 +34,7 @@ struct ATR {
         b.TransferFloat(r.atr);
     }
     static void formula(chart::FormulaPass<ATR>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ATR_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ATR_calc(s, i, p[0]); });
     }
     // The section has no true range, which the newer bars' means need.
     static bool from_cache(Record&) { return false; }
@@ -44,7 +45,7 @@ struct DMI {
     static constexpr std::array<int, 2> fallback{14, 14};
     static constexpr int start_index = 2;
     struct Record : chart::IndicatorRecord<2>, DMI_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DMI";
     // The form's class name, as pages and layouts name it.
@@ -70,7 +71,7 @@ struct DMI {
             b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<DMI>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DMI_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { DMI_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.dmi_period = r.periods[0];
@@ -90,7 +91,7 @@ struct MINR {
     static constexpr std::array<int, 5> fallback{12, 16, 38, 8, 20};
     static constexpr int start_index = 0;
     struct Record : chart::IndicatorRecord<5>, MINR_Fields {};
-    struct State : SeriesState<Record> {
+    struct State : SweepState<Record> {
         bool started = false;
         std::size_t first = 0;  // the oldest record computed in this pass
     };
@@ -140,9 +141,8 @@ struct MINR {
     // The daily values bar by bar; with the newest bar, the weeks (a week's
     // values depend on all its days) and the signals along the history.
     static void formula(chart::FormulaPass<MINR>& pass, Record& r) {
-        const bool newest = r.key == pass.records().newest_key();
         auto& st = pass.state();
-        run_formula(pass, r, [&](auto& s, std::size_t i, const auto& p) {
+        sweep_formula(pass, r, [&](auto& s, std::size_t i, const auto& p) {
             const MINR_Params q = params(p);
             if (!st.started) {
                 st.started = true;
@@ -151,7 +151,7 @@ struct MINR {
             minr_formula(s, i, q.period);
             minr_ranges(s, i, q);
             // Weeks before the oldest day of this pass keep their values.
-            if (newest) minr_weekly_from(s, st.first, q);
+            if (s.size() == s.total()) minr_weekly_from(s, st.first, q);
         });
     }
     // The weekly pass set every day's signal; this keeps the driver's walk to it.
@@ -165,7 +165,7 @@ struct VHF {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, VHF_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VHF";
     // The form's class name, as pages and layouts name it.
@@ -178,7 +178,7 @@ struct VHF {
         b.TransferFloat(r.vhf);
     }
     static void formula(chart::FormulaPass<VHF>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VHF_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VHF_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
@@ -191,7 +191,7 @@ struct RWI {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, RWI_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "RWI";
     // The form's class name, as pages and layouts name it.
@@ -205,7 +205,7 @@ struct RWI {
         for (float* f : {&r.true_range, &r.atr, &r.ref_low, &r.ref_high, &r.rwi_low, &r.rwi_high}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<RWI>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { RWI_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { RWI_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -63,9 +64,11 @@ void minr_build_weeks(const std::vector<const chart::Data_Base*>& days, std::vec
 void minr_merge_weeks(const std::vector<const chart::Data_Base*>& days, std::size_t first_day,
                       std::vector<chart::Data_Base>& weeks, std::vector<long>& day_week);
 
-// Price band and RSI of the bars from `from` to the newest.
+// Price band and RSI of the bars from `from` to the newest. The window's
+// prices are read from arrays; the band's mean adds them oldest first.
 template <class S>
 void minr_formula(S& s, std::size_t from, int p) {
+    if (from >= s.size()) return;
     auto gain = [&](std::size_t j) {
         const float ch = f32(s.bar(j).Change);
         return ch > 0 ? ch : 0.0f;
@@ -74,16 +77,33 @@ void minr_formula(S& s, std::size_t from, int p) {
         const float ch = f32(s.bar(j).Change);
         return ch < 0 ? -ch : 0.0f;
     };
+    auto quarter = [&](std::size_t j) {
+        const auto& b = s.bar(j);
+        return (f32(b.Open) + f32(b.Close) + f32(b.High) + f32(b.Low)) * 0.25f;
+    };
+    const std::size_t reach = static_cast<std::size_t>(std::max(p, 1));
+    BackColumn<float> quarters(from, s.size(), reach, quarter);
+    BackColumn<float> highs(from, s.size(), reach, [&](std::size_t j) { return f32(s.bar(j).High); });
+    BackColumn<float> lows(from, s.size(), reach, [&](std::size_t j) { return f32(s.bar(j).Low); });
+    for (std::size_t i = from; i < s.size(); ++i) {
+        quarters.push(quarter(i));
+        highs.push(f32(s.bar(i).High));
+        lows.push(f32(s.bar(i).Low));
+    }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const Window win(i, p);
-        float hh = f32(s.bar(i).High), ll = f32(s.bar(i).Low), sum = 0;
-        for (std::size_t j = win.oldest(); j <= i; ++j) {
-            const auto& b = s.bar(j);
-            const float o = f32(b.Open), h = f32(b.High), l = f32(b.Low), c = f32(b.Close);
-            sum += (o + c + h + l) * 0.25f;
-            hh = std::max(hh, h);
-            ll = std::min(ll, l);
+        float hh = highs.at(i), ll = lows.at(i), sum = 0;
+        if (win.count > 0) {
+            const std::size_t oldest = win.oldest();
+            const float* q = quarters.ptr(oldest);
+            const float* h = highs.ptr(oldest);
+            const float* l = lows.ptr(oldest);
+            for (std::size_t k = 0; k < win.count; ++k) {
+                sum += q[k];
+                hh = std::max(hh, h[k]);
+                ll = std::min(ll, l[k]);
+            }
         }
         v.mid_price = sum / static_cast<float>(win.count);
         v.high_price = hh;
@@ -109,7 +129,13 @@ void minr_formula(S& s, std::size_t from, int p) {
 // extremes do not depend on the order they are taken in).
 template <class S>
 void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
+    if (from >= s.size()) return;
     const std::array<int, 3> days{q.range_days, q.near_days, q.far_days};
+    const std::size_t reach = longest_of(days);
+    BackColumn<float> rsis(from, s.size(), reach, [&](std::size_t j) { return s.val(j).rsi; });
+    for (std::size_t i = from; i < s.size(); ++i) rsis.push(s.val(i).rsi);
+    BackColumn<float> range_highs(from, s.size(), reach, [&](std::size_t j) { return s.val(j).range_high; });
+    BackColumn<float> range_lows(from, s.size(), reach, [&](std::size_t j) { return s.val(j).range_low; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         std::array<float*, 3> his{&v.range_high, &v.near_high, &v.far_high}, los{&v.range_low, &v.near_low, &v.far_low};
@@ -119,25 +145,29 @@ void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
             for (std::size_t b = a; b > 0 && counts[order[b]] < counts[order[b - 1]]; --b)
                 std::swap(order[b], order[b - 1]);
         float hi = v.rsi, lo = v.rsi;
+        const float* r = rsis.ptr(i);
         std::size_t step = 0;
         for (std::size_t k : order) {
             for (; step < counts[k]; ++step) {
-                const float r = s.val(i - step).rsi;
-                hi = std::max(hi, r);
-                lo = std::min(lo, r);
+                hi = std::max(hi, r[-static_cast<std::ptrdiff_t>(step)]);
+                lo = std::min(lo, r[-static_cast<std::ptrdiff_t>(step)]);
             }
             *his[k] = hi;
             *los[k] = lo;
         }
+        range_highs.push(v.range_high);
+        range_lows.push(v.range_low);
     }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         float a = v.range_high, b = v.range_low;
-        Window(i, q.near_days).each([&](std::size_t j) {
-            const auto& w = s.val(j);
-            a = std::min(a, w.range_high);
-            b = std::max(b, w.range_low);
-        });
+        const std::size_t count = Window(i, q.near_days).count;
+        const float* rh = range_highs.ptr(i);
+        const float* rl = range_lows.ptr(i);
+        for (std::size_t k = 0; k < count; ++k) {
+            a = std::min(a, rh[-static_cast<std::ptrdiff_t>(k)]);
+            b = std::max(b, rl[-static_cast<std::ptrdiff_t>(k)]);
+        }
         v.range_high_floor = a;
         v.range_low_ceiling = b;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -19,6 +20,10 @@ struct MFR_Fields {
 template <class S>
 void MFR_calc(S& s, std::size_t from, int n, int m) {
     const float third = 1.0f / 3.0f;
+    const std::size_t reach = longest_of(std::array<int, 2>{n, m});
+    BackColumn<float> pos(from, s.size(), reach, [&](std::size_t j) { return s.val(j).pos_flow; });
+    BackColumn<float> neg(from, s.size(), reach, [&](std::size_t j) { return s.val(j).neg_flow; });
+    BackColumn<float> mfis(from, s.size(), reach, [&](std::size_t j) { return s.val(j).mfi; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const auto& b = s.bar(i);
@@ -27,14 +32,23 @@ void MFR_calc(S& s, std::size_t from, int n, int m) {
         const float prev = i > 0 ? s.val(i - 1).money_flow : 0.0f;
         v.pos_flow = v.money_flow > prev ? v.money_flow : 0.0f;
         v.neg_flow = v.money_flow < prev ? v.money_flow : 0.0f;
-        float pos = 0, neg = 0;
-        Window(i, n).each([&](std::size_t j) {
-            pos += s.val(j).pos_flow;
-            neg += s.val(j).neg_flow;
-        });
-        const float total = pos + neg;
-        v.mfi = total == 0 ? 100.0f : pos / total * 100.0f;
-        v.signal_line = mean32(Window(i, m), [&](std::size_t j) { return s.val(j).mfi; });
+        pos.push(v.pos_flow);
+        neg.push(v.neg_flow);
+    }
+    const std::array<int, 1> flow_days{n}, signal_days{m};
+    const auto pos_sums = run_back_sums<float>(pos, from, s.size(), flow_days);
+    const auto neg_sums = run_back_sums<float>(neg, from, s.size(), flow_days);
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        const float total = pos_sums[i - from][0] + neg_sums[i - from][0];
+        v.mfi = total == 0 ? 100.0f : pos_sums[i - from][0] / total * 100.0f;
+        mfis.push(v.mfi);
+    }
+    const auto mfi_sums = run_back_sums<float>(mfis, from, s.size(), signal_days);
+    for (std::size_t i = from; i < s.size(); ++i) {
+        auto& v = s.val(i);
+        const std::size_t count = Window(i, m).count;
+        v.signal_line = count ? mfi_sums[i - from][0] / static_cast<float>(count) : 0.0f;
         v.mfi_days = n;
         v.signal_days = m;
     }
@@ -69,12 +83,18 @@ void eom_value(S& s, std::size_t i) {
 
 template <class S>
 void EOM_calc(S& s, std::size_t from, int n, int m) {
+    const std::array<int, 2> w{n, m};
+    BackColumn<float> eoms(from, s.size(), longest_of(w), [&](std::size_t j) { return s.val(j).eom; });
     for (std::size_t i = from; i < s.size(); ++i) {
         eom_value(s, i);
+        eoms.push(s.val(i).eom);
+    }
+    const auto sums = run_back_sums<float>(eoms, from, s.size(), w);
+    for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        auto eom = [&](std::size_t j) { return s.val(j).eom; };
-        v.avg1 = mean32(Window(i, n), eom);
-        v.avg2 = mean32(Window(i, m), eom);
+        const auto counts = window_counts(i, w);
+        v.avg1 = counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 0.0f;
+        v.avg2 = counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 0.0f;
         v.period1 = n;
         v.period2 = m;
     }
@@ -92,13 +112,20 @@ struct FI_Fields {
 
 template <class S>
 void FI_calc(S& s, std::size_t from, int n) {
+    const std::array<int, 1> w{n};
+    BackColumn<float> forces(from, s.size(), longest_of(w), [&](std::size_t j) { return s.val(j).force; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const auto& b = s.bar(i);
         const float close = f32(b.Close);
         v.force = close == 0 ? 0.0f : f32(b.tQ) * f32(b.Change) / close;
-        v.force_avg = mean32(Window(i, n), [&](std::size_t j) { return s.val(j).force; });
-        v.period = n;
+        forces.push(v.force);
+    }
+    const auto sums = run_back_sums<float>(forces, from, s.size(), w);
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const std::size_t count = Window(i, n).count;
+        s.val(i).force_avg = count ? sums[i - from][0] / static_cast<float>(count) : 0.0f;
+        s.val(i).period = n;
     }
 }
 inline Texts FI_texts(const FI_Fields& p, const FI_Fields& c) {
@@ -121,21 +148,28 @@ float tapi_of(const S& s, std::size_t i) {
 
 template <class S>
 void TAPI_calc(S& s, std::size_t from, int n1, int n2) {
+    const std::array<int, 2> w{n1, n2};
+    // The means take the bars that traded only: a bar without volume adds
+    // 0 to the sum (which leaves it as it is) and nothing to the count.
+    auto traded = [&](std::size_t j) { return f32(s.bar(j).tQ) != 0; };
+    const std::size_t reach = longest_of(w);
+    BackColumn<float> tapis(from, s.size(), reach, [&](std::size_t j) { return traded(j) ? s.val(j).tapi : 0.0f; });
+    BackColumn<int> counted(from, s.size(), reach, [&](std::size_t j) { return traded(j) ? 1 : 0; });
+    for (std::size_t i = from; i < s.size(); ++i) {
+        s.val(i).tapi = tapi_of(s, i);
+        tapis.push(traded(i) ? s.val(i).tapi : 0.0f);
+        counted.push(traded(i) ? 1 : 0);
+    }
+    const auto sums = run_back_sums<float>(tapis, from, s.size(), w);
+    const auto counts = run_back_sums<int>(counted, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.tapi = tapi_of(s, i);
-        auto mean = [&](int n) {
-            float sum = 0;
-            int count = 0;
-            Window(i, n).each([&](std::size_t j) {
-                if (f32(s.bar(j).tQ) == 0) return;
-                sum += s.val(j).tapi;
-                ++count;
-            });
-            return count == 0 ? 0.0f : sum / static_cast<float>(count);
+        auto mean = [&](std::size_t k) {
+            const int c = counts[i - from][k];
+            return c == 0 ? 0.0f : sums[i - from][k] / static_cast<float>(c);
         };
-        v.short_avg = mean(n1);
-        v.long_avg = mean(n2);
+        v.short_avg = mean(0);
+        v.long_avg = mean(1);
         v.short_period = n1;
         v.long_period = n2;
     }

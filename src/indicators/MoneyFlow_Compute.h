@@ -10,6 +10,7 @@
 #include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/MoneyFlow.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -20,7 +21,7 @@ struct MFR {
     struct Record : chart::IndicatorRecord<2>, MFR_Fields {
         std::string cross_signal;  // the index crossing its signal line
     };
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MFR";
     // The form's class name, as pages and layouts name it.
@@ -42,7 +43,7 @@ struct MFR {
             b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<MFR>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MFR_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MFR_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.mfi_days = r.periods[0];
@@ -57,7 +58,7 @@ struct EOM {
     static constexpr std::array<int, 2> fallback{9, 14};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, EOM_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "EOM";
     // The form's class name, as pages and layouts name it.
@@ -76,7 +77,7 @@ struct EOM {
         for (float* f : {&r.mid_move, &r.eom, &r.avg1, &r.avg2}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<EOM>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { EOM_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { EOM_calc(s, i, p[0], p[1]); });
     }
     // The EOM value comes from the bar and the one before: a cached record
     // is computed from the bars, so the newer bars' means see real values.
@@ -89,7 +90,7 @@ struct FI {
     static constexpr std::array<int, 1> fallback{13};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, FI_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "FI";
     // The form's class name, as pages and layouts name it.
@@ -103,7 +104,7 @@ struct FI {
         b.TransferFloat(r.force_avg);
     }
     static void formula(chart::FormulaPass<FI>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { FI_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { FI_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
@@ -117,7 +118,7 @@ struct TAPI {
     static constexpr std::array<int, 2> fallback{9, 14};
     static constexpr int start_index = 0;
     struct Record : chart::IndicatorRecord<2>, TAPI_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "TAPI";
     // The form's class name, as pages and layouts name it.
@@ -148,7 +149,7 @@ struct TAPI {
         b.TransferFloat(r.long_avg);
     }
     static void formula(chart::FormulaPass<TAPI>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { TAPI_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { TAPI_calc(s, i, p[0], p[1]); });
     }
     // The ratio is not in the section: it comes from the bar, so the newer
     // bars' means count it.

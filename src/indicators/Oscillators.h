@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -21,14 +22,21 @@ struct AcceleratorOSC_Fields {
 template <class S>
 void AcceleratorOSC_calc(S& s, std::size_t from, int n1, int n2) {
     auto median = [&](std::size_t j) { return (f32(s.bar(j).High) + f32(s.bar(j).Low)) * 0.5f; };
+    const std::array<int, 2> n{n1, n2};
+    const std::size_t reach = longest_of(n);
+    BackColumn<float> medians(from, s.size(), reach, median);
+    BackColumn<float> diffs(from, s.size(), reach, [&](std::size_t j) { return s.val(j).diff; });
+    for (std::size_t i = from; i < s.size(); ++i) medians.push(median(i));
+    const auto sums = run_back_sums<float>(medians, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
+        const auto counts = window_counts(i, n);
         // An empty window (period below 1) leaves a mean at 100.
-        v.ma1 = mean32(Window(i, n1), median, 100.0f);
-        v.ma2 = mean32(Window(i, n2), median, 100.0f);
+        v.ma1 = counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 100.0f;
+        v.ma2 = counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 100.0f;
         v.diff = v.ma1 - v.ma2;
-        v.diff_ma = mean32(
-                Window(i, n1), [&](std::size_t j) { return s.val(j).diff; }, 100.0f);
+        diffs.push(v.diff);
+        v.diff_ma = counts[0] ? diffs.sum_back(i, counts[0]) / static_cast<float>(counts[0]) : 100.0f;
         v.osc = v.diff - v.diff_ma;
         v.period1 = n1;
         v.period2 = n2;
@@ -52,32 +60,57 @@ struct MajorityOscillator_Fields {
     bool operator==(const MajorityOscillator_Fields&) const = default;
 };
 
+// The direction of a bar's change: 1 up, -1 down, 0 unchanged.
+inline int change_direction(const chart::Data_Base& b) {
+    const float ch = f32(b.Change);
+    return ch > 0 ? 1 : ch < 0 ? -1 : 0;
+}
+
 template <class S>
 void MajorityOscillator_calc(S& s, std::size_t from, int n1, int n2, int n3) {
+    const std::array<int, 3> n = {n1, n2, n3};
+    BackColumn<int> dir(from, s.size(), longest_of(n), [&](std::size_t j) { return change_direction(s.bar(j)); });
+    for (std::size_t i = from; i < s.size(); ++i) dir.push(change_direction(s.bar(i)));
+    // Integer sums: a window's weighted counts slide exactly. With weights
+    // 1 (the bar) to N (the oldest), moving one bar on adds every count of
+    // the window once and the new bar at weight 1, and drops the bar that
+    // leaves at weight N.
+    std::array<long long, 3> up_w{}, down_w{}, up_n{}, down_n{};
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        // The weighted sums of the shorter windows are the longer one's first
-        // terms; integer sums, so one walk serves all three.
-        const std::array<int, 3> n = {n1, n2, n3};
-        std::array<int, 3> up{}, down{};
-        int weight = 0, u = 0, d = 0;
-        nested_sums<int>(
-                i, n,
-                [&](std::size_t j) {
-                    ++weight;
-                    const float ch = f32(s.bar(j).Change);
-                    if (ch > 0) u += weight;
-                    if (ch < 0) d += weight;
-                    return 0;
-                },
-                [&](std::size_t k, int, std::size_t) {
-                    up[k] = u;
-                    down[k] = d;
-                });
+        const auto counts = window_counts(i, n);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto c = static_cast<long long>(counts[k]);
+            if (i == from || counts[k] == 0) {
+                up_w[k] = down_w[k] = up_n[k] = down_n[k] = 0;
+                for (long long t = 0; t < c; ++t) {
+                    const int d = dir.at(i - static_cast<std::size_t>(t));
+                    up_w[k] += d > 0 ? t + 1 : 0;
+                    down_w[k] += d < 0 ? t + 1 : 0;
+                    up_n[k] += d > 0;
+                    down_n[k] += d < 0;
+                }
+                continue;
+            }
+            // The window of the bar before held c or c - 1 bars (cut at the oldest).
+            const bool full = counts[k] == static_cast<std::size_t>(n[k]) && i >= static_cast<std::size_t>(n[k]);
+            if (full) {
+                const int out = dir.at(i - static_cast<std::size_t>(n[k]));
+                up_w[k] -= out > 0 ? c : 0;
+                down_w[k] -= out < 0 ? c : 0;
+                up_n[k] -= out > 0;
+                down_n[k] -= out < 0;
+            }
+            const int in = dir.at(i);
+            up_w[k] += up_n[k] + (in > 0);
+            down_w[k] += down_n[k] + (in < 0);
+            up_n[k] += in > 0;
+            down_n[k] += in < 0;
+        }
         float* out[3] = {&v.value1, &v.value2, &v.value3};
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < 3; ++k) {
             const float dv = f32((n[k] + 1.0) * (n[k] + 1.0) * 0.5);
-            *out[k] = static_cast<float>(up[k]) / dv * 100.0f - static_cast<float>(down[k]) / dv * 100.0f;
+            *out[k] = static_cast<float>(up_w[k]) / dv * 100.0f - static_cast<float>(down_w[k]) / dv * 100.0f;
         }
         v.period1 = n1;
         v.period2 = n2;
@@ -85,13 +118,37 @@ void MajorityOscillator_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     }
 }
 
-// Up bars in the window, in percent of the period (not of the bars present).
+// Up bars in the window, in percent of the period (not of the bars
+// present): the count slides along the bars, one in and one out.
+class UpShare {
+public:
+    float at(const BackColumn<int>& up, std::size_t i, int n) {
+        if (n < 1) return 0.0f;
+        const std::size_t count = Window(i, n).count;
+        if (i == last_ + 1 && last_ != kNone) {
+            count_ += up.at(i);
+            if (i >= static_cast<std::size_t>(n)) count_ -= up.at(i - static_cast<std::size_t>(n));
+        } else {
+            count_ = 0;
+            for (std::size_t k = 0; k < count; ++k) count_ += up.at(i - k);
+        }
+        last_ = i;
+        return static_cast<float>(count_) / static_cast<float>(n) * 100.0f;
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t last_ = kNone;
+    int count_ = 0;
+};
+
+// The up bars of a pass and of the older bars its windows reach.
 template <class S>
-float up_share(const S& s, std::size_t i, int n) {
-    if (n < 1) return 0.0f;
-    int count = 0;
-    Window(i, n).each([&](std::size_t j) { count += f32(s.bar(j).Change) > 0 ? 1 : 0; });
-    return static_cast<float>(count) / static_cast<float>(n) * 100.0f;
+BackColumn<int> up_bars(const S& s, std::size_t from, std::size_t reach) {
+    auto up = [&](std::size_t j) { return f32(s.bar(j).Change) > 0 ? 1 : 0; };
+    BackColumn<int> col(from, s.size(), reach, up);
+    for (std::size_t i = from; i < s.size(); ++i) col.push(up(i));
+    return col;
 }
 
 struct MajorityRule_Fields {
@@ -102,9 +159,11 @@ struct MajorityRule_Fields {
 
 template <class S>
 void MajorityRule_calc(S& s, std::size_t from, int n) {
+    const BackColumn<int> up = up_bars(s, from, longest_of(std::array<int, 1>{n}));
+    UpShare share;
     for (std::size_t i = from; i < s.size(); ++i) {
         s.val(i).period = n;
-        s.val(i).value = up_share(s, i, n);
+        s.val(i).value = share.at(up, i, n);
     }
 }
 // A sell as the share falls through 80, a buy as it rises through 20.
@@ -122,12 +181,14 @@ struct PSY_Fields {
 
 template <class S>
 void PSY_calc(S& s, std::size_t from, int n1, int n2) {
+    const BackColumn<int> up = up_bars(s, from, longest_of(std::array<int, 2>{n1, n2}));
+    UpShare share1, share2;
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         v.period1 = n1;
         v.period2 = n2;
-        v.value1 = up_share(s, i, n1);
-        v.value2 = up_share(s, i, n2);
+        v.value1 = share1.at(up, i, n1);
+        v.value2 = share2.at(up, i, n2);
     }
 }
 // The short line rising through 30 buys, falling through 70 sells; the
@@ -149,12 +210,18 @@ struct Qstick_Fields {
 
 template <class S>
 void Qstick_calc(S& s, std::size_t from, int n1, int n2) {
+    const std::array<int, 2> n{n1, n2};
+    BackColumn<float> bodies(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).body; });
+    for (std::size_t i = from; i < s.size(); ++i) {
+        s.val(i).body = f32(s.bar(i).Close) - f32(s.bar(i).Open);
+        bodies.push(s.val(i).body);
+    }
+    const auto sums = run_back_sums<float>(bodies, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.body = f32(s.bar(i).Close) - f32(s.bar(i).Open);
-        auto body = [&](std::size_t j) { return s.val(j).body; };
-        v.qstick1 = mean32(Window(i, n1), body) * 100.0f;
-        v.qstick2 = mean32(Window(i, n2), body) * 100.0f;
+        const auto counts = window_counts(i, n);
+        v.qstick1 = (counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 0.0f) * 100.0f;
+        v.qstick2 = (counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 0.0f) * 100.0f;
         v.period1 = n1;
         v.period2 = n2;
     }
@@ -187,20 +254,29 @@ void uo_terms(S& s, std::size_t i) {
 
 template <class S>
 void UltimateOscillator_calc(S& s, std::size_t from, int n) {
+    const std::array<int, 3> lengths = {n, 2 * n, 4 * n};
+    const std::size_t reach = longest_of(lengths);
+    BackColumn<float> bps(from, s.size(), reach, [&](std::size_t j) { return s.val(j).buying_pressure; });
+    BackColumn<float> trs(from, s.size(), reach, [&](std::size_t j) { return s.val(j).true_range; });
     for (std::size_t i = from; i < s.size(); ++i) {
         uo_terms(s, i);
+        bps.push(s.val(i).buying_pressure);
+        trs.push(s.val(i).true_range);
+    }
+    const auto bp_sums = run_back_sums<float>(bps, from, s.size(), lengths);
+    const auto tr_sums = run_back_sums<float>(trs, from, s.size(), lengths);
+    for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         float* bp[3] = {&v.bp_sum_n, &v.bp_sum_2n, &v.bp_sum_4n};
         float* tr[3] = {&v.tr_sum_n, &v.tr_sum_2n, &v.tr_sum_4n};
-        const std::array<int, 3> lengths = {n, 2 * n, 4 * n};
-        const auto bp_mean = nested_means32(i, lengths, [&](std::size_t j) { return s.val(j).buying_pressure; });
-        const auto tr_mean = nested_means32(i, lengths, [&](std::size_t j) { return s.val(j).true_range; });
+        const auto counts = window_counts(i, lengths);
         float ratio[3];
-        for (int w = 0; w < 3; ++w) {
-            const bool any = Window(i, lengths[w]).count > 0;
+        for (std::size_t w = 0; w < 3; ++w) {
+            const bool any = counts[w] > 0;
             const float len = static_cast<float>(lengths[w]);
-            *bp[w] = any ? len * bp_mean[w] : 0.0f;
-            *tr[w] = any ? len * tr_mean[w] : 0.0f;
+            const float count = static_cast<float>(counts[w]);
+            *bp[w] = any ? len * (bp_sums[i - from][w] / count) : 0.0f;
+            *tr[w] = any ? len * (tr_sums[i - from][w] / count) : 0.0f;
             ratio[w] = *tr[w] == 0 ? 100.0f : *bp[w] / *tr[w];
         }
         const float sum = 4.0f * ratio[0] + 2.0f * ratio[1] + ratio[2];

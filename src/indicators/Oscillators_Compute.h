@@ -11,6 +11,7 @@
 #include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Oscillators.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -19,7 +20,7 @@ struct AcceleratorOSC {
     static constexpr std::array<int, 2> fallback{5, 34};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, AcceleratorOSC_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "AcceleratorOSC";
     // The form's class name, as pages and layouts name it.
@@ -55,7 +56,7 @@ struct AcceleratorOSC {
         b.TransferInt(r.rising);
     }
     static void formula(chart::FormulaPass<AcceleratorOSC>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { AcceleratorOSC_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { AcceleratorOSC_calc(s, i, p[0], p[1]); });
     }
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];
@@ -70,7 +71,7 @@ struct MajorityOscillator {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, MajorityOscillator_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityOscillator";
     // The form's class name, as pages and layouts name it.
@@ -97,8 +98,8 @@ struct MajorityOscillator {
         for (float* f : {&r.value1, &r.value2, &r.value3}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<MajorityOscillator>& pass, Record& r) {
-        run_formula(pass, r,
-                    [](auto& s, std::size_t i, const auto& p) { MajorityOscillator_calc(s, i, p[0], p[1], p[2]); });
+        sweep_formula(pass, r,
+                      [](auto& s, std::size_t i, const auto& p) { MajorityOscillator_calc(s, i, p[0], p[1], p[2]); });
     }
 };
 
@@ -107,7 +108,7 @@ struct MajorityRule {
     static constexpr std::array<int, 1> fallback{20};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, MajorityRule_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityRule";
     // The form's class name, as pages and layouts name it.
@@ -124,7 +125,7 @@ struct MajorityRule {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<MajorityRule>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MajorityRule_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { MajorityRule_calc(s, i, p[0]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, MajorityRule_texts); }
 };
@@ -136,7 +137,7 @@ struct PSY {
     struct Record : chart::IndicatorRecord<2>, PSY_Fields {
         std::string cross_signal;  // the crossing of the two lines
     };
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PSY";
     // The form's class name, as pages and layouts name it.
@@ -156,7 +157,7 @@ struct PSY {
         b.TransferFloat(r.value2);
     }
     static void formula(chart::FormulaPass<PSY>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PSY_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PSY_calc(s, i, p[0], p[1]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, PSY_texts); }
 };
@@ -168,7 +169,7 @@ struct Qstick {
     struct Record : chart::IndicatorRecord<2>, Qstick_Fields {
         std::string cross_signal;  // the crossing of the two lines
     };
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "Qstick";
     // The form's class name, as pages and layouts name it.
@@ -183,7 +184,7 @@ struct Qstick {
         for (float* f : {&r.body, &r.qstick1, &r.qstick2}) b.TransferFloat(*f);
     }
     static void formula(chart::FormulaPass<Qstick>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { Qstick_calc(s, i, p[0], p[1]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { Qstick_calc(s, i, p[0], p[1]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, Qstick_texts); }
 };
@@ -193,7 +194,7 @@ struct UltimateOscillator {
     static constexpr std::array<int, 1> fallback{7};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, UltimateOscillator_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "UltimateOscillator";
     // The form's class name, as pages and layouts name it.
@@ -211,7 +212,9 @@ struct UltimateOscillator {
         b.TransferFloat(r.uo);
     }
     static void formula(chart::FormulaPass<UltimateOscillator>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { UltimateOscillator_calc(s, i, p[0]); });
+        // The longest window is four periods.
+        sweep_formula(
+                pass, r, [](auto& s, std::size_t i, const auto& p) { UltimateOscillator_calc(s, i, p[0]); }, 4);
     }
     // The section has no buying pressures and true ranges, which the newer
     // bars' windows need: such a record is computed from the bars.

@@ -4,6 +4,7 @@
 // terms sum to 0). The terms follow the bar, so a refreshed bar gets fresh
 // terms.
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
@@ -63,17 +64,24 @@ void pressure_terms(S& s, std::size_t i, PressureKind kind) {
 
 template <class S>
 void Pressure_calc(S& s, std::size_t from, PressureKind kind, int n1, int n2, int n3) {
-    for (std::size_t i = from; i < s.size(); ++i) pressure_terms(s, i, kind);
+    const std::array<int, 3> n = {n1, n2, n3};
+    const std::size_t reach = longest_of(n);
+    BackColumn<float> ups(from, s.size(), reach, [&](std::size_t j) { return s.val(j).up_term; });
+    BackColumn<float> downs(from, s.size(), reach, [&](std::size_t j) { return s.val(j).down_term; });
+    for (std::size_t i = from; i < s.size(); ++i) {
+        pressure_terms(s, i, kind);
+        ups.push(s.val(i).up_term);
+        downs.push(s.val(i).down_term);
+    }
+    const auto up_sums = run_back_sums<float>(ups, from, s.size(), n);
+    const auto down_sums = run_back_sums<float>(downs, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const std::array<int, 3> n = {n1, n2, n3};
         float* out[3] = {&v.value1, &v.value2, &v.value3};
-        nested_sums<TermSums>(
-                i, n,
-                [&](std::size_t j) {
-                    return TermSums{s.val(j).up_term, s.val(j).down_term};
-                },
-                [&](std::size_t k, TermSums sum, std::size_t) { *out[k] = sum.down == 0 ? 0.0f : sum.up / sum.down; });
+        for (std::size_t k = 0; k < 3; ++k) {
+            const float up = up_sums[i - from][k], down = down_sums[i - from][k];
+            *out[k] = down == 0 ? 0.0f : up / down;
+        }
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;

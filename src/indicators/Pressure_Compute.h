@@ -10,6 +10,7 @@
 #include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Pressure.h"
+#include "indicators/RecordSweep.h"
 
 namespace indicators {
 
@@ -26,7 +27,7 @@ struct PressureDef {
     static constexpr std::array<int, 3> fallback{13, 26, 40};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, Pressure_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = cache_tag;
     // The form's class name, as pages and layouts name it.
@@ -45,8 +46,8 @@ struct PressureDef {
     }
     // The terms follow the bar on every pass, a refreshed bar included.
     static void formula(chart::FormulaPass<PressureDef>& pass, Record& r) {
-        run_formula(pass, r,
-                    [](auto& s, std::size_t i, const auto& p) { Pressure_calc(s, i, Kind, p[0], p[1], p[2]); });
+        sweep_formula(pass, r,
+                      [](auto& s, std::size_t i, const auto& p) { Pressure_calc(s, i, Kind, p[0], p[1], p[2]); });
     }
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];

@@ -4,17 +4,31 @@
 #include <cmath>
 
 #include "indicators/BarSeries.h"
+#include "indicators/SlidingWindows.h"
 
 namespace indicators {
 
-// Double means of one quantity over three nested windows (see nested_sums).
-template <class Get>
-std::array<double, 3> nested_means64(std::size_t i, const std::array<int, 3>& periods, Get&& get) {
-    std::array<double, 3> means{};
-    nested_sums<double>(i, periods, get, [&](std::size_t k, double sum, std::size_t count) {
-        means[k] = count == 0 ? 0.0 : sum / static_cast<double>(count);
-    });
-    return means;
+// Double means of a column over three windows for the bars from `from` on
+// (see run_back_sums), each mean beside its bar.
+template <class Out>
+void means_of(const BackColumn<double>& col, std::size_t from, std::size_t size, const std::array<int, 3>& periods,
+              Out&& out) {
+    const auto sums = run_back_sums<double>(col, from, size, periods);
+    // Two of the divisions as one two-lane division (each lane divides as
+    // on its own).
+    typedef double Pair __attribute__((vector_size(16)));
+    for (std::size_t i = from; i < size; ++i) {
+        const auto counts = window_counts(i, periods);
+        const auto& sum = sums[i - from];
+        // A window without bars divides by 1 and takes 0 below.
+        const Pair num{sum[0], sum[1]};
+        const Pair den{counts[0] ? static_cast<double>(counts[0]) : 1.0,
+                       counts[1] ? static_cast<double>(counts[1]) : 1.0};
+        const Pair q = num / den;
+        std::array<double, 3> means{counts[0] ? q[0] : 0.0, counts[1] ? q[1] : 0.0,
+                                    counts[2] ? sum[2] / static_cast<double>(counts[2]) : 0.0};
+        out(i, means);
+    }
 }
 
 // VOL: the mean volume over three periods, in double precision.
@@ -26,16 +40,18 @@ struct VOL_Fields {
 
 template <class S>
 void VOL_calc(S& s, std::size_t from, int n1, int n2, int n3) {
-    for (std::size_t i = from; i < s.size(); ++i) {
+    const std::array<int, 3> n{n1, n2, n3};
+    BackColumn<double> volumes(from, s.size(), longest_of(n), [&](std::size_t j) { return s.bar(j).tQ; });
+    for (std::size_t i = from; i < s.size(); ++i) volumes.push(s.bar(i).tQ);
+    means_of(volumes, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
-        const auto avg = nested_means64(i, {n1, n2, n3}, [&](std::size_t j) { return s.bar(j).tQ; });
         v.avg1 = avg[0];
         v.avg2 = avg[1];
         v.avg3 = avg[2];
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
-    }
+    });
 }
 inline Texts VOL_texts(const VOL_Fields& p, const VOL_Fields& c) {
     if (p.avg1 < p.avg2 && c.avg1 > c.avg2) return {kBuy, {}};
@@ -54,20 +70,25 @@ struct OBV_Fields {
 
 template <class S>
 void OBV_calc(S& s, std::size_t from, int n1, int n2, int n3) {
+    const std::array<int, 3> n{n1, n2, n3};
+    BackColumn<double> obvs(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).obv; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const double prev = i > 0 ? s.val(i - 1).obv : 0.0;
+        const double prev = i > 0 ? obvs.at(i - 1) : 0.0;
         const float ch = f32(s.bar(i).Change);
         const double volume = s.bar(i).tQ;
         v.obv = ch > 0 ? prev + volume : ch < 0 ? prev - volume : prev;
-        const auto avg = nested_means64(i, {n1, n2, n3}, [&](std::size_t j) { return s.val(j).obv; });
+        obvs.push(v.obv);
+    }
+    means_of(obvs, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
+        auto& v = s.val(i);
         v.avg1 = f32(avg[0]);
         v.avg2 = f32(avg[1]);
         v.avg3 = f32(avg[2]);
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
-    }
+    });
 }
 inline Texts OBV_texts(const OBV_Fields& p, const OBV_Fields& c) {
     return {cross_text(p.avg1, c.avg1, p.avg2, c.avg2), {}};
@@ -92,17 +113,22 @@ double pvt_of(const S& s, std::size_t i, double prev_pvt) {
 
 template <class S>
 void PVT_calc(S& s, std::size_t from, int n1, int n2, int n3) {
+    const std::array<int, 3> n{n1, n2, n3};
+    BackColumn<double> pvts(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).pvt; });
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.pvt = pvt_of(s, i, i > 0 ? s.val(i - 1).pvt : 0.0);
-        const auto avg = nested_means64(i, {n1, n2, n3}, [&](std::size_t j) { return s.val(j).pvt; });
+        v.pvt = pvt_of(s, i, i > 0 ? pvts.at(i - 1) : 0.0);
+        pvts.push(v.pvt);
+    }
+    means_of(pvts, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
+        auto& v = s.val(i);
         v.avg1 = f32(avg[0]);
         v.avg2 = f32(avg[1]);
         v.avg3 = f32(avg[2]);
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
-    }
+    });
 }
 
 // VB: the trade value of up bars against down bars, unchanged bars counting
@@ -116,15 +142,30 @@ struct VB_Fields {
 
 template <class S>
 void VB_calc(S& s, std::size_t from, int n) {
+    const std::array<int, 1> w{n};
+    // Each bar's trade value in the column of its side, 0 in the others
+    // (adding 0 leaves a sum as it is).
+    auto side_value = [&](std::size_t j, int side) {
+        const auto& b = s.bar(j);
+        const float ch = f32(b.Change);
+        const int d = ch > 0 ? 1 : ch < 0 ? -1 : 0;
+        return d == side ? std::fabs(double(f32(b.Close)) * b.tQ) : 0.0;
+    };
+    const std::size_t reach = longest_of(w);
+    BackColumn<double> ups(from, s.size(), reach, [&](std::size_t j) { return side_value(j, 1); });
+    BackColumn<double> downs(from, s.size(), reach, [&](std::size_t j) { return side_value(j, -1); });
+    BackColumn<double> flats(from, s.size(), reach, [&](std::size_t j) { return side_value(j, 0); });
+    for (std::size_t i = from; i < s.size(); ++i) {
+        ups.push(side_value(i, 1));
+        downs.push(side_value(i, -1));
+        flats.push(side_value(i, 0));
+    }
+    const auto up_sums = run_back_sums<double>(ups, from, s.size(), w);
+    const auto down_sums = run_back_sums<double>(downs, from, s.size(), w);
+    const auto flat_sums = run_back_sums<double>(flats, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        double up = 0, down = 0, flat = 0;
-        Window(i, n).each([&](std::size_t j) {
-            const auto& b = s.bar(j);
-            const double a = std::fabs(double(f32(b.Close)) * b.tQ);
-            const float ch = f32(b.Change);
-            (ch > 0 ? up : ch < 0 ? down : flat) += a;
-        });
+        const double up = up_sums[i - from][0], down = down_sums[i - from][0], flat = flat_sums[i - from][0];
         const double num = flat * 0.5 + up, den = flat * 0.5 + down;
         v.up_sum = up;
         v.down_sum = down;
@@ -148,15 +189,25 @@ struct VR_Fields {
 
 template <class S>
 void VR_calc(S& s, std::size_t from, int n) {
+    const std::array<int, 1> w{n};
+    // Each bar's trade value in the column of its side, 0 in the other.
+    auto side_amount = [&](std::size_t j, bool up) {
+        const auto& b = s.bar(j);
+        const float amount = std::fabs(f32(b.tQ) * f32(b.Close));
+        const float ch = f32(b.Change);
+        return (up ? ch > 0 : ch < 0) ? amount : 0.0f;
+    };
+    const std::size_t reach = longest_of(w);
+    BackColumn<float> ups(from, s.size(), reach, [&](std::size_t j) { return side_amount(j, true); });
+    BackColumn<float> downs(from, s.size(), reach, [&](std::size_t j) { return side_amount(j, false); });
     for (std::size_t i = from; i < s.size(); ++i) {
-        float up = 0, down = 0;
-        Window(i, n).each([&](std::size_t j) {
-            const auto& b = s.bar(j);
-            const float amount = std::fabs(f32(b.tQ) * f32(b.Close));
-            const float ch = f32(b.Change);
-            if (ch > 0) up += amount;
-            if (ch < 0) down += amount;
-        });
+        ups.push(side_amount(i, true));
+        downs.push(side_amount(i, false));
+    }
+    const auto up_sums = run_back_sums<float>(ups, from, s.size(), w);
+    const auto down_sums = run_back_sums<float>(downs, from, s.size(), w);
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const float up = up_sums[i - from][0], down = down_sums[i - from][0];
         s.val(i).value = down == 0 ? 100.0f : up / down * 100.0f;
         s.val(i).period = n;
     }

@@ -11,6 +11,7 @@
 #include "chart/Subroutines.h"
 #include "indicators/BarSeries.h"
 #include "indicators/DialogRows_B.h"
+#include "indicators/RecordSweep.h"
 #include "indicators/VolumeLines.h"
 
 namespace indicators {
@@ -20,7 +21,7 @@ struct VOL {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, VOL_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: the volume as columns in the colour of the bar's change on
     // a scale from 0, its three means as lines; a foreign index shows none.
     static constexpr std::string_view tag = "VOL";
@@ -60,7 +61,7 @@ struct VOL {
         }
     }
     static void formula(chart::FormulaPass<VOL>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VOL_calc(s, i, p[0], p[1], p[2]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VOL_calc(s, i, p[0], p[1], p[2]); });
     }
     static bool from_cache(Record& r) {
         r.period1 = r.periods[0];
@@ -77,7 +78,7 @@ struct OBV {
     // Incremental like every line (it used to redo every record on a refresh).
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<3>, OBV_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "OBV";
     // The form's class name, as pages and layouts name it.
@@ -116,7 +117,7 @@ struct OBV {
     }
     static bool from_cache(Record&) { return false; }
     static void formula(chart::FormulaPass<OBV>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { OBV_calc(s, i, p[0], p[1], p[2]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { OBV_calc(s, i, p[0], p[1], p[2]); });
     }
     static void mark(const Record& p, Record& c) { mark_texts(p, c, OBV_texts); }
 };
@@ -126,7 +127,7 @@ struct PVT {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 0;
     struct Record : chart::IndicatorRecord<3>, PVT_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
     // The form's class name, as pages and layouts name it.
@@ -160,7 +161,7 @@ struct PVT {
     // record is computed from the bars.
     static bool from_cache(Record&) { return false; }
     static void formula(chart::FormulaPass<PVT>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PVT_calc(s, i, p[0], p[1], p[2]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { PVT_calc(s, i, p[0], p[1], p[2]); });
     }
 };
 
@@ -169,7 +170,7 @@ struct VB {
     static constexpr std::array<int, 1> fallback{14};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, VB_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VB";
     // The form's class name, as pages and layouts name it.
@@ -193,7 +194,7 @@ struct VB {
         b.TransferFloat(r.vb);
     }
     static void formula(chart::FormulaPass<VB>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VB_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VB_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
@@ -207,7 +208,7 @@ struct VR {
     static constexpr std::array<int, 1> fallback{6};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, VR_Fields {};
-    using State = SeriesState<Record>;
+    using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VR";
     // The form's class name, as pages and layouts name it.
@@ -226,7 +227,7 @@ struct VR {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<VR>& pass, Record& r) {
-        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VR_calc(s, i, p[0]); });
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VR_calc(s, i, p[0]); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];

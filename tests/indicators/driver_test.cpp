@@ -196,6 +196,64 @@ void check_cached(const std::string& name, Line line) {
     }
 }
 
+// A daily cache file with days missing between cached days (every third
+// day of a stretch, and the newest two), each cached day's values shifted
+// by `shift` before writing: the cached days keep the file's values and
+// the missing days (and the driver's start day) get what the bars give. A formula that computed a run
+// of days past a missing one would write over the cached days after it.
+template <class Def, class Line, class Shift>
+void check_cache_with_gaps(const std::string& name, Line line, Shift shift) {
+    SCOPED_TRACE(name);
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    auto missing = [](int key) { return key <= 2 || (key >= 30 && key <= 300 && key % 3 == 0); };
+    // The newest cached day is the driver's start record: computed too.
+    auto computed = [&](int key) { return key <= 3 || missing(key); };
+    chart::IndicatorCompute<Def> plain;
+    plain.SetCacheEnabled(false);
+    plain.SetSource("9901", &bars, 0);
+    plain.SetRange(0, 1);
+    plain.ComputeDefault();
+    std::string text;
+    chart::SK_Buf_Base buf;
+    for (auto it = plain.GetResultMap()->begin(); it != plain.GetResultMap()->end(); ++it) {
+        if (missing(it.key())) continue;
+        auto r = it.record();
+        shift(r);
+        buf.SetWriteMode(true);
+        Def::transfer_fields(buf, r);
+        text += r.bar->Date + "<" + std::string(Def::cache_tag) + ">" + buf.Text() + "</" +
+                std::string(Def::cache_tag) + ">\r\n";
+    }
+    ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/9901.dly"), text));
+    chart::IndicatorCompute<Def> cached;
+    cached.SetSource("9901", &bars, 0);
+    cached.SetRange(0, 1);
+    cached.ComputeDefault();
+    ASSERT_TRUE(cached.cache_hit());
+    const auto& got = *cached.GetResultMap();
+    int reported = 0;
+    for (auto it = plain.GetResultMap()->begin(); it != plain.GetResultMap()->end() && reported < 5; ++it) {
+        const auto* r = got.find(it.key());
+        ASSERT_NE(r, nullptr) << "key " << it.key();
+        const double want = line(it.record()), have = line(*r);
+        const bool near = std::fabs(have - want) <= 1e-3 * std::max(1.0, std::fabs(want));
+        if (computed(it.key()) != near) {
+            ADD_FAILURE() << "key " << it.key() << (computed(it.key()) ? " (computed): " : " (cached): ") << have
+                          << ", from the bars " << want;
+            ++reported;
+        }
+    }
+}
+
+TEST(Driver, CachedDaysBetweenMissingDaysKeepTheFilesValues) {
+    check_cache_with_gaps<BIAS>(
+            "BIAS", [](const BIAS_Base& r) { return r.ma2; }, [](BIAS_Base& r) { r.ma2 += 5; });
+    check_cache_with_gaps<VOL>(
+            "VOL", [](const VOL_Base& r) { return r.avg1; }, [](VOL_Base& r) { r.avg1 += 1000; });
+    check_cache_with_gaps<PSY>(
+            "PSY", [](const PSY_Base& r) { return r.value1; }, [](PSY_Base& r) { r.value1 += 7; });
+}
+
 TEST(Driver, ACachedStockShowsWhatItsBarsGive) {
     check_cached<BIAS>("BIAS", [](const BIAS_Base& r) { return r.bias2; });
     check_cached<CCI>("CCI", [](const CCI_Base& r) { return r.cci1; });
