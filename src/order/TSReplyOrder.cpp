@@ -82,6 +82,19 @@ const ColumnSpec kColumns[] = {
 // spend the time saved on more passes.
 unsigned pause_after(unsigned elapsed_ms) { return std::clamp(4 * elapsed_ms, 50u, 1000u); }
 
+// One update of the grid over a refill, its sort, pruning and sizing: the
+// rows on screen that come out as they were are not repainted.
+class GridUpdate {
+public:
+    explicit GridUpdate(TAdvStringGrid* grid) : grid_(grid) { grid_->BeginUpdate(); }
+    ~GridUpdate() { grid_->EndUpdate(); }
+    GridUpdate(const GridUpdate&) = delete;
+    GridUpdate& operator=(const GridUpdate&) = delete;
+
+private:
+    TAdvStringGrid* grid_;
+};
+
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool setting_yes(const char* key) { return MyGVar::instance()->get(key) == "Y"; }
 
@@ -291,14 +304,8 @@ void OrderReplyCore::empty_filter_step(const char* prefix) {
 void OrderReplyCore::filter_data() {
     if (!form.grid_col) return;
     ++refill_count;
-    // One update over the refill, its sort, pruning and sizing: the rows
-    // on screen that come out as they were are not repainted.
     TAdvStringGrid* grid = form.gidData;
-    grid->BeginUpdate();
-    struct EndUpdate {
-        TAdvStringGrid* g;
-        ~EndUpdate() { g->EndUpdate(); }
-    } end_update{grid};
+    const GridUpdate update(grid);
     if (rst) {
         empty_filter_step((FormatDateTime("hh:nn:ss", Now()) + " " + local_time_ms()).c_str());
         if (!form.reg_filter.empty()) fill_rst();
@@ -333,11 +340,7 @@ void OrderReplyCore::refill_after_replies() {
     }
     ++refill_count;
     TAdvStringGrid* grid = form.gidData;
-    grid->BeginUpdate();
-    struct EndUpdate {
-        TAdvStringGrid* g;
-        ~EndUpdate() { g->EndUpdate(); }
-    } end_update{grid};
+    const GridUpdate update(grid);
     empty_filter_step((FormatDateTime("hh:nn:ss", Now()) + " " + local_time_ms()).c_str());
     if (fill_rst_changes())
         ++partial_refill_count;
