@@ -152,7 +152,8 @@ struct ElderRay {
         b.TransferFloat(r.value);
     }
     static void formula(chart::FormulaPass<ElderRay>& pass, Record& r) {
-        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ElderRay_calc(s, i, p[0], Bull); });
+        // A record at a time: its one smoothing step costs less than a sweep's set-up.
+        run_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { ElderRay_calc(s, i, p[0], Bull); });
     }
     static bool from_cache(Record& r) {
         r.period = r.periods[0];
