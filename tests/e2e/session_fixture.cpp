@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "chart/TfrmMultiSk.h"
 #include "chart/TfrmSuperSk.h"
+#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "forms/BGrid.h"
@@ -42,6 +43,9 @@ void write_text(const std::string& relative, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The broker's clock for the whole session, an evening hour of today.
+constexpr const char* kBrokerClock = "20:00:00";
+
 }  // namespace
 
 bool Broker::start() {
@@ -55,7 +59,7 @@ bool Broker::start() {
     fs::create_directories(no_updates);
     testsupport::PageSpec update_list;
     update_list.handler = "update:info";
-    update_list.args_json = R"({"folder": ")" + no_updates + R"(", "clock": "20:00:00"})";
+    update_list.args_json = R"({"folder": ")" + no_updates + R"(", "clock": ")" + std::string(kBrokerClock) + R"("})";
     web.set_page("POST", "/VozOzar/Logon/UpdateInfo.aspx", update_list);
     // The demo's market day (as scripts/start_peers.sh writes it), its
     // history the whole session so that the fixed evening hour follows it;
@@ -123,6 +127,10 @@ void Broker::write_settings() const {
 
 Terminal::Terminal() {
     main_ = app::start_terminal("VANTORIA");
+    // The broker's hour holds from the start: the main window's timer ticks
+    // between the login and the update list too, and the machine's clock
+    // there could fall in the reply-stop hour and end the day's reply link.
+    MyDiffDT::instance()->set_server_time(Date() + StrToTime(kBrokerClock));
     // The program ends its process here; the test only notes the code.
     main_->end_process = [this](int code) { exit_code_ = code; };
 }
