@@ -135,11 +135,15 @@ private:
     }
     // The kept copy of a text (nullptr for an empty one): the two signals
     // without a look-up, any other text from a table that only grows.
-    static const std::string* keep(std::string_view v) {
+    // Inlined into every marking step: the usual texts come by one of the
+    // two shared addresses and need no compare.
+    [[gnu::always_inline]] static const std::string* keep(std::string_view v) {
         if (v.empty()) return nullptr;
-        // The shared texts of cross_signal come by reference: no compare.
-        if (v.data() == detail::buy_signal_text.data()) return &detail::buy_signal_text;
-        if (v.data() == detail::sell_signal_text.data()) return &detail::sell_signal_text;
+        if (v.data() == detail::buy_signal_text.data() || v.data() == kBuySignal) return &detail::buy_signal_text;
+        if (v.data() == detail::sell_signal_text.data() || v.data() == kSellSignal) return &detail::sell_signal_text;
+        return keep_by_value(v);
+    }
+    [[gnu::noinline]] static const std::string* keep_by_value(std::string_view v) {
         if (v == detail::buy_signal_text) return &detail::buy_signal_text;
         if (v == detail::sell_signal_text) return &detail::sell_signal_text;
         return keep_other(v);

@@ -17,11 +17,11 @@
 
 namespace indicators {
 
-// The signal text of a record (a view of a constant: assigning it builds
-// no temporary text on each record).
+// The signal text of a record: a view of the driver's one shared copy of
+// each text, which a record keeps without comparing or building a text.
 inline std::string_view signal_text(Signal s) {
-    return s == Signal::buy    ? std::string_view(chart::kBuySignal)
-           : s == Signal::sell ? std::string_view(chart::kSellSignal)
+    return s == Signal::buy    ? std::string_view(chart::detail::buy_signal_text)
+           : s == Signal::sell ? std::string_view(chart::detail::sell_signal_text)
                                : std::string_view();
 }
 
@@ -32,11 +32,13 @@ public:
     // series; valid[i] is non-zero when record i held values before the pass.
     // lookback: how many keys older than the first record of the pass the
     // formula reads (the arrays start there); below 0 for all of them.
-    template <class Record, class Compute>
+    // lookback() is asked once, at the first record of the pass.
+    template <class Record, class Compute, class Lookback>
     const V& values_for(const chart::ResultMap<Record>& records, const Record& r, Compute&& compute,
-                        int lookback = -1) {
+                        Lookback&& lookback) {
         if (!ready_) {
-            gather(records, lookback < 0 ? records.end() : records.lower_bound(r.key + lookback));
+            const int keys = lookback();
+            gather(records, keys < 0 ? records.end() : records.lower_bound(r.key + keys));
             compute(BarSeries{bars_, keys_}, std::span<V>(values_), index_of(r.key),
                     std::span<const unsigned char>(valid_));
             ready_ = true;
@@ -101,8 +103,12 @@ namespace indicators {
 // formula reads, below 0 for all (a refresh then gathers only those).
 template <class V, class Def, class Record, class Compute>
 void array_formula(chart::FormulaPass<Def>& pass, Record& r, Compute&& compute) {
-    int lookback = -1;
-    if constexpr (requires { Def::lookback(pass, r); }) lookback = Def::lookback(pass, r);
+    const auto lookback = [&] {
+        if constexpr (requires { Def::lookback(pass, r); })
+            return Def::lookback(pass, r);
+        else
+            return -1;
+    };
     static_cast<V&>(r) = pass.state().array.values_for(pass.records(), r, compute, lookback);
 }
 

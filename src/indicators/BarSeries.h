@@ -25,6 +25,7 @@
 
 #include "chart/Bars.h"
 #include "chart/IndicatorCompute.h"
+#include "chart/Subroutines.h"
 
 namespace indicators {
 
@@ -41,6 +42,8 @@ inline int crossing(double a1, double a2, double b1, double b2) {
     if (a1 > b1 && a2 < b2) return -1;
     return 0;
 }
+// A crossing turned into its signal: upward buys, downward sells.
+inline Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
 
 struct BarSeries {
     std::span<const chart::Data_Base* const> bars;  // oldest first
@@ -233,8 +236,9 @@ void lows_of(const BarSeries& s, std::span<float> out, std::size_t first = 0);
 // ArraySeries is the plain one; the compute driver offers a view over its
 // result records.
 
-inline constexpr std::string_view kBuy = "買進";
-inline constexpr std::string_view kSell = "賣出";
+// The driver's own signal constants: a record keeps them by their address.
+inline constexpr std::string_view kBuy = chart::kBuySignal;
+inline constexpr std::string_view kSell = chart::kSellSignal;
 
 // The texts a signal rule gives one bar: the signal that the signal map
 // collects and, where the indicator has one, its second (crossing) text.

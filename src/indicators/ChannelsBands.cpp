@@ -73,11 +73,6 @@ void alligator_formula(const BarSeries& s, std::span<const int, 3> periods, std:
     }
 }
 
-Signal alligator_signal(const AlligatorValues& prev, const AlligatorValues& cur) {
-    const int c = crossing(prev.average[0], cur.average[0], prev.average[1], cur.average[1]);
-    return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none;
-}
-
 namespace {
 
 // The squared deviations from the bar's mean over its window, summed newest

@@ -31,7 +31,10 @@ inline constexpr std::array<int, 3> alligator_shifts{8, 5, 3};
 void alligator_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<AlligatorValues> out,
                        std::size_t from);
 // The jaw average crossing the teeth average.
-Signal alligator_signal(const AlligatorValues& prev, const AlligatorValues& cur);
+inline Signal alligator_signal(const AlligatorValues& prev, const AlligatorValues& cur) {
+    const int c = crossing(prev.average[0], cur.average[0], prev.average[1], cur.average[1]);
+    return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none;
+}
 
 struct BolValues {
     float mean = 0, last_sq_dev = 0, std_dev = 0, up2 = 0, dn2 = 0, up1 = 0, dn1 = 0;

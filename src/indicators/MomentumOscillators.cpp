@@ -8,8 +8,6 @@ namespace indicators {
 
 namespace {
 
-Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
-
 // The MACD rule of one average at bar i over values get(j, false): the
 // exponential step from the average of the bar before, get(p, true), once
 // the bar has n older bars; the window mean before.
@@ -61,12 +59,6 @@ void macd_formula(const BarSeries& s, int short_period, int long_period, int sig
         out[i].macd = last_macd;
         out[i].macd_bar = f32(out[i].dif - last_macd);
     }
-}
-
-Signal macd_signal(const MacdValues& prev, const MacdValues& cur) {
-    Signal sig = from_crossing(crossing(prev.dif, cur.dif, prev.macd, cur.macd));
-    if (int zero = crossing(prev.dif, cur.dif, 0, 0)) sig = from_crossing(zero);
-    return sig;
 }
 
 namespace {
@@ -148,10 +140,6 @@ void price_oscillator_formula(const BarSeries& s, int short_period, int long_per
         PriceOscillatorValues& v = out[i];
         v.oscillator = v.ma_long != 0 ? f32((static_cast<double>(v.ma_short) - v.ma_long) / v.ma_long * 100) : 0.0f;
     }
-}
-
-Signal price_oscillator_signal(const PriceOscillatorValues& prev, const PriceOscillatorValues& cur) {
-    return from_crossing(crossing(prev.ma_short, cur.ma_short, prev.ma_long, cur.ma_long));
 }
 
 }  // namespace indicators

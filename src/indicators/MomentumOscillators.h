@@ -19,7 +19,11 @@ float macd_demand(const chart::Data_Base& bar);
 void macd_formula(const BarSeries& s, int short_period, int long_period, int signal_period, std::span<MacdValues> out,
                   std::size_t from);
 // DIF crossing MACD, then DIF crossing zero (which wins).
-Signal macd_signal(const MacdValues& prev, const MacdValues& cur);
+inline Signal macd_signal(const MacdValues& prev, const MacdValues& cur) {
+    Signal sig = from_crossing(crossing(prev.dif, cur.dif, prev.macd, cur.macd));
+    if (int zero = crossing(prev.dif, cur.dif, 0, 0)) sig = from_crossing(zero);
+    return sig;
+}
 
 // MTM, OSC and ROC: one value per period against the close n bars back.
 struct ThreeLines {
@@ -57,6 +61,8 @@ struct PriceOscillatorValues {
 void price_oscillator_formula(const BarSeries& s, int short_period, int long_period,
                               std::span<PriceOscillatorValues> out, std::size_t from);
 // The short mean crossing the long mean.
-Signal price_oscillator_signal(const PriceOscillatorValues& prev, const PriceOscillatorValues& cur);
+inline Signal price_oscillator_signal(const PriceOscillatorValues& prev, const PriceOscillatorValues& cur) {
+    return from_crossing(crossing(prev.ma_short, cur.ma_short, prev.ma_long, cur.ma_long));
+}
 
 }  // namespace indicators

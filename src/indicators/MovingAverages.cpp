@@ -10,12 +10,6 @@ namespace indicators {
 
 namespace {
 
-Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
-
-}  // namespace
-
-namespace {
-
 // Six averages of the close, each from a sliding sum.
 template <bool Weighted>
 void average_lines(const BarSeries& s, std::span<const int, 6> periods, std::span<AverageLines> out, std::size_t from) {
@@ -43,10 +37,6 @@ void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<
     average_lines<true>(s, periods, out, from);
 }
 
-Signal average_lines_signal(const AverageLines& prev, const AverageLines& cur) {
-    return from_crossing(crossing(prev.at(0), cur.at(0), prev.at(1), cur.at(1)));
-}
-
 float typical_price(const chart::Data_Base& bar) {
     return f32((static_cast<double>(f32(bar.High)) + f32(bar.Low) + f32(bar.Close)) * (1.0 / 3.0));
 }
@@ -66,10 +56,6 @@ void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, 
         window_sums(s, typical, periods[a], SumOrder::newest_first, from, sums, counts);
         for (std::size_t i = from; i < size; ++i) out[i].at(a) = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
     }
-}
-
-Signal typical_price_signal(const TypicalPriceValues& prev, const TypicalPriceValues& cur) {
-    return from_crossing(crossing(prev.at(0), cur.at(0), prev.at(1), cur.at(1)));
 }
 
 void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t from) {
@@ -93,10 +79,6 @@ void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t f
     }
 }
 
-Signal m3avg_signal(const M3avgValues& prev, const M3avgValues& cur) {
-    return from_crossing(crossing(prev.diff, cur.diff, 0, 0));
-}
-
 void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;
@@ -111,17 +93,6 @@ void mae_formula(const BarSeries& s, int days, int spread, std::span<MaeValues> 
         v.upper = f32(v.middle + amount);
         v.lower = f32(v.middle - amount);
     }
-}
-
-Signal band_signal(float prev_close, float prev_upper, float prev_lower, float close, float upper, float lower) {
-    Signal sig = Signal::none;
-    if (crossing(prev_close, close, prev_upper, upper) < 0) sig = Signal::sell;
-    if (crossing(prev_close, close, prev_lower, lower) > 0) sig = Signal::buy;
-    return sig;
-}
-
-Signal mae_signal(float prev_close, const MaeValues& prev, float close, const MaeValues& cur) {
-    return band_signal(prev_close, prev.upper, prev.lower, close, cur.upper, cur.lower);
 }
 
 }  // namespace indicators

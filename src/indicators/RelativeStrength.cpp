@@ -8,7 +8,6 @@ namespace indicators {
 
 namespace {
 
-Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
 float gain_of(float change) { return change > 0 ? change : 0.0f; }
 float loss_of(float change) { return change < 0 ? -change : 0.0f; }
 
@@ -66,17 +65,6 @@ void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std
     for (std::size_t i = from; i < size; ++i) out[i].signal_value = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
 }
 
-Signal rsi_signal(const RsiValues& prev, const RsiValues& cur) {
-    Signal sig = Signal::none;
-    if (crossing(prev.rsi, cur.rsi, 30, 30) > 0) sig = Signal::buy;
-    if (crossing(prev.rsi, cur.rsi, 70, 70) < 0) sig = Signal::sell;
-    return sig;
-}
-
-Signal rsi_line_signal(const RsiValues& prev, const RsiValues& cur) {
-    return from_crossing(crossing(prev.rsi, cur.rsi, prev.signal_value, cur.signal_value));
-}
-
 void rmi_formula(const BarSeries& s, int n, std::span<RmiValues> out, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i) {
         RmiValues& v = out[i];
@@ -102,13 +90,6 @@ void rmi_formula(const BarSeries& s, int n, std::span<RmiValues> out, std::size_
     }
 }
 
-Signal rmi_signal(const RmiValues& prev, const RmiValues& cur) {
-    Signal sig = Signal::none;
-    if (crossing(prev.rmi, cur.rmi, 50, 50) > 0) sig = Signal::buy;
-    if (crossing(prev.rmi, cur.rmi, 50, 50) < 0) sig = Signal::sell;
-    return sig;
-}
-
 void cmo_formula(const BarSeries& s, int n, std::span<CmoValues> out, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i) {
         float up = 0, down = 0;
@@ -123,13 +104,6 @@ void cmo_formula(const BarSeries& s, int n, std::span<CmoValues> out, std::size_
         const float total = f32(up + down), difference = f32(up - down);
         out[i].cmo = total != 0 ? f32(static_cast<double>(difference) / total * 100) : 100.0f;
     }
-}
-
-Signal cmo_signal(const CmoValues& prev, const CmoValues& cur) {
-    Signal sig = Signal::none;
-    if (crossing(prev.cmo, cur.cmo, 50, 50) > 0) sig = Signal::buy;
-    if (crossing(prev.cmo, cur.cmo, -50, -50) < 0) sig = Signal::sell;
-    return sig;
 }
 
 }  // namespace indicators

@@ -15,9 +15,16 @@ struct RsiValues {
 // signal line is the mean RSI of the b-bar window.
 void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std::size_t from);
 // The RSI rising through 30 buys, falling through 70 sells.
-Signal rsi_signal(const RsiValues& prev, const RsiValues& cur);
+inline Signal rsi_signal(const RsiValues& prev, const RsiValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.rsi, cur.rsi, 30, 30) > 0) sig = Signal::buy;
+    if (crossing(prev.rsi, cur.rsi, 70, 70) < 0) sig = Signal::sell;
+    return sig;
+}
 // The RSI crossing its signal line: the record's second text.
-Signal rsi_line_signal(const RsiValues& prev, const RsiValues& cur);
+inline Signal rsi_line_signal(const RsiValues& prev, const RsiValues& cur) {
+    return from_crossing(crossing(prev.rsi, cur.rsi, prev.signal_value, cur.signal_value));
+}
 
 struct RmiValues {
     float up_move = 0, down_move = 0, up_sum = 0, down_sum = 0, rmi = 0;
@@ -25,13 +32,23 @@ struct RmiValues {
 // Moves of the close against the close n bars back, summed over the window.
 void rmi_formula(const BarSeries& s, int n, std::span<RmiValues> out, std::size_t from);
 // Rising through 50 buys, falling through it sells.
-Signal rmi_signal(const RmiValues& prev, const RmiValues& cur);
+inline Signal rmi_signal(const RmiValues& prev, const RmiValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.rmi, cur.rmi, 50, 50) > 0) sig = Signal::buy;
+    if (crossing(prev.rmi, cur.rmi, 50, 50) < 0) sig = Signal::sell;
+    return sig;
+}
 
 struct CmoValues {
     float value1 = 0, value2 = 0, cmo = 0;  // the first two only travel in the daily cache
 };
 void cmo_formula(const BarSeries& s, int n, std::span<CmoValues> out, std::size_t from);
 // Rising through 50 buys, falling through -50 sells.
-Signal cmo_signal(const CmoValues& prev, const CmoValues& cur);
+inline Signal cmo_signal(const CmoValues& prev, const CmoValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.cmo, cur.cmo, 50, 50) > 0) sig = Signal::buy;
+    if (crossing(prev.cmo, cur.cmo, -50, -50) < 0) sig = Signal::sell;
+    return sig;
+}
 
 }  // namespace indicators

@@ -9,8 +9,6 @@ namespace indicators {
 
 namespace {
 
-Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
-
 void window_extremes(const BarSeries& s, std::size_t i, int n, float& hh, float& ll) {
     for (std::size_t j = s.window_begin(i, n); j <= i; ++j) {
         hh = std::max(hh, s.high(j));
@@ -57,10 +55,6 @@ void kd_formula(const BarSeries& s, int n, std::span<KdValues> out, std::size_t 
     }
 }
 
-Signal kd_signal(const KdValues& prev, const KdValues& cur) {
-    return from_crossing(crossing(prev.K, cur.K, prev.D, cur.D));
-}
-
 void quick_kd_formula(const BarSeries& s, int n, std::span<QuickKdValues> out, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i) {
         QuickKdValues& v = out[i];
@@ -78,10 +72,6 @@ void quick_kd_formula(const BarSeries& s, int n, std::span<QuickKdValues> out, s
     }
 }
 
-Signal quick_kd_signal(const QuickKdValues& prev, const QuickKdValues& cur) {
-    return from_crossing(crossing(prev.K, cur.K, prev.D, cur.D));
-}
-
 void wms_formula(const BarSeries& s, int n, std::span<WmsValues> out, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i) {
         const float c = s.close(i);
@@ -89,13 +79,6 @@ void wms_formula(const BarSeries& s, int n, std::span<WmsValues> out, std::size_
         window_extremes(s, i, n, hh, ll);
         out[i].wms = hh - ll != 0 ? f32(static_cast<double>(f32(hh - c)) / f32(hh - ll) * 100) : 0.0f;
     }
-}
-
-Signal wms_signal(const WmsValues& prev, const WmsValues& cur) {
-    Signal sig = Signal::none;
-    if (crossing(prev.wms, cur.wms, 20, 20) > 0) sig = Signal::sell;
-    if (crossing(prev.wms, cur.wms, 80, 80) < 0) sig = Signal::buy;
-    return sig;
 }
 
 namespace {
@@ -141,17 +124,6 @@ void stoch_rsi_formula(const BarSeries& s, int stoch_period, int rsi_period, std
         }
         v.stoch_rsi = highest == lowest ? 100.0f : f32((static_cast<double>(rsi) - lowest) / (highest - lowest) * 100);
     }
-}
-
-Signal stoch_rsi_signal(const StochRsiValues& prev, const StochRsiValues& cur) {
-    Signal sig = Signal::none;
-    if (crossing(prev.rsi, cur.rsi, 30, 30) > 0) sig = Signal::buy;
-    if (crossing(prev.rsi, cur.rsi, 70, 70) < 0) sig = Signal::sell;
-    return sig;
-}
-
-Signal stoch_rsi_line_signal(const StochRsiValues& prev, const StochRsiValues& cur) {
-    return from_crossing(crossing(prev.rsi, cur.rsi, prev.stoch_rsi, cur.stoch_rsi));
 }
 
 }  // namespace indicators

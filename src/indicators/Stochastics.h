@@ -14,7 +14,9 @@ struct KdValues {
 // starts from 50. A flat window gives RSV 0. J = 3D - 2K.
 void kd_formula(const BarSeries& s, int n, std::span<KdValues> out, std::size_t from);
 // K crossing D.
-Signal kd_signal(const KdValues& prev, const KdValues& cur);
+inline Signal kd_signal(const KdValues& prev, const KdValues& cur) {
+    return from_crossing(crossing(prev.K, cur.K, prev.D, cur.D));
+}
 
 struct QuickKdValues {
     float K = 0, D = 0, J = 0;
@@ -22,7 +24,9 @@ struct QuickKdValues {
 // K is the raw stochastic (50 on a flat window), D smooths it; the oldest
 // bar is 50 throughout.
 void quick_kd_formula(const BarSeries& s, int n, std::span<QuickKdValues> out, std::size_t from);
-Signal quick_kd_signal(const QuickKdValues& prev, const QuickKdValues& cur);
+inline Signal quick_kd_signal(const QuickKdValues& prev, const QuickKdValues& cur) {
+    return from_crossing(crossing(prev.K, cur.K, prev.D, cur.D));
+}
 
 struct WmsValues {
     float wms = 0;
@@ -30,7 +34,12 @@ struct WmsValues {
 // (highest - close) / (highest - lowest) x 100 over the window; 0 when flat.
 void wms_formula(const BarSeries& s, int n, std::span<WmsValues> out, std::size_t from);
 // Rising through 20 sells, falling through 80 buys (the chart draws 100 - wms).
-Signal wms_signal(const WmsValues& prev, const WmsValues& cur);
+inline Signal wms_signal(const WmsValues& prev, const WmsValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.wms, cur.wms, 20, 20) > 0) sig = Signal::sell;
+    if (crossing(prev.wms, cur.wms, 80, 80) < 0) sig = Signal::buy;
+    return sig;
+}
 
 struct StochRsiValues {
     float avg_gain = 0, avg_loss = 0, stoch_rsi = 0, rsi = 0;
@@ -41,8 +50,15 @@ struct StochRsiValues {
 void stoch_rsi_formula(const BarSeries& s, int stoch_period, int rsi_period, std::span<StochRsiValues> out,
                        std::size_t from);
 // The RSI rising through 30 buys, falling through 70 sells.
-Signal stoch_rsi_signal(const StochRsiValues& prev, const StochRsiValues& cur);
+inline Signal stoch_rsi_signal(const StochRsiValues& prev, const StochRsiValues& cur) {
+    Signal sig = Signal::none;
+    if (crossing(prev.rsi, cur.rsi, 30, 30) > 0) sig = Signal::buy;
+    if (crossing(prev.rsi, cur.rsi, 70, 70) < 0) sig = Signal::sell;
+    return sig;
+}
 // The RSI crossing the stochastic RSI: the record's second text.
-Signal stoch_rsi_line_signal(const StochRsiValues& prev, const StochRsiValues& cur);
+inline Signal stoch_rsi_line_signal(const StochRsiValues& prev, const StochRsiValues& cur) {
+    return from_crossing(crossing(prev.rsi, cur.rsi, prev.stoch_rsi, cur.stoch_rsi));
+}
 
 }  // namespace indicators
