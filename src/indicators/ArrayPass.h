@@ -7,6 +7,7 @@
 // one are read as they stand (computed earlier or read from the daily
 // cache), so a refresh of the newest bars gives what a rebuild gives.
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "chart/IndicatorCompute.h"
 #include "indicators/BarSeries.h"
+#include "indicators/Scratch.h"
 
 namespace indicators {
 
@@ -39,11 +41,12 @@ public:
         if (!ready_) {
             const int keys = lookback();
             gather(records, keys < 0 ? records.end() : records.lower_bound(r.key + keys));
-            compute(BarSeries{bars_, keys_}, std::span<V>(values_), index_of(r.key),
-                    std::span<const unsigned char>(valid_));
+            if (!bars_) return r;  // no records: nothing to compute
+            compute(BarSeries{{bars_->data(), count_}, {keys_->data(), count_}}, std::span<V>(values_->data(), count_),
+                    index_of(r.key), std::span<const unsigned char>(valid_->data(), count_));
             ready_ = true;
         }
-        return values_[index_of(r.key)];
+        return (*values_)[index_of(r.key)];
     }
 
 private:
@@ -57,39 +60,41 @@ private:
             --it;
         }
         const std::size_t n = static_cast<std::size_t>(it.key() - newest.key()) + 1;
-        // Sized once and written in place: a full compute gathers every record.
-        bars_.resize(n);
-        keys_.resize(n);
-        values_.resize(n);
-        valid_.resize(n);
+        // Lent from the thread's pool and written in place: a pass allocates
+        // and clears nothing once the pool holds a chart's worth.
+        bars_.emplace(n);
+        keys_.emplace(n);
+        values_.emplace(n);
+        valid_.emplace(n);
         std::size_t count = 0;
         ++it;
         do {
             --it;
             const Record& rec = it.record();
-            bars_[count] = rec.bar;
-            keys_[count] = it.key();
-            values_[count] = static_cast<const V&>(rec);
-            valid_[count] = rec.valid ? 1 : 0;
+            (*bars_)[count] = rec.bar;
+            (*keys_)[count] = it.key();
+            (*values_)[count] = static_cast<const V&>(rec);
+            (*valid_)[count] = rec.valid ? 1 : 0;
             ++count;
         } while (it != newest && count < n);
-        bars_.resize(count);
-        keys_.resize(count);
-        values_.resize(count);
-        valid_.resize(count);
+        count_ = count;
     }
     std::size_t index_of(int key) const {
-        const auto guess = static_cast<std::size_t>(keys_.front() - key);
-        if (guess < keys_.size() && keys_[guess] == key) return guess;
-        auto it = std::lower_bound(keys_.begin(), keys_.end(), key, [](int k, int want) { return k > want; });
-        return static_cast<std::size_t>(it - keys_.begin());
+        const int* keys = keys_->data();
+        const auto guess = static_cast<std::size_t>(keys[0] - key);
+        if (guess < count_ && keys[guess] == key) return guess;
+        const int* at = std::lower_bound(keys, keys + count_, key, [](int k, int want) { return k > want; });
+        return static_cast<std::size_t>(at - keys);
     }
 
     bool ready_ = false;
-    std::vector<const chart::Data_Base*> bars_;
-    std::vector<int> keys_;
-    std::vector<V> values_;
-    std::vector<unsigned char> valid_;
+    std::size_t count_ = 0;
+    // Taken in this order and given back in the reverse one, as the pool
+    // wants: members go in the reverse order of their declaration.
+    std::optional<Scratch<const chart::Data_Base*>> bars_;
+    std::optional<Scratch<int>> keys_;
+    std::optional<Scratch<V>> values_;
+    std::optional<Scratch<unsigned char>> valid_;
 };
 
 }  // namespace indicators
