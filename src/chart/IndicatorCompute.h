@@ -496,7 +496,13 @@ private:
     // Inlined into the walks, so a short formula runs in the walk's loop.
     void compute_record(FormulaPass<Def>& pass, Record& r) {
         if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
-        for (std::size_t i = 0; i < kPeriods; ++i) r.periods[i] = periods_[i];
+        // One block copy: a loop of stores through r would read periods_
+        // again after each one (r could alias this object, as far as the
+        // compiler knows).
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.periods)>, Periods>)
+            r.periods = periods_;
+        else
+            for (std::size_t i = 0; i < kPeriods; ++i) r.periods[i] = periods_[i];
         Def::formula(pass, r);
         r.valid = true;
         ++computed_;

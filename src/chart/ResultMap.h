@@ -166,6 +166,12 @@ public:
         for (std::size_t i = std::min(from.index_ + 1, room_); i-- > low_;)
             if (cells[i]) f(origin_ + static_cast<int>(i), *cells[i]);
     }
+    template <class F>
+    void walk_to_newest(const_iterator from, F&& f) const {
+        const Slot* const cells = slots_.data();
+        for (std::size_t i = std::min(from.index_ + 1, room_); i-- > low_;)
+            if (cells[i]) f(origin_ + static_cast<int>(i), *cells[i]);
+    }
 
 private:
     Slot* find_slot(int key) {

@@ -46,7 +46,12 @@ public:
                     index_of(r.key), std::span<const unsigned char>(valid_->data(), count_));
             ready_ = true;
         }
-        return (*values_)[index_of(r.key)];
+        // The walk asks for the records oldest first: the next one is
+        // nearly always the one after the last.
+        const int* keys = keys_->data();
+        const std::size_t i = next_ < count_ && keys[next_] == r.key ? next_ : index_of(r.key);
+        next_ = i + 1;
+        return (*values_)[i];
     }
 
 private:
@@ -66,17 +71,18 @@ private:
         keys_.emplace(n);
         values_.emplace(n);
         valid_.emplace(n);
+        const chart::Data_Base** bars = bars_->data();
+        int* keys = keys_->data();
+        V* values = values_->data();
+        unsigned char* valid = valid_->data();
         std::size_t count = 0;
-        ++it;
-        do {
-            --it;
-            const Record& rec = it.record();
-            (*bars_)[count] = rec.bar;
-            (*keys_)[count] = it.key();
-            (*values_)[count] = static_cast<const V&>(rec);
-            (*valid_)[count] = rec.valid ? 1 : 0;
+        records.walk_to_newest(it, [&](int key, const Record& rec) {
+            bars[count] = rec.bar;
+            keys[count] = key;
+            values[count] = static_cast<const V&>(rec);
+            valid[count] = rec.valid ? 1 : 0;
             ++count;
-        } while (it != newest && count < n);
+        });
         count_ = count;
     }
     std::size_t index_of(int key) const {
@@ -89,6 +95,7 @@ private:
 
     bool ready_ = false;
     std::size_t count_ = 0;
+    std::size_t next_ = 0;
     // Taken in this order and given back in the reverse one, as the pool
     // wants: members go in the reverse order of their declaration.
     std::optional<Scratch<const chart::Data_Base*>> bars_;
