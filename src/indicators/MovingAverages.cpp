@@ -37,10 +37,6 @@ void wma_formula(const BarSeries& s, std::span<const int, 6> periods, std::span<
     average_lines<true>(s, periods, out, from);
 }
 
-float typical_price(const chart::Data_Base& bar) {
-    return f32((static_cast<double>(f32(bar.High)) + f32(bar.Low) + f32(bar.Close)) * (1.0 / 3.0));
-}
-
 void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<TypicalPriceValues> out,
                            std::size_t from) {
     const std::size_t size = s.size();

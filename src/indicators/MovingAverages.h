@@ -34,7 +34,9 @@ struct TypicalPriceValues {
     float& at(std::size_t k) { return k == 0 ? avg1 : k == 1 ? avg2 : avg3; }
     float at(std::size_t k) const { return k == 0 ? avg1 : k == 1 ? avg2 : avg3; }
 };
-float typical_price(const chart::Data_Base& bar);
+inline float typical_price(const chart::Data_Base& bar) {
+    return f32((static_cast<double>(f32(bar.High)) + f32(bar.Low) + f32(bar.Close)) * (1.0 / 3.0));
+}
 // Every bar's typical price, then the three averages of it over the window.
 void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, std::span<TypicalPriceValues> out,
                            std::size_t from);
