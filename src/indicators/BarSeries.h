@@ -189,16 +189,29 @@ void sliding_means(const BarSeries& s, std::span<const float> v, const std::arra
     for (; i < size && !(slides_whole && all_whole()); ++i)
         for (std::size_t k = 0; k < K; ++k) step(k, i);
     // Every window whole: one bar in and one out a step, the lines side by
-    // side so that their sums do not wait on each other.
+    // side so that their sums do not wait on each other, each quantity of
+    // the lines in an array of its own, which the compiler steps as vectors.
+    if (i >= size) return;
+    std::array<double, K> sum{}, weighted{}, scale{}, weight{};
+    std::array<std::size_t, K> length{};
+    for (std::size_t k = 0; k < K; ++k) {
+        sum[k] = lines[k].sum;
+        weighted[k] = lines[k].weighted;
+        scale[k] = lines[k].scale;
+        weight[k] = static_cast<double>(lines[k].n);
+        length[k] = lines[k].n;
+    }
     for (; i < size; ++i) {
         const double x = v[i];
+        std::array<double, K> mean;
 #pragma GCC unroll 8
         for (std::size_t k = 0; k < K; ++k) {
-            Line& ln = lines[k];
-            if constexpr (Weighted) ln.weighted += static_cast<double>(ln.n) * x - ln.sum;
-            ln.sum += x - static_cast<double>(v[i - ln.n]);
-            set(k, i, f32((Weighted ? ln.weighted : ln.sum) * ln.scale));
+            if constexpr (Weighted) weighted[k] += weight[k] * x - sum[k];
+            sum[k] += x - static_cast<double>(v[i - length[k]]);
+            mean[k] = (Weighted ? weighted[k] : sum[k]) * scale[k];
         }
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < K; ++k) set(k, i, f32(mean[k]));
     }
 }
 
