@@ -1,6 +1,7 @@
 #include "indicators/BarSeries.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "indicators/Scratch.h"
@@ -44,9 +45,24 @@ void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder o
     if (n > 0 && s.consecutive()) {
         const std::size_t full = static_cast<std::size_t>(n) - 1;  // first bar with a whole window
         for (; i < size && i < full; ++i) window_sum_at(s, v, n, order, i, sums[i], counts[i], weighted);
-        // Eight windows side by side in two vectors of four single-precision
-        // lanes (each lane's additions are those of the one-by-one loop),
-        // kept in registers across the window.
+        // Windows side by side in vectors of four single-precision lanes
+        // (each lane's additions are those of the one-by-one loop), kept in
+        // registers across the window: 32 at a time, so that the eight
+        // vectors' additions do not wait on each other, then 8.
+        constexpr std::size_t wide = 32;
+        for (; i + wide <= size; i += wide) {
+            Floats4 acc[wide / 4] = {};
+            const float* base = v.data() + (i - full);
+            for (int t = 0; t < n; ++t) {
+                const float* x = order == SumOrder::oldest_first ? base + t : v.data() + i - t;
+                const float w = static_cast<float>(t + 1);
+#pragma GCC unroll 8
+                for (std::size_t q = 0; q < wide / 4; ++q) acc[q] += weighted ? w * load4(x + 4 * q) : load4(x + 4 * q);
+            }
+#pragma GCC unroll 8
+            for (std::size_t q = 0; q < wide / 4; ++q) store4(sums.data() + i + 4 * q, acc[q]);
+            for (std::size_t l = 0; l < wide; ++l) counts[i + l] = n;
+        }
         constexpr std::size_t lanes = 8;
         for (; i + lanes <= size; i += lanes) {
             Floats4 lo{}, hi{};
@@ -70,13 +86,30 @@ void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder o
     for (; i < size; ++i) window_sum_at(s, v, n, order, i, sums[i], counts[i], weighted);
 }
 
+void divide_sums(std::span<const float> sums, std::span<const int> counts, std::size_t from, std::span<float> means,
+                 float empty) {
+    // Written as vectors: the compiler keeps a division that may divide by
+    // zero out of its own vector loops.
+    using Ints4 = int __attribute__((vector_size(16)));
+    const std::size_t size = sums.size();
+    std::size_t i = from;
+    const Floats4 none = {empty, empty, empty, empty};
+    for (; i + 4 <= size; i += 4) {
+        Ints4 c;
+        std::memcpy(&c, counts.data() + i, sizeof c);
+        const Floats4 q = load4(sums.data() + i) / __builtin_convertvector(c, Floats4);
+        store4(means.data() + i, c == 0 ? none : q);
+    }
+    for (; i < size; ++i) means[i] = counts[i] ? sums[i] / static_cast<float>(counts[i]) : empty;
+}
+
 void window_means(const BarSeries& s, std::span<const float> v, int n, std::size_t from, std::span<float> means,
                   float empty) {
     const std::size_t size = s.size();
     if (from >= size) return;
     Scratch<int> counts(size);
     window_sums(s, v, n, SumOrder::newest_first, from, means, counts);
-    for (std::size_t i = from; i < size; ++i) means[i] = counts[i] ? f32(means[i] / counts[i]) : empty;
+    divide_sums(std::span<const float>(means.data(), size), counts, from, means.first(size), empty);
 }
 
 }  // namespace indicators

@@ -215,6 +215,12 @@ void sliding_means(const BarSeries& s, std::span<const float> v, const std::arra
     }
 }
 
+// means[i] = sums[i] / counts[i] for every i in [from, sums.size()), four
+// at a time (each quotient is the single-precision division's); `empty`
+// where a window held no bar. means may be sums.
+void divide_sums(std::span<const float> sums, std::span<const int> counts, std::size_t from, std::span<float> means,
+                 float empty = 0.0f);
+
 // For every bar i in [from, size()): the sum of v over the window of n
 // bars ending at i taken newest first in single precision (window_sums),
 // divided by the number of bars; `empty` for an empty window.

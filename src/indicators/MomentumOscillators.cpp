@@ -133,9 +133,11 @@ void price_oscillator_formula(const BarSeries& s, int short_period, int long_per
     Scratch<int> counts(size);
     closes_of(s, closes);
     window_sums(s, closes, short_period, SumOrder::newest_first, from, sums, counts);
-    for (std::size_t i = from; i < size; ++i) out[i].ma_short = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    divide_sums(sums, counts, from, sums);
+    for (std::size_t i = from; i < size; ++i) out[i].ma_short = sums[i];
     window_sums(s, closes, long_period, SumOrder::newest_first, from, sums, counts);
-    for (std::size_t i = from; i < size; ++i) out[i].ma_long = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    divide_sums(sums, counts, from, sums);
+    for (std::size_t i = from; i < size; ++i) out[i].ma_long = sums[i];
     for (std::size_t i = from; i < size; ++i) {
         PriceOscillatorValues& v = out[i];
         v.oscillator = v.ma_long != 0 ? f32((static_cast<double>(v.ma_short) - v.ma_long) / v.ma_long * 100) : 0.0f;

@@ -50,7 +50,11 @@ void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, 
     for (std::size_t i = from; i < size; ++i) out[i].typical = typical[i];
     for (std::size_t a = 0; a < 3; ++a) {
         window_sums(s, typical, periods[a], SumOrder::newest_first, from, sums, counts);
-        for (std::size_t i = from; i < size; ++i) out[i].at(a) = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+        divide_sums(sums, counts, from, sums);
+        float TypicalPriceValues::*const field = a == 0   ? &TypicalPriceValues::avg1
+                                                 : a == 1 ? &TypicalPriceValues::avg2
+                                                          : &TypicalPriceValues::avg3;
+        for (std::size_t i = from; i < size; ++i) out[i].*field = sums[i];
     }
 }
 
@@ -65,7 +69,8 @@ void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t f
     float M3avgValues::*fields[4] = {&M3avgValues::ma3, &M3avgValues::ma6, &M3avgValues::ma9, &M3avgValues::ma12};
     for (std::size_t w = 0; w < 4; ++w) {
         window_sums(s, closes, windows[w], SumOrder::newest_first, from, sums, counts);
-        for (std::size_t i = from; i < size; ++i) out[i].*fields[w] = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+        divide_sums(sums, counts, from, sums);
+        for (std::size_t i = from; i < size; ++i) out[i].*fields[w] = sums[i];
     }
     for (std::size_t i = from; i < size; ++i) {
         M3avgValues& v = out[i];

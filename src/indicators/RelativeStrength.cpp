@@ -62,7 +62,8 @@ void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std
     Scratch<int> counts(size);
     for (std::size_t i = window_reach(s, from, b); i < size; ++i) rsi[i] = out[i].rsi;
     window_sums(s, rsi, b, SumOrder::newest_first, from, sums, counts);
-    for (std::size_t i = from; i < size; ++i) out[i].signal_value = counts[i] ? f32(sums[i] / counts[i]) : 0.0f;
+    divide_sums(sums, counts, from, sums);
+    for (std::size_t i = from; i < size; ++i) out[i].signal_value = sums[i];
 }
 
 void rmi_formula(const BarSeries& s, int n, std::span<RmiValues> out, std::size_t from) {
