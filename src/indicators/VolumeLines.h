@@ -88,13 +88,16 @@ template <class S>
 void OBV_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     const std::array<int, 3> n{n1, n2, n3};
     BackColumn<double> obvs(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).obv; });
+    // The running sum stays in a register from bar to bar.
+    double prev = from > 0 && from < s.size() ? obvs.at(from - 1) : 0.0;
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const double prev = i > 0 ? obvs.at(i - 1) : 0.0;
         const float ch = f32(s.bar(i).Change);
         const double volume = s.bar(i).tQ;
-        v.obv = ch > 0 ? prev + volume : ch < 0 ? prev - volume : prev;
+        const double up = prev + volume, down = prev - volume;
+        v.obv = ch > 0 ? up : ch < 0 ? down : prev;
         obvs.push(v.obv);
+        prev = v.obv;
     }
     means_of(obvs, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
@@ -131,10 +134,13 @@ template <class S>
 void PVT_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     const std::array<int, 3> n{n1, n2, n3};
     BackColumn<double> pvts(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).pvt; });
+    // The running sum stays in a register from bar to bar.
+    double prev = from > 0 && from < s.size() ? pvts.at(from - 1) : 0.0;
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.pvt = pvt_of(s, i, i > 0 ? pvts.at(i - 1) : 0.0);
+        v.pvt = pvt_of(s, i, prev);
         pvts.push(v.pvt);
+        prev = v.pvt;
     }
     means_of(pvts, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
