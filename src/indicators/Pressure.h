@@ -33,7 +33,7 @@ struct TermSums {
 // low, the older bar's midpoint against the low (the bar's own for the
 // oldest). BR: high and low against the older close (close less change).
 template <class S>
-void pressure_terms(S& s, std::size_t i, PressureKind kind) {
+[[gnu::always_inline]] inline void pressure_terms(S& s, std::size_t i, PressureKind kind) {
     auto& v = s.val(i);
     const auto& b = s.bar(i);
     const float h = f32(b.High), l = f32(b.Low);
