@@ -424,12 +424,13 @@ void run_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& 
 }
 
 // The signal rule of a definition from the formula's texts: the signal, and
-// the second text where the record has one.
+// the second text where the record has one (a chart::SignalText keeps the
+// shared texts by their address, so a record's texts cost a pointer each).
 template <class Record, class Rule>
 void mark_texts(const Record& prev, Record& cur, Rule&& rule) {
     const Texts t = rule(prev, cur);
     cur.signal = t.signal;
-    if constexpr (requires { cur.cross_signal; }) cur.cross_signal = std::string(t.cross);
+    if constexpr (requires { cur.cross_signal; }) cur.cross_signal = t.cross;
 }
 
 }  // namespace indicators

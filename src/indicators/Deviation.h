@@ -30,10 +30,16 @@ void BIAS_calc(S& s, std::size_t from, int n1, int n2) {
         const float c = closes.at(i);
         const auto counts = window_counts(i, n);
         const auto& sum = sums[i - from];
-        v.ma1 = counts[0] ? sum[0] / static_cast<float>(counts[0]) : 0.0f;
-        v.ma2 = counts[1] ? sum[1] / static_cast<float>(counts[1]) : 0.0f;
-        v.bias1 = bias_of(c, v.ma1);
-        v.bias2 = bias_of(c, v.ma2);
+        // The two means, then the two deviations (bias_of), each pair as one
+        // lane-wise division.
+        const Floats4 ma =
+                quotients_or_0(Floats4{sum[0], sum[1], 0.0f, 0.0f},
+                               Floats4{static_cast<float>(counts[0]), static_cast<float>(counts[1]), 0.0f, 0.0f});
+        v.ma1 = ma[0];
+        v.ma2 = ma[1];
+        const Floats4 dev = quotients_or_0(Floats4{c - v.ma1, c - v.ma2, 0.0f, 0.0f}, ma) * 100.0f;
+        v.bias1 = dev[0];
+        v.bias2 = dev[1];
         v.diff = v.bias1 - v.bias2;
         v.period1 = n1;
         v.period2 = n2;

@@ -22,7 +22,7 @@ struct BIAS {
     static constexpr std::array<int, 2> fallback{5, 10};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, BIAS_Fields {
-        std::string cross_signal;  // the crossing of the two lines
+        chart::SignalText cross_signal;  // the crossing of the two lines
     };
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.

@@ -124,6 +124,11 @@ class UpShare {
 public:
     float at(const BackColumn<int>& up, std::size_t i, int n) {
         if (n < 1) return 0.0f;
+        return static_cast<float>(count_at(up, i, n)) / static_cast<float>(n) * 100.0f;
+    }
+    // The up bars in the window ending at i; 0 for n < 1.
+    int count_at(const BackColumn<int>& up, std::size_t i, int n) {
+        if (n < 1) return 0;
         const std::size_t count = Window(i, n).count;
         if (i == last_ + 1 && last_ != kNone) {
             count_ += up.at(i);
@@ -133,7 +138,7 @@ public:
             for (std::size_t k = 0; k < count; ++k) count_ += up.at(i - k);
         }
         last_ = i;
-        return static_cast<float>(count_) / static_cast<float>(n) * 100.0f;
+        return count_;
     }
 
 private:
@@ -187,8 +192,14 @@ void PSY_calc(S& s, std::size_t from, int n1, int n2) {
         auto& v = s.val(i);
         v.period1 = n1;
         v.period2 = n2;
-        v.value1 = share1.at(up, i, n1);
-        v.value2 = share2.at(up, i, n2);
+        // The two shares (UpShare::at) as one lane-wise division.
+        const Floats4 share = quotients_or_0(Floats4{static_cast<float>(share1.count_at(up, i, n1)),
+                                                     static_cast<float>(share2.count_at(up, i, n2)), 0.0f, 0.0f},
+                                             Floats4{n1 < 1 ? 0.0f : static_cast<float>(n1),
+                                                     n2 < 1 ? 0.0f : static_cast<float>(n2), 0.0f, 0.0f}) *
+                              100.0f;
+        v.value1 = share[0];
+        v.value2 = share[1];
     }
 }
 // The short line rising through 30 buys, falling through 70 sells; the
@@ -220,8 +231,12 @@ void Qstick_calc(S& s, std::size_t from, int n1, int n2) {
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const auto counts = window_counts(i, n);
-        v.qstick1 = (counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 0.0f) * 100.0f;
-        v.qstick2 = (counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 0.0f) * 100.0f;
+        // The two means as one lane-wise division.
+        const Floats4 mean =
+                quotients_or_0(Floats4{sums[i - from][0], sums[i - from][1], 0.0f, 0.0f},
+                               Floats4{static_cast<float>(counts[0]), static_cast<float>(counts[1]), 0.0f, 0.0f});
+        v.qstick1 = mean[0] * 100.0f;
+        v.qstick2 = mean[1] * 100.0f;
         v.period1 = n1;
         v.period2 = n2;
     }

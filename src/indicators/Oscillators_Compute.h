@@ -135,7 +135,7 @@ struct PSY {
     static constexpr std::array<int, 2> fallback{6, 13};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, PSY_Fields {
-        std::string cross_signal;  // the crossing of the two lines
+        chart::SignalText cross_signal;  // the crossing of the two lines
     };
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
@@ -167,7 +167,7 @@ struct Qstick {
     static constexpr std::array<int, 2> fallback{9, 14};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<2>, Qstick_Fields {
-        std::string cross_signal;  // the crossing of the two lines
+        chart::SignalText cross_signal;  // the crossing of the two lines
     };
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.

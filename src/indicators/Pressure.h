@@ -33,7 +33,7 @@ struct TermSums {
 // low, the older bar's midpoint against the low (the bar's own for the
 // oldest). BR: high and low against the older close (close less change).
 template <class S>
-void pressure_terms(S& s, std::size_t i, PressureKind kind) {
+[[gnu::always_inline]] inline void pressure_terms(S& s, std::size_t i, PressureKind kind) {
     auto& v = s.val(i);
     const auto& b = s.bar(i);
     const float h = f32(b.High), l = f32(b.Low);
@@ -77,11 +77,13 @@ void Pressure_calc(S& s, std::size_t from, PressureKind kind, int n1, int n2, in
     const auto down_sums = run_back_sums<float>(downs, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        float* out[3] = {&v.value1, &v.value2, &v.value3};
-        for (std::size_t k = 0; k < 3; ++k) {
-            const float up = up_sums[i - from][k], down = down_sums[i - from][k];
-            *out[k] = down == 0 ? 0.0f : up / down;
-        }
+        // The three quotients as one four-lane division.
+        const auto& up = up_sums[i - from];
+        const auto& down = down_sums[i - from];
+        const Floats4 q = quotients_or_0(Floats4{up[0], up[1], up[2], 0.0f}, Floats4{down[0], down[1], down[2], 0.0f});
+        v.value1 = q[0];
+        v.value2 = q[1];
+        v.value3 = q[2];
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;

@@ -29,16 +29,7 @@ class RecordView {
 public:
     // Ties the view to the pass's records; the first call of a pass sets it up.
     void attach(const chart::ResultMap<Record>& records) {
-        if (records_ == &records) return;
-        records_ = &records;
-        total_ = records.size();
-        newest_ = records.newest_key();
-        oldest_ = records.oldest_key();
-        contiguous_ = total_ == static_cast<std::size_t>(oldest_ - newest_) + 1;
-        table_.clear();
-        lo_ = total_;
-        // Keys with gaps: positions are counted, so every record goes in.
-        if (!contiguous_) reach(0);
+        if (records_ != &records) set_up(records);
     }
     std::size_t total() const { return total_; }
     std::size_t index_of(int key) const {
@@ -68,6 +59,18 @@ public:
     Record& val(std::size_t i) const { return const_cast<Record&>(rec(i)); }
 
 private:
+    // The first call of a pass: the records' keys and count.
+    [[gnu::noinline]] void set_up(const chart::ResultMap<Record>& records) {
+        records_ = &records;
+        total_ = records.size();
+        newest_ = records.newest_key();
+        oldest_ = records.oldest_key();
+        contiguous_ = total_ == static_cast<std::size_t>(oldest_ - newest_) + 1;
+        table_.clear();
+        lo_ = total_;
+        // Keys with gaps: positions are counted, so every record goes in.
+        if (!contiguous_) reach(0);
+    }
     const Record& rec(std::size_t i) const {
         if (i >= lo_) return *table_[i - lo_];
         return *records_->find(oldest_ - static_cast<int>(i));  // older than the run reaches (contiguous keys)
@@ -86,17 +89,11 @@ struct SweepState {
     std::size_t run_from = 0, run_to = 0;  // the last run's positions
 };
 
-// A definition's formula step: the run from this record (see above), or
-// nothing when an earlier run of the pass computed it. The formula reads
-// back `windows` times the longest period (more are read through the
-// result map, only slower).
+// The run from position i of the view (see sweep_formula).
 template <class Def, class Calc>
-void sweep_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& calc, std::size_t windows = 1) {
+[[gnu::noinline]] void sweep_run(chart::FormulaPass<Def>& pass, std::size_t i, Calc& calc, std::size_t windows) {
     auto& st = pass.state();
     auto& view = st.view;
-    view.attach(pass.records());
-    const std::size_t i = view.index_of(r.key);
-    if (i > st.run_from && i < st.run_to) return;
     const std::size_t lookback = windows * longest_of(pass.periods());
     view.reach(i > lookback ? i - lookback : 0);
     std::size_t end = i + 1;
@@ -105,6 +102,21 @@ void sweep_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&
     calc(view, i, pass.periods());
     st.run_from = i;
     st.run_to = end;
+}
+
+// A definition's formula step: the run from this record (see above), or
+// nothing when an earlier run of the pass computed it. The formula reads
+// back `windows` times the longest period (more are read through the
+// result map, only slower). Inlined into the driver's walk: the records
+// inside a run cost a position and a compare.
+template <class Def, class Calc>
+[[gnu::always_inline]] inline void sweep_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& calc,
+                                                 std::size_t windows = 1) {
+    auto& st = pass.state();
+    st.view.attach(pass.records());
+    const std::size_t i = st.view.index_of(r.key);
+    if (i > st.run_from && i < st.run_to) return;
+    sweep_run(pass, i, calc, windows);
 }
 
 }  // namespace indicators

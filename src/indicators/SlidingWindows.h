@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indicators/BarSeries.h"
+#include "indicators/Scratch.h"
 
 namespace indicators {
 
@@ -60,6 +61,15 @@ private:
     std::size_t base_ = 0, count_ = 0;
 };
 
+// Lane by lane num / den, and 0 in the lanes where den is 0 (those divide
+// by 1 instead, so nothing divides by 0): each lane's quotient is the one a
+// division of its own gives.
+inline Floats4 quotients_or_0(Floats4 num, Floats4 den) {
+    const auto zero = den == Floats4{};
+    const Floats4 q = num / (zero ? Floats4{1.0f, 1.0f, 1.0f, 1.0f} : den);
+    return zero ? Floats4{} : q;
+}
+
 // Window lengths of bar i for up to K periods (Window's count).
 template <std::size_t K>
 std::array<std::size_t, K> window_counts(std::size_t i, const std::array<int, K>& periods) {
@@ -90,13 +100,38 @@ std::array<Sum, K> back_sums(const BackColumn<T>& col, std::size_t i, const std:
 }
 
 // The sums of back_sums for every position from `from` to end - 1 of a
-// column already filled that far, in order: eight positions are summed
-// side by side, each lane in its own newest-first order, so every sum is
-// the one its own window gives.
+// column already filled that far, by position: sums[i - from][k]. The
+// array is lent from the thread's scratch pool (Scratch.h) for the life of
+// the object.
+template <class Sum, std::size_t K>
+class BackSums {
+public:
+    template <class T>
+    BackSums(const BackColumn<T>& col, std::size_t from, std::size_t end, const std::array<int, K>& periods);
+    BackSums(const BackSums&) = delete;
+    BackSums& operator=(const BackSums&) = delete;
+    const std::array<Sum, K>& operator[](std::size_t i) const { return out_[i]; }
+    std::size_t size() const { return out_.size(); }
+
+private:
+    Scratch<std::array<Sum, K>> out_;
+};
+
+// The sums of back_sums for every position from `from` to end - 1 of a
+// column already filled that far, in order: neighbouring positions are
+// summed side by side, each lane in its own newest-first order, so every
+// sum is the one its own window gives.
 template <class Sum, class T, std::size_t K>
-std::vector<std::array<Sum, K>> run_back_sums(const BackColumn<T>& col, std::size_t from, std::size_t end,
-                                              const std::array<int, K>& periods) {
-    std::vector<std::array<Sum, K>> out(end > from ? end - from : 0);
+BackSums<Sum, K> run_back_sums(const BackColumn<T>& col, std::size_t from, std::size_t end,
+                               const std::array<int, K>& periods) {
+    return BackSums<Sum, K>(col, from, end, periods);
+}
+
+template <class Sum, std::size_t K>
+template <class T>
+BackSums<Sum, K>::BackSums(const BackColumn<T>& col, std::size_t from, std::size_t end,
+                           const std::array<int, K>& periods)
+        : out_(end > from ? end - from : 0) {
     std::array<std::size_t, K> order{}, length{};
     std::size_t longest = 1;
     for (std::size_t k = 0; k < K; ++k) {
@@ -109,31 +144,37 @@ std::vector<std::array<Sum, K>> run_back_sums(const BackColumn<T>& col, std::siz
             std::swap(order[b], order[b - 1]);
     std::size_t i = from;
     // The first bars' windows are cut at the oldest bar: one by one.
-    for (; i < end && i + 1 < longest; ++i) out[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
-    constexpr std::size_t lanes = 8;
+    for (; i < end && i + 1 < longest; ++i) out_[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
     if constexpr (std::is_same_v<Sum, T> && 16 % sizeof(T) == 0 && sizeof(T) <= 8) {
         // The lanes in 16-byte vectors held in registers: each lane still
-        // adds its own values one by one.
+        // adds its own values one by one. Eight vectors side by side keep
+        // the adder busy (one vector's sum waits on its previous add).
         typedef T Vec __attribute__((vector_size(16)));
-        constexpr std::size_t per = 16 / sizeof(T), parts = lanes / per;
-        for (; i + lanes <= end; i += lanes) {
-            Vec acc[parts] = {};
-            std::size_t step = 0;
-            for (std::size_t k : order) {
-                for (; step < length[k]; ++step) {
-                    const T* x = col.ptr(i) - step;
+        constexpr std::size_t per = 16 / sizeof(T);
+        const auto run = [&]<std::size_t Parts>(std::integral_constant<std::size_t, Parts>) {
+            constexpr std::size_t lanes = Parts * per;
+            for (; i + lanes <= end; i += lanes) {
+                Vec acc[Parts] = {};
+                std::size_t step = 0;
+                for (std::size_t k : order) {
+                    for (; step < length[k]; ++step) {
+                        const T* x = col.ptr(i) - step;
 #pragma GCC unroll 8
-                    for (std::size_t q = 0; q < parts; ++q) {
-                        Vec v;
-                        std::memcpy(&v, x + q * per, sizeof v);
-                        acc[q] += v;
+                        for (std::size_t q = 0; q < Parts; ++q) {
+                            Vec v;
+                            std::memcpy(&v, x + q * per, sizeof v);
+                            acc[q] += v;
+                        }
                     }
+                    for (std::size_t q = 0; q < Parts; ++q)
+                        for (std::size_t l = 0; l < per; ++l) out_[i - from + q * per + l][k] = acc[q][l];
                 }
-                for (std::size_t q = 0; q < parts; ++q)
-                    for (std::size_t l = 0; l < per; ++l) out[i - from + q * per + l][k] = acc[q][l];
             }
-        }
+        };
+        run(std::integral_constant<std::size_t, 8>{});
+        run(std::integral_constant<std::size_t, 2>{});
     } else {
+        constexpr std::size_t lanes = 8;
         for (; i + lanes <= end; i += lanes) {
             Sum acc[lanes] = {};
             std::size_t step = 0;
@@ -142,12 +183,11 @@ std::vector<std::array<Sum, K>> run_back_sums(const BackColumn<T>& col, std::siz
                     const T* x = col.ptr(i) - step;
                     for (std::size_t l = 0; l < lanes; ++l) acc[l] += x[l];
                 }
-                for (std::size_t l = 0; l < lanes; ++l) out[i - from + l][k] = acc[l];
+                for (std::size_t l = 0; l < lanes; ++l) out_[i - from + l][k] = acc[l];
             }
         }
     }
-    for (; i < end; ++i) out[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
-    return out;
+    for (; i < end; ++i) out_[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
 }
 
 // The extremes of a sliding window: positions whose value no newer one in

@@ -9,26 +9,42 @@
 namespace indicators {
 
 // Double means of a column over three windows for the bars from `from` on
-// (see run_back_sums), each mean beside its bar.
+// (see run_back_sums), each mean beside its bar, in bar order.
 template <class Out>
 void means_of(const BackColumn<double>& col, std::size_t from, std::size_t size, const std::array<int, 3>& periods,
               Out&& out) {
     const auto sums = run_back_sums<double>(col, from, size, periods);
-    // Two of the divisions as one two-lane division (each lane divides as
-    // on its own).
+    // The divisions two at a time as two-lane divisions (each lane divides
+    // as on its own). A window without bars divides by 1 and takes 0.
     typedef double Pair __attribute__((vector_size(16)));
-    for (std::size_t i = from; i < size; ++i) {
+    const auto one_bar = [&](std::size_t i) {
         const auto counts = window_counts(i, periods);
         const auto& sum = sums[i - from];
-        // A window without bars divides by 1 and takes 0 below.
         const Pair num{sum[0], sum[1]};
         const Pair den{counts[0] ? static_cast<double>(counts[0]) : 1.0,
                        counts[1] ? static_cast<double>(counts[1]) : 1.0};
         const Pair q = num / den;
-        std::array<double, 3> means{counts[0] ? q[0] : 0.0, counts[1] ? q[1] : 0.0,
-                                    counts[2] ? sum[2] / static_cast<double>(counts[2]) : 0.0};
-        out(i, means);
+        out(i, std::array<double, 3>{counts[0] ? q[0] : 0.0, counts[1] ? q[1] : 0.0,
+                                     counts[2] ? sum[2] / static_cast<double>(counts[2]) : 0.0});
+    };
+    std::size_t i = from;
+    const std::size_t longest = longest_of(periods, 0);
+    for (; i < size && i + 1 < longest; ++i) one_bar(i);
+    // Every window whole from here: its bar count is its period.
+    const auto whole = window_counts(std::max(i, longest - 1), periods);
+    const bool has[3] = {whole[0] > 0, whole[1] > 0, whole[2] > 0};
+    const Pair den01{has[0] ? static_cast<double>(whole[0]) : 1.0, has[1] ? static_cast<double>(whole[1]) : 1.0};
+    const Pair den22{has[2] ? static_cast<double>(whole[2]) : 1.0, has[2] ? static_cast<double>(whole[2]) : 1.0};
+    for (; i + 2 <= size; i += 2) {
+        const auto& a = sums[i - from];
+        const auto& b = sums[i + 1 - from];
+        const Pair qa = Pair{a[0], a[1]} / den01;
+        const Pair qb = Pair{b[0], b[1]} / den01;
+        const Pair q2 = Pair{a[2], b[2]} / den22;
+        out(i, std::array<double, 3>{has[0] ? qa[0] : 0.0, has[1] ? qa[1] : 0.0, has[2] ? q2[0] : 0.0});
+        out(i + 1, std::array<double, 3>{has[0] ? qb[0] : 0.0, has[1] ? qb[1] : 0.0, has[2] ? q2[1] : 0.0});
     }
+    for (; i < size; ++i) one_bar(i);
 }
 
 // VOL: the mean volume over three periods, in double precision.
@@ -72,13 +88,16 @@ template <class S>
 void OBV_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     const std::array<int, 3> n{n1, n2, n3};
     BackColumn<double> obvs(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).obv; });
+    // The running sum stays in a register from bar to bar.
+    double prev = from > 0 && from < s.size() ? obvs.at(from - 1) : 0.0;
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const double prev = i > 0 ? obvs.at(i - 1) : 0.0;
         const float ch = f32(s.bar(i).Change);
         const double volume = s.bar(i).tQ;
-        v.obv = ch > 0 ? prev + volume : ch < 0 ? prev - volume : prev;
+        const double up = prev + volume, down = prev - volume;
+        v.obv = ch > 0 ? up : ch < 0 ? down : prev;
         obvs.push(v.obv);
+        prev = v.obv;
     }
     means_of(obvs, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
@@ -115,10 +134,13 @@ template <class S>
 void PVT_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     const std::array<int, 3> n{n1, n2, n3};
     BackColumn<double> pvts(from, s.size(), longest_of(n), [&](std::size_t j) { return s.val(j).pvt; });
+    // The running sum stays in a register from bar to bar.
+    double prev = from > 0 && from < s.size() ? pvts.at(from - 1) : 0.0;
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        v.pvt = pvt_of(s, i, i > 0 ? pvts.at(i - 1) : 0.0);
+        v.pvt = pvt_of(s, i, prev);
         pvts.push(v.pvt);
+        prev = v.pvt;
     }
     means_of(pvts, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
