@@ -97,8 +97,7 @@ void divide_sums(std::span<const float> sums, std::span<const int> counts, std::
     for (; i + 4 <= size; i += 4) {
         Ints4 c;
         std::memcpy(&c, counts.data() + i, sizeof c);
-        const Floats4 q = load4(sums.data() + i) / __builtin_convertvector(c, Floats4);
-        store4(means.data() + i, c == 0 ? none : q);
+        store4(means.data() + i, quotients_or(load4(sums.data() + i), __builtin_convertvector(c, Floats4), none));
     }
     for (; i < size; ++i) means[i] = counts[i] ? sums[i] / static_cast<float>(counts[i]) : empty;
 }

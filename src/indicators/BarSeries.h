@@ -108,6 +108,16 @@ inline Floats4 load4(const float* p) {
 }
 inline void store4(float* p, Floats4 v) { std::memcpy(p, &v, sizeof v); }
 
+// Lane by lane num / den, and the lane of `none` where den is 0 (those
+// divide by 1 instead, so nothing divides by 0): each lane's quotient is the
+// one a division of its own gives.
+inline Floats4 quotients_or(Floats4 num, Floats4 den, Floats4 none) {
+    const auto zero = den == Floats4{};
+    const Floats4 q = num / (zero ? Floats4{1.0f, 1.0f, 1.0f, 1.0f} : den);
+    return zero ? none : q;
+}
+inline Floats4 quotients_or_0(Floats4 num, Floats4 den) { return quotients_or(num, den, Floats4{}); }
+
 // For every bar i in [from, size()): the sum of v over the window of n bars
 // ending at i, added value by value in single precision in the given order,
 // and the number of values. Weighted, the k-th value added counts k times

@@ -61,15 +61,6 @@ private:
     std::size_t base_ = 0, count_ = 0;
 };
 
-// Lane by lane num / den, and 0 in the lanes where den is 0 (those divide
-// by 1 instead, so nothing divides by 0): each lane's quotient is the one a
-// division of its own gives.
-inline Floats4 quotients_or_0(Floats4 num, Floats4 den) {
-    const auto zero = den == Floats4{};
-    const Floats4 q = num / (zero ? Floats4{1.0f, 1.0f, 1.0f, 1.0f} : den);
-    return zero ? Floats4{} : q;
-}
-
 // Window lengths of bar i for up to K periods (Window's count).
 template <std::size_t K>
 std::array<std::size_t, K> window_counts(std::size_t i, const std::array<int, K>& periods) {
