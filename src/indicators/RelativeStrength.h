@@ -14,13 +14,15 @@ struct RsiValues {
 // bars smooth the bar before by (a - 1) / a; RSI 100 when nothing moved. The
 // signal line is the mean RSI of the b-bar window.
 void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std::size_t from);
-// The RSI rising through 30 buys, falling through 70 sells.
-inline Signal rsi_signal(const RsiValues& prev, const RsiValues& cur) {
+// An RSI rising through 30 buys, falling through 70 sells (the RSI and the
+// stochastic RSI's own RSI).
+inline Signal rsi_zone_signal(float prev_rsi, float cur_rsi) {
     Signal sig = Signal::none;
-    if (crossing(prev.rsi, cur.rsi, 30, 30) > 0) sig = Signal::buy;
-    if (crossing(prev.rsi, cur.rsi, 70, 70) < 0) sig = Signal::sell;
+    if (crossing(prev_rsi, cur_rsi, 30, 30) > 0) sig = Signal::buy;
+    if (crossing(prev_rsi, cur_rsi, 70, 70) < 0) sig = Signal::sell;
     return sig;
 }
+inline Signal rsi_signal(const RsiValues& prev, const RsiValues& cur) { return rsi_zone_signal(prev.rsi, cur.rsi); }
 // The RSI crossing its signal line: the record's second text.
 inline Signal rsi_line_signal(const RsiValues& prev, const RsiValues& cur) {
     return from_crossing(crossing(prev.rsi, cur.rsi, prev.signal_value, cur.signal_value));

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "indicators/BarSeries.h"
+#include "indicators/RelativeStrength.h"
 
 namespace indicators {
 
@@ -51,10 +52,7 @@ void stoch_rsi_formula(const BarSeries& s, int stoch_period, int rsi_period, std
                        std::size_t from);
 // The RSI rising through 30 buys, falling through 70 sells.
 inline Signal stoch_rsi_signal(const StochRsiValues& prev, const StochRsiValues& cur) {
-    Signal sig = Signal::none;
-    if (crossing(prev.rsi, cur.rsi, 30, 30) > 0) sig = Signal::buy;
-    if (crossing(prev.rsi, cur.rsi, 70, 70) < 0) sig = Signal::sell;
-    return sig;
+    return rsi_zone_signal(prev.rsi, cur.rsi);
 }
 // The RSI crossing the stochastic RSI: the record's second text.
 inline Signal stoch_rsi_line_signal(const StochRsiValues& prev, const StochRsiValues& cur) {
