@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +58,13 @@ ComputeFigures bench_compute(const char* name, chart::BarMap bars, int rounds) {
                 name, f.full.median_us, f.full.p99_us, f.refresh.median_us, f.refresh.p99_us,
                 compute.GetResultMap()->size());
     return f;
+}
+
+// The same, unless a name filter is given that the name lacks (the
+// programs' second argument; nullptr: every indicator).
+template <class Def>
+void bench_compute(const char* name, const chart::BarMap& bars, int rounds, const char* only) {
+    if (!only || std::strstr(name, only)) bench_compute<Def>(name, bars, rounds);
 }
 
 }  // namespace indicator_bench

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "chart/FixtureIndicator.h"
 #include "indicator_bench.h"
@@ -18,22 +17,13 @@
 #include "indicators/StopLevelIndicators.h"
 #include "support/chart_series.h"
 
-namespace {
-
-// One line of figures, unless a name filter is given that the name lacks.
-template <class Def>
-void bench_compute(const char* name, const chart::BarMap& bars, int rounds, const char* only) {
-    if (!only || std::strstr(name, only)) indicator_bench::bench_compute<Def>(name, bars, rounds);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     namespace series = testsupport::chart_series;
     const chart::BarMap bars = series::day_bars("9901", series::fixed_end, true);
     std::printf("series 9901: %zu day bars, %d rounds\n", bars.size(), rounds);
     using namespace indicators;
+    using indicator_bench::bench_compute;
     const char* only = argc > 2 ? argv[2] : nullptr;
     bench_compute<chart::FixtureOSC>("FixtureOSC (driver)", bars, rounds, nullptr);
     bench_compute<USA>("USA", bars, rounds, only);

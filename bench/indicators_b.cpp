@@ -3,7 +3,8 @@
 // fallback periods: a full compute (mode 0) and a refresh of the newest bar
 // after a live trade (mode 1). Reports the median and the 99th percentile.
 //
-//   bench_indicators_b [rounds=300]
+//   bench_indicators_b [rounds=300] [name]   (name: only the indicators whose
+//   name holds it, beside the driver line)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,39 +27,40 @@ int main(int argc, char** argv) {
     namespace series = testsupport::chart_series;
     const chart::BarMap bars = series::day_bars("9901", series::fixed_end, true);
     std::printf("series 9901: %zu day bars, %d rounds\n", bars.size(), rounds);
+    const char* only = argc > 2 ? argv[2] : nullptr;
     // The driver alone: a definition's own cost is its time less this one.
     bench_compute<chart::FixtureOSC>("FixtureOSC (driver)", bars, rounds);
-    bench_compute<BIAS>("BIAS", bars, rounds);
-    bench_compute<CCI>("CCI", bars, rounds);
-    bench_compute<DPO>("DPO", bars, rounds);
-    bench_compute<ElderRayBearish>("ElderRayBearish", bars, rounds);
-    bench_compute<ElderRayBullish>("ElderRayBullish", bars, rounds);
-    bench_compute<AcceleratorOSC>("AcceleratorOSC", bars, rounds);
-    bench_compute<MajorityOscillator>("MajorityOscillator", bars, rounds);
-    bench_compute<MajorityRule>("MajorityRule", bars, rounds);
-    bench_compute<PSY>("PSY", bars, rounds);
-    bench_compute<Qstick>("Qstick", bars, rounds);
-    bench_compute<UltimateOscillator>("UltimateOscillator", bars, rounds);
-    bench_compute<ATR>("ATR", bars, rounds);
-    bench_compute<DMI>("DMI", bars, rounds);
-    bench_compute<MINR>("MINR", bars, rounds);
-    bench_compute<VHF>("VHF", bars, rounds);
-    bench_compute<RWI>("RWI", bars, rounds);
-    bench_compute<Aroon>("Aroon", bars, rounds);
-    bench_compute<AroonOscillator>("AroonOscillator", bars, rounds);
-    bench_compute<AccuSwingIndex>("AccuSwingIndex", bars, rounds);
-    bench_compute<SwingIndex>("SwingIndex", bars, rounds);
-    bench_compute<VOL>("VOL", bars, rounds);
-    bench_compute<OBV>("OBV", bars, rounds);
-    bench_compute<PVT>("PVT", bars, rounds);
-    bench_compute<VB>("VB", bars, rounds);
-    bench_compute<VR>("VR", bars, rounds);
-    bench_compute<AR>("AR", bars, rounds);
-    bench_compute<ARCR>("ARCR", bars, rounds);
-    bench_compute<BR>("BR", bars, rounds);
-    bench_compute<MFR>("MFR", bars, rounds);
-    bench_compute<EOM>("EOM", bars, rounds);
-    bench_compute<FI>("FI", bars, rounds);
-    bench_compute<TAPI>("TAPI", bars, rounds);
+    bench_compute<BIAS>("BIAS", bars, rounds, only);
+    bench_compute<CCI>("CCI", bars, rounds, only);
+    bench_compute<DPO>("DPO", bars, rounds, only);
+    bench_compute<ElderRayBearish>("ElderRayBearish", bars, rounds, only);
+    bench_compute<ElderRayBullish>("ElderRayBullish", bars, rounds, only);
+    bench_compute<AcceleratorOSC>("AcceleratorOSC", bars, rounds, only);
+    bench_compute<MajorityOscillator>("MajorityOscillator", bars, rounds, only);
+    bench_compute<MajorityRule>("MajorityRule", bars, rounds, only);
+    bench_compute<PSY>("PSY", bars, rounds, only);
+    bench_compute<Qstick>("Qstick", bars, rounds, only);
+    bench_compute<UltimateOscillator>("UltimateOscillator", bars, rounds, only);
+    bench_compute<ATR>("ATR", bars, rounds, only);
+    bench_compute<DMI>("DMI", bars, rounds, only);
+    bench_compute<MINR>("MINR", bars, rounds, only);
+    bench_compute<VHF>("VHF", bars, rounds, only);
+    bench_compute<RWI>("RWI", bars, rounds, only);
+    bench_compute<Aroon>("Aroon", bars, rounds, only);
+    bench_compute<AroonOscillator>("AroonOscillator", bars, rounds, only);
+    bench_compute<AccuSwingIndex>("AccuSwingIndex", bars, rounds, only);
+    bench_compute<SwingIndex>("SwingIndex", bars, rounds, only);
+    bench_compute<VOL>("VOL", bars, rounds, only);
+    bench_compute<OBV>("OBV", bars, rounds, only);
+    bench_compute<PVT>("PVT", bars, rounds, only);
+    bench_compute<VB>("VB", bars, rounds, only);
+    bench_compute<VR>("VR", bars, rounds, only);
+    bench_compute<AR>("AR", bars, rounds, only);
+    bench_compute<ARCR>("ARCR", bars, rounds, only);
+    bench_compute<BR>("BR", bars, rounds, only);
+    bench_compute<MFR>("MFR", bars, rounds, only);
+    bench_compute<EOM>("EOM", bars, rounds, only);
+    bench_compute<FI>("FI", bars, rounds, only);
+    bench_compute<TAPI>("TAPI", bars, rounds, only);
     return 0;
 }

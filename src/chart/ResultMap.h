@@ -136,6 +136,14 @@ public:
     const Record* find(int key) const { return const_cast<ResultMap*>(this)->find(key); }
     bool contains(int key) const { return find(key) != nullptr; }
 
+    // The slot of a key inside the room (nullptr outside). The slots of
+    // newer keys lie at lower addresses, one slot per key: a reader of a
+    // run of keys that all hold records steps through them in place.
+    const std::optional<Record>* slot_at(int key) const {
+        const auto index = static_cast<std::size_t>(static_cast<long long>(key) - origin_);
+        return index < room_ ? slots_.data() + index : nullptr;
+    }
+
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     // Keys of the newest and the oldest record; only on a non-empty map.

@@ -1,6 +1,7 @@
 #include "indicators/BarSeries.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -84,6 +85,50 @@ void window_sums(const BarSeries& s, std::span<const float> v, int n, SumOrder o
         }
     }
     for (; i < size; ++i) window_sum_at(s, v, n, order, i, sums[i], counts[i], weighted);
+}
+
+void nested_window_sums(const BarSeries& s, std::span<const float> v, std::span<const int> n, std::size_t from,
+                        std::span<const std::span<float>> sums, std::span<const std::span<int>> counts) {
+    const std::size_t windows = n.size();
+    constexpr std::size_t kMost = 8;
+    const bool usable = windows <= kMost && std::all_of(n.begin(), n.end(), [](int w) { return w > 0; });
+    if (!usable || !s.consecutive()) {
+        for (std::size_t k = 0; k < windows; ++k)
+            window_sums(s, v, n[k], SumOrder::newest_first, from, sums[k], counts[k]);
+        return;
+    }
+    // Shortest first, so one run of additions reaches each length in turn.
+    std::array<std::size_t, kMost> order{};
+    for (std::size_t k = 0; k < windows; ++k) order[k] = k;
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(windows),
+              [&](std::size_t a, std::size_t b) { return n[a] < n[b]; });
+    const std::size_t longest = static_cast<std::size_t>(n[order[windows - 1]]);
+    const std::size_t size = s.size();
+    std::size_t i = from;
+    // Until the longest window is whole, each window on its own.
+    for (; i < size && i + 1 < longest; ++i)
+        for (std::size_t k = 0; k < windows; ++k)
+            window_sum_at(s, v, n[k], SumOrder::newest_first, i, sums[k][i], counts[k][i], false);
+    // Then 32 bars side by side in eight vectors, as window_sums adds them.
+    constexpr std::size_t wide = 32;
+    for (; i + wide <= size; i += wide) {
+        Floats4 acc[wide / 4] = {};
+        std::size_t t = 0;
+        for (std::size_t w = 0; w < windows; ++w) {
+            const std::size_t k = order[w];
+            for (; t < static_cast<std::size_t>(n[k]); ++t) {
+                const float* x = v.data() + i - t;
+#pragma GCC unroll 8
+                for (std::size_t q = 0; q < wide / 4; ++q) acc[q] += load4(x + 4 * q);
+            }
+#pragma GCC unroll 8
+            for (std::size_t q = 0; q < wide / 4; ++q) store4(sums[k].data() + i + 4 * q, acc[q]);
+            std::fill_n(counts[k].data() + i, wide, n[k]);
+        }
+    }
+    for (; i < size; ++i)
+        for (std::size_t k = 0; k < windows; ++k)
+            window_sum_at(s, v, n[k], SumOrder::newest_first, i, sums[k][i], counts[k][i], false);
 }
 
 void divide_sums(std::span<const float> sums, std::span<const int> counts, std::size_t from, std::span<float> means,

@@ -112,7 +112,6 @@ struct TypicalPrice {
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
         return r.periods[0] == p[0] && r.periods[1] == p[1];
     }
-    static void from_bar(Record& r) { r.typical = typical_price(*r.bar); }
     // The third average spans other bars than the record's own: a cached day
     // is computed from the bars.
     static bool from_cache(Record&) { return false; }

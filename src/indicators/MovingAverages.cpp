@@ -44,17 +44,19 @@ void typical_price_formula(const BarSeries& s, std::span<const int, 3> periods, 
     // Older bars' typical prices come from their bars too: a record taken
     // from the daily cache carries none.
     Scratch<float> typical(size);
-    Scratch<float> sums(size);
-    Scratch<int> counts(size);
+    Scratch<float> sum1(size), sum2(size), sum3(size);
+    Scratch<int> count1(size), count2(size), count3(size);
     for (std::size_t i = 0; i < size; ++i) typical[i] = typical_price(s[i]);
     for (std::size_t i = from; i < size; ++i) out[i].typical = typical[i];
+    const std::span<float> sums[3] = {sum1, sum2, sum3};
+    const std::span<int> counts[3] = {count1, count2, count3};
+    nested_window_sums(s, typical, periods, from, sums, counts);
     for (std::size_t a = 0; a < 3; ++a) {
-        window_sums(s, typical, periods[a], SumOrder::newest_first, from, sums, counts);
-        divide_sums(sums, counts, from, sums);
+        divide_sums(sums[a], counts[a], from, sums[a]);
         float TypicalPriceValues::*const field = a == 0   ? &TypicalPriceValues::avg1
                                                  : a == 1 ? &TypicalPriceValues::avg2
                                                           : &TypicalPriceValues::avg3;
-        for (std::size_t i = from; i < size; ++i) out[i].*field = sums[i];
+        for (std::size_t i = from; i < size; ++i) out[i].*field = sums[a][i];
     }
 }
 
@@ -62,15 +64,17 @@ void m3avg_formula(const BarSeries& s, std::span<M3avgValues> out, std::size_t f
     const std::size_t size = s.size();
     if (from >= size) return;
     Scratch<float> closes(size);
-    Scratch<float> sums(size);
-    Scratch<int> counts(size);
+    Scratch<float> sum1(size), sum2(size), sum3(size), sum4(size);
+    Scratch<int> count1(size), count2(size), count3(size), count4(size);
     closes_of(s, closes);
     const int windows[4] = {3, 6, 9, 12};
+    const std::span<float> sums[4] = {sum1, sum2, sum3, sum4};
+    const std::span<int> counts[4] = {count1, count2, count3, count4};
+    nested_window_sums(s, closes, windows, from, sums, counts);
     float M3avgValues::*fields[4] = {&M3avgValues::ma3, &M3avgValues::ma6, &M3avgValues::ma9, &M3avgValues::ma12};
     for (std::size_t w = 0; w < 4; ++w) {
-        window_sums(s, closes, windows[w], SumOrder::newest_first, from, sums, counts);
-        divide_sums(sums, counts, from, sums);
-        for (std::size_t i = from; i < size; ++i) out[i].*fields[w] = sums[i];
+        divide_sums(sums[w], counts[w], from, sums[w]);
+        for (std::size_t i = from; i < size; ++i) out[i].*fields[w] = sums[w][i];
     }
     for (std::size_t i = from; i < size; ++i) {
         M3avgValues& v = out[i];

@@ -148,13 +148,19 @@ private:
 };
 
 // The up bars of a pass and of the older bars its windows reach.
-template <class S>
-BackColumn<int> up_bars(const S& s, std::size_t from, std::size_t reach) {
-    auto up = [&](std::size_t j) { return f32(s.bar(j).Change) > 0 ? 1 : 0; };
-    BackColumn<int> col(from, s.size(), reach, up);
-    for (std::size_t i = from; i < s.size(); ++i) col.push(up(i));
-    return col;
-}
+struct UpBars : BackColumn<int> {
+    template <class S>
+    UpBars(const S& s, std::size_t from, std::size_t reach) : BackColumn<int>(from, s.size(), reach, up_of(s)) {
+        const auto up = up_of(s);
+        for (std::size_t i = from; i < s.size(); ++i) push(up(i));
+    }
+
+private:
+    template <class S>
+    static auto up_of(const S& s) {
+        return [&s](std::size_t j) { return f32(s.bar(j).Change) > 0 ? 1 : 0; };
+    }
+};
 
 struct MajorityRule_Fields {
     int period = 0;
@@ -164,7 +170,7 @@ struct MajorityRule_Fields {
 
 template <class S>
 void MajorityRule_calc(S& s, std::size_t from, int n) {
-    const BackColumn<int> up = up_bars(s, from, longest_of(std::array<int, 1>{n}));
+    const UpBars up(s, from, longest_of(std::array<int, 1>{n}));
     UpShare share;
     for (std::size_t i = from; i < s.size(); ++i) {
         s.val(i).period = n;
@@ -186,7 +192,7 @@ struct PSY_Fields {
 
 template <class S>
 void PSY_calc(S& s, std::size_t from, int n1, int n2) {
-    const BackColumn<int> up = up_bars(s, from, longest_of(std::array<int, 2>{n1, n2}));
+    const UpBars up(s, from, longest_of(std::array<int, 2>{n1, n2}));
     UpShare share1, share2;
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);

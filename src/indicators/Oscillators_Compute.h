@@ -212,9 +212,7 @@ struct UltimateOscillator {
         b.TransferFloat(r.uo);
     }
     static void formula(chart::FormulaPass<UltimateOscillator>& pass, Record& r) {
-        // The longest window is four periods.
-        sweep_formula(
-                pass, r, [](auto& s, std::size_t i, const auto& p) { UltimateOscillator_calc(s, i, p[0]); }, 4);
+        sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { UltimateOscillator_calc(s, i, p[0]); });
     }
     // The section has no buying pressures and true ranges, which the newer
     // bars' windows need: such a record is computed from the bars.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "chart/IndicatorCompute.h"
@@ -22,8 +23,37 @@
 
 namespace indicators {
 
-// The records as a series (position 0 the oldest record), with the
-// positions a run reads held in one table of pointers: a read is one load.
+// What a run's formula reads and writes: positions 0 (the oldest record)
+// to size() - 1. With every key from the oldest to the newest holding a
+// record (day bars nearly always), position i is the slot i keys newer than
+// the oldest, read in place; otherwise a table of pointers holds every
+// position. Each kind is its own type, so a read is one load with no test.
+template <class Record, bool Contiguous>
+class RunView {
+public:
+    using Slot = std::optional<Record>;
+    RunView(const Slot* oldest_slot, const Record* const* table, std::size_t size, std::size_t total)
+            : oldest_slot_(oldest_slot), table_(table), size_(size), total_(total) {}
+    std::size_t size() const { return size_; }
+    std::size_t total() const { return total_; }
+    const chart::Data_Base& bar(std::size_t i) const { return *rec(i).bar; }
+    // The formula writes only the records of its run; the older records it
+    // reads are the pass's own, already done, or kept.
+    Record& val(std::size_t i) const { return const_cast<Record&>(rec(i)); }
+
+private:
+    const Record& rec(std::size_t i) const {
+        if constexpr (Contiguous)
+            return **(oldest_slot_ - static_cast<std::ptrdiff_t>(i));
+        else
+            return *table_[i];
+    }
+    const Slot* oldest_slot_;
+    const Record* const* table_;
+    std::size_t size_, total_;
+};
+
+// The records of a pass as a series, position 0 the oldest.
 template <class Record>
 class RecordView {
 public:
@@ -41,22 +71,17 @@ public:
         }
         return lo;
     }
-    // Makes the positions from lo to the newest direct reads.
-    void reach(std::size_t lo) {
-        if (lo >= lo_) return;
-        table_.resize(total_ - lo);
-        std::size_t p = total_;
-        for (auto it = records_->begin(); it != records_->end() && p > lo; ++it) table_[--p - lo] = &it.record();
-        lo_ = lo;
+    // Whether the record at a position holds values already.
+    bool valid(std::size_t i) const { return rec(i).valid; }
+    // Calls f(run) with the view of positions 0 .. size - 1 of the kind the
+    // keys allow.
+    template <class F>
+    void run(std::size_t size, F&& f) const {
+        if (contiguous_)
+            f(RunView<Record, true>(oldest_slot_, nullptr, size, total_));
+        else
+            f(RunView<Record, false>(nullptr, table_.data(), size, total_));
     }
-    // The formula computes positions up to, not past, this one.
-    void limit(std::size_t size) { size_ = size; }
-
-    std::size_t size() const { return size_; }
-    const chart::Data_Base& bar(std::size_t i) const { return *rec(i).bar; }
-    // The formula writes only the records of its run; the older records it
-    // reads are the pass's own, already done, or kept.
-    Record& val(std::size_t i) const { return const_cast<Record&>(rec(i)); }
 
 private:
     // The first call of a pass: the records' keys and count.
@@ -66,18 +91,23 @@ private:
         newest_ = records.newest_key();
         oldest_ = records.oldest_key();
         contiguous_ = total_ == static_cast<std::size_t>(oldest_ - newest_) + 1;
+        oldest_slot_ = records.slot_at(oldest_);
         table_.clear();
-        lo_ = total_;
         // Keys with gaps: positions are counted, so every record goes in.
-        if (!contiguous_) reach(0);
+        if (!contiguous_) {
+            table_.resize(total_);
+            std::size_t p = total_;
+            for (auto it = records.begin(); it != records.end(); ++it) table_[--p] = &it.record();
+        }
     }
     const Record& rec(std::size_t i) const {
-        if (i >= lo_) return *table_[i - lo_];
-        return *records_->find(oldest_ - static_cast<int>(i));  // older than the run reaches (contiguous keys)
+        if (contiguous_) return **(oldest_slot_ - static_cast<std::ptrdiff_t>(i));
+        return *table_[i];
     }
     const chart::ResultMap<Record>* records_ = nullptr;
-    std::vector<const Record*> table_;  // positions lo_ .. total_ - 1
-    std::size_t total_ = 0, lo_ = 0, size_ = 0;
+    const std::optional<Record>* oldest_slot_ = nullptr;  // position 0 (contiguous keys)
+    std::vector<const Record*> table_;                    // every position (keys with gaps)
+    std::size_t total_ = 0;
     int newest_ = 0, oldest_ = 0;
     bool contiguous_ = true;
 };
@@ -91,32 +121,37 @@ struct SweepState {
 
 // The run from position i of the view (see sweep_formula).
 template <class Def, class Calc>
-[[gnu::noinline]] void sweep_run(chart::FormulaPass<Def>& pass, std::size_t i, Calc& calc, std::size_t windows) {
+[[gnu::noinline]] void sweep_run(chart::FormulaPass<Def>& pass, std::size_t i, Calc& calc) {
     auto& st = pass.state();
     auto& view = st.view;
-    const std::size_t lookback = windows * longest_of(pass.periods());
-    view.reach(i > lookback ? i - lookback : 0);
     std::size_t end = i + 1;
-    while (end < view.total() && !view.val(end).valid) ++end;
-    view.limit(end);
-    calc(view, i, pass.periods());
+    while (end < view.total() && !view.valid(end)) ++end;
+    view.run(end, [&](auto run) { calc(run, i, pass.periods()); });
     st.run_from = i;
     st.run_to = end;
 }
 
 // A definition's formula step: the run from this record (see above), or
-// nothing when an earlier run of the pass computed it. The formula reads
-// back `windows` times the longest period (more are read through the
-// result map, only slower). Inlined into the driver's walk: the records
-// inside a run cost a position and a compare.
+// nothing when an earlier run of the pass computed it. Inlined into the
+// driver's walk: the records inside a run cost a position and a compare.
 template <class Def, class Calc>
-[[gnu::always_inline]] inline void sweep_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& calc,
-                                                 std::size_t windows = 1) {
+[[gnu::always_inline]] inline void sweep_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& calc) {
     auto& st = pass.state();
     st.view.attach(pass.records());
     const std::size_t i = st.view.index_of(r.key);
     if (i > st.run_from && i < st.run_to) return;
-    sweep_run(pass, i, calc, windows);
+    sweep_run(pass, i, calc);
+}
+
+// A definition's formula step for one record at a time: the indicator's
+// formula for that record, older records done (for a formula whose step
+// costs less than a run's set-up).
+template <class Def, class Calc>
+void run_formula(chart::FormulaPass<Def>& pass, typename Def::Record& r, Calc&& calc) {
+    auto& view = pass.state().view;
+    view.attach(pass.records());
+    const std::size_t i = view.index_of(r.key);
+    view.run(i + 1, [&](auto run) { calc(run, i, pass.periods()); });
 }
 
 }  // namespace indicators

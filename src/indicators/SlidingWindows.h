@@ -30,11 +30,12 @@ class BackColumn {
 public:
     // Positions from - reach .. from - 1 take get(j); the pass pushes the rest.
     template <class Get>
-    BackColumn(std::size_t from, std::size_t size, std::size_t reach, Get&& get) {
-        base_ = from > reach ? from - reach : 0;
-        values_.resize(size > base_ ? size - base_ : 0);
+    BackColumn(std::size_t from, std::size_t size, std::size_t reach, Get&& get)
+            : base_(from > reach ? from - reach : 0), values_(size > base_ ? size - base_ : 0) {
         for (std::size_t j = base_; j < from; ++j) values_[count_++] = get(j);
     }
+    BackColumn(const BackColumn&) = delete;
+    BackColumn& operator=(const BackColumn&) = delete;
     // The value of the next position (the bar being computed).
     void push(T v) { values_[count_++] = v; }
     T at(std::size_t i) const { return values_[i - base_]; }
@@ -57,8 +58,10 @@ public:
     }
 
 private:
-    std::vector<T> values_;  // positions base_ .. size - 1, count_ of them filled
     std::size_t base_ = 0, count_ = 0;
+    // Positions base_ .. size - 1, count_ of them filled; lent from the
+    // thread's scratch pool, so a pass neither allocates nor clears it.
+    Scratch<T> values_;
 };
 
 // Window lengths of bar i for up to K periods (Window's count).

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "indicators/ChannelsBands.h"
@@ -460,6 +462,49 @@ TEST(BarSeriesWindows, SlidingMeansEqualEachWindowsOwnMean) {
                                     << (dense ? "dense" : "gaps") << " n " << lengths[k]
                                     << (weighted ? " weighted" : "") << " from " << from << " bar " << i;
                 }
+            }
+        }
+    }
+}
+
+// Several windows summed in one run give each window's own sum, bit for bit:
+// dense keys and keys with gaps, lengths in any order (one longer than the
+// series, two alike, one empty), from the oldest bar and from later ones,
+// over more bars than one run of 32 side by side.
+TEST(BarSeriesWindows, NestedWindowSumsEqualEachWindowsOwnSum) {
+    std::vector<chart::Data_Base> bars(150);
+    std::vector<float> v(bars.size());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = indicators::f32(40 + 7 * std::sin(0.37 * i) + 0.01 * (i % 13));
+    std::vector<const chart::Data_Base*> ptrs;
+    for (auto& b : bars) ptrs.push_back(&b);
+    std::vector<int> gaps;
+    for (int k = 190; gaps.size() < bars.size(); --k)
+        if (k % 5 != 0) gaps.push_back(k);
+    const std::vector<int> length_sets[] = {{5, 10, 20}, {20, 3, 12, 9}, {7, 200, 7}, {4, 0, 6}, {1}};
+    for (const bool dense : {true, false}) {
+        const indicators::BarSeries s{ptrs, dense ? std::span<const int>() : std::span<const int>(gaps)};
+        for (const auto& lengths : length_sets) {
+            for (const std::size_t from : {std::size_t{0}, std::size_t{2}, std::size_t{47}, std::size_t{149}}) {
+                const std::size_t k_count = lengths.size();
+                std::vector<std::vector<float>> sums(k_count, std::vector<float>(v.size(), -1)), want_sums = sums;
+                std::vector<std::vector<int>> counts(k_count, std::vector<int>(v.size(), -1)), want_counts = counts;
+                std::vector<std::span<float>> sum_spans;
+                std::vector<std::span<int>> count_spans;
+                for (std::size_t k = 0; k < k_count; ++k) {
+                    indicators::window_sums(s, v, lengths[k], indicators::SumOrder::newest_first, from, want_sums[k],
+                                            want_counts[k]);
+                    sum_spans.emplace_back(sums[k]);
+                    count_spans.emplace_back(counts[k]);
+                }
+                indicators::nested_window_sums(s, v, lengths, from, sum_spans, count_spans);
+                for (std::size_t k = 0; k < k_count; ++k)
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[k][i]),
+                                  std::bit_cast<std::uint32_t>(want_sums[k][i]))
+                                << (dense ? "dense" : "gaps") << " n " << lengths[k] << " from " << from << " bar "
+                                << i;
+                        ASSERT_EQ(counts[k][i], want_counts[k][i]);
+                    }
             }
         }
     }
