@@ -73,14 +73,33 @@ void Pressure_calc(S& s, std::size_t from, PressureKind kind, int n1, int n2, in
         ups.push(s.val(i).up_term);
         downs.push(s.val(i).down_term);
     }
-    const auto up_sums = run_back_sums<float>(ups, from, s.size(), n);
-    const auto down_sums = run_back_sums<float>(downs, from, s.size(), n);
+    // The window sums slide bar by bar in double precision, the up and the
+    // down terms side by side. A term is the difference of two single-
+    // precision prices, so for any real price history every sum is exact:
+    // each is the window's own sum, whichever bar a pass starts at, and is
+    // rounded to single precision once.
+    typedef double Pair __attribute__((vector_size(16)));
+    const auto term = [&](std::size_t j) { return Pair{ups.at(j), downs.at(j)}; };
+    std::array<std::size_t, 3> length{};
+    std::array<Pair, 3> sum{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        length[k] = n[k] < 1 ? 0 : static_cast<std::size_t>(n[k]);
+        // The window of the bar before `from`.
+        if (length[k] > 0)
+            for (std::size_t j = from > length[k] ? from - length[k] : 0; j < from; ++j) sum[k] += term(j);
+    }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
+        const Pair x = term(i);
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (length[k] == 0) continue;
+            sum[k] += x;
+            if (i >= length[k]) sum[k] -= term(i - length[k]);
+        }
         // The three quotients as one four-lane division.
-        const auto& up = up_sums[i - from];
-        const auto& down = down_sums[i - from];
-        const Floats4 q = quotients_or_0(Floats4{up[0], up[1], up[2], 0.0f}, Floats4{down[0], down[1], down[2], 0.0f});
+        const Floats4 up = {f32(sum[0][0]), f32(sum[1][0]), f32(sum[2][0]), 0.0f};
+        const Floats4 down = {f32(sum[0][1]), f32(sum[1][1]), f32(sum[2][1]), 0.0f};
+        const Floats4 q = quotients_or_0(up, down);
         v.value1 = q[0];
         v.value2 = q[1];
         v.value3 = q[2];
