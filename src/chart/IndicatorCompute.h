@@ -108,6 +108,10 @@ public:
     SignalText& operator=(const char* s) { return *this = std::string_view(s); }
     SignalText& operator=(const std::string& s) { return *this = std::string_view(s); }
 
+    // The two signals, as kept, with no look-up.
+    static SignalText buy() { return SignalText(&detail::buy_signal_text); }
+    static SignalText sell() { return SignalText(&detail::sell_signal_text); }
+
     void clear() { text_ = nullptr; }
     bool empty() const { return text_ == nullptr; }
     const std::string& str() const { return text_ ? *text_ : no_text(); }
@@ -129,6 +133,7 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const SignalText& t) { return out << t.str(); }
 
 private:
+    explicit constexpr SignalText(const std::string* kept) : text_(kept) {}
     static const std::string& no_text() {
         static const std::string empty;
         return empty;

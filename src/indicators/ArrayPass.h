@@ -19,12 +19,12 @@
 
 namespace indicators {
 
-// The signal text of a record: a view of the driver's one shared copy of
-// each text, which a record keeps without comparing or building a text.
-inline std::string_view signal_text(Signal s) {
-    return s == Signal::buy    ? std::string_view(chart::detail::buy_signal_text)
-           : s == Signal::sell ? std::string_view(chart::detail::sell_signal_text)
-                               : std::string_view();
+// The signal text of a record: the driver's one shared copy of each text,
+// which a record keeps without comparing or building a text.
+inline chart::SignalText signal_text(Signal s) {
+    return s == Signal::buy    ? chart::SignalText::buy()
+           : s == Signal::sell ? chart::SignalText::sell()
+                               : chart::SignalText();
 }
 
 template <class V>

@@ -42,6 +42,13 @@ inline int crossing(double a1, double a2, double b1, double b2) {
     if (a1 > b1 && a2 < b2) return -1;
     return 0;
 }
+// The same for single-precision lines (and whole-number levels), compared as
+// they are: a float compares with a float as its double would.
+inline int crossing(float a1, float a2, float b1, float b2) {
+    if (a1 < b1 && a2 > b2) return 1;
+    if (a1 > b1 && a2 < b2) return -1;
+    return 0;
+}
 // A crossing turned into its signal: upward buys, downward sells.
 inline Signal from_crossing(int c) { return c > 0 ? Signal::buy : c < 0 ? Signal::sell : Signal::none; }
 

@@ -1,5 +1,6 @@
 #include "indicators/RelativeStrength.h"
 
+#include <optional>
 #include <vector>
 
 #include "indicators/Scratch.h"
@@ -21,10 +22,14 @@ void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std
     // The averages of the bar before, carried in registers from one step to
     // the next (the step waits on them) when that bar was computed here.
     float last_gain = 0, last_loss = 0;
+    // Consecutive keys (the usual case): a bar's older neighbours by position.
+    const bool dense = s.consecutive() && a >= 0;
+    const auto a_back = static_cast<std::size_t>(a);
     for (std::size_t i = from; i < size; ++i) {
         RsiValues& v = out[i];
-        const bool smoothed = s.older(i, a).has_value();
-        auto older = s.older(i, 1);
+        const bool smoothed = dense ? a_back <= i : s.older(i, a).has_value();
+        const std::optional<std::size_t> older =
+                dense ? (i >= 1 ? std::optional<std::size_t>(i - 1) : std::nullopt) : s.older(i, 1);
         if (smoothed && older) {
             const bool carried = i > from && *older == i - 1;
             const double prev_gain = carried ? last_gain : out[*older].avg_gain;
