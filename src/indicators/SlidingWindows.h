@@ -3,8 +3,11 @@
 // bar costs the same whatever the period.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -108,6 +111,9 @@ public:
     std::size_t size() const { return out_.size(); }
 
 private:
+    template <class T>
+    bool exact_slide(const BackColumn<T>& col, std::size_t from, std::size_t end,
+                     const std::array<std::size_t, K>& length, std::size_t longest);
     Scratch<std::array<Sum, K>> out_;
 };
 
@@ -136,6 +142,7 @@ BackSums<Sum, K>::BackSums(const BackColumn<T>& col, std::size_t from, std::size
     for (std::size_t a = 1; a < K; ++a)
         for (std::size_t b = a; b > 0 && length[order[b]] < length[order[b - 1]]; --b)
             std::swap(order[b], order[b - 1]);
+    if (exact_slide(col, from, end, length, longest)) return;
     std::size_t i = from;
     // The first bars' windows are cut at the oldest bar: one by one.
     for (; i < end && i + 1 < longest; ++i) out_[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
@@ -182,6 +189,61 @@ BackSums<Sum, K>::BackSums(const BackColumn<T>& col, std::size_t from, std::size
         }
     }
     for (; i < end; ++i) out_[i - from] = back_sums<Sum>(col, i, window_counts(i, periods));
+}
+
+// When every value the sums read is a whole number and no sum can pass the
+// largest whole number Sum holds exactly (volumes, counts, running
+// volumes), every partial sum is exact in any order: each window's sum then
+// slides by one addition and one subtraction a bar and is still, bit for
+// bit, the newest-first sum. False (nothing written) otherwise.
+template <class Sum, std::size_t K>
+template <class T>
+bool BackSums<Sum, K>::exact_slide(const BackColumn<T>& col, std::size_t from, std::size_t end,
+                                   const std::array<std::size_t, K>& length, std::size_t longest) {
+    if (end <= from) return true;
+    const std::size_t first = from + 1 >= longest ? from + 1 - longest : 0;  // the oldest position read
+    if constexpr (std::is_floating_point_v<Sum>) {
+        // a + 2^(digits - 1) - 2^(digits - 1) is a itself only for a whole a
+        // below 2^(digits - 1); NaN fails the test, infinity the bound.
+        constexpr Sum shift = Sum(std::uint64_t{1} << (std::numeric_limits<Sum>::digits - 1));
+        Sum top = 0;
+        for (std::size_t j = first; j < end; ++j) {
+            const Sum a = std::fabs(static_cast<Sum>(col.at(j)));
+            if (!((a + shift) - shift == a)) return false;  // a fraction (prices nearly always): at once
+            top = std::max(top, a);
+        }
+        if (!(top * static_cast<Sum>(longest + 1) <= shift)) return false;
+    } else if constexpr (!std::is_integral_v<Sum>) {
+        return false;
+    }
+    // Each sum takes the difference of the entering and the leaving value,
+    // worked out apart from the sum, so a bar costs the sum one addition
+    // (an empty window's difference is the entering value less itself, 0).
+    std::array<Sum, K> s{};
+    for (std::size_t k = 0; k < K; ++k)
+        s[k] = col.template sum_back<Sum>(from, Window(from, static_cast<int>(length[k])).count);
+    out_[0] = s;
+    const T* v = col.ptr(from);
+    std::size_t i = from + 1;
+    // Until the longest window is whole, a window not yet whole loses nothing.
+    for (; i < end && i < longest; ++i) {
+        ++v;
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < K; ++k) {
+            const Sum in = static_cast<Sum>(*v);
+            s[k] += i >= length[k] ? in - static_cast<Sum>(v[-static_cast<std::ptrdiff_t>(length[k])]) : in;
+            out_[i - from][k] = s[k];
+        }
+    }
+    for (; i < end; ++i) {
+        ++v;
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < K; ++k) {
+            s[k] += static_cast<Sum>(*v) - static_cast<Sum>(v[-static_cast<std::ptrdiff_t>(length[k])]);
+            out_[i - from][k] = s[k];
+        }
+    }
+    return true;
 }
 
 // The extremes of a sliding window: positions whose value no newer one in

@@ -12,6 +12,7 @@
 #include "indicators/MomentumOscillators.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/RelativeStrength.h"
+#include "indicators/SlidingWindows.h"
 #include "indicators/Stochastics.h"
 #include "indicators/StopLevels.h"
 #include "indicators/reference_fixture.h"
@@ -508,6 +509,43 @@ TEST(BarSeriesWindows, NestedWindowSumsEqualEachWindowsOwnSum) {
             }
         }
     }
+}
+
+// The sums of several windows over a run of positions equal each window's
+// own newest-first sum, bit for bit: whole numbers (volumes, signed, whole
+// prices as floats), whose sums slide, and columns whose sums must not
+// (prices, one fraction late in the run, sums past the exact range).
+template <class T>
+void expect_back_sums_equal_own_sums(const char* name, T (*value)(std::size_t)) {
+    const std::size_t size = 300;
+    const std::array<int, 3> period_sets[] = {{5, 10, 20}, {20, 0, 3}, {1, 1, 1}, {400, 7, 2}};
+    for (const auto& periods : period_sets)
+        for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{19}, std::size_t{150}, size - 1}) {
+            BackColumn<T> col(from, size, longest_of(periods), value);
+            for (std::size_t i = from; i < size; ++i) col.push(value(i));
+            const auto sums = run_back_sums<T>(col, from, size, periods);
+            for (std::size_t i = from; i < size; ++i) {
+                const auto want = back_sums<T>(col, i, window_counts(i, periods));
+                for (std::size_t k = 0; k < 3; ++k)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(sums[i - from][k])),
+                              std::bit_cast<std::uint64_t>(static_cast<double>(want[k])))
+                            << name << " n " << periods[k] << " from " << from << " bar " << i;
+            }
+        }
+}
+
+TEST(BarSeriesWindows, BackSumsEqualEachWindowsOwnSum) {
+    expect_back_sums_equal_own_sums<double>("volumes", [](std::size_t i) { return double((i * 7919) % 100000); });
+    expect_back_sums_equal_own_sums<double>("signed", [](std::size_t i) { return double(int(i * 31 % 201) - 100); });
+    expect_back_sums_equal_own_sums<double>("prices", [](std::size_t i) { return 40 + 7 * std::sin(0.37 * i); });
+    expect_back_sums_equal_own_sums<double>("one fraction", [](std::size_t i) { return i == 250 ? 0.5 : i % 9 * 1.0; });
+    expect_back_sums_equal_own_sums<double>("past the exact range",
+                                            [](std::size_t i) { return i % 3 ? 1e15 + double(i) : 3.0; });
+    expect_back_sums_equal_own_sums<float>("whole prices", [](std::size_t i) { return float(500 + i * 13 % 40); });
+    expect_back_sums_equal_own_sums<float>("float prices",
+                                           [](std::size_t i) { return f32(40 + 7 * std::sin(0.37 * i)); });
+    expect_back_sums_equal_own_sums<float>("float past the exact range",
+                                           [](std::size_t i) { return float(1 << 22) + float(i % 5); });
 }
 
 // Windows and look-backs go by key: a key the map lacks shortens the window.
