@@ -65,37 +65,34 @@ template <class S>
 template <class S>
 void Pressure_calc(S& s, std::size_t from, PressureKind kind, int n1, int n2, int n3) {
     const std::array<int, 3> n = {n1, n2, n3};
-    const std::size_t reach = longest_of(n);
-    BackColumn<float> ups(from, s.size(), reach, [&](std::size_t j) { return s.val(j).up_term; });
-    BackColumn<float> downs(from, s.size(), reach, [&](std::size_t j) { return s.val(j).down_term; });
+    // The up and the down term of a bar side by side, in double precision.
+    typedef double Pair __attribute__((vector_size(16)));
+    BackColumn<Pair> terms(from, s.size(), longest_of(n), [&](std::size_t j) {
+        return Pair{s.val(j).up_term, s.val(j).down_term};
+    });
     for (std::size_t i = from; i < s.size(); ++i) {
         pressure_terms(s, i, kind);
-        ups.push(s.val(i).up_term);
-        downs.push(s.val(i).down_term);
+        terms.push(Pair{s.val(i).up_term, s.val(i).down_term});
     }
     // The window sums slide bar by bar in double precision, the up and the
     // down terms side by side. A term is the difference of two single-
     // precision prices, so for any real price history every sum is exact:
     // each is the window's own sum, whichever bar a pass starts at, and is
     // rounded to single precision once.
-    typedef double Pair __attribute__((vector_size(16)));
-    const auto term = [&](std::size_t j) { return Pair{ups.at(j), downs.at(j)}; };
     std::array<std::size_t, 3> length{};
     std::array<Pair, 3> sum{};
+    std::size_t longest = 0;
+    bool every_window = true;
     for (std::size_t k = 0; k < 3; ++k) {
         length[k] = n[k] < 1 ? 0 : static_cast<std::size_t>(n[k]);
+        longest = std::max(longest, length[k]);
+        every_window = every_window && length[k] > 0;
         // The window of the bar before `from`.
         if (length[k] > 0)
-            for (std::size_t j = from > length[k] ? from - length[k] : 0; j < from; ++j) sum[k] += term(j);
+            for (std::size_t j = from > length[k] ? from - length[k] : 0; j < from; ++j) sum[k] += terms.at(j);
     }
-    for (std::size_t i = from; i < s.size(); ++i) {
+    const auto store = [&](std::size_t i) {
         auto& v = s.val(i);
-        const Pair x = term(i);
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (length[k] == 0) continue;
-            sum[k] += x;
-            if (i >= length[k]) sum[k] -= term(i - length[k]);
-        }
         // The three quotients as one four-lane division.
         const Floats4 up = {f32(sum[0][0]), f32(sum[1][0]), f32(sum[2][0]), 0.0f};
         const Floats4 down = {f32(sum[0][1]), f32(sum[1][1]), f32(sum[2][1]), 0.0f};
@@ -106,6 +103,26 @@ void Pressure_calc(S& s, std::size_t from, PressureKind kind, int n1, int n2, in
         v.period1 = n1;
         v.period2 = n2;
         v.period3 = n3;
+    };
+    std::size_t i = from;
+    // Until every window is whole (or for good, with an empty window):
+    // a window not yet whole loses nothing, an empty one takes nothing.
+    for (const std::size_t whole = every_window ? longest : s.size(); i < s.size() && i < whole; ++i) {
+        const Pair x = terms.at(i);
+#pragma GCC unroll 3
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (length[k] == 0) continue;
+            sum[k] += i >= length[k] ? x - terms.at(i - length[k]) : x;
+        }
+        store(i);
+    }
+    // Each sum then takes the difference of the entering and the leaving
+    // terms, worked out apart from it: one addition a bar on the sum.
+    for (; i < s.size(); ++i) {
+        const Pair x = terms.at(i);
+#pragma GCC unroll 3
+        for (std::size_t k = 0; k < 3; ++k) sum[k] += x - terms.at(i - length[k]);
+        store(i);
     }
 }
 
