@@ -7,13 +7,6 @@
 
 namespace indicators {
 
-namespace {
-
-float gain_of(float change) { return change > 0 ? change : 0.0f; }
-float loss_of(float change) { return change < 0 ? -change : 0.0f; }
-
-}  // namespace
-
 void rsi_formula(const BarSeries& s, int a, int b, std::span<RsiValues> out, std::size_t from) {
     const std::size_t size = s.size();
     if (from >= size) return;

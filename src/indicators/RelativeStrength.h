@@ -1,11 +1,23 @@
 #pragma once
 // Formulas of the relative-strength oscillators: RSI with its signal line,
 // RMI and CMO.
+#include <bit>
+#include <cstdint>
 #include <span>
 
 #include "indicators/BarSeries.h"
 
 namespace indicators {
+
+// The rise and the fall of a bar's move: the move when it goes that way,
+// else 0 (NaN and -0 give 0). Taken with a mask, not a branch: the way of
+// a move changes from bar to bar as no predictor foresees.
+inline float gain_of(float change) {
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(change) & -std::uint32_t(change > 0));
+}
+inline float loss_of(float change) {
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(-change) & -std::uint32_t(change < 0));
+}
 
 struct RsiValues {
     float avg_gain = 0, avg_loss = 0, rsi = 0, signal_value = 0;

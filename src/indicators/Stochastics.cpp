@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "indicators/RelativeStrength.h"
 #include "indicators/Scratch.h"
 
 namespace indicators {
@@ -80,13 +81,6 @@ void wms_formula(const BarSeries& s, int n, std::span<WmsValues> out, std::size_
         out[i].wms = hh - ll != 0 ? f32(static_cast<double>(f32(hh - c)) / f32(hh - ll) * 100) : 0.0f;
     }
 }
-
-namespace {
-
-float gain_of(float change) { return change > 0 ? change : 0.0f; }
-float loss_of(float change) { return change < 0 ? -change : 0.0f; }
-
-}  // namespace
 
 void stoch_rsi_formula(const BarSeries& s, int stoch_period, int rsi_period, std::span<StochRsiValues> out,
                        std::size_t from) {
