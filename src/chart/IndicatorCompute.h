@@ -290,6 +290,10 @@ public:
     int period(std::size_t i) const { return periods_[i]; }
     const ResultMap<Record>& records() const { return records_; }
     State& state() { return state_; }
+    // Whether the driver computes every record of the map, all fresh, with
+    // one step of the oldest: a formula that computes ahead then writes
+    // every record it computed.
+    bool whole_pass() const { return whole_; }
 
     // The record under a key, or nullptr (a key without a bar).
     const Record* at(int key) const { return records_.find(key); }
@@ -365,6 +369,7 @@ private:
     const Periods& periods_;
     const Record* current_ = nullptr;
     const Record* current_older_ = nullptr;
+    bool whole_ = false;
     State state_{};
 };
 
@@ -498,16 +503,22 @@ private:
     // The start record's key: the first valid record at position
     // start_index or older, walking from the newest; false when none.
     bool find_start(int& key) const;
-    // Inlined into the walks, so a short formula runs in the walk's loop.
-    void compute_record(FormulaPass<Def>& pass, Record& r) {
-        if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
-        // One block copy: a loop of stores through r would read periods_
-        // again after each one (r could alias this object, as far as the
-        // compiler knows).
+    // One block copy: a loop of stores through r would read periods_ again
+    // after each one (r could alias this object, as far as the compiler knows).
+    void set_periods(Record& r) const {
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.periods)>, Periods>)
             r.periods = periods_;
         else
             for (std::size_t i = 0; i < kPeriods; ++i) r.periods[i] = periods_[i];
+    }
+    // A formula that computes ahead: its step of a record also computes
+    // every newer record that holds no values yet, in one run, and writes
+    // them (its State says so, `static constexpr bool computes_ahead`).
+    static constexpr bool kComputesAhead = requires { FormulaPass<Def>::State::computes_ahead; };
+    // Inlined into the walks, so a short formula runs in the walk's loop.
+    void compute_record(FormulaPass<Def>& pass, Record& r) {
+        if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
+        set_periods(r);
         Def::formula(pass, r);
         r.valid = true;
         ++computed_;
@@ -709,12 +720,32 @@ int IndicatorCompute<Def>::CalcPeriod() {
     if (map.empty()) return 0;
     int start = 0;
     const bool from_start = incremental_ && find_start(start);
+    bool marked = false;
     {
         FormulaPass<Def> pass(map, periods_);
         // The walks go oldest first; `older` is the record visited before,
         // the older neighbour of the next one.
         const Record* older = nullptr;
-        if (!from_start) {
+        if (!from_start && kComputesAhead && full_ && !cache_hit_) {
+            // Every record fresh from the bars: the oldest one's step
+            // computes them all, and the others are only done.
+            auto oldest = --map.end();
+            Record& first = oldest.record();
+            pass.visiting(first, nullptr);
+            pass.whole_ = true;
+            compute_record(pass, first);
+            // Each record is marked as soon as it is done, in the same walk.
+            const Record* prev = &first;
+            map.walk_to_newest(oldest, [&](int, Record& r) {
+                if (&r == &first) return;
+                set_periods(r);
+                r.valid = true;
+                mark(*prev, r);
+                prev = &r;
+            });
+            computed_ = static_cast<int>(map.size());
+            marked = true;
+        } else if (!from_start) {
             map.walk_to_newest(--map.end(), [&](int, Record& r) {
                 pass.visiting(r, older);
                 compute_record(pass, r);
@@ -744,7 +775,8 @@ int IndicatorCompute<Def>::CalcPeriod() {
             });
         }
     }
-    if (full_ || !from_start) {
+    if (marked) {
+    } else if (full_ || !from_start) {
         mark_from(--map.end());
     } else {
         // Seeded by the valid record before the start, which keeps its own signal.

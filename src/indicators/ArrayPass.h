@@ -54,6 +54,18 @@ public:
         return (*values_)[i];
     }
 
+    // Writes the values of every record newer than r into it (a whole
+    // pass, whose walk asks for no other record).
+    template <class Record>
+    void write_newer(const chart::ResultMap<Record>& records, const Record& r) {
+        if (!ready_) return;
+        std::size_t i = index_of(r.key);
+        const V* values = values_->data();
+        records.walk_to_newest(records.lower_bound(r.key), [&](int, const Record& rec) {
+            if (&rec != &r && ++i < count_) static_cast<V&>(const_cast<Record&>(rec)) = values[i];
+        });
+    }
+
 private:
     // The records from `oldest` (end(): the oldest of all) to the newest.
     template <class Record>
@@ -108,6 +120,13 @@ private:
 
 namespace indicators {
 
+// The State of a definition whose formula runs over arrays of values V.
+template <class V>
+struct ArrayState {
+    static constexpr bool computes_ahead = true;
+    ArrayPass<V> array;
+};
+
 // The formula step of a definition whose State holds `ArrayPass<V> array`
 // and whose record derives from its values V.
 // A definition may give `static int lookback(const FormulaPass<Def>&, const
@@ -121,7 +140,9 @@ void array_formula(chart::FormulaPass<Def>& pass, Record& r, Compute&& compute) 
         else
             return -1;
     };
-    static_cast<V&>(r) = pass.state().array.values_for(pass.records(), r, compute, lookback);
+    auto& array = pass.state().array;
+    static_cast<V&>(r) = array.values_for(pass.records(), r, compute, lookback);
+    if (pass.whole_pass()) array.write_newer(pass.records(), r);
 }
 
 // The longest period of a pass, plus `extra` keys.

@@ -27,9 +27,7 @@ struct ALF {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 0;
     static int lookback(const chart::FormulaPass<ALF>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<AlfValues> array;
-    };
+    using State = ArrayState<AlfValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         buf.TransferFloat(r.value);
@@ -68,9 +66,7 @@ struct Alligator {
         if (!older || !older->has_average[0] || !older->has_average[1] || !older->has_average[2]) return -1;
         return longest_period(pass, alligator_shifts[0] + 1);
     }
-    struct State {
-        ArrayPass<AlligatorValues> array;
-    };
+    using State = ArrayState<AlligatorValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.average[0], &r.average[1], &r.average[2]});
@@ -129,9 +125,7 @@ struct BOL {
     static constexpr std::array<int, 1> fallback{20};
     static constexpr int start_index = 0;
     static int lookback(const chart::FormulaPass<BOL>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<BolValues> array;
-    };
+    using State = ArrayState<BolValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.mean, &r.last_sq_dev, &r.std_dev, &r.up2, &r.dn2, &r.up1, &r.dn1});
@@ -180,9 +174,7 @@ struct PriceChannel {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<PriceChannel>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<PriceChannelValues> array;
-    };
+    using State = ArrayState<PriceChannelValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.upper, &r.lower});
@@ -223,9 +215,7 @@ struct GoldenKLine {
     static constexpr std::array<int, 1> fallback{1};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<GoldenKLine>&, const Record&) { return 2; }
-    struct State {
-        ArrayPass<GoldenKLineValues> array;
-    };
+    using State = ArrayState<GoldenKLineValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.top, &r.upper, &r.middle, &r.lower, &r.bottom});
@@ -274,9 +264,7 @@ struct KC {
     static constexpr std::array<int, 1> fallback{10};
     static constexpr int start_index = 2;
     static int lookback(const chart::FormulaPass<KC>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<KcValues> array;
-    };
+    using State = ArrayState<KcValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.middle, &r.mean_range, &r.upper, &r.lower});

@@ -137,7 +137,7 @@ struct ElderRay {
     static constexpr std::array<int, 1> fallback{13};
     static constexpr int start_index = 1;
     struct Record : chart::IndicatorRecord<1>, ElderRay_Fields {};
-    using State = SweepState<Record>;
+    using State = StepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
     // The form's class name, as pages and layouts name it.

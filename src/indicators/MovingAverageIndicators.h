@@ -24,9 +24,7 @@ struct USA {
     static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<USA>& pass, const Record&) { return longest_period(pass); }
-    struct State {
-        ArrayPass<AverageLines> array;
-    };
+    using State = ArrayState<AverageLines>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         for (std::size_t k = 0; k < 6; ++k) buf.TransferFloat(r.at(k));
@@ -64,9 +62,7 @@ struct WMA {
     static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<WMA>& pass, const Record&) { return longest_period(pass); }
-    struct State {
-        ArrayPass<AverageLines> array;
-    };
+    using State = ArrayState<AverageLines>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         for (std::size_t k = 0; k < 6; ++k) buf.TransferFloat(r.at(k));
@@ -101,9 +97,7 @@ struct TypicalPrice {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<TypicalPrice>& pass, const Record&) { return longest_period(pass); }
-    struct State {
-        ArrayPass<TypicalPriceValues> array;
-    };
+    using State = ArrayState<TypicalPriceValues>;
     // The file carries the first two periods and averages only.
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 2);
@@ -150,9 +144,7 @@ struct M3avg {
     static constexpr std::array<int, 1> fallback{13};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<M3avg>&, const Record&) { return 13; }
-    struct State {
-        ArrayPass<M3avgValues> array;
-    };
+    using State = ArrayState<M3avgValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.ma3, &r.ma6, &r.ma9, &r.ma12, &r.mean, &r.diff});
@@ -183,9 +175,7 @@ struct MAE {
     static constexpr std::array<int, 2> fallback{20, 5};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<MAE>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<MaeValues> array;
-    };
+    using State = ArrayState<MaeValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.middle, &r.upper, &r.lower});

@@ -28,9 +28,7 @@ struct KD {
     static constexpr std::array<int, 1> fallback{9};
     static constexpr int start_index = 0;
     static int lookback(const chart::FormulaPass<KD>& pass, const Record&) { return pass.period(0) + 2; }
-    struct State {
-        ArrayPass<KdValues> array;
-    };
+    using State = ArrayState<KdValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.HH, &r.LL, &r.CLL, &r.HHLL, &r.RSV, &r.K, &r.D, &r.J});
@@ -69,9 +67,7 @@ struct QuickKD {
     static constexpr std::array<int, 1> fallback{9};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<QuickKD>& pass, const Record&) { return pass.period(0) + 2; }
-    struct State {
-        ArrayPass<QuickKdValues> array;
-    };
+    using State = ArrayState<QuickKdValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.K, &r.D, &r.J});
@@ -108,9 +104,7 @@ struct WMS {
     static constexpr std::array<int, 1> fallback{9};
     static constexpr int start_index = 0;
     static int lookback(const chart::FormulaPass<WMS>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<WmsValues> array;
-    };
+    using State = ArrayState<WmsValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         buf.TransferFloat(r.wms);
@@ -150,9 +144,7 @@ struct StochRSI {
     static constexpr std::array<int, 2> fallback{9, 14};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<StochRSI>& pass, const Record&) { return longest_period(pass, 2); }
-    struct State {
-        ArrayPass<StochRsiValues> array;
-    };
+    using State = ArrayState<StochRsiValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.avg_gain, &r.avg_loss, &r.stoch_rsi, &r.rsi});
@@ -192,9 +184,7 @@ struct RSI {
     static constexpr std::array<int, 2> fallback{14, 9};
     static constexpr int start_index = 0;
     static int lookback(const chart::FormulaPass<RSI>& pass, const Record&) { return longest_period(pass, 2); }
-    struct State {
-        ArrayPass<RsiValues> array;
-    };
+    using State = ArrayState<RsiValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.avg_gain, &r.avg_loss, &r.rsi, &r.signal_value});
@@ -234,9 +224,7 @@ struct RMI {
     static constexpr std::array<int, 1> fallback{12};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<RMI>& pass, const Record&) { return 2 * pass.period(0) + 1; }
-    struct State {
-        ArrayPass<RmiValues> array;
-    };
+    using State = ArrayState<RmiValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.up_move, &r.down_move, &r.up_sum, &r.down_sum, &r.rmi});
@@ -271,9 +259,7 @@ struct CMO {
     static constexpr std::array<int, 1> fallback{14};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<CMO>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<CmoValues> array;
-    };
+    using State = ArrayState<CmoValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.value1, &r.value2, &r.cmo});
@@ -309,9 +295,7 @@ struct MACD {
     static constexpr std::array<int, 3> fallback{12, 26, 9};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<MACD>& pass, const Record&) { return longest_period(pass, 2); }
-    struct State {
-        ArrayPass<MacdValues> array;
-    };
+    using State = ArrayState<MacdValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.demand, &r.ema_short, &r.ema_long, &r.dif, &r.macd, &r.macd_bar});
@@ -367,9 +351,7 @@ struct MTM {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<MTM>& pass, const Record&) { return longest_period(pass); }
-    struct State {
-        ArrayPass<ThreeLines> array;
-    };
+    using State = ArrayState<ThreeLines>;
     // The file carries the first period and line only.
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 1);
@@ -411,9 +393,7 @@ struct OSC {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 0;
     static int lookback(const chart::FormulaPass<OSC>& pass, const Record&) { return longest_period(pass); }
-    struct State {
-        ArrayPass<ThreeLines> array;
-    };
+    using State = ArrayState<ThreeLines>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         for (std::size_t k = 0; k < 3; ++k) buf.TransferFloat(r.at(k));
@@ -445,9 +425,7 @@ struct ROC {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<ROC>& pass, const Record&) { return longest_period(pass); }
-    struct State {
-        ArrayPass<ThreeLines> array;
-    };
+    using State = ArrayState<ThreeLines>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r, 1);
         buf.TransferFloat(r.at(0));
@@ -486,9 +464,7 @@ struct KST {
     static constexpr std::array<int, 4> fallback{10, 15, 20, 30};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<KST>& pass, const Record&) { return 2 * longest_period(pass); }
-    struct State {
-        ArrayPass<KstValues> array;
-    };
+    using State = ArrayState<KstValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         for (float& v : r.ratio) buf.TransferFloat(v);
@@ -530,9 +506,7 @@ struct PriceOscillator {
     static constexpr std::array<int, 2> fallback{6, 13};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<PriceOscillator>& pass, const Record&) { return longest_period(pass); }
-    struct State {
-        ArrayPass<PriceOscillatorValues> array;
-    };
+    using State = ArrayState<PriceOscillatorValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.ma_short, &r.ma_long, &r.oscillator});

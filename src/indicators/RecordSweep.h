@@ -112,9 +112,18 @@ private:
     bool contiguous_ = true;
 };
 
-// The per-pass state of a definition whose formula runs over the view.
+// The per-pass state of a definition whose formula steps through the view
+// one record at a time (run_formula).
+template <class Record>
+struct StepState {
+    RecordView<Record> view;
+};
+
+// The per-pass state of a definition whose formula runs over the view
+// (sweep_formula): a step computes ahead.
 template <class Record>
 struct SweepState {
+    static constexpr bool computes_ahead = true;
     RecordView<Record> view;
     std::size_t run_from = 0, run_to = 0;  // the last run's positions
 };

@@ -28,9 +28,7 @@ struct CDP {
     static constexpr std::array<int, 1> fallback{20};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<CDP>&, const Record&) { return 2; }
-    struct State {
-        ArrayPass<CdpValues> array;
-    };
+    using State = ArrayState<CdpValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.Pt, &r.AH, &r.NH, &r.CDP, &r.NL, &r.AL});
@@ -66,9 +64,7 @@ struct MikeBase {
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 2;
     static int lookback(const chart::FormulaPass<MikeBase>& pass, const Record&) { return pass.period(0) + 1; }
-    struct State {
-        ArrayPass<MikeBaseValues> array;
-    };
+    using State = ArrayState<MikeBaseValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.strong_resistance, &r.middle_resistance, &r.initial_resistance, &r.initial_support,
@@ -121,9 +117,7 @@ struct SAR {
         const Record* older = pass.older(first);
         return older && older->trend != 0 ? pass.period(0) + 2 : -1;
     }
-    struct State {
-        ArrayPass<SarValues> array;
-    };
+    using State = ArrayState<SarValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         buf.TransferFloat(r.sar);
@@ -165,9 +159,7 @@ struct ThreeCheckPoint {
     static constexpr std::array<int, 1> fallback{1};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<ThreeCheckPoint>&, const Record&) { return 2; }
-    struct State {
-        ArrayPass<ThreeCheckPointValues> array;
-    };
+    using State = ArrayState<ThreeCheckPointValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.middle, &r.upper, &r.lower});
@@ -212,9 +204,7 @@ struct Tower {
     static constexpr std::array<int, 3> fallback{5, 10, 20};
     static constexpr int start_index = 1;
     static int lookback(const chart::FormulaPass<Tower>& pass, const Record&) { return longest_period(pass, 2); }
-    struct State {
-        ArrayPass<TowerValues> array;
-    };
+    using State = ArrayState<TowerValues>;
     static void transfer_fields(chart::SK_Buf_Base& buf, Record& r) {
         transfer_periods(buf, r);
         transfer_floats(buf, {&r.ref_high, &r.ref_low});
