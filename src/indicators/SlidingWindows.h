@@ -202,19 +202,19 @@ bool BackSums<Sum, K>::exact_slide(const BackColumn<T>& col, std::size_t from, s
                                    const std::array<std::size_t, K>& length, std::size_t longest) {
     if (end <= from) return true;
     const std::size_t first = from + 1 >= longest ? from + 1 - longest : 0;  // the oldest position read
-    if constexpr (std::is_floating_point_v<Sum>) {
+    if constexpr (std::is_floating_point_v<Sum> && std::is_same_v<Sum, T>) {
         // a + 2^(digits - 1) - 2^(digits - 1) is a itself only for a whole a
         // below 2^(digits - 1); NaN fails the test, infinity the bound.
         constexpr Sum shift = Sum(std::uint64_t{1} << (std::numeric_limits<Sum>::digits - 1));
         Sum top = 0;
         for (std::size_t j = first; j < end; ++j) {
-            const Sum a = std::fabs(static_cast<Sum>(col.at(j)));
+            const Sum a = std::fabs(col.at(j));
             if (!((a + shift) - shift == a)) return false;  // a fraction (prices nearly always): at once
             top = std::max(top, a);
         }
         if (!(top * static_cast<Sum>(longest + 1) <= shift)) return false;
-    } else if constexpr (!std::is_integral_v<Sum>) {
-        return false;
+    } else if constexpr (!(std::is_integral_v<Sum> && std::is_integral_v<T>)) {
+        return false;  // a sum of another type than its values: each value converted, as it is added
     }
     // Each sum takes the difference of the entering and the leaving value,
     // worked out apart from the sum, so a bar costs the sum one addition
