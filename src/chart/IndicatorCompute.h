@@ -515,6 +515,10 @@ private:
     // every newer record that holds no values yet, in one run, and writes
     // them (its State says so, `static constexpr bool computes_ahead`).
     static constexpr bool kComputesAhead = requires { FormulaPass<Def>::State::computes_ahead; };
+    // Whether that walk also marks each record. One walk fewer is faster for
+    // most rules; a definition whose rule measured faster in a walk of its
+    // own says `static constexpr bool mark_apart = true;`.
+    static constexpr bool kMarksInWalk = !requires { Def::mark_apart; };
     // Inlined into the walks, so a short formula runs in the walk's loop.
     void compute_record(FormulaPass<Def>& pass, Record& r) {
         if (computed_ == 0) start_key_ = r.key;  // walks go oldest first
@@ -734,17 +738,18 @@ int IndicatorCompute<Def>::CalcPeriod() {
             pass.visiting(first, nullptr);
             pass.whole_ = true;
             compute_record(pass, first);
-            // Each record is marked as soon as it is done, in the same walk.
+            // Each record is marked as soon as it is done, in the same walk
+            // (unless the definition marks in a walk of its own).
             const Record* prev = &first;
             map.walk_to_newest(oldest, [&](int, Record& r) {
                 if (&r == &first) return;
                 set_periods(r);
                 r.valid = true;
-                mark(*prev, r);
+                if constexpr (kMarksInWalk) mark(*prev, r);
                 prev = &r;
             });
             computed_ = static_cast<int>(map.size());
-            marked = true;
+            marked = kMarksInWalk;
         } else if (!from_start) {
             map.walk_to_newest(--map.end(), [&](int, Record& r) {
                 pass.visiting(r, older);

@@ -21,6 +21,8 @@ struct BIAS {
     static constexpr std::string_view cache_tag = "VOL";
     static constexpr std::array<int, 2> fallback{5, 10};
     static constexpr int start_index = 1;
+    // Its rule marks faster in a walk of its own after the compute (measured).
+    static constexpr bool mark_apart = true;
     struct Record : chart::IndicatorRecord<2>, BIAS_Fields {
         chart::SignalText cross_signal;  // the crossing of the two lines
     };

@@ -166,6 +166,8 @@ struct Qstick {
     static constexpr std::string_view cache_tag = "Qstick";
     static constexpr std::array<int, 2> fallback{9, 14};
     static constexpr int start_index = 1;
+    // Its rule marks faster in a walk of its own after the compute (measured).
+    static constexpr bool mark_apart = true;
     struct Record : chart::IndicatorRecord<2>, Qstick_Fields {
         chart::SignalText cross_signal;  // the crossing of the two lines
     };

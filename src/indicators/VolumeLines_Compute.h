@@ -207,6 +207,8 @@ struct VR {
     static constexpr std::string_view cache_tag = "VR";
     static constexpr std::array<int, 1> fallback{6};
     static constexpr int start_index = 1;
+    // Its rule marks faster in a walk of its own after the compute (measured).
+    static constexpr bool mark_apart = true;
     struct Record : chart::IndicatorRecord<1>, VR_Fields {};
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
