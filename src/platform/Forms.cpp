@@ -20,6 +20,7 @@
 #include "platform/Fonts.h"
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
+#include "platform/TypeAhead.h"
 
 namespace {
 
@@ -585,6 +586,8 @@ TModalResult TCustomForm::ShowModal() {
     QWidget* w = widget();
     if (w) w->setWindowModality(Qt::ApplicationModal);
     setVisible(true);
+    // The keys typed before the window manager focuses the form are its own.
+    platform::TypeAhead type_ahead(w);
 
     platform::ModalRequest req;
     req.kind = platform::ModalRequest::Form;

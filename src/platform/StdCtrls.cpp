@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -676,6 +677,30 @@ void TCheckBox::setAllowGrayed(bool v) {
 void TCheckBox::setAlignment(TAlignment a) {
     alignment_ = a;
     if (QCheckBox* c = checkBox()) c->setLayoutDirection(a == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+namespace {
+
+// The font colour is the caption's; the check mark and the dot keep the dark
+// of their white box, as the system draws them, so a box on a black form
+// with a white caption still shows whether it is checked.
+void keep_mark_dark(QWidget* w) {
+    if (!w) return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+void TCheckBox::FontChanged() {
+    TWinControl::FontChanged();
+    keep_mark_dark(widget());
+}
+
+void TRadioButton::FontChanged() {
+    TWinControl::FontChanged();
+    keep_mark_dark(widget());
 }
 
 void TCheckBox::SetText(const std::string& s) {

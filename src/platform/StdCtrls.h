@@ -298,6 +298,7 @@ public:
 
 protected:
     void SetText(const std::string& s) override;
+    void FontChanged() override;
     bool clickOnMouseUp() const override { return false; }
 
 private:
@@ -319,6 +320,7 @@ public:
 
 protected:
     void SetText(const std::string& s) override;
+    void FontChanged() override;
     bool clickOnMouseUp() const override { return false; }
     // Plain radio buttons are all of group 0.
     int group_index_ = 0;

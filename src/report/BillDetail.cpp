@@ -222,6 +222,7 @@ TfrmBillDetail::TfrmBillDetail(TComponent* owner, TPanel* host) : TfrmBGrid(owne
             this, Panel2, "Memo2",
             {"備註: 1. 交割金額，每筆手續費不滿20元，以20元計收。 ", "      2. 對帳單只提供最近一年的資料。"}, alClient,
             0);
+    report::fit_notes(Panel2, {Memo2, Memo3}, gidData);
 }
 
 void TfrmBillDetail::FormCreate(TObject* Sender) {

@@ -1,5 +1,8 @@
 #include "report/FormParts.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "account/AccountHooks.h"
 #include "account/Money.h"
 #include "account/RateInfo.h"
@@ -9,6 +12,7 @@
 #include "forms/GridShared.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
 #include "platform/StdCtrls.h"
 #include "report/Amounts.h"
 #include "report/TodayPF.h"
@@ -52,6 +56,58 @@ TMemo* note_memo(TComponent* owner, TWinControl* parent, const char* name, std::
     m->Font()->Color = clWhite;
     for (const char* l : lines) m->Lines()->Add(l);
     return m;
+}
+
+namespace {
+
+// The lines a memo's text takes at its present width: each line of text
+// wraps where it passes the width. The room a line loses to a break at a
+// word (at most a character's width) is kept aside, so the count is never
+// short.
+int wrapped_lines(TMemo* memo, TCanvas* canvas) {
+    canvas->Font()->Assign(*memo->Font());
+    constexpr int kDocumentMargins = 2 * 4;
+    const int room = memo->ClientWidth() - kDocumentMargins - canvas->TextWidth("國");
+    int lines = 0;
+    for (int i = 0; i < memo->Lines()->Count(); ++i) {
+        const int width = canvas->TextWidth(memo->Lines()->Strings(i));
+        lines += room > 0 && width > room ? (width + room - 1) / room : 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void fit_notes(TPanel* strip, std::initializer_list<TMemo*> memos, TAdvStringGrid* grid) {
+    TWinControl* form = strip->Parent();
+    if (!form || !grid) return;
+    const std::vector<TMemo*> notes(memos);
+    const int design = strip->Height();
+    auto fit = [strip, form, notes, design, grid] {
+        TBitmap measure(1, 1);
+        TCanvas* canvas = measure.Canvas();
+        int lines = 0;
+        for (TMemo* m : notes) lines = std::max(lines, wrapped_lines(m, canvas));
+        canvas->Font()->Assign(*notes.front()->Font());
+        constexpr int kDocumentMargins = 2 * 4, kLeading = 2, kRowsKept = 6;
+        const int wanted = lines * (canvas->TextHeight("國") + kLeading) + kDocumentMargins;
+        // What the grid would have with the strip at its design height: the
+        // strip grows only into what it has over its header and five rows.
+        const int grid_at_design = grid->Height() + strip->Height() - design;
+        const int spare = std::max(0, grid_at_design - kRowsKept * grid->DefaultRowHeight());
+        const int cap = std::max(design, std::min(form->ClientHeight() / 3, design + spare));
+        const int height = std::max(design, std::min(wanted, cap));
+        for (TMemo* m : notes) m->setScrollBars(wanted > height ? ssVertical : ssNone);
+        // The strip keeps its bottom edge, so it stays above whatever is
+        // aligned below it (the status line).
+        if (height != strip->Height())
+            strip->SetBounds(strip->Left(), strip->Top() + strip->Height() - height, strip->Width(), height);
+    };
+    auto before = form->OnResize;
+    form->OnResize = [before, fit](TObject* sender) {
+        if (before) before(sender);
+        fit();
+    };
 }
 
 int open_total_row(TAdvStringGrid* grid, std::initializer_list<int> buttons) {

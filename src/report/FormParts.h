@@ -52,6 +52,14 @@ TPanel* black_strip(TComponent* owner, TWinControl* parent, const char* name, TA
 TMemo* note_memo(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> lines,
                  TAlign align, int width);
 
+// Keeps a bottom strip of notes as tall as the longest of its memos needs
+// for every wrapped line at the form's present width, up to a third of the
+// form's height and never into the header and first five rows of the grid
+// above it (never below the strip's design height either); memos that still
+// do not fit get a vertical scroll bar. Chains onto the strip's form's
+// OnResize, so it is called after the form has set its own.
+void fit_notes(TPanel* strip, std::initializer_list<TMemo*> memos, TAdvStringGrid* grid);
+
 // Appends the totals row with every cell empty and no button in the
 // columns `buttons` (a column below 0 is passed over); returns its index.
 int open_total_row(TAdvStringGrid* grid, std::initializer_list<int> buttons = {});

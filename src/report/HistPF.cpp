@@ -117,6 +117,7 @@ TfrmHistPF::TfrmHistPF(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host,
                               {"備註:  1. 本功能採先進先出方式計算。       2. 本功能之計算公式請參考計算說明。",
                                "       3. 持股若遇減資將影響投資成本及損益失真，恐與實際金額不符，特此提醒注意。"},
                               alClient, 0);
+    report::fit_notes(Panel2, {Memo1, Memo2}, gidData);
 }
 
 void TfrmHistPF::FormCreate(TObject* Sender) {

@@ -106,6 +106,7 @@ TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host, const char* unit_w
              "       3. 本功能之計算公式請參考計算說明，計算所得之損益數據僅供參考。",
              "       4. 持股若遇減資將影響該股投資成本及未實現損益失真，恐與實際金額不符，特此提醒注意。"},
             alClient, 0);
+    report::fit_notes(notes, {Memo1, Memo2}, gidData);
     cycle.fill = [this] { filter_data(); };
     cycle.empty_rows = [this] {
         clear_grid();

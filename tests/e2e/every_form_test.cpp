@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -31,6 +32,7 @@
 #include "chart/TfrmSuperSk.h"
 #include "core/Helpers.h"
 #include "e2e/session_fixture.h"
+#include "forms/BGrid.h"
 #include "forms/FormFactory.h"
 #include "forms/LumoraForm.h"
 #include "misc/Notices.h"
@@ -343,6 +345,16 @@ TEST_F(EveryForm, EachFormOfTheTableOpensOnAPageShowsAndGoes) {
             // waits for the page's first picture.
             if (!e2e::wait_for([&] { return painted(browser->WebB); }))
                 not_drawn.push_back("9911: the manual loaded but never painted");
+        } else if (entry.id == 3909 || entry.id == 3911) {
+            // Grids of a period, which the user asks for: 查詢 for this
+            // month, the one the period row opens with.
+            auto* grid = dynamic_cast<TfrmBGrid*>(form);
+            if (grid && grid->btnQry && grid->btnQry->Enabled()) testsupport::click(grid->btnQry);
+            if (!grid || !e2e::wait_for([&] {
+                    const std::vector<std::string> ids = e2e::grid_column(grid, "stock_id");
+                    return std::any_of(ids.begin(), ids.end(), [](const std::string& id) { return !id.empty(); });
+                }))
+                not_drawn.push_back(std::to_string(entry.id) + ": nothing listed for this month");
         } else if (!dynamic_cast<TfrmSuperSk*>(form) && !placed_in_a_chart(entry.id)) {
             settle(300ms);
         }

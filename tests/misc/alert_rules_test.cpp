@@ -165,7 +165,10 @@ protected:
     }
 
     std::string rules_file, log_file;
-    TDateTime now = EncodeDateTime(2026, 12, 28, 10, 0, 0, 0);
+    // The query throttle's clock. The form's first query, made while it is
+    // built, is on the wall clock: this one starts a day after it, so that
+    // query is always long past whatever the date the tests run on.
+    TDateTime now = Now() + 1.0;
     std::unique_ptr<TfrmAlert> form;
     testsupport::BoxAnswers boxes;
     int alert_updates = 0;
@@ -399,7 +402,7 @@ TEST_F(AlertRules, AFailedQueryLocksEditingUntilOneSucceeds) {
     serve();
     now += 5.0 / 86400;
     form->btnQrySetup->Click();
-    EXPECT_TRUE(form->rules_known());
+    EXPECT_TRUE(form->rules_known()) << form->StatusBar1->SimpleText();
     EXPECT_TRUE(form->btnAdd->Enabled());
     EXPECT_EQ(form->rule_count(), 2);
 }

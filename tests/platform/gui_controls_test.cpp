@@ -257,6 +257,45 @@ TEST_F(ProgrammaticEvents, MemoLinesAndTrackBarAndScrollBar) {
 
 // --- keys --------------------------------------------------------------------
 
+// A check box or radio button with a white caption on a black form, as the
+// query strips have them: the caption is white and the mark of a checked one
+// stands dark on its white box, so the user sees which is chosen.
+TEST_F(ProgrammaticEvents, AWhiteCaptionLeavesTheCheckMarkDark) {
+    form->setColor(clBlack);
+    auto* check = add<TCheckBox>();
+    auto* radio = add<TRadioButton>();
+    check->SetBounds(10, 10, 120, 20);
+    radio->SetBounds(10, 40, 120, 20);
+    for (TWinControl* c : std::initializer_list<TWinControl*>{check, radio}) {
+        c->setCaption("月委託");
+        c->Font()->Color = clWhite;
+    }
+    check->setChecked(true);
+    radio->setChecked(true);
+    form->Show();
+    process_events();
+    for (TWinControl* c : std::initializer_list<TWinControl*>{check, radio}) {
+        SCOPED_TRACE(c->ClassName());
+        EXPECT_EQ(c->widget()->palette().color(QPalette::WindowText), QColor(Qt::white));
+        // The indicator is the white box at the left; its mark is at the box's
+        // centre.
+        const QImage image = c->widget()->grab().toImage();
+        int left = 99, right = -1, top = 99, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < std::min(image.width(), 16); ++x)
+                if (qGray(image.pixel(x, y)) > 200) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(right, left) << "no white box";
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        int darkest = 255;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        EXPECT_LT(darkest, 110) << "the mark is hardly seen on its box";
+    }
+}
+
 using Keys = FormFixture;
 
 TEST_F(Keys, KeyPreviewGivesTheFormTheKeyFirstAndZeroSwallowsIt) {

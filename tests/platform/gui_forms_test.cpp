@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -18,6 +19,8 @@
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
+#include "support/reply_peer.h"
+#include "support/x11_keys.h"
 
 using testsupport::BoxAnswers;
 
@@ -311,6 +314,45 @@ TEST(ModalForms, TheRealModalLoopEndsWithTheModalResultTheHideOrTheClose) {
         EXPECT_FALSE(f->Visible()) << c.name;
         f->Free();
     }
+    platform::set_headless_for_tests(std::nullopt);
+}
+
+// A modal form opened from a key handler is mapped and focused a while after
+// it is shown; the keys typed until then, which the X server has queued for
+// the opener's window, reach the form's focus control in the order they
+// were typed. Only a real X server shows the wait: this runs under xvfb-run
+// (the test script's test of the same name); offscreen it is skipped.
+TEST(ModalForms, KeysTypedBeforeTheFormHasTheFocusReachItsFocusControl) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X server";
+    platform::set_headless_for_tests(false);
+    std::unique_ptr<TForm> opener(NewForm<TForm>(nullptr));
+    opener->SetBounds(40, 40, 300, 120);
+    auto* board = new TEdit(opener.get());
+    board->setParent(opener.get());
+    board->SetBounds(10, 10, 120, 24);
+    testsupport::show_and_activate(opener.get());
+    ASSERT_TRUE(testsupport::pump_until([&] { return opener->widget()->isActiveWindow(); }, std::chrono::seconds(30)));
+
+    std::unique_ptr<TForm> finder(NewForm<TForm>(nullptr));
+    finder->SetBounds(80, 80, 240, 80);
+    auto* box = new TEdit(finder.get());
+    box->setParent(finder.get());
+    box->SetBounds(10, 10, 120, 24);
+    box->setText("2");
+    finder->OnShow = [&](TObject*) { box->SetFocus(); };
+    // The user goes on typing while the form opens.
+    ASSERT_TRUE(testsupport::queue_x_keys(opener->widget(), "330"));
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (box->Text().size() >= 4 || waited.elapsed() > 10000) finder->setModalResult(mrOk);
+    });
+    poll.start(10);
+    finder->ShowModal();
+    poll.stop();
+    EXPECT_EQ(box->Text(), "2330");
+    EXPECT_EQ(board->Text(), "") << "a key reached the window under the form";
     platform::set_headless_for_tests(std::nullopt);
 }
 

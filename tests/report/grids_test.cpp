@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,7 +19,10 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "report/BillDetail.h"
 #include "report/DepGrids.h"
+#include "report/HistPF.h"
+#include "report/RstProfit.h"
 #include "report_fixture.h"
 #include "support/gui_driver.h"
 
@@ -187,4 +192,67 @@ TEST_F(Grids, SettingsStringsAndOrderKind) {
     EXPECT_EQ(cd->order_kind, "盤中零股");  // follows the checked button
     auto* all = open<TfrmDepAll>();
     EXPECT_EQ(all->get_setting(), std::string("<acc>") + kMixA + "</acc>");
+}
+
+// The notes under the profit and statement grids show every wrapped line at
+// the sizes the forms are laid out for and at a whole page; on a form too
+// low for them the strip keeps to a third of it and the notes scroll.
+TEST_F(Grids, NotesUnderTheGridShowEveryLineOrScroll) {
+    struct Form {
+        const char* name;
+        std::function<TfrmBGrid*()> open;
+        std::function<std::vector<TMemo*>(TfrmBGrid*)> notes;
+    } forms[] = {
+            {"unrealised profit", [&] { return open<TfrmRstProfit>(); },
+             [](TfrmBGrid* g) {
+                 auto* f = static_cast<TfrmRstProfit*>(g);
+                 return std::vector<TMemo*>{f->Memo1, f->Memo2};
+             }},
+            {"historical profit", [&] { return open<TfrmHistPF>(); },
+             [](TfrmBGrid* g) {
+                 auto* f = static_cast<TfrmHistPF*>(g);
+                 return std::vector<TMemo*>{f->Memo1, f->Memo2};
+             }},
+            {"statement detail", [&] { return open<TfrmBillDetail>(); },
+             [](TfrmBGrid* g) {
+                 auto* f = static_cast<TfrmBillDetail*>(g);
+                 return std::vector<TMemo*>{f->Memo2, f->Memo3};
+             }},
+    };
+    struct Size {
+        int width, height;
+        bool may_scroll;  // too low for every note: the strip stops at a third
+    } sizes[] = {{705, 299, false}, {1024, 688, false}, {560, 400, false}, {705, 200, true}};
+    for (const auto& form : forms) {
+        TfrmBGrid* g = form.open();
+        g->Show();
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(form.name) + " at " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height));
+            g->SetBounds(0, 0, size.width, size.height);
+            testsupport::process_events(30);
+            for (TMemo* memo : form.notes(g)) {
+                SCOPED_TRACE(memo->Name());
+                QPlainTextEdit* edit = memo->textEdit();
+                ASSERT_NE(edit, nullptr);
+                EXPECT_LE(memo->Parent()->Height(), std::max(46, g->ClientHeight() / 3));
+                if (memo->ScrollBars() == ssNone) {
+                    EXPECT_EQ(edit->verticalScrollBar()->maximum(), 0) << "lines hidden below the memo";
+                } else {
+                    EXPECT_TRUE(size.may_scroll) << "the memo scrolls where every line has room";
+                }
+            }
+            const TControl* strip = form.notes(g).front()->Parent();
+            EXPECT_LE(strip->Top() + strip->Height(), g->StatusBar1->Top()) << "the notes stay above the status line";
+            if (size.may_scroll && std::string(form.name) == "unrealised profit") {
+                EXPECT_EQ(form.notes(g).front()->ScrollBars(), ssVertical) << "four long notes in a third of 200";
+            }
+            if (size.may_scroll) {
+                EXPECT_GT(g->gidData->Height(), 0) << "the grid keeps room";
+            } else {
+                EXPECT_GE(g->gidData->Height(), 6 * g->gidData->DefaultRowHeight()) << "the grid keeps five rows";
+            }
+            if (size.width == 705 && size.height == 299) shot(g, std::string("notes-") + g->ClassName());
+        }
+    }
 }
