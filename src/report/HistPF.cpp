@@ -1,5 +1,7 @@
 #include "report/HistPF.h"
 
+#include <algorithm>
+
 #include <ace/Guard_T.h>
 
 #include "account/AccountHooks.h"
@@ -108,6 +110,26 @@ TfrmHistPF::TfrmHistPF(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host,
     hint->setCaption("(查詢期間最長為二年)");
     hint->Font()->Color = clWhite;
     hint->SetBounds(656, 9, 140, 16);
+    // Where the period row leaves the hint no room (the holder's 705
+    // pixels), it goes to the start of the account row's second line when
+    // the buttons stand there, left of them.
+    auto before = OnResize;
+    OnResize = [this, hint, before](TObject* sender) {
+        if (before) before(sender);
+        int buttons_left = pnlCond->ClientWidth();
+        for (int i = 0; i < pnlCond->ControlCount(); ++i) {
+            TControl* c = pnlCond->Controls(i);
+            if (c != hint && c->Visible() && c->Top() >= 30) buttons_left = std::min(buttons_left, c->Left());
+        }
+        const bool row_room = Panel1->ClientWidth() >= 656 + 140;
+        const bool line_room = pnlCond->Height() >= 60 && buttons_left >= 8 + 140 + 4;
+        TWinControl* row = row_room || !line_room ? static_cast<TWinControl*>(Panel1) : pnlCond;
+        if (hint->Parent() != row) hint->setParent(row);
+        if (row == Panel1)
+            hint->SetBounds(656, 9, 140, 16);
+        else
+            hint->SetBounds(8, 38, 140, 16);
+    };
     Panel2 = report::black_strip(this, this, "Panel2", alBottom, 32);
     Memo2 = report::note_memo(
             this, Panel2, "Memo2",

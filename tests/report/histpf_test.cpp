@@ -246,3 +246,28 @@ TEST_F(History, TypedCostsAndAccounts) {
     ASSERT_FALSE(calls("pbms2004").empty());
     EXPECT_EQ(calls("pbms2004").back().account, "1234567");
 }
+
+// The hint on the longest period is read whole at the holder's own 705 x 299
+// and on a wide page, clear of every other control of its row.
+TEST_F(History, ThePeriodHintIsWholeAtTheHoldersSizeAndOnAWidePage) {
+    auto* g = open();
+    holder->Show();
+    auto* hint = dynamic_cast<TLabel*>(g->FindComponent("Label1"));
+    ASSERT_NE(hint, nullptr);
+    for (const int width : {705, 1300}) {
+        SCOPED_TRACE(width);
+        holder->SetBounds(0, 0, width, width == 705 ? 299 : 640);
+        testsupport::process_events(30);
+        TWinControl* row = hint->Parent();
+        ASSERT_NE(row, nullptr);
+        EXPECT_LE(hint->Left() + hint->Width(), row->ClientWidth()) << "cut at the right";
+        const TRect r = hint->BoundsRect();
+        for (int i = 0; i < row->ControlCount(); ++i) {
+            TControl* c = row->Controls(i);
+            if (c == hint || !c->Visible()) continue;
+            const TRect o = c->BoundsRect();
+            const bool apart = o.Right <= r.Left || o.Left >= r.Right || o.Bottom <= r.Top || o.Top >= r.Bottom;
+            EXPECT_TRUE(apart) << "over " << c->Name();
+        }
+    }
+}
