@@ -383,11 +383,19 @@ int Unzipper::svc() {
     for (;;) {
         ACE_Message_Block* mb = nullptr;
         uint64_t seq = 0;
+        // Waits for a frame without taking it, then takes and numbers it at
+        // once (without waiting), so that the numbers follow the order in
+        // which the frames arrived; a thread that finds the frame taken by
+        // the other waits again. No thread waits while it holds the lock.
+        ACE_Message_Block* first = nullptr;
+        if (msg_queue()->peek_dequeue_head(first) == -1) break;
         {
-            // Taken and numbered at once, so that the numbers follow the
-            // order in which the frames arrived.
             std::lock_guard g(take_lock_);
-            if (getq(mb) == -1) break;
+            ACE_Time_Value now = ACE_Time_Value::zero;
+            if (getq(mb, &now) == -1) {
+                if (msg_queue()->deactivated()) break;
+                continue;
+            }
             if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
                 // Each thread meets one stop block; the last one lets it go.
                 if (live_threads_.fetch_sub(1) > 1) putq(mb->duplicate());
