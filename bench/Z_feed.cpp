@@ -11,8 +11,9 @@
 // The day is drawn like a live one: prices walk a few ticks at a time on
 // their markets' tick sizes, volumes are mostly small, trading concentrates
 // on few names, and the markets are mixed within each frame by the --mix
-// shares (default 50:30:20). The same frames are also inflated alone, one
-// thread, and that figure is printed beside the end-to-end one.
+// shares (default 50:30:20). The same frames are also inflated alone, on
+// one thread and on two (as the feed's two unzipper threads inflate them),
+// and those figures are printed beside the end-to-end one.
 //
 // Without a rate the server writes as fast as the socket takes the frames
 // (the throughput figure; the latency then includes the backlog in the
@@ -279,12 +280,24 @@ Day make_day(long records, int instruments, int per_frame, const Mix& mix, uint6
 
 // zlib inflate alone over the very same frames, one thread, as the
 // unzipper would do it: the ceiling the feed is measured against.
-double inflate_only_seconds(const Day& d) {
-    std::vector<unsigned char> out(d.raw_bytes / std::max<std::size_t>(d.frames.size(), 1) * 4 + 65536);
+// With `threads` above 1, the frames are dealt out to that many threads in
+// turn (the figure the feed's two unzipper threads are seen against).
+double inflate_only_seconds(const Day& d, int threads = 1) {
+    auto run = [&d](std::size_t first, std::size_t step) {
+        std::vector<unsigned char> out(d.raw_bytes / std::max<std::size_t>(d.frames.size(), 1) * 4 + 65536);
+        for (std::size_t i = first; i < d.frames.size(); i += step) {
+            const std::string& f = d.frames[i];
+            uLongf n = out.size();
+            uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(f.data() + 11), f.size() - 11);
+        }
+    };
     auto t0 = Clock::now();
-    for (const std::string& f : d.frames) {
-        uLongf n = out.size();
-        uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(f.data() + 11), f.size() - 11);
+    if (threads <= 1) {
+        run(0, 1);
+    } else {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(run, static_cast<std::size_t>(t), threads);
+        for (auto& t : pool) t.join();
     }
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
@@ -537,6 +550,7 @@ int main(int argc, char** argv) {
                 day.records, day.instruments, day.frames.size(), mix.tse, mix.otc, mix.tfe, bytes / 1048576.0,
                 static_cast<double>(day.raw_bytes) / std::max<std::size_t>(bytes, 1));
     double inflate_secs = inflate_only_seconds(day);
+    double inflate_two_secs = inflate_only_seconds(day, 2);
     Listener listener(day);
     long rss_day = peak_rss_kib();
 
@@ -641,6 +655,8 @@ int main(int argc, char** argv) {
                     secs, day.records / secs, store->applied.load() - applied_before, listener.delivered.load());
         std::printf("inflate only, same frames: %.3f s = %.0f records/s; end to end is %.0f %% of it\n", inflate_secs,
                     day.records / inflate_secs, 100.0 * inflate_secs / secs);
+        std::printf("inflate only on two threads, same frames: %.3f s = %.0f records/s; end to end is %.0f %% of it\n",
+                    inflate_two_secs, day.records / inflate_two_secs, 100.0 * inflate_two_secs / secs);
         std::printf("frame write to listener: median %.3f ms, p99 %.3f ms (%zu samples)\n", pct(0.5), pct(0.99),
                     latencies.size());
         std::printf(
