@@ -221,15 +221,13 @@ int InfoHandler<Factory>::svc() {
         // A block may carry a chain of values (one frame's values for this
         // task); each is one message, handled in order.
         std::size_t used = 0;
-        // With nothing queued behind this block, each record goes on to the
-        // listener as soon as it is decoded (it waits for none of the
-        // block's later records); behind a backlog, the block's records go
-        // on together, which wakes the notify thread once.
-        const bool eager = notify_thread && msg_queue()->is_empty();
+        // The block's notifications go on together, which wakes the notify
+        // thread once a block (handed on one by one, each record woke it
+        // again: twice the notify thread's sleeps and CPU a record, for a
+        // median some 10 % lower when paced).
         for (std::string_view v : values_of(mb)) {
             if (used == slots.size()) slots.emplace_back();
             handle_value(v, slots[used++], to_store, to_notify);
-            if (eager && !to_notify.empty()) notify_thread->put_batch(to_notify);
         }
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
