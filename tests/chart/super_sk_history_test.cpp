@@ -589,6 +589,31 @@ TEST_F(History, AnUnsafeIdLoadsNothing) {
     EXPECT_FALSE(FileExists(platform::base_folder() + "/x.tick"));
 }
 
+TEST_F(History, AnIdCannotAddFieldsToTheRequests) {
+    // A file name may hold "&", "=" and "#", a request field may not.
+    auto* r = new NameValue;
+    r->set("stock_id", "AB&last_day=0#");
+    r->set("MT", "1");
+    r->set("stock_name", "odd");
+    r->id = "AB&last_day=0#";
+    MyStockBase::instance()->insert_data(r, 0);
+    pick("AB&last_day=0#");
+    ASSERT_NE(host->m_sbase, nullptr);
+    host->insert_KMap_tick("tick");
+    host->insert_5K_tick();
+    set_server_time("2026/06/30 17:00:00");
+    host->insert_KMap_tick("hold");
+    const std::string encoded = "AB%26last_day%3D0%23";
+    for (const char* page : {"getKData", "K1Stock", "getStkLegalBS"}) {
+        SCOPED_TRACE(page);
+        auto rs = requests_to(page);
+        ASSERT_EQ(rs.size(), 1u);
+        const std::string text = rs[0].body.empty() ? rs[0].query : rs[0].body;
+        EXPECT_NE(text.find("stockid=" + encoded + "&"), std::string::npos) << text;
+        EXPECT_EQ(text.find("last_day=0#"), std::string::npos) << text;
+    }
+}
+
 // ---------------------------------------------------------------- minute history
 
 TEST_F(History, MinuteHistoryDecisionAndCache) {
