@@ -707,10 +707,11 @@ void TfrmSuperSk::insert_5K_tick() {
         const bool refused = reply.empty() || reply == "無資料" || reply.find("<!") != std::string::npos ||
                              reply.find("識別碼") != std::string::npos || reply.rfind("(error)", 0) == 0 ||
                              reply.rfind("(exception)", 0) == 0;
-        if (!refused && !whole_minute_reply(reply))
+        const bool paired = !refused && whole_minute_reply(reply);
+        if (!refused && !paired)
             write_log(" insert_5K_tick, reply not in pairs, the cache alone is used: " + cut_big5_width(reply, 80) +
                       " \n");
-        if (refused || !whole_minute_reply(reply)) {
+        if (!paired) {
             // The cache alone, and the file stays as it is.
             reply.clear();
             only_cache = true;

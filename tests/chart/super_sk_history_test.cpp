@@ -574,14 +574,19 @@ TEST_F(History, HoldLinesStayInTheFileWhenNoBarTakesThem) {
     EXPECT_EQ(cache_text("KD/9901.hold"), joined(hold, 0, hold.size()));
 }
 
-TEST_F(History, AnUnsafeIdLoadsNothing) {
+// A listed stock of that id in the basic data, picked on the host.
+void pick_listed(TfrmSuperSk* host, const std::string& id) {
     auto* r = new NameValue;
-    r->set("stock_id", "../x");
+    r->set("stock_id", id);
     r->set("MT", "1");
-    r->set("stock_name", "bad");
-    r->id = "../x";
+    r->set("stock_name", "odd");
+    r->id = id;
     MyStockBase::instance()->insert_data(r, 0);
-    pick("../x");
+    host->set_Data(id);
+}
+
+TEST_F(History, AnUnsafeIdLoadsNothing) {
+    pick_listed(host, "../x");
     ASSERT_NE(host->m_sbase, nullptr);
     host->insert_KMap_tick("tick");
     host->insert_5K_tick();
@@ -591,13 +596,7 @@ TEST_F(History, AnUnsafeIdLoadsNothing) {
 
 TEST_F(History, AnIdCannotAddFieldsToTheRequests) {
     // A file name may hold "&", "=" and "#", a request field may not.
-    auto* r = new NameValue;
-    r->set("stock_id", "AB&last_day=0#");
-    r->set("MT", "1");
-    r->set("stock_name", "odd");
-    r->id = "AB&last_day=0#";
-    MyStockBase::instance()->insert_data(r, 0);
-    pick("AB&last_day=0#");
+    pick_listed(host, "AB&last_day=0#");
     ASSERT_NE(host->m_sbase, nullptr);
     host->insert_KMap_tick("tick");
     host->insert_5K_tick();
