@@ -33,15 +33,18 @@ case "$MODE" in
     ;;
   asan)
     BUILD_DIR="${VANTORIA_ASAN_BUILD_DIR:-build-asan}"
-    FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    # float-cast-overflow is not part of "undefined" in GCC: a double that
+    # does not fit the integer it is cast to is undefined behaviour too.
+    FLAGS="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow"
+    FLAGS="$FLAGS -fno-omit-frame-pointer"
     # Configured on every run, so a build folder kept from an older run
     # takes the current settings.
     GENERATOR=()
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then GENERATOR=(-G Ninja); fi
     cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIA_BENCH=OFF \
       -DVANTORIA_SHARED_UNITS=ON "-DCMAKE_CXX_FLAGS=$FLAGS" "-DCMAKE_C_FLAGS=$FLAGS" \
-      "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
-      "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+      "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined,float-cast-overflow" \
+      "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined,float-cast-overflow" >/dev/null
     VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:${ASAN_OPTIONS:-}"
     export LSAN_OPTIONS="suppressions=$SCRIPTS/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
