@@ -168,8 +168,9 @@ void ReportTest::TearDown() {
     MyBCInfo::instance()->clear_data();
 }
 
-void ReportTest::set_service(const std::string& extra_args) {
-    testsupport::PageSpec p;
+void ReportTest::set_service(const std::string& extra_args) { set_service(extra_args, {}); }
+
+void ReportTest::set_service(const std::string& extra_args, testsupport::PageSpec p) {
     p.handler = "account_bc";
     p.args_json = "{\"book\": true, \"log\": " + testsupport::json_quote(service_log) +
                   (extra_args.empty() ? "" : ", " + extra_args) + "}";

@@ -41,6 +41,9 @@ protected:
     // The account service's page with these extra args (JSON members
     // without braces), on top of the book and the request log.
     void set_service(const std::string& extra_args = "");
+    // The same page, answered as `page` says besides (a short transfer, a
+    // dropped connection).
+    void set_service(const std::string& extra_args, testsupport::PageSpec page);
     std::vector<PeerCall> calls(const std::string& code = "");
     std::vector<testsupport::OrderPageLine> orders();
     // The local (and server) clock's time of day.
