@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "account/BCInfo.h"
 #include "platform/Files.h"
@@ -59,12 +58,7 @@ std::vector<std::string> all_cells(TAdvStringGrid* g) {
     return out;
 }
 
-std::string bill_log() {
-    std::ifstream in(platform::path_under_base("log/Bill.log"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string bill_log() { return base_file_text("log/Bill.log"); }
 
 class CutReply : public ReportTest {
 protected:

@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "account/AccInfo.h"
 #include "account/BCInfo.h"
@@ -54,13 +53,6 @@ TEST(MaintenanceRatio, PositionAndAccountRatios) {
 }
 
 namespace {
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Maintenance : public ReportTest {
 protected:
     void TearDown() override {
@@ -168,8 +160,8 @@ TEST_F(Maintenance, LogLinesOfTheQueryAndTheSummary) {
     g->btnQueryClick(g->btnQry);
     at("10:00:06");
     g->btnQueryClick(g->btnQry);
-    const std::string bill = file_text(platform::path_under_base("log/Bill.log"));
-    const std::string mt = file_text(platform::path_under_base("log/mt.log"));
+    const std::string bill = base_file_text("log/Bill.log");
+    const std::string mt = base_file_text("log/mt.log");
     for (const char* line :
          {"10:00:05 MTDet::btnQueryClick  ... \r\n",
           "10:00:05 MT::btnQueryClick  ... set setQryFlag(MTDet) = true, call btnHideQryClick\r\n",
@@ -188,7 +180,7 @@ TEST_F(Maintenance, LogLinesOfTheQueryAndTheSummary) {
     ASSERT_NE(nv, std::string::npos);
     EXPECT_NE(mt.find("maintain", nv), std::string::npos) << "the row's pairs follow";
     g->btnCalMTClick(g->btnCal);
-    EXPECT_EQ(file_text(platform::path_under_base("log/mt.log")).find("btnCalMTClick"), std::string::npos);
+    EXPECT_EQ(base_file_text("log/mt.log").find("btnCalMTClick"), std::string::npos);
 }
 
 TEST_F(Maintenance, CloseOutsAsOneTable) {
