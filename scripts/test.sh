@@ -67,10 +67,13 @@ case "$MODE" in
     # programs only, and of them only the live-update tests.
     TARGETS+=(chart_super_sk_road_test chart_super_sk_live_test chart_super_sk_periods_test
       views_intraday_peer_test views_stock_page_test misc_alert_road_test)
+    # And the swing index against its reference: its ties between the three
+    # ranges once broke another way in this build alone.
+    TARGETS+=(indicators_formulas_flow_test)
     VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh --target "${TARGETS[@]}"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SCRIPTS/tsan.supp:${TSAN_OPTIONS:-}"
     CTEST_EXTRA=(-L '^(Z|OrderClient|quote|trade)$')
-    CTEST_LIVE=(-R '^((QuoteRoad|IntradayOnThePeer|StockPageOnPeer|AlertRoad|Live)\.|Periods\.LiveTicks)')
+    CTEST_LIVE=(-R '^((QuoteRoad|IntradayOnThePeer|StockPageOnPeer|AlertRoad|Live)\.|Periods\.LiveTicks|All/FlowFormula\..*/(Accu)?SwingIndex$)')
     ;;
 esac
 
