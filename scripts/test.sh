@@ -73,7 +73,7 @@ case "$MODE" in
     VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh --target "${TARGETS[@]}"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SCRIPTS/tsan.supp:${TSAN_OPTIONS:-}"
     CTEST_EXTRA=(-L '^(Z|OrderClient|quote|trade)$')
-    CTEST_LIVE=(-R '^((QuoteRoad|IntradayOnThePeer|StockPageOnPeer|AlertRoad|Live)\.|Periods\.LiveTicks|All/FlowFormula\..*/(Accu)?SwingIndex$)')
+    CTEST_LIVE=(-R '^((QuoteRoad|IntradayOnThePeer|StockPageOnPeer|AlertRoad|Live)\.|Periods\.LiveTicks|All/FlowFormula\..*/(Accu)?SwingIndex( |$))')
     ;;
 esac
 
