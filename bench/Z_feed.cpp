@@ -11,8 +11,9 @@
 // The day is drawn like a live one: prices walk a few ticks at a time on
 // their markets' tick sizes, volumes are mostly small, trading concentrates
 // on few names, and the markets are mixed within each frame by the --mix
-// shares (default 50:30:20). The same frames are also inflated alone, one
-// thread, and that figure is printed beside the end-to-end one.
+// shares (default 50:30:20). The same frames are also inflated alone, on
+// one thread and on two (as the feed's two unzipper threads inflate them),
+// and those figures are printed beside the end-to-end one.
 //
 // Without a rate the server writes as fast as the socket takes the frames
 // (the throughput figure; the latency then includes the backlog in the
@@ -47,6 +48,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -278,59 +280,98 @@ Day make_day(long records, int instruments, int per_frame, const Mix& mix, uint6
 
 // zlib inflate alone over the very same frames, one thread, as the
 // unzipper would do it: the ceiling the feed is measured against.
-double inflate_only_seconds(const Day& d) {
-    std::vector<unsigned char> out(d.raw_bytes / std::max<std::size_t>(d.frames.size(), 1) * 4 + 65536);
+// With `threads` above 1, the frames are dealt out to that many threads in
+// turn (the figure the feed's two unzipper threads are seen against).
+double inflate_only_seconds(const Day& d, int threads = 1) {
+    auto run = [&d](std::size_t first, std::size_t step) {
+        std::vector<unsigned char> out(d.raw_bytes / std::max<std::size_t>(d.frames.size(), 1) * 4 + 65536);
+        for (std::size_t i = first; i < d.frames.size(); i += step) {
+            const std::string& f = d.frames[i];
+            uLongf n = out.size();
+            uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(f.data() + 11), f.size() - 11);
+        }
+    };
     auto t0 = Clock::now();
-    for (const std::string& f : d.frames) {
-        uLongf n = out.size();
-        uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(f.data() + 11), f.size() - 11);
+    if (threads <= 1) {
+        run(0, 1);
+    } else {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(run, static_cast<std::size_t>(t), threads);
+        for (auto& t : pool) t.join();
     }
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The listener: counts deliveries and samples the latency of each record
-// from the write time of the frame that carried it.
+// The listener: counts deliveries and notes, for each record, its id, its
+// serial and the time it arrived, in a table made before the feed starts;
+// the latency from the write of the frame that carried it is worked out
+// after the run. Its work on the notify threads (whose CPU counts as the
+// feed's) is then what a receiver does anyway: read the record.
 class Listener : public INotifyForm {
 public:
-    Listener(const Day& d, const std::vector<std::atomic<int64_t>>& sent) : day(d), sent_ns(sent) {}
+    struct Seen {
+        char id[15];
+        uint8_t size;
+        int32_t serial;
+        int64_t at;
+    };
+    explicit Listener(const Day& d) : day(d) {
+        // Written now, so that its pages count with the recorded day, not
+        // with the feed and store.
+        seen.assign(static_cast<std::size_t>(d.records), Seen{});
+    }
     void handleErrMsg(uint8_t, const std::string&) override {}
     bool doShow(InfoBase* r) override {
         int64_t now = now_ns();
-        std::string id;
+        const std::string* id = nullptr;
         int serial = 0;
         if (r->kind == 0 || r->kind == 1) {
             auto* i = static_cast<InfoTSE*>(r);
             if (!i->items.empty()) {
-                id = i->items[0]->STOCK_ID;
+                id = &i->items[0]->STOCK_ID;
                 serial = i->items[0]->SERIAL;
             }
         } else if (r->kind == 2) {
             auto* i = static_cast<InfoTFE_Tick*>(r);
             if (!i->items.empty()) {
-                id = i->items[0]->COMMODITY_ID;
+                id = &i->items[0]->COMMODITY_ID;
                 serial = i->items[0]->SERIAL;
             }
         }
-        auto found = day.index_of.find(id);
-        if (found != day.index_of.end() && serial > 0) {
-            const auto& frames = day.items[static_cast<std::size_t>(found->second)].frame_of_serial;
-            int64_t t = static_cast<std::size_t>(serial) <= frames.size()
-                                ? sent_ns[static_cast<std::size_t>(frames[static_cast<std::size_t>(serial - 1)])].load(
-                                          std::memory_order_acquire)
-                                : 0;
-            if (t > 0) {
-                std::lock_guard g(lock);
-                latencies.push_back(now - t);
+        if (id && serial > 0 && id->size() <= sizeof(Seen::id)) {
+            std::size_t at = noted.fetch_add(1, std::memory_order_relaxed);
+            if (at < seen.size()) {
+                Seen& s = seen[at];
+                std::memcpy(s.id, id->data(), id->size());
+                s.size = static_cast<uint8_t>(id->size());
+                s.serial = serial;
+                s.at = now;
             }
         }
-        ++delivered;
+        delivered.fetch_add(1, std::memory_order_release);
         return true;
     }
+    // The latency of each record noted, from the write time of its frame.
+    std::vector<int64_t> latencies(const std::vector<std::atomic<int64_t>>& sent_ns) const {
+        std::unordered_map<std::string, int> index_of(day.index_of.begin(), day.index_of.end());
+        std::vector<int64_t> out;
+        std::size_t n = std::min(noted.load(), seen.size());
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Seen& s = seen[i];
+            auto found = index_of.find(std::string(s.id, s.size));
+            if (found == index_of.end()) continue;
+            const auto& frames = day.items[static_cast<std::size_t>(found->second)].frame_of_serial;
+            if (static_cast<std::size_t>(s.serial) > frames.size()) continue;
+            int64_t t = sent_ns[static_cast<std::size_t>(frames[static_cast<std::size_t>(s.serial - 1)])].load();
+            if (t > 0) out.push_back(s.at - t);
+        }
+        return out;
+    }
     const Day& day;
-    const std::vector<std::atomic<int64_t>>& sent_ns;
     std::atomic<long> delivered{0};
-    std::mutex lock;
-    std::vector<int64_t> latencies;
+    std::atomic<std::size_t> noted{0};
+    std::vector<Seen> seen;
 };
 
 // CPU seconds of each thread of the process, busiest first.
@@ -509,6 +550,8 @@ int main(int argc, char** argv) {
                 day.records, day.instruments, day.frames.size(), mix.tse, mix.otc, mix.tfe, bytes / 1048576.0,
                 static_cast<double>(day.raw_bytes) / std::max<std::size_t>(bytes, 1));
     double inflate_secs = inflate_only_seconds(day);
+    double inflate_two_secs = inflate_only_seconds(day, 2);
+    Listener listener(day);
     long rss_day = peak_rss_kib();
 
     std::vector<std::atomic<int64_t>> sent_ns(day.frames.size());
@@ -556,7 +599,6 @@ int main(int argc, char** argv) {
         ::close(fd);
     });
 
-    Listener listener(day, sent_ns);
     {
         ReactorThread reactor;
         InfoDaemonZ daemon(&listener);
@@ -602,19 +644,21 @@ int main(int argc, char** argv) {
         }
         auto t1 = Clock::now();
         double secs = std::chrono::duration<double>(t1 - t0).count();
-        std::sort(listener.latencies.begin(), listener.latencies.end());
+        std::vector<int64_t> latencies = listener.latencies(sent_ns);
+        std::sort(latencies.begin(), latencies.end());
         auto pct = [&](double p) {
-            if (listener.latencies.empty()) return 0.0;
-            std::size_t i =
-                    std::min(listener.latencies.size() - 1, static_cast<std::size_t>(p * listener.latencies.size()));
-            return listener.latencies[i] / 1e6;
+            if (latencies.empty()) return 0.0;
+            std::size_t i = std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()));
+            return latencies[i] / 1e6;
         };
         std::printf("end to end: %ld records in %.3f s = %.0f records/s (stored %ld, notified %ld)\n", day.records,
                     secs, day.records / secs, store->applied.load() - applied_before, listener.delivered.load());
         std::printf("inflate only, same frames: %.3f s = %.0f records/s; end to end is %.0f %% of it\n", inflate_secs,
                     day.records / inflate_secs, 100.0 * inflate_secs / secs);
+        std::printf("inflate only on two threads, same frames: %.3f s = %.0f records/s; end to end is %.0f %% of it\n",
+                    inflate_two_secs, day.records / inflate_two_secs, 100.0 * inflate_two_secs / secs);
         std::printf("frame write to listener: median %.3f ms, p99 %.3f ms (%zu samples)\n", pct(0.5), pct(0.99),
-                    listener.latencies.size());
+                    latencies.size());
         std::printf(
                 "largest backlog: store queue %zu entries, notify queues %zu entries (an entry is one frame's "
                 "records)\n",
@@ -656,8 +700,9 @@ int main(int argc, char** argv) {
                         n * 1000.0 / day.records);
         }
         std::printf("\n");
-        std::printf("peak memory: %ld MiB in all (recorded day in memory %ld MiB; feed and store %ld MiB)\n",
-                    peak_rss_kib() / 1024, (rss_day - rss_before_day) / 1024, (peak_rss_kib() - rss_day) / 1024);
+        std::printf(
+                "peak memory: %ld MiB in all (recorded day and the listener's table %ld MiB; feed and store %ld MiB)\n",
+                peak_rss_kib() / 1024, (rss_day - rss_before_day) / 1024, (peak_rss_kib() - rss_day) / 1024);
         // Measured after the feed's figures, so its threads count in none of them.
         for (int hops : {1, 3}) {
             auto [median, p99] = handoff_floor(day.frames.size(), day.per_frame, rate, hops);

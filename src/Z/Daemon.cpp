@@ -12,7 +12,7 @@
 InfoDaemonZ::InfoDaemonZ(INotifyForm* l)
         : listener(l),
           store(l, 1),
-          unzipper(1, 41943040),
+          unzipper(2, 41943040),
           quote_client(l, &unzipper),
           storage_client(l, &unzipper, &quote_client, 30),
           quote_connector(this, &quote_client, "NONAME"),

@@ -367,14 +367,88 @@ Unzipper::~Unzipper() {
     wait();
 }
 
+int Unzipper::open(void* arg) {
+    if (thr_count() > 0) return 0;
+    live_threads_ = thread_count;
+    return QueueTask::open(arg);
+}
+
+void Unzipper::Parcel::release_all() {
+    for (auto& [task, block] : blocks) block->release();
+    blocks.clear();
+}
+
 int Unzipper::svc() {
     Z::name_this_thread("unzipper");
-    ACE_Message_Block* mb = nullptr;
-    while (next_block(mb)) {
-        if (!deliver(mb->rd_ptr(), mb->length())) ++frames_dropped;
+    for (;;) {
+        ACE_Message_Block* mb = nullptr;
+        uint64_t seq = 0;
+        // Waits for a frame without taking it, then takes and numbers it at
+        // once (without waiting), so that the numbers follow the order in
+        // which the frames arrived; a thread that finds the frame taken by
+        // the other waits again. No thread waits while it holds the lock.
+        ACE_Message_Block* first = nullptr;
+        if (msg_queue()->peek_dequeue_head(first) == -1) break;
+        {
+            std::lock_guard g(take_lock_);
+            ACE_Time_Value now = ACE_Time_Value::zero;
+            if (getq(mb, &now) == -1) {
+                if (msg_queue()->deactivated()) break;
+                continue;
+            }
+            if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
+                // Each thread meets one stop block; the last one lets it go.
+                if (live_threads_.fetch_sub(1) > 1) putq(mb->duplicate());
+                mb->release();
+                break;
+            }
+            seq = next_taken_++;
+        }
+        Parcel parcel;
+        if (!unpack(mb->rd_ptr(), mb->length(), parcel)) ++frames_dropped;
         mb->release();
+        hand_on_in_order(seq, std::move(parcel));
     }
     return 0;
+}
+
+void Unzipper::hand_on_in_order(uint64_t seq, Parcel parcel) {
+    std::unique_lock g(order_lock_);
+    if (seq >= next_handed_ + max_ahead) {
+        ++waiting_;
+        turn_.wait(g, [&] { return seq < next_handed_ + max_ahead; });
+        --waiting_;
+    }
+    ready_.emplace_back(seq, std::move(parcel));
+    // One thread at a time hands frames on; the others leave theirs here
+    // and go back to inflating.
+    if (handing_) return;
+    handing_ = true;
+    for (;;) {
+        auto it = std::find_if(ready_.begin(), ready_.end(), [&](const auto& r) { return r.first == next_handed_; });
+        if (it == ready_.end()) break;
+        Parcel next = std::move(it->second);
+        ready_.erase(it);
+        g.unlock();
+        hand_on(next);
+        g.lock();
+        ++next_handed_;
+        if (waiting_ > 0) turn_.notify_all();
+    }
+    handing_ = false;
+}
+
+void Unzipper::hand_on(Parcel& parcel) {
+    for (auto& [task, block] : parcel.blocks)
+        if (task->put(block) == -1) block->release();
+    parcel.blocks.clear();
+}
+
+bool Unzipper::deliver(const char* data, size_t length) {
+    Parcel parcel;
+    bool ok = unpack(data, length, parcel);
+    hand_on(parcel);
+    return ok;
 }
 
 namespace {
@@ -398,7 +472,7 @@ struct InflateState {
 
 }  // namespace
 
-bool Unzipper::deliver(const char* data, size_t length) {
+bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
     thread_local InflateState state;
     if (!state.begin()) return false;
     z_stream& zs = state.zs;
@@ -504,6 +578,7 @@ bool Unzipper::deliver(const char* data, size_t length) {
         }
         pos = d + value_close.size();
     }
+    parcel.blocks.reserve(batches.size());
     for (const Batch& b : batches) {
         auto* block = new ACE_Message_Block(b.bytes + 1);
         char* w = block->wr_ptr();
@@ -515,7 +590,7 @@ bool Unzipper::deliver(const char* data, size_t length) {
         *w = '\0';
         block->wr_ptr(b.bytes);
         block->msg_priority(1);
-        if (b.task->put(block) == -1) block->release();
+        parcel.blocks.emplace_back(b.task, block);
     }
     return true;
 }

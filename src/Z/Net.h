@@ -15,6 +15,7 @@
 #include <ace/Timer_Queue_Adapters.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -165,16 +166,51 @@ private:
     std::atomic<bool> timer_running_{false};
 };
 
+// Inflates the frames of both connections and hands each frame's values to
+// their tasks. With two threads, two frames (each a zlib stream of its own)
+// inflate at once, and their values still reach the tasks in the order the
+// frames arrived: each frame is numbered when it is taken from the queue,
+// and a frame inflated ahead of an earlier one waits for it.
 class Unzipper : public QueueTask {
 public:
     Unzipper(int thread_count, size_t buffer_size);
     ~Unzipper() override;
+    int open(void* = nullptr) override;
     int svc() override;
     // Inflates one frame and hands its pairs to their tasks; false when the
     // payload does not inflate.
     bool deliver(const char* data, size_t length);
     size_t buffer_size;
     std::atomic<long> frames_dropped{0};
+
+    // One frame's values, one block per task, in the frame's order.
+    struct Parcel {
+        std::vector<std::pair<ACE_Task_Base*, ACE_Message_Block*>> blocks;
+        void release_all();
+    };
+    // Frames inflated ahead of the one whose turn it is, at most: a thread
+    // further ahead waits (so a task that holds the hand-off back holds the
+    // inflating back too, and through its queue the feed reader).
+    static constexpr uint64_t max_ahead = 2;
+
+private:
+    // Inflates and splits a frame into `parcel`; false when it does not inflate.
+    bool unpack(const char* data, size_t length, Parcel& parcel);
+    static void hand_on(Parcel& parcel);
+    // Hands the frame numbered `seq` on in its turn, with every later frame
+    // already waiting; the thread that finds the turn its own does it.
+    void hand_on_in_order(uint64_t seq, Parcel parcel);
+
+    // Held while a frame is taken and numbered.
+    std::mutex take_lock_;
+    uint64_t next_taken_ = 0;  // under take_lock_
+    std::mutex order_lock_;
+    std::condition_variable turn_;
+    uint64_t next_handed_ = 0;                        // under order_lock_
+    std::vector<std::pair<uint64_t, Parcel>> ready_;  // under order_lock_
+    bool handing_ = false;                            // under order_lock_: a thread hands frames on
+    int waiting_ = 0;                                 // under order_lock_: threads waiting for room
+    std::atomic<int> live_threads_{0};
 };
 
 class ClientConnector : public ACE_Connector<SvcHandlerBase, ACE_SOCK_Connector> {

@@ -147,7 +147,7 @@ void InfoACEStorage::drain_queue() {
 
 long InfoACEStorage::last_serial_of(const std::string& key) const {
     long v = 0;
-    last_serial.find(key, &v);
+    if (!last_serial.find(key, &v)) futures_last_serial.find(key, &v);
     return v;
 }
 
@@ -194,7 +194,8 @@ void InfoACEStorage::apply_checked(sInfoBase* record) {
     int32_t s = record->serial();
     if (s != 0 && s != 99999 && s != 99998) {
         std::string k = record->key();
-        long last = last_serial.check_and_raise(k, s);
+        Z::StrLongMap& serials = &apply_lock_of(record) == &futures_apply_lock_ ? futures_last_serial : last_serial;
+        long last = serials.check_and_raise(k, s);
         if (s < last)
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s,
                        static_cast<int>(last)));
@@ -588,6 +589,7 @@ bool InfoACEStorage::chk_stock_base(const std::string& id) { return tse.is_index
 void InfoACEStorage::clear_all() {
     drain_queue();
     last_serial.clear();
+    futures_last_serial.clear();
     tse.clear_all();
     otc.clear_all();
     tfe.clear_all();

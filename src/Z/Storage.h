@@ -381,7 +381,12 @@ public:
     NotifyThread* get_notifier() { return notifier.get(); }
     long last_serial_of(const std::string& key) const;
 
+    // The last serial applied per instrument: the listed and over-the-counter
+    // records in one table, the futures records in another, each touched by
+    // the appliers of its family alone (so that the two families' appliers,
+    // which run at once, never wait on one table).
     Z::StrLongMap last_serial;
+    Z::StrLongMap futures_last_serial;
     int thread_count;
     TSE_Storage tse;
     OTC_Storage otc;

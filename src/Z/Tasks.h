@@ -70,6 +70,44 @@ protected:
     int thread_count;
 };
 
+// What a decoding task knows of each instrument, found with one look-up a
+// record: the last serial accepted and whether the GUI wants the
+// instrument. The subscriptions themselves stay in the task's `subscribed`
+// map, which the GUI thread replaces; an entry keeps the answer it found
+// there while the map's bindings stay as they were (its generation).
+class InstrumentTable {
+public:
+    struct Seen {
+        long last;        // the last serial before this record (its own serial for a new key)
+        bool subscribed;  // the key is in `subscribed`
+    };
+    // Looks the key up once: with a serial (not 0), the serial check's step
+    // (bound when new, raised unless below the last one); and the key's
+    // subscription.
+    Seen see(std::string_view key, int32_t serial, const Z::StrBoolMap& subscribed);
+    // The last serial accepted for the key, 0 when none.
+    long last_serial(std::string_view key) const;
+    // Forgets every serial (and every subscription answer).
+    void clear();
+
+private:
+    struct Entry {
+        std::string key;
+        long last = 0;
+        bool has_serial = false;
+        bool subscribed = false;
+        uint64_t generation = ~uint64_t(0);  // of `subscribed` when the answer was found
+    };
+    // The slot of the key, or of the empty slot where it would go.
+    std::size_t slot_of(std::string_view key) const;
+    void grow();
+
+    mutable std::mutex lock_;
+    std::vector<Entry> slots_;
+    std::vector<uint8_t> used_;
+    std::size_t count_ = 0;
+};
+
 template <class Factory>
 class InfoHandler : public QueueTask {
 public:
@@ -93,7 +131,8 @@ public:
                       std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;
-    Z::StrLongMap last_serial;
+    // The last serial accepted per instrument, with each one's subscription.
+    InstrumentTable last_serial;
     InfoACEStorage* store;
     INotifyForm* listener;
     Factory factory;

@@ -69,6 +69,7 @@ bool NotifyThread::put_batch(std::vector<std::unique_ptr<InfoBase>>& records) {
 }
 
 void NotifyThread::enqueue(Entry e) {
+    std::vector<InfoBase*> done;
     std::unique_lock g(queue_lock_);
     if (!closed_ && queued_records_ >= water_mark && !platform::is_gui_thread())
         not_full_.wait_for(g, put_wait_limit, [this] { return closed_ || queued_records_ < water_mark; });
@@ -78,12 +79,15 @@ void NotifyThread::enqueue(Entry e) {
         g.unlock();
         return;
     }
+    done.swap(done_);
     queued_records_ += e.count;
     queue_.push_back(std::move(e));
     // Only a sleeping thread needs the wake-up: a busy one finds the entry
     // when it looks again. Given under the lock, so that the thread cannot
     // be stopped and destroyed between the two.
     if (asleep_) not_empty_.notify_one();
+    g.unlock();
+    for (InfoBase* r : done) delete r;
 }
 
 std::size_t NotifyThread::pending() const {
@@ -124,7 +128,17 @@ void NotifyThread::Execute() {
         {
             std::unique_lock g(queue_lock_);
             asleep_ = true;
-            not_empty_.wait(g, [this] { return closed_ || !queue_.empty(); });
+            auto work = [this] { return closed_ || !queue_.empty(); };
+            // Delivered records wait for the producer's next put a little
+            // while; a producer gone quiet leaves them to this thread.
+            while (!done_.empty() && !not_empty_.wait_for(g, idle_free_after, work)) {
+                std::vector<InfoBase*> done;
+                done.swap(done_);
+                g.unlock();
+                for (InfoBase* r : done) delete r;
+                g.lock();
+            }
+            not_empty_.wait(g, work);
             asleep_ = false;
             if (closed_) break;
             // Every entry queued meanwhile, up to a bound, goes in one run:
@@ -146,9 +160,15 @@ void NotifyThread::Execute() {
             running = TThread::Synchronize([this] { deliver(); });
             if (running && refused && !terminated.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        for (InfoBase* r : batch_) delete r;
-        batch_.clear();
         current = nullptr;
+        {
+            std::lock_guard g(queue_lock_);
+            if (done_.empty())
+                done_.swap(batch_);
+            else
+                done_.insert(done_.end(), batch_.begin(), batch_.end());
+        }
+        batch_.clear();
     }
     finished = true;
 }
@@ -173,11 +193,14 @@ void NotifyThread::stop() {
     not_full_.notify_all();
     Z::join_pumping(thread_, finished);
     std::deque<Entry> rest;
+    std::vector<InfoBase*> done;
     {
         std::lock_guard g(queue_lock_);
         rest.swap(queue_);
         queued_records_ = 0;
+        done.swap(done_);
     }
+    for (InfoBase* r : done) delete r;
 }
 
 // ---- ReactorThread

@@ -64,6 +64,9 @@ public:
     // at least, however large).
     static constexpr std::size_t take_limit = 1024;
     static constexpr std::chrono::milliseconds put_wait_limit{200};
+    // How long delivered records wait for the producer's next put to
+    // destroy them before this thread does it itself.
+    static constexpr std::chrono::milliseconds idle_free_after{2};
 
     explicit NotifyThread(INotifyForm* listener);
     ~NotifyThread();
@@ -104,6 +107,12 @@ private:
     std::size_t queued_records_ = 0;
     bool closed_ = false;  // under queue_lock_: stop() began, puts are refused
     bool asleep_ = false;  // under queue_lock_: the thread waits for an entry
+    // Under queue_lock_: records delivered and not yet destroyed. The next
+    // put destroys them, on the producer's thread, which made them: the
+    // memory goes back where it came from, and this thread takes no lock
+    // of the producer's allocator a record. Without a put within
+    // idle_free_after, this thread destroys them.
+    std::vector<InfoBase*> done_;
     INotifyForm* listener;
     InfoBase* current = nullptr;
     bool refused = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <mutex>
 #include <string_view>
 
 using ztest::stock_text;
@@ -125,4 +126,72 @@ TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
     ASSERT_TRUE(unzipper.deliver(mixed.data(), mixed.size()));
     EXPECT_EQ(taken(c), (std::vector<std::string>{"c1"}));
     EXPECT_EQ(taken(b), (std::vector<std::string>{"b1", "b1", "b1"}));
+}
+
+// Two unzipper threads inflate two frames at once, and a frame that inflates
+// sooner than the one before it (a short frame behind a long one) still
+// waits for it: the task receives every value in the order the frames came.
+TEST(Unzipper, TwoThreadsHandTheFramesOnInTheOrderTheyCame) {
+    class Collector : public QueueTask {
+    public:
+        Collector() : QueueTask("UZ_ORDER", 1) {}
+        ~Collector() override {
+            send_stop();
+            wait();
+        }
+        int svc() override {
+            ACE_Message_Block* mb = nullptr;
+            while (next_block(mb)) {
+                std::lock_guard g(lock);
+                for (std::string_view v : values_of(mb)) values.emplace_back(v);
+                mb->release();
+            }
+            return 0;
+        }
+        std::size_t count() {
+            std::lock_guard g(lock);
+            return values.size();
+        }
+        std::mutex lock;
+        std::vector<std::string> values;
+    };
+    Collector collector;
+    collector.open();
+    Unzipper unzipper(2, 1 << 22);
+    unzipper.open();
+    // Long frames carry many values (with text that packs poorly), short
+    // ones a single value; every value is numbered in sending order.
+    std::vector<std::string> frames;
+    int number = 0;
+    uint32_t noise = 12345;
+    for (int f = 0; f < 200; ++f) {
+        int values = f % 2 == 0 ? 300 : 1;
+        std::string text;
+        for (int v = 0; v < values; ++v) {
+            text += "<NAME>UZ_ORDER</NAME><VALUE>" + std::to_string(number++) + ",";
+            for (int i = 0; i < 40; ++i) {
+                noise = noise * 1103515245 + 12345;
+                text += static_cast<char>('a' + (noise >> 16) % 26);
+            }
+            text += "</VALUE>";
+        }
+        uLongf n = compressBound(text.size());
+        std::string z(n, '\0');
+        compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
+        z.resize(n);
+        frames.push_back(z);
+    }
+    for (const std::string& z : frames) {
+        auto* mb = new ACE_Message_Block(z.size());
+        mb->copy(z.data(), z.size());
+        ASSERT_NE(unzipper.put(mb), -1);
+    }
+    ASSERT_TRUE(ztest::wait_until([&] { return collector.count() == static_cast<std::size_t>(number); },
+                                  std::chrono::seconds(30)));
+    std::lock_guard g(collector.lock);
+    for (int i = 0; i < number; ++i) {
+        const std::string& v = collector.values[static_cast<std::size_t>(i)];
+        ASSERT_EQ(v.substr(0, v.find(',')), std::to_string(i)) << "value " << i << " out of its place";
+    }
+    EXPECT_EQ(unzipper.frames_dropped.load(), 0);
 }
