@@ -44,6 +44,11 @@ LogDay current_log_day(TDateTime now, const std::string& log_time) {
 
 bool inside(const LogDay& day, const std::string& stamp) { return stamp > day.from && stamp < day.to; }
 
+// Logs of a fixed name that the charts write at every repaint: such a log is
+// written within every log day, so it goes once it was begun before the
+// current log day (it is begun afresh after the move).
+bool written_all_day(const std::string& name) { return UpperCase(name) == "CLEAR_DATA.LOG"; }
+
 // A folder opened once. The housekeeping touches thousands of names in the
 // same few folders: each is found in the open folder, instead of walking the
 // whole path (with its letter-case matching) again for every stat, move and
@@ -104,6 +109,13 @@ public:
         // move, which refuses to replace as well.
         if (errno != EINVAL && errno != EXDEV) return false;
         return platform::move_file_no_replace(path_ + "/" + name, to.path_ + "/" + name);
+    }
+    // When the file of that name was made, as the stamps are; empty when the
+    // file system does not tell.
+    std::string birth_stamp(const std::string& name) const {
+        struct statx st;
+        if (::statx(fd_, name.c_str(), 0, STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME)) return {};
+        return local_stamp(static_cast<time_t>(st.stx_btime.tv_sec));
     }
     // A file (never a folder) of that name.
     bool remove_file(const std::string& name) const { return ::unlinkat(fd_, name.c_str(), 0) == 0; }
@@ -169,7 +181,11 @@ private:
             if (entry.folder) continue;  // bak, upload
             if (first) trace(" Main :: log_rotate (2): FindFirst, sr.Name = " + entry.name + "  \r\n");
             first = false;
-            if (inside(day_, entry.stamp)) continue;
+            if (inside(day_, entry.stamp)) {
+                if (!written_all_day(entry.name)) continue;
+                const std::string born = log.birth_stamp(entry.name);
+                if (born.empty() || born > day_.from) continue;
+            }
             // The dated folder is made, opened and listed once, when the
             // first file has to go there.
             if (!target) {

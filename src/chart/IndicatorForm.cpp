@@ -143,10 +143,10 @@ void IndicatorFormBase::FormCreate() {
     cursor_seq = -1;
     vline_pos = -1;
     setColor(clBlack);
-    lblDateCaption = New_Label(40, pnlLegend, taLeftJustify);
+    lblDateCaption = New_Label(40, pnlLegend, taRightJustify);
     lblDateCaption->setCaption("日期");
     lblDateCaption->setLeft(15);
-    lblDate = New_Label(52, pnlLegend, taLeftJustify);
+    lblDate = New_Label(52, pnlLegend, taRightJustify);
     lblDate->setLeft(lblDateCaption->Left() + lblDateCaption->Width() + 1);
     pnlLegend->setWidth(pnlLegend->Width() + 3);
     init_color_table(color_table);

@@ -175,6 +175,7 @@ public:
 protected:
     ParamMap param_map() const;
     void FormCreate();
+    void Forget_Legend_Copies() override { legend_by_line.clear(); }
     void rename_legend();
 
 private:

@@ -33,7 +33,7 @@ void fill_pen_style_box(TComboBox* box) {
 
 void fill_pen_width_box(TComboBox* box) {
     box->Items()->Clear();
-    for (const char* s : {"1", "2", "3", "4", "5"}) box->Items()->Add(s);
+    for (const char* s : {"1", "2", "3", "4"}) box->Items()->Add(s);
 }
 
 void reset_style_boxes(TColorBox* color, TComboBox* style, TComboBox* width) {

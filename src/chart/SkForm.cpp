@@ -366,6 +366,7 @@ void SkForm::FormClose(TObject* Sender, TCloseAction& Action) {
         delete row.lblArrow;
     }
     legend.clear();
+    Forget_Legend_Copies();
     bar_values.clear();
     bars = nullptr;
     Action = caFree;

@@ -143,6 +143,9 @@ public:
     // False when something drawn for a bar between the two keys reaches
     // beyond the strip (the K-line's extreme marks with their labels).
     virtual bool strip_holds(int /*newest_key*/, int /*oldest_key*/) const { return true; }
+    // FormClose has deleted the legend rows' controls: a derived chart
+    // drops its own copies of those rows here.
+    virtual void Forget_Legend_Copies() {}
     void Draw_Frame();
     void Draw_Title();
     void FormPaint(TObject* Sender);

@@ -562,6 +562,12 @@ void TfrmSuperSk::FormClose(TObject* Sender, TCloseAction& Action) {
     syncAction("SuperSk", "setNull", "");
     syncAction("KMap", "empty", "");
     m_charts_released = true;
+    {
+        // The charts have let the host go; they are freed with the page
+        // panel below, so the registry must not name them any more.
+        std::lock_guard lock(m_lock);
+        m_sk_forms.clear();
+    }
     MySyncManager::instance()->UnRegister(this);
     m_cur_bars = nullptr;
     forms::rt_un_reg(this, 0);

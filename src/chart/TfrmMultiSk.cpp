@@ -198,6 +198,17 @@ void TfrmMultiSk::Notification(TComponent* AComponent, TOperation Operation) {
         }
 }
 
+void TfrmMultiSk::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+    // This form previews the keys of its pages, but a key typed into a chart
+    // host (the arrows and page keys that move its cursor, an id typed into
+    // its stock box) goes on to the host's control untouched; the content
+    // form's own handling (which swallows every key) is for the keys the
+    // form takes itself.
+    for (TControl* c = ActiveControl(); c && c != this; c = c->Parent())
+        if (dynamic_cast<TfrmSuperSk*>(c)) return;
+    LumoraForm::FormKeyDown(Sender, Key, Shift);
+}
+
 void TfrmMultiSk::FormClose(TObject* Sender, TCloseAction& Action) {
     for (Page& p : m_pages) {
         TfrmSuperSk* c = p.chart;

@@ -51,6 +51,8 @@ public:
 
     void FormCreate();
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    // Keys typed into a chart host's controls are the host's own.
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) override;
     void Update_Form(NameValue* msg) override;
     void set_Data(const std::string& text) override;
     void show_Data() override;

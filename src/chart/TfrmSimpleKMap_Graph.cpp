@@ -89,6 +89,8 @@ const DialogRow& TfrmSimpleKMap_Parameter::dialog_row() {
         r.too_small = "天數太小!";
         r.lines = {"即期天數", "近期天數", "短期天數", "中期天數", "長期天數", "遠期天數"};
         r.cross_point_box = true;
+        // Its 參考線設定 page is there, empty: the K-line draws no reference lines.
+        r.empty_ref_line_page = true;
         return r;
     }();
     return row;

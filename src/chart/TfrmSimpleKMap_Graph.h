@@ -57,6 +57,7 @@ public:
     std::optional<int> refreshed_oldest_key() const override;
     void frame_marks(std::vector<double>& marks) const override;
     bool strip_holds(int newest_key, int oldest_key) const override;
+    void Forget_Legend_Copies() override { legend_by_index.clear(); }
 
     void Redraw();
     void DrawLines();

@@ -312,8 +312,15 @@ TControl::~TControl() {
     if (g_drag.source == this) g_drag = DragState{};
     if (g_drag.target == this) g_drag.target = nullptr;
     font_.OnChange = nullptr;
-    if (parent_) parent_->removeControl(this);
-    parent_ = nullptr;
+    if (TWinControl* parent = parent_) {
+        parent->removeControl(this);
+        parent_ = nullptr;
+        // As in the VCL, the aligned controls that stay close up over the
+        // room this one took (unless the parent goes as well).
+        bool parent_stays = align_ != alNone;
+        for (const TControl* c = parent; c && parent_stays; c = c->Parent()) parent_stays = !c->Destroying();
+        if (parent_stays) parent->realignFor(nullptr);
+    }
     if (d_->hover) {
         delete d_->hover;
         d_->hover = nullptr;

@@ -1077,7 +1077,18 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, new QScrollBar(
     QScrollBar* s = scrollBar();
     s->resize(121, 17);
     s->setRange(min_, max_);
-    QObject::connect(s, &QScrollBar::valueChanged, s, [this](int v) { userMoved(v, scPosition); });
+    // Each of the user's moves (an arrow, the trough, the thumb, a key, the
+    // wheel) reaches OnScroll as the scroll code the VCL gives it, with the
+    // position it leads to; the bar then takes the position the handler
+    // leaves. Letting go of the thumb ends with scPosition and scEndScroll.
+    QObject::connect(s, &QAbstractSlider::actionTriggered, s, [this](int action) { userAction(action); });
+    QObject::connect(s, &QAbstractSlider::sliderReleased, s, [this] {
+        userMoved(scrollBar()->sliderPosition(), scPosition);
+        userMoved(position_, scEndScroll);
+    });
+    QObject::connect(s, &QScrollBar::valueChanged, s, [this](int v) {
+        if (!syncing_ && v != position_) SetParams(v, min_, max_);
+    });
 }
 
 QScrollBar* TScrollBar::scrollBar() const { return static_cast<QScrollBar*>(widget()); }
@@ -1108,6 +1119,32 @@ void TScrollBar::userMoved(int value, TScrollCode code) {
     int pos = value;
     if (OnScroll) platform::guarded(this, [&] { OnScroll(this, code, pos); });
     SetParams(pos, min_, max_);
+}
+
+void TScrollBar::userAction(int action) {
+    if (syncing_) return;
+    TScrollCode code;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
+        case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
+        case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
+        case QAbstractSlider::SliderToMinimum: code = scTop; break;
+        case QAbstractSlider::SliderToMaximum: code = scBottom; break;
+        case QAbstractSlider::SliderMove: code = scTrack; break;
+        default: return;
+    }
+    QScrollBar* s = scrollBar();
+    // Qt has moved the slider already and applies its position after this
+    // signal: the handler's position replaces it there.
+    int pos = s->sliderPosition();
+    if (OnScroll) platform::guarded(this, [&] { OnScroll(this, code, pos); });
+    const int before = position_;
+    position_ = std::clamp(pos, min_, max_);
+    syncing_ = true;
+    s->setSliderPosition(position_);
+    syncing_ = false;
+    if (position_ != before && OnChange) platform::guarded(this, [&] { OnChange(this); });
 }
 
 void TScrollBar::setSmallChange(int v) {

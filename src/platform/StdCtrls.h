@@ -11,7 +11,10 @@
 //   TComboBox: a pick from the list fires OnClick, then OnSelect (or OnChange
 //     when there is no OnSelect); typing fires OnChange; ItemIndex and Text
 //     set in code fire nothing;
-//   TScrollBar OnChange: whenever Position changes.
+//   TScrollBar OnChange: whenever Position changes; OnScroll: for each move
+//     of the user's, with the VCL's scroll code (scLineUp for the left or
+//     upper arrow, scPageUp for the trough before the thumb, scTrack while
+//     the thumb or the wheel moves), before the bar takes the position.
 #include <functional>
 #include <string>
 
@@ -484,6 +487,7 @@ protected:
 
 private:
     void userMoved(int value, TScrollCode code);
+    void userAction(int action);
     TScrollBarKind kind_ = sbHorizontal;
     int min_ = 0;
     int max_ = 100;

@@ -11,6 +11,7 @@
 #include "platform/Forms.h"
 #include "support/test_home.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -192,6 +193,29 @@ TEST_F(LogRotate, FilesOutsideTheLogDayMoveToTheFolderOfThatDay) {
         }
         EXPECT_EQ(status.back(), "記錄檔案 : 處理完成");
     }
+}
+
+// The charts' clear_data.log is written at every repaint, so its last write
+// is always within the log day: it goes with the other logs once it was
+// begun before the log day (a day-named log written then stays).
+TEST_F(LogRotate, TheChartsClearDataLogGoesOnceItWasBegunBeforeTheLogDay) {
+    const TDateTime now = IncDay(Now(), 2);
+    const TDateTime written = IncHour(now, -1);
+    put_file("log/clear_data.log", written);
+    put_file("log/x_Daemon.log", written);
+    struct statx st;
+    if (::statx(AT_FDCWD, base("log/clear_data.log").c_str(), 0, STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "the file system keeps no birth times";
+    rotate(now);
+    const std::string folder =
+            FormatDateTime("yyyymmdd", FormatDateTime("hh:nn:ss", now) < "04:23:30" ? IncDay(now, -1) : now);
+    EXPECT_FALSE(exists("log/clear_data.log"));
+    EXPECT_TRUE(exists("log/bak/" + folder + "/clear_data.log"));
+    EXPECT_TRUE(exists("log/x_Daemon.log"));
+    // Begun within the log day: it stays.
+    put_file("log/clear_data.log", Now());
+    rotate(Now());
+    EXPECT_TRUE(exists("log/clear_data.log"));
 }
 
 TEST_F(LogRotate, AFileOfTheSameNameInTheDatedFolderIsNeverReplaced) {

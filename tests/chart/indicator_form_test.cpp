@@ -138,6 +138,9 @@ TEST_F(IndicatorForm, AHostedChartComputesFromTheHostsBarsAndDrawsThem) {
     TfrmFixtureOSCMap_Graph& c = *rig.chart;
     EXPECT_EQ(c.GetResultCount(), rig.host->bars.size());
     EXPECT_EQ(c.computed_stock_id, "9901");
+    // The legend's date labels are right-aligned, as every chart's legend labels.
+    EXPECT_EQ(c.lblDateCaption->Alignment(), taRightJustify);
+    EXPECT_EQ(c.lblDate->Alignment(), taRightJustify);
     EXPECT_TRUE(c.show_arrow_sign);
     EXPECT_FALSE(c.show_cross_point) << "the stored switch is read at construction";
     EXPECT_EQ(c.ref_lines.size(), 5u);

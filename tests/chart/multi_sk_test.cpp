@@ -148,6 +148,38 @@ TEST_F(MultiSkForm, FirstShowLoadsTheDefaultLayoutAndMarksTheTab) {
     testsupport::save_shot(form, "multi_sk");
 }
 
+// The page's chart host gets the keys typed into its stock box: the Left
+// key moves its cursor to an older bar (this form previews keys, and must
+// not swallow them).
+TEST_F(MultiSkForm, TheLeftKeyInAHostsStockBoxReachesTheHost) {
+    // On a window that has the keyboard, as the main window holds the page.
+    auto* window = NewForm<TForm>(nullptr);
+    window->SetBounds(0, 0, 800, 600);
+    panel->setParent(window);
+    panel->setAlign(alClient);
+    testsupport::show_and_activate(window);
+    form->set_Data("SK1SK2SK3SK4");
+    form->select_page(0);
+    TfrmSuperSk* host = form->chart(0);
+    ASSERT_NE(host, nullptr);
+    host->m_day_bars.clear();
+    for (int key = 1; key <= 300; ++key) host->m_day_bars[key].Date = "2026/01/01";
+    host->m_cur_bars = &host->m_day_bars;
+    host->editPage->setText("50");
+    host->m_view_start = 1;
+    host->set_bar_range(0);
+    host->m_cursor_key = 50;
+    testsupport::focus(host->cbxID);
+    ASSERT_TRUE(host->cbxID->Focused());
+    testsupport::press_key(host->cbxID, 0x25);
+    EXPECT_EQ(host->m_cursor_key, 51);
+    EXPECT_EQ(host->m_view_start, 2);
+    form->Close();
+    testsupport::process_events();
+    form = nullptr;
+    delete window;
+}
+
 TEST_F(MultiSkForm, TabsAreOwnerDrawnTheActiveOneSkyBlue) {
     TPageControl* pc = form->page_control();
     ASSERT_TRUE(pc->OwnerDraw());

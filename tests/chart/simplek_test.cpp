@@ -12,6 +12,7 @@
 // (after the chart's header)
 #include "core/WINURL.h"
 #include "forms/FormManager.h"
+#include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
@@ -327,6 +328,20 @@ TEST(SimpleKChart, TheLegendFitsItsPanelAtEveryHeight) {
     EXPECT_FALSE(testsupport::save_shot(c, "kline_third_height").empty());
 }
 
+// A closed chart keeps no copy of the legend rows whose controls the close
+// deleted: its settings text reads no freed check box.
+TEST(SimpleKChart, AClosedChartKeepsNoLegendCopies) {
+    chart::register_simplek_form();
+    auto* c = NewForm<TfrmSimpleKMap_Graph>(Application, nullptr);
+    ASSERT_EQ(c->legend_by_index.size(), 12u);
+    TCloseAction action = caHide;
+    c->FormClose(c, action);
+    EXPECT_TRUE(c->legend.empty());
+    EXPECT_TRUE(c->legend_by_index.empty());
+    EXPECT_FALSE(c->get_setting().empty());
+    delete c;
+}
+
 TEST(SimpleKChart, ThePicture) {
     KRig rig;
     rig.host->view_start = 120;  // the flat days, the rise and the limit runs
@@ -351,6 +366,25 @@ TEST(SimpleKDialog, StartsFromTheChartsPeriodsAndStylesAsPicture) {
     EXPECT_TRUE(dialog->show_arrow_sign);
     EXPECT_FALSE(dialog->show_over_buysell);
     dialog->Show();
+    // Five tabs in order, the third an empty page.
+    std::vector<std::string> tabs;
+    for (TTabSheet* t : {dialog->tabsheetParam, dialog->tabsheetKMapLine, dialog->tabsheetRefLine,
+                         dialog->tabsheetShowSingle, dialog->tabsheetOutline})
+        if (t->TabVisible()) tabs.push_back(t->Caption());
+    EXPECT_EQ(tabs, (std::vector<std::string>{"參數設定", "分析線形設定", "參考線設定", "符號顯示", "指標概述"}));
+    EXPECT_EQ(dialog->panelRefLine->ControlCount(), 0);
+    EXPECT_EQ(dialog->ref_line_editor(), nullptr);
+    // The width boxes hold the four widths "1" to "4".
+    ASSERT_EQ(dialog->line_rows.size(), 6u);
+    for (const auto& row : dialog->line_rows) {
+        std::vector<std::string> items;
+        for (int i = 0; i < row.cbxWatchPenWidth->Items()->Count(); ++i)
+            items.push_back(row.cbxWatchPenWidth->Items()->Strings(i));
+        EXPECT_EQ(items, (std::vector<std::string>{"1", "2", "3", "4"}));
+    }
+    dialog->pageXJCParameter->setActivePage(dialog->tabsheetRefLine);
+    EXPECT_FALSE(testsupport::save_shot(dialog.get(), "kline_dialog_ref_lines").empty());
+    dialog->pageXJCParameter->setActivePage(dialog->tabsheetParam);
     EXPECT_FALSE(testsupport::save_shot(dialog.get(), "kline_dialog").empty());
 }
 

@@ -7,6 +7,13 @@
 
 #include <map>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+
 #include "chart/TfrmMultiSk.h"
 #include "core/GVar.h"
 #include "core/WINURL.h"
@@ -153,6 +160,110 @@ TEST_F(View, ScrollingByLinesPagesAndTheThumb) {
     chart->messages.clear();
     host->ScrollBar1Scroll(host->ScrollBar1, scTrack, pos);
     EXPECT_TRUE(chart->messages.empty()) << "the same position again sends nothing";
+}
+
+// Where a part of a horizontal scroll bar is on the screen.
+QRect scroll_part(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void click_part(QScrollBar* bar, QStyle::SubControl part, QPoint offset = {}) {
+    const QPoint at = scroll_part(bar, part).center() + offset;
+    mouse(bar, QEvent::MouseButtonPress, at);
+    mouse(bar, QEvent::MouseButtonRelease, at);
+    testsupport::process_events();
+}
+
+// The user's own scroll bar: its arrows, its trough, its thumb and the wheel
+// over it move the window of bars the way the scroll codes say, and the
+// bar's position keeps the layout's mapping (oldest left, newest right).
+TEST_F(View, TheScrollBarsArrowsTroughThumbAndWheelMoveTheView) {
+    bars(300);
+    QScrollBar* bar = host->ScrollBar1->scrollBar();
+    ASSERT_GT(bar->width(), 100);
+    const auto mapped = [&] {
+        const int maximum = std::max(host->Max_tick - host->Min_tick - 1, 1);
+        return std::max(0, maximum + host->Min_tick - host->m_view_start - host->m_page_bars + 1);
+    };
+    ASSERT_EQ(host->m_view_start, 1);
+    ASSERT_EQ(host->ScrollBar1->Position(), mapped());
+
+    click_part(bar, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(host->m_view_start, 2) << "the left arrow: one bar older";
+    EXPECT_EQ(host->m_cursor_key, 51);
+    EXPECT_EQ(host->ScrollBar1->Position(), mapped());
+    click_part(bar, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(host->m_view_start, 1) << "the right arrow: one bar newer";
+    EXPECT_EQ(host->ScrollBar1->Position(), mapped());
+
+    click_part(bar, QStyle::SC_ScrollBarSubPage, {-20, 0});
+    EXPECT_EQ(host->m_view_start, 51) << "the trough left of the thumb: a page older";
+    EXPECT_EQ(host->ScrollBar1->Position(), mapped());
+    click_part(bar, QStyle::SC_ScrollBarAddPage);
+    EXPECT_EQ(host->m_view_start, 1) << "the trough right of the thumb: a page newer";
+
+    // The thumb dragged to the left end shows the oldest page.
+    chart->messages.clear();
+    const QPoint thumb = scroll_part(bar, QStyle::SC_ScrollBarSlider).center();
+    mouse(bar, QEvent::MouseButtonPress, thumb);
+    for (int x = thumb.x(); x >= 0; x -= 40) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, thumb.y()), QPointF(bar->mapToGlobal(QPoint(x, thumb.y()))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    mouse(bar, QEvent::MouseButtonRelease, QPoint(0, thumb.y()));
+    testsupport::process_events();
+    EXPECT_EQ(host->m_view_start, 251);
+    EXPECT_EQ(host->m_cursor_key, 300);
+    EXPECT_EQ(host->ScrollBar1->Position(), 0);
+    EXPECT_NE(std::find(chart->messages.begin(), chart->messages.end(), "KMap/SetScrollBar/"), chart->messages.end());
+
+    // The wheel moves the window one way, then back the other.
+    host->m_view_start = 101;
+    host->ScrollBar1->setPosition(mapped());
+    const auto wheel = [&](int notch) {
+        const QPoint at = bar->rect().center();
+        QWheelEvent e(QPointF(at), QPointF(bar->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notch), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &e);
+        testsupport::process_events();
+        return host->m_view_start;
+    };
+    const int after_up = wheel(1);
+    EXPECT_NE(after_up, 101);
+    EXPECT_EQ(host->ScrollBar1->Position(), mapped());
+    const int after_down = wheel(-1);
+    EXPECT_EQ(after_down, 101) << "the wheel back again";
+    EXPECT_EQ(host->ScrollBar1->Position(), mapped());
+}
+
+// The Left key typed into the stock box (where the focus stays) moves the
+// cursor to older bars and takes the window along when it leaves the page.
+TEST_F(View, TheLeftKeyInTheStockBoxScrollsBackInTime) {
+    bars(300);
+    host->m_cursor_key = 50;
+    for (int i = 0; i < 5; ++i) testsupport::press_key(host->cbxID, vk_left);
+    EXPECT_EQ(host->m_cursor_key, 55);
+    EXPECT_EQ(host->m_view_start, 6);
+    const int maximum = 298;
+    EXPECT_EQ(host->ScrollBar1->Position(), maximum + 1 - 6 - 50 + 1);
 }
 
 TEST_F(View, KeysMoveTheCursorAndTheWindow) {
@@ -524,6 +635,24 @@ TEST(HostGoing, AHostFreedWithoutClosingTellsItsChartsFirst) {
     EXPECT_NE(std::find(chart->messages.begin(), chart->messages.end(), "SuperSk/setNull/"), chart->messages.end())
             << ::testing::PrintToString(chart->messages);
     delete chart;
+}
+
+// After its close the host names no chart in its registry: the charts
+// are freed with its page panel, and a message sent after the close must
+// reach none of them.
+TEST(HostGoing, AClosedHostNamesNoChart) {
+    TfrmSuperSk* host = new_host();
+    auto* chart = NewForm<RecordingChart>(Application);
+    host->reg_form("K 線圖", chart);
+    TCloseAction action = caHide;
+    host->FormClose(host, action);
+    EXPECT_TRUE(host->sk_forms().empty());
+    EXPECT_EQ(chart->messages, (std::vector<std::string>{"SuperSk/setNull/", "KMap/empty/"}));
+    chart->messages.clear();
+    host->syncAction("KMap", "empty", "");
+    EXPECT_TRUE(chart->messages.empty());
+    delete chart;
+    delete host;
 }
 
 }  // namespace

@@ -30,7 +30,6 @@
 #include "chart/TfrmSimpleKMap_Graph.h"
 #include "chart/TfrmSuperSk.h"
 #include "e2e/session_fixture.h"
-#include "misc/TfrmFindStock.h"
 #include "platform/Buttons.h"
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
@@ -103,17 +102,11 @@ public:
     // The user starts typing the stock's id on the chart's box: the stock
     // finder opens with the digit, the user types the rest and picks it
     // with Enter.
+    // The id typed into the chart's stock box, then Enter.
     void type_stock(TfrmSuperSk* host, const std::string& id) {
-        boxes_.on_form("選擇股票", [id](TCustomForm* form) {
-            auto* finder = dynamic_cast<TfrmFindStock*>(form);
-            if (!finder) return 0;
-            finder->editFind->setText(id);
-            testsupport::process_events(50);
-            testsupport::press_key(finder->editFind, VK_RETURN);
-            return 0;
-        });
         testsupport::focus(host->cbxID);
-        testsupport::press_key(host->cbxID, static_cast<WORD>(id[0]));
+        testsupport::type_text(host->cbxID, id);
+        testsupport::press_key(host->cbxID, VK_RETURN);
     }
 
     // Right-click on the chart, 技術線圖 - 常用 / <indicator> / 下.

@@ -484,6 +484,33 @@ TEST(Alignment, TopBottomLeftRightThenClientInTheVclOrder) {
     delete form;
 }
 
+// A deleted aligned control leaves no hole: the others close up over its
+// room, as when a page's split panel is taken away.
+TEST(Alignment, TheOthersCloseUpOverADeletedAlignedControl) {
+    auto* form = new TForm(nullptr);
+    form->setClientWidth(300);
+    form->setClientHeight(200);
+    auto make = [&](TAlign a, int height) {
+        auto* p = new TPanel(form);
+        p->setParent(form);
+        p->SetBounds(0, 0, 300, height);
+        p->setAlign(a);
+        return p;
+    };
+    TPanel* lower = make(alTop, 50);
+    TPanel* upper = make(alTop, 60);
+    TPanel* rest = make(alClient, 10);
+    ASSERT_EQ(lower->Top(), 60);
+    ASSERT_EQ(rest->Top(), 110);
+    delete upper;
+    EXPECT_EQ(lower->Top(), 0);
+    EXPECT_EQ(rest->Top(), 50);
+    EXPECT_EQ(rest->Height(), 150);
+    delete lower;
+    EXPECT_EQ(rest->BoundsRect(), Rect(0, 0, 300, 200));
+    delete form;
+}
+
 TEST(Alignment, OnResizeSeesTheNewClientSizeAndLaidOutChildren) {
     auto* form = NewForm<TForm>(nullptr);
     auto* bottom = new TPanel(form);

@@ -2,6 +2,7 @@
 """Self-test of the chart history pages and their seeded series."""
 
 import hashlib
+import json
 import os
 import sys
 import unittest
@@ -142,6 +143,24 @@ class Series(unittest.TestCase):
         for x in b:
             weeks[ch._sunday(ch._date(x.date))] = weeks.get(ch._sunday(ch._date(x.date)), 0) + 1
         self.assertTrue({1, 2, 6} <= set(weeks.values()))
+
+    def test_every_demo_stock_has_years_to_scroll_back(self):
+        # The demo's day page, with the levels it is given: each of its
+        # stocks and indexes reaches more than two years back.
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "demo_pages.json"),
+                  encoding="utf-8") as f:
+            pages = json.load(f)["pages"]
+        day_page = next(p for p in pages if p["path"].endswith("/getKData.aspx"))
+        levels = day_page["args"]["levels"]
+        self.assertIn("2330", levels)
+        for sid, price in levels.items():
+            ch._LEVELS.clear()
+            ch._LEVELS[sid] = int(round(float(price) * 100))
+            bars = ch.series(sid, "2026/12/25")
+            oldest, newest = ch._date(bars[-1].date), ch._date(bars[0].date)
+            self.assertGreater((newest - oldest).days, 2 * 365, sid)
+            self.assertEqual(bars[0].close, ch._LEVELS[sid], sid)
+        ch._LEVELS.clear()
 
     def test_same_values_on_every_end_date(self):
         a = ch.series("9901", "2026/06/30")
