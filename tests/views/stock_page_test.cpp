@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <QImage>
@@ -241,6 +243,43 @@ TEST_F(StockPage, SessionSlotsByMarket) {
     f->set_Data("6488");
     f->show_Data();
     EXPECT_EQ(f->session_end, 56) << "TO_TIME_ED as a slot number";
+
+    // Times and settings that name no quarter of the day: the page keeps a
+    // session inside the 96 quarters, as the charts do, and a trade of such
+    // an instrument is listed without reading outside them.
+    file_record("IX1", "6", {{"open_time", ""}, {"close_time", "13:30"}});
+    file_record("IX2", "6", {{"open_time", " 9:00"}, {"close_time", "13:30"}});
+    file_record("IX3", "6", {{"open_time", "09:00"}, {"close_time", ""}});
+    struct Odd {
+        const char* id;
+        const char* st;
+        const char* ed;
+        int start, end;
+    } odd[] = {
+            {"IX1", "", "", 36, 54},
+            {"IX2", "", "", 0, 54},
+            {"IX3", "", "", 36, 54},
+            {"6488", "4294967295", "", 36, 54},
+            {"6488", "", "4294967350", 36, 54},
+            {"6488", "50", "40", 36, 54},
+            {"6488", "30", "", 30, 54},
+    };
+    for (const Odd& c : odd) {
+        SCOPED_TRACE(std::string(c.id) + " TO_TIME_ST " + c.st + " TO_TIME_ED " + c.ed);
+        MyGVar::instance()->set("TO_TIME_ST", c.st);
+        MyGVar::instance()->set("TO_TIME_ED", c.ed);
+        // Another instrument first: the same one again keeps what it had.
+        f->set_Data("8069");
+        f->show_Data();
+        MyGVar::instance()->set(std::string("QPT_SET_DATA") + c.id, "");
+        f->set_Data(c.id);
+        f->show_Data();
+        EXPECT_EQ(f->session_start, c.start);
+        EXPECT_EQ(f->session_end, c.end);
+        EXPECT_FALSE(f->cross_midnight);
+    }
+    MyGVar::instance()->set("TO_TIME_ST", "");
+    MyGVar::instance()->set("TO_TIME_ED", "");
 }
 
 TEST_F(StockPage, LoadGuardRefusesAPendingLoadAndForgetsAnUnknownId) {
@@ -686,6 +725,42 @@ TEST_F(StockPage, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {
     boardtest::shot(f, "stock_page_folded");
 }
 
+// An index of the kinds "8" and "6" lists price, change, volume and the
+// running total in 明細, a minute folded past 50,000 lots too.
+TEST_F(StockPage, IndexTradeRowsKeepTheirColumnsInAFoldedMinute) {
+    struct Case {
+        const char* id;
+        const char* mt;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+            {"IX8",
+             "8",
+             {{"09:00:00", "100.50", "0.50", "175.00", "175.00"},
+              {"09:00:15", "101.00", "1.00", "175.00", "350.00"},
+              {"09:01:59", "102.00", "2.00", "60010.00", "60360.00"}}},
+            {"IX6",
+             "6",
+             {{"09:00:00", "100.50", "0.50", "175", "175"},
+              {"09:00:15", "101.00", "1.00", "175", "350"},
+              {"09:01:59", "102.00", "2.00", "60010", "60360"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mt);
+        file_record(c.id, c.mt, {{"open_time", "09:00"}, {"close_time", "13:30"}, {"digit", "2"}});
+        file_trades(c.id, {{"09:00:00", 100.5f, 175, 100.0f, 100.5f},
+                           {"09:00:15", 101.0f, 175, 100.5f, 101.0f},
+                           {"09:01:00", 101.5f, 60000, 101.0f, 101.5f},
+                           {"09:01:30", 102.0f, 10, 101.5f, 102.0f}});
+        links.seq[std::string(c.id) + "/RTseq"] = "4";
+        links.seq[std::string(c.id) + "/SGseq"] = "4";
+        MyGVar::instance()->set(std::string("QPT_SET_DATA") + c.id, "");
+        TfrmStockQPT* f = open_page(c.id, 420, 700);
+        ASSERT_EQ(f->SG1->RowCount(), 4);
+        for (int r = 1; r <= 3; ++r) EXPECT_EQ(f->SG1->RowTexts(r), c.rows[r - 1]) << "row " << r;
+        EXPECT_TRUE(f->folded_detail);
+    }
+}
+
 TEST_F(StockPage, ControlMessagesKeepTheLabel) {
     file_record("2330", "1");
     file_trades("2330", {{"09:00:00", 100.0f, 5, 99.5f, 100.0f}});
@@ -1039,6 +1114,52 @@ TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
     EXPECT_FLOAT_EQ(f->DealedDetailList.back().price, 107.5f);
 }
 
+// The page's main-window page goes to the back while trades come (RtTick
+// sends them to the pages in front only): when it comes back, the first
+// trade it gets fills 明細 and its full trade list with every trade of the
+// meantime, not only the ones after.
+TEST_F(StockPageOnPeer, TradesWhileThePageIsBehindAreInItsDetailsWhenItComesBack) {
+    views::stock_page_rt().tick = road->tick.get();
+    struct Back {
+        ~Back() { views::stock_page_rt().tick = nullptr; }
+    } back;
+    TfrmStockQPT* f = open_page("2330", 420, 700);
+    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
+    ASSERT_TRUE(road->play("tick2330"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
+    f->pcFunc->setActivePageIndex(2);
+    testsupport::process_events();
+    f->btnShowDetailClick(f->btnShowDetail);
+    testsupport::process_events();
+    ASSERT_TRUE(f->ListView1->Visible());
+    const int listed = f->ListView1->Items()->Count();
+    const int rows = f->SG1->RowCount();
+
+    // Another page comes to the front, as the form manager tells it.
+    NameValue behind;
+    behind.set("data_type", "is_ontop_false");
+    f->Update_Form(&behind);
+    f->isOnTop = false;
+    ASSERT_TRUE(road->play("newlevel"));
+    ASSERT_TRUE(wait_until([&] { return road->tick->get_seq("2330", 0, "RTseq") == "8002"; }, 60s));
+    pump_for(300ms);
+    EXPECT_EQ(f->Last_seq, 8001) << "nothing reaches a page behind";
+    f->isOnTop = true;
+    ASSERT_TRUE(road->play("more2330"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8004; }, 60s));
+    testsupport::process_events();
+    ASSERT_EQ(f->SG1->RowCount(), rows + 3);
+    EXPECT_EQ(f->SG1->Cells(3, rows), "107.50") << "the trade of the meantime";
+    EXPECT_EQ(f->SG1->Cells(3, rows + 1), "101.50");
+    EXPECT_EQ(f->SG1->Cells(3, rows + 2), "102.00");
+    ASSERT_EQ(f->ListView1->Items()->Count(), listed + 3);
+    ASSERT_EQ(f->DealedDetailList.size(), static_cast<std::size_t>(listed + 3));
+    EXPECT_FLOAT_EQ(f->DealedDetailList[listed].price, 107.5f);
+    EXPECT_FLOAT_EQ(f->DealedDetailList[listed + 1].price, 101.5f);
+    EXPECT_FLOAT_EQ(f->DealedDetailList[listed + 2].price, 102.0f);
+    boardtest::shot(f, "stock_page_trade_list_after_behind");
+}
+
 // A basic-data change from the feed: the quote server sends a foreign
 // index's record again with a new reference price; RtTick tells the page
 // ("reset_data" with the new prices), which keeps its label, takes the new
@@ -1098,6 +1219,8 @@ protected:
         g->set("MBS_TRANS_TIME", "");
         MyTDay::instance()->set_value("t_date", "2026/12/28");
         MyTDay::instance()->set_value("t-1_date", "2026/12/25");
+        // No cache of a test before: each test writes the ones it reads.
+        std::filesystem::remove_all(platform::path_under_base("KD"));
         ForceDirectories(platform::path_under_base("KD"));
         file_record("2330", "1");
         file_record("1000", "9", {{"ind_code", "999999"}, {"stk_code", "0"}});
@@ -1342,7 +1465,7 @@ TEST_F(StockTabs, CompanyWarrantAndHealthCheck) {
     web.clear_requests();
     select(f, "健檢");
     ASSERT_EQ(web.requests().size(), 1u);
-    EXPECT_NE(web.requests()[0].body.find("<l>2330</l>"), std::string::npos) << "sent without .BT";
+    EXPECT_NE(web.requests()[0].body.find("<l>2330.BT</l>"), std::string::npos) << "the page's own id";
     EXPECT_EQ(f->labLong2->Caption(), "多修正");
     EXPECT_EQ(f->labLong4->Caption(), "逢低買進#分批");
     EXPECT_EQ(f->labMid2->Caption(), "");
