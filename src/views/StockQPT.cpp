@@ -594,6 +594,11 @@ void TfrmStockQPT::fit_grid(TAdvStringGrid* grid) {
     grid->setDefaultRowHeight(grid->RowHeights(0));
 }
 
+void TfrmStockQPT::repaint_all_rows(TAdvStringGrid* grid) {
+    grid->Invalidate();
+    for (int r = 0; r < grid->RowCount(); ++r) grid->RepaintRow(r);
+}
+
 void TfrmStockQPT::spread_grid(TAdvStringGrid* grid) {
     if (grid->ColCount() <= 0) return;
     // The width inside the scroll bar, so the last column stays in view.

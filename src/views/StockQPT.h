@@ -222,6 +222,10 @@ private:
     void look_up_records();
     void set_grid_fonts(int size);
     void fit_grid(TAdvStringGrid* g);
+    // Every cell painted again: the bars drawn in the cells beside the
+    // volumes scale with the largest of them, so a write to one volume
+    // changes cells whose text stays.
+    static void repaint_all_rows(TAdvStringGrid* g);
     void spread_grid(TAdvStringGrid* g);
     std::string plain_label() const;
 

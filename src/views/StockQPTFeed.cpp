@@ -481,6 +481,14 @@ void TfrmStockQPT::show_Data() {
                 if (sg1_rows > 1) SG1->setRow(sg1_rows - 1);
                 fill_summary();
             }
+        } else if (!deal_tick && !qp_base) {
+            // A reload with nothing newer to show (a trade marked STOK of a
+            // page that is up to date) keeps following the instrument's
+            // records, which the reset above let go: without them the
+            // outside and inside volumes and the price table stand still.
+            deal_tick = MyStockOther::instance()->get_tick(stock_id);
+            qp_base = MyStockQP::instance()->get(stock_id);
+            qp_map = qp_base ? &qp_base->qtyByPrice : nullptr;
         }
     }
     refresh_tab_after_show(changed_instrument);
@@ -803,7 +811,7 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
                         write_price_levels(price_text);
                     }
                     mark_price_levels(price_text);
-                    if (SG2->Visible()) SG2->Invalidate();
+                    if (SG2->Visible()) repaint_all_rows(SG2);
                 }
                 if ((MT == "1" || MT == "2") && ListView1->Visible() && (is_special_seq(seq) || seq > trade_list_seq)) {
                     const std::string label = seq == SEQ_FIXED_PRICE ? "定盤" : seq == SEQ_ODD_SHARE ? "零股" : time;
@@ -896,6 +904,6 @@ void TfrmStockQPT::fill_best_five(BestFive_Tick* record) {
         SG3a->setCells(4, 6, bf_ask_total > 0 ? "(" + fixed_text(bf_ask_total, 0) + ")" : std::string());
         if (previous_max <= 0 || std::abs(bf_max_volume - previous_max) > previous_max * 0.01 || Last_seq < 10000 ||
             Last_seq % 3 == 1)
-            SG3a->Invalidate();
+            repaint_all_rows(SG3a);
     }
 }

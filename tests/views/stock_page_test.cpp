@@ -515,8 +515,9 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     TfrmStockQPT* f = open_page("2330");
     ASSERT_TRUE(f->isStorage);
     ASSERT_EQ(f->Last_seq, 2);
-    auto trade = [&](int seq, const char* time, float price, int vol, float bid, float ask) {
+    auto trade = [&](int seq, const char* time, float price, int vol, float bid, float ask, bool stok = false) {
         Dealed_Tick t;
+        t.formerMark = stok ? 1 : 0;
         t.seq = seq;
         t.tP = price;
         t.tQ = vol;
@@ -524,6 +525,9 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
         t.sP = ask;
         t.time = time;
         t.totQ = 8 + vol;
+        t.buyPowerQ = 7 * seq;  // the day's volume at the ask
+        t.sellPowerQ = 3;       // and the two counts of the volume at the bid
+        t.eqPowerQ = seq;
         MyStockQP::instance()->set("2330", price, vol, seq);
         NameValue m;
         m.id = "2330";
@@ -535,14 +539,47 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     EXPECT_EQ(f->SG1->RowCount(), 4);
     EXPECT_EQ(f->SG1->Cells(3, 3), "100.50");
     EXPECT_EQ(f->SG2->Cells(2, 1), "5") << "the level's volume grows in place";
-    trade(4, "09:01:30", 101.0f, 1, 100.5f, 101.0f);
+    // Marked STOK: the page reloads, finds nothing newer than it shows, and
+    // goes on with the trade.
+    trade(4, "09:01:30", 101.0f, 1, 100.5f, 101.0f, true);
+    EXPECT_EQ(f->SG1->RowCount(), 5);
     EXPECT_EQ(f->SG2->Cells(1, 1), "101.00") << "a new level is put in price order";
     EXPECT_EQ(f->SG2->Cells(0, 1), "＊");
     EXPECT_EQ(f->SG2->RowCount(), 4);
+    // 外盤量 and 內盤量 (and 明細's 外/內) follow the trades.
+    EXPECT_EQ(f->SG3b->Cells(5, 3), "28");
+    EXPECT_EQ(f->SG3b->Cells(5, 2), "7");
+    EXPECT_EQ(f->SG1a->Cells(1, 1), "28");
+    EXPECT_EQ(f->SG1a->Cells(2, 1), "7");
     // A zero-price tick during the closing call moves the sequence on.
     trade(9, "13:26:00", 0.0f, 0, 0, 0);
     EXPECT_EQ(f->Last_seq, 9);
     boardtest::shot(f, "stock_page_live");
+}
+
+// The bars beside the best five's volumes scale with the largest volume: a
+// new best five paints every row again, the bars whose volume stayed too.
+TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
+    file_record("2330", "1");
+    file_trades("2330", {{"09:00:00", 100.0f, 5, 99.5f, 100.0f}});
+    links.seq["2330/RTseq"] = "1";
+    links.seq["2330/SGseq"] = "1";
+    TfrmStockQPT* f = open_page("2330", 900, 600);
+    BestFive_Tick bf;
+    for (int i = 0; i < 5; ++i) {
+        bf.buyPrice[i] = 100.0f - 0.5f * i;
+        bf.buyVol[i] = 10 * (i + 1);
+        bf.sellPrice[i] = 100.5f + 0.5f * i;
+        bf.sellVol[i] = 20 * (i + 1);
+    }
+    f->fill_best_five(&bf);
+    testsupport::process_events(100);
+    const long long before = f->SG3a->CellsPainted();
+    bf.buyVol[0] = 400;  // the largest now: every other bar shrinks
+    f->fill_best_five(&bf);
+    for (int i = 0; i < 20 && f->SG3a->CellsPainted() == before; ++i) testsupport::process_events(20);
+    testsupport::process_events(50);
+    EXPECT_GE(f->SG3a->CellsPainted() - before, 6 * 6) << "the bars of rows 1 to 6, at both sides";
 }
 
 // Best fives at the price limits and with a market order (99999): the
