@@ -1017,7 +1017,23 @@ protected:
     }
     void TearDown() override {
         close_pages();
+        views::stock_page_rt().tick = nullptr;
         road.reset();
+    }
+    // The page of 2330 on the peer's day and its first live trade (the
+    // quote link then holds the whole day), 明細's full list shown.
+    TfrmStockQPT* open_with_trade_list() {
+        views::stock_page_rt().tick = road->tick.get();
+        TfrmStockQPT* f = open_page("2330", 420, 700);
+        EXPECT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
+        EXPECT_TRUE(road->play("tick2330"));
+        EXPECT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
+        f->pcFunc->setActivePageIndex(2);
+        testsupport::process_events();
+        f->btnShowDetailClick(f->btnShowDetail);
+        testsupport::process_events();
+        EXPECT_TRUE(f->ListView1->Visible());
+        return f;
     }
     std::string scenario;
     std::unique_ptr<Road> road;
@@ -1122,20 +1138,8 @@ TEST_F(StockPageOnPeer, ADroppedLinkKeepsTheLabelAndFillsThePageAgain) {
 // the vertical bar (no horizontal bar hiding the last rows), and a live
 // trade of the feed one row more at its end.
 TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
-    views::stock_page_rt().tick = road->tick.get();
-    struct Back {
-        ~Back() { views::stock_page_rt().tick = nullptr; }
-    } back;
-    TfrmStockQPT* f = open_page("2330", 420, 700);
-    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
-    // The feed's first live trade: the quote link then holds the whole day.
-    ASSERT_TRUE(road->play("tick2330"));
-    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
-    f->pcFunc->setActivePageIndex(2);
-    testsupport::process_events();
-    f->btnShowDetailClick(f->btnShowDetail);
-    testsupport::process_events();
-    ASSERT_TRUE(f->ListView1->Visible());
+    TfrmStockQPT* f = open_with_trade_list();
+    ASSERT_FALSE(HasFailure());
     const int listed = f->ListView1->Items()->Count();
     ASSERT_GE(listed, 8000);
     QTreeView* view = f->ListView1->view();
@@ -1156,19 +1160,8 @@ TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
 // trade it gets fills 明細 and its full trade list with every trade of the
 // meantime, not only the ones after.
 TEST_F(StockPageOnPeer, TradesWhileThePageIsBehindAreInItsDetailsWhenItComesBack) {
-    views::stock_page_rt().tick = road->tick.get();
-    struct Back {
-        ~Back() { views::stock_page_rt().tick = nullptr; }
-    } back;
-    TfrmStockQPT* f = open_page("2330", 420, 700);
-    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
-    ASSERT_TRUE(road->play("tick2330"));
-    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
-    f->pcFunc->setActivePageIndex(2);
-    testsupport::process_events();
-    f->btnShowDetailClick(f->btnShowDetail);
-    testsupport::process_events();
-    ASSERT_TRUE(f->ListView1->Visible());
+    TfrmStockQPT* f = open_with_trade_list();
+    ASSERT_FALSE(HasFailure());
     const int listed = f->ListView1->Items()->Count();
     const int rows = f->SG1->RowCount();
 
