@@ -3,7 +3,10 @@
 // - the full redraw (Storage_Form_Update of the trend chart of 2330, SGFU of
 //   the spread chart 1000 / TXFFF), median and 99th percentile, goal < 2 ms;
 // - one live trade of 2330 from Update_Form to the bitmap copied onto the
-//   form, goal < 1 ms.
+//   form, goal < 1 ms;
+// - the full redraw of the same day with one minute at a price far beyond
+//   the limits (its line runs tens of millions of pixels off the bitmap),
+//   goal: as the plain day.
 // The machine's load average is printed beside each figure. RtTick is a
 // stand-in that answers the sequence numbers (the storage has caught up).
 //
@@ -140,11 +143,29 @@ int main(int argc, char** argv) {
     fill_day("1000", 17000, 540, 90);
     fill_day("TXFFF", 17050, 540, 110);
 
+    // The same day with one bad minute at 5,000,000 (limits 550 / 450).
+    file("2331", "1", "500.00", "550.00", "450.00");
+    fill_day("2331", 500, 540, 12);
+    {
+        Min_Tick far;
+        far.hour = (540 + 135) / 60;
+        far.min = (540 + 135) % 60;
+        far.seq = 136;
+        far.tP = far.open = far.high = far.low = 5000000.f;
+        far.tQ = 10;
+        far.totQ = 50 * 136;
+        far.UpDn = far.tP - 500;
+        MyMinTick::instance()->setNV("2331", far, 1);
+    }
+
     auto* trend = open<TfrmStockMap>("2330");
+    auto* far_out = open<TfrmStockMap>("2331");
     auto* spread = open<TfrmStkMap>("1000");
     std::printf("views_intraday: 800 x 400 offscreen, 270 minutes, %d rounds\n", rounds);
     report("full redraw, trend chart 2330", time_rounds(rounds, [&](int) { trend->Storage_Form_Update(); }), 2);
     report("full redraw, spread chart 1000 / TXFFF", time_rounds(rounds, [&](int) { spread->SGFU(); }), 2);
+    report("full redraw, trend 2330 with a far-off price",
+           time_rounds(rounds, [&](int) { far_out->Storage_Form_Update(); }), 2);
 
     // Live trades in the newest minute, each filed into MinTick first as
     // RtTick does, then handed to the chart.

@@ -229,6 +229,9 @@ printf '9A01=127.0.0.1:%s\r\n' "$VANTORIA_WEB_PEER_PORT" > "$VANTORIA_HOME/ini/w
 # underlying stock: the demo's own, written at every start.
 cp "$_peers_src/main_tick.ini" "$VANTORIA_HOME/ini/main_tick.ini"
 cp "$_peers_src/Indy_OS.dat" "$VANTORIA_HOME/ini/Indy_OS.dat"
+# The names of the industry codes the stocks are filed under (類別, 分類股票,
+# the finder).
+cp "$_peers_src/Indy_Category.dat" "$VANTORIA_HOME/ini/Indy_Category.dat"
 # The main indexes and the sectors the spread charts pair with their futures
 # (TXF, EXF, FXF), and the products of the extended futures session (TJF).
 cp "$_peers_src/TseOtc.ini" "$VANTORIA_HOME/ini/TseOtc.ini"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -417,6 +418,7 @@ void TBrush::Assign(const TBrush& other) {
 #include <QPainter>
 #include <QPolygon>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -469,35 +471,117 @@ private:
     int pos_ = 0;
 };
 
-// Bresenham from (x0, y0) towards (x1, y1), the end point excluded.
-template <class Plot>
-void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
-    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int steps = std::max(dx, dy);
-    if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int i = 0; i < steps; ++i) {
-            plot(x0, y0);
-            if (err > 0 || (err == 0 && sx < 0)) {
-                y0 += sy;
-                err -= 2 * dx;
+// Bresenham from (x0, y0) towards (x1, y1), the end point excluded. The
+// walk runs along the major axis; after i steps the number of moves along
+// the minor axis has a closed form, so a walk can start at any step with
+// the state it would have reached (a line running far off the canvas is
+// then not walked pixel by pixel up to the canvas).
+class LineWalk {
+public:
+    LineWalk(int x0, int y0, int x1, int y1)
+            : x0_(x0),
+              y0_(y0),
+              sx_(x0 < x1 ? 1 : -1),
+              sy_(y0 < y1 ? 1 : -1),
+              dx_(std::abs(std::int64_t{x1} - x0)),
+              dy_(std::abs(std::int64_t{y1} - y0)),
+              x_major_(dx_ >= dy_) {}
+
+    int steps() const { return static_cast<int>(std::max(dx_, dy_)); }
+
+    // The steps [first, last) whose pixels lie inside the rectangle.
+    std::pair<int, int> steps_inside(const TRect& r) const {
+        const std::int64_t n = steps();
+        const int m0 = x_major_ ? x0_ : y0_, n0 = x_major_ ? y0_ : x0_;
+        const int sm = x_major_ ? sx_ : sy_, sn = x_major_ ? sy_ : sx_;
+        const std::int64_t lo_m = x_major_ ? r.Left : r.Top, hi_m = x_major_ ? r.Right : r.Bottom;
+        const std::int64_t lo_n = x_major_ ? r.Top : r.Left, hi_n = x_major_ ? r.Bottom : r.Right;
+        // Along the major axis the coordinate moves one a step.
+        std::int64_t first = sm > 0 ? lo_m - m0 : m0 - hi_m + 1;
+        std::int64_t last = sm > 0 ? hi_m - m0 : m0 - lo_m + 1;
+        // Along the minor one it moves `moves(i)` times, which never falls.
+        const std::int64_t kmin = sn > 0 ? lo_n - n0 : n0 - hi_n + 1;
+        const std::int64_t kmax = sn > 0 ? hi_n - 1 - n0 : n0 - lo_n;
+        first = std::max({first, std::int64_t{0}, first_step_with_moves_above(kmin - 1, n)});
+        last = std::min({last, n, first_step_with_moves_above(kmax, n)});
+        if (kmax < kmin || first >= last) return {0, 0};
+        return {static_cast<int>(first), static_cast<int>(last)};
+    }
+
+    // Plots the pixels of steps [first, last).
+    template <class Plot>
+    void walk(int first, int last, Plot&& plot) const {
+        const std::int64_t major = x_major_ ? dx_ : dy_, minor = x_major_ ? dy_ : dx_;
+        const std::int64_t k = moves(first);
+        // Within ±2·major once the walk is under way, though the terms are
+        // not.
+        std::int64_t err =
+                static_cast<std::int64_t>(__int128{2} * minor * (first + 1) - major - __int128{2} * major * k);
+        int x = x0_, y = y0_;
+        if (x_major_) {
+            x += sx_ * first;
+            y += static_cast<int>(sy_ * k);
+            for (int i = first; i < last; ++i) {
+                plot(x, y);
+                if (err > 0 || (err == 0 && sx_ < 0)) {
+                    y += sy_;
+                    err -= 2 * major;
+                }
+                err += 2 * minor;
+                x += sx_;
             }
-            err += 2 * dy;
-            x0 += sx;
-        }
-    } else {
-        int err = 2 * dx - dy;
-        for (int i = 0; i < steps; ++i) {
-            plot(x0, y0);
-            if (err > 0 || (err == 0 && sy < 0)) {
-                x0 += sx;
-                err -= 2 * dy;
+        } else {
+            y += sy_ * first;
+            x += static_cast<int>(sx_ * k);
+            for (int i = first; i < last; ++i) {
+                plot(x, y);
+                if (err > 0 || (err == 0 && sy_ < 0)) {
+                    x += sx_;
+                    err -= 2 * major;
+                }
+                err += 2 * minor;
+                y += sy_;
             }
-            err += 2 * dx;
-            y0 += sy;
         }
     }
+
+private:
+    static __int128 floor_div(__int128 a, __int128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+    // Moves along the minor axis made before step i. The walk moves at step
+    // j when 2·minor·(j + 1) − major exceeds 2·major times the moves so far
+    // (or equals it, where a tie moves), which sums to these divisions.
+    std::int64_t moves(std::int64_t i) const {
+        const std::int64_t major = x_major_ ? dx_ : dy_, minor = x_major_ ? dy_ : dx_;
+        if (major == 0) return 0;
+        const __int128 v = __int128{2} * minor * i - major;
+        const bool tie_moves = (x_major_ ? sx_ : sy_) < 0;
+        return static_cast<std::int64_t>(tie_moves ? floor_div(v, 2 * major) + 1 : -floor_div(-v, 2 * major));
+    }
+
+    // The first step in [0, n] after which more than k moves were made, n
+    // when none.
+    std::int64_t first_step_with_moves_above(std::int64_t k, std::int64_t n) const {
+        std::int64_t lo = 0, hi = n;
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (moves(mid) > k)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+    int x0_, y0_, sx_, sy_;
+    std::int64_t dx_, dy_;
+    bool x_major_;
+};
+
+template <class Plot>
+void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
+    const LineWalk line(x0, y0, x1, y1);
+    line.walk(0, line.steps(), plot);
 }
 
 std::uint32_t to_rgb(TColor c) {
@@ -694,7 +778,16 @@ struct TCanvas::Impl {
                 dash.skip(steps - last);
                 return;
             }
-            walk_line(a.X, a.Y, b.X, b.Y, [&](int x, int y) {
+            // Only the steps inside the clip are walked; the dashes move
+            // on over the others.
+            const LineWalk line(a.X, a.Y, b.X, b.Y);
+            const auto [first, last] = line.steps_inside(cl);
+            if (first >= last) {
+                dash.skip(line.steps());
+                return;
+            }
+            dash.skip(first);
+            line.walk(first, last, [&](int x, int y) {
                 bool on = dash.next();
                 if (!on && !opaque_gaps) return;
                 if (x < cl.Left || x >= cl.Right || y < cl.Top || y >= cl.Bottom) return;
@@ -702,6 +795,7 @@ struct TCanvas::Impl {
                 px = 0xFF000000u |
                      (mode == pmCopy ? (on ? pen : bk) : platform::apply_rop2(mode, on ? pen : bk, px & 0xFFFFFF));
             });
+            dash.skip(line.steps() - last);
             return;
         }
         QPainter* p = painter();

@@ -28,6 +28,7 @@ struct DealedDetail {
     float ask = 0;
     float price = 0;
     int32_t volume = 0;
+    int32_t seq = 0;  // the trade's serial in the feed
 };
 
 namespace quote {

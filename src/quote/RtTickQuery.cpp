@@ -115,7 +115,7 @@ bool RtTick::get_DealedDetail(const std::string& id, std::vector<DealedDetail>& 
     auto walk = [&](const auto& list) {
         for (const auto& r : list) {
             if (!r || !(r->DEALED_PRICE > 0)) continue;
-            DealedDetail row{r->TIME_STAMP, r->BUY_PRICE, r->SELL_PRICE, r->DEALED_PRICE, r->DEALED_VOL};
+            DealedDetail row{r->TIME_STAMP, r->BUY_PRICE, r->SELL_PRICE, r->DEALED_PRICE, r->DEALED_VOL, r->SERIAL};
             if (r->SERIAL == SEQ_FIXED_PRICE) {
                 row.time = "定盤";
                 fixed = row;

@@ -81,6 +81,7 @@ TfrmStkMap::TfrmStkMap(TComponent* owner, TPanel* host) : RtForm(owner, host), l
     cbxTseOtc->setName("cbxTseOtc");
     cbxTseOtc->SetBounds(335, 0, 120, 22);
     cbxTseOtc->OnSelect = [this](TObject* s) { cbxTseOtcSelect(s); };
+    cbxTseOtc->OnEnter = [this](TObject* s) { cbxTseOtcEnter(s); };
     cbxTseOtc->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { cbxTseOtcKeyDown(s, k, sh); };
     cbxTseOtc->OnChange = [this](TObject*) {
         const std::string t = UpperCase(Trim(cbxTseOtc->Text()));
@@ -97,7 +98,11 @@ TfrmStkMap::TfrmStkMap(TComponent* owner, TPanel* host) : RtForm(owner, host), l
 }
 
 TfrmStkMap::~TfrmStkMap() {
-    if (pcFunc) pcFunc->OnChange = nullptr;
+    if (pcFunc) {
+        pcFunc->OnChange = nullptr;
+        pcFunc->OnDragOver = nullptr;
+        pcFunc->OnDragDrop = nullptr;
+    }
     if (frmStkMap == this) frmStkMap = nullptr;
     SBase = SBase2 = nullptr;
     time_tick = time_tick2 = nullptr;
@@ -107,6 +112,11 @@ void TfrmStkMap::FormCreate(TObject*) {
     for (const char* caption : {"上市", "上櫃", "台指價差", "電指價差", "金指價差"}) pcFunc->AddAdvPage(caption);
     pcFunc->setActivePageIndex(-1);
     pcFunc->OnChange = [this](TObject* s) { pcFuncChange(s); };
+    // A stock dropped on the tab strip loads as one dropped on the chart.
+    pcFunc->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
+        FormDragOver(s, src, x, y, st, accept);
+    };
+    pcFunc->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { pcFuncDragDrop(s, src, x, y); };
     plot.time_start_q = 36;
     plot.time_end_q = 54;
     plot.margin_left = 50;
@@ -1246,6 +1256,10 @@ void TfrmStkMap::FormDragDrop(TObject*, TObject* Source, int, int) {
     set_Data(id);
     show_Data();
 }
+
+void TfrmStkMap::pcFuncDragDrop(TObject* Sender, TObject* Source, int X, int Y) { FormDragDrop(Sender, Source, X, Y); }
+
+void TfrmStkMap::cbxTseOtcEnter(TObject*) { cbxTseOtc->SelectAll(); }
 
 void TfrmStkMap::Edit1StartDrag(TObject*, TDragObject*&) {
     if (!forms::pickers().begin_drag) return;

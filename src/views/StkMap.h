@@ -38,6 +38,8 @@ public:
     void FormDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
     void FormDragDrop(TObject* Sender, TObject* Source, int X, int Y);
     void pcFuncChange(TObject* Sender);
+    void pcFuncDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void cbxTseOtcEnter(TObject* Sender);
     void cbxTseOtcSelect(TObject* Sender);
     void cbxTseOtcKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
     void Edit1StartDrag(TObject* Sender, TDragObject*& DragObject);

@@ -21,9 +21,9 @@
 #include "misc/TfrmDrag.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
-#include "stores/slot_labels.h"
 #include "trade/TDay.h"
 #include "views/FormCreator.h"
+#include "views/IntradayPlot.h"
 
 namespace views {
 
@@ -594,6 +594,11 @@ void TfrmStockQPT::fit_grid(TAdvStringGrid* grid) {
     grid->setDefaultRowHeight(grid->RowHeights(0));
 }
 
+void TfrmStockQPT::repaint_all_rows(TAdvStringGrid* grid) {
+    grid->Invalidate();
+    for (int r = 0; r < grid->RowCount(); ++r) grid->RepaintRow(r);
+}
+
 void TfrmStockQPT::spread_grid(TAdvStringGrid* grid) {
     if (grid->ColCount() <= 0) return;
     // The width inside the scroll bar, so the last column stays in view.
@@ -853,26 +858,29 @@ void TfrmStockQPT::set_session_slots() {
         session_start = extended && stock_id.rfind("TJF", 0) == 0 ? 32 : 35;
         session_end = stock_id.rfind("TW", 0) == 0 ? 57 : extended ? 65 : 55;
     } else if (MT == "6") {
-        const std::string open = sbase->get("open_time"), close = sbase->get("close_time");
-        session_start = slot_of_time(open, 36);
-        int end = -1;
-        if (close > open) {
-            end = first_slot_at_or_after(close, session_start);
-        } else {
-            end = first_slot_at_or_after(close, 0);
-            if (end >= 0) {
-                end += 96;
-                cross_midnight = true;
-            }
-        }
-        session_end = end >= 0 ? end : 54;
+        // A foreign index's own session; an open time before "00:00" or
+        // missing starts at the first quarter or keeps the default.
+        views::SessionBounds b;
+        views::foreign_session(sbase->get("open_time"), sbase->get("close_time"), b);
+        session_start = b.start_q;
+        session_end = b.end_q;
+        cross_midnight = b.overD;
     } else if (MT == "7") {
         session_start = 36;
         session_end = 60;
     } else {
-        const std::string st = g()->get("TO_TIME_ST"), ed = g()->get("TO_TIME_ED");
-        session_start = is_digit_text(st) ? to_int(st) : 36;
-        session_end = is_digit_text(ed) ? to_int(ed) : 54;
+        // Settings that give no session (too many digits, an end not after
+        // the start) leave the default one.
+        views::SessionBounds b;
+        if (!views::apply_session_settings(b))
+            log_line("] set_Data : TO_TIME_ST / TO_TIME_ED give no session, default 36..54\n");
+        session_start = b.start_q;
+        session_end = b.end_q;
+    }
+    if (session_start < 0 || session_end <= session_start) {
+        session_start = 36;
+        session_end = 54;
+        cross_midnight = false;
     }
 }
 

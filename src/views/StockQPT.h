@@ -168,6 +168,13 @@ public:
     bool spread_mode = false;
     bool folded_detail = false;
     bool test_match_flag = false;
+    // The page's main-window page went to the back: RtTick sends it nothing
+    // meanwhile, so the first message of its instrument after it comes back
+    // fills the page again from the stores.
+    bool missed_while_hidden = false;
+    // The newest serial of the day's trades in DealedDetailList: the stored
+    // ticks may already hold a trade whose message is still on its way.
+    int trade_list_seq = 0;
     int font_size = 9;
     int applied_font_size = 9;
     int sg1_width = 0, sg1_height = 0, sg2_width = 0, sg2_height = 0;
@@ -215,6 +222,10 @@ private:
     void look_up_records();
     void set_grid_fonts(int size);
     void fit_grid(TAdvStringGrid* g);
+    // Every cell painted again: the bars drawn in the cells beside the
+    // volumes scale with the largest of them, so a write to one volume
+    // changes cells whose text stays.
+    static void repaint_all_rows(TAdvStringGrid* g);
     void spread_grid(TAdvStringGrid* g);
     std::string plain_label() const;
 
@@ -227,6 +238,9 @@ private:
     void reset_message(NameValue* msg, const std::string& type);
     void font_message(NameValue* msg);
     void write_odd_lot_strip(Dealed_Tick* r, bool always);
+    void catch_up_after_hidden();
+    // The full trade list (明細's 全部) from the stored ticks of the day.
+    void refill_trade_list();
 
     // show_Data parts.
     bool show_gate();

@@ -70,6 +70,7 @@ void TfrmStockQPT::Update_Form(NameValue* msg) {
     look_up_records();
     auto* t = static_cast<Dealed_Tick*>(msg->get_data());
     auto* bf = static_cast<BestFive_Tick*>(msg->get_data2());
+    if ((t || bf) && sbase && msg->id == stock_id && missed_while_hidden) catch_up_after_hidden();
     if (t) {
         if (!sbase) return;
         if (msg->id == stock_id) return trade_tick(msg, t);
@@ -81,6 +82,17 @@ void TfrmStockQPT::Update_Form(NameValue* msg) {
         return;
     }
     control_message(msg, msg->get("data_type"));
+}
+
+void TfrmStockQPT::catch_up_after_hidden() {
+    missed_while_hidden = false;
+    log_line("] Update_Form : back on top, Last_seq= " + std::to_string(Last_seq) + " => show_Data()\n");
+    // The stores hold what came meanwhile: show_Data fills the rows again
+    // when they hold newer trades than the page shows.
+    isChg = isChgIdx = false;
+    g()->set("QPT_SET_DATA" + stock_id, stock_id);
+    show_Data();
+    if (ListView1->Visible()) refill_trade_list();
 }
 
 void TfrmStockQPT::best_five_update(NameValue*, BestFive_Tick* bf) {
@@ -111,6 +123,8 @@ void TfrmStockQPT::control_message(NameValue* msg, const std::string& type) {
             isChg = true;
             show_Data();
         }
+    } else if (type == "is_ontop_false") {
+        missed_while_hidden = true;
     } else if (type == "testMatch_end") {
         log_line_plain(" testMatch_end ... \n");
         if (sbase) labIdName1->setCaption(plain_label());
@@ -467,6 +481,14 @@ void TfrmStockQPT::show_Data() {
                 if (sg1_rows > 1) SG1->setRow(sg1_rows - 1);
                 fill_summary();
             }
+        } else if (!deal_tick && !qp_base) {
+            // A reload with nothing newer to show (a trade marked STOK of a
+            // page that is up to date) keeps following the instrument's
+            // records, which the reset above let go: without them the
+            // outside and inside volumes and the price table stand still.
+            deal_tick = MyStockOther::instance()->get_tick(stock_id);
+            qp_base = MyStockQP::instance()->get(stock_id);
+            qp_map = qp_base ? &qp_base->qtyByPrice : nullptr;
         }
     }
     refresh_tab_after_show(changed_instrument);
@@ -518,27 +540,29 @@ void TfrmStockQPT::fill_trade_details() {
                             {tm, positive(m.bP, 2), positive(m.sP, 2), fixed_text(m.tP, 2), fixed_text(m.tQ, 0)});
                 }
             }
-        } else if (m.totQ >= 50000) {
-            folded_detail = true;
-            if (m.tP > 0 || spread_mode) {
-                rows.push_back({two_digit_time(m.hour, m.min, 59), fixed_text(m.bP, price_digits),
-                                fixed_text(m.sP, price_digits), fixed_text(m.tP, price_digits),
-                                volume_cell(m.tQ, volume_digits)});
-            }
-        } else if (m.secs) {
+        } else {
+            // Indexes of these kinds list price, change, volume and the
+            // running total; the others bid, ask, price and volume.
+            const bool index_columns = MT == "8" || MT == "6";
             double running = previous_total;
-            for (const Sec_Tick* tick : *m.secs) {
-                if (!(tick->tP > 0 || spread_mode)) continue;
-                const std::string tm = two_digit_time(m.hour, m.min, tick->sec);
-                if (MT == "8" || MT == "6") {
-                    running += tick->tQ;
-                    const double change = yclose_value != 0 ? tick->tP - yclose_value : tick->tP;
-                    rows.push_back({tm, fixed_text(tick->tP, price_digits), fixed_text(change, price_digits),
-                                    volume_cell(tick->tQ, volume_digits), volume_cell(running, volume_digits)});
+            auto add_row = [&](const std::string& tm, double bid, double ask, double price, double volume) {
+                if (!(price > 0 || spread_mode)) return;
+                if (index_columns) {
+                    running += volume;
+                    const double change = yclose_value != 0 ? price - yclose_value : price;
+                    rows.push_back({tm, fixed_text(price, price_digits), fixed_text(change, price_digits),
+                                    volume_cell(volume, volume_digits), volume_cell(running, volume_digits)});
                 } else {
-                    rows.push_back({tm, fixed_text(tick->bP, price_digits), fixed_text(tick->sP, price_digits),
-                                    fixed_text(tick->tP, price_digits), volume_cell(tick->tQ, volume_digits)});
+                    rows.push_back({tm, fixed_text(bid, price_digits), fixed_text(ask, price_digits),
+                                    fixed_text(price, price_digits), volume_cell(volume, volume_digits)});
                 }
+            };
+            if (m.totQ >= 50000) {
+                folded_detail = true;
+                add_row(two_digit_time(m.hour, m.min, 59), m.bP, m.sP, m.tP, m.tQ);
+            } else if (m.secs) {
+                for (const Sec_Tick* tick : *m.secs)
+                    add_row(two_digit_time(m.hour, m.min, tick->sec), tick->bP, tick->sP, tick->tP, tick->tQ);
             }
         }
         if (m.seq > Last_seq) Last_seq = m.seq;
@@ -787,12 +811,13 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
                         write_price_levels(price_text);
                     }
                     mark_price_levels(price_text);
-                    if (SG2->Visible()) SG2->Invalidate();
+                    if (SG2->Visible()) repaint_all_rows(SG2);
                 }
-                if ((MT == "1" || MT == "2") && ListView1->Visible()) {
+                if ((MT == "1" || MT == "2") && ListView1->Visible() && (is_special_seq(seq) || seq > trade_list_seq)) {
                     const std::string label = seq == SEQ_FIXED_PRICE ? "定盤" : seq == SEQ_ODD_SHARE ? "零股" : time;
                     DealedDetailList.push_back({label, static_cast<float>(bid), static_cast<float>(ask),
-                                                static_cast<float>(price), static_cast<int32_t>(volume)});
+                                                static_cast<float>(price), static_cast<int32_t>(volume), seq});
+                    if (!is_special_seq(seq)) trade_list_seq = seq;
                     // One row more at the end: the rows in view stay as drawn.
                     ListView1->Items()->AddCount(static_cast<int>(DealedDetailList.size()) -
                                                  ListView1->Items()->Count());
@@ -879,6 +904,6 @@ void TfrmStockQPT::fill_best_five(BestFive_Tick* record) {
         SG3a->setCells(4, 6, bf_ask_total > 0 ? "(" + fixed_text(bf_ask_total, 0) + ")" : std::string());
         if (previous_max <= 0 || std::abs(bf_max_volume - previous_max) > previous_max * 0.01 || Last_seq < 10000 ||
             Last_seq % 3 == 1)
-            SG3a->Invalidate();
+            repaint_all_rows(SG3a);
     }
 }

@@ -3,6 +3,7 @@
 // The stores before Qt (see src/forms/InfoGrid.cpp).
 #include "stores/StockBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -23,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "platform/Threads.h"
+#include "stores/Dealed_Tick.h"
 #include "stores/StockGroup.h"
 #include "trade/OrderInterface.h"
 #include "trade/TDay.h"
@@ -323,12 +325,20 @@ void TfrmStockQPT::btnShowDetailClick(TObject*) {
     ListView1->BringToFront();
     if (const int n = ListView1->Columns()->Count(); n > 0)
         for (int i = 0; i < n; ++i) ListView1->Columns()->Items(i)->setWidth(ListView1->ClientWidth() / n);
-    if (sbase && isStorage) {
-        BusyCursor busy;
-        DealedDetailList.clear();
-        if (views::stock_page_rt().get()->get_DealedDetail(sbase->get("stock_id"), DealedDetailList))
-            ListView1->Items()->setCount(static_cast<int>(DealedDetailList.size()));
-    }
+    refill_trade_list();
+}
+
+void TfrmStockQPT::refill_trade_list() {
+    if (!sbase || !isStorage) return;
+    BusyCursor busy;
+    // The rows shown stay when the stored ticks cannot be had.
+    std::vector<DealedDetail> rows;
+    if (!views::stock_page_rt().get()->get_DealedDetail(sbase->get("stock_id"), rows)) return;
+    DealedDetailList = std::move(rows);
+    trade_list_seq = 0;
+    for (const DealedDetail& d : DealedDetailList)
+        if (!is_special_seq(d.seq)) trade_list_seq = std::max(trade_list_seq, d.seq);
+    ListView1->Items()->setCount(static_cast<int>(DealedDetailList.size()));
 }
 
 void TfrmStockQPT::ListView1Data(TObject*, TListItem* item) {
@@ -416,11 +426,14 @@ void TfrmStockQPT::tab_quote(const std::string& cap) {
         SG2->setVisible(false);
         SG3a->setVisible(false);
         SG3b->setVisible(false);
-        Label2->setVisible(false);
         BtSG->setVisible(true);
         const bool sg1a_was_hidden = !SG1a->Visible();
         SG1a->setVisible(true);
+        // The odd-lot strip at the bottom, the separator line over it.
         BtSG->setAlign(alBottom);
+        Label2->setAlign(alBottom);
+        Label2->setTop(BtSG->Top() - Label2->Height());
+        Label2->setVisible(true);
         SG1->setVisible(true);
         if (SG1->RowCount() > 1) SG1->setRow(SG1->RowCount() - 1);
         Panel1->setVisible(true);
@@ -449,6 +462,7 @@ void TfrmStockQPT::tab_quote(const std::string& cap) {
         Label2->setVisible(true);
         SG3b->setVisible(true);
         // Docked to the top in turn: SG3a, Label2, SG3b from the top.
+        Label2->setAlign(alTop);
         SG3b->setTop(2000);
         Label2->setTop(1000);
         SG3a->setTop(0);
@@ -947,8 +961,9 @@ bool TfrmStockQPT::tab_health() {
         for (TLabel* l : texts) l->setCaption("不提供");
         return false;
     }
-    // Sent without the odd-lot marker, as every other tab sends it.
-    const std::string id = board_lot_id(stock_id);
+    // Unlike the other tabs, the health check is asked for the page's own
+    // id: an odd-lot page sends it with its ".BT".
+    const std::string& id = stock_id;
     const std::string date = MyDiffDT::instance()->format_time(2), time = MyDiffDT::instance()->format_time(4);
     const std::string body = tabs::health_body(id, date, time);
     log_line("] POSTDATA= " + WINURL::mask_log_text(body) + "\n");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,136 @@ TEST(CanvasLine, ConsecutiveLineToCallsJoinWithoutGaps) {
     cv->LineTo(20, 4);
     for (int x = 0; x < 20; ++x) EXPECT_EQ(cv->Pixels(x, 4), clRed) << x;
     EXPECT_EQ(cv->Pixels(20, 4), clBlack);
+}
+
+// The pixels of a 1-pixel line by the GDI walk: along the longer axis one
+// pixel a step, the end point left out, a tie moving along the shorter axis
+// only when the walk runs towards smaller coordinates there.
+std::vector<TPoint> gdi_walk(TPoint a, TPoint b) {
+    std::vector<TPoint> out;
+    const long long dx = std::llabs(static_cast<long long>(b.X) - a.X),
+                    dy = std::llabs(static_cast<long long>(b.Y) - a.Y);
+    const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+    long long x = a.X, y = a.Y;
+    if (dx >= dy) {
+        long long err = 2 * dy - dx;
+        for (long long i = 0; i < dx; ++i) {
+            out.push_back({static_cast<int>(x), static_cast<int>(y)});
+            if (err > 0 || (err == 0 && sx < 0)) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+            x += sx;
+        }
+    } else {
+        long long err = 2 * dx - dy;
+        for (long long i = 0; i < dy; ++i) {
+            out.push_back({static_cast<int>(x), static_cast<int>(y)});
+            if (err > 0 || (err == 0 && sy < 0)) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+            y += sy;
+        }
+    }
+    return out;
+}
+
+// Lines that run far off the canvas (a price tens of millions of pixels off
+// the chart's axis) put the pixels of the walk that lie on the canvas or in
+// its clip, and none elsewhere.
+TEST(CanvasLine, LinesRunningFarOffTheCanvasGiveTheWalkedPixelsOnIt) {
+    struct Case {
+        TPoint from, to;
+    } cases[] = {
+            {{30, 20}, {31, -20000000}},
+            {{30, 20}, {29, 20000000}},
+            {{-20000000, 3}, {50, 17}},
+            {{20000000, 39}, {5, 0}},
+            {{10, 5}, {-7000000, 19000000}},
+            {{-9000000, -9000000}, {9000001, 9000000}},
+            {{45, -12000000}, {46, 12000000}},
+            {{-15000000, 25}, {15000000, 26}},
+            {{59, 39}, {-3000001, -2000000}},
+            {{0, 0}, {59, 39}},
+            {{59, 0}, {0, 39}},
+            {{70, 50}, {80, 90}},
+    };
+    const TRect clips[] = {Rect(0, 0, 60, 40), Rect(12, 7, 41, 33)};
+    for (const TRect& clip : clips)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.from.X << "," << c.from.Y << " -> " << c.to.X << "," << c.to.Y
+                                            << " clip " << clip.Left << "," << clip.Top);
+            TBitmap bmp(60, 40);
+            clear(bmp, clBlack);
+            TCanvas* cv = bmp.Canvas();
+            cv->SetClipRect(clip);
+            cv->Pen()->Color = clWhite;
+            cv->MoveTo(c.from.X, c.from.Y);
+            cv->LineTo(c.to.X, c.to.Y);
+            cv->ResetClipRect();
+            std::vector<TColor> expected(60 * 40, clBlack);
+            for (const TPoint& p : gdi_walk(c.from, c.to))
+                if (clip.Contains(p)) expected[p.Y * 60 + p.X] = clWhite;
+            int differing = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 60; ++x)
+                    if (cv->Pixels(x, y) != expected[y * 60 + x]) ++differing;
+            EXPECT_EQ(differing, 0);
+        }
+}
+
+// A dotted or XOR line cut by the canvas edge or a clip keeps the pixels and
+// the pattern phase it has on a canvas large enough to hold it whole.
+TEST(CanvasLine, LinesCutByTheCanvasKeepTheirPixelsAndDashes) {
+    const int ox = 200, oy = 180;  // where the small canvas sits on the large one
+    const struct {
+        TPoint from, to;
+    } lines[] = {{{-150, -170}, {210, 230}}, {{59, -170}, {2, 200}}, {{-190, 7}, {250, 30}}, {{30, 200}, {31, -175}},
+                 {{-100, 39}, {170, -3}},    {{5, 5}, {55, 35}},     {{-50, -40}, {-10, -5}}};
+    const TRect clips[] = {Rect(0, 0, 60, 40), Rect(9, 4, 47, 31)};
+    for (TPenStyle style : {psSolid, psDot, psDashDot})
+        for (TPenMode mode : {pmCopy, pmXor})
+            for (const TRect& clip : clips) {
+                SCOPED_TRACE(testing::Message() << "style " << style << " mode " << mode << " clip " << clip.Left);
+                // The same varied background under both, placed with the lines.
+                auto noise_at = [](int x, int y) {
+                    return RGB((x * 7 + y + 4000) & 0xFF, ((x + 500) * 3 ^ (y + 500) * 5) & 0xFF,
+                               (y * 11 + 4000) & 0xFF);
+                };
+                auto draw = [&](TBitmap& bmp, int dx, int dy) {
+                    for (int y = 0; y < bmp.Height(); ++y)
+                        for (int x = 0; x < bmp.Width(); ++x) bmp.Canvas()->setPixels(x, y, noise_at(x - dx, y - dy));
+                    TCanvas* cv = bmp.Canvas();
+                    cv->Pen()->Style = style;
+                    cv->Pen()->Mode = mode;
+                    cv->Pen()->Color = clYellow;
+                    cv->Brush()->Color = clBlue;
+                    cv->SetBkMode(OPAQUE);
+                    for (const auto& l : lines) {
+                        cv->MoveTo(l.from.X + dx, l.from.Y + dy);
+                        cv->LineTo(l.to.X + dx, l.to.Y + dy);
+                    }
+                };
+                TBitmap large(480, 440);
+                draw(large, ox, oy);
+                TBitmap small(60, 40);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 60; ++x) small.Canvas()->setPixels(x, y, noise_at(x, y));
+                small.Canvas()->SetClipRect(clip);
+                draw(small, 0, 0);
+                small.Canvas()->ResetClipRect();
+                int differing = 0;
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 60; ++x) {
+                        const TColor expected =
+                                clip.Contains({x, y}) ? large.Canvas()->Pixels(x + ox, y + oy) : noise_at(x, y);
+                        if (small.Canvas()->Pixels(x, y) != expected) ++differing;
+                    }
+                EXPECT_EQ(differing, 0);
+            }
 }
 
 // The on/off sequence of a horizontal 1-pixel line of 48 pixels.

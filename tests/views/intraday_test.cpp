@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -727,6 +730,37 @@ TEST_F(Intraday, DragInLoadsTheDraggedStock) {
     frmDrag = nullptr;
 }
 
+// The spread chart's tab strip takes a dropped stock as the chart does, and
+// its market box selects its whole text when it gets the focus.
+TEST_F(Intraday, TheSpreadChartsTabsTakeADroppedStockAndItsBoxSelectsOnEntry) {
+    auto* s = chart<TfrmStkMap>("1000");
+    ASSERT_TRUE(s->pcFunc->OnDragOver) << "the tabs accept a drag";
+    ASSERT_TRUE(s->pcFunc->OnDragDrop) << "the tabs take a drop";
+    s->pcFunc->OnDragDrop(s->pcFunc, nullptr, 5, 5);  // no drag window: nothing
+    EXPECT_EQ(s->priID, "1000");
+    frmDrag = new TfrmDrag(Application);
+    frmDrag->drag_stock = "2317";
+    bool accept = false;
+    s->pcFunc->OnDragOver(s->pcFunc, s->cbxTseOtc, 5, 5, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    s->pcFunc->OnDragDrop(s->pcFunc, nullptr, 5, 5);
+    EXPECT_EQ(s->priID, "2317");
+    EXPECT_EQ(s->secID, "1000");
+    EXPECT_EQ(s->pcFunc->ActivePageIndex(), 0);
+    s->pcFunc->OnDragDrop(s->pcFunc, s->Edit1, 5, 5);  // its own drag out: nothing
+    EXPECT_EQ(s->priID, "2317");
+    delete frmDrag;
+    frmDrag = nullptr;
+
+    s->cbxTseOtc->setText("2330");
+    QLineEdit* edit = s->cbxTseOtc->comboBox()->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->deselect();
+    ASSERT_TRUE(s->cbxTseOtc->OnEnter);
+    s->cbxTseOtc->OnEnter(s->cbxTseOtc);
+    EXPECT_EQ(edit->selectedText().toStdString(), "2330");
+}
+
 // RtTick fetches the day again inside get_Storage: MinTick frees the series
 // and builds a new one. The chart must draw from the new one and keep no
 // pointer to the old (a restart of a foreign index does the same with no
@@ -1011,7 +1045,26 @@ TEST_F(Intraday, FormFactoryMakesBothCharts) {
 
 // ---------------------------------------------------------------- pictures
 
+// How many pixels of the colour the chart's bitmap holds in the rectangle.
+template <class T>
+int pixels_of_colour(T* f, TColor colour, int x1, int y1, int x2, int y2) {
+    TCanvas* c = f->paint_bitmap->Canvas();
+    int n = 0;
+    for (int y = std::max(0, y1); y < std::min(y2, f->paint_bitmap->Height()); ++y)
+        for (int x = std::max(0, x1); x < std::min(x2, f->paint_bitmap->Width()); ++x)
+            if ((c->Pixels(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+    return n;
+}
+
+template <class T>
+int plot_pixels_of_colour(T* f, TColor colour) {
+    return pixels_of_colour(f, colour, f->plot.L(), f->plot.T(), f->plot.L() + f->plot.W(), f->plot.T() + f->plot.H());
+}
+
+// The charts of each kind of instrument, written out to be looked at, each
+// with its series drawn on the plot.
 TEST_F(Intraday, Pictures) {
+    using namespace views::intraday_colour;
     fill_day("2330", 500, 540, 270, 12);
     bar("2330", 13 * 60 + 33, 503, 400, 271, 500);  // a delayed close
     fill_day("1000", 17000, 540, 270, 90);
@@ -1019,18 +1072,75 @@ TEST_F(Intraday, Pictures) {
     fill_day("NKY", 38000, 22 * 60, 300, 150);
     fill_day("2330.BT", 500, 540, 200, 8);
     rt.seq["2330.BT/RTseq"] = "1";
-    shot(chart<TfrmStockMap>("2330"), "intraday_trend_2330");
-    shot(chart<TfrmStockMap>("1000"), "intraday_trend_1000");
-    shot(chart<TfrmStockMap>("TXFFF"), "intraday_trend_txfff");
-    shot(chart<TfrmStockMap>("NKY"), "intraday_trend_overnight");
-    shot(chart<TfrmStockMap>("2330.BT"), "intraday_trend_odd_lot");
+    struct Shot {
+        TfrmStockMap* f;
+        const char* name;
+    };
+    const Shot trends[] = {{chart<TfrmStockMap>("2330"), "intraday_trend_2330"},
+                           {chart<TfrmStockMap>("1000"), "intraday_trend_1000"},
+                           {chart<TfrmStockMap>("TXFFF"), "intraday_trend_txfff"},
+                           {chart<TfrmStockMap>("NKY"), "intraday_trend_overnight"},
+                           {chart<TfrmStockMap>("2330.BT"), "intraday_trend_odd_lot"}};
+    for (const Shot& s : trends) {
+        SCOPED_TRACE(s.name);
+        shot(s.f, s.name);
+        EXPECT_GT(plot_pixels_of_colour(s.f, yellow), s.f->plot.W() / 2) << "the price line";
+    }
+    EXPECT_GT(plot_pixels_of_colour(trends[0].f, sky_blue), 200) << "the volume bars";
+    EXPECT_EQ(trends[3].f->plot.time_start_q, 88);
+    EXPECT_EQ(trends[3].f->plot.time_end_q, 116);
+
+    // The delayed close adds its label at the right end of the time axis.
     auto* ext = chart<TfrmStockMap>("2330");
     ext->isExt = true;
     ext->Storage_Form_Update();
     shot(ext, "intraday_trend_delayed_close");
-    shot(chart<TfrmStkMap>("1000"), "intraday_spread_1000_txfff");
-    shot(chart<TfrmStkMap>("2330"), "intraday_spread_2330_1000");
-    shot(chart<TfrmStkMap>("2317"), "intraday_spread_leg_missing");
+    const int right = ext->plot.L() + ext->plot.W(), below = ext->plot.T() + ext->plot.H();
+    EXPECT_GT(pixels_of_colour(ext, red, right - 40, below, right + 40, below + 30), 0);
+    EXPECT_EQ(pixels_of_colour(trends[0].f, red, right - 40, below, right + 40, below + 30), 0);
+
+    auto* pair = chart<TfrmStkMap>("1000");
+    auto* stock = chart<TfrmStkMap>("2330");
+    auto* missing = chart<TfrmStkMap>("2317");
+    shot(pair, "intraday_spread_1000_txfff");
+    shot(stock, "intraday_spread_2330_1000");
+    shot(missing, "intraday_spread_leg_missing");
+    for (TfrmStkMap* f : {pair, stock}) {
+        EXPECT_GT(plot_pixels_of_colour(f, f->color2), f->plot.W() / 2) << f->priID << ": the second series";
+        EXPECT_GT(plot_pixels_of_colour(f, yellow), f->plot.W() / 2) << f->priID << ": the first series";
+    }
+    EXPECT_GT(plot_pixels_of_colour(missing, missing->color2), missing->plot.W() / 2) << "the index is drawn";
+    EXPECT_LT(plot_pixels_of_colour(missing, yellow), 5) << "2317 has no day to draw";
+}
+
+// A price tens of millions of pixels off the axis (a bad tick far beyond
+// the limits) draws its line up to the top edge of the chart, the other
+// minutes as before.
+TEST_F(Intraday, AFarOutPriceRunsItsLineToTheEdge) {
+    using namespace views::intraday_colour;
+    fill_day("2330", 500, 540, 30, 5);
+    auto* normal = chart<TfrmStockMap>("2330");
+    normal->Storage_Form_Update();
+    bar("2330", 540 + 30, 5000000.f, 50, 31, 500);
+    auto* far = chart<TfrmStockMap>("2330");
+    far->Storage_Form_Update();
+    shot(far, "intraday_trend_far_out_price");
+    const int x_far = far->plot.minute_x(540 + 30), x_before = far->plot.minute_x(540 + 29);
+    // The minutes before it are drawn as on the chart without it (the
+    // price line; the high's marker moves to the new high).
+    int differing = 0;
+    TCanvas* a = normal->paint_bitmap->Canvas();
+    TCanvas* b = far->paint_bitmap->Canvas();
+    const auto is_yellow = [](TColor c) { return (c & 0xFFFFFF) == (yellow & 0xFFFFFF); };
+    for (int y = far->plot.T(); y < far->plot.T() + far->plot.H(); ++y)
+        for (int x = far->plot.L() + 1; x < x_before; ++x)
+            if (is_yellow(a->Pixels(x, y)) != is_yellow(b->Pixels(x, y))) ++differing;
+    EXPECT_EQ(differing, 0);
+    // Its line climbs from the minute before to the top edge of the plot.
+    int unbroken = 0;
+    for (int y = far->plot.T(); y < far->plot.T() + far->plot.H() / 4; ++y)
+        if (pixels_of_colour(far, yellow, x_before, y, x_far + 1, y + 1) > 0) ++unbroken;
+    EXPECT_EQ(unbroken, far->plot.H() / 4);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <QImage>
@@ -241,6 +243,43 @@ TEST_F(StockPage, SessionSlotsByMarket) {
     f->set_Data("6488");
     f->show_Data();
     EXPECT_EQ(f->session_end, 56) << "TO_TIME_ED as a slot number";
+
+    // Times and settings that name no quarter of the day: the page keeps a
+    // session inside the 96 quarters, as the charts do, and a trade of such
+    // an instrument is listed without reading outside them.
+    file_record("IX1", "6", {{"open_time", ""}, {"close_time", "13:30"}});
+    file_record("IX2", "6", {{"open_time", " 9:00"}, {"close_time", "13:30"}});
+    file_record("IX3", "6", {{"open_time", "09:00"}, {"close_time", ""}});
+    struct Odd {
+        const char* id;
+        const char* st;
+        const char* ed;
+        int start, end;
+    } odd[] = {
+            {"IX1", "", "", 36, 54},
+            {"IX2", "", "", 0, 54},
+            {"IX3", "", "", 36, 54},
+            {"6488", "4294967295", "", 36, 54},
+            {"6488", "", "4294967350", 36, 54},
+            {"6488", "50", "40", 36, 54},
+            {"6488", "30", "", 30, 54},
+    };
+    for (const Odd& c : odd) {
+        SCOPED_TRACE(std::string(c.id) + " TO_TIME_ST " + c.st + " TO_TIME_ED " + c.ed);
+        MyGVar::instance()->set("TO_TIME_ST", c.st);
+        MyGVar::instance()->set("TO_TIME_ED", c.ed);
+        // Another instrument first: the same one again keeps what it had.
+        f->set_Data("8069");
+        f->show_Data();
+        MyGVar::instance()->set(std::string("QPT_SET_DATA") + c.id, "");
+        f->set_Data(c.id);
+        f->show_Data();
+        EXPECT_EQ(f->session_start, c.start);
+        EXPECT_EQ(f->session_end, c.end);
+        EXPECT_FALSE(f->cross_midnight);
+    }
+    MyGVar::instance()->set("TO_TIME_ST", "");
+    MyGVar::instance()->set("TO_TIME_ED", "");
 }
 
 TEST_F(StockPage, LoadGuardRefusesAPendingLoadAndForgetsAnUnknownId) {
@@ -476,8 +515,9 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     TfrmStockQPT* f = open_page("2330");
     ASSERT_TRUE(f->isStorage);
     ASSERT_EQ(f->Last_seq, 2);
-    auto trade = [&](int seq, const char* time, float price, int vol, float bid, float ask) {
+    auto trade = [&](int seq, const char* time, float price, int vol, float bid, float ask, bool stok = false) {
         Dealed_Tick t;
+        t.formerMark = stok ? 1 : 0;
         t.seq = seq;
         t.tP = price;
         t.tQ = vol;
@@ -485,6 +525,9 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
         t.sP = ask;
         t.time = time;
         t.totQ = 8 + vol;
+        t.buyPowerQ = 7 * seq;  // the day's volume at the ask
+        t.sellPowerQ = 3;       // and the two counts of the volume at the bid
+        t.eqPowerQ = seq;
         MyStockQP::instance()->set("2330", price, vol, seq);
         NameValue m;
         m.id = "2330";
@@ -496,14 +539,47 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     EXPECT_EQ(f->SG1->RowCount(), 4);
     EXPECT_EQ(f->SG1->Cells(3, 3), "100.50");
     EXPECT_EQ(f->SG2->Cells(2, 1), "5") << "the level's volume grows in place";
-    trade(4, "09:01:30", 101.0f, 1, 100.5f, 101.0f);
+    // Marked STOK: the page reloads, finds nothing newer than it shows, and
+    // goes on with the trade.
+    trade(4, "09:01:30", 101.0f, 1, 100.5f, 101.0f, true);
+    EXPECT_EQ(f->SG1->RowCount(), 5);
     EXPECT_EQ(f->SG2->Cells(1, 1), "101.00") << "a new level is put in price order";
     EXPECT_EQ(f->SG2->Cells(0, 1), "＊");
     EXPECT_EQ(f->SG2->RowCount(), 4);
+    // 外盤量 and 內盤量 (and 明細's 外/內) follow the trades.
+    EXPECT_EQ(f->SG3b->Cells(5, 3), "28");
+    EXPECT_EQ(f->SG3b->Cells(5, 2), "7");
+    EXPECT_EQ(f->SG1a->Cells(1, 1), "28");
+    EXPECT_EQ(f->SG1a->Cells(2, 1), "7");
     // A zero-price tick during the closing call moves the sequence on.
     trade(9, "13:26:00", 0.0f, 0, 0, 0);
     EXPECT_EQ(f->Last_seq, 9);
     boardtest::shot(f, "stock_page_live");
+}
+
+// The bars beside the best five's volumes scale with the largest volume: a
+// new best five paints every row again, the bars whose volume stayed too.
+TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
+    file_record("2330", "1");
+    file_trades("2330", {{"09:00:00", 100.0f, 5, 99.5f, 100.0f}});
+    links.seq["2330/RTseq"] = "1";
+    links.seq["2330/SGseq"] = "1";
+    TfrmStockQPT* f = open_page("2330", 900, 600);
+    BestFive_Tick bf;
+    for (int i = 0; i < 5; ++i) {
+        bf.buyPrice[i] = 100.0f - 0.5f * i;
+        bf.buyVol[i] = 10 * (i + 1);
+        bf.sellPrice[i] = 100.5f + 0.5f * i;
+        bf.sellVol[i] = 20 * (i + 1);
+    }
+    f->fill_best_five(&bf);
+    testsupport::process_events(100);
+    const long long before = f->SG3a->CellsPainted();
+    bf.buyVol[0] = 400;  // the largest now: every other bar shrinks
+    f->fill_best_five(&bf);
+    for (int i = 0; i < 20 && f->SG3a->CellsPainted() == before; ++i) testsupport::process_events(20);
+    testsupport::process_events(50);
+    EXPECT_GE(f->SG3a->CellsPainted() - before, 6 * 6) << "the bars of rows 1 to 6, at both sides";
 }
 
 // Best fives at the price limits and with a market order (99999): the
@@ -684,6 +760,42 @@ TEST_F(StockPage, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {
     EXPECT_TRUE(f->folded_detail);
     EXPECT_TRUE(f->btnShowDetail->Visible());
     boardtest::shot(f, "stock_page_folded");
+}
+
+// An index of the kinds "8" and "6" lists price, change, volume and the
+// running total in 明細, a minute folded past 50,000 lots too.
+TEST_F(StockPage, IndexTradeRowsKeepTheirColumnsInAFoldedMinute) {
+    struct Case {
+        const char* id;
+        const char* mt;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+            {"IX8",
+             "8",
+             {{"09:00:00", "100.50", "0.50", "175.00", "175.00"},
+              {"09:00:15", "101.00", "1.00", "175.00", "350.00"},
+              {"09:01:59", "102.00", "2.00", "60010.00", "60360.00"}}},
+            {"IX6",
+             "6",
+             {{"09:00:00", "100.50", "0.50", "175", "175"},
+              {"09:00:15", "101.00", "1.00", "175", "350"},
+              {"09:01:59", "102.00", "2.00", "60010", "60360"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mt);
+        file_record(c.id, c.mt, {{"open_time", "09:00"}, {"close_time", "13:30"}, {"digit", "2"}});
+        file_trades(c.id, {{"09:00:00", 100.5f, 175, 100.0f, 100.5f},
+                           {"09:00:15", 101.0f, 175, 100.5f, 101.0f},
+                           {"09:01:00", 101.5f, 60000, 101.0f, 101.5f},
+                           {"09:01:30", 102.0f, 10, 101.5f, 102.0f}});
+        links.seq[std::string(c.id) + "/RTseq"] = "4";
+        links.seq[std::string(c.id) + "/SGseq"] = "4";
+        MyGVar::instance()->set(std::string("QPT_SET_DATA") + c.id, "");
+        TfrmStockQPT* f = open_page(c.id, 420, 700);
+        ASSERT_EQ(f->SG1->RowCount(), 4);
+        for (int r = 1; r <= 3; ++r) EXPECT_EQ(f->SG1->RowTexts(r), c.rows[r - 1]) << "row " << r;
+        EXPECT_TRUE(f->folded_detail);
+    }
 }
 
 TEST_F(StockPage, ControlMessagesKeepTheLabel) {
@@ -905,7 +1017,23 @@ protected:
     }
     void TearDown() override {
         close_pages();
+        views::stock_page_rt().tick = nullptr;
         road.reset();
+    }
+    // The page of 2330 on the peer's day and its first live trade (the
+    // quote link then holds the whole day), 明細's full list shown.
+    TfrmStockQPT* open_with_trade_list() {
+        views::stock_page_rt().tick = road->tick.get();
+        TfrmStockQPT* f = open_page("2330", 420, 700);
+        EXPECT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
+        EXPECT_TRUE(road->play("tick2330"));
+        EXPECT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
+        f->pcFunc->setActivePageIndex(2);
+        testsupport::process_events();
+        f->btnShowDetailClick(f->btnShowDetail);
+        testsupport::process_events();
+        EXPECT_TRUE(f->ListView1->Visible());
+        return f;
     }
     std::string scenario;
     std::unique_ptr<Road> road;
@@ -1010,20 +1138,8 @@ TEST_F(StockPageOnPeer, ADroppedLinkKeepsTheLabelAndFillsThePageAgain) {
 // the vertical bar (no horizontal bar hiding the last rows), and a live
 // trade of the feed one row more at its end.
 TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
-    views::stock_page_rt().tick = road->tick.get();
-    struct Back {
-        ~Back() { views::stock_page_rt().tick = nullptr; }
-    } back;
-    TfrmStockQPT* f = open_page("2330", 420, 700);
-    ASSERT_TRUE(wait_until([&] { return f->SG1->RowCount() > 8000 && f->isStorage; }, 60s));
-    // The feed's first live trade: the quote link then holds the whole day.
-    ASSERT_TRUE(road->play("tick2330"));
-    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8001; }, 60s));
-    f->pcFunc->setActivePageIndex(2);
-    testsupport::process_events();
-    f->btnShowDetailClick(f->btnShowDetail);
-    testsupport::process_events();
-    ASSERT_TRUE(f->ListView1->Visible());
+    TfrmStockQPT* f = open_with_trade_list();
+    ASSERT_FALSE(HasFailure());
     const int listed = f->ListView1->Items()->Count();
     ASSERT_GE(listed, 8000);
     QTreeView* view = f->ListView1->view();
@@ -1037,6 +1153,41 @@ TEST_F(StockPageOnPeer, TheTradeListShowsEveryColumnAndTakesLiveTrades) {
     ASSERT_TRUE(wait_until([&] { return f->ListView1->Items()->Count() == listed + 1; }, 60s));
     EXPECT_EQ(f->DealedDetailList.back().time, f->SG1->Cells(0, f->SG1->RowCount() - 1));
     EXPECT_FLOAT_EQ(f->DealedDetailList.back().price, 107.5f);
+}
+
+// The page's main-window page goes to the back while trades come (RtTick
+// sends them to the pages in front only): when it comes back, the first
+// trade it gets fills 明細 and its full trade list with every trade of the
+// meantime, not only the ones after.
+TEST_F(StockPageOnPeer, TradesWhileThePageIsBehindAreInItsDetailsWhenItComesBack) {
+    TfrmStockQPT* f = open_with_trade_list();
+    ASSERT_FALSE(HasFailure());
+    const int listed = f->ListView1->Items()->Count();
+    const int rows = f->SG1->RowCount();
+
+    // Another page comes to the front, as the form manager tells it.
+    NameValue behind;
+    behind.set("data_type", "is_ontop_false");
+    f->Update_Form(&behind);
+    f->isOnTop = false;
+    ASSERT_TRUE(road->play("newlevel"));
+    ASSERT_TRUE(wait_until([&] { return road->tick->get_seq("2330", 0, "RTseq") == "8002"; }, 60s));
+    pump_for(300ms);
+    EXPECT_EQ(f->Last_seq, 8001) << "nothing reaches a page behind";
+    f->isOnTop = true;
+    ASSERT_TRUE(road->play("more2330"));
+    ASSERT_TRUE(wait_until([&] { return f->Last_seq == 8004; }, 60s));
+    testsupport::process_events();
+    ASSERT_EQ(f->SG1->RowCount(), rows + 3);
+    EXPECT_EQ(f->SG1->Cells(3, rows), "107.50") << "the trade of the meantime";
+    EXPECT_EQ(f->SG1->Cells(3, rows + 1), "101.50");
+    EXPECT_EQ(f->SG1->Cells(3, rows + 2), "102.00");
+    ASSERT_EQ(f->ListView1->Items()->Count(), listed + 3);
+    ASSERT_EQ(f->DealedDetailList.size(), static_cast<std::size_t>(listed + 3));
+    EXPECT_FLOAT_EQ(f->DealedDetailList[listed].price, 107.5f);
+    EXPECT_FLOAT_EQ(f->DealedDetailList[listed + 1].price, 101.5f);
+    EXPECT_FLOAT_EQ(f->DealedDetailList[listed + 2].price, 102.0f);
+    boardtest::shot(f, "stock_page_trade_list_after_behind");
 }
 
 // A basic-data change from the feed: the quote server sends a foreign
@@ -1098,6 +1249,8 @@ protected:
         g->set("MBS_TRANS_TIME", "");
         MyTDay::instance()->set_value("t_date", "2026/12/28");
         MyTDay::instance()->set_value("t-1_date", "2026/12/25");
+        // No cache of a test before: each test writes the ones it reads.
+        std::filesystem::remove_all(platform::path_under_base("KD"));
         ForceDirectories(platform::path_under_base("KD"));
         file_record("2330", "1");
         file_record("1000", "9", {{"ind_code", "999999"}, {"stk_code", "0"}});
@@ -1342,7 +1495,7 @@ TEST_F(StockTabs, CompanyWarrantAndHealthCheck) {
     web.clear_requests();
     select(f, "健檢");
     ASSERT_EQ(web.requests().size(), 1u);
-    EXPECT_NE(web.requests()[0].body.find("<l>2330</l>"), std::string::npos) << "sent without .BT";
+    EXPECT_NE(web.requests()[0].body.find("<l>2330.BT</l>"), std::string::npos) << "the page's own id";
     EXPECT_EQ(f->labLong2->Caption(), "多修正");
     EXPECT_EQ(f->labLong4->Caption(), "逢低買進#分批");
     EXPECT_EQ(f->labMid2->Caption(), "");

@@ -79,10 +79,11 @@ def tfe_five(cid):
     return ",".join(f)
 
 
-def text_tick(serial, sid, time, price, vol, total, updown, high, low, opened, bid, ask):
-    # The stock form of a tick line in a history answer (17 fields).
+def text_tick(serial, sid, time, price, vol, total, updown, high, low, opened, bid, ask, powers=("1", "2", "3")):
+    # The stock form of a tick line in a history answer (17 fields); powers:
+    # the day's volumes traded at the ask, at the bid and between them.
     return ",".join([str(serial), sid, time, price, str(vol), bid, ask, str(total), updown, high, low,
-                     "1", "2", "3", opened, "", "NNNNNNN"])
+                     str(powers[0]), str(powers[1]), str(powers[2]), opened, "", "NNNNNNN"])
 
 
 def main():

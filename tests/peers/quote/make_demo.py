@@ -170,15 +170,26 @@ class Day:
     after each trade, as the market's records carry them."""
 
     def __init__(self):
-        self.opened = self.high = self.low = None
+        self.opened = self.high = self.low = self.last = None
         self.total = 0
+        # The volumes traded at the ask (a trade not below the one before)
+        # and at the bid (a lower one): 外盤量 and 內盤量.
+        self.outside = self.inside = 0
 
     def trade(self, price, vol):
         if self.opened is None:
             self.opened = self.high = self.low = price
         self.high, self.low = max(self.high, price), min(self.low, price)
         self.total += vol
+        if self.last is not None and price < self.last:
+            self.inside += vol
+        else:
+            self.outside += vol
+        self.last = price
         return self
+
+    def powers(self):
+        return (self.outside, self.inside, 0)
 
 
 def minute_steps(until, every, start=START):
@@ -213,7 +224,7 @@ def stock_line(serial, sid, second, price, vol, ref, tick, day):
     day.trade(price, vol)
     return text_tick(serial, sid, hms(second), "%.2f" % price, vol, day.total, "%.2f" % (price - ref),
                      "%.2f" % day.high, "%.2f" % day.low, "%.2f" % day.opened, "%.2f" % (price - tick),
-                     "%.2f" % price)
+                     "%.2f" % price, day.powers())
 
 
 # The watch list's stocks: market, id, reference, tick, and the price the
@@ -250,6 +261,8 @@ def agreeing(ticks):
         vol, last = max(0, total - last), total
         day.trade(float(f[3]), vol)
         f[4], f[9], f[10], f[14] = str(vol), "%.2f" % day.high, "%.2f" % day.low, "%.2f" % day.opened
+        if len(f) > 13:
+            f[11], f[12], f[13] = (str(v) for v in day.powers())
         out.append(",".join(f))
     return "\n".join(out) + "\n" if out else ""
 

@@ -13,7 +13,8 @@ Live groups added: "tick2330" (the next trade of 2330 at a known price),
 "newlevel" (a trade of 2330 at a price it has not traded at), "bt1324" and
 "bt1325" (trial-match odd-lot trades of 2330.BT stamped 13:24:59 and
 13:25:00), "close2330" (a board-lot trade of 2330 at 13:30:00 and its
-odd-lot closing record, serial 99998, at 101.50 for 7 shares).
+odd-lot closing record, serial 99998, at 101.50 for 7 shares), "more2330"
+(the two trades after "newlevel").
 
     python3 make_stock.py OUT.json [TRADES]
 """
@@ -105,6 +106,11 @@ def main():
                                                        "100.50", "101.00")]]
     scenario["live"]["newlevel"] = [["TSE", live_trade(count + 2, "2330", hms(last + 2), "107.50", 3,
                                                        total + 10, "107.00", "107.50")]]
+    # Two more trades after those, for a page that comes back after missing some.
+    scenario["live"]["more2330"] = [
+        ["TSE", live_trade(count + 3, "2330", hms(last + 3), "101.50", 4, total + 14, "101.00", "101.50")],
+        ["TSE", live_trade(count + 4, "2330", hms(last + 4), "102.00", 6, total + 20, "101.50", "102.00")],
+    ]
     for name, serial, time in (("bt1324", 1, "13:24:59"), ("bt1325", 2, "13:25:00")):
         scenario["live"][name] = [["TSE_BITTY", stock(serial, "2330.BT", time, "0.00", 0, 500, "0.00", "101.50",
                                                       "100.00", "100.50", "101.00", "101.50", "YNNNNNN",

@@ -32,20 +32,24 @@ def book_step(price):
     return 0.5 if price >= 50 else 0.05 if price >= 10 else 0.01
 
 
-def stock_record(serial, sid, time_text, price, vol, total, opened, high, low, change):
+def stock_record(serial, sid, time_text, price, vol, total, opened, high, low, change, powers=None, varied=False):
     """The 47 fields of a listed or OTC stock's feed record: the trade and
     the best five it leaves, the bids from one step below the price down,
-    the asks from the price up."""
+    the asks from the price up. Powers: the day's volumes at the ask, at
+    the bid and between. A market's book (varied) has sizes of its own on
+    each serial; a trade alone leaves sizes 1 to 5."""
     step = book_step(price)
     f = [""] * 47
     f[0], f[1], f[6], f[7], f[8] = str(serial), sid, time_text, "%.2f" % price, str(vol)
     f[10], f[13], f[14], f[15], f[16] = str(total), "%.2f" % opened, "%.2f" % high, "%.2f" % low, "%.2f" % change
     for n in range(1, 6):
         f[15 + 2 * n] = "%.2f" % (price - step * n)
-        f[16 + 2 * n] = str(n)
+        f[16 + 2 * n] = str(8 * n + (serial * 7 + n * 13) % 29 if varied else n)
         f[25 + 2 * n] = "%.2f" % (price + step * (n - 1))
-        f[26 + 2 * n] = str(n)
+        f[26 + 2 * n] = str(5 + 9 * n + (serial * 11 + n * 5) % 23 if varied else n)
     f[37], f[38] = "%.2f" % (price - step), "%.2f" % price
+    if powers is not None:
+        f[40], f[41], f[42] = (str(v) for v in powers)
     f[43] = "NNNNNNN"
     return f
 
@@ -451,7 +455,8 @@ class QuoteServer:
             if ticks and market != "TFE":
                 first, last = ticks[0].split(","), ticks[-1].split(",")
                 day = {"open": float(first[3]), "high": float(last[9]), "low": float(last[10]),
-                       "total": int(last[7])}
+                       "total": int(last[7]), "last": float(last[3]), "outside": int(float(last[11] or 0)),
+                       "inside": int(float(last[12] or 0)) + int(float(last[13] or 0))}
             elif ticks:
                 # A futures tick: bid, ask, price, volume, total from field 3.
                 prices = [float(t.split(",")[5]) for t in ticks]
@@ -469,6 +474,7 @@ class QuoteServer:
         total = vol
         opened = high = low = price
         change = 0.0
+        powers = None
         # An odd lot's trades come on its own feed (TSE_BITTY, OTC_BITTY);
         # its history is its market's, asked for as TSE or OTC.
         stored = {"TSE_BITTY": "TSE", "OTC_BITTY": "OTC"}.get(market, market)
@@ -477,6 +483,11 @@ class QuoteServer:
             day["high"], day["low"] = max(day["high"], price), min(day["low"], price)
             day["total"] += vol
             opened, high, low, total, change = day["open"], day["high"], day["low"], day["total"], price - ref
+            # At the ask unless below the trade before: 外盤量 and 內盤量.
+            side = "inside" if day.get("last") is not None and price < day["last"] else "outside"
+            day[side] = day.get(side, 0) + vol
+            day["last"] = price
+            powers = (day.get("outside", 0), day.get("inside", 0), 0)
         extra = []
         if market == "TFE":
             fields = [str(serial), sid, time_text, "%.2f" % (price - 1), "%.2f" % (price + 1), "%.2f" % price,
@@ -495,10 +506,12 @@ class QuoteServer:
                 extra.append((market, "<TYPE>BESTFIVE</TYPE><DATA>" + ",".join(five) + "</DATA>"))
         else:
             step = book_step(price)
-            value = ",".join(stock_record(serial, sid, time_text, price, vol, total, opened, high, low, change))
+            value = ",".join(stock_record(serial, sid, time_text, price, vol, total, opened, high, low, change,
+                                          powers, varied=ref is not None))
+            counts = [str(v) for v in powers] if powers else ["1", "2", "3"]
             line = ",".join([str(serial), sid, time_text, "%.2f" % price, str(vol), "%.2f" % (price - step),
-                             "%.2f" % price, str(total), "%.2f" % change, "%.2f" % high, "%.2f" % low, "1", "2",
-                             "3", "%.2f" % opened, "", "NNNNNNN"])
+                             "%.2f" % price, str(total), "%.2f" % change, "%.2f" % high, "%.2f" % low] + counts
+                            + ["%.2f" % opened, "", "NNNNNNN"])
         if self.record_live:
             with self.lock:
                 self.live_history.setdefault("%s:%s" % (stored, sid), []).append(line)
@@ -519,7 +532,9 @@ class QuoteServer:
         and asks from these records). It keeps the serial of the trade
         before it: the history holds trades only, so a serial of its own
         would leave a gap there."""
-        f = stock_record(serial, sid, time_text, price, 0, 0, 0, 0, 0, 0)
+        day = self.__dict__.get("days", {}).get("%s:%s" % (market, sid))
+        powers = (day.get("outside", 0), day.get("inside", 0), 0) if day else None
+        f = stock_record(serial, sid, time_text, price, 0, 0, 0, 0, 0, 0, powers, varied=True)
         f[7] = "0.00"
         conn = self.conn("quote")
         return conn is not None and conn.send(frame_bytes([(market, ",".join(f))]))

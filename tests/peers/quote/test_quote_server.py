@@ -156,6 +156,11 @@ class QuoteServerTest(unittest.TestCase):
         f = last.split("<VALUE>")[1].split(",")
         self.assertEqual((f[7], f[8], f[10]), ("506.00", "10", "180"))  # price, volume, day's total
         self.assertEqual((f[13], f[14], f[15], f[16]), ("501.00", "506.00", "498.50", "6.00"))  # open, high, low, change
+        # The volumes at the ask and at the bid go on from the history's last
+        # tick (1 and 2 + 3): 498.50 fell below 503.00 (at the bid), 506.00 did not.
+        self.assertEqual((f[40], f[41], f[42]), ("11", "10", "0"))
+        sizes = [f[16 + 2 * n] for n in range(1, 6)] + [f[26 + 2 * n] for n in range(1, 6)]
+        self.assertNotEqual(sizes, ["1", "2", "3", "4", "5"] * 2, "a market's book has sizes of its own")
         # Without a reference a trade stands alone, as the tests' trades do.
         self.assertTrue(self.peer.cmd("trade TSE 2317 1 101.00 3").startswith("OK"))
         f = read_frame(q).split("<VALUE>")[1].split(",")
