@@ -3,6 +3,9 @@
 // thread and the order book, with 5 forms registered for orders and fills.
 // Reports replies per second (first record handed over to the last one
 // booked) and the share of that time the GUI thread spent in the book.
+// The anchor, from the same run: a plain typed book of the same counts
+// (orders and fills as structs in hash maps, five forms called for each),
+// its time and heap a reply.
 #include "account/AccInfo.h"
 #include "account/AccountHooks.h"
 #include "account/Market.h"
@@ -13,6 +16,8 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -59,6 +65,61 @@ public:
     Clock::time_point first, last;
 };
 
+// The anchor: what booking the same replies costs in plain typed records.
+struct PlainOrder {
+    std::string account, number, stock;
+    int64_t quantity = 0, dealt = 0, deleted = 0;
+    int64_t price_cents = 0;
+};
+struct PlainFill {
+    std::string account, order, key;
+    int64_t quantity = 0, price_cents = 0;
+};
+struct PlainForm {
+    virtual ~PlainForm() = default;
+    virtual void take(const PlainOrder*, const PlainFill*) = 0;
+};
+struct PlainCounting : PlainForm {
+    void take(const PlainOrder* o, const PlainFill* f) override { rows += (o ? 1 : 0) + (f ? 1 : 0); }
+    long rows = 0;
+};
+
+void plain_anchor(int replies, int accounts) {
+    std::unordered_map<std::string, PlainOrder> orders;
+    std::unordered_map<std::string, PlainFill> fills;
+    PlainCounting forms[5];
+    const std::size_t heap0 = mallinfo2().uordblks;
+    const double c0 = TimedReply::thread_cpu_seconds();
+    char buf[32];
+    for (int n = 0, sent = 0; sent < replies; ++n) {
+        const int acc = n % accounts;
+        std::snprintf(buf, sizeof buf, "9A%02d1000%02d0%05d", acc, acc, n);
+        PlainOrder& o = orders[buf];
+        o.account.assign(buf, 11);
+        o.number.assign(buf + 11);
+        o.stock = "2330";
+        o.quantity = 2000;
+        o.price_cents = 50000;
+        for (auto& f : forms) f.take(&o, nullptr);
+        if (++sent >= replies) break;
+        std::snprintf(buf, sizeof buf, "%s%08d", o.number.c_str(), n * 10);
+        PlainFill& f = fills[buf];
+        f.account = o.account;
+        f.order = o.number;
+        f.key = buf;
+        f.quantity = 1000;
+        f.price_cents = 50000;
+        o.dealt += f.quantity;
+        for (auto& form : forms) form.take(&o, &f);
+        ++sent;
+    }
+    const double cpu = TimedReply::thread_cpu_seconds() - c0;
+    const double heap =
+            static_cast<double>(static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heap0));
+    std::printf("anchor, a plain typed book of the same counts: %.2f us and %.2f KiB a reply\n", 1e6 * cpu / replies,
+                heap / 1024.0 / replies);
+}
+
 long peak_rss_kib() {
     std::ifstream f("/proc/self/status");
     std::string line;
@@ -77,6 +138,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
 
+    plain_anchor(replies, accounts);
     install_bench_market();
     account::hooks().trading_day = [](const std::string& key) -> std::string {
         return key == "t_date" ? "2024/05/06" : key == "t+2_date" ? "2024/05/08" : "";
@@ -110,6 +172,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long rss_before = peak_rss_kib();
+    const std::size_t heap_before = mallinfo2().uordblks;
     if (peer.burst(replies, accounts, 1) != replies) {
         std::fprintf(stderr, "burst refused\n");
         return 1;
@@ -129,6 +192,10 @@ int main(int argc, char** argv) {
     const long grown = peak_rss_kib() - rss_before;
     std::printf("memory: peak grew %.1f MiB over the replies, %.2f KiB a reply\n", grown / 1024.0,
                 book->records ? static_cast<double>(grown) / book->records : 0.0);
+    const double heap_grown =
+            static_cast<double>(static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heap_before));
+    std::printf("heap held after the replies: %.2f KiB a reply\n",
+                book->records ? heap_grown / 1024.0 / book->records : 0.0);
     for (auto& f : forms) {
         book->un_reg("ORDER", &f);
         book->un_reg("TRADEHIST", &f);

@@ -7,7 +7,8 @@
 #   bash scripts/test.sh --tsan [ctest arguments]      ThreadSanitizer build
 #       in build-tsan/, the tests of the quote feed, the reply connection,
 #       the quote dispatcher and the order book (labels Z, OrderClient,
-#       quote and trade)
+#       quote and trade), then the live-update tests of the forms on the
+#       fake quote server (charts, intraday, stock page, alerts)
 #
 # A sanitizer finding fails the test that shows it. The suppression files
 # beside this script hold only findings inside third-party libraries.
@@ -32,15 +33,18 @@ case "$MODE" in
     ;;
   asan)
     BUILD_DIR="${VANTORIA_ASAN_BUILD_DIR:-build-asan}"
-    FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    # float-cast-overflow is not part of "undefined" in GCC: a double that
+    # does not fit the integer it is cast to is undefined behaviour too.
+    FLAGS="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow"
+    FLAGS="$FLAGS -fno-omit-frame-pointer"
     # Configured on every run, so a build folder kept from an older run
     # takes the current settings.
     GENERATOR=()
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then GENERATOR=(-G Ninja); fi
     cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIA_BENCH=OFF \
       -DVANTORIA_SHARED_UNITS=ON "-DCMAKE_CXX_FLAGS=$FLAGS" "-DCMAKE_C_FLAGS=$FLAGS" \
-      "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
-      "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+      "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined,float-cast-overflow" \
+      "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined,float-cast-overflow" >/dev/null
     VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:${ASAN_OPTIONS:-}"
     export LSAN_OPTIONS="suppressions=$SCRIPTS/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
@@ -59,9 +63,17 @@ case "$MODE" in
     # feed, the reply connection, and the dispatcher and the order book they
     # hand over to): the rest of the tree is not worth the slower build.
     mapfile -t TARGETS < <(for u in Z OrderClient quote trade; do (cd tests/$u && ls ./*_test.cpp | sed "s|^\./|${u}_|; s|\.cpp\$||"); done)
+    # The forms' tests that take live updates from the threads above: their
+    # programs only, and of them only the live-update tests.
+    TARGETS+=(chart_super_sk_road_test chart_super_sk_live_test chart_super_sk_periods_test
+      views_intraday_peer_test views_stock_page_test misc_alert_road_test)
+    # And the swing index against its reference: its ties between the three
+    # ranges once broke another way in this build alone.
+    TARGETS+=(indicators_formulas_flow_test)
     VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh --target "${TARGETS[@]}"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SCRIPTS/tsan.supp:${TSAN_OPTIONS:-}"
     CTEST_EXTRA=(-L '^(Z|OrderClient|quote|trade)$')
+    CTEST_LIVE=(-R '^((QuoteRoad|IntradayOnThePeer|StockPageOnPeer|AlertRoad|Live)\.|Periods\.LiveTicks|All/FlowFormula\..*/(Accu)?SwingIndex( |$))')
     ;;
 esac
 
@@ -73,3 +85,6 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # (test machines and CI run as root); for the tests only.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"; fi
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_EXTRA[@]}" "$@"
+if [ "$MODE" = tsan ]; then
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_LIVE[@]}" "$@"
+fi

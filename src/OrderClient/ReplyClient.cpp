@@ -9,7 +9,11 @@
 #include <ace/OS_NS_errno.h>
 #include <ace/Reactor.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 using OrderClient::local_hms;
@@ -313,6 +317,34 @@ void ReplyRcvClient::leave_and_close() {
     peer().close();
 }
 
+void ReplyRcvClient::read_to_end_and_close(int quiet_ms, int limit_ms) {
+    if (registered_.exchange(false) && reactor())
+        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    {
+        // After a read the reactor thread may still be running here.
+        std::lock_guard upcall(upcall_lock_);
+        const ACE_HANDLE fd = peer().get_handle();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+        long taken = 0;
+        while (fd != ACE_INVALID_HANDLE && std::chrono::steady_clock::now() < until) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, quiet_ms);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;  // the server paused: nothing more is on its way
+            char chunk[8192];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) break;  // closed by the server, or failed
+            taken += n;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+            if (!parse()) break;
+        }
+        if (taken > 0) log_line(" read " + std::to_string(taken) + " byte(s) left on the link before closing it ");
+    }
+    std::lock_guard g(send_lock_);
+    peer().close();
+}
+
 int ReplyRcvClient::send_alive() {
     std::lock_guard g(send_lock_);
     if (peer().get_handle() == ACE_INVALID_HANDLE) {
@@ -560,18 +592,24 @@ int ReplyClientDaemon::init(int, ACE_TCHAR*[]) {
 int ReplyClientDaemon::fini_at_exit() {
     if (finished_) return 0;
     notify.stop();
-    return fini();
+    return finish(false);
 }
 
-int ReplyClientDaemon::fini() {
+int ReplyClientDaemon::fini() { return finish(true); }
+
+int ReplyClientDaemon::finish(bool read_rest) {
     if (finished_) return 0;
     finished_ = true;
     keep_alive.halt();
-    receiver.leave_and_close();
-    receiver.wait_for_upcall();
-    // Everything received before the link went is delivered before it is
+    // What the server had sent is read first (not at exit: nobody would
+    // get it), then everything received is delivered before the link is
     // dropped: the handler hands on its whole queue, then the notify thread
     // delivers its own (what it cannot deliver is logged and counted).
+    if (read_rest)
+        receiver.read_to_end_and_close();
+    else
+        receiver.leave_and_close();
+    receiver.wait_for_upcall();
     handler.end_task();
     notify.finish();
     receiver.handle_close();

@@ -130,6 +130,12 @@ public:
     // Takes the receiver off the reactor (without the close callback) and
     // closes the socket; safe from any thread.
     void leave_and_close();
+    // Takes the receiver off the reactor, then reads what the server had
+    // sent and the receiver had not read yet (until the server pauses for
+    // `quiet_ms`, closes, or `limit_ms` have passed) and hands it on like
+    // any read, then closes the socket. A link that goes while replies are
+    // in flight so loses none that had reached this end.
+    void read_to_end_and_close(int quiet_ms = 20, int limit_ms = 1000);
     // Sends "ALVCK", giving up after 5 s without progress. 0 or -1 (errno set).
     int send_alive();
     // Waits until a read that the reactor thread runs on this receiver has
@@ -194,6 +200,8 @@ public:
     long dropped() const { return notify.dropped(); }
 
 private:
+    int finish(bool read_rest);
+
     std::string host = "127.0.0.1";
     uint16_t port = 16900;
     IReplyForm* listener;

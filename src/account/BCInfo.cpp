@@ -34,8 +34,10 @@ bool* BCInfo::flag_of(const std::string& tag) {
 void BCInfo::setQryFlag(const std::string& tag, int notify) {
     if (tag == "ALL") {
         reQryRstSum = reQryRstDet = reQryMb = reQryMs = reQryDep = reQryMT = reQryTPF = reQryPay = true;
+        ++marks_of_all;
     } else if (bool* f = flag_of(tag)) {
         *f = true;
+        ++marks[tag];
     }
     if (notify != 1) return;
     if (log.is_open()) log.line(" setQryFlag = true , tag= " + tag + ", chk_depbill_onTop ..");
@@ -43,20 +45,27 @@ void BCInfo::setQryFlag(const std::string& tag, int notify) {
     if (hook) hook(tag, nullptr);
 }
 
-bool BCInfo::getQryFlag(const std::string& tag) {
+std::uint64_t BCInfo::stale_marks(const std::string& tag) const {
+    const auto it = marks.find(tag);
+    return marks_of_all + (it == marks.end() ? 0 : it->second);
+}
+
+std::string BCInfo::forced_window(const std::string& tag) const {
     std::string now = account::server_now();
     std::string t = now.size() >= 19 ? now.substr(11, 8) : std::string();
     std::string st = account::setting("BILL_ST"), et = account::setting("BILL_ET");
     if (st.empty()) st = "17:00:00";
     if (et.empty()) et = "17:30:00";
+    if (st <= t && t <= et) return "true (force), curRT= " + t + " ...";
+    if (tag == "Dep" && t > "13:30" && t < "14:45") return "true (DEP - force), curRT= " + t + " ...";
+    return {};
+}
+
+bool BCInfo::getQryFlag(const std::string& tag) {
     bool result;
-    std::string text;
-    if (st <= t && t <= et) {
+    std::string text = forced_window(tag);
+    if (!text.empty()) {
         result = true;
-        text = "true (force), curRT= " + t + " ...";
-    } else if (tag == "Dep" && t > "13:30" && t < "14:45") {
-        result = true;
-        text = "true (DEP - force), curRT= " + t + " ...";
     } else {
         bool* f = flag_of(tag);
         result = f && *f;

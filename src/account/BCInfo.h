@@ -16,6 +16,8 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,13 +40,23 @@ public:
     // time sorts before this.
     static constexpr const char* kDepResetCutoff = "14:00:00";
 
+    // What qry_service returns when no whole reply came: the transfer
+    // failed, or the reply was cut off before its end (inside the data
+    // list or one of its rows). Nothing is listed then: a cut reply never
+    // reads as an account holding nothing.
+    static constexpr const char* kQueryFailed = "查詢失敗";
+
     // Posts one request of the tag's service with the data list and lists
     // the reply's rows. Mode 0 lists into the tag's list, 1 lists nothing
     // and returns the raw data list (not for "Dep"), 2 lists realised
     // profit rows into "TEMP". Returns "查詢成功!" when rows were listed,
     // "無資料" for an empty data list, the service's or the server's error
-    // text, or the empty text (nothing posted, post failed, token mismatch).
+    // text, kQueryFailed for a failed transfer or a cut reply, or the empty
+    // text (nothing posted, a reply to another service).
     std::string qry_service(const std::string& tag, const std::string& data_list, int mode);
+    // What the last qry_service found wrong with a reply that failed with
+    // kQueryFailed (its size and masked end); empty after any other answer.
+    const std::string& last_fault() const { return fault; }
 
     // Sets the flag of the tag ("RstSum", "RstDet", "RemMB", "RemMS",
     // "Dep", "MTDet", "TodayPF", "Pay"; "ALL" all eight). With notify 1 it
@@ -56,6 +68,12 @@ public:
     bool getQryFlag(const std::string& tag);
     // Clears one flag (what clearing a result list does to it).
     void clear_flag(const std::string& tag);
+    // How often the tag has been marked stale ("ALL" counts for each): a
+    // reader that marked it itself knows whether anyone else has since.
+    std::uint64_t stale_marks(const std::string& tag) const;
+    // Whether the tag reads stale now whatever its flag (the service's
+    // forced windows of getQryFlag): the reason text, or empty.
+    std::string forced_window(const std::string& tag) const;
 
     // Frees the rows of the tag's list (and of its summary) and clears the
     // tag's flag. "PayNAG" clears the "Pay" flag.
@@ -80,6 +98,9 @@ private:
     // Steps of a query.
     std::string check_reply(const std::string& tag, const std::string& code, const std::string& data_list, int mode,
                             const std::string& reply, int& count);
+    // Why a reply is not whole (empty when it is): its envelope, data list
+    // or last row has no end.
+    static std::string cut_in(const std::string& reply);
     std::string list_dep_reply(const std::string& data_list, const std::string& reply, int& count);
     std::string same_day_reset_key(const std::string& data_list);
 
@@ -91,6 +112,9 @@ private:
     int insert_settlement(const std::string& tag, const std::vector<std::string>& lines);
 
     account::DebugLog log;
+    std::string fault;
+    std::map<std::string, std::uint64_t> marks;
+    std::uint64_t marks_of_all = 0;
     BCList lstRstSum, lstRstDet, lstAGPFSum, lstDep, lstRemMB, lstRemMS, lstPayNAG, lstPayNAGSum, lstPayAG, lstTodayPF,
             lstTEMP, lstMTDet, lstMTSum;
     bool reQryRstSum = true, reQryRstDet = true, reQryMb = true, reQryMs = true;

@@ -115,6 +115,14 @@ private:
     bool active = false;
 };
 
+// The last characters of a reply (at most 60 bytes, never part of a
+// character), for the log line of a cut reply.
+std::string tail_of(const std::string& reply) {
+    std::size_t from = reply.size() > 60 ? reply.size() - 60 : 0;
+    while (from < reply.size() && (static_cast<unsigned char>(reply[from]) & 0xC0) == 0x80) ++from;
+    return reply.substr(from);
+}
+
 }  // namespace
 
 std::string BCInfo::qry_service(const std::string& tag, const std::string& data_list, int mode) {
@@ -127,6 +135,7 @@ std::string BCInfo::qry_service(const std::string& tag, const std::string& data_
 
     int count = 0;
     std::string msg;
+    fault.clear();
     if (!data_list.empty() && !tag.empty()) {
         const std::string path = "/" + root + "/svcPortal.aspx";
         const std::string code = service_code(tag);
@@ -147,8 +156,15 @@ std::string BCInfo::qry_service(const std::string& tag, const std::string& data_
             RequestHostScope scope(host);
             reply = MyWINURL::instance()->send_post(path, body, "");
         }
-        // The web client hands the reply over as UTF-8 text already.
-        if (!reply.empty()) msg = check_reply(tag, code, data_list, mode, reply, count);
+        // The web client hands the reply over as UTF-8 text already; it is
+        // empty when the transfer failed.
+        if (reply.empty()) {
+            fault = "no reply (the transfer failed)";
+            msg = kQueryFailed;
+        } else {
+            msg = check_reply(tag, code, data_list, mode, reply, count);
+        }
+        if (!fault.empty()) log.line(" reply not whole (" + tag + "): " + fault);
     }
     log.line(" == END == (" + tag + ") cnt= " + std::to_string(count) + ", msg= " + mask_for_log(msg) + " \n");
     return msg;
@@ -157,10 +173,19 @@ std::string BCInfo::qry_service(const std::string& tag, const std::string& data_
 std::string BCInfo::check_reply(const std::string& tag, const std::string& code, const std::string& data_list, int mode,
                                 const std::string& reply, int& count) {
     if (contains(reply, "exception")) return "無法取得資料, 伺服器回傳錯誤 !";
+    // A reply cut off on the way lists nothing: its last rows would be
+    // missing or broken, and an account would seem to hold less (or, with
+    // the rows gone, nothing). An error message that came whole is still
+    // the answer.
+    const std::string cut = cut_in(reply);
     if (std::size_t at = reply.find("errmsg="); at != std::string::npos) {
         std::size_t from = at + 7, end = reply.find("/>");
-        if (end == std::string::npos || end < from) return std::string();
-        return trim_blanks(reply.substr(from, end - from));
+        if (end != std::string::npos && end >= from) return trim_blanks(reply.substr(from, end - from));
+        if (cut.empty()) return std::string();
+    }
+    if (!cut.empty()) {
+        fault = cut + "; " + std::to_string(reply.size()) + " bytes, ending \"" + mask_for_log(tail_of(reply)) + "\"";
+        return kQueryFailed;
     }
     const std::string respmsg = get_tag_text(reply, "<respmsg>");
     if (!contains(get_tag_text(reply, "<respcode>"), "000")) return respmsg;
@@ -173,6 +198,21 @@ std::string BCInfo::check_reply(const std::string& tag, const std::string& code,
     if (mode == 1) return rows;
     count = insertToList(tag, rows, mode);
     return "查詢成功!";
+}
+
+std::string BCInfo::cut_in(const std::string& reply) {
+    const std::string text = trim_blanks(reply);
+    static const std::string kEnd = "</r>";
+    if (text.size() < kEnd.size() || text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return "the reply has no end";
+    const std::size_t open = text.find("<datalist>");
+    if (open == std::string::npos) return {};
+    const std::size_t close = text.find("</datalist>", open);
+    if (close == std::string::npos) return "the data list has no end";
+    const std::size_t row_open = text.rfind("<l>", close), row_close = text.rfind("</l>", close);
+    if (row_open != std::string::npos && row_open > open && (row_close == std::string::npos || row_close < row_open))
+        return "a row has no end";
+    return {};
 }
 
 std::string BCInfo::list_dep_reply(const std::string& data_list, const std::string& reply, int& count) {

@@ -11,10 +11,20 @@
 //     winning over the cache;
 //   - "hold" and "mbs" files keep every well-formed line as received,
 //     whether or not a day bar takes it (the quote page reads them whole);
-//   - the minute file gets ";" between download and cache when the download
-//     lacks one, holds each date once and keeps the newest 60 days;
+//   - a minute reply is taken only when it begins with a date and its
+//     elements pair up; otherwise the cache alone is used and its file is
+//     left as it is; the file holds each date once and the newest 60 days;
+//   - a day cache that may have lost days (a line that is none of its
+//     kind, or fewer lines than its last whole write left, which is
+//     recorded beside it in "<file>.lines") is not built on: the whole
+//     history is asked for, and the cache's lines are shown only when that
+//     cannot be had;
+//   - a day file is written only from a merge that holds the history whole:
+//     never from a reply cut inside a line, a failed full download or a
+//     cache in doubt;
 //   - an id that is no safe file name loads nothing; a failed write keeps
-//     the old file and is logged.
+//     the old file and is logged; ids go into requests percent-encoded
+//     wherever they hold more than letters, digits, ".", "-" and "_".
 #include "stores/StockBase.h"
 
 #include "chart/TfrmSuperSk.h"
@@ -22,7 +32,9 @@
 #include <ace/UUID.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
+#include <limits>
 #include <set>
 
 #include "core/DiffDT.h"
@@ -55,6 +67,25 @@ std::string request_code() {
     const std::string uuid = new_uuid();
     const std::string tcode = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + ticket);
     return "&tcode=" + tcode + "&uuid=" + uuid + "&ticket=" + ticket;
+}
+
+// A value for a request field: letters, digits, ".", "-" and "_" as they
+// stand (every id the broker lists), any other byte percent-encoded, so a
+// value can never end its field or add one ("&", "=", "#", "?", "%", "+").
+std::string request_field(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '.' || c == '-' || c == '_') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
 }
 
 std::string xml_escape(const std::string& text) {
@@ -159,14 +190,83 @@ private:
     TCursor saved = crDefault;
 };
 
-void replace_file(TfrmSuperSk& host, const std::string& path, const std::string& text) {
+bool replace_file(TfrmSuperSk& host, const std::string& path, const std::string& text) {
     std::string why;
-    if (!platform::atomic_write(path, text, &why))
-        host.write_log(" cache write failed, file= " + path + ", why= " + why + " \n");
+    if (platform::atomic_write(path, text, &why)) return true;
+    host.write_log(" cache write failed, file= " + path + ", why= " + why + " \n");
+    return false;
 }
 
-void parse_note(const std::string& folder, const std::string& id, const std::string& line, const char* note) {
-    platform::atomic_write(folder + "/KDerr.log", id + ":" + line + note + "\r\n");
+// Whether the fields of a day line make what its kind holds: a bar date
+// and enough fields; a price line also open, high, low and close above 0
+// and a volume above 0 (a foreign index has none).
+bool day_line_shaped(const std::string& kind, const std::vector<std::string>& f, const std::string& mt) {
+    if (f.empty() || !is_bar_date(f[0])) return false;
+    if (kind == "hold") return f.size() >= 10;
+    if (kind == "mbs") return f.size() >= 3;
+    if (f.size() < 7) return false;
+    const bool volume = mt == "6" || to_float_trim(f[5]) * (mt == "9" ? 0.01 : 1.0) > 0;
+    return to_float(f[1]) > 0 && to_float(f[2]) > 0 && to_float(f[3]) > 0 && to_float(f[4]) > 0 && volume;
+}
+
+bool day_line_shaped(const std::string& kind, const std::string& line, const std::string& mt) {
+    auto fields = split_to_list(line, ",");
+    return fields && day_line_shaped(kind, *fields, mt);
+}
+
+// A day file's record of how many lines its last whole write left in it,
+// "<file>.lines"; -1 without one.
+std::string day_lines_record(const std::string& file) { return file + ".lines"; }
+
+int recorded_day_lines(const std::string& file) {
+    const std::string text = trim_blanks(remove_all(read_file_text(day_lines_record(file)), "\r\n"));
+    return is_digit_text(text) && text.size() < 10 ? to_int(text) : -1;
+}
+
+void record_day_lines(TfrmSuperSk& host, const std::string& file, const std::string& text) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    replace_file(host, day_lines_record(file), std::to_string(lines) + "\r\n");
+}
+
+// Why a day cache cannot be trusted to hold its history whole ("" when it
+// can): a line that is none of its kind (a file cut inside a line, or
+// damaged), or fewer lines than the last whole write left in it.
+std::string day_cache_doubt(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt,
+                            int recorded) {
+    for (const std::string& line : lines)
+        if (!day_line_shaped(kind, line, mt)) return "bad line: " + line;
+    if (recorded >= 0 && static_cast<int>(lines.size()) < recorded)
+        return std::to_string(lines.size()) + " of " + std::to_string(recorded) + " lines";
+    return {};
+}
+
+// Whether a usable reply came whole: its last (oldest) line is whole; a
+// download cut short ends inside a line.
+bool whole_day_reply(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (!it->empty()) return day_line_shaped(kind, *it, mt);
+    return false;
+}
+
+// The parse note KDerr.log holds the last problem only; a load keeps its
+// newest note and writes it once.
+std::string parse_note(const std::string& id, const std::string& line, const char* note) {
+    return id + ":" + line + note + "\r\n";
+}
+
+void write_parse_note(const std::string& folder, const std::string& note) {
+    if (!note.empty()) platform::atomic_write(folder + "/KDerr.log", note);
+}
+
+// A figure of the institutional and margin lines as a 32-bit whole number,
+// truncated toward zero: a negative one (or no number at all) is 0, one past
+// the 32-bit range the largest value, never a cast that does not fit.
+std::int32_t whole_figure(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -239,18 +339,36 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
     // The cache: valid when its first field is a bar date; lines after the
     // target date (a day in progress) are ignored.
     std::string cached = read_file_text(file);
+    const bool cache_file = !cached.empty();
     if (cached.empty() || cached.find("<!") != std::string::npos || !is_bar_date(date_of_line(cached))) cached.clear();
+    std::vector<std::string> file_lines;
+    for (std::string& line : split_lines(cached))
+        if (!line.empty()) file_lines.push_back(std::move(line));
     std::vector<std::string> cached_lines;
-    for (std::string& line : split_lines(cached)) {
-        if (line.empty()) continue;
+    for (const std::string& line : file_lines) {
         if (!target.empty() && is_bar_date(date_of_line(line)) && date_of_line(line) > target) continue;
-        cached_lines.push_back(std::move(line));
+        cached_lines.push_back(line);
     }
     std::string last_day = "1911/01/01";
     if (!cached_lines.empty() && is_bar_date(date_of_line(cached_lines.front())))
         last_day = date_of_line(cached_lines.front());
     else
         cached_lines.clear();
+    // A cache that may have lost days is not built on: the whole history is
+    // asked for, and its lines are shown only when that cannot be had.
+    std::string doubt;
+    if (cache_file && cached.empty())
+        doubt = "no bar date first";
+    else if (!cached.empty())
+        doubt = day_cache_doubt(kind, file_lines, m_mt, recorded_day_lines(file));
+    const bool cache_whole = doubt.empty();
+    std::vector<std::string> doubted_lines;
+    if (!cache_whole) {
+        write_log(" insert_KMap_tick, cache not whole (" + cut_big5_width(doubt, 120) + "), ask all \n");
+        doubted_lines = std::move(cached_lines);
+        cached_lines.clear();
+        last_day = "1911/01/01";
+    }
 
     write_log(" insert_KMap_tick, info_date= " + info_date + ", t1d= " + target + ", last_day= " + last_day +
               (adjusted ? " (DIV)" : "") + " \n");
@@ -259,7 +377,11 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
 
     std::vector<std::string> merged;
     bool only_cache = false;
-    if (target > last_day) {
+    // The file is written only from a merge that holds the history whole:
+    // a reply cut inside a line, a cache in doubt or a reply that failed
+    // with nothing cached leave it as it is.
+    bool merge_whole = false;
+    if (target > last_day || !cache_whole) {
         if (g->get("FILE_SK") == "Y") {
             last_day = "0000/00/00";
             cached_lines.clear();
@@ -289,14 +411,16 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
             const std::size_t b = a == std::string::npos ? a : answer.find("</kLine>", a);
             if (a != std::string::npos && b != std::string::npos) lines = answer.substr(a + 7, b - a - 7);
             if (lines.find("<l>") != std::string::npos) lines = remove_all(remove_all(lines, "<l>"), "</l>", "\r\n");
-            merged = order_day_lines(split_lines(lines));
+            const std::vector<std::string> answer_lines = split_lines(lines);
+            merge_whole = whole_day_reply(kind, answer_lines, m_mt);
+            merged = order_day_lines(answer_lines);
         } else {
             std::string reply;
             write_log(" url... get ... st... \n");
             if (kind == "tick") {
                 std::string body = "=scvType=AP&last_day=" + last_day;
                 if (m_mt != "3") {
-                    body += "&stockid=" + id + "&style=";
+                    body += "&stockid=" + request_field(id) + "&style=";
                 } else {
                     std::string comn = m_sbase->get("comn"), month = m_sbase->get("yyyymm");
                     const bool option = m_sbase->get("FO") == "O";
@@ -311,21 +435,31 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
                         if (strike.empty())
                             strike = MyStockBase::instance()->fo_price_text(id, to_int_trim(m_sbase->get("dp")));
                     }
-                    body += "&style=FEX&comn=" + comn + "&stock=" + month + "&poc=" + WINURL::url_encode(cp) +
-                            "&eprice=" + WINURL::url_encode(strike);
+                    body += "&style=FEX&comn=" + request_field(comn) + "&stock=" + request_field(month) +
+                            "&poc=" + WINURL::url_encode(cp) + "&eprice=" + WINURL::url_encode(strike);
                 }
                 reply = MyWINURL::instance()->send_post("/" + web_root + "/Query/getKData.aspx", body + request_code(),
                                                         "");
             } else {
                 const std::string page = kind == "hold" ? "/Query/getStkLegalBS.aspx" : "/Query/getStkTopMBS.aspx";
-                reply = MyWINURL::instance()->send_get(
-                        "/" + web_root + page + "?stockid=" + id + "&last_day=" + last_day + request_code(), "");
+                reply = MyWINURL::instance()->send_get("/" + web_root + page + "?stockid=" + request_field(id) +
+                                                               "&last_day=" + last_day + request_code(),
+                                                       "");
             }
             write_log(" url... get ... ed... \n");
             if (reply.find("<l>") != std::string::npos) reply = remove_all(remove_all(reply, "<l>"), "</l>");
             std::vector<std::string> lines;
-            if (!unusable_day_reply(reply)) lines = split_lines(reply);
-            lines.insert(lines.end(), cached_lines.begin(), cached_lines.end());
+            if (!unusable_day_reply(reply)) {
+                lines = split_lines(reply);
+                merge_whole = whole_day_reply(kind, lines, m_mt);
+                if (!merge_whole) write_log(" insert_KMap_tick, reply cut inside a line, the file is kept \n");
+                lines.insert(lines.end(), cached_lines.begin(), cached_lines.end());
+            } else if (!cache_whole) {
+                lines = doubted_lines;  // the whole history could not be had: what the cache holds, unwritten
+            } else {
+                lines = cached_lines;
+                merge_whole = !cached_lines.empty();
+            }
             merged = order_day_lines(lines);
         }
     } else {
@@ -347,7 +481,6 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
             asp_st_date = target;
             syncAction("KMap", "empty", "");
         }
-        for (const std::string& l : cached_lines) accepted += l + "\r\n";
     } else {
         write_log(" deal_data...st... \n");
         accepted = parse_day_lines(kind, merged, target, t_date, folder, id, only_cache);
@@ -355,7 +488,7 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
         if (const chart::Data_Base* newest = m_day_bars.find(Min_tick); newest && kind == "tick")
             asp_st_date = newest->Date;
     }
-    if (!only_cache) replace_file(*this, file, accepted);
+    if (!only_cache && merge_whole && replace_file(*this, file, accepted)) record_day_lines(*this, file, accepted);
     write_log(" end.. \n");
 }
 
@@ -370,6 +503,7 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
         m_view_start = 1;
         m_day_k_type = cbxKType->ItemIndex() == 1 ? 1 : 0;
     }
+    std::string note;
     auto cursor = m_day_bars.begin();
     bool past_oldest = m_day_bars.empty();
     bool first = true;
@@ -386,10 +520,9 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
         const std::vector<std::string>& f = *fields;
         const std::string& date = f[0];
         if (date.empty()) {
-            parse_note(folder, id, line, " str_date ==  ");
+            note = parse_note(id, line, " str_date ==  ");
             continue;
         }
-        const bool shaped = is_bar_date(date) && date <= info_date;
         if (tick) {
             if (f.size() < 7) continue;
             chart::Data_Base bar;
@@ -400,9 +533,8 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
             bar.Close = to_float(f[4]);
             bar.tQ = m_mt == "6" ? 0 : to_float_trim(f[5]) * (m_mt == "9" ? 0.01 : 1.0);
             bar.Change = to_float(f[6]);
-            if (!(shaped && bar.Open > 0 && bar.High > 0 && bar.Low > 0 && bar.Close > 0 &&
-                  (bar.tQ > 0 || m_mt == "6"))) {
-                if (!is_bar_date(date)) parse_note(folder, id, line, " try .. catch ");
+            if (!(date <= info_date && day_line_shaped(kind, f, m_mt))) {
+                if (!is_bar_date(date)) note = parse_note(id, line, " try .. catch ");
                 continue;
             }
             if (date != info_date) ++Max_tick;
@@ -414,10 +546,8 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
             continue;
         }
         // "hold" and "mbs": figures into the day bars of the same date.
-        const std::size_t need = kind == "hold" ? 10 : 3;
-        const bool well_formed = is_bar_date(date) && f.size() >= need;
-        if (!well_formed) {
-            if (!is_bar_date(date)) parse_note(folder, id, line, " try .. catch ");
+        if (!day_line_shaped(kind, f, m_mt)) {
+            if (!is_bar_date(date)) note = parse_note(id, line, " try .. catch ");
             continue;
         }
         if (cacheable(date)) keep(line);
@@ -430,15 +560,11 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
         chart::Data_Base bar = cursor->second;
         auto take = [&](chart::Data_Base& b) {
             if (kind == "hold") {
-                for (std::size_t n = 0; n < 9; ++n) {
-                    const double v = to_float(f[n + 1]);
-                    b.Hold[n] = v < 0 ? 0 : static_cast<std::int32_t>(v);
-                }
+                for (std::size_t n = 0; n < 9; ++n) b.Hold[n] = whole_figure(to_float(f[n + 1]));
             } else {
                 const double margin = to_float(f[1]);
                 b.MarginBal = margin >= 0 ? margin : 0;
-                const double s = to_float(f[2]);
-                b.ShortBal = s < 0 ? 0 : static_cast<std::int32_t>(s);
+                b.ShortBal = whole_figure(to_float(f[2]));
             }
         };
         if (bar.Date == date) {
@@ -457,6 +583,7 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
             }
         }
     }
+    write_parse_note(folder, note);
     return accepted;
 }
 
@@ -491,6 +618,19 @@ std::vector<MinuteDay> minute_days(const std::string& text) {
     if (!parts) return out;
     for (std::size_t n = 0; n + 1 < parts->size(); n += 2) out.push_back({(*parts)[n], (*parts)[n + 1]});
     return out;
+}
+
+// A minute reply the cache may take: it begins with a date "yyyymmdd" and
+// its elements pair up (dates and bars; the empty text after a closing ";"
+// does not count). Anything else (an error text, a download cut after a
+// date) would shift every date/bars pair after it.
+bool whole_minute_reply(const std::string& reply) {
+    auto parts = split_to_list(reply, ";");
+    if (!parts) return false;
+    std::size_t count = parts->size();
+    if (count > 0 && (*parts)[count - 1].empty()) --count;
+    const std::string first = trim_blanks(parts->front());
+    return count >= 2 && count % 2 == 0 && first.size() == 8 && is_digit_text(first);
 }
 
 std::string strip_cr(std::string s) {
@@ -555,26 +695,28 @@ void TfrmSuperSk::insert_5K_tick() {
     }
     target = remove_all(target, "/");
 
-    std::string merged;
+    // The reply and the cache are read as pairs of their own, so that
+    // neither can shift the other's dates and bars.
+    std::string reply;
     bool only_cache = false;
     if (target > last_day) {
-        const std::string body = "=svcTypeAP&last_day=" + last_day + "&stockid=" + id + "&maxRec=60" + request_code();
-        std::string reply = MyWINURL::instance()->send_post("/" + web_root + "/Query/K1Stock.aspx", body, "");
+        const std::string body =
+                "=svcTypeAP&last_day=" + last_day + "&stockid=" + request_field(id) + "&maxRec=60" + request_code();
+        reply = MyWINURL::instance()->send_post("/" + web_root + "/Query/K1Stock.aspx", body, "");
         if (reply.find("<l>") != std::string::npos) reply = remove_all(remove_all(reply, "<l>"), "</l>");
-        const bool usable = !reply.empty() && reply != "無資料" && reply.find("<!") == std::string::npos &&
-                            reply.find("識別碼") == std::string::npos && reply.rfind("(error)", 0) != 0 &&
-                            reply.rfind("(exception)", 0) != 0;
-        if (usable) {
-            // A ";" joins the download and the cache when the download has
-            // none at its end.
-            merged = reply;
-            if (!cached.empty() && merged.back() != ';') merged += ";";
-            merged += cached;
-        } else {
-            merged = cached;
+        const bool refused = reply.empty() || reply == "無資料" || reply.find("<!") != std::string::npos ||
+                             reply.find("識別碼") != std::string::npos || reply.rfind("(error)", 0) == 0 ||
+                             reply.rfind("(exception)", 0) == 0;
+        const bool paired = !refused && whole_minute_reply(reply);
+        if (!refused && !paired)
+            write_log(" insert_5K_tick, reply not in pairs, the cache alone is used: " + cut_big5_width(reply, 80) +
+                      " \n");
+        if (!paired) {
+            // The cache alone, and the file stays as it is.
+            reply.clear();
+            only_cache = true;
         }
     } else {
-        merged = cached;
         only_cache = true;
         write_log(" only read local file..5k \n");
     }
@@ -582,14 +724,16 @@ void TfrmSuperSk::insert_5K_tick() {
     // Each date once (the download wins), newest first.
     std::vector<MinuteDay> days;
     std::set<std::string> seen;
-    for (MinuteDay& day : minute_days(merged)) {
+    std::vector<MinuteDay> pairs = minute_days(reply);
+    for (MinuteDay& day : minute_days(cached)) pairs.push_back(std::move(day));
+    for (MinuteDay& day : pairs) {
         day.date = trim_blanks(day.date);
         if (day.date.size() != 8 || !seen.insert(day.date).second) continue;
         days.push_back(std::move(day));
     }
     std::stable_sort(days.begin(), days.end(), [](const MinuteDay& a, const MinuteDay& b) { return a.date > b.date; });
 
-    if (merged.empty() || merged.find("<!") != std::string::npos) {
+    if (reply.empty() && cached.empty()) {
         m_cur_bars = nullptr;
     } else {
         Max_tick = Min_tick = m_view_start = 0;

@@ -351,6 +351,15 @@ bool TfrmSuperSk::update_minute_bar(NameValue* message) {
 
 // ---------------------------------------------------------------- the period switch
 
+// An index whose stored day is not there yet is asked again when the quote
+// dispatcher answers, never by pausing the GUI thread: a negative last_seq
+// lets its next index updates (Update_Form, "RtTick") run the merge again.
+void TfrmSuperSk::wait_for_storage() {
+    if (m_mt != "9" || m_is_storage_ready) return;
+    if (last_seq >= 0) last_seq = -3;
+    write_log(" changeTickType, storage not ready, asked again at the next index update \n");
+}
+
 void TfrmSuperSk::changeTickType() {
     isCvM = isCvW = -1;
     pTQ = 0;
@@ -405,10 +414,7 @@ void TfrmSuperSk::changeTickType() {
             m_is_storage_ready = storage_update_tick(m_stock_id, m_mt);
             write_log(std::string(" changeTickType, ") +
                       (m_is_storage_ready ? ", storage = true" : ", storage = false") + " \n");
-            for (int retry = 0; m_mt == "9" && !m_is_storage_ready && retry < 3; ++retry) {
-                m_is_storage_ready = storage_update_tick(m_stock_id, m_mt);
-                if (!m_is_storage_ready) Sleep(20 * 50);
-            }
+            wait_for_storage();
         }
         return;
     }
@@ -444,10 +450,7 @@ void TfrmSuperSk::changeTickType() {
         last_seq = -3;
         m_bar_seq = 0;
         m_is_storage_ready = storage_update_tick(m_stock_id, m_mt);
-        for (int retry = 0; m_mt == "9" && !m_is_storage_ready && retry < 3; ++retry) {
-            m_is_storage_ready = storage_update_tick(m_stock_id, m_mt);
-            if (!m_is_storage_ready) Sleep(10 * 50);
-        }
+        wait_for_storage();
     }
     auto show_minutes = [this] {
         build_minute_bars(m_minutes);

@@ -287,6 +287,8 @@ private:
     void bump_generation() { ++m_generation; }
     std::string server_now() const;
     void raise_last_seq();
+    // After a failed stored-day merge of an index: ask again at its next update.
+    void wait_for_storage();
     void bar_update(NameValue* msg, const std::string& id, bool index_values);
     void load_stock_by_text(const std::string& text);
     bool host_of(TControl* control) const;

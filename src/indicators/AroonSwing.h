@@ -70,15 +70,21 @@ void SwingIndex_calc(S& s, std::size_t from, int period) {
         const auto& y = s.bar(i - 1);
         const float o = f32(b.Open), h = f32(b.High), l = f32(b.Low), c = f32(b.Close);
         const float oy = f32(y.Open), ly = f32(y.Low), cy = f32(y.Close);
-        const float a = f32(std::fabs(double(h) - cy)), bb = f32(std::fabs(double(l) - cy));
-        const float cr = f32(std::fabs(double(h) - ly)), d = f32(std::fabs(double(cy) - oy));
+        // Differences of two prices taken in single precision: the exact
+        // difference rounded once, as the double difference rounded to a
+        // float gives for any two prices, but with nothing to widen. A
+        // compiler that reads the bar's double in place of its float inside
+        // a double expression (GCC 12 does so under -fsanitize=thread) would
+        // otherwise break the ties between A, B and C below another way.
+        const float a = std::fabs(h - cy), bb = std::fabs(l - cy);
+        const float cr = std::fabs(h - ly), d = std::fabs(cy - oy);
         v.high_to_prev_close = a;
         v.low_to_prev_close = bb;
         v.high_to_prev_low = cr;
         v.prev_body_size = d;
-        v.close_change = f32(double(c) - cy);
-        v.body = f32(double(c) - o);
-        v.prev_body = f32(double(cy) - oy);
+        v.close_change = c - cy;
+        v.body = c - o;
+        v.prev_body = cy - oy;
         v.numerator = f32(0.5 * v.body + v.close_change + 0.25 * v.prev_body);
         v.k = a >= bb ? a : bb;
         v.limit = 3.0f;

@@ -24,7 +24,8 @@ struct Line {
 
 struct Document {
     std::vector<Line> lines;
-    bool bom = false;  // a file that began with one keeps it
+    bool bom = false;        // a file that began with one keeps it
+    std::string eol = "\n";  // the file's own line end (CR LF stays CR LF)
 };
 
 Line classify(const std::string& raw) {
@@ -39,7 +40,17 @@ Line classify(const std::string& raw) {
         return l;
     }
     size_t eq = t.find('=');
-    if (eq == std::string::npos) return l;
+    if (eq == std::string::npos) {
+        // A header with its "[" lost or garbled ("KD_RefLine]", "x[KD]"):
+        // still a section of its own (named by what stands before the
+        // "]"), so the keys under it never count as, or are written into,
+        // the section above it.
+        if (t.find(']') != std::string::npos || t.find('[') != std::string::npos) {
+            l.kind = Line::Section;
+            l.name = Trim(t.substr(0, t.find(']')));
+        }
+        return l;
+    }
     l.kind = Line::Key;
     l.name = Trim(t.substr(0, eq));
     return l;
@@ -53,6 +64,8 @@ Document load(const std::string& path) {
         data.erase(0, 3);
         doc.bom = true;
     }
+    const size_t first_break = data.find_first_of("\r\n");
+    if (first_break != std::string::npos && data.compare(first_break, 2, "\r\n") == 0) doc.eol = "\r\n";
     size_t i = 0;
     while (i < data.size()) {
         size_t start = i;
@@ -68,7 +81,7 @@ void save(const std::string& path, const Document& doc) {
     std::string data = doc.bom ? "\xEF\xBB\xBF" : "";
     for (const Line& l : doc.lines) {
         data += l.raw;
-        data += '\n';
+        data += doc.eol;
     }
     std::string why;
     if (!platform::atomic_write(path, data, &why))

@@ -4,8 +4,11 @@
 // (and one pair of surrounding quotes is stripped, as the Windows profile
 // reader does), a missing file reads as empty, a new key goes at the end of
 // its section, a new section at the end of the file, and every write reaches
-// the disk at once through a temporary file renamed into place. Comment
-// lines (';') and lines the reader does not understand are kept on rewrite.
+// the disk at once through a temporary file renamed into place, with the
+// file's own line ends (CR LF stays CR LF). Comment lines (';') and lines
+// the reader does not understand are kept on rewrite; a line with a "[" or
+// "]" and no "=" is a damaged section header that still ends the section
+// above it.
 // The file is read again on each call, so two TIniFile objects on one file
 // see each other's writes (as on Windows).
 #include <string>

@@ -358,6 +358,8 @@ void RtTick::handleErrMsg(uint8_t code, const std::string&) {
 void RtTick::clear_data() {
     log(quote::local_date() + " " + local_time() + " =========== clear_data ============= st \n");
     storageCalled.clear();
+    storageWanted.clear();
+    mainWanted.clear();
     sgSeqMap.clear();
     restartWaits.clear();
     seqMap.clear();
@@ -541,11 +543,20 @@ void RtTick::init_main() {
     for (const Side& s : sides) {
         MyGVar::instance()->set(s.setting, "1");
         sgSeqMap[s.id] = 0;
-        for (int n = 0; n < 5; ++n) {
-            if (get_Storage_main(s.id, s.want, 0)) break;
-            sleep_ms(500);
-            log(local_time() + " init_main.. get_Storage(" + s.label + "), cnt= " + std::to_string(n) + "\n");
+        // A store without the market's main index yet is asked again when it
+        // tells the index's records (the GUI thread never waits for them).
+        if (get_Storage_main(s.id, s.want, 0)) {
+            mainWanted.erase(s.id);
+        } else {
+            mainWanted.insert(s.id);
+            log(local_time() + " init_main.. get_Storage(" + s.label + "), cnt= 0, again when the store has it\n");
         }
     }
     subscribe(999);
+}
+
+void RtTick::replay_main_if_wanted(const std::string& id) {
+    if (mainWanted.erase(id) == 0) return;
+    log(local_time() + " main index of " + id + " arrived => get_Storage \n");
+    get_Storage_main(id, id == "999999" ? "0" : "1", 0);
 }

@@ -164,6 +164,13 @@ public:
     std::map<std::string, int32_t> seqMap;         // last real-time serial per id
     std::map<std::string, int32_t> sgSeqMap;       // serial up to which stored ticks were applied
     std::map<std::string, int32_t> storageCalled;  // serial of the last gap fetch per id
+    // Ids whose store fetch came back empty: the store tells each history
+    // it takes in with a snapshot of the id, and that snapshot asks again
+    // (the GUI thread never waits for the store).
+    std::set<std::string> storageWanted;
+    // The main indexes ("999999", "999998") that init_main found missing in
+    // the store: replayed when the store tells their records.
+    std::set<std::string> mainWanted;
     // Refusals in a row of an international index waiting for its restart
     // (stored serial -11). The wait holds every futures tick behind it, so
     // after max_restart_waits refusals the index is restarted at the tick
@@ -234,6 +241,10 @@ private:
     bool storage_future(const std::string& id, const std::string& mt, bool& getS);
     void storage_disconnected();
     std::unique_ptr<InfoBase> fetch_store(uint8_t market, const std::string& id);
+    // A snapshot of the store for id: asks again when the last fetch for id
+    // found nothing; true when it asked.
+    bool ask_again_when_filled(const std::string& id);
+    void replay_main_if_wanted(const std::string& id);
 
     template <class Info>
     void main_replay(Info* answer, MainTables& t, bool tse_side, const std::string& want, int act,

@@ -35,6 +35,7 @@ bool RtTick::doShow(InfoBase* record) {
 }
 
 void RtTick::do_main_tse(InfoTSEM* info) {
+    replay_main_if_wanted("999999");
     std::string line = local_time() + " doShow() :: itTSEM ";
     MarketCounts head = info->get_head();
     for (const auto& r : info->get_list()) {
@@ -61,6 +62,7 @@ void RtTick::do_main_tse(InfoTSEM* info) {
 }
 
 void RtTick::do_main_otc(InfoOTCM* info) {
+    replay_main_if_wanted("999998");
     std::string line = local_time() + " doShow() :: itOTCM ";
     MarketCounts head = info->get_head();
     for (const auto& r : info->get_list()) {

@@ -151,6 +151,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
                 seqMap[id] = serial;
             }
         }
+        if (r.FORMER_MARK && !fetched && ask_again_when_filled(id)) fetched = true;
 
         // 5. the trade record
         dealTfe.preOpenTest = preOpen;

@@ -110,10 +110,7 @@ bool RtTick::get_DealedDetail(const std::string& id, std::vector<DealedDetail>& 
     int32_t rt = rt_it == seqMap.end() ? 0 : rt_it->second, sg = sg_it == sgSeqMap.end() ? 0 : sg_it->second;
     if (!(sg >= rt && rt > 0)) return false;
     auto answer = info_daemon->get_store()->get_ticks(mt == "1" ? 0 : 1, id);
-    if (!answer) {
-        sleep_ms(100);
-        return false;
-    }
+    if (!answer) return false;
     DealedDetail fixed{"定盤"}, odd{"零股"};
     auto walk = [&](const auto& list) {
         for (const auto& r : list) {

@@ -147,6 +147,7 @@ bool RtTick::do_stock(Info* info, int kind) {
 
         if (r.FORMER_MARK) {
             // 3. a snapshot of the day store
+            bool asked = false;
             int32_t rt = map_get(seqMap, id, -1);
             if (rt < serial) {
                 seqMap[id] = serial;
@@ -157,6 +158,7 @@ bool RtTick::do_stock(Info* info, int kind) {
                     if (sg < serial) {
                         log(line + ", (sgSeq < seq) => get_Storage \n");
                         get_Storage(id);
+                        asked = true;
                     } else {
                         log(line + ", (sgSeq >= seq) \n");
                     }
@@ -172,6 +174,7 @@ bool RtTick::do_stock(Info* info, int kind) {
                 log(local_time_ms() + " " + id + ",(stok), " + std::to_string(serial) + " = " + std::to_string(rt) +
                     "  (UPDBF)\n");
             }
+            if (!asked) ask_again_when_filled(id);
         } else {
             // 4. a live tick and its status flags
             seqMap[id] = serial;

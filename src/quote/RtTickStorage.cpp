@@ -36,8 +36,19 @@ float open_or_zero(float open) { return quote::fixed_text(open, 2) == "0.00" ? 0
 
 std::unique_ptr<InfoBase> RtTick::fetch_store(uint8_t market, const std::string& id) {
     auto answer = info_daemon->get_store()->get_ticks(market, id);
-    if (!answer) sleep_ms(100);
+    if (answer)
+        storageWanted.erase(id);
+    else
+        storageWanted.insert(id);
     return answer;
+}
+
+bool RtTick::ask_again_when_filled(const std::string& id) {
+    // Taken out first: one snapshot asks at most once.
+    if (storageWanted.erase(id) == 0) return false;
+    log(local_time_ms() + " " + id + ", stored ticks arrived => get_Storage \n");
+    get_Storage(id);
+    return true;
 }
 
 void RtTick::storage_disconnected() {

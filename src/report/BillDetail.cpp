@@ -506,6 +506,9 @@ TfrmBillH::TfrmBillH(TComponent* owner, TPanel* host)
     setName("frmBillH");
     setCaption("證券交割憑單");
     setColor(clBlack);
+    Font()->Name = "Arial";
+    Font()->Height = -12;
+    Font()->Color = clBlack;
     holder.Splitter1->setHeight(6);
     setClientWidth(705);
     setClientHeight(299);

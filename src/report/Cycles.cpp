@@ -63,8 +63,9 @@ const std::vector<CycleSpec>& table() {
              .marks = {"RstDet"},
              .tag = "RstDet",
              .extras = kServerClock | kStampWhenAsking | kClearBelowFirst | kStockCheck},
-            // Maintenance ratios: the positions, then for one account its totals.
-            {.unit = "MT", .marks = {"MTDet"}, .tag = "MTDet", .then_tag = "MTSum"},
+            // Maintenance ratios: the positions, then for one account its
+            // totals; the button's first log line names the positions' tag.
+            {.unit = "MT", .marks = {"MTDet"}, .tag = "MTDet", .then_tag = "MTSum", .button_unit = "MTDet"},
             // Today's realised profit: the day's trades, today's date twice.
             {.unit = "TodayPF",
              .marks = {"TodayPF"},

@@ -233,20 +233,31 @@ void TfrmHistPF::btnQueryClick(TObject*) {
     }
     report::Hourglass wait;
     show_status("查詢中 ..");
-    gidData->setRowCount(1);
     prev_selection = selection;
     MyGVar::instance()->set("query_post_br", branch);
     MyGVar::instance()->set("query_post_acc", account);
     const std::string result = bc->qry_service("TodayPF", branch + "," + account + "," + start + "," + end, 2);
+    const std::string t = account::local_hms();
     if (result.find("成功!") != std::string::npos) {
         rows.clear();
         if (const BCList* list = bc->get_qry_list("TEMP"))
             for (const auto& r : *list) rows.push_back(std::make_unique<NameValue>(*r));
+        rows_time = t;
         report::bill_log(" HistPF::QryClick, call filter_data  ... \r\n");
         filter_data();
-    } else {
-        show_status("查詢結果: " + result + " , 查詢時間 : " + account::local_hms());
+        return;
     }
+    if (result == BCInfo::kQueryFailed) {
+        // No whole answer: the rows shown stay, with the time they came.
+        report::bill_log(" HistPF::QryClick, reply not whole: " + bc->last_fault() + "\r\n");
+    } else {
+        // The service answered: what it had before is no longer the result.
+        rows.clear();
+        rows_time.clear();
+        gidData->setRowCount(1);
+        total_row = 0;
+    }
+    show_status("查詢結果: " + result + " , 查詢時間 : " + t);
 }
 
 void TfrmHistPF::filter_data() {
@@ -302,7 +313,9 @@ void TfrmHistPF::recalc_profit() {
         paint_profit(r, p);
         profit_sum += p;
     }
-    show_status(report::rows_status(rows_n - 1, account::local_hms()));
+    // The time the rows were asked for: a later refill (the column chooser)
+    // shows the same rows, not fresh ones.
+    show_status(report::rows_status(rows_n - 1, rows_time.empty() ? account::local_hms() : rows_time));
     total_row = rows_n;
     report::open_total_row(gidData, {col("detail")});
     gidData->setCells(col("stock_id"), total_row, "小計");

@@ -13,8 +13,10 @@
 // shows no stored one after a successful store; after a failed store the totals row is
 // rebuilt at once; the rows of a query are kept apart from the service's
 // shared temporary list (the fills grid refills that list), so a later
-// refill shows this grid's own rows; a login account text shorter than 21
-// characters counts as none.
+// refill shows this grid's own rows, with the time of the query that
+// brought them; a query the service answers without rows empties the grid
+// and those rows; a reply that never came whole ("查詢失敗") keeps the rows
+// shown; a login account text shorter than 21 characters counts as none.
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +61,10 @@ public:
     TMemo* Memo2 = nullptr;
     int total_row = -1;
     std::string prev_selection;
-    // The rows of the last query, apart from the shared temporary list.
+    // The rows of the last query, apart from the shared temporary list,
+    // and the local time they came ("hh:mm:ss").
     std::vector<std::unique_ptr<NameValue>> rows;
+    std::string rows_time;
 
 private:
     int col(const std::string& name) const { return grid_col ? grid_col->get_col_idx(name) : -1; }

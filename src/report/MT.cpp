@@ -109,9 +109,9 @@ const Col kCols[] = {
         {"r_key", "r_key", 45, kNever, kText},
 };
 
-void mt_log(const std::string& text) {
+void mt_log(const std::string& text, const std::string& before = "") {
     ForceDirectories(platform::path_under_base("log"));
-    write_file_text("log/mt.log", account::local_hms() + text + "\r\n", 1);
+    write_file_text("log/mt.log", before + account::local_hms() + text + "\r\n", 1);
 }
 
 int64_t cell_whole(const std::string& text) { return account::whole(account::without_commas(text)); }
@@ -123,6 +123,7 @@ std::string with_sep(const std::string& text) { return text.empty() ? text : tho
 TfrmMT::TfrmMT(TComponent* owner, TPanel* host) : TfrmBGrid(owner, host, 77), cycle(*this, report::cycle_of("MT")) {
     setName("frmMT");
     setCaption("維持率試算(TS)");
+    mt_log(" ========= begin ============= ", "\r\n");
     StatusBar1->Font()->Color = clWhite;
     Memo1 = new TMemo(this);
     Memo1->setName("Memo1");
@@ -233,6 +234,7 @@ void TfrmMT::do_sum() {
                 break;
             }
     if (total) {
+        mt_log("do_sum, nV= " + total->to_text());
         const int s = sum_start_row;
         gidData->setRowCount(s + 4);
         for (int r = s; r < s + 4; ++r)
@@ -298,8 +300,7 @@ void TfrmMT::btnCalMTClick(TObject*) {
     if (sum_start_row > 1 && gidData->RowCount() > sum_start_row)
         gidData->setCells(col("cal_maintain"), sum_start_row + 1,
                           n > 0 ? report::account_ratio(mb, ms, loans, collateral, deposits, further) : "");
-    mt_log(" btnCalMTClick, n= " + std::to_string(n));
-    show_status("");
+    show_status("試算完成, 筆數 " + std::to_string(n) + " 筆");
 }
 
 void TfrmMT::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {

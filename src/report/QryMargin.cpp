@@ -242,6 +242,8 @@ void TfrmTSQryMargin::edtIDChange(TObject*) {
     NameValue* record =
             result.find("成功!") != std::string::npos ? find_record(stock_record->get("stock_id")) : nullptr;
     show_record(record);
+    // No whole answer came: that is no "nothing found".
+    if (result == BCInfo::kQueryFailed) StatusBar1->setSimpleText(BCInfo::kQueryFailed);
 }
 
 void TfrmTSQryMargin::btnIDQueryClick(TObject*) {

@@ -86,13 +86,14 @@ std::string QueryCycle::now() const {
 void QueryCycle::log(const std::string& text) const { bill_log(" " + std::string(spec.unit) + "::" + text); }
 
 void QueryCycle::btnQueryClick(TObject*) {
-    log("btnQueryClick  ... \r\n");
+    bill_log(" " + std::string(spec.button_unit ? spec.button_unit : spec.unit) + "::btnQueryClick  ... \r\n");
     const int interval = query_interval();
     const std::string t = now();
     if (refused_by_gate(last_query_time, t, interval)) {
-        // The log line names 3 seconds whatever the setting.
+        // The log line names 3 seconds whatever the setting; the status
+        // shows the user's own clock, whatever clock the gate runs on.
         log("qry Interval < 3 second  ...return \r\n");
-        grid.show_status("查詢間隔 < " + std::to_string(interval) + " 秒 : " + t + ", 請稍後再查!");
+        grid.show_status("查詢間隔 < " + std::to_string(interval) + " 秒 : " + account::local_hms() + ", 請稍後再查!");
         return;
     }
     for (const auto& tag : spec.marks) MyBCInfo::instance()->setQryFlag(tag, 0);
@@ -133,6 +134,7 @@ bool QueryCycle::walk_accounts(std::string& result) {
             if (spec.then_tag && !all) bc->qry_service(spec.then_tag, row, 0);
         } else if (!contains(result, "無符合之資料")) {
             log("QryClick, isData = false... (break), msg= " + result + "\r\n");
+            if (!bc->last_fault().empty()) log("QryClick, reply not whole: " + bc->last_fault() + "\r\n");
             // The accounts before this one left their rows in the shared
             // list: it must be asked again before anyone shows it.
             bc->setQryFlag(flag_tag(), 0);
@@ -148,8 +150,11 @@ void QueryCycle::after_walk(bool data, const std::string& result) {
         if (fill) fill();
         return;
     }
-    if (empty_rows) empty_rows();
-    grid.show_status("查詢結果: " + (result.empty() ? std::string("無資料") : result) + " , 查詢時間 : " + now());
+    // A reply that never came whole says nothing about the account: the
+    // rows shown before stay (the tag is stale, so the next run asks again).
+    if (result != BCInfo::kQueryFailed && empty_rows) empty_rows();
+    grid.show_status("查詢結果: " + (result.empty() ? std::string("無資料") : result) +
+                     " , 查詢時間 : " + account::local_hms());
 }
 
 void QueryCycle::tell_holder() {

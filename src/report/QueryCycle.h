@@ -11,7 +11,14 @@
 // fails at one account marks the tag stale again, so the rows the earlier
 // accounts left in the shared list are never shown later as the whole
 // result; the disabled button, the hourglass and the busy flag are scope
-// guards, so no path leaves them set.
+// guards, so no path leaves them set. A reply that failed on the way or
+// came cut off (BCInfo::kQueryFailed) ends the walk as a failure but keeps
+// the rows the grid showed, with "查詢結果: 查詢失敗" and a log line of what
+// was cut: it must never read as an account holding nothing. Status times
+// are the local clock's also where the gate runs on the server's. With a
+// "then" tag (the maintenance ratios' totals) the walk goes by the first
+// tag's answer alone: positions that came are shown, and a failed totals
+// answer only leaves out the summary block, instead of emptying the grid.
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,7 +40,7 @@ enum CycleExtra : unsigned {
     kPostClearedAtStart = 1u,  // holder_msg's qry_post emptied as a run starts
     kPostYAfterWalk = 2u,      // holder_msg's qry_post "Y" after the account walk
     kBusyWhileAsking = 4u,     // qry_busy set while the service is asked
-    kServerClock = 8u,         // the gate's and the status line's times on the server clock
+    kServerClock = 8u,         // the gate and the last query time on the server clock
     kNoFilterLog = 16u,        // no log line after the refill of an unchanged result
     kTodayDates = 64u,         // the request row ends with "," + today's server date twice
     kClearBelowFirst = 128u,   // "FROM_UP_clear_data" to the holder before the service is asked
@@ -51,7 +58,8 @@ struct CycleSpec {
     std::vector<std::string> cleared_when_up = {};  // lists also emptied by an upper grid's walk
     unsigned extras = 0;
     EndNotice end = {};
-    const char* accept_word = "set ";  // the accepted-query log line's word before "setQryFlag"
+    const char* button_unit = nullptr;  // log word of the query button's first line (none: `unit`)
+    const char* accept_word = "set ";   // the accepted-query log line's word before "setQryFlag"
     const char* asking_log = "btnHideQryClick, getQryFlag = true ";     // the run asks the service
     const char* busy_log = "btnHideQry->Enabled == false  ...return ";  // a run already under way
 };

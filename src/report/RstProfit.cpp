@@ -112,10 +112,10 @@ TfrmRstProfit::TfrmRstProfit(TComponent* owner, TPanel* host, const char* unit_w
         clear_grid();
         total_row = 0;
     };
-    cycle.on_asking = [this] {
-        gidData->setRowCount(1);
-        detail_row = 0;
-    };
+    // The rows go when the answer comes (the refill or a failure the
+    // service reports), not as the service is asked: a reply that never
+    // came whole leaves them as they were.
+    cycle.on_asking = [this] { detail_row = 0; };
 }
 
 void TfrmRstProfit::FormCreate(TObject* Sender) {
@@ -272,7 +272,9 @@ void TfrmRstProfit::open_detail(int row) {
     const std::string old = last_query_time;
     if (inside_window(old) || inside_window(cycle.now())) {
         btnQueryClick(btnQry);
-        if (last_query_time == old) return;  // refused by the interval: the detail stays as it was
+        // Refused by the interval: the detail stays as it was, and is not
+        // told this row's trial price either (its lots are another row's).
+        if (last_query_time == old) return;
         row = std::min(row, total_row - 1);
         if (row < 1) return;
     }
@@ -334,7 +336,8 @@ void TfrmRstProfit::gidDataGetCellColor(TObject*, int ARow, int ACol, TGridDrawS
 }
 
 void TfrmRstProfit::gidDataGetAlignment(TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign) {
-    report::align_by_column(ARow, ACol, {col("trade_type"), col("buy_sell"), col("seq"), col("adj_tP")},
+    // SEL is the day-trade grid's check box column (none here).
+    report::align_by_column(ARow, ACol, {col("trade_type"), col("SEL"), col("buy_sell"), col("seq"), col("adj_tP")},
                             {col("stock_id"), col("stock_name"), col("acc_mix")}, HAlign, VAlign);
 }
 
@@ -388,14 +391,14 @@ Batch close_out_orders(const NameValue& row, const std::string& price, std::stri
     auto estimate = [&](NameValue& o, int64_t shares) {
         o.set("cal_pf", account::fixed_text((buys ? c - p : p - c) * static_cast<double>(shares), 0));
     };
-    if (side != "買" && side != "賣") {
-        // No side to close on: the order goes without a price.
-        order->set("quantity", account::num(odd_lot_kind(item) ? q : q / unit));
-        estimate(*order, odd_lot_kind(item) ? q : (q / unit) * unit);
-        batch.push_back(std::move(order));
-        return batch;
-    }
     add_with_pieces(batch, std::move(order), *stock, prefix, item, q, unit, type == "現", estimate);
+    if (side != "買" && side != "賣")
+        // No side to close on: the orders (still in pieces of 499 lots) go
+        // without a price for the user to choose one.
+        for (auto& o : batch) {
+            o->set("quoted_price", "");
+            o->set("price_strategy", "");
+        }
     return batch;
 }
 

@@ -9,7 +9,11 @@
 // Mends: a negative trial price is refused like any other text that is no
 // price ("輸入錯誤 !"); the estimated profit of an odd-lot close that buys
 // (a short sale, a cash sell position) is (cost - price) x shares, as for
-// board lots, not (price - cost) x shares.
+// board lots, not (price - cost) x shares; a "明細" click that the query
+// interval refuses changes nothing below, not even the detail's trial
+// profits ("FROM_UP_cal" would price the lots shown, another row's, at
+// this row's trial price); a position without a closing side is ordered in
+// pieces of 499 lots like any other, without a price.
 #include <functional>
 #include <string>
 

@@ -132,6 +132,11 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
     if (busy) return;
     std::string branch, account;
     if (!report::account_request(msg->get("acc_mix"), branch, account)) return;
+    if (own_lots_valid(branch + account)) {
+        refill();
+        report::bill_log(" RstProfitDet:: lots of " + branch + account + " still valid ... filter_data() \r\n");
+        return;
+    }
     busy = true;
     {
         report::Hourglass wait;
@@ -141,9 +146,12 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
         MyGVar::instance()->set("query_post_acc", account);
         const std::string result = bc->qry_service("RstDet", branch + "," + account + ",,", 0);
         // One account's lots now stand where the day-trade grids read every
-        // account's: the next reader must ask again.
+        // account's: the next reader must ask again, except this grid for
+        // the same account while nobody else marks the lots stale.
         bc->setQryFlag("RstDet", 0);
+        own_lots = {};
         if (result.find("成功!") != std::string::npos) {
+            own_lots = {branch + account, bc->stale_marks("RstDet"), true};
             report::bill_log(" RstDet::QryClick, call filter_data  ... \r\n");
             gidData->setRowCount(1);
             refill();
@@ -152,6 +160,12 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
         }
     }
     busy = false;
+}
+
+bool TfrmRstProfitDetail::own_lots_valid(const std::string& bracc) const {
+    BCInfo* bc = MyBCInfo::instance();
+    return own_lots.valid && own_lots.bracc == bracc && own_lots.marks == bc->stale_marks("RstDet") &&
+           bc->forced_window("RstDet").empty();
 }
 
 void TfrmRstProfitDetail::do_subtotal() { report::lot_subtotal(*this, total_row); }

@@ -8,7 +8,11 @@
 // Mends: the lots shown are filtered by the summary row's account too, so
 // another account's lots never show under it; after its one-account query
 // the lot result is marked stale, since the day-trade grids read that list
-// for every account; a negative user price is refused ("輸入錯誤 !").
+// for every account, but this grid opens a row of the same account again
+// from that list without asking while no one else has marked it stale (and
+// outside the service's forced windows); a negative user price is refused
+// ("輸入錯誤 !").
+#include <cstdint>
 #include <string>
 
 #include "forms/BGrid.h"
@@ -37,6 +41,17 @@ public:
     std::string prev_selection;
 
 private:
+    // The lots this grid's own query left in the shared list: of which
+    // account, and the stale marks of "RstDet" right after its own.
+    struct OwnLots {
+        std::string bracc;
+        std::uint64_t marks = 0;
+        bool valid = false;
+    };
+    // Whether the shared list still holds exactly this account's lots of
+    // this grid's last query (stale only by this grid's own mark).
+    bool own_lots_valid(const std::string& bracc) const;
+    OwnLots own_lots;
     void show_lots(NameValue* msg);
     void refill();
     void trial(const std::string& price);

@@ -428,8 +428,15 @@ TfrmPayH::TfrmPayH(TComponent* owner, TPanel* host)
     setName("frmPayH");
     setCaption("當日交割金額試算");
     setColor(clBlack);
+    Font()->Name = "細明體";
+    Font()->Height = -13;
+    Font()->Color = clBlack;
     holder.Splitter1->setHeight(2);
     holder.Splitter1->setColor(clBtnFace);
+    if (holder.PanelMS) {
+        holder.PanelMS->Font()->Name = "新細明體";
+        holder.PanelMS->Font()->Height = -13;
+    }
     Memo1 = new TMemo(this);
     Memo1->setName("Memo1");
     Memo1->setParent(this);
@@ -439,6 +446,8 @@ TfrmPayH::TfrmPayH(TComponent* owner, TPanel* host)
     Memo1->setWordWrap(false);
     Memo1->setBorderStyle(bsNone);
     Memo1->setColor(RGB(28, 28, 28));
+    Memo1->Font()->Name = "細明體";
+    Memo1->Font()->Height = -13;
     Memo1->Font()->Color = clWhite;
     for (const char* line :
          {"備註: 本交割金額試算僅提供盤中查詢,實際交割金額仍以交割憑單為準!!", "本交割金額不含: ",

@@ -312,6 +312,23 @@ TEST_F(Connection, FiniDeliversEveryRecordReceivedBeforeIt) {
     EXPECT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
 }
 
+// A reconnect while replies are still unread on the old link: with the
+// reactor held, nothing the server sent has been read when fini runs, and
+// fini reads it off the link and delivers every record once.
+TEST_F(Connection, FiniReadsWhatTheServerSentBeforeTheLinkGoes) {
+    ASSERT_EQ(connect(), 0);
+    reactor->stop();  // nothing reads the socket any more
+    const int sent = peer.burst(100, 2, 1);
+    ASSERT_EQ(sent, 100);
+    EXPECT_EQ(daemon->get_receiver().replies.load(), 0);
+    daemon->fini();
+    EXPECT_EQ(daemon->get_receiver().replies.load(), sent);
+    ASSERT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
+    // In the order sent: each order followed by its fill.
+    for (std::size_t i = 0; i < listener.records.size(); ++i) EXPECT_EQ(listener.records[i].kind, i % 2) << i;
+    EXPECT_EQ(daemon->dropped(), 0);
+}
+
 TEST_F(Connection, TheReceiveLogHasEachHeadOnceAndEachRunOfUnknownBytesOnce) {
     ASSERT_EQ(connect(), 0);
     ASSERT_TRUE(peer.raw("junk-one"));

@@ -177,10 +177,11 @@ TEST_F(BCService, AccountServiceHostIsUsedForTheRequestOnlyAndAlwaysLetGo) {
     EXPECT_EQ(query("RstSum", "1234567"), "查詢成功!");
     EXPECT_EQ(MyGVar::instance()->get("REQUEST_IP"), "");
 
-    // A dead account-service host: the post fails, the setting is still emptied.
+    // A dead account-service host: the post fails (and says so), the
+    // setting is still emptied.
     set_setting("BILL_IP", "127.0.0.1:1");
     bc()->clear_list("RstSum");
-    EXPECT_EQ(query("RstSum", "1234567"), "");
+    EXPECT_EQ(query("RstSum", "1234567"), BCInfo::kQueryFailed);
     EXPECT_EQ(MyGVar::instance()->get("REQUEST_IP"), "");
     EXPECT_TRUE(bc()->get_qry_list("RstSum")->empty());
 }
@@ -216,6 +217,54 @@ TEST_F(BCService, FailedRepliesGiveTheirMessageAndListNothing) {
         }
     }
     EXPECT_TRUE(MyDepInfo::instance()->rows_of(kBracc).empty());
+}
+
+TEST_F(BCService, RepliesThatNeverCameWholeFailAndListNothing) {
+    // A reply cut off on the way, or no reply at all, is a failure of its
+    // own: never "無資料" or an empty text that a view shows as an account
+    // holding nothing, and never part of the rows.
+    struct Case {
+        const char* what;
+        PageSpec page;
+    } cases[] = {
+            {"cut inside a row", service_page(R"({"form":"cut_row"})")},
+            {"cut after the last whole row", service_page(R"({"form":"cut_list"})")},
+            {"cut before the envelope's end", service_page(R"({"form":"cut_end"})")},
+            {"short transfer",
+             [] {
+                 PageSpec p = service_page();
+                 p.short_by = 40;
+                 return p;
+             }()},
+            {"connection dropped",
+             [] {
+                 PageSpec p = service_page();
+                 p.close = true;
+                 return p;
+             }()},
+            {"a server's HTML page", service_page(R"({"form":"html"})")},
+    };
+    DepInfo* store = MyDepInfo::instance();
+    test_clock().now = "2024/05/06 13:59:59";  // a "Dep" answer would reset the account's inventory first
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto held = record({{"bracc", kBracc}, {"acc_mix", kAccMix}, {"stock_id", "1101"}, {"cd_B_o", "7"}});
+        store->set_NV(held);
+        peer->set_page("POST", kPath, c.page);
+        for (const char* tag : {"Dep", "RstSum", "MTDet", "RemMB"}) {
+            SCOPED_TRACE(tag);
+            bc()->clear_list(tag);
+            EXPECT_EQ(query(tag, "1234567"), BCInfo::kQueryFailed);
+            EXPECT_TRUE(bc()->get_qry_list(tag)->empty());
+            EXPECT_FALSE(bc()->last_fault().empty());
+        }
+        EXPECT_EQ(query("MTCal", "1234567", 1), BCInfo::kQueryFailed);
+        EXPECT_EQ(store->get(kBracc, "1101", "cd_B_o"), "7");  // no reset over a reply that is not whole
+    }
+    // A whole reply clears the note of the last failure.
+    peer->set_page("POST", kPath, service_page());
+    EXPECT_EQ(query("RstSum", "1234567"), "查詢成功!");
+    EXPECT_TRUE(bc()->last_fault().empty());
 }
 
 TEST_F(BCService, ReplyChecksRunInTheirOrder) {

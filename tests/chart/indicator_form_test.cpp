@@ -362,6 +362,31 @@ TEST_F(IndicatorForm, DialogChecksThePeriodBeforeWritingAnything) {
     }
 }
 
+TEST_F(IndicatorForm, OkWritesItsOwnSectionOverADamagedHeaderAndKeepsCrLf) {
+    // The reference-line header lost its "[": 確定 must not write the flags
+    // under it, nor turn the file's CR LF into LF.
+    const std::string tail = "FixtureOSC_RefLine]\r\n80=clRed,0,0\r\n";
+    write_ini("[FixtureOSC_Arrow_Sign]\r\nShow_ArrowSign=1\r\n" + tail);
+    ModalAnswers answers;
+    auto d = fixture_dialog();
+    d->chkboxShowArrowSign->setChecked(false);
+    d->chkboxShowCrossPoint->setChecked(true);
+    d->btnOKClick(nullptr);
+    ASSERT_EQ(d->ModalResult(), mrOk);
+    std::string raw;
+    platform::read_file(chart::ta_parameter_path(), raw);
+    EXPECT_EQ(raw.substr(raw.size() - std::min(raw.size(), tail.size())), tail) << raw;
+    for (std::size_t at = 0; (at = raw.find('\n', at)) != std::string::npos; ++at)
+        ASSERT_TRUE(at > 0 && raw[at - 1] == '\r') << "a bare LF at " << at << " in " << raw;
+    TIniFile ini(chart::ta_parameter_path());
+    EXPECT_EQ(ini.ReadString("FixtureOSC_Arrow_Sign", "Show_ArrowSign", ""), "0");
+    EXPECT_EQ(ini.ReadString("FixtureOSC_Arrow_Sign", "Show_CrossPoint", ""), "1");
+    EXPECT_EQ(ini.ReadString("FixtureOSC_Arrow_Sign", "80", "none"), "none");
+    chart::ref_lines lines;
+    chart::read_ini_section(chart::ta_parameter_path(), "FixtureOSC_RefLine", lines);
+    EXPECT_EQ(lines, (chart::ref_lines{{"80", "clRed,0,0"}}));
+}
+
 TEST_F(IndicatorForm, DialogKeepsUnlistedColoursAndSwitchesWithoutABox) {
     ModalAnswers answers;
     auto d = fixture_dialog();

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
 #include <filesystem>
 
 #include "core/DiffDT.h"
@@ -319,7 +323,7 @@ TEST_F(History, VolumesOfIndexesAndAHyphenDate) {
 
 TEST_F(History, EveryBadReplyKeepsTheCachedBarsAndRewritesTheCache) {
     const auto& lines = peer_lines("2330");
-    const std::string cache = joined(lines, 3, 40) + "2016/05/03,1,1,1,0,5,0\r\n";  // a bad line at the end
+    const std::string cache = joined(lines, 3, 40);
     struct Row {
         const char* name;
         const char* switches;
@@ -339,10 +343,127 @@ TEST_F(History, EveryBadReplyKeepsTheCachedBarsAndRewritesTheCache) {
         EXPECT_FALSE(requests_to("getKData").empty());
         EXPECT_EQ(host->m_day_bars.size(), 40u);
         EXPECT_EQ(host->m_day_bars.find(1)->Date, lines[3].substr(0, 10));
-        EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 3, 40)) << "the cached lines that pass, rewritten";
+        EXPECT_EQ(last_day_sent("getKData"), lines[3].substr(0, 10));
+        EXPECT_EQ(cache_text("KD/2330.tick"), cache) << "the cached lines, rewritten";
         peer->clear_requests();
     }
     MyGVar::instance()->set("HTTP_TIMEOUT", "");
+}
+
+TEST_F(History, ACacheThatLostDaysIsReplacedByTheWholeHistory) {
+    const auto& lines = peer_lines("2330");
+    const std::size_t days = lines.size() - 1;  // the finished days (t's partial bar is never cached)
+    const std::string whole = joined(lines, 1, days);
+    struct Row {
+        const char* name;
+        std::string damaged;
+        std::size_t good_lines;  // the days the damaged file still holds
+    };
+    const Row rows[] = {
+            {"cut after 40 of its lines", joined(lines, 1, 40), 40},
+            {"cut inside its 41st line", joined(lines, 1, 40) + lines[41].substr(0, 14), 40},
+            {"a line damaged in the middle", joined(lines, 1, 20) + "2026/0x/01,1,2\r\n" + joined(lines, 22, days - 21),
+             days - 1},
+            {"an empty price in the middle",
+             joined(lines, 1, 20) + lines[21].substr(0, 11) + ",,1,1,1,5,0\r\n" + joined(lines, 22, days - 21),
+             days - 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        remove_caches();
+        set_chart_pages(*peer, page_args());
+        pick("2330");
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        ASSERT_TRUE(cache_text("KD/2330.tick") == whole) << "the whole history cached first";
+        // The damaged file's newest day is t-1: it looks current, yet the
+        // whole history is asked for and written again.
+        write_cache("KD/2330.tick", row.damaged);
+        peer->clear_requests();
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(last_day_sent("getKData"), "1911/01/01");
+        EXPECT_EQ(host->m_day_bars.size(), days + 1);
+        EXPECT_TRUE(cache_text("KD/2330.tick") == whole) << "written whole again";
+        // When the whole history cannot be had, the chart shows what the
+        // file holds and the file stays as it was.
+        set_chart_pages(*peer, page_args(R"({"2330": ["zero"]})"));
+        write_cache("KD/2330.tick", row.damaged);
+        peer->clear_requests();
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(last_day_sent("getKData"), "1911/01/01");
+        EXPECT_EQ(host->m_day_bars.size(), row.good_lines);
+        EXPECT_TRUE(cache_text("KD/2330.tick") == row.damaged) << "left as it was";
+    }
+    set_chart_pages(*peer, page_args());
+}
+
+TEST_F(History, AReplyCutInsideALineLeavesTheFileAsItWas) {
+    // The cache ends on lines[3]'s day; the reply brings t, t-1 and a line
+    // of t-2 cut short, so the day of t-2 is missing from what came.
+    const auto& lines = peer_lines("2330");
+    const std::string cache = joined(lines, 3, 40);
+    write_cache("KD/2330.tick", cache);
+    peer->set_page("POST", "/VozOzar/Query/getKData.aspx", body_page(joined(lines, 0, 2) + lines[2].substr(0, 14)));
+    pick("2330");
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_EQ(last_day_sent("getKData"), lines[3].substr(0, 10));
+    EXPECT_EQ(host->m_day_bars.size(), 2u + 40u) << "t, t-1 and the cached days are shown";
+    EXPECT_EQ(cache_text("KD/2330.tick"), cache) << "a file without t-2 would never ask for it again";
+    // A whole reply next time fills the gap.
+    set_chart_pages(*peer, page_args());
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 1, 42));
+}
+
+TEST_F(History, FailedFullDownloadsLeaveTheFile) {
+    // FILE_SK and the adjusted kind ask for everything and drop the cache:
+    // a failed answer must not empty the file.
+    const auto& lines = peer_lines("6488");
+    const std::string cache = joined(lines, 2, 30);  // to t-2: the service is asked
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* file_sk;
+        int kind;
+    };
+    const Row rows[] = {{"FILE_SK", "KD/6488.tick", "Y", 0}, {"adjusted prices", "KD_O/6488.tick", "", 1}};
+    set_chart_pages(*peer, page_args(R"({"6488": ["html"]})"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_cache(row.file, cache);
+        MyGVar::instance()->set("FILE_SK", row.file_sk);
+        pick("6488");
+        host->cbxKType->setItemIndex(row.kind);
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_FALSE(peer->requests().empty());
+        EXPECT_EQ(cache_text(row.file), cache);
+        host->cbxKType->setItemIndex(0);
+    }
+    MyGVar::instance()->set("FILE_SK", "");
+    set_chart_pages(*peer, page_args());
+}
+
+TEST_F(History, FiguresBeyondThe32BitRangeAreClampedNeverNegative) {
+    open_stock(host, "9901");
+    const std::string day = host->m_day_bars.find(1)->Date;
+    ASSERT_EQ(day, t1_date);
+    // Both caches reach t-1, current before the figures of t are out: read alone.
+    write_cache("KD/9901.hold", day + ",3000000000,1e12,-5,2147483647,2147483648,-3000000000,99.9,0,12\r\n");
+    write_cache("KD/9901.mbs", day + ",1e300,3000000000\r\n");
+    peer->clear_requests();
+    host->insert_KMap_tick("hold");
+    host->insert_KMap_tick("mbs");
+    EXPECT_TRUE(requests_to("getStkLegalBS").empty());
+    const chart::Data_Base& bar = *host->m_day_bars.find(1);
+    constexpr std::int32_t most = 2147483647;
+    EXPECT_EQ(bar.Hold, (std::array<std::int32_t, 9>{most, most, 0, most, most, 0, 99, 0, 12}));
+    EXPECT_EQ(bar.ShortBal, most);
+    EXPECT_DOUBLE_EQ(bar.MarginBal, 1e300);
 }
 
 TEST_F(History, EmptyReplyWithoutCacheEmptiesTheChart) {
@@ -453,19 +574,43 @@ TEST_F(History, HoldLinesStayInTheFileWhenNoBarTakesThem) {
     EXPECT_EQ(cache_text("KD/9901.hold"), joined(hold, 0, hold.size()));
 }
 
-TEST_F(History, AnUnsafeIdLoadsNothing) {
+// A listed stock of that id in the basic data, picked on the host.
+void pick_listed(TfrmSuperSk* host, const std::string& id) {
     auto* r = new NameValue;
-    r->set("stock_id", "../x");
+    r->set("stock_id", id);
     r->set("MT", "1");
-    r->set("stock_name", "bad");
-    r->id = "../x";
+    r->set("stock_name", "odd");
+    r->id = id;
     MyStockBase::instance()->insert_data(r, 0);
-    pick("../x");
+    host->set_Data(id);
+}
+
+TEST_F(History, AnUnsafeIdLoadsNothing) {
+    pick_listed(host, "../x");
     ASSERT_NE(host->m_sbase, nullptr);
     host->insert_KMap_tick("tick");
     host->insert_5K_tick();
     EXPECT_TRUE(peer->requests().empty());
     EXPECT_FALSE(FileExists(platform::base_folder() + "/x.tick"));
+}
+
+TEST_F(History, AnIdCannotAddFieldsToTheRequests) {
+    // A file name may hold "&", "=" and "#", a request field may not.
+    pick_listed(host, "AB&last_day=0#");
+    ASSERT_NE(host->m_sbase, nullptr);
+    host->insert_KMap_tick("tick");
+    host->insert_5K_tick();
+    set_server_time("2026/06/30 17:00:00");
+    host->insert_KMap_tick("hold");
+    const std::string encoded = "AB%26last_day%3D0%23";
+    for (const char* page : {"getKData", "K1Stock", "getStkLegalBS"}) {
+        SCOPED_TRACE(page);
+        auto rs = requests_to(page);
+        ASSERT_EQ(rs.size(), 1u);
+        const std::string text = rs[0].body.empty() ? rs[0].query : rs[0].body;
+        EXPECT_NE(text.find("stockid=" + encoded + "&"), std::string::npos) << text;
+        EXPECT_EQ(text.find("last_day=0#"), std::string::npos) << text;
+    }
 }
 
 // ---------------------------------------------------------------- minute history
@@ -567,6 +712,68 @@ TEST_F(History, MinuteReplyWithoutDataKeepsTheCacheAndJoinsWithASemicolon) {
     host->insert_5K_tick();
     EXPECT_EQ(host->m_min1_bars.size(), 2u);
     EXPECT_EQ(cache_text("KD5/9901.5k"), "20260629;09:02,2,2,2,2,1,0;20260625;09:01,1,1,1,1,1,0;");
+    set_chart_pages(*peer, page_args());
+}
+
+TEST_F(History, AMinuteReplyNotInPairsLeavesTheCacheWhole) {
+    const std::string cache = "20260626;09:01,1,1,1,1,1,0\n09:02,2,2,2,2,1,0;20260625;09:01,3,3,3,3,1,0;";
+    const char* const replies[] = {
+            "ERROR",
+            "查無資料",
+            "20260629;09:02,2,2,2,2,1,0;20260628",                          // a download cut after a date
+            "09:01,5,5,5,5,1,0;20260629;",                                  // no date first
+            "20260629;09:01,5,5,5,5,1,0;junk;20260628;09:01,6,6,6,6,1,0;",  // an element too many
+            "2026062;09:01,5,5,5,5,1,0;",                                   // a date of seven digits
+    };
+    pick("9901");
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        write_cache("KD5/9901.5k", cache);
+        peer->set_page("POST", "/VozOzar/Query/K1Stock.aspx", body_page(reply));
+        peer->clear_requests();
+        host->m_min1_bars.clear();
+        host->insert_5K_tick();
+        EXPECT_EQ(requests_to("K1Stock").size(), 1u);
+        const chart::BarMap& bars = host->m_min1_bars;
+        ASSERT_EQ(bars.size(), 3u) << "the cache's bars, every one";
+        EXPECT_EQ(bars.find(0)->Date, t2_date);
+        EXPECT_EQ(bars.find(0)->Time, "09:02");
+        EXPECT_EQ(bars.find(2)->Date, "2026/06/25");
+        EXPECT_EQ(cache_text("KD5/9901.5k"), cache) << "the file is left as it was";
+    }
+    set_chart_pages(*peer, page_args());
+}
+
+TEST_F(History, BadLinesLeaveOneParseNoteWrittenOnce) {
+    // 300 lines in a date format the chart does not read, between good ones.
+    const auto& lines = peer_lines("2330");
+    std::string reply = joined(lines, 0, 3);
+    for (int n = 0; n < 300; ++n)
+        reply += "2026-05-" + std::to_string(10 + n % 20) + ",1,1,1,1,5," + std::to_string(n) + "\r\n";
+    reply += joined(lines, 3, 20);
+    peer->set_page("POST", "/VozOzar/Query/getKData.aspx", body_page(reply));
+    const std::string folder = platform::base_folder() + "/KD";
+    ForceDirectories(folder);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // IN_CREATE too: the temporary file of each write comes between two
+    // renames, so the kernel cannot fold equal rename events into one.
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    pick("2330");
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    int notes = 0;
+    alignas(inotify_event) char buf[64 * 1024];
+    for (ssize_t got; (got = read(watch, buf, sizeof buf)) > 0;)
+        for (char* at = buf; at < buf + got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "KDerr.log") ++notes;
+            at += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    EXPECT_EQ(notes, 1) << "one write of the note for the whole load";
+    EXPECT_EQ(cache_text("KD/KDerr.log"), "2330:2026-05-29,1,1,1,1,5,299 try .. catch \r\n") << "the last problem";
+    EXPECT_EQ(host->m_day_bars.size(), 23u);
     set_chart_pages(*peer, page_args());
 }
 

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
+#include "stores/MinTick.h"
+#include "stores/StockOther.h"
+
 #include "core/GVar.h"
+#include "core/NameValue.h"
 #include "forms/RtTickLink.h"
 #include "platform/Buttons.h"
 #include "platform/StdCtrls.h"
@@ -426,6 +430,46 @@ TEST_F(Periods, KindChangeReloadsOnlyForANewKey) {
     EXPECT_TRUE(subscriptions.empty());
     EXPECT_NE(std::find(storage_asks.begin(), storage_asks.end(), "1000"), storage_asks.end());
     EXPECT_EQ(storage_asks.back(), "999999") << "the stored day is asked under the index's quote id";
+}
+
+TEST_F(Periods, AnIndexWhoseStoredDayIsMissingAsksAgainAtItsNextUpdate) {
+    MyMinTick::instance()->reset("1000");
+    forms::rt_tick().get_seq = [](const std::string&, int, const std::string& field) {
+        return std::string(field == "tO" ? "18500" : "");
+    };
+    current_caches("1000");
+    open_stock(host, "1000");
+    // One ask when the period is set, no loop of pauses on the GUI thread.
+    EXPECT_EQ(std::count(storage_asks.begin(), storage_asks.end(), "999999"), 1);
+    EXPECT_FALSE(host->m_is_storage_ready);
+    EXPECT_LT(host->last_seq, 0) << "waiting for the stored day";
+    ASSERT_NE(host->m_day_bars.find(1), nullptr);
+    EXPECT_EQ(host->m_day_bars.find(0), nullptr);
+
+    // The stored day comes; the index's next update merges it and moves today's bar.
+    Dealed_Tick t;
+    t.seq = 4;
+    t.tP = 18550;
+    t.open = 18500;
+    t.high = 18560;
+    t.low = 18490;
+    t.totQ = 123456;
+    t.time = "10:00:00";
+    MyMinTick::instance()->set("1000", &t, "1");
+    MyStockOther::instance()->set("1000", &t);
+    NameValue update;
+    plain_message(update, "999999", "RtTick");
+    update.set("seq", "5");
+    update.set("tP0", "18600");
+    update.set("totAmt", "200000");
+    update.set("time", "10:00:05");
+    host->Update_Form(&update);
+    EXPECT_TRUE(host->m_is_storage_ready);
+    ASSERT_NE(host->m_day_bars.find(0), nullptr);
+    EXPECT_EQ(host->m_day_bars.find(0)->Date, t_date);
+    EXPECT_DOUBLE_EQ(host->m_day_bars.find(0)->Close, 18600);
+    MyMinTick::instance()->reset("1000");
+    MyStockOther::instance()->clear_data("");
 }
 
 TEST_F(Periods, ForeignIndexHasNoMinuteBars) {

@@ -139,6 +139,37 @@ TEST_F(IniFileTest, DeleteKeyEraseSectionAndExistence) {
     EXPECT_EQ(raw(), "[Empty]\n[B]\nz=3\n");
 }
 
+TEST_F(IniFileTest, ADamagedHeaderEndsTheSectionAboveAndCrLfStays) {
+    struct Case {
+        const char* header;
+        bool answers_to_b;  // whether it is still the header of [B]
+    };
+    const Case cases[] = {{"[B", true}, {"B]", true}, {" B ] ", true}, {"x[B]", false}, {"{B]", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const std::string b = std::string(c.header) + "\r\ny=2\r\n";
+        write("[A]\r\nx=1\r\n" + b);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("A", "y", "none"), "none") << "the key under the damaged header is not A's";
+        EXPECT_EQ(ini.ReadString("B", "y", "none"), c.answers_to_b ? "2" : "none");
+        ini.WriteString("A", "new", "3");
+        EXPECT_EQ(raw(), "[A]\r\nx=1\r\nnew=3\r\n" + b) << "A's new key stays above the header";
+        ini.WriteString("A", "y", "4");
+        EXPECT_EQ(raw(), "[A]\r\nx=1\r\nnew=3\r\ny=4\r\n" + b);
+        ini.WriteString("B", "z", "5");
+        EXPECT_EQ(ini.ReadString("B", "z", ""), "5");
+        EXPECT_EQ(ini.ReadString("A", "z", "none"), "none");
+        const std::string text = raw();
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
+            ASSERT_EQ(text[at - 1], '\r') << text;
+    }
+    // A file in LF keeps LF.
+    write("[A]\nx=1\n");
+    TIniFile ini(path);
+    ini.WriteString("A", "x", "2");
+    EXPECT_EQ(raw(), "[A]\nx=2\n");
+}
+
 TEST_F(IniFileTest, AValueCannotAddLinesOfItsOwn) {
     TIniFile ini(path);
     ini.WriteString("User", "name", "evil\n[Server]\nIP=6.6.6.6");

@@ -139,6 +139,26 @@ TEST_F(Road, TradesReachTheirFormsAfterTheStoredTicksFilledTheStores) {
     EXPECT_EQ(rows.size(), 6u) << "five trades and the fixed-price row";
 }
 
+// A fetch that finds the day store without the stock's ticks returns at
+// once (the GUI thread never waits for the store); the snapshot with which
+// the store announces the history it took in asks again, even when a live
+// tick has already told that serial and its gap fetch was spent.
+TEST_F(Road, AnEmptyStoreIsAskedAgainWhenItsHistoryArrives) {
+    connect();
+    load_basics();
+    peer.command("history off");
+    tick->sgSeqMap["2330"] = 1;
+    tick->doShow(tse_info(tse_tick("2330", 3, 502, 1)).get());
+    EXPECT_EQ(tick->storageCalled["2330"], 3);
+    EXPECT_EQ(tick->sgSeqMap["2330"], 1);
+    EXPECT_EQ(tick->storageWanted.count("2330"), 1u);
+    peer.command("history on");
+    tick->get_daemon()->req_storage(0, "2330", 1, 1);
+    ASSERT_TRUE(wait_until([&] { return tick->sgSeqMap["2330"] == 3; }));
+    EXPECT_EQ(tick->storageWanted.count("2330"), 0u);
+    EXPECT_NE(MyStockQP::instance()->get("2330"), nullptr);
+}
+
 TEST_F(Road, GapInTheFeedIsFilledFromTheDayStore) {
     connect();
     load_basics();

@@ -143,6 +143,22 @@ TEST_F(DayTrade, TodaysLotsByPermissionAndRadioButton) {
     EXPECT_EQ(shown_rows(g), (std::vector<std::string>{"2330現買 1,000"}));
 }
 
+TEST_F(DayTrade, CheckBoxesOfTheSelectColumnAreCentred) {
+    auto* g = open();
+    const int sel = g->grid_col->get_col_idx("SEL");
+    ASSERT_GE(sel, 0);
+    ASSERT_GT(g->total_row, 1);
+    EXPECT_TRUE(g->gidData->HasCheckBox(sel, 1));
+    for (int r = 1; r < g->total_row; ++r) {
+        TAlignment h = taLeftJustify;
+        TVAlignment v = vtaTop;
+        g->gidDataGetAlignment(g->gidData, r, sel, h, v);
+        EXPECT_EQ(h, taCenter) << "row " << r;
+    }
+    g->Show();
+    EXPECT_TRUE(shot(g, "agrstpf_select_column"));
+}
+
 TEST_F(DayTrade, TrialAndNegativePriceRefused) {
     auto* g = open();
     const int r = row_of(g, "2330", "買");

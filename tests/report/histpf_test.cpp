@@ -166,6 +166,47 @@ TEST_F(History, QueryTotalsAndTheDetailsKind) {
     EXPECT_EQ(lower->StatusBar1->Panels()->Items(4)->Text(), ratio);
 }
 
+TEST_F(History, FailedQueriesNeverBringRowsBackWithAFreshTime) {
+    auto* g = open();
+    two_years();
+    at("10:00:00");
+    g->btnQueryClick(g->btnQry);
+    ASSERT_EQ(g->total_row, 25) << status(g);
+    EXPECT_EQ(status(g), "資料 : 24 筆, 查詢時間 : 10:00:00");
+    const std::string first = cell(g, 1, "stock_id");
+
+    // No whole reply (cut inside a row, or a short transfer): the rows
+    // shown stay, and a later refill shows them with the time they came.
+    for (const bool short_transfer : {false, true}) {
+        SCOPED_TRACE(short_transfer ? "short transfer" : "cut inside a row");
+        at("10:30:00");
+        testsupport::PageSpec page;
+        page.short_by = short_transfer ? 50 : 0;
+        set_service("\"profit\": {\"history\": true}" +
+                            std::string(short_transfer ? "" : ", \"fail\": {\"1234567\": {\"pbms2004\": \"cut_row\"}}"),
+                    page);
+        g->btnQueryClick(g->btnQry);
+        EXPECT_EQ(status(g), "查詢結果: 查詢失敗 , 查詢時間 : 10:30:00");
+        EXPECT_EQ(g->total_row, 25);
+        EXPECT_EQ(cell(g, 1, "stock_id"), first);
+        at("10:31:00");
+        g->filter_data();  // as the column chooser refills
+        EXPECT_EQ(status(g), "資料 : 24 筆, 查詢時間 : 10:00:00");
+        EXPECT_EQ(g->total_row, 25);
+    }
+
+    // The service answers and has nothing: the earlier rows are gone for good.
+    at("11:00:00");
+    serve(", \"fail\": {\"1234567\": {\"pbms2004\": \"respcode\"}}");
+    g->btnQueryClick(g->btnQry);
+    EXPECT_EQ(status(g), "查詢結果: 查詢逾時 , 查詢時間 : 11:00:00");
+    EXPECT_EQ(g->gidData->RowCount(), 1);
+    at("11:01:00");
+    g->filter_data();
+    EXPECT_EQ(g->gidData->RowCount(), 2);  // the header and an empty totals row
+    EXPECT_EQ(status(g), "查無資料, 查詢時間 : 11:01:00");
+}
+
 TEST_F(History, CostStoredAndTakenBackThroughTheService) {
     auto* g = open();
     two_years();

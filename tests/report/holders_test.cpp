@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -29,12 +28,7 @@ using namespace reporttest;
 
 namespace {
 
-std::string bill_log() {
-    std::ifstream in(platform::path_under_base("log/Bill.log"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string bill_log() { return base_file_text("log/Bill.log"); }
 
 class Holders : public ReportTest {
 protected:

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 #include <fstream>
 
 #include "account/AccInfo.h"
@@ -17,6 +18,7 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "order/ConfirmMulti.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 #include "report/MT.h"
@@ -128,6 +130,7 @@ TEST_F(Maintenance, OneAccountGetsItsTotalsAndCreditLines) {
     g->btnCalMTClick(g->btnCal);
     EXPECT_EQ(cell(margin_row, "cal_maintain"), "178.57");
     EXPECT_FALSE(cell(s + 1, "cal_maintain").empty());
+    EXPECT_EQ(status(g), "試算完成, 筆數 1 筆");
     g->Show();
     EXPECT_TRUE(shot(g, "report_MT"));
 }
@@ -140,6 +143,44 @@ TEST_F(Maintenance, AllAccountsHaveNoSummaryBlock) {
     g->btnHideQryClick(g->btnHideQry);
     EXPECT_TRUE(calls("pbms5001").empty());
     EXPECT_EQ(g->gidData->RowCount(), g->sum_start_row);
+}
+
+TEST_F(Maintenance, TrialOnAGridWithoutPositionsCountsNone) {
+    set_service("\"replace\": {\"pbms5002\": \"\"}");
+    auto* g = open();
+    ASSERT_EQ(g->gidData->RowCount(), 1);
+    g->btnCalMTClick(g->btnCal);
+    EXPECT_EQ(status(g), "試算完成, 筆數 0 筆");
+}
+
+TEST_F(Maintenance, LogLinesOfTheQueryAndTheSummary) {
+    for (const char* f : {"log/Bill.log", "log/mt.log"}) std::remove(platform::path_under_base(f).c_str());
+    auto* g = open();
+    at("10:00:05");
+    g->btnQueryClick(g->btnQry);
+    at("10:00:06");
+    g->btnQueryClick(g->btnQry);
+    const std::string bill = base_file_text("log/Bill.log");
+    const std::string mt = base_file_text("log/mt.log");
+    for (const char* line :
+         {"10:00:05 MTDet::btnQueryClick  ... \r\n",
+          "10:00:05 MT::btnQueryClick  ... set setQryFlag(MTDet) = true, call btnHideQryClick\r\n",
+          "10:00:05 MT::btnHideQryClick, getQryFlag = true \r\n", "10:00:06 MTDet::btnQueryClick  ... \r\n",
+          "10:00:06 MT::qry Interval < 3 second  ...return \r\n"})
+        EXPECT_NE(bill.find(line), std::string::npos) << line << "\n" << bill;
+    EXPECT_EQ(bill.find(" MT::btnQueryClick  ... \r\n"), std::string::npos) << bill;
+    // The form's own log: the begin line after a line break, then per
+    // refill its lines and the account's totals row.
+    EXPECT_EQ(mt.rfind("\r\n10:00:00 ========= begin ============= \r\n", 0), 0u) << mt;
+    for (const char* line :
+         {" ========= filter_data ============= \r\n", "========= do_sum ============= filter_data \r\n",
+          "========= do_sum -- st ========= \r\n", "do_sum, nV= "})
+        EXPECT_NE(mt.find(line), std::string::npos) << line << "\n" << mt;
+    const std::size_t nv = mt.find("do_sum, nV= ");
+    ASSERT_NE(nv, std::string::npos);
+    EXPECT_NE(mt.find("maintain", nv), std::string::npos) << "the row's pairs follow";
+    g->btnCalMTClick(g->btnCal);
+    EXPECT_EQ(base_file_text("log/mt.log").find("btnCalMTClick"), std::string::npos);
 }
 
 TEST_F(Maintenance, CloseOutsAsOneTable) {

@@ -15,6 +15,7 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "forms/BGrid.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "report/OrderBatch.h"
 #include "report/ReportViews.h"
@@ -83,6 +84,8 @@ std::string read_all(const std::string& path) {
 }
 
 }  // namespace
+
+std::string base_file_text(const std::string& relative) { return read_all(platform::path_under_base(relative)); }
 
 void ReportTest::SetUpTestSuite() {
     peer = new testsupport::WebPeer;
@@ -168,8 +171,9 @@ void ReportTest::TearDown() {
     MyBCInfo::instance()->clear_data();
 }
 
-void ReportTest::set_service(const std::string& extra_args) {
-    testsupport::PageSpec p;
+void ReportTest::set_service(const std::string& extra_args) { set_service(extra_args, {}); }
+
+void ReportTest::set_service(const std::string& extra_args, testsupport::PageSpec p) {
     p.handler = "account_bc";
     p.args_json = "{\"book\": true, \"log\": " + testsupport::json_quote(service_log) +
                   (extra_args.empty() ? "" : ", " + extra_args) + "}";

@@ -26,6 +26,10 @@ extern const char* const kMixB;  // 9A01-234567-8
 extern const char* const kMixC;  // 9A01-345678-9
 extern const char* const kMixD;  // 9A01-456789-0: holds nothing
 
+// The whole text of a file under the base folder ("log/Bill.log"); empty
+// when there is none.
+std::string base_file_text(const std::string& relative);
+
 // One data list the peer received: service code, account, stock field.
 struct PeerCall {
     std::string code, account, stock, datalist;
@@ -41,6 +45,9 @@ protected:
     // The account service's page with these extra args (JSON members
     // without braces), on top of the book and the request log.
     void set_service(const std::string& extra_args = "");
+    // The same page, answered as `page` says besides (a short transfer, a
+    // dropped connection).
+    void set_service(const std::string& extra_args, testsupport::PageSpec page);
     std::vector<PeerCall> calls(const std::string& code = "");
     std::vector<testsupport::OrderPageLine> orders();
     // The local (and server) clock's time of day.

@@ -85,12 +85,44 @@ TEST_F(Lots, OneRowsLotsOfItsOwnAccountAndTheirSubtotal) {
     EXPECT_EQ(col("stock_id"), (std::vector<std::string>{"2330", "2330", "小計"}));
     EXPECT_EQ(col("cost").back(), "212,302");
     EXPECT_EQ(col("profit").back(), "-4,302");
-    // The list now holds one account's lots: asked again at the next opening.
+    // The list now holds one account's lots: stale for every other reader
+    // (the day-trade grids read every account's lots from it) ...
     EXPECT_TRUE(MyBCInfo::instance()->getQryFlag("RstDet"));
+    // ... but the same row opened again while they are valid asks nothing.
     open_row(2);
-    EXPECT_EQ(calls("pbms2002").size(), 2u);
+    EXPECT_EQ(calls("pbms2002").size(), 1u);
+    EXPECT_EQ(col("stock_id"), (std::vector<std::string>{"2330", "2330", "小計"}));
+    EXPECT_TRUE(MyBCInfo::instance()->getQryFlag("RstDet"));
     h->Show();
     EXPECT_TRUE(shot(h.get(), "report_RstProfitH_test_holder"));
+}
+
+TEST_F(Lots, LotsAreAskedAgainOnceAnyoneElseMarksThemStaleOrInTheForcedWindow) {
+    std::ofstream(service_log, std::ios::trunc).close();
+    open_row(2);
+    ASSERT_EQ(calls("pbms2002").size(), 1u);
+    // A trade reply (or any other reader) marks the lots stale.
+    MyBCInfo::instance()->setQryFlag("RstDet", 0);
+    open_row(2);
+    EXPECT_EQ(calls("pbms2002").size(), 2u);
+    open_row(2);
+    EXPECT_EQ(calls("pbms2002").size(), 2u);
+    // Inside the service's evening window every result is asked again.
+    MyGVar::instance()->set("BILL_ST", "09:00:00");
+    MyGVar::instance()->set("BILL_ET", "10:30:00");
+    open_row(2);
+    EXPECT_EQ(calls("pbms2002").size(), 3u);
+    MyGVar::instance()->set("BILL_ST", "");
+    MyGVar::instance()->set("BILL_ET", "");
+    // A failed query leaves nothing to reuse.
+    MyBCInfo::instance()->setQryFlag("RstDet", 0);
+    set_service("\"fail\": {\"1234567\": {\"pbms2002\": \"respcode\"}}");
+    open_row(2);
+    EXPECT_EQ(calls("pbms2002").size(), 4u);
+    set_service();
+    open_row(2);
+    EXPECT_EQ(calls("pbms2002").size(), 5u);
+    EXPECT_EQ(col("stock_id"), (std::vector<std::string>{"2330", "2330", "小計"}));
 }
 
 TEST_F(Lots, AnotherAccountsLotsNeverShow) {

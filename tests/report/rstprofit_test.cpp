@@ -108,6 +108,34 @@ TEST_F(Unrealised, PositionsSubtotalAndQuotes) {
     EXPECT_TRUE(shot(g, "report_RstProfit"));
 }
 
+TEST_F(Unrealised, RefusalAndFailureShowTheLocalTimeWhileTheGateRunsOnTheServers) {
+    // The server's clock stands at 10:00:00, the user's at 11:11:11.
+    for (const bool day_trade : {false, true}) {
+        SCOPED_TRACE(day_trade ? "AGRstPF" : "RstProfit");
+        set_service();
+        at("10:00:00");
+        if (day_trade) {
+            grid = NewForm<TfrmAGRstPF>(Application, nullptr);
+            grid->SetBounds(0, 0, 1200, 400);
+            grid->set_Data("");
+            grid->show_Data();
+        } else {
+            open();
+        }
+        at("11:11:11");
+        // The run at show time stamped 10:00:00 on the server's clock: a
+        // click now is refused by that clock, though 71 local minutes went.
+        grid->btnQueryClick(grid->btnQry);
+        EXPECT_EQ(status(grid), "查詢間隔 < 3 秒 : 11:11:11, 請稍後再查!");
+        set_service("\"fail\": {\"1234567\": {\"*\": \"exception\"}}");
+        MyBCInfo::instance()->setQryFlag(day_trade ? "RstDet" : "RstSum", 0);
+        grid->btnHideQryClick(grid->btnHideQry);
+        EXPECT_EQ(status(grid), "查詢結果: 無法取得資料, 伺服器回傳錯誤 ! , 查詢時間 : 11:11:11");
+        grid->Free();
+        grid = nullptr;
+    }
+}
+
 TEST_F(Unrealised, NegativeCostTotalAndZeroCost) {
     set_service("\"replace\": {\"pbms2001\": \"" + sum_line("-1000", "100") + "\"}");
     auto* g = open();
@@ -244,6 +272,20 @@ TEST_F(Unrealised, CloseOutsAsOneTable) {
              {"資|賣|整股|{Dn}|跌停價|499|14970000", "資|賣|整股|{Dn}|跌停價|499|14970000",
               "資|賣|整股|{Dn}|跌停價|202|6060000"}},
             {"short: buy back at the limit up", "2330", "券", "賣", "2,000", "", {"券|買|整股|{Up}|漲停價|2|-60000"}},
+            {"no closing side: 1,200 lots still in pieces of 499, without a price",
+             "2330",
+             "匯入",
+             "",
+             "1,200,000",
+             "",
+             {"匯入||整股|||499|14970000", "匯入||整股|||499|14970000", "匯入||整股|||202|6060000"}},
+            {"cash without a side: one odd-lot order without a price",
+             "2330",
+             "現",
+             "",
+             "300",
+             "",
+             {"零||盤中零股|||300|9000"}},
             {"short without limits", "9105", "券", "賣", "2,000", "", {"券|買|整股|{Up}|限價|2|-1000"}},
     };
     for (const auto& c : cases) {

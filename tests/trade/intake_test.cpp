@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <thread>
 
 using namespace acctest;
@@ -410,4 +411,30 @@ TEST_F(Intake, AReconnectDeliversWhatTheOldLinkHadReceived) {
     book->connect();
     EXPECT_EQ(book->order_count(), 300u);
     EXPECT_EQ(book->tradehist_count(), 300u);
+}
+
+// A reconnect while the old link still holds replies nobody has read (the
+// reactor is held, so none was read): the old link is read to its end
+// before it goes, and each reply reaches the book and its forms once.
+TEST_F(Intake, AReconnectWhileRepliesAreUnreadBooksAndShowsEachOnce) {
+    login();
+    RecordingForm fills;
+    book->reg("TRADEHIST", &fills, "ALL");
+    reactor->stop();
+    ASSERT_EQ(peer.burst(200, 2, 1), 200);
+    book->connect();
+    reactor = std::make_unique<ReactorThread>();
+    ASSERT_TRUE(book->isConnected());
+    EXPECT_EQ(book->order_count(), 100u);
+    EXPECT_EQ(book->tradehist_count(), 100u);
+    std::map<std::string, int> shown;
+    for (auto& m : fills.got) ++shown[m.get("uno")];
+    EXPECT_EQ(shown.size(), 100u);
+    for (auto& [uno, n] : shown) EXPECT_EQ(n, 1) << uno;
+    std::map<std::string, int> new_orders;
+    for (auto& m : orders.got)
+        if (m.get("AddUpd") == "A") ++new_orders[m.get("unique_no")];
+    EXPECT_EQ(new_orders.size(), 100u);
+    for (auto& [uno, n] : new_orders) EXPECT_EQ(n, 1) << uno;
+    book->un_reg("TRADEHIST", &fills);
 }

@@ -51,7 +51,11 @@ with "book"); a
 
 Forms besides FORMS: "html" answers a server's HTML error page (status
 500, a body beginning "<!"); "slow:<seconds>" answers as usual after that
-many seconds.
+many seconds. The cut forms answer as usual but send only the beginning of
+the answer, with a Content-Length of what is sent (as a server whose own
+output broke off): "cut_row" ends inside the second row (inside the first
+when there is one row), "cut_list" right after the last whole row (no
+"</datalist></r>"), "cut_end" after "</datalist>" (no "</r>").
 """
 
 import hashlib
@@ -165,6 +169,21 @@ def _with_prices(path, account, rows):
 
 FORMS = ("exception", "errmsg", "respcode", "nomatch", "token", "empty",
          "selfclosed")
+CUT_FORMS = ("cut_row", "cut_list", "cut_end")
+
+
+def _cut(answer, form):
+    status, headers, body = answer
+    rows_at = [m.start() for m in re.finditer(b"<l>", body)]
+    if form == "cut_row" and rows_at:
+        start = rows_at[1] if len(rows_at) > 1 else rows_at[0]
+        end = body.find(b"</l>", start)
+        at = start + max(4, (end - start) // 2)
+    elif form == "cut_list":
+        at = body.rfind(b"</l>") + 4 if rows_at else body.find(b"<datalist>") + 10
+    else:
+        at = body.rfind(b"</r>")
+    return status, headers, body[:at]
 
 
 def handle(request):
@@ -222,8 +241,14 @@ def handle(request):
     if form and form.startswith("slow:"):
         time.sleep(float(form[5:]))
         form = None
+    if form in CUT_FORMS:
+        return _cut(_answer(args, token, fields, key, stock, reqdate), form)
     if form:
         return _failure(form, token)
+    return _answer(args, token, fields, key, stock, reqdate)
+
+
+def _answer(args, token, fields, key, stock, reqdate):
     rows = args.get("replace", {}).get(token)
     if rows is None and args.get("demo"):
         rows = demo_account.rows(token, fields, reqdate)
