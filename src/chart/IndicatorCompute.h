@@ -64,6 +64,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -178,6 +179,20 @@ struct IndicatorRecord {
 // Periods by parameter number 1, 2, 3 ... as the chart form passes them.
 using ParamMap = std::map<int, int>;
 
+// The longest period the driver computes with: a longer one is taken as
+// this. Far beyond any history and any period a dialog takes, and small
+// enough that a formula's look-back (2n + 1, a window's last key) stays
+// an int.
+inline constexpr int kLongestPeriod = 1000000;
+
+// The oldest key of the window of n keys ending at key (key .. key + n - 1),
+// cut at the oldest key that holds a record: a window is walked over the
+// keys that exist, whatever its length. Below key when n < 1.
+inline int window_last_key(int key, int n, int oldest) {
+    if (n < 1) return key - 1;
+    return static_cast<int>(std::min<long long>(static_cast<long long>(key) + n - 1, oldest));
+}
+
 // A running sum over the window of n records ending at a key (keys key to
 // key + n - 1; keys without a record are left out of the sum and the
 // count). Called for consecutive keys from older to newer it slides by one
@@ -192,11 +207,12 @@ public:
         }
         if (key == last_key_ - 1 && n == n_) {
             if (const auto* in = records.find(key)) add(static_cast<double>(get(*in)));
-            if (const auto* out = records.find(key + n)) remove(static_cast<double>(get(*out)));
+            if (const auto* out = leaving(records, key, n)) remove(static_cast<double>(get(*out)));
         } else {
             restart();
             n_ = n;
-            for (int k = key; k < key + n; ++k)
+            const int last = records.empty() ? key - 1 : window_last_key(key, n, records.oldest_key());
+            for (int k = key; k <= last; ++k)
                 if (const auto* r = records.find(k)) add(static_cast<double>(get(*r)));
         }
         last_key_ = key;
@@ -213,7 +229,7 @@ public:
     double mean_at(const Map& records, const Record& r, int n, Get get) {
         if (n >= 1 && r.key == last_key_ - 1 && n == n_) {
             add(static_cast<double>(get(r)));
-            if (const auto* out = records.find(r.key + n)) remove(static_cast<double>(get(*out)));
+            if (const auto* out = leaving(records, r.key, n)) remove(static_cast<double>(get(*out)));
             last_key_ = r.key;
         } else {
             sum(records, r.key, n, get);
@@ -230,6 +246,12 @@ public:
 
 private:
     static constexpr int kNone = -2147483647;
+    // The record that leaves the window as it slides to key (key + n), if any.
+    template <class Map>
+    static auto leaving(const Map& records, int key, int n) {
+        const long long out = static_cast<long long>(key) + n;
+        return out > std::numeric_limits<int>::max() ? nullptr : records.find(static_cast<int>(out));
+    }
     void add(double v) {
         sum_ += v;
         ++count_;
@@ -315,7 +337,7 @@ public:
     double sum(int key, int n, Get get, int* count = nullptr) const {
         double s = 0;
         int c = 0;
-        for (int k = key; k < key + n; ++k)
+        for (int k = key, last = last_key(key, n); k <= last; ++k)
             if (const Record* r = records_.find(k)) {
                 s += static_cast<double>(get(*r));
                 ++c;
@@ -334,7 +356,7 @@ public:
     double highest(int key, int n, Get get, double fallback = 0) const {
         bool any = false;
         double best = fallback;
-        for (int k = key; k < key + n; ++k)
+        for (int k = key, last = last_key(key, n); k <= last; ++k)
             if (const Record* r = records_.find(k)) {
                 const double v = static_cast<double>(get(*r));
                 if (!any || v > best) best = v;
@@ -346,7 +368,7 @@ public:
     double lowest(int key, int n, Get get, double fallback = 0) const {
         bool any = false;
         double best = fallback;
-        for (int k = key; k < key + n; ++k)
+        for (int k = key, last = last_key(key, n); k <= last; ++k)
             if (const Record* r = records_.find(k)) {
                 const double v = static_cast<double>(get(*r));
                 if (!any || v < best) best = v;
@@ -357,6 +379,9 @@ public:
 
 private:
     friend class IndicatorCompute<Def>;
+    int last_key(int key, int n) const {
+        return records_.empty() ? key - 1 : window_last_key(key, n, records_.oldest_key());
+    }
     // The record the driver computes next and its older neighbour, which
     // the driver's walk knows: older() and seed() of it need no lookup.
     void visiting(const Record& r, const Record* older) {
@@ -398,8 +423,8 @@ public:
         mode_ = mode;
         cur_key_ = key;
     }
-    // Runs the driver with the map's periods (or the fallbacks); the number
-    // of records of the active map.
+    // Runs the driver with the map's periods (or the fallbacks), none
+    // longer than kLongestPeriod; the number of records of the active map.
     int Compute(const ParamMap& params) {
         if (params.size() != param_count()) {
             ComputeDefault();
@@ -415,6 +440,7 @@ public:
         return static_cast<int>(active_->size());
     }
     int ComputeDefault() { return ComputeAll(fallbacks()); }
+    // A period above kLongestPeriod is taken as kLongestPeriod.
     int ComputeAll(const Periods& periods);
 
     // The active map: the records the chart draws (owned here).
@@ -569,6 +595,7 @@ private:
 template <class Def>
 int IndicatorCompute<Def>::ComputeAll(const Periods& periods) {
     periods_ = periods;
+    for (int& p : periods_) p = std::min(p, kLongestPeriod);
     if (!source_valid_) return 0;
     cache_step();
     const bool same_source = !active_->empty() && results_stock_ == stock_id_ && results_period_code_ == period_code_ &&

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "chart/ChartDraw.h"
+#include "chart/PeriodLimits.h"
 #include "chart/Subroutines.h"
 #include "core/NameValue.h"
 #include "core/WINURL.h"
@@ -220,8 +221,7 @@ void IndicatorFormBase::set_Data(const std::string& text) {
         if (get_setting_tag_line_style(plain, tag, period, line_styles[line.number], body) && index < periods.size())
             periods[index] = period;
     }
-    for (std::size_t i = 0; i < periods.size(); ++i)
-        if (periods[i] <= 0) periods[i] = config_.default_periods[i];
+    clamp_stored_periods(periods, config_.dialog, config_.default_periods);
     for (const auto& line : config_.lines) color_table[line.number] = line_styles[line.number].color;
     rename_legend();
     std::string watch;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "indicators/Scratch.h"
@@ -140,13 +141,16 @@ void bol_formula(const BarSeries& s, int n, std::span<BolValues> out, std::size_
 }
 
 void price_channel_formula(const BarSeries& s, int n, std::span<PriceChannelValues> out, std::size_t from) {
+    // The bars of keys 1 .. n older than bar i: from bar i - 1 back to the
+    // oldest bar of the window of n + 1 keys ending at bar i, so a long
+    // period costs no more than the bars there are.
+    const int reach = n < std::numeric_limits<int>::max() ? n + 1 : n;
     for (std::size_t i = from; i < s.size(); ++i) {
         float upper = s.high(i), lower = s.low(i);
         bool first = true;
-        for (int d = 1; d <= n; ++d) {
-            auto j = s.older(i, d);
-            if (!j) continue;
-            const float h = s.high(*j), l = s.low(*j);
+        const std::size_t oldest = n < 1 ? i : s.window_begin(i, reach);
+        for (std::size_t j = i; j-- > oldest;) {
+            const float h = s.high(j), l = s.low(j);
             if (first) {
                 upper = h;
                 lower = l;

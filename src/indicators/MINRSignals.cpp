@@ -1,5 +1,6 @@
 #include "indicators/MINRSignals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,9 @@ MINR_SignalList minr_signal_list(const chart::ResultMap<MINR_Base>& records) {
         if (r.signal.empty()) continue;
         list.lines.push_back(r.bar->Date + "," + r.signal + "," + format_plain_2(static_cast<float>(r.bar->Close)));
     }
+    // The map walks newest first; the profit table measures each sell
+    // against the buy before it in time, so the list runs oldest first.
+    std::reverse(list.lines.begin(), list.lines.end());
     return list;
 }
 

@@ -9,12 +9,12 @@
 namespace indicators {
 
 struct MINR_SignalList {
-    std::vector<std::string> lines;     // "yyyy/mm/dd,買進|賣出,price", newest bar first
+    std::vector<std::string> lines;     // "yyyy/mm/dd,買進|賣出,price", oldest bar first
     std::string first_date, last_date;  // the oldest and the newest date of the records
 };
 
-// The signals of the result records, newest first, with the close at two
-// decimals. A record without a date is passed over (it used to end the
+// The signals of the result records in time order (oldest first, so each
+// sell meets the buys before it), with the close at two decimals. A record without a date is passed over (it used to end the
 // list there, losing every older signal).
 MINR_SignalList minr_signal_list(const chart::ResultMap<MINR_Base>& records);
 

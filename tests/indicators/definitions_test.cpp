@@ -6,7 +6,9 @@
 // fresh full computation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -172,6 +174,32 @@ TYPED_TEST(Definition, FullComputationMatchesTheReferenceOn9901) {
     ASSERT_TRUE(ref.error.empty()) << ref.error;
     expect_rows(output_of(compute), ref.rows, ref.marks, 1e-4, Spec<Def>::name);
     for (const auto& [key, text] : compute.signal_map()) EXPECT_FALSE(text.empty()) << key;
+}
+
+// A period longer than any history is computed as the driver's longest one,
+// over the bars there are: INT_MAX gives what 1,000,000 gives, and neither
+// overflows a look-back (period + 1) nor walks a day per period.
+TYPED_TEST(Definition, AnEndlessPeriodIsTakenAsTheLongest) {
+    using Def = TypeParam;
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    const auto run = [&](int period) {
+        chart::IndicatorCompute<Def> compute;
+        compute.SetCacheEnabled(false);
+        compute.SetSource("9901", &bars, 0);
+        compute.SetRange(0, bars.newest_key());
+        chart::ParamMap p;
+        const std::size_t count = chart::IndicatorCompute<Def>::param_count();
+        for (std::size_t i = 0; i < count; ++i) p[static_cast<int>(i) + 1] = period;
+        compute.Compute(p);
+        for (std::size_t i = 0; i < std::min(count, compute.periods().size()); ++i)
+            EXPECT_EQ(compute.periods()[i], chart::kLongestPeriod) << period;
+        return output_of(compute);
+    };
+    const Output endless = run(std::numeric_limits<int>::max());
+    const Output longest = run(chart::kLongestPeriod);
+    ASSERT_EQ(endless.keys, longest.keys);
+    EXPECT_FALSE(endless.keys.empty());
+    expect_rows(endless, longest.rows, longest.marks, 0, Spec<Def>::name);
 }
 
 // Trades move the newest bar's close, high, low and volume in place; then

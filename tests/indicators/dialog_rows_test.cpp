@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "chart/PeriodLimits.h"
 #include "chart/sk_host_fixture.h"
 #include "indicators/DialogRows_B.h"
 #include "platform/Dialogs.h"
@@ -133,6 +134,58 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
             std::vector<int> got;
             dialog->GetPeriods(got);
             EXPECT_EQ(got, valid);
+        }
+    }
+}
+
+// A stored layout's periods as the dialog takes them: MINR's five edits
+// (交易天數 5 or more, 高低點倒推天數 5 or more, 買超點 10 to 45,
+// 高低點短期天數 5 or more, 高低點中期天數 10 or more; three digits at most).
+TEST(StoredPeriods, AreReadAsTheDialogAcceptsThem) {
+    const chart::DialogRow& row = *dialog_row_b("MINR");
+    const std::vector<int> defaults{12, 10, 38, 8, 20};
+    struct Case {
+        std::vector<int> stored, read;
+    };
+    const Case cases[] = {
+            {{12, 10, 38, 8, 20}, {12, 10, 38, 8, 20}},
+            {{1000000, 2147483647, 60, 1000, 999}, {999, 999, 45, 999, 999}},
+            {{5, 5, 10, 5, 10}, {5, 5, 10, 5, 10}},
+            {{4, 1, 9, 3, 9}, {5, 5, 10, 5, 10}},
+            {{0, -1, -2147483647 - 1, 0, -20}, {12, 10, 38, 8, 20}},  // no period: the default
+            {{999, 998, 45, 6, 11}, {999, 998, 45, 6, 11}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> periods = c.stored;
+        chart::clamp_stored_periods(periods, row, defaults);
+        EXPECT_EQ(periods, c.read) << ::testing::PrintToString(c.stored);
+    }
+}
+
+// Whatever a layout stores, the dialog of every indicator takes the
+// periods as they are read back: 確定 with them shows no message.
+TEST(StoredPeriods, EveryDialogAcceptsThePeriodsReadBack) {
+    const std::string ini = chart::ta_parameter_path();
+    const int stored[] = {2147483647, 1000000, 1000, 999, 3, 1, 0, -7};
+    for (const auto& row : dialog_rows_b()) {
+        SCOPED_TRACE(row.tag);
+        std::vector<int> defaults;
+        for (const auto& p : row.periods) defaults.push_back(std::max({p.minimum, 1, p.maximum > 0 ? 10 : 1}));
+        for (int v : stored) {
+            std::vector<int> periods(row.periods.size(), v);
+            chart::clamp_stored_periods(periods, row, defaults);
+            for (int p : periods) {
+                EXPECT_GE(p, 1);
+                EXPECT_LE(p, 999);
+            }
+            Messages messages;
+            auto dialog = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, ini, row);
+            dialog->SetPeriods(periods);
+            dialog->btnOKClick(nullptr);
+            EXPECT_TRUE(messages.texts.empty()) << v << ": " << ::testing::PrintToString(messages.texts);
+            std::vector<int> got;
+            dialog->GetPeriods(got);
+            EXPECT_EQ(got, periods) << v;
         }
     }
 }

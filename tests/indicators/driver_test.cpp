@@ -4,8 +4,10 @@
 // fresh rebuild; a cached stock gives what the bars give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "indicators/AroonSwing_Compute.h"
 #include "indicators/Deviation_Compute.h"
@@ -282,6 +284,66 @@ TEST(Driver, ACachedStockShowsWhatItsBarsGive) {
     check_cached<EOM>("EOM", [](const EOM_Base& r) { return r.avg2; });
     check_cached<FI>("FI", [](const FI_Base& r) { return r.force_avg; });
     check_cached<TAPI>("TAPI", [](const TAPI_Base& r) { return r.long_avg; });
+}
+
+// A period longer than any history is computed as the driver's longest one,
+// over the bars there are: INT_MAX gives what 1,000,000 gives, and neither
+// overflows a look-back (period + 1, 2n + m) nor walks a day per period.
+template <class Def>
+void check_endless_period(const std::string& name) {
+    SCOPED_TRACE(name);
+    using Compute = chart::IndicatorCompute<Def>;
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    const auto run = [&](Compute& c, int period) {
+        c.SetCacheEnabled(false);
+        c.SetSource("9901", &bars, 0);
+        c.SetRange(0, 1);
+        chart::ParamMap p;
+        for (std::size_t i = 0; i < Compute::param_count(); ++i) p[static_cast<int>(i) + 1] = period;
+        c.Compute(p);
+        for (std::size_t i = 0; i < std::min(Compute::param_count(), c.periods().size()); ++i)
+            EXPECT_EQ(c.periods()[i], chart::kLongestPeriod) << period;
+    };
+    Compute endless, longest;
+    run(endless, std::numeric_limits<int>::max());
+    run(longest, chart::kLongestPeriod);
+    EXPECT_FALSE(endless.GetResultMap()->empty());
+    expect_same_results<Def>(*endless.GetResultMap(), *longest.GetResultMap(), name);
+}
+
+TEST(Driver, AnEndlessPeriodIsTakenAsTheLongest) {
+    check_endless_period<BIAS>("BIAS");
+    check_endless_period<CCI>("CCI");
+    check_endless_period<DPO>("DPO");
+    check_endless_period<ElderRayBearish>("ElderRayBearish");
+    check_endless_period<ElderRayBullish>("ElderRayBullish");
+    check_endless_period<AcceleratorOSC>("AcceleratorOSC");
+    check_endless_period<MajorityOscillator>("MajorityOscillator");
+    check_endless_period<MajorityRule>("MajorityRule");
+    check_endless_period<PSY>("PSY");
+    check_endless_period<Qstick>("Qstick");
+    check_endless_period<UltimateOscillator>("UltimateOscillator");
+    check_endless_period<ATR>("ATR");
+    check_endless_period<DMI>("DMI");
+    check_endless_period<MINR>("MINR");
+    check_endless_period<VHF>("VHF");
+    check_endless_period<RWI>("RWI");
+    check_endless_period<Aroon>("Aroon");
+    check_endless_period<AroonOscillator>("AroonOscillator");
+    check_endless_period<AccuSwingIndex>("AccuSwingIndex");
+    check_endless_period<SwingIndex>("SwingIndex");
+    check_endless_period<VOL>("VOL");
+    check_endless_period<OBV>("OBV");
+    check_endless_period<PVT>("PVT");
+    check_endless_period<VB>("VB");
+    check_endless_period<VR>("VR");
+    check_endless_period<AR>("AR");
+    check_endless_period<ARCR>("ARCR");
+    check_endless_period<BR>("BR");
+    check_endless_period<MFR>("MFR");
+    check_endless_period<EOM>("EOM");
+    check_endless_period<FI>("FI");
+    check_endless_period<TAPI>("TAPI");
 }
 
 TEST(Driver, EveryDefinitionEqualsItsFormulaAndRefreshesAsARebuild) {

@@ -9,11 +9,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "chart/IndicatorForm.h"
+#include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms_a.h"
+#include "indicators/ChannelBandIndicators.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/Registry_A.h"
 #include "platform/Pagers.h"
@@ -78,6 +82,55 @@ TEST_P(IndicatorForm, SettingsStringRoundTrips) {
     second.show(saved);
     EXPECT_EQ(second.form->get_setting(), saved);
     EXPECT_EQ(second.form->periods, first.form->periods);
+}
+
+// A layout whose line items (<P01>, <P02>) hold another period, the rest
+// of each item kept.
+std::string with_period(const std::string& layout, const std::string& period) {
+    std::string plain = WINURL::decode64(layout);
+    for (const char* tag : {"<P01>", "<P02>"}) {
+        const std::size_t open = plain.find(tag);
+        const std::size_t comma = plain.find(',', open);
+        EXPECT_NE(open, std::string::npos) << tag;
+        EXPECT_NE(comma, std::string::npos) << tag;
+        plain.replace(open + 5, comma - open - 5, period);
+    }
+    return WINURL::encode64(plain);
+}
+
+// A stored period the dialog would never take (the broker's service hands
+// back whatever was saved) is read as the dialog takes it: PriceChannel at
+// 1,000,000 or INT_MAX days draws as at 999 (it used to walk every day of
+// the period for every bar), and 2 days, below the dialog's 4, as 4.
+TEST(IndicatorLayouts, AStoredPeriodIsReadAsTheDialogTakesIt) {
+    testsupport::clear_test_home();
+    Rig first(2124);
+    first.show();
+    const std::string saved = first.form->get_setting();
+    using Chart = indicators::TfrmPriceChannelMap_Graph;
+    const auto values = [](const Rig& rig) {
+        std::vector<std::tuple<int, float, float>> out;
+        const auto* chart = dynamic_cast<const Chart*>(rig.form);
+        if (!chart || !chart->results) return out;
+        for (auto it = chart->results->begin(); it != chart->results->end(); ++it)
+            out.emplace_back(it.key(), it.record().upper, it.record().lower);
+        return out;
+    };
+    const std::pair<const char*, int> cases[] = {{"1000000", 999}, {"2147483647", 999}, {"2", 4}, {"999", 999}};
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(stored);
+        Rig huge(2124);
+        huge.show(with_period(saved, stored));
+        EXPECT_EQ(huge.form->periods, std::vector<int>{read});
+        Rig want(2124);
+        want.show(with_period(saved, std::to_string(read)));
+        ASSERT_EQ(want.form->periods, std::vector<int>{read});
+        const auto got = values(huge);
+        EXPECT_GT(got.size(), 2000u);
+        EXPECT_TRUE(got == values(want));
+        // Saved again, the layout holds the period read.
+        EXPECT_EQ(huge.form->get_setting(), want.form->get_setting());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, IndicatorForm, ::testing::ValuesIn(kForms),

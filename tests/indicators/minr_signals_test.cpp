@@ -32,9 +32,44 @@ TEST(MinrSignalList, PassesOverADatelessRecord) {
     map.put(3, record(3, "2024/05/08", 99.994, "賣出"));
     map.put(4, record(4, "2024/05/07", 98, ""));
     const auto list = minr_signal_list(map);
-    EXPECT_EQ(list.lines, (std::vector<std::string>{"2024/05/10,買進,1234.50", "2024/05/08,賣出,99.99"}));
+    EXPECT_EQ(list.lines, (std::vector<std::string>{"2024/05/08,賣出,99.99", "2024/05/10,買進,1234.50"}));
     EXPECT_EQ(list.first_date, "2024/05/07");
     EXPECT_EQ(list.last_date, "2024/05/10");
+}
+
+// The chart's records run newest first (key 1 the newest bar); the table
+// measures each sell against the buy before it in time. Walked in key
+// order, 01/08 would be measured against the buy of 01/09 (-90.50%) and
+// 01/10 against none.
+TEST(MinrProfitTable, PairsTheChartsSignalsInTimeOrder) {
+    chart::ResultMap<MINR_Base> map;
+    map.put(1, record(1, "2024/01/10", 1250, "賣出"));
+    map.put(2, record(2, "2024/01/09", 1000, "買進"));
+    map.put(3, record(3, "2024/01/08", 95, "賣出"));
+    map.put(4, record(4, "2024/01/05", 110, "賣出"));
+    map.put(5, record(5, "2024/01/03", 104, ""));
+    map.put(6, record(6, "2024/01/02", 100, "買進"));
+    map.put(7, record(7, "2024/01/01", 90, "賣出"));  // before any buy: no percentage
+    const auto list = minr_signal_list(map);
+    const auto rows = minr_profit_rows(list.lines, list.first_date, list.last_date);
+    const std::vector<MINR_ProfitRow> want = {
+            {"1", "2024/01/01", "賣出", "90.00", ""},
+            {"2", "2024/01/02", "買進", "100.00", ""},
+            {"3", "2024/01/05", "賣出", "110.00", "10.00%"},
+            {"4", "2024/01/08", "賣出", "95.00", "-5.00%"},
+            {"5", "2024/01/09", "買進", "1,000.00", ""},
+            {"6", "2024/01/10", "賣出", "1,250.00", "25.00%"},
+            {"", "區間總計", "", "", "30.00%"},
+    };
+    EXPECT_EQ(rows, want);
+    // A range from 01/05 on starts without a buy: its sells before 01/09 close nothing.
+    const auto later = minr_profit_rows(list.lines, "2024/01/05", list.last_date);
+    const std::vector<MINR_ProfitRow> want_later = {
+            {"1", "2024/01/05", "賣出", "110.00", ""},   {"2", "2024/01/08", "賣出", "95.00", ""},
+            {"3", "2024/01/09", "買進", "1,000.00", ""}, {"4", "2024/01/10", "賣出", "1,250.00", "25.00%"},
+            {"", "區間總計", "", "", "25.00%"},
+    };
+    EXPECT_EQ(later, want_later);
 }
 
 TEST(MinrProfitTable, EachSellAgainstTheLastBuy) {
