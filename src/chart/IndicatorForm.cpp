@@ -133,9 +133,10 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     // The stored switches, as the dialog would open with them; a switch the
     // dialog has no box for starts off (only a settings string turns it on).
     const ShowFlags flags = read_show_flags(ini_path, config_.tag);
-    show_arrow_sign = config_.dialog.arrow_sign_box && flags.arrow_sign;
-    show_over_buysell = config_.dialog.over_buysell_box && flags.over_buysell;
-    show_cross_point = config_.dialog.cross_point_box && flags.cross_point;
+    const bool stored = config_.switches_from_file;
+    show_arrow_sign = stored && config_.dialog.arrow_sign_box && flags.arrow_sign;
+    show_over_buysell = stored && config_.dialog.over_buysell_box && flags.over_buysell;
+    show_cross_point = stored && config_.dialog.cross_point_box && flags.cross_point;
     if (config_.dialog.over_levels) {
         over_buy_level = static_cast<float>(config_.dialog.over_buy_default);
         over_sell_level = static_cast<float>(config_.dialog.over_sell_default);
@@ -375,7 +376,8 @@ void IndicatorFormBase::Draw_DateAxis() {
         for (int i = 0; i < r.count; ++i) {
             // A legend value or a hidden line takes no part in the range.
             const auto& line = config_.lines[static_cast<std::size_t>(i)];
-            if (line.kind == LineKind::value || !line_shown(line.number)) continue;
+            if (line.kind == LineKind::value) continue;
+            if (!line_shown(line.number) && !(config_.columns_always && line.kind == LineKind::histogram)) continue;
             const double v = r.values[static_cast<std::size_t>(i)];
             if (!std::isfinite(v)) continue;
             value_min = std::min(value_min, static_cast<float>(v));
@@ -590,7 +592,9 @@ void IndicatorFormBase::DrawBars() {
             !(b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0))
             continue;
         const int x = bar_x(bar);
-        const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;
+        // White where close and open differ by less than 0.001.
+        const double body = b.Close - b.Open;
+        const TColor colour = std::trunc(body * 1000) == 0 ? clWhite : body > 0 ? TColor(255) : TColor(0x00FF00);
         c->Pen()->Color = colour;
         c->MoveTo(x, y_of(b.High));
         c->LineTo(x, y_of(b.Low) + 1);

@@ -33,6 +33,7 @@
 //       static constexpr const char* hint_format = "##0.00";    // hint values (default "#,##0.00")
 //       static constexpr int hint_height = 75;                  // default 60
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
+//       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
 //       static std::string hint_label(int number, const std::vector<int>& periods);  // default legend name
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
@@ -166,6 +167,9 @@ struct IndicatorChartConfig {
     bool trend_rows_given = false;
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
     std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
+    bool switches_from_file = true;
+    bool columns_always =
+            false;  // histograms drawn, and in the range, with their row unticked  // false: a new chart's switches are off until its dialog is confirmed
 };
 
 // Colours 0..20 made white.
@@ -366,6 +370,8 @@ private:
         if constexpr (requires { Def::hint_height; }) c.hint_height = Def::hint_height;
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
+        if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
+        if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
         if constexpr (requires { Def::volume_rows; })
             c.volume_rows.assign(Def::volume_rows.begin(), Def::volume_rows.end());
         if constexpr (requires { Def::trend_rows; }) {

@@ -321,8 +321,7 @@ private:
     void for_each_point(chart::LineKind kind, Draw draw) const {
         const auto& lines = this->config().lines;
         chart::BarReading r;
-        bool any_box = false;
-        if constexpr (requires { Def::columns_whatever_the_box; }) any_box = kind == chart::LineKind::histogram;
+        const bool any_box = this->config().columns_always && kind == chart::LineKind::histogram;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].kind != kind || (!any_box && !this->line_shown(lines[i].number))) continue;
             for (int bar = this->view_start; bar < this->view_start + this->view_count; ++bar) {

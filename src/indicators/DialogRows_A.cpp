@@ -40,11 +40,10 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .lines = {"短期天數", "中期天數", "長期天數", "典型價格"},
          .arrow_sign_box = true,
          .cross_point_box = true});
-    // No period to enter: the dialog hands back the period it was given.
+    // No period to enter: the chart keeps its period.
     add({.tag = "M3avg",
          .caption = "M3(Ｍ３多空指標)",
-         .periods = {{"天數: ", 0, false}},
-         .lines = {"M3avg"},
+         .lines = {"M3"},
          .ref_line_editor = true,
          .ref_line_page = false});
     add({.tag = "MAE",

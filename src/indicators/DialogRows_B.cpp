@@ -59,8 +59,7 @@ std::vector<DialogRow> make_rows() {
     rows.push_back({.tag = "AcceleratorOSC",
                     .caption = "Accelerator Oscillator(加速震盪指標)",
                     .periods = {{"短期天數: ", 4, false}, {"長期天數: ", 4, false, "長期天數太小!"}},
-                    .too_small = "短期天數太小!",
-                    .lines = {"短期均價", "長期均價", "震盪指標"}});
+                    .too_small = "短期天數太小!"});
     rows.push_back({.tag = "MajorityOscillator",
                     .caption = "MajorityOsc (多數決擺盪指標)",
                     .periods = {{"短期天數: ", 4},

@@ -149,6 +149,7 @@ struct TAPI {
     // Two P tags, no switch items; the hint the two means.
     static constexpr std::array<int, 2> setting_periods{0, 1};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     static std::string hint_values(const Record& r) {
         return "均值" + FormatFloat("##0", r.periods[0]) + "：" + FormatFloat("##0.00", r.short_avg) + "\n均值" +

@@ -411,6 +411,7 @@ struct MTM {
     static constexpr std::array<int, 3> setting_periods{0, 1, 2};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* hint_format = "##0.##";
     static std::string hint_values(const Record& r) {
         const float v[] = {r.value1, r.value2, r.value3};

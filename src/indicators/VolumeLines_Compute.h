@@ -101,6 +101,7 @@ struct OBV {
     static constexpr std::array<int, 3> setting_periods{0, 1, 2};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* hint_format = "###,###,###,##0";
+    static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // The running sum's row is always shown; large values are labelled in
     // 萬, 億 or 兆; a foreign index shows none.
@@ -201,6 +202,7 @@ struct VB {
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
@@ -248,6 +250,7 @@ struct VR {
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;

@@ -295,6 +295,37 @@ TEST_F(Layouts, EachChartsMarksFollowTheirSwitch) {
     }
 }
 
+// VB, VR, OBV and TAPI show no zones or arrows until their dialog is
+// confirmed, whatever the switch section holds.
+TEST_F(Layouts, SomeChartsStartWithEverySwitchOff) {
+    for (const char* name : {"VB", "VR", "OBV", "TAPI"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_FALSE(chart.form->show_arrow_sign);
+        EXPECT_FALSE(chart.form->show_over_buysell);
+        EXPECT_FALSE(chart.form->show_cross_point);
+    }
+    Chart rsi("RSI");  // its zones switch has a box and stands as stored (on)
+    EXPECT_TRUE(rsi.form->show_over_buysell);
+    EXPECT_FALSE(rsi.form->show_arrow_sign);
+}
+
+// The swing indexes' columns are drawn whatever their row's box says.
+TEST_F(Layouts, SwingColumnsWhateverTheBox) {
+    for (const char* name : {"SwingIndex", "AccuSwingIndex"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        chart.form->Paint_Map(false);
+        const int red = chart.count(0x0000FF), lime = chart.count(0x00FF00);
+        ASSERT_GT(red + lime, 0);
+        chart.form->legend_by_line.at(1).chkRow->setChecked(false);
+        chart.form->Paint_Map(false);
+        EXPECT_EQ(chart.count(0x0000FF) + chart.count(0x00FF00), red + lime);
+    }
+}
+
 // Legend names and hint texts of a bar.
 TEST_F(Layouts, LegendNamesAndHints) {
     {
