@@ -7,7 +7,7 @@
 // each a switch of the definition:
 //
 //   static constexpr bool symmetric_range = true;   // [-M, M], M the largest magnitude in view; no range at M 0
-//   static double flat_half_range(const Record&);   // M of a view whose values are all 0 (largest over the view)
+//   static double flat_half_range(const Record&);   // a bar's least M (largest over the view)
 //   static constexpr bool zero_line = true;         // a solid grey line at 0
 //   static constexpr bool volume_scale = true;      // the range starts at 0, its top a whole number
 //   static constexpr bool value_units = true;       // labels in 萬/億/兆 with the unit under the plot
@@ -139,8 +139,7 @@ public:
         if (!this->has_range) return;
         if constexpr (requires { Def::symmetric_range; }) {
             float m = std::max(std::fabs(this->value_min), std::fabs(this->value_max));
-            if constexpr (requires(const Record& r) { Def::flat_half_range(r); })
-                if (!(m > 0)) m = flat_half_range();
+            if constexpr (requires(const Record& r) { Def::flat_half_range(r); }) m = std::max(m, flat_half_range());
             this->value_min = -m;
             this->value_max = m;
             if (!(m > 0)) this->has_range = false;

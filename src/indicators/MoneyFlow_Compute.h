@@ -37,6 +37,7 @@ struct MFR {
     static constexpr auto second_signal = &Record::cross_signal;
     static constexpr int second_signal_line = 2;
     static constexpr bool levels_below_scale_unshaded = true;
+    static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
     // The settings file's reference lines, those inside the scale.
@@ -74,6 +75,8 @@ struct EOM {
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "EOM", 0x0000FF, &Record::avg1, 0},
                                                                   {2, "EOM", 0x00FF00, &Record::avg2, 1}};
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* legend_format = "##0.00";
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
     // The settings file's reference lines, those inside the scale.
@@ -148,6 +151,7 @@ struct TAPI {
     static constexpr std::array<int, 1> hidden_boxes{3};
     // Two P tags, no switch items; the hint the two means.
     static constexpr std::array<int, 2> setting_periods{0, 1};
+    static constexpr const char* legend_format = "##0.00";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};

@@ -202,6 +202,7 @@ struct VB {
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.00";
     static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
@@ -250,6 +251,7 @@ struct VR {
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.00";
     static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
