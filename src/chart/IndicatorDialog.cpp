@@ -81,11 +81,11 @@ TfrmIndicatorMap_Parameter::TfrmIndicatorMap_Parameter(TComponent* owner, const 
     build_lines();
     build_show_page();
 
-    // Every flag starts as the flag section holds it, with or without a box.
+    // A flag with a box starts as the flag section holds it; one without is off.
     const ShowFlags flags = read_show_flags(ini_path_, row_.tag);
-    show_arrow_sign = flags.arrow_sign;
-    show_over_buysell = flags.over_buysell;
-    show_cross_point = flags.cross_point;
+    show_arrow_sign = row_.arrow_sign_box && flags.arrow_sign;
+    show_over_buysell = row_.over_buysell_box && flags.over_buysell;
+    show_cross_point = row_.cross_point_box && flags.cross_point;
     if (chkboxShowArrowSign) chkboxShowArrowSign->setChecked(show_arrow_sign);
     if (chkboxOverBuySell) chkboxOverBuySell->setChecked(show_over_buysell);
     if (chkboxShowCrossPoint) chkboxShowCrossPoint->setChecked(show_cross_point);
@@ -211,9 +211,9 @@ void TfrmIndicatorMap_Parameter::build_show_page() {
     };
     const std::string buy_text = std::to_string(row_.over_buy_default),
                       sell_text = std::to_string(row_.over_sell_default);
-    level(editOverBuy, cbxOverBuy, "editOverBuy", "cbxOverBuy", "超買區 ", buy_text.c_str(), clGradientActiveCaption,
-          22);
-    level(editOverSell, cbxOverSell, "editOverSell", "cbxOverSell", "超賣區 ", sell_text.c_str(), clMoneyGreen, 56);
+    level(editOverBuy, cbxOverBuy, "editOverBuy", "cbxOverBuy", "超買區 ", buy_text.c_str(), row_.over_buy_colour, 22);
+    level(editOverSell, cbxOverSell, "editOverSell", "cbxOverSell", "超賣區 ", sell_text.c_str(), row_.over_sell_colour,
+          56);
     over_buy = static_cast<float>(row_.over_buy_default);
     over_sell = static_cast<float>(row_.over_sell_default);
 }
@@ -241,6 +241,20 @@ void TfrmIndicatorMap_Parameter::SetLineStyles(const LineStyleMap& styles) {
         line_style_to_boxes(style, color_names_, r.colorboxWatchColor, r.cbxWatchPenStyle, r.cbxWatchPenWidth);
     }
     shown_styles_ = line_styles_;
+}
+
+void TfrmIndicatorMap_Parameter::SetOverBuySell(float buy, float sell, const std::string& buy_colour,
+                                                const std::string& sell_colour) {
+    if (!row_.over_levels) return;
+    over_buy = buy;
+    over_sell = sell;
+    editOverBuy->setText(FloatToStrF(buy, ffGeneral, 7, 0));
+    editOverSell->setText(FloatToStrF(sell, ffGeneral, 7, 0));
+    TColor colour = 0;
+    if (!buy_colour.empty() && IdentToColor(buy_colour, colour)) cbxOverBuy->setSelected(colour);
+    if (!sell_colour.empty() && IdentToColor(sell_colour, colour)) cbxOverSell->setSelected(colour);
+    over_buy_color = ColorToString(cbxOverBuy->Selected());
+    over_sell_color = ColorToString(cbxOverSell->Selected());
 }
 
 void TfrmIndicatorMap_Parameter::FormShow(TObject*) { pageXJCParameter->setActivePageIndex(0); }

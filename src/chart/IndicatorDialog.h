@@ -16,7 +16,7 @@
 // close box is 取消 (the reference lines are restored); a line colour the
 // colour box does not list is kept unless the user picks another; the show
 // flags start as the flag section holds them, and a flag without a check box
-// keeps its value through 確定.
+// keeps its value through 確定 (a switch without a box starts off).
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +75,8 @@ struct DialogRow {
     bool over_levels = false;          // the 買賣超 group: levels and colours
     int over_buy_default = 80;         // the group's levels as a new dialog shows them
     int over_sell_default = 20;
+    TColor over_buy_colour = clGradientActiveCaption;  // and its zone colours
+    TColor over_sell_colour = clMoneyGreen;
     int client_width = 404;
     int client_height = 252;
 };
@@ -88,6 +90,9 @@ public:
     void SetPeriods(const std::vector<int>& periods);
     void GetPeriods(std::vector<int>& periods) const { periods = periods_; }
     void SetLineStyles(const LineStyleMap& styles);
+    // The chart's levels and zone colour names into the 買賣超 group (a
+    // name the colour boxes do not know leaves its box as it is).
+    void SetOverBuySell(float buy, float sell, const std::string& buy_colour, const std::string& sell_colour);
     void GetLineStyles(LineStyleMap& styles) const { styles = line_styles_; }
     std::string ShowOutline(const std::string& tag);
 

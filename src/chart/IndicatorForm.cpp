@@ -101,13 +101,19 @@ int pixel_y(double value_max, int top, double value_min, int bottom, double v) {
 
 // ---------------------------------------------------------------- the form
 
+namespace {
+// The ids of rows without a period: after every line's period x 100 + n.
+constexpr int kRowsAfterLines = 19542600;
+}  // namespace
+
 IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, IndicatorChartConfig config)
         : SkForm(owner, panel), config_(std::move(config)) {
     if (!config_.line_id)
         config_.line_id = [this](int n, const std::vector<int>& p) {
             const auto& line = config_.lines[static_cast<std::size_t>(n - 1) < config_.lines.size() ? n - 1 : 0];
-            const int period = line.period < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(line.period)] : 0;
-            return period * 100 + n;
+            // Rows without a period (the bar's own values) follow the lines.
+            if (line.period >= static_cast<int>(p.size())) return kRowsAfterLines + n;
+            return p[static_cast<std::size_t>(line.period)] * 100 + n;
         };
     if (!config_.legend_name)
         config_.legend_name = [this](int n, const std::vector<int>& p) {
@@ -124,16 +130,19 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     btnSetting->setVisible(true);
     ini_path = ta_parameter_path();
     read_ini_section(ini_path, ref_line_section(config_.tag), ref_lines);
-    // The stored switches and levels, as the dialog would open with them.
+    if (!config_.hint_label) config_.hint_label = config_.legend_name;
+    // The stored switches, as the dialog would open with them; a switch the
+    // dialog has no box for starts off (only a settings string turns it on).
     const ShowFlags flags = read_show_flags(ini_path, config_.tag);
-    show_arrow_sign = flags.arrow_sign;
-    show_over_buysell = flags.over_buysell;
-    show_cross_point = flags.cross_point;
+    const bool stored = config_.switches_from_file;
+    show_arrow_sign = stored && config_.dialog.arrow_sign_box && flags.arrow_sign;
+    show_over_buysell = stored && config_.dialog.over_buysell_box && flags.over_buysell;
+    show_cross_point = stored && config_.dialog.cross_point_box && flags.cross_point;
     if (config_.dialog.over_levels) {
         over_buy_level = static_cast<float>(config_.dialog.over_buy_default);
         over_sell_level = static_cast<float>(config_.dialog.over_sell_default);
-        over_buy_color = ColorToString(clGradientActiveCaption);
-        over_sell_color = ColorToString(clMoneyGreen);
+        over_buy_color = ColorToString(config_.dialog.over_buy_colour);
+        over_sell_color = ColorToString(config_.dialog.over_sell_colour);
     }
     FormCreate();
 }
@@ -182,26 +191,87 @@ void IndicatorFormBase::rename_legend() {
 }
 
 bool IndicatorFormBase::writes_show_flags() const {
+    if (config_.show_tags != ShowTags::with_boxes) return config_.show_tags != ShowTags::none;
     const DialogRow& d = config_.dialog;
     return d.arrow_sign_box || d.cross_point_box || d.over_buysell_box;
 }
 
+bool IndicatorFormBase::marks_shown() const {
+    switch (config_.arrow_switch) {
+        case ArrowSwitch::arrow_sign: return show_arrow_sign;
+        case ArrowSwitch::cross_point: return show_cross_point;
+        case ArrowSwitch::none: return false;
+    }
+    return false;
+}
+
+double IndicatorFormBase::shown_value(double plotted) const {
+    return config_.axis == AxisKind::inverted ? 100.0 - plotted : plotted;
+}
+
+std::string IndicatorFormBase::hint_name(int number, const BarReading& r) const {
+    return config_.hint_label(number, r.periods.empty() ? periods : r.periods);
+}
+
+int IndicatorFormBase::period_tag_count() const {
+    if (!config_.setting_periods.empty()) return static_cast<int>(config_.setting_periods.size());
+    int n = 0;
+    for (const auto& line : config_.lines) n = std::max(n, line.number);
+    return n;
+}
+
+// The period index P tag `tag` carries, or kTagNoPeriod.
+int IndicatorFormBase::tag_period_index(int tag) const {
+    if (!config_.setting_periods.empty())
+        return tag >= 1 && tag <= static_cast<int>(config_.setting_periods.size())
+                       ? config_.setting_periods[static_cast<std::size_t>(tag - 1)]
+                       : kTagNoPeriod;
+    for (const auto& line : config_.lines)
+        if (line.number == tag) return line.period < static_cast<int>(periods.size()) ? line.period : kTagNoPeriod;
+    return kTagNoPeriod;
+}
+
 // ---------------------------------------------------------------- settings string
+
+namespace {
+
+// The largest period a dialog edit takes (three digits); a stored layout
+// may hold anything.
+constexpr int kLargestPeriod = 999;
+
+bool has_line(const IndicatorChartConfig& c, int number) {
+    for (const auto& line : c.lines)
+        if (line.number == number) return true;
+    return false;
+}
+
+}  // namespace
 
 std::string IndicatorFormBase::get_setting() {
     std::string plain;
-    for (const auto& line : config_.lines) {
+    const bool tagged = !config_.setting_periods.empty();
+    for (int n = 1; n <= period_tag_count(); ++n) {
+        if (!tagged && !has_line(config_, n)) continue;
         char tag[8];
-        std::snprintf(tag, sizeof tag, "P%02d", line.number);
+        std::snprintf(tag, sizeof tag, "P%02d", n);
+        const int index = tag_period_index(n);
         const int period =
-                line.period < static_cast<int>(periods.size()) ? periods[static_cast<std::size_t>(line.period)] : 0;
-        plain += line_style_to_setting_tag(tag, std::to_string(period), line_styles[line.number]);
+                index >= 0 && index < static_cast<int>(periods.size()) ? periods[static_cast<std::size_t>(index)] : 0;
+        auto style = line_styles.find(n);
+        const DrawKMap_Watch_Base shown = style != line_styles.end() ? style->second : make_line_style(clWhite);
+        plain += line_style_to_setting_tag(tag, std::to_string(period), shown);
     }
     plain += build_watch_tag(legend_by_line);
     if (writes_show_flags()) {
         plain += bool_to_setting_tag("show_arrow_sign", show_arrow_sign);
         plain += bool_to_setting_tag("show_over_buysell", show_over_buysell);
         plain += bool_to_setting_tag("show_cross_point", show_cross_point);
+    }
+    if (config_.show_tags == ShowTags::flags_and_levels) {
+        plain += text_to_setting_tag("show_over_buy", FloatToStrF(over_buy_level, ffFixed, 12, 2));
+        plain += text_to_setting_tag("show_over_sell", FloatToStrF(over_sell_level, ffFixed, 12, 2));
+        plain += text_to_setting_tag("show_over_buy_color_name", over_buy_color);
+        plain += text_to_setting_tag("show_over_sell_color_name", over_sell_color);
     }
     return WINURL::encode64(plain);
 }
@@ -211,15 +281,30 @@ void IndicatorFormBase::set_Data(const std::string& text) {
     if (text.empty() || text == "0") return;
     const std::string plain = WINURL::decode64(text);
     for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(color_table[line.number]);
-    periods = config_.default_periods;
-    for (const auto& line : config_.lines) {
+    const std::vector<int>& fallback = config_.restore_periods.size() == config_.default_periods.size()
+                                               ? config_.restore_periods
+                                               : config_.default_periods;
+    periods = fallback;
+    const bool tagged = !config_.setting_periods.empty();
+    for (int n = 1; n <= period_tag_count(); ++n) {
+        if (!tagged && !has_line(config_, n)) continue;
         char tag[8];
-        std::snprintf(tag, sizeof tag, "P%02d", line.number);
-        const auto index = static_cast<std::size_t>(line.period);
-        int period = index < periods.size() ? periods[index] : 0;
+        std::snprintf(tag, sizeof tag, "P%02d", n);
+        const int index = tag_period_index(n);
+        const bool carries = index >= 0 && index < static_cast<int>(periods.size());
+        int period = carries ? periods[static_cast<std::size_t>(index)] : 0;
+        DrawKMap_Watch_Base& style = line_styles.try_emplace(n, make_line_style(color_table[n])).first->second;
         std::string body;
-        if (get_setting_tag_line_style(plain, tag, period, line_styles[line.number], body) && index < periods.size())
-            periods[index] = period;
+        if (get_setting_tag_line_style(plain, tag, period, style, body) && carries)
+            periods[static_cast<std::size_t>(index)] = period;
+    }
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        if (periods[i] <= 0) periods[i] = fallback[i];
+        if (periods[i] > kLargestPeriod) {
+            log_clear(config_.tag + " settings: period " + std::to_string(periods[i]) + " is held at " +
+                      std::to_string(kLargestPeriod));
+            periods[i] = kLargestPeriod;
+        }
     }
     clamp_stored_periods(periods, config_.dialog, config_.default_periods);
     for (const auto& line : config_.lines) color_table[line.number] = line_styles[line.number].color;
@@ -255,6 +340,21 @@ void IndicatorFormBase::set_Data(const std::string& text) {
                           "\" is no boolean; the flag keeps its value");
         }
     }
+    if (config_.show_tags == ShowTags::flags_and_levels) {
+        std::string body;
+        double level = 0;
+        const std::pair<const char*, float*> levels[] = {{"show_over_buy", &over_buy_level},
+                                                         {"show_over_sell", &over_sell_level}};
+        for (const auto& [tag, value] : levels) {
+            if (!get_setting_tag(plain, tag, body)) continue;
+            if (TryStrToFloat(Trim(body), level) && std::isfinite(level))
+                *value = static_cast<float>(level);
+            else
+                log_clear(config_.tag + " settings: " + tag + " \"" + body + "\" is no number; the level stays");
+        }
+        if (get_setting_tag(plain, "show_over_buy_color_name", body)) over_buy_color = Trim(body);
+        if (get_setting_tag(plain, "show_over_sell_color_name", body)) over_sell_color = Trim(body);
+    }
 }
 
 // ---------------------------------------------------------------- axes
@@ -276,18 +376,42 @@ void IndicatorFormBase::Draw_DateAxis() {
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
         for (int i = 0; i < r.count; ++i) {
-            if (config_.lines[static_cast<std::size_t>(i)].kind == LineKind::value) continue;
+            // A legend value or a hidden line takes no part in the range.
+            const auto& line = config_.lines[static_cast<std::size_t>(i)];
+            if (line.kind == LineKind::value) continue;
+            if (!line_shown(line.number) && !(config_.columns_always && line.kind == LineKind::histogram)) continue;
             const double v = r.values[static_cast<std::size_t>(i)];
             if (!std::isfinite(v)) continue;
             value_min = std::min(value_min, static_cast<float>(v));
             value_max = std::max(value_max, static_cast<float>(v));
             has_range = true;
         }
-        if (config_.bar_style != BarStyle::none && std::isfinite(r.bar->High) && std::isfinite(r.bar->Low) &&
-            r.bar->High > 0 && r.bar->Low > 0) {
+        if ((config_.bar_style != BarStyle::none || config_.axis == AxisKind::price) && std::isfinite(r.bar->High) &&
+            std::isfinite(r.bar->Low) && r.bar->High > 0 && r.bar->Low > 0) {
             value_min = std::min(value_min, static_cast<float>(r.bar->Low));
             value_max = std::max(value_max, static_cast<float>(r.bar->High));
+            if (config_.axis == AxisKind::price)
+                for (const double p : {r.bar->Open, r.bar->Close})
+                    if (std::isfinite(p) && p > 0) {
+                        value_min = std::min(value_min, static_cast<float>(p));
+                        value_max = std::max(value_max, static_cast<float>(p));
+                    }
             has_range = true;
+        }
+        // A fixed scale holds whatever the values are.
+        switch (config_.axis) {
+            case AxisKind::oscillator:
+            case AxisKind::inverted:
+                value_min = 0;
+                value_max = 100;
+                has_range = true;
+                break;
+            case AxisKind::plus_minus_100:
+                value_min = -100;
+                value_max = 100;
+                has_range = true;
+                break;
+            default: break;
         }
         const int x = bar_x(bar);
         const std::string date = Trim(r.bar->Date);
@@ -317,12 +441,68 @@ void IndicatorFormBase::Draw_DateAxis() {
         aligned_text(c, x, bottom + 8, clWhite, TA_CENTER, Trim(label));
     }
     c->Pen()->Style = psSolid;
+    if (!has_range) return;
+    if (config_.axis == AxisKind::price) {
+        // Room above the highest and below the lowest price.
+        value_max = static_cast<float>(value_max * 1.015);
+        value_min = static_cast<float>(value_min * 0.985);
+    } else if (config_.axis == AxisKind::from_zero) {
+        value_min = 0;
+        if (!(value_max > 0)) has_range = false;
+    } else if (config_.axis == AxisKind::about_100) {
+        const double half = std::ceil(std::max(std::fabs(value_max - 100.0), std::fabs(value_min - 100.0)));
+        const double limit = std::isfinite(half) ? std::max(1.0, half) : 1.0;
+        value_min = static_cast<float>(100.0 - limit);
+        value_max = static_cast<float>(100.0 + limit);
+    }
+}
+
+void IndicatorFormBase::draw_centred_axis(double centre, double limit, double step_unit, int max_j) {
+    value_top = value_max = static_cast<float>(centre + limit);
+    value_bottom = value_min = static_cast<float>(centre - limit);
+    const int half = plot_height / 2;
+    if (half < 20 || !(limit > 0)) return;
+    TCanvas* c = bmpMap->Canvas();
+    // At most one grid line per 20 pixels of half height on each side.
+    const int per_side = static_cast<int>(0.05 * half);
+    // The smallest multiple j of the unit with slots x j x unit >= limit.
+    const double j = std::max(1.0, std::ceil(limit / (per_side * step_unit) - 1e-9));
+    const double step = j <= max_j ? j * step_unit : limit;
+    int label_x = 0;
+    unsigned alignment = TA_RIGHT;
+    Get_ValueLabelPos(label_x, alignment);
+    const int top = y_top, bottom = y_top + plot_height;
+    const auto y_of = [&](double v) { return pixel_y(value_max, top, value_min, bottom, v); };
+    const auto label = [&](double v) { return value_label(shown_value(v)); };
+    const int middle = y_of(centre);
+    styled(c, x_left, middle, x_left + plot_width, middle, 0x808080, 1, psSolid);
+    aligned_text(c, label_x, middle - 5, kLabel, alignment, label(centre));
+    const long lines = std::min(2000L, static_cast<long>(std::ceil(limit / step)));
+    for (long k = 1; k < lines + 1; ++k) {
+        const double off = static_cast<double>(k) * step;
+        if (!(off < limit - 1e-9)) break;
+        for (const double v : {centre + off, centre - off}) {
+            styled(c, x_left, y_of(v), x_left + plot_width, y_of(v), kGrid, 1, psDot);
+            aligned_text(c, label_x, y_of(v) - 5, kLabel, alignment, label(v));
+        }
+    }
+    aligned_text(c, label_x, top - 5, kLabel, alignment, label(value_max));
+    aligned_text(c, label_x, bottom - 5, kLabel, alignment, label(value_min));
+    c->Pen()->Style = psSolid;
+    if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
 
 void IndicatorFormBase::Draw_ValueAxis() {
     // The title came with the frame.
     value_top = value_bottom = 0;
     if (!has_range) return;
+    switch (config_.axis) {
+        case AxisKind::oscillator:
+        case AxisKind::inverted: return draw_centred_axis(50, 50, 2.5, 21);
+        case AxisKind::plus_minus_100: return draw_centred_axis(0, 100, 5, 21);
+        case AxisKind::about_100: return draw_centred_axis(100, (value_max - value_min) / 2.0, 0.005, 1 << 30);
+        default: break;
+    }
     TCanvas* c = bmpMap->Canvas();
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -333,6 +513,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
     const int count = plot_height / font_height;
     bool fitted = false;
     step = round2(fit_axis_step(lo, hi, step, count, fitted));
+    if (config_.axis == AxisKind::from_zero && step < 0.01) step = 0.01;
     if (!(step > 0) || !std::isfinite(step)) return;
     const double m0 = std::trunc(value_max / step), n0 = std::trunc(value_min / step);
     if (!std::isfinite(m0) || !std::isfinite(n0)) return;
@@ -413,7 +594,9 @@ void IndicatorFormBase::DrawBars() {
             !(b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0))
             continue;
         const int x = bar_x(bar);
-        const TColor colour = b.Close > b.Open ? TColor(255) : b.Close < b.Open ? TColor(0x00FF00) : clWhite;
+        // White where close and open differ by less than 0.001.
+        const double body = b.Close - b.Open;
+        const TColor colour = std::trunc(body * 1000) == 0 ? clWhite : body > 0 ? TColor(255) : TColor(0x00FF00);
         c->Pen()->Color = colour;
         c->MoveTo(x, y_of(b.High));
         c->LineTo(x, y_of(b.Low) + 1);
@@ -470,13 +653,27 @@ void IndicatorFormBase::DrawLines() {
 void IndicatorFormBase::DrawSignals() {
     line_points.clear();
     previous_points.clear();
-    if (!show_arrow_sign || !has_range || !(value_max > value_min)) return;
+    if (!has_range || !(value_max > value_min)) return;
     TCanvas* c = bmpMap->Canvas();
     const int t = static_cast<int>(1.5 * body_half);
     const int w = std::clamp(t + t % 4, 8, 32);
     const int h = static_cast<int>(1.2 * w);
     const int top = y_top, bottom = y_top + plot_height;
     BarReading r;
+    // The crossing marks of a second text, in outline, at their own line.
+    if (config_.second_signal && show_cross_point) {
+        for (int bar = view_start; bar < view_start + view_count; ++bar) {
+            if (!read_bar(bar, r) || !r.valid || !r.second_signal) continue;
+            const bool buy = r.second_signal->find("買") != std::string::npos;
+            const bool sell = r.second_signal->find("賣") != std::string::npos;
+            if ((!buy && !sell) || !std::isfinite(r.second_arrow)) continue;
+            const int x = bar_x(bar) + 1 - w / 2;
+            const int y = pixel_y(value_max, top, value_min, bottom, r.second_arrow);
+            if (buy) draw_signal_arrow(c, clFuchsia, true, x, y + 5, w, h, top, plot_height);
+            if (sell) draw_signal_arrow(c, clAqua, false, x, y - 5 - h, w, h, top, plot_height);
+        }
+    }
+    if (!marks_shown()) return;
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid || !r.signal) continue;
         const bool buy = r.signal->find("買") != std::string::npos;
@@ -503,17 +700,21 @@ void IndicatorFormBase::Show_BarValues(int bar) {
         auto row = legend_by_line.find(number);
         if (row == legend_by_line.end()) continue;
         const bool finite = have && static_cast<int>(i) < r.count && std::isfinite(r.values[i]);
+        const double value = finite ? shown_value(r.values[i]) : 0;
         if (row->second.lblValue) {
-            row->second.lblValue->setCaption(finite ? FormatFloat("#,##0.00", r.values[i]) : std::string());
+            row->second.lblValue->setCaption(finite ? FormatFloat(config_.value_format, value) : std::string());
             row->second.lblValue->Font()->Color = clWhite;
         }
-        trend_arrow_text(number, number, has_previous && finite, row->second.lblArrow, finite ? r.values[i] : 0,
-                         has_previous && static_cast<int>(i) < older.count ? older.values[i] : 0);
+        const bool trend = !config_.trend_rows_given || std::find(config_.trend_rows.begin(), config_.trend_rows.end(),
+                                                                  number) != config_.trend_rows.end();
+        if (!trend) continue;
+        trend_arrow_text(number, number, has_previous && finite, row->second.lblArrow, value,
+                         has_previous && static_cast<int>(i) < older.count ? shown_value(older.values[i]) : 0);
     }
 }
 
 std::string IndicatorFormBase::Get_HintText(int bar, int& height) {
-    height = 60;
+    height = config_.hint_height;
     BarReading r;
     if (!read_bar(bar, r) || !r.valid) return "";
     std::string text = "日期：" + r.bar->Date + "\n";
@@ -524,9 +725,12 @@ std::string IndicatorFormBase::Get_HintText(int bar, int& height) {
 std::string IndicatorFormBase::hint_values(int, const BarReading& r) const {
     std::string text;
     for (std::size_t i = 0; i < config_.lines.size() && static_cast<int>(i) < r.count; ++i) {
-        const double v = r.values[i];
-        text += config_.legend_name(config_.lines[i].number, periods) + "：" +
-                (std::isfinite(v) ? FormatFloat("#,##0.00", v) : std::string()) + "\n";
+        const double v = shown_value(r.values[i]);
+        const int number = config_.lines[i].number;
+        const bool volume =
+                std::find(config_.volume_rows.begin(), config_.volume_rows.end(), number) != config_.volume_rows.end();
+        text += hint_name(number, r) + "：" +
+                (std::isfinite(v) ? FormatFloat(volume ? "#,###,##0" : config_.hint_format, v) : std::string()) + "\n";
     }
     return text;
 }
@@ -542,6 +746,8 @@ void IndicatorFormBase::Show_Setting() {
     dialog->setPosition(poMainFormCenter);
     dialog->SetPeriods(periods);
     dialog->SetLineStyles(line_styles);
+    if (config_.dialog.over_levels)
+        dialog->SetOverBuySell(over_buy_level, over_sell_level, over_buy_color, over_sell_color);
     dialog->BringToFront();
     const TModalResult result = dialog->ShowModal();
     if (result == mrOk) {

@@ -19,6 +19,22 @@
 //       static constexpr bool ref_lines_on_axis = true;          // draw "<tag>_RefLine" on the value axis
 //       static double arrow_value(const Record& r, bool buy);    // where arrows sit (default: line 1)
 //       static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;  // bars under the lines
+//       static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;    // the value axis
+//       static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;  // marks' switch
+//       static constexpr auto second_signal = &Record::line_signal;  // a crossing text, in outline,
+//       static constexpr int second_signal_line = 2;                 // at this line, on 顯示交叉點
+//       // The settings string: what P01, P02 ... carry (period indexes,
+//       // chart::kTagNoPeriod for none), set_Data's periods for missing
+//       // tags, and the switch items after pWATCH.
+//       static constexpr std::array<int, 2> setting_periods{0, 1};
+//       static constexpr std::array<int, 2> restore_periods{6, 4};
+//       static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
+//       static constexpr const char* legend_format = "##0.00";  // legend values (default "#,##0.00")
+//       static constexpr const char* hint_format = "##0.00";    // hint values (default "#,##0.00")
+//       static constexpr int hint_height = 75;                  // default 60
+//       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
+//       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
+//       static std::string hint_label(int number, const std::vector<int>& periods);  // default legend name
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
 //
@@ -34,6 +50,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -76,15 +93,44 @@ struct LineDef {
 // widen the value range. Candles: red up, lime down, white flat.
 enum class BarStyle { none, candles, ohlc };
 
+// The value axis of a chart.
+enum class AxisKind {
+    automatic,       // the range of the shown values, rounded out to its step
+    from_zero,       // the automatic axis from 0 (a step of at least 0.01)
+    oscillator,      // fixed 0..100 about a solid 50, steps of 2.5 j
+    inverted,        // the oscillator scale read upside down: labels 100 - v, 0 at the top
+    plus_minus_100,  // fixed -100..100 about a solid 0, steps of 5 j
+    about_100,       // symmetric about 100 with a whole half range, steps of 0.005 j
+    price,           // the bars' open, high, low and close with the lines, 1.5 % margins
+};
+
+// The switch that shows a chart's marks (the record's signal text).
+enum class ArrowSwitch { arrow_sign, cross_point, none };
+
+// The switch items of the settings string after pWATCH.
+enum class ShowTags {
+    with_boxes,        // the three flags, where the dialog has a box for one of them
+    none,              // no switch items
+    flags,             // show_arrow_sign, show_over_buysell, show_cross_point
+    flags_and_levels,  // the flags, then the two levels and the two colour names
+};
+
+// A P tag that carries no period (written as 0, read into nothing).
+inline constexpr int kTagNoPeriod = -1;
+
 // What the shared form needs of one bar's record.
 struct BarReading {
     static constexpr int kMaxLines = 16;
+    static constexpr int kMaxPeriods = 8;
     bool valid = false;
     const std::string* signal = nullptr;
+    const std::string* second_signal = nullptr;  // the crossing text drawn in outline
     const Data_Base* bar = nullptr;
     int count = 0;
     std::array<double, kMaxLines> values{};  // by line position (lines order)
     double arrow_buy = 0, arrow_sell = 0;
+    double second_arrow = 0;   // where the crossing marks sit
+    std::vector<int> periods;  // the periods the record was computed with
 };
 
 // The fixed part of an indicator's form, from its definition.
@@ -105,6 +151,25 @@ struct IndicatorChartConfig {
     float range_lo = 1e30f, range_hi = -1e30f;
     bool ref_lines_on_axis = false;
     BarStyle bar_style = BarStyle::none;
+    AxisKind axis = AxisKind::automatic;
+    ArrowSwitch arrow_switch = ArrowSwitch::arrow_sign;
+    bool second_signal = false;  // a second text, drawn while 顯示交叉點 is on
+    // The settings string: P tag n carries period setting_periods[n - 1]
+    // (kTagNoPeriod: none) and line style n; empty: one tag per line, its
+    // line's period.
+    std::vector<int> setting_periods;
+    std::vector<int> restore_periods;  // set_Data's periods for missing tags (empty: the initial ones)
+    ShowTags show_tags = ShowTags::with_boxes;
+    std::string value_format = "#,##0.00";  // legend values
+    std::string hint_format = "#,##0.00";   // hint values
+    int hint_height = 60;
+    std::vector<int> trend_rows;  // rows with trend arrows (empty: every line)
+    bool trend_rows_given = false;
+    std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
+    std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
+    bool switches_from_file = true;
+    bool columns_always =
+            false;  // histograms drawn, and in the range, with their row unticked  // false: a new chart's switches are off until its dialog is confirmed
 };
 
 // Colours 0..20 made white.
@@ -172,11 +237,22 @@ public:
     float over_buy_level = 0, over_sell_level = 0;
     std::string over_buy_color, over_sell_color;
 
+    // The marks of the record's signal text are shown (the chart's switch).
+    bool marks_shown() const;
+    // A value as the legend and hint show it (an inverted scale reads 100 - v).
+    double shown_value(double plotted) const;
+    // The name of line `number` in the hint, with the record's periods.
+    virtual std::string hint_name(int number, const BarReading& r) const;
+
 protected:
     ParamMap param_map() const;
     void FormCreate();
     void Forget_Legend_Copies() override { legend_by_line.clear(); }
     void rename_legend();
+    // A fixed or centred scale: centre +- limit, grid at centre +- k step.
+    void draw_centred_axis(double centre, double limit, double step_unit, int max_j);
+    int period_tag_count() const;
+    int tag_period_index(int tag) const;
 
 private:
     bool writes_show_flags() const;
@@ -243,6 +319,18 @@ public:
         } else {
             out.arrow_buy = out.arrow_sell = out.count ? out.values[0] : 0;
         }
+        if constexpr (requires { Def::second_signal; }) {
+            const auto& text = r->*(Def::second_signal);
+            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string>)
+                out.second_signal = &text;
+            else
+                out.second_signal = &text.str();
+            out.second_arrow = 0;
+            for (int i = 0; i < out.count; ++i)
+                if (Def::lines[static_cast<std::size_t>(i)].number == Def::second_signal_line)
+                    out.second_arrow = out.values[static_cast<std::size_t>(i)];
+        }
+        out.periods.assign(r->periods.begin(), r->periods.end());
         return true;
     }
 
@@ -270,6 +358,27 @@ private:
         }
         if constexpr (requires { Def::ref_lines_on_axis; }) c.ref_lines_on_axis = Def::ref_lines_on_axis;
         if constexpr (requires { Def::bar_style; }) c.bar_style = Def::bar_style;
+        if constexpr (requires { Def::axis; }) c.axis = Def::axis;
+        if constexpr (requires { Def::arrow_switch; }) c.arrow_switch = Def::arrow_switch;
+        if constexpr (requires { Def::second_signal; }) c.second_signal = true;
+        if constexpr (requires { Def::setting_periods; })
+            c.setting_periods.assign(Def::setting_periods.begin(), Def::setting_periods.end());
+        if constexpr (requires { Def::restore_periods; })
+            c.restore_periods.assign(Def::restore_periods.begin(), Def::restore_periods.end());
+        if constexpr (requires { Def::show_tags; }) c.show_tags = Def::show_tags;
+        if constexpr (requires { Def::legend_format; }) c.value_format = Def::legend_format;
+        if constexpr (requires { Def::hint_format; }) c.hint_format = Def::hint_format;
+        if constexpr (requires { Def::hint_height; }) c.hint_height = Def::hint_height;
+        if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
+            c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
+        if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
+        if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
+        if constexpr (requires { Def::volume_rows; })
+            c.volume_rows.assign(Def::volume_rows.begin(), Def::volume_rows.end());
+        if constexpr (requires { Def::trend_rows; }) {
+            c.trend_rows.assign(Def::trend_rows.begin(), Def::trend_rows.end());
+            c.trend_rows_given = true;
+        }
         return c;
     }
 };

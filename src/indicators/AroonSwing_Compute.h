@@ -11,6 +11,7 @@
 #include "chart/Subroutines.h"
 #include "indicators/AroonSwing.h"
 #include "indicators/BarSeries.h"
+#include "indicators/ChartForm.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/RecordSweep.h"
 
@@ -28,13 +29,35 @@ struct AroonDef {
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = Oscillator ? "TfrmAroonOscillatorMap_Graph" : "TfrmAroonMap_Graph";
     static constexpr std::array<int, 1> chart_periods{20};
+    // The lines, then the bar's own rows.
     static inline const std::vector<chart::LineDef<Record>> lines =
-            Oscillator ? std::vector<chart::LineDef<Record>>{{1, "震盪", 0x0000FF, &Record::oscillator, 0}}
-                       : std::vector<chart::LineDef<Record>>{{1, "Up", 0x0000FF, &Record::up, 0},
-                                                             {2, "Dn", 0x00FF00, &Record::down, 0}};
-    // Line 1 beyond the over-bought and over-sold levels is shaded.
-    static constexpr bool shade_over_levels = true;
+            Oscillator ? indicators::with_bar_rows<Record>({{1, "震盪", 0x0000FF, &Record::oscillator, 0}}, 2)
+                       : indicators::with_bar_rows<Record>(
+                                 {{1, "Up", 0x0000FF, &Record::up, 0}, {2, "Dn", 0x00FF00, &Record::down, 0}}, 3);
+    static constexpr std::array<int, 6> hidden_boxes =
+            Oscillator ? std::array<int, 6>{2, 3, 4, 5, 6, 7} : std::array<int, 6>{3, 4, 5, 6, 7, 8};
+    static constexpr std::array<int, 1> volume_rows{Oscillator ? 7 : 8};
+    static constexpr std::array<int, 2> change_coloured_rows =
+            Oscillator ? std::array<int, 2>{5, 6} : std::array<int, 2>{6, 7};
+    static constexpr std::array<int, 2> trend_rows = Oscillator ? std::array<int, 2>{1, 1} : std::array<int, 2>{1, 2};
+    // Aroon: 0..100 about 50, line 1 shaded beyond its levels (a level below
+    // the scale shades nothing); the oscillator: -100..100 about 0, no zones.
+    static constexpr chart::AxisKind axis = Oscillator ? chart::AxisKind::plus_minus_100 : chart::AxisKind::oscillator;
+    static constexpr bool shade_over_levels = !Oscillator;
     static constexpr bool shade_in_dialog_colours = true;
+    static constexpr bool levels_below_scale_unshaded = true;
+    // The layout carries the switches, the levels and their colours.
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
+    static constexpr std::array<int, 1> restore_periods{Oscillator ? 5 : 20};
+    static constexpr std::array<int, 1> setting_periods{0};
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const auto& line = lines[static_cast<std::size_t>(number - 1)];
+        return line.period == 0 && !p.empty() ? line.name + std::to_string(p[0]) : line.name;
+    }
+    static std::string hint_label(int number, const std::vector<int>& p) {
+        if (Oscillator && number == 1) return "AroonOscillator" + (p.empty() ? std::string() : std::to_string(p[0]));
+        return legend_name(number, p);
+    }
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -66,7 +89,14 @@ struct SwingDef {
     static constexpr const char* form_class = Accumulation ? "TfrmAccuSwingIndexMap_Graph" : "TfrmSwingIndexMap_Graph";
     static constexpr std::array<int, 1> chart_periods{1};
     static inline const std::vector<chart::LineDef<Record>> lines{
-            {1, "擺盪", 0x0000FF, Accumulation ? &Record::asi : &Record::si, 0, nullptr, chart::LineKind::histogram}};
+            {1, "擺盪", clInfoBk, Accumulation ? &Record::asi : &Record::si, 0, nullptr, chart::LineKind::histogram}};
+    // The columns whatever the row's box says; the hint without the period.
+    static constexpr bool columns_whatever_the_box = true;
+    static std::string hint_label(int, const std::vector<int>&) { return "擺盪"; }
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
+    static constexpr std::array<int, 1> restore_periods{Accumulation ? 5 : 1};
+    static constexpr std::array<int, 0> trend_rows{};
     // Columns from zero in the colour of the bar's change, on a scale
     // symmetric about zero.
     static constexpr bool symmetric_range = true;

@@ -43,7 +43,11 @@ struct ALF {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
     static const chart::DialogRow& dialog() { return dialog_row_a("ALF"); }
     static constexpr std::array<int, 1> chart_periods{5};
-    static constexpr bool ref_lines_on_axis = true;
+    // About 0 with the zero line, no reference lines; the row always shown.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr const char* hint_format = "##0.##";
 };
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;
 using TfrmALFMap_Graph = ChartForm<ALF>;
@@ -112,6 +116,14 @@ struct Alligator {
         const std::size_t k = static_cast<std::size_t>(number - 1);
         return number < 4 && k < p.size() ? names[k] + std::to_string(p[k]) : names[k];
     }
+    // P04 carries the lips period again; the switches start off and only a
+    // settings string turns the arrows on.
+    static constexpr std::array<int, 4> setting_periods{0, 1, 2, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static std::string hint_label(int number, const std::vector<int>&) {
+        static const char* const names[] = {"鱷顎", "鱷齒", "鱷唇", "中價"};
+        return number >= 1 && number <= 4 ? names[number - 1] : "";
+    }
 };
 using AlligatorMap_Compute = chart::IndicatorCompute<Alligator>;
 using TfrmAlligatorMap_Graph = ChartForm<Alligator>;
@@ -143,13 +155,28 @@ struct BOL {
     static constexpr std::string_view tag = "BOL";
     static constexpr const char* form_class = "TfrmBOLMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "+2SD", 0xFFFF00, &Record::up2},
-                                                                  {2, "+1SD", 0xF0CAA6, &Record::up1},
-                                                                  {3, "AVG", 0x00FFFF, &Record::mean},
-                                                                  {4, "-1SD", 0x800080, &Record::dn1},
-                                                                  {5, "-2SD", 0xFF00FF, &Record::dn2}};
+    // The five bands, then the bar's own rows.
+    static inline const std::vector<chart::LineDef<Record>> lines =
+            with_bar_rows<Record>({{1, "+2SD", 0xFFFF00, &Record::up2},
+                                   {2, "+1SD", 0xF0CAA6, &Record::up1},
+                                   {3, "AVG", 0x00FFFF, &Record::mean},
+                                   {4, "-1SD", 0x800080, &Record::dn1},
+                                   {5, "-2SD", 0xFF00FF, &Record::dn2}},
+                                  6);
+    static constexpr std::array<int, 6> hidden_boxes{6, 7, 8, 9, 10, 11};
+    static constexpr std::array<int, 1> volume_rows{11};
+    static constexpr std::array<int, 5> trend_rows{1, 2, 3, 4, 5};
     static const chart::DialogRow& dialog() { return dialog_row_a("BOL"); }
     static constexpr std::array<int, 1> chart_periods{20};
+    // Six P tags for five bands (the sixth with line style 6); the switches
+    // start off and only a settings string turns the arrows on.
+    static constexpr std::array<int, 6> setting_periods{0, 0, 0, 0, 0, 0};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static std::string hint_values(const Record& r) {
+        const auto v = [](float x) { return FormatFloat("##0.##", x); };
+        return "+2SD：" + v(r.up2) + "\nAVG" + FormatFloat("##0", r.periods[0]) + "：" + v(r.mean) + "\n-2SD：" +
+               v(r.dn2) + "\n+1SD：" + v(r.up1) + "\n-1SD：" + v(r.dn1) + "\n";
+    }
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
         return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.dn2)})
@@ -158,6 +185,7 @@ struct BOL {
     // Only the mean carries the period ("AVG20").
     static std::string legend_name(int number, const std::vector<int>& p) {
         static const char* const names[] = {"+2SD", "+1SD", "AVG", "-1SD", "-2SD"};
+        if (number > 5 && number <= static_cast<int>(lines.size())) return lines[number - 1].name;
         if (number < 1 || number > 5) return "";
         return number == 3 && !p.empty() ? names[2] + std::to_string(p[0]) : names[number - 1];
     }
@@ -195,6 +223,13 @@ struct PriceChannel {
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "下", 0x00FFFF, &Record::lower}};
+    // Restored as 10 without a usable tag; no switch items; no trend arrows.
+    static constexpr std::array<int, 1> restore_periods{10};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr std::array<int, 0> trend_rows{};
+    static std::string hint_values(const Record& r) {
+        return "上： " + FormatFloat("##0", r.upper) + "\n下： " + FormatFloat("##0", r.lower) + "\n";
+    }
     static const chart::DialogRow& dialog() { return dialog_row_a("PriceChannel"); }
     static constexpr std::array<int, 1> chart_periods{5};
     // Arrows sit beyond the bar and the outer lines.
@@ -232,6 +267,9 @@ struct GoldenKLine {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "GoldenKLine";
+    // No marks at all, and no hint.
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr bool blank_hint = true;
     static constexpr const char* form_class = "TfrmGoldenKLineMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "頂", 0xFFFF00, &Record::top},
@@ -280,6 +318,9 @@ struct KC {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "KC";
+    // No marks at all, and no hint.
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr bool blank_hint = true;
     static constexpr const char* form_class = "TfrmKCMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},

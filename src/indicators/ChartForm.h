@@ -7,7 +7,7 @@
 // each a switch of the definition:
 //
 //   static constexpr bool symmetric_range = true;   // [-M, M], M the largest magnitude in view; no range at M 0
-//   static double flat_half_range(const Record&);   // M of a view whose values are all 0 (largest over the view)
+//   static double flat_half_range(const Record&);   // a bar's least M (largest over the view)
 //   static constexpr bool zero_line = true;         // a solid grey line at 0
 //   static constexpr bool volume_scale = true;      // the range starts at 0, its top a whole number
 //   static constexpr bool value_units = true;       // labels in 萬/億/兆 with the unit under the plot
@@ -18,10 +18,11 @@
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
 //   static constexpr std::array<int, 1> hidden_boxes{4};    // rows always shown, their box hidden
 //   static constexpr std::array<int, 1> unticked_rows{3};   // rows whose box starts unticked
-//   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels
+//   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels (when true)
+//   static constexpr bool columns_whatever_the_box = true;  // histograms drawn with their row unticked
+//   static constexpr bool extreme_marks = true;  // the lowest low and highest high in view, marked in aqua
 //   static constexpr bool shade_in_dialog_colours = true;  // the dialog's zone colours, not fuchsia/aqua
 //   static constexpr bool levels_below_scale_unshaded = true;  // a level below the scale shades nothing
-//   static constexpr bool arrows_on_cross_point = true;    // arrows follow 顯示交叉點, not 顯示符號
 //   static constexpr bool dialog_opens_on_outline = true;  // the dialog shows 指標概述 first
 //   static TColor histogram_colour(const Record& r, double value);  // default: red up, white, green down
 //   static bool body(const Record& r, TColor& colour);  // a body from the bar's high to its low, for candles
@@ -64,6 +65,24 @@ int ordered_row_id(const std::vector<Line>& lines, int number, const std::vector
         return number * 1000000 + period * 100 + number;
     }
     return number;
+}
+
+// The bar rows 開盤, 最高, 最低, 收盤, 漲跌 and 成交量 after a chart's lines,
+// numbered from `first`: legend and hint values of the bar, drawn nowhere.
+// Declare their numbers among the hidden boxes (always shown) and the last
+// one among the volume rows.
+template <class Record>
+std::vector<chart::LineDef<Record>> with_bar_rows(std::vector<chart::LineDef<Record>> lines, int first) {
+    using Get = double (*)(const Record&);
+    const std::pair<const char*, Get> rows[] = {{"開盤", +[](const Record& r) { return r.bar->Open; }},
+                                                {"最高", +[](const Record& r) { return r.bar->High; }},
+                                                {"最低", +[](const Record& r) { return r.bar->Low; }},
+                                                {"收盤", +[](const Record& r) { return r.bar->Close; }},
+                                                {"漲跌", +[](const Record& r) { return r.bar->Change; }},
+                                                {"成交量", +[](const Record& r) { return r.bar->tQ; }}};
+    for (const auto& [name, get] : rows)
+        lines.emplace_back(first++, name, clWhite, nullptr, kNoPeriod, get, chart::LineKind::value);
+    return lines;
 }
 
 // The unit of a value axis over [lo, hi]: its text, divisor and decimals.
@@ -120,8 +139,7 @@ public:
         if (!this->has_range) return;
         if constexpr (requires { Def::symmetric_range; }) {
             float m = std::max(std::fabs(this->value_min), std::fabs(this->value_max));
-            if constexpr (requires(const Record& r) { Def::flat_half_range(r); })
-                if (!(m > 0)) m = flat_half_range();
+            if constexpr (requires(const Record& r) { Def::flat_half_range(r); }) m = std::max(m, flat_half_range());
             this->value_min = -m;
             this->value_max = m;
             if (!(m > 0)) this->has_range = false;
@@ -167,8 +185,6 @@ public:
             auto row = this->legend_by_line.find(number);
             if (row == this->legend_by_line.end() || !row->second.lblValue || !std::isfinite(r.values[i])) continue;
             TLabel* label = row->second.lblValue;
-            if constexpr (requires { Def::legend_format; })
-                label->setCaption(FormatFloat(Def::legend_format, r.values[i]));
             if constexpr (requires { Def::volume_rows; })
                 for (int v : Def::volume_rows)
                     if (v == number) chart::set_value_label(this->sbase, label, r.values[i]);
@@ -217,6 +233,7 @@ public:
             draw_bodies();
         else
             Base::DrawBars();
+        if constexpr (requires { Def::extreme_marks; }) draw_extreme_marks();
         if (foreign_index() || !this->has_range || !(this->value_max > this->value_min)) return;
         TCanvas* c = this->bmpMap->Canvas();
         if constexpr (requires { Def::zero_line; }) {
@@ -260,15 +277,9 @@ public:
 
     void DrawSignals() override {
         if (foreign_index()) return;
-        if constexpr (requires { Def::shade_over_levels; }) shade_over_levels();
-        if constexpr (requires { Def::arrows_on_cross_point; }) {
-            const bool arrows = this->show_arrow_sign;
-            this->show_arrow_sign = this->show_cross_point;
-            Base::DrawSignals();
-            this->show_arrow_sign = arrows;
-        } else {
-            Base::DrawSignals();
-        }
+        if constexpr (requires { Def::shade_over_levels; })
+            if (Def::shade_over_levels) shade_over_levels();
+        Base::DrawSignals();
     }
 
     // After a live trade only the strip of the refreshed bars is drawn
@@ -309,8 +320,9 @@ private:
     void for_each_point(chart::LineKind kind, Draw draw) const {
         const auto& lines = this->config().lines;
         chart::BarReading r;
+        const bool any_box = this->config().columns_always && kind == chart::LineKind::histogram;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind != kind || !this->line_shown(lines[i].number)) continue;
+            if (lines[i].kind != kind || (!any_box && !this->line_shown(lines[i].number))) continue;
             for (int bar = this->view_start; bar < this->view_start + this->view_count; ++bar) {
                 if (!this->read_bar(bar, r) || !r.valid || static_cast<int>(i) >= r.count) continue;
                 const double v = r.values[i];
@@ -331,6 +343,45 @@ private:
             chart::draw_lines_fill(c, x - this->body_half, y_of(r->bar->High), x + this->body_half, y_of(r->bar->Low),
                                    colour);
         }
+    }
+
+    // The lowest low and the highest high of the bars in view, each marked in
+    // aqua with its price, the label on the side away from the other one; a
+    // bar holding both gets the low mark only.
+    void draw_extreme_marks() {
+        if (!this->has_range || !(this->value_max > this->value_min)) return;
+        chart::BarReading r;
+        int low_bar = -1, high_bar = -1;
+        double low = 0, high = 0;
+        for (int bar = this->view_start; bar < this->view_start + this->view_count; ++bar) {
+            if (!this->read_bar(bar, r) || !r.valid) continue;
+            const chart::Data_Base& b = *r.bar;
+            if (!(b.Low > 0 && b.High > 0) || !std::isfinite(b.Low) || !std::isfinite(b.High)) continue;
+            if (low_bar < 0 || b.Low < low) low_bar = bar, low = b.Low;
+            if (high_bar < 0 || b.High > high) high_bar = bar, high = b.High;
+        }
+        if (low_bar < 0) return;
+        TCanvas* c = this->bmpMap->Canvas();
+        const int mode = c->SetBkMode(TRANSPARENT);
+        c->Pen()->Style = psSolid;
+        c->Font()->Color = clAqua;
+        const int lx = this->bar_x(low_bar), ly = y_of(low);
+        chart::draw_up_mark(c, lx, ly, clAqua, 1);
+        const std::string low_text = FloatToStrF(low, ffFixed, 15, 2);
+        if (low_bar > high_bar)
+            chart::draw_mark_label_right_below(c, lx, ly, clAqua, 1, low_text);
+        else
+            chart::draw_mark_label_left_below(c, lx, ly, clAqua, 1, low_text);
+        if (high_bar != low_bar) {
+            const int hx = this->bar_x(high_bar), hy = y_of(high);
+            chart::draw_down_mark(c, hx, hy, clAqua, 1);
+            const std::string high_text = FloatToStrF(high, ffFixed, 15, 2);
+            if (low_bar >= high_bar)
+                chart::draw_mark_label_left_above(c, hx, hy, clAqua, 1, high_text);
+            else
+                chart::draw_mark_label_right_above(c, hx, hy, clAqua, 1, high_text);
+        }
+        c->SetBkMode(mode);
     }
 
     // The largest flat half range of the valid bars in view.

@@ -40,6 +40,7 @@ struct BIAS {
             {3, "BAR", 0xFFFF00, &Record::diff, 1, nullptr, chart::LineKind::histogram}};
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 3 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -86,7 +87,13 @@ struct CCI {
     static constexpr const char* form_class = "TfrmCCIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 10};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CCI", 0x0000FF, &Record::cci1, 0},
-                                                                  {2, "CCI", 0x008000, &Record::cci2, 1}};
+                                                                  {2, "CCI", 0x00FF00, &Record::cci2, 1}};
+    // About 100; arrows at the second line, off until a layout turns them on.
+    static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
+    static double arrow_value(const Record& r, bool) { return r.cci2; }
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }

@@ -40,11 +40,10 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .lines = {"短期天數", "中期天數", "長期天數", "典型價格"},
          .arrow_sign_box = true,
          .cross_point_box = true});
-    // No period to enter: the dialog hands back the period it was given.
+    // No period to enter: the chart keeps its period.
     add({.tag = "M3avg",
          .caption = "M3(Ｍ３多空指標)",
-         .periods = {{"天數: ", 0, false}},
-         .lines = {"M3avg"},
+         .lines = {"M3"},
          .ref_line_editor = true,
          .ref_line_page = false});
     add({.tag = "MAE",
@@ -153,7 +152,9 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .ref_line_editor = true,
          .cross_point_box = true,
          .over_buysell_box = true,
-         .over_levels = true});
+         .over_levels = true,
+         .client_width = 436,
+         .client_height = 251});
     add({.tag = "RMI",
          .caption = "RMI(相對動量指標)",
          .periods = {trading},
@@ -165,7 +166,9 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .over_buysell_box = true,
          .over_levels = true,
          .over_buy_default = 50,
-         .over_sell_default = -50});
+         .over_sell_default = -50,
+         .client_width = 403,
+         .client_height = 251});
     add({.tag = "CMO",
          .caption = "CMO(錢德動量擺動指標)",
          .periods = {{"訊息天數: ", 4}},
@@ -175,7 +178,9 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
          .over_buysell_box = true,
          .over_levels = true,
          .over_buy_default = 50,
-         .over_sell_default = -50});
+         .over_sell_default = -50,
+         .client_width = 407,
+         .client_height = 251});
 
     // Momentum oscillators.
     add({.tag = "MACD",
@@ -184,6 +189,7 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
                      {"長期天數: ", 4, true, "長期天數太小!"},
                      {"差異天數: ", 4, true, "差異天數太小!"}},
          .lines = {"短期EMA", "長期EMA", "DIF", "MACD", "BAR"},
+         .empty_ref_line_page = true,
          .cross_point_box = true});
     const std::vector<PeriodEdit> momentum{{"短期天數: ", 4, true, "輸入天數太小!"},
                                            {"中期天數: ", 2, true, "中期天數太小!"},
@@ -195,7 +201,8 @@ std::map<std::string, DialogRow, std::less<>> make_rows() {
                      {"近期天數: ", 2, true, "近期天數太小!"},
                      {"中期天數: ", 2, true, "中期天數太小!"},
                      {"長期天數: ", 2, true, "長期天數太小!"}},
-         .lines = {"短期天數", "近期天數", "中期天數", "長期天數", "KST指標"}});
+         .lines = {"短期天數", "近期天數", "中期天數", "長期天數", "KST指標"},
+         .empty_ref_line_page = true});
     add({.tag = "MTM",
          .caption = "MTM(動量指數)",
          .periods = momentum,

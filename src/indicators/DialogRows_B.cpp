@@ -13,8 +13,11 @@ std::vector<DialogRow> make_rows() {
     auto two = [](const char* a, const char* b, int min_a = 4, int min_b = 4) {
         return std::vector<PeriodEdit>{{a, min_a}, {b, min_b}};
     };
+    // The second and third edits say which edit is too small.
     auto three = [](int min_first, int min_rest) {
-        return std::vector<PeriodEdit>{{"短期天數: ", min_first}, {"中期天數: ", min_rest}, {"長期天數: ", min_rest}};
+        return std::vector<PeriodEdit>{{"短期天數: ", min_first},
+                                       {"中期天數: ", min_rest, true, "中期天數太小!"},
+                                       {"長期天數: ", min_rest, true, "長期天數太小!"}};
     };
     const std::vector<std::string> short_long = {"短期天數", "長期天數"};
     const std::vector<std::string> three_lines = {"短期天數", "中期天數", "長期天數"};
@@ -55,12 +58,13 @@ std::vector<DialogRow> make_rows() {
     // Composite and sentiment oscillators.
     rows.push_back({.tag = "AcceleratorOSC",
                     .caption = "Accelerator Oscillator(加速震盪指標)",
-                    .periods = {{"短期天數: ", 4, false}, {"長期天數: ", 4, false}},
-                    .too_small = "短期天數太小!",
-                    .lines = {"短期均價", "長期均價", "震盪指標"}});
+                    .periods = {{"短期天數: ", 4, false}, {"長期天數: ", 4, false, "長期天數太小!"}},
+                    .too_small = "短期天數太小!"});
     rows.push_back({.tag = "MajorityOscillator",
                     .caption = "MajorityOsc (多數決擺盪指標)",
-                    .periods = {{"短期天數: ", 4}, {"中期天數: ", 2, true, "中期天數太小!"}, {"長期天數: ", 2}},
+                    .periods = {{"短期天數: ", 4},
+                                {"中期天數: ", 2, true, "中期天數太小!"},
+                                {"長期天數: ", 2, true, "長期天數太小!"}},
                     .too_small = "輸入天數太小!",
                     .lines = three_lines,
                     .ref_line_editor = true,
@@ -128,7 +132,7 @@ std::vector<DialogRow> make_rows() {
                     .client_width = 435});
     rows.push_back({.tag = "DMI",
                     .caption = "DMI(趨向指標)",
-                    .periods = two("DMI 天數: ", "ADXR 天數: "),
+                    .periods = {{"DMI 天數: ", 4}, {"ADXR 天數: ", 4, true, "ADXR 天數太小!"}},
                     .too_small = "DMI 天數太小!",
                     .lines = {"+DI", "-DI", "ADX", "ADR"},
                     .ref_line_editor = true,
@@ -159,8 +163,11 @@ std::vector<DialogRow> make_rows() {
                     .periods = one("訊息天數: "),
                     .too_small = "交易天數太小!",
                     .lines = {"Aroon Up", "Aroon Down"},
+                    .ref_line_editor = true,
                     .over_buysell_box = true,
-                    .over_levels = true});
+                    .over_levels = true,
+                    .over_buy_colour = clTeal,
+                    .over_sell_colour = clMaroon});
     rows.push_back({.tag = "AroonOscillator",
                     .caption = "AroonOSC(安隆強勢震盪指標)",
                     .periods = one("交易天數: "),
@@ -205,7 +212,9 @@ std::vector<DialogRow> make_rows() {
                     .arrow_sign_box = true,
                     .cross_point_box = true,
                     .over_buysell_box = true,
-                    .over_levels = true});
+                    .over_levels = true,
+                    .over_buy_default = 50,
+                    .over_sell_default = -50});
     rows.push_back({.tag = "VR",
                     .caption = "VR(成交量比率指標)",
                     .periods = one("交易天數: "),
@@ -215,7 +224,9 @@ std::vector<DialogRow> make_rows() {
                     .arrow_sign_box = true,
                     .cross_point_box = true,
                     .over_buysell_box = true,
-                    .over_levels = true});
+                    .over_levels = true,
+                    .over_buy_default = 50,
+                    .over_sell_default = -50});
 
     // Pressure: the reference-line editor runs on a page that stays hidden.
     for (const auto& [tag, caption] : {std::pair{"AR", "AR(買賣氣勢指標)"}, std::pair{"BR", "BR(買賣意願指標)"},
@@ -243,15 +254,12 @@ std::vector<DialogRow> make_rows() {
                     .caption = "EOM(簡易波動指標)",
                     .periods = {{"短期天數: ", 4}, {"長期天數: ", 4, true, "長期天數太小!"}},
                     .too_small = "EOM 天數太小!",
-                    .lines = short_long,
-                    .arrow_sign_box = true,
-                    .cross_point_box = true});
+                    .lines = short_long});
     rows.push_back({.tag = "FI",
                     .caption = "FI(勁道指標)",
                     .periods = one("交易天數: ", 2),
                     .too_small = "交易天數太小!",
-                    .lines = {"短期天數"},
-                    .arrow_sign_box = true});
+                    .lines = {"短期天數"}});
     rows.push_back({.tag = "TAPI",
                     .caption = "TAPI(指數點成交值指標)",
                     .periods = {{"短期天數: ", 4}, {"長期天數: ", 4, true, "長期天數太小!"}},

@@ -9,6 +9,7 @@
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
 #include "indicators/BarSeries.h"
+#include "indicators/ChartForm.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
@@ -28,6 +29,12 @@ struct ATR {
     static constexpr const char* form_class = "TfrmATRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ATR", 0xFFFF00, &Record::atr, 0}};
+    // From 0; the row always shown; no switch items.
+    static constexpr chart::AxisKind axis = chart::AxisKind::from_zero;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -51,18 +58,35 @@ struct DMI {
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmDMIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{14, 14};
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "+DI", 0x0000FF, &Record::plus_di, 0},
-                                                                  {2, "-DI", 0x00FF00, &Record::minus_di, 0},
-                                                                  {3, "ADX", 0xFF00FF, &Record::adx, 0},
-                                                                  {4, "ADR", 0x00FFFF, &Record::adxr, 1}};
-    // Line 1 beyond the over-bought and over-sold levels is shaded.
+    // The four lines named with their periods ("+DI14"), then the bar's rows.
+    static inline const std::vector<chart::LineDef<Record>> lines =
+            indicators::with_bar_rows<Record>({{1, "+DI", 0x0000FF, &Record::plus_di, 0},
+                                               {2, "-DI", 0x00FF00, &Record::minus_di, 0},
+                                               {3, "ADX", 0xFF00FF, &Record::adx, 0},
+                                               {4, "ADR", 0x00FFFF, &Record::adxr, 1}},
+                                              5);
+    static constexpr std::array<int, 6> hidden_boxes{5, 6, 7, 8, 9, 10};
+    static constexpr std::array<int, 1> volume_rows{10};
+    // Line 1 beyond the over-bought and over-sold levels is shaded (a level
+    // below the scale shades nothing); no marks.
     static constexpr bool shade_over_levels = true;
     static constexpr bool shade_in_dialog_colours = true;
+    static constexpr bool levels_below_scale_unshaded = true;
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    // P01 to P03 the DMI period, P04 the ADXR period; switches and levels.
+    static constexpr std::array<int, 4> setting_periods{0, 0, 0, 1};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
+    static constexpr int hint_height = 80;
+    static std::string hint_values(const Record& r) {
+        const auto row = [](const char* name, int period, float v) {
+            return name + FormatFloat("##0", period) + "：" + FormatFloat("##0.00", v) + "\n";
+        };
+        return row("＋DI", r.periods[0], r.plus_di) + row("－DI", r.periods[0], r.minus_di) +
+               row("ADX", r.periods[0], r.adx) + row("ADR", r.periods[1], r.adxr);
+    }
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
-    // The legend names the lines without their periods.
-    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -123,7 +147,27 @@ struct MINR {
     static constexpr std::array<int, 2> change_coloured_rows{9, 10};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     // The legend names the lines without their periods.
-    static std::string legend_name(int number, const std::vector<int>&) { return lines[number - 1].name; }
+    // Rows 1 to 5 carry 交易天數 ("高價12"); the layout holds five P tags
+    // of it and the three switches.
+    static std::string legend_name(int number, const std::vector<int>& p) {
+        const std::string& name = lines[static_cast<std::size_t>(number - 1)].name;
+        return number <= 5 && !p.empty() ? name + std::to_string(p[0]) : name;
+    }
+    static constexpr std::array<int, 5> setting_periods{0, 0, 0, 0, 0};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static constexpr std::array<int, 5> trend_rows{1, 2, 3, 4, 5};
+    static constexpr int hint_height = 120;
+    static std::string hint_values(const Record& r) {
+        const std::pair<const char*, float> rows[] = {{"高價", r.high_price},
+                                                      {"中價", r.mid_price},
+                                                      {"低價", r.low_price},
+                                                      {"日RSI", r.rsi},
+                                                      {"週RSI", r.week_rsi}};
+        std::string text;
+        for (const auto& [name, v] : rows)
+            text += name + FormatFloat("##0", r.periods[0]) + "：" + FormatFloat("##0.00", v) + "\n";
+        return text;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (float* f : {&r.avg_gain, &r.avg_loss, &r.rsi, &r.week_rsi, &r.mid_price, &r.high_price, &r.low_price,
@@ -172,6 +216,12 @@ struct VHF {
     static constexpr const char* form_class = "TfrmVHFMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VHF", 0xFFFF00, &Record::vhf, 0}};
+    // From 0; the row always shown; no switch items.
+    static constexpr chart::AxisKind axis = chart::AxisKind::from_zero;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -199,6 +249,12 @@ struct RWI {
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "低點", 0x00FF00, &Record::rwi_low, 0},
                                                                   {2, "高點", 0x0000FF, &Record::rwi_high, 0}};
+    // Both rows always shown; restored as 9; no switch items.
+    static constexpr std::array<int, 2> hidden_boxes{1, 2};
+    static constexpr std::array<int, 1> restore_periods{9};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

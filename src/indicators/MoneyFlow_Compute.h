@@ -11,6 +11,7 @@
 #include "indicators/DialogRows_B.h"
 #include "indicators/MoneyFlow.h"
 #include "indicators/RecordSweep.h"
+#include "platform/SysUtils.h"
 
 namespace indicators {
 
@@ -29,6 +30,14 @@ struct MFR {
     static constexpr std::array<int, 2> chart_periods{6, 4};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MFR", 0x0000FF, &Record::mfi, 0},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_line, 1}};
+    // MFR6 above 訊號4 (ids 601 and 4402); 0..100 about 50; the index
+    // crossing its signal line in outline at the signal line.
+    static int line_id(int n, const std::vector<int>& p) { return n == 1 ? p[0] * 100 + 1 : p[1] * 1100 + 2; }
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
+    static constexpr auto second_signal = &Record::cross_signal;
+    static constexpr int second_signal_line = 2;
+    static constexpr bool levels_below_scale_unshaded = true;
+    static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
     // The settings file's reference lines, those inside the scale.
@@ -66,6 +75,8 @@ struct EOM {
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "EOM", 0x0000FF, &Record::avg1, 0},
                                                                   {2, "EOM", 0x00FF00, &Record::avg2, 1}};
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* legend_format = "##0.00";
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
     // The settings file's reference lines, those inside the scale.
@@ -97,6 +108,14 @@ struct FI {
     static constexpr const char* form_class = "TfrmFIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "FI", 0x0000FF, &Record::force_avg, 0}};
+    // No marks; restored as 5; the grey zero line; no switch items.
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr std::array<int, 1> restore_periods{5};
+    static constexpr bool zero_line = true;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
+    static constexpr std::array<int, 0> trend_rows{};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -130,6 +149,16 @@ struct TAPI {
             {3, "TAPI", 0xFFFFFF, &Record::tapi, 0, nullptr, chart::LineKind::value}};
     // The ratio itself is a legend value; its row cannot be switched off.
     static constexpr std::array<int, 1> hidden_boxes{3};
+    // Two P tags, no switch items; the hint the two means.
+    static constexpr std::array<int, 2> setting_periods{0, 1};
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr bool switches_start_off = true;
+    static constexpr std::array<int, 0> trend_rows{};
+    static std::string hint_values(const Record& r) {
+        return "均值" + FormatFloat("##0", r.periods[0]) + "：" + FormatFloat("##0.00", r.short_avg) + "\n均值" +
+               FormatFloat("##0", r.periods[1]) + "：" + FormatFloat("##0.00", r.long_avg) + "\n";
+    }
     // The value row's id is fixed and sorts after the lines.
     static int line_id(int n, const std::vector<int>& p) {
         return n == 3 ? 1188003 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;

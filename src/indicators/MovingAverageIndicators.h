@@ -40,13 +40,23 @@ struct USA {
     static constexpr std::string_view tag = "USA";
     static constexpr const char* form_class = "TfrmUSAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
-    static inline const std::vector<chart::LineDef<Record>> lines{
-            {1, "均", 0xFFFF00, &Record::ma1},
-            {2, "均", 0x00FFFF, &Record::ma2, 1},
-            {3, "均", 0xFF00FF, &Record::ma3, 2},
-            {4, "均", 0x000080, &Record::ma4, 3},
-            {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
-            {6, "均", 0x800080, &Record::ma6, 5}};
+    static constexpr chart::AxisKind axis = chart::AxisKind::price;
+    static constexpr bool extreme_marks = true;
+    // The six averages, then the bar's own rows.
+    static inline const std::vector<chart::LineDef<Record>> lines =
+            with_bar_rows<Record>({{1, "均", 0xFFFF00, &Record::ma1},
+                                   {2, "均", 0x00FFFF, &Record::ma2, 1},
+                                   {3, "均", 0xFF00FF, &Record::ma3, 2},
+                                   {4, "均", 0x000080, &Record::ma4, 3},
+                                   {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
+                                   {6, "均", 0x800080, &Record::ma6, 5}},
+                                  7);
+    static constexpr std::array<int, 6> hidden_boxes{7, 8, 9, 10, 11, 12};
+    static constexpr std::array<int, 1> volume_rows{12};
+    static constexpr std::array<int, 6> trend_rows{1, 2, 3, 4, 5, 6};
+    static constexpr std::array<int, 6> setting_periods{0, 1, 2, 3, 4, 5};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
     static const chart::DialogRow& dialog() { return dialog_row_a("USA"); }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
@@ -78,13 +88,23 @@ struct WMA {
     static constexpr std::string_view tag = "WMA";
     static constexpr const char* form_class = "TfrmWMAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    static inline const std::vector<chart::LineDef<Record>> lines{
-            {1, "均", 0xFFFF00, &Record::ma1},
-            {2, "均", 0x00FFFF, &Record::ma2, 1},
-            {3, "均", 0xFF00FF, &Record::ma3, 2},
-            {4, "均", 0x000080, &Record::ma4, 3},
-            {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
-            {6, "均", 0x800080, &Record::ma6, 5}};
+    static constexpr chart::AxisKind axis = chart::AxisKind::price;
+    static constexpr bool extreme_marks = true;
+    // The six averages, then the bar's own rows.
+    static inline const std::vector<chart::LineDef<Record>> lines =
+            with_bar_rows<Record>({{1, "均", 0xFFFF00, &Record::ma1},
+                                   {2, "均", 0x00FFFF, &Record::ma2, 1},
+                                   {3, "均", 0xFF00FF, &Record::ma3, 2},
+                                   {4, "均", 0x000080, &Record::ma4, 3},
+                                   {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
+                                   {6, "均", 0x800080, &Record::ma6, 5}},
+                                  7);
+    static constexpr std::array<int, 6> hidden_boxes{7, 8, 9, 10, 11, 12};
+    static constexpr std::array<int, 1> volume_rows{12};
+    static constexpr std::array<int, 6> trend_rows{1, 2, 3, 4, 5, 6};
+    static constexpr std::array<int, 6> setting_periods{0, 1, 2, 3, 4, 5};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
     static const chart::DialogRow& dialog() { return dialog_row_a("WMA"); }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
@@ -131,6 +151,17 @@ struct TypicalPrice {
         const std::size_t k = static_cast<std::size_t>(number - 1);
         return k < p.size() ? "均價" + std::to_string(p[k]) : "均價";
     }
+    // P04 carries the long period again; no switch items.
+    static constexpr std::array<int, 4> setting_periods{0, 1, 2, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static std::string hint_values(const Record& r) {
+        std::string text;
+        const float avg[] = {r.avg1, r.avg2, r.avg3};
+        for (std::size_t k = 0; k < 3; ++k)
+            text += "均價" + FormatFloat("##0", r.periods[k]) + "：" + FormatFloat("#,##0.00", avg[k]) + "\n";
+        return text + "典型" + FormatFloat("#,##0.00", r.typical) + "\n";
+    }
 };
 using TypicalPriceMap_Compute = chart::IndicatorCompute<TypicalPrice>;
 using TfrmTypicalPriceMap_Graph = ChartForm<TypicalPrice>;
@@ -161,6 +192,12 @@ struct M3avg {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
     static const chart::DialogRow& dialog() { return dialog_row_a("M3avg"); }
     static constexpr std::array<int, 1> chart_periods{13};
+    // About 0, the one row always shown.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static std::string hint_label(int, const std::vector<int>&) { return "M3avg"; }
+    static constexpr const char* hint_format = "##0.##";
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
 using TfrmM3avgMap_Graph = ChartForm<M3avg>;
@@ -197,6 +234,10 @@ struct MAE {
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
     static const chart::DialogRow& dialog() { return dialog_row_a("MAE"); }
     static constexpr std::array<int, 2> chart_periods{20, 5};
+    // P01 and P02 carry the days, P03 the spread; no switch items; no hint.
+    static constexpr std::array<int, 3> setting_periods{0, 0, 1};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr bool blank_hint = true;
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
         return buy ? std::min({r.bar->Low, r.bar->High, static_cast<double>(r.lower)})

@@ -52,8 +52,11 @@ struct KD {
     static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() { return dialog_row_a("KD"); }
     static constexpr std::array<int, 1> chart_periods{9};
-    static constexpr float range_start[2] = {0, 100};
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr bool ref_lines_on_axis = true;
+    // Its crossings follow 顯示交叉點; the layout carries the three switches.
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
 };
 using KDMap_Compute = chart::IndicatorCompute<KD>;
 using TfrmKDMap_Graph = ChartForm<KD>;
@@ -82,9 +85,13 @@ struct QuickKD {
     // The chart.
     static constexpr std::string_view tag = "QuickKD";
     static constexpr const char* form_class = "TfrmQuickKDMap_Graph";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "K", 0x0000FF, &Record::K},
-                                                                  {2, "D", 0x00FF00, &Record::D}};
+    static inline const std::vector<chart::LineDef<Record>> lines{{1, "K線", 0x0000FF, &Record::K},
+                                                                  {2, "D線", 0x00FF00, &Record::D}};
     static const chart::DialogRow& dialog() { return dialog_row_a("QuickKD"); }
+    // Arrows at the D line; no switch items in the layout.
+    static double arrow_value(const Record& r, bool) { return r.D; }
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     // Line 1 shaded beyond the over-bought and over-sold levels.
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
@@ -126,7 +133,9 @@ struct WMS {
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 1> chart_periods{9};
-    static constexpr float range_start[2] = {0, 100};
+    // The scale reads 0 at the top; the legend and hint show wms itself.
+    static constexpr chart::AxisKind axis = chart::AxisKind::inverted;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
     static constexpr bool ref_lines_on_axis = true;
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
@@ -168,7 +177,9 @@ struct StochRSI {
     static constexpr std::array<int, 1> hidden_boxes{2};
     static const chart::DialogRow& dialog() { return dialog_row_a("StochRSI"); }
     static constexpr std::array<int, 2> chart_periods{6, 10};
-    static constexpr float range_start[2] = {0, 100};
+    // The arrows stand at the RSI the level text is about; no switch items.
+    static double arrow_value(const Record& r, bool) { return r.rsi; }
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
 };
 using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
 using TfrmStochRSIMap_Graph = ChartForm<StochRSI>;
@@ -209,8 +220,14 @@ struct RSI {
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 2> chart_periods{6, 4};
-    static constexpr float range_start[2] = {0, 100};
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr bool ref_lines_on_axis = true;
+    // The RSI crossing its signal line, in outline at the signal line.
+    static constexpr auto second_signal = &Record::line_signal;
+    static constexpr int second_signal_line = 2;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
 };
 using RSIMap_Compute = chart::IndicatorCompute<RSI>;
 using TfrmRSIMap_Graph = ChartForm<RSI>;
@@ -244,8 +261,11 @@ struct RMI {
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 1> chart_periods{12};
-    static constexpr float range_start[2] = {0, 100};
+    static constexpr std::array<int, 1> restore_periods{6};
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr bool ref_lines_on_axis = true;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr std::array<int, 0> trend_rows{};
 };
 using RMIMap_Compute = chart::IndicatorCompute<RMI>;
 using TfrmRMIMap_Graph = ChartForm<RMI>;
@@ -281,6 +301,10 @@ struct CMO {
     static constexpr bool shade_in_dialog_colours = true;
     static constexpr std::array<int, 1> chart_periods{6};
     static constexpr bool ref_lines_on_axis = true;
+    // -100..100 about 0; no marks; the levels and colours in the layout.
+    static constexpr chart::AxisKind axis = chart::AxisKind::plus_minus_100;
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
 };
 using CMOMap_Compute = chart::IndicatorCompute<CMO>;
 using TfrmCMOMap_Graph = ChartForm<CMO>;
@@ -325,6 +349,7 @@ struct MACD {
     // a scale, 0.875 % of the close either side, to show its zero line.
     static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar->Close * 0.07 * 0.125 : 0; }
     static double arrow_value(const Record& r, bool) { return r.dif; }
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
     static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
     // The averages and DIF name the periods they were computed with; MACD
     // and BAR carry none.
@@ -379,7 +404,22 @@ struct MTM {
     static const chart::DialogRow& dialog() { return dialog_row_a("MTM"); }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
-    static constexpr bool ref_lines_on_axis = true;
+    // About 0 with the zero line and no reference lines; the close row in
+    // the legend only; three P tags and no switch items.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* hint_format = "##0.##";
+    static std::string hint_values(const Record& r) {
+        const float v[] = {r.value1, r.value2, r.value3};
+        std::string text;
+        for (std::size_t k = 0; k < 3; ++k)
+            text += "MTM" + FormatFloat("##0", r.periods[k]) + "：" + FormatFloat("##0.##", v[k]) + "\n";
+        return text;
+    }
 };
 using MTMMap_Compute = chart::IndicatorCompute<MTM>;
 using TfrmMTMMap_Graph = ChartForm<MTM>;
@@ -412,6 +452,10 @@ struct OSC {
     static const chart::DialogRow& dialog() { return dialog_row_a("OSC"); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
+    static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
 };
 using OSCMap_Compute = chart::IndicatorCompute<OSC>;
 using TfrmOSCMap_Graph = ChartForm<OSC>;
@@ -450,7 +494,21 @@ struct ROC {
     static const chart::DialogRow& dialog() { return dialog_row_a("ROC"); }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
-    static constexpr bool ref_lines_on_axis = true;
+    // About 0 with the zero line and no reference lines; the close row in
+    // the legend only; three P tags and no switch items.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
+    static std::string hint_values(const Record& r) {
+        const float v[] = {r.value1, r.value2, r.value3};
+        std::string text;
+        for (std::size_t k = 0; k < 3; ++k)
+            text += "ROC" + FormatFloat("##0", r.periods[k]) + "：" + FormatFloat("##0.##", v[k]) + "\n";
+        return text;
+    }
 };
 using ROCMap_Compute = chart::IndicatorCompute<ROC>;
 using TfrmROCMap_Graph = ChartForm<ROC>;
@@ -486,6 +544,13 @@ struct KST {
                                                                   {5, "指標", 0xFFFFFF, &Record::kst}};
     static constexpr std::array<int, 1> hidden_boxes{5};
     static const chart::DialogRow& dialog() { return dialog_row_a("KST"); }
+    // About 100; P05 carries the fourth period again; restored as 5, 10, 20, 30.
+    static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
+    static constexpr std::array<int, 5> setting_periods{0, 1, 2, 3, 3};
+    static constexpr std::array<int, 4> restore_periods{5, 10, 20, 30};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* hint_format = "###,###,###,##0";
+    static constexpr int hint_height = 75;
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const std::size_t k = static_cast<std::size_t>(number - 1);
@@ -528,6 +593,11 @@ struct PriceOscillator {
             {3, "震盪", 0xFFFFFF, &Record::ma_long, 1, nullptr, chart::LineKind::value}};
     static constexpr std::array<int, 2> hidden_boxes{2, 3};
     static const chart::DialogRow& dialog() { return dialog_row_a("PriceOscillator"); }
+    // About 0; P01 the short period, P02 and P03 the long one; no switch items.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static constexpr std::array<int, 3> setting_periods{0, 1, 1};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 2> chart_periods{6, 13};
 };
 using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;

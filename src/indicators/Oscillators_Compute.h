@@ -12,6 +12,7 @@
 #include "indicators/DialogRows_B.h"
 #include "indicators/Oscillators.h"
 #include "indicators/RecordSweep.h"
+#include "platform/SysUtils.h"
 
 namespace indicators {
 
@@ -29,9 +30,10 @@ struct AcceleratorOSC {
     // The oscillator as columns from zero, lime where it rose, red where it
     // fell; the two means show their values in the legend only.
     static inline const std::vector<chart::LineDef<Record>> lines{
-            {1, "均價", 0xFFFFFF, &Record::ma1, 0, nullptr, chart::LineKind::value},
-            {2, "均價", 0xFFFFFF, &Record::ma2, 1, nullptr, chart::LineKind::value},
-            {3, "震盪", 0x00FF00, &Record::osc, 0, nullptr, chart::LineKind::histogram}};
+            {1, "均價", 0xFFFF00, &Record::ma1, 0, nullptr, chart::LineKind::value},
+            {2, "均價", 0x00FFFF, &Record::ma2, 1, nullptr, chart::LineKind::value},
+            {3, "震盪", 0xFF00FF, &Record::osc, 0, nullptr, chart::LineKind::histogram}};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
     static constexpr std::array<int, 3> hidden_boxes{1, 2, 3};
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
@@ -84,6 +86,19 @@ struct MajorityOscillator {
             {3, "擺盪", 0xFF00FF, &Record::value3, 2},
             {4, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Close; }, chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
+    // About 0; three P tags, no switch items; the close row in the legend only.
+    static constexpr bool symmetric_range = true;
+    static constexpr bool zero_line = true;
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.##";
+    static std::string hint_values(const Record& r) {
+        const float v[] = {r.value1, r.value2, r.value3};
+        std::string text;
+        for (std::size_t k = 0; k < 3; ++k)
+            text += "擺盪" + FormatFloat("##0", r.periods[k]) + "：" + FormatFloat("##0.##", v[k]) + "\n";
+        return text;
+    }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -115,6 +130,8 @@ struct MajorityRule {
     static constexpr const char* form_class = "TfrmMajorityRuleMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MJR", 0x0000FF, &Record::value, 0}};
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
@@ -145,6 +162,13 @@ struct PSY {
     static constexpr std::array<int, 2> chart_periods{6, 13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "PSY", 0x0000FF, &Record::value1, 0},
                                                                   {2, "PSY", 0x00FF00, &Record::value2, 1}};
+    // 0..100 about 50; the crossings of the two lines at line 2.
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
+    static constexpr auto second_signal = &Record::cross_signal;
+    static constexpr int second_signal_line = 2;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -179,6 +203,10 @@ struct Qstick {
     static constexpr std::array<int, 2> chart_periods{9, 14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "Qstick", 0x0000FF, &Record::qstick1, 0},
                                                                   {2, "Qstick", 0x00FF00, &Record::qstick2, 1}};
+    // Its only marks: the crossings of the two lines, at line 1.
+    static constexpr auto second_signal = &Record::cross_signal;
+    static constexpr int second_signal_line = 1;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -203,6 +231,10 @@ struct UltimateOscillator {
     static constexpr const char* form_class = "TfrmUltimateOscillatorMap_Graph";
     static constexpr std::array<int, 1> chart_periods{7};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
+    static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.

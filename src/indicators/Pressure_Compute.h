@@ -8,6 +8,7 @@
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
 #include "indicators/BarSeries.h"
+#include "indicators/ChartForm.h"
 #include "indicators/DialogRows_B.h"
 #include "indicators/Pressure.h"
 #include "indicators/RecordSweep.h"
@@ -38,7 +39,26 @@ struct PressureDef {
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, pressure_name(Kind), 0xFFFF00, &Record::value1, 0},
             {2, pressure_name(Kind), 0x00FFFF, &Record::value2, 1},
-            {3, pressure_name(Kind), 0xFF00FF, &Record::value3, 2}};
+            {3, pressure_name(Kind), 0xFF00FF, &Record::value3, 2},
+            {4, "收盤", 0xFFFFFF, nullptr, indicators::kNoPeriod, [](const Record& r) { return r.bar->Close; },
+             chart::LineKind::value}};
+    // The close row (id 99004) is always shown; a grey zero line.
+    static constexpr std::array<int, 1> hidden_boxes{4};
+    static int line_id(int n, const std::vector<int>& p) {
+        return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
+    }
+    static constexpr bool zero_line = true;
+    static constexpr std::array<int, 0> trend_rows{};
+    // BR's P04 carries the long period again; the switches in the layout.
+    static constexpr auto setting_periods = [] {
+        if constexpr (Kind == PressureKind::BR)
+            return std::array<int, 4>{0, 1, 2, 2};
+        else
+            return std::array<int, 3>{0, 1, 2};
+    }();
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static constexpr auto restore_periods =
+            Kind == PressureKind::BR ? std::array<int, 3>{13, 26, 40} : std::array<int, 3>{5, 10, 20};
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);

@@ -89,6 +89,7 @@ struct MikeBase {
             {3, "初壓", 0xFFFFFF, &Record::initial_resistance}, {4, "初撐", 0xFFFFFF, &Record::initial_support},
             {5, "中撐", 0x00FFFF, &Record::middle_support},     {6, "強撐", 0xFFFF00, &Record::strong_support}};
     static const chart::DialogRow& dialog() { return dialog_row_a("MikeBase"); }
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 1> chart_periods{5};
     // As CDP: no hover hint.
     static constexpr bool blank_hint = true;
@@ -145,6 +146,8 @@ struct SAR {
     // The hint ends with the trend, "多" or "空".
     static std::string hint_tail(const Record& r) { return r.trend_text(); }
     static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* hint_format = "##0.##";
     static constexpr std::array<int, 1> chart_periods{4};
 };
 using SARMap_Compute = chart::IndicatorCompute<SAR>;
@@ -182,9 +185,10 @@ struct ThreeCheckPoint {
                                                                   {2, "中", 0x00FFFF, &Record::middle},
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
     static const chart::DialogRow& dialog() { return dialog_row_a("ThreeCheckPoint"); }
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 1> chart_periods{1};
-    // The legend names carry no period.
-    static std::string legend_name(int number, const std::vector<int>&) {
+    // The legend names carry the period ("上1"), the hint's do not.
+    static std::string hint_label(int number, const std::vector<int>&) {
         static const char* const names[] = {"上", "中", "下"};
         return number >= 1 && number <= 3 ? names[number - 1] : "";
     }
@@ -244,6 +248,9 @@ struct Tower {
         return true;
     }
     static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    // Three P tags (the close row has none) and no switch items.
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     // The hint names the averages by the periods they were computed with
     // ("Tower5：123.45"); the close stays in the legend.
     static std::string hint_values(const Record& r) {

@@ -39,7 +39,15 @@ struct VOL {
     static constexpr const char* axis_format = "#,##0";
     static constexpr const char* legend_format = "#,##0";
     // Its arrows follow the dialog's one box, 顯示交叉點.
-    static constexpr bool arrows_on_cross_point = true;
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
+    // Three P tags; the hint in whole numbers, the volume as 量; no trend
+    // arrow on the volume row.
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
+    static constexpr const char* hint_format = "###,###,##0";
+    static constexpr std::array<int, 3> trend_rows{1, 2, 3};
+    static std::string hint_label(int number, const std::vector<int>& p) {
+        return number == 4 ? std::string("量") : legend_name(number, p);
+    }
     static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar->Change); }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
@@ -89,6 +97,12 @@ struct OBV {
             {2, "均值", 0x00FFFF, &Record::avg2, 1},
             {3, "均值", 0xFF00FF, &Record::avg3, 2},
             {4, "OBV", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.obv; }}};
+    // Three P tags, no switch items; the hint in whole numbers.
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* hint_format = "###,###,###,##0";
+    static constexpr bool switches_start_off = true;
+    static constexpr std::array<int, 0> trend_rows{};
     // The running sum's row is always shown; large values are labelled in
     // 萬, 億 or 兆; a foreign index shows none.
     static constexpr std::array<int, 1> hidden_boxes{4};
@@ -137,7 +151,12 @@ struct PVT {
             {1, "均值", 0xFFFF00, &Record::avg1, 0},
             {2, "均值", 0x00FFFF, &Record::avg2, 1},
             {3, "均值", 0xFF00FF, &Record::avg3, 2},
-            {4, "PVT", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.pvt; }}};
+            {4, "PVT ", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.pvt; }}};
+    // Three P tags, no switch items; the hint in whole numbers.
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* hint_format = "#,##0";
+    static constexpr std::array<int, 0> trend_rows{};
     // The running sum's row is always shown; values without decimals.
     static constexpr std::array<int, 1> hidden_boxes{4};
     static constexpr const char* axis_format = "#,##0";
@@ -177,6 +196,15 @@ struct VB {
     static constexpr const char* form_class = "TfrmVBMap_Graph";
     static constexpr std::array<int, 1> chart_periods{14};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VB", 0x0000FF, &Record::vb, 0}};
+    // Restored as 10; a level below the scale shades nothing; whole-number
+    // axis labels; no switch items.
+    static constexpr std::array<int, 1> restore_periods{10};
+    static constexpr bool levels_below_scale_unshaded = true;
+    static constexpr const char* axis_format = "#,##0";
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr bool switches_start_off = true;
+    static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
     // Line 1 beyond the over-bought and over-sold levels is shaded.
@@ -217,6 +245,15 @@ struct VR {
     static constexpr const char* form_class = "TfrmVRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{6};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "VR", 0x0000FF, &Record::value, 0}};
+    // Restored as 10; a level below the scale shades nothing; whole-number
+    // axis labels; no switch items.
+    static constexpr std::array<int, 1> restore_periods{10};
+    static constexpr bool levels_below_scale_unshaded = true;
+    static constexpr const char* axis_format = "#,##0";
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr bool switches_start_off = true;
+    static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
     // Line 1 beyond the over-bought and over-sold levels is shaded.

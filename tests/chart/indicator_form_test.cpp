@@ -297,7 +297,7 @@ TEST_F(IndicatorForm, SettingsStringRoundTripsAndRefusesBadBodies) {
     const std::string saved = c.get_setting();
     EXPECT_EQ(WINURL::decode64(saved),
               "<P01>14,65535,2,1</P01><pWATCH>False</pWATCH><show_arrow_sign>False</show_arrow_sign>"
-              "<show_over_buysell>True</show_over_buysell><show_cross_point>False</show_cross_point>");
+              "<show_over_buysell>False</show_over_buysell><show_cross_point>False</show_cross_point>");
 
     TfrmFixtureOSCMap_Graph other(nullptr, nullptr);
     other.set_Data(saved);
@@ -401,7 +401,7 @@ TEST_F(IndicatorForm, DialogKeepsUnlistedColoursAndSwitchesWithoutABox) {
     d->GetLineStyles(styles);
     EXPECT_EQ(styles[1].color, 0x123456) << "a colour the box does not list is kept";
     EXPECT_EQ(styles[2], (chart::DrawKMap_Watch_Base{123, 4, 4})) << "entries beyond the rows pass through";
-    EXPECT_TRUE(d->show_over_buysell) << "a switch without a box keeps its value";
+    EXPECT_FALSE(d->show_over_buysell) << "a switch without a box is off, whatever the file says";
     TIniFile ini(chart::ta_parameter_path());
     EXPECT_EQ(ini.ReadString("FixtureOSC_Arrow_Sign", "Show_OverBuySell", "none"), "none");
 

@@ -84,7 +84,8 @@ TEST_F(Dialogs, EveryRowNamesItsLinesAndEdits) {
         const chart::DialogRow& row = indicators::dialog_row_a(tag);
         EXPECT_EQ(row.tag, tag);
         EXPECT_FALSE(row.caption.empty()) << tag;
-        EXPECT_FALSE(row.periods.empty()) << tag;
+        // M3avg has no period to enter: its 參數設定 page is not shown.
+        EXPECT_EQ(row.periods.empty(), std::string(tag) == "M3avg") << tag;
         EXPECT_FALSE(row.lines.empty()) << tag;
     }
     EXPECT_TRUE(indicators::dialog_row_a("nothing").tag.empty());
@@ -164,13 +165,12 @@ TEST_F(Dialogs, AcceptedPeriodsComeBackAndTheSwitchIsStored) {
 }
 
 // Periods that are shown but cannot be changed are not checked: a stored
-// jaw of 3 no longer traps the Alligator's dialog, and the M3avg dialog,
-// which has no period to enter, hands back the period it was given.
+// jaw of 3 no longer traps the Alligator's dialog.
 TEST_F(Dialogs, EditsThatCannotChangeNeverTrapTheDialog) {
     struct Case {
         const char* tag;
         std::vector<int> periods;
-    } cases[] = {{"Alligator", {3, 8, 5}}, {"GoldenKLine", {1}}, {"ThreeCheckPoint", {1}}, {"M3avg", {13}}};
+    } cases[] = {{"Alligator", {3, 8, 5}}, {"GoldenKLine", {1}}, {"ThreeCheckPoint", {1}}};
     for (const Case& k : cases) {
         Messages messages;
         auto d = dialog_for(k.tag, k.periods);

@@ -73,15 +73,26 @@ TEST_P(IndicatorForm, LoadsDrawsAndRenders) {
     EXPECT_FALSE(testsupport::save_shot(flat.form, std::string("ind_a_") + GetParam().name + "_flat").empty());
 }
 
-TEST_P(IndicatorForm, SettingsStringRoundTrips) {
+// Changed periods, a changed line and an unticked row come back from the
+// saved layout.
+TEST_P(IndicatorForm, ChangedSettingsComeBack) {
     Rig first(GetParam().id);
     first.show();
+    std::vector<int> changed = first.form->periods;
+    for (int& p : changed) p += 7;
+    // A period no edit can change is the chart's own (the swing charts').
+    first.form->periods = changed;
+    first.form->line_styles[1] = {0x123456, 2, 1};
+    auto row = first.form->legend_by_line.begin();
+    if (row->second.chkRow && row->second.chkRow->Visible()) row->second.chkRow->setChecked(false);
     const std::string saved = first.form->get_setting();
     ASSERT_FALSE(saved.empty());
     Rig second(GetParam().id);
     second.show(saved);
+    EXPECT_EQ(second.form->periods, changed);
+    EXPECT_EQ(second.form->line_styles[1], (chart::DrawKMap_Watch_Base{0x123456, 2, 1}));
+    if (row->second.chkRow && row->second.chkRow->Visible()) EXPECT_FALSE(second.form->line_shown(row->first));
     EXPECT_EQ(second.form->get_setting(), saved);
-    EXPECT_EQ(second.form->periods, first.form->periods);
 }
 
 // A layout whose line items (<P01>, <P02>) hold another period, the rest
@@ -405,7 +416,7 @@ TEST_F(IndicatorDrawings, LegendOnlyValuesHaveNoBoxAndStretchNoScale) {
         const char* hint_name;
     } cases[] = {
             {2006, "Tower", {4}, nullptr}, {2002, "KD", {4}, "RSV9："},  {2117, "StochRSI", {2}, "RSI10："},
-            {2016, "MTM", {4}, "收盤："},  {2015, "ROC", {4}, "收盤："}, {2125, "PriceOscillator", {2, 3}, "震盪13："},
+            {2016, "MTM", {4}, "MTM5："},  {2015, "ROC", {4}, "ROC5："}, {2125, "PriceOscillator", {2, 3}, "震盪13："},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
