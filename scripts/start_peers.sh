@@ -188,7 +188,6 @@ DEMO_PEERS=1
 RIGHT_POP=Y
 WEB_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 PDC_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
-HTTP_CA_FILE=$_peers_dir/certs/ca.pem
 INFO_IP=127.0.0.1
 QUOTE_PORT=$_qport
 REQUEST_PORT=$_sport
@@ -208,6 +207,16 @@ NOTE_SERVICE_INFO_SRC=示範資訊股份有限公司
 NOTE_FIRM_CODE=9A00
 Qry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk
 INI
+# The peers' CA is trusted as an installation trusts its broker's: in the
+# trusted settings (no settings file of ini/ may name a CA), here a folder of
+# the peers', which no download can write, unless the caller names one.
+export VANTORIA_TRUST_DIR="${VANTORIA_TRUST_DIR:-$_peers_dir/trust}"
+mkdir -p "$VANTORIA_TRUST_DIR"
+{
+  grep -v '^HTTP_CA_FILE=' "$VANTORIA_TRUST_DIR/trust.ini" 2> /dev/null || true
+  printf 'HTTP_CA_FILE=%s\r\n' "$_peers_dir/certs/ca.pem"
+} > "$VANTORIA_TRUST_DIR/trust.ini.new"
+mv "$VANTORIA_TRUST_DIR/trust.ini.new" "$VANTORIA_TRUST_DIR/trust.ini"
 printf '9A01 示範分公司\r\n' > "$VANTORIA_HOME/ini/branch.ini"
 # The login remembers the last quote port here, read after ip.ini: the
 # peers' new port, or a second run would call the first run's.

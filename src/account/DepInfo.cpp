@@ -368,9 +368,10 @@ void DepInfo::do_Reserve_dep(const std::string& kind) {
             bool traded = false;
             for (const char* f : {"cd_B_t", "cd_S_t", "mb_B_t", "mb_S_t", "ms_B_t", "ms_S_t"})
                 traded = traded || field(*r, f) > 0;
-            auto ybs = [&](const char* k) {
+            const auto& row = r;  // clang 14 cannot capture the structured binding itself
+            auto ybs = [&row](const char* k) {
                 std::string p(k);
-                return r->get(p + "_yQ") + ", " + r->get(p + "_B_t") + ", " + r->get(p + "_S_t");
+                return row->get(p + "_yQ") + ", " + row->get(p + "_B_t") + ", " + row->get(p + "_S_t");
             };
             if (traded)
                 log.line(" (ori), id= " + stock + ", bracc= " + owner + ", (cd Y/B/S)= " + r->get("cd_B_yQ") + ", " +

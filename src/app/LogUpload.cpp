@@ -220,7 +220,7 @@ std::string TfrmLogFileUpload::upload_file(const std::string& archive, const std
                       "&uuid=" + WINURL::url_encode(uuid) + "&ticket=";
         request.headers = {"Content-Type: application/octet-stream"};
         request.user_agent = "MyUploader";
-        request.extra_ca_file = setting("HTTP_CA_FILE");
+        request.extra_ca_file = WINURL::extra_ca_file();
         request.body = std::move(data);
         request.low_speed_bytes = 1;
         request.low_speed_seconds = 60;

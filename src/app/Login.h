@@ -150,7 +150,10 @@ private:
     // ---- the self-update (SelfUpdate.cpp)
     std::string update_host(const char* log_label);
     std::string fetch_update_info(const std::string& path, const std::string& body, const std::string& log_url);
-    void repair_restart();
+    // Starts fix, then the program it repaired. False, with nothing moved,
+    // when fix or its archive lacks the publisher's signature: the dialog
+    // goes on as without the pair.
+    bool repair_restart();
     void program_restart();
     bool place_download(const std::string& name, const std::string& url, int& restart_code, bool& reread_ini);
     void run_update_package();

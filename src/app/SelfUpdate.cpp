@@ -36,11 +36,6 @@ std::string setting(const std::string& key) { return MyGVar::instance()->get(key
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-bool ends_with(const std::string& text, const char* tail) {
-    const std::string t = tail;
-    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
-}
-
 // A file of the program folder by its name, found in any letter case.
 std::string under_base(const std::string& name) { return platform::path_under_base(name); }
 
@@ -58,12 +53,14 @@ bool rename_in_base(const std::string& from, const std::string& to) {
 
 void make_executable(const std::string& path) { ::chmod(path.c_str(), 0755); }
 
-// Program files carry a signature of the publisher: the program itself,
-// its libraries, the update package and the repair pair.
-bool needs_signature(const std::string& name, const std::string& app_exe) {
-    return name == app_exe || ends_with(name, ".EXE") || ends_with(name, ".DLL") || ends_with(name, ".SO") ||
-           contains(name, "FIX.");
-}
+// Settings files (".INI", ".DAT") go into ini/ and are read as settings;
+// no setting of theirs names a program to start or a certificate to trust.
+bool is_settings_file(const std::string& name) { return contains(name, ".INI") || contains(name, ".DAT"); }
+
+// Every other file carries a signature of the publisher: the program, its
+// libraries, the update package, the repair pair, and any other file, as
+// whatever lies in the program folder may be started or loaded.
+bool needs_signature(const std::string& name) { return !is_settings_file(name); }
 
 // The publisher's certificate from the trusted settings beside the program,
 // never from a settings file a download could have written.
@@ -155,10 +152,7 @@ void TfrmLogin::chk_update() {
     const int restart = DownloadFile(lblStatus, list);
     update_log("chk_update, isRestart = " + std::to_string(restart) + " \r\n");
 
-    if (restart == 5 && exists("FIX.RAR") && exists("FIX.EXE")) {
-        repair_restart();
-        return;
-    }
+    if (restart == 5 && exists("FIX.RAR") && exists("FIX.EXE") && repair_restart()) return;
     if (restart == 1 || restart == 3) {
         program_restart();
         return;
@@ -191,7 +185,10 @@ void TfrmLogin::end_for_restart() {
     main_form->FormClose(this, action);
 }
 
-void TfrmLogin::repair_restart() {
+bool TfrmLogin::repair_restart() {
+    // fix runs only as the publisher signed it and unpacks only the archive
+    // the publisher signed, checked before the program is moved aside.
+    if (!signature_ok_beside("FIX.EXE") || !signature_ok_beside("FIX.RAR")) return false;
     const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
     const std::string old = app::old_name_of(app_exe);
     if (exists(old)) DeleteFile(under_base(old));
@@ -207,7 +204,7 @@ void TfrmLogin::repair_restart() {
     if (!started) {
         pause(10, 40);
         end_for_restart();
-        return;
+        return true;
     }
     for (int cnt = 0; cnt < 15; ++cnt) {
         if (!exists(app_exe)) {
@@ -234,6 +231,7 @@ void TfrmLogin::repair_restart() {
         break;
     }
     end_for_restart();
+    return true;
 }
 
 // The signature of a file that another program (fix) put in place: NAME.P7S
@@ -261,6 +259,13 @@ void TfrmLogin::program_restart() {
     Application->ProcessMessages();
     pause(40, 10);
 
+    // A file under the program's name that is not the publisher's (changed
+    // after it was placed, or never signed) is never started: it is removed,
+    // and the previous program comes back as after a failed update.
+    if (exists(app_exe) && !signature_ok_beside(app_exe)) {
+        update_log("chk_update, " + app_exe + " not started: no valid signature\r\n", false);
+        DeleteFile(under_base(app_exe));
+    }
     if (exists(app_exe)) {
         for (int cnt = 0; cnt < 5; ++cnt) {
             update_log(" chk_update, FileExists, WinExec , fn = " + app_exe + ", start ... \r\n");
@@ -303,7 +308,7 @@ bool TfrmLogin::place_download(const std::string& name, const std::string& url, 
     const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
     const bool fix_kind = contains(name, "FIX.");
     const bool program_kind = fix_kind || contains(name, ".EXE") || contains(name, ".DLL") || name == app_exe;
-    const bool settings_kind = contains(name, ".INI") || contains(name, ".DAT");
+    const bool settings_kind = is_settings_file(name);
     const std::string target = settings_kind ? "ini/" + name : name;
     if (platform::is_in_trusted_folder(under_base(target))) {
         update_log(" DownloadFile, name refused : " + name + " (the trusted settings' folder)\r\n");
@@ -334,7 +339,8 @@ bool TfrmLogin::place_download(const std::string& name, const std::string& url, 
         clean_up();
         return false;
     }
-    if (needs_signature(name, app_exe)) {
+    const bool signed_kind = needs_signature(name);
+    if (signed_kind) {
         const std::size_t query = url.find("&tcode=");
         const std::string sig_url = url.substr(0, query) + WINURL::url_encode(".P7S") + url.substr(query);
         const bool verified = web.download(sig_url.c_str(), sig.c_str()) && signature_ok(name, fresh, sig);
@@ -371,6 +377,12 @@ bool TfrmLogin::place_download(const std::string& name, const std::string& url, 
         if (!moved_to.empty()) rename_in_base(moved_to, target);
         clean_up();
         return false;
+    }
+    // The signature stays beside the file as NAME.P7S, so that the file is
+    // checked again at the moment it is started.
+    if (signed_kind) {
+        std::filesystem::rename(sig, under_base(target + ".P7S"), ec);
+        if (ec) update_log(" DownloadFile, cannot keep the signature of " + name + " (" + ec.message() + ")\r\n");
     }
     clean_up();
     if (fix_kind)
@@ -464,6 +476,8 @@ void TfrmLogin::run_update_package() {
         update_log(" DownloadFile, chk_APP = false , rename to _old file : " + old + "\r\n");
         pause(10, 20);
     }
+    // The package runs only as the publisher signed it.
+    if (!signature_ok_beside("SFX.EXE")) return;
     const std::vector<std::string> argv = {under_base("SFX.EXE"), "/Q:a", "/T:" + home_dir};
     update_log("DownloadFile, cmd = " + argv[0] + " /Q:a /T:\"" + home_dir + "\"\r\n", false);
     // At least five passes for the marker written just before; the wait

@@ -18,6 +18,7 @@
 #include "platform/Forms.h"
 #include "platform/Http.h"
 #include "platform/Threads.h"
+#include "platform/TrustedSettings.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ platform::HttpRequest base_request(const std::string& method, const std::string&
     platform::HttpRequest req;
     req.method = method;
     req.url = escape_url(url);
-    req.extra_ca_file = trim_blanks(MyGVar::instance()->get("HTTP_CA_FILE"));
+    req.extra_ca_file = WINURL::extra_ca_file();
     req.connect_timeout_ms = seconds_setting("HTTP_CONNECT_TIMEOUT", 10);
     // A download that still arrives steadily may take as long as it needs;
     // only a transfer that stalls for HTTP_TIMEOUT seconds fails.
@@ -227,6 +228,11 @@ std::string without_login_ticket(const std::string& reply) {
 }
 
 }  // namespace
+
+std::string WINURL::extra_ca_file() {
+    const std::string trusted = platform::trusted_setting("HTTP_CA_FILE");
+    return trusted.empty() ? trim_blanks(MyGVar::instance()->get("HTTP_CA_FILE")) : trusted;
+}
 
 WINURL::WINURL() {
     std::string folder = platform::base_folder() + "/log";

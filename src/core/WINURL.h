@@ -23,11 +23,11 @@
 // Lengths in the log excerpts count Big5 width and never split a character.
 //
 // Settings read at every request: WEB_IP, PDC_IP, REQUEST_IP, DEBUG_URL,
-// HTTP_SHOW_MSG, WEB_PORT (default 443), HTTP_CA_FILE (an extra CA bundle),
-// HTTP_CONNECT_TIMEOUT (seconds, default 10), HTTP_TIMEOUT (seconds, default
+// HTTP_SHOW_MSG, WEB_PORT (default 443), HTTP_CONNECT_TIMEOUT (seconds, default 10), HTTP_TIMEOUT (seconds, default
 // 60) and HTTP_LOW_SPEED (bytes a second, default 1): a request fails when
 // fewer than HTTP_LOW_SPEED bytes a second arrive for HTTP_TIMEOUT seconds;
-// a transfer that keeps arriving has no time limit.
+// a transfer that keeps arriving has no time limit. The extra CA bundle every
+// request trusts beside the system's is extra_ca_file().
 #include <ace/SString.h>
 #include <ace/Singleton.h>
 #include <ace/Thread_Mutex.h>
@@ -68,6 +68,13 @@ public:
     static std::string decode64(const std::string& text);
     static int replace_all(ACE_CString& subject, const ACE_CString& search, const ACE_CString& replacement);
     static std::string mask_log_text(const std::string& text);
+
+    // The extra CA bundle trusted beside the system's by every web request,
+    // the embedded browser and the log upload: HTTP_CA_FILE of the trusted
+    // settings beside the program. No file of ini/ can name one (a download
+    // could write it); a value the program itself put in the settings store
+    // stands where the trusted file names none.
+    static std::string extra_ca_file();
 
     // The host a request for url/path goes to, and whether it is a data page.
     std::string choose_host(const std::string& url, bool& data_page) const;

@@ -25,8 +25,8 @@ std::string upper(std::string text) {
 }  // namespace
 
 const std::vector<std::string>& trusted_keys() {
-    static const std::vector<std::string> keys = {"UPDATE_PUBLISHER_CERT", "CERT_TOOL", "SECOND_BROWSER",
-                                                  "ARCHIVER_PATH"};
+    static const std::vector<std::string> keys = {"UPDATE_PUBLISHER_CERT", "CERT_TOOL",    "SECOND_BROWSER",
+                                                  "ARCHIVER_PATH",         "HTTP_CA_FILE", "APP_EXE_NAME"};
     return keys;
 }
 
@@ -69,7 +69,7 @@ std::string trusted_setting(const std::string& key) {
         found = true;
     }
     if (!found || value.empty()) return {};
-    if (wanted == "UPDATE_PUBLISHER_CERT" && native_path(value)[0] != '/')
+    if ((wanted == "UPDATE_PUBLISHER_CERT" || wanted == "HTTP_CA_FILE") && native_path(value)[0] != '/')
         return trusted_folder() + "/" + native_path(value);
     return value;
 }

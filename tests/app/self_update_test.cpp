@@ -8,6 +8,7 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "core/WINURL.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/System.h"
@@ -495,6 +496,110 @@ TEST_F(SelfUpdate, ARepairArchiveWithoutItsToolLetsTheUserLogIn) {
     EXPECT_NE(gvar()->get("IS_ROTATE"), "8888");
     EXPECT_TRUE(dialog->butOK->Enabled());
     EXPECT_TRUE(dialog->edtUID->Enabled());
+}
+
+// A downloaded settings file names the program a restart starts, and a file
+// of the list is a script under another name: the restart starts the program
+// under its own name only, whatever the settings say, and a file that is not
+// a settings file is placed only with the publisher's signature.
+TEST_F(SelfUpdate, DownloadedSettingsCannotNameTheProgramARestartStarts) {
+    struct Case {
+        const char* what;
+        const char* extra;
+        bool evil_placed;
+    };
+    const Case cases[] = {
+            {"the other file unsigned", ", \"bad_signature\": [\"EVIL.WAV\"]", false},
+            {"the other file signed", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        gvar()->set("APP_EXE_NAME", "VANTORIA");
+        gvar()->set("IS_ROTATE", "");
+        server_file("COMMON.INI", "APP_EXE_NAME=EVIL.WAV\r\n");
+        server_program("EVIL.WAV", "evil_ran");
+        server_program("VANTORIA", "new_program_ran");
+        write_file_text(home_path("VANTORIA"), "old program", 0);
+        pages(std::string(", \"files\": [\"COMMON.INI\", \"EVIL.WAV\", \"VANTORIA\"]") + c.extra);
+        make();
+        dialog->chk_update();
+        ASSERT_TRUE(wait_for_file("new_program_ran")) << update_log();
+        EXPECT_FALSE(FileExists(home_path("evil_ran")));
+        EXPECT_EQ(FileExists(home_path("EVIL.WAV")), c.evil_placed);
+        EXPECT_EQ(gvar()->get("APP_EXE_NAME"), "VANTORIA");
+        EXPECT_NE(daemon_log().find("common.ini entry [APP_EXE_NAME] refused"), std::string::npos) << daemon_log();
+        if (!c.evil_placed) {
+            EXPECT_NE(update_log().find("signature of EVIL.WAV refused"), std::string::npos);
+        }
+        dialog.reset();
+    }
+}
+
+// Libraries with a version, helpers, scripts and any other file of the
+// program folder are placed only with the publisher's signature, which then
+// stays beside them; settings and data files of ini/ need none.
+TEST_F(SelfUpdate, EveryFileButSettingsNeedsItsSignature) {
+    const char* const names[] = {"LIBVT.SO.1", "HELPER", "RUN.SH", "FIX_RAR", "EVIL.WAV"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        server_file(name, "new bytes");
+        write_file_text(home_path(name), "old bytes", 0);
+        pages("", std::string(", \"bad_signature\": [\"") + name + "\"]");
+        make();
+        EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, std::string(name) + ";"), 0);
+        EXPECT_EQ(file_text(name), "old bytes");
+        EXPECT_NE(update_log().find(std::string("signature of ") + name + " refused"), std::string::npos);
+
+        pages("");
+        make();
+        EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, std::string(name) + ";"), 0);
+        EXPECT_EQ(file_text(name), "new bytes");
+        EXPECT_TRUE(FileExists(home_path(std::string(name) + ".P7S")));
+        dialog.reset();
+    }
+    server_file("COMMON.INI", "UPD_TEST_KEY=1\r\n");
+    server_file("XYZ.DAT", "data");
+    pages("", ", \"faults\": {\"COMMON.INI.P7S\": \"404\", \"XYZ.DAT.P7S\": \"404\"}");
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "COMMON.INI;XYZ.DAT;"), 0);
+    EXPECT_EQ(file_text("ini/COMMON.INI"), "UPD_TEST_KEY=1\r\n");
+    EXPECT_EQ(file_text("ini/XYZ.DAT"), "data");
+}
+
+// An update package that unpacks a program without the publisher's signature:
+// the program is checked when it is about to start, never started, and the
+// previous program comes back.
+TEST_F(SelfUpdate, AProgramIsCheckedAgainWhenItIsStarted) {
+    server_file("SFX.EXE", "#!/bin/sh\nprintf '#!/bin/sh\\necho ran > \"%s\"\\n' \"" + home_path("unsigned_ran") +
+                                   "\" > \"" + home_path("VANTORIA") + "\"\n");
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    pages(", \"files\": [\"SFX.EXE\"]");
+    make();
+    dialog->chk_update();
+    EXPECT_NE(update_log().find("VANTORIA not started: no valid signature"), std::string::npos) << update_log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(FileExists(home_path("unsigned_ran")));
+    EXPECT_EQ(file_text("VANTORIA"), "old program");
+    EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+}
+
+// A downloaded settings file cannot add a CA that every web request, the
+// browser and the log upload would trust; the trusted settings can.
+TEST_F(SelfUpdate, DownloadedSettingsCannotNameACertificateAuthority) {
+    server_file("IP.INI", "HTTP_CA_FILE=ini/EVIL.DAT\r\n");
+    server_file("EVIL.DAT", "-----BEGIN CERTIFICATE-----\r\n");
+    make();
+    EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, "IP.INI;EVIL.DAT;"), 0);
+    EXPECT_EQ(file_text("ini/IP.INI"), "HTTP_CA_FILE=ini/EVIL.DAT\r\n");
+    EXPECT_EQ(gvar()->get("HTTP_CA_FILE"), peer->ca_bundle());
+    EXPECT_EQ(WINURL::extra_ca_file(), peer->ca_bundle());
+    EXPECT_NE(daemon_log().find("ip.ini entry [HTTP_CA_FILE] refused"), std::string::npos) << daemon_log();
+
+    testsupport::set_trusted_settings(
+            {{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}, {"HTTP_CA_FILE", "ca.pem"}});
+    EXPECT_EQ(WINURL::extra_ca_file(), platform::trusted_folder() + "/ca.pem");
 }
 
 TEST(SelfUpdateRules, OldNames) {

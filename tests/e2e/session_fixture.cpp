@@ -95,9 +95,8 @@ void Broker::stop() {
 
 void Broker::write_settings() const {
     write_text("ini/ip.ini",
-               "DEMO_PEERS=1\r\nWEB_IP=" + web.host() + "\r\nHTTP_CA_FILE=" + web.ca_bundle() +
-                       "\r\nINFO_IP=127.0.0.1\r\nQUOTE_PORT=" + std::to_string(quote.quote_port()) +
-                       "\r\nREQUEST_PORT=" + std::to_string(quote.storage_port()) +
+               "DEMO_PEERS=1\r\nWEB_IP=" + web.host() + "\r\nINFO_IP=127.0.0.1\r\nQUOTE_PORT=" +
+                       std::to_string(quote.quote_port()) + "\r\nREQUEST_PORT=" + std::to_string(quote.storage_port()) +
                        "\r\nREPLY_IP=127.0.0.1\r\nREPLY_PORT=" + std::to_string(reply.port()) +
                        // The demo's sessions: regular until midnight.
                        "\r\nN_ET=23:59:59\r\nC_ST=23:59:59\r\nC_ET=23:59:59"
@@ -109,6 +108,9 @@ void Broker::write_settings() const {
                        "\r\nNOTE_SERVICE_ADDR=台北市中正區示範路 1 號\r\nNOTE_SERVICE_MAIN_TEL=(02)2345-0000"
                        "\r\nNOTE_SERVICE_INFO_SRC=示範資訊股份有限公司"
                        "\r\nQry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk\r\n");
+    // The peers' CA, trusted as an installation trusts its broker's: beside
+    // the program, never in a settings file.
+    testsupport::set_trusted_settings({{"HTTP_CA_FILE", web.ca_bundle()}});
     write_text("ini/branch.ini", "9A01 示範分公司\r\n");
     // The manual (使用教學) on the web peer, as scripts/start_peers.sh links it.
     write_text("ini/link.ini", "MANUAL_URL=https://" + web.host() + "/VozOzar/Home/Manual.aspx\r\n");

@@ -5,6 +5,7 @@
 #include "app/Login.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "core/WINURL.h"
 #include "platform/ExtCtrls.h"
 #include "platform/web/WebBrowser.h"
 
@@ -30,7 +31,7 @@ TCppWebBrowser* show_start_page(TPanel* panel, const std::string& url) {
     for (const std::string& h : {host_of(url), host_of(settings->get("WEB_IP"))})
         if (!h.empty()) hosts.push_back(h);
     browser->setBrokerHosts(hosts);
-    browser->setExtraCaFile(trim_blanks(settings->get("HTTP_CA_FILE")));
+    browser->setExtraCaFile(WINURL::extra_ca_file());
     browser->Navigate(url);
     return browser;
 }

@@ -11,7 +11,8 @@ namespace app {
 // Installs app::start_page_shower(): the dialog's panel gets the browser
 // control CppWebBrowser1, filling it, which loads the start page. Pages of
 // the start page's host and of WEB_IP's stay inside; the web client's
-// extra CA bundle (HTTP_CA_FILE) is trusted for them as the client trusts it.
+// extra CA bundle (WINURL::extra_ca_file) is trusted for them as the client
+// trusts it.
 void install_start_page_browser();
 // What the installed shower does; the browser made (null without a panel).
 TCppWebBrowser* show_start_page(TPanel* panel, const std::string& url);

@@ -67,7 +67,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner, TPanel* host, bool flag) : LumoraFor
     WebB->setName("WebB");
     WebB->setParent(this);
     WebB->setAlign(alClient);
-    WebB->setExtraCaFile(trim_blanks(setting("HTTP_CA_FILE")));
+    WebB->setExtraCaFile(WINURL::extra_ca_file());
     WebB->OnBeforeNavigate = [this](TObject*, const std::string& url, bool& cancel) {
         WebBBeforeNavigate2(url, cancel);
     };
