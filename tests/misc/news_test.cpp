@@ -159,6 +159,17 @@ protected:
         for (FakeBrowser* b : floating_browsers()) delete b;
         forms::shell().find_panel_of_form = nullptr;
     }
+    // A news item of today as the reply server pushes it.
+    NameValue pushed_news(const std::string& stock, const std::string& time, const std::string& title) const {
+        NameValue pushed;
+        pushed.set("data_type", "RtReply_NEWS");
+        pushed.set("date", today);
+        pushed.set("time", time);
+        pushed.set("stock_id", stock);
+        pushed.set("title", title);
+        pushed.set("key", today + time + title);
+        return pushed;
+    }
     // The debug log as written (read_file_text would end its lines in CR LF).
     std::string debug_log() {
         std::ifstream in(platform::path_under_base("log/debug_stknews.log"), std::ios::binary);
@@ -251,13 +262,7 @@ TEST_F(News, OneStockOverSixtyDaysAndPushedNews) {
     EXPECT_EQ(form->Caption(), "新聞 (股票 : 2330)");
     const int rows = form->news_count();
     EXPECT_GT(rows, 0);
-    NameValue pushed;
-    pushed.set("data_type", "RtReply_NEWS");
-    pushed.set("date", today);
-    pushed.set("time", "13:00:00");
-    pushed.set("stock_id", "2330");
-    pushed.set("title", "盤後新聞");
-    pushed.set("key", today + "13:00:00盤後新聞");
+    NameValue pushed = pushed_news("2330", "13:00:00", "盤後新聞");
     form->Show();
     form->Update_Form(&pushed);
     form->Update_Form(&pushed);
@@ -421,13 +426,7 @@ TEST_F(News, TheDebugLogFollowsTheSettingsTheRefreshesAndThePushedNews) {
     EXPECT_NE(log.find(click + hms + " STKNEWS::qry Interval < 5 second  ...return \n", first + 1), std::string::npos)
             << log;
 
-    NameValue pushed;
-    pushed.set("data_type", "RtReply_NEWS");
-    pushed.set("date", today);
-    pushed.set("time", "13:00:00");
-    pushed.set("stock_id", "2330");
-    pushed.set("title", "盤後新聞");
-    pushed.set("key", today + "13:00:00盤後新聞");
+    NameValue pushed = pushed_news("2330", "13:00:00", "盤後新聞");
     form->Show();
     form->Update_Form(&pushed);
     form->Update_Form(&pushed);
