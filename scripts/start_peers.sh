@@ -242,17 +242,24 @@ cp "$_peers_src/intl_index_conf.dat" "$VANTORIA_HOME/ini/intl_index_conf.dat"
 # and the real-time notices (which show the price alerts) on.
 [ -f "$VANTORIA_HOME/ini/common.ini" ] || printf 'TRADE_SOUND=Y\r\nORDER_CONFIRM=Y\r\nRT_MSG=Y\r\n' > "$VANTORIA_HOME/ini/common.ini"
 [ -f "$VANTORIA_HOME/ini/uid.ini" ] || (umask 077 && printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini")
-# The login dialog's start page and the manual (使用教學), from the web peer
-# (its port changes with each run); the file's other lines, the menu links,
-# stay as they are.
+# The login dialog's start page and every menu link, each a page of the web
+# peer (its port changes with each run): 使用教學, E-mail 回報, 申購作業 (a
+# path on WEB_IP), 綁定門號 and 變更門號. The file's other lines stay as they
+# are.
 _link_ini="$VANTORIA_HOME/ini/link.ini"
+_site="https://127.0.0.1:$VANTORIA_WEB_PEER_PORT"
 {
-  printf 'start_page_url=https://127.0.0.1:%s/VozOzar/Home/StartPage.aspx\r\n' "$VANTORIA_WEB_PEER_PORT"
-  printf 'MANUAL_URL=https://127.0.0.1:%s/VozOzar/Home/Manual.aspx\r\n' "$VANTORIA_WEB_PEER_PORT"
-  [ -f "$_link_ini" ] && grep -v -e '^start_page_url=' -e '^MANUAL_URL=' "$_link_ini" || true
+  printf 'start_page_url=%s/VozOzar/Home/StartPage.aspx\r\n' "$_site"
+  printf 'MANUAL_URL=%s/VozOzar/Home/Manual.aspx\r\n' "$_site"
+  printf 'custinfo_mt_url=%s/VozOzar/Home/EmailReport.aspx\r\n' "$_site"
+  printf 'apply_stock_url=/VozOzar/Home/ApplyStock.aspx\r\n'
+  printf 'vantoria_bind_phone_url=%s/VozOzar/Home/BindPhone.aspx\r\n' "$_site"
+  printf 'vantoria_chg_phone_url=%s/VozOzar/Home/ChangePhone.aspx\r\n' "$_site"
+  [ -f "$_link_ini" ] && grep -v -i -e '^start_page_url=' -e '^MANUAL_URL=' -e '^custinfo_mt_url=' \
+    -e '^apply_stock_url=' -e '^vantoria_bind_phone_url=' -e '^vantoria_chg_phone_url=' "$_link_ini" || true
 } > "$_link_ini.new"
 mv "$_link_ini.new" "$_link_ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
 echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2
 echo "start_peers: demo login: branch 9A01, id DEMO01, password demo1234" >&2
-unset _link_ini _demo_day _serials _alert_rules _alert_log _peers_src _peers_dir _accepted _book _market _web_out _word _port _quote_out _reply_out _qport _sport _rport
+unset _link_ini _site _demo_day _serials _alert_rules _alert_log _peers_src _peers_dir _accepted _book _market _web_out _word _port _quote_out _reply_out _qport _sport _rport

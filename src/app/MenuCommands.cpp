@@ -66,12 +66,12 @@ void TfrmMain::place_near_pointer(TCustomForm* form) {
 void TfrmMain::open_outside(const std::string& address, bool second_browser) {
     app::MenuServices& services = app::menu_services();
     if (!second_browser) {
-        if (services.open_document) services.open_document(address);
+        if (services.open_document && !services.open_document(address)) app::tell_no_browser();
         return;
     }
     std::string program = platform::trusted_setting("SECOND_BROWSER");
     if (program.empty()) program = "xdg-open";
-    if (services.run_browser) services.run_browser({program, address});
+    if (services.run_browser && !services.run_browser({program, address})) app::tell_no_browser();
 }
 
 void TfrmMain::start_with_retries(const std::string& path) {

@@ -25,11 +25,17 @@ std::string new_uuid();
 MenuServices& menu_services() {
     static MenuServices s = [] {
         MenuServices m;
-        m.open_document = [](const std::string& url) { return platform::open_document(url); };
+        m.open_document = [](const std::string& url) { return platform::open_document(url, tell_no_browser); };
         m.run_browser = [](const std::vector<std::string>& argv) { return platform::start_tool(argv).started; };
         return m;
     }();
     return s;
+}
+
+void tell_no_browser() {
+    // The address is not shown: some carry the customer's identity number.
+    ::MessageBox(nullptr, "無法開啟瀏覽器, 請確認電腦已安裝網頁瀏覽器 !", "錯誤視窗",
+                 MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
 std::vector<std::string> add_menu_fields(const std::string& line) {

@@ -20,13 +20,18 @@ struct MenuServices {
     std::map<std::string, std::function<TCustomForm*(TComponent* owner)>> dialogs;
     // TfrmAlert::set_stock of the alert settings form.
     std::function<void(TCustomForm* alert, const std::string& stock)> alert_set_stock;
-    // Opens a link with the desktop's handler; default platform::open_document.
+    // Opens a link with the desktop's handler; false when it cannot start.
+    // Default platform::open_document, which says so (tell_no_browser) also
+    // when the handler gives up at once for want of a browser.
     std::function<bool(const std::string& url)> open_document;
     // Runs the second browser (SECOND_BROWSER of the trusted settings, default "xdg-open")
     // with the address as its one argument; default platform::start_tool.
     std::function<bool(const std::vector<std::string>& argv)> run_browser;
 };
 MenuServices& menu_services();
+
+// The message that a link could not be opened: no browser could start.
+void tell_no_browser();
 
 // One line of ini/add_menu.ini cut at every ",", a last empty field kept.
 std::vector<std::string> add_menu_fields(const std::string& line);

@@ -6,6 +6,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
+#include "platform/Popups.h"
 #include "platform/SysUtils.h"
 #include "stores/RtMsg.h"
 
@@ -193,6 +194,10 @@ TfrmMsgNotify::TfrmMsgNotify(TComponent* owner, TPanel* host, bool flag) : Lumor
     Timer1->setEnabled(false);
     Timer1->setInterval(8000);
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+    waitTimer = new TTimer(this);
+    waitTimer->setEnabled(false);
+    waitTimer->setInterval(200);
+    waitTimer->OnTimer = [this](TObject*) { show_when_no_popup(); };
     OnShow = [this](TObject* s) { FormShow(s); };
     if (QWidget* w = widget()) {
         // A notice never takes the focus: keys typed into an order box stay
@@ -224,10 +229,21 @@ void TfrmMsgNotify::Update_Form(NameValue* msg) {
     if (shown_) {
         Timer1->setEnabled(false);
         Timer1->setEnabled(true);
-    } else {
+    } else if (!waitTimer->Enabled()) {
         Memo1->Clear();
     }
     append_lines(Memo1, {msg->get("msg"), ""});
+    show_when_no_popup();
+}
+
+void TfrmMsgNotify::show_when_no_popup() {
+    // A window coming up closes an open menu or drop-down list: the notice
+    // waits until the user is done with it, and joins the box meanwhile.
+    if (platform::popup_open()) {
+        if (!Visible()) waitTimer->setEnabled(true);
+        return;
+    }
+    waitTimer->setEnabled(false);
     Show();
     // The first showing keeps a window inside the work area; the pop-up's
     // place is measured on the whole screen.
@@ -238,6 +254,7 @@ void TfrmMsgNotify::Update_Form(NameValue* msg) {
 }
 
 void TfrmMsgNotify::set_Data(const std::string&) {
+    waitTimer->setEnabled(false);
     if (docked())
         stay_on_page();
     else
@@ -271,6 +288,7 @@ void TfrmMsgNotify::FormShow(TObject*) {
 
 void TfrmMsgNotify::Timer1Timer(TObject*) {
     Timer1->setEnabled(false);
+    waitTimer->setEnabled(false);
     shown_ = false;
     Hide();
 }
@@ -285,6 +303,7 @@ void TfrmMsgNotify::gidDataMouseMove(TObject*) {
 
 void TfrmMsgNotify::FormClose(TObject* Sender, TCloseAction& Action) {
     MyRtMsg::instance()->unreg_form(this);
+    waitTimer->setEnabled(false);
     // The pop-up window only hides; one placed on a page goes with its panel
     // as every docked form does (it stayed there, hidden, under the next one).
     if (docked()) {

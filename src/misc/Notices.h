@@ -49,9 +49,14 @@ public:
     TMemo* Memo1;
     TButton* butX;
     TTimer* Timer1;
+    // Polls, while a menu or a drop-down list is open, for the moment the
+    // waiting notice may come up.
+    TTimer* waitTimer;
 
 private:
     void FormCreate();
+    // Shows the pop-up with its notices, or waits while a popup is open.
+    void show_when_no_popup();
     // Placed in a page's panel rather than a window of its own.
     bool docked() const;
     void stay_on_page();

@@ -561,13 +561,11 @@ void TfrmMainTain::btn0SelectClick(TObject*) {
 void TfrmMainTain::btn0SelectAllClick(TObject*) {
     log(" btn0SelectAllClick ... ");
     if (!curGroup) return refuse("請先 [選擇] 或 [新增] 自選股群組 !");
-    // Each candidate as "加入" would add it: without ".BT", so that a stock
-    // and its odd-lot line never share a group; ids listed already (or
-    // twice among the candidates) count once.
+    // Every candidate with its id as listed (an odd-lot line keeps its
+    // ".BT"); ids listed already, or twice among the candidates, count once.
     std::vector<std::pair<std::string, std::string>> adds;
     for (int r = 0; r < gidStock->RowCount(); ++r) {
-        std::string id = gidStock->Cells(0, r);
-        if (id.find(".BT") != std::string::npos && id.size() >= 3) id.resize(id.size() - 3);
+        const std::string id = gidStock->Cells(0, r);
         if (id.empty() || findSelfStock(id)) continue;
         if (std::any_of(adds.begin(), adds.end(), [&](const auto& a) { return a.first == id; })) continue;
         adds.emplace_back(id, gidStock->Cells(1, r));

@@ -427,9 +427,6 @@ void TfrmMsgList::btnOKClick(TObject* Sender) {
         return;
     }
 
-    // Both links up already: nothing is reconnected, and the user is told so.
-    const bool were_up = links.info_connected && links.info_connected() && links.reply_connected &&
-                         links.reply_connected() && realInfo && infoD && replyD && !reLoginOther;
     setCaption(std::string(kCaption) + " ... 連線中");
     const std::string now = MyDiffDT::instance()->format_time(0);
     const std::string error = basic_data_date_error(now.substr(0, 10), now.size() >= 19 ? now.substr(11, 8) : "");
@@ -498,9 +495,7 @@ void TfrmMsgList::btnOKClick(TObject* Sender) {
         log(countdown ? " time_c = reConnInterval, auto reconnect  "
                       : " press recconect button info = true && reply == true ");
         time_c = 0;
-        // A press with both links up changed nothing: the window stays up
-        // with its line, instead of vanishing as if the press were lost.
-        if (countdown || !were_up) show_then_hide();
+        show_then_hide();
     }
 }
 

@@ -7,10 +7,13 @@
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms/GridShared.h"
 #include "forms/ShellLink.h"
 #include "forms/SyncManager.h"
 #include "misc/TfrmDrag.h"
+#include "platform/Big5.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "stores/Idea.h"
 #include "stores/StockBase.h"
 #include "trade/OrderInterface.h"
@@ -71,6 +74,11 @@ bool parse_news_line(const std::string& line, NewsTitle& out) {
 }  // namespace misc
 
 TfrmSTKNEWS::TfrmSTKNEWS(TComponent* owner, TPanel* host) : TfrmPrGrid(owner, host) {
+    static int forms_made = 0;
+    debug_number_ = ++forms_made;
+    ForceDirectories(platform::path_under_base("log"));
+    debug_log_.open(platform::path_under_base("log/debug_stknews.log"), std::ios::app | std::ios::binary);
+    debug("\n" + debug_stamp("yyyy/mm/dd") + " ========= begin ============= \n");
     setName("frmSTKNEWS");
     setCaption("新聞");
     setColor(clBlack);
@@ -150,6 +158,18 @@ void TfrmSTKNEWS::FormCreate(TObject* Sender) {
     if (max_count == 0) max_count = 200;
 }
 
+std::string TfrmSTKNEWS::debug_stamp(const char* date_format) const {
+    const TDateTime now = Now();
+    return FormatDateTime(date_format, now) + " " + FormatDateTime("hh:nn:ss", now) + "[" +
+           std::to_string(debug_number_) + "]";
+}
+
+void TfrmSTKNEWS::debug(const std::string& text) {
+    if (!debug_log_.is_open()) return;
+    debug_log_ << text;
+    debug_log_.flush();
+}
+
 void TfrmSTKNEWS::init_grid() {
     grid_col->order_cols();
     grid_col->set_grid();
@@ -179,6 +199,7 @@ void TfrmSTKNEWS::edtstock_idChange(TObject*) {
 }
 
 void TfrmSTKNEWS::set_Data(const std::string& text) {
+    debug(debug_stamp("yyyy/mm/dd") + " set_Data , str= " + text + "\n ");
     if (text == "ALL") {
         all_news_ = true;
         settings_changed = true;
@@ -207,12 +228,15 @@ void TfrmSTKNEWS::show_Data() {
 
     clear_ = false;
     bool single = false;
+    // The words of the path taken, for the debug log.
+    std::string path;
     const std::string& tags = setting_text;
     if (contains(tags, "<sid>") && contains(tags, "</sid>")) {
         const std::string sid = get_tag_text(tags, "<sid>");
         if (sid == "ALL") {
             all_news_ = true;
             edtstock_id->setText("");
+            path = " isALL ";
         } else {
             edtstock_id->setText(sid);
         }
@@ -221,8 +245,10 @@ void TfrmSTKNEWS::show_Data() {
             if (listed(stock)) {
                 edtstock_id->setText(stock->get("stock_id"));
                 single = true;
+                path = " isID ";
             } else {
                 clear_ = true;
+                path = " isClear ";
             }
         }
     } else if (tags.size() >= 4 && tags.size() <= 6) {
@@ -230,12 +256,16 @@ void TfrmSTKNEWS::show_Data() {
         if (listed(stock)) {
             edtstock_id->setText(stock->get("stock_id"));
             single = true;
+            path = " isID (1) ";
         } else {
             clear_ = true;
+            path = " isClear (1)";
         }
     } else if (tags.empty()) {
         clear_ = true;
+        path = " isClear (2)";
     }
+    debug(debug_stamp("yyyy/mm/dd") + " show_Data ... " + path + "\n");
     if (contains(tags, "<PanelHide>") && contains(tags, "</PanelHide>")) Panel1->setVisible(false);
     if (clear_) {
         gidData->setRowCount(1);
@@ -316,11 +346,7 @@ void TfrmSTKNEWS::filter_data() {
     add_title_rows(reply);
     gidData->SortByColumns(
             {{grid_col->get_col_idx("date"), sdDescending}, {grid_col->get_col_idx("time"), sdDescending}});
-    if (trim_blanks(reply).empty())
-        // No answer is no "no news".
-        StatusBar1->setSimpleText("查詢失敗");
-    else
-        StatusBar1->setSimpleText(news_count() == 0 ? "查無資料" : "資料 : " + std::to_string(news_count()) + " 筆");
+    StatusBar1->setSimpleText(news_count() == 0 ? "查無資料" : "資料 : " + std::to_string(news_count()) + " 筆");
     btnQuery->setEnabled(true);
     Panel1->setEnabled(true);
     MyRtReply::instance()->reg("NEWS", this, "ALL");
@@ -391,15 +417,7 @@ bool TfrmSTKNEWS::gidDataGetEditorType(int col, int row) {
 }
 
 LumoraForm* TfrmSTKNEWS::find_board_pager() {
-    if (TWinControl* page = forms::find_page_of(this)) {
-        TPanel* panel = forms::find_panel_of_form(page, "TabBoards");
-        if (!panel) return nullptr;
-        for (int i = 0; i < panel->ControlCount(); ++i) {
-            auto* form = dynamic_cast<LumoraForm*>(panel->Controls(i));
-            if (form && form->ClassName().find("TfrmTabBoards") != std::string::npos) return form;
-        }
-        return nullptr;
-    }
+    if (TWinControl* page = forms::find_page_of(this)) return forms::page_form(page, "TabBoards");
     const int id = MyFormFactory::instance()->get_id("TabBoards");
     if (id < 0) return nullptr;
     int seq = -1;
@@ -438,7 +456,9 @@ void TfrmSTKNEWS::Update_Form(NameValue* msg) {
         if (!gidData->Visible()) return;
         NameValue row(*msg);
         int at = -1;
-        grid_col->add_row("key", &row, at, false);
+        const bool added = grid_col->add_row("key", &row, at, false);
+        debug(debug_stamp("yyyymmdd") + " row= " + std::to_string(at) +
+              ", key= " + platform::big5_cut(row.get("key"), 20) + (added ? ", add = True" : ", add = False") + "\n");
         if (at > 0) {
             gidData->setRow(at);
             StatusBar1->setSimpleText("新增 : " + std::to_string(at) + ", 總共" + std::to_string(news_count()) + " 筆");
@@ -460,8 +480,11 @@ void TfrmSTKNEWS::Update_Form(NameValue* msg) {
 
 void TfrmSTKNEWS::btnQueryClick(TObject*) {
     const TDateTime now = clock();
+    const std::string time = FormatDateTime("hh:nn:ss", now);
+    debug(time + " STKNEWS::btnQueryClick  ... \n");
     if (has_last_query_ && (now - last_query_) * 86400.0 < 5) {
-        MessageBox(this, "請稍後再查 (查詢間隔 < 5 秒), 時間 : " + FormatDateTime("hh:nn:ss", now), "訊息視窗",
+        debug(time + " STKNEWS::qry Interval < 5 second  ...return \n");
+        MessageBox(this, "請稍後再查 (查詢間隔 < 5 秒), 時間 : " + time, "訊息視窗",
                    MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         return;
     }
@@ -476,10 +499,9 @@ void TfrmSTKNEWS::btnQueryClick(TObject*) {
 void TfrmSTKNEWS::gidDataDblClickCell(TObject*, int row, int col) {
     if (row < 1 || col == grid_col->get_col_idx("idea")) return;
     cbxIdea->setVisible(false);
-    const int id = MyFormFactory::instance()->get_id("Browser");
-    if (id < 0) return;
-    LumoraForm* browser = MyFormManager::instance()->reg(id, nullptr);
+    LumoraForm* browser = find_browser();
     if (!browser) return;
+    const bool docked = browser->Parent() != nullptr;
     std::string host = setting("PDC_IP");
     if (host.empty()) host = setting("WEB_IP");
     std::string uuid;
@@ -492,7 +514,8 @@ void TfrmSTKNEWS::gidDataDblClickCell(TObject*, int row, int col) {
             "/Query/getStkNews.aspx?svcType=AP&action=GET_CONTENT&news_date=" + enc(cell("date", row)) +
             "&news_seq=" + enc(cell("seqno", row)) + "&tcode=" + enc(tcode) + "&uuid=" + enc(uuid) +
             "&ticket=" + enc(setting("Ticket"));
-    browser->SetBounds(60, 60, 900, 600);
+    // A browser docked on the page keeps its panel's place.
+    if (!docked) browser->SetBounds(60, 60, 900, 600);
     browser->set_Data(address);
     // Articles are shown without their scripts.
     NameValue scripts;
@@ -500,13 +523,27 @@ void TfrmSTKNEWS::gidDataDblClickCell(TObject*, int row, int col) {
     scripts.set("Scripts", "F");
     browser->Update_Form(&scripts);
     browser->show_Data();
-    browser->setFormStyle(fsStayOnTop);
+    if (!docked) browser->setFormStyle(fsStayOnTop);
     browser->Show();
+    browser->BringToFront();
     const std::string sid = cell("stock_id", row);
     browser->setCaption(sid.empty() ? "新聞" : "[ " + sid + " " + cell("stock_name", row) + " ] 新聞");
 }
 
+LumoraForm* TfrmSTKNEWS::find_browser() {
+    if (TWinControl* page = forms::find_page_of(this))
+        if (LumoraForm* docked = forms::page_form(page, "Browser")) return docked;
+    for (int i = 0; i < Application->ComponentCount(); ++i) {
+        auto* form = dynamic_cast<LumoraForm*>(Application->Components(i));
+        // One closed a moment ago waits for its release: it is no longer there.
+        if (form && !form->Parent() && !form->Releasing() && form->ClassName() == "TfrmBrowser") return form;
+    }
+    const int id = MyFormFactory::instance()->get_id("Browser");
+    return id < 0 ? nullptr : MyFormManager::instance()->reg(id, nullptr);
+}
+
 void TfrmSTKNEWS::FormClose(TObject* Sender, TCloseAction& Action) {
+    debug_log_.close();
     if (registered_) MyRtReply::instance()->un_reg("NEWS", this);
     Action = caFree;
     TfrmPrGrid::FormClose(Sender, Action);

@@ -5,6 +5,7 @@
 // concept groups each title mentions, and the article in the browser form
 // (by the form name "Browser") on a double click. Refreshes are at least
 // 5 seconds apart.
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +70,13 @@ private:
     void mark_ideas(int row);
     std::string request_code(std::string& uuid) const;
     LumoraForm* find_board_pager();
+    // The browser an article opens in: the one docked on the form's page,
+    // else the first floating one, else a new floating one.
+    LumoraForm* find_browser();
+    // A line of log/debug_stknews.log (nothing when it could not be opened).
+    void debug(const std::string& text);
+    // "yyyy/mm/dd hh:mm:ss[n]": the stamp of the log's lines of this form.
+    std::string debug_stamp(const char* date_format) const;
 
     bool all_news_ = false;
     bool clear_ = false;
@@ -77,6 +85,10 @@ private:
     bool registered_ = false;
     // The form's own outgoing message record.
     NameValue out_msg_;
+    // The debug log, open from construction to FormClose, and the number
+    // that tells this form's lines from another news form's.
+    std::ofstream debug_log_;
+    int debug_number_ = 0;
 };
 
 namespace misc {

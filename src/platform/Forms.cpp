@@ -1,4 +1,5 @@
 #include "platform/Forms.h"
+#include "platform/Popups.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,6 +75,8 @@ void note_cursor_pos(int x, int y) {
 }
 
 const std::vector<TCustomForm*>& all_forms() { return forms_list(); }
+
+bool popup_open() { return QApplication::activePopupWidget() != nullptr; }
 
 }  // namespace platform
 

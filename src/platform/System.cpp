@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Threads.h"
 
 extern char** environ;
 
@@ -308,7 +309,7 @@ std::vector<std::string> split_command_line(const std::string& line) {
     return out;
 }
 
-bool open_document(const std::string& target) {
+bool open_document(const std::string& target, std::function<void()> gave_up) {
     if (target.empty()) return false;
     std::string arg = target;
     // xdg-open would read a leading '-' as an option.
@@ -316,8 +317,22 @@ bool open_document(const std::string& target) {
     const std::string xdg_open = tool_path("xdg-open");
     if (xdg_open.empty()) return false;
     RunResult r = spawn({xdg_open, arg}, "", true);
-    if (r.started) reap_in_background(r.pid);
-    return r.started;
+    if (!r.started) return false;
+    if (!gave_up) {
+        reap_in_background(r.pid);
+        return true;
+    }
+    // xdg-open may stay with the browser it started for as long as that
+    // runs: only an error soon after the start says that nothing opened.
+    const pid_t pid = r.pid;
+    std::thread([pid, gave_up = std::move(gave_up)] {
+        const auto started = std::chrono::steady_clock::now();
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        if (exit_code_of(status) != 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+            TThread::Queue(gave_up);
+    }).detach();
+    return true;
 }
 
 // ---------------------------------------------------------------- machine

@@ -4,6 +4,7 @@
 // machine and OS texts.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,8 +77,10 @@ std::string tool_path(const std::string& tool);
 std::vector<std::string> split_command_line(const std::string& command_line);
 
 // Opens a link or a file with the desktop's handler (the tool "xdg-open").
-// True when xdg-open could be started.
-bool open_document(const std::string& url_or_path);
+// True when xdg-open could be started. gave_up, when given, runs later on the
+// GUI thread if xdg-open ends with an error within a few seconds: it found
+// no program to hand the target to (no browser installed).
+bool open_document(const std::string& url_or_path, std::function<void()> gave_up = {});
 
 // Random bytes from the kernel (getrandom). False only when the kernel
 // refuses.

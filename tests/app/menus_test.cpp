@@ -146,11 +146,11 @@ protected:
         app::menu_services().dialogs.clear();
         app::menu_services().open_document = [this](const std::string& url) {
             opened.push_back(url);
-            return true;
+            return browser_starts;
         };
         app::menu_services().run_browser = [this](const std::vector<std::string>& argv) {
             second.push_back(argv);
-            return true;
+            return browser_starts;
         };
         previous_hook = platform::set_modal_hook([this](const platform::ModalRequest& r) {
             boxes.push_back(r.kind == platform::ModalRequest::InputBox ? "input:" + r.caption : r.text);
@@ -191,6 +191,7 @@ protected:
     std::vector<std::string> boxes;
     std::vector<std::string> opened;
     std::vector<std::vector<std::string>> second;
+    bool browser_starts = true;
     int answer = IDYES;
 };
 
@@ -629,6 +630,21 @@ TEST_F(Menus, HelpItemsOpenTheirLinkInTheBrowserTheEdgeListNames) {
     EXPECT_EQ(opened, (std::vector<std::string>{"https://h.example/qa?a=b=c"}));
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0], (std::vector<std::string>{"xdg-open", "https://h.example/manual"}));
+}
+
+// A help page that no browser can open says so, by the desktop's handler
+// and by the second browser alike; one that opens says nothing.
+TEST_F(Menus, AHelpPageThatNoBrowserCanOpenSaysSo) {
+    write_file_text("ini/link.ini", "MANUAL_URL=https://h.example/manual\r\nCertQA_url=https://h.example/qa\r\n", 0);
+    click("miManual");
+    EXPECT_TRUE(boxes.empty());
+    browser_starts = false;
+    click("miManual");
+    write_file_text("ini/edge.ini", "憑證問題說明\r\n", 0);
+    click("miCertQA");
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(boxes, std::vector<std::string>(2, "無法開啟瀏覽器, 請確認電腦已安裝網頁瀏覽器 !"));
 }
 
 TEST_F(Menus, TheCertificateQueryOffersTheToolThenTheWebPage) {

@@ -86,6 +86,10 @@ bool Market::open(GroupFile groups) {
                                    (groups == GroupFile::old_form ? "/INDY_GROUP_old.DAT" : "/INDY_GROUP_new.DAT");
         ForceDirectories(platform::path_under_base("ini"));
         write_file_text("ini/INDY_GROUP.DAT", read_file_text(source), 0);
+        // The group store decides at its construction from this file how it
+        // sorts the groups: it starts anew, as the program does on this file,
+        // without what an earlier test of the process left in it.
+        MyStockGroup::close();
     }
     if (!peer.start("finder.json")) return false;
     reactor = std::make_unique<ReactorThread>();

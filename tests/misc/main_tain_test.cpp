@@ -221,18 +221,18 @@ TEST_F(MainTain, StocksAreAddedRemovedMovedAndSortedInTurn) {
     EXPECT_EQ(list_of("甲"), "2330,2317,1102");
     EXPECT_EQ(editor->ledCnt->Text(), " 3 / 5");
 
-    // A candidate's odd-lot line is added as its stock, and "全選" adds each
-    // stock once however its lines are listed.
+    // "全選" adds every candidate as listed, an odd-lot line with its ".BT"
+    // (only "加入" drops it), and an id listed twice once.
     editor->cbxSelf->setItemIndex(2);
     editor->cbxSelfChange(editor->cbxSelf);
-    editor->gidStock->setRowCount(3);
-    const char* cands[][2] = {{"2330.BT", "台積電"}, {"2330", "台積電"}, {"6488.BT", "無名"}};
-    for (int r = 0; r < 3; ++r) {
+    editor->gidStock->setRowCount(4);
+    const char* cands[][2] = {{"2330.BT", "台積電"}, {"2330", "台積電"}, {"6488.BT", "無名"}, {"2330", "台積電"}};
+    for (int r = 0; r < 4; ++r) {
         editor->gidStock->setCells(0, r, cands[r][0]);
         editor->gidStock->setCells(1, r, cands[r][1]);
     }
     editor->btn0SelectAll->Click();
-    EXPECT_EQ(list_of("丙"), "2603,2330,6488");
+    EXPECT_EQ(list_of("丙"), "2603,2330.BT,2330,6488.BT");
     pickertest::shot(editor, "main_tain");
 }
 

@@ -369,18 +369,18 @@ TEST_F(MsgList, ClosingOnlyHidesAndTheListLooksRight) {
 
 }  // namespace
 
-// A press of 重新連線 while both links are up reconnects nothing: the window
-// stays up with a line saying so (it used to vanish without a word), and
-// the log says the press was seen. A reconnect that brought links back
-// hides the window as before, with the same kind of line left in the list.
-TEST_F(MsgList, APressWithBothLinksUpIsAnsweredWithALine) {
+// A press of 重新連線 while both links are up reconnects nothing, leaves a
+// line saying where both links stand and hides the window; the log says the
+// press was seen. An attempt that leaves a link down keeps the window up
+// with the same kind of line.
+TEST_F(MsgList, APressWithBothLinksUpHidesTheWindowWithALine) {
     ForceDirectories(platform::path_under_base("log"));
     send("RtTick", kQuoteUp);
     send("RtReply", kReplyUp);
     fake.info_up = fake.reply_up = true;
     window->Show();
     window->btnOKClick(window->btnOK);
-    EXPECT_TRUE(window->Visible());
+    EXPECT_FALSE(window->Visible());
     EXPECT_EQ(last_row(), "重新連線 : 行情 連線成功, 委託/成交 回報 連線成功");
     EXPECT_EQ(window->btnOK->Caption(), "重新連線");
     const std::string log = read_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Msglist_upd.log");
@@ -388,6 +388,7 @@ TEST_F(MsgList, APressWithBothLinksUpIsAnsweredWithALine) {
 
     fake.reply_up = false;
     fake.connect_brings_up = false;
+    window->Show();
     window->btnOKClick(window->btnOK);
     EXPECT_TRUE(window->Visible());
     EXPECT_EQ(last_row(), "重新連線 : 行情 連線成功, 委託/成交 回報 連線失敗");

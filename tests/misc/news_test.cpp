@@ -9,7 +9,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,14 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
+#include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms/ShellLink.h"
 #include "forms/SyncManager.h"
 #include "misc/TfrmDrag.h"
 #include "misc/TfrmSTKNEWS.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Files.h"
 #include "stores/Idea.h"
 #include "stores/StockBase.h"
@@ -63,16 +69,38 @@ TEST(NewsLines, SixFieldsWithTheRestAsTheTitle) {
     EXPECT_EQ(t.time, "09:01:00");
 }
 
-// What the list hands the browser form.
+// What the list hands the browser form: by the browser's class name, as the
+// list finds a browser already open.
 class FakeBrowser : public LumoraForm {
+    VCL_CLASS(TfrmBrowser, LumoraForm)
 public:
     FakeBrowser(TComponent* owner, TPanel* host) : LumoraForm(owner, host) {}
     void Update_Form(NameValue* m) override {
         if (m) settings.push_back(m->get("Scripts"));
     }
-    void set_Data(const std::string& text) override { addresses.push_back(text); }
+    void set_Data(const std::string& text) override {
+        addresses.push_back(text);
+        mine.push_back(text);
+    }
     void show_Data() override {}
+    std::vector<std::string> mine;
     static inline std::vector<std::string> addresses, settings;
+};
+
+// The floating browsers (no parent) among the application's forms.
+std::vector<FakeBrowser*> floating_browsers() {
+    std::vector<FakeBrowser*> out;
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+        if (auto* b = dynamic_cast<FakeBrowser*>(Application->Components(i)))
+            if (!b->Parent()) out.push_back(b);
+    return out;
+}
+
+// The page form, which the list looks for above itself.
+class TfrmPanel : public TForm {
+    VCL_CLASS(TfrmPanel, TForm)
+public:
+    explicit TfrmPanel(TComponent* o) : TForm(o) {}
 };
 
 // The tabbed boards as the news list sees them: the messages they get.
@@ -126,6 +154,26 @@ protected:
         serve("{}");
         FakeBrowser::addresses.clear();
         FakeBrowser::settings.clear();
+    }
+    void TearDown() override {
+        for (FakeBrowser* b : floating_browsers()) delete b;
+        forms::shell().find_panel_of_form = nullptr;
+    }
+    // A news item of today as the reply server pushes it.
+    NameValue pushed_news(const std::string& stock, const std::string& time, const std::string& title) const {
+        NameValue pushed;
+        pushed.set("data_type", "RtReply_NEWS");
+        pushed.set("date", today);
+        pushed.set("time", time);
+        pushed.set("stock_id", stock);
+        pushed.set("title", title);
+        pushed.set("key", today + time + title);
+        return pushed;
+    }
+    // The debug log as written (read_file_text would end its lines in CR LF).
+    std::string debug_log() {
+        std::ifstream in(platform::path_under_base("log/debug_stknews.log"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void serve(const std::string& args) {
         PageSpec page;
@@ -214,13 +262,7 @@ TEST_F(News, OneStockOverSixtyDaysAndPushedNews) {
     EXPECT_EQ(form->Caption(), "新聞 (股票 : 2330)");
     const int rows = form->news_count();
     EXPECT_GT(rows, 0);
-    NameValue pushed;
-    pushed.set("data_type", "RtReply_NEWS");
-    pushed.set("date", today);
-    pushed.set("time", "13:00:00");
-    pushed.set("stock_id", "2330");
-    pushed.set("title", "盤後新聞");
-    pushed.set("key", today + "13:00:00盤後新聞");
+    NameValue pushed = pushed_news("2330", "13:00:00", "盤後新聞");
     form->Show();
     form->Update_Form(&pushed);
     form->Update_Form(&pushed);
@@ -235,7 +277,7 @@ TEST_F(News, RepliesWithoutTitles) {
     struct Case {
         std::string args;
         const char* status;
-    } cases[] = {{R"({"answer":"empty"})", "查詢失敗"},
+    } cases[] = {{R"({"answer":"empty"})", "查無資料"},
                  {R"({"answer":"nodata"})", "查無資料"},
                  {R"({"answer":"wrap","titles":["N,1,)" + today + R"(,09:00:00,2330,甲"]})", "資料 : 1 筆"},
                  {R"({"big5":true,"titles":["N,1,)" + today + R"(,09:00:00,2330,許功蓋"]})", "資料 : 1 筆"}};
@@ -273,6 +315,129 @@ TEST_F(News, RefreshesAreFiveSecondsApartAndTheArticleAddressIsEncoded) {
               0u)
             << a;
     EXPECT_EQ(FakeBrowser::settings, std::vector<std::string>{"F"}) << "scripts off";
+}
+
+// Articles open in one browser: the first double-click makes a floating
+// one, the next ones reuse it (and bring it forward). On a page with a
+// docked browser the article goes there, in its panel's place, and no
+// window is made.
+TEST_F(News, ArticlesReuseTheDockedOrFirstFloatingBrowser) {
+    serve(R"({"titles":["N,1,)" + today + R"(,09:00:00,2330,甲","N,2,)" + today + R"(,09:01:00,,乙"]})");
+    auto form = open("ALL");
+    ASSERT_EQ(form->news_count(), 2);
+    const int title = form->gidData->ColCount() - 1;
+    form->gidDataDblClickCell(form->gidData, 1, title);
+    form->gidDataDblClickCell(form->gidData, 2, title);
+    form->gidDataDblClickCell(form->gidData, 1, title);
+    std::vector<FakeBrowser*> windows = floating_browsers();
+    ASSERT_EQ(windows.size(), 1u) << "one window for every article";
+    FakeBrowser* window = windows[0];
+    EXPECT_EQ(window->mine.size(), 3u);
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->FormStyle(), fsStayOnTop);
+    EXPECT_EQ(window->Width(), 900);
+    EXPECT_EQ(window->Height(), 600);
+    const std::string id = form->cell("stock_id", 1);
+    EXPECT_EQ(window->Caption(), id.empty() ? "新聞" : "[ " + id + " " + form->cell("stock_name", 1) + " ] 新聞");
+
+    // A window the user closed a moment ago is not taken again.
+    window->Close();
+    form->gidDataDblClickCell(form->gidData, 2, title);
+    testsupport::process_events();
+    windows = floating_browsers();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_NE(windows[0], window);
+    EXPECT_EQ(windows[0]->mine.size(), 1u);
+
+    // On a page: the docked browser.
+    auto* page = new TfrmPanel(nullptr);
+    page->SetBounds(0, 0, 1000, 500);
+    auto* news_host = new TPanel(page);
+    news_host->setParent(page);
+    news_host->SetBounds(0, 0, 500, 500);
+    auto* browser_host = new TPanel(page);
+    browser_host->setParent(page);
+    browser_host->SetBounds(500, 0, 500, 500);
+    auto* docked = NewForm<FakeBrowser>(page, browser_host);
+    docked->setParent(browser_host);
+    docked->setAlign(alClient);
+    forms::shell().find_panel_of_form = [&](TWinControl* p, const std::string& name) -> TPanel* {
+        return p == page && name == "Browser" ? browser_host : nullptr;
+    };
+    form->setParent(news_host);
+    page->Show();
+    form->gidDataDblClickCell(form->gidData, 1, title);
+    EXPECT_EQ(docked->mine.size(), 1u);
+    EXPECT_EQ(docked->Parent(), browser_host);
+    EXPECT_EQ(docked->Align(), alClient);
+    EXPECT_LE(docked->Width(), 500) << "the docked browser keeps its panel's place";
+    EXPECT_NE(docked->FormStyle(), fsStayOnTop);
+    EXPECT_EQ(floating_browsers().size(), 1u) << "no window made";
+    EXPECT_EQ(windows[0]->mine.size(), 1u);
+    form->setParent(nullptr);
+    delete page;
+}
+
+// log/debug_stknews.log: the form's begin line, every set_Data with its
+// text, the path show_Data takes, the refresh and its spacing, and each
+// pushed item with the first 20 bytes (Big5) of its key.
+TEST_F(News, TheDebugLogFollowsTheSettingsTheRefreshesAndThePushedNews) {
+    const std::string stamp = R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\[(\d+)\])";
+    struct Case {
+        std::string settings;
+        const char* path;
+    } cases[] = {{"ALL", " isALL "},
+                 {"2330", " isID (1) "},
+                 {"9999", " isClear (1)"},
+                 {"", " isClear (2)"},
+                 {WINURL::encode64("<sid>2317</sid>"), " isID "},
+                 {WINURL::encode64("<sid>TXFA7</sid>"), " isClear "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        testsupport::clear_test_home();
+        ForceDirectories(platform::path_under_base("log"));
+        auto form = open(c.settings);
+        const std::string log = debug_log();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("^\n" + stamp + " ========= begin ============= \n")))
+                << testing::PrintToString(log);
+        const std::string number = m[1];
+        EXPECT_TRUE(std::regex_search(
+                log,
+                std::regex(stamp + " set_Data , str= " +
+                           std::regex_replace(c.settings, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n ")))
+                << log;
+        const std::string show = "] show_Data ... " + std::string(c.path) + "\n";
+        EXPECT_NE(log.find("[" + number + show), std::string::npos) << log;
+    }
+
+    testsupport::clear_test_home();
+    ForceDirectories(platform::path_under_base("log"));
+    auto form = open("ALL");
+    now += 10.0 / 86400;
+    form->btnQuery->Click();
+    form->btnQuery->Click();
+    const std::string hms = FormatDateTime("hh:nn:ss", now);
+    std::string log = debug_log();
+    const std::string click = hms + " STKNEWS::btnQueryClick  ... \n";
+    const std::size_t first = log.find(click);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(click, first + 1), log.rfind(click)) << "two clicks: " << log;
+    EXPECT_NE(log.find(click + hms + " STKNEWS::qry Interval < 5 second  ...return \n", first + 1), std::string::npos)
+            << log;
+
+    NameValue pushed = pushed_news("2330", "13:00:00", "盤後新聞");
+    form->Show();
+    form->Update_Form(&pushed);
+    form->Update_Form(&pushed);
+    log = debug_log();
+    // 18 bytes of date and time, then 盤 (two bytes): 20.
+    const std::string key20 = today + "13:00:00盤";
+    const std::string line = R"(\d{8} \d\d:\d\d:\d\d\[\d+\] row= (\d+), key= )" + key20 + ", add = ";
+    std::smatch added, again;
+    ASSERT_TRUE(std::regex_search(log, added, std::regex(line + "True\n"))) << log;
+    ASSERT_TRUE(std::regex_search(log, again, std::regex(line + "False\n"))) << log;
+    EXPECT_EQ(added[1], again[1]) << "the same key updates its row";
 }
 
 // A Big5 reply with bytes that are no Big5: each bad spot reads U+FFFD in

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,7 @@
 #include "misc/SessionForms.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "stores/RtMsg.h"
 #include "support/gui_driver.h"
@@ -204,6 +207,58 @@ TEST_F(Notices, ABurstOfThreeSharesOnePopUpThatHidesWhenItsTimeIsUp) {
     popup->Close();
     MyRtMsg::instance()->add_msg("之後", 3);
     EXPECT_FALSE(popup->Visible());
+}
+
+// A window that comes up closes an open menu or drop-down list: a notice
+// that arrives meanwhile waits, joins the box with the next ones, and comes
+// up once the user is done; one already up just takes the new text.
+TEST_F(Notices, ANoticeLeavesAnOpenMenuOrDropDownOpenAndComesUpAfterIt) {
+    std::unique_ptr<TfrmMsgNotify> popup(NewForm<TfrmMsgNotify>(nullptr, nullptr));
+    popup->set_Data("");
+    std::unique_ptr<TForm> box(NewForm<TForm>(nullptr));
+    box->SetBounds(100, 100, 300, 160);
+    auto* market = new TComboBox(box.get());
+    market->setParent(box.get());
+    market->SetBounds(10, 10, 120, 24);
+    market->Items()->Add("上市");
+    market->Items()->Add("上櫃");
+    testsupport::show_and_activate(box.get());
+    QMenu menu;
+    menu.addAction("券商公告事項");
+    menu.addAction("連線管理(訊息)");
+    struct Case {
+        const char* what;
+        std::function<void()> open, close;
+        std::function<bool()> is_open;
+    } cases[] = {
+            {"menu", [&] { menu.popup(QPoint(120, 120)); }, [&] { menu.close(); }, [&] { return menu.isVisible(); }},
+            {"drop-down", [&] { market->setDroppedDown(true); }, [&] { market->setDroppedDown(false); },
+             [&] { return market->DroppedDown(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        testsupport::process_events();
+        ASSERT_TRUE(c.is_open());
+        MyRtMsg::instance()->add_msg("一", 3);
+        MyRtMsg::instance()->add_msg("二", 3);
+        testsupport::process_events();
+        EXPECT_TRUE(c.is_open()) << "the notice took the " << c.what;
+        EXPECT_FALSE(popup->Visible());
+        c.close();
+        ASSERT_TRUE(testsupport::pump_until([&] { return popup->Visible(); }));
+        EXPECT_EQ(popup->Memo1->Text(), "一\r\n\r\n二\r\n\r\n") << "nothing lost while waiting";
+        EXPECT_TRUE(popup->Timer1->Enabled());
+
+        c.open();
+        testsupport::process_events();
+        MyRtMsg::instance()->add_msg("三", 3);
+        testsupport::process_events();
+        EXPECT_TRUE(c.is_open());
+        EXPECT_EQ(popup->Memo1->Text(), "一\r\n\r\n二\r\n\r\n三\r\n\r\n");
+        c.close();
+        popup->Timer1->OnTimer(popup->Timer1);
+        EXPECT_FALSE(popup->Visible());
+    }
 }
 
 // A notice arriving while the user types into an order box leaves the focus

@@ -23,6 +23,7 @@
 #include "platform/ListView.h"
 #include "platform/Menus.h"
 #include "platform/Pagers.h"
+#include "platform/Popups.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"

@@ -5,9 +5,11 @@
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -203,6 +205,29 @@ TEST(Documents, XdgOpenGetsTheTargetAsOneArgument) {
     platform::read_file(out, got);
     EXPECT_EQ(got, "./-rf\n");
     EXPECT_FALSE(platform::open_document(""));
+    setenv("PATH", saved.c_str(), 1);
+}
+
+// An xdg-open that finds no browser ends at once with an error: the caller
+// hears of it, on the GUI thread; one that opens the target says nothing.
+TEST(Documents, AnXdgOpenThatGivesUpIsReported) {
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (under("bin") + ":" + saved).c_str(), 1);
+    for (const int code : {3, 0}) {
+        SCOPED_TRACE(code);
+        const std::string path = under("bin/xdg-open");
+        ASSERT_TRUE(platform::atomic_write(path, "#!/bin/sh\nexit " + std::to_string(code) + "\n"));
+        chmod(path.c_str(), 0755);
+        std::atomic<int> told{0};
+        ASSERT_TRUE(platform::open_document("https://example.test/manual", [&] { ++told; }));
+        // Told through the GUI thread's queue.
+        const uint64_t end = GetTickCount64() + (code != 0 ? 3000 : 500);
+        while (told == 0 && GetTickCount64() < end) {
+            platform::process_messages();
+            Sleep(5);
+        }
+        EXPECT_EQ(told, code != 0 ? 1 : 0);
+    }
     setenv("PATH", saved.c_str(), 1);
 }
 

@@ -428,7 +428,7 @@ class ListeningTest(unittest.TestCase):
 class DemoStartTest(unittest.TestCase):
     """scripts/start_peers.sh as scripts/run.sh sources it."""
 
-    def test_start_peers_exports_a_working_port_and_ca(self):
+    def test_start_peers_exports_a_working_port_and_ca_and_a_page_for_every_link(self):
         home = tempfile.mkdtemp(prefix="web-peer-home-")
         self.addCleanup(shutil.rmtree, home, True)
         root = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
@@ -446,6 +446,24 @@ class DemoStartTest(unittest.TestCase):
         url = "https://127.0.0.1:%s/" % port
         with urllib.request.urlopen(url, context=ctx, timeout=10) as r:
             self.assertEqual(r.status, 200)
+
+        # Every menu link of the demo's link.ini is a page of the peer, with
+        # the link's own title (apply_stock_url is a path on WEB_IP).
+        with open(os.path.join(home, "ini", "link.ini"), encoding="utf-8", newline="") as f:
+            text = f.read()
+        links = dict(line.split("=", 1) for line in text.split("\r\n") if "=" in line)
+        titles = {"MANUAL_URL": "使用教學", "custinfo_mt_url": "E-mail 回報", "apply_stock_url": "申購作業",
+                  "vantoria_bind_phone_url": "綁定門號", "vantoria_chg_phone_url": "變更門號"}
+        for key, title in titles.items():
+            with self.subTest(key=key):
+                self.assertIn(key, links)
+                address = links[key]
+                if key == "apply_stock_url":
+                    address = "https://127.0.0.1:%s%s" % (port, address)
+                self.assertTrue(address.startswith("https://127.0.0.1:%s/" % port), address)
+                with urllib.request.urlopen(address + "?idno=A123456789", context=ctx, timeout=10) as r:
+                    self.assertEqual(r.status, 200)
+                    self.assertIn("<title>%s</title>" % title, r.read().decode("utf-8"))
 
     @staticmethod
     def _kill(pid):

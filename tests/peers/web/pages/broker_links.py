@@ -3,6 +3,10 @@
   "broker_links:menu"    a menu-link page (the main window's menu items open
                          such pages with the ticket in the address)
   "broker_links:notice"  the broker's notice page, "券商公告事項"
+  "broker_links:page"    a page of the broker's site titled by args "title",
+                         listing args "items" (the demo's menu links: the
+                         e-mail reply, phone and subscription pages and the
+                         manual)
 
 Both link inside the broker's site (a relative link and one naming the
 host the request came to) and outside it ("outside" in args, else the same
@@ -47,3 +51,8 @@ def menu(request):
 
 def notice(request):
     return _links(request, "券商公告事項", ["春節休市公告", "系統維護通知：週六 08:00 至 12:00", "新版下單程式上線"])
+
+
+def page(request):
+    args = request.args or {}
+    return _links(request, args.get("title", ""), args.get("items", []))
