@@ -61,11 +61,11 @@ struct PeriodEdit {
 };
 
 struct DialogRow {
-    std::string tag;                  // help text and settings sections
-    std::string caption;              // window caption
-    std::vector<PeriodEdit> periods;  // editParam1, editParam2, ...
+    std::string tag{};                  // help text and settings sections
+    std::string caption{};              // window caption
+    std::vector<PeriodEdit> periods{};  // editParam1, editParam2, ...
     std::string too_small = "天數太小!";
-    std::vector<std::string> lines;    // line rows 1..N (their names)
+    std::vector<std::string> lines{};  // line rows 1..N (their names)
     bool ref_line_editor = false;      // embeds the editor on "<tag>_RefLine"
     bool ref_line_page = true;         // with an editor: its page is shown
     bool empty_ref_line_page = false;  // the page shown empty, without an editor

@@ -252,7 +252,7 @@ std::string IndicatorFormBase::get_setting() {
     const bool tagged = !config_.setting_periods.empty();
     for (int n = 1; n <= period_tag_count(); ++n) {
         if (!tagged && !has_line(config_, n)) continue;
-        char tag[8];
+        char tag[16];
         std::snprintf(tag, sizeof tag, "P%02d", n);
         const int index = tag_period_index(n);
         const int period =

@@ -114,8 +114,9 @@ void expect_same_in_slot(sInfoFactory& f, const std::string& text, const sInfoBa
     EXPECT_EQ(r->serial(), heap->serial()) << text;
     for (std::size_t i = 0; i < heap->field_count(); ++i) {
         EXPECT_EQ(r->field(i), heap->field(i)) << text << " field " << i;
-        if (!r->field(i).empty())
+        if (!r->field(i).empty()) {
             EXPECT_TRUE(r->field(i).data() >= text.data() && r->field(i).data() < text.data() + text.size());
+        }
     }
 }
 

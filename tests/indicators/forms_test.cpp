@@ -91,7 +91,9 @@ TEST_P(IndicatorForm, ChangedSettingsComeBack) {
     second.show(saved);
     EXPECT_EQ(second.form->periods, changed);
     EXPECT_EQ(second.form->line_styles[1], (chart::DrawKMap_Watch_Base{0x123456, 2, 1}));
-    if (row->second.chkRow && row->second.chkRow->Visible()) EXPECT_FALSE(second.form->line_shown(row->first));
+    if (row->second.chkRow && row->second.chkRow->Visible()) {
+        EXPECT_FALSE(second.form->line_shown(row->first));
+    }
     EXPECT_EQ(second.form->get_setting(), saved);
 }
 
