@@ -15,10 +15,33 @@
 
 namespace indicators {
 
+// The chart of six averages over the bars, with the bar's own rows and the
+// lowest-low and highest-high marks: USA's and WMA's.
+template <class Record>
+struct SixAverageChart {
+    static constexpr chart::AxisKind axis = chart::AxisKind::price;
+    static constexpr bool extreme_marks = true;
+    // The six averages, then the bar's own rows.
+    static inline const std::vector<chart::LineDef<Record>> lines =
+            with_bar_rows<Record>({{1, "均", 0xFFFF00, &Record::ma1},
+                                   {2, "均", 0x00FFFF, &Record::ma2, 1},
+                                   {3, "均", 0xFF00FF, &Record::ma3, 2},
+                                   {4, "均", 0x000080, &Record::ma4, 3},
+                                   {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
+                                   {6, "均", 0x800080, &Record::ma6, 5}},
+                                  7);
+    static constexpr std::array<int, 6> hidden_boxes{7, 8, 9, 10, 11, 12};
+    static constexpr std::array<int, 1> volume_rows{12};
+    static constexpr std::array<int, 6> trend_rows{1, 2, 3, 4, 5, 6};
+    static constexpr std::array<int, 6> setting_periods{0, 1, 2, 3, 4, 5};
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
+};
+
 struct USA_Base : chart::IndicatorRecord<6>, AverageLines {
     int x = 0;
 };
-struct USA {
+struct USA : SixAverageChart<USA_Base> {
     using Record = USA_Base;
     static constexpr std::string_view cache_tag = "USA";
     static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
@@ -40,23 +63,6 @@ struct USA {
     static constexpr std::string_view tag = "USA";
     static constexpr const char* form_class = "TfrmUSAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
-    static constexpr chart::AxisKind axis = chart::AxisKind::price;
-    static constexpr bool extreme_marks = true;
-    // The six averages, then the bar's own rows.
-    static inline const std::vector<chart::LineDef<Record>> lines =
-            with_bar_rows<Record>({{1, "均", 0xFFFF00, &Record::ma1},
-                                   {2, "均", 0x00FFFF, &Record::ma2, 1},
-                                   {3, "均", 0xFF00FF, &Record::ma3, 2},
-                                   {4, "均", 0x000080, &Record::ma4, 3},
-                                   {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
-                                   {6, "均", 0x800080, &Record::ma6, 5}},
-                                  7);
-    static constexpr std::array<int, 6> hidden_boxes{7, 8, 9, 10, 11, 12};
-    static constexpr std::array<int, 1> volume_rows{12};
-    static constexpr std::array<int, 6> trend_rows{1, 2, 3, 4, 5, 6};
-    static constexpr std::array<int, 6> setting_periods{0, 1, 2, 3, 4, 5};
-    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
-    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
     static const chart::DialogRow& dialog() { return dialog_row_a("USA"); }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
@@ -66,7 +72,7 @@ using TfrmUSAMap_Graph = ChartForm<USA>;
 struct WMA_Base : chart::IndicatorRecord<6>, AverageLines {
     int x = 0;
 };
-struct WMA {
+struct WMA : SixAverageChart<WMA_Base> {
     using Record = WMA_Base;
     static constexpr std::string_view cache_tag = "WMA";
     static constexpr std::array<int, 6> fallback{5, 10, 20, 40, 60, 90};
@@ -88,23 +94,6 @@ struct WMA {
     static constexpr std::string_view tag = "WMA";
     static constexpr const char* form_class = "TfrmWMAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    static constexpr chart::AxisKind axis = chart::AxisKind::price;
-    static constexpr bool extreme_marks = true;
-    // The six averages, then the bar's own rows.
-    static inline const std::vector<chart::LineDef<Record>> lines =
-            with_bar_rows<Record>({{1, "均", 0xFFFF00, &Record::ma1},
-                                   {2, "均", 0x00FFFF, &Record::ma2, 1},
-                                   {3, "均", 0xFF00FF, &Record::ma3, 2},
-                                   {4, "均", 0x000080, &Record::ma4, 3},
-                                   {5, "均", static_cast<TColor>(0x8000001B), &Record::ma5, 4},
-                                   {6, "均", 0x800080, &Record::ma6, 5}},
-                                  7);
-    static constexpr std::array<int, 6> hidden_boxes{7, 8, 9, 10, 11, 12};
-    static constexpr std::array<int, 1> volume_rows{12};
-    static constexpr std::array<int, 6> trend_rows{1, 2, 3, 4, 5, 6};
-    static constexpr std::array<int, 6> setting_periods{0, 1, 2, 3, 4, 5};
-    static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
-    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
     static const chart::DialogRow& dialog() { return dialog_row_a("WMA"); }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
