@@ -1,4 +1,4 @@
-// The indicator definitions of subsystems 28 to 34 over the 2,201 day bars
+// The indicator definitions from BIAS to TAPI over the 2,201 day bars
 // of series 9901 (the web peer's generator, today's bar included) with their
 // fallback periods: a full compute (mode 0) and a refresh of the newest bar
 // after a live trade (mode 1). Reports the median and the 99th percentile.

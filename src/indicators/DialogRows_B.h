@@ -1,5 +1,5 @@
 #pragma once
-// The settings dialogs of the indicators of subsystems 28 to 34, each one
+// The settings dialogs of the indicators from BIAS to TAPI, each one
 // row of the shared dialog's table, found by the indicator's tag.
 #include <string_view>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-// The chart forms of the indicators of subsystems 28 to 34 (the shared
+// The chart forms of the indicators from BIAS to TAPI (the shared
 // indicator form over each definition) and their registration with the
 // form factory by form id.
 #include "indicators/AroonSwing_Compute.h"

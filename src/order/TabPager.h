@@ -55,7 +55,7 @@ public:
     void change();
     // The Base64 settings string; empty when there is no tab.
     std::string get_setting();
-    // "font_size", "ColSH" (and "click_to_show" when the spec says so) to
+    // "font_size", "ColSH" (and "click_to_show" where the tab's form takes it) to
     // the shown tab's form; false for any other message.
     bool forward(NameValue* msg);
     // Every tab form's close, then no tab form is known any more.

@@ -1,4 +1,4 @@
-// The chart forms of subsystems 28 to 34 in the stand-in host on 9901: each
+// The chart forms from BIAS to TAPI in the stand-in host on 9901: each
 // opens by its form id, computes, paints (PNGs under the shot folder to look
 // at), shows a bar's values, and keeps its settings through a round trip;
 // what they draw: columns, scales, units, hidden rows, shading, candles.

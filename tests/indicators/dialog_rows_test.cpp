@@ -1,4 +1,4 @@
-// The settings dialogs of subsystems 28 to 34 as rows of the shared dialog:
+// The settings dialogs from BIAS to TAPI as rows of the shared dialog:
 // every row refuses a period below its minimum with its message and writes
 // nothing, and takes the periods it accepts.
 #include <gtest/gtest.h>
