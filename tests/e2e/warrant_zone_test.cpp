@@ -68,14 +68,17 @@ TEST_F(WarrantZone, OpensFromTheMenuWithoutAStockAndThenTakesAnUnderlying) {
         const NameValue* rec = MyStockBase::instance()->get(id);
         ASSERT_NE(rec, nullptr) << id;
         EXPECT_EQ(rec->get("yClose"), ref) << id;
-        EXPECT_TRUE(e2e::wait_for([&] { return board->get_row(id) >= 1; })) << id;
+        const char* warrant = id;  // clang 14 cannot capture the structured binding itself
+        EXPECT_TRUE(e2e::wait_for([&] { return board->get_row(warrant) >= 1; })) << id;
     }
     // Each row shows its warrant's last trade of the day (the history's
     // 13:30 trade, three ticks under its reference).
     for (const auto& [id, price] : {std::pair{"03123P", "1.47"}, std::pair{"03123C", "2.07"},
-                                    std::pair{"70123Y", "0.92"}, std::pair{"031234", "3.37"}})
-        EXPECT_TRUE(e2e::wait_for([&] { return e2e::board_cell(board, id, "tP") == price; }))
+                                    std::pair{"70123Y", "0.92"}, std::pair{"031234", "3.37"}}) {
+        const char *warrant = id, *last = price;
+        EXPECT_TRUE(e2e::wait_for([&] { return e2e::board_cell(board, warrant, "tP") == last; }))
                 << id << ": " << e2e::board_cell(board, id, "tP");
+    }
     // A live trade moves its row; the book it leaves comes on a record of
     // its own (the board shows a trade without the bids and asks that ride
     // with it). After the market's hours the terminal shows one in ten of
@@ -87,13 +90,15 @@ TEST_F(WarrantZone, OpensFromTheMenuWithoutAStockAndThenTakesAnUnderlying) {
         for (int i = 0; i < 10; ++i)
             broker.quote.command(std::string("quote TSE ") + id + " 56 " + price + " 13:31:00");
     }
-    for (const auto& [id, price, bid] : {std::tuple{"03123P", "1.52", "1.51"}, std::tuple{"70123Y", "0.97", "0.96"}})
+    for (const auto& [id, price, bid] : {std::tuple{"03123P", "1.52", "1.51"}, std::tuple{"70123Y", "0.97", "0.96"}}) {
+        const char *warrant = id, *last = price, *best_bid = bid;
         EXPECT_TRUE(e2e::wait_for([&] {
-            return e2e::board_cell(board, id, "tP") == price && e2e::board_cell(board, id, "bP") == bid &&
-                   e2e::board_cell(board, id, "sP") == price;
+            return e2e::board_cell(board, warrant, "tP") == last && e2e::board_cell(board, warrant, "bP") == best_bid &&
+                   e2e::board_cell(board, warrant, "sP") == last;
         })) << id
             << ": " << e2e::board_cell(board, id, "tP") << " " << e2e::board_cell(board, id, "bP") << "/"
             << e2e::board_cell(board, id, "sP");
+    }
     e2e::shot(main(), 2, "warrant-zone-2330");
 }
 
