@@ -72,17 +72,13 @@ bool SK_Buf_Base::TransferInt(std::int32_t& value) {
     return digits;
 }
 
-bool SK_Buf_Base::TransferFloat(float& value) {
-    if (write_mode_) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.4f,", static_cast<double>(value));
-        text_ += buf;
-        return true;
-    }
-    const std::string field = NextField();
-    std::string_view s = skip_blanks(bounded(field));
+namespace {
+// A decimal field in the C locale: false (value 0) when it is missing, too
+// long or no finite number.
+template <class T>
+bool read_decimal(std::string_view s, T& value) {
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    float v = 0;
+    T v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     (void)end;
     if (s.empty() || ec != std::errc() || !std::isfinite(v)) {
@@ -91,6 +87,29 @@ bool SK_Buf_Base::TransferFloat(float& value) {
     }
     value = v;
     return true;
+}
+}  // namespace
+
+bool SK_Buf_Base::TransferFloat(float& value) {
+    if (write_mode_) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.4f,", static_cast<double>(value));
+        text_ += buf;
+        return true;
+    }
+    const std::string field = NextField();
+    return read_decimal(skip_blanks(bounded(field)), value);
+}
+
+bool SK_Buf_Base::TransferDouble(double& value) {
+    if (write_mode_) {
+        char buf[384];  // "%lf" of the largest double is 316 characters
+        std::snprintf(buf, sizeof buf, "%lf,", value);
+        text_ += buf;
+        return true;
+    }
+    const std::string field = NextField();
+    return read_decimal(skip_blanks(bounded(field)), value);
 }
 
 std::vector<std::string> split_cache_items(std::string_view text) {
