@@ -454,6 +454,12 @@ void IndicatorFormBase::Draw_DateAxis() {
         const double limit = std::isfinite(half) ? std::max(1.0, half) : 1.0;
         value_min = static_cast<float>(100.0 - limit);
         value_max = static_cast<float>(100.0 + limit);
+    } else if (config_.axis == AxisKind::about_0_whole) {
+        // The larger magnitude rounded up to a whole number; all zero: no scale.
+        const double half = std::ceil(std::max(std::fabs(value_max), std::fabs(value_min)));
+        const double limit = std::isfinite(half) ? half : 0.0;
+        value_min = static_cast<float>(-limit);
+        value_max = static_cast<float>(limit);
     }
 }
 
@@ -501,6 +507,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
         case AxisKind::inverted: return draw_centred_axis(50, 50, 2.5, 21);
         case AxisKind::plus_minus_100: return draw_centred_axis(0, 100, 5, 21);
         case AxisKind::about_100: return draw_centred_axis(100, (value_max - value_min) / 2.0, 0.005, 1 << 30);
+        case AxisKind::about_0_whole: return draw_centred_axis(0, value_max, 0.01, 1 << 30);
         default: break;
     }
     TCanvas* c = bmpMap->Canvas();

@@ -101,6 +101,7 @@ enum class AxisKind {
     inverted,        // the oscillator scale read upside down: labels 100 - v, 0 at the top
     plus_minus_100,  // fixed -100..100 about a solid 0, steps of 5 j
     about_100,       // symmetric about 100 with a whole half range, steps of 0.005 j
+    about_0_whole,   // symmetric about a solid 0 with a whole half range, steps of 0.01 j
     price,           // the bars' open, high, low and close with the lines, 1.5 % margins
 };
 

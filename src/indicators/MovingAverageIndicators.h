@@ -115,9 +115,29 @@ struct TypicalPrice {
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
         return r.periods[0] == p[0] && r.periods[1] == p[1];
     }
-    // The third average spans other bars than the record's own: a cached day
-    // is computed from the bars.
-    static bool from_cache(Record&) { return false; }
+    // A cached day keeps the file's first two averages; its typical price
+    // and third average, which the file does not carry, come from the bars.
+    static void complete_cached(chart::ResultMap<Record>& records, const std::array<int, 3>& periods) {
+        if (records.empty()) return;
+        std::vector<const chart::Data_Base*> bars;
+        std::vector<int> keys;
+        bars.reserve(records.size());
+        keys.reserve(records.size());
+        records.walk_to_newest(--records.end(), [&](int key, Record& r) {
+            bars.push_back(r.bar);
+            keys.push_back(key);
+        });
+        std::vector<TypicalPriceValues> values(bars.size());
+        typical_price_formula(BarSeries{bars, keys}, periods, values, 0);
+        std::size_t i = 0;
+        records.walk_to_newest(--records.end(), [&](int, Record& r) {
+            if (r.valid) {
+                r.typical = values[i].typical;
+                r.avg3 = values[i].avg3;
+            }
+            ++i;
+        });
+    }
     static void formula(chart::FormulaPass<TypicalPrice>& pass, Record& r) {
         array_formula<TypicalPriceValues>(
                 pass, r, [&](const BarSeries& s, std::span<TypicalPriceValues> out, std::size_t from, auto) {
