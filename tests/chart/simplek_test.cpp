@@ -281,6 +281,7 @@ TEST(SimpleKChart, RestoringOddSettingsTexts) {
             {"period 0", "<P01>0,255,2,1</P01>", {5, 10, 20, 40, 60, 90}, 1, {255, 2, 1}},
             {"not numbers", "<P01>x,y,1,2</P01>", {5, 10, 20, 40, 60, 90}, 1, {0, 1, 2}},
             {"period 1 stays", "<P04>1,128,0,0</P04>", {5, 10, 20, 1, 60, 90}, 4, {128, 0, 0}},
+            {"a period no edit takes", "<P05>1000000,128,0,0</P05>", {5, 10, 20, 40, 999, 90}, 5, {128, 0, 0}},
     };
     for (const Case& k : cases) {
         KRig rig;
