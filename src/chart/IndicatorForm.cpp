@@ -163,7 +163,7 @@ void IndicatorFormBase::FormCreate() {
     for (const auto& line : config_.lines) color_table[line.number] = line.color;
     for (const auto& line : config_.lines) {
         const int id = config_.line_id(line.number, periods);
-        Add_Legend(id, line.color, config_.legend_name(line.number, periods), true);
+        Add_Legend(id, line.color, legend_text(line.number), true);
         legend_by_line[line.number] = legend[id];
     }
     line_styles.clear();
@@ -181,10 +181,17 @@ bool IndicatorFormBase::line_shown(int number) const {
     return it != legend_by_line.end() && it->second.chkRow && it->second.chkRow->Checked();
 }
 
+std::string IndicatorFormBase::legend_text(int number) const {
+    if (config_.periods_named_after_restore && !restored_)
+        for (const auto& line : config_.lines)
+            if (line.number == number) return line.name;
+    return config_.legend_name(number, periods);
+}
+
 void IndicatorFormBase::rename_legend() {
     for (auto& [number, row] : legend_by_line) {
         if (row.lblName) {
-            row.lblName->setCaption(config_.legend_name(number, periods));
+            row.lblName->setCaption(legend_text(number));
             row.lblName->Font()->Color = color_table[number];
         }
     }
@@ -279,6 +286,7 @@ std::string IndicatorFormBase::get_setting() {
 void IndicatorFormBase::set_Data(const std::string& text) {
     SkForm::set_Data(text);
     if (text.empty() || text == "0") return;
+    restored_ = true;
     const std::string plain = WINURL::decode64(text);
     for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(color_table[line.number]);
     const std::vector<int>& fallback = config_.restore_periods.size() == config_.default_periods.size()
@@ -773,6 +781,7 @@ void IndicatorFormBase::Show_Setting() {
             over_buy_color = dialog->over_buy_color;
             over_sell_color = dialog->over_sell_color;
         }
+        restored_ = false;
         rename_legend();
     }
     dialog.reset();

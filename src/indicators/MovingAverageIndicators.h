@@ -155,6 +155,13 @@ struct TypicalPrice {
                                                                   {4, "典型", 0xFFFFFF, &Record::typical}};
     static const chart::DialogRow& dialog() { return dialog_row_a("TypicalPrice"); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    // The rows' ids come from the chart's first periods and stay (99004 the
+    // typical price), so the legend lists the lines in order whatever the
+    // periods become.
+    static int line_id(int number, const std::vector<int>&) {
+        if (number < 1 || number > 3) return 99000 + number;
+        return chart_periods[static_cast<std::size_t>(number - 1)] * 100 + number;
+    }
     static std::string legend_name(int number, const std::vector<int>& p) {
         if (number == 4) return "典型";
         const std::size_t k = static_cast<std::size_t>(number - 1);
@@ -205,6 +212,7 @@ struct M3avg {
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr bool periods_named_after_restore = true;
     static std::string hint_label(int, const std::vector<int>&) { return "M3avg"; }
     static constexpr const char* hint_format = "##0.##";
 };

@@ -473,11 +473,22 @@ TEST_F(Layouts, LegendNamesAndHints) {
     }
     {
         Chart typical("TypicalPrice");
+        EXPECT_EQ(typical.legend_names(), (std::vector<std::string>{"均價5", "均價10", "均價20", "典型"}));
+        Chart longer("TypicalPrice", tag("P01", "30,16776960,0,0") + tag("P02", "10,65535,0,0") +
+                                             tag("P03", "20,16711935,0,0") + tag("P04", "20,16777215,0,0"));
+        EXPECT_EQ(longer.legend_names(), (std::vector<std::string>{"均價30", "均價10", "均價20", "典型"}));
         int height = 0;
         const std::string hint = typical.form->Get_HintText(1, height);
         EXPECT_NE(hint.find("均價5："), std::string::npos) << hint;
         EXPECT_NE(hint.find("\n典型"), std::string::npos) << hint;
         EXPECT_EQ(hint.find("典型："), std::string::npos) << hint;
+    }
+    {
+        // M3avg: its name alone in a new chart, with its period once restored.
+        Chart fresh("M3avg");
+        EXPECT_EQ(fresh.legend_names(), (std::vector<std::string>{"M3avg"}));
+        Chart restored("M3avg", tag("P01", "13,16776960,0,0"));
+        EXPECT_EQ(restored.legend_names(), (std::vector<std::string>{"M3avg13"}));
     }
     {
         Chart alligator("Alligator");
