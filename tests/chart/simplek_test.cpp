@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -31,19 +32,30 @@ chart::ParamMap periods_of(std::array<int, 6> p) {
     return m;
 }
 
-TEST(SimpleKCompute, AveragesOverTheBarAndItsOlderBars) {
+// Three day bars of these closes (keys 1, 2, 3, the newest first).
+chart::BarMap three_bars(const std::array<double, 3>& closes) {
     chart::BarMap bars;
-    const double closes[] = {30, 20, 10};  // keys 1, 2, 3
     for (int k = 1; k <= 3; ++k) {
         auto& b = bars[k];
         b.Date = "2026/01/0" + std::to_string(4 - k);
-        b.Open = b.High = b.Low = b.Close = closes[k - 1];
+        b.Open = b.High = b.Low = b.Close = closes[static_cast<std::size_t>(k - 1)];
     }
-    SimpleKMap_Compute c;
+    return bars;
+}
+
+// A full computation without the daily cache.
+void compute_plain(SimpleKMap_Compute& c, const chart::BarMap& bars, const std::array<int, 6>& periods,
+                   int expected_count) {
     c.SetCacheEnabled(false);
     c.SetSource("9901", &bars, 0);
     c.SetRange(0, 1);
-    EXPECT_EQ(c.Compute(periods_of({5, 5, 5, 5, 5, 5})), 3);
+    EXPECT_EQ(c.Compute(periods_of(periods)), expected_count);
+}
+
+TEST(SimpleKCompute, AveragesOverTheBarAndItsOlderBars) {
+    const chart::BarMap bars = three_bars({30, 20, 10});
+    SimpleKMap_Compute c;
+    compute_plain(c, bars, {5, 5, 5, 5, 5, 5}, 3);
     const auto* r = c.GetResultMap();
     EXPECT_FLOAT_EQ(r->find(3)->averages[0], 10);
     EXPECT_FLOAT_EQ(r->find(2)->averages[0], 15);
@@ -112,18 +124,9 @@ TEST(SimpleKCompute, EqualToAPlainLoopOn9901AndARefreshEqualsARebuild) {
 // (100.000002 > 100.000001): a buy, which averages kept as floats (equal
 // on both records) would never give.
 TEST(SimpleKCompute, AveragesTieOnlyWhenTheirDoublesDo) {
-    chart::BarMap bars;
-    const double closes[] = {100.000002, 100.0, 100.000001};  // keys 1, 2, 3
-    for (int k = 1; k <= 3; ++k) {
-        auto& b = bars[k];
-        b.Date = "2026/01/0" + std::to_string(4 - k);
-        b.Open = b.High = b.Low = b.Close = closes[k - 1];
-    }
+    const chart::BarMap bars = three_bars({100.000002, 100.0, 100.000001});
     SimpleKMap_Compute c;
-    c.SetCacheEnabled(false);
-    c.SetSource("9901", &bars, 0);
-    c.SetRange(0, 1);
-    c.Compute(periods_of({1, 2, 3, 4, 5, 6}));
+    compute_plain(c, bars, {1, 2, 3, 4, 5, 6}, 3);
     const auto* r = c.GetResultMap();
     EXPECT_DOUBLE_EQ(r->find(2)->averages[1], (100.0 + 100.000001) / 2);
     EXPECT_DOUBLE_EQ(r->find(1)->averages[1], (100.000002 + 100.0) / 2);
