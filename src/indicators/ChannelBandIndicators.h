@@ -11,7 +11,7 @@
 
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
-#include "indicators/ChannelsBands.h"
+#include "indicators/ChannelBands.h"
 #include "indicators/ChartForm.h"
 #include "indicators/DialogRows_A.h"
 #include "indicators/MovingAverages.h"

@@ -19,7 +19,7 @@
 #include "forms_a.h"
 #include "indicators/ChannelBandIndicators.h"
 #include "indicators/DialogRows_A.h"
-#include "indicators/Registry_A.h"
+#include "indicators/Forms.h"
 #include "platform/Pagers.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
@@ -33,7 +33,7 @@ constexpr const auto& kForms = indicatortest::kFormsA;
 
 struct Rig {
     explicit Rig(int id, int view_start = 1) : host(std::make_unique<testsupport::FakeSkHost>(640, 320)) {
-        indicators::register_indicator_forms_a(*MyFormFactory::instance());
+        indicators::register_indicator_forms();
         host->bars = testsupport::chart_series::day_bars("9901");
         host->show_stock("9901", "測試股", 150);
         host->view_start = view_start;

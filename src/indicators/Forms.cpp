@@ -1,4 +1,4 @@
-#include "indicators/Forms_B.h"
+#include "indicators/Forms.h"
 
 #include "forms/FormFactory.h"
 
@@ -20,6 +20,8 @@ namespace {
 struct Registration {
     ChartFormEntry entry;
     FormCreator create;
+    // The factory's caption; empty: the caption of the chart's settings dialog.
+    std::string caption;
 };
 
 template <class Form>
@@ -29,6 +31,35 @@ FormCreator creator() {
 
 const std::vector<Registration>& registrations() {
     static const std::vector<Registration> all = {
+            {{2005, "USAMap"}, creator<TfrmUSAMap_Graph>(), "USA (美國線)"},
+            {{2007, "WMAMap"}, creator<TfrmWMAMap_Graph>(), "WMA(加權平均線)"},
+            {{2118, "ALLIGATORMap"}, creator<TfrmAlligatorMap_Graph>(), "Alligator (鱷魚線)"},
+            {{2009, "WMSMap"}, creator<TfrmWMSMap_Graph>(), "WMS (威廉指標)"},
+            {{2031, "KSTMap"}, creator<TfrmKSTMap_Graph>(), "KST(完全肯定指標)"},
+            {{2131, "TypicalPriceMap"}, creator<TfrmTypicalPriceMap_Graph>(), "Typical Price (典型價格)"},
+            {{2112, "M3avgMap"}, creator<TfrmM3avgMap_Graph>(), "M3avg (Ｍ３多空指標線)"},
+            {{2115, "MAEMap"}, creator<TfrmMAEMap_Graph>(), "MAE (移動平均線通道)"},
+            {{2137, "ALFMap"}, creator<TfrmALFMap_Graph>(), "ALF (亞歷山大過濾指標)"},
+            {{2018, "BOLMap"}, creator<TfrmBOLMap_Graph>(), "BOL (保力加通道)"},
+            {{2124, "PriceChannelMap"}, creator<TfrmPriceChannelMap_Graph>(), "Price Channel (價格通道)"},
+            {{2132, "GoldenKLineMap"}, creator<TfrmGoldenKLineMap_Graph>(), "Golden K Line (黃金K線)"},
+            {{2116, "KCMap"}, creator<TfrmKCMap_Graph>(), "KC (Keltner通道)"},
+            {{2017, "CDPMap"}, creator<TfrmCDPMap_Graph>(), "CDP (逆勢操作系統)"},
+            {{2138, "MikeBaseMap"}, creator<TfrmMikeBaseMap_Graph>(), "MikeBase (麥克指標)"},
+            {{2014, "SARMap"}, creator<TfrmSARMap_Graph>(), "SAR (拋物線轉向系統 Stop And Reverse)"},
+            {{2127, "ThreeCheckPointMap"}, creator<TfrmThreeCheckPointMap_Graph>(), "Three Checkpoint Price (三關價)"},
+            {{2006, "TowerMap"}, creator<TfrmTowerMap_Graph>(), "Tower (寶塔線)"},
+            {{2002, "KDMap"}, creator<TfrmKDMap_Graph>(), "KD (隨機指標)"},
+            {{2008, "QuickKDMap"}, creator<TfrmQuickKDMap_Graph>(), "QuickKD (快速KD指標)"},
+            {{2117, "StochRSIMap"}, creator<TfrmStochRSIMap_Graph>(), "StochRSI (隨機相對強弱指標)"},
+            {{2003, "RSIMap"}, creator<TfrmRSIMap_Graph>(), "RSI (相對強弱指標)"},
+            {{2139, "RMIMap"}, creator<TfrmRMIMap_Graph>(), "RMI (相對動量指標))"},
+            {{2110, "CMOMap"}, creator<TfrmCMOMap_Graph>(), "CMO (動量振盪指標)"},
+            {{2004, "MACDMap"}, creator<TfrmMACDMap_Graph>(), "MACD (指數平滑異同移動平均線指標)"},
+            {{2016, "MTMMap"}, creator<TfrmMTMMap_Graph>(), "MTM(動量指標)"},
+            {{2102, "OSCMap"}, creator<TfrmOSCMap_Graph>(), "OSC (震盪量指標)"},
+            {{2015, "ROCMap"}, creator<TfrmROCMap_Graph>(), "ROC 變動速度指標(振盪指標)"},
+            {{2125, "PriceOscillatorMap"}, creator<TfrmPriceOscillatorMap_Graph>(), "Price Oscillator (價格震盪指標)"},
             {{2012, "BIASMap"}, creator<TfrmBIASMap_Graph>()},
             {{2019, "CCIMap"}, creator<TfrmCCIMap_Graph>()},
             {{2133, "DPOMap"}, creator<TfrmDPOMap_Graph>()},
@@ -67,7 +98,7 @@ const std::vector<Registration>& registrations() {
 
 }  // namespace
 
-const std::vector<ChartFormEntry>& chart_forms_b() {
+const std::vector<ChartFormEntry>& chart_forms() {
     static const std::vector<ChartFormEntry> entries = [] {
         std::vector<ChartFormEntry> out;
         for (const auto& r : registrations()) out.push_back(r.entry);
@@ -76,13 +107,16 @@ const std::vector<ChartFormEntry>& chart_forms_b() {
     return entries;
 }
 
-void register_chart_forms_b() {
+void register_indicator_forms() {
     static const bool done = [] {
         for (const auto& r : registrations()) {
-            const auto* row =
-                    dialog_row_b(std::string_view(r.entry.name).substr(0, std::string_view(r.entry.name).size() - 3));
-            MyFormFactory::instance()->register_form(r.entry.id, r.create, row ? row->caption : r.entry.name,
-                                                     r.entry.name);
+            std::string caption = r.caption;
+            if (caption.empty()) {
+                const auto* row = dialog_row_b(
+                        std::string_view(r.entry.name).substr(0, std::string_view(r.entry.name).size() - 3));
+                caption = row ? row->caption : r.entry.name;
+            }
+            MyFormFactory::instance()->register_form(r.entry.id, r.create, caption, r.entry.name);
         }
         return true;
     }();

@@ -9,8 +9,8 @@
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
 #include "indicators/BarSeries.h"
+#include "indicators/CompositeOscillators.h"
 #include "indicators/DialogRows_B.h"
-#include "indicators/Oscillators.h"
 #include "indicators/RecordSweep.h"
 #include "platform/SysUtils.h"
 
