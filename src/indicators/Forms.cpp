@@ -17,17 +17,29 @@ std::unique_ptr<chart::TfrmIndicatorMap_Parameter> TfrmMINRMap_Graph::make_setti
 
 namespace {
 
+// A chart form's creator and the settings dialog its definition declares.
+struct Maker {
+    FormCreator create;
+    const chart::DialogRow& (*dialog)();
+};
+
+template <class Def>
+auto dialog_of(ChartForm<Def>*) {
+    return &Def::dialog;
+}
+
+template <class Form>
+Maker creator() {
+    return {[](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return new Form(owner, host); },
+            dialog_of(static_cast<Form*>(nullptr))};
+}
+
 struct Registration {
     ChartFormEntry entry;
-    FormCreator create;
+    Maker make;
     // The factory's caption; empty: the caption of the chart's settings dialog.
     std::string caption;
 };
-
-template <class Form>
-FormCreator creator() {
-    return [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return new Form(owner, host); };
-}
 
 const std::vector<Registration>& registrations() {
     static const std::vector<Registration> all = {
@@ -109,18 +121,27 @@ const std::vector<ChartFormEntry>& chart_forms() {
 
 void register_indicator_forms() {
     static const bool done = [] {
-        for (const auto& r : registrations()) {
-            std::string caption = r.caption;
-            if (caption.empty()) {
-                const auto* row = dialog_row_b(
-                        std::string_view(r.entry.name).substr(0, std::string_view(r.entry.name).size() - 3));
-                caption = row ? row->caption : r.entry.name;
-            }
-            MyFormFactory::instance()->register_form(r.entry.id, r.create, caption, r.entry.name);
-        }
+        for (const auto& r : registrations())
+            MyFormFactory::instance()->register_form(
+                    r.entry.id, r.make.create, r.caption.empty() ? r.make.dialog().caption : r.caption, r.entry.name);
         return true;
     }();
     (void)done;
+}
+
+const std::vector<const chart::DialogRow*>& dialog_rows() {
+    static const std::vector<const chart::DialogRow*> rows = [] {
+        std::vector<const chart::DialogRow*> out;
+        for (const auto& r : registrations()) out.push_back(&r.make.dialog());
+        return out;
+    }();
+    return rows;
+}
+
+const chart::DialogRow* dialog_row(std::string_view tag) {
+    for (const auto* row : dialog_rows())
+        if (row->tag == tag) return row;
+    return nullptr;
 }
 
 }  // namespace indicators

@@ -71,4 +71,9 @@ const std::vector<ChartFormEntry>& chart_forms();
 // window calls it at start-up.
 void register_indicator_forms();
 
+// The settings dialog of every indicator chart, in registration order.
+const std::vector<const chart::DialogRow*>& dialog_rows();
+// The settings dialog of the tag ("BIAS", "KD" ...), or nullptr.
+const chart::DialogRow* dialog_row(std::string_view tag);
+
 }  // namespace indicators

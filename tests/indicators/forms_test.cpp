@@ -18,7 +18,6 @@
 #include "forms/FormManager.h"
 #include "forms_a.h"
 #include "indicators/ChannelBandIndicators.h"
-#include "indicators/DialogRows_A.h"
 #include "indicators/Forms.h"
 #include "platform/Pagers.h"
 #include "sk_host_fixture.h"
@@ -27,6 +26,13 @@
 #include "support/test_home.h"
 
 namespace {
+
+// The settings dialog of the tag; an empty row for a tag without one.
+const chart::DialogRow& row_of(const std::string& tag) {
+    static const chart::DialogRow none{};
+    const chart::DialogRow* row = indicators::dialog_row(tag);
+    return row ? *row : none;
+}
 
 using indicatortest::FormCase;
 constexpr const auto& kForms = indicatortest::kFormsA;
@@ -157,7 +163,7 @@ namespace {
 TEST(IndicatorDialogShots, RenderTheDialogs) {
     for (const FormCase& form : kForms) {
         const char* tag = form.name;
-        const chart::DialogRow& row = indicators::dialog_row_a(tag);
+        const chart::DialogRow& row = row_of(tag);
         chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), row);
         d.SetPeriods(std::vector<int>(row.periods.size(), 9));
         chart::LineStyleMap styles;
