@@ -32,41 +32,44 @@ struct Messages {
     ~Messages() { platform::set_modal_hook(previous); }
 };
 
+// The tags of the dialogs from BIAS to TAPI, in form order.
+constexpr const char* kTags[] = {"BIAS",
+                                 "CCI",
+                                 "DPO",
+                                 "ElderRayBearish",
+                                 "ElderRayBullish",
+                                 "AcceleratorOSC",
+                                 "MajorityOscillator",
+                                 "MajorityRule",
+                                 "PSY",
+                                 "Qstick",
+                                 "UltimateOscillator",
+                                 "MINR",
+                                 "ATR",
+                                 "DMI",
+                                 "RWI",
+                                 "VHF",
+                                 "Aroon",
+                                 "AroonOscillator",
+                                 "AccuSwingIndex",
+                                 "SwingIndex",
+                                 "VOL",
+                                 "OBV",
+                                 "PVT",
+                                 "VB",
+                                 "VR",
+                                 "AR",
+                                 "BR",
+                                 "ARCR",
+                                 "MFR",
+                                 "EOM",
+                                 "FI",
+                                 "TAPI"};
+
 // The dialogs from BIAS to TAPI, in form order.
 std::vector<chart::DialogRow> checked_rows() {
     std::vector<chart::DialogRow> out;
-    for (const char* tag : {"BIAS",
-                            "CCI",
-                            "DPO",
-                            "ElderRayBearish",
-                            "ElderRayBullish",
-                            "AcceleratorOSC",
-                            "MajorityOscillator",
-                            "MajorityRule",
-                            "PSY",
-                            "Qstick",
-                            "UltimateOscillator",
-                            "MINR",
-                            "ATR",
-                            "DMI",
-                            "RWI",
-                            "VHF",
-                            "Aroon",
-                            "AroonOscillator",
-                            "AccuSwingIndex",
-                            "SwingIndex",
-                            "VOL",
-                            "OBV",
-                            "PVT",
-                            "VB",
-                            "VR",
-                            "AR",
-                            "BR",
-                            "ARCR",
-                            "MFR",
-                            "EOM",
-                            "FI",
-                            "TAPI"})
+    for (const char* tag : kTags)
         if (const chart::DialogRow* row = dialog_row(tag)) out.push_back(*row);
     return out;
 }
@@ -78,37 +81,7 @@ std::string file_text(const std::string& path) {
 }
 
 TEST(DialogRows, EveryIndicatorHasItsRow) {
-    for (const char* tag : {"BIAS",
-                            "CCI",
-                            "DPO",
-                            "ElderRayBearish",
-                            "ElderRayBullish",
-                            "AcceleratorOSC",
-                            "MajorityOscillator",
-                            "MajorityRule",
-                            "PSY",
-                            "Qstick",
-                            "UltimateOscillator",
-                            "ATR",
-                            "DMI",
-                            "RWI",
-                            "VHF",
-                            "Aroon",
-                            "AroonOscillator",
-                            "AccuSwingIndex",
-                            "SwingIndex",
-                            "VOL",
-                            "OBV",
-                            "PVT",
-                            "VB",
-                            "VR",
-                            "AR",
-                            "BR",
-                            "ARCR",
-                            "MFR",
-                            "EOM",
-                            "FI",
-                            "TAPI"}) {
+    for (const char* tag : kTags) {
         const auto* row = dialog_row(tag);
         ASSERT_NE(row, nullptr) << tag;
         EXPECT_FALSE(row->caption.empty()) << tag;
