@@ -182,6 +182,15 @@ TCustomForm* shown_form(const std::string& class_name) {
     return nullptr;
 }
 
+TCustomForm* open_from_menu(TfrmMain* main, const std::string& path, const std::string& class_name) {
+    TMenuItem* item = testsupport::find_menu_item(main->MainMenu1, path);
+    if (!item || !item->Visible() || !item->Enabled()) return nullptr;
+    testsupport::click_menu_item(item);
+    TCustomForm* form = nullptr;
+    wait_for([&] { return (form = shown_form(class_name)) != nullptr; });
+    return form;
+}
+
 void type_in(TWinControl* edit, const std::string& text) {
     // As a user selects what the field holds and types over it.
     if (auto* field = dynamic_cast<TCustomEdit*>(edit)) field->setText("");

@@ -26,14 +26,8 @@ class WarrantPick : public e2e::SessionTest {};
 TEST_F(WarrantPick, AStockTypedOnTheBoardListsItsWarrants) {
     std::string failure;
     ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-    TMenuItem* item = testsupport::find_menu_item(main()->MainMenu1, "即時報價　/權證專區");
-    ASSERT_NE(item, nullptr);
-    testsupport::click_menu_item(item);
-    TfrmStkWarrant* zone = nullptr;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        zone = dynamic_cast<TfrmStkWarrant*>(e2e::shown_form("TfrmStkWarrant"));
-        return zone != nullptr;
-    })) << e2e::joined(boxes.texts());
+    auto* zone = dynamic_cast<TfrmStkWarrant*>(e2e::open_from_menu(main(), "即時報價　/權證專區", "TfrmStkWarrant"));
+    ASSERT_NE(zone, nullptr) << e2e::joined(boxes.texts());
     auto* board = dynamic_cast<TfrmInfoGrid*>(zone->frmWarrantBoard);
     ASSERT_NE(board, nullptr);
     EXPECT_LT(board->get_row("2330"), 1) << "no underlying yet";
