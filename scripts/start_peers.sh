@@ -68,9 +68,10 @@ _reply_out="$_peers_dir/reply.out"
 : > "$_quote_out"
 : > "$_reply_out"
 # The demo's day (make_demo.py): the session market with its history from
-# 09:00 to now, and the serial each instrument's live trades go on from.
+# 09:00 to now (the end of its session, MAIN_ET below, at the latest), and
+# the serial each instrument's live trades go on from.
 _demo_day="$_peers_dir/demo.json"
-_serials="$(python3 "$_peers_src/quote/make_demo.py" "$_demo_day")"
+_serials="$(python3 "$_peers_src/quote/make_demo.py" "$_demo_day" --session-end 23:45:00)"
 exec {_quote_in}> >(python3 "$_peers_src/quote/quote_server.py" --scenario "$_demo_day" \
   > "$_quote_out" 2> "$_peers_dir/quote.log")
 peer_pids+=("$!")
@@ -192,7 +193,10 @@ peer_pids+=("$!")
 # The demo's market trades every day, its regular session lasting until
 # midnight (N_ET; the fixed-price session C_ST to C_ET is its last second):
 # orders are checked against the day's limits and open orders can be
-# cancelled and changed whenever it runs. Qry_frm names the forms of a page
+# cancelled and changed whenever it runs. Its quotes run from 09:00 to 23:45
+# (MAIN_ST, MAIN_ET: the quote page lists the trades of that span, and the
+# trend charts' time axes span it; 23:45 is the last quarter hour of the
+# day, and the day's history goes on to the live trades). Qry_frm names the forms of a page
 # that take a stock typed on any form of it (the finder's pick): the warrant
 # area among them, so that a stock typed on its board lists its warrants.
 mkdir -p "$VANTORIA_HOME/ini"
@@ -209,6 +213,8 @@ REPLY_PORT=$VANTORIA_REPLY_PORT
 N_ET=23:59:59
 C_ST=23:59:59
 C_ET=23:59:59
+MAIN_ST=09:00
+MAIN_ET=23:45
 UPLOAD_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 REPORT_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 UPLOAD_UID=demolg001

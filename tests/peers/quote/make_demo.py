@@ -4,10 +4,13 @@ every screen's data beside it, its history running from 09:00 to a given
 time of the day, so that the demo's live records (sent at the wall clock's
 time) go on from it.
 
-    python3 make_demo.py OUT.json [--until HH:MM:SS] [--stocks day|session]
+    python3 make_demo.py OUT.json [--until HH:MM:SS] [--session-end HH:MM:SS]
+                        [--stocks day|session]
 
---until defaults to the local time now; the history stops at 13:30 however
-late it is. --stocks says what the watch list's stocks (2330, 2317, 6488,
+--until defaults to the local time now; the history stops at the session's
+end (--session-end, 13:30:00 unless given) however late it is. The demo run
+gives the end of its own session (it trades until late in the evening), so
+that the day's history reaches the live trades without a gap. --stocks says what the watch list's stocks (2330, 2317, 6488,
 8069) have stored: "day" (the default, the demo run's) a trade a minute from
 09:00, walking from the reference to where the live trades of
 scripts/start_peers.sh go on; "session" the session market's few trades
@@ -356,10 +359,10 @@ def widen(frame, extra):
     return [name, head + extra + "</TICKS>" + tail]
 
 
-def build(session, until, stocks="day"):
+def build(session, until, stocks="day", end=END):
     scenario = json.loads(json.dumps(session))
     clock = until
-    until = min(until, END)
+    until = min(until, end)
     warrants = "".join("%s,%s,%.2f,%.2f,%.2f,0\n" % (w, name, p, p * 2, 0.01) for w, name, _, p in WARRANTS)
     otc_odd = "6488.BT,環球晶,600.00,660.00,540.00,OTC,24,0\n"
     options = "".join("%s,%.1f,%.1f,%.1f,O,1,0,N,\n" % (sid, option_ref(k, c), option_ref(k, c) * 10, 0.1)
@@ -427,13 +430,15 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
     ap.add_argument("--until", default="")
+    ap.add_argument("--session-end", default="")
     ap.add_argument("--stocks", choices=("day", "session"), default="day")
     args = ap.parse_args()
     until = seconds_of(args.until) if args.until else seconds_of(datetime.datetime.now().strftime("%H:%M:%S"))
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "scenarios", "session.json"), encoding="utf-8") as f:
         session = json.load(f)
-    scenario, serials = build(session, until, args.stocks)
+    end = seconds_of(args.session_end) if args.session_end else END
+    scenario, serials = build(session, until, args.stocks, end)
     with open(args.out, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False)
         f.write("\n")

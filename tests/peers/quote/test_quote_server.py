@@ -410,6 +410,23 @@ class DemoDayTest(unittest.TestCase):
         self.assert_records_agree_with_their_trades(
             "OTC:6488", [l for l in history["OTC:6488"]["ticks"].split("\n") if l])
 
+    def test_the_history_stops_at_the_sessions_end_the_demo_gives(self):
+        def last_times(*extra):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_demo.py"), self.day, "--until", "18:00:30"]
+                           + list(extra), check=True, capture_output=True, text=True)
+            with open(self.day, encoding="utf-8") as f:
+                scenario = json.load(f)
+            main = [f[1] for f in scenario["on_login"][1] if "<ID>main</ID>" in f[1]][0]
+            index = [l for l in main.split("<TICKS>")[1].split("</TICKS>")[0].split("\n") if l]
+            stock = [l for l in scenario["history"]["TSE:2330"]["ticks"].split("\n") if l]
+            warrant = [l for l in scenario["history"]["TSE:03123P"]["ticks"].split("\n") if l]
+            return index[-1].split(",")[2], stock[-1].split(",")[2], warrant[-1].split(",")[2]
+
+        self.assertEqual(last_times(), ("13:30:00", "13:30:00", "13:30:00"))
+        # The demo's session lasts into the evening: its day goes on to the clock.
+        self.assertEqual(last_times("--session-end", "23:45:00"), ("18:00:00", "18:00:00", "18:00:00"))
+        self.assertEqual(last_times("--session-end", "17:00:00"), ("17:00:00", "17:00:00", "17:00:00"))
+
     def history(self, storage, market, sid):
         storage.sendall(("REQSV<TYPE>%s</TYPE><ID>%s</ID><SERIAL>00000,%s</SERIAL>" % (market, sid, sid)).encode())
         while True:
