@@ -620,13 +620,16 @@ protected:
         forms::shell() = forms::ShellLink();
         PageTest::TearDown();
     }
+    // Builds the layout and takes its four charts from the top: K-line,
+    // volume, KD, MACD.
     void build(const std::string& layout) {
         ASSERT_NE(page, nullptr);
         page->insert_xPanel_from_String(layout);
         page->create_panels_from_xPanel();
         testsupport::process_events(30);
+        c = charts();
+        for (TPanel* p : c) ASSERT_NE(p, nullptr);
     }
-    // The four charts from the top: K-line, volume, KD, MACD.
     std::vector<TPanel*> charts() {
         return {page->xPanel[1].me, page->xPanel[2].me, page->xPanel[3].me, page->xPanel[3].brother};
     }
@@ -634,18 +637,25 @@ protected:
         window->setHeight(height);
         for (int i = 0; i < 5; ++i) testsupport::process_events(10);
     }
+    // Every chart below the K-line at least that high and inside the page.
+    void expect_charts_below_on_page(int at_least) {
+        const int bottom = page->Panel1->ClientOrigin().Y + page->Panel1->ClientHeight();
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            EXPECT_GE(c[i]->Height(), at_least) << "chart " << i;
+            EXPECT_LE(c[i]->ClientOrigin().Y + c[i]->Height(), bottom) << "chart " << i << " stays on the page";
+        }
+    }
     static constexpr const char* kLayout =
             "0:-1:-1:-1:-1:-1:-1:::/1:0:1:354:1101:-1:1:::/2:1:1:90:1101:-1:1:::/3:2:1:60:1101:1101:1:::/";
     std::unique_ptr<TForm> window;
     TPanel* host = nullptr;
     TfrmSuperSk* chart = nullptr;
     TfrmPanel* page = nullptr;
+    std::vector<TPanel*> c;
 };
 
 TEST_F(ChartPageTest, OnAShortWindowEveryChartGivesWayInProportion) {
-    build(kLayout);
-    const std::vector<TPanel*> c = charts();
-    for (TPanel* p : c) ASSERT_NE(p, nullptr);
+    ASSERT_NO_FATAL_FAILURE(build(kLayout));
     const int room = page->Panel1->ClientHeight();
     ASSERT_GT(room, 354 + 3 * 40) << "the test's window leaves room below the K-line";
     EXPECT_EQ(c[0]->Height(), 354);
@@ -660,12 +670,9 @@ TEST_F(ChartPageTest, OnAShortWindowEveryChartGivesWayInProportion) {
     const int short_room = page->Panel1->ClientHeight();
     const double share = 354.0 / room;
     EXPECT_NEAR(c[0]->Height(), share * short_room, 6) << "the K-line keeps its share of the page";
-    for (std::size_t i = 1; i < c.size(); ++i) {
+    for (std::size_t i = 1; i < c.size(); ++i)
         EXPECT_LT(c[i]->Height(), laid_out[i]) << "chart " << i << " gives way too";
-        EXPECT_GE(c[i]->Height(), 20) << "chart " << i;
-        EXPECT_LE(c[i]->ClientOrigin().Y + c[i]->Height(), page->Panel1->ClientOrigin().Y + short_room)
-                << "chart " << i << " stays on the page";
-    }
+    expect_charts_below_on_page(20);
 
     resize(640);
     for (std::size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i]->Height(), laid_out[i]) << "chart " << i;
@@ -674,18 +681,12 @@ TEST_F(ChartPageTest, OnAShortWindowEveryChartGivesWayInProportion) {
 
 TEST_F(ChartPageTest, ALayoutRestoredIntoAShortWindowLeavesRoomToEveryChart) {
     resize(440);
-    build(kLayout);
-    const std::vector<TPanel*> c = charts();
-    for (TPanel* p : c) ASSERT_NE(p, nullptr);
+    ASSERT_NO_FATAL_FAILURE(build(kLayout));
     const int room = page->Panel1->ClientHeight();
     ASSERT_LT(room, 354 + 3 * 60) << "too short for the K-line's height and the charts below";
     EXPECT_LT(c[0]->Height(), 354);
     EXPECT_GT(c[0]->Height(), room / 2) << "the K-line stays the largest chart";
-    for (std::size_t i = 1; i < c.size(); ++i) {
-        EXPECT_GE(c[i]->Height(), 25) << "chart " << i;
-        EXPECT_LE(c[i]->ClientOrigin().Y + c[i]->Height(), page->Panel1->ClientOrigin().Y + room)
-                << "chart " << i << " stays on the page";
-    }
+    expect_charts_below_on_page(25);
 }
 
 // A chart host below app embeds its page through the shell link.
