@@ -14,6 +14,7 @@
 #include "platform/System.h"
 #include "platform/Threads.h"
 #include "platform/TrustedSettings.h"
+#include "platform/Wait.h"
 
 #include <algorithm>
 
@@ -132,11 +133,7 @@ bool TfrmLogFileUpload::pause(int ms) {
     // a window closed meanwhile ends the wait, and its caller stops.
     const long long total = static_cast<long long>(ms) * pause_percent / 100;
     const ComponentWatch window(this);
-    const uint64_t start = GetTickCount64();
-    while (window.alive() && total > 0 && GetTickCount64() - start < static_cast<uint64_t>(total)) {
-        Application->ProcessMessages();
-        if (window.alive()) Sleep(10);
-    }
+    if (total > 0) platform::wait_serving_events(static_cast<int>(total), [&] { return !window.alive(); });
     return window.alive();
 }
 
