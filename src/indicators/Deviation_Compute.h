@@ -41,6 +41,15 @@ struct BIAS {
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    // Legend values "##0.00" without trend arrows; the hint's deviations
+    // "##0.##" with the record's periods, the difference "##0.00".
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr std::array<int, 0> trend_rows{};
+    static std::string hint_values(const Record& r) {
+        return "BIAS" + FormatFloat("##0", r.periods[0]) + "：" + FormatFloat("##0.##", r.bias1) + "\nBIAS" +
+               FormatFloat("##0", r.periods[1]) + "：" + FormatFloat("##0.##", r.bias2) + "\nBAR：" +
+               FormatFloat("##0.00", r.diff) + "\n";
+    }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 3 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -92,8 +101,10 @@ struct CCI {
     static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
     static double arrow_value(const Record& r, bool) { return r.cci2; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    // Legend values "##0.00" without trend arrows, the hint "##0.##".
     static constexpr const char* legend_format = "##0.00";
-    static constexpr const char* hint_format = "##0.00";
+    static constexpr const char* hint_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
@@ -127,6 +138,12 @@ struct DPO {
     static constexpr const char* form_class = "TfrmDPOMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "DPO", 0xFFFF00, &Record::value, 0}};
+    static constexpr bool symmetric_range = true;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr bool grey_zero_grid = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -154,6 +171,14 @@ struct ElderRay {
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, Bull ? "多頭" : "空頭", 0xFFFF00, &Record::value, 0}};
+    // On a scale symmetric about 0 with a grey zero grid line; the row
+    // always shown; values to two decimals at most; no marks.
+    static constexpr bool symmetric_range = true;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr bool grey_zero_grid = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -168,19 +168,32 @@ std::vector<DialogRow> make_rows() {
                     .over_levels = true,
                     .over_buy_colour = clTeal,
                     .over_sell_colour = clMaroon});
+    // The oscillator keeps its editor, its zones switch, levels and colours
+    // behind hidden pages.
     rows.push_back({.tag = "AroonOscillator",
                     .caption = "AroonOSC(安隆強勢震盪指標)",
                     .periods = one("交易天數: "),
                     .too_small = "AroonOscillator 天數太小!",
-                    .lines = {"震盪"}});
+                    .lines = {"震盪"},
+                    .ref_line_editor = true,
+                    .ref_line_page = false,
+                    .over_buysell_box = true,
+                    .over_levels = true,
+                    .show_page = false,
+                    .over_buy_colour = clTeal,
+                    .over_sell_colour = clMaroon});
+    // The swing indexes take no period: their edit shows the chart's and is
+    // never read (disabled for the accumulation index, open for the other).
+    auto unread = [](bool enabled) {
+        PeriodEdit edit("交易天數: ", 0, enabled);
+        edit.read_back = false;
+        return std::vector<PeriodEdit>{edit};
+    };
     rows.push_back({.tag = "AccuSwingIndex",
                     .caption = "AccuSwingIndex(累績擺盪指標)",
-                    .periods = {{"交易天數: ", 0, false}},
+                    .periods = unread(false),
                     .lines = {}});
-    rows.push_back({.tag = "SwingIndex",
-                    .caption = "Swing Index(擺盪指標)",
-                    .periods = {{"交易天數: ", 0, false}},
-                    .lines = {}});
+    rows.push_back({.tag = "SwingIndex", .caption = "Swing Index(擺盪指標)", .periods = unread(true), .lines = {}});
 
     // Volume lines.
     rows.push_back({.tag = "VOL",
