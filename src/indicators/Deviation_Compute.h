@@ -126,7 +126,19 @@ struct CCI {
     static void mark(const Record& p, Record& c) { mark_texts(p, c, CCI_texts); }
 };
 
-struct DPO {
+// The one-line charts of DPO and the Elder rays: a scale symmetric about
+// 0 with a grey zero grid line, the row always shown, values to two
+// decimals at most, no marks.
+struct OneLineAboutZero {
+    static constexpr bool symmetric_range = true;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr bool grey_zero_grid = true;
+};
+
+struct DPO : OneLineAboutZero {
     static constexpr std::string_view cache_tag = "DPO";
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
@@ -138,12 +150,6 @@ struct DPO {
     static constexpr const char* form_class = "TfrmDPOMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "DPO", 0xFFFF00, &Record::value, 0}};
-    static constexpr bool symmetric_range = true;
-    static constexpr std::array<int, 1> hidden_boxes{1};
-    static constexpr const char* legend_format = "##0.##";
-    static constexpr const char* hint_format = "##0.##";
-    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
-    static constexpr bool grey_zero_grid = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -158,7 +164,7 @@ struct DPO {
 };
 
 template <bool Bull>
-struct ElderRay {
+struct ElderRay : OneLineAboutZero {
     static constexpr std::string_view cache_tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
     static constexpr std::array<int, 1> fallback{13};
     static constexpr int start_index = 1;
@@ -171,14 +177,6 @@ struct ElderRay {
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, Bull ? "多頭" : "空頭", 0xFFFF00, &Record::value, 0}};
-    // On a scale symmetric about 0 with a grey zero grid line; the row
-    // always shown; values to two decimals at most; no marks.
-    static constexpr bool symmetric_range = true;
-    static constexpr std::array<int, 1> hidden_boxes{1};
-    static constexpr const char* legend_format = "##0.##";
-    static constexpr const char* hint_format = "##0.##";
-    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
-    static constexpr bool grey_zero_grid = true;
     static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -690,52 +690,48 @@ TEST_F(Layouts, DpoAndElderRayCharts) {
     }
 }
 
-// CCI: legend values "##0.00" without trend arrows, the hint "##0.##".
-TEST_F(Layouts, CciLegendAndHint) {
-    Chart cci("CCI");
-    ASSERT_NE(cci.form, nullptr);
-    for (int bar = 1; bar <= 30; ++bar) {
-        chart::BarReading r;
-        ASSERT_TRUE(cci.form->read_bar(bar, r));
-        int height = 0;
-        const std::string hint = cci.form->Get_HintText(bar, height);
-        const std::string values =
-                "CCI5：" + FormatFloat("##0.##", r.values[0]) + "\nCCI10：" + FormatFloat("##0.##", r.values[1]) + "\n";
-        ASSERT_GE(hint.size(), values.size());
-        EXPECT_EQ(hint.substr(hint.size() - values.size()), values);
-        cci.form->Show_BarValues(bar);
-        for (int row = 1; row <= 2; ++row) {
-            const auto& legend = cci.form->legend_by_line.at(row);
-            EXPECT_EQ(legend.lblValue->Caption(), FormatFloat("##0.00", r.values[static_cast<std::size_t>(row - 1)]));
-            EXPECT_EQ(legend.lblArrow->Caption().find("↑"), std::string::npos);
-            EXPECT_EQ(legend.lblArrow->Caption().find("↓"), std::string::npos);
-        }
-    }
-}
-
-// BIAS: legend values "##0.00" without trend arrows; the hint's deviations
-// "##0.##" with the periods, the difference "##0.00".
-TEST_F(Layouts, BiasLegendAndHint) {
-    Chart bias("BIAS");
-    ASSERT_NE(bias.form, nullptr);
-    bias.form->Paint_Map(false);
-    for (int bar = 1; bar <= 30; ++bar) {
-        chart::BarReading r;
-        ASSERT_TRUE(bias.form->read_bar(bar, r));
-        int height = 0;
-        const std::string hint = bias.form->Get_HintText(bar, height);
-        EXPECT_EQ(height, 60);
-        const std::string values = "BIAS5：" + FormatFloat("##0.##", r.values[0]) + "\nBIAS10：" +
-                                   FormatFloat("##0.##", r.values[1]) + "\nBAR：" + FormatFloat("##0.00", r.values[2]) +
-                                   "\n";
-        ASSERT_GE(hint.size(), values.size());
-        EXPECT_EQ(hint.substr(hint.size() - values.size()), values);
-        bias.form->Show_BarValues(bar);
-        for (int row = 1; row <= 3; ++row) {
-            const auto& legend = bias.form->legend_by_line.at(row);
-            EXPECT_EQ(legend.lblValue->Caption(), FormatFloat("##0.00", r.values[static_cast<std::size_t>(row - 1)]));
-            EXPECT_EQ(legend.lblArrow->Caption().find("↑"), std::string::npos);
-            EXPECT_EQ(legend.lblArrow->Caption().find("↓"), std::string::npos);
+// CCI and BIAS: legend values "##0.00" without trend arrows; the hint's
+// lines with the periods, CCI's and BIAS's values "##0.##", BAR's "##0.00".
+TEST_F(Layouts, CciAndBiasLegendsAndHints) {
+    using Hint = std::string (*)(const chart::BarReading&);
+    struct Case {
+        const char* name;
+        int rows;
+        Hint hint;
+    };
+    const Case cases[] = {
+            {"CCI", 2,
+             [](const chart::BarReading& r) {
+                 return "CCI5：" + FormatFloat("##0.##", r.values[0]) + "\nCCI10：" +
+                        FormatFloat("##0.##", r.values[1]) + "\n";
+             }},
+            {"BIAS", 3,
+             [](const chart::BarReading& r) {
+                 return "BIAS5：" + FormatFloat("##0.##", r.values[0]) + "\nBIAS10：" +
+                        FormatFloat("##0.##", r.values[1]) + "\nBAR：" + FormatFloat("##0.00", r.values[2]) + "\n";
+             }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chart chart(c.name);
+        ASSERT_NE(chart.form, nullptr);
+        for (int bar = 1; bar <= 30; ++bar) {
+            chart::BarReading r;
+            ASSERT_TRUE(chart.form->read_bar(bar, r));
+            int height = 0;
+            const std::string hint = chart.form->Get_HintText(bar, height);
+            EXPECT_EQ(height, 60);
+            const std::string values = c.hint(r);
+            ASSERT_GE(hint.size(), values.size());
+            EXPECT_EQ(hint.substr(hint.size() - values.size()), values);
+            chart.form->Show_BarValues(bar);
+            for (int row = 1; row <= c.rows; ++row) {
+                const auto& legend = chart.form->legend_by_line.at(row);
+                EXPECT_EQ(legend.lblValue->Caption(),
+                          FormatFloat("##0.00", r.values[static_cast<std::size_t>(row - 1)]));
+                EXPECT_EQ(legend.lblArrow->Caption().find("↑"), std::string::npos);
+                EXPECT_EQ(legend.lblArrow->Caption().find("↓"), std::string::npos);
+            }
         }
     }
 }
