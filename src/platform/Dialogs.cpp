@@ -302,7 +302,11 @@ platform::ModalAnswer ask_input(const std::string& caption, const std::string& p
     req.default_button = IDOK;
     return platform::ask_modal(req, [&] {
         bool ok = false;
-        QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
+        // Owned by the window that asks, as Windows owns it, so that it
+        // stays above a stay-on-top opener instead of opening behind it.
+        QWidget* opener = QApplication::activeModalWidget();
+        if (!opener) opener = QApplication::activeWindow();
+        QString text = QInputDialog::getText(opener, QString::fromStdString(caption), QString::fromStdString(prompt),
                                              QLineEdit::Normal, QString::fromStdString(value), &ok);
         platform::ModalAnswer ans;
         ans.result = ok ? IDOK : IDCANCEL;

@@ -899,6 +899,15 @@ void TComboBox::setMaxLength(int n) {
         if (c->isEditable()) c->lineEdit()->setMaxLength(n > 0 ? n : 32767);
 }
 
+std::string TComboBox::TextHint() const {
+    QComboBox* c = comboBox();
+    return c ? c->placeholderText().toStdString() : std::string();
+}
+
+void TComboBox::setTextHint(const std::string& hint) {
+    if (QComboBox* c = comboBox()) c->setPlaceholderText(QString::fromStdString(hint));
+}
+
 bool TComboBox::DroppedDown() const {
     QComboBox* c = comboBox();
     return c && c->view() && c->view()->isVisible();
