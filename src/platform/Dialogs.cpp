@@ -365,7 +365,9 @@ std::unique_ptr<QFileDialog> make_file_dialog(const ModalRequest& req, bool save
 bool TOpenDialog::run(bool save) {
     platform::ModalRequest req;
     req.kind = save ? platform::ModalRequest::SaveDialog : platform::ModalRequest::OpenDialog;
-    req.caption = title_;
+    // Without a title of its own the dialog is captioned as the system's
+    // file dialogs are, never with the program's name.
+    req.caption = !title_.empty() ? title_ : save ? "另存新檔" : "開啟";
     req.default_text = file_name_;
     req.filter = filter_;
     // Without a folder of its own the dialog opens in the base folder, not
