@@ -73,10 +73,19 @@ bool SK_Buf_Base::TransferInt(std::int32_t& value) {
 }
 
 namespace {
-// A decimal field in the C locale: false (value 0) when it is missing, too
-// long or no finite number.
+
+// A real field: "%.4f," written; read in T's precision, 0 when the field is
+// missing, too long or no finite number.
 template <class T>
-bool read_decimal(std::string_view s, T& value) {
+bool transfer_real(SK_Buf_Base& buf, bool write_mode, std::string& text, T& value) {
+    if (write_mode) {
+        char out[400];
+        std::snprintf(out, sizeof out, "%.4f,", static_cast<double>(value));
+        text += out;
+        return true;
+    }
+    const std::string field = buf.NextField();
+    std::string_view s = skip_blanks(bounded(field));
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     T v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
@@ -88,28 +97,21 @@ bool read_decimal(std::string_view s, T& value) {
     value = v;
     return true;
 }
+
 }  // namespace
 
-bool SK_Buf_Base::TransferFloat(float& value) {
-    if (write_mode_) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.4f,", static_cast<double>(value));
-        text_ += buf;
-        return true;
-    }
-    const std::string field = NextField();
-    return read_decimal(skip_blanks(bounded(field)), value);
-}
+bool SK_Buf_Base::TransferFloat(float& value) { return transfer_real(*this, write_mode_, text_, value); }
 
-bool SK_Buf_Base::TransferDouble(double& value) {
+bool SK_Buf_Base::TransferDouble(double& value) { return transfer_real(*this, write_mode_, text_, value); }
+
+bool SK_Buf_Base::TransferLf(double& value) {
     if (write_mode_) {
-        char buf[384];  // "%lf" of the largest double is 316 characters
-        std::snprintf(buf, sizeof buf, "%lf,", value);
-        text_ += buf;
+        char out[400];  // "%lf" of the largest double is 316 characters
+        std::snprintf(out, sizeof out, "%lf,", value);
+        text_ += out;
         return true;
     }
-    const std::string field = NextField();
-    return read_decimal(skip_blanks(bounded(field)), value);
+    return transfer_real(*this, false, text_, value);
 }
 
 std::vector<std::string> split_cache_items(std::string_view text) {

@@ -38,9 +38,10 @@ public:
     // none); a float that is missing, too long or no finite number reads 0.
     bool TransferInt(std::int32_t& value);
     bool TransferFloat(float& value);
-    // The same for a double: written "%lf," (six decimals) and read in full
-    // double precision.
+    // The same for a double field, read in double precision.
     bool TransferDouble(double& value);
+    // A double written in full as "%lf," (six decimals), read as above.
+    bool TransferLf(double& value);
 
     const std::string& Text() const { return text_; }
 

@@ -21,7 +21,7 @@ struct SimpleK {
 
     static void transfer_fields(SK_Buf_Base& buf, Record& r) {
         for (auto& p : r.periods) buf.TransferInt(p);
-        for (auto& a : r.averages) buf.TransferDouble(a);
+        for (auto& a : r.averages) buf.TransferLf(a);
     }
     // Each average in double precision, its closes added afresh from the
     // oldest bar of the window to the bar itself (keys without a record
