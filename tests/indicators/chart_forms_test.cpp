@@ -44,7 +44,7 @@ TEST(ChartForms, EachOpensPaintsAndKeepsItsSettings) {
         EXPECT_GT(form->GetResultCount(), 2000u);
         form->Paint_Map(false);
         form->Show_BarValues(3);
-        EXPECT_FALSE(testsupport::save_shot(form, std::string("ind_b_") + entry.name).empty());
+        EXPECT_FALSE(testsupport::save_shot(form, std::string("ind_") + entry.name).empty());
         const std::string settings = form->get_setting();
         EXPECT_FALSE(settings.empty());
         form->set_Data(settings);
@@ -114,7 +114,7 @@ TEST(ChartDrawing, ColumnsAndScalesAsEachChartDrawsThem) {
         OpenForm open(c.name);
         ASSERT_NE(open.form, nullptr);
         open.paint();
-        testsupport::save_shot(open.form, std::string("ind_b_draw_") + c.name);
+        testsupport::save_shot(open.form, std::string("ind_draw_") + c.name);
         auto* f = open.form;
         ASSERT_TRUE(f->has_range);
         if (c.scale == symmetric) {
@@ -206,7 +206,7 @@ TEST(ChartDrawing, AForeignIndexShowsTheNoticeInPlaceOfVolumes) {
         OpenForm open(name, "6");
         ASSERT_NE(open.form, nullptr);
         open.paint();
-        testsupport::save_shot(open.form, std::string("ind_b_foreign_") + name);
+        testsupport::save_shot(open.form, std::string("ind_foreign_") + name);
         for (TColor colour : {kRed, kLime, clAqua, clFuchsia, clYellow}) EXPECT_EQ(open.count(colour), 0) << colour;
         // The notice, white on the black plot, in its middle.
         int bright = 0;
@@ -284,7 +284,7 @@ TEST(ChartDrawing, OverLevelsShadeTheLineWhileTheirSwitchIsOn) {
         f->over_sell_level = sell;
         f->show_over_buysell = true;
         open.paint();
-        testsupport::save_shot(f, std::string("ind_b_shade_") + c.name);
+        testsupport::save_shot(f, std::string("ind_shade_") + c.name);
         EXPECT_GT(open.count(c.buy), buy_before + 20);
         EXPECT_GT(open.count(c.sell), sell_before + 20);
         // Levels the wrong way round, or equal once cut to whole numbers,
@@ -383,7 +383,7 @@ TEST(MinrDialog, ItsProfitPageListsTheChartsSignalsOfTheRangeAndKeepsTheRangeOnO
         EXPECT_EQ(all.back().date, "區間總計");
         dialog->Show();
         dialog->pageXJCParameter->setActivePage(dialog->tabsheetShowProfit);
-        testsupport::save_shot(dialog, "ind_b_dialog_MINR_profit");
+        testsupport::save_shot(dialog, "ind_dialog_MINR_profit");
         // 損異％ shows the table of the dates now picked.
         const std::string later = list.lines[list.lines.size() / 2].substr(0, 10);
         dialog->SetProfitRange(later, end);

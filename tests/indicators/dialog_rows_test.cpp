@@ -112,7 +112,7 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
             auto dialog = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, ini, row);
             dialog->SetPeriods(valid);
             dialog->Show();
-            testsupport::save_shot(dialog.get(), "ind_b_dialog_" + row.tag);
+            testsupport::save_shot(dialog.get(), "ind_dialog_" + row.tag);
             // Each edit below its minimum, or above its maximum, the others
             // valid: that edit's message (the row's where it has none), the
             // dialog stays and nothing is written.
@@ -242,7 +242,7 @@ TEST(DialogRows, TheAroonDialogEditsItsReferenceLinesOnItsPage) {
     ASSERT_NE(dialog->ref_line_editor(), nullptr);
     EXPECT_EQ(dialog->ref_line_editor()->Parent(), dialog->panelRefLine);
     dialog->pageXJCParameter->setActivePage(dialog->tabsheetRefLine);
-    testsupport::save_shot(dialog.get(), "ind_b_dialog_Aroon_reflines");
+    testsupport::save_shot(dialog.get(), "ind_dialog_Aroon_reflines");
     auto oscillator = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, chart::ta_parameter_path(),
                                                                           *dialog_row("AroonOscillator"));
     EXPECT_FALSE(oscillator->tabsheetRefLine->TabVisible());

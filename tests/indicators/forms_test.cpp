@@ -14,9 +14,9 @@
 
 #include "chart/IndicatorForm.h"
 #include "core/WINURL.h"
+#include "form_cases.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
-#include "forms_a.h"
 #include "indicators/ChannelBandIndicators.h"
 #include "indicators/Forms.h"
 #include "platform/Pagers.h"
@@ -35,7 +35,7 @@ const chart::DialogRow& row_of(const std::string& tag) {
 }
 
 using indicatortest::FormCase;
-constexpr const auto& kForms = indicatortest::kFormsA;
+constexpr const auto& kForms = indicatortest::kFormCases;
 
 struct Rig {
     explicit Rig(int id, int view_start = 1) : host(std::make_unique<testsupport::FakeSkHost>(640, 320)) {
@@ -71,12 +71,12 @@ TEST_P(IndicatorForm, LoadsDrawsAndRenders) {
     EXPECT_GT(rig.form->GetResultCount(), 2000u);
     EXPECT_TRUE(rig.form->has_range);
     EXPECT_LT(rig.form->value_min, rig.form->value_max);
-    EXPECT_FALSE(testsupport::save_shot(rig.form, std::string("ind_a_") + GetParam().name).empty());
+    EXPECT_FALSE(testsupport::save_shot(rig.form, std::string("ind_") + GetParam().name).empty());
     // 9901's flat stretch (keys 41 to 60) and its limit-up run (keys 121 to 125).
     Rig flat(GetParam().id, 30);
     flat.show();
     EXPECT_TRUE(flat.form->has_range);
-    EXPECT_FALSE(testsupport::save_shot(flat.form, std::string("ind_a_") + GetParam().name + "_flat").empty());
+    EXPECT_FALSE(testsupport::save_shot(flat.form, std::string("ind_") + GetParam().name + "_flat").empty());
 }
 
 // Changed periods, a changed line and an unticked row come back from the
@@ -176,15 +176,15 @@ TEST(IndicatorDialogShots, RenderTheDialogs) {
         EXPECT_TRUE(d.pageXJCParameter->ActivePage()->TabVisible()) << tag;
         for (int i = 0; i < d.pageXJCParameter->ActivePageIndex(); ++i)
             EXPECT_FALSE(d.pageXJCParameter->Page(i)->TabVisible()) << tag << " page " << i;
-        EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag).empty()) << tag;
+        EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_dialog_") + tag).empty()) << tag;
         // The line page, and the page of the switches where there is one.
         d.pageXJCParameter->setActivePageIndex(1);
         testsupport::process_events();
-        EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag + "_lines").empty()) << tag;
+        EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_dialog_") + tag + "_lines").empty()) << tag;
         if (d.tabsheetShowSingle && d.tabsheetShowSingle->TabVisible()) {
             d.pageXJCParameter->setActivePage(d.tabsheetShowSingle);
             testsupport::process_events();
-            EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag + "_show").empty()) << tag;
+            EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_dialog_") + tag + "_show").empty()) << tag;
         }
     }
 }
@@ -356,7 +356,7 @@ TEST_F(IndicatorDrawings, MacdOfAFlatPriceTakesItsScaleFromTheClose) {
     f->Paint_Map(false);
     const int y0 = layout_of(*f).y(0);
     EXPECT_EQ(pixel(*f, f->bar_x(f->view_start + 5), y0), TColor(0x0000FF)) << "the MACD line along 0";
-    EXPECT_FALSE(testsupport::save_shot(f, "ind_a_MACD_still").empty());
+    EXPECT_FALSE(testsupport::save_shot(f, "ind_MACD_still").empty());
 
     Rig moving(2004);
     moving.show();
@@ -524,7 +524,7 @@ TEST_F(IndicatorDrawings, OscillatorsShadeTheirZonesBeyondTheLevels) {
         EXPECT_EQ(count(80.9f, 80.4f, true).first, 0) << "levels equal after truncation";
         if (c.id == 2008) {
             count(c.buy, c.sell, true);
-            EXPECT_FALSE(testsupport::save_shot(&f, "ind_a_QuickKD_zones").empty());
+            EXPECT_FALSE(testsupport::save_shot(&f, "ind_QuickKD_zones").empty());
         }
     }
 }

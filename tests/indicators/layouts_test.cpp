@@ -15,9 +15,9 @@
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorForm.h"
 #include "core/WINURL.h"
+#include "form_cases.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
-#include "forms_a.h"
 #include "indicators/ChannelBandIndicators.h"
 #include "indicators/Forms.h"
 #include "indicators/OscillatorIndicators.h"
@@ -43,7 +43,7 @@ struct Chart {
         host->view_start = view_start;
         host->Show();
         int id = 0;
-        for (const auto& f : indicatortest::kFormsA)
+        for (const auto& f : indicatortest::kFormCases)
             if (name == f.name) id = f.id;
         for (const auto& f : indicators::chart_forms())
             if (id == 0 && name + "Map" == f.name) id = f.id;
@@ -502,10 +502,10 @@ TEST_F(Layouts, LegendNamesAndHints) {
 // exactly the changed one (the pictures are kept under shots/ to look at).
 TEST_F(Layouts, ARestoredLayoutDrawsTheChartAsItWas) {
     std::vector<std::string> names;
-    for (const auto& f : indicatortest::kFormsA) names.push_back(f.name);
+    for (const auto& f : indicatortest::kFormCases) names.push_back(f.name);
     for (const auto& f : indicators::chart_forms()) {
         bool named = false;
-        for (const auto& a : indicatortest::kFormsA) named = named || a.id == f.id;
+        for (const auto& a : indicatortest::kFormCases) named = named || a.id == f.id;
         const std::string n = f.name;
         if (!named) names.push_back(n.substr(0, n.size() - 3));
     }

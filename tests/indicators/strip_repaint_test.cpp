@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "chart/IndicatorForm.h"
+#include "form_cases.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
-#include "forms_a.h"
 #include "indicators/Forms.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
@@ -32,7 +32,7 @@ std::vector<indicators::ChartFormEntry> all_forms() {
     std::vector<indicators::ChartFormEntry> out;
     for (const auto& e : indicators::chart_forms()) {
         indicators::ChartFormEntry named = e;
-        for (const auto& a : indicatortest::kFormsA)
+        for (const auto& a : indicatortest::kFormCases)
             if (a.id == e.id) named.name = a.name;
         out.push_back(named);
     }

@@ -9,7 +9,7 @@ struct FormCase {
     const char* name;
 };
 
-inline constexpr FormCase kFormsA[] = {
+inline constexpr FormCase kFormCases[] = {
         {2112, "M3avg"},
         {2115, "MAE"},
         {2137, "ALF"},
