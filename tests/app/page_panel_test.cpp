@@ -78,8 +78,11 @@ void register_forms() {
     f->register_form(kB, make, "MACD", "PageB");
     f->register_form(kC, make, "ABCD", "PageC");
     f->register_form(3001, make, "新", "Merged");
+    // The account tab forms under the ids the program's form table gives
+    // them, so that a test which loads that table into the same factory
+    // leaves them where the pages look for them.
     f->register_form(
-            1901, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmTabBills(o, h); }, "帳務",
+            1903, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmTabBills(o, h); }, "帳務",
             "TabBills");
     f->register_form(
             1902, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmTabDeps(o, h); }, "庫存",
@@ -710,7 +713,7 @@ TEST_F(PageTest, EmbeddedPageThroughTheShellLink) {
 }
 
 TEST_F(ManagerTest, AccountChangesReachTheTabFormsByTag) {
-    TfrmPanel* page = pm->add_Panel("1#,,,,#0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1901:1902:1:::/#x#");
+    TfrmPanel* page = pm->add_Panel("1#,,,,#0:-1:-1:-1:-1:-1:-1:::/1:0:0:300:1903:1902:1:::/#x#");
     ASSERT_NE(page, nullptr);
     page->create_panels_from_xPanel();
     auto* bills = dynamic_cast<TfrmTabBills*>(page->find_form_on_panel(page->xPanel[1].me));

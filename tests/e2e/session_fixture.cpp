@@ -22,6 +22,9 @@
 #include "support/reply_peer.h"
 #include "support/test_home.h"
 
+#include <ace/Handle_Set.h>
+#include <ace/Reactor.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -129,6 +132,17 @@ void Broker::write_settings() const {
 }
 
 Terminal::Terminal() {
+    // The program's window closes the process-wide reactor as its last step
+    // before the process ends. A session that ended before this one in the
+    // same test process left it closed, and a reactor thread run on a closed
+    // reactor crashes: it is opened again for this session, as a new process
+    // of the program would have it. Opened in place, not replaced: the quote
+    // singleton's connectors keep the reactor they were made with.
+    if (!ACE_Reactor::instance()->initialized()) ACE_Reactor::instance()->open(ACE_DEFAULT_SELECT_REACTOR_SIZE);
+    // The end of a logged-in session also deletes the quote feed's daemon,
+    // which the quote side makes once, when the process starts: a session
+    // after that one gets the quote side anew, as a new process has it.
+    if (!MyRtTick::instance()->get_daemon()) MyRtTick::close();
     main_ = app::start_terminal("VANTORIA");
     // The broker's hour holds from the start: the main window's timer ticks
     // between the login and the update list too, and the machine's clock

@@ -18,6 +18,7 @@
 #include "support/gui_driver.h"
 #include "support/quote_peer.h"
 #include "support/reply_peer.h"
+#include "support/test_home.h"
 #include "support/web_peer.h"
 
 class TCustomPager;
@@ -86,6 +87,10 @@ void leave_through_the_menu(TfrmMain* main, Terminal& terminal, testsupport::Box
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A new home for each session: the day files, layouts and logs an
+        // earlier session of this process left there belong to another
+        // broker's day.
+        testsupport::clear_test_home();
         ASSERT_TRUE(broker.start());
         broker.write_settings();
         terminal = std::make_unique<Terminal>();
