@@ -196,7 +196,7 @@ InfoHandler<Factory>::Lane::~Lane() {
 template <class Factory>
 int InfoHandler<Factory>::Lane::svc() {
     Z::name_this_thread("dec " + name);
-    owner_->decode(*this);
+    owner_->decode(*this, serials);
     return 0;
 }
 
@@ -243,9 +243,14 @@ void InfoHandler<Factory>::discard_queue() {
 }
 
 template <class Factory>
+std::size_t InfoHandler<Factory>::lane_index(std::string_view instrument) const {
+    return lanes_.empty() ? 0 : std::hash<std::string_view>()(instrument) % (lanes_.size() + 1);
+}
+
+template <class Factory>
 QueueTask* InfoHandler<Factory>::lane_of(std::string_view value) {
     if (lanes_.empty()) return this;
-    std::size_t i = std::hash<std::string_view>()(stock_instrument_of(value)) % (lanes_.size() + 1);
+    std::size_t i = lane_index(stock_instrument_of(value));
     return i == 0 ? static_cast<QueueTask*>(this) : lanes_[i - 1].get();
 }
 
@@ -256,7 +261,8 @@ void InfoHandler<Factory>::stop_notify_thread() {
 
 template <class Factory>
 long InfoHandler<Factory>::last_serial_of(const std::string& key) const {
-    return last_serial.last_serial(key);
+    std::size_t i = lane_index(key);
+    return i == 0 ? last_serial.last_serial(key) : lanes_[i - 1]->serials.last_serial(key);
 }
 
 template <class Factory>
@@ -271,6 +277,7 @@ void InfoHandler<Factory>::reset_tables() {
     discard_queue();
     subscribed.clear();
     last_serial.clear();
+    for (auto& lane : lanes_) lane->serials.clear();
 }
 
 namespace {
@@ -282,12 +289,12 @@ bool is_bo_kind(uint8_t k) { return k >= 33 && k <= 36; }
 template <class Factory>
 int InfoHandler<Factory>::svc() {
     Z::name_this_thread("dec " + name);
-    decode(*this);
+    decode(*this, last_serial);
     return 0;
 }
 
 template <class Factory>
-void InfoHandler<Factory>::decode(QueueTask& queue) {
+void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
     ACE_Message_Block* mb = nullptr;
     std::vector<ACE_Message_Block*> blocks;
     std::vector<sInfoBase*> to_store;
@@ -311,7 +318,7 @@ void InfoHandler<Factory>::decode(QueueTask& queue) {
         for (ACE_Message_Block* b : blocks)
             for (std::string_view v : values_of(b)) {
                 if (used == slots.size()) slots.emplace_back();
-                handle_value(v, slots[used++], to_store, to_notify);
+                handle_value(v, slots[used++], serials, to_store, to_notify);
             }
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
@@ -327,7 +334,8 @@ void InfoHandler<Factory>::decode(QueueTask& queue) {
 }
 
 template <class Factory>
-void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, std::vector<sInfoBase*>& to_store,
+void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+                                        std::vector<sInfoBase*>& to_store,
                                         std::vector<std::unique_ptr<InfoBase>>& to_notify) {
     sInfoBase* record = factory.create_in(slot, text);
     if (!record) return;
@@ -341,7 +349,7 @@ void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot,
     const std::string key = record->key();
     // A fixed-price or odd-lot trade (99999, 99998) is outside the running serial.
     bool running = current != 0 && current != 99999 && current != 99998;
-    InstrumentTable::Seen seen = last_serial.see(key, running ? current : 0, subscribed);
+    InstrumentTable::Seen seen = serials.see(key, running ? current : 0, subscribed);
     if (running) {
         long last = seen.last;
         if (current < last)

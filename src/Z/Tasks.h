@@ -151,11 +151,14 @@ public:
     // Decodes one value into `slot`; the record goes to `to_store` (it
     // lives in the slot, its fields spans of `text`) and its notification,
     // if any, to `to_notify`.
-    void handle_value(std::string_view text, RecordSlot& slot, std::vector<sInfoBase*>& to_store,
-                      std::vector<std::unique_ptr<InfoBase>>& to_notify);
+    // `serials` is the table of the lane that decodes it.
+    void handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+                      std::vector<sInfoBase*>& to_store, std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;
-    // The last serial accepted per instrument, with each one's subscription.
+    // The last serial accepted per instrument, with each one's subscription,
+    // for the instruments of the task's own queue (each further lane keeps
+    // the table of its own instruments: no lock is shared between lanes).
     InstrumentTable last_serial;
     InfoACEStorage* store;
     INotifyForm* listener;
@@ -169,12 +172,15 @@ private:
         Lane(InfoHandler* owner, const std::string& name);
         ~Lane() override;
         int svc() override;
+        InstrumentTable serials;
 
     private:
         InfoHandler* owner_;
     };
     // Decodes the blocks of one queue until its stop block.
-    void decode(QueueTask& queue);
+    void decode(QueueTask& queue, InstrumentTable& serials);
+    // The lane of an instrument (0 the task's own queue).
+    std::size_t lane_index(std::string_view instrument) const;
     std::vector<std::unique_ptr<Lane>> lanes_;
 };
 

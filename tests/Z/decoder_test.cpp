@@ -112,9 +112,11 @@ TEST_F(Decoder, LanesKeepEachInstrumentsOrderAndDeliverEveryRecord) {
     for (int f = 0; f < frames; ++f) {
         std::string text;
         for (int k = 0; k < per_id; ++k)
-            for (std::size_t i = 0; i < ids.size(); ++i)
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const int n = ++serial[i];
                 text += "<NAME>TSE_LANES</NAME><VALUE>" +
-                        stock_text(++serial[i], ids[i], "09:00:00", std::to_string(10 + serial[i] % 7)) + "</VALUE>";
+                        stock_text(n, ids[i], "09:00:00", std::to_string(10 + n % 7)) + "</VALUE>";
+            }
         if (f == frames / 2) text += "<NAME>TSE_LANES</NAME><VALUE>SuspendInfo,0,2330,10:00:00,10:30:00</VALUE>";
         const std::string z = frame(text);
         auto* mb = new ACE_Message_Block(z.size());
