@@ -22,6 +22,15 @@ void put_text(QueueTask& task, const std::string& text) {
     task.put(mb);
 }
 
+// A frame as the quote server sends it: the text compressed as one zlib stream.
+std::string frame(const std::string& text) {
+    uLongf n = compressBound(text.size());
+    std::string z(n, '\0');
+    compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    z.resize(n);
+    return z;
+}
+
 }  // namespace
 
 class Decoder : public ::testing::Test {
@@ -98,13 +107,6 @@ TEST_F(Decoder, LanesKeepEachInstrumentsOrderAndDeliverEveryRecord) {
     for (const auto& id : ids) lanes.insert(tse.lane_of(stock_text(1, id, "09:00:00", "10")));
     ASSERT_GE(lanes.size(), 2u);
     EXPECT_EQ(tse.lane_of("SuspendInfo,0,2330,10:00:00,10:30:00"), tse.lane_of(stock_text(7, "2330", "09:00:00", "1")));
-    auto frame = [](const std::string& text) {
-        uLongf n = compressBound(text.size());
-        std::string z(n, '\0');
-        compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
-        z.resize(n);
-        return z;
-    };
     Unzipper unzipper(2, 1 << 22);
     unzipper.open();
     constexpr int frames = 300, per_id = 5;
@@ -148,13 +150,6 @@ TEST_F(Decoder, LanesKeepEachInstrumentsOrderAndDeliverEveryRecord) {
 // bound again under the same name gets the next frame, and a name left
 // without a task is dropped (and logged).
 TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
-    auto frame = [](const std::string& text) {
-        uLongf n = compressBound(text.size());
-        std::string z(n, '\0');
-        compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
-        z.resize(n);
-        return z;
-    };
     auto taken = [](QueueTask& t) {
         std::vector<std::string> values;
         ACE_Message_Block* mb = nullptr;
@@ -236,11 +231,7 @@ TEST(Unzipper, TwoThreadsHandTheFramesOnInTheOrderTheyCame) {
             }
             text += "</VALUE>";
         }
-        uLongf n = compressBound(text.size());
-        std::string z(n, '\0');
-        compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
-        z.resize(n);
-        frames.push_back(z);
+        frames.push_back(frame(text));
     }
     for (const std::string& z : frames) {
         auto* mb = new ACE_Message_Block(z.size());
