@@ -104,6 +104,16 @@ bool SK_Buf_Base::TransferFloat(float& value) { return transfer_real(*this, writ
 
 bool SK_Buf_Base::TransferDouble(double& value) { return transfer_real(*this, write_mode_, text_, value); }
 
+bool SK_Buf_Base::TransferLf(double& value) {
+    if (write_mode_) {
+        char out[400];  // "%lf" of the largest double is 316 characters
+        std::snprintf(out, sizeof out, "%lf,", value);
+        text_ += out;
+        return true;
+    }
+    return transfer_real(*this, false, text_, value);
+}
+
 std::vector<std::string> split_cache_items(std::string_view text) {
     std::vector<std::string> items;
     const auto is_cut = [](char c) {

@@ -40,6 +40,8 @@ public:
     bool TransferFloat(float& value);
     // The same for a double field, read in double precision.
     bool TransferDouble(double& value);
+    // A double written in full as "%lf," (six decimals), read as above.
+    bool TransferLf(double& value);
 
     const std::string& Text() const { return text_; }
 

@@ -37,6 +37,8 @@
 //       static bool from_cache(Record& r);               // complete a cached record (bar attached);
 //                                                        // false: unusable, computed from the bars
 //       static bool cache_matches(const Record& r, const Periods& p);  // default: r.periods == p
+//       static void complete_cached(ResultMap<Record>&, const Periods&);  // after the cached days are laid
+//                                                        // onto the bars: what the file does not carry
 //       static void mark(const Record& prev, Record& cur);  // signal rule; cur.signal is cleared first
 //   };
 //   using FixtureMap_Compute = chart::IndicatorCompute<Fixture>;
@@ -690,6 +692,8 @@ void IndicatorCompute<Def>::lay_cache_onto_bars(const std::vector<CachedDay>& da
         }
         cached_results_.put(key, MakeRecord(key, bar));
     });
+    if constexpr (requires { Def::complete_cached(cached_results_, periods_); })
+        Def::complete_cached(cached_results_, periods_);
 }
 
 template <class Def>

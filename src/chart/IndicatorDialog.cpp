@@ -257,7 +257,16 @@ void TfrmIndicatorMap_Parameter::SetOverBuySell(float buy, float sell, const std
     over_sell_color = ColorToString(cbxOverSell->Selected());
 }
 
-void TfrmIndicatorMap_Parameter::FormShow(TObject*) { pageXJCParameter->setActivePageIndex(0); }
+// The first page the dialog shows (a page without its tab cannot be the
+// open one: its tab would still be drawn, cut, in the strip).
+void TfrmIndicatorMap_Parameter::FormShow(TObject*) {
+    for (int i = 0; i < pageXJCParameter->PageCount(); ++i)
+        if (pageXJCParameter->Page(i)->TabVisible()) {
+            pageXJCParameter->setActivePageIndex(i);
+            return;
+        }
+    pageXJCParameter->setActivePageIndex(0);
+}
 
 bool TfrmIndicatorMap_Parameter::check_edits(std::vector<int>& periods, float& buy, float& sell) {
     periods.clear();

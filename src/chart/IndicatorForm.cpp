@@ -176,7 +176,7 @@ void IndicatorFormBase::FormCreate() {
     for (const auto& line : config_.lines) color_table[line.number] = line.color;
     for (const auto& line : config_.lines) {
         const int id = config_.line_id(line.number, periods);
-        Add_Legend(id, line.color, config_.legend_name(line.number, periods), true);
+        Add_Legend(id, line.color, legend_text(line.number), true);
         legend_by_line[line.number] = legend[id];
     }
     line_styles.clear();
@@ -194,10 +194,17 @@ bool IndicatorFormBase::line_shown(int number) const {
     return it != legend_by_line.end() && it->second.chkRow && it->second.chkRow->Checked();
 }
 
+std::string IndicatorFormBase::legend_text(int number) const {
+    if (config_.periods_named_after_restore && !restored_)
+        for (const auto& line : config_.lines)
+            if (line.number == number) return line.name;
+    return config_.legend_name(number, periods);
+}
+
 void IndicatorFormBase::rename_legend() {
     for (auto& [number, row] : legend_by_line) {
         if (row.lblName) {
-            row.lblName->setCaption(config_.legend_name(number, periods));
+            row.lblName->setCaption(legend_text(number));
             row.lblName->Font()->Color = color_table[number];
         }
     }
@@ -292,6 +299,7 @@ std::string IndicatorFormBase::get_setting() {
 void IndicatorFormBase::set_Data(const std::string& text) {
     SkForm::set_Data(text);
     if (text.empty() || text == "0") return;
+    restored_ = true;
     const std::string plain = WINURL::decode64(text);
     for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(color_table[line.number]);
     const std::vector<int>& fallback = config_.restore_periods.size() == config_.default_periods.size()
@@ -476,6 +484,12 @@ void IndicatorFormBase::Draw_DateAxis() {
         const double limit = std::isfinite(half) ? std::max(1.0, half) : 1.0;
         value_min = static_cast<float>(100.0 - limit);
         value_max = static_cast<float>(100.0 + limit);
+    } else if (config_.axis == AxisKind::about_0_whole) {
+        // The larger magnitude rounded up to a whole number; all zero: no scale.
+        const double half = std::ceil(std::max(std::fabs(value_max), std::fabs(value_min)));
+        const double limit = std::isfinite(half) ? half : 0.0;
+        value_min = static_cast<float>(-limit);
+        value_max = static_cast<float>(limit);
     }
 }
 
@@ -524,6 +538,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
         case AxisKind::inverted: return draw_centred_axis(50, 50, 2.5, 21);
         case AxisKind::plus_minus_100: return draw_centred_axis(0, 100, 5, 21);
         case AxisKind::about_100: return draw_centred_axis(100, (value_max - value_min) / 2.0, 0.005, 1 << 30);
+        case AxisKind::about_0_whole: return draw_centred_axis(0, value_max, 0.01, 1 << 30);
         default: break;
     }
     TCanvas* c = bmpMap->Canvas();
@@ -792,6 +807,7 @@ void IndicatorFormBase::Show_Setting() {
             over_buy_color = dialog->over_buy_color;
             over_sell_color = dialog->over_sell_color;
         }
+        restored_ = false;
         rename_legend();
     }
     dialog.reset();

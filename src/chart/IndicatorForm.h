@@ -34,6 +34,7 @@
 //       static constexpr int hint_height = 75;                  // default 60
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
 //       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
+//       static constexpr bool periods_named_after_restore = true;  // legend "M3avg", "M3avg13" once restored
 //       static std::string hint_label(int number, const std::vector<int>& periods);  // default legend name
 //       static bool drawn(const Record& r);  // a valid record the form reads (default: every one)
 //       static constexpr float axis_top_raise = 1;  // the rounded automatic axis's top raised by this
@@ -104,6 +105,7 @@ enum class AxisKind {
     inverted,        // the oscillator scale read upside down: labels 100 - v, 0 at the top
     plus_minus_100,  // fixed -100..100 about a solid 0, steps of 5 j
     about_100,       // symmetric about 100 with a whole half range, steps of 0.005 j
+    about_0_whole,   // symmetric about a solid 0 with a whole half range, steps of 0.01 j
     price,           // the bars' open, high, low and close with the lines, 1.5 % margins
 };
 
@@ -179,6 +181,9 @@ struct IndicatorChartConfig {
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
     std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
     bool switches_from_file = true;
+    // The legend names the lines without their periods, save after a layout
+    // was restored (a new chart and one just set in its dialog: "M3avg").
+    bool periods_named_after_restore = false;
     bool columns_always =
             false;  // histograms drawn, and in the range, with their row unticked  // false: a new chart's switches are off until its dialog is confirmed
 };
@@ -260,6 +265,10 @@ protected:
     void FormCreate();
     void Forget_Legend_Copies() override { legend_by_line.clear(); }
     void rename_legend();
+    // A legend row's name as the chart stands (restored or not).
+    std::string legend_text(int number) const;
+    // A layout was restored since the chart was made or last set in its dialog.
+    bool restored_ = false;
     // A fixed or centred scale: centre +- limit, grid at centre +- k step.
     void draw_centred_axis(double centre, double limit, double step_unit, int max_j);
     int period_tag_count() const;
@@ -386,6 +395,7 @@ private:
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
+        if constexpr (requires { Def::periods_named_after_restore; }) c.periods_named_after_restore = true;
         if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
         if constexpr (requires { Def::volume_rows; })
             c.volume_rows.assign(Def::volume_rows.begin(), Def::volume_rows.end());

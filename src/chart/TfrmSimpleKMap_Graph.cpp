@@ -1,11 +1,13 @@
 #include "chart/TfrmSimpleKMap_Graph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
 
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorForm.h"
+#include "chart/PeriodLimits.h"
 #include "chart/Subroutines.h"
 #include "core/Helpers.h"
 #include "core/NameValue.h"
@@ -525,8 +527,12 @@ void TfrmSimpleKMap_Graph::set_Data(const std::string& settings) {
         get_setting_tag_line_style(text, kLineTags[line - 1], ma_periods[static_cast<std::size_t>(line - 1)],
                                    line_styles[line], body);
     }
-    for (std::size_t i = 0; i < 6; ++i)
+    // Each average sums its whole window afresh: a stored period is held to
+    // what the dialog's edit can take.
+    for (std::size_t i = 0; i < 6; ++i) {
         if (ma_periods[i] < 1) ma_periods[i] = kDefaultPeriods[i];
+        ma_periods[i] = std::min(ma_periods[i], kLongestTypedPeriod);
+    }
     for (int line = 1; line <= 6; ++line) line_colors[line] = line_styles[line].color;
     // The price lines keep their pens.
     for (int line = 7; line <= 12; ++line) line_styles[line] = make_line_style(line_colors[line]);

@@ -115,6 +115,15 @@ struct Alligator {
     // Over the days' candles; the median price is read in the legend only.
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static constexpr std::array<int, 1> hidden_boxes{4};
+    // Marks only on a bar that shows all three lines: a buy under the lower
+    // of the bar's low and the teeth average, a sell over the higher of its
+    // high and the jaw average (the averages computed at the bar).
+    static double arrow_value(const Record& r, bool buy) {
+        if (!r.all_shown()) return std::numeric_limits<double>::quiet_NaN();
+        const float high = f32(r.bar->High), low = f32(r.bar->Low);
+        if (buy) return std::min(std::min(high, low), r.average[1]);
+        return std::max(std::max(high, low), r.average[0]);
+    }
     // The three periods are shown, not changed: none of them is checked.
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{

@@ -131,9 +131,29 @@ struct TypicalPrice {
     static bool cache_matches(const Record& r, const std::array<int, 3>& p) {
         return r.periods[0] == p[0] && r.periods[1] == p[1];
     }
-    // The third average spans other bars than the record's own: a cached day
-    // is computed from the bars.
-    static bool from_cache(Record&) { return false; }
+    // A cached day keeps the file's first two averages; its typical price
+    // and third average, which the file does not carry, come from the bars.
+    static void complete_cached(chart::ResultMap<Record>& records, const std::array<int, 3>& periods) {
+        if (records.empty()) return;
+        std::vector<const chart::Data_Base*> bars;
+        std::vector<int> keys;
+        bars.reserve(records.size());
+        keys.reserve(records.size());
+        records.walk_to_newest(--records.end(), [&](int key, Record& r) {
+            bars.push_back(r.bar);
+            keys.push_back(key);
+        });
+        std::vector<TypicalPriceValues> values(bars.size());
+        typical_price_formula(BarSeries{bars, keys}, periods, values, 0);
+        std::size_t i = 0;
+        records.walk_to_newest(--records.end(), [&](int, Record& r) {
+            if (r.valid) {
+                r.typical = values[i].typical;
+                r.avg3 = values[i].avg3;
+            }
+            ++i;
+        });
+    }
     static void formula(chart::FormulaPass<TypicalPrice>& pass, Record& r) {
         array_formula<TypicalPriceValues>(
                 pass, r, [&](const BarSeries& s, std::span<TypicalPriceValues> out, std::size_t from, auto) {
@@ -159,6 +179,13 @@ struct TypicalPrice {
         return row;
     }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    // The rows' ids come from the chart's first periods and stay (99004 the
+    // typical price), so the legend lists the lines in order whatever the
+    // periods become.
+    static int line_id(int number, const std::vector<int>&) {
+        if (number < 1 || number > 3) return 99000 + number;
+        return chart_periods[static_cast<std::size_t>(number - 1)] * 100 + number;
+    }
     static std::string legend_name(int number, const std::vector<int>& p) {
         if (number == 4) return "典型";
         const std::size_t k = static_cast<std::size_t>(number - 1);
@@ -217,6 +244,7 @@ struct M3avg {
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr bool periods_named_after_restore = true;
     static std::string hint_label(int, const std::vector<int>&) { return "M3avg"; }
     static constexpr const char* hint_format = "##0.##";
 };

@@ -732,9 +732,10 @@ struct PriceOscillator {
                                           .arrow_sign_box = true};
         return row;
     }
-    // About 0; P01 the short period, P02 and P03 the long one; no switch items.
-    static constexpr bool symmetric_range = true;
-    static constexpr bool zero_line = true;
+    // About 0 up to the next whole number either side; P01 the short
+    // period, P02 and P03 the long one; no switch items.
+    static constexpr chart::AxisKind axis = chart::AxisKind::about_0_whole;
+    static constexpr bool ref_lines_on_axis = true;
     static constexpr std::array<int, 3> setting_periods{0, 1, 1};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 2> chart_periods{6, 13};

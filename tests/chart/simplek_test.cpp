@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -12,11 +13,13 @@
 // (after the chart's header)
 #include "core/WINURL.h"
 #include "forms/FormManager.h"
+#include "platform/Files.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
 #include "support/gui_driver.h"
+#include "support/test_home.h"
 
 using chart::SimpleKMap_Compute;
 using chart::TfrmSimpleKMap_Graph;
@@ -29,19 +32,30 @@ chart::ParamMap periods_of(std::array<int, 6> p) {
     return m;
 }
 
-TEST(SimpleKCompute, AveragesOverTheBarAndItsOlderBars) {
+// Three day bars of these closes (keys 1, 2, 3, the newest first).
+chart::BarMap three_bars(const std::array<double, 3>& closes) {
     chart::BarMap bars;
-    const double closes[] = {30, 20, 10};  // keys 1, 2, 3
     for (int k = 1; k <= 3; ++k) {
         auto& b = bars[k];
         b.Date = "2026/01/0" + std::to_string(4 - k);
-        b.Open = b.High = b.Low = b.Close = closes[k - 1];
+        b.Open = b.High = b.Low = b.Close = closes[static_cast<std::size_t>(k - 1)];
     }
-    SimpleKMap_Compute c;
+    return bars;
+}
+
+// A full computation without the daily cache.
+void compute_plain(SimpleKMap_Compute& c, const chart::BarMap& bars, const std::array<int, 6>& periods,
+                   int expected_count) {
     c.SetCacheEnabled(false);
     c.SetSource("9901", &bars, 0);
     c.SetRange(0, 1);
-    EXPECT_EQ(c.Compute(periods_of({5, 5, 5, 5, 5, 5})), 3);
+    EXPECT_EQ(c.Compute(periods_of(periods)), expected_count);
+}
+
+TEST(SimpleKCompute, AveragesOverTheBarAndItsOlderBars) {
+    const chart::BarMap bars = three_bars({30, 20, 10});
+    SimpleKMap_Compute c;
+    compute_plain(c, bars, {5, 5, 5, 5, 5, 5}, 3);
     const auto* r = c.GetResultMap();
     EXPECT_FLOAT_EQ(r->find(3)->averages[0], 10);
     EXPECT_FLOAT_EQ(r->find(2)->averages[0], 15);
@@ -102,6 +116,58 @@ TEST(SimpleKCompute, EqualToAPlainLoopOn9901AndARefreshEqualsARebuild) {
         EXPECT_EQ(a->signal, it->second.signal) << it->first;
         for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(a->averages[i], it->second.averages[i], 1e-3) << it->first;
     }
+}
+
+// Closes that single precision cannot tell apart: 100, 100.000001 and
+// 100.000002 all round to the float 100. With periods 1 and 2, line 1 is
+// below line 2 on key 2 (100 < 100.0000005) and above it on key 1
+// (100.000002 > 100.000001): a buy, which averages kept as floats (equal
+// on both records) would never give.
+TEST(SimpleKCompute, AveragesTieOnlyWhenTheirDoublesDo) {
+    const chart::BarMap bars = three_bars({100.000002, 100.0, 100.000001});
+    SimpleKMap_Compute c;
+    compute_plain(c, bars, {1, 2, 3, 4, 5, 6}, 3);
+    const auto* r = c.GetResultMap();
+    EXPECT_DOUBLE_EQ(r->find(2)->averages[1], (100.0 + 100.000001) / 2);
+    EXPECT_DOUBLE_EQ(r->find(1)->averages[1], (100.000002 + 100.0) / 2);
+    EXPECT_EQ(r->find(2)->signal, "");
+    EXPECT_EQ(r->find(1)->signal, "買進");
+}
+
+// A cached day's averages are read in full double precision, and a record
+// writes them as "%lf" (six decimals).
+TEST(SimpleKCompute, CachedAveragesAreDoubles) {
+    testsupport::clear_test_home();
+    chart::BarMap bars;
+    for (int k = 1; k <= 6; ++k) {
+        auto& b = bars[k];
+        b.Date = "2026/01/0" + std::to_string(7 - k);
+        b.Open = b.High = b.Low = b.Close = 100 + k;
+    }
+    // Key 5 (the newest cached day) is computed again; key 6 keeps the file's.
+    const std::string text =
+            "2026/01/01<SimpleK>5,10,20,40,60,90,100.000001,100.0000005,3,4,5,6.25,</SimpleK>\r\n"
+            "2026/01/02<SimpleK>5,10,20,40,60,90,1,2,3,4,5,6,</SimpleK>\r\n";
+    ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/9901.dly"), text));
+    SimpleKMap_Compute c;
+    c.SetSource("9901", &bars, 0);
+    c.SetRange(0, 1);
+    c.Compute(periods_of({5, 10, 20, 40, 60, 90}));
+    ASSERT_TRUE(c.cache_hit());
+    const auto* day = c.GetResultMap()->find(6);
+    ASSERT_TRUE(day && day->valid);
+    EXPECT_EQ(day->averages[0], 100.000001);
+    EXPECT_EQ(day->averages[1], 100.0000005);
+    EXPECT_EQ(day->averages[5], 6.25);
+
+    chart::SimpleK::Record rec = *day;
+    rec.averages[1] = 0.1;
+    chart::SK_Buf_Base buf;
+    buf.SetText("", ',');
+    buf.SetWriteMode(true);
+    chart::SimpleK::transfer_fields(buf, rec);
+    EXPECT_EQ(buf.Text(), "5,10,20,40,60,90,100.000001,0.100000,3.000000,4.000000,5.000000,6.250000,");
+    testsupport::clear_test_home();
 }
 
 struct KRig {
@@ -218,6 +284,7 @@ TEST(SimpleKChart, RestoringOddSettingsTexts) {
             {"period 0", "<P01>0,255,2,1</P01>", {5, 10, 20, 40, 60, 90}, 1, {255, 2, 1}},
             {"not numbers", "<P01>x,y,1,2</P01>", {5, 10, 20, 40, 60, 90}, 1, {0, 1, 2}},
             {"period 1 stays", "<P04>1,128,0,0</P04>", {5, 10, 20, 1, 60, 90}, 4, {128, 0, 0}},
+            {"a period no edit takes", "<P05>1000000,128,0,0</P05>", {5, 10, 20, 40, 999, 90}, 5, {128, 0, 0}},
     };
     for (const Case& k : cases) {
         KRig rig;

@@ -314,3 +314,47 @@ TYPED_TEST(Definition, ACachedStockGivesTheValuesOfAFullComputation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typical-price day from the daily cache keeps the file's two averages
+// (the section "5,10,98.1234,97.5000,"); its typical price and its third
+// average, which the file does not carry, are what the bars give.
+TEST(TypicalPriceCache, ACachedDayKeepsTheFilesAveragesAndTakesTheRestFromTheBars) {
+    testsupport::clear_test_home();
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    const int key = bars.newest_key() + 100;
+    const std::string date = bars.find(key)->Date;
+    // The day after it is the newest cached day, which is computed again.
+    ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/9901.dly"),
+                                       date + "<TypicalPrice>5,10,98.1234,97.5000,</TypicalPrice>\r\n" +
+                                               bars.find(key - 1)->Date +
+                                               "<TypicalPrice>5,10,1.0000,2.0000,</TypicalPrice>\r\n"));
+    indicators::TypicalPriceMap_Compute cached, plain;
+    plain.SetCacheEnabled(false);
+    for (auto* c : {&cached, &plain}) {
+        c->SetSource("9901", &bars, 0);
+        c->SetRange(0, bars.newest_key());
+        c->Compute({{1, 5}, {2, 10}, {3, 20}});
+    }
+    ASSERT_TRUE(cached.cache_hit());
+    const auto* day = cached.GetResultMap()->find(key);
+    const auto* fresh = plain.GetResultMap()->find(key);
+    ASSERT_TRUE(day && fresh && day->valid);
+    EXPECT_EQ(day->periods[0], 5);
+    EXPECT_EQ(day->periods[1], 10);
+    EXPECT_FLOAT_EQ(day->avg1, 98.1234f);
+    EXPECT_FLOAT_EQ(day->avg2, 97.5f);
+    const chart::Data_Base& bar = *bars.find(key);
+    const float typical = static_cast<float>((static_cast<double>(static_cast<float>(bar.High)) +
+                                              static_cast<float>(bar.Low) + static_cast<float>(bar.Close)) *
+                                             (1.0 / 3.0));
+    EXPECT_EQ(day->typical, typical);
+    EXPECT_GT(fresh->avg3, 0);
+    EXPECT_EQ(day->avg3, fresh->avg3);
+    // The days around it are computed from the bars.
+    EXPECT_EQ(cached.GetResultMap()->find(key + 1)->avg1, plain.GetResultMap()->find(key + 1)->avg1);
+    testsupport::clear_test_home();
+}
+
+}  // namespace

@@ -171,6 +171,11 @@ TEST(IndicatorDialogShots, RenderTheDialogs) {
         d.SetLineStyles(styles);
         d.Show();
         testsupport::process_events();
+        // It opens on its first page with a tab (M3avg has no 參數設定 page).
+        ASSERT_NE(d.pageXJCParameter->ActivePage(), nullptr) << tag;
+        EXPECT_TRUE(d.pageXJCParameter->ActivePage()->TabVisible()) << tag;
+        for (int i = 0; i < d.pageXJCParameter->ActivePageIndex(); ++i)
+            EXPECT_FALSE(d.pageXJCParameter->Page(i)->TabVisible()) << tag << " page " << i;
         EXPECT_FALSE(testsupport::save_shot(&d, std::string("ind_a_dialog_") + tag).empty()) << tag;
         // The line page, and the page of the switches where there is one.
         d.pageXJCParameter->setActivePageIndex(1);

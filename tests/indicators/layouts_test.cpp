@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "chart/ChartDraw.h"
 #include "chart/IndicatorForm.h"
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms_a.h"
+#include "indicators/ChannelBandIndicators.h"
 #include "indicators/Forms.h"
+#include "indicators/OscillatorIndicators.h"
 #include "platform/IniFiles.h"
 #include "platform/StdCtrls.h"
 #include "sk_host_fixture.h"
@@ -238,6 +241,54 @@ TEST_F(Layouts, FixedAndCentredScales) {
     Chart kd("KD");
     kd.form->Paint_Map(false);
     EXPECT_EQ(kd.form->value_max, 100.0f);
+
+    // The price oscillator: the largest magnitude in view rounded up to a
+    // whole number either side of a solid grey 0 at the plot's middle.
+    Chart po("PriceOscillator");
+    ASSERT_NE(po.form, nullptr);
+    po.form->Paint_Map(false);
+    auto* f = dynamic_cast<indicators::TfrmPriceOscillatorMap_Graph*>(po.form);
+    ASSERT_NE(f, nullptr);
+    float largest = 0;
+    for (int k = f->view_start; k < f->view_start + f->view_count; ++k)
+        if (const auto* r = f->results->find(k); r && r->valid) largest = std::max(largest, std::fabs(r->oscillator));
+    ASSERT_GT(largest, 0);
+    EXPECT_EQ(f->value_max, std::ceil(largest));
+    EXPECT_EQ(f->value_min, -std::ceil(largest));
+    const int middle = (f->y_top + f->y_top + f->plot_height) / 2;
+    int grey = 0;
+    for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x)
+        grey += f->bmpMap->Canvas()->Pixels(x, middle) == 0x808080;
+    EXPECT_GT(grey, f->plot_width / 2);
+}
+
+// MACD: every valid bar whose DIF is exactly 0 widens the scale to its
+// close's 0.875 % either side, also among values that move: 80 for months,
+// then the newest bars a few cents off.
+TEST_F(Layouts, MacdTakesTheFlatHalfRangeOfAnyBarWithoutDif) {
+    Chart macd("MACD");
+    auto* f = dynamic_cast<indicators::TfrmMACDMap_Graph*>(macd.form);
+    ASSERT_NE(f, nullptr);
+    const int newest = macd.host->bars.newest_key();
+    for (auto [key, bar] : macd.host->bars) {
+        const double close = key < newest + 5 ? 80 + 0.02 * (key % 2 ? 1 : -1) : 80;
+        bar.Open = bar.High = bar.Low = bar.Close = close;
+        bar.Change = 0;
+    }
+    f->show_Data();
+    f->Draw_DateAxis();
+    double largest = 0;
+    int flat = 0;
+    for (int k = f->view_start; k < f->view_start + f->view_count; ++k) {
+        const auto* r = f->results->find(k);
+        if (!r || !r->valid) continue;
+        for (float v : {r->dif, r->macd, r->macd_bar}) largest = std::max(largest, std::fabs(double(v)));
+        flat += r->dif == 0;
+    }
+    ASSERT_GT(largest, 0);
+    ASSERT_GT(flat, 0);
+    EXPECT_FLOAT_EQ(f->value_max, 80 * 0.07f * 0.125f);
+    EXPECT_FLOAT_EQ(f->value_min, -80 * 0.07f * 0.125f);
 }
 
 // Which switch shows which marks.
@@ -291,6 +342,56 @@ TEST_F(Layouts, EachChartsMarksFollowTheirSwitch) {
         chart.form->show_cross_point = true;
         EXPECT_GT(chart.marks(), 0);
     }
+}
+
+// The Alligator's marks: a buy's tip 5 pixels under the lower of the bar's
+// low and its teeth average, a sell's 5 pixels over the higher of its high
+// and its jaw average; a bar that lacks one of the three shown lines gets
+// no mark, whatever its signal.
+TEST_F(Layouts, AlligatorMarksSitAtTheBarsAndTheAveragesExtremes) {
+    Chart chart("Alligator", tag("P01", "13,16711680,0,0") + flags(true, false, false));
+    auto* f = dynamic_cast<indicators::TfrmAlligatorMap_Graph*>(chart.form);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->show_arrow_sign);
+    f->Paint_Map(false);
+    TCanvas* c = f->bmpMap->Canvas();
+    const auto y_of = [&](double v) {
+        return static_cast<int>(
+                chart::value_to_pos(f->value_max, f->y_top, f->value_min, f->y_top + f->plot_height, v));
+    };
+    const int t = static_cast<int>(1.5 * f->body_half);
+    const int h = static_cast<int>(1.2 * std::clamp(t + t % 4, 8, 32));
+    int buys = 0, sells = 0, away = 0, marked = 0;
+    for (int k = f->view_start; k < f->view_start + f->view_count; ++k) {
+        const auto* r = f->results->find(k);
+        if (!r || !r->valid || r->signal.empty() || !r->all_shown()) continue;
+        const bool buy = r->signal == "買進";
+        const float high = static_cast<float>(r->bar->High), low = static_cast<float>(r->bar->Low);
+        const double at = buy ? std::min(low, r->average[1]) : std::max(high, r->average[0]);
+        // Inside the arrow's head, just past its tip.
+        const int x = f->bar_x(k), y = buy ? y_of(at) + 5 + 3 : y_of(at) - 5 - 3;
+        if (y <= f->y_top || y >= f->y_top + f->plot_height) continue;
+        EXPECT_EQ(c->Pixels(x, y), buy ? clFuchsia : clAqua) << "key " << k << " " << r->signal;
+        (buy ? buys : sells)++;
+        // The jaw's shown line, where a mark at line 1 would sit, is far off.
+        if (std::abs(y_of(r->shown[0]) - y_of(at)) > h) ++away;
+        if (marked == 0) marked = k;
+    }
+    EXPECT_GT(buys, 0);
+    EXPECT_GT(sells, 0);
+    EXPECT_GT(away, 0);
+    ASSERT_GT(marked, 0);
+
+    // The same bar without its lips line: no mark.
+    auto& r = const_cast<indicators::Alligator_Base&>(*f->results->find(marked));
+    const bool buy = r.signal == "買進";
+    const double at = buy ? std::min<float>(static_cast<float>(r.bar->Low), r.average[1])
+                          : std::max<float>(static_cast<float>(r.bar->High), r.average[0]);
+    r.has_shown[2] = false;
+    f->Paint_Map(false);
+    const int y = buy ? y_of(at) + 5 + 3 : y_of(at) - 5 - 3;
+    EXPECT_NE(c->Pixels(f->bar_x(marked), y), buy ? clFuchsia : clAqua);
+    r.has_shown[2] = true;
 }
 
 // VB, VR, OBV and TAPI show no zones or arrows until their dialog is
@@ -370,11 +471,22 @@ TEST_F(Layouts, LegendNamesAndHints) {
     }
     {
         Chart typical("TypicalPrice");
+        EXPECT_EQ(typical.legend_names(), (std::vector<std::string>{"均價5", "均價10", "均價20", "典型"}));
+        Chart longer("TypicalPrice", tag("P01", "30,16776960,0,0") + tag("P02", "10,65535,0,0") +
+                                             tag("P03", "20,16711935,0,0") + tag("P04", "20,16777215,0,0"));
+        EXPECT_EQ(longer.legend_names(), (std::vector<std::string>{"均價30", "均價10", "均價20", "典型"}));
         int height = 0;
         const std::string hint = typical.form->Get_HintText(1, height);
         EXPECT_NE(hint.find("均價5："), std::string::npos) << hint;
         EXPECT_NE(hint.find("\n典型"), std::string::npos) << hint;
         EXPECT_EQ(hint.find("典型："), std::string::npos) << hint;
+    }
+    {
+        // M3avg: its name alone in a new chart, with its period once restored.
+        Chart fresh("M3avg");
+        EXPECT_EQ(fresh.legend_names(), (std::vector<std::string>{"M3avg"}));
+        Chart restored("M3avg", tag("P01", "13,16776960,0,0"));
+        EXPECT_EQ(restored.legend_names(), (std::vector<std::string>{"M3avg13"}));
     }
     {
         Chart alligator("Alligator");
