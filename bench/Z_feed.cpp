@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -282,7 +283,15 @@ Day make_day(long records, int instruments, int per_frame, const Mix& mix, uint6
 // unzipper would do it: the ceiling the feed is measured against.
 // With `threads` above 1, the frames are dealt out to that many threads in
 // turn (the figure the feed's two unzipper threads are seen against).
-double inflate_only_seconds(const Day& d, int threads = 1) {
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// The wall time of inflating every frame; on one thread, `cpu` receives
+// that thread's CPU time too, which a loaded machine does not stretch.
+double inflate_only_seconds(const Day& d, int threads = 1, double* cpu = nullptr) {
     auto run = [&d](std::size_t first, std::size_t step) {
         std::vector<unsigned char> out(d.raw_bytes / std::max<std::size_t>(d.frames.size(), 1) * 4 + 65536);
         for (std::size_t i = first; i < d.frames.size(); i += step) {
@@ -293,7 +302,9 @@ double inflate_only_seconds(const Day& d, int threads = 1) {
     };
     auto t0 = Clock::now();
     if (threads <= 1) {
+        double c0 = thread_cpu_seconds();
         run(0, 1);
+        if (cpu) *cpu = thread_cpu_seconds() - c0;
     } else {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t) pool.emplace_back(run, static_cast<std::size_t>(t), threads);
@@ -549,7 +560,8 @@ int main(int argc, char** argv) {
     std::printf("recorded day: %ld records, %d instruments, %zu frames, mix %d:%d:%d, %.1f MiB compressed (%.1f:1)\n",
                 day.records, day.instruments, day.frames.size(), mix.tse, mix.otc, mix.tfe, bytes / 1048576.0,
                 static_cast<double>(day.raw_bytes) / std::max<std::size_t>(bytes, 1));
-    double inflate_secs = inflate_only_seconds(day);
+    double inflate_cpu = 0;
+    double inflate_secs = inflate_only_seconds(day, 1, &inflate_cpu);
     double inflate_two_secs = inflate_only_seconds(day, 2);
     Listener listener(day);
     long rss_day = peak_rss_kib();
@@ -688,6 +700,12 @@ int main(int argc, char** argv) {
         std::printf("feed threads' CPU: %.2f us a record, %.2f us outside inflate (inflate only: %.2f us a record)\n",
                     feed_cpu * 1e6 / day.records, (feed_cpu - inflate_secs) * 1e6 / day.records,
                     inflate_secs * 1e6 / day.records);
+        // The same against inflate's own CPU time, which waiting for a core
+        // on a loaded machine does not stretch as it stretches the wall time.
+        std::printf(
+                "feed threads' CPU outside inflate's own CPU: %.2f us a record (inflate only: %.2f us of CPU a "
+                "record)\n",
+                (feed_cpu - inflate_cpu) * 1e6 / day.records, inflate_cpu * 1e6 / day.records);
         // How often each stage slept and was woken again: each costs a
         // futex round trip and a cold cache on a loaded machine.
         std::printf("sleeps per 1,000 records:");

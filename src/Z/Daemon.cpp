@@ -18,7 +18,7 @@ InfoDaemonZ::InfoDaemonZ(INotifyForm* l)
           quote_connector(this, &quote_client, "NONAME"),
           storage_connector(&storage_client, "NONAME"),
           keep_alive(&quote_client, 60),
-          tse_handler(&store, l, "TSE", 1),
+          tse_handler(&store, l, "TSE", 1, 2),
           otc_handler(&store, l, "OTC", 1),
           tfe_handler(&store, l, "TFE", 1),
           tse_bo_handler(&store, l, "TSE_BO", 1),

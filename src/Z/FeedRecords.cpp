@@ -16,6 +16,16 @@ using Z::to_int_truncated;
 
 namespace {
 
+// A price field of a feed record. A text that is no price is logged and
+// read as to_float reads it, so the record keeps what it carried before.
+float price_of(std::string_view text) {
+    const Z::PriceRead r = Z::read_price(text);
+    if (r.error != Z::PriceError::none) [[unlikely]]
+        ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] price field \"%s\" (%s) read as %f\n"),
+                   std::string(text).c_str(), Z::price_error_text(r.error), static_cast<double>(r.value)));
+    return r.value;
+}
+
 // The notification of one record, or null when there is no record.
 template <class Info, class RecordPtr>
 std::unique_ptr<Info> info_of_one(RecordPtr record) {
@@ -118,15 +128,15 @@ std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const {
     t->STOCK_ID = field(1);
     t->SERIAL = to_int(field(0));
     t->TIME_STAMP = field(6);
-    t->BUY_PRICE = to_float(field(37));
-    t->SELL_PRICE = to_float(field(38));
-    t->DEALED_PRICE = to_float(field(7));
+    t->BUY_PRICE = price_of(field(37));
+    t->SELL_PRICE = price_of(field(38));
+    t->DEALED_PRICE = price_of(field(7));
     t->DEALED_VOL = to_int(field(8));
     t->TOTAL_VOLUME = to_int(field(10));
-    t->UP_DOWN = to_float(field(16));
-    t->HIGHEST_PRICE = to_float(field(14));
-    t->LOWEST_PRICE = to_float(field(15));
-    t->OPEN_PRICE = to_float(field(13));
+    t->UP_DOWN = price_of(field(16));
+    t->HIGHEST_PRICE = price_of(field(14));
+    t->LOWEST_PRICE = price_of(field(15));
+    t->OPEN_PRICE = price_of(field(13));
     t->BUY_POWER_QTY = to_int_truncated(field(40));
     t->SELL_POWER_QTY = to_int_truncated(field(41));
     t->EQ_POWER_QTY = to_int_truncated(field(42));
@@ -145,25 +155,25 @@ BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const {
     // a price and a volume; written member by member, into the record's own
     // copy.
     BestFive& b = best_.emplace();
-    b.BUY_PRICE_1 = to_float(field(17));
+    b.BUY_PRICE_1 = price_of(field(17));
     b.BUY_VOLUME_1 = to_int(field(18));
-    b.BUY_PRICE_2 = to_float(field(19));
+    b.BUY_PRICE_2 = price_of(field(19));
     b.BUY_VOLUME_2 = to_int(field(20));
-    b.BUY_PRICE_3 = to_float(field(21));
+    b.BUY_PRICE_3 = price_of(field(21));
     b.BUY_VOLUME_3 = to_int(field(22));
-    b.BUY_PRICE_4 = to_float(field(23));
+    b.BUY_PRICE_4 = price_of(field(23));
     b.BUY_VOLUME_4 = to_int(field(24));
-    b.BUY_PRICE_5 = to_float(field(25));
+    b.BUY_PRICE_5 = price_of(field(25));
     b.BUY_VOLUME_5 = to_int(field(26));
-    b.SELL_PRICE_1 = to_float(field(27));
+    b.SELL_PRICE_1 = price_of(field(27));
     b.SELL_VOLUME_1 = to_int(field(28));
-    b.SELL_PRICE_2 = to_float(field(29));
+    b.SELL_PRICE_2 = price_of(field(29));
     b.SELL_VOLUME_2 = to_int(field(30));
-    b.SELL_PRICE_3 = to_float(field(31));
+    b.SELL_PRICE_3 = price_of(field(31));
     b.SELL_VOLUME_3 = to_int(field(32));
-    b.SELL_PRICE_4 = to_float(field(33));
+    b.SELL_PRICE_4 = price_of(field(33));
     b.SELL_VOLUME_4 = to_int(field(34));
-    b.SELL_PRICE_5 = to_float(field(35));
+    b.SELL_PRICE_5 = price_of(field(35));
     b.SELL_VOLUME_5 = to_int(field(36));
     return b;
 }
@@ -203,11 +213,11 @@ std::shared_ptr<Tick> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_record() co
     t->SERIAL = to_int(field(0));
     t->STOCK_ID = field(1);
     t->TIME_STAMP = field(3);
-    t->DEALED_PRICE = to_float(field(4));
+    t->DEALED_PRICE = price_of(field(4));
     t->DEALED_VOL = to_int(field(5));
     if (Odd) {
-        t->BUY_PRICE = to_float(field(6));
-        t->SELL_PRICE = to_float(field(7));
+        t->BUY_PRICE = price_of(field(6));
+        t->SELL_PRICE = price_of(field(7));
     }
     return t;
 }
@@ -392,15 +402,15 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
     t->COMMODITY_ID = field(1);
     t->SERIAL = to_int(field(0));
     t->TIME_STAMP = field(2);
-    t->BUY_PRICE = to_float(field(3));
-    t->SELL_PRICE = to_float(field(4));
-    t->DEALED_PRICE = to_float(field(5));
+    t->BUY_PRICE = price_of(field(3));
+    t->SELL_PRICE = price_of(field(4));
+    t->DEALED_PRICE = price_of(field(5));
     t->DEALED_VOL = to_int(field(6));
     t->COL_8 = to_int(field(7));
-    t->COL_9 = to_float(field(8));
-    t->COL_10 = to_float(field(9));
-    t->COL_11 = to_float(field(10));
-    t->COL_12 = to_float(field(11));
+    t->COL_9 = price_of(field(8));
+    t->COL_10 = price_of(field(9));
+    t->COL_11 = price_of(field(10));
+    t->COL_12 = price_of(field(11));
     t->BEFORE_OPEN = kind == 33 ? 1 : 0;
     t->COL_14_1 = 0;
     t->COL_14_2 = t->DEALED_VOL;
@@ -463,9 +473,9 @@ TFE_BestFive sInfoTFE_BestFive::make_record() const {
     TFE_BestFive b;
     b.COMMODITY_ID = field(0);
     for (int n = 1; n <= 5; ++n) {
-        b.buy_price(n) = to_float(field(2 * n - 1));
+        b.buy_price(n) = price_of(field(2 * n - 1));
         b.buy_volume(n) = to_int(field(2 * n));
-        b.sell_price(n) = to_float(field(2 * n + 9));
+        b.sell_price(n) = price_of(field(2 * n + 9));
         b.sell_volume(n) = to_int(field(2 * n + 10));
     }
     b.BEFORE_OPEN = kind == 34 ? 1 : 0;

@@ -424,15 +424,24 @@ void Unzipper::hand_on_in_order(uint64_t seq, Parcel parcel) {
     // and go back to inflating.
     if (handing_) return;
     handing_ = true;
+    std::vector<Parcel> run;
     for (;;) {
-        auto it = std::find_if(ready_.begin(), ready_.end(), [&](const auto& r) { return r.first == next_handed_; });
-        if (it == ready_.end()) break;
-        Parcel next = std::move(it->second);
-        ready_.erase(it);
+        // Every frame whose turn has come goes on at once: a task gets the
+        // blocks of consecutive frames chained in one put, so it is woken
+        // once for the run, not once a frame.
+        for (;;) {
+            auto it = std::find_if(ready_.begin(), ready_.end(),
+                                   [&](const auto& r) { return r.first == next_handed_ + run.size(); });
+            if (it == ready_.end()) break;
+            run.push_back(std::move(it->second));
+            ready_.erase(it);
+        }
+        if (run.empty()) break;
         g.unlock();
-        hand_on(next);
+        hand_on(run);
         g.lock();
-        ++next_handed_;
+        next_handed_ += run.size();
+        run.clear();
         if (waiting_ > 0) turn_.notify_all();
     }
     handing_ = false;
@@ -442,6 +451,26 @@ void Unzipper::hand_on(Parcel& parcel) {
     for (auto& [task, block] : parcel.blocks)
         if (task->put(block) == -1) block->release();
     parcel.blocks.clear();
+}
+
+void Unzipper::hand_on(std::vector<Parcel>& run) {
+    if (run.size() == 1) return hand_on(run.front());
+    // Each task's blocks in frame order, chained behind its first block.
+    std::vector<std::pair<ACE_Task_Base*, std::pair<ACE_Message_Block*, ACE_Message_Block*>>> chains;
+    for (Parcel& parcel : run) {
+        for (auto& [task, block] : parcel.blocks) {
+            auto it = std::find_if(chains.begin(), chains.end(), [&, t = task](const auto& c) { return c.first == t; });
+            if (it == chains.end()) {
+                chains.push_back({task, {block, block}});
+            } else {
+                it->second.second->cont(block);
+                it->second.second = block;
+            }
+        }
+        parcel.blocks.clear();
+    }
+    for (auto& [task, chain] : chains)
+        if (task->put(chain.first) == -1) chain.first->release();
 }
 
 bool Unzipper::deliver(const char* data, size_t length) {
@@ -529,9 +558,14 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
     // the tasks found are kept by name on this thread while the registry's
     // bindings stay as they were, so a record costs a comparison of a few
     // short names, not a locked registry lookup.
+    struct Known {
+        std::string name;
+        ACE_Task_Base* task;
+        QueueTask* queue;  // the task as a queue task (which may split its values), or null
+    };
     struct KnownTasks {
         uint64_t generation = ~uint64_t(0);
-        std::vector<std::pair<std::string, ACE_Task_Base*>> by_name;
+        std::vector<Known> by_name;
     };
     thread_local KnownTasks known;
     if (uint64_t g = InfoManager::instance()->generation(); g != known.generation) {
@@ -540,13 +574,17 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
     }
     // Only names that have a task are kept (as many as the registry holds);
     // an unknown name is asked for again, and logged, each time.
-    auto task_of = [&](std::string_view name) -> ACE_Task_Base* {
+    auto task_of = [&](std::string_view name, std::string_view value) -> ACE_Task_Base* {
+        const Known* k = nullptr;
         for (const auto& e : known.by_name)
-            if (e.first == name) return e.second;
-        std::string n(name);
-        ACE_Task_Base* t = InfoManager::instance()->find(n);
-        if (t) known.by_name.emplace_back(std::move(n), t);
-        return t;
+            if (e.name == name) k = &e;
+        if (!k) {
+            std::string n(name);
+            ACE_Task_Base* t = InfoManager::instance()->find(n);
+            if (!t) return nullptr;
+            k = &known.by_name.emplace_back(Known{std::move(n), t, dynamic_cast<QueueTask*>(t)});
+        }
+        return k->queue ? k->queue->lane_of(value) : k->task;
     };
     std::size_t pos = 0;
     for (;;) {
@@ -564,7 +602,7 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
         }
         c += value_open.size();
         std::string_view value = all.substr(c, d - c);
-        ACE_Task_Base* task = task_of(name);
+        ACE_Task_Base* task = task_of(name, value);
         if (task) {
             auto it = std::find_if(batches.begin(), batches.end(), [&](auto& e) { return e.task == task; });
             if (it == batches.end()) {

@@ -197,6 +197,8 @@ private:
     // Inflates and splits a frame into `parcel`; false when it does not inflate.
     bool unpack(const char* data, size_t length, Parcel& parcel);
     static void hand_on(Parcel& parcel);
+    // Hands consecutive frames on, one put a task.
+    static void hand_on(std::vector<Parcel>& run);
     // Hands the frame numbered `seq` on in its turn, with every later frame
     // already waiting; the thread that finds the turn its own does it.
     void hand_on_in_order(uint64_t seq, Parcel parcel);

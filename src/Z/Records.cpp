@@ -172,6 +172,39 @@ int32_t to_int(std::string_view text) {
 
 int32_t to_int_truncated(std::string_view text) { return clamp_int32(std::trunc(to_double(text))); }
 
+const char* price_error_text(PriceError e) {
+    switch (e) {
+        case PriceError::none: return "a price";
+        case PriceError::no_digits: return "no digits: not a price";
+        case PriceError::text_after: return "text after the number: not a price";
+    }
+    return "not a price";
+}
+
+PriceRead read_price_slow(std::string_view text) {
+    PriceRead r{to_float(text), PriceError::none};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && c_blank(*p)) ++p;
+    if (p == end) return r;  // empty or blank: no price
+    if (*p == '-' || *p == '+') ++p;
+    const char* const first = p;
+    while (p != end && digit_of(*p) < 10) ++p;
+    std::ptrdiff_t digits = p - first;
+    if (p != end && *p == '.') {
+        const char* const point = ++p;
+        while (p != end && digit_of(*p) < 10) ++p;
+        digits += p - point;
+    }
+    if (digits == 0) {
+        r.error = PriceError::no_digits;
+        return r;
+    }
+    while (p != end && c_blank(*p)) ++p;
+    if (p != end) r.error = PriceError::text_after;
+    return r;
+}
+
 }  // namespace Z
 
 float& BestFive::buy_price(int n) {

@@ -19,6 +19,50 @@ int32_t to_int(std::string_view text);
 // Converted as a decimal number, then truncated toward zero.
 int32_t to_int_truncated(std::string_view text);
 
+// What is wrong with a price text.
+enum class PriceError : uint8_t {
+    none,
+    no_digits,   // no digit before or after the point ("abc", "-", ".")
+    text_after,  // something follows the number ("12.5x", "1.2.3", "1e5")
+};
+// A clear description of the fault, for the log.
+const char* price_error_text(PriceError e);
+
+struct PriceRead {
+    float value;       // as to_float reads the text, whatever the error
+    PriceError error;  // none for a valid price
+};
+
+// Reads a price of the feed: blanks, an optional sign, digits with at most
+// one point, blanks; the empty text is no price and reads 0 without an
+// error. The usual short form ("505.50", "-1.5", at most seven digits) is
+// read as a fixed-point number, its digits one integer and its decimals
+// one power of ten, divided once: the float nearest the decimal, the value
+// to_float gives, for a few instructions. Every other text goes through
+// to_float, and a text that is no price says why.
+PriceRead read_price_slow(std::string_view text);
+inline PriceRead read_price(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    const char* const first = p;
+    uint32_t units = 0;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10) units = units * 10 + static_cast<unsigned>(*p++ - '0');
+    std::ptrdiff_t digits = p - first, decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const point = ++p;
+        while (p != end && static_cast<unsigned>(*p - '0') < 10) units = units * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = p - point;
+        digits += decimals;
+    }
+    // Seven digits stay below 2^24: the units are an exact float.
+    if (p != end || digits == 0 || digits > 7) return read_price_slow(text);
+    static constexpr float scale[] = {1, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    float v = static_cast<float>(units) / scale[decimals];
+    return {negative ? -v : v, PriceError::none};
+}
+
 }  // namespace Z
 
 struct BestFive {

@@ -83,6 +83,17 @@ std::vector<std::string_view> QueueTask::values_of(const ACE_Message_Block* mb) 
     return values;
 }
 
+bool QueueTask::next_queued_block(ACE_Message_Block*& mb) {
+    if (msg_queue()->is_empty()) return false;
+    ACE_Time_Value now = ACE_Time_Value::zero;
+    if (getq(mb, &now) == -1) return false;
+    if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
+        ungetq(mb);
+        return false;
+    }
+    return true;
+}
+
 bool QueueTask::next_block(ACE_Message_Block*& mb) {
     if (getq(mb) == -1) return false;
     if (mb->msg_type() == ACE_Message_Block::MB_STOP) {
@@ -163,10 +174,37 @@ void InstrumentTable::clear() {
 
 // ---- decoding task
 
+std::string_view stock_instrument_of(std::string_view value) {
+    Z::FieldCutter cut(value, ',');
+    std::string_view f0 = cut.next_view();
+    std::string_view f1 = cut.next_view();
+    return f0 == "NewIndex" || f0 == "SuspendInfo" ? cut.next_view() : f1;
+}
+
 template <class Factory>
-InfoHandler<Factory>::InfoHandler(InfoACEStorage* s, INotifyForm* l, const std::string& n, int threads)
+InfoHandler<Factory>::Lane::Lane(InfoHandler* owner, const std::string& n) : QueueTask(n, 1), owner_(owner) {
+    // Reached through its task, not through the registry.
+    InfoManager::instance()->unbind(n, this);
+}
+
+template <class Factory>
+InfoHandler<Factory>::Lane::~Lane() {
+    QueueTask::send_stop();
+    QueueTask::wait();
+}
+
+template <class Factory>
+int InfoHandler<Factory>::Lane::svc() {
+    Z::name_this_thread("dec " + name);
+    owner_->decode(*this, serials);
+    return 0;
+}
+
+template <class Factory>
+InfoHandler<Factory>::InfoHandler(InfoACEStorage* s, INotifyForm* l, const std::string& n, int threads, int lanes)
         : QueueTask(n, threads), store(s), listener(l) {
     if (listener) notify_thread = std::make_unique<NotifyThread>(listener);
+    for (int i = 1; i < lanes; ++i) lanes_.push_back(std::make_unique<Lane>(this, n + "#" + std::to_string(i)));
 }
 
 template <class Factory>
@@ -177,13 +215,54 @@ InfoHandler<Factory>::~InfoHandler() {
 }
 
 template <class Factory>
+int InfoHandler<Factory>::open(void* arg) {
+    int rc = QueueTask::open(arg);
+    for (auto& lane : lanes_)
+        if (lane->open(arg) == -1) rc = -1;
+    return rc;
+}
+
+template <class Factory>
+int InfoHandler<Factory>::wait() {
+    int rc = QueueTask::wait();
+    for (auto& lane : lanes_)
+        if (lane->wait() == -1) rc = -1;
+    return rc;
+}
+
+template <class Factory>
+void InfoHandler<Factory>::send_stop() {
+    QueueTask::send_stop();
+    for (auto& lane : lanes_) lane->send_stop();
+}
+
+template <class Factory>
+void InfoHandler<Factory>::discard_queue() {
+    QueueTask::discard_queue();
+    for (auto& lane : lanes_) lane->discard_queue();
+}
+
+template <class Factory>
+std::size_t InfoHandler<Factory>::lane_index(std::string_view instrument) const {
+    return lanes_.empty() ? 0 : std::hash<std::string_view>()(instrument) % (lanes_.size() + 1);
+}
+
+template <class Factory>
+QueueTask* InfoHandler<Factory>::lane_of(std::string_view value) {
+    if (lanes_.empty()) return this;
+    std::size_t i = lane_index(stock_instrument_of(value));
+    return i == 0 ? static_cast<QueueTask*>(this) : lanes_[i - 1].get();
+}
+
+template <class Factory>
 void InfoHandler<Factory>::stop_notify_thread() {
     if (notify_thread) notify_thread->stop();
 }
 
 template <class Factory>
 long InfoHandler<Factory>::last_serial_of(const std::string& key) const {
-    return last_serial.last_serial(key);
+    std::size_t i = lane_index(key);
+    return i == 0 ? last_serial.last_serial(key) : lanes_[i - 1]->serials.last_serial(key);
 }
 
 template <class Factory>
@@ -198,6 +277,7 @@ void InfoHandler<Factory>::reset_tables() {
     discard_queue();
     subscribed.clear();
     last_serial.clear();
+    for (auto& lane : lanes_) lane->serials.clear();
 }
 
 namespace {
@@ -209,26 +289,37 @@ bool is_bo_kind(uint8_t k) { return k >= 33 && k <= 36; }
 template <class Factory>
 int InfoHandler<Factory>::svc() {
     Z::name_this_thread("dec " + name);
+    decode(*this, last_serial);
+    return 0;
+}
+
+template <class Factory>
+void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
     ACE_Message_Block* mb = nullptr;
+    std::vector<ACE_Message_Block*> blocks;
     std::vector<sInfoBase*> to_store;
     std::vector<std::unique_ptr<InfoBase>> to_notify;
-    // The records of one block, each in a slot of its own: the slots are
-    // kept from block to block, so a record costs no allocation, and its
-    // fields are spans of the block's text, which is let go only after
+    // The records of one batch, each in a slot of its own: the slots are
+    // kept from batch to batch, so a record costs no allocation, and its
+    // fields are spans of the blocks' text, which is let go only after
     // the records are stored.
     std::deque<RecordSlot> slots;
-    while (next_block(mb)) {
-        // A block may carry a chain of values (one frame's values for this
-        // task); each is one message, handled in order.
+    while (queue.next_block(mb)) {
+        // What queued meanwhile joins the block: the batch wakes the notify
+        // thread once and takes the store's lock once.
+        blocks.push_back(mb);
+        while (blocks.size() < batch_blocks && queue.next_queued_block(mb)) blocks.push_back(mb);
         std::size_t used = 0;
-        // The block's notifications go on together, which wakes the notify
-        // thread once a block (handed on one by one, each record woke it
-        // again: twice the notify thread's sleeps and CPU a record, for a
-        // median some 10 % lower when paced).
-        for (std::string_view v : values_of(mb)) {
-            if (used == slots.size()) slots.emplace_back();
-            handle_value(v, slots[used++], to_store, to_notify);
-        }
+        // A block may carry a chain of values (one or more frames' values
+        // for this task); each is one message, handled in order. The
+        // batch's notifications go on together (handed on one by one, each
+        // record woke the notify thread again: twice its sleeps and CPU a
+        // record, for a median some 10 % lower when paced).
+        for (ACE_Message_Block* b : blocks)
+            for (std::string_view v : values_of(b)) {
+                if (used == slots.size()) slots.emplace_back();
+                handle_value(v, slots[used++], serials, to_store, to_notify);
+            }
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
         to_notify.clear();
         // Stored here, not handed to the store's thread: the records are
@@ -237,13 +328,14 @@ int InfoHandler<Factory>::svc() {
         if (!to_store.empty()) store->apply_records(to_store);
         to_store.clear();
         for (std::size_t i = 0; i < used; ++i) slots[i].reset();
-        mb->release();
+        for (ACE_Message_Block* b : blocks) b->release();
+        blocks.clear();
     }
-    return 0;
 }
 
 template <class Factory>
-void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, std::vector<sInfoBase*>& to_store,
+void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+                                        std::vector<sInfoBase*>& to_store,
                                         std::vector<std::unique_ptr<InfoBase>>& to_notify) {
     sInfoBase* record = factory.create_in(slot, text);
     if (!record) return;
@@ -257,7 +349,7 @@ void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot,
     const std::string key = record->key();
     // A fixed-price or odd-lot trade (99999, 99998) is outside the running serial.
     bool running = current != 0 && current != 99999 && current != 99998;
-    InstrumentTable::Seen seen = last_serial.see(key, running ? current : 0, subscribed);
+    InstrumentTable::Seen seen = serials.see(key, running ? current : 0, subscribed);
     if (running) {
         long last = seen.last;
         if (current < last)

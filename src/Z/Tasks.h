@@ -52,20 +52,26 @@ public:
     int put(ACE_Message_Block* mb, ACE_Time_Value* timeout = nullptr) override;
     int close(u_long = 0) override { return 0; }
     // Puts a stop block behind the queued blocks; wait() then joins.
-    void send_stop();
+    virtual void send_stop();
     // Releases every queued block without waiting.
     virtual void discard_queue();
     const std::string& get_name() const { return name; }
+    // The queue that takes a value of this task: the task's own, unless
+    // the task splits its values by instrument over several queues.
+    virtual QueueTask* lane_of(std::string_view) { return this; }
 
     // The value texts a block carries: the inflater joins one frame's values
     // for a task with NUL bytes (which no feed text contains) into one block.
     static std::vector<std::string_view> values_of(const ACE_Message_Block* mb);
 
-protected:
     // Takes the next block; false when the loop must end (stop block or a
     // closed queue).
     bool next_block(ACE_Message_Block*& mb);
+    // Takes a block already queued, without waiting; false when none is (a
+    // stop block stays at the head for next_block).
+    bool next_queued_block(ACE_Message_Block*& mb);
 
+protected:
     std::string name;
     int thread_count;
 };
@@ -108,12 +114,30 @@ private:
     std::size_t count_ = 0;
 };
 
+// The instrument a listed or over-the-counter value belongs to, which
+// keeps all of that instrument's values on one lane: field 2 of a new
+// index tick or a suspension, field 1 of every other record.
+std::string_view stock_instrument_of(std::string_view value);
+
 template <class Factory>
 class InfoHandler : public QueueTask {
 public:
-    InfoHandler(InfoACEStorage* store, INotifyForm* listener, const std::string& name, int thread_count);
+    // With `lanes` above 1 the values are split by instrument over that many
+    // queues, each decoded by a thread of its own: an instrument's values
+    // stay on one lane and keep their order, while different instruments
+    // decode at once. The lanes share the subscriptions, the serials, the
+    // store and the notify thread.
+    InfoHandler(InfoACEStorage* store, INotifyForm* listener, const std::string& name, int thread_count, int lanes = 1);
     ~InfoHandler() override;
     int svc() override;
+    int open(void* = nullptr) override;
+    int wait() override;
+    void send_stop() override;
+    void discard_queue() override;
+    QueueTask* lane_of(std::string_view value) override;
+    // Most blocks a decoding thread takes at a time: what queued while it
+    // decoded goes to the notify thread and the store as one batch.
+    static constexpr std::size_t batch_blocks = 8;
 
     void set_subscribed(const std::set<std::string>& keys);
     bool is_subscribed(const std::string& key) const { return subscribed.contains(key); }
@@ -127,16 +151,37 @@ public:
     // Decodes one value into `slot`; the record goes to `to_store` (it
     // lives in the slot, its fields spans of `text`) and its notification,
     // if any, to `to_notify`.
-    void handle_value(std::string_view text, RecordSlot& slot, std::vector<sInfoBase*>& to_store,
-                      std::vector<std::unique_ptr<InfoBase>>& to_notify);
+    // `serials` is the table of the lane that decodes it.
+    void handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+                      std::vector<sInfoBase*>& to_store, std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;
-    // The last serial accepted per instrument, with each one's subscription.
+    // The last serial accepted per instrument, with each one's subscription,
+    // for the instruments of the task's own queue (each further lane keeps
+    // the table of its own instruments: no lock is shared between lanes).
     InstrumentTable last_serial;
     InfoACEStorage* store;
     INotifyForm* listener;
     Factory factory;
     std::unique_ptr<NotifyThread> notify_thread;
+
+private:
+    // A further queue of the task, with one decoding thread.
+    class Lane : public QueueTask {
+    public:
+        Lane(InfoHandler* owner, const std::string& name);
+        ~Lane() override;
+        int svc() override;
+        InstrumentTable serials;
+
+    private:
+        InfoHandler* owner_;
+    };
+    // Decodes the blocks of one queue until its stop block.
+    void decode(QueueTask& queue, InstrumentTable& serials);
+    // The lane of an instrument (0 the task's own queue).
+    std::size_t lane_index(std::string_view instrument) const;
+    std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
 class FormerInfoHandler : public QueueTask {

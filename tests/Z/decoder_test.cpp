@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
 
 using ztest::stock_text;
@@ -18,6 +20,15 @@ void put_text(QueueTask& task, const std::string& text) {
     auto* mb = new ACE_Message_Block(text.size() + 1);
     mb->copy(text.data(), text.size());
     task.put(mb);
+}
+
+// A frame as the quote server sends it: the text compressed as one zlib stream.
+std::string frame(const std::string& text) {
+    uLongf n = compressBound(text.size());
+    std::string z(n, '\0');
+    compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    z.resize(n);
+    return z;
 }
 
 }  // namespace
@@ -82,18 +93,63 @@ TEST_F(Decoder, BeforeOpenRecordsAndTheTrialPurge) {
     EXPECT_EQ(bo.last_serial_of("2317"), 2);  // after its serial was recorded
 }
 
+// A task split over lanes decodes different instruments at once, yet each
+// instrument's records reach the listener in the order they were sent, a
+// suspension and a new index tick on the lane of the instrument they name,
+// and every record arrives once.
+TEST_F(Decoder, LanesKeepEachInstrumentsOrderAndDeliverEveryRecord) {
+    InfoHandler<TSE_Factory> tse(&store, &listener, "TSE_LANES", 1, 3);
+    tse.open();
+    const std::vector<std::string> ids = {"2330", "2317", "1101", "2454", "2882", "3008", "1301", "2002"};
+    tse.set_subscribed({ids.begin(), ids.end()});
+    // Three lanes take different instruments: else the test shows nothing.
+    std::set<QueueTask*> lanes;
+    for (const auto& id : ids) lanes.insert(tse.lane_of(stock_text(1, id, "09:00:00", "10")));
+    ASSERT_GE(lanes.size(), 2u);
+    EXPECT_EQ(tse.lane_of("SuspendInfo,0,2330,10:00:00,10:30:00"), tse.lane_of(stock_text(7, "2330", "09:00:00", "1")));
+    Unzipper unzipper(2, 1 << 22);
+    unzipper.open();
+    constexpr int frames = 300, per_id = 5;
+    int serial[8] = {};
+    for (int f = 0; f < frames; ++f) {
+        std::string text;
+        for (int k = 0; k < per_id; ++k)
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const int n = ++serial[i];
+                text += "<NAME>TSE_LANES</NAME><VALUE>" +
+                        stock_text(n, ids[i], "09:00:00", std::to_string(10 + n % 7)) + "</VALUE>";
+            }
+        if (f == frames / 2) text += "<NAME>TSE_LANES</NAME><VALUE>SuspendInfo,0,2330,10:00:00,10:30:00</VALUE>";
+        const std::string z = frame(text);
+        auto* mb = new ACE_Message_Block(z.size());
+        mb->copy(z.data(), z.size());
+        ASSERT_NE(unzipper.put(mb), -1);
+    }
+    const int total = frames * per_id * static_cast<int>(ids.size());
+    ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0) == total; }, std::chrono::seconds(60)))
+            << listener.count(0) << " of " << total;
+    std::map<std::string, int> last;
+    bool suspended = false;
+    for (const ztest::Delivered& d : listener.delivered()) {
+        if (d.kind == 23) {
+            // Behind the 2330 records of the frames before it, ahead of the later ones.
+            EXPECT_EQ(last["2330"], frames / 2 * per_id + per_id);
+            suspended = true;
+            continue;
+        }
+        ASSERT_EQ(d.serial, last[d.key] + 1) << d.key << " out of order";
+        last[d.key] = d.serial;
+    }
+    EXPECT_TRUE(suspended);
+    for (const auto& id : ids) EXPECT_EQ(last[id], frames * per_id) << id;
+    EXPECT_EQ(tse.last_serial_of("2317"), frames * per_id);
+}
+
 // The unzipper keeps the tasks it found by name while the registry stays as
 // it was: a frame mixing the markets reaches each task in one block, a task
 // bound again under the same name gets the next frame, and a name left
 // without a task is dropped (and logged).
 TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
-    auto frame = [](const std::string& text) {
-        uLongf n = compressBound(text.size());
-        std::string z(n, '\0');
-        compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
-        z.resize(n);
-        return z;
-    };
     auto taken = [](QueueTask& t) {
         std::vector<std::string> values;
         ACE_Message_Block* mb = nullptr;
@@ -175,11 +231,7 @@ TEST(Unzipper, TwoThreadsHandTheFramesOnInTheOrderTheyCame) {
             }
             text += "</VALUE>";
         }
-        uLongf n = compressBound(text.size());
-        std::string z(n, '\0');
-        compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size());
-        z.resize(n);
-        frames.push_back(z);
+        frames.push_back(frame(text));
     }
     for (const std::string& z : frames) {
         auto* mb = new ACE_Message_Block(z.size());

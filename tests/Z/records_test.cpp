@@ -503,6 +503,101 @@ TEST(FeedNumbers, RandomTextsMatchTheCConversions) {
     }
 }
 
+// Prices are read as the C conversion reads them into the record's float:
+// the float nearest the decimal. The short forms take the fixed-point road,
+// longer ones the full conversion; both must give the same bits.
+TEST(FeedPrices, ValidTextsReadAsTheNearestFloat) {
+    struct Case {
+        const char* text;
+        float want;
+    };
+    const Case cases[] = {
+            {"", 0.0f},  // an empty level of a best five
+            {"0", 0.0f},
+            {"0.00", 0.0f},
+            {"505.50", 505.5f},
+            {"505", 505.0f},
+            {"12.35", 12.35f},
+            {"0.01", 0.01f},
+            {"-1.50", -1.5f},
+            {"-0.05", -0.05f},
+            {"+3.25", 3.25f},
+            {".5", 0.5f},
+            {"5.", 5.0f},
+            {"9999999", 9999999.0f},       // seven digits: the last of the short form
+            {"999999.9", 999999.9f},       //
+            {"0.0000001", 0.0000001f},     // seven decimals
+            {"12345678", 12345678.0f},     // eight digits: the full conversion
+            {"16777217", 16777216.0f},     // past 2^24 the nearest float is even
+            {"1234567.89", 1234567.875f},  // nearest float of 1234567.89
+            {"00012.30", 12.3f},
+            {"17234.56", 17234.56f},
+            {"  8.25", 8.25f},  // blanks before and after the number
+            {"8.25 ", 8.25f},
+            {" \t", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const Z::PriceRead r = Z::read_price(c.text);
+        EXPECT_EQ(r.error, Z::PriceError::none) << Z::price_error_text(r.error);
+        EXPECT_TRUE(same_bits(r.value, c.want)) << r.value << " against " << c.want;
+        EXPECT_TRUE(same_bits(r.value, std::strtof(c.text, nullptr)));
+        EXPECT_TRUE(same_bits(r.value, Z::to_float(c.text)));
+        // A view that stops short of its buffer reads only its own bytes.
+        const std::string padded = std::string(c.text) + "7";
+        const Z::PriceRead cut = Z::read_price(std::string_view(padded).substr(0, padded.size() - 1));
+        EXPECT_TRUE(same_bits(cut.value, c.want));
+        EXPECT_EQ(cut.error, Z::PriceError::none);
+    }
+    EXPECT_TRUE(std::signbit(Z::read_price("-0").value)) << "minus zero keeps its sign, as the C conversion's";
+}
+
+// Random prices of the feed's forms (one to nine digits, up to four
+// decimals, either sign) read bit for bit as the C conversion reads them.
+TEST(FeedPrices, RandomPricesMatchTheCConversion) {
+    std::mt19937_64 rng(64);
+    int failures = 0;
+    for (int k = 0; k < 300000 && failures < 10; ++k) {
+        int digits = 1 + static_cast<int>(rng() % 9), decimals = static_cast<int>(rng() % std::min(digits + 1, 5));
+        std::string t = rng() % 5 == 0 ? "-" : "";
+        for (int i = 0; i < digits; ++i) {
+            if (decimals > 0 && i == digits - decimals) t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        const Z::PriceRead r = Z::read_price(t);
+        bool ok = r.error == Z::PriceError::none && same_bits(r.value, std::strtof(t.c_str(), nullptr));
+        EXPECT_TRUE(ok) << "\"" << t << "\" read as " << r.value;
+        failures += !ok;
+    }
+}
+
+// Text that is no price says why, and reads what the C conversion reads
+// of it (its leading number, or 0), so a record keeps what it carried.
+TEST(FeedPrices, BadTextsSayWhyAndReadAsBefore) {
+    struct Case {
+        const char* text;
+        Z::PriceError error;
+        float want;
+    };
+    const Case cases[] = {
+            {"abc", Z::PriceError::no_digits, 0.0f},     {"-", Z::PriceError::no_digits, 0.0f},
+            {".", Z::PriceError::no_digits, 0.0f},       {"-.", Z::PriceError::no_digits, 0.0f},
+            {"--5", Z::PriceError::no_digits, 0.0f},     {"+-5", Z::PriceError::no_digits, 0.0f},
+            {"12.5x", Z::PriceError::text_after, 12.5f}, {"1.2.3", Z::PriceError::text_after, 1.2f},
+            {"12,5", Z::PriceError::text_after, 12.0f},  {"1e5", Z::PriceError::text_after, 100000.0f},
+            {"12 5", Z::PriceError::text_after, 12.0f},  {"5-", Z::PriceError::text_after, 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const Z::PriceRead r = Z::read_price(c.text);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_TRUE(same_bits(r.value, c.want)) << r.value << " against " << c.want;
+        EXPECT_TRUE(same_bits(r.value, std::strtof(c.text, nullptr)));
+    }
+    EXPECT_STREQ(Z::price_error_text(Z::PriceError::no_digits), "no digits: not a price");
+    EXPECT_STREQ(Z::price_error_text(Z::PriceError::text_after), "text after the number: not a price");
+}
+
 // A record's fields are cut at every comma, wherever it falls in the text
 // (the cut looks at sixteen bytes at a time): empty fields stay empty,
 // fields past the record's count are dropped, a text that ends in a comma

@@ -201,7 +201,8 @@ TEST_F(Bitty, TheWatchListShowsOddLotsLive) {
     ASSERT_TRUE(on_screen(board));
     ASSERT_TRUE(road.subscribed("2317"));
     ASSERT_TRUE(road.play("odd"));
-    ASSERT_TRUE(wait_until([&] { return cell(board, "2317.BT", "tP") != ""; }));
+    // The feed keeps each stock's order, not the order between stocks.
+    ASSERT_TRUE(wait_until([&] { return cell(board, "2317.BT", "tP") != "" && cell(board, "2330.BT", "tP") != ""; }));
     EXPECT_EQ(cell(board, "2330.BT", "tP"), "101.50");
     shot(area, "area-StkBitty");
 }

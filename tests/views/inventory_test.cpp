@@ -206,7 +206,8 @@ TEST_F(InventoryBoard, HeldStocksGoLiveAtTheOpen) {
     ASSERT_TRUE(road.subscribed("1001"));
     ASSERT_TRUE(road.play("open"));
     using namespace std::chrono_literals;
-    ASSERT_TRUE(wait_until([&] { return cell(board, "1001", "tP") != ""; }, 60s));
+    // The feed keeps each stock's order, not the order between stocks.
+    ASSERT_TRUE(wait_until([&] { return cell(board, "1001", "tP") != "" && cell(board, "1000", "tP") != ""; }, 60s));
     EXPECT_EQ(cell(board, "1000", "tP"), "19.50");
     EXPECT_EQ(cell(board, "1001", "tP"), "21.50");
     shot(board, "board-TSDepBoard");

@@ -124,7 +124,10 @@ TEST_F(Warrants, BoardFiltersByIssuerAndKindAndShowsLiveQuotes) {
     ASSERT_TRUE(road.subscribed("03123P"));
     road.peer.command("trade TSE 03123P 2 1.60 5");
     road.peer.command("trade TSE 70123Y 2 1.35 8");
-    ASSERT_TRUE(wait_until([&] { return cell(b, "70123Y", "tP") == "1.35"; }));
+    // Two instruments: the feed keeps each one's order, not the order
+    // between them.
+    ASSERT_TRUE(wait_until([&] { return cell(b, "70123Y", "tP") == "1.35" && cell(b, "03123P", "tP") == "1.60"; }));
+    EXPECT_EQ(cell(b, "70123Y", "tP"), "1.35");
     EXPECT_EQ(cell(b, "03123P", "tP"), "1.60");
     shot(b, "board-WarrantBoard");
 }

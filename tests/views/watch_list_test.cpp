@@ -86,7 +86,14 @@ TEST_F(WatchListBoard, RowsOfTheActiveGroupFollowTheOpen) {
     ASSERT_TRUE(on_screen(board));
     ASSERT_TRUE(road.subscribed("5007"));
     ASSERT_TRUE(road.play("open"));
-    ASSERT_TRUE(wait_until([&] { return cell(board, "5007", "tP") != "" && cell(board, "1002", "tP") != ""; }, 60s));
+    // The feed keeps each stock's order, not the order between stocks.
+    ASSERT_TRUE(wait_until(
+            [&] {
+                for (const char* id : {"5007", "1002", "1000", "1001"})
+                    if (cell(board, id, "tP").empty()) return false;
+                return true;
+            },
+            60s));
     // Stock 1000 (reference 20.00) opened a tick down, 1001 (21.00) a tick up.
     EXPECT_EQ(cell(board, "1000", "tP"), "19.50");
     EXPECT_EQ(cell(board, "1001", "tP"), "21.50");
