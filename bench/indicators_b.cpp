@@ -11,13 +11,13 @@
 
 #include "chart/FixtureIndicator.h"
 #include "indicator_bench.h"
-#include "indicators/AroonSwing_Compute.h"
-#include "indicators/Deviation_Compute.h"
-#include "indicators/Directional_Compute.h"
-#include "indicators/MoneyFlow_Compute.h"
-#include "indicators/Oscillators_Compute.h"
-#include "indicators/Pressure_Compute.h"
-#include "indicators/VolumeLines_Compute.h"
+#include "indicators/AroonSwingIndicators.h"
+#include "indicators/CompositeOscillatorIndicators.h"
+#include "indicators/DeviationIndicators.h"
+#include "indicators/DirectionalIndicators.h"
+#include "indicators/MoneyFlowIndicators.h"
+#include "indicators/PressureIndicators.h"
+#include "indicators/VolumeLineIndicators.h"
 #include "support/chart_series.h"
 
 int main(int argc, char** argv) {

@@ -68,9 +68,10 @@ _reply_out="$_peers_dir/reply.out"
 : > "$_quote_out"
 : > "$_reply_out"
 # The demo's day (make_demo.py): the session market with its history from
-# 09:00 to now, and the serial each instrument's live trades go on from.
+# 09:00 to now (the end of its session, MAIN_ET below, at the latest), and
+# the serial each instrument's live trades go on from.
 _demo_day="$_peers_dir/demo.json"
-_serials="$(python3 "$_peers_src/quote/make_demo.py" "$_demo_day")"
+_serials="$(python3 "$_peers_src/quote/make_demo.py" "$_demo_day" --session-end 23:45:00)"
 exec {_quote_in}> >(python3 "$_peers_src/quote/quote_server.py" --scenario "$_demo_day" \
   > "$_quote_out" 2> "$_peers_dir/quote.log")
 peer_pids+=("$!")
@@ -135,6 +136,11 @@ printf 'recordlive on\n' >&"$_quote_in"
     stocks+=("$market $id $(serial_of "$id") $base $tick $ref")
   done
   notice_every=60
+  # The real-time stock selection's hits, one every few seconds in turn,
+  # each under its condition's code (ini/rt_sel_stk.ini) and under 全部.
+  hit_every=6
+  hits=("C01 2330 創盤中新高" "C02 6488 爆量長紅" "C04 2317 量增價漲" "C03 8069 跌破開盤價" "C01 7305 創盤中新高"
+    "C04 7303 量增價漲" "C02 2317 爆量長紅" "C03 7322 跌破開盤價")
   cycle=(0 1 2 3 2 1 0 -1 -2 -1)
   step=0
   while sleep 1 && kill -0 "$$" 2>/dev/null; do
@@ -163,6 +169,12 @@ printf 'recordlive on\n' >&"$_quote_in"
     # The main indexes at the wall clock's time: the terminal's quote check
     # alarms when the index time stands still.
     printf 'demoindex %d %s\n' $((1000 + step)) "$(date +%H:%M:%S)" >&"$_quote_in" || exit 0
+    if [ $((step % hit_every)) -eq 3 ]; then
+      read -r code id text <<< "${hits[$((step / hit_every % ${#hits[@]}))]}"
+      for c in "$code" 全部; do
+        printf 'selection %s %s %s %s\n' "$c" "$id" "$(date +%H:%M:%S)" "$text" >&"$_quote_in" || exit 0
+      done
+    fi
     # A notice of the broker's now and then (the reply peer keeps none for
     # a terminal not connected: the next one comes a minute later).
     if [ $((step % notice_every)) -eq 5 ]; then
@@ -181,7 +193,12 @@ peer_pids+=("$!")
 # The demo's market trades every day, its regular session lasting until
 # midnight (N_ET; the fixed-price session C_ST to C_ET is its last second):
 # orders are checked against the day's limits and open orders can be
-# cancelled and changed whenever it runs.
+# cancelled and changed whenever it runs. Its quotes run from 09:00 to 23:45
+# (MAIN_ST, MAIN_ET: the quote page lists the trades of that span, and the
+# trend charts' time axes span it; 23:45 is the last quarter hour of the
+# day, and the day's history goes on to the live trades). Qry_frm names the forms of a page
+# that take a stock typed on any form of it (the finder's pick): the warrant
+# area among them, so that a stock typed on its board lists its warrants.
 mkdir -p "$VANTORIA_HOME/ini"
 cat > "$VANTORIA_HOME/ini/ip.ini" <<INI
 DEMO_PEERS=1
@@ -196,6 +213,8 @@ REPLY_PORT=$VANTORIA_REPLY_PORT
 N_ET=23:59:59
 C_ST=23:59:59
 C_ET=23:59:59
+MAIN_ST=09:00
+MAIN_ET=23:45
 UPLOAD_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 REPORT_IP=127.0.0.1:$VANTORIA_WEB_PEER_PORT
 UPLOAD_UID=demolg001
@@ -205,7 +224,7 @@ NOTE_SERVICE_ADDR=台北市中正區示範路 1 號
 NOTE_SERVICE_MAIN_TEL=(02)2345-0000
 NOTE_SERVICE_INFO_SRC=示範資訊股份有限公司
 NOTE_FIRM_CODE=9A00
-Qry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk
+Qry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk,StkWarrant
 INI
 # The peers' CA is trusted as an installation trusts its broker's: in the
 # trusted settings (no settings file of ini/ may name a CA), here a folder of
@@ -238,6 +257,12 @@ cp "$_peers_src/TseOtc.ini" "$VANTORIA_HOME/ini/TseOtc.ini"
 cp "$_peers_src/ext_future.ini" "$VANTORIA_HOME/ini/ext_future.ini"
 # The foreign indexes of 外國指數, by area, with their sessions.
 cp "$_peers_src/intl_index_conf.dat" "$VANTORIA_HOME/ini/intl_index_conf.dat"
+# The rankings of 個股排行 (the quote peer ranks the day's stocks), the
+# house's picks of 星河選股 and the conditions of 即時選股.
+for _ini in wisdom.ini vantoria_stock.ini rt_sel_stk.ini; do
+  cp "$_peers_src/$_ini" "$VANTORIA_HOME/ini/$_ini"
+done
+unset _ini
 # The user's switches, for a new user: order confirmation, the trade sound
 # and the real-time notices (which show the price alerts) on.
 [ -f "$VANTORIA_HOME/ini/common.ini" ] || printf 'TRADE_SOUND=Y\r\nORDER_CONFIRM=Y\r\nRT_MSG=Y\r\n' > "$VANTORIA_HOME/ini/common.ini"

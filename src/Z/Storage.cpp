@@ -397,6 +397,19 @@ std::unique_ptr<InfoBase> InfoACEStorage::get_market_list(uint8_t code) {
     }
 }
 
+bool InfoACEStorage::list_is_loaded(uint8_t code) const {
+    switch (code) {
+        case 3: return tse.main_is_loaded();
+        case 4: return otc.main_is_loaded();
+        case 6: return tse.basic_is_loaded();
+        case 7: return otc.basic_is_loaded();
+        case 8: return tfe.basic_loaded.load();
+        case 20: return tse.kind_is_loaded();
+        case 21: return otc.kind_is_loaded();
+        default: return true;
+    }
+}
+
 std::unique_ptr<InfoBase> InfoACEStorage::get_basic_list(uint8_t code) {
     switch (code) {
         case 6: {

@@ -166,6 +166,9 @@ public:
     void set_main_loaded() { main_loaded = true; }
     void set_basic_loaded() { basic_loaded = true; }
     void set_kind_loaded() { kind_loaded = true; }
+    bool main_is_loaded() const { return main_loaded.load(); }
+    bool basic_is_loaded() const { return basic_loaded.load(); }
+    bool kind_is_loaded() const { return kind_loaded.load(); }
     bool clearList(const std::string& id, bool drop);
     bool get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out, BestFive& best);
     bool get_main(std::vector<std::shared_ptr<Main>>& out, MarketCounts& summary_out);
@@ -338,6 +341,10 @@ public:
     // queries: the basic data of a market (6, 7, 8) and the held ticks of an
     // id (market code 0, 1, 2, or 5 for a futures best five).
     std::unique_ptr<InfoBase> get_basic(uint8_t kind) { return get_basic_list(kind); }
+    // True once the list get_market_list (3, 4, 20, 21) or get_basic_list
+    // (6, 7, 8) answers for has arrived, so that a caller on the GUI thread
+    // asks only then and is never made to wait inside the store.
+    bool list_is_loaded(uint8_t code) const;
     std::unique_ptr<InfoBase> get_ticks(uint8_t code, const std::string& key) { return get_snapshot(code, key); }
     // Convenience form of put_former for callers that hold the two texts.
     int put_former(const std::string& name, const std::string& payload, int mode);

@@ -3,8 +3,7 @@
 #include "chart/TfrmMultiSk.h"
 #include "chart/TfrmSuperSk.h"
 #include "forms/FormFactory.h"
-#include "indicators/Forms_B.h"
-#include "indicators/Registry_A.h"
+#include "indicators/Forms.h"
 #include "misc/SessionForms.h"
 #include "order/ReplyViews.h"
 #include "order/TSFastOdr.h"
@@ -223,8 +222,7 @@ void init_form_factory() {
         misc::register_session_forms();
         chart::register_chart_forms();
         chart::register_multi_forms();
-        indicators::register_indicator_forms_a(*factory);
-        indicators::register_chart_forms_b();
+        indicators::register_indicator_forms();
         for (const app::FormEntry& entry : app::form_table()) {
             const int id = entry.id;
             // Looked up at creation time, so a creator installed after start-up

@@ -8,6 +8,7 @@
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 #include "stores/StockGroup.h"
 
 namespace {
@@ -23,11 +24,8 @@ bool all_digits(const std::string& s) {
     return true;
 }
 
-void settle_messages() {
-    Application->ProcessMessages();
-    for (int i = 0; i < 10; ++i) Sleep(50);
-    Application->ProcessMessages();
-}
+// Half a second before the save is tried again, the events served meanwhile.
+void settle_messages() { platform::wait_serving_events(500); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 
 #include "account/AccountHooks.h"
 #include "core/Hooks.h"
@@ -78,9 +79,8 @@ std::string decoded_text(const std::string& raw) {
     return d;
 }
 
-void pause_ms(int times, int ms) {
-    for (int i = 0; i < times; ++i) Sleep(ms);
-}
+// A pause before a creation is tried again, the events served meanwhile.
+void pause_ms(int times, int ms) { platform::wait_serving_events(times * ms); }
 
 // Turns a flag on for a scope and off again on every way out.
 template <typename Set>
@@ -632,10 +632,7 @@ std::string PanelManager::save_Panels(bool force) {
         MySyncManager::instance()->save_sync();
         return "版面設定 : 儲存成功 !";
     }
-    for (int i = 0; i < 10; ++i) {
-        Application->ProcessMessages();
-        Sleep(30);
-    }
+    platform::wait_serving_events(300);
     return "版面設定 : 儲存失敗 " + reply;
 }
 

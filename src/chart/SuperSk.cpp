@@ -29,6 +29,7 @@
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 
 namespace chart {
 
@@ -87,7 +88,7 @@ TfrmSuperSk::TfrmSuperSk(TComponent* owner_, TPanel* host, bool) : RtForm(owner_
         }
         if (!m_panel) {
             if (!forms::shell().new_embedded_page) break;  // nobody offers page forms (tests, tools)
-            Sleep(200);
+            platform::wait_serving_events(200);
         }
     }
     if (m_panel) {

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -307,10 +308,7 @@ std::string SelfStock::self_stock_to_file() {
             ok = true;
             break;
         }
-        for (int i = 0; i < 10; ++i) {
-            Sleep(30);
-            platform::process_messages();
-        }
+        platform::wait_serving_events(300);
         TDateTime now = Now();
         write_file_text(platform::path_under_base("log/Daemon.log"),
                         FormatDateTime("yyyy'/'mm'/'dd hh':'nn':'ss", now) +

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ void log_exception(const std::string& where, int form_id) {
 }
 
 // Waits while the event loop keeps running, as after a failed creation.
-void pause_with_messages(int times, int ms) {
-    for (int i = 0; i < times; ++i) Sleep(ms);
-    Application->ProcessMessages();
-}
+void pause_with_messages(int times, int ms) { platform::wait_serving_events(times * ms); }
 
 }  // namespace
 

@@ -11,9 +11,9 @@
 
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
-#include "indicators/ChannelsBands.h"
+#include "indicators/ChannelBands.h"
 #include "indicators/ChartForm.h"
-#include "indicators/DialogRows_A.h"
+#include "indicators/DialogRows.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -41,7 +41,15 @@ struct ALF {
     static constexpr std::string_view tag = "ALF";
     static constexpr const char* form_class = "TfrmALFMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("ALF"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "ALF",
+                                          .caption = "ALF(亞歷山大過濾指標)",
+                                          .periods = {rows::trading_days()},
+                                          .too_small = "輸入天數太小!",
+                                          .lines = {"ALF"},
+                                          .ref_line_editor = true};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{5};
     // About 0 with the zero line, no reference lines; the row always shown.
     static constexpr bool symmetric_range = true;
@@ -107,7 +115,16 @@ struct Alligator {
     // Over the days' candles; the median price is read in the legend only.
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static constexpr std::array<int, 1> hidden_boxes{4};
-    static const chart::DialogRow& dialog() { return dialog_row_a("Alligator"); }
+    // The three periods are shown, not changed: none of them is checked.
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = "Alligator",
+                .caption = "Alligator(鱷魚線)",
+                .periods = {{"鱷顎天數: ", 0, false}, {"鱷齒天數: ", 0, false}, {"鱷唇天數: ", 0, false}},
+                .lines = {"鱷顎", "鱷齒", "鱷唇"},
+                .client_width = 433};
+        return row;
+    }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{13, 8, 5};
     static std::string legend_name(int number, const std::vector<int>& p) {
@@ -166,7 +183,13 @@ struct BOL {
     static constexpr std::array<int, 6> hidden_boxes{6, 7, 8, 9, 10, 11};
     static constexpr std::array<int, 1> volume_rows{11};
     static constexpr std::array<int, 5> trend_rows{1, 2, 3, 4, 5};
-    static const chart::DialogRow& dialog() { return dialog_row_a("BOL"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "BOL",
+                                          .caption = "Bollinger Bands(保力加指標)",
+                                          .periods = {rows::trading_days()},
+                                          .lines = {"+2SD", "+1SD", "AVG", "-1SD", "-2SD"}};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{20};
     // Six P tags for five bands (the sixth with line style 6); the switches
     // start off and only a settings string turns the arrows on.
@@ -230,7 +253,14 @@ struct PriceChannel {
     static std::string hint_values(const Record& r) {
         return "上： " + FormatFloat("##0", r.upper) + "\n下： " + FormatFloat("##0", r.lower) + "\n";
     }
-    static const chart::DialogRow& dialog() { return dialog_row_a("PriceChannel"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "PriceChannel",
+                                          .caption = "PriceChannel(價格通道)",
+                                          .periods = {rows::days()},
+                                          .lines = {"上", "下"},
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{5};
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {
@@ -277,7 +307,13 @@ struct GoldenKLine {
                                                                   {3, "中", 0xFFFFFF, &Record::middle},
                                                                   {4, "下", 0x00FFFF, &Record::lower},
                                                                   {5, "底", 0xFFFF00, &Record::bottom}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("GoldenKLine"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "GoldenKLine",
+                                          .caption = "GoldenKLine(黃金K線)",
+                                          .periods = {{"天數: ", 0, false}},
+                                          .lines = {"頂軸", "上軸", "中軸", "下軸", "底軸"}};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{1};
     // The legend names carry no period.
     static std::string legend_name(int number, const std::vector<int>&) {
@@ -326,7 +362,11 @@ struct KC {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("KC"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = "KC", .caption = "KC(肯特納通道)", .periods = {rows::days()}, .lines = {"上", "中", "下"}};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{10};
     // Arrows sit beyond the bar and the outer lines.
     static double arrow_value(const Record& r, bool buy) {

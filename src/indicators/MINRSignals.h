@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "indicators/Directional_Compute.h"
+#include "indicators/DirectionalIndicators.h"
 
 namespace indicators {
 

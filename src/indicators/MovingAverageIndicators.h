@@ -10,7 +10,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/ChartForm.h"
-#include "indicators/DialogRows_A.h"
+#include "indicators/DialogRows.h"
 #include "indicators/MovingAverages.h"
 
 namespace indicators {
@@ -63,7 +63,15 @@ struct USA : SixAverageChart<USA_Base> {
     static constexpr std::string_view tag = "USA";
     static constexpr const char* form_class = "TfrmUSAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
-    static const chart::DialogRow& dialog() { return dialog_row_a("USA"); }
+    // One cross-point switch, as the K-line chart keeps.
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "USA",
+                                          .caption = "USA(美國線)",
+                                          .periods = rows::six_averages(),
+                                          .lines = rows::six_average_lines(),
+                                          .cross_point_box = true};
+        return row;
+    }
 };
 using USAMap_Compute = chart::IndicatorCompute<USA>;
 using TfrmUSAMap_Graph = ChartForm<USA>;
@@ -94,7 +102,15 @@ struct WMA : SixAverageChart<WMA_Base> {
     static constexpr std::string_view tag = "WMA";
     static constexpr const char* form_class = "TfrmWMAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    static const chart::DialogRow& dialog() { return dialog_row_a("WMA"); }
+    // One cross-point switch, as the K-line chart keeps.
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "WMA",
+                                          .caption = "WMA(加權平均線)",
+                                          .periods = rows::six_averages(),
+                                          .lines = rows::six_average_lines(),
+                                          .cross_point_box = true};
+        return row;
+    }
 };
 using WMAMap_Compute = chart::IndicatorCompute<WMA>;
 using TfrmWMAMap_Graph = ChartForm<WMA>;
@@ -133,7 +149,15 @@ struct TypicalPrice {
                                                                   {2, "均價", 0x00FFFF, &Record::avg2, 1},
                                                                   {3, "均價", 0xFF00FF, &Record::avg3, 2},
                                                                   {4, "典型", 0xFFFFFF, &Record::typical}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("TypicalPrice"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "TypicalPrice",
+                                          .caption = "TypicalPrice(典型價格)",
+                                          .periods = rows::short_middle_long(),
+                                          .lines = {"短期天數", "中期天數", "長期天數", "典型價格"},
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true};
+        return row;
+    }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static std::string legend_name(int number, const std::vector<int>& p) {
         if (number == 4) return "典型";
@@ -179,7 +203,15 @@ struct M3avg {
     static constexpr std::string_view tag = "M3avg";
     static constexpr const char* form_class = "TfrmM3avgMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("M3avg"); }
+    // No period to enter: the chart keeps its period.
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "M3avg",
+                                          .caption = "M3(Ｍ３多空指標)",
+                                          .lines = {"M3"},
+                                          .ref_line_editor = true,
+                                          .ref_line_page = false};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{13};
     // About 0, the one row always shown.
     static constexpr bool symmetric_range = true;
@@ -221,7 +253,14 @@ struct MAE {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("MAE"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MAE",
+                                          .caption = "MAE(移動平均線通道)",
+                                          .periods = {rows::days(), {"差幅: ", 1, true, "差幅太小!"}},
+                                          .lines = {"上", "中", "下"},
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static constexpr std::array<int, 2> chart_periods{20, 5};
     // P01 and P02 carry the days, P03 the spread; no switch items; no hint.
     static constexpr std::array<int, 3> setting_periods{0, 0, 1};

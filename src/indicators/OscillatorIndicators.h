@@ -11,7 +11,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/ChartForm.h"
-#include "indicators/DialogRows_A.h"
+#include "indicators/DialogRows.h"
 #include "indicators/MomentumOscillators.h"
 #include "indicators/RelativeStrength.h"
 #include "indicators/Stochastics.h"
@@ -50,7 +50,14 @@ struct KD {
     // J starts switched off; the RSV is read in the legend only.
     static constexpr std::array<int, 1> unticked_rows{3};
     static constexpr std::array<int, 1> hidden_boxes{4};
-    static const chart::DialogRow& dialog() { return dialog_row_a("KD"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "KD",
+                                          .caption = "KD(隨機指標)",
+                                          .periods = {rows::trading_days()},
+                                          .lines = {"K線", "D線"},
+                                          .cross_point_box = true};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{9};
     static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr bool ref_lines_on_axis = true;
@@ -87,7 +94,20 @@ struct QuickKD {
     static constexpr const char* form_class = "TfrmQuickKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "K線", 0x0000FF, &Record::K},
                                                                   {2, "D線", 0x00FF00, &Record::D}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("QuickKD"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "QuickKD",
+                                          .caption = "QuickKD(快速KD指標)",
+                                          .periods = {rows::trading_days()},
+                                          .too_small = "交易天數太小!",
+                                          .lines = {"K值線", "D值線"},
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true,
+                                          .client_width = 434,
+                                          .client_height = 251};
+        return row;
+    }
     // Arrows at the D line; no switch items in the layout.
     static double arrow_value(const Record& r, bool) { return r.D; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
@@ -128,7 +148,18 @@ struct WMS {
     // Drawn upside down: 100 - wms.
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "WMS", 0x0000FF, nullptr, 0, [](const Record& r) { return 100.0 - r.wms; }}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("WMS"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "WMS",
+                                          .caption = "WMS(威廉指標)",
+                                          .periods = {rows::trading_days()},
+                                          .too_small = "交易天數太小!",
+                                          .lines = {"WMS"},
+                                          .ref_line_editor = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true,
+                                          .client_width = 411};
+        return row;
+    }
     // Line 1 shaded beyond the over-bought and over-sold levels.
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
@@ -175,7 +206,17 @@ struct StochRSI {
             {1, "隨機", 0x0000FF, &Record::stoch_rsi},
             {2, "RSI", 0x00FF00, &Record::rsi, 1, nullptr, chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{2};
-    static const chart::DialogRow& dialog() { return dialog_row_a("StochRSI"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = "StochRSI",
+                .caption = "StochStochRSI(隨機相對強弱指標)",
+                .periods = {{"隨機天數: ", 4, true, "隨機強弱 天數太小!"}, {"RSI 天數: ", 4, true, "RSI 天數太小!"}},
+                .lines = {"隨機強弱"},
+                .arrow_sign_box = true,
+                .client_width = 403,
+                .client_height = 251};
+        return row;
+    }
     static constexpr std::array<int, 2> chart_periods{6, 10};
     // The arrows stand at the RSI the level text is about; no switch items.
     static double arrow_value(const Record& r, bool) { return r.rsi; }
@@ -214,7 +255,20 @@ struct RSI {
     static constexpr const char* form_class = "TfrmRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("RSI"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = "RSI",
+                .caption = "RSI(相對強弱指標)",
+                .periods = {{"RSI 天數: ", 4, true, "RSI 天數太小!"}, {"訊息天數: ", 4, true, "訊息天數太小!"}},
+                .lines = {"RSI", "訊息天數"},
+                .ref_line_editor = true,
+                .cross_point_box = true,
+                .over_buysell_box = true,
+                .over_levels = true,
+                .client_width = 436,
+                .client_height = 251};
+        return row;
+    }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     // Line 1 shaded beyond the over-bought and over-sold levels.
     static constexpr bool shade_over_levels = true;
@@ -256,7 +310,23 @@ struct RMI {
     static constexpr std::string_view tag = "RMI";
     static constexpr const char* form_class = "TfrmRMIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("RMI"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "RMI",
+                                          .caption = "RMI(相對動量指標)",
+                                          .periods = {rows::trading_days()},
+                                          .too_small = "RMI 天數太小!",
+                                          .lines = {"RMI"},
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true,
+                                          .over_buy_default = 50,
+                                          .over_sell_default = -50,
+                                          .client_width = 403,
+                                          .client_height = 251};
+        return row;
+    }
     // Line 1 shaded beyond the over-bought and over-sold levels.
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
@@ -294,7 +364,21 @@ struct CMO {
     static constexpr std::string_view tag = "CMO";
     static constexpr const char* form_class = "TfrmCMOMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("CMO"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "CMO",
+                                          .caption = "CMO(錢德動量擺動指標)",
+                                          .periods = {{"訊息天數: ", 4}},
+                                          .too_small = "CMO 天數太小!",
+                                          .lines = {"CMO"},
+                                          .ref_line_editor = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true,
+                                          .over_buy_default = 50,
+                                          .over_sell_default = -50,
+                                          .client_width = 407,
+                                          .client_height = 251};
+        return row;
+    }
     // Line 1 shaded beyond the over-bought and over-sold levels.
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
@@ -350,7 +434,17 @@ struct MACD {
     static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar->Close * 0.07 * 0.125 : 0; }
     static double arrow_value(const Record& r, bool) { return r.dif; }
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
-    static const chart::DialogRow& dialog() { return dialog_row_a("MACD"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MACD",
+                                          .caption = "MACD(指數平滑異同移動平均線指標)",
+                                          .periods = {{"短期天數: ", 4, true, "短期天數太小!"},
+                                                      {"長期天數: ", 4, true, "長期天數太小!"},
+                                                      {"差異天數: ", 4, true, "差異天數太小!"}},
+                                          .lines = {"短期EMA", "長期EMA", "DIF", "MACD", "BAR"},
+                                          .empty_ref_line_page = true,
+                                          .cross_point_box = true};
+        return row;
+    }
     // The averages and DIF name the periods they were computed with; MACD
     // and BAR carry none.
     static std::string hint_values(const Record& r) {
@@ -401,7 +495,16 @@ struct MTM {
             {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar->Close; },
              chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
-    static const chart::DialogRow& dialog() { return dialog_row_a("MTM"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MTM",
+                                          .caption = "MTM(動量指數)",
+                                          .periods = rows::momentum(),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = rows::momentum_lines(),
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     // About 0 with the zero line and no reference lines; the close row in
@@ -449,7 +552,16 @@ struct OSC {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "OSC", 0xFFFF00, &Record::value1},
                                                                   {2, "OSC", 0x00FFFF, &Record::value2, 1},
                                                                   {3, "OSC", 0xFF00FF, &Record::value3, 2}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("OSC"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "OSC",
+                                          .caption = "OSC(震盪指標)",
+                                          .periods = rows::momentum(),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = rows::momentum_lines(),
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     static constexpr bool ref_lines_on_axis = true;
     static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
@@ -491,7 +603,16 @@ struct ROC {
             {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar->Close; },
              chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
-    static const chart::DialogRow& dialog() { return dialog_row_a("ROC"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "ROC",
+                                          .caption = "ROC(變動率指標)",
+                                          .periods = rows::momentum(),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = rows::momentum_lines(),
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
     // About 0 with the zero line and no reference lines; the close row in
@@ -543,7 +664,17 @@ struct KST {
                                                                   {4, "均值", 0x0000FF, &Record::avg4, 3},
                                                                   {5, "指標", 0xFFFFFF, &Record::kst}};
     static constexpr std::array<int, 1> hidden_boxes{5};
-    static const chart::DialogRow& dialog() { return dialog_row_a("KST"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "KST",
+                                          .caption = "KST(完全肯定指標)",
+                                          .periods = {{"短期天數: ", 2, true, "短期天數太小!"},
+                                                      {"近期天數: ", 2, true, "近期天數太小!"},
+                                                      {"中期天數: ", 2, true, "中期天數太小!"},
+                                                      {"長期天數: ", 2, true, "長期天數太小!"}},
+                                          .lines = {"短期天數", "近期天數", "中期天數", "長期天數", "KST指標"},
+                                          .empty_ref_line_page = true};
+        return row;
+    }
     // About 100; P05 carries the fourth period again; restored as 5, 10, 20, 30.
     static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
     static constexpr std::array<int, 5> setting_periods{0, 1, 2, 3, 3};
@@ -592,7 +723,15 @@ struct PriceOscillator {
             {2, "震盪", 0xFFFFFF, &Record::ma_short, 0, nullptr, chart::LineKind::value},
             {3, "震盪", 0xFFFFFF, &Record::ma_long, 1, nullptr, chart::LineKind::value}};
     static constexpr std::array<int, 2> hidden_boxes{2, 3};
-    static const chart::DialogRow& dialog() { return dialog_row_a("PriceOscillator"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "PriceOscillator",
+                                          .caption = "PriceOscillator(價格震盪指標)",
+                                          .periods = {{"短期天數: ", 4}, {"長期天數: ", 4}},
+                                          .too_small = "PriceOscillator 天數太小!",
+                                          .lines = {"震盪指標"},
+                                          .arrow_sign_box = true};
+        return row;
+    }
     // About 0; P01 the short period, P02 and P03 the long one; no switch items.
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;

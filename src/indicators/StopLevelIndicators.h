@@ -12,7 +12,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/ArrayPass.h"
 #include "indicators/ChartForm.h"
-#include "indicators/DialogRows_A.h"
+#include "indicators/DialogRows.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/StopLevels.h"
 #include "platform/SysUtils.h"
@@ -47,7 +47,13 @@ struct CDP {
                                                                   {3, "需求", 0x00FFFF, &Record::CDP},
                                                                   {4, "近低", 0xFF00FF, &Record::NL},
                                                                   {5, "最低", 0x008000, &Record::AL}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("CDP"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "CDP",
+                                          .caption = "CDP(逆勢指標)",
+                                          .periods = {rows::days()},
+                                          .lines = {"最高價", "近高價", "需求價", "近低價", "最低價"}};
+        return row;
+    }
     static constexpr std::array<int, 1> chart_periods{20};
     // The levels are read off the legend; the chart has no hover hint.
     static constexpr bool blank_hint = true;
@@ -88,7 +94,14 @@ struct MikeBase {
             {1, "強壓", 0xFFFF00, &Record::strong_resistance},  {2, "中壓", 0x00FFFF, &Record::middle_resistance},
             {3, "初壓", 0xFFFFFF, &Record::initial_resistance}, {4, "初撐", 0xFFFFFF, &Record::initial_support},
             {5, "中撐", 0x00FFFF, &Record::middle_support},     {6, "強撐", 0xFFFF00, &Record::strong_support}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("MikeBase"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MikeBase",
+                                          .caption = "MikeBase(麥克指標)",
+                                          .periods = {rows::days()},
+                                          .lines = {"強壓", "中壓", "初壓", "初撐", "中撐", "強撐"},
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 1> chart_periods{5};
     // As CDP: no hover hint.
@@ -145,7 +158,17 @@ struct SAR {
     static constexpr std::array<int, 1> hidden_boxes{1};
     // The hint ends with the trend, "多" or "空".
     static std::string hint_tail(const Record& r) { return r.trend_text(); }
-    static const chart::DialogRow& dialog() { return dialog_row_a("SAR"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "SAR",
+                                          .caption = "SAR(拋物線轉向)",
+                                          .periods = {rows::trading_days()},
+                                          .too_small = "輸入天數太小!",
+                                          .lines = {"SAR"},
+                                          .ref_line_editor = true,
+                                          .ref_line_page = false,
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* hint_format = "##0.##";
     static constexpr std::array<int, 1> chart_periods{4};
@@ -184,7 +207,14 @@ struct ThreeCheckPoint {
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},
                                                                   {3, "下", 0xFFFFFF, &Record::lower}};
-    static const chart::DialogRow& dialog() { return dialog_row_a("ThreeCheckPoint"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "ThreeCheckPoint",
+                                          .caption = "ThreeCheckPoint(三關價)",
+                                          .periods = {{"天數: ", 0, false}},
+                                          .lines = {"上", "中", "下"},
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 1> chart_periods{1};
     // The legend names carry the period ("上1"), the hint's do not.
@@ -247,7 +277,15 @@ struct Tower {
         colour = r.tower_state > 0 ? TColor(0x0000FF) : TColor(0x00FF00);
         return true;
     }
-    static const chart::DialogRow& dialog() { return dialog_row_a("Tower"); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "Tower",
+                                          .caption = "Tower(寶塔線)",
+                                          .periods = rows::short_middle_long(),
+                                          .lines = {"短期天數", "中期天數", "長期天數"},
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true};
+        return row;
+    }
     // Three P tags (the close row has none) and no switch items.
     static constexpr std::array<int, 3> setting_periods{0, 1, 2};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;

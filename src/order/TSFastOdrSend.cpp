@@ -17,6 +17,7 @@
 #include "platform/ComponentWatch.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 #include "trade/OrderInterface.h"
 #include "trade/RtReply.h"
 #include "trade/TDay.h"
@@ -40,11 +41,7 @@ void save_common_ini() {
     core::update_ini_keys(platform::path_under_base("ini/common.ini"), values);
 }
 
-void pause_with_messages() {
-    Application->ProcessMessages();
-    for (int i = 0; i < 10; ++i) Sleep(50);
-    Application->ProcessMessages();
-}
+void pause_with_messages() { platform::wait_serving_events(500); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 #include "trade/OrderInterface.h"
 #include "trade/RtReply.h"
 #include "trade/TDay.h"
@@ -788,8 +789,7 @@ D* OrderReplyCore::create_dialog(int waits, const char* log_text) {
             d->set_form(&form);
             return d;
         } catch (const Exception& e) {
-            if (Application) Application->ProcessMessages();
-            for (int i = 0; i < waits; ++i) Sleep(50);
+            platform::wait_serving_events(waits * 50);
             log_exception_line("CurDT= " + local_date() + " " + local_time_ms() + log_text + e.what() +
                                ", cnt= " + std::to_string(attempt) + "\r\n");
             if (Application) Application->ProcessMessages();

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPainter>
@@ -22,6 +21,7 @@
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 #include "platform/TypeAhead.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -751,15 +751,8 @@ void TApplication::ProcessMessages() {
 }
 
 bool TApplication::ProcessMessagesUntil(const std::function<bool()>& fn, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!fn()) {
-        if (t.elapsed() >= timeout_ms) return fn();
-        if (!QCoreApplication::instance()) return fn();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
+    if (!QCoreApplication::instance()) return fn();
+    return platform::wait_serving_events(timeout_ms, fn);
 }
 
 // The title is the program's name for its own message boxes and captions. It is

@@ -1,12 +1,15 @@
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 
 #include "platform/ThreadStop.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <ctime>
 #include <list>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -481,6 +485,29 @@ void process_messages() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool wait_serving_events(int ms, const std::function<bool()>& ready) {
+    const auto done = [&ready] { return ready && ready(); };
+    if (done()) return true;
+    const uint64_t until = GetTickCount64() + static_cast<uint64_t>(std::max(ms, 0));
+    const bool serve = QCoreApplication::instance() && is_gui_thread();
+    for (uint64_t now = GetTickCount64(); now < until; now = GetTickCount64()) {
+        // Short steps, so a ready() that turns true without an event of its
+        // own (another thread's flag) is seen within a few milliseconds.
+        const int step = static_cast<int>(std::min<uint64_t>(until - now, 10));
+        if (serve) {
+            start_created_threads();
+            QEventLoop loop;
+            QTimer::singleShot(step, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else {
+            thread_service_step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        }
+        if (done()) return true;
+    }
+    return done();
 }
 
 void shutdown_synchronize() {

@@ -7,6 +7,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
+#include "platform/Wait.h"
 #include "stores/MinTick.h"
 #include "stores/StockBase.h"
 #include "stores/StockOther.h"
@@ -188,9 +189,8 @@ void RtTick::daemon_log(const std::string& line) const {
     write_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log", line, 1);
 }
 
-void RtTick::sleep_ms(int ms) const {
-    int scaled = ms * pause_scale_percent / 100;
-    if (scaled > 0) std::this_thread::sleep_for(std::chrono::milliseconds(scaled));
+bool RtTick::sleep_ms(int ms, const std::function<bool()>& ready) const {
+    return platform::wait_serving_events(ms * pause_scale_percent / 100, ready);
 }
 
 // ---- connection
@@ -206,6 +206,16 @@ void RtTick::setIpPortId(const std::string& address, int feed_port, int storage_
 }
 
 void RtTick::connect(int mode) {
+    if (connecting) {
+        daemon_log(local_time() + " ====== RtTick::connect(" + std::to_string(mode) +
+                   ") while connecting, ignored\r\n");
+        return;
+    }
+    connecting = true;
+    struct EndConnecting {
+        bool& flag;
+        ~EndConnecting() { flag = false; }
+    } end_connecting{connecting};
     daemon_log(local_time() + " ====== RtTick::connect(" + std::to_string(mode) + ") == BEGIN ===== \r\n");
     connected = 0;
     null_cnt = 0;

@@ -253,7 +253,9 @@ private:
 
     void opening_transition_stock(const std::string& id, int kind, int serial, float price);
     void open_log();
-    void sleep_ms(int ms) const;
+    // Waits ms (scaled by pause_scale_percent), or less once ready() holds;
+    // the GUI thread keeps serving events meanwhile.
+    bool sleep_ms(int ms, const std::function<bool()>& ready = {}) const;
     void deliver_guarded(Reg_Base& r, NameValue* msg, const std::string& id);
     std::vector<int32_t> keys_of(const std::map<int32_t, std::unique_ptr<Reg_Base>>& table) const;
     int32_t next_key();
@@ -272,6 +274,9 @@ private:
 
     std::unique_ptr<InfoDaemonZ> info_daemon;
     uint8_t isNew = 1;
+    // Set while connect runs: the events served during its waits must not
+    // start a second connection over the one being made.
+    bool connecting = false;
     quote::StatusTargets status;
 
     std::map<int32_t, std::unique_ptr<Reg_Base>> tick_Forms;

@@ -142,12 +142,17 @@ bool RtTick::get_DealedDetail(const std::string& id, std::vector<DealedDetail>& 
 std::unique_ptr<InfoBase> RtTick::wait_basic(uint8_t kind, int tries, const std::string& empty_line,
                                              const char* count_label) {
     auto* store = info_daemon->get_store();
+    const auto loaded = [store, kind] { return store->list_is_loaded(kind); };
     for (int n = 0; n < tries; ++n) {
-        if (auto holder = store->get_basic(kind)) {
-            log(local_time() + " info <> 0, " + count_label + std::to_string(n) + "\n");
-            return holder;
+        // Asked only once the list is there: the store never waits for it on
+        // this thread, and a list that arrives ends the pause at once.
+        if (loaded()) {
+            if (auto holder = store->get_basic(kind)) {
+                log(local_time() + " info <> 0, " + count_label + std::to_string(n) + "\n");
+                return holder;
+            }
         }
-        sleep_ms(400);
+        sleep_ms(400, loaded);
         log(local_time() + empty_line + count_label + std::to_string(n) + "\n");
     }
     return nullptr;

@@ -332,7 +332,15 @@ std::unique_ptr<std::vector<NameValue*>> RtTick::get_Storage_main(const std::str
         // A replay applies the closing records again.
         t.cnt99 = 0;
         t.etMin = 0;
-        auto answer = info_daemon->get_store()->get_market_list(tse_side ? 3 : 4);
+        // A store without the market's main index yet is not asked (it would
+        // wait for it on this thread): the index is replayed when the store
+        // tells its records.
+        auto* store = info_daemon->get_store();
+        std::unique_ptr<InfoBase> answer;
+        if (store->list_is_loaded(tse_side ? 3 : 4))
+            answer = store->get_market_list(tse_side ? 3 : 4);
+        else
+            mainWanted.insert(id);
         if (answer) {
             if (!want.empty() && want != "99") out = std::make_unique<std::vector<NameValue*>>();
             NameValue* last = nullptr;

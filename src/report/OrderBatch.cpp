@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 #include "quote/RtTick.h"
 #include "stores/StockBase.h"
 #include "stores/T32.h"
@@ -187,9 +188,7 @@ TfrmConfirmMulti* make_dialog(const std::string& unit, const std::string& date, 
         if (batch_hooks().pause) {
             batch_hooks().pause();
         } else {
-            Application->ProcessMessages();
-            for (int i = 0; i < 10; ++i) Sleep(50);
-            Application->ProcessMessages();
+            platform::wait_serving_events(500);
         }
         ForceDirectories(platform::path_under_base("log"));
         write_file_text("log/Exception.log",

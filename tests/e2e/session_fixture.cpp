@@ -107,7 +107,7 @@ void Broker::write_settings() const {
                        "\r\nNOTE_SERVICE_TEL=(02)2345-6789 分機 100\r\nNOTE_SERVICE_EMAIL=service@broker.example.com"
                        "\r\nNOTE_SERVICE_ADDR=台北市中正區示範路 1 號\r\nNOTE_SERVICE_MAIN_TEL=(02)2345-0000"
                        "\r\nNOTE_SERVICE_INFO_SRC=示範資訊股份有限公司"
-                       "\r\nQry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk\r\n");
+                       "\r\nQry_frm=TSFastOdrRec,TSFastOdrTab,StockMap,StockQPT,BSTMap,MultiSk,SuperSk,StkWarrant\r\n");
     // The peers' CA, trusted as an installation trusts its broker's: beside
     // the program, never in a settings file.
     testsupport::set_trusted_settings({{"HTTP_CA_FILE", web.ca_bundle()}});
@@ -118,9 +118,10 @@ void Broker::write_settings() const {
     // The default layouts a new user starts with, the index names of both
     // markets, the warrants of each underlying, the main indexes and sectors
     // of the spread charts, the extended futures session and the foreign
-    // indexes (the demo's own).
-    for (const char* name :
-         {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat", "TseOtc.ini", "ext_future.ini", "intl_index_conf.dat"}) {
+    // indexes, the rankings, house picks and selection conditions (the
+    // demo's own).
+    for (const char* name : {"DefaultPanel.ini", "main_tick.ini", "Indy_OS.dat", "TseOtc.ini", "ext_future.ini",
+                             "intl_index_conf.dat", "wisdom.ini", "vantoria_stock.ini", "rt_sel_stk.ini"}) {
         std::ifstream in(testsupport::source_path(std::string("tests/peers/") + name), std::ios::binary);
         write_text(std::string("ini/") + name,
                    std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -179,6 +180,15 @@ TCustomForm* shown_form(const std::string& class_name) {
     for (TCustomForm* form : platform::all_forms())
         if (form && form->ClassNameIs(class_name) && form->Visible()) return form;
     return nullptr;
+}
+
+TCustomForm* open_from_menu(TfrmMain* main, const std::string& path, const std::string& class_name) {
+    TMenuItem* item = testsupport::find_menu_item(main->MainMenu1, path);
+    if (!item || !item->Visible() || !item->Enabled()) return nullptr;
+    testsupport::click_menu_item(item);
+    TCustomForm* form = nullptr;
+    wait_for([&] { return (form = shown_form(class_name)) != nullptr; });
+    return form;
 }
 
 void type_in(TWinControl* edit, const std::string& text) {

@@ -109,6 +109,10 @@ bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds 
 
 // The first shown form of that class, or null.
 TCustomForm* shown_form(const std::string& class_name);
+// The user picks the menu bar's item of that path ("即時報價　/權證專區");
+// the form of that class it shows, or null when the item is missing, hidden
+// or disabled or no such form shows.
+TCustomForm* open_from_menu(TfrmMain* main, const std::string& path, const std::string& class_name);
 // The first form of that class, shown or not, or null.
 TCustomForm* any_form(const std::string& class_name);
 template <class T>

@@ -29,15 +29,8 @@ TEST_F(WarrantZone, OpensFromTheMenuWithoutAStockAndThenTakesAnUnderlying) {
     std::string failure;
     ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
     boxes.clear();
-    TMenuItem* item = testsupport::find_menu_item(main()->MainMenu1, "即時報價　/權證專區");
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->Visible() && item->Enabled());
-    testsupport::click_menu_item(item);
-    TfrmStkWarrant* zone = nullptr;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        zone = dynamic_cast<TfrmStkWarrant*>(e2e::shown_form("TfrmStkWarrant"));
-        return zone != nullptr;
-    })) << e2e::joined(boxes.texts());
+    auto* zone = dynamic_cast<TfrmStkWarrant*>(e2e::open_from_menu(main(), "即時報價　/權證專區", "TfrmStkWarrant"));
+    ASSERT_NE(zone, nullptr) << e2e::joined(boxes.texts());
     EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
     TAdvOfficePager* pages = main()->PageControl1;
     ASSERT_GE(pages->ActivePageIndex(), 0);

@@ -19,7 +19,7 @@
 #include "chart/sk_host_fixture.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
-#include "indicators/Forms_B.h"
+#include "indicators/Forms.h"
 #include "support/chart_series.h"
 #include "support/gui_driver.h"
 
@@ -28,12 +28,12 @@ using namespace indicators;
 namespace {
 
 TEST(ChartForms, EachOpensPaintsAndKeepsItsSettings) {
-    register_chart_forms_b();
+    register_indicator_forms();
     auto host = std::make_unique<testsupport::FakeSkHost>(720, 300);
     testsupport::chart_series::fill(host->bars, "9901");
     host->show_stock("9901", "測試股", 120);
     host->Show();
-    for (const auto& entry : chart_forms_b()) {
+    for (const auto& entry : chart_forms()) {
         SCOPED_TRACE(entry.name);
         auto* form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(entry.id, host->panel));
         ASSERT_NE(form, nullptr);
@@ -59,12 +59,12 @@ struct OpenForm {
     chart::IndicatorFormBase* form = nullptr;
 
     explicit OpenForm(const std::string& name, const std::string& market_type = "", int page = 120) {
-        register_chart_forms_b();
+        register_indicator_forms();
         testsupport::chart_series::fill(host->bars, "9901");
         host->show_stock("9901", "測試股", page);
         if (!market_type.empty()) host->sbase->set("MT", market_type);
         host->Show();
-        for (const auto& entry : chart_forms_b())
+        for (const auto& entry : chart_forms())
             if (name == entry.name)
                 form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(entry.id, host->panel));
         if (!form) return;

@@ -9,7 +9,7 @@
 
 #include "chart/PeriodLimits.h"
 #include "chart/sk_host_fixture.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/Forms.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/StdCtrls.h"
@@ -32,6 +32,48 @@ struct Messages {
     ~Messages() { platform::set_modal_hook(previous); }
 };
 
+// The tags of the dialogs from BIAS to TAPI, in form order.
+constexpr const char* kTags[] = {"BIAS",
+                                 "CCI",
+                                 "DPO",
+                                 "ElderRayBearish",
+                                 "ElderRayBullish",
+                                 "AcceleratorOSC",
+                                 "MajorityOscillator",
+                                 "MajorityRule",
+                                 "PSY",
+                                 "Qstick",
+                                 "UltimateOscillator",
+                                 "MINR",
+                                 "ATR",
+                                 "DMI",
+                                 "RWI",
+                                 "VHF",
+                                 "Aroon",
+                                 "AroonOscillator",
+                                 "AccuSwingIndex",
+                                 "SwingIndex",
+                                 "VOL",
+                                 "OBV",
+                                 "PVT",
+                                 "VB",
+                                 "VR",
+                                 "AR",
+                                 "BR",
+                                 "ARCR",
+                                 "MFR",
+                                 "EOM",
+                                 "FI",
+                                 "TAPI"};
+
+// The dialogs from BIAS to TAPI, in form order.
+std::vector<chart::DialogRow> checked_rows() {
+    std::vector<chart::DialogRow> out;
+    for (const char* tag : kTags)
+        if (const chart::DialogRow* row = dialog_row(tag)) out.push_back(*row);
+    return out;
+}
+
 std::string file_text(const std::string& path) {
     std::string text;
     if (!platform::read_file(path, text)) text.clear();
@@ -39,38 +81,8 @@ std::string file_text(const std::string& path) {
 }
 
 TEST(DialogRows, EveryIndicatorHasItsRow) {
-    for (const char* tag : {"BIAS",
-                            "CCI",
-                            "DPO",
-                            "ElderRayBearish",
-                            "ElderRayBullish",
-                            "AcceleratorOSC",
-                            "MajorityOscillator",
-                            "MajorityRule",
-                            "PSY",
-                            "Qstick",
-                            "UltimateOscillator",
-                            "ATR",
-                            "DMI",
-                            "RWI",
-                            "VHF",
-                            "Aroon",
-                            "AroonOscillator",
-                            "AccuSwingIndex",
-                            "SwingIndex",
-                            "VOL",
-                            "OBV",
-                            "PVT",
-                            "VB",
-                            "VR",
-                            "AR",
-                            "BR",
-                            "ARCR",
-                            "MFR",
-                            "EOM",
-                            "FI",
-                            "TAPI"}) {
-        const auto* row = dialog_row_b(tag);
+    for (const char* tag : kTags) {
+        const auto* row = dialog_row(tag);
         ASSERT_NE(row, nullptr) << tag;
         EXPECT_FALSE(row->caption.empty()) << tag;
         EXPECT_LE(row->periods.size(), std::string(tag) == "MINR" ? 5u : 3u) << tag;
@@ -80,16 +92,16 @@ TEST(DialogRows, EveryIndicatorHasItsRow) {
          {std::tuple{"MajorityOscillator", 1, "中期天數太小!"}, std::tuple{"MFR", 1, "訊息天數太小!"},
           std::tuple{"EOM", 1, "長期天數太小!"}, std::tuple{"TAPI", 1, "長期天數太小!"},
           std::tuple{"MINR", 1, "高低點倒推天數太小!"}, std::tuple{"MINR", 4, "高低點中期天數太小!"}}) {
-        const auto* row = dialog_row_b(tag);
+        const auto* row = dialog_row(tag);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->periods.at(static_cast<std::size_t>(k)).too_small, message) << tag;
     }
-    EXPECT_EQ(dialog_row_b("NoSuch"), nullptr);
+    EXPECT_EQ(dialog_row("NoSuch"), nullptr);
 }
 
 TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
     const std::string ini = chart::ta_parameter_path();
-    for (const auto& row : dialog_rows_b()) {
+    for (const auto& row : checked_rows()) {
         SCOPED_TRACE(row.tag);
         std::vector<int> valid;
         for (const auto& p : row.periods) valid.push_back(std::max(p.minimum, 1) + 5);
@@ -142,7 +154,7 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
 // (交易天數 5 or more, 高低點倒推天數 5 or more, 買超點 10 to 45,
 // 高低點短期天數 5 or more, 高低點中期天數 10 or more; three digits at most).
 TEST(StoredPeriods, AreReadAsTheDialogAcceptsThem) {
-    const chart::DialogRow& row = *dialog_row_b("MINR");
+    const chart::DialogRow& row = *dialog_row("MINR");
     const std::vector<int> defaults{12, 10, 38, 8, 20};
     struct Case {
         std::vector<int> stored, read;
@@ -167,7 +179,7 @@ TEST(StoredPeriods, AreReadAsTheDialogAcceptsThem) {
 TEST(StoredPeriods, EveryDialogAcceptsThePeriodsReadBack) {
     const std::string ini = chart::ta_parameter_path();
     const int stored[] = {2147483647, 1000000, 1000, 999, 3, 1, 0, -7};
-    for (const auto& row : dialog_rows_b()) {
+    for (const auto& row : checked_rows()) {
         SCOPED_TRACE(row.tag);
         std::vector<int> defaults;
         for (const auto& p : row.periods) defaults.push_back(std::max({p.minimum, 1, p.maximum > 0 ? 10 : 1}));

@@ -10,8 +10,7 @@
 
 #include "chart/IndicatorDialog.h"
 #include "chart/RefLines.h"
-#include "indicators/DialogRows_A.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/Forms.h"
 #include "platform/ColorBox.h"
 #include "platform/Dialogs.h"
 #include "platform/Pagers.h"
@@ -21,8 +20,9 @@
 namespace {
 
 const chart::DialogRow& row_of(const std::string& tag) {
-    if (const chart::DialogRow* b = indicators::dialog_row_b(tag)) return *b;
-    return indicators::dialog_row_a(tag);
+    static const chart::DialogRow none{};
+    const chart::DialogRow* row = indicators::dialog_row(tag);
+    return row ? *row : none;
 }
 
 struct Messages {

@@ -10,7 +10,7 @@
 
 #include "chart/IndicatorDialog.h"
 #include "chart/RefLines.h"
-#include "indicators/DialogRows_A.h"
+#include "indicators/Forms.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/IniFiles.h"
@@ -18,6 +18,13 @@
 #include "support/test_home.h"
 
 namespace {
+
+// The settings dialog of the tag; an empty row for a tag without one.
+const chart::DialogRow& row_of(const std::string& tag) {
+    static const chart::DialogRow none{};
+    const chart::DialogRow* row = indicators::dialog_row(tag);
+    return row ? *row : none;
+}
 
 struct Messages {
     Messages() {
@@ -37,7 +44,7 @@ struct Messages {
 };
 
 std::unique_ptr<chart::TfrmIndicatorMap_Parameter> dialog_for(const std::string& tag, const std::vector<int>& periods) {
-    const chart::DialogRow& row = indicators::dialog_row_a(tag);
+    const chart::DialogRow& row = row_of(tag);
     auto d = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, chart::ta_parameter_path(), row);
     d->SetPeriods(periods);
     chart::LineStyleMap styles;
@@ -81,14 +88,14 @@ TEST_F(Dialogs, EveryRowNamesItsLinesAndEdits) {
                             "OSC",
                             "ROC",
                             "PriceOscillator"}) {
-        const chart::DialogRow& row = indicators::dialog_row_a(tag);
+        const chart::DialogRow& row = row_of(tag);
         EXPECT_EQ(row.tag, tag);
         EXPECT_FALSE(row.caption.empty()) << tag;
         // M3avg has no period to enter: its 參數設定 page is not shown.
         EXPECT_EQ(row.periods.empty(), std::string(tag) == "M3avg") << tag;
         EXPECT_FALSE(row.lines.empty()) << tag;
     }
-    EXPECT_TRUE(indicators::dialog_row_a("nothing").tag.empty());
+    EXPECT_TRUE(row_of("nothing").tag.empty());
 }
 
 // One refusal a line: the tag, the periods the chart passes, the edit, its

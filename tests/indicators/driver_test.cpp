@@ -9,13 +9,13 @@
 #include <functional>
 #include <limits>
 
-#include "indicators/AroonSwing_Compute.h"
-#include "indicators/Deviation_Compute.h"
-#include "indicators/Directional_Compute.h"
-#include "indicators/MoneyFlow_Compute.h"
-#include "indicators/Oscillators_Compute.h"
-#include "indicators/Pressure_Compute.h"
-#include "indicators/VolumeLines_Compute.h"
+#include "indicators/AroonSwingIndicators.h"
+#include "indicators/CompositeOscillatorIndicators.h"
+#include "indicators/DeviationIndicators.h"
+#include "indicators/DirectionalIndicators.h"
+#include "indicators/MoneyFlowIndicators.h"
+#include "indicators/PressureIndicators.h"
+#include "indicators/VolumeLineIndicators.h"
 #include "platform/Files.h"
 #include "support/chart_series.h"
 

@@ -18,8 +18,7 @@
 #include "forms/FormManager.h"
 #include "forms_a.h"
 #include "indicators/ChannelBandIndicators.h"
-#include "indicators/DialogRows_A.h"
-#include "indicators/Registry_A.h"
+#include "indicators/Forms.h"
 #include "platform/Pagers.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
@@ -28,12 +27,19 @@
 
 namespace {
 
+// The settings dialog of the tag; an empty row for a tag without one.
+const chart::DialogRow& row_of(const std::string& tag) {
+    static const chart::DialogRow none{};
+    const chart::DialogRow* row = indicators::dialog_row(tag);
+    return row ? *row : none;
+}
+
 using indicatortest::FormCase;
 constexpr const auto& kForms = indicatortest::kFormsA;
 
 struct Rig {
     explicit Rig(int id, int view_start = 1) : host(std::make_unique<testsupport::FakeSkHost>(640, 320)) {
-        indicators::register_indicator_forms_a(*MyFormFactory::instance());
+        indicators::register_indicator_forms();
         host->bars = testsupport::chart_series::day_bars("9901");
         host->show_stock("9901", "測試股", 150);
         host->view_start = view_start;
@@ -157,7 +163,7 @@ namespace {
 TEST(IndicatorDialogShots, RenderTheDialogs) {
     for (const FormCase& form : kForms) {
         const char* tag = form.name;
-        const chart::DialogRow& row = indicators::dialog_row_a(tag);
+        const chart::DialogRow& row = row_of(tag);
         chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), row);
         d.SetPeriods(std::vector<int>(row.periods.size(), 9));
         chart::LineStyleMap styles;

@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include "indicators/AroonSwing.h"
+#include "indicators/CompositeOscillators.h"
 #include "indicators/Deviation.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
 #include "indicators/MoneyFlow.h"
-#include "indicators/Oscillators.h"
 #include "indicators/Pressure.h"
 #include "indicators/VolumeLines.h"
 #include "indicators/reference_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "indicators/ChannelsBands.h"
+#include "indicators/ChannelBands.h"
 #include "indicators/MomentumOscillators.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/RelativeStrength.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "indicators/AroonSwing.h"
+#include "indicators/CompositeOscillators.h"
 #include "indicators/Deviation.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
 #include "indicators/MoneyFlow.h"
-#include "indicators/Oscillators.h"
 #include "indicators/Pressure.h"
 #include "indicators/VolumeLines.h"
 

@@ -17,8 +17,7 @@
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms_a.h"
-#include "indicators/Forms_B.h"
-#include "indicators/Registry_A.h"
+#include "indicators/Forms.h"
 #include "platform/IniFiles.h"
 #include "platform/StdCtrls.h"
 #include "sk_host_fixture.h"
@@ -35,8 +34,7 @@ struct Chart {
     chart::IndicatorFormBase* form = nullptr;
 
     explicit Chart(const std::string& name, const std::string& plain = "", int view_start = 1) {
-        indicators::register_indicator_forms_a(*MyFormFactory::instance());
-        indicators::register_chart_forms_b();
+        indicators::register_indicator_forms();
         host->bars = testsupport::chart_series::day_bars("9901");
         host->show_stock("9901", "測試股", 150);
         host->view_start = view_start;
@@ -44,8 +42,8 @@ struct Chart {
         int id = 0;
         for (const auto& f : indicatortest::kFormsA)
             if (name == f.name) id = f.id;
-        for (const auto& f : indicators::chart_forms_b())
-            if (name + "Map" == f.name) id = f.id;
+        for (const auto& f : indicators::chart_forms())
+            if (id == 0 && name + "Map" == f.name) id = f.id;
         form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(id, host->panel));
         if (!form) return;
         form->Show();
@@ -393,9 +391,11 @@ TEST_F(Layouts, LegendNamesAndHints) {
 TEST_F(Layouts, ARestoredLayoutDrawsTheChartAsItWas) {
     std::vector<std::string> names;
     for (const auto& f : indicatortest::kFormsA) names.push_back(f.name);
-    for (const auto& f : indicators::chart_forms_b()) {
+    for (const auto& f : indicators::chart_forms()) {
+        bool named = false;
+        for (const auto& a : indicatortest::kFormsA) named = named || a.id == f.id;
         const std::string n = f.name;
-        names.push_back(n.substr(0, n.size() - 3));
+        if (!named) names.push_back(n.substr(0, n.size() - 3));
     }
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

@@ -16,8 +16,7 @@
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "forms_a.h"
-#include "indicators/Forms_B.h"
-#include "indicators/Registry_A.h"
+#include "indicators/Forms.h"
 #include "sk_host_fixture.h"
 #include "support/chart_series.h"
 #include "support/gui_driver.h"
@@ -28,18 +27,21 @@ namespace {
 
 constexpr TColor kMarker = RGB(0x12, 0x34, 0x56);
 
-// Every chart of both families by form id.
+// Every chart by form id, under its test name where it has one.
 std::vector<indicators::ChartFormEntry> all_forms() {
     std::vector<indicators::ChartFormEntry> out;
-    for (const auto& e : indicatortest::kFormsA) out.push_back({e.id, e.name});
-    for (const auto& e : indicators::chart_forms_b()) out.push_back(e);
+    for (const auto& e : indicators::chart_forms()) {
+        indicators::ChartFormEntry named = e;
+        for (const auto& a : indicatortest::kFormsA)
+            if (a.id == e.id) named.name = a.name;
+        out.push_back(named);
+    }
     return out;
 }
 
 TEST(StripRepaint, EveryChartAfterALiveTradeShowsWhatAFullRepaintShows) {
     testsupport::clear_test_home();
-    indicators::register_indicator_forms_a(*MyFormFactory::instance());
-    indicators::register_chart_forms_b();
+    indicators::register_indicator_forms();
     const std::vector<indicators::ChartFormEntry> forms = all_forms();
     ASSERT_EQ(forms.size(), 61u);
     int strips_total = 0;

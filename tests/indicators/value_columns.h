@@ -2,7 +2,7 @@
 // Each indicator's values as the columns its Python reference prints.
 #include <vector>
 
-#include "indicators/ChannelsBands.h"
+#include "indicators/ChannelBands.h"
 #include "indicators/MomentumOscillators.h"
 #include "indicators/MovingAverages.h"
 #include "indicators/RelativeStrength.h"

@@ -1,10 +1,12 @@
 #include "platform/Threads.h"
 
 #include "platform/ThreadStop.h"
+#include "platform/Wait.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -331,6 +333,51 @@ TEST(TThreadLifecycle, AnExceptionInExecuteIsKept) {
     t.WaitFor();
     ASSERT_TRUE(t.FatalException);
     EXPECT_THROW(std::rethrow_exception(t.FatalException), std::runtime_error);
+}
+
+// A pause on the GUI thread keeps its events served: a timer due during the
+// pause fires within it, and a condition that turns true ends it early.
+TEST(WaitServingEvents, TheGuiThreadServesItsEventsAndEndsWhenReady) {
+    bool fired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+    timer.start(20);
+    EXPECT_FALSE(platform::wait_serving_events(200));
+    EXPECT_TRUE(fired) << "the timer waited for the end of the pause";
+
+    std::atomic<bool> ready{false};
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ready = true;
+    });
+    const uint64_t start = GetTickCount64();
+    EXPECT_TRUE(platform::wait_serving_events(10000, [&] { return ready.load(); }));
+    EXPECT_LT(GetTickCount64() - start, 5000u) << "the pause ran on after its condition held";
+    setter.join();
+    EXPECT_TRUE(platform::wait_serving_events(10000, [] { return true; }));
+}
+
+// Elsewhere it only sleeps: the GUI thread's timers are not run by a worker.
+TEST(WaitServingEvents, AWorkerSleepsAndServesNoGuiEvents) {
+    bool fired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+    timer.start(0);
+    bool answer = true;
+    uint64_t waited = 0;
+    std::thread worker([&] {
+        const uint64_t start = GetTickCount64();
+        answer = platform::wait_serving_events(60);
+        waited = GetTickCount64() - start;
+    });
+    worker.join();
+    EXPECT_FALSE(answer);
+    EXPECT_GE(waited, 59u);
+    EXPECT_FALSE(fired);
+    pump_until([&] { return fired; });
+    EXPECT_TRUE(fired);
 }
 
 TEST(Clocks, TickCountIsMonotonicAndSleepWaits) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <map>
 
 using namespace std::chrono_literals;
@@ -249,6 +251,54 @@ TEST_F(Road, LostConnectionIsReportedAndTheReconnectionRenewsTheSubscriptions) {
     bool has_2330 = false;
     for (const auto& s : peer.received("STALL")) has_2330 |= s.payload.find("2330") != std::string::npos;
     EXPECT_TRUE(has_2330);
+}
+
+// A reconnection pauses after it stops the old link (2 s, here 500 ms).
+// The window stays served through the pause; a reconnection asked for
+// during it (the connection manager's button, its countdown) leaves the
+// server with one login per link.
+TEST_F(Road, AReconnectionKeepsTheWindowServedAndLogsInOnce) {
+    connect();
+    const std::size_t logins_of_a_connection = peer.received("LOGIN").size();
+    ASSERT_GT(logins_of_a_connection, 0u);
+    peer.command("drop");
+    ASSERT_TRUE(wait_until([&] { return !tick->isConnected(); }));
+    peer.clear_received();
+    tick->pause_scale_percent = 25;
+    bool served = false;
+    QTimer during;
+    during.setSingleShot(true);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        served = true;
+        tick->connect(6);
+    });
+    during.start(50);
+    tick->connect(6);
+    EXPECT_TRUE(served) << "the window was not served while the link was remade";
+    EXPECT_TRUE(tick->isConnected());
+    during.stop();
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(peer.received("LOGIN").size(), logins_of_a_connection);
+}
+
+// Basic data that the store has not taken in yet is waited for with the
+// window served, and taken as soon as it is there.
+TEST_F(Road, BasicDataThatArrivesDuringTheWaitIsTakenAtOnce) {
+    connect();
+    auto* s = tick->get_daemon()->get_store();
+    s->tse.basic_loaded = false;
+    tick->pause_scale_percent = 100;
+    bool served = false;
+    QTimer arrives;
+    arrives.setSingleShot(true);
+    QObject::connect(&arrives, &QTimer::timeout, [&] {
+        served = true;
+        s->tse.basic_loaded = true;
+    });
+    arrives.start(30);
+    tick->insert_Stock_Base_Tse(9);
+    EXPECT_TRUE(served);
+    EXPECT_EQ(MyStockBase::instance()->get_value("2330", "yClose"), "500.00");
 }
 
 // Fifty forced disconnects during a scripted day, each followed by the

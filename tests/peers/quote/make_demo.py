@@ -4,10 +4,13 @@ every screen's data beside it, its history running from 09:00 to a given
 time of the day, so that the demo's live records (sent at the wall clock's
 time) go on from it.
 
-    python3 make_demo.py OUT.json [--until HH:MM:SS] [--stocks day|session]
+    python3 make_demo.py OUT.json [--until HH:MM:SS] [--session-end HH:MM:SS]
+                        [--stocks day|session]
 
---until defaults to the local time now; the history stops at 13:30 however
-late it is. --stocks says what the watch list's stocks (2330, 2317, 6488,
+--until defaults to the local time now; the history stops at the session's
+end (--session-end, 13:30:00 unless given) however late it is. The demo run
+gives the end of its own session (it trades until late in the evening), so
+that the day's history reaches the live trades without a gap. --stocks says what the watch list's stocks (2330, 2317, 6488,
 8069) have stored: "day" (the default, the demo run's) a trade a minute from
 09:00, walking from the reference to where the live trades of
 scripts/start_peers.sh go on; "session" the session market's few trades
@@ -22,6 +25,9 @@ trades before it. Beside the session market the day holds:
 - the warrants of 2330 (03123P, 03123C, 70123Y, 031234) and of 2317
   (03124C), each with history and the book its last trade left;
 - the odd-lot series 6488.BT of the over-the-counter market;
+- the emerging stocks 7301-7340 under names of their own (invented
+  companies), each with its day, a trade every ten minutes, some rising and
+  some falling;
 - the options of TXO for the futures month of TXFA7, strikes 16000 to 18000
   by 100, calls (A7) and puts (M7), the strike without a decimal;
 - history of the odd-lot series 2330.BT and 2317.BT (the listed market's,
@@ -52,6 +58,13 @@ TSE_SUBS, OTC_SUBS = 43, 26
 WARRANTS = [("03123P", "台積電元大54售01", "2330", 1.50), ("03123C", "台積電凱基5A牛", "2330", 2.10),
             ("70123Y", "台積電元大5B熊", "2330", 0.95), ("031234", "台積電凱基54購01", "2330", 3.40),
             ("03124C", "鴻海元大55購01", "2317", 1.20)]
+# The names of the emerging stocks 7301-7340 (invented companies).
+EMERGING_NAMES = ["昱晟生技", "鼎翔精密", "華岳光電", "泓霖材料", "沛宇綠能", "康澤醫材", "宸緯科技", "立禾電子",
+                  "崴鈦精工", "瀚昇半導", "冠佑食品", "承昌機電", "晉陽雲端", "岱豐化學", "弘碩航太", "凱瑞醫藥",
+                  "聚芯微電", "盛暘能源", "旭嵐光學", "東霈工業", "昶宏精密", "晨曦生醫", "博翰資訊", "泰銘紡織",
+                  "晟禾農科", "宇騰網通", "嘉燁電子", "恆毅環保", "興翊機械", "悅康醫療", "森鈺材料", "銓峰科技",
+                  "翊昇車電", "和沅生技", "鼎霖營造", "璟程軟體", "聿新半導", "華禎儲能", "佳昀光電", "瑞澔精材"]
+EMERGING = [("%d" % (7301 + n), name) for n, name in enumerate(EMERGING_NAMES)]
 STRIKES = list(range(16000, 18001, 100))
 FUTURES = 17000.0
 # The spread charts' near-month futures on the listed index (slot 0) and its
@@ -219,6 +232,32 @@ def stock_history(sid, ref, tick, until):
     return "\n".join(lines) + "\n", book(price, tick)
 
 
+def emerging_ref(sid):
+    """An emerging stock's reference price, as the session market's basic
+    data gives it (make_session.py)."""
+    return 20.0 + int(sid) % 50
+
+
+def emerging_history(sid, ref, until):
+    """An emerging stock's day, a trade every ten minutes from 09:00 on the
+    market's price steps: from its reference towards a close of its own
+    (between 8 % under and 8 % over), a few steps either side."""
+    n_id = int(sid)
+    tick = 0.05 if ref < 50 else 0.1
+    target = ref * (1 + ((n_id * 37) % 17 - 8) / 100.0)
+    steps = list(minute_steps(until, 600))
+    lines, day, price = [], Day(), ref
+    for n, second in enumerate(steps):
+        share = n / max(1, len(steps) - 1)
+        wave = 2 * math.sin(n / 3.0 + n_id % 5)
+        price = round(round((ref + (target - ref) * share) / tick + wave) * tick, 2)
+        vol = (1 + n_id * 13 % 9) * (1 + (n + n_id) % 4)
+        lines.append(stock_line(n + 1, sid, second, price, vol, ref, tick, day))
+    if not lines:
+        return "", ""
+    return "\n".join(lines) + "\n", book(price, tick)
+
+
 def stock_line(serial, sid, second, price, vol, ref, tick, day):
     """A stored trade of a stock and the day after it."""
     day.trade(price, vol)
@@ -320,10 +359,10 @@ def widen(frame, extra):
     return [name, head + extra + "</TICKS>" + tail]
 
 
-def build(session, until, stocks="day"):
+def build(session, until, stocks="day", end=END):
     scenario = json.loads(json.dumps(session))
     clock = until
-    until = min(until, END)
+    until = min(until, end)
     warrants = "".join("%s,%s,%.2f,%.2f,%.2f,0\n" % (w, name, p, p * 2, 0.01) for w, name, _, p in WARRANTS)
     otc_odd = "6488.BT,環球晶,600.00,660.00,540.00,OTC,24,0\n"
     options = "".join("%s,%.1f,%.1f,%.1f,O,1,0,N,\n" % (sid, option_ref(k, c), option_ref(k, c) * 10, 0.1)
@@ -337,7 +376,10 @@ def build(session, until, stocks="day"):
         if frame[0] == "TSE_FORMER":
             basic[i] = widen(frame, warrants)
         elif frame[0] == "OTC_FORMER":
-            basic[i] = widen(frame, otc_odd)
+            text = frame[1]
+            for sid, name in EMERGING:
+                text = text.replace("\n%s,股%s," % (sid, sid), "\n%s,%s," % (sid, name))
+            basic[i] = widen([frame[0], text], otc_odd)
         elif frame[0] == "TFE_FORMER":
             # The session's one option written with a strike decimal: the
             # demo's options all have whole strikes.
@@ -366,6 +408,9 @@ def build(session, until, stocks="day"):
     for w, _, _, p in WARRANTS:
         ticks, five = stock_history(w, p, 0.01 if p < 5 else 0.05, until)
         history["TSE:" + w] = {"ticks": ticks, "bestfive": five}
+    for sid, _ in EMERGING:
+        ticks, five = emerging_history(sid, emerging_ref(sid), until)
+        history["OTC:" + sid] = {"ticks": ticks, "bestfive": five}
     history["TFE:TXFA7"] = {"ticks": futures_history("TXFA7", FUTURES, 5, until), "bestfive": ""}
     for cid, ref, slot, step, first, last in NEAR_MONTHS:
         history["TFE:" + cid] = {"ticks": near_month_history(cid, ref, slot, step, first, min(clock, last)),
@@ -385,13 +430,15 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
     ap.add_argument("--until", default="")
+    ap.add_argument("--session-end", default="")
     ap.add_argument("--stocks", choices=("day", "session"), default="day")
     args = ap.parse_args()
     until = seconds_of(args.until) if args.until else seconds_of(datetime.datetime.now().strftime("%H:%M:%S"))
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "scenarios", "session.json"), encoding="utf-8") as f:
         session = json.load(f)
-    scenario, serials = build(session, until, args.stocks)
+    end = seconds_of(args.session_end) if args.session_end else END
+    scenario, serials = build(session, until, args.stocks, end)
     with open(args.out, "w", encoding="utf-8") as f:
         json.dump(scenario, f, ensure_ascii=False)
         f.write("\n")

@@ -84,6 +84,9 @@ class Connection:
         self.send_lock = threading.Lock()
         self.one_connection = False
         self.closed = False
+        # The ranking lists the client subscribed with SREQM ("DYNAMIC_STKS"
+        # among them), until it unsubscribes them.
+        self.rankings = set()
 
     def send(self, data):
         with self.send_lock:
@@ -196,6 +199,8 @@ class Connection:
                 self.server.subscribed(self, payload)
             if head == b"SREQM" and payload.startswith(",ALERT_UPDATE,"):
                 self.server.alerts.reload()
+            elif head == b"SREQM":
+                self.server.ranking_request(self, payload)
             return 9 + n
         if head in HEADS_REQUEST:
             text = buf.decode("latin-1")
@@ -346,6 +351,8 @@ class QuoteServer:
         # history answers of its id, whether or not a client was connected.
         self.record_live = False
         self.live_history = {}
+        # The sequence numbers of the ranking answers and selection hits.
+        self.ranking_seq = self.selection_seq = 0
         self.ports = {}
         self.listeners = {}
         for kind in ("quote", "storage"):
@@ -480,6 +487,7 @@ class QuoteServer:
         stored = {"TSE_BITTY": "TSE", "OTC_BITTY": "OTC"}.get(market, market)
         if ref is not None:
             day = self.day_of(stored, sid, price)
+            day["ref"] = ref
             day["high"], day["low"] = max(day["high"], price), min(day["low"], price)
             day["total"] += vol
             opened, high, low, total, change = day["open"], day["high"], day["low"], day["total"], price - ref
@@ -524,6 +532,77 @@ class QuoteServer:
                 if conn is not None:
                     conn.send(frame_bytes([("SimpleReply", record)]))
         return sent
+
+    def ranking_request(self, conn, payload):
+        """A ranking request (",LIST,,N,Y") subscribes the list and, for a
+        ranking of the day's stocks, answers it at once; ",UNSUB_RANKING,,N,
+        LIST" drops the list ("ALL": every list)."""
+        fields = payload.split(",")
+        if len(fields) < 2 or not fields[1]:
+            return
+        name = fields[1]
+        if name == "UNSUB_RANKING":
+            target = fields[4] if len(fields) > 4 else ""
+            with self.lock:
+                if target == "ALL":
+                    conn.rankings.clear()
+                else:
+                    conn.rankings.discard(target)
+            return
+        with self.lock:
+            conn.rankings.add(name)
+        ids = self.ranking(name)
+        if ids is not None:
+            with self.lock:
+                self.ranking_seq += 1
+                seq = self.ranking_seq
+            conn.send(frame_bytes([("SimpleReply", "%s,%d,%s" % (name, seq, ",".join(ids)))]))
+
+    def stock_days(self):
+        """The day so far of every stock with a four-digit id that has a
+        stored day or live trades: market, id, last price, reference and
+        total volume (warrants, odd lots and futures left out)."""
+        found = {}
+        for key, h in self.scenario.get("history", {}).items():
+            market, sid = key.split(":", 1)
+            ticks = [l for l in h.get("ticks", "").split("\n") if l]
+            if market not in ("TSE", "OTC") or len(sid) != 4 or not sid.isdigit() or not ticks:
+                continue
+            f = ticks[-1].split(",")
+            price, change = float(f[3]), float(f[8])
+            found[key] = (market, sid, price, price - change, int(f[7]))
+        for key, day in self.__dict__.get("days", {}).items():
+            market, sid = key.split(":", 1)
+            if market in ("TSE", "OTC") and len(sid) == 4 and sid.isdigit() and "ref" in day:
+                found[key] = (market, sid, day["last"], day["ref"], day["total"])
+        return list(found.values())
+
+    def ranking(self, name):
+        """The stocks of a ranking list, best first: a list whose name holds
+        VOLUME_STKS by the day's volume, RAISING_STKS by the rise over the
+        reference, FALLING_STKS by the fall; "TSE_" or "OTC_" at its front
+        keeps to that market. None for any other list."""
+        market = name[:3] if name[:4] in ("TSE_", "OTC_") else None
+        days = [d for d in self.stock_days() if market is None or d[0] == market]
+        pct = lambda d: (d[2] - d[3]) / d[3] if d[3] else 0.0
+        if "VOLUME_STKS" in name:
+            days.sort(key=lambda d: (-d[4], d[1]))
+        elif "RAISING_STKS" in name:
+            days = sorted((d for d in days if pct(d) > 0), key=lambda d: (-pct(d), d[1]))
+        elif "FALLING_STKS" in name:
+            days = sorted((d for d in days if pct(d) < 0), key=lambda d: (pct(d), d[1]))
+        else:
+            return None
+        return [d[1] for d in days]
+
+    def selection(self, code, sid, text, time_text):
+        """One hit of the real-time stock selection, to every feed connection
+        that subscribed "DYNAMIC_STKS": time, id, condition code and text."""
+        with self.lock:
+            self.selection_seq += 1
+            record = "DYNAMIC_STKS,%d,%s,%s,%s,%s" % (self.selection_seq, time_text, sid, code, text)
+            live = [c for c in self.conns if c.kind == "quote" and not c.closed and "DYNAMIC_STKS" in c.rankings]
+        return sum(1 for c in live if c.send(frame_bytes([("SimpleReply", record)])))
 
     def quote(self, market, sid, serial, price, time_text):
         """A listed or OTC stock's best five without a trade, around the
@@ -706,6 +785,9 @@ def main():
                 conn = server.conn("quote")
                 pairs = [("TSE", tse_main(int(args_[0]), args_[1])), ("OTC", otc_main(int(args_[0]), args_[1]))]
                 reply = "OK sent" if conn and conn.send(frame_bytes(pairs)) else "OK kept"
+            elif cmd == "selection":
+                # selection CODE ID TIME TEXT...: a real-time selection hit
+                reply = "OK %d" % server.selection(args_[0], args_[1], " ".join(args_[3:]), args_[2])
             elif cmd == "demoindex":
                 # demoindex SERIAL TIME: the main indexes of the demo's day
                 # (make_demo.py) at that time, going on from its history.

@@ -259,6 +259,75 @@ class DemoDayTest(unittest.TestCase):
         self.assertIn("TXO16000M7,", basic[2][1])
         self.assertNotIn("TXO17000A7,120,1820,0.1,O,1,1", basic[2][1])
 
+    def simple_reply(self, q):
+        """The type, id and data of the next simple reply on the feed."""
+        while True:
+            text = read_frame(q)
+            if "<NAME>SimpleReply</NAME>" in text:
+                value = text.split("<VALUE>")[1].split("</VALUE>")[0]
+                kind, seq, data = value.split(",", 2)
+                return kind, seq, data
+
+    def test_rankings_list_the_days_stocks_best_first_on_request(self):
+        q, _ = login(self.peer.quote)
+        # The stored days: last price, change and total of each ranked stock.
+        days = {}
+        for key, h in self.scenario["history"].items():
+            market, sid = key.split(":")
+            if market in ("TSE", "OTC") and len(sid) == 4:
+                f = [l for l in h["ticks"].split("\n") if l][-1].split(",")
+                days[sid] = (float(f[3]), float(f[8]), int(f[7]))
+        self.assertIn("7301", days)
+        pct = {sid: change / (price - change) for sid, (price, change, _) in days.items()}
+        # A live trade with its reference takes its stock to the top of the rises.
+        self.assertEqual(self.peer.cmd("trade OTC 7302 29 26.40 1 10:00:40 22.00"), "OK sent")
+        read_frame(q)
+        pct["7302"] = 4.40 / 22.00
+        days["7302"] = (26.40, 4.40, days["7302"][2] + 1)
+        q.sendall(b"SREQM0017,RAISING_STKS,,N,Y")
+        kind, _, data = self.simple_reply(q)
+        self.assertEqual(kind, "RAISING_STKS")
+        ids = data.split(",")
+        self.assertEqual(ids[0], "7302")
+        self.assertEqual(ids, sorted((s for s in pct if pct[s] > 0), key=lambda s: (-pct[s], s)))
+        q.sendall(b"SREQM0017,FALLING_STKS,,N,Y")
+        ids = self.simple_reply(q)[2].split(",")
+        self.assertTrue(ids and all(pct[s] < 0 for s in ids))
+        self.assertEqual([pct[s] for s in ids], sorted(pct[s] for s in ids))
+        q.sendall(b"SREQM0016,VOLUME_STKS,,N,Y")
+        ids = self.simple_reply(q)[2].split(",")
+        self.assertEqual(set(ids), set(days))
+        self.assertEqual([days[s][2] for s in ids], sorted((d[2] for d in days.values()), reverse=True))
+        # One market's list keeps to it.
+        q.sendall(b"SREQM0020,TSE_VOLUME_STKS,,N,Y")
+        self.assertEqual(self.simple_reply(q)[2], "2330,2317")
+
+    def test_selection_hits_reach_only_a_feed_that_subscribed_them(self):
+        q, _ = login(self.peer.quote)
+        self.assertEqual(self.peer.cmd("selection C01 2330 10:00:41 創盤中新高"), "OK 0")
+        q.sendall(b"SREQM0017,DYNAMIC_STKS,,N,Y")
+        self.assertEqual(self.peer.cmd("wait SREQM 1 5"), "OK 1")
+        self.assertEqual(self.peer.cmd("selection C01 2330 10:00:42 創盤中新高"), "OK 1")
+        self.assertEqual(self.simple_reply(q), ("DYNAMIC_STKS", "2", "10:00:42,2330,C01,創盤中新高"))
+        # Another ranking's request drops every list ("ALL") before it asks.
+        q.sendall(b"SREQM0021,UNSUB_RANKING,,N,ALL")
+        self.assertEqual(self.peer.cmd("wait SREQM 2 5"), "OK 2")
+        self.assertEqual(self.peer.cmd("selection C02 6488 10:00:43 爆量長紅"), "OK 0")
+
+    def test_the_emerging_stocks_have_names_and_a_day(self):
+        otc = [f[1] for f in self.scenario["on_login"][0] if f[0] == "OTC_FORMER"][0]
+        lines = {l.split(",")[0]: l.split(",") for l in otc.split("\n") if l.startswith("73")}
+        self.assertEqual(len(lines), 40)
+        names = [f[1] for f in lines.values()]
+        self.assertEqual(len(set(names)), 40)
+        for sid, f in lines.items():
+            self.assertNotIn(sid, f[1], "a name of its own, not the id")
+            self.assertEqual(f[5:7], ["EMG", "31"])
+            ticks = [l for l in self.scenario["history"]["OTC:" + sid]["ticks"].split("\n") if l]
+            self.assertTrue(ticks, sid)
+            self.assertEqual(ticks[-1].split(",")[2], "10:00:00")
+            self.assertEqual(int(self.serials[sid]), len(ticks) + 1)
+
     def assert_records_agree_with_their_trades(self, key, lines):
         """Each stored record's open, high, low and total are those of the
         trades up to it."""
@@ -340,6 +409,23 @@ class DemoDayTest(unittest.TestCase):
         self.assert_records_agree_with_their_trades("TSE:2330", lines)
         self.assert_records_agree_with_their_trades(
             "OTC:6488", [l for l in history["OTC:6488"]["ticks"].split("\n") if l])
+
+    def test_the_history_stops_at_the_sessions_end_the_demo_gives(self):
+        def last_times(*extra):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_demo.py"), self.day, "--until", "18:00:30"]
+                           + list(extra), check=True, capture_output=True, text=True)
+            with open(self.day, encoding="utf-8") as f:
+                scenario = json.load(f)
+            main = [f[1] for f in scenario["on_login"][1] if "<ID>main</ID>" in f[1]][0]
+            index = [l for l in main.split("<TICKS>")[1].split("</TICKS>")[0].split("\n") if l]
+            stock = [l for l in scenario["history"]["TSE:2330"]["ticks"].split("\n") if l]
+            warrant = [l for l in scenario["history"]["TSE:03123P"]["ticks"].split("\n") if l]
+            return index[-1].split(",")[2], stock[-1].split(",")[2], warrant[-1].split(",")[2]
+
+        self.assertEqual(last_times(), ("13:30:00", "13:30:00", "13:30:00"))
+        # The demo's session lasts into the evening: its day goes on to the clock.
+        self.assertEqual(last_times("--session-end", "23:45:00"), ("18:00:00", "18:00:00", "18:00:00"))
+        self.assertEqual(last_times("--session-end", "17:00:00"), ("17:00:00", "17:00:00", "17:00:00"))
 
     def history(self, storage, market, sid):
         storage.sendall(("REQSV<TYPE>%s</TYPE><ID>%s</ID><SERIAL>00000,%s</SERIAL>" % (market, sid, sid)).encode())

@@ -11,7 +11,7 @@
 #include "chart/Subroutines.h"
 #include "indicators/BarSeries.h"
 #include "indicators/Deviation.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/DialogRows.h"
 #include "indicators/RecordSweep.h"
 
 namespace indicators {
@@ -50,7 +50,14 @@ struct BIAS {
         const int factor[] = {1100, 11100, 22200};
         return p[n == 1 ? 0 : 1] * factor[n - 1] + n;
     }
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "BIAS",
+                                          .caption = "BIAS(乖離率)",
+                                          .periods = rows::two("短期天數: ", "長期天數: "),
+                                          .too_small = "天數太小!",
+                                          .lines = {"短期", "長期"}};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -96,7 +103,15 @@ struct CCI {
     static constexpr const char* hint_format = "##0.00";
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "CCI",
+                                          .caption = "CCI(般若指標)",
+                                          .periods = rows::two("短期天數: ", "長期天數: "),
+                                          .too_small = "天數太小!",
+                                          .lines = {"短期", "長期"},
+                                          .client_width = 411};
+        return row;
+    }
     // The record's fields in their order.
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -127,7 +142,15 @@ struct DPO {
     static constexpr const char* form_class = "TfrmDPOMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "DPO", 0xFFFF00, &Record::value, 0}};
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "DPO",
+                                          .caption = "DPO(區間震盪指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = {"DPO"},
+                                          .ref_line_editor = true};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.value);
@@ -154,7 +177,17 @@ struct ElderRay {
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, Bull ? "多頭" : "空頭", 0xFFFF00, &Record::value, 0}};
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = std::string(tag),
+                .caption = Bull ? "ElderRayBullish(多頭透視指標)" : "ElderRayBearish(空頭透視指標)",
+                .periods = rows::one("交易天數: "),
+                .too_small = "輸入天數太小!",
+                .lines = {"透視指標"},
+                .ref_line_editor = true,
+                .ref_line_page = false};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.ma);

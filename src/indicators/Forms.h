@@ -1,17 +1,20 @@
 #pragma once
-// The chart forms of the indicators from BIAS to TAPI (the shared
-// indicator form over each definition) and their registration with the
-// form factory by form id.
-#include "indicators/AroonSwing_Compute.h"
+// The chart forms of the indicators (the shared indicator form over each
+// definition) and their registration with the form factory by form id.
+#include "indicators/AroonSwingIndicators.h"
+#include "indicators/ChannelBandIndicators.h"
 #include "indicators/ChartForm.h"
-#include "indicators/Deviation_Compute.h"
-#include "indicators/Directional_Compute.h"
+#include "indicators/CompositeOscillatorIndicators.h"
+#include "indicators/DeviationIndicators.h"
+#include "indicators/DirectionalIndicators.h"
 #include "indicators/MINRDialog.h"
 #include "indicators/MINRSignals.h"
-#include "indicators/MoneyFlow_Compute.h"
-#include "indicators/Oscillators_Compute.h"
-#include "indicators/Pressure_Compute.h"
-#include "indicators/VolumeLines_Compute.h"
+#include "indicators/MoneyFlowIndicators.h"
+#include "indicators/MovingAverageIndicators.h"
+#include "indicators/OscillatorIndicators.h"
+#include "indicators/PressureIndicators.h"
+#include "indicators/StopLevelIndicators.h"
+#include "indicators/VolumeLineIndicators.h"
 
 namespace indicators {
 
@@ -61,10 +64,16 @@ struct ChartFormEntry {
     int id;
     const char* name;  // "BIASMap"
 };
-// The form ids and names of this family's charts.
-const std::vector<ChartFormEntry>& chart_forms_b();
+// The form ids and names of every indicator chart, in registration order.
+const std::vector<ChartFormEntry>& chart_forms();
 
-// Registers every chart of this family with the form factory (once).
-void register_chart_forms_b();
+// Registers every indicator chart with the form factory (once); the main
+// window calls it at start-up.
+void register_indicator_forms();
+
+// The settings dialog of every indicator chart, in registration order.
+const std::vector<const chart::DialogRow*>& dialog_rows();
+// The settings dialog of the tag ("BIAS", "KD" ...), or nullptr.
+const chart::DialogRow* dialog_row(std::string_view tag);
 
 }  // namespace indicators

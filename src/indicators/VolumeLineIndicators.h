@@ -10,7 +10,7 @@
 #include "chart/IndicatorForm.h"
 #include "chart/Subroutines.h"
 #include "indicators/BarSeries.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/DialogRows.h"
 #include "indicators/RecordSweep.h"
 #include "indicators/VolumeLines.h"
 
@@ -58,7 +58,15 @@ struct VOL {
         return n == 4 ? 19542604 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }
     static constexpr std::array<int, 1> volume_rows{4};
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "VOL",
+                                          .caption = "VOL(成交量)",
+                                          .periods = rows::three(2, 2),
+                                          .too_small = "短期天數太小!",
+                                          .lines = rows::three_lines(),
+                                          .cross_point_box = true};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         // The averages are doubles, read through 32-bit floats.
@@ -117,7 +125,16 @@ struct OBV {
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "OBV",
+                                          .caption = "OBV(能量潮)",
+                                          .periods = rows::three(2, 2),
+                                          .too_small = "短期天數太小!",
+                                          .lines = rows::three_lines(),
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -171,7 +188,16 @@ struct PVT {
     }
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "PVT",
+                                          .caption = "PVT(量價趨勢指標)",
+                                          .periods = rows::three(4, 2),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = rows::three_lines(),
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         for (float* f : {&r.avg1, &r.avg2, &r.avg3}) b.TransferFloat(*f);
@@ -211,7 +237,21 @@ struct VB {
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "VB",
+                                          .caption = "VB(量能強弱指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "VB 天數太小!",
+                                          .lines = {"VB"},
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true,
+                                          .over_buy_default = 50,
+                                          .over_sell_default = -50};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (double* d : {&r.up_sum, &r.down_sum, &r.flat_sum}) {
@@ -260,7 +300,21 @@ struct VR {
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "VR",
+                                          .caption = "VR(成交量比率指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "VR 天數太小!",
+                                          .lines = {"VR"},
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true,
+                                          .over_buy_default = 50,
+                                          .over_sell_default = -50};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.value);

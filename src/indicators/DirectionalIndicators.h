@@ -10,7 +10,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/BarSeries.h"
 #include "indicators/ChartForm.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/DialogRows.h"
 #include "indicators/Directional.h"
 #include "indicators/MINR.h"
 #include "indicators/RecordSweep.h"
@@ -35,7 +35,17 @@ struct ATR {
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "ATR",
+                                          .caption = "ATR(真實波幅指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = {"ATR"},
+                                          .ref_line_editor = true,
+                                          .ref_line_page = false,
+                                          .client_width = 435};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.atr);
@@ -86,7 +96,18 @@ struct DMI {
     }
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "DMI",
+                                          .caption = "DMI(趨向指標)",
+                                          .periods = {{"DMI 天數: ", 4}, {"ADXR 天數: ", 4, true, "ADXR 天數太小!"}},
+                                          .too_small = "DMI 天數太小!",
+                                          .lines = {"+DI", "-DI", "ADX", "ADR"},
+                                          .ref_line_editor = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true,
+                                          .client_height = 251};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -145,7 +166,24 @@ struct MINR {
     static int line_id(int n, const std::vector<int>& p) { return n <= 5 ? p[0] * 1100 * n + n : p[0] * 197400 + n; }
     static constexpr std::array<int, 1> volume_rows{11};
     static constexpr std::array<int, 2> change_coloured_rows{9, 10};
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The five parameters each have their own bounds and messages.
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = "MINR",
+                .caption = "MINR(波段多空動能對比指標)",
+                .periods = {{"交易天數: ", 5},
+                            {"高低點倒推天數: ", 5, true, "高低點倒推天數太小!"},
+                            {"買超點(10~45): ", 10, true, "買超點(如 20,38)太小! 請輸入範圍 10 ~ 45!", 45,
+                             "買超點(如 20,80)太大! 請輸入範圍 10 ~ 45!"},
+                            {"高低點短期天數: ", 5, true, "高低點短期天數太小!"},
+                            {"高低點中期天數: ", 10, true, "高低點中期天數太小!"}},
+                .too_small = "交易天數太小!",
+                .lines = {"高價", "中價", "低價"},
+                .cross_point_box = true,
+                .client_width = 460,
+                .client_height = 368};
+        return row;
+    }
     // The legend names the lines without their periods.
     // Rows 1 to 5 carry 交易天數 ("高價12"); the layout holds five P tags
     // of it and the three switches.
@@ -222,7 +260,17 @@ struct VHF {
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "VHF",
+                                          .caption = "VHF(十字過濾指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = {"VHF"},
+                                          .ref_line_editor = true,
+                                          .ref_line_page = false,
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.vhf);
@@ -255,7 +303,18 @@ struct RWI {
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "RWI",
+                                          .caption = "RWI(隨機漫步指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = {"低點", "高點"},
+                                          .ref_line_editor = true,
+                                          .ref_line_page = false,
+                                          .arrow_sign_box = true,
+                                          .client_width = 401};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (float* f : {&r.true_range, &r.atr, &r.ref_low, &r.ref_high, &r.rwi_low, &r.rwi_high}) b.TransferFloat(*f);

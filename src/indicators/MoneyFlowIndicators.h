@@ -8,7 +8,7 @@
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
 #include "indicators/BarSeries.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/DialogRows.h"
 #include "indicators/MoneyFlow.h"
 #include "indicators/RecordSweep.h"
 #include "platform/SysUtils.h"
@@ -42,7 +42,19 @@ struct MFR {
     static constexpr bool foreign_index_blank = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MFR",
+                                          .caption = "MFR(資金流量指標)",
+                                          .periods = {{"MFI 天數: ", 4}, {"訊息天數: ", 4, true, "訊息天數太小!"}},
+                                          .too_small = "MFR 天數太小!",
+                                          .lines = {"RSI", "訊息天數"},
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true};
+        return row;
+    }
     static constexpr bool shade_over_levels = true;
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
@@ -81,7 +93,14 @@ struct EOM {
     static constexpr bool foreign_index_blank = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "EOM",
+                                          .caption = "EOM(簡易波動指標)",
+                                          .periods = {{"短期天數: ", 4}, {"長期天數: ", 4, true, "長期天數太小!"}},
+                                          .too_small = "EOM 天數太小!",
+                                          .lines = rows::short_long_lines()};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -116,7 +135,14 @@ struct FI {
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
     static constexpr std::array<int, 0> trend_rows{};
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "FI",
+                                          .caption = "FI(勁道指標)",
+                                          .periods = rows::one("交易天數: ", 2),
+                                          .too_small = "交易天數太小!",
+                                          .lines = {"短期天數"}};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.force);
@@ -165,7 +191,16 @@ struct TAPI {
     }
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "TAPI",
+                                          .caption = "TAPI(指數點成交值指標)",
+                                          .periods = {{"短期天數: ", 4}, {"長期天數: ", 4, true, "長期天數太小!"}},
+                                          .too_small = "TAPI 天數太小!",
+                                          .lines = rows::short_long_lines(),
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true};
+        return row;
+    }
     // The ratio's row has no period.
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[number - 1];

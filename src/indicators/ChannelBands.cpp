@@ -1,4 +1,4 @@
-#include "indicators/ChannelsBands.h"
+#include "indicators/ChannelBands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "chart/IndicatorCompute.h"
 #include "chart/IndicatorForm.h"
 #include "indicators/BarSeries.h"
-#include "indicators/DialogRows_B.h"
-#include "indicators/Oscillators.h"
+#include "indicators/CompositeOscillators.h"
+#include "indicators/DialogRows.h"
 #include "indicators/RecordSweep.h"
 #include "platform/SysUtils.h"
 
@@ -46,7 +46,14 @@ struct AcceleratorOSC {
         const int factor[] = {1100, 11100, 22200};
         return p[n == 1 ? 0 : 1] * factor[n - 1] + n;
     }
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = "AcceleratorOSC",
+                .caption = "Accelerator Oscillator(加速震盪指標)",
+                .periods = {{"短期天數: ", 4, false}, {"長期天數: ", 4, false, "長期天數太小!"}},
+                .too_small = "短期天數太小!"};
+        return row;
+    }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 3 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -107,7 +114,19 @@ struct MajorityOscillator {
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MajorityOscillator",
+                                          .caption = "MajorityOsc (多數決擺盪指標)",
+                                          .periods = {{"短期天數: ", 4},
+                                                      {"中期天數: ", 2, true, "中期天數太小!"},
+                                                      {"長期天數: ", 2, true, "長期天數太小!"}},
+                                          .too_small = "輸入天數太小!",
+                                          .lines = rows::three_lines(),
+                                          .ref_line_editor = true,
+                                          .ref_line_page = false,
+                                          .arrow_sign_box = true};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         for (float* f : {&r.value1, &r.value2, &r.value3}) b.TransferFloat(*f);
@@ -135,7 +154,19 @@ struct MajorityRule {
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "MajorityRule",
+                                          .caption = "MajorityRule(人多話事指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "交易天數太小!",
+                                          .lines = {"交易天數"},
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true};
+        return row;
+    }
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
@@ -171,7 +202,19 @@ struct PSY {
     static constexpr const char* hint_format = "##0.00";
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "PSY",
+                                          .caption = "PSY(心理線)",
+                                          .periods = rows::two("短期天數: ", "長期天數: "),
+                                          .too_small = "PSY 天數太小!",
+                                          .lines = rows::short_long_lines(),
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true};
+        return row;
+    }
     static constexpr bool shade_over_levels = true;
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
@@ -207,7 +250,16 @@ struct Qstick {
     static constexpr auto second_signal = &Record::cross_signal;
     static constexpr int second_signal_line = 1;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "Qstick",
+                                          .caption = "Qstick(量化陰陽線)",
+                                          .periods = rows::two("短期天數: ", "長期天數: "),
+                                          .too_small = "Qstick 天數太小!",
+                                          .lines = rows::short_long_lines(),
+                                          .arrow_sign_box = true,
+                                          .cross_point_box = true};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
@@ -239,7 +291,18 @@ struct UltimateOscillator {
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = "UltimateOscillator",
+                                          .caption = "UltimateOscillator(終極擺蕩指標)",
+                                          .periods = rows::one("交易天數: "),
+                                          .too_small = "交易天數太小!",
+                                          .lines = {"終極擺蕩"},
+                                          .ref_line_editor = true,
+                                          .arrow_sign_box = true,
+                                          .over_buysell_box = true,
+                                          .over_levels = true};
+        return row;
+    }
     static constexpr float range_start[2] = {0, 100};
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);

@@ -12,7 +12,7 @@
 #include "indicators/AroonSwing.h"
 #include "indicators/BarSeries.h"
 #include "indicators/ChartForm.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/DialogRows.h"
 #include "indicators/RecordSweep.h"
 
 namespace indicators {
@@ -60,7 +60,24 @@ struct AroonDef {
     }
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row = Oscillator ? chart::DialogRow{.tag = "AroonOscillator",
+                                                                          .caption = "AroonOSC(安隆強勢震盪指標)",
+                                                                          .periods = rows::one("交易天數: "),
+                                                                          .too_small = "AroonOscillator 天數太小!",
+                                                                          .lines = {"震盪"}}
+                                                       : chart::DialogRow{.tag = "Aroon",
+                                                                          .caption = "Aroon(安龍指標)",
+                                                                          .periods = rows::one("訊息天數: "),
+                                                                          .too_small = "交易天數太小!",
+                                                                          .lines = {"Aroon Up", "Aroon Down"},
+                                                                          .ref_line_editor = true,
+                                                                          .over_buysell_box = true,
+                                                                          .over_levels = true,
+                                                                          .over_buy_colour = clTeal,
+                                                                          .over_sell_colour = clMaroon};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferFloat(r.oscillator);
@@ -102,7 +119,14 @@ struct SwingDef {
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar->Change); }
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{
+                .tag = std::string(tag),
+                .caption = Accumulation ? "AccuSwingIndex(累績擺盪指標)" : "Swing Index(擺盪指標)",
+                .periods = {{"交易天數: ", 0, false}},
+                .lines = {}};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         for (float* f : {&r.high_to_prev_close, &r.low_to_prev_close, &r.high_to_prev_low, &r.prev_body_size,

@@ -9,7 +9,7 @@
 #include "chart/IndicatorForm.h"
 #include "indicators/BarSeries.h"
 #include "indicators/ChartForm.h"
-#include "indicators/DialogRows_B.h"
+#include "indicators/DialogRows.h"
 #include "indicators/Pressure.h"
 #include "indicators/RecordSweep.h"
 
@@ -59,7 +59,19 @@ struct PressureDef {
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
     static constexpr auto restore_periods =
             Kind == PressureKind::BR ? std::array<int, 3>{13, 26, 40} : std::array<int, 3>{5, 10, 20};
-    static const chart::DialogRow& dialog() { return *dialog_row_b(tag); }
+    // The reference-line editor runs on a page that stays hidden.
+    static const chart::DialogRow& dialog() {
+        static const chart::DialogRow row{.tag = std::string(tag),
+                                          .caption = Kind == PressureKind::AR     ? "AR(買賣氣勢指標)"
+                                                     : Kind == PressureKind::ARCR ? "ARCR(前均價買賣意願指標)"
+                                                                                  : "BR(買賣意願指標)",
+                                          .periods = rows::three(4, 2),
+                                          .too_small = "輸入天數太小!",
+                                          .lines = rows::three_lines(),
+                                          .ref_line_editor = true,
+                                          .ref_line_page = false};
+        return row;
+    }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
         for (float* f : {&r.up_term, &r.down_term, &r.value1, &r.value2, &r.value3}) b.TransferFloat(*f);
