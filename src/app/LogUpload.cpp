@@ -6,6 +6,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/WINURL.h"
+#include "platform/ComponentWatch.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -13,6 +14,7 @@
 #include "platform/System.h"
 #include "platform/Threads.h"
 #include "platform/TrustedSettings.h"
+#include "platform/Wait.h"
 
 #include <algorithm>
 
@@ -125,9 +127,14 @@ void TfrmLogFileUpload::FormShow(TObject*) {
 
 void TfrmLogFileUpload::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
 
-void TfrmLogFileUpload::pause(int ms) {
+bool TfrmLogFileUpload::pause(int ms) {
+    // Messages run while it waits, so the window shows the result it holds
+    // the whole time instead of the packing text it was last painted with;
+    // a window closed meanwhile ends the wait, and its caller stops.
     const long long total = static_cast<long long>(ms) * pause_percent / 100;
-    if (total > 0) Sleep(static_cast<unsigned>(total));
+    const ComponentWatch window(this);
+    if (total > 0) platform::wait_serving_events(static_cast<int>(total), [&] { return !window.alive(); });
+    return window.alive();
 }
 
 void TfrmLogFileUpload::Timer1Timer(TObject*) {
@@ -167,12 +174,12 @@ void TfrmLogFileUpload::prepare_upload() {
     const std::string archive = log_folder + "/" + app::upload_archive_name(Now());
     // A stale archive of the same name goes first; one that stays locked is
     // tried ten times, then packed over.
-    for (int n = 0; n < 10 && FileExists(archive) && !DeleteFile(archive); ++n) pause(500);
+    for (int n = 0; n < 10 && FileExists(archive) && !DeleteFile(archive); ++n)
+        if (!pause(500)) return;
 
     const std::string result = upload_file(archive, upload_folder, Label1, pbS);
     if (result.compare(0, 3, "[0]") == 0) {
-        pause(2000);
-        Close();
+        if (pause(2000)) Close();
     } else {
         setCaption(result);
     }

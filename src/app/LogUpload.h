@@ -34,7 +34,8 @@ public:
 
 private:
     void refuse(const std::string& message);
-    void pause(int ms);
+    // Waits with messages running; false when the window went meanwhile.
+    bool pause(int ms);
 };
 
 // The open upload window (null when none).

@@ -113,11 +113,13 @@ void TfrmPanel::log(const std::string& text) const {
     if (::write(log_fd, line.data(), line.size()) < 0) return;
 }
 
-TPopupMenu* TfrmPanel::menu_for_panels() const {
+bool TfrmPanel::in_chart_host() const {
     for (const TControl* c = this; c; c = c->Parent())
-        if (c->ClassName() == "TfrmSuperSk") return pmSkMenu;
-    return pmMenu;
+        if (c->ClassName() == "TfrmSuperSk") return true;
+    return false;
 }
+
+TPopupMenu* TfrmPanel::menu_for_panels() const { return in_chart_host() ? pmSkMenu : pmMenu; }
 
 void TfrmPanel::setup_panel(TPanel* p) const {
     p->setBorderWidth(0);
@@ -456,9 +458,24 @@ void TfrmPanel::fit_splits_soon() {
     fit_timer->setEnabled(true);
 }
 
+int TfrmPanel::charts_below(const Panel_Base& e) const {
+    // Each split inside the lower part adds one chart to it.
+    int charts = 1;
+    for (const auto& [seq, inner] : xPanel) {
+        if (seq == 0 || &inner == &e) continue;
+        for (const TControl* c = inner.P_panel; c && c != e.P_panel; c = c->Parent())
+            if (c == e.brother) {
+                ++charts;
+                break;
+            }
+    }
+    return charts;
+}
+
 void TfrmPanel::fit_splits() {
     if (fitting) return;
     fitting = true;
+    const bool charts = in_chart_host();
     for (auto& [seq, e] : xPanel) {
         if (seq == 0 || e.HV == 0 || !e.me || !e.me->Parent()) continue;
         const int holder = e.me->Parent()->ClientHeight();
@@ -468,10 +485,17 @@ void TfrmPanel::fit_splits() {
         if (e.design_size < 0) {
             e.design_size = e.me_size > 0 ? e.me_size : e.me->Height();
             e.design_lower = std::max(0, holder - e.design_size - 3);
+            if (charts) e.design_lower = std::max(e.design_lower, kChartRoom * charts_below(e));
         }
         int want = e.design_size;
-        if (holder - want - 3 < e.design_lower)
-            want = std::max(std::min(e.design_size, kTopKeep), holder - 3 - e.design_lower);
+        const int room = holder - 3;
+        if (charts) {
+            const int designed = e.design_size + e.design_lower;
+            if (room < designed && designed > 0)
+                want = std::max(20, static_cast<int>(static_cast<long long>(room) * e.design_size / designed));
+        } else if (room - want < e.design_lower) {
+            want = std::max(std::min(e.design_size, kTopKeep), room - e.design_lower);
+        }
         if (e.me->Height() != want) {
             e.me->setHeight(want);
         }

@@ -69,6 +69,12 @@ public:
     // Fits every top/bottom split into its holder's height (see Panel_Base).
     void fit_splits();
     static constexpr int kTopKeep = 90;
+    // The page a technical chart embeds: on a short holder every chart of a
+    // split gives way in proportion to its height, so the K-line above
+    // keeps its share instead of yielding alone; a split laid out with less
+    // than this room per chart below it is fitted as if it had that room.
+    bool in_chart_host() const;
+    static constexpr int kChartRoom = 60;
     void interface_write_back_Panel_Base();
     bool notify_form_shown(const std::string&, int, int) { return false; }
 
@@ -128,6 +134,8 @@ private:
     // Splits are fitted once the resize that asked for it has been laid out.
     TTimer* fit_timer = nullptr;
     void fit_splits_soon();
+    // The charts (panels holding a form) inside the lower part of a split.
+    int charts_below(const Panel_Base& e) const;
     TMenuItem* new_item(TMenuItem* parent, const std::string& caption, const std::string& name, bool clickable);
     void add_placements(TMenuItem* parent, const std::string& suffix, bool ini);
     // The panel the menu of the item popped up for.

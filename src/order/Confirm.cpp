@@ -2,6 +2,7 @@
 // the checks made before sending, its keys, closing and the answers.
 #include "order/Confirm.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "account/AccInfo.h"
@@ -405,7 +406,10 @@ void TfrmConfirm::show_order(NameValue* o) {
         ledmod_quantity->setTabStop(true);
         ledmod_quantity->setTabOrder(0);
         ledmod_quantity->SelectAll();
-        if (mode == "3") refuse_price_change();
+        if (mode == "3") {
+            show_new_price_amount();
+            refuse_price_change();
+        }
         return;
     }
     if (order::confirm_off()) {
@@ -542,7 +546,18 @@ void TfrmConfirm::ledmod_quantityKeyPress(TObject*, wchar_t& Key) {
     if (Key == L'\r') Key = 0;
 }
 
+void TfrmConfirm::show_new_price_amount() {
+    // The changed order is what is left of it at the new price.
+    const std::string left = trim_blanks(ledrst_quan->Text());
+    const std::string quantity = left.empty() ? ledquantity->Text() : left;
+    const int unit = std::max(1, to_int_trim(ledtrade_unit->Text()));
+    const int64_t amount = order::order_amount(quantity, ledmod_quantity->Text(), unit);
+    labAmt100->setCaption("委託價金超過 100 萬");
+    labAmt100->setVisible(amount >= 1000000);
+}
+
 void TfrmConfirm::ledmod_quantityChange(TObject*) {
+    if (mode == "3") show_new_price_amount();
     if (mode != "3" || !stock_nv) return;
     const double p = to_float_trim(ledmod_quantity->Text());
     const std::string t = order::two_decimals(p);

@@ -121,6 +121,8 @@ private:
     void show_order(NameValue* order);
     void colour_strategy(const std::string& now_time);
     void show_amount(int unit);
+    // The amount warning of a price change, judged on the typed price.
+    void show_new_price_amount();
     void check_mcu(NameValue* order);
     void refuse_price_change();
     // btnOKClick's parts.

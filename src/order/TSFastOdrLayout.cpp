@@ -64,7 +64,7 @@ const Row kRows[] = {
         {Label, "labUnitCap", "股", {263, 126, 17, 21}, {491, 8, 17, 21}, -1, None},
         {Label, "labMarkM", "平空", {265, 68, 33, 25}, {742, 6, 32, 21}, -1, None},
         {Label, "labIDCdAg", "買賣沖", {302, 96, 49, 21}, {725, 38, 48, 21}, -1, None},
-        {Label, "labAccCdAg", "", {88, 24, 201, 18}, {4, 22, 173, 18}, -1, Red},
+        {Label, "labAccCdAg", "", {88, 24, 201, 18}, {4, 22, 106, 18}, -1, Red},
         {Label, "labBittyMode", "盤中零股", {302, 68, 75, 25}, {190, 24, 41, 38}, -1, Hidden | Red | Wrap},
         {UpDown, "UpDown0", "", {129, 122, 17, 25}, {596, 36, 17, 25}, 0, None},
         {Edit, "edtstock_id", "", {86, 96, 68, 23}, {280, 4, 68, 23}, 1, None},
@@ -244,6 +244,10 @@ void TfrmTSFastOdr::build_controls() {
     // them inside the box.
     if (!longBox)
         for (TLabel* l : {labReminder, labRiskNote}) l->Font()->Size = 8;
+    // In the long box the account's day-trade note ends before the session
+    // radios beside it (盤後零股 begins at 112): a smaller font holds its
+    // longer text, "此帳號 : 可現買賣沖", in that room.
+    if (longBox) labAccCdAg->Font()->Size = 8;
     if (memostock_name) {
         memostock_name->setReadOnly(true);
         memostock_name->setBorderStyle(bsNone);

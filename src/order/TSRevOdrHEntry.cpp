@@ -248,7 +248,10 @@ void TfrmTSRevOdrH::btnResetOrderClick(TObject*) {
                 combo->setVisible(arbitem_type0->Checked());
             }
         } else if (auto* label = dynamic_cast<TLabel*>(c)) {
-            if (label->Name().compare(0, 3, "lab") == 0 && label != labBittyMode) label->setCaption("");
+            // 張數/股數 names the quantity field and follows the session, so
+            // the panel never shows a quantity field without its caption.
+            if (label == labBittyMode || label == labQuan) continue;
+            if (label->Name().compare(0, 3, "lab") == 0) label->setCaption("");
         }
     }
     btnBuyClick(btnBuy);

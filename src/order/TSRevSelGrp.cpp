@@ -77,6 +77,9 @@ void TfrmTSRevSelGrp::FormCreate(TObject*) {
     }
     new_item_idx = cbxgrp->Items()->Add(kNewItem);
     cbxgrp->setItemIndex(remembered);
+    // Nothing is chosen at first; with no group yet the only way on is
+    // "新增", which the empty box would not tell a new user.
+    cbxgrp->setTextHint(new_item_idx == 0 ? "請選「新增」建立群組" : "請選擇群組");
 }
 
 void TfrmTSRevSelGrp::cbxgrpSelect(TObject*) {

@@ -302,7 +302,11 @@ platform::ModalAnswer ask_input(const std::string& caption, const std::string& p
     req.default_button = IDOK;
     return platform::ask_modal(req, [&] {
         bool ok = false;
-        QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
+        // Owned by the window that asks, as Windows owns it, so that it
+        // stays above a stay-on-top opener instead of opening behind it.
+        QWidget* opener = QApplication::activeModalWidget();
+        if (!opener) opener = QApplication::activeWindow();
+        QString text = QInputDialog::getText(opener, QString::fromStdString(caption), QString::fromStdString(prompt),
                                              QLineEdit::Normal, QString::fromStdString(value), &ok);
         platform::ModalAnswer ans;
         ans.result = ok ? IDOK : IDCANCEL;
@@ -361,7 +365,9 @@ std::unique_ptr<QFileDialog> make_file_dialog(const ModalRequest& req, bool save
 bool TOpenDialog::run(bool save) {
     platform::ModalRequest req;
     req.kind = save ? platform::ModalRequest::SaveDialog : platform::ModalRequest::OpenDialog;
-    req.caption = title_;
+    // Without a title of its own the dialog is captioned as the system's
+    // file dialogs are, never with the program's name.
+    req.caption = !title_.empty() ? title_ : save ? "另存新檔" : "開啟";
     req.default_text = file_name_;
     req.filter = filter_;
     // Without a folder of its own the dialog opens in the base folder, not

@@ -142,13 +142,20 @@ void TRadioGroup::rebuild() {
 void TRadioGroup::layoutButtons() {
     QWidget* w = widget();
     if (!w || buttons_.empty()) return;
-    QRect area = w->contentsRect().adjusted(6, 14, -6, -4);
-    int cols = std::max(1, columns_);
-    int rows = (static_cast<int>(buttons_.size()) + cols - 1) / cols;
-    int cw = area.width() / cols, rh = std::max(1, area.height() / std::max(1, rows));
+    // The VCL's arrangement: the rows share the height below the caption's
+    // line, each button as tall as its row, in columns of equal width. (The
+    // group box's contents rect already lies below the title, so it cannot
+    // serve: the rows came out a title's height too low and were cut.)
+    const int text_height = w->fontMetrics().height();
+    const int cols = std::max(1, columns_);
+    const int rows = (static_cast<int>(buttons_.size()) + cols - 1) / cols;
+    const int below = std::max(0, w->height() - text_height - 5);
+    const int rh = std::max(1, below / rows);
+    const int top = text_height + 1 + (below % rows) / 2;
+    const int cw = std::max(1, (w->width() - 10) / cols);
     for (size_t i = 0; i < buttons_.size(); ++i) {
-        int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
-        buttons_[i]->setGeometry(area.left() + col * cw, area.top() + row * rh, cw, std::min(rh, 20));
+        const int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
+        buttons_[i]->setGeometry(8 + col * cw, top + row * rh, cw, rh);
     }
 }
 

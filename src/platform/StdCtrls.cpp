@@ -72,6 +72,19 @@ private:
     Control* control_;
 };
 
+// A list box's plain rows: the text with a little air above and below, as
+// the system's list rows have; the Ming faces fill their whole line, and
+// rows of their height alone touch.
+class SpacedRowsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), option.fontMetrics.height() + 4));
+        return s;
+    }
+};
+
 // The combo box's drop-down, told to the VCL events.
 class VclComboBox : public QComboBox {
 public:
@@ -899,6 +912,15 @@ void TComboBox::setMaxLength(int n) {
         if (c->isEditable()) c->lineEdit()->setMaxLength(n > 0 ? n : 32767);
 }
 
+std::string TComboBox::TextHint() const {
+    QComboBox* c = comboBox();
+    return c ? c->placeholderText().toStdString() : std::string();
+}
+
+void TComboBox::setTextHint(const std::string& hint) {
+    if (QComboBox* c = comboBox()) c->setPlaceholderText(QString::fromStdString(hint));
+}
+
 bool TComboBox::DroppedDown() const {
     QComboBox* c = comboBox();
     return c && c->view() && c->view()->isVisible();
@@ -956,6 +978,7 @@ void TComboBox::drawItem(QPainter* painter, int index, const TRect& rect, TOwner
 TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, new QListWidget) {
     QListWidget* l = listWidget();
     l->resize(121, 97);
+    l->setItemDelegate(new SpacedRowsDelegate(l));
     setTabStop(true);
     setColor(clWindow);
     watchWidget(l->viewport());
@@ -1025,7 +1048,7 @@ void TListBox::setStyle(TListBoxStyle s) {
     if (s == lbOwnerDrawFixed || s == lbOwnerDrawVariable)
         l->setItemDelegate(new OwnerDrawDelegate<TListBox>(this, l));
     else
-        l->setItemDelegate(new QStyledItemDelegate(l));
+        l->setItemDelegate(new SpacedRowsDelegate(l));
 }
 
 void TListBox::setItemHeight(int h) {

@@ -369,6 +369,9 @@ public:
     void setItemHeight(int h);
     int MaxLength() const { return max_length_; }
     void setMaxLength(int n);
+    // The grey text shown while no item is chosen (VCL TextHint).
+    std::string TextHint() const;
+    void setTextHint(const std::string& hint);
     bool DroppedDown() const;
     void setDroppedDown(bool v);
     void SelectAll();

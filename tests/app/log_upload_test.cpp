@@ -6,9 +6,11 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/System.h"
+#include "platform/Threads.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
 #include "support/web_peer_suite.h"
@@ -160,6 +162,51 @@ TEST_F(LogUpload, TheArchiveReachesThePageWithItsKeys) {
               "--help.log\r\n-v.log\r\n20260615_DEBUG.log\r\n20260615_Daemon.log\r\nnote.txt\r\n");
     testsupport::process_events(20);
     EXPECT_EQ(frmLogFileUpload, nullptr);  // closed after its pause
+}
+
+// After a sent archive the window keeps showing 上傳記錄檔: 成功! through
+// its pause before it closes: messages run meanwhile (a timer ticks, the
+// window repaints) instead of the window standing frozen on its packing
+// text. A window closed by the user during the pause ends it.
+TEST_F(LogUpload, TheResultStaysOnShowThroughThePause) {
+    TfrmLogFileUpload* w = open();
+    w->pause_percent = 25;  // 500 ms of the 2 s
+    bool inside = false;
+    int ticks_with_result = 0;
+    TTimer ticker(nullptr);
+    ticker.setInterval(20);
+    ticker.OnTimer = [&](TObject*) {
+        if (inside && frmLogFileUpload && frmLogFileUpload->Label1->Caption() == "[0]: 上傳記錄檔: 成功!")
+            ++ticks_with_result;
+    };
+    ticker.setEnabled(true);
+    inside = true;
+    w->prepare_upload();
+    inside = false;
+    ticker.setEnabled(false);
+    EXPECT_GE(ticks_with_result, 5) << "the pause let messages run while the result was shown";
+    testsupport::process_events(20);
+    EXPECT_EQ(frmLogFileUpload, nullptr) << "closed after its pause";
+
+    TfrmLogFileUpload* again = open();
+    again->pause_percent = 100;
+    uint64_t closed_at = 0;
+    TTimer closer(nullptr);
+    closer.setInterval(20);
+    closer.OnTimer = [&](TObject*) {
+        if (closed_at == 0 && frmLogFileUpload && frmLogFileUpload->Label1->Caption() == "[0]: 上傳記錄檔: 成功!") {
+            closed_at = GetTickCount64();
+            frmLogFileUpload->Close();
+        }
+    };
+    closer.setEnabled(true);
+    again->prepare_upload();
+    const uint64_t returned_at = GetTickCount64();
+    closer.setEnabled(false);
+    testsupport::process_events(20);
+    EXPECT_EQ(frmLogFileUpload, nullptr);
+    ASSERT_NE(closed_at, 0u) << "the window was closed during its pause";
+    EXPECT_LT(returned_at - closed_at, 1000u) << "closing the window ended the pause";
 }
 
 TEST_F(LogUpload, ARefusingPageIsAFailure) {

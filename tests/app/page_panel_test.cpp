@@ -3,6 +3,7 @@
 #include "app/FormTable.h"
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
+#include "chart/TfrmSuperSk.h"
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -586,6 +587,106 @@ TEST(PanelCaption, PlainCaptionsThatLookLikeBase64AreKept) {
         pm.import_Panels("[]\r\n0002<," + stored + "\r\nX\r\n");
         EXPECT_EQ(pm.get_cName(), caption);
     }
+}
+
+// The technical chart's page: the K-line on top (354 pixels, as the chart's
+// default layout gives it) over the volume, KD and MACD added below. Taller
+// than laid out, the K-line keeps its 354 pixels and the charts below take
+// the rest; shorter (an 800 x 600 screen), every chart gives way in
+// proportion, the K-line keeping its share instead of shrinking alone to a
+// strip over indicators of full height; grown back, each gets its height
+// again. A layout of that page restored into a short window leaves room to
+// every chart below the K-line.
+class ChartPageTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        app::install_panel_hooks();
+        window = std::make_unique<TForm>(nullptr);
+        window->SetBounds(0, 0, 1024, 640);
+        host = new TPanel(window.get());
+        host->setParent(window.get());
+        host->setAlign(alClient);
+        chart = NewForm<TfrmSuperSk>(nullptr, host);
+        chart->setAlign(alClient);
+        window->Show();
+        chart->Show();
+        page = dynamic_cast<TfrmPanel*>(chart->m_panel);
+    }
+    void TearDown() override {
+        if (page) page->clear_xPanel();
+        delete chart;
+        window.reset();
+        forms::shell() = forms::ShellLink();
+        PageTest::TearDown();
+    }
+    // Builds the layout and takes its four charts from the top: K-line,
+    // volume, KD, MACD.
+    void build(const std::string& layout) {
+        ASSERT_NE(page, nullptr);
+        page->insert_xPanel_from_String(layout);
+        page->create_panels_from_xPanel();
+        testsupport::process_events(30);
+        c = charts();
+        for (TPanel* p : c) ASSERT_NE(p, nullptr);
+    }
+    std::vector<TPanel*> charts() {
+        return {page->xPanel[1].me, page->xPanel[2].me, page->xPanel[3].me, page->xPanel[3].brother};
+    }
+    void resize(int height) {
+        window->setHeight(height);
+        for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+    }
+    // Every chart below the K-line at least that high and inside the page.
+    void expect_charts_below_on_page(int at_least) {
+        const int bottom = page->Panel1->ClientOrigin().Y + page->Panel1->ClientHeight();
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            EXPECT_GE(c[i]->Height(), at_least) << "chart " << i;
+            EXPECT_LE(c[i]->ClientOrigin().Y + c[i]->Height(), bottom) << "chart " << i << " stays on the page";
+        }
+    }
+    static constexpr const char* kLayout =
+            "0:-1:-1:-1:-1:-1:-1:::/1:0:1:354:1101:-1:1:::/2:1:1:90:1101:-1:1:::/3:2:1:60:1101:1101:1:::/";
+    std::unique_ptr<TForm> window;
+    TPanel* host = nullptr;
+    TfrmSuperSk* chart = nullptr;
+    TfrmPanel* page = nullptr;
+    std::vector<TPanel*> c;
+};
+
+TEST_F(ChartPageTest, OnAShortWindowEveryChartGivesWayInProportion) {
+    ASSERT_NO_FATAL_FAILURE(build(kLayout));
+    const int room = page->Panel1->ClientHeight();
+    ASSERT_GT(room, 354 + 3 * 40) << "the test's window leaves room below the K-line";
+    EXPECT_EQ(c[0]->Height(), 354);
+    std::vector<int> laid_out;
+    for (TPanel* p : c) laid_out.push_back(p->Height());
+
+    resize(800);
+    EXPECT_EQ(c[0]->Height(), 354) << "a taller page keeps the K-line's height";
+    EXPECT_GT(c[3]->Height(), laid_out[3]) << "the charts below take the rest";
+
+    resize(640 - 200);
+    const int short_room = page->Panel1->ClientHeight();
+    const double share = 354.0 / room;
+    EXPECT_NEAR(c[0]->Height(), share * short_room, 6) << "the K-line keeps its share of the page";
+    for (std::size_t i = 1; i < c.size(); ++i)
+        EXPECT_LT(c[i]->Height(), laid_out[i]) << "chart " << i << " gives way too";
+    expect_charts_below_on_page(20);
+
+    resize(640);
+    for (std::size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i]->Height(), laid_out[i]) << "chart " << i;
+    EXPECT_NE(page->get_xPanel_String().find("1:0:1:354:"), std::string::npos) << page->get_xPanel_String();
+}
+
+TEST_F(ChartPageTest, ALayoutRestoredIntoAShortWindowLeavesRoomToEveryChart) {
+    resize(440);
+    ASSERT_NO_FATAL_FAILURE(build(kLayout));
+    const int room = page->Panel1->ClientHeight();
+    ASSERT_LT(room, 354 + 3 * 60) << "too short for the K-line's height and the charts below";
+    EXPECT_LT(c[0]->Height(), 354);
+    EXPECT_GT(c[0]->Height(), room / 2) << "the K-line stays the largest chart";
+    expect_charts_below_on_page(25);
 }
 
 // A chart host below app embeds its page through the shell link.

@@ -123,8 +123,9 @@ TEST_F(DefaultPages, TheWatchListAndTheInventoryPageShowWholeQuotesAfterLogin) {
                              {"2330", "tP", "503.00"},
                              {"2330", "tU", "503.00"},
                              {"2317", "stock_name", "鴻海"},
-                             // The demo layout shows the holdings' quantities: cash, margin, short.
-                             {"2330", "cdYQ", "2000"},
+                             // The demo layout shows the holdings' quantities before today:
+                             // cash, margin, short (today's 2330 trades come on top).
+                             {"2330", "cdYQ", "1000"},
                              {"2330", "mbYQ", "1000"},
                              {"2317", "cdYQ", "500"},
                              {"2317", "msYQ", "2000"}});

@@ -2,8 +2,12 @@
 // shows, and the stocks it refuses.
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
+#include <QWidget>
+
 #include "core/NameValue.h"
 #include "misc/TfrmAlert.h"
+#include "platform/ExtCtrls.h"
 #include "stores/StockBase.h"
 #include "support/gui_driver.h"
 
@@ -89,3 +93,31 @@ TEST_F(AlertForm, TypingChecksOnEveryChangeAndAnEmptyHandOverChangesNothing) {
 }
 
 }  // namespace
+
+// Every choice of the form's radio groups (有效日's 當天 and 2 週, the three
+// 通知方式, the frequencies, the price and volume kinds) is shown whole: as
+// tall as its text needs, below the group's caption and inside its frame,
+// and as wide as its caption.
+TEST_F(AlertForm, EveryRadioChoiceIsShownWhole) {
+    TfrmAlert form(nullptr);
+    testsupport::show_and_activate(&form);
+    testsupport::process_events(20);
+    testsupport::render_to_home(&form, "alert_radios");
+    for (TRadioGroup* group :
+         {form.rdgPri, form.rdgPriOpr, form.rdgQty, form.rdgExpDate, form.rdgNtfKind, form.rdgAltType}) {
+        const QWidget* frame = group->widget();
+        const int title = frame->fontMetrics().height();
+        for (int i = 0; i < group->Items()->Count(); ++i) {
+            const QRadioButton* b = group->button(i);
+            ASSERT_NE(b, nullptr);
+            const std::string what = group->Name() + " " + (*group->Items())[i];
+            const QSize needs = b->sizeHint();
+            EXPECT_GE(b->height(), needs.height()) << what << " is cut at its foot";
+            EXPECT_GE(b->width(), needs.width()) << what << " is cut at its right";
+            EXPECT_GE(b->y(), title) << what << " runs into the caption";
+            EXPECT_LE(b->y() + b->height(), frame->height() - 1) << what << " runs past the frame";
+            EXPECT_LE(b->x() + b->width(), frame->width() - 1) << what << " runs past the frame";
+        }
+    }
+    form.Hide();
+}

@@ -3,6 +3,9 @@
 // and show, and cancel.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QListWidget>
+
 #include "core/GVar.h"
 #include "forms/GridCol.h"
 #include "forms/PickerLink.h"
@@ -10,6 +13,7 @@
 #include "misc/TfrmGColMT.h"
 #include "platform/Grids.h"
 #include "support/gui_driver.h"
+#include "support/list_rows.h"
 
 namespace {
 
@@ -80,6 +84,23 @@ TEST_F(Chooser, OffersShownAndHiddenColumnsOnlyAndRefusesEmptyChoices) {
     d->btnOK->Click();
     EXPECT_EQ(MyGVar::instance()->get("GColMT_ACT"), "1");
     EXPECT_EQ(order(), "acc:2,sel:3,stock_id:0,stock_name:0,price:1,qty:0,amt:0,") << "states only, order kept";
+}
+
+// The hidden list's four captions, 數量, amount, 代碼 and 名稱 in 細明體,
+// stand apart: clear pixel rows between one caption's ink and the next.
+TEST_F(Chooser, TheListsRowsStandApart) {
+    TfrmGColMT* d = open();
+    d->Show();
+    testsupport::process_events(10);
+    ASSERT_EQ(items(d->lstHide).size(), 2u);
+    d->lstHide->Items()->Add("代碼");
+    d->lstHide->Items()->Add("名稱");
+    testsupport::process_events(10);
+    const std::vector<testsupport::InkBand> bands = testsupport::ink_bands(d->lstHide);
+    ASSERT_EQ(bands.size(), 4u) << "four captions, each its own band of ink";
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        EXPECT_GE(bands[i].top - bands[i - 1].bottom, 3) << "rows " << i - 1 << " and " << i << " touch";
+    d->Close();
 }
 
 TEST_F(Chooser, MovesAndSortPlaceTheShownColumnsAfterTheFixedOnes) {

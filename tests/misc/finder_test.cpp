@@ -14,6 +14,7 @@
 #include "stores/StockBase.h"
 #include "stores/StockGroup.h"
 #include "support/gui_driver.h"
+#include "support/list_rows.h"
 
 using pickertest::GroupFile;
 
@@ -135,6 +136,23 @@ TEST_F(Finder, TheSearchBoxUpperCasesAsciiOnlyAndListsAStockOnce) {
     base->insert_data(rec, 0);
     misc::StockSearchOptions options;
     EXPECT_EQ(ids_of(misc::search_stocks("7777", options)), "7777,");
+}
+
+// The finder's categories (上市, 上櫃, 類股 ...), white on black in the list at
+// its left, stand apart: clear pixel rows between one caption and the next.
+TEST_F(Finder, TheCategoryRowsStandApart) {
+    ASSERT_TRUE(market.open(GroupFile::new_form));
+    ASSERT_TRUE(MyStockGroup::instance()->get_split_kinds());
+    TfrmFindStock* f = open_finder(0);
+    f->Show();
+    testsupport::process_events(10);
+    ASSERT_EQ(f->lstItem->Items()->Count(), 10);
+    const std::vector<testsupport::InkBand> bands = testsupport::ink_bands(f->lstItem);
+    ASSERT_GE(bands.size(), 5u) << "a band of ink for each caption in view";
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        EXPECT_GE(bands[i].top - bands[i - 1].bottom, 3) << "rows " << i - 1 << " and " << i << " touch";
+    testsupport::render_to_home(f, "finder_rows");
+    f->Close();
 }
 
 TEST_F(Finder, CategoriesAndGroupsOfTheNewGroupFile) {

@@ -461,6 +461,26 @@ TEST_F(ChangeTest, TypedPriceFollowsTheLimits) {
     done(d);
 }
 
+TEST_F(ChangeTest, PriceChangeWarnsOfTheAmountAtTheNewPrice) {
+    // 25 lots ordered at 50.00 (1,250,000), 19 of them still open: the
+    // changed order is those 19 lots at the typed price.
+    order->set("quantity", "25");
+    order->set("rst_quan", "19");
+    TfrmConfirm* d = open("3");
+    EXPECT_FALSE(d->labAmt100->Visible()) << "19 x 50.00 x 1000 = 950,000";
+    struct Case {
+        const char* typed;
+        bool over;
+    } cases[] = {{"55", true}, {"52.6", false}, {"52.7", true}, {"45", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d->ledmod_quantity->setText(c.typed);
+        EXPECT_EQ(d->labAmt100->Visible(), c.over);
+        if (c.over) EXPECT_EQ(d->labAmt100->Caption(), "委託價金超過 100 萬");
+    }
+    done(d);
+}
+
 TEST_F(ChangeTest, PriceChangesThatAreNotAllowed) {
     struct Case {
         const char* strategy;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QRect>
+
 #include <QScrollBar>
 #include <QWidget>
 
@@ -453,6 +456,32 @@ TEST_F(QuickBox, RenderedInEachItemType) {
             close(box);
         }
     }
+}
+
+// The long box's account note (its day-trade word under the account) and
+// the session radios beside and below it never cover each other, with the
+// longer of the two notes too.
+TEST_F(QuickBox, TheLongBoxsAccountNoteLeavesTheSessionRadiosClear) {
+    trade_at("2330", 20.5f);
+    TfrmTSFastOdrTab* box = open_long();
+    box->Show();
+    for (const char* note : {"此帳號 : 可現買沖", "此帳號 : 可現買賣沖"}) {
+        box->labAccCdAg->setCaption(note);
+        testsupport::process_events();
+        const QFontMetrics metrics(box->labAccCdAg->widget()->font());
+        const QRect text(box->labAccCdAg->Left(), box->labAccCdAg->Top(),
+                         metrics.horizontalAdvance(QString::fromStdString(note)), box->labAccCdAg->Height());
+        for (TAdvOfficeRadioButton* radio :
+             {box->arbitem_type0, box->arbitem_type1, box->arbitem_type2, box->arbitem_type3}) {
+            const QRect r(radio->Left(), radio->Top(), radio->Width(), radio->Height());
+            EXPECT_FALSE(text.intersects(r)) << note << " over " << radio->Caption();
+        }
+        // The radios themselves stay apart and above the reminder line.
+        EXPECT_LE(box->arbitem_type2->Top() + box->arbitem_type2->Height(), box->arbitem_type3->Top());
+        EXPECT_LE(box->arbitem_type3->Top() + box->arbitem_type3->Height(), box->labReminder->Top());
+        EXPECT_TRUE(shot(box, std::string("quick_box_long_note_") + (std::string(note).size() > 25 ? "X" : "Y")));
+    }
+    close(box);
 }
 
 TEST_F(QuickBox, EnterCompletesANameAndDigitsInTheAccountOpenTheFinder) {

@@ -72,6 +72,41 @@ TEST_F(StagingTest, StagingAnOrderAsksForAGroupOnceThenFilesAndListsIt) {
     EXPECT_EQ(cell("stock_id", 3), "1101");
 }
 
+TEST_F(StagingTest, WithNoGroupYetThePickerSaysHowToGoOnAndWhyItRefuses) {
+    open_box();
+    bool refused_first = false;
+    boxes->answer("新名稱", IDOK, "A");
+    boxes->on_form("選擇群組", [&](TCustomForm* f) {
+        auto* p = static_cast<TfrmTSRevSelGrp*>(f);
+        // The list holds only "新增", nothing is chosen, and the empty box
+        // tells the user to choose it.
+        EXPECT_EQ(p->cbxgrp->Items()->Count(), 1);
+        EXPECT_EQ(p->cbxgrp->Items()->Strings(0), "新增");
+        EXPECT_EQ(p->cbxgrp->ItemIndex(), -1);
+        EXPECT_NE(p->cbxgrp->TextHint().find("新增"), std::string::npos) << p->cbxgrp->TextHint();
+        // 確認 right away is refused with its reason, the picker open.
+        boxes->clear();
+        p->btnOKClick(p->btnOK);
+        refused_first = boxes->texts() == std::vector<std::string>{"群組名稱, 不行是 [新增] 或 [空白] !"};
+        testsupport::pick_combo_item(p->cbxgrp, "新增");
+        p->btnOKClick(p->btnOK);
+        return 0;
+    });
+    enter("2330", "3", "20.5");
+    box->butSendReservClick(box->butSendReserv);
+    EXPECT_TRUE(refused_first);
+    EXPECT_EQ(rev()->get_sel_grp(), "A");
+    EXPECT_EQ(rev()->get_list().size(), 1u);
+    // The panel is cleared for the next order, and its quantity field keeps
+    // its caption.
+    EXPECT_EQ(box->edtquantity->Text(), "0");
+    EXPECT_EQ(box->labQuan->Caption(), "張數");
+    box->arbitem_type2->setChecked(true);
+    EXPECT_EQ(box->labQuan->Caption(), "股數");
+    box->btnResetOrderClick(box->btnResetOrder);
+    EXPECT_EQ(box->labQuan->Caption(), "張數");
+}
+
 TEST_F(StagingTest, CancelledGroupPickerStagesNothing) {
     open_box();
     boxes->on_form("選擇群組", [](TCustomForm* f) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
@@ -430,6 +431,35 @@ TEST(ModalForms, CloseRefusedSendsTheFormBackForAnotherAnswer) {
     EXPECT_EQ(f->ShowModal(), mrOk);
     EXPECT_EQ(passes, 2);
     f->Free();
+}
+
+// An input box asked from a stay-on-top modal form is that form's own
+// window, so the window manager keeps it above the form that asks.
+TEST(ModalForms, AnInputBoxAskedFromAStayOnTopFormIsOwnedByIt) {
+    platform::set_headless_for_tests(false);
+    std::vector<std::string> log;
+    auto* f = NewForm<TfrmProbe>(nullptr, &log);
+    f->setFormStyle(fsStayOnTop);
+    QWidget* owner_of_box = nullptr;
+    bool asked = false;
+    std::string answer;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* box = QApplication::activeModalWidget()) {
+                owner_of_box = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                box->close();
+            }
+        });
+        answer = InputBox("新增群組名稱", "新名稱", "新增");
+        asked = true;
+        f->setModalResult(mrOk);
+    });
+    f->ShowModal();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(answer, "新增");
+    EXPECT_EQ(owner_of_box, f->widget()->window());
+    f->Free();
+    platform::set_headless_for_tests(std::nullopt);
 }
 
 TEST(MessageBoxes, HeadlessWithoutHookAnswersTheDefaultAndLogs) {

@@ -296,6 +296,23 @@ TEST(CommonDialogs, FileAndColourDialogsGoThroughTheHook) {
     delete dlg;
 }
 
+// A file dialog without a title of its own reads as the system's: 另存新檔
+// to save, 開啟 to open; a title given stays.
+TEST(CommonDialogs, AFileDialogWithoutATitleIsCaptionedAsTheSystemsAre) {
+    BoxAnswers boxes;
+    boxes.otherwise([](const platform::ModalRequest&) { return platform::ModalAnswer{IDCANCEL, "", clBlack}; });
+    TSaveDialog save(nullptr);
+    TOpenDialog open(nullptr);
+    EXPECT_FALSE(save.Execute());
+    EXPECT_FALSE(open.Execute());
+    save.setTitle("匯出");
+    EXPECT_FALSE(save.Execute());
+    ASSERT_EQ(boxes.asked().size(), 3u);
+    EXPECT_EQ(boxes.asked()[0].caption, "另存新檔");
+    EXPECT_EQ(boxes.asked()[1].caption, "開啟");
+    EXPECT_EQ(boxes.asked()[2].caption, "匯出");
+}
+
 // The dialogs a user sees speak the customer's language: message-box
 // buttons as a Taiwan system captions them, the text shown as plain text,
 // and Qt's own menus and dialogs through its zh_TW translations.

@@ -69,10 +69,15 @@ TEST_F(Export, AnExistingFileOfTheWrittenNameIsReplacedOnlyAfterAYes) {
     for (int answer : {IDNO, IDYES}) {
         SCOPED_TRACE(answer);
         write_file_text(chosen + ".xls", "mine", 0);
+        // The save dialog and the question are both captioned 另存新檔:
+        // the dialog is told by its kind.
         testsupport::BoxAnswers round;
-        round.answer("另存新檔", answer);
-        round.otherwise([chosen](const platform::ModalRequest&) {
+        round.otherwise([chosen, answer](const platform::ModalRequest& r) {
             platform::ModalAnswer a;
+            if (r.kind != platform::ModalRequest::SaveDialog) {
+                a.result = answer;
+                return a;
+            }
             a.result = IDOK;
             a.text = chosen;
             return a;

@@ -16,9 +16,13 @@ Page args (all optional):
   "fail_accounts": {"<account number>": "<form>"}: only those accounts fail
   "replace":       {"<service code>": "<l>...</l>..."}: the rows of that
                    service in place of its fixtures (the demo's own data)
-  "demo":          true: the demo account's settlement, statement, profit
-                   and lot services from demo_account.py, dated from the
-                   request's day
+  "demo":          true: the demo account's inventory, settlement,
+                   statement, profit and lot services from demo_account.py,
+                   dated from the request's day and following the fills of
+                   the reply peer's day book
+  "day_book":      (with "demo") the reply peer's day book file; without
+                   it the environment's VANTORIA_PEER_BOOK, and without
+                   that (or before the file exists) reply/demo_day.json
   "book":          true: the inventory and lot services (pbms3001-3003)
                    answer from the generated book of account_book.py, the
                    lots narrowed to the stock of field 3 when it is given;
@@ -251,7 +255,7 @@ def handle(request):
 def _answer(args, token, fields, key, stock, reqdate):
     rows = args.get("replace", {}).get(token)
     if rows is None and args.get("demo"):
-        rows = demo_account.rows(token, fields, reqdate)
+        rows = demo_account.rows(token, fields, reqdate, args.get("day_book"))
         if rows == "" and token in ("pbms2004", "pbms2005", "pbms1004"):
             return _failure("nomatch", token)
     book_codes = ("pbms3001", "pbms3002", "pbms3003") + (("pbms2001",) if args.get("book_profit") else ())
