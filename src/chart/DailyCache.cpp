@@ -72,17 +72,22 @@ bool SK_Buf_Base::TransferInt(std::int32_t& value) {
     return digits;
 }
 
-bool SK_Buf_Base::TransferFloat(float& value) {
-    if (write_mode_) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.4f,", static_cast<double>(value));
-        text_ += buf;
+namespace {
+
+// A real field: "%.4f," written; read in T's precision, 0 when the field is
+// missing, too long or no finite number.
+template <class T>
+bool transfer_real(SK_Buf_Base& buf, bool write_mode, std::string& text, T& value) {
+    if (write_mode) {
+        char out[400];
+        std::snprintf(out, sizeof out, "%.4f,", static_cast<double>(value));
+        text += out;
         return true;
     }
-    const std::string field = NextField();
+    const std::string field = buf.NextField();
     std::string_view s = skip_blanks(bounded(field));
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    float v = 0;
+    T v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     (void)end;
     if (s.empty() || ec != std::errc() || !std::isfinite(v)) {
@@ -92,6 +97,12 @@ bool SK_Buf_Base::TransferFloat(float& value) {
     value = v;
     return true;
 }
+
+}  // namespace
+
+bool SK_Buf_Base::TransferFloat(float& value) { return transfer_real(*this, write_mode_, text_, value); }
+
+bool SK_Buf_Base::TransferDouble(double& value) { return transfer_real(*this, write_mode_, text_, value); }
 
 std::vector<std::string> split_cache_items(std::string_view text) {
     std::vector<std::string> items;

@@ -38,6 +38,8 @@ public:
     // none); a float that is missing, too long or no finite number reads 0.
     bool TransferInt(std::int32_t& value);
     bool TransferFloat(float& value);
+    // The same for a double field, read in double precision.
+    bool TransferDouble(double& value);
 
     const std::string& Text() const { return text_; }
 

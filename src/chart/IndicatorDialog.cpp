@@ -137,8 +137,8 @@ void TfrmIndicatorMap_Parameter::build_pages() {
     tabsheetParam->setTabVisible(!row_.periods.empty());
     tabsheetKMapLine->setTabVisible(!row_.lines.empty());
     tabsheetRefLine->setTabVisible((row_.ref_line_editor && row_.ref_line_page) || row_.empty_ref_line_page);
-    tabsheetShowSingle->setTabVisible(row_.arrow_sign_box || row_.cross_point_box || row_.over_buysell_box ||
-                                      row_.over_levels);
+    tabsheetShowSingle->setTabVisible(row_.show_page && (row_.arrow_sign_box || row_.cross_point_box ||
+                                                         row_.over_buysell_box || row_.over_levels));
 }
 
 void TfrmIndicatorMap_Parameter::build_params() {
@@ -263,6 +263,10 @@ bool TfrmIndicatorMap_Parameter::check_edits(std::vector<int>& periods, float& b
     periods.clear();
     for (std::size_t i = 0; i < editParam.size(); ++i) {
         int v = 0;
+        if (!row_.periods[i].read_back) {
+            periods.push_back(i < periods_.size() ? periods_[i] : 0);
+            continue;
+        }
         if (!TryStrToInt(Trim(editParam[i]->Text()), v)) {
             warn("請輸入數字!");
             return false;

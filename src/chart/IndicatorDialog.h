@@ -58,6 +58,7 @@ struct PeriodEdit {
     std::string too_small;  // this edit's message ("" for the row's)
     int maximum = 0;        // above it the too-large message; 0 for no upper limit
     std::string too_large;
+    bool read_back = true;  // false: never checked nor read; the dialog gives back the period it was given
 };
 
 struct DialogRow {
@@ -73,6 +74,7 @@ struct DialogRow {
     bool cross_point_box = false;      // "顯示交叉點"
     bool over_buysell_box = false;     // "顯示買賣超"
     bool over_levels = false;          // the 買賣超 group: levels and colours
+    bool show_page = true;             // the 符號顯示 page is shown (hidden: its boxes still kept)
     int over_buy_default = 80;         // the group's levels as a new dialog shows them
     int over_sell_default = 20;
     TColor over_buy_colour = clGradientActiveCaption;  // and its zone colours

@@ -90,6 +90,19 @@ void aligned_text(TCanvas* c, int x, int y, TColor colour, unsigned alignment, c
     c->SetTextAlign(TA_LEFT);
 }
 
+// A value label that fits the room beside the plot: a two-decimal label
+// too wide for it loses its decimals, then its separators, so the margin
+// never cuts its leading digits ("3,558.72" for 83,558.72).
+std::string fitted_label(TCanvas* c, const std::string& text, double v, int room) {
+    if (room <= 0 || text != FormatFloat("#,##0.00", v)) return text;
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    if (c->TextWidth(text) <= room) return text;
+    const std::string whole = FormatFloat("#,##0", v);
+    if (c->TextWidth(whole) <= room) return whole;
+    return FormatFloat("0", v);
+}
+
 // A pixel row of a value, kept on the canvas (a huge value draws at the edge).
 int pixel_y(double value_max, int top, double value_min, int bottom, double v) {
     const double y = value_to_pos(value_max, top, value_min, bottom, v);
@@ -284,8 +297,17 @@ void IndicatorFormBase::set_Data(const std::string& text) {
     const std::vector<int>& fallback = config_.restore_periods.size() == config_.default_periods.size()
                                                ? config_.restore_periods
                                                : config_.default_periods;
-    periods = fallback;
+    // The periods the layout carries start again from the fallback; those
+    // it does not carry keep their values.
     const bool tagged = !config_.setting_periods.empty();
+    std::vector<bool> carried(periods.size(), false);
+    for (int n = 1; n <= period_tag_count(); ++n) {
+        if (!tagged && !has_line(config_, n)) continue;
+        const int index = tag_period_index(n);
+        if (index >= 0 && index < static_cast<int>(periods.size())) carried[static_cast<std::size_t>(index)] = true;
+    }
+    for (std::size_t i = 0; i < periods.size() && i < fallback.size(); ++i)
+        if (carried[i]) periods[i] = fallback[i];
     for (int n = 1; n <= period_tag_count(); ++n) {
         if (!tagged && !has_line(config_, n)) continue;
         char tag[8];
@@ -473,7 +495,8 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     Get_ValueLabelPos(label_x, alignment);
     const int top = y_top, bottom = y_top + plot_height;
     const auto y_of = [&](double v) { return pixel_y(value_max, top, value_min, bottom, v); };
-    const auto label = [&](double v) { return value_label(shown_value(v)); };
+    const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
+    const auto label = [&](double v) { return fitted_label(c, value_label(shown_value(v)), shown_value(v), room); };
     const int middle = y_of(centre);
     styled(c, x_left, middle, x_left + plot_width, middle, 0x808080, 1, psSolid);
     aligned_text(c, label_x, middle - 5, kLabel, alignment, label(centre));
@@ -522,7 +545,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
         while (m * step <= value_max) m += 1;
     if (n * step != value_min)
         while (n * step >= value_min) n -= 1;
-    value_max = static_cast<float>(round2(m * step));
+    value_max = static_cast<float>(round2(m * step + config_.axis_top_raise));
     value_min = static_cast<float>(round2(n * step));
     value_top = value_max;
     value_bottom = value_min;
@@ -531,6 +554,8 @@ void IndicatorFormBase::Draw_ValueAxis() {
     unsigned alignment = TA_RIGHT;
     Get_ValueLabelPos(label_x, alignment);
     const int top = y_top, bottom = y_top + plot_height;
+    const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
+    const auto label = [&](double v) { return fitted_label(c, value_label(v), v, room); };
     // The line count is fixed before the loop, so no step can make it run on.
     const long lines = std::min(2000L, static_cast<long>(std::floor((value_max - value_min) / step + 1e-9)) + 1);
     for (long i = 0; i < lines; ++i) {
@@ -538,11 +563,12 @@ void IndicatorFormBase::Draw_ValueAxis() {
         if (v > value_max) break;
         const int y = pixel_y(value_max, top, value_min, bottom, v);
         const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
-        styled(c, x_left, y, x_left + plot_width, y, kGrid, 1, edge ? psSolid : psDot);
-        aligned_text(c, label_x, y - 5, kLabel, alignment, value_label(v));
+        const TColor grid = config_.grey_zero_grid && v == 0 ? TColor(0x808080) : kGrid;
+        styled(c, x_left, y, x_left + plot_width, y, grid, 1, edge ? psSolid : psDot);
+        aligned_text(c, label_x, y - 5, kLabel, alignment, label(v));
     }
-    aligned_text(c, label_x, top - 5, kLabel, alignment, value_label(value_max));
-    aligned_text(c, label_x, bottom - 5, kLabel, alignment, value_label(value_min));
+    aligned_text(c, label_x, top - 5, kLabel, alignment, label(value_max));
+    aligned_text(c, label_x, bottom - 5, kLabel, alignment, label(value_min));
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }

@@ -35,6 +35,9 @@
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
 //       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
 //       static std::string hint_label(int number, const std::vector<int>& periods);  // default legend name
+//       static bool drawn(const Record& r);  // a valid record the form reads (default: every one)
+//       static constexpr float axis_top_raise = 1;  // the rounded automatic axis's top raised by this
+//       static constexpr bool grey_zero_grid = true;  // its grid line at 0 in grey
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
 //
@@ -118,6 +121,12 @@ enum class ShowTags {
 // A P tag that carries no period (written as 0, read into nothing).
 inline constexpr int kTagNoPeriod = -1;
 
+// A legend row whose value has a format of its own.
+struct RowFormat {
+    int number;
+    const char* format;
+};
+
 // What the shared form needs of one bar's record.
 struct BarReading {
     static constexpr int kMaxLines = 16;
@@ -163,6 +172,8 @@ struct IndicatorChartConfig {
     std::string value_format = "#,##0.00";  // legend values
     std::string hint_format = "#,##0.00";   // hint values
     int hint_height = 60;
+    float axis_top_raise = 0;     // the automatic axis's rounded top raised by this
+    bool grey_zero_grid = false;  // the automatic axis's grid line at 0 in grey (0x808080)
     std::vector<int> trend_rows;  // rows with trend arrows (empty: every line)
     bool trend_rows_given = false;
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
@@ -304,6 +315,7 @@ public:
         const Record* r = results->find(key);
         if (!r) return false;
         out.valid = r->valid;
+        if constexpr (requires { Def::drawn(*r); }) out.valid = out.valid && Def::drawn(*r);
         out.signal = &r->signal.str();
         out.bar = r->bar;
         out.count = static_cast<int>(std::min<std::size_t>(Def::lines.size(), BarReading::kMaxLines));
@@ -369,6 +381,8 @@ private:
         if constexpr (requires { Def::legend_format; }) c.value_format = Def::legend_format;
         if constexpr (requires { Def::hint_format; }) c.hint_format = Def::hint_format;
         if constexpr (requires { Def::hint_height; }) c.hint_height = Def::hint_height;
+        if constexpr (requires { Def::axis_top_raise; }) c.axis_top_raise = Def::axis_top_raise;
+        if constexpr (requires { Def::grey_zero_grid; }) c.grey_zero_grid = Def::grey_zero_grid;
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;

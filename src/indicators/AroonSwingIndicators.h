@@ -61,11 +61,20 @@ struct AroonDef {
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() {
+        // The oscillator keeps its editor, its zones switch, levels and
+        // colours behind hidden pages.
         static const chart::DialogRow row = Oscillator ? chart::DialogRow{.tag = "AroonOscillator",
                                                                           .caption = "AroonOSC(安隆強勢震盪指標)",
                                                                           .periods = rows::one("交易天數: "),
                                                                           .too_small = "AroonOscillator 天數太小!",
-                                                                          .lines = {"震盪"}}
+                                                                          .lines = {"震盪"},
+                                                                          .ref_line_editor = true,
+                                                                          .ref_line_page = false,
+                                                                          .over_buysell_box = true,
+                                                                          .over_levels = true,
+                                                                          .show_page = false,
+                                                                          .over_buy_colour = clTeal,
+                                                                          .over_sell_colour = clMaroon}
                                                        : chart::DialogRow{.tag = "Aroon",
                                                                           .caption = "Aroon(安龍指標)",
                                                                           .periods = rows::one("訊息天數: "),
@@ -123,7 +132,9 @@ struct SwingDef {
         static const chart::DialogRow row{
                 .tag = std::string(tag),
                 .caption = Accumulation ? "AccuSwingIndex(累績擺盪指標)" : "Swing Index(擺盪指標)",
-                .periods = {{"交易天數: ", 0, false}},
+                // The edit shows the chart's period and is never read: open
+                // on the swing index, disabled on the accumulation index.
+                .periods = {rows::unread("交易天數: ", !Accumulation)},
                 .lines = {}};
         return row;
     }

@@ -14,6 +14,7 @@
 //   static constexpr const char* axis_format = "#,##0";    // value-axis labels (default "#,##0.00")
 //   static constexpr const char* legend_format = "#,##0";  // legend values (default "#,##0.00")
 //   static constexpr std::array<int, 1> volume_rows{4};      // rows shown as a volume (set_value_label)
+//   static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00.00"}}};  // a row's own legend format
 //   static constexpr std::array<int, 1> change_coloured_rows{9};  // rows in the colour of the bar's change
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
 //   static constexpr std::array<int, 1> hidden_boxes{4};    // rows always shown, their box hidden
@@ -185,6 +186,9 @@ public:
             auto row = this->legend_by_line.find(number);
             if (row == this->legend_by_line.end() || !row->second.lblValue || !std::isfinite(r.values[i])) continue;
             TLabel* label = row->second.lblValue;
+            if constexpr (requires { Def::row_formats; })
+                for (const chart::RowFormat& f : Def::row_formats)
+                    if (f.number == number) label->setCaption(FormatFloat(f.format, this->shown_value(r.values[i])));
             if constexpr (requires { Def::volume_rows; })
                 for (int v : Def::volume_rows)
                     if (v == number) chart::set_value_label(this->sbase, label, r.values[i]);

@@ -35,6 +35,9 @@ struct AcceleratorOSC {
             {3, "震盪", 0xFF00FF, &Record::osc, 0, nullptr, chart::LineKind::histogram}};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
     static constexpr std::array<int, 3> hidden_boxes{1, 2, 3};
+    // No trend arrows; the hint's values "##0.00".
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* hint_format = "##0.00";
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static TColor histogram_colour(const Record& r, double) { return r.rising ? TColor(0x00FF00) : TColor(0x0000FF); }
@@ -98,7 +101,10 @@ struct MajorityOscillator {
     static constexpr bool zero_line = true;
     static constexpr std::array<int, 3> setting_periods{0, 1, 2};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // The oscillators "##0.##", the close "#,#00.00"; no trend arrows.
     static constexpr const char* legend_format = "##0.##";
+    static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00.00"}}};
+    static constexpr std::array<int, 0> trend_rows{};
     static std::string hint_values(const Record& r) {
         const float v[] = {r.value1, r.value2, r.value3};
         std::string text;
@@ -149,6 +155,9 @@ struct MajorityRule {
     static constexpr const char* form_class = "TfrmMajorityRuleMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "MJR", 0x0000FF, &Record::value, 0}};
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool shade_over_levels = true;

@@ -41,6 +41,15 @@ struct BIAS {
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    // Legend values "##0.00" without trend arrows; the hint's deviations
+    // "##0.##" with the record's periods, the difference "##0.00".
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr std::array<int, 0> trend_rows{};
+    static std::string hint_values(const Record& r) {
+        return "BIAS" + FormatFloat("##0", r.periods[0]) + "：" + FormatFloat("##0.##", r.bias1) + "\nBIAS" +
+               FormatFloat("##0", r.periods[1]) + "：" + FormatFloat("##0.##", r.bias2) + "\nBAR：" +
+               FormatFloat("##0.00", r.diff) + "\n";
+    }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 3 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -99,8 +108,10 @@ struct CCI {
     static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
     static double arrow_value(const Record& r, bool) { return r.cci2; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    // Legend values "##0.00" without trend arrows, the hint "##0.##".
     static constexpr const char* legend_format = "##0.00";
-    static constexpr const char* hint_format = "##0.00";
+    static constexpr const char* hint_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() {
@@ -130,7 +141,19 @@ struct CCI {
     static void mark(const Record& p, Record& c) { mark_texts(p, c, CCI_texts); }
 };
 
-struct DPO {
+// The one-line charts of DPO and the Elder rays: a scale symmetric about
+// 0 with a grey zero grid line, the row always shown, values to two
+// decimals at most, no marks.
+struct OneLineAboutZero {
+    static constexpr bool symmetric_range = true;
+    static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* hint_format = "##0.##";
+    static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
+    static constexpr bool grey_zero_grid = true;
+};
+
+struct DPO : OneLineAboutZero {
     static constexpr std::string_view cache_tag = "DPO";
     static constexpr std::array<int, 1> fallback{5};
     static constexpr int start_index = 1;
@@ -164,7 +187,7 @@ struct DPO {
 };
 
 template <bool Bull>
-struct ElderRay {
+struct ElderRay : OneLineAboutZero {
     static constexpr std::string_view cache_tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
     static constexpr std::array<int, 1> fallback{13};
     static constexpr int start_index = 1;

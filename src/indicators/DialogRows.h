@@ -14,6 +14,14 @@ using chart::PeriodEdit;
 inline PeriodEdit trading_days() { return {"交易天數: ", 4}; }
 inline PeriodEdit days() { return {"天數: ", 4}; }
 
+// An edit that shows the chart's period and is never read: the dialog
+// gives back the period it was given (the swing indexes use none).
+inline PeriodEdit unread(const char* label, bool enabled) {
+    PeriodEdit edit(label, 0, enabled);
+    edit.read_back = false;
+    return edit;
+}
+
 // One or two edits with the row's own message.
 inline std::vector<PeriodEdit> one(const char* label, int minimum = 4) { return {{label, minimum}}; }
 inline std::vector<PeriodEdit> two(const char* a, const char* b, int min_a = 4, int min_b = 4) {

@@ -77,6 +77,10 @@ struct DMI {
                                               5);
     static constexpr std::array<int, 6> hidden_boxes{5, 6, 7, 8, 9, 10};
     static constexpr std::array<int, 1> volume_rows{10};
+    // Trend arrows on the four lines; the close and the change in the
+    // colour of the change.
+    static constexpr std::array<int, 4> trend_rows{1, 2, 3, 4};
+    static constexpr std::array<int, 2> change_coloured_rows{8, 9};
     // Line 1 beyond the over-bought and over-sold levels is shaded (a level
     // below the scale shades nothing); no marks.
     static constexpr bool shade_over_levels = true;
@@ -124,7 +128,9 @@ struct DMI {
         r.ready = true;
         return true;
     }
-    // The lines exist only once the ADXR does.
+    // The lines exist only once the ADXR does: the older records are neither
+    // drawn nor shown, and their marks are none.
+    static bool drawn(const Record& r) { return r.ready; }
     static void mark(const Record& p, Record& c) {
         if (p.ready && c.ready) mark_texts(p, c, DMI_texts);
     }

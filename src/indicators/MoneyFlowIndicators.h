@@ -104,7 +104,8 @@ struct EOM {
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
         b.TransferInt(r.periods[1]);
-        for (float* f : {&r.mid_move, &r.eom, &r.avg1, &r.avg2}) b.TransferFloat(*f);
+        b.TransferFloat(r.avg1);
+        b.TransferFloat(r.avg2);
     }
     static void formula(chart::FormulaPass<EOM>& pass, Record& r) {
         sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { EOM_calc(s, i, p[0], p[1]); });
@@ -180,6 +181,10 @@ struct TAPI {
     static constexpr const char* legend_format = "##0.00";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool switches_start_off = true;
+    // Whole-number axis labels, the rounded top raised by 1 (a flat view
+    // still spans a range).
+    static constexpr const char* axis_format = "##0";
+    static constexpr float axis_top_raise = 1;
     static constexpr std::array<int, 0> trend_rows{};
     static std::string hint_values(const Record& r) {
         return "均值" + FormatFloat("##0", r.periods[0]) + "：" + FormatFloat("##0.00", r.short_avg) + "\n均值" +

@@ -42,8 +42,9 @@ struct PressureDef {
             {3, pressure_name(Kind), 0xFF00FF, &Record::value3, 2},
             {4, "收盤", 0xFFFFFF, nullptr, indicators::kNoPeriod, [](const Record& r) { return r.bar->Close; },
              chart::LineKind::value}};
-    // The close row (id 99004) is always shown; a grey zero line.
+    // The close row (id 99004, "#,#00.00") is always shown; a grey zero line.
     static constexpr std::array<int, 1> hidden_boxes{4};
+    static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00.00"}}};
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }

@@ -69,12 +69,7 @@ struct VOL {
     }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         for (auto& p : r.periods) b.TransferInt(p);
-        // The averages are doubles, read through 32-bit floats.
-        for (double* d : {&r.avg1, &r.avg2, &r.avg3}) {
-            float f = static_cast<float>(*d);
-            b.TransferFloat(f);
-            *d = f;
-        }
+        for (double* d : {&r.avg1, &r.avg2, &r.avg3}) b.TransferDouble(*d);
     }
     static void formula(chart::FormulaPass<VOL>& pass, Record& r) {
         sweep_formula(pass, r, [](auto& s, std::size_t i, const auto& p) { VOL_calc(s, i, p[0], p[1], p[2]); });
@@ -117,6 +112,7 @@ struct OBV {
     static constexpr bool value_units = true;
     static constexpr bool foreign_index_blank = true;
     static constexpr const char* legend_format = "#,##0";
+    static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00"}}};
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
@@ -254,11 +250,7 @@ struct VB {
     }
     static void transfer_fields(chart::SK_Buf_Base& b, Record& r) {
         b.TransferInt(r.periods[0]);
-        for (double* d : {&r.up_sum, &r.down_sum, &r.flat_sum}) {
-            float f = static_cast<float>(*d);
-            b.TransferFloat(f);
-            *d = f;
-        }
+        for (double* d : {&r.up_sum, &r.down_sum, &r.flat_sum}) b.TransferDouble(*d);
         b.TransferFloat(r.vb);
     }
     static void formula(chart::FormulaPass<VB>& pass, Record& r) {
@@ -273,7 +265,7 @@ struct VB {
 
 struct VR {
     static constexpr std::string_view cache_tag = "VR";
-    static constexpr std::array<int, 1> fallback{6};
+    static constexpr std::array<int, 1> fallback{14};
     static constexpr int start_index = 1;
     // Its rule marks faster in a walk of its own after the compute (measured).
     static constexpr bool mark_apart = true;

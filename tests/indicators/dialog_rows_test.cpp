@@ -12,6 +12,7 @@
 #include "indicators/Forms.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 
 using namespace indicators;
@@ -200,6 +201,61 @@ TEST(StoredPeriods, EveryDialogAcceptsThePeriodsReadBack) {
             EXPECT_EQ(got, periods) << v;
         }
     }
+}
+
+// The swing indexes' dialogs take no period: the edit shows the chart's
+// (open on the swing index, disabled on the accumulation index), and 確定
+// closes without a message whatever it holds, giving the chart's back.
+TEST(DialogRows, TheSwingDialogsGiveBackTheChartsPeriod) {
+    for (const auto& [tag, enabled] : {std::pair{"SwingIndex", true}, std::pair{"AccuSwingIndex", false}}) {
+        SCOPED_TRACE(tag);
+        const auto* row = dialog_row(tag);
+        ASSERT_NE(row, nullptr);
+        for (const char* text : {"abc", "0", "-3", "25"}) {
+            Messages messages;
+            auto dialog =
+                    std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, chart::ta_parameter_path(), *row);
+            dialog->SetPeriods({7});
+            ASSERT_EQ(dialog->editParam.size(), 1u);
+            EXPECT_EQ(dialog->editParam[0]->Text(), "7");
+            EXPECT_EQ(dialog->editParam[0]->Enabled(), enabled);
+            dialog->Show();
+            dialog->editParam[0]->setText(text);
+            dialog->btnOKClick(nullptr);
+            EXPECT_TRUE(messages.texts.empty()) << text;
+            EXPECT_EQ(dialog->ModalResult(), mrOk) << text;
+            std::vector<int> got;
+            dialog->GetPeriods(got);
+            EXPECT_EQ(got, std::vector<int>{7}) << text;
+        }
+    }
+}
+
+// The Aroon dialog's 參考線設定 page holds the reference-line editor on
+// Aroon_RefLine (the oscillator's page is hidden, its editor kept).
+TEST(DialogRows, TheAroonDialogEditsItsReferenceLinesOnItsPage) {
+    auto dialog = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, chart::ta_parameter_path(),
+                                                                      *dialog_row("Aroon"));
+    dialog->SetPeriods({20});
+    dialog->Show();
+    EXPECT_TRUE(dialog->tabsheetRefLine->TabVisible());
+    ASSERT_NE(dialog->ref_line_editor(), nullptr);
+    EXPECT_EQ(dialog->ref_line_editor()->Parent(), dialog->panelRefLine);
+    dialog->pageXJCParameter->setActivePage(dialog->tabsheetRefLine);
+    testsupport::save_shot(dialog.get(), "ind_b_dialog_Aroon_reflines");
+    auto oscillator = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, chart::ta_parameter_path(),
+                                                                          *dialog_row("AroonOscillator"));
+    EXPECT_FALSE(oscillator->tabsheetRefLine->TabVisible());
+    EXPECT_FALSE(oscillator->tabsheetShowSingle->TabVisible());
+    ASSERT_NE(oscillator->ref_line_editor(), nullptr);
+    // A fresh oscillator dialog reports 80, 20, clTeal and clMaroon.
+    EXPECT_EQ(oscillator->over_buy, 80.0f);
+    EXPECT_EQ(oscillator->over_sell, 20.0f);
+    EXPECT_EQ(oscillator->over_buy_color, "clTeal");
+    EXPECT_EQ(oscillator->over_sell_color, "clMaroon");
+    EXPECT_TRUE(oscillator->show_over_buysell);
+    EXPECT_FALSE(oscillator->show_arrow_sign);
+    EXPECT_FALSE(oscillator->show_cross_point);
 }
 
 }  // namespace

@@ -382,7 +382,7 @@ TEST(Driver, EveryVolumeAndFlowDefinitionEqualsItsFormulaAndRefreshesAsARebuild)
     check_definition<OBV>("OBV", [](auto& s, auto f) { OBV_calc(s, f, 5, 10, 20); });
     check_definition<PVT>("PVT", [](auto& s, auto f) { PVT_calc(s, f, 5, 10, 20); });
     check_definition<VB>("VB", [](auto& s, auto f) { VB_calc(s, f, 14); });
-    check_definition<VR>("VR", [](auto& s, auto f) { VR_calc(s, f, 6); });
+    check_definition<VR>("VR", [](auto& s, auto f) { VR_calc(s, f, 14); });
     check_definition<AR>("AR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::AR, 13, 26, 40); });
     check_definition<ARCR>("ARCR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::ARCR, 13, 26, 40); });
     check_definition<BR>("BR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::BR, 13, 26, 40); });
@@ -390,6 +390,49 @@ TEST(Driver, EveryVolumeAndFlowDefinitionEqualsItsFormulaAndRefreshesAsARebuild)
     check_definition<EOM>("EOM", [](auto& s, auto f) { EOM_calc(s, f, 9, 14); });
     check_definition<FI>("FI", [](auto& s, auto f) { FI_calc(s, f, 13); });
     check_definition<TAPI>("TAPI", [](auto& s, auto f) { TAPI_calc(s, f, 9, 14); });
+}
+
+// A day's cache section as its definition reads and writes it: EOM's four
+// fields (short and long period, short and long mean); VOL's means and VB's
+// sums in double precision (16777217.25 is no float).
+TEST(Driver, CacheSectionsReadTheirFieldsInTheirPrecision) {
+    chart::SK_Buf_Base buf;
+    {
+        EOM::Record r{};
+        buf.SetText("9,14,1.2500,-3.5000,", ',');
+        EOM::transfer_fields(buf, r);
+        EXPECT_EQ(r.periods[0], 9);
+        EXPECT_EQ(r.periods[1], 14);
+        EXPECT_EQ(r.avg1, 1.25f);
+        EXPECT_EQ(r.avg2, -3.5f);
+        buf.SetWriteMode(true);
+        EOM::transfer_fields(buf, r);
+        EXPECT_EQ(buf.Text(), "9,14,1.2500,-3.5000,");
+        buf.SetWriteMode(false);
+    }
+    {
+        VOL::Record r{};
+        buf.SetText("5,10,20,16777217.2500,2.5000,30000001.7500,", ',');
+        VOL::transfer_fields(buf, r);
+        EXPECT_EQ(r.periods[2], 20);
+        EXPECT_EQ(r.avg1, 16777217.25);
+        EXPECT_EQ(r.avg2, 2.5);
+        EXPECT_EQ(r.avg3, 30000001.75);
+        buf.SetWriteMode(true);
+        VOL::transfer_fields(buf, r);
+        EXPECT_EQ(buf.Text(), "5,10,20,16777217.2500,2.5000,30000001.7500,");
+        buf.SetWriteMode(false);
+    }
+    {
+        VB::Record r{};
+        buf.SetText("14,16777217.5000,33554433.2500,1.0000,87.2500,", ',');
+        VB::transfer_fields(buf, r);
+        EXPECT_EQ(r.periods[0], 14);
+        EXPECT_EQ(r.up_sum, 16777217.5);
+        EXPECT_EQ(r.down_sum, 33554433.25);
+        EXPECT_EQ(r.flat_sum, 1.0);
+        EXPECT_EQ(r.vb, 87.25f);
+    }
 }
 
 }  // namespace

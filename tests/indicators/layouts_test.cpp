@@ -403,7 +403,10 @@ TEST_F(Layouts, ARestoredLayoutDrawsTheChartAsItWas) {
         ASSERT_NE(changed.form, nullptr);
         changed.form->Paint_Map(false);
         testsupport::save_shot(changed.form, "layout_" + name + "_new");
-        for (int& p : changed.form->periods) p = std::max(2, p + 3);
+        // MINR's layout holds its first period only; the other four stay.
+        const std::size_t held = name == "MINR" ? 1 : changed.form->periods.size();
+        for (std::size_t i = 0; i < held && i < changed.form->periods.size(); ++i)
+            changed.form->periods[i] = std::max(2, changed.form->periods[i] + 3);
         changed.form->show_arrow_sign = !changed.form->show_arrow_sign;
         changed.form->show_cross_point = !changed.form->show_cross_point;
         changed.form->show_over_buysell = !changed.form->show_over_buysell;
@@ -437,6 +440,299 @@ TEST_F(Layouts, ARestoredLayoutDrawsTheChartAsItWas) {
         for (int y = 0; y < changed.form->bmpMap->Height(); y += 2)
             for (int x = 0; x < changed.form->bmpMap->Width(); x += 2) differing += a->Pixels(x, y) != b->Pixels(x, y);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// The colours of the plot's pixels that differ between two pictures of the
+// chart: as drawn now, against as drawn once `change` ran (then undone).
+template <class Change, class Undo>
+int pixels_changed_by(Chart& chart, Change change, Undo undo) {
+    chart::IndicatorFormBase* f = chart.form;
+    f->Paint_Map(false);
+    TCanvas* c = f->bmpMap->Canvas();
+    std::vector<TColor> before;
+    for (int y = f->y_top + 1; y < f->y_top + f->plot_height; ++y)
+        for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) before.push_back(c->Pixels(x, y));
+    change();
+    f->Paint_Map(false);
+    int differing = 0;
+    std::size_t i = 0;
+    for (int y = f->y_top + 1; y < f->y_top + f->plot_height; ++y)
+        for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) differing += c->Pixels(x, y) != before[i++];
+    undo();
+    f->Paint_Map(false);
+    return differing;
+}
+
+// The zone shading a chart adds: its picture with the zones switch on
+// against off, every other switch off.
+int zone_pixels(Chart& chart) {
+    chart::IndicatorFormBase* f = chart.form;
+    f->show_arrow_sign = f->show_cross_point = false;
+    f->show_over_buysell = false;
+    return pixels_changed_by(
+            chart, [f] { f->show_over_buysell = true; }, [f] { f->show_over_buysell = false; });
+}
+
+// A level below the value scale shades nothing (VB, VR, Aroon, MFR); the
+// same charts shade with their levels inside it. The Aroon oscillator holds
+// its levels and paints no zones at all.
+TEST_F(Layouts, ALevelBelowTheScaleShadesNothing) {
+    for (const char* name : {"VB", "VR", "Aroon", "MFR"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        chart.form->Paint_Map(false);
+        const float lo = chart.form->value_min, hi = chart.form->value_max;
+        ASSERT_LT(lo, hi);
+        chart.form->over_buy_level = lo + 0.6f * (hi - lo);
+        chart.form->over_sell_level = lo + 0.4f * (hi - lo);
+        EXPECT_GT(zone_pixels(chart), 0) << "levels inside the scale shade";
+        chart.form->over_buy_level = lo - 10;
+        chart.form->over_sell_level = lo - 20;
+        EXPECT_EQ(zone_pixels(chart), 0);
+    }
+    {
+        // A new oscillator chart holds 80 and 20 in clTeal and clMaroon, its
+        // zones switch on, and writes them all.
+        Chart fresh("AroonOscillator");
+        ASSERT_NE(fresh.form, nullptr);
+        EXPECT_EQ(fresh.plain_setting(),
+                  tag("P01", "20,255,0,0") + tag("pWATCH", "True,True,True,True,True,True,True") +
+                          flags(false, true, false) + tag("show_over_buy", "80.00") + tag("show_over_sell", "20.00") +
+                          tag("show_over_buy_color_name", "clTeal") + tag("show_over_sell_color_name", "clMaroon"));
+    }
+    Chart oscillator("AroonOscillator", tag("P01", "20,255,0,0") + flags(false, true, false) +
+                                                tag("show_over_buy", "50.00") + tag("show_over_sell", "-50.00"));
+    ASSERT_NE(oscillator.form, nullptr);
+    EXPECT_EQ(oscillator.form->over_buy_level, 50.0f);
+    EXPECT_EQ(oscillator.form->over_sell_level, -50.0f);
+    EXPECT_EQ(zone_pixels(oscillator), 0);
+}
+
+// DMI's oldest 2n + m records have no ADXR: they are neither drawn nor
+// shown, and take no part in the range.
+TEST_F(Layouts, DmiDrawsNoRecordBeforeItsAdxr) {
+    const int count = static_cast<int>(testsupport::chart_series::day_bars("9901").size());
+    ASSERT_GT(count, 120);
+    Chart dmi("DMI", "", count - 99);  // the oldest 100 bars in view
+    ASSERT_NE(dmi.form, nullptr);
+    dmi.form->Paint_Map(false);
+    // 14 and 14: keys count - 41 .. count (the oldest 42) have none.
+    int height = 0;
+    EXPECT_EQ(dmi.form->Get_HintText(count, height), "");
+    EXPECT_EQ(dmi.form->Get_HintText(count - 41, height), "");
+    EXPECT_NE(dmi.form->Get_HintText(count - 42, height).find("＋DI14："), std::string::npos);
+    chart::BarReading r;
+    ASSERT_TRUE(dmi.form->read_bar(count - 41, r));
+    EXPECT_FALSE(r.valid);
+    // No line pixel left of the first record with an ADXR.
+    const int first_x = dmi.form->bar_x(count - 42);
+    TCanvas* c = dmi.form->bmpMap->Canvas();
+    int drawn = 0, right = 0;
+    for (int y = dmi.form->y_top + 1; y < dmi.form->y_top + dmi.form->plot_height; ++y)
+        for (int x = dmi.form->x_left + 1; x < dmi.form->x_left + dmi.form->plot_width; ++x) {
+            const TColor p = c->Pixels(x, y);
+            const bool line = p == 0x0000FF || p == 0x00FF00 || p == 0xFF00FF || p == 0x00FFFF;
+            (x < first_x - 1 ? drawn : right) += line;
+        }
+    EXPECT_EQ(drawn, 0);
+    EXPECT_GT(right, 0);
+}
+
+// MINR's layout holds 交易天數 in all five P items; the other four
+// parameters are not in it and keep their values on a restore.
+TEST_F(Layouts, MinrKeepsItsOtherParametersOnARestore) {
+    std::string plain;
+    for (const char* t : {"P01", "P02", "P03", "P04", "P05"}) plain += tag(t, "14,16776960,0,0");
+    Chart fresh("MINR", plain);
+    ASSERT_NE(fresh.form, nullptr);
+    EXPECT_EQ(fresh.form->periods, (std::vector<int>{14, 16, 38, 8, 20}));
+    Chart chart("MINR");
+    chart.form->periods = {12, 20, 40, 9, 25};
+    chart.form->set_Data(WINURL::encode64(plain));
+    EXPECT_EQ(chart.form->periods, (std::vector<int>{14, 20, 40, 9, 25}));
+    // Its layout writes 交易天數 five times.
+    const std::string saved = chart.plain_setting();
+    for (const char* t : {"P01", "P02", "P03", "P04", "P05"})
+        EXPECT_NE(saved.find("<" + std::string(t) + ">14,"), std::string::npos) << t << " " << saved;
+}
+
+// Legend values in their rows' formats: AR, ARCR and BR's close "#,#00.00",
+// OBV's running sum "#,#00"; the Aroon oscillator's close and change in the
+// colour of the change.
+TEST_F(Layouts, LegendRowsInTheirOwnFormats) {
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    // A bar whose close is below 10 (9901 trades near 10).
+    int low_bar = 0;
+    for (const auto& [key, bar] : bars)
+        if (bar.Close > 0 && bar.Close < 10) {
+            low_bar = key;
+            break;
+        }
+    ASSERT_GT(low_bar, 0);
+    const double close = bars.find(low_bar)->Close;
+    for (const char* name : {"AR", "ARCR", "BR"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        chart.form->Show_BarValues(low_bar);
+        EXPECT_EQ(chart.form->legend_by_line.at(4).lblValue->Caption(), FormatFloat("00.00", close));
+        EXPECT_EQ(chart.form->legend_by_line.at(4).lblValue->Caption().substr(0, 1), "0");
+    }
+    {
+        // Bars that never change keep the running sum at 0: "00".
+        Chart obv("OBV");
+        chart::BarMap flat = bars;
+        for (auto [key, bar] : flat) bar.Change = 0;
+        obv.host->bars = flat;
+        obv.form->Load_Data(0);
+        obv.form->Show_BarValues(1);
+        EXPECT_EQ(obv.form->legend_by_line.at(4).lblValue->Caption(), "00");
+    }
+    {
+        Chart oscillator("AroonOscillator");
+        int up = 0, down = 0;
+        for (const auto& [key, bar] : bars) {
+            if (key > 200) break;
+            if (!up && bar.Change > 0) up = key;
+            if (!down && bar.Change < 0) down = key;
+        }
+        ASSERT_GT(up, 0);
+        ASSERT_GT(down, 0);
+        for (const auto& [key, colour] : {std::pair{up, TColor(0x0000FF)}, std::pair{down, TColor(0x00FF00)}}) {
+            oscillator.form->Show_BarValues(key);
+            EXPECT_EQ(oscillator.form->legend_by_line.at(5).lblValue->Font()->Color, colour) << key;
+            EXPECT_EQ(oscillator.form->legend_by_line.at(6).lblValue->Font()->Color, colour) << key;
+            EXPECT_EQ(oscillator.form->legend_by_line.at(2).lblValue->Font()->Color, clWhite) << key;
+        }
+    }
+}
+
+// TAPI's value axis: whole-number labels, its rounded top raised by 1, so a
+// view of equal averages still spans a range and draws its lines flat.
+TEST_F(Layouts, TapiAxisTopIsRaisedByOne) {
+    Chart tapi("TAPI");
+    ASSERT_NE(tapi.form, nullptr);
+    EXPECT_EQ(tapi.form->value_label(1234.5), "1235");
+    chart::BarMap flat = testsupport::chart_series::day_bars("9901");
+    for (auto [key, bar] : flat) {
+        bar.Open = bar.High = bar.Low = bar.Close = 10;
+        bar.Change = 0;
+        bar.tQ = 1000;
+    }
+    tapi.host->bars = flat;
+    tapi.form->Load_Data(0);
+    tapi.form->Paint_Map(false);
+    // Every ratio is 1000 / 10 = 100: the top is the first step at or above
+    // 100, plus 1.
+    ASSERT_TRUE(tapi.form->has_range);
+    EXPECT_LE(tapi.form->value_min, 100.0f);
+    EXPECT_GE(tapi.form->value_max, 101.0f);
+    EXPECT_GT(tapi.form->value_max - tapi.form->value_min, 1.0f);
+    EXPECT_GT(tapi.count(0x0000FF) + tapi.count(0x00FF00), 0) << "the means, flat";
+}
+
+// A value axis whose labels are wider than the margin beside the plot
+// loses their decimals, so no label is cut at the chart's left edge (the
+// accumulated swing index of a stock priced in hundreds reaches six digits).
+TEST_F(Layouts, AxisLabelsFitBesideThePlot) {
+    Chart asi("AccuSwingIndex");
+    ASSERT_NE(asi.form, nullptr);
+    chart::BarMap dear = testsupport::chart_series::day_bars("9901");
+    for (auto [key, bar] : dear) {
+        bar.Open *= 100;
+        bar.High *= 100;
+        bar.Low *= 100;
+        bar.Close *= 100;
+        bar.Change *= 100;
+    }
+    asi.host->bars = dear;
+    asi.form->Load_Data(0);
+    asi.form->Paint_Map(false);
+    ASSERT_TRUE(asi.form->has_range);
+    ASSERT_GT(std::max(std::fabs(asi.form->value_min), std::fabs(asi.form->value_max)), 100000.0f);
+    testsupport::save_shot(asi.form, "layout_AccuSwingIndex_dear");
+    TCanvas* c = asi.form->bmpMap->Canvas();
+    int edge = 0, margin = 0;
+    for (int y = 0; y < asi.form->bmpMap->Height(); ++y) {
+        edge += c->Pixels(0, y) == 0xFFFF00;
+        for (int x = 0; x < asi.form->x_left - 1; ++x) margin += c->Pixels(x, y) == 0xFFFF00;
+    }
+    EXPECT_EQ(edge, 0) << "a label runs off the left edge";
+    EXPECT_GT(margin, 0) << "the labels are drawn";
+}
+
+// DPO and the Elder-ray charts: a scale symmetric about 0, the row always
+// shown, values "##0.##" with the record's period in the hint, and no marks
+// whatever the switches say.
+TEST_F(Layouts, DpoAndElderRayCharts) {
+    for (const char* name : {"DPO", "ElderRayBearish", "ElderRayBullish"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        chart.form->Paint_Map(false);
+        ASSERT_TRUE(chart.form->has_range);
+        EXPECT_EQ(chart.form->value_min, -chart.form->value_max);
+        EXPECT_FALSE(chart.form->legend_by_line.at(1).chkRow->Visible());
+        chart::BarReading r;
+        ASSERT_TRUE(chart.form->read_bar(1, r));
+        int height = 0;
+        const std::string hint = chart.form->Get_HintText(1, height);
+        const std::string prefix = std::string(name) == "DPO"               ? "DPO5："
+                                   : std::string(name) == "ElderRayBearish" ? "空頭13："
+                                                                            : "多頭13：";
+        EXPECT_NE(hint.find(prefix + FormatFloat("##0.##", r.values[0]) + "\n"), std::string::npos) << hint;
+        chart.form->Show_BarValues(1);
+        EXPECT_EQ(chart.form->legend_by_line.at(1).lblValue->Caption(), FormatFloat("##0.##", r.values[0]));
+        chart.form->show_arrow_sign = chart.form->show_cross_point = true;
+        EXPECT_EQ(chart.marks(), 0);
+    }
+}
+
+// CCI and BIAS: legend values "##0.00" without trend arrows; the hint's
+// lines with the periods, CCI's and BIAS's values "##0.##", BAR's "##0.00".
+TEST_F(Layouts, CciAndBiasLegendsAndHints) {
+    using Hint = std::string (*)(const chart::BarReading&);
+    struct Case {
+        const char* name;
+        int rows;
+        Hint hint;
+    };
+    const Case cases[] = {
+            {"CCI", 2,
+             [](const chart::BarReading& r) {
+                 return "CCI5：" + FormatFloat("##0.##", r.values[0]) + "\nCCI10：" +
+                        FormatFloat("##0.##", r.values[1]) + "\n";
+             }},
+            {"BIAS", 3,
+             [](const chart::BarReading& r) {
+                 return "BIAS5：" + FormatFloat("##0.##", r.values[0]) + "\nBIAS10：" +
+                        FormatFloat("##0.##", r.values[1]) + "\nBAR：" + FormatFloat("##0.00", r.values[2]) + "\n";
+             }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chart chart(c.name);
+        ASSERT_NE(chart.form, nullptr);
+        for (int bar = 1; bar <= 30; ++bar) {
+            chart::BarReading r;
+            ASSERT_TRUE(chart.form->read_bar(bar, r));
+            int height = 0;
+            const std::string hint = chart.form->Get_HintText(bar, height);
+            EXPECT_EQ(height, 60);
+            const std::string values = c.hint(r);
+            ASSERT_GE(hint.size(), values.size());
+            EXPECT_EQ(hint.substr(hint.size() - values.size()), values);
+            chart.form->Show_BarValues(bar);
+            for (int row = 1; row <= c.rows; ++row) {
+                const auto& legend = chart.form->legend_by_line.at(row);
+                EXPECT_EQ(legend.lblValue->Caption(),
+                          FormatFloat("##0.00", r.values[static_cast<std::size_t>(row - 1)]));
+                EXPECT_EQ(legend.lblArrow->Caption().find("↑"), std::string::npos);
+                EXPECT_EQ(legend.lblArrow->Caption().find("↓"), std::string::npos);
+            }
+        }
     }
 }
 
