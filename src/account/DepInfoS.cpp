@@ -23,14 +23,8 @@ std::string cash_key(std::string t) { return t == "零" ? "現" : t; }
 
 // The stored text of a pair, to change in place; null when absent. A busy
 // holding's det_str lists every fill of the day: reading it out, changing
-// the copy and setting it back copied the whole text twice per fill. The
-// summaries are this store's own non-const records, so writing through
-// their pair is sound.
-std::string* text_of(NameValue& rec, const std::string& name) {
-    const auto& pairs = rec.get_pairs();
-    auto it = pairs.find(name);
-    return it == pairs.end() ? nullptr : const_cast<std::string*>(&it->second);
-}
+// the copy and setting it back copied the whole text twice per fill.
+std::string* text_of(NameValue& rec, const std::string& name) { return rec.find_mutable(name); }
 
 // det_str + entry + "," (the pair is made when absent), as set() would
 // leave it; returns the new text.

@@ -136,6 +136,7 @@ void RemainInfo::reply_update(NameValue* fill) {
         MyDepInfoS::instance()->reply_update(h, 1);
         if (logging) line += ", =>MyDepInfoS->reply_update(nVr, 1)";
         notify(h);
+        h->share();  // kept for the day: pack what the fill changed
     } else {
         if (logging) line += ", nVr is null ";
     }

@@ -1,5 +1,125 @@
 #include "core/NameValue.h"
 
+#include <algorithm>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace nv {
+
+namespace {
+
+// The names of every thread, kept for the life of the program: the records
+// point at them. Never destroyed, so records freed at exit still find them.
+struct NamePool {
+    std::mutex lock;
+    std::unordered_set<std::string> names;
+};
+
+NamePool& pool() {
+    static NamePool* p = new NamePool;
+    return *p;
+}
+
+// Byte order of the names (unsigned bytes, a prefix first). Names are
+// short: a plain loop beats a call to memcmp.
+int compare(const std::string& a, const std::string& b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool before(const std::string& a, const std::string& b) { return compare(a, b) < 0; }
+
+// The pair of the name, or where it would go (found false).
+template <class P>
+P* search(P* first, std::size_t count, const std::string& name, bool* found) {
+    std::size_t lo = 0, hi = count;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const int c = compare(*first[mid].name_, name);
+        if (c < 0) {
+            lo = mid + 1;
+        } else if (c > 0) {
+            hi = mid;
+        } else {
+            *found = true;
+            return first + mid;
+        }
+    }
+    *found = false;
+    return first + lo;
+}
+
+const Pair* lookup(const Pairs& pairs, const std::string& name) {
+    bool found;
+    const Pair* p = search(pairs.data(), pairs.size(), name, &found);
+    return found ? p : nullptr;
+}
+
+}  // namespace
+
+const std::string* intern(std::string_view name) {
+    // Each thread keeps the names it has met, so a name is looked up under
+    // the pool's lock once a thread.
+    thread_local std::unordered_map<std::string_view, const std::string*> seen;
+    auto it = seen.find(name);
+    if (it != seen.end()) return it->second;
+    NamePool& p = pool();
+    const std::string* kept;
+    {
+        std::lock_guard<std::mutex> g(p.lock);
+        kept = &*p.names.emplace(name).first;
+    }
+    seen.emplace(std::string_view(*kept), kept);
+    return kept;
+}
+
+const Pair* PairView::iterator::current() const {
+    if (o == oe) return b;
+    if (b == be) return o;
+    return before(*b->name_, *o->name_) ? b : o;
+}
+
+PairView::iterator& PairView::iterator::operator++() {
+    const Pair* c = current();
+    if (c == o) {
+        if (b != be && *b->name_ == *o->name_) ++b;
+        ++o;
+    } else {
+        ++b;
+    }
+    return *this;
+}
+
+PairView::iterator PairView::begin() const {
+    static const Pairs none;
+    const Pairs& s = shared ? *shared : none;
+    return {own->data(), own->data() + own->size(), s.data(), s.data() + s.size()};
+}
+
+PairView::iterator PairView::end() const {
+    static const Pairs none;
+    const Pairs& s = shared ? *shared : none;
+    return {own->data() + own->size(), own->data() + own->size(), s.data() + s.size(), s.data() + s.size()};
+}
+
+PairView::iterator PairView::find(const std::string& name) const {
+    static const Pairs none;
+    const Pairs& s = shared ? *shared : none;
+    bool in_own, in_shared;
+    const Pair* o = search(own->data(), own->size(), name, &in_own);
+    const Pair* b = search(s.data(), s.size(), name, &in_shared);
+    if (!in_own && !in_shared) return end();
+    return {o, own->data() + own->size(), b, s.data() + s.size()};
+}
+
+}  // namespace nv
+
 NameValue::NameValue() = default;
 
 NameValue::~NameValue() {
@@ -8,11 +128,19 @@ NameValue::~NameValue() {
     data2 = nullptr;
 }
 
-NameValue::NameValue(const NameValue& other) : pairs(other.pairs), data(other.data), data2(other.data2), id(other.id) {}
+NameValue::NameValue(const NameValue& other)
+        : own(other.own),
+          shared(other.shared),
+          shadowed(other.shadowed),
+          data(other.data),
+          data2(other.data2),
+          id(other.id) {}
 
 NameValue& NameValue::operator=(const NameValue& other) {
     if (this != &other) {
-        pairs = other.pairs;
+        own = other.own;
+        shared = other.shared;
+        shadowed = other.shadowed;
         data = other.data;
         data2 = other.data2;
         id = other.id;
@@ -21,20 +149,80 @@ NameValue& NameValue::operator=(const NameValue& other) {
     return *this;
 }
 
-void NameValue::set(const std::string& name, const std::string& value) {
-    if (name.empty()) return;
-    pairs[name] = value;
+nv::Pair* NameValue::own_slot(const std::string& name, bool* inserted) {
+    nv::Pair* p = nv::search(own.data(), own.size(), name, inserted);
+    if (*inserted) {
+        *inserted = false;
+        return p;
+    }
+    *inserted = true;
+    const auto pos = p - own.data();
+    // Records are many and mostly small: grow by half, not double.
+    if (own.size() == own.capacity()) own.reserve(own.empty() ? (shared ? 4 : 16) : own.size() + own.size() / 2 + 2);
+    own.insert(own.begin() + pos, nv::Pair{std::string(), nv::intern(name)});
+    if (shared && nv::lookup(*shared, name)) ++shadowed;
+    return own.data() + pos;
 }
 
+void NameValue::set(const std::string& name, const std::string& value) {
+    if (name.empty()) return;
+    bool found;
+    nv::Pair* p = nv::search(own.data(), own.size(), name, &found);
+    if (found) {
+        p->second = value;
+        return;
+    }
+    if (shared) {
+        const nv::Pair* s = nv::lookup(*shared, name);
+        if (s && s->second == value) return;  // already reads so
+    }
+    own_slot(name, &found)->second = value;
+}
+
+void NameValue::set(const std::string& name, std::string&& value) {
+    if (name.empty()) return;
+    bool found;
+    nv::Pair* p = nv::search(own.data(), own.size(), name, &found);
+    if (found) {
+        p->second = std::move(value);
+        return;
+    }
+    if (shared) {
+        const nv::Pair* s = nv::lookup(*shared, name);
+        if (s && s->second == value) return;
+    }
+    own_slot(name, &found)->second = std::move(value);
+}
+
+const std::string* NameValue::find(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    if (const nv::Pair* p = nv::lookup(own, name)) return &p->second;
+    if (shared)
+        if (const nv::Pair* s = nv::lookup(*shared, name)) return &s->second;
+    return nullptr;
+}
+
+std::string* NameValue::find_mutable(const std::string& name) {
+    if (name.empty()) return nullptr;
+    bool found;
+    nv::Pair* p = nv::search(own.data(), own.size(), name, &found);
+    if (found) return &p->second;
+    const nv::Pair* s = shared ? nv::lookup(*shared, name) : nullptr;
+    if (!s) return nullptr;
+    std::string value = s->second;
+    bool inserted;
+    nv::Pair* mine = own_slot(name, &inserted);
+    mine->second = std::move(value);
+    return &mine->second;
+}
 std::string NameValue::get(const std::string& name) const {
-    if (name.empty()) return {};
-    auto it = pairs.find(name);
-    return it == pairs.end() ? std::string() : it->second;
+    const std::string* v = find(name);
+    return v ? *v : std::string();
 }
 
 std::string NameValue::to_text() const {
     std::string out;
-    for (const auto& [name, value] : pairs) {
+    for (const auto& [name, value] : get_pairs()) {
         out += name;
         out += '=';
         out += value;
@@ -45,18 +233,42 @@ std::string NameValue::to_text() const {
 
 void NameValue::copy_to(NameValue& target) const {
     if (&target == this) return;
-    for (const auto& [name, value] : pairs) target.set(name, value);
+    if (target.empty()) {
+        // Every pair set on an empty record: the same pairs, shared as here.
+        target.own = own;
+        target.shared = shared;
+        target.shadowed = shadowed;
+        return;
+    }
+    for (const auto& [name, value] : get_pairs()) target.set(name, value);
 }
 
 void NameValue::copy_to(NameValue* target) const {
     if (target) copy_to(*target);
 }
 
+void NameValue::share() {
+    if (own.empty()) return;
+    if (shared) {
+        // Changes over shared pairs: those stay shared (a copy copies only
+        // the changes), the changes are packed.
+        own.shrink_to_fit();
+        return;
+    }
+    nv::Pairs merged;
+    merged.reserve(size());
+    for (const nv::Pair& p : get_pairs()) merged.push_back(p);
+    shared = std::make_shared<const nv::Pairs>(std::move(merged));
+    own.clear();
+    own.shrink_to_fit();
+    shadowed = 0;
+}
+
 NameValueList* NameValue::get_list() {
     if (!pair_list) pair_list = std::make_unique<NameValueList>();
     pair_list->clear();
-    pair_list->reserve(pairs.size());
-    for (const auto& [name, value] : pairs) pair_list->push_back({name, value});
+    pair_list->reserve(size());
+    for (const auto& [name, value] : get_pairs()) pair_list->push_back({name, value});
     return pair_list.get();
 }
 

@@ -137,6 +137,8 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
         R.set("kill", "0");
         stored = row.get();
         All_order[uno] = std::move(row);
+        // Booked for the day: the pairs are packed, later changes lie over them.
+        stored->share();
         changed = true;
     } else {
         R.set("AddUpd", "U");

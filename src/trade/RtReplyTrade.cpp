@@ -82,6 +82,9 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
     hist->set("tra_pri", price_text);
     const double amount = account::decimal(qty_text) * account::decimal(price_text);
     hist->set("tAmt", fixed0(amount));
+    // The TRADE row and the holding start as copies of the fill: they share
+    // its pairs and keep only what they set themselves.
+    hist->share();
     const bool isChkDep = MyDepInfo::instance()->reply_update(hist);
 
     if (br_ttid_no.size() == 9) {
@@ -150,6 +153,8 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
         notify("TRADE", trow);
     }
     update_order_from_fills(trow, hist, br_ttid_no);
+    // Kept for the day: pack what the TRADE row set over the fill's pairs.
+    trow->share();
     return true;
 }
 

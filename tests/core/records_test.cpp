@@ -6,6 +6,10 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 
+#include <thread>
+#include <utility>
+#include <vector>
+
 TEST(NameValue, SetGetAndEmptyNames) {
     NameValue nv;
     nv.set("", "x");
@@ -69,6 +73,120 @@ TEST(NameValue, DestroyingLeavesAttachedRecordAlone) {
         msg.set_data2(attached.get());
     }
     EXPECT_EQ(attached->get("alive"), "Y");
+}
+
+// A booked row is shared with its copies; each side's later sets stay its own.
+TEST(NameValue, CopiesOfASharedRecordReadTheSameAndChangeApart) {
+    NameValue fill;
+    fill.set("deal_quantity", "1000");
+    fill.set("trade_price", "585.50");
+    fill.set("stock_id", "2330");
+    fill.set("seq", "1");
+    fill.share();
+    EXPECT_EQ(fill.to_text(), "deal_quantity=1000, seq=1, stock_id=2330, trade_price=585.50, ");
+
+    NameValue row(fill);
+    row.set("deal_quantity", "3000");
+    row.set("AddUpd", "A");
+    row.set("stock_id", "2330");  // the same value: nothing changes
+    fill.set("seq", "2");
+    EXPECT_EQ(row.to_text(), "AddUpd=A, deal_quantity=3000, seq=1, stock_id=2330, trade_price=585.50, ");
+    EXPECT_EQ(fill.to_text(), "deal_quantity=1000, seq=2, stock_id=2330, trade_price=585.50, ");
+    EXPECT_EQ(row.size(), 5u);
+    EXPECT_EQ(fill.size(), 4u);
+    EXPECT_EQ(row.get("deal_quantity"), "3000");
+    EXPECT_EQ(fill.get("deal_quantity"), "1000");
+    EXPECT_EQ(row.get_pairs().count("AddUpd"), 1u);
+    EXPECT_EQ(fill.get_pairs().count("AddUpd"), 0u);
+
+    // Packing again changes nothing a reader sees, on either side.
+    row.share();
+    fill.share();
+    EXPECT_EQ(row.to_text(), "AddUpd=A, deal_quantity=3000, seq=1, stock_id=2330, trade_price=585.50, ");
+    EXPECT_EQ(fill.to_text(), "deal_quantity=1000, seq=2, stock_id=2330, trade_price=585.50, ");
+}
+
+TEST(NameValue, WalksOfASharedRecordGoInByteOrderOncePerName) {
+    NameValue base;
+    for (const char* n : {"b", "d", "中", "B"}) base.set(n, std::string("s") + n);
+    base.share();
+    NameValue row(base);
+    for (const char* n : {"a", "d", "ab", "z", "中"}) row.set(n, std::string("o") + n);
+    const std::vector<std::pair<std::string, std::string>> want = {{"B", "sB"}, {"a", "oa"}, {"ab", "oab"}, {"b", "sb"},
+                                                                   {"d", "od"}, {"z", "oz"}, {"中", "o中"}};
+    std::vector<std::pair<std::string, std::string>> walked;
+    for (const auto& [name, value] : row.get_pairs()) walked.emplace_back(name, value);
+    EXPECT_EQ(walked, want);
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const auto& p : *row.get_list()) listed.emplace_back(p.name, p.value);
+    EXPECT_EQ(listed, want);
+    EXPECT_EQ(row.size(), want.size());
+    EXPECT_EQ(row.to_text(), "B=sB, a=oa, ab=oab, b=sb, d=od, z=oz, 中=o中, ");
+    for (const auto& [name, value] : want) {
+        auto it = row.get_pairs().find(name);
+        ASSERT_NE(it, row.get_pairs().end()) << name;
+        EXPECT_EQ(it->second, value);
+    }
+    EXPECT_EQ(row.get_pairs().find("c"), row.get_pairs().end());
+    EXPECT_EQ(row.get_pairs().count(""), 0u);
+}
+
+TEST(NameValue, ChangingASharedValueInPlaceLeavesTheOtherCopies) {
+    NameValue summary;
+    summary.set("det_str", "A1,");
+    summary.share();
+    NameValue copy(summary);
+    std::string* det = copy.find_mutable("det_str");
+    ASSERT_NE(det, nullptr);
+    det->append("A2,");
+    EXPECT_EQ(copy.get("det_str"), "A1,A2,");
+    EXPECT_EQ(summary.get("det_str"), "A1,");
+    EXPECT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy.find_mutable("absent"), nullptr);
+    EXPECT_EQ(copy.find("absent"), nullptr);
+    EXPECT_EQ(copy.to_text(), "det_str=A1,A2,, ");
+}
+
+TEST(NameValue, CopyToFromASharedRecord) {
+    NameValue src;
+    src.set("a", "1");
+    src.set("b", "2");
+    src.share();
+    src.set("c", "3");
+    NameValue empty, filled;
+    int record = 5;
+    empty.set_data(&record);
+    empty.id = "2330";
+    src.copy_to(empty);
+    EXPECT_EQ(empty.to_text(), "a=1, b=2, c=3, ");
+    EXPECT_EQ(empty.get_data(), &record);
+    EXPECT_EQ(empty.id, "2330");
+    filled.set("a", "9");
+    filled.set("z", "1");
+    src.copy_to(filled);
+    EXPECT_EQ(filled.to_text(), "a=1, b=2, c=3, z=1, ");
+    // The copies are records of their own.
+    empty.set("b", "x");
+    EXPECT_EQ(src.get("b"), "2");
+    EXPECT_EQ(filled.get("b"), "2");
+}
+
+TEST(NameValue, NamesAreKeptOnceForEveryThread) {
+    // Records built on several threads at once name the same pairs.
+    std::vector<std::thread> threads;
+    std::vector<std::string> texts(4);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &texts] {
+            NameValue row;
+            for (int i = 0; i < 200; ++i) row.set("name" + std::to_string(i % 50), std::to_string(t));
+            row.share();
+            NameValue copy(row);
+            copy.set("name7", "x");
+            texts[t] = copy.get("name7") + row.get("name7") + std::to_string(copy.size());
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(texts[t], "x" + std::to_string(t) + "50");
+    EXPECT_EQ(nv::intern("name7"), nv::intern(std::string("name") + "7"));
 }
 
 TEST(DiffDT, CodesForNowAndForAGivenTime) {
