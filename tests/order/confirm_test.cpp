@@ -476,7 +476,9 @@ TEST_F(ChangeTest, PriceChangeWarnsOfTheAmountAtTheNewPrice) {
         SCOPED_TRACE(c.typed);
         d->ledmod_quantity->setText(c.typed);
         EXPECT_EQ(d->labAmt100->Visible(), c.over);
-        if (c.over) EXPECT_EQ(d->labAmt100->Caption(), "委託價金超過 100 萬");
+        if (c.over) {
+            EXPECT_EQ(d->labAmt100->Caption(), "委託價金超過 100 萬");
+        }
     }
     done(d);
 }
