@@ -6,6 +6,7 @@
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "core/RunningFlag.h"
 #include "platform/Files.h"
 #include "platform/Wait.h"
 #include "stores/MinTick.h"
@@ -211,11 +212,7 @@ void RtTick::connect(int mode) {
                    ") while connecting, ignored\r\n");
         return;
     }
-    connecting = true;
-    struct EndConnecting {
-        bool& flag;
-        ~EndConnecting() { flag = false; }
-    } end_connecting{connecting};
+    const core::RunningFlag running(connecting);
     daemon_log(local_time() + " ====== RtTick::connect(" + std::to_string(mode) + ") == BEGIN ===== \r\n");
     connected = 0;
     null_cnt = 0;

@@ -4,6 +4,7 @@
 #include "account/AccountHooks.h"
 #include "core/GVar.h"
 #include "core/IFormBase.h"
+#include "core/RunningFlag.h"
 #include "platform/Forms.h"
 #include "trade/ReplyText.h"
 #include "trade/RtReply.h"
@@ -39,11 +40,7 @@ void RtReply::connect() {
         daemon_log(trade::hms() + " ====== RtReply connect : refused, a connect is running \r\n");
         return;
     }
-    connect_running = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{connect_running};
+    const core::RunningFlag running(connect_running);
     act = account::setting("FORCE_O") == "OUT" ? "" : "FORCE";
     daemon_log(trade::hms() + " ====== RtReply connect == BEGIN ===, act = " + act + " \r\n");
     if (act.empty()) {
