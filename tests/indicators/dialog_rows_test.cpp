@@ -14,24 +14,11 @@
 #include "platform/Files.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
+#include "support/gui_driver.h"
 
 using namespace indicators;
 
 namespace {
-
-struct Messages {
-    std::vector<std::string> texts;
-    platform::ModalHook previous;
-    Messages() {
-        previous = platform::set_modal_hook([this](const platform::ModalRequest& r) {
-            texts.push_back(r.text);
-            platform::ModalAnswer answer;
-            answer.result = IDOK;
-            return answer;
-        });
-    }
-    ~Messages() { platform::set_modal_hook(previous); }
-};
 
 // The tags of the dialogs from BIAS to TAPI, in form order.
 constexpr const char* kTags[] = {"BIAS",
@@ -108,7 +95,7 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
         for (const auto& p : row.periods) valid.push_back(std::max(p.minimum, 1) + 5);
         const std::string before = file_text(ini);
         {
-            Messages messages;
+            testsupport::BoxAnswers messages;
             auto dialog = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, ini, row);
             dialog->SetPeriods(valid);
             dialog->Show();
@@ -125,24 +112,24 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
                     refused.push_back({edit.minimum - 1, edit.too_small.empty() ? row.too_small : edit.too_small});
                 if (edit.maximum > 0) refused.push_back({edit.maximum + 1, edit.too_large});
                 for (const auto& [value, message] : refused) {
-                    messages.texts.clear();
+                    messages.clear();
                     dialog->editParam[k]->setText(std::to_string(value));
                     dialog->btnOKClick(nullptr);
-                    ASSERT_EQ(messages.texts.size(), 1u);
-                    EXPECT_EQ(messages.texts[0], message);
+                    ASSERT_EQ(messages.texts().size(), 1u);
+                    EXPECT_EQ(messages.texts()[0], message);
                     EXPECT_EQ(dialog->ModalResult(), mrNone);
                     EXPECT_EQ(file_text(ini), before);
                 }
                 if (k == 0 && !refused.empty()) {
                     dialog->editParam[0]->setText("x");
                     dialog->btnOKClick(nullptr);
-                    EXPECT_EQ(messages.texts.back(), "請輸入數字!");
+                    EXPECT_EQ(messages.texts().back(), "請輸入數字!");
                 }
                 dialog->editParam[k]->setText(std::to_string(valid[k]));
             }
-            messages.texts.clear();
+            messages.clear();
             dialog->btnOKClick(nullptr);
-            EXPECT_TRUE(messages.texts.empty());
+            EXPECT_TRUE(messages.texts().empty());
             EXPECT_EQ(dialog->ModalResult(), mrOk);
             std::vector<int> got;
             dialog->GetPeriods(got);
@@ -191,11 +178,11 @@ TEST(StoredPeriods, EveryDialogAcceptsThePeriodsReadBack) {
                 EXPECT_GE(p, 1);
                 EXPECT_LE(p, 999);
             }
-            Messages messages;
+            testsupport::BoxAnswers messages;
             auto dialog = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, ini, row);
             dialog->SetPeriods(periods);
             dialog->btnOKClick(nullptr);
-            EXPECT_TRUE(messages.texts.empty()) << v << ": " << ::testing::PrintToString(messages.texts);
+            EXPECT_TRUE(messages.texts().empty()) << v << ": " << ::testing::PrintToString(messages.texts());
             std::vector<int> got;
             dialog->GetPeriods(got);
             EXPECT_EQ(got, periods) << v;
@@ -212,7 +199,7 @@ TEST(DialogRows, TheSwingDialogsGiveBackTheChartsPeriod) {
         const auto* row = dialog_row(tag);
         ASSERT_NE(row, nullptr);
         for (const char* text : {"abc", "0", "-3", "25"}) {
-            Messages messages;
+            testsupport::BoxAnswers messages;
             auto dialog =
                     std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, chart::ta_parameter_path(), *row);
             dialog->SetPeriods({7});
@@ -222,7 +209,7 @@ TEST(DialogRows, TheSwingDialogsGiveBackTheChartsPeriod) {
             dialog->Show();
             dialog->editParam[0]->setText(text);
             dialog->btnOKClick(nullptr);
-            EXPECT_TRUE(messages.texts.empty()) << text;
+            EXPECT_TRUE(messages.texts().empty()) << text;
             EXPECT_EQ(dialog->ModalResult(), mrOk) << text;
             std::vector<int> got;
             dialog->GetPeriods(got);

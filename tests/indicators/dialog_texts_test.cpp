@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
+#include "support/gui_driver.h"
 #include "support/test_home.h"
 
 namespace {
@@ -24,20 +25,6 @@ const chart::DialogRow& row_of(const std::string& tag) {
     const chart::DialogRow* row = indicators::dialog_row(tag);
     return row ? *row : none;
 }
-
-struct Messages {
-    std::vector<std::string> texts;
-    platform::ModalHook previous;
-    Messages() {
-        previous = platform::set_modal_hook([this](const platform::ModalRequest& r) {
-            texts.push_back(r.text);
-            platform::ModalAnswer answer;
-            answer.result = IDOK;
-            return answer;
-        });
-    }
-    ~Messages() { platform::set_modal_hook(previous); }
-};
 
 class DialogTexts : public ::testing::Test {
 protected:
@@ -83,11 +70,11 @@ TEST_F(DialogTexts, EachEditSaysWhichPeriodIsTooSmall) {
         SCOPED_TRACE(std::string(c.tag) + " edit " + std::to_string(c.edit + 1));
         auto d = open(c.tag);
         ASSERT_LT(c.edit, d->editParam.size());
-        Messages messages;
+        testsupport::BoxAnswers messages;
         d->editParam[c.edit]->setText(std::to_string(c.value));
         d->btnOKClick(nullptr);
-        ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0], c.message);
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(messages.texts()[0], c.message);
         EXPECT_EQ(d->ModalResult(), mrNone);
     }
 }

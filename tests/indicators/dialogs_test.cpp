@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/IniFiles.h"
 #include "platform/StdCtrls.h"
+#include "support/gui_driver.h"
 #include "support/test_home.h"
 
 namespace {
@@ -25,23 +26,6 @@ const chart::DialogRow& row_of(const std::string& tag) {
     const chart::DialogRow* row = indicators::dialog_row(tag);
     return row ? *row : none;
 }
-
-struct Messages {
-    Messages() {
-        previous = platform::set_modal_hook([this](const platform::ModalRequest& r) {
-            platform::ModalAnswer a;
-            if (r.kind == platform::ModalRequest::MessageBox) {
-                texts.push_back(r.text);
-                captions.push_back(r.caption);
-                a.result = IDOK;
-            }
-            return a;
-        });
-    }
-    ~Messages() { platform::set_modal_hook(previous); }
-    std::vector<std::string> texts, captions;
-    platform::ModalHook previous;
-};
 
 std::unique_ptr<chart::TfrmIndicatorMap_Parameter> dialog_for(const std::string& tag, const std::vector<int>& periods) {
     const chart::DialogRow& row = row_of(tag);
@@ -140,13 +124,15 @@ TEST_F(Dialogs, ARefusedEditWarnsAndWritesNothing) {
     };
     for (const Case& k : cases) {
         testsupport::clear_test_home();
-        Messages messages;
+        testsupport::BoxAnswers messages;
         auto d = dialog_for(k.tag, k.periods);
         d->editParam[k.edit]->setText(k.text);
         d->btnOKClick(nullptr);
         const std::string what = std::string(k.tag) + " edit " + std::to_string(k.edit + 1) + " '" + k.text + "'";
-        EXPECT_EQ(messages.texts, std::vector<std::string>{k.message}) << what;
-        EXPECT_EQ(messages.captions, std::vector<std::string>{"訊息"}) << what;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{k.message}) << what;
+        std::vector<std::string> captions;
+        for (const auto& asked : messages.asked()) captions.push_back(asked.caption);
+        EXPECT_EQ(captions, std::vector<std::string>{"訊息"}) << what;
         EXPECT_EQ(d->ModalResult(), mrNone) << what << ": the dialog stays open";
         std::vector<int> p;
         d->GetPeriods(p);
@@ -156,13 +142,13 @@ TEST_F(Dialogs, ARefusedEditWarnsAndWritesNothing) {
 }
 
 TEST_F(Dialogs, AcceptedPeriodsComeBackAndTheSwitchIsStored) {
-    Messages messages;
+    testsupport::BoxAnswers messages;
     auto d = dialog_for("MAE", {20, 5});
     d->editParam[0]->setText(" 14 ");
     d->editParam[1]->setText("3");
     d->chkboxShowArrowSign->setChecked(false);
     d->btnOKClick(nullptr);
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(d->ModalResult(), mrOk);
     std::vector<int> p;
     d->GetPeriods(p);
@@ -179,11 +165,11 @@ TEST_F(Dialogs, EditsThatCannotChangeNeverTrapTheDialog) {
         std::vector<int> periods;
     } cases[] = {{"Alligator", {3, 8, 5}}, {"GoldenKLine", {1}}, {"ThreeCheckPoint", {1}}};
     for (const Case& k : cases) {
-        Messages messages;
+        testsupport::BoxAnswers messages;
         auto d = dialog_for(k.tag, k.periods);
         for (auto* e : d->editParam) EXPECT_FALSE(e->Enabled()) << k.tag;
         d->btnOKClick(nullptr);
-        EXPECT_TRUE(messages.texts.empty()) << k.tag;
+        EXPECT_TRUE(messages.texts().empty()) << k.tag;
         EXPECT_EQ(d->ModalResult(), mrOk) << k.tag;
         std::vector<int> p;
         d->GetPeriods(p);
