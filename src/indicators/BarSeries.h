@@ -338,18 +338,17 @@ constexpr bool gapless(const S& s) {
     else
         return true;
 }
-
-// The window of n keys ending at bar i: the bars with keys key(i) ..
-// key(i) + n - 1 that the series holds. They lie side by side at i, i - 1,
-// ..., so it is a Window of at most n bars; a missing key shortens it
-// instead of reaching one bar further back.
+// A series type whose keys never have a gap (a driver's view over records
+// with every key): its windows and look-backs are positions, with no test.
 template <class S>
-Window key_window(const S& s, std::size_t i, int n) {
-    Window w(i, n);
-    if (gapless(s) || w.count == 0) return w;
-    const long limit = static_cast<long>(s.key(i)) + n - 1;
-    // Keys fall as positions rise: the oldest bar whose key is in reach.
-    std::size_t lo = w.oldest(), hi = i;
+concept AlwaysGapless = requires {
+    requires S::gapless();
+};
+
+// The oldest position in [lo, hi) whose key is at most `limit`, hi when
+// none is: keys fall as positions rise.
+template <class S>
+std::size_t oldest_within(const S& s, std::size_t lo, std::size_t hi, long limit) {
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (s.key(mid) <= limit)
@@ -357,7 +356,19 @@ Window key_window(const S& s, std::size_t i, int n) {
         else
             lo = mid + 1;
     }
-    w.count = i - lo + 1;
+    return lo;
+}
+
+// The window of n keys ending at bar i: the bars with keys key(i) ..
+// key(i) + n - 1 that the series holds. They lie side by side at i, i - 1,
+// ..., so it is a Window of at most n bars; a missing key shortens it
+// instead of reaching one bar further back.
+template <class S>
+[[gnu::always_inline]] inline Window key_window(const S& s, std::size_t i, int n) {
+    Window w(i, n);
+    if constexpr (AlwaysGapless<S>) return w;
+    if (gapless(s) || w.count == 0) return w;
+    w.count = i - oldest_within(s, w.oldest(), i, static_cast<long>(s.key(i)) + n - 1) + 1;
     return w;
 }
 
@@ -368,37 +379,23 @@ Window key_window_before(const S& s, std::size_t i, int n) {
     Window w(i, 0);
     if (i == 0 || n < 1) return w;
     w = Window(i - 1, n);
+    if constexpr (AlwaysGapless<S>) return w;
     if (gapless(s)) return w;
-    const long limit = static_cast<long>(s.key(i)) + n;
-    std::size_t lo = w.oldest(), hi = i;  // hi: past the newest older bar
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (s.key(mid) <= limit)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    w.count = i - lo;
+    w.count = i - oldest_within(s, w.oldest(), i, static_cast<long>(s.key(i)) + n);
     return w;
 }
 
 // The bar `back` keys older than bar i (back 0: bar i itself); nothing when
 // the series holds no bar under that key.
 template <class S>
-std::optional<std::size_t> key_back(const S& s, std::size_t i, int back) {
+[[gnu::always_inline]] inline std::optional<std::size_t> key_back(const S& s, std::size_t i, int back) {
     if (back < 0) return std::nullopt;
     const auto b = static_cast<std::size_t>(back);
+    if constexpr (AlwaysGapless<S>) return b <= i ? std::optional<std::size_t>(i - b) : std::nullopt;
     if (gapless(s)) return b <= i ? std::optional<std::size_t>(i - b) : std::nullopt;
     const long target = static_cast<long>(s.key(i)) + back;
-    std::size_t lo = b <= i ? i - b : 0, hi = i;
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (s.key(mid) <= target)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return s.key(lo) == target ? std::optional<std::size_t>(lo) : std::nullopt;
+    const std::size_t j = oldest_within(s, b <= i ? i - b : 0, i, target);
+    return s.key(j) == target ? std::optional<std::size_t>(j) : std::nullopt;
 }
 
 // Bar prices enter the formulas as 32-bit floats (f32 above).

@@ -140,10 +140,10 @@ void ElderRay_calc(S& s, std::size_t from, int n, bool bull) {
         const auto& b = s.bar(i);
         const float c = f32(b.Close);
         v.period = n;
-        const auto prev = key_back(s, i, 1);
         if (n < 1) {
             v.ma = 0;  // no window: nothing to smooth over
-        } else if (prev && key_back(s, i, n)) {
+        } else if (const auto prev = key_back(s, i, n) ? key_back(s, i, 1) : std::nullopt) {
+            // Bars under the keys n and 1 older: the smoothing step.
             v.ma = f32(double(c) / n + double(s.val(*prev).ma) * (1.0 - 1.0 / n));
         } else {
             // The older closes present, the bar itself left out.

@@ -63,7 +63,9 @@ struct DMI_Fields {
 inline std::size_t dmi_first_ready(int n, int m) { return static_cast<std::size_t>(2 * n + m); }
 
 // Each bar continues Wilder's running totals and the ADX from the bar
-// before, so a pass may start at any computed bar.
+// before, so a pass may start at any computed bar. The movements are taken
+// against the record before in the walk (where a key is missing, the next
+// older bar there is); the ADXR's look-back goes m keys back.
 template <class S>
 void DMI_calc(S& s, std::size_t from, int n, int m) {
     n = std::max(n, 1);

@@ -18,6 +18,13 @@ def f32(x):
     return struct.unpack('f', struct.pack('f', x))[0]
 
 
+def window_by_key(index_of, k, n):
+    """Indexes of the items with keys k .. k+n-1 that exist, newest first
+    (index_of: key to index)."""
+    found = (index_of.get(k + d) for d in range(max(n, 0)))
+    return [j for j in found if j is not None]
+
+
 class Bars:
     def __init__(self, lines):
         self.key, self.open, self.high, self.low, self.close, self.change = [], [], [], [], [], []
@@ -43,7 +50,7 @@ class Bars:
     def window(self, i, n):
         """Indices of the bars with keys key(i) .. key(i)+n-1 that exist,
         newest first (the bar itself first)."""
-        return [j for j in (self.by_key.get(self.key[i] + d) for d in range(max(n, 0))) if j is not None]
+        return window_by_key(self.by_key, self.key[i], n)
 
 
 def cross(a1, a2, b1, b2):
@@ -138,9 +145,7 @@ class Keyed(list):
     def window(self, i, n):
         """Indexes of the items with keys key(i) .. key(i)+n-1 that exist,
         newest first (the item itself first)."""
-        k = self.keys[i]
-        found = (self.index_of.get(k + d) for d in range(max(n, 0)))
-        return [j for j in found if j is not None]
+        return window_by_key(self.index_of, self.keys[i], n)
 
     def back(self, i, d):
         """Index of the item with key key(i)+d, or None."""
