@@ -41,6 +41,8 @@ struct KD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "KD";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "KD (隨機指標)";
     static constexpr const char* form_class = "TfrmKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "K線", 0x0000FF, &Record::K},
@@ -91,6 +93,8 @@ struct QuickKD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "QuickKD";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "QuickKD (快速KD指標)";
     static constexpr const char* form_class = "TfrmQuickKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "K線", 0x0000FF, &Record::K},
                                                                   {2, "D線", 0x00FF00, &Record::D}};
@@ -144,6 +148,8 @@ struct WMS {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "WMS";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "WMS (威廉指標)";
     static constexpr const char* form_class = "TfrmWMSMap_Graph";
     // Drawn upside down: 100 - wms.
     static inline const std::vector<chart::LineDef<Record>> lines{
@@ -201,6 +207,8 @@ struct StochRSI {
     }
     // The chart.
     static constexpr std::string_view tag = "StochRSI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "StochRSI (隨機相對強弱指標)";
     static constexpr const char* form_class = "TfrmStochRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "隨機", 0x0000FF, &Record::stoch_rsi},
@@ -252,6 +260,8 @@ struct RSI {
     }
     // The chart.
     static constexpr std::string_view tag = "RSI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "RSI (相對強弱指標)";
     static constexpr const char* form_class = "TfrmRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
@@ -308,6 +318,8 @@ struct RMI {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "RMI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "RMI (相對動量指標))";
     static constexpr const char* form_class = "TfrmRMIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
     static const chart::DialogRow& dialog() {
@@ -362,6 +374,8 @@ struct CMO {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "CMO";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "CMO (動量振盪指標)";
     static constexpr const char* form_class = "TfrmCMOMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
     static const chart::DialogRow& dialog() {
@@ -418,6 +432,8 @@ struct MACD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "MACD";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MACD (指數平滑異同移動平均線指標)";
     static constexpr const char* form_class = "TfrmMACDMap_Graph";
     // The two averages are read in the legend; DIF and MACD are lines over
     // the BAR histogram, on a scale mirrored around 0.
@@ -487,6 +503,8 @@ struct MTM {
     }
     // The chart.
     static constexpr std::string_view tag = "MTM";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MTM(動量指標)";
     static constexpr const char* form_class = "TfrmMTMMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "MTM", 0xFFFF00, &Record::value1},
@@ -548,6 +566,8 @@ struct OSC {
     }
     // The chart.
     static constexpr std::string_view tag = "OSC";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "OSC (震盪量指標)";
     static constexpr const char* form_class = "TfrmOSCMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "OSC", 0xFFFF00, &Record::value1},
                                                                   {2, "OSC", 0x00FFFF, &Record::value2, 1},
@@ -595,6 +615,8 @@ struct ROC {
     }
     // The chart.
     static constexpr std::string_view tag = "ROC";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "ROC 變動速度指標(振盪指標)";
     static constexpr const char* form_class = "TfrmROCMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "ROC", 0xFFFF00, &Record::value1},
@@ -657,6 +679,8 @@ struct KST {
     }
     // The chart.
     static constexpr std::string_view tag = "KST";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "KST (完全肯定指標)";
     static constexpr const char* form_class = "TfrmKSTMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1},
                                                                   {2, "均值", 0x00FFFF, &Record::avg2, 1},
@@ -716,6 +740,8 @@ struct PriceOscillator {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "PriceOscillator";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Price Oscillator (價格震盪指標)";
     static constexpr const char* form_class = "TfrmPriceOscillatorMap_Graph";
     // The two means, in price units, are read in the legend only.
     static inline const std::vector<chart::LineDef<Record>> lines{
