@@ -206,7 +206,7 @@ void NameValue::set_all(std::vector<std::pair<std::string_view, std::string>>& p
         if (!pairs[i].first.empty()) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t x, std::size_t y) { return nv::view_before(pairs[x].first, pairs[y].first); });
-    own.reserve(own.size() + order.size());
+    own.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         if (k + 1 < order.size() && pairs[order[k]].first == pairs[order[k + 1]].first) continue;
         auto& [name, value] = pairs[order[k]];
@@ -274,12 +274,10 @@ void NameValue::share() {
         own.shrink_to_fit();
         return;
     }
-    nv::Pairs merged;
-    merged.reserve(size());
-    for (const nv::Pair& p : get_pairs()) merged.push_back(p);
-    shared = std::make_shared<const nv::Pairs>(std::move(merged));
-    own.clear();
+    // The own pairs are all there is: they become the shared ones as they are.
     own.shrink_to_fit();
+    shared = std::make_shared<const nv::Pairs>(std::move(own));
+    own = nv::Pairs();
     shadowed = 0;
 }
 

@@ -122,6 +122,14 @@ protected:
         }
         return r;
     }
+    // Waits without serving the GUI thread until the receiver has read n
+    // replies: nothing is delivered meanwhile.
+    bool wait_received_unpumped(int n) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (daemon->get_receiver().replies.load() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return daemon->get_receiver().replies.load() >= n;
+    }
     bool wait_records(std::size_t n) {
         return pump_until([&] { return listener.records.size() >= n; });
     }
@@ -319,9 +327,7 @@ TEST_F(Connection, QueuedRecordsAreHandedOverInBatchesWithTheirLogLines) {
     const int sent = peer.burst(600, 2, 1);
     ASSERT_EQ(sent, 600);
     // The GUI thread does not turn until every reply is received.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(wait_received_unpumped(sent));
     ASSERT_TRUE(wait_records(static_cast<std::size_t>(sent)));
     EXPECT_EQ(listener.outside_batch, 0);
     EXPECT_EQ(listener.nested, 0);
@@ -348,9 +354,7 @@ TEST_F(Connection, FiniDeliversEveryRecordReceivedBeforeIt) {
     const int sent = peer.burst(300, 2, 1);
     ASSERT_GT(sent, 0);
     // Received, but not delivered: the GUI thread has not turned since.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    wait_received_unpumped(sent);
     ASSERT_EQ(daemon->get_receiver().replies.load(), sent);
     daemon->fini();
     EXPECT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
@@ -397,9 +401,7 @@ TEST_F(Connection, AtExitNothingMoreIsDeliveredAndWhatIsLeftIsCounted) {
     ASSERT_EQ(connect(), 0);
     const int sent = peer.burst(200, 2, 1);
     ASSERT_GT(sent, 0);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    wait_received_unpumped(sent);
     ASSERT_EQ(daemon->get_receiver().replies.load(), sent);
     daemon->fini_at_exit();
     EXPECT_TRUE(listener.records.empty());
