@@ -26,6 +26,8 @@ struct AroonDef {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Oscillator ? "AroonOscillator" : "Aroon";
+    // The form factory's caption.
+    static constexpr const char* form_caption = Oscillator ? "Aroon Oscillator (安龍震盪指標)" : "Aroon (安龍指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = Oscillator ? "TfrmAroonOscillatorMap_Graph" : "TfrmAroonMap_Graph";
     static constexpr std::array<int, 1> chart_periods{20};
@@ -111,6 +113,9 @@ struct SwingDef {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Accumulation ? "AccuSwingIndex" : "SwingIndex";
+    // The form factory's caption.
+    static constexpr const char* form_caption =
+            Accumulation ? "Accumulation Swing Index (累積擺盪指數)" : "Swing Index (擺盪指數)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = Accumulation ? "TfrmAccuSwingIndexMap_Graph" : "TfrmSwingIndexMap_Graph";
     static constexpr std::array<int, 1> chart_periods{1};

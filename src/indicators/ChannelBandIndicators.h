@@ -39,6 +39,8 @@ struct ALF {
     }
     // The chart.
     static constexpr std::string_view tag = "ALF";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "ALF (亞歷山大過濾指標)";
     static constexpr const char* form_class = "TfrmALFMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
     static const chart::DialogRow& dialog() {
@@ -102,6 +104,8 @@ struct Alligator {
     }
     // The chart.
     static constexpr std::string_view tag = "Alligator";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Alligator (鱷魚線)";
     static constexpr const char* form_class = "TfrmALLIGATORMap_Graph";
     // Each bar shows the averages of the bars 8, 5 and 3 older; no value, no segment.
     static double shown_line(const Record& r, std::size_t k) {
@@ -179,6 +183,8 @@ struct BOL {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "BOL";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "BOL (保力加通道)";
     static constexpr const char* form_class = "TfrmBOLMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     // The five bands, then the bar's own rows.
@@ -251,6 +257,8 @@ struct PriceChannel {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "PriceChannel";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Price Channel (價格通道)";
     static constexpr const char* form_class = "TfrmPriceChannelMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
@@ -306,6 +314,8 @@ struct GoldenKLine {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "GoldenKLine";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Golden K Line (黃金K線)";
     // No marks at all, and no hint.
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr bool blank_hint = true;
@@ -363,6 +373,8 @@ struct KC {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "KC";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "KC (Keltner通道)";
     // No marks at all, and no hint.
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr bool blank_hint = true;

@@ -24,6 +24,8 @@ struct AcceleratorOSC {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "AcceleratorOSC";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "AcceleratorOSC (加速震盪指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmAcceleratorOSCMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 34};
@@ -86,6 +88,8 @@ struct MajorityOscillator {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityOscillator";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MajorityOscillatorMap";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmMajorityOscillatorMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
@@ -151,6 +155,8 @@ struct MajorityRule {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MajorityRule";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MajorityRuleMap";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmMajorityRuleMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
@@ -197,6 +203,8 @@ struct PSY {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PSY";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "PSY (心理線指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmPSYMap_Graph";
     static constexpr std::array<int, 2> chart_periods{6, 13};
@@ -250,6 +258,8 @@ struct Qstick {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "Qstick";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Qstick (量化陰陽線)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmQstickMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
@@ -288,6 +298,8 @@ struct UltimateOscillator {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "UltimateOscillator";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Ultimate Oscillator (終極擺蕩指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmUltimateOscillatorMap_Graph";
     static constexpr std::array<int, 1> chart_periods{7};

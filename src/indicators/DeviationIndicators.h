@@ -29,6 +29,8 @@ struct BIAS {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "BIAS";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "BIAS (乖離率)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmBIASMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 10};
@@ -99,6 +101,8 @@ struct CCI {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "CCI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "CCI 般若<商品通道>指標";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmCCIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{5, 10};
@@ -161,6 +165,8 @@ struct DPO : OneLineAboutZero {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DPO";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "DPOMap";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmDPOMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
@@ -195,6 +201,9 @@ struct ElderRay : OneLineAboutZero {
     using State = StepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = Bull ? "ElderRayBullish" : "ElderRayBearish";
+    // The form factory's caption.
+    static constexpr const char* form_caption =
+            Bull ? "Bullish Elder-Ray (多頭透視指標)" : "Bearish Elder-Ray (空頭透視指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = Bull ? "TfrmElderRayBullishMap_Graph" : "TfrmElderRayBearishMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};

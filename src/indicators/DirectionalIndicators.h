@@ -25,6 +25,8 @@ struct ATR {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "ATR";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "ATR (平均真正波幅)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmATRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
@@ -65,6 +67,8 @@ struct DMI {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "DMI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "DMI (趨向指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmDMIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{14, 14};
@@ -148,6 +152,8 @@ struct MINR {
     };
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MINR";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MINR (波段多空動能對比指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmMINRMap_Graph";
     static constexpr std::array<int, 5> chart_periods{12, 16, 38, 8, 20};
@@ -256,6 +262,8 @@ struct VHF {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VHF";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Vertical Horizontal Filter (十字過濾線)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmVHFMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};
@@ -298,6 +306,8 @@ struct RWI {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "RWI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "RWI (隨機漫步指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmRWIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{5};

@@ -40,6 +40,8 @@ struct MACD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(macd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "MACD";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MACD (指數平滑異同移動平均線指標)";
     static constexpr const char* form_class = "TfrmMACDMap_Graph";
     // The two averages are read in the legend; DIF and MACD are lines over
     // the BAR histogram, on a scale mirrored around 0.
@@ -122,6 +124,8 @@ struct MTM {
     }
     // The chart.
     static constexpr std::string_view tag = "MTM";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MTM(動量指標)";
     static constexpr const char* form_class = "TfrmMTMMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "MTM", 0xFFFF00, &Record::value1},
@@ -178,6 +182,8 @@ struct OSC {
     }
     // The chart.
     static constexpr std::string_view tag = "OSC";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "OSC (震盪量指標)";
     static constexpr const char* form_class = "TfrmOSCMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "OSC", 0xFFFF00, &Record::value1},
@@ -236,6 +242,8 @@ struct ROC {
     }
     // The chart.
     static constexpr std::string_view tag = "ROC";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "ROC 變動速度指標(振盪指標)";
     static constexpr const char* form_class = "TfrmROCMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "ROC", 0xFFFF00, &Record::value1},
@@ -294,6 +302,8 @@ struct KST {
     }
     // The chart.
     static constexpr std::string_view tag = "KST";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "KST (完全肯定指標)";
     static constexpr const char* form_class = "TfrmKSTMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均值", 0xFFFF00, &Record::avg1},
                                                                   {2, "均值", 0x00FFFF, &Record::avg2, 1},
@@ -355,6 +365,8 @@ struct PriceOscillator {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "PriceOscillator";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Price Oscillator (價格震盪指標)";
     static constexpr const char* form_class = "TfrmPriceOscillatorMap_Graph";
     // The two means, in price units, are read in the legend only.
     static inline const std::vector<chart::LineDef<Record>> lines{

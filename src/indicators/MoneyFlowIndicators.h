@@ -25,6 +25,8 @@ struct MFR {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MFR";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MFR (量價相對強弱指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmMFRMap_Graph";
     static constexpr std::array<int, 2> chart_periods{6, 4};
@@ -82,6 +84,8 @@ struct EOM {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "EOM";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "EOM (波動難易度)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmEOMMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};
@@ -124,6 +128,8 @@ struct FI {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "FI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "FI (勁道指數)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmFIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
@@ -167,6 +173,8 @@ struct TAPI {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "TAPI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "TAPI (指數點成交值指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmTAPIMap_Graph";
     static constexpr std::array<int, 2> chart_periods{9, 14};

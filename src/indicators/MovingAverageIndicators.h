@@ -61,6 +61,8 @@ struct USA : SixAverageChart<USA_Base> {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "USA";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "USA (美國線)";
     static constexpr const char* form_class = "TfrmUSAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
     // One cross-point switch, as the K-line chart keeps.
@@ -100,6 +102,8 @@ struct WMA : SixAverageChart<WMA_Base> {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(average_lines_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "WMA";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "WMA (加權移動平均線)";
     static constexpr const char* form_class = "TfrmWMAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     // One cross-point switch, as the K-line chart keeps.
@@ -163,6 +167,8 @@ struct TypicalPrice {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(typical_price_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "TypicalPrice";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Typical Price (典型價格)";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static constexpr const char* form_class = "TfrmTypicalPriceMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::avg1},
@@ -228,6 +234,8 @@ struct M3avg {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(m3avg_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "M3avg";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "M3avg (Ｍ３多空指標線)";
     static constexpr const char* form_class = "TfrmM3avgMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
     // No period to enter: the chart keeps its period.
@@ -276,6 +284,8 @@ struct MAE {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MAE";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MAE (移動平均線通道)";
     static constexpr const char* form_class = "TfrmMAEMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},

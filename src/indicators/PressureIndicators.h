@@ -31,6 +31,10 @@ struct PressureDef {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = cache_tag;
+    // The form factory's caption.
+    static constexpr const char* form_caption = Kind == PressureKind::AR   ? "AR (買賣氣勢指標)"
+                                                : Kind == PressureKind::BR ? "BR (買賣意願指標)"
+                                                                           : "ARCR (前均價買賣意願指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = Kind == PressureKind::AR     ? "TfrmARMap_Graph"
                                               : Kind == PressureKind::ARCR ? "TfrmARCRMap_Graph"

@@ -41,6 +41,8 @@ struct RSI {
     }
     // The chart.
     static constexpr std::string_view tag = "RSI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "RSI (相對強弱指標)";
     static constexpr const char* form_class = "TfrmRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RSI", 0x0000FF, &Record::rsi},
                                                                   {2, "訊號", 0x00FF00, &Record::signal_value, 1}};
@@ -98,6 +100,8 @@ struct RMI {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "RMI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "RMI (相對動量指標))";
     static constexpr const char* form_class = "TfrmRMIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "RMI", 0x0000FF, &Record::rmi}};
     static const chart::DialogRow& dialog() {
@@ -159,6 +163,8 @@ struct CMO {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(cmo_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "CMO";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "CMO (動量振盪指標)";
     static constexpr const char* form_class = "TfrmCMOMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "CMO", 0x0000FF, &Record::cmo}};
     static const chart::DialogRow& dialog() {

@@ -37,6 +37,8 @@ struct KD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "KD";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "KD (隨機指標)";
     static constexpr const char* form_class = "TfrmKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "K線", 0x0000FF, &Record::K},
@@ -90,6 +92,8 @@ struct QuickKD {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(quick_kd_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "QuickKD";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "QuickKD (快速KD指標)";
     static constexpr const char* form_class = "TfrmQuickKDMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "K線", 0x0000FF, &Record::K},
                                                                   {2, "D線", 0x00FF00, &Record::D}};
@@ -153,6 +157,8 @@ struct WMS {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(wms_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "WMS";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "WMS (威廉指標)";
     static constexpr const char* form_class = "TfrmWMSMap_Graph";
     // Drawn upside down: 100 - wms.
     static inline const std::vector<chart::LineDef<Record>> lines{
@@ -214,6 +220,8 @@ struct StochRSI {
     }
     // The chart.
     static constexpr std::string_view tag = "StochRSI";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "StochRSI (隨機相對強弱指標)";
     static constexpr const char* form_class = "TfrmStochRSIMap_Graph";
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "隨機", 0x0000FF, &Record::stoch_rsi},

@@ -40,6 +40,8 @@ struct CDP {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "CDP";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "CDP (逆勢操作系統)";
     static constexpr const char* form_class = "TfrmCDPMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "最高", 0x008000, &Record::AH},
@@ -88,6 +90,8 @@ struct MikeBase {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "MikeBase";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "MikeBase (麥克指標)";
     static constexpr const char* form_class = "TfrmMikeBaseMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
@@ -150,6 +154,8 @@ struct SAR {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "SAR";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "SAR (拋物線轉向系統 Stop And Reverse)";
     static constexpr const char* form_class = "TfrmSARMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
@@ -202,6 +208,8 @@ struct ThreeCheckPoint {
     }
     // The chart, over the days' candles.
     static constexpr std::string_view tag = "ThreeCheckPoint";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Three Checkpoint Price (三關價)";
     static constexpr const char* form_class = "TfrmThreeCheckPointMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
@@ -261,6 +269,8 @@ struct Tower {
     // lows widen the range as candles would), the three averages, and the
     // close in the legend.
     static constexpr std::string_view tag = "Tower";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "Tower (寶塔線)";
     static constexpr const char* form_class = "TfrmTowerMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{

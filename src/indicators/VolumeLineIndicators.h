@@ -25,6 +25,8 @@ struct VOL {
     // The chart: the volume as columns in the colour of the bar's change on
     // a scale from 0, its three means as lines; a foreign index shows none.
     static constexpr std::string_view tag = "VOL";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "量 線圖";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmVOLMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
@@ -92,6 +94,8 @@ struct OBV {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "OBV";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "OBV (能量潮指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmOBVMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
@@ -157,6 +161,8 @@ struct PVT {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "PVT (量價趨勢指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmPVTMap_Graph";
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
@@ -214,6 +220,8 @@ struct VB {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VB";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "VB (成交價強弱指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmVBMap_Graph";
     static constexpr std::array<int, 1> chart_periods{14};
@@ -273,6 +281,8 @@ struct VR {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "VR";
+    // The form factory's caption.
+    static constexpr const char* form_caption = "VR (成交量強弱指標)";
     // The form's class name, as pages and layouts name it.
     static constexpr const char* form_class = "TfrmVRMap_Graph";
     static constexpr std::array<int, 1> chart_periods{6};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,81 @@ TEST(ChartForms, EachOpensPaintsAndKeepsItsSettings) {
         form->set_Data(settings);
         EXPECT_EQ(form->get_setting(), settings);
         MyFormManager::instance()->un_reg(form);
+    }
+}
+
+// Every chart registers with the form factory under the caption its title
+// shows, for each of the 61 form ids.
+TEST(ChartForms, EachRegistersUnderItsTitleCaption) {
+    register_indicator_forms();
+    const std::map<int, std::string> captions = {
+            {2001, "量 線圖"},
+            {2002, "KD (隨機指標)"},
+            {2003, "RSI (相對強弱指標)"},
+            {2004, "MACD (指數平滑異同移動平均線指標)"},
+            {2005, "USA (美國線)"},
+            {2006, "Tower (寶塔線)"},
+            {2007, "WMA (加權移動平均線)"},
+            {2008, "QuickKD (快速KD指標)"},
+            {2009, "WMS (威廉指標)"},
+            {2010, "PSY (心理線指標)"},
+            {2011, "OBV (能量潮指標)"},
+            {2012, "BIAS (乖離率)"},
+            {2013, "DMI (趨向指標)"},
+            {2014, "SAR (拋物線轉向系統 Stop And Reverse)"},
+            {2015, "ROC 變動速度指標(振盪指標)"},
+            {2016, "MTM(動量指標)"},
+            {2017, "CDP (逆勢操作系統)"},
+            {2018, "BOL (保力加通道)"},
+            {2019, "CCI 般若<商品通道>指標"},
+            {2031, "KST (完全肯定指標)"},
+            {2032, "RWI (隨機漫步指標)"},
+            {2101, "VR (成交量強弱指標)"},
+            {2102, "OSC (震盪量指標)"},
+            {2103, "TAPI (指數點成交值指標)"},
+            {2104, "AR (買賣氣勢指標)"},
+            {2105, "BR (買賣意願指標)"},
+            {2106, "ARCR (前均價買賣意願指標)"},
+            {2107, "VB (成交價強弱指標)"},
+            {2108, "Qstick (量化陰陽線)"},
+            {2109, "FI (勁道指數)"},
+            {2110, "CMO (動量振盪指標)"},
+            {2111, "MFR (量價相對強弱指標)"},
+            {2112, "M3avg (Ｍ３多空指標線)"},
+            {2113, "ATR (平均真正波幅)"},
+            {2114, "EOM (波動難易度)"},
+            {2115, "MAE (移動平均線通道)"},
+            {2116, "KC (Keltner通道)"},
+            {2117, "StochRSI (隨機相對強弱指標)"},
+            {2118, "Alligator (鱷魚線)"},
+            {2119, "PVT (量價趨勢指標)"},
+            {2120, "Aroon (安龍指標)"},
+            {2121, "Aroon Oscillator (安龍震盪指標)"},
+            {2122, "Bullish Elder-Ray (多頭透視指標)"},
+            {2123, "Bearish Elder-Ray (空頭透視指標)"},
+            {2124, "Price Channel (價格通道)"},
+            {2125, "Price Oscillator (價格震盪指標)"},
+            {2126, "Vertical Horizontal Filter (十字過濾線)"},
+            {2127, "Three Checkpoint Price (三關價)"},
+            {2128, "Swing Index (擺盪指數)"},
+            {2129, "Accumulation Swing Index (累積擺盪指數)"},
+            {2130, "Ultimate Oscillator (終極擺蕩指標)"},
+            {2131, "Typical Price (典型價格)"},
+            {2132, "Golden K Line (黃金K線)"},
+            {2133, "DPOMap"},
+            {2134, "MajorityOscillatorMap"},
+            {2135, "MajorityRuleMap"},
+            {2136, "AcceleratorOSC (加速震盪指標)"},
+            {2137, "ALF (亞歷山大過濾指標)"},
+            {2138, "MikeBase (麥克指標)"},
+            {2139, "RMI (相對動量指標))"},
+            {2140, "MINR (波段多空動能對比指標)"},
+    };
+    EXPECT_EQ(chart_forms().size(), captions.size());
+    for (const auto& entry : chart_forms()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_EQ(captions.count(entry.id), 1u);
+        EXPECT_EQ(MyFormFactory::instance()->get_caption(entry.id), captions.at(entry.id));
     }
 }
 
