@@ -676,9 +676,9 @@ TEST_F(Layouts, MinrKeepsItsOtherParametersOnARestore) {
         EXPECT_NE(saved.find("<" + std::string(t) + ">14,"), std::string::npos) << t << " " << saved;
 }
 
-// Legend values in their rows' formats: AR, ARCR and BR's close "#,#00.00",
-// OBV's running sum "#,#00"; the Aroon oscillator's close and change in the
-// colour of the change.
+// Legend values in their rows' formats: AR, ARCR, BR, MTM, OSC and ROC's
+// close "#,#00.00", OBV's running sum "#,#00"; the Aroon oscillator's close
+// and change in the colour of the change.
 TEST_F(Layouts, LegendRowsInTheirOwnFormats) {
     const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
     // A bar whose close is below 10 (9901 trades near 10).
@@ -690,7 +690,7 @@ TEST_F(Layouts, LegendRowsInTheirOwnFormats) {
         }
     ASSERT_GT(low_bar, 0);
     const double close = bars.find(low_bar)->Close;
-    for (const char* name : {"AR", "ARCR", "BR"}) {
+    for (const char* name : {"AR", "ARCR", "BR", "MTM", "OSC", "ROC"}) {
         SCOPED_TRACE(name);
         Chart chart(name);
         ASSERT_NE(chart.form, nullptr);
@@ -988,26 +988,9 @@ TEST_F(OscillatorCharts, HintsNameTheRecordsPeriods) {
     }
 }
 
-// Legend values: the close rows "#,#00.00" (a close of 9.84 reads 09.84),
-// the price oscillator's means "##0.00" with no thousands separator.
+// The price oscillator's means in the legend "##0.00", with no thousands
+// separator.
 TEST_F(OscillatorCharts, LegendValuesInTheirRowsFormats) {
-    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
-    int low_bar = 0;
-    for (const auto& [key, bar] : bars)
-        if (bar.Close > 0 && bar.Close < 10) {
-            low_bar = key;
-            break;
-        }
-    ASSERT_GT(low_bar, 0);
-    for (const char* name : {"MTM", "OSC", "ROC"}) {
-        SCOPED_TRACE(name);
-        Chart chart(name);
-        ASSERT_NE(chart.form, nullptr);
-        chart.form->Show_BarValues(low_bar);
-        EXPECT_EQ(chart.form->legend_by_line.at(4).lblValue->Caption(),
-                  FormatFloat("00.00", bars.find(low_bar)->Close));
-        EXPECT_FALSE(chart.form->legend_by_line.at(4).chkRow->Visible());
-    }
     Chart po("PriceOscillator");
     ASSERT_NE(po.form, nullptr);
     in_thousands(po);
