@@ -328,8 +328,10 @@ void IndicatorFormBase::set_Data(const std::string& text) {
         if (get_setting_tag_line_style(plain, tag, period, style, body) && carries)
             periods[static_cast<std::size_t>(index)] = period;
     }
+    const std::vector<int>& nonpositive =
+            config_.nonpositive_periods.size() == periods.size() ? config_.nonpositive_periods : fallback;
     for (std::size_t i = 0; i < periods.size(); ++i) {
-        if (periods[i] <= 0) periods[i] = fallback[i];
+        if (periods[i] <= 0) periods[i] = nonpositive[i];
         if (periods[i] > kLargestPeriod) {
             log_clear(config_.tag + " settings: period " + std::to_string(periods[i]) + " is held at " +
                       std::to_string(kLargestPeriod));
@@ -697,7 +699,7 @@ void IndicatorFormBase::DrawSignals() {
     if (!has_range || !(value_max > value_min)) return;
     TCanvas* c = bmpMap->Canvas();
     const int t = static_cast<int>(1.5 * body_half);
-    const int w = std::clamp(t + t % 4, 8, 32);
+    const int w = config_.marks_bounded ? std::clamp(t + t % 4, 8, 32) : t + t % 4;
     const int h = static_cast<int>(1.2 * w);
     const int top = y_top, bottom = y_top + plot_height;
     BarReading r;
@@ -722,7 +724,7 @@ void IndicatorFormBase::DrawSignals() {
         if (!buy && !sell) continue;
         const double v = buy ? r.arrow_buy : r.arrow_sell;
         if (!std::isfinite(v)) continue;
-        const int x = bar_x(bar) - w / 2;
+        const int x = bar_x(bar) + 1 - w / 2;  // one pixel right of the line's point
         const int y = pixel_y(value_max, top, value_min, bottom, v);
         if (buy)
             Draw_Arrow(c, clFuchsia, true, x, y + 5, w, h);
@@ -787,7 +789,7 @@ void IndicatorFormBase::Show_Setting() {
     dialog->setPosition(poMainFormCenter);
     dialog->SetPeriods(periods);
     dialog->SetLineStyles(line_styles);
-    if (config_.dialog.over_levels)
+    if (config_.dialog.over_levels && config_.dialog_gets_levels)
         dialog->SetOverBuySell(over_buy_level, over_sell_level, over_buy_color, over_sell_color);
     dialog->BringToFront();
     const TModalResult result = dialog->ShowModal();

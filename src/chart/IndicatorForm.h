@@ -28,6 +28,7 @@
 //       // tags, and the switch items after pWATCH.
 //       static constexpr std::array<int, 2> setting_periods{0, 1};
 //       static constexpr std::array<int, 2> restore_periods{6, 4};
+//       static constexpr std::array<int, 1> nonpositive_periods{6};  // for a period of 0 or less (default: restore_periods)
 //       static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
 //       static constexpr const char* legend_format = "##0.00";  // legend values (default "#,##0.00")
 //       static constexpr const char* hint_format = "##0.00";    // hint values (default "#,##0.00")
@@ -35,6 +36,8 @@
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
 //       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
 //       static constexpr bool periods_named_after_restore = true;  // legend "M3avg", "M3avg13" once restored
+//       static constexpr bool marks_follow_bar_width = true;  // marks as wide as the bars give (not 8..32)
+//       static constexpr bool dialog_keeps_own_levels = true;  // the dialog opens on its own levels each time
 //       static std::string hint_label(int number, const std::vector<int>& periods);  // default legend name
 //       static bool drawn(const Record& r);  // a valid record the form reads (default: every one)
 //       static constexpr float axis_top_raise = 1;  // the rounded automatic axis's top raised by this
@@ -169,7 +172,8 @@ struct IndicatorChartConfig {
     // (kTagNoPeriod: none) and line style n; empty: one tag per line, its
     // line's period.
     std::vector<int> setting_periods;
-    std::vector<int> restore_periods;  // set_Data's periods for missing tags (empty: the initial ones)
+    std::vector<int> restore_periods;      // set_Data's periods for missing tags (empty: the initial ones)
+    std::vector<int> nonpositive_periods;  // set_Data's periods for a period of 0 or less (empty: as for missing tags)
     ShowTags show_tags = ShowTags::with_boxes;
     std::string value_format = "#,##0.00";  // legend values
     std::string hint_format = "#,##0.00";   // hint values
@@ -186,6 +190,12 @@ struct IndicatorChartConfig {
     bool periods_named_after_restore = false;
     bool columns_always =
             false;  // histograms drawn, and in the range, with their row unticked  // false: a new chart's switches are off until its dialog is confirmed
+    // The marks' width, 1.5 x the bar's half width rounded up to a multiple
+    // of 4, held between 8 and 32 pixels (false: as it comes, 2 for thin bars).
+    bool marks_bounded = true;
+    // The dialog opens with the chart's levels and zone colours (false: with
+    // its own, every time).
+    bool dialog_gets_levels = true;
 };
 
 // Colours 0..20 made white.
@@ -386,6 +396,8 @@ private:
             c.setting_periods.assign(Def::setting_periods.begin(), Def::setting_periods.end());
         if constexpr (requires { Def::restore_periods; })
             c.restore_periods.assign(Def::restore_periods.begin(), Def::restore_periods.end());
+        if constexpr (requires { Def::nonpositive_periods; })
+            c.nonpositive_periods.assign(Def::nonpositive_periods.begin(), Def::nonpositive_periods.end());
         if constexpr (requires { Def::show_tags; }) c.show_tags = Def::show_tags;
         if constexpr (requires { Def::legend_format; }) c.value_format = Def::legend_format;
         if constexpr (requires { Def::hint_format; }) c.hint_format = Def::hint_format;
@@ -397,6 +409,8 @@ private:
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
         if constexpr (requires { Def::periods_named_after_restore; }) c.periods_named_after_restore = true;
         if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
+        if constexpr (requires { Def::marks_follow_bar_width; }) c.marks_bounded = false;
+        if constexpr (requires { Def::dialog_keeps_own_levels; }) c.dialog_gets_levels = false;
         if constexpr (requires { Def::volume_rows; })
             c.volume_rows.assign(Def::volume_rows.begin(), Def::volume_rows.end());
         if constexpr (requires { Def::trend_rows; }) {

@@ -80,11 +80,24 @@ struct MACD {
                row("DIF" + FormatFloat("##0", r.periods[2]), r.dif) + row("MACD", r.macd) + row("BAR", r.macd_bar);
     }
     static constexpr std::array<int, 3> chart_periods{12, 26, 9};
+    // EMA12, EMA26, DIF9, MACD9, BAR9 down the legend.
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
 };
 using MACDMap_Compute = chart::IndicatorCompute<MACD>;
 using TfrmMACDMap_Graph = ChartForm<MACD>;
 
 // MTM, OSC and ROC: three periods, one line each.
+
+// Their hint: each line's name with the record's period, "##0.##"; the
+// close is in the legend only.
+template <class Record>
+std::string three_line_hint(const char* name, const Record& r) {
+    const float v[] = {r.value1, r.value2, r.value3};
+    std::string text;
+    for (std::size_t k = 0; k < 3; ++k)
+        text += name + FormatFloat("##0", r.periods[k]) + "：" + FormatFloat("##0.##", v[k]) + "\n";
+    return text;
+}
 struct MTM_Base : chart::IndicatorRecord<3>, ThreeLines {
     int x = 0;
 };
@@ -140,15 +153,10 @@ struct MTM {
     static constexpr std::array<int, 3> setting_periods{0, 1, 2};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.##";
+    static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00.00"}}};
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* hint_format = "##0.##";
-    static std::string hint_values(const Record& r) {
-        const float v[] = {r.value1, r.value2, r.value3};
-        std::string text;
-        for (std::size_t k = 0; k < 3; ++k)
-            text += "MTM" + FormatFloat("##0", r.periods[k]) + "：" + FormatFloat("##0.##", v[k]) + "\n";
-        return text;
-    }
+    static std::string hint_values(const Record& r) { return three_line_hint("MTM", r); }
 };
 using MTMMap_Compute = chart::IndicatorCompute<MTM>;
 using TfrmMTMMap_Graph = ChartForm<MTM>;
@@ -177,9 +185,13 @@ struct OSC {
     // The form factory's caption.
     static constexpr const char* form_caption = "OSC (震盪量指標)";
     static constexpr const char* form_class = "TfrmOSCMap_Graph";
-    static inline const std::vector<chart::LineDef<Record>> lines{{1, "OSC", 0xFFFF00, &Record::value1},
-                                                                  {2, "OSC", 0x00FFFF, &Record::value2, 1},
-                                                                  {3, "OSC", 0xFF00FF, &Record::value3, 2}};
+    static inline const std::vector<chart::LineDef<Record>> lines{
+            {1, "OSC", 0xFFFF00, &Record::value1},
+            {2, "OSC", 0x00FFFF, &Record::value2, 1},
+            {3, "OSC", 0xFF00FF, &Record::value3, 2},
+            {4, "收盤", 0xFFFFFF, nullptr, kNoPeriod, [](const Record& r) { return r.bar->Close; },
+             chart::LineKind::value}};
+    static constexpr std::array<int, 1> hidden_boxes{4};
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "OSC",
                                           .caption = "OSC(震盪指標)",
@@ -190,12 +202,19 @@ struct OSC {
                                           .arrow_sign_box = true};
         return row;
     }
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    // About 100 with the reference lines; the close row in the legend only;
+    // three P tags and no switch items.
     static constexpr bool ref_lines_on_axis = true;
     static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
+    static constexpr std::array<int, 3> setting_periods{0, 1, 2};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.##";
+    static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00.00"}}};
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* hint_format = "##0.##";
+    static std::string hint_values(const Record& r) { return three_line_hint("OSC", r); }
 };
 using OSCMap_Compute = chart::IndicatorCompute<OSC>;
 using TfrmOSCMap_Graph = ChartForm<OSC>;
@@ -252,14 +271,10 @@ struct ROC {
     static constexpr std::array<int, 3> setting_periods{0, 1, 2};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.##";
+    static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00.00"}}};
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* hint_format = "##0.##";
-    static std::string hint_values(const Record& r) {
-        const float v[] = {r.value1, r.value2, r.value3};
-        std::string text;
-        for (std::size_t k = 0; k < 3; ++k)
-            text += "ROC" + FormatFloat("##0", r.periods[k]) + "：" + FormatFloat("##0.##", v[k]) + "\n";
-        return text;
-    }
+    static std::string hint_values(const Record& r) { return three_line_hint("ROC", r); }
 };
 using ROCMap_Compute = chart::IndicatorCompute<ROC>;
 using TfrmROCMap_Graph = ChartForm<ROC>;
@@ -309,11 +324,13 @@ struct KST {
     }
     // About 100; P05 carries the fourth period again; restored as 5, 10, 20, 30.
     static constexpr chart::AxisKind axis = chart::AxisKind::about_100;
+    static constexpr bool ref_lines_on_axis = true;
     static constexpr std::array<int, 5> setting_periods{0, 1, 2, 3, 3};
     static constexpr std::array<int, 4> restore_periods{5, 10, 20, 30};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* hint_format = "###,###,###,##0";
     static constexpr int hint_height = 75;
+    static constexpr std::array<int, 0> trend_rows{};
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static std::string legend_name(int number, const std::vector<int>& p) {
         const std::size_t k = static_cast<std::size_t>(number - 1);
@@ -373,6 +390,11 @@ struct PriceOscillator {
     static constexpr std::array<int, 3> setting_periods{0, 1, 1};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 2> chart_periods{6, 13};
+    // 震幅, 震盪6, 震盪13 down the legend, without trend arrows.
+    static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
 };
 using PriceOscillatorMap_Compute = chart::IndicatorCompute<PriceOscillator>;
 using TfrmPriceOscillatorMap_Graph = ChartForm<PriceOscillator>;

@@ -73,6 +73,7 @@ struct RSI {
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
+    static constexpr bool marks_follow_bar_width = true;
 };
 using RSIMap_Compute = chart::IndicatorCompute<RSI>;
 using TfrmRSIMap_Graph = ChartForm<RSI>;
@@ -124,11 +125,18 @@ struct RMI {
     static constexpr bool shade_over_levels = true;
     static constexpr bool levels_below_scale_unshaded = true;
     static constexpr std::array<int, 1> chart_periods{12};
-    static constexpr std::array<int, 1> restore_periods{6};
+    // A layout without P01 holds 12, one whose period is 0 or less 6.
+    static constexpr std::array<int, 1> restore_periods{12};
+    static constexpr std::array<int, 1> nonpositive_periods{6};
     static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr bool ref_lines_on_axis = true;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
+    static constexpr bool marks_follow_bar_width = true;
+    // Its dialog opens on 50 and -50 each time.
+    static constexpr bool dialog_keeps_own_levels = true;
 };
 using RMIMap_Compute = chart::IndicatorCompute<RMI>;
 using TfrmRMIMap_Graph = ChartForm<RMI>;
@@ -184,6 +192,9 @@ struct CMO {
     static constexpr chart::AxisKind axis = chart::AxisKind::plus_minus_100;
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
 };
 using CMOMap_Compute = chart::IndicatorCompute<CMO>;
 using TfrmCMOMap_Graph = ChartForm<CMO>;

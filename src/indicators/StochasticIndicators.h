@@ -3,6 +3,7 @@
 // driver: KD, quick KD, WMS and stochastic RSI.
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct KD {
     // Its crossings follow 顯示交叉點; the layout carries the three switches.
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    static constexpr bool marks_follow_bar_width = true;
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
 };
 using KDMap_Compute = chart::IndicatorCompute<KD>;
 using TfrmKDMap_Graph = ChartForm<KD>;
@@ -107,9 +111,19 @@ struct QuickKD {
                                           .client_height = 251};
         return row;
     }
-    // Arrows at the D line; no switch items in the layout.
+    // Arrows at the D line; no switch items in the layout; the dialog opens
+    // on 80 and 20 each time.
     static double arrow_value(const Record& r, bool) { return r.D; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr bool marks_follow_bar_width = true;
+    static constexpr bool dialog_keeps_own_levels = true;
+    // The legend reads "K線9" and "D線9" without trend arrows, the hint "K9" and "D9".
+    static constexpr std::array<int, 0> trend_rows{};
+    static std::string hint_label(int number, const std::vector<int>& p) {
+        return (number == 1 ? "K" : "D") + std::to_string(p.empty() ? 0 : p[0]);
+    }
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     // Line 1 shaded beyond the over-bought and over-sold levels.
     static constexpr bool shade_over_levels = true;
@@ -169,6 +183,10 @@ struct WMS {
     static constexpr chart::AxisKind axis = chart::AxisKind::inverted;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
     static constexpr bool ref_lines_on_axis = true;
+    static constexpr bool marks_follow_bar_width = true;
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
 using TfrmWMSMap_Graph = ChartForm<WMS>;
@@ -224,6 +242,10 @@ struct StochRSI {
     // The arrows stand at the RSI the level text is about; no switch items.
     static double arrow_value(const Record& r, bool) { return r.rsi; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    static constexpr bool marks_follow_bar_width = true;
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
 };
 using StochRSIMap_Compute = chart::IndicatorCompute<StochRSI>;
 using TfrmStochRSIMap_Graph = ChartForm<StochRSI>;

@@ -65,6 +65,27 @@ TEST_F(DialogTexts, EachEditSaysWhichPeriodIsTooSmall) {
             {"MTM", 1, 1, "中期天數太小!"},
             {"ALF", 0, 3, "輸入天數太小!"},
             {"BOL", 0, 3, "天數太小!"},
+            {"KD", 0, 3, "天數太小!"},
+            {"QuickKD", 0, 3, "交易天數太小!"},
+            {"WMS", 0, 3, "交易天數太小!"},
+            {"StochRSI", 0, 3, "隨機強弱 天數太小!"},
+            {"StochRSI", 1, 3, "RSI 天數太小!"},
+            {"RSI", 0, 3, "RSI 天數太小!"},
+            {"RMI", 0, 3, "RMI 天數太小!"},
+            {"CMO", 0, 3, "CMO 天數太小!"},
+            {"MACD", 0, 3, "短期天數太小!"},
+            {"MACD", 1, 3, "長期天數太小!"},
+            {"MACD", 2, 3, "差異天數太小!"},
+            {"KST", 0, 1, "短期天數太小!"},
+            {"KST", 1, 1, "近期天數太小!"},
+            {"KST", 2, 1, "中期天數太小!"},
+            {"KST", 3, 1, "長期天數太小!"},
+            {"MTM", 0, 3, "輸入天數太小!"},
+            {"MTM", 2, 1, "長期天數太小!"},
+            {"OSC", 0, 3, "輸入天數太小!"},
+            {"ROC", 2, 1, "長期天數太小!"},
+            {"PriceOscillator", 0, 3, "PriceOscillator 天數太小!"},
+            {"PriceOscillator", 1, 3, "PriceOscillator 天數太小!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " edit " + std::to_string(c.edit + 1));
@@ -86,8 +107,23 @@ TEST_F(DialogTexts, EachDialogShowsItsPages) {
         bool ref_lines, show;
     };
     const Case cases[] = {
-            {"Aroon", true, true}, {"MACD", true, true},  {"KST", true, false}, {"EOM", false, false},
-            {"FI", false, false},  {"BOL", false, false}, {"RSI", true, true},
+            {"Aroon", true, true},
+            {"MACD", true, true},
+            {"KST", true, false},
+            {"EOM", false, false},
+            {"FI", false, false},
+            {"BOL", false, false},
+            {"RSI", true, true},
+            {"KD", false, true},
+            {"QuickKD", true, true},
+            {"WMS", true, true},
+            {"StochRSI", false, true},
+            {"RMI", true, true},
+            {"CMO", true, true},
+            {"MTM", true, true},
+            {"OSC", true, true},
+            {"ROC", true, true},
+            {"PriceOscillator", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -149,12 +185,35 @@ TEST_F(DialogTexts, Sizes) {
         const char* tag;
         int width, height;
     };
-    for (const Case& c : {Case{"RSI", 436, 251}, Case{"RMI", 403, 251}, Case{"CMO", 407, 251},
-                          Case{"Alligator", 433, 252}, Case{"BOL", 404, 252}}) {
+    for (const Case& c :
+         {Case{"RSI", 436, 251}, Case{"RMI", 403, 251}, Case{"CMO", 407, 251}, Case{"Alligator", 433, 252},
+          Case{"BOL", 404, 252}, Case{"StochRSI", 403, 251}, Case{"QuickKD", 434, 251}, Case{"WMS", 411, 252}}) {
         SCOPED_TRACE(c.tag);
         auto d = open(c.tag);
         EXPECT_EQ(d->ClientWidth(), c.width);
         EXPECT_EQ(d->ClientHeight(), c.height);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The smallest periods the oscillators' dialogs take, handed back in order.
+TEST_F(DialogTexts, TheSmallestPeriodsTheyTake) {
+    const std::pair<const char*, std::vector<int>> smallest[] = {
+            {"KST", {2, 2, 2, 2}}, {"MTM", {4, 2, 2}}, {"MACD", {4, 4, 4}}, {"StochRSI", {4, 4}}};
+    for (const auto& [tag, periods] : smallest) {
+        SCOPED_TRACE(tag);
+        auto d = open(tag);
+        for (std::size_t i = 0; i < periods.size(); ++i) d->editParam[i]->setText(std::to_string(periods[i]));
+        testsupport::BoxAnswers boxes;
+        d->btnOKClick(nullptr);
+        EXPECT_TRUE(boxes.texts().empty());
+        EXPECT_EQ(d->ModalResult(), mrOk);
+        std::vector<int> got;
+        d->GetPeriods(got);
+        EXPECT_EQ(got, periods);
     }
 }
 

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "chart/ChartDraw.h"
+#include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
 #include "core/WINURL.h"
 #include "form_cases.h"
@@ -672,9 +676,9 @@ TEST_F(Layouts, MinrKeepsItsOtherParametersOnARestore) {
         EXPECT_NE(saved.find("<" + std::string(t) + ">14,"), std::string::npos) << t << " " << saved;
 }
 
-// Legend values in their rows' formats: AR, ARCR and BR's close "#,#00.00",
-// OBV's running sum "#,#00"; the Aroon oscillator's close and change in the
-// colour of the change.
+// Legend values in their rows' formats: AR, ARCR, BR, MTM, OSC and ROC's
+// close "#,#00.00", OBV's running sum "#,#00"; the Aroon oscillator's close
+// and change in the colour of the change.
 TEST_F(Layouts, LegendRowsInTheirOwnFormats) {
     const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
     // A bar whose close is below 10 (9901 trades near 10).
@@ -686,7 +690,7 @@ TEST_F(Layouts, LegendRowsInTheirOwnFormats) {
         }
     ASSERT_GT(low_bar, 0);
     const double close = bars.find(low_bar)->Close;
-    for (const char* name : {"AR", "ARCR", "BR"}) {
+    for (const char* name : {"AR", "ARCR", "BR", "MTM", "OSC", "ROC"}) {
         SCOPED_TRACE(name);
         Chart chart(name);
         ASSERT_NE(chart.form, nullptr);
@@ -847,6 +851,351 @@ TEST_F(Layouts, CciAndBiasLegendsAndHints) {
                 EXPECT_EQ(legend.lblArrow->Caption().find("↓"), std::string::npos);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class OscillatorCharts : public Layouts {};
+
+// Prices in the thousands, which tell "##0.00" from "#,##0.00".
+void in_thousands(Chart& chart) {
+    for (auto [key, bar] : chart.host->bars) {
+        bar.Open *= 100;
+        bar.High *= 100;
+        bar.Low *= 100;
+        bar.Close *= 100;
+        bar.Change *= 100;
+    }
+    chart.form->Load_Data(0);
+}
+
+// The stochastic, relative-strength and momentum oscillators' legends: the
+// rows' names in order, and which rows show trend arrows beside their values.
+TEST_F(OscillatorCharts, LegendRowsAndTheirTrendArrows) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        bool trend;  // every row shows its trend arrows; else none
+    };
+    const Case cases[] = {
+            {"KD", {"K線9", "D線9", "J值9", "RSV9"}, true},
+            {"QuickKD", {"K線9", "D線9"}, false},
+            {"WMS", {"WMS9"}, false},
+            {"StochRSI", {"隨機6", "RSI10"}, false},
+            {"RSI", {"RSI6", "訊號4"}, true},
+            {"RMI", {"RMI12"}, false},
+            {"CMO", {"CMO6"}, false},
+            {"MACD", {"EMA12", "EMA26", "DIF9", "MACD9", "BAR9"}, true},
+            {"MTM", {"MTM5", "MTM10", "MTM20", "收盤"}, false},
+            {"OSC", {"OSC5", "OSC10", "OSC20", "收盤"}, false},
+            {"ROC", {"ROC5", "ROC10", "ROC20", "收盤"}, false},
+            {"KST", {"均值10", "均值15", "均值20", "均值30", "指標"}, false},
+            {"PriceOscillator", {"震幅", "震盪6", "震盪13"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chart chart(c.name);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(chart.legend_names(), c.rows);
+        // Arrows seen per row over the newest 40 bars (the close row of a
+        // momentum chart moves with the price, so it would show some too).
+        std::map<int, int> arrows;
+        for (int bar = 1; bar <= 40; ++bar) {
+            chart.form->Show_BarValues(bar);
+            for (const auto& [number, row] : chart.form->legend_by_line) {
+                const std::string a = row.lblArrow ? row.lblArrow->Caption() : std::string();
+                arrows[number] += a.find("↑") != std::string::npos || a.find("↓") != std::string::npos;
+            }
+        }
+        for (const auto& [number, seen] : arrows) {
+            if (c.trend)
+                EXPECT_GT(seen, 0) << "row " << number;
+            else
+                EXPECT_EQ(seen, 0) << "row " << number;
+        }
+    }
+}
+
+// Their hints after the date line: each value's name with the record's
+// period, values "##0.00" (WMS its %R as stored, the momentum lines "##0.##",
+// KST whole numbers in a taller box); no line for the close.
+TEST_F(OscillatorCharts, HintsNameTheRecordsPeriods) {
+    using Hint = std::string (*)(chart::IndicatorFormBase&, int);
+    struct Case {
+        const char* name;
+        int height;
+        Hint values;
+    };
+    const Case cases[] = {
+            {"QuickKD", 60,
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const auto& r = *dynamic_cast<indicators::TfrmQuickKDMap_Graph&>(f).results->find(bar);
+                 return "K9：" + FormatFloat("##0.00", r.K) + "\nD9：" + FormatFloat("##0.00", r.D) + "\n";
+             }},
+            {"KD", 60,
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const auto& r = *dynamic_cast<indicators::TfrmKDMap_Graph&>(f).results->find(bar);
+                 return "K線9：" + FormatFloat("##0.00", r.K) + "\nD線9：" + FormatFloat("##0.00", r.D) + "\nJ值9：" +
+                        FormatFloat("##0.00", r.J) + "\nRSV9：" + FormatFloat("##0.00", r.RSV) + "\n";
+             }},
+            {"WMS", 60,
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const auto& r = *dynamic_cast<indicators::TfrmWMSMap_Graph&>(f).results->find(bar);
+                 return "WMS9：" + FormatFloat("##0.00", r.wms) + "\n";
+             }},
+            {"StochRSI", 60,
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const auto& r = *dynamic_cast<indicators::TfrmStochRSIMap_Graph&>(f).results->find(bar);
+                 return "隨機6：" + FormatFloat("##0.00", r.stoch_rsi) + "\nRSI10：" + FormatFloat("##0.00", r.rsi) +
+                        "\n";
+             }},
+            {"OSC", 60,
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const auto& r = *dynamic_cast<indicators::TfrmOSCMap_Graph&>(f).results->find(bar);
+                 return "OSC5：" + FormatFloat("##0.##", r.value1) + "\nOSC10：" + FormatFloat("##0.##", r.value2) +
+                        "\nOSC20：" + FormatFloat("##0.##", r.value3) + "\n";
+             }},
+            {"KST", 75,
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const auto& r = *dynamic_cast<indicators::TfrmKSTMap_Graph&>(f).results->find(bar);
+                 const char* w = "###,###,###,##0";
+                 return "均值10：" + FormatFloat(w, r.avg1) + "\n均值15：" + FormatFloat(w, r.avg2) + "\n均值20：" +
+                        FormatFloat(w, r.avg3) + "\n均值30：" + FormatFloat(w, r.avg4) + "\n指標：" +
+                        FormatFloat(w, r.kst) + "\n";
+             }},
+            {"PriceOscillator", 60,
+             [](chart::IndicatorFormBase& f, int bar) {
+                 const auto& r = *dynamic_cast<indicators::TfrmPriceOscillatorMap_Graph&>(f).results->find(bar);
+                 return "震幅：" + FormatFloat("##0.00", r.oscillator) + "\n震盪6：" +
+                        FormatFloat("##0.00", r.ma_short) + "\n震盪13：" + FormatFloat("##0.00", r.ma_long) + "\n";
+             }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chart chart(c.name);
+        ASSERT_NE(chart.form, nullptr);
+        in_thousands(chart);
+        for (int bar : {1, 3, 17}) {
+            int height = 0;
+            const std::string hint = chart.form->Get_HintText(bar, height);
+            EXPECT_EQ(height, c.height);
+            const std::string date = "日期：" + chart.host->bars[bar].Date + "\n";
+            EXPECT_EQ(hint, date + c.values(*chart.form, bar)) << "bar " << bar;
+        }
+    }
+}
+
+// The price oscillator's means in the legend "##0.00", with no thousands
+// separator.
+TEST_F(OscillatorCharts, LegendValuesInTheirRowsFormats) {
+    Chart po("PriceOscillator");
+    ASSERT_NE(po.form, nullptr);
+    in_thousands(po);
+    po.form->Show_BarValues(3);
+    const auto* r = dynamic_cast<indicators::TfrmPriceOscillatorMap_Graph*>(po.form)->results->find(3);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(r->ma_short, 1000);
+    EXPECT_EQ(po.form->legend_by_line.at(2).lblValue->Caption(), FormatFloat("##0.00", r->ma_short));
+    EXPECT_EQ(po.form->legend_by_line.at(3).lblValue->Caption(), FormatFloat("##0.00", r->ma_long));
+}
+
+// A new chart's layout.
+TEST_F(OscillatorCharts, ANewChartWritesItsLayout) {
+    const std::string zones = tag("show_over_buy_color_name", "clGradientActiveCaption") +
+                              tag("show_over_sell_color_name", "clMoneyGreen");
+    const std::string three = tag("P01", "5,16776960,0,0") + tag("P02", "10,65535,0,0") +
+                              tag("P03", "20,16711935,0,0") + tag("pWATCH", "True,True,True,True");
+    const std::pair<const char*, std::string> cases[] = {
+            {"WMS", tag("P01", "9,255,0,0") + tag("pWATCH", "True") + flags(false, true, false) +
+                            tag("show_over_buy", "80.00") + tag("show_over_sell", "20.00") + zones},
+            {"RSI", tag("P01", "6,255,0,0") + tag("P02", "4,65280,0,0") + tag("pWATCH", "True,True") +
+                            flags(false, true, true) + tag("show_over_buy", "80.00") + tag("show_over_sell", "20.00") +
+                            zones},
+            {"RMI", tag("P01", "12,255,0,0") + tag("pWATCH", "True")},
+            {"MACD", tag("P01", "12,16776960,0,0") + tag("P02", "26,65535,0,0") + tag("P03", "9,16776960,0,0") +
+                             tag("P04", "9,255,0,0") + tag("P05", "9,15780518,0,0") +
+                             tag("pWATCH", "True,True,True,True,True") + flags(false, false, true)},
+            {"MTM", three},
+            {"OSC", three},
+            {"ROC", three},
+            {"KST", tag("P01", "10,16776960,0,0") + tag("P02", "15,65535,0,0") + tag("P03", "20,16711935,0,0") +
+                            tag("P04", "30,255,0,0") + tag("P05", "30,16777215,0,0") +
+                            tag("pWATCH", "True,True,True,True,True")},
+            {"PriceOscillator", tag("P01", "6,255,0,0") + tag("P02", "13,16777215,0,0") +
+                                        tag("P03", "13,16777215,0,0") + tag("pWATCH", "True,True,True")},
+    };
+    for (const auto& [name, plain] : cases) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(chart.plain_setting(), plain);
+    }
+    // OSC's fourth watch item ticks its close row, which stays shown.
+    Chart osc("OSC", tag("P01", "7,16776960,0,0") + tag("pWATCH", "False,True,True,False"));
+    EXPECT_EQ(osc.form->periods, (std::vector<int>{7, 10, 20}));
+    EXPECT_FALSE(osc.form->line_shown(1));
+    EXPECT_TRUE(osc.form->line_shown(4));
+}
+
+// The first buy mark that stands alone (no other signal within two bars),
+// the marks' switches as they stand: its width and its left edge against
+// the bar's x; width 0 when there is none.
+struct MarkBox {
+    int width = 0, left = 0;
+};
+MarkBox first_buy_mark(Chart& chart) {
+    chart::IndicatorFormBase& f = *chart.form;
+    f.Paint_Map(false);
+    const auto signal_at = [&](int bar) {
+        chart::BarReading other;
+        return f.read_bar(bar, other) && other.valid && other.signal && !other.signal->empty();
+    };
+    chart::BarReading r;
+    for (int bar = f.view_start + 2; bar < f.view_start + f.view_count - 2; ++bar) {
+        if (!f.read_bar(bar, r) || !r.valid || !r.signal || r.signal->find("買") == std::string::npos) continue;
+        const double at = r.arrow_buy;
+        bool alone = true;
+        for (int k = bar - 2; k <= bar + 2; ++k) alone = alone && (k == bar || !signal_at(k));
+        const int y =
+                static_cast<int>(chart::value_to_pos(f.value_max, f.y_top, f.value_min, f.y_top + f.plot_height, at));
+        if (!alone || y + 5 + 12 >= f.y_top + f.plot_height) continue;
+        int lo = 1 << 20, hi = -1;
+        const int x = f.bar_x(bar);
+        for (int px = x - 8; px <= x + 8; ++px)
+            for (int py = y + 5; py <= y + 5 + 12; ++py)
+                if (f.bmpMap->Canvas()->Pixels(px, py) == clFuchsia) lo = std::min(lo, px), hi = std::max(hi, px);
+        return hi < 0 ? MarkBox{} : MarkBox{hi - lo, lo - x};
+    }
+    return {};
+}
+
+// The marks of the 0-100 oscillators are as wide as the bars make them
+// (1.5 x the half width of 2, rounded up to 6 pixels); MACD's are held at 8
+// or more. Each stands one pixel right of its line's point, centred there.
+TEST_F(OscillatorCharts, MarksAsWideAsTheBarsMakeThem) {
+    const std::pair<const char*, int> cases[] = {{"KD", 6},  {"WMS", 6}, {"QuickKD", 6}, {"StochRSI", 6},
+                                                 {"RSI", 6}, {"RMI", 6}, {"MACD", 8}};
+    for (const auto& [name, width] : cases) {
+        SCOPED_TRACE(name);
+        MarkBox mark;
+        // Views further back until one holds a buy mark that stands alone.
+        for (int start = 1; start < 400 && mark.width == 0; start += 60) {
+            Chart chart(name, "", start);
+            ASSERT_NE(chart.form, nullptr);
+            ASSERT_EQ(chart.form->body_half, 2);
+            chart.form->show_arrow_sign = chart.form->show_cross_point = true;
+            chart.form->show_over_buysell = false;
+            mark = first_buy_mark(chart);
+        }
+        EXPECT_EQ(mark.width, width);
+        EXPECT_EQ(mark.left, 1 - width / 2);
+    }
+}
+
+// The quick KD and RMI dialogs open on their own levels every time; the RSI
+// dialog on the chart's.
+TEST_F(OscillatorCharts, WhichDialogsOpenOnTheChartsLevels) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+            {"QuickKD", "80", "20"}, {"RMI", "50", "-50"}, {"RSI", "70", "30"}, {"WMS", "70", "30"}};
+    for (const auto& [name, buy, sell] : cases) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        chart.form->over_buy_level = 70;
+        chart.form->over_sell_level = 30;
+        std::string shown_buy, shown_sell;
+        testsupport::BoxAnswers boxes;
+        boxes.on_form("", [&](TCustomForm* form) {
+            if (auto* d = dynamic_cast<chart::TfrmIndicatorMap_Parameter*>(form)) {
+                shown_buy = d->editOverBuy->Text();
+                shown_sell = d->editOverSell->Text();
+            }
+            return static_cast<int>(mrCancel);
+        });
+        chart.form->Show_Setting();
+        EXPECT_EQ(shown_buy, buy);
+        EXPECT_EQ(shown_sell, sell);
+        EXPECT_EQ(chart.form->over_buy_level, 70.0f) << "取消 keeps the chart's";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Reference lines from the settings file: drawn across the plot, in their
+// colour, on the scales centred on 100 (OSC, KST) and on the price
+// oscillator's; MTM's scale draws none.
+TEST_F(OscillatorCharts, ReferenceLinesOnTheirScales) {
+    const std::pair<const char*, bool> cases[] = {
+            {"KST", true}, {"OSC", true}, {"PriceOscillator", true}, {"MTM", false}};
+    for (const auto& [name, drawn] : cases) {
+        SCOPED_TRACE(name);
+        testsupport::clear_test_home();
+        float level = 0;
+        {
+            Chart first(name);
+            ASSERT_NE(first.form, nullptr);
+            first.form->Paint_Map(false);
+            level = std::round((first.form->value_max * 3 + first.form->value_min) / 4);
+        }
+        {
+            TIniFile ini(chart::ta_parameter_path());
+            ini.WriteString(std::string(name) + "_RefLine", FormatFloat("0", level), "clRed,0,0");
+        }
+        Chart chart(name);
+        chart.form->Paint_Map(false);
+        ASSERT_LT(chart.form->value_min, level);
+        ASSERT_LT(level, chart.form->value_max);
+        const int y =
+                static_cast<int>(chart::value_to_pos(chart.form->value_max, chart.form->y_top, chart.form->value_min,
+                                                     chart.form->y_top + chart.form->plot_height, level));
+        int red = 0;
+        for (int x = chart.form->x_left + 1; x < chart.form->x_left + chart.form->plot_width; ++x)
+            red += chart.form->bmpMap->Canvas()->Pixels(x, y) == clRed;
+        if (drawn)
+            EXPECT_GT(red, chart.form->plot_width * 3 / 4) << "level " << level;
+        else
+            EXPECT_LT(red, chart.form->plot_width / 4) << "level " << level;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The periods a layout opens with: a missing item takes the chart's
+// restore value, a period of 0 or less its fallback.
+TEST_F(OscillatorCharts, ALayoutOpensWithThesePeriods) {
+    struct Case {
+        const char* name;
+        std::string plain;
+        std::vector<int> periods;
+    };
+    const Case cases[] = {
+            {"RMI", tag("pWATCH", "True"), {12}},
+            {"RMI", tag("P01", "0,255,0,0"), {6}},
+            {"RMI", tag("P01", "-3,255,0,0"), {6}},
+            {"RMI", tag("P01", "20,255,0"), {12}},  // three fields: not read
+            {"KST", tag("pWATCH", "True"), {5, 10, 20, 30}},
+            {"KST", tag("P04", "25,255,0,0") + tag("P05", "40,16777215,0,0"), {5, 10, 20, 40}},
+            {"RSI", tag("P01", "0,255,0,0") + tag("P02", "0,65280,0,0"), {6, 4}},
+            {"StochRSI", tag("P01", "0,255,0,0"), {6, 10}},
+            {"PriceOscillator",
+             tag("P01", "5,255,0,0") + tag("P02", "8,16777215,0,0") + tag("P03", "21,16777215,0,0"),
+             {5, 21}},
+            {"MACD",
+             tag("P03", "7,16776960,0,0") + tag("P04", "8,255,0,0") + tag("P05", "10,15780518,0,0"),
+             {12, 26, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.plain);
+        Chart chart(c.name, c.plain);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(chart.form->periods, c.periods);
     }
 }
 
