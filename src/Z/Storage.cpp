@@ -102,20 +102,17 @@ bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records, std::shared_p
     return true;
 }
 
-void InfoACEStorage::apply_records(const std::vector<sInfoBase*>& records) {
-    // A decoding task's records are of one family: its lock is taken once
-    // for the run, and changed only where the family changes.
-    std::unique_lock<std::mutex> held;
-    for (sInfoBase* record : records) {
-        if (!record) continue;
-        std::mutex& lock = apply_lock_of(record);
-        if (held.mutex() != &lock) {
-            // Never one lock held while the other is awaited.
-            if (held.owns_lock()) held.unlock();
-            held = std::unique_lock(lock);
-        }
-        apply_checked(record);
-    }
+void InfoACEStorage::apply_records(const std::vector<sInfoBase*>& records, std::size_t lane) {
+    std::lock_guard g(apply_locks_[lane % apply_lanes]);
+    for (sInfoBase* record : records)
+        if (record) apply_checked(record);
+}
+
+std::size_t InfoACEStorage::apply_lane() {
+    // Lane 0 stays for the callers without a lane; past the last lock the
+    // lanes share them, which only makes them wait for each other.
+    std::size_t n = next_lane_.fetch_add(1);
+    return 1 + (n - 1) % (apply_lanes - 1);
 }
 
 void InfoACEStorage::stop_task() {
@@ -165,7 +162,8 @@ int InfoACEStorage::svc() {
             std::unique_ptr<RecordBatch> batch(reinterpret_cast<RecordBatch*>(mb->base()));
             mb->release();
             {
-                std::scoped_lock g(stock_apply_lock_, futures_apply_lock_);
+                std::unique_lock<std::mutex> all[apply_lanes];
+                for (std::size_t i = 0; i < apply_lanes; ++i) all[i] = std::unique_lock(apply_locks_[i]);
                 for (sInfoBase* record : batch->records)
                     if (record) apply_checked(record);
             }
@@ -179,7 +177,8 @@ int InfoACEStorage::svc() {
         mb->release();
         if (record) {
             {
-                std::lock_guard g(apply_lock_of(record));
+                std::unique_lock<std::mutex> all[apply_lanes];
+                for (std::size_t i = 0; i < apply_lanes; ++i) all[i] = std::unique_lock(apply_locks_[i]);
                 apply_checked(record);
             }
             delete record;
@@ -194,7 +193,7 @@ void InfoACEStorage::apply_checked(sInfoBase* record) {
     int32_t s = record->serial();
     if (s != 0 && s != 99999 && s != 99998) {
         std::string k = record->key();
-        Z::StrLongMap& serials = &apply_lock_of(record) == &futures_apply_lock_ ? futures_last_serial : last_serial;
+        Z::ShardedLongMap& serials = is_futures(record) ? futures_last_serial : last_serial;
         long last = serials.check_and_raise(k, s);
         if (s < last)
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s,
@@ -211,9 +210,21 @@ template <class Rec>
 void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
     auto tick = rec->make_record();
     if (!tick) return;
-    if (trial_purged.load() && tick->PRE_OPEN_TEST) return;
-    bool was = stock_trial.exchange(tick->PRE_OPEN_TEST != 0);
-    if (was && !tick->PRE_OPEN_TEST) clear_trial();
+    std::shared_lock<std::shared_mutex> trial;
+    if (tick->PRE_OPEN_TEST) {
+        trial = std::shared_lock(trial_lock_);
+        if (trial_purged.load()) return;
+        stock_trial = true;
+    } else if (stock_trial.load()) {
+        // The open: the trial goes before this tick is stored. The flag
+        // drops only once the purge is done, so that a lane that finds it
+        // down stores its tick after the purge, never into it.
+        std::unique_lock g(trial_lock_);
+        if (stock_trial.load()) {
+            purge_trial();
+            stock_trial = false;
+        }
+    }
     BestFive b = rec->make_best_five();
     using Tick = typename Rec::tick_type;
     if constexpr (std::is_same_v<Tick, TSE_Realtick>) {
@@ -221,7 +232,7 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
             tse.put_tick(std::move(tick), b, false);
             return;
         }
-        std::lock_guard g(tse_lock);
+        std::shared_lock g(tse_lock);
         bool keep_latest = !tse_former.contains(tick->STOCK_ID);
         tse.put_tick(std::move(tick), b, keep_latest);
     } else {
@@ -229,7 +240,7 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
             otc.put_tick(std::move(tick), b, false);
             return;
         }
-        std::lock_guard g(otc_lock);
+        std::shared_lock g(otc_lock);
         bool keep_latest = !otc_former.contains(tick->STOCK_ID);
         otc.put_tick(std::move(tick), b, keep_latest);
     }
@@ -615,6 +626,11 @@ void InfoACEStorage::clear_all() {
 }
 
 void InfoACEStorage::clear_trial() {
+    std::unique_lock g(trial_lock_);
+    purge_trial();
+}
+
+void InfoACEStorage::purge_trial() {
     if (trial_purged.exchange(true)) return;
     tse.clear_ticks();
     otc.clear_ticks();
@@ -769,9 +785,9 @@ void InfoACEStorage::take_in_market_former(const std::string& name, const std::s
 }
 
 template <class S>
-int InfoACEStorage::put_former_stock(S& container, std::mutex& market_lock, Z::SN_Map& former, const char* market,
-                                     const std::string& id, const std::string& ticks, const std::string& best,
-                                     bool from_server) {
+int InfoACEStorage::put_former_stock(S& container, std::shared_mutex& market_lock, Z::SN_Map& former,
+                                     const char* market, const std::string& id, const std::string& ticks,
+                                     const std::string& best, bool from_server) {
     std::lock_guard g(market_lock);
     if (former.contains(id)) return 0;
     if (from_server) former.rebind(id, "1");

@@ -3,6 +3,8 @@
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_sys_time.h>
 
+#include <cstring>
+
 // ---- registry
 
 InfoManager* InfoManager::instance() { return TheInfoManager::instance(); }
@@ -106,10 +108,25 @@ bool QueueTask::next_block(ACE_Message_Block*& mb) {
 
 // ---- instruments of a decoding task
 
-std::size_t InstrumentTable::slot_of(std::string_view key) const {
+uint64_t InstrumentTable::pack(std::string_view key) {
+    if (key.empty() || key.size() > 7) return 0;
+    uint64_t code = key.size();
+    std::memcpy(reinterpret_cast<char*>(&code) + 1, key.data(), key.size());
+    return code;
+}
+
+std::size_t InstrumentTable::slot_of(std::string_view key, uint64_t code) const {
     const std::size_t mask = slots_.size() - 1;
+    if (code) {
+        // The high half of the product mixes every byte of the key; folded
+        // onto the low half, the slot's bits depend on all of them.
+        uint64_t h = code * 0x9E3779B97F4A7C15ull;
+        std::size_t i = static_cast<std::size_t>(h ^ (h >> 32)) & mask;
+        while (used_[i] && slots_[i].code != code) i = (i + 1) & mask;
+        return i;
+    }
     std::size_t i = std::hash<std::string_view>()(key) & mask;
-    while (used_[i] && slots_[i].key != key) i = (i + 1) & mask;
+    while (used_[i] && (slots_[i].code || slots_[i].key != key)) i = (i + 1) & mask;
     return i;
 }
 
@@ -122,7 +139,7 @@ void InstrumentTable::grow() {
     used_.assign(slots_.size(), 0);
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (!old_used[i]) continue;
-        std::size_t j = slot_of(old[i].key);
+        std::size_t j = slot_of(old[i].key, old[i].code);
         slots_[j] = std::move(old[i]);
         used_[j] = 1;
     }
@@ -132,11 +149,13 @@ InstrumentTable::Seen InstrumentTable::see(std::string_view key, int32_t serial,
     std::lock_guard g(lock_);
     // Kept at most half full, so that a probe ends soon.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    std::size_t i = slot_of(key);
+    const uint64_t code = pack(key);
+    std::size_t i = slot_of(key, code);
     Entry& e = slots_[i];
     if (!used_[i]) {
         e = Entry{};
         e.key.assign(key);
+        e.code = code;
         used_[i] = 1;
         ++count_;
     }
@@ -161,7 +180,7 @@ InstrumentTable::Seen InstrumentTable::see(std::string_view key, int32_t serial,
 long InstrumentTable::last_serial(std::string_view key) const {
     std::lock_guard g(lock_);
     if (slots_.empty()) return 0;
-    std::size_t i = slot_of(key);
+    std::size_t i = slot_of(key, pack(key));
     return used_[i] && slots_[i].has_serial ? slots_[i].last : 0;
 }
 
@@ -196,7 +215,7 @@ InfoHandler<Factory>::Lane::~Lane() {
 template <class Factory>
 int InfoHandler<Factory>::Lane::svc() {
     Z::name_this_thread("dec " + name);
-    owner_->decode(*this, serials);
+    owner_->decode(*this, serials, apply_lane);
     return 0;
 }
 
@@ -205,6 +224,10 @@ InfoHandler<Factory>::InfoHandler(InfoACEStorage* s, INotifyForm* l, const std::
         : QueueTask(n, threads), store(s), listener(l) {
     if (listener) notify_thread = std::make_unique<NotifyThread>(listener);
     for (int i = 1; i < lanes; ++i) lanes_.push_back(std::make_unique<Lane>(this, n + "#" + std::to_string(i)));
+    if (store) {
+        apply_lane_ = store->apply_lane();
+        for (auto& lane : lanes_) lane->apply_lane = store->apply_lane();
+    }
 }
 
 template <class Factory>
@@ -289,12 +312,12 @@ bool is_bo_kind(uint8_t k) { return k >= 33 && k <= 36; }
 template <class Factory>
 int InfoHandler<Factory>::svc() {
     Z::name_this_thread("dec " + name);
-    decode(*this, last_serial);
+    decode(*this, last_serial, apply_lane_);
     return 0;
 }
 
 template <class Factory>
-void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
+void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials, std::size_t apply_lane) {
     ACE_Message_Block* mb = nullptr;
     std::vector<ACE_Message_Block*> blocks;
     std::vector<sInfoBase*> to_store;
@@ -325,7 +348,7 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
         // Stored here, not handed to the store's thread: the records are
         // still in this thread's cache, and one hop fewer lies between the
         // socket and the listener.
-        if (!to_store.empty()) store->apply_records(to_store);
+        if (!to_store.empty()) store->apply_records(to_store, apply_lane);
         to_store.clear();
         for (std::size_t i = 0; i < used; ++i) slots[i].reset();
         for (ACE_Message_Block* b : blocks) b->release();

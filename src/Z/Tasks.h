@@ -99,13 +99,18 @@ public:
 private:
     struct Entry {
         std::string key;
+        uint64_t code = 0;  // the key packed (see pack), 0 when it does not fit
         long last = 0;
         bool has_serial = false;
         bool subscribed = false;
         uint64_t generation = ~uint64_t(0);  // of `subscribed` when the answer was found
     };
+    // A key of up to seven bytes (every stock and contract id) as one word:
+    // its length, then its bytes. Such a key is found by comparing words,
+    // its slot by one multiplication. 0 for a longer or empty key.
+    static uint64_t pack(std::string_view key);
     // The slot of the key, or of the empty slot where it would go.
-    std::size_t slot_of(std::string_view key) const;
+    std::size_t slot_of(std::string_view key, uint64_t code) const;
     void grow();
 
     mutable std::mutex lock_;
@@ -173,15 +178,17 @@ private:
         ~Lane() override;
         int svc() override;
         InstrumentTable serials;
+        std::size_t apply_lane = 0;  // its lock in the store
 
     private:
         InfoHandler* owner_;
     };
     // Decodes the blocks of one queue until its stop block.
-    void decode(QueueTask& queue, InstrumentTable& serials);
+    void decode(QueueTask& queue, InstrumentTable& serials, std::size_t apply_lane);
     // The lane of an instrument (0 the task's own queue).
     std::size_t lane_index(std::string_view instrument) const;
     std::vector<std::unique_ptr<Lane>> lanes_;
+    std::size_t apply_lane_ = 0;  // the task's own queue's lock in the store
 };
 
 class FormerInfoHandler : public QueueTask {

@@ -149,6 +149,31 @@ TEST_F(Decoder, LanesKeepEachInstrumentsOrderAndDeliverEveryRecord) {
 // it was: a frame mixing the markets reaches each task in one block, a task
 // bound again under the same name gets the next frame, and a name left
 // without a task is dropped (and logged).
+// The decoder's table of instruments keeps each key's own last serial: keys
+// of one to seven characters, keys that differ only in their last
+// character, and longer keys (option contracts) alike, through the table's
+// growth.
+TEST(InstrumentTable, EachKeyKeepsItsOwnSerialThroughGrowth) {
+    InstrumentTable table;
+    Z::StrBoolMap subscribed;
+    subscribed.rebind("TXO17000A7", 1);
+    std::vector<std::string> keys = {"1",       "23",       "2330",  "23300",      "233000",    "2330001",
+                                     "2330002", "23300010", "TXFA7", "TXO17000A7", "TXO17000M7"};
+    for (int i = 0; i < 3000; ++i) keys.push_back(std::to_string(100000 + i));  // grows the table twice
+    for (int round = 1; round <= 3; ++round)
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            InstrumentTable::Seen seen = table.see(keys[k], static_cast<int32_t>(10 * k + round), subscribed);
+            EXPECT_EQ(seen.last, round == 1 ? static_cast<long>(10 * k + 1) : static_cast<long>(10 * k + round - 1))
+                    << keys[k];
+            EXPECT_EQ(seen.subscribed, keys[k] == "TXO17000A7") << keys[k];
+        }
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        EXPECT_EQ(table.last_serial(keys[k]), static_cast<long>(10 * k + 3)) << keys[k];
+    EXPECT_EQ(table.last_serial("2330003"), 0);
+    EXPECT_EQ(table.last_serial("TXO17000B7"), 0);
+    EXPECT_EQ(table.last_serial(""), 0);
+}
+
 TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
     auto taken = [](QueueTask& t) {
         std::vector<std::string> values;
