@@ -6,9 +6,106 @@
 
 #include <ace/Log_Msg.h>
 
+#include <cstring>
+
 using Z::to_float;
 using Z::to_int;
 using Z::to_int_truncated;
+
+namespace Z {
+
+uint64_t pack_key(std::string_view key) {
+    if (key.empty() || key.size() > 7) return 0;
+    uint64_t code = key.size();
+    std::memcpy(reinterpret_cast<char*>(&code) + 1, key.data(), key.size());
+    return code;
+}
+
+uint64_t key_hash(std::string_view key, uint64_t packed) {
+    if (!packed) return std::hash<std::string_view>()(key);
+    uint64_t h = packed * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+std::size_t SerialTable::Shard::slot_of(std::string_view key, uint64_t packed, uint64_t hash) const {
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (table[i].used && (table[i].packed != packed || (!packed && table[i].key != key))) i = (i + 1) & mask;
+    return i;
+}
+
+SerialTable::Entry& SerialTable::Shard::entry(std::string_view key, uint64_t packed, uint64_t hash, bool& made) {
+    // Kept at most half full, so that a probe ends soon.
+    if ((count + 1) * 2 > table.size()) {
+        std::vector<Entry> old;
+        old.swap(table);
+        table.resize(old.empty() ? 256 : old.size() * 2);
+        for (Entry& e : old)
+            if (e.used) table[slot_of(e.key, e.packed, key_hash(e.key, e.packed))] = std::move(e);
+    }
+    Entry& e = table[slot_of(key, packed, hash)];
+    made = !e.used;
+    if (made) {
+        e.key.assign(key);
+        e.packed = packed;
+        e.used = true;
+        ++count;
+    }
+    return e;
+}
+
+long SerialTable::check_and_raise(std::string_view key, long v) {
+    const uint64_t packed = pack_key(key), hash = key_hash(key, packed);
+    Shard& s = shard_of(hash);
+    std::lock_guard g(s.lock);
+    bool made = false;
+    Entry& e = s.entry(key, packed, hash, made);
+    if (made) {
+        e.value = v;
+        return v;
+    }
+    long before = e.value;
+    if (!(v < before)) e.value = v;
+    return before;
+}
+
+bool SerialTable::find(std::string_view key, long* out) const {
+    const uint64_t packed = pack_key(key), hash = key_hash(key, packed);
+    const Shard& s = shard_of(hash);
+    std::lock_guard g(s.lock);
+    if (s.table.empty()) return false;
+    const Entry& e = s.table[s.slot_of(key, packed, hash)];
+    if (!e.used) return false;
+    if (out) *out = e.value;
+    return true;
+}
+
+void SerialTable::rebind(std::string_view key, long v) {
+    const uint64_t packed = pack_key(key), hash = key_hash(key, packed);
+    Shard& s = shard_of(hash);
+    std::lock_guard g(s.lock);
+    bool made = false;
+    s.entry(key, packed, hash, made).value = v;
+}
+
+void SerialTable::clear() {
+    for (Shard& s : shards_) {
+        std::lock_guard g(s.lock);
+        s.table.clear();
+        s.count = 0;
+    }
+}
+
+std::size_t SerialTable::size() const {
+    std::size_t n = 0;
+    for (const Shard& s : shards_) {
+        std::lock_guard g(s.lock);
+        n += s.count;
+    }
+    return n;
+}
+
+}  // namespace Z
 
 InfoACEStorage::InfoACEStorage(INotifyForm* l, int threads)
         : thread_count(threads), tse(20), otc(20), tfe(20), notifier(std::make_unique<NotifyThread>(l)), listener(l) {
@@ -193,7 +290,7 @@ void InfoACEStorage::apply_checked(sInfoBase* record) {
     int32_t s = record->serial();
     if (s != 0 && s != 99999 && s != 99998) {
         std::string k = record->key();
-        Z::ShardedLongMap& serials = is_futures(record) ? futures_last_serial : last_serial;
+        Z::SerialTable& serials = is_futures(record) ? futures_last_serial : last_serial;
         long last = serials.check_and_raise(k, s);
         if (s < last)
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s,

@@ -18,6 +18,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -108,29 +109,49 @@ private:
 using SN_Map = LockedMap<std::string>;
 using StrLongMap = LockedMap<long>;
 
-// A text-keyed table split by the key's hash over tables of their own, so
-// that threads touching different keys seldom wait on one lock.
-template <class V, std::size_t Shards = 16>
-class ShardedMap {
+// A key of up to seven bytes (every stock and futures id) as one word: its
+// length, then its bytes; 0 for a longer or empty key. Such keys are told
+// apart by comparing words.
+uint64_t pack_key(std::string_view key);
+// The key's hash: for a packed key one multiplication, whose high half
+// (which every byte of the key reaches) is folded onto the low half.
+uint64_t key_hash(std::string_view key, uint64_t packed);
+
+// The last serial of each instrument, in flat tables of slots (no node to
+// chase a look-up) split by the key's hash over sixteen locks, so that
+// threads touching different instruments seldom wait on one another.
+class SerialTable {
 public:
-    bool find(const std::string& k, V* out = nullptr) const { return shard(k).find(k, out); }
-    void rebind(const std::string& k, V v) { shard(k).rebind(k, std::move(v)); }
-    V check_and_raise(const std::string& k, V v) { return shard(k).check_and_raise(k, std::move(v)); }
-    void clear() {
-        for (auto& s : shards_) s.clear();
-    }
-    std::size_t size() const {
-        std::size_t n = 0;
-        for (const auto& s : shards_) n += s.size();
-        return n;
-    }
+    // One step of a serial check: binds v when the key is new, and gives
+    // the value held before (v itself for a new key). The held value becomes
+    // v unless v is below it.
+    long check_and_raise(std::string_view key, long v);
+    bool find(std::string_view key, long* out = nullptr) const;
+    void rebind(std::string_view key, long v);
+    void clear();
+    std::size_t size() const;
 
 private:
-    LockedMap<V>& shard(const std::string& k) { return shards_[std::hash<std::string>()(k) % Shards]; }
-    const LockedMap<V>& shard(const std::string& k) const { return shards_[std::hash<std::string>()(k) % Shards]; }
-    LockedMap<V> shards_[Shards];
+    struct Entry {
+        std::string key;
+        uint64_t packed = 0;
+        long value = 0;
+        bool used = false;
+    };
+    struct alignas(64) Shard {
+        mutable std::mutex lock;
+        std::vector<Entry> table;
+        std::size_t count = 0;
+        // The key's slot, or the empty one where it would go; the table not empty.
+        std::size_t slot_of(std::string_view key, uint64_t packed, uint64_t hash) const;
+        // The key's entry, made when new (`made` tells).
+        Entry& entry(std::string_view key, uint64_t packed, uint64_t hash, bool& made);
+    };
+    static constexpr std::size_t shard_count = 16;
+    Shard& shard_of(uint64_t hash) { return shards_[hash >> 60]; }
+    const Shard& shard_of(uint64_t hash) const { return shards_[hash >> 60]; }
+    Shard shards_[shard_count];
 };
-using ShardedLongMap = ShardedMap<long>;
 using StrBoolMap = LockedMap<int>;
 
 // True for futures ids of market type 6: exactly four characters ending in
@@ -432,8 +453,8 @@ public:
     // records in one table, the futures records in another, each touched by
     // the appliers of its family alone (so that the two families' appliers,
     // which run at once, never wait on one table).
-    Z::ShardedLongMap last_serial;
-    Z::ShardedLongMap futures_last_serial;
+    Z::SerialTable last_serial;
+    Z::SerialTable futures_last_serial;
     int thread_count;
     TSE_Storage tse;
     OTC_Storage otc;

@@ -3,8 +3,6 @@
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_sys_time.h>
 
-#include <cstring>
-
 // ---- registry
 
 InfoManager* InfoManager::instance() { return TheInfoManager::instance(); }
@@ -108,25 +106,10 @@ bool QueueTask::next_block(ACE_Message_Block*& mb) {
 
 // ---- instruments of a decoding task
 
-uint64_t InstrumentTable::pack(std::string_view key) {
-    if (key.empty() || key.size() > 7) return 0;
-    uint64_t code = key.size();
-    std::memcpy(reinterpret_cast<char*>(&code) + 1, key.data(), key.size());
-    return code;
-}
-
 std::size_t InstrumentTable::slot_of(std::string_view key, uint64_t code) const {
     const std::size_t mask = slots_.size() - 1;
-    if (code) {
-        // The high half of the product mixes every byte of the key; folded
-        // onto the low half, the slot's bits depend on all of them.
-        uint64_t h = code * 0x9E3779B97F4A7C15ull;
-        std::size_t i = static_cast<std::size_t>(h ^ (h >> 32)) & mask;
-        while (used_[i] && slots_[i].code != code) i = (i + 1) & mask;
-        return i;
-    }
-    std::size_t i = std::hash<std::string_view>()(key) & mask;
-    while (used_[i] && (slots_[i].code || slots_[i].key != key)) i = (i + 1) & mask;
+    std::size_t i = static_cast<std::size_t>(Z::key_hash(key, code)) & mask;
+    while (used_[i] && (slots_[i].code != code || (!code && slots_[i].key != key))) i = (i + 1) & mask;
     return i;
 }
 
@@ -149,7 +132,7 @@ InstrumentTable::Seen InstrumentTable::see(std::string_view key, int32_t serial,
     std::lock_guard g(lock_);
     // Kept at most half full, so that a probe ends soon.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    const uint64_t code = pack(key);
+    const uint64_t code = Z::pack_key(key);
     std::size_t i = slot_of(key, code);
     Entry& e = slots_[i];
     if (!used_[i]) {
@@ -180,7 +163,7 @@ InstrumentTable::Seen InstrumentTable::see(std::string_view key, int32_t serial,
 long InstrumentTable::last_serial(std::string_view key) const {
     std::lock_guard g(lock_);
     if (slots_.empty()) return 0;
-    std::size_t i = slot_of(key, pack(key));
+    std::size_t i = slot_of(key, Z::pack_key(key));
     return used_[i] && slots_[i].has_serial ? slots_[i].last : 0;
 }
 

@@ -99,17 +99,14 @@ public:
 private:
     struct Entry {
         std::string key;
-        uint64_t code = 0;  // the key packed (see pack), 0 when it does not fit
+        uint64_t code = 0;  // the key packed (Z::pack_key), 0 when it does not fit
         long last = 0;
         bool has_serial = false;
         bool subscribed = false;
         uint64_t generation = ~uint64_t(0);  // of `subscribed` when the answer was found
     };
-    // A key of up to seven bytes (every stock and contract id) as one word:
-    // its length, then its bytes. Such a key is found by comparing words,
-    // its slot by one multiplication. 0 for a longer or empty key.
-    static uint64_t pack(std::string_view key);
-    // The slot of the key, or of the empty slot where it would go.
+    // The slot of the key (packed by Z::pack_key), or of the empty slot
+    // where it would go.
     std::size_t slot_of(std::string_view key, uint64_t code) const;
     void grow();
 
