@@ -310,6 +310,7 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials, st
     // fields are spans of the blocks' text, which is let go only after
     // the records are stored.
     std::deque<RecordSlot> slots;
+    InfoBin bin;
     while (queue.next_block(mb)) {
         // What queued meanwhile joins the block: the batch wakes the notify
         // thread once and takes the store's lock once.
@@ -324,9 +325,9 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials, st
         for (ACE_Message_Block* b : blocks)
             for (std::string_view v : values_of(b)) {
                 if (used == slots.size()) slots.emplace_back();
-                handle_value(v, slots[used++], serials, to_store, to_notify);
+                handle_value(v, slots[used++], serials, bin, to_store, to_notify);
             }
-        if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
+        if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify, &bin);
         to_notify.clear();
         // Stored here, not handed to the store's thread: the records are
         // still in this thread's cache, and one hop fewer lies between the
@@ -340,7 +341,7 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials, st
 }
 
 template <class Factory>
-void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials, InfoBin& bin,
                                         std::vector<sInfoBase*>& to_store,
                                         std::vector<std::unique_ptr<InfoBase>>& to_notify) {
     sInfoBase* record = factory.create_in(slot, text);
@@ -368,10 +369,10 @@ void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot,
     if (is_bo_kind(record->kind) && store->trial_purged.load()) return;
     if (notify_thread) {
         if (seen.subscribed) {
-            to_notify.push_back(record->make_info());
+            to_notify.push_back(record->make_info_from(bin));
         } else {
-            if (key.find(".BT") != std::string::npos) to_notify.push_back(record->make_info());
-            if (is_bo_kind(record->kind)) to_notify.push_back(record->make_info());
+            if (key.find(".BT") != std::string::npos) to_notify.push_back(record->make_info_from(bin));
+            if (is_bo_kind(record->kind)) to_notify.push_back(record->make_info_from(bin));
         }
     }
     record->prepare_for_store();

@@ -154,7 +154,8 @@ public:
     // lives in the slot, its fields spans of `text`) and its notification,
     // if any, to `to_notify`.
     // `serials` is the table of the lane that decodes it.
-    void handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+    // `bin` holds the lane's delivered notifications for reuse.
+    void handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials, InfoBin& bin,
                       std::vector<sInfoBase*>& to_store, std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;
