@@ -54,19 +54,26 @@ SerialTable::Entry& SerialTable::Shard::entry(std::string_view key, uint64_t pac
     return e;
 }
 
-long SerialTable::check_and_raise(std::string_view key, long v) {
+template <class F>
+auto SerialTable::with_entry(std::string_view key, F f) {
     const uint64_t packed = pack_key(key), hash = key_hash(key, packed);
     Shard& s = shard_of(hash);
     std::lock_guard g(s.lock);
     bool made = false;
     Entry& e = s.entry(key, packed, hash, made);
-    if (made) {
-        e.value = v;
-        return v;
-    }
-    long before = e.value;
-    if (!(v < before)) e.value = v;
-    return before;
+    return f(e, made);
+}
+
+long SerialTable::check_and_raise(std::string_view key, long v) {
+    return with_entry(key, [v](Entry& e, bool made) {
+        if (made) {
+            e.value = v;
+            return v;
+        }
+        long before = e.value;
+        if (!(v < before)) e.value = v;
+        return before;
+    });
 }
 
 bool SerialTable::find(std::string_view key, long* out) const {
@@ -81,11 +88,7 @@ bool SerialTable::find(std::string_view key, long* out) const {
 }
 
 void SerialTable::rebind(std::string_view key, long v) {
-    const uint64_t packed = pack_key(key), hash = key_hash(key, packed);
-    Shard& s = shard_of(hash);
-    std::lock_guard g(s.lock);
-    bool made = false;
-    s.entry(key, packed, hash, made).value = v;
+    with_entry(key, [v](Entry& e, bool) { e.value = v; });
 }
 
 void SerialTable::clear() {

@@ -148,6 +148,10 @@ private:
         Entry& entry(std::string_view key, uint64_t packed, uint64_t hash, bool& made);
     };
     static constexpr std::size_t shard_count = 16;
+    // Runs f(entry, made) on the key's entry, made when new, under its
+    // shard's lock.
+    template <class F>
+    auto with_entry(std::string_view key, F f);
     Shard& shard_of(uint64_t hash) { return shards_[hash >> 60]; }
     const Shard& shard_of(uint64_t hash) const { return shards_[hash >> 60]; }
     Shard shards_[shard_count];
