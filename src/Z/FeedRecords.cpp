@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -195,6 +196,16 @@ std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info() {
     auto r = make_record();
     if (!r) return nullptr;
     auto info = std::make_unique<Info>();
+    info->append(std::move(r));
+    info->set_head(make_best_five());
+    return info;
+}
+
+template <class Tick, class Info, uint8_t Kind, bool Bitty>
+std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info_from(InfoBin& bin) {
+    auto r = make_record();
+    if (!r) return nullptr;
+    auto info = bin.take<Info>();
     info->append(std::move(r));
     info->set_head(make_best_five());
     return info;
@@ -625,6 +636,27 @@ sInfoBase* TSE_Factory_Bitty::create_in(RecordSlot& slot, std::string_view text)
 }
 sInfoBase* OTC_Factory_Bitty::create_in(RecordSlot& slot, std::string_view text) {
     return slot.emplace<sInfoOTC_Bitty>(text);
+}
+
+InfoBin::~InfoBin() {
+    for (auto& spare : spare_)
+        for (InfoBase* r : spare) delete r;
+}
+
+void InfoBin::take_back(std::vector<InfoBase*>& done) {
+    for (InfoBase* r : done) {
+        // Of these two types exactly, not of a type made from them.
+        if (r && typeid(*r) == typeid(InfoTSE) && spare_[0].size() < keep) {
+            static_cast<InfoTSE*>(r)->items.clear();
+            spare_[0].push_back(r);
+        } else if (r && typeid(*r) == typeid(InfoOTC) && spare_[1].size() < keep) {
+            static_cast<InfoOTC*>(r)->items.clear();
+            spare_[1].push_back(r);
+        } else {
+            delete r;
+        }
+    }
+    done.clear();
 }
 
 SimpleReply::SimpleReply(const std::string& text) : InfoBase(100) {

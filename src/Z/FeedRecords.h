@@ -27,6 +27,9 @@ public:
     void parse_in_place(std::string_view text);
     virtual std::string key() const = 0;
     virtual std::unique_ptr<InfoBase> make_info() = 0;
+    // make_info, reusing a delivered notification from `bin` where the
+    // record's kind has one.
+    virtual std::unique_ptr<InfoBase> make_info_from(InfoBin&) { return make_info(); }
     virtual int32_t serial() const = 0;
     // Called by the decoding task before it hands the record to the store:
     // a record may make what the store will ask for and drop its fields,
@@ -91,6 +94,7 @@ public:
     int32_t serial() const override { return prepared_ ? serial_ : Z::to_int(field(0)); }
     void prepare_for_store() override;
     std::unique_ptr<InfoBase> make_info() override;
+    std::unique_ptr<InfoBase> make_info_from(InfoBin& bin) override;
     // The tick is made once: the notification and the store share it (a
     // stored tick is never changed).
     std::shared_ptr<Tick> make_record() const;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class InfoBase {
@@ -81,6 +82,36 @@ public:
     std::string COMMODITY_ID;
     BestFive best_five;
     uint8_t BEFORE_OPEN = 0;
+};
+
+// Delivered notifications of the two stock-tick kinds, kept for reuse by
+// the thread that makes notifications: a tick's notification then costs no
+// allocation and no free. A bin belongs to one thread.
+class InfoBin {
+public:
+    // The most records of a kind the bin keeps; the rest are destroyed.
+    static constexpr std::size_t keep = 4096;
+    InfoBin() = default;
+    InfoBin(const InfoBin&) = delete;
+    InfoBin& operator=(const InfoBin&) = delete;
+    ~InfoBin();
+    // Takes the delivered records (the vector is emptied): the reusable ones
+    // are emptied and kept, the others destroyed.
+    void take_back(std::vector<InfoBase*>& done);
+    // An empty notification of the kind, reused when the bin holds one.
+    template <class Info>
+    std::unique_ptr<Info> take() {
+        static_assert(std::is_same_v<Info, InfoTSE> || std::is_same_v<Info, InfoOTC>);
+        auto& spare = spare_[std::is_same_v<Info, InfoTSE> ? 0 : 1];
+        if (spare.empty()) return std::make_unique<Info>();
+        std::unique_ptr<Info> info(static_cast<Info*>(spare.back()));
+        spare.pop_back();
+        return info;
+    }
+    std::size_t size() const { return spare_[0].size() + spare_[1].size(); }
+
+private:
+    std::vector<InfoBase*> spare_[2];  // InfoTSE, InfoOTC
 };
 
 class SimpleReply : public InfoBase {

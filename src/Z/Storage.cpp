@@ -6,9 +6,109 @@
 
 #include <ace/Log_Msg.h>
 
+#include <cstring>
+
 using Z::to_float;
 using Z::to_int;
 using Z::to_int_truncated;
+
+namespace Z {
+
+uint64_t pack_key(std::string_view key) {
+    if (key.empty() || key.size() > 7) return 0;
+    uint64_t code = key.size();
+    std::memcpy(reinterpret_cast<char*>(&code) + 1, key.data(), key.size());
+    return code;
+}
+
+uint64_t key_hash(std::string_view key, uint64_t packed) {
+    if (!packed) return std::hash<std::string_view>()(key);
+    uint64_t h = packed * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+std::size_t SerialTable::Shard::slot_of(std::string_view key, uint64_t packed, uint64_t hash) const {
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (table[i].used && (table[i].packed != packed || (!packed && table[i].key != key))) i = (i + 1) & mask;
+    return i;
+}
+
+SerialTable::Entry& SerialTable::Shard::entry(std::string_view key, uint64_t packed, uint64_t hash, bool& made) {
+    // Kept at most half full, so that a probe ends soon.
+    if ((count + 1) * 2 > table.size()) {
+        std::vector<Entry> old;
+        old.swap(table);
+        table.resize(old.empty() ? 256 : old.size() * 2);
+        for (Entry& e : old)
+            if (e.used) table[slot_of(e.key, e.packed, key_hash(e.key, e.packed))] = std::move(e);
+    }
+    Entry& e = table[slot_of(key, packed, hash)];
+    made = !e.used;
+    if (made) {
+        e.key.assign(key);
+        e.packed = packed;
+        e.used = true;
+        ++count;
+    }
+    return e;
+}
+
+template <class F>
+auto SerialTable::with_entry(std::string_view key, F f) {
+    const uint64_t packed = pack_key(key), hash = key_hash(key, packed);
+    Shard& s = shard_of(hash);
+    std::lock_guard g(s.lock);
+    bool made = false;
+    Entry& e = s.entry(key, packed, hash, made);
+    return f(e, made);
+}
+
+long SerialTable::check_and_raise(std::string_view key, long v) {
+    return with_entry(key, [v](Entry& e, bool made) {
+        if (made) {
+            e.value = v;
+            return v;
+        }
+        long before = e.value;
+        if (!(v < before)) e.value = v;
+        return before;
+    });
+}
+
+bool SerialTable::find(std::string_view key, long* out) const {
+    const uint64_t packed = pack_key(key), hash = key_hash(key, packed);
+    const Shard& s = shard_of(hash);
+    std::lock_guard g(s.lock);
+    if (s.table.empty()) return false;
+    const Entry& e = s.table[s.slot_of(key, packed, hash)];
+    if (!e.used) return false;
+    if (out) *out = e.value;
+    return true;
+}
+
+void SerialTable::rebind(std::string_view key, long v) {
+    with_entry(key, [v](Entry& e, bool) { e.value = v; });
+}
+
+void SerialTable::clear() {
+    for (Shard& s : shards_) {
+        std::lock_guard g(s.lock);
+        s.table.clear();
+        s.count = 0;
+    }
+}
+
+std::size_t SerialTable::size() const {
+    std::size_t n = 0;
+    for (const Shard& s : shards_) {
+        std::lock_guard g(s.lock);
+        n += s.count;
+    }
+    return n;
+}
+
+}  // namespace Z
 
 InfoACEStorage::InfoACEStorage(INotifyForm* l, int threads)
         : thread_count(threads), tse(20), otc(20), tfe(20), notifier(std::make_unique<NotifyThread>(l)), listener(l) {
@@ -102,20 +202,17 @@ bool InfoACEStorage::put_records(std::vector<sInfoBase*>& records, std::shared_p
     return true;
 }
 
-void InfoACEStorage::apply_records(const std::vector<sInfoBase*>& records) {
-    // A decoding task's records are of one family: its lock is taken once
-    // for the run, and changed only where the family changes.
-    std::unique_lock<std::mutex> held;
-    for (sInfoBase* record : records) {
-        if (!record) continue;
-        std::mutex& lock = apply_lock_of(record);
-        if (held.mutex() != &lock) {
-            // Never one lock held while the other is awaited.
-            if (held.owns_lock()) held.unlock();
-            held = std::unique_lock(lock);
-        }
-        apply_checked(record);
-    }
+void InfoACEStorage::apply_records(const std::vector<sInfoBase*>& records, std::size_t lane) {
+    std::lock_guard g(apply_locks_[lane % apply_lanes]);
+    for (sInfoBase* record : records)
+        if (record) apply_checked(record);
+}
+
+std::size_t InfoACEStorage::apply_lane() {
+    // Lane 0 stays for the callers without a lane; past the last lock the
+    // lanes share them, which only makes them wait for each other.
+    std::size_t n = next_lane_.fetch_add(1);
+    return 1 + (n - 1) % (apply_lanes - 1);
 }
 
 void InfoACEStorage::stop_task() {
@@ -165,7 +262,8 @@ int InfoACEStorage::svc() {
             std::unique_ptr<RecordBatch> batch(reinterpret_cast<RecordBatch*>(mb->base()));
             mb->release();
             {
-                std::scoped_lock g(stock_apply_lock_, futures_apply_lock_);
+                std::unique_lock<std::mutex> all[apply_lanes];
+                for (std::size_t i = 0; i < apply_lanes; ++i) all[i] = std::unique_lock(apply_locks_[i]);
                 for (sInfoBase* record : batch->records)
                     if (record) apply_checked(record);
             }
@@ -179,7 +277,8 @@ int InfoACEStorage::svc() {
         mb->release();
         if (record) {
             {
-                std::lock_guard g(apply_lock_of(record));
+                std::unique_lock<std::mutex> all[apply_lanes];
+                for (std::size_t i = 0; i < apply_lanes; ++i) all[i] = std::unique_lock(apply_locks_[i]);
                 apply_checked(record);
             }
             delete record;
@@ -194,7 +293,7 @@ void InfoACEStorage::apply_checked(sInfoBase* record) {
     int32_t s = record->serial();
     if (s != 0 && s != 99999 && s != 99998) {
         std::string k = record->key();
-        Z::StrLongMap& serials = &apply_lock_of(record) == &futures_apply_lock_ ? futures_last_serial : last_serial;
+        Z::SerialTable& serials = is_futures(record) ? futures_last_serial : last_serial;
         long last = serials.check_and_raise(k, s);
         if (s < last)
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] [%s][%d < %d] serial less than the latest!!!\n"), k.c_str(), s,
@@ -211,9 +310,21 @@ template <class Rec>
 void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
     auto tick = rec->make_record();
     if (!tick) return;
-    if (trial_purged.load() && tick->PRE_OPEN_TEST) return;
-    bool was = stock_trial.exchange(tick->PRE_OPEN_TEST != 0);
-    if (was && !tick->PRE_OPEN_TEST) clear_trial();
+    std::shared_lock<std::shared_mutex> trial;
+    if (tick->PRE_OPEN_TEST) {
+        trial = std::shared_lock(trial_lock_);
+        if (trial_purged.load()) return;
+        stock_trial = true;
+    } else if (stock_trial.load()) {
+        // The open: the trial goes before this tick is stored. The flag
+        // drops only once the purge is done, so that a lane that finds it
+        // down stores its tick after the purge, never into it.
+        std::unique_lock g(trial_lock_);
+        if (stock_trial.load()) {
+            purge_trial();
+            stock_trial = false;
+        }
+    }
     BestFive b = rec->make_best_five();
     using Tick = typename Rec::tick_type;
     if constexpr (std::is_same_v<Tick, TSE_Realtick>) {
@@ -221,7 +332,7 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
             tse.put_tick(std::move(tick), b, false);
             return;
         }
-        std::lock_guard g(tse_lock);
+        std::shared_lock g(tse_lock);
         bool keep_latest = !tse_former.contains(tick->STOCK_ID);
         tse.put_tick(std::move(tick), b, keep_latest);
     } else {
@@ -229,7 +340,7 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
             otc.put_tick(std::move(tick), b, false);
             return;
         }
-        std::lock_guard g(otc_lock);
+        std::shared_lock g(otc_lock);
         bool keep_latest = !otc_former.contains(tick->STOCK_ID);
         otc.put_tick(std::move(tick), b, keep_latest);
     }
@@ -615,6 +726,11 @@ void InfoACEStorage::clear_all() {
 }
 
 void InfoACEStorage::clear_trial() {
+    std::unique_lock g(trial_lock_);
+    purge_trial();
+}
+
+void InfoACEStorage::purge_trial() {
     if (trial_purged.exchange(true)) return;
     tse.clear_ticks();
     otc.clear_ticks();
@@ -769,9 +885,9 @@ void InfoACEStorage::take_in_market_former(const std::string& name, const std::s
 }
 
 template <class S>
-int InfoACEStorage::put_former_stock(S& container, std::mutex& market_lock, Z::SN_Map& former, const char* market,
-                                     const std::string& id, const std::string& ticks, const std::string& best,
-                                     bool from_server) {
+int InfoACEStorage::put_former_stock(S& container, std::shared_mutex& market_lock, Z::SN_Map& former,
+                                     const char* market, const std::string& id, const std::string& ticks,
+                                     const std::string& best, bool from_server) {
     std::lock_guard g(market_lock);
     if (former.contains(id)) return 0;
     if (from_server) former.rebind(id, "1");

@@ -18,6 +18,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,54 @@ private:
 
 using SN_Map = LockedMap<std::string>;
 using StrLongMap = LockedMap<long>;
+
+// A key of up to seven bytes (every stock and futures id) as one word: its
+// length, then its bytes; 0 for a longer or empty key. Such keys are told
+// apart by comparing words.
+uint64_t pack_key(std::string_view key);
+// The key's hash: for a packed key one multiplication, whose high half
+// (which every byte of the key reaches) is folded onto the low half.
+uint64_t key_hash(std::string_view key, uint64_t packed);
+
+// The last serial of each instrument, in flat tables of slots (no node to
+// chase a look-up) split by the key's hash over sixteen locks, so that
+// threads touching different instruments seldom wait on one another.
+class SerialTable {
+public:
+    // One step of a serial check: binds v when the key is new, and gives
+    // the value held before (v itself for a new key). The held value becomes
+    // v unless v is below it.
+    long check_and_raise(std::string_view key, long v);
+    bool find(std::string_view key, long* out = nullptr) const;
+    void rebind(std::string_view key, long v);
+    void clear();
+    std::size_t size() const;
+
+private:
+    struct Entry {
+        std::string key;
+        uint64_t packed = 0;
+        long value = 0;
+        bool used = false;
+    };
+    struct alignas(64) Shard {
+        mutable std::mutex lock;
+        std::vector<Entry> table;
+        std::size_t count = 0;
+        // The key's slot, or the empty one where it would go; the table not empty.
+        std::size_t slot_of(std::string_view key, uint64_t packed, uint64_t hash) const;
+        // The key's entry, made when new (`made` tells).
+        Entry& entry(std::string_view key, uint64_t packed, uint64_t hash, bool& made);
+    };
+    static constexpr std::size_t shard_count = 16;
+    // Runs f(entry, made) on the key's entry, made when new, under its
+    // shard's lock.
+    template <class F>
+    auto with_entry(std::string_view key, F f);
+    Shard& shard_of(uint64_t hash) { return shards_[hash >> 60]; }
+    const Shard& shard_of(uint64_t hash) const { return shards_[hash >> 60]; }
+    Shard shards_[shard_count];
+};
 using StrBoolMap = LockedMap<int>;
 
 // True for futures ids of market type 6: exactly four characters ending in
@@ -200,7 +249,6 @@ public:
     MarketCounts summary{};
     std::list<std::shared_ptr<Kind>> kinds;
     std::mutex kind_lock;
-    Z::LockedMap<BestFive> best_fives;
     std::atomic<bool> main_loaded{false};
     std::atomic<bool> basic_loaded{false};
     std::atomic<bool> kind_loaded{false};
@@ -214,21 +262,34 @@ public:
     Z::StrBoolMap index_ids;
     mutable std::mutex extend_close_lock;
     std::string extend_close;
-    std::mutex table_lock;
 
 private:
     bool wait_flag(const std::atomic<bool>& flag) const;
 
-    // put_tick's index of the instruments it has stored, under table_lock:
-    // each one's lock and tick list, found with one lookup instead of two
-    // locked ones a tick. The list is the one the ticks table bound at
-    // `generation`; when the table has changed since, it is looked up again.
+    // One slot per instrument met: its lock, its tick list and its best
+    // five, found with one look-up a tick. The table of slots is held shared
+    // while a slot is used (ticks of different instruments apply at once)
+    // and alone while slots are made or emptied. The list is the one the
+    // ticks table bound at `generation`; when the table has changed since,
+    // it is looked up again. The best five is guarded by `best_lock`, as an
+    // instrument without basic data (and so without a lock of its own) may
+    // still hold one.
     struct Slot {
         std::shared_ptr<std::mutex> lock;
         TickList<Tick>* list = nullptr;
         uint64_t generation = ~uint64_t(0);
+        std::mutex best_lock;
+        BestFive best{};
+        bool has_best = false;
     };
-    std::unordered_map<std::string, Slot> slots_;
+    // The slot of an id, made when new; `lock` is the id's lock when known.
+    // Under slots_lock_ held alone.
+    Slot& make_slot(const std::string& id);
+    // The slot of an id, null when none; under slots_lock_ (either way).
+    Slot* slot_of(const std::string& id) const;
+    void forget_best_fives();
+    mutable std::shared_mutex slots_lock_;
+    std::unordered_map<std::string, std::unique_ptr<Slot>> slots_;
 };
 
 template <class Tick, class Basic, class BestFiveT>
@@ -333,10 +394,14 @@ public:
     // Applies records on the calling thread, in order; the caller keeps and
     // frees them: the decoding tasks store what they decoded while it is
     // still in their cache, with no hand-off to the store's thread.
-    // One applier at a time for each of the two record families, the
-    // store's thread included, so that a family's records are applied one
-    // after the other as by a single store thread.
-    void apply_records(const std::vector<sInfoBase*>& records);
+    // Each decoding lane applies under a lock of its own (from apply_lane),
+    // so that lanes of different instruments apply at once; the store's
+    // thread holds every lane's lock while it applies. Without a lane, the
+    // first lane's lock is taken.
+    void apply_records(const std::vector<sInfoBase*>& records, std::size_t lane = 0);
+    // Hands a decoding lane its apply lock's number.
+    std::size_t apply_lane();
+    static constexpr std::size_t apply_lanes = 16;
     // The names under which the dispatcher and the shell call two of the
     // queries: the basic data of a market (6, 7, 8) and the held ticks of an
     // id (market code 0, 1, 2, or 5 for a futures best five).
@@ -392,14 +457,18 @@ public:
     // records in one table, the futures records in another, each touched by
     // the appliers of its family alone (so that the two families' appliers,
     // which run at once, never wait on one table).
-    Z::StrLongMap last_serial;
-    Z::StrLongMap futures_last_serial;
+    Z::SerialTable last_serial;
+    Z::SerialTable futures_last_serial;
     int thread_count;
     TSE_Storage tse;
     OTC_Storage otc;
     TFE_Storage tfe;
     Z::SN_Map tse_former, otc_former, tfe_former;
-    std::mutex tse_lock, otc_lock, tfe_lock;
+    // Held shared while a tick is applied, alone while a market's history
+    // comes in or a snapshot is taken: the ticks of different instruments
+    // apply at once.
+    std::shared_mutex tse_lock, otc_lock;
+    std::mutex tfe_lock;
     std::recursive_mutex publish_lock;
     std::unique_ptr<NotifyThread> notifier;
     INotifyForm* listener;
@@ -422,7 +491,7 @@ private:
     template <class S, class Tick>
     std::shared_ptr<Tick> stock_tick_from_text(S& container, const std::string& line, bool tse);
     template <class S>
-    int put_former_stock(S& container, std::mutex& market_lock, Z::SN_Map& former, const char* market,
+    int put_former_stock(S& container, std::shared_mutex& market_lock, Z::SN_Map& former, const char* market,
                          const std::string& id, const std::string& ticks, const std::string& best, bool from_server);
     template <class S, class Info>
     void publish_stock_snapshot(S& container, Z::SN_Map& former, const std::string& key);
@@ -433,18 +502,24 @@ private:
     // Kinds 0 and 2 run under the market lock; the before-open kinds do not.
     void apply_stock_tick(Rec* rec, bool market_locked);
     void apply_tfe_tick(sInfoTFE_Tick* rec);
+    // Drops the trial ticks once (the trial lock held alone).
+    void purge_trial();
     void apply_tfe_bestfive(sInfoTFE_BestFive* rec);
     void take_in_market_former(const std::string& name, const std::string& id, const std::string& ticks, int mode);
     void write_basic_day_file(const char* market, const std::string& ticks);
     void drain_queue();
 
-    // Held while records are applied (by the store's thread or a decoding
-    // task): one for the listed and over-the-counter records, which share
-    // the trial state, one for the futures records, which share nothing with
-    // them. The futures decoder then never waits for a stock decoder's batch.
-    std::mutex stock_apply_lock_, futures_apply_lock_;
-    std::mutex& apply_lock_of(const sInfoBase* record) {
+    // Held while records are applied: each by its lane, all of them by the
+    // store's thread.
+    std::mutex apply_locks_[apply_lanes];
+    std::atomic<std::size_t> next_lane_{1};
+    // Held shared while a trial tick is stored, alone while the trial ticks
+    // are purged: a trial tick applied by one lane while another lane's open
+    // tick purges is either purged too or refused, never left behind; and a
+    // lane's open tick is stored only after the purge.
+    std::shared_mutex trial_lock_;
+    static bool is_futures(const sInfoBase* record) {
         uint8_t k = record->kind;
-        return k == 4 || k == 5 || k == 33 || k == 34 ? futures_apply_lock_ : stock_apply_lock_;
+        return k == 4 || k == 5 || k == 33 || k == 34;
     }
 };

@@ -126,43 +126,69 @@ STPL bool SCLS::wait_flag(const std::atomic<bool>& flag) const {
     return !closed.load();
 }
 
+STPL typename SCLS::Slot& SCLS::make_slot(const std::string& id) {
+    auto& slot = slots_[id];
+    if (!slot) slot = std::make_unique<Slot>();
+    // An instrument's lock, once bound, stays for the store's life.
+    if (!slot->lock) slot->lock = lock_of(id);
+    return *slot;
+}
+
+STPL typename SCLS::Slot* SCLS::slot_of(const std::string& id) const {
+    auto it = slots_.find(id);
+    return it == slots_.end() ? nullptr : it->second.get();
+}
+
+STPL void SCLS::forget_best_fives() {
+    for (auto& [id, slot] : slots_) slot->has_best = false;
+}
+
 STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest) {
     if (closed.load()) return false;
-    std::lock_guard tg(table_lock);
-    auto it = slots_.find(t->STOCK_ID);
-    if (it == slots_.end()) {
-        // An instrument's lock, once bound, stays for the store's life.
-        auto kl = lock_of(t->STOCK_ID);
-        if (!kl) return false;
-        it = slots_.emplace(t->STOCK_ID, Slot{std::move(kl)}).first;
+    const bool special = special_serial(t->SERIAL);
+    std::shared_lock sg(slots_lock_);
+    Slot* slot = slot_of(t->STOCK_ID);
+    if (!slot || !slot->lock) {
+        // An instrument's first tick (or its first since its basic data came).
+        sg.unlock();
+        {
+            std::unique_lock ug(slots_lock_);
+            make_slot(t->STOCK_ID);
+        }
+        sg.lock();
+        slot = slot_of(t->STOCK_ID);
+        if (!slot || !slot->lock) return false;
     }
-    Slot& slot = it->second;
-    std::lock_guard g(*slot.lock);
-    // The instrument's list changes only under its lock or the table lock,
-    // both held now: a table unchanged since the list was found still binds it.
-    if (uint64_t now = ticks.generation(); slot.generation != now) {
+    std::lock_guard g(*slot->lock);
+    // The instrument's list changes only under its lock or the slots' table
+    // held alone: a table unchanged since the list was found still binds it.
+    if (uint64_t now = ticks.generation(); slot->generation != now) {
         std::shared_ptr<TickList<Tick>> bound;
         ticks.find(t->STOCK_ID, &bound);
-        slot.list = bound.get();
-        slot.generation = now;
+        slot->list = bound.get();
+        slot->generation = now;
     }
-    if (!slot.list) {
+    if (!slot->list) {
         auto list = std::make_shared<TickList<Tick>>();
         list->push_back(t);
-        slot.list = list.get();
+        slot->list = list.get();
         ticks.rebind(t->STOCK_ID, std::move(list));
-        slot.generation = ticks.generation();
+        slot->generation = ticks.generation();
     } else if (t->DEALED_PRICE != 0 || t->TEST_DEALED_PRICE != 0) {
         // Only the latest kept: it takes the place of the one before, whose
         // list node serves again.
-        if (keep_latest && slot.list->size() == 1) {
-            slot.list->front() = t;
+        if (keep_latest && slot->list->size() == 1) {
+            slot->list->front() = std::move(t);
         } else {
-            if (keep_latest) slot.list->clear();
-            slot.list->push_back(t);
+            if (keep_latest) slot->list->clear();
+            slot->list->push_back(std::move(t));
         }
     }
-    if (!special_serial(t->SERIAL)) best_fives.rebind(t->STOCK_ID, b);
+    if (!special) {
+        std::lock_guard bg(slot->best_lock);
+        slot->best = b;
+        slot->has_best = true;
+    }
     return true;
 }
 
@@ -275,18 +301,24 @@ STPL std::string SCLS::get_extend_close() const {
 
 STPL bool SCLS::clearList(const std::string& id, bool) {
     if (closed.load()) return false;
-    std::lock_guard tg(table_lock);
+    std::unique_lock sg(slots_lock_);
     return reset_list(id);
 }
 
 STPL bool SCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out, BestFive& best) {
     if (closed.load()) return false;
-    std::lock_guard tg(table_lock);
+    std::shared_lock sg(slots_lock_);
+    Slot* slot = slot_of(id);
     auto kl = lock_of(id);
-    if (!kl) return false;
+    if (!slot || !kl) return false;
     std::lock_guard g(*kl);
     std::shared_ptr<TickList<Tick>> list;
-    if (!ticks.find(id, &list) || !best_fives.find(id, &best)) return false;
+    if (!ticks.find(id, &list)) return false;
+    {
+        std::lock_guard bg(slot->best_lock);
+        if (!slot->has_best) return false;
+        best = slot->best;
+    }
     out.assign(list->begin(), list->end());
     return true;
 }
@@ -325,7 +357,22 @@ STPL bool SCLS::copy_basics(std::vector<std::shared_ptr<Basic>>& out) {
 
 STPL bool SCLS::put_bestfive(const std::string& id, const BestFive& b) {
     if (closed.load()) return false;
-    best_fives.rebind(id, b);
+    std::shared_lock sg(slots_lock_);
+    Slot* slot = slot_of(id);
+    if (!slot) {
+        sg.unlock();
+        {
+            std::unique_lock ug(slots_lock_);
+            make_slot(id);
+        }
+        sg.lock();
+        // Emptied meanwhile, never removed: the slot is still there.
+        slot = slot_of(id);
+        if (!slot) return false;
+    }
+    std::lock_guard bg(slot->best_lock);
+    slot->best = b;
+    slot->has_best = true;
     return true;
 }
 
@@ -346,7 +393,7 @@ STPL MarketCounts SCLS::get_summary() const {
 
 STPL std::shared_ptr<Tick> SCLS::get_last_tick(const std::string& id) {
     if (closed.load()) return nullptr;
-    std::lock_guard tg(table_lock);
+    std::shared_lock sg(slots_lock_);
     std::shared_ptr<TickList<Tick>> list;
     auto kl = lock_of(id);
     if (!kl || !ticks.find(id, &list)) return nullptr;
@@ -363,14 +410,19 @@ STPL std::shared_ptr<Tick> SCLS::get_last_tick(const std::string& id) {
 }
 
 STPL bool SCLS::has_bestfive(const std::string& id) {
-    BestFive b;
-    return best_fives.find(id, &b);
+    std::shared_lock sg(slots_lock_);
+    Slot* slot = slot_of(id);
+    if (!slot) return false;
+    std::lock_guard bg(slot->best_lock);
+    return slot->has_best;
 }
 
 STPL BestFive SCLS::get_bestfive(const std::string& id) {
-    BestFive b;
-    best_fives.find(id, &b);
-    return b;
+    std::shared_lock sg(slots_lock_);
+    Slot* slot = slot_of(id);
+    if (!slot) return {};
+    std::lock_guard bg(slot->best_lock);
+    return slot->has_best ? slot->best : BestFive{};
 }
 
 STPL std::shared_ptr<Main> SCLS::get_last_main() {
@@ -396,9 +448,9 @@ STPL void SCLS::clear_all() {
     }
     basics.clear();
     {
-        std::lock_guard tg(table_lock);
+        std::unique_lock sg(slots_lock_);
         ticks.clear();
-        best_fives.clear();
+        forget_best_fives();
     }
     std::lock_guard g(suspend_lock);
     suspend_map.clear();
@@ -406,9 +458,9 @@ STPL void SCLS::clear_all() {
 }
 
 STPL void SCLS::clear_ticks() {
-    std::lock_guard tg(table_lock);
+    std::unique_lock sg(slots_lock_);
     ticks.clear();
-    best_fives.clear();
+    forget_best_fives();
 }
 
 STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const std::string& text,
@@ -462,7 +514,7 @@ STPL int SCLS::merge_former(InfoACEStorage& store, const std::string& id, const 
 }
 
 STPL void SCLS::save_hist(InfoACEStorage& store, const std::string& market_text, std::set<std::string>* written) {
-    std::lock_guard tg(table_lock);
+    std::shared_lock sg(slots_lock_);
     for (auto& [id, list] : ticks.snapshot()) {
         if (!store.has_former(market_text, id)) continue;
         write_day_file(market_text, id, lock_of(id), list, true, written);

@@ -106,10 +106,10 @@ bool QueueTask::next_block(ACE_Message_Block*& mb) {
 
 // ---- instruments of a decoding task
 
-std::size_t InstrumentTable::slot_of(std::string_view key) const {
+std::size_t InstrumentTable::slot_of(std::string_view key, uint64_t code) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = std::hash<std::string_view>()(key) & mask;
-    while (used_[i] && slots_[i].key != key) i = (i + 1) & mask;
+    std::size_t i = static_cast<std::size_t>(Z::key_hash(key, code)) & mask;
+    while (used_[i] && (slots_[i].code != code || (!code && slots_[i].key != key))) i = (i + 1) & mask;
     return i;
 }
 
@@ -122,7 +122,7 @@ void InstrumentTable::grow() {
     used_.assign(slots_.size(), 0);
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (!old_used[i]) continue;
-        std::size_t j = slot_of(old[i].key);
+        std::size_t j = slot_of(old[i].key, old[i].code);
         slots_[j] = std::move(old[i]);
         used_[j] = 1;
     }
@@ -132,11 +132,13 @@ InstrumentTable::Seen InstrumentTable::see(std::string_view key, int32_t serial,
     std::lock_guard g(lock_);
     // Kept at most half full, so that a probe ends soon.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    std::size_t i = slot_of(key);
+    const uint64_t code = Z::pack_key(key);
+    std::size_t i = slot_of(key, code);
     Entry& e = slots_[i];
     if (!used_[i]) {
         e = Entry{};
         e.key.assign(key);
+        e.code = code;
         used_[i] = 1;
         ++count_;
     }
@@ -161,7 +163,7 @@ InstrumentTable::Seen InstrumentTable::see(std::string_view key, int32_t serial,
 long InstrumentTable::last_serial(std::string_view key) const {
     std::lock_guard g(lock_);
     if (slots_.empty()) return 0;
-    std::size_t i = slot_of(key);
+    std::size_t i = slot_of(key, Z::pack_key(key));
     return used_[i] && slots_[i].has_serial ? slots_[i].last : 0;
 }
 
@@ -196,7 +198,7 @@ InfoHandler<Factory>::Lane::~Lane() {
 template <class Factory>
 int InfoHandler<Factory>::Lane::svc() {
     Z::name_this_thread("dec " + name);
-    owner_->decode(*this, serials);
+    owner_->decode(*this, serials, apply_lane);
     return 0;
 }
 
@@ -205,6 +207,10 @@ InfoHandler<Factory>::InfoHandler(InfoACEStorage* s, INotifyForm* l, const std::
         : QueueTask(n, threads), store(s), listener(l) {
     if (listener) notify_thread = std::make_unique<NotifyThread>(listener);
     for (int i = 1; i < lanes; ++i) lanes_.push_back(std::make_unique<Lane>(this, n + "#" + std::to_string(i)));
+    if (store) {
+        apply_lane_ = store->apply_lane();
+        for (auto& lane : lanes_) lane->apply_lane = store->apply_lane();
+    }
 }
 
 template <class Factory>
@@ -289,12 +295,12 @@ bool is_bo_kind(uint8_t k) { return k >= 33 && k <= 36; }
 template <class Factory>
 int InfoHandler<Factory>::svc() {
     Z::name_this_thread("dec " + name);
-    decode(*this, last_serial);
+    decode(*this, last_serial, apply_lane_);
     return 0;
 }
 
 template <class Factory>
-void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
+void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials, std::size_t apply_lane) {
     ACE_Message_Block* mb = nullptr;
     std::vector<ACE_Message_Block*> blocks;
     std::vector<sInfoBase*> to_store;
@@ -304,6 +310,7 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
     // fields are spans of the blocks' text, which is let go only after
     // the records are stored.
     std::deque<RecordSlot> slots;
+    InfoBin bin;
     while (queue.next_block(mb)) {
         // What queued meanwhile joins the block: the batch wakes the notify
         // thread once and takes the store's lock once.
@@ -318,14 +325,14 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
         for (ACE_Message_Block* b : blocks)
             for (std::string_view v : values_of(b)) {
                 if (used == slots.size()) slots.emplace_back();
-                handle_value(v, slots[used++], serials, to_store, to_notify);
+                handle_value(v, slots[used++], serials, bin, to_store, to_notify);
             }
-        if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify);
+        if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify, &bin);
         to_notify.clear();
         // Stored here, not handed to the store's thread: the records are
         // still in this thread's cache, and one hop fewer lies between the
         // socket and the listener.
-        if (!to_store.empty()) store->apply_records(to_store);
+        if (!to_store.empty()) store->apply_records(to_store, apply_lane);
         to_store.clear();
         for (std::size_t i = 0; i < used; ++i) slots[i].reset();
         for (ACE_Message_Block* b : blocks) b->release();
@@ -334,7 +341,7 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials) {
 }
 
 template <class Factory>
-void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials, InfoBin& bin,
                                         std::vector<sInfoBase*>& to_store,
                                         std::vector<std::unique_ptr<InfoBase>>& to_notify) {
     sInfoBase* record = factory.create_in(slot, text);
@@ -362,10 +369,10 @@ void InfoHandler<Factory>::handle_value(std::string_view text, RecordSlot& slot,
     if (is_bo_kind(record->kind) && store->trial_purged.load()) return;
     if (notify_thread) {
         if (seen.subscribed) {
-            to_notify.push_back(record->make_info());
+            to_notify.push_back(record->make_info_from(bin));
         } else {
-            if (key.find(".BT") != std::string::npos) to_notify.push_back(record->make_info());
-            if (is_bo_kind(record->kind)) to_notify.push_back(record->make_info());
+            if (key.find(".BT") != std::string::npos) to_notify.push_back(record->make_info_from(bin));
+            if (is_bo_kind(record->kind)) to_notify.push_back(record->make_info_from(bin));
         }
     }
     record->prepare_for_store();

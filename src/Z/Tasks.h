@@ -99,13 +99,15 @@ public:
 private:
     struct Entry {
         std::string key;
+        uint64_t code = 0;  // the key packed (Z::pack_key), 0 when it does not fit
         long last = 0;
         bool has_serial = false;
         bool subscribed = false;
         uint64_t generation = ~uint64_t(0);  // of `subscribed` when the answer was found
     };
-    // The slot of the key, or of the empty slot where it would go.
-    std::size_t slot_of(std::string_view key) const;
+    // The slot of the key (packed by Z::pack_key), or of the empty slot
+    // where it would go.
+    std::size_t slot_of(std::string_view key, uint64_t code) const;
     void grow();
 
     mutable std::mutex lock_;
@@ -152,7 +154,8 @@ public:
     // lives in the slot, its fields spans of `text`) and its notification,
     // if any, to `to_notify`.
     // `serials` is the table of the lane that decodes it.
-    void handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials,
+    // `bin` holds the lane's delivered notifications for reuse.
+    void handle_value(std::string_view text, RecordSlot& slot, InstrumentTable& serials, InfoBin& bin,
                       std::vector<sInfoBase*>& to_store, std::vector<std::unique_ptr<InfoBase>>& to_notify);
 
     Z::StrBoolMap subscribed;
@@ -173,15 +176,17 @@ private:
         ~Lane() override;
         int svc() override;
         InstrumentTable serials;
+        std::size_t apply_lane = 0;  // its lock in the store
 
     private:
         InfoHandler* owner_;
     };
     // Decodes the blocks of one queue until its stop block.
-    void decode(QueueTask& queue, InstrumentTable& serials);
+    void decode(QueueTask& queue, InstrumentTable& serials, std::size_t apply_lane);
     // The lane of an instrument (0 the task's own queue).
     std::size_t lane_index(std::string_view instrument) const;
     std::vector<std::unique_ptr<Lane>> lanes_;
+    std::size_t apply_lane_ = 0;  // the task's own queue's lock in the store
 };
 
 class FormerInfoHandler : public QueueTask {

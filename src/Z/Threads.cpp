@@ -58,17 +58,17 @@ bool NotifyThread::put(std::unique_ptr<InfoBase> record) {
     return true;
 }
 
-bool NotifyThread::put_batch(std::vector<std::unique_ptr<InfoBase>>& records) {
+bool NotifyThread::put_batch(std::vector<std::unique_ptr<InfoBase>>& records, InfoBin* bin) {
     if (records.empty()) return true;
     Entry e;
     e.count = records.size();
     e.records = std::move(records);
     records.clear();
-    enqueue(std::move(e));
+    enqueue(std::move(e), bin);
     return true;
 }
 
-void NotifyThread::enqueue(Entry e) {
+void NotifyThread::enqueue(Entry e, InfoBin* bin) {
     std::vector<InfoBase*> done;
     std::unique_lock g(queue_lock_);
     if (!closed_ && queued_records_ >= water_mark && !platform::is_gui_thread())
@@ -87,7 +87,10 @@ void NotifyThread::enqueue(Entry e) {
     // be stopped and destroyed between the two.
     if (asleep_) not_empty_.notify_one();
     g.unlock();
-    for (InfoBase* r : done) delete r;
+    if (bin)
+        bin->take_back(done);
+    else
+        for (InfoBase* r : done) delete r;
 }
 
 std::size_t NotifyThread::pending() const {

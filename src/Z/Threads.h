@@ -77,8 +77,9 @@ public:
     bool put(std::unique_ptr<InfoBase> record);
     bool put(InfoBase* record) { return put(std::unique_ptr<InfoBase>(record)); }
     // Queues records as one entry (the vector is emptied); they are still
-    // delivered one by one, in order.
-    bool put_batch(std::vector<std::unique_ptr<InfoBase>>& records);
+    // delivered one by one, in order. With a bin, the records delivered
+    // since the last put go to it for reuse instead of being destroyed.
+    bool put_batch(std::vector<std::unique_ptr<InfoBase>>& records, InfoBin* bin = nullptr);
     // Ends the thread and waits for it; undelivered records are destroyed.
     // After stop() the listener is never called again.
     void stop();
@@ -97,7 +98,7 @@ private:
         std::vector<std::unique_ptr<InfoBase>> records;
         std::size_t count = 0;
     };
-    void enqueue(Entry entry);
+    void enqueue(Entry entry, InfoBin* bin = nullptr);
     void Execute();
     void deliver();
 

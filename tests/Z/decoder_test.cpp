@@ -149,6 +149,123 @@ TEST_F(Decoder, LanesKeepEachInstrumentsOrderAndDeliverEveryRecord) {
 // it was: a frame mixing the markets reaches each task in one block, a task
 // bound again under the same name gets the next frame, and a name left
 // without a task is dropped (and logged).
+namespace {
+
+// What each delivered stock tick carried, as the listener read it.
+struct TickSeen {
+    int kind = -1;
+    std::size_t items = 0;
+    int serial = 0;
+    float price = 0;
+    BestFive best;
+};
+
+class TickListener : public INotifyForm {
+public:
+    void handleErrMsg(uint8_t, const std::string&) override {}
+    bool doShow(InfoBase* record) override {
+        TickSeen seen;
+        seen.kind = record->kind;
+        auto read = [&](const auto* info) {
+            seen.items = info->items.size();
+            if (!info->items.empty()) {
+                seen.serial = info->items.front()->SERIAL;
+                seen.price = info->items.front()->DEALED_PRICE;
+            }
+            seen.best = info->best_five;
+        };
+        if (auto* t = dynamic_cast<InfoTSE*>(record)) read(t);
+        if (auto* o = dynamic_cast<InfoOTC*>(record)) read(o);
+        std::lock_guard g(lock);
+        seen_.push_back(seen);
+        return true;
+    }
+    std::vector<TickSeen> seen() {
+        std::lock_guard g(lock);
+        return seen_;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<TickSeen> seen_;
+};
+
+}  // namespace
+
+// Run after run, with the notifications delivered in between reused for
+// the next ones, each notification holds its own record alone: one tick
+// with the record's serial and price, and the best five the record's
+// fields 17 to 36 give (buy level n at 100 - n for n lots, sell level n at
+// 100 + n for 10 + n lots, as the message was written).
+TEST_F(Decoder, EveryNotificationHoldsItsOwnRecordAlone) {
+    TickListener ticks;
+    store.otc.add_basic(store.to_otc_basic("6488,x,600,660,540,OTC,24,0"));
+    InfoHandler<TSE_Factory> tse(&store, &ticks, "TSE_REUSE", 1);
+    InfoHandler<OTC_Factory> otc(&store, &ticks, "OTC_REUSE", 1);
+    tse.open();
+    otc.open();
+    tse.set_subscribed({"2330"});
+    otc.set_subscribed({"6488"});
+    constexpr int runs = 15, per_run = 20;
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 1; i <= per_run; ++i) {
+            int serial = run * per_run + i;
+            put_text(tse, stock_text(serial, "2330", "09:00:00", std::to_string(500 + serial % 50)));
+            put_text(otc, stock_text(serial, "6488", "09:00:00", std::to_string(600 + serial % 50)));
+        }
+        const std::size_t want = static_cast<std::size_t>(2 * (run + 1) * per_run);
+        ASSERT_TRUE(ztest::wait_until([&] { return ticks.seen().size() == want; })) << "run " << run;
+    }
+    std::vector<TickSeen> seen = ticks.seen();
+    std::map<int, int> next_serial = {{0, 1}, {1, 1}};
+    for (const TickSeen& t : seen) {
+        ASSERT_TRUE(t.kind == 0 || t.kind == 1) << t.kind;
+        EXPECT_EQ(t.items, 1u);
+        int serial = next_serial[t.kind]++;
+        EXPECT_EQ(t.serial, serial) << "kind " << t.kind;
+        EXPECT_EQ(t.price, static_cast<float>((t.kind == 0 ? 500 : 600) + serial % 50)) << serial;
+        for (int n = 1; n <= 5; ++n) {
+            EXPECT_EQ(t.best.buy_price(n), static_cast<float>(100 - n)) << serial;
+            EXPECT_EQ(t.best.buy_volume(n), n) << serial;
+            EXPECT_EQ(t.best.sell_price(n), static_cast<float>(100 + n)) << serial;
+            EXPECT_EQ(t.best.sell_volume(n), 10 + n) << serial;
+        }
+    }
+    EXPECT_EQ(next_serial[0], runs * per_run + 1);
+    EXPECT_EQ(next_serial[1], runs * per_run + 1);
+    tse.send_stop();
+    otc.send_stop();
+    tse.wait();
+    otc.wait();
+    tse.stop_notify_thread();
+    otc.stop_notify_thread();
+}
+
+// The decoder's table of instruments keeps each key's own last serial: keys
+// of one to seven characters, keys that differ only in their last
+// character, and longer keys (option contracts) alike, through the table's
+// growth.
+TEST(InstrumentTable, EachKeyKeepsItsOwnSerialThroughGrowth) {
+    InstrumentTable table;
+    Z::StrBoolMap subscribed;
+    subscribed.rebind("TXO17000A7", 1);
+    std::vector<std::string> keys = {"1",       "23",       "2330",  "23300",      "233000",    "2330001",
+                                     "2330002", "23300010", "TXFA7", "TXO17000A7", "TXO17000M7"};
+    for (int i = 0; i < 3000; ++i) keys.push_back(std::to_string(100000 + i));  // grows the table twice
+    for (int round = 1; round <= 3; ++round)
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            InstrumentTable::Seen seen = table.see(keys[k], static_cast<int32_t>(10 * k + round), subscribed);
+            EXPECT_EQ(seen.last, round == 1 ? static_cast<long>(10 * k + 1) : static_cast<long>(10 * k + round - 1))
+                    << keys[k];
+            EXPECT_EQ(seen.subscribed, keys[k] == "TXO17000A7") << keys[k];
+        }
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        EXPECT_EQ(table.last_serial(keys[k]), static_cast<long>(10 * k + 3)) << keys[k];
+    EXPECT_EQ(table.last_serial("2330003"), 0);
+    EXPECT_EQ(table.last_serial("TXO17000B7"), 0);
+    EXPECT_EQ(table.last_serial(""), 0);
+}
+
 TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
     auto taken = [](QueueTask& t) {
         std::vector<std::string> values;

@@ -196,6 +196,137 @@ TEST_F(Store, TrialTicksArePurgedOnceAtTheOpen) {
     EXPECT_EQ(tse_serials("2330"), (std::vector<int>{3, 4}));
 }
 
+// A stock record whose best five is given level by level: buy levels in
+// fields 17 to 26 and sell levels in fields 27 to 36, each a price then a
+// volume.
+std::string stock_with_five(int serial, const std::string& id, const std::string& price,
+                            const std::vector<std::pair<std::string, std::string>>& buy,
+                            const std::vector<std::pair<std::string, std::string>>& sell) {
+    std::vector<std::string> f(47);
+    f[0] = std::to_string(serial);
+    f[1] = id;
+    f[6] = "09:00:00";
+    f[7] = price;
+    f[8] = "1";
+    f[43] = "NNNNNNN";
+    for (std::size_t n = 0; n < 5; ++n) {
+        f[17 + 2 * n] = buy[n].first;
+        f[18 + 2 * n] = buy[n].second;
+        f[27 + 2 * n] = sell[n].first;
+        f[28 + 2 * n] = sell[n].second;
+    }
+    std::string s;
+    for (std::size_t i = 0; i < f.size(); ++i) s += (i ? "," : "") + f[i];
+    return s;
+}
+
+// The best five a reader gets is the one of the instrument's latest running
+// tick, level by level as the record carried it; none before the first
+// tick, none after the ticks are cleared, none for an instrument without
+// basic data, and a fixed-price trade leaves it as it was.
+TEST_F(Store, BestFiveReadersGiveTheLatestRunningTicksLevels) {
+    store.tse_former.rebind("2330", "1");
+    EXPECT_FALSE(store.tse.has_bestfive("2330"));
+    EXPECT_EQ(store.tse.get_bestfive("2330"), BestFive{});
+    apply(tse_factory.create(stock_with_five(
+            1, "2330", "500", {{"499.5", "12"}, {"499", "30"}, {"498.5", "7"}, {"498", "1"}, {"497.5", "250"}},
+            {{"500", "3"}, {"500.5", "44"}, {"501", "9"}, {"501.5", "60"}, {"502", "2"}})));
+    apply(tse_factory.create(stock_with_five(
+            2, "2330", "500.5", {{"500", "8"}, {"499.5", "15"}, {"499", "31"}, {"498.5", "6"}, {"498", "2"}},
+            {{"500.5", "40"}, {"501", "11"}, {"501.5", "58"}, {"502", "4"}, {"502.5", "90"}})));
+    apply(tse_factory.create("99999,2330,name,14:30:00,506,120"));
+    BestFive want;
+    const float buy_price[] = {500, 499.5f, 499, 498.5f, 498}, sell_price[] = {500.5f, 501, 501.5f, 502, 502.5f};
+    const int buy_vol[] = {8, 15, 31, 6, 2}, sell_vol[] = {40, 11, 58, 4, 90};
+    for (int n = 1; n <= 5; ++n) {
+        want.buy_price(n) = buy_price[n - 1];
+        want.buy_volume(n) = buy_vol[n - 1];
+        want.sell_price(n) = sell_price[n - 1];
+        want.sell_volume(n) = sell_vol[n - 1];
+    }
+    EXPECT_TRUE(store.tse.has_bestfive("2330"));
+    EXPECT_EQ(store.tse.get_bestfive("2330"), want);
+    std::vector<std::shared_ptr<TSE_Realtick>> list;
+    BestFive got;
+    ASSERT_TRUE(store.tse.get_ticks("2330", list, got));
+    EXPECT_EQ(serials_of(list), (std::vector<int>{1, 2, 99999}));
+    EXPECT_EQ(got, want);
+    auto snap = store.get_snapshot(0, "2330");
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(static_cast<InfoTSE*>(snap.get())->best_five, want);
+
+    // A best five put on its own, for an instrument with no tick yet.
+    store.tse.put_bestfive("2317", want);
+    EXPECT_TRUE(store.tse.has_bestfive("2317"));
+    EXPECT_EQ(store.tse.get_bestfive("2317"), want);
+    EXPECT_FALSE(store.tse.get_ticks("2317", list, got)) << "a best five without ticks is no tick list";
+
+    // No basic data: the tick is dropped, and its best five with it.
+    apply(tse_factory.create(
+            stock_with_five(1, "9999", "10", {{"9.9", "1"}, {"9.8", "1"}, {"9.7", "1"}, {"9.6", "1"}, {"9.5", "1"}},
+                            {{"10", "1"}, {"10.1", "1"}, {"10.2", "1"}, {"10.3", "1"}, {"10.4", "1"}})));
+    EXPECT_FALSE(store.tse.has_bestfive("9999"));
+
+    store.tse.clear_ticks();
+    EXPECT_FALSE(store.tse.has_bestfive("2330"));
+    EXPECT_FALSE(store.tse.has_bestfive("2317"));
+    EXPECT_EQ(store.tse.get_bestfive("2330"), BestFive{});
+    EXPECT_FALSE(store.tse.get_ticks("2330", list, got));
+    apply(tse_factory.create(stock_with_five(
+            3, "2330", "501", {{"500.5", "1"}, {"500", "2"}, {"499.5", "3"}, {"499", "4"}, {"498.5", "5"}},
+            {{"501", "6"}, {"501.5", "7"}, {"502", "8"}, {"502.5", "9"}, {"503", "10"}})));
+    ASSERT_TRUE(store.tse.get_ticks("2330", list, got));
+    EXPECT_EQ(serials_of(list), (std::vector<int>{3}));
+    EXPECT_EQ(got.BUY_PRICE_1, 500.5f);
+    EXPECT_EQ(got.SELL_VOLUME_5, 10);
+}
+
+// Lanes apply the ticks of different instruments at once: each
+// instrument's ticks all arrive, in order, with the best five of its last
+// one; and a trial tick applied while another lane's open tick purges the
+// trial is either purged with the others or refused, never left behind.
+TEST_F(Store, LanesApplyAtOnceAndNoTrialTickOutlivesThePurge) {
+    const std::vector<std::string> ids = {"2330", "2317", "1101", "1216"};
+    for (const auto& id : ids) {
+        if (id == "1101" || id == "1216") store.tse.add_basic(store.to_tse_basic(id + ",n,40,44,36,0"));
+        store.tse_former.rebind(id, "1");
+    }
+    constexpr int runs = 400;
+    std::atomic<bool> go{false};
+    auto lane = [&](const std::string& id, bool trial) {
+        const std::size_t my_lane = store.apply_lane();
+        TSE_Factory tse;
+        while (!go.load()) std::this_thread::yield();
+        for (int i = 1; i <= runs; ++i) {
+            auto r = trial ? tse.create(stock_text(i, id, "08:59:00", "0", 1, "YNNNNNN", "40", "3"))
+                           : tse.create(stock_text(i, id, "09:00:00", std::to_string(100 + i % 7), i));
+            store.apply_records({r.get()}, my_lane);
+        }
+    };
+    // A trial tick first, so that the open ticks find a trial to purge.
+    apply(tse_factory.create(stock_text(1, "1216", "08:50:00", "0", 1, "YNNNNNN", "40", "3")));
+    std::vector<std::thread> threads;
+    threads.emplace_back(lane, "2330", false);
+    threads.emplace_back(lane, "2317", false);
+    threads.emplace_back(lane, "1101", true);
+    go = true;
+    for (auto& t : threads) t.join();
+    EXPECT_TRUE(store.trial_purged.load());
+    std::vector<int> in_order(runs);
+    for (int i = 0; i < runs; ++i) in_order[static_cast<std::size_t>(i)] = i + 1;
+    for (const char* id : {"2330", "2317"}) {
+        EXPECT_EQ(tse_serials(id), in_order) << id;
+        // The last tick's levels: buy n at 100 - n with volume n, sell n at 100 + n with volume 10 + n.
+        BestFive b = store.tse.get_bestfive(id);
+        EXPECT_EQ(b.BUY_PRICE_5, 95.0f) << id;
+        EXPECT_EQ(b.BUY_VOLUME_3, 3) << id;
+        EXPECT_EQ(b.SELL_PRICE_2, 102.0f) << id;
+        EXPECT_EQ(b.SELL_VOLUME_4, 14) << id;
+    }
+    EXPECT_EQ(store.tse.tick_count("1216"), 0u);
+    for (int s : tse_serials("1101")) ADD_FAILURE() << "trial tick " << s << " outlived the purge";
+}
+
 TEST_F(Store, FuturesTrialListsArePurgedWhenTheRegularSessionBegins) {
     store.tfe.add_basic(store.to_tfe_basic("MXFA7,17000,18700,15300,F,0,0,N,"));
     auto tick = [&](const char* type, int serial, const char* id) {
