@@ -59,6 +59,7 @@ struct ALF {
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
 };
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;

@@ -272,6 +272,7 @@ struct M3avg {
     static constexpr std::array<int, 1> hidden_boxes{1};
     static constexpr bool periods_named_after_restore = true;
     static std::string hint_label(int, const std::vector<int>&) { return "M3avg"; }
+    static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;

@@ -188,6 +188,9 @@ struct SAR {
         return row;
     }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Legend values "##0.##", axis labels without thousands separators.
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* axis_format = "##0.00";
     static constexpr const char* hint_format = "##0.##";
     static constexpr std::array<int, 1> chart_periods{4};
 };

@@ -900,3 +900,28 @@ TEST_F(Layouts, CciAndBiasLegendsAndHints) {
 }
 
 }  // namespace
+namespace {
+
+// SAR, ALF and M3avg show their legend values "##0.##" (19.2, not 19.20);
+// SAR's axis labels carry no thousands separator.
+TEST_F(Layouts, LegendValuesWithoutTrailingZeros) {
+    for (const char* name : {"SAR", "ALF", "M3avg"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        int short_texts = 0;
+        for (int bar = 1; bar <= 300; ++bar) {
+            chart::BarReading r;
+            if (!chart.form->read_bar(bar, r) || !r.valid) continue;
+            chart.form->Show_BarValues(bar);
+            const std::string shown = chart.form->legend_by_line.at(1).lblValue->Caption();
+            EXPECT_EQ(shown, FormatFloat("##0.##", r.values[0])) << "bar " << bar;
+            short_texts += shown != FormatFloat("#,##0.00", r.values[0]);
+        }
+        EXPECT_GT(short_texts, 0) << "some value ends in a zero decimal";
+    }
+    Chart sar("SAR");
+    EXPECT_EQ(sar.form->value_label(1234.5), "1234.50");
+}
+
+}  // namespace
