@@ -117,6 +117,10 @@ TfrmMain::TfrmMain(TComponent* owner) : LumoraForm(owner, nullptr) {
 
 TfrmMain::~TfrmMain() {
     if (frmMain == this) frmMain = nullptr;
+    // The login dialog can outlive this window: after a failed login the
+    // program's end frees the main window first and the dialog after it.
+    // It must not reach this window from then on.
+    if (auto* login = dynamic_cast<TfrmLogin*>(frmLogin); login && login->main_form == this) login->main_form = nullptr;
     if (forms::shell().main_form && forms::main_form() == this) forms::shell().main_form = nullptr;
 }
 

@@ -9,10 +9,12 @@
 #include "indicators/DirectionalIndicators.h"
 #include "indicators/MINRDialog.h"
 #include "indicators/MINRSignals.h"
+#include "indicators/MomentumOscillatorIndicators.h"
 #include "indicators/MoneyFlowIndicators.h"
 #include "indicators/MovingAverageIndicators.h"
-#include "indicators/OscillatorIndicators.h"
 #include "indicators/PressureIndicators.h"
+#include "indicators/RelativeStrengthIndicators.h"
+#include "indicators/StochasticIndicators.h"
 #include "indicators/StopLevelIndicators.h"
 #include "indicators/VolumeLineIndicators.h"
 

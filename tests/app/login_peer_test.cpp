@@ -474,6 +474,21 @@ TEST_F(LoginPeer, EachFailingStepEndsTheLoginWithItsMessage) {
     }
 }
 
+// A failed login ends the program with the dialog still there, and the end
+// of the program's loop frees the main window first, the dialog after it:
+// from then on the dialog does not reach the window that went (its password
+// field's focus handler writes to the main window's status line).
+TEST_F(LoginPeer, TheDialogLeftAfterTheMainWindowWentNoLongerReachesIt) {
+    make(true);
+    main->logged_in = false;
+    delete main;
+    main = nullptr;
+    ASSERT_EQ(dialog->main_form, nullptr);
+    // The focus handler runs on the dialog alone (a sanitizer build shows any use of the window).
+    testsupport::focus(dialog->edtPWD);
+    testsupport::process_events();
+}
+
 TEST_F(LoginPeer, AQuoteServerThatRefusesSkipsItsStepsAndTheLoginGoesOn) {
     quote->set_login("quote", "NOTAV");
     make();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Helpers.h"
 #include "core/IniKeys.h"
 #include "support/test_home.h"
@@ -39,6 +41,9 @@ TEST(UpdateIniKeys, KeysMatchExactlyAndRepeatedLinesAllChange) {
 }
 
 TEST(UpdateIniKeys, MissingFileIsCreatedAndEmptyKeysIgnored) {
+    // The tests before this one in the process wrote the file.
+    std::filesystem::remove(common_ini());
+    ASSERT_FALSE(std::filesystem::exists(common_ini()));
     core::update_ini_keys(common_ini(), {{"", "lost"}, {"A", "1"}, {"B", ""}, {"A", "2"}});
     EXPECT_EQ(read_file_text(common_ini()), "A=2\r\nB=\r\n");
 }

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "app/ShellServices.h"
 #include "app/Startup.h"
+#include "app/StoreSteps.h"
 #include "chart/TfrmMultiSk.h"
 #include "chart/TfrmSuperSk.h"
 #include "core/DiffDT.h"
@@ -21,6 +22,8 @@
 #include "support/gui_driver.h"
 #include "support/reply_peer.h"
 #include "support/test_home.h"
+#include "trade/CertUtil.h"
+#include "trade/QueryInfo.h"
 
 #include <ace/Handle_Set.h>
 #include <ace/Reactor.h>
@@ -143,6 +146,18 @@ Terminal::Terminal() {
     // which the quote side makes once, when the process starts: a session
     // after that one gets the quote side anew, as a new process has it.
     if (!MyRtTick::instance()->get_daemon()) MyRtTick::close();
+    // A new process starts with empty stores: the orders, fills, accounts
+    // and instruments an earlier session of this test process filed belong
+    // to another broker's day (a fill of the same key would be taken for one
+    // already seen). The program's day start clears the same stores.
+    app::clear_account_stores();
+    app::clear_market_stores([](void*, const std::string&) {}, nullptr);
+    // The table query service and the certificate service are made once in
+    // a process and take their debug switches (DEBUG_QRY, DEBUG_CERT) and
+    // open their day's logs then: this session makes them anew, with its own
+    // settings and home.
+    MyQueryInfo::close();
+    MyCertUtil::close();
     main_ = app::start_terminal("VANTORIA");
     // The broker's hour holds from the start: the main window's timer ticks
     // between the login and the update list too, and the machine's clock
@@ -152,17 +167,32 @@ Terminal::Terminal() {
     main_->end_process = [this](int code) { exit_code_ = code; };
 }
 
+namespace {
+
+// The end of the program's loop frees the application's other forms after
+// the main window. A failed login leaves its dialog open: it goes here, as
+// with the process, so that a later session of this process logs in
+// through a dialog of its own.
+void free_the_login_dialog() {
+    delete frmLogin;
+    frmLogin = nullptr;
+}
+
+}  // namespace
+
 Terminal::~Terminal() {
     if (!main_) return;
     // A run that failed half-way: end the window without a logout.
     main_->logged_in = false;
     delete main_;
+    free_the_login_dialog();
 }
 
 bool Terminal::wait_until_ended(std::chrono::milliseconds timeout) {
     if (!wait_for([] { return Application->Terminated(); }, timeout)) return false;
     if (main_ && Application->MainForm() == main_) delete main_;
     main_ = nullptr;
+    free_the_login_dialog();
     return true;
 }
 

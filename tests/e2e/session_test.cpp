@@ -474,17 +474,29 @@ TEST_F(Session, NoticesThatComeAfterTheWindowWentAreDropped) {
 class SessionWithEveryDebugLog : public Session {
 protected:
     void SetUp() override {
+        testsupport::clear_test_home();
         ASSERT_TRUE(broker.start());
         broker.write_settings();
         std::ofstream ip(platform::base_folder() + "/ini/ip.ini", std::ios::app);
         for (const char* key :
              {"DEBUG", "DEBUG_CERT", "DEBUG_URL", "DEBUG_ORDER", "DEBUG_ORDERIF", "DEBUG_QRY", "DEBUG_QP",
               "DEBUG_MINTICK", "DEBUG_INFOGRID", "DEBUG_LOGROTATE", "DEBUG_SUM", "DEBUG_SUM_AG", "DEBUG_ORDERCHECK",
-              "DEBUG_DEP", "DEBUG_BC", "DEBUG_BC_POSTDATA", "DEBUG_AG"})
+              "DEBUG_DEP", "DEBUG_BC", "DEBUG_BC_POSTDATA", "DEBUG_AG"}) {
             ip << key << "=Y\r\n";
+            switched_on.push_back(key);
+        }
         ip.close();
         terminal = std::make_unique<e2e::Terminal>();
     }
+    // The settings store keeps a key for the life of the process: the
+    // switches go off again, so that a later session of this process has
+    // them as its own ip.ini has them.
+    void TearDown() override {
+        Session::TearDown();
+        for (const std::string& key : switched_on) MyGVar::instance()->set(key, "");
+    }
+
+    std::vector<std::string> switched_on;
 };
 
 TEST_F(SessionWithEveryDebugLog, ASignedOrderLeavesNoSecretInAnyLog) {

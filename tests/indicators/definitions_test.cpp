@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "indicators/ChannelBandIndicators.h"
+#include "indicators/MomentumOscillatorIndicators.h"
 #include "indicators/MovingAverageIndicators.h"
-#include "indicators/OscillatorIndicators.h"
+#include "indicators/RelativeStrengthIndicators.h"
+#include "indicators/StochasticIndicators.h"
 #include "indicators/StopLevelIndicators.h"
 #include "indicators/reference_fixture.h"
 #include "indicators/value_columns.h"

@@ -192,7 +192,9 @@ TEST(IndicatorDialogShots, RenderTheDialogs) {
 }  // namespace
 
 #include "chart/ChartDraw.h"
-#include "indicators/OscillatorIndicators.h"
+#include "indicators/MomentumOscillatorIndicators.h"
+#include "indicators/RelativeStrengthIndicators.h"
+#include "indicators/StochasticIndicators.h"
 #include "indicators/StopLevelIndicators.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"

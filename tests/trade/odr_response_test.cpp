@@ -48,6 +48,10 @@ class Watchdog : public testsupport::WebPeerSuite<TradeTest> {
 protected:
     void SetUp() override {
         TradeTest::SetUp();
+        // The process's one watchdog, made anew: the orders an earlier test
+        // left pending belong to that test's book.
+        MyOdrResponse::close();
+        dog = MyOdrResponse::instance();
         testsupport::PageSpec p;
         p.handler = "tables";
         // The order table answers A0002 with its exchange reply.
@@ -64,7 +68,7 @@ protected:
         account->set("acc_mix", kMix);
         MyAccInfo::instance()->add_acc(std::move(account));
     }
-    OdrResponse* dog = MyOdrResponse::instance();
+    OdrResponse* dog = nullptr;
 };
 
 TEST_F(Watchdog, AsksAboutTheFirstUnansweredOrderAndRequeriesItOnYes) {

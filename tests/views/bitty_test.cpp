@@ -13,6 +13,7 @@
 #include "core/NameValue.h"
 #include "core/SelfStock.h"
 #include "core/WINURL.h"
+#include "forms/FormFactory.h"
 #include "forms/RtTickLink.h"
 #include "support/gui_driver.h"
 #include "views/Boards.h"
@@ -28,6 +29,10 @@ const std::vector<std::string> kShown = {"set_Data(2330)", "show_Data"};
 
 class Bitty : public ::testing::Test {
 protected:
+    // A new form registry for each test: the first creator of an id stays,
+    // and an earlier test's stand-in would keep the place of the real
+    // watch list this test registers.
+    void SetUp() override { MyFormFactory::close(); }
     void TearDown() override {
         if (area) area->Close();
         testsupport::process_events();

@@ -77,7 +77,9 @@ protected:
             g->set(k, "");
         peer->clear_requests();
         peer->set_page("POST", kPath, service_page());
-        MyAccInfo::instance()->clear_data();
+        // A new account store, as a new process has it: the current account
+        // an earlier test made outlives a clear (as it outlives the day's).
+        MyAccInfo::close();
         reset_inventory();
         MyBCInfo::instance()->clear_data();
         add_account("9A011234567", kMixA);
