@@ -266,6 +266,8 @@ struct M3avg {
         return row;
     }
     static constexpr std::array<int, 1> chart_periods{13};
+    // A layout without a readable P01 restores the period 5.
+    static constexpr std::array<int, 1> restore_periods{5};
     // About 0, the one row always shown.
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;

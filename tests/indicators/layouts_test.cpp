@@ -540,6 +540,10 @@ TEST_F(Layouts, LegendNamesAndHints) {
         EXPECT_EQ(fresh.legend_names(), (std::vector<std::string>{"M3avg"}));
         Chart restored("M3avg", tag("P01", "13,16776960,0,0"));
         EXPECT_EQ(restored.legend_names(), (std::vector<std::string>{"M3avg13"}));
+        // Without a readable P01 the period is 5.
+        Chart bare("M3avg", tag("pWATCH", "True"));
+        EXPECT_EQ(bare.form->periods, std::vector<int>{5});
+        EXPECT_EQ(bare.legend_names(), (std::vector<std::string>{"M3avg5"}));
     }
     {
         Chart alligator("Alligator");
