@@ -54,6 +54,16 @@ public:
         ++records;
         return r;
     }
+    // The batch's log lines are written here: counted as the book's time.
+    void batch_ends() override {
+        auto t0 = Clock::now();
+        const double c0 = thread_cpu_seconds();
+        RtReply::batch_ends();
+        cpu += thread_cpu_seconds() - c0;
+        auto t1 = Clock::now();
+        busy += t1 - t0;
+        if (records > 0) last = t1;
+    }
     static double thread_cpu_seconds() {
         timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);

@@ -116,7 +116,11 @@ void ReplyNotifyThread::deliver_rest() {
     }
     if (rest.empty()) return;
     auto deliver = [&] {
+        log.hold();
+        if (listener) listener->batch_begins();
         for (Item& item : rest) do_notify(item);
+        if (listener) listener->batch_ends();
+        log.release();
     };
     if (platform::is_gui_thread()) {
         deliver();
@@ -156,34 +160,53 @@ void ReplyNotifyThread::drop_rest() {
 
 void ReplyNotifyThread::Execute() {
     Z::name_this_thread("reply-notify");
+    std::vector<Item> batch;
+    batch.reserve(kBatch);
     for (;;) {
-        Item item;
+        batch.clear();
         {
             std::unique_lock g(lock_);
             wake_.wait(g, [this] { return terminated_ || finishing_ || !items_.empty(); });
             if (terminated_ || items_.empty()) break;
-            item = std::move(items_.front());
-            items_.pop_front();
+            while (!items_.empty() && batch.size() < kBatch) {
+                batch.push_back(std::move(items_.front()));
+                items_.pop_front();
+            }
         }
+        std::size_t delivered = 0;
         bool stopping = false;
-        if (!TThread::Synchronize([&] {
-                // stop() may have begun while this item waited for the GUI.
-                {
-                    std::lock_guard g(lock_);
-                    stopping = terminated_;
-                }
-                if (!stopping) do_notify(item);
-            }) ||
-            stopping) {
-            // Not delivered: it goes back in front, to be counted as dropped.
+        const bool ran = TThread::Synchronize([&] { delivered = deliver_batch(batch, &stopping); });
+        if (!ran || stopping) {
+            // What was not delivered goes back in front, in order, to be
+            // counted as dropped.
             std::lock_guard g(lock_);
-            items_.push_front(std::move(item));
+            for (std::size_t i = batch.size(); i > (ran ? delivered : 0); --i)
+                items_.push_front(std::move(batch[i - 1]));
             break;
         }
-        // The record is freed here, on this thread, after the listener returned.
-        item.reply.reset();
+        // The records are freed here, on this thread, after the listener returned.
+        batch.clear();
     }
     finished_ = true;
+}
+
+std::size_t ReplyNotifyThread::deliver_batch(std::vector<Item>& batch, bool* stopping) {
+    log.hold();
+    if (listener) listener->batch_begins();
+    std::size_t n = 0;
+    for (; n < batch.size(); ++n) {
+        // stop() may have begun while the batch waited for the GUI, or a
+        // form of this batch may have begun it.
+        {
+            std::lock_guard g(lock_);
+            *stopping = terminated_;
+        }
+        if (*stopping) break;
+        do_notify(batch[n]);
+    }
+    if (listener) listener->batch_ends();
+    log.release();
+    return n;
 }
 
 void ReplyNotifyThread::do_notify(Item& item) {

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // What the reply connection calls (RtReply implements it); both operations
 // run on the GUI thread only.
@@ -29,10 +30,16 @@ public:
     virtual void handleErrMsg(uint8_t code, const std::string& text) = 0;
     // One record; the listener must not keep or free it.
     virtual bool Notify(ReplyInfo* record) = 0;
+    // Around the items handed over together: the listener may gather its
+    // log lines from batch_begins() and must write them out in batch_ends(),
+    // before the GUI thread shows anything of the batch.
+    virtual void batch_begins() {}
+    virtual void batch_ends() {}
 };
 
 // Hands records (and the server's notices, kept in their place among them)
-// to the GUI thread one at a time, in arrival order, and frees them after.
+// to the GUI thread in arrival order, what is queued at once (up to
+// kBatch items) in one hand-over, and frees them after.
 class ReplyNotifyThread {
 public:
     explicit ReplyNotifyThread(IReplyForm* listener);
@@ -57,6 +64,8 @@ public:
     // The listener is never called after stop() returns.
     void stop();
     std::size_t pending() const;
+    // The most items one hand-over to the GUI thread delivers.
+    static constexpr std::size_t kBatch = 256;
     // Items that were queued but never delivered.
     long dropped() const { return dropped_.load(); }
 
@@ -72,6 +81,8 @@ private:
     void deliver_rest();
     void drop_rest();
     void Execute();
+    // On the GUI thread: the items in order until a stop begins; how many.
+    std::size_t deliver_batch(std::vector<Item>& batch, bool* stopping);
     void do_notify(Item& item);
     void notify_unguarded(Item& item);
 

@@ -68,8 +68,15 @@ std::string ReplyLog::day_path(const std::string& suffix) {
     return "log/" + MyDiffDT::instance()->format_time(2) + suffix;
 }
 
+void ReplyLog::write_held() const {
+    if (held_.empty()) return;
+    if (fd_ >= 0) write_all(fd_, held_);
+    held_.clear();
+}
+
 bool ReplyLog::open_path(const std::string& full, int failed_handle) {
     std::lock_guard g(lock_);
+    write_held();
     if (fd_ >= 0) ::close(fd_);
     ForceDirectories(ExtractFilePath(full));
     fd_ = open_owner_only(full);
@@ -87,13 +94,28 @@ bool ReplyLog::open_fixed(const std::string& relative, int failed_handle) {
 
 void ReplyLog::close() {
     std::lock_guard g(lock_);
+    write_held();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
 void ReplyLog::write(const std::string& text) const {
     std::lock_guard g(lock_);
-    if (fd_ >= 0) write_all(fd_, text);
+    if (fd_ < 0) return;
+    if (holds_ > 0)
+        held_ += text;
+    else
+        write_all(fd_, text);
+}
+
+void ReplyLog::hold() const {
+    std::lock_guard g(lock_);
+    ++holds_;
+}
+
+void ReplyLog::release() const {
+    std::lock_guard g(lock_);
+    if (holds_ > 0 && --holds_ == 0) write_held();
 }
 
 void ReplyLog::append(const std::string& relative, const std::string& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // A log file of the order-reply side, kept open and appended to with one
-// write per text. These logs hold account numbers, so a new file is
-// readable by its owner only.
+// write per text, or, while held, with one write for all the texts of a
+// batch (the replies handed to the GUI thread together). These logs hold
+// account numbers, so a new file is readable by its owner only.
 #include <mutex>
 #include <string>
 
@@ -23,6 +24,12 @@ public:
     bool is_open() const { return fd_ >= 0; }
     int handle() const { return fd_; }
     void write(const std::string& text) const;
+    // From hold() to the matching release() the texts are gathered and
+    // written in one write at the release (holds nest). Closing or
+    // reopening the log writes what was gathered to the file it was meant
+    // for first, so no text is lost on a rotation or at exit.
+    void hold() const;
+    void release() const;
 
     // Appends to a file under the base folder, opened for this one text
     // (the daemon log and log/ace.log are kept that way).
@@ -32,8 +39,11 @@ public:
 
 private:
     bool open_path(const std::string& full, int failed_handle);
+    void write_held() const;  // under lock_
     int fd_ = -1;
     mutable std::mutex lock_;
+    mutable std::string held_;
+    mutable int holds_ = 0;
 };
 
 // Local time "hh:mm:ss", date "yyyy/mm/dd", and "hh:mm:ss.<ms>".

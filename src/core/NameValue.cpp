@@ -35,6 +35,19 @@ int compare(const std::string& a, const std::string& b) {
 
 bool before(const std::string& a, const std::string& b) { return compare(a, b) < 0; }
 
+}  // namespace
+
+bool view_before(std::string_view a, std::string_view b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return x[i] < y[i];
+    return a.size() < b.size();
+}
+
+namespace {
+
 // The pair of the name, or where it would go (found false).
 template <class P>
 P* search(P* first, std::size_t count, const std::string& name, bool* found) {
@@ -149,49 +162,56 @@ NameValue& NameValue::operator=(const NameValue& other) {
     return *this;
 }
 
-nv::Pair* NameValue::own_slot(const std::string& name, bool* inserted) {
-    nv::Pair* p = nv::search(own.data(), own.size(), name, inserted);
-    if (*inserted) {
-        *inserted = false;
-        return p;
-    }
-    *inserted = true;
-    const auto pos = p - own.data();
+nv::Pair* NameValue::insert_own(std::size_t pos, const std::string& name, bool in_shared) {
     // Records are many and mostly small: grow by half, not double.
     if (own.size() == own.capacity()) own.reserve(own.empty() ? (shared ? 4 : 16) : own.size() + own.size() / 2 + 2);
-    own.insert(own.begin() + pos, nv::Pair{std::string(), nv::intern(name)});
-    if (shared && nv::lookup(*shared, name)) ++shadowed;
+    own.insert(own.begin() + static_cast<std::ptrdiff_t>(pos), nv::Pair{std::string(), nv::intern(name)});
+    if (in_shared) ++shadowed;
     return own.data() + pos;
 }
 
-void NameValue::set(const std::string& name, const std::string& value) {
+template <class V>
+void NameValue::assign(const std::string& name, V&& value) {
     if (name.empty()) return;
     bool found;
     nv::Pair* p = nv::search(own.data(), own.size(), name, &found);
     if (found) {
-        p->second = value;
+        p->second = std::forward<V>(value);
         return;
     }
+    bool in_shared = false;
     if (shared) {
-        const nv::Pair* s = nv::lookup(*shared, name);
-        if (s && s->second == value) return;  // already reads so
+        if (const nv::Pair* s = nv::lookup(*shared, name)) {
+            if (s->second == value) return;  // already reads so
+            in_shared = true;
+        }
     }
-    own_slot(name, &found)->second = value;
+    insert_own(static_cast<std::size_t>(p - own.data()), name, in_shared)->second = std::forward<V>(value);
 }
 
-void NameValue::set(const std::string& name, std::string&& value) {
-    if (name.empty()) return;
-    bool found;
-    nv::Pair* p = nv::search(own.data(), own.size(), name, &found);
-    if (found) {
-        p->second = std::move(value);
+void NameValue::set(const std::string& name, const std::string& value) { assign(name, value); }
+
+void NameValue::set(const std::string& name, std::string&& value) { assign(name, std::move(value)); }
+
+void NameValue::set_all(std::vector<std::pair<std::string_view, std::string>>& pairs) {
+    if (!empty() || shared) {
+        for (auto& [name, value] : pairs) set(std::string(name), std::move(value));
         return;
     }
-    if (shared) {
-        const nv::Pair* s = nv::lookup(*shared, name);
-        if (s && s->second == value) return;
+    // One sort in place of a sorted insert a pair; of two pairs of a name
+    // the later one wins, as with set() one after the other.
+    std::vector<std::size_t> order;
+    order.reserve(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (!pairs[i].first.empty()) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return nv::view_before(pairs[x].first, pairs[y].first); });
+    own.reserve(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + 1 < order.size() && pairs[order[k]].first == pairs[order[k + 1]].first) continue;
+        auto& [name, value] = pairs[order[k]];
+        own.push_back(nv::Pair{std::move(value), nv::intern(name)});
     }
-    own_slot(name, &found)->second = std::move(value);
 }
 
 const std::string* NameValue::find(const std::string& name) const {
@@ -210,8 +230,7 @@ std::string* NameValue::find_mutable(const std::string& name) {
     const nv::Pair* s = shared ? nv::lookup(*shared, name) : nullptr;
     if (!s) return nullptr;
     std::string value = s->second;
-    bool inserted;
-    nv::Pair* mine = own_slot(name, &inserted);
+    nv::Pair* mine = insert_own(static_cast<std::size_t>(p - own.data()), name, true);
     mine->second = std::move(value);
     return &mine->second;
 }
@@ -255,12 +274,10 @@ void NameValue::share() {
         own.shrink_to_fit();
         return;
     }
-    nv::Pairs merged;
-    merged.reserve(size());
-    for (const nv::Pair& p : get_pairs()) merged.push_back(p);
-    shared = std::make_shared<const nv::Pairs>(std::move(merged));
-    own.clear();
+    // The own pairs are all there is: they become the shared ones as they are.
     own.shrink_to_fit();
+    shared = std::make_shared<const nv::Pairs>(std::move(own));
+    own = nv::Pairs();
     shadowed = 0;
 }
 

@@ -33,6 +33,8 @@ namespace nv {
 
 // The program's one copy of a pair name; the text never moves nor goes.
 const std::string* intern(std::string_view name);
+// Byte order of names (unsigned bytes, a prefix first): the order of pairs.
+bool view_before(std::string_view a, std::string_view b);
 
 // One pair: the interned name and the value. Structured bindings give the
 // name and the value (`for (const auto& [name, value] : row.get_pairs())`).
@@ -123,6 +125,10 @@ public:
     // An empty name is ignored; otherwise inserts or overwrites.
     void set(const std::string& name, const std::string& value);
     void set(const std::string& name, std::string&& value);
+    // set() for every pair in list order (a later pair of a name wins); on
+    // a record without pairs one sort in place of an insert a pair. The
+    // values are moved out of the list.
+    void set_all(std::vector<std::pair<std::string_view, std::string>>& pairs);
     // Empty text for an empty or absent name; never inserts.
     std::string get(const std::string& name) const;
     // The value of a pair, or null when absent; valid until the next set.
@@ -158,7 +164,11 @@ public:
     bool empty() const { return size() == 0; }
 
 private:
-    nv::Pair* own_slot(const std::string& name, bool* inserted);
+    // An own pair for the name at pos of the own array (where a search
+    // put it); in_shared: the name is also among the shared pairs.
+    nv::Pair* insert_own(std::size_t pos, const std::string& name, bool in_shared);
+    template <class V>
+    void assign(const std::string& name, V&& value);
 
     std::unique_ptr<NameValueList> pair_list;
     nv::Pairs own;                            // sorted by name

@@ -133,6 +133,11 @@ public:
 
     // ---- intake (the notify thread calls it on the GUI thread)
     bool Notify(ReplyInfo* record) override;
+    // The book's logs gather the lines of a batch of replies and write them
+    // in one write at its end: a crash loses at most the lines of the batch
+    // being booked.
+    void batch_begins() override;
+    void batch_ends() override;
 
     // ---- status texts to the main window and the connection manager
     void show_msg(const std::string& text);

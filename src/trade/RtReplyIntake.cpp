@@ -42,82 +42,99 @@ bool RtReply::Notify(ReplyInfo* record) {
     }
 }
 
+void RtReply::batch_begins() {
+    for (const OrderClient::ReplyLog* log : {&reply_log, &add_order_log, &add_trade_log, &reg_log}) log->hold();
+}
+
+void RtReply::batch_ends() {
+    for (const OrderClient::ReplyLog* log : {&reply_log, &add_order_log, &add_trade_log, &reg_log}) log->release();
+}
+
 void RtReply::intake_order(const ReplyInfo& r) {
     const auto& f = r.get_data();
     auto row = std::make_unique<NameValue>();
-    NameValue& R = *row;
+    // The row's pairs are gathered and set in one go.
+    std::vector<std::pair<std::string_view, std::string>> P;
+    P.reserve(48);
+    auto put = [&P](std::string_view name, std::string value) { P.emplace_back(name, std::move(value)); };
     const std::string kind = f[13];
-    R.set("expire_date", f[12]);
-    R.set("tid_no", trade::six_character_rule(trimmed(f[23] + f[25])));
-    R.set("trade_tid_no", trade::six_character_rule(trimmed(f[26] + f[27])));
+    put("expire_date", f[12]);
+    put("tid_no", trade::six_character_rule(trimmed(f[23] + f[25])));
+    const std::string trade_tid_no = trade::six_character_rule(trimmed(f[26] + f[27]));
+    put("trade_tid_no", trade_tid_no);
     const std::string bracc = trimmed(f[1]) + trimmed(f[4]);
-    R.set("bracc", bracc);
-    R.set("acc_mix", account_text(bracc));
-    R.set("order_number", trimmed(f[2]));
-    R.set("unique_no", trimmed(f[1]) + trimmed(f[4]) + f[2]);
-    R.set("response_code", trimmed(f[24]));
-    R.set("commit_time", trimmed(f[20]));
-    R.set("agent_id", trimmed(f[5]));
-    R.set("keyin_id", trimmed(f[0]));
-    R.set("place_date", trimmed(f[15]));
-    R.set("place_time", trade::head(f[16], 8));
-    R.set("source", trimmed(f[6]));
+    put("bracc", bracc);
+    put("acc_mix", account_text(bracc));
+    put("order_number", trimmed(f[2]));
+    put("unique_no", trimmed(f[1]) + trimmed(f[4]) + f[2]);
+    put("response_code", trimmed(f[24]));
+    put("commit_time", trimmed(f[20]));
+    put("agent_id", trimmed(f[5]));
+    put("keyin_id", trimmed(f[0]));
+    put("place_date", trimmed(f[15]));
+    put("place_time", trade::head(f[16], 8));
+    put("source", trimmed(f[6]));
     const std::string side = buy_sell_word(kind);
-    R.set("buy_sell", side == kind ? trimmed(kind) : side);
+    const std::string buy_sell = side == kind ? trimmed(kind) : side;
+    put("buy_sell", buy_sell);
 
     const std::string stock = trimmed(f[8]);
     const std::string market = trimmed(f[7]);
     std::string strategy = trimmed(f[14]);
     std::string mt = market;
+    std::string quantity;
     const bool odd = trade::contains(kind, "零") || market == "C";
     if (odd) {
-        R.set("deal_quantity", account::num(trade::quantity_of(f[28])));
-        R.set("delete_quantity", account::num(trade::quantity_of(f[22])));
-        R.set("quantity", account::num(trade::quantity_of(f[10])));
-        R.set("item_type", market == "C" ? "盤中零股" : market == "6" ? "零股" : "盤後零股");
+        put("deal_quantity", account::num(trade::quantity_of(f[28])));
+        put("delete_quantity", account::num(trade::quantity_of(f[22])));
+        quantity = account::num(trade::quantity_of(f[10]));
+        put("item_type", market == "C" ? "盤中零股" : market == "6" ? "零股" : "盤後零股");
         if (market == "C") mt = account::stock_value(stock, "MT");
     } else {
         const int unit = static_cast<int>(account::trade_unit(stock));
-        R.set("deal_quantity", account::num(trade::board_lot_shares(trade::quantity_of(f[28]), unit)));
-        R.set("delete_quantity", account::num(trade::board_lot_shares(trade::quantity_of(f[22]), unit)));
-        R.set("quantity", account::fixed_text(account::decimal(f[10]) * unit, 0));
-        R.set("item_type", market == "5" ? "定價" : "整股");
+        put("deal_quantity", account::num(trade::board_lot_shares(trade::quantity_of(f[28]), unit)));
+        put("delete_quantity", account::num(trade::board_lot_shares(trade::quantity_of(f[22]), unit)));
+        quantity = account::fixed_text(account::decimal(f[10]) * unit, 0);
+        put("item_type", market == "5" ? "定價" : "整股");
         if (market == "5") {
             strategy = "收盤價";
             mt = account::stock_value(stock, "MT");
         }
     }
-    R.set("MT", mt);
-    R.set("commit_date", trimmed(f[19]));
+    put("quantity", quantity);
+    put("MT", mt);
+    put("commit_date", trimmed(f[19]));
     std::string type = trimmed(kind);
     for (const char* t : {"現", "資", "券", "零", "改"})
         if (trade::contains(kind, t)) {
             type = t;
             break;
         }
-    R.set("trade_type", type);
-    R.set("can_cancel", trimmed(f[17]));
-    R.set("stock_id", stock);
-    R.set("quoted_price", account::fixed_text(account::decimal(f[9]), 2));
-    R.set("serial_no", trimmed(f[18]));
-    R.set("odr_cond", trimmed(f[32]));
-    R.set("cdag_flag", trimmed(f[31]));
-    R.set("price_type", trimmed(f[33]));
+    put("trade_type", type);
+    put("can_cancel", trimmed(f[17]));
+    put("stock_id", stock);
+    put("quoted_price", account::fixed_text(account::decimal(f[9]), 2));
+    put("serial_no", trimmed(f[18]));
+    const std::string odr_cond = trimmed(f[32]);
+    put("odr_cond", odr_cond);
+    put("cdag_flag", trimmed(f[31]));
+    put("price_type", trimmed(f[33]));
     if (f[33] == "市價") strategy = "市價";
-    R.set("price_strategy", strategy);
-    R.set("response_msg", trimmed(f[29]));
+    put("price_strategy", strategy);
+    put("response_msg", trimmed(f[29]));
 
-    std::string text = "委回 : " + R.get("trade_tid_no") + ", 帳號 :" + trimmed(f[4]) + " " + type + R.get("buy_sell") +
-                       " " + stock + " ";
+    std::string text =
+            "委回 : " + trade_tid_no + ", 帳號 :" + trimmed(f[4]) + " " + type + buy_sell + " " + stock + " ";
     if (f[33] == "市價")
-        text += "價格: 市價, " + R.get("quantity") + " 股";
+        text += "價格: 市價, " + quantity + " 股";
     else
-        text += "價格: " + f[9] + ", " + R.get("quantity") + " 股";
-    text += " " + R.get("odr_cond") + ", " + f[29];
+        text += "價格: " + f[9] + ", " + quantity + " 股";
+    text += " " + odr_cond + ", " + f[29];
 
     stale("Dep");
-    R.set("from", "Reply");
-    reply_log.write(trade::hms_ms() + " ORDER, ttid_no= " + R.get("trade_tid_no") + ", msg= " + text + "\n");
+    put("from", "Reply");
+    row->set_all(P);
+    reply_log.write(trade::hms_ms() + " ORDER, ttid_no= " + trade_tid_no + ", msg= " + text + "\n");
     if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 3);
     // What the book does not keep is freed here, with the unique_ptr.
     add_order(row);
@@ -126,58 +143,63 @@ void RtReply::intake_order(const ReplyInfo& r) {
 void RtReply::intake_trade(const ReplyInfo& r) {
     const auto& f = r.get_data();
     auto row = std::make_unique<NameValue>();
-    NameValue& R = *row;
-    R.set("tid_no", trade::six_character_rule(trimmed(f[3]) + trimmed(f[4])));
+    std::vector<std::pair<std::string_view, std::string>> P;
+    P.reserve(32);
+    auto put = [&P](std::string_view name, std::string value) { P.emplace_back(name, std::move(value)); };
+    put("tid_no", trade::six_character_rule(trimmed(f[3]) + trimmed(f[4])));
     const std::string account_part = trimmed(f[15]);
     std::string bracc = trimmed(f[1]) + account_part;
     const std::string acc_text = account_text(bracc);
     if (account_part.size() == 6 && !acc_text.empty()) bracc = account::acc_key(acc_text);
-    R.set("bracc", bracc);
-    R.set("branchid", trimmed(f[1]));
-    R.set("acc_mix", acc_text);
+    put("bracc", bracc);
+    put("branchid", trimmed(f[1]));
+    put("acc_mix", acc_text);
     std::string text = "成回 : " + acc_text + " ";
-    R.set("trade_date", f[2]);
+    put("trade_date", f[2]);
     const std::string stock = trimmed(f[8]);
-    R.set("stock_id", stock);
+    put("stock_id", stock);
     const int unit = static_cast<int>(account::trade_unit(stock));
     const std::string side = trimmed(buy_sell_word(f[13]));
-    R.set("buy_sell", side);
-    R.set("trade_time", trimmed(f[11]));
+    put("buy_sell", side);
+    put("trade_time", trimmed(f[11]));
 
     const std::string lot = trimmed(f[12]);
     const std::string code = trimmed(f[16]);
-    std::string type_word;
+    std::string type_word, deal_quantity;
     if (lot == "2") {
-        R.set("deal_quantity", account::fixed_text(account::decimal(f[9]), 0));
-        R.set("item_type", trimmed(f[7]) == "C" ? "盤中零股" : "盤後零股");
+        deal_quantity = account::fixed_text(account::decimal(f[9]), 0);
+        put("item_type", trimmed(f[7]) == "C" ? "盤中零股" : "盤後零股");
         type_word = "零";
     } else {
-        R.set("deal_quantity", account::fixed_text(account::decimal(f[9]) * unit, 0));
-        R.set("item_type", lot == "3" ? "定價" : "整股");
+        deal_quantity = account::fixed_text(account::decimal(f[9]) * unit, 0);
+        put("item_type", lot == "3" ? "定價" : "整股");
         type_word = code == "0"                    ? "現"
                     : (code == "1" || code == "3") ? "資"
                     : (code == "2" || code == "4") ? "券"
                                                    : code;
     }
-    R.set("trade_type", type_word);
+    put("deal_quantity", deal_quantity);
+    put("trade_type", type_word);
     if (lot == "2" || code == "0") {
         for (const char* tag : {"RstSum", "RstDet", "Dep", "Pay"}) stale(tag);
         if (side == "賣") stale("TodayPF");
     } else {
         stale("ALL");
     }
-    text += type_word + side + " " + stock + " " + R.get("deal_quantity") + "股" + ", 價格: " + f[10];
-    R.set("trade_price", account::fixed_text(account::decimal(f[10]), 2));
-    R.set("trade_tid_no", trade::six_character_rule(trimmed(f[5] + f[6])));
-    R.set("transation_no", trimmed(f[19]));
-    R.set("recno", trimmed(f[19]));
-    R.set("uno", trimmed(bracc + stock + R.get("trade_tid_no") + side + trimmed(f[19])));
-    R.set("odr_cond", trimmed(f[23]));
-    R.set("cdag_flag", trimmed(f[22]));
-    R.set("price_type", trimmed(f[24]));
+    text += type_word + side + " " + stock + " " + deal_quantity + "股" + ", 價格: " + f[10];
+    put("trade_price", account::fixed_text(account::decimal(f[10]), 2));
+    const std::string trade_tid_no = trade::six_character_rule(trimmed(f[5] + f[6]));
+    put("trade_tid_no", trade_tid_no);
+    put("transation_no", trimmed(f[19]));
+    put("recno", trimmed(f[19]));
+    put("uno", trimmed(bracc + stock + trade_tid_no + side + trimmed(f[19])));
+    put("odr_cond", trimmed(f[23]));
+    put("cdag_flag", trimmed(f[22]));
+    put("price_type", trimmed(f[24]));
     if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 4);
-    R.set("from", "Reply");
-    reply_log.write(trade::hms_ms() + " TRADE, ttid_no= " + R.get("trade_tid_no") + ", msg= " + text + "\n");
+    put("from", "Reply");
+    row->set_all(P);
+    reply_log.write(trade::hms_ms() + " TRADE, ttid_no= " + trade_tid_no + ", msg= " + text + "\n");
     if (account::setting("TRADE_SOUND") == "Y") {
         const std::string wav = platform::path_under_base("notify.wav");
         if (FileExists(wav)) platform::play_sound(wav);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -34,8 +35,18 @@ public:
     }
     bool Notify(ReplyInfo* r) override {
         records.push_back({r->kind, r->get_data(), std::this_thread::get_id()});
+        if (in_batch)
+            ++batch_sizes.back();
+        else
+            ++outside_batch;
         return true;
     }
+    void batch_begins() override {
+        if (in_batch) ++nested;
+        in_batch = true;
+        batch_sizes.push_back(0);
+    }
+    void batch_ends() override { in_batch = false; }
     bool has_warning(uint8_t code) const {
         for (auto& w : warnings)
             if (w.first == code) return true;
@@ -44,6 +55,9 @@ public:
     std::vector<std::pair<uint8_t, std::string>> warnings;
     std::vector<std::size_t> records_at_warning;  // records delivered when each warning came
     std::vector<Got> records;
+    bool in_batch = false;
+    int nested = 0, outside_batch = 0;
+    std::vector<std::size_t> batch_sizes;  // records of each hand-over
 };
 
 // The lines of the day's receive log.
@@ -107,6 +121,14 @@ protected:
             EXPECT_TRUE(peer.wait_connected(true, 5s));
         }
         return r;
+    }
+    // Waits without serving the GUI thread until the receiver has read n
+    // replies: nothing is delivered meanwhile.
+    bool wait_received_unpumped(int n) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (daemon->get_receiver().replies.load() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return daemon->get_receiver().replies.load() >= n;
     }
     bool wait_records(std::size_t n) {
         return pump_until([&] { return listener.records.size() >= n; });
@@ -297,6 +319,34 @@ TEST_F(Connection, TheLossIsToldOnlyAfterEveryRecordReceivedBeforeIt) {
     EXPECT_EQ(listener.records_at_warning[0], static_cast<std::size_t>(sent));
 }
 
+// Records queued while the GUI thread was busy are handed over together,
+// each batch opened and closed around its records, and the notify thread's
+// log has a line for every record once they are delivered.
+TEST_F(Connection, QueuedRecordsAreHandedOverInBatchesWithTheirLogLines) {
+    ASSERT_EQ(connect(), 0);
+    const int sent = peer.burst(600, 2, 1);
+    ASSERT_EQ(sent, 600);
+    // The GUI thread does not turn until every reply is received.
+    ASSERT_TRUE(wait_received_unpumped(sent));
+    ASSERT_TRUE(wait_records(static_cast<std::size_t>(sent)));
+    EXPECT_EQ(listener.outside_batch, 0);
+    EXPECT_EQ(listener.nested, 0);
+    EXPECT_FALSE(listener.in_batch);
+    std::size_t total = 0, largest = 0;
+    for (std::size_t n : listener.batch_sizes) {
+        total += n;
+        largest = std::max(largest, n);
+    }
+    EXPECT_EQ(total, static_cast<std::size_t>(sent));
+    EXPECT_GT(largest, 1u);
+    EXPECT_LE(largest, ReplyNotifyThread::kBatch);
+    std::ifstream in(testsupport::test_home() + "/log/reply_thread.log");
+    std::size_t typed = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" TYPE = ") != std::string::npos) ++typed;
+    EXPECT_EQ(typed, static_cast<std::size_t>(sent));
+}
+
 // A reconnect finishes the old daemon: what it had received is delivered
 // first, nothing is dropped without a word.
 TEST_F(Connection, FiniDeliversEveryRecordReceivedBeforeIt) {
@@ -304,9 +354,7 @@ TEST_F(Connection, FiniDeliversEveryRecordReceivedBeforeIt) {
     const int sent = peer.burst(300, 2, 1);
     ASSERT_GT(sent, 0);
     // Received, but not delivered: the GUI thread has not turned since.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    wait_received_unpumped(sent);
     ASSERT_EQ(daemon->get_receiver().replies.load(), sent);
     daemon->fini();
     EXPECT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
@@ -353,9 +401,7 @@ TEST_F(Connection, AtExitNothingMoreIsDeliveredAndWhatIsLeftIsCounted) {
     ASSERT_EQ(connect(), 0);
     const int sent = peer.burst(200, 2, 1);
     ASSERT_GT(sent, 0);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (daemon->get_receiver().replies.load() < sent && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    wait_received_unpumped(sent);
     ASSERT_EQ(daemon->get_receiver().replies.load(), sent);
     daemon->fini_at_exit();
     EXPECT_TRUE(listener.records.empty());

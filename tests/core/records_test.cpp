@@ -6,6 +6,7 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -278,4 +279,37 @@ TEST(AESCrypt, StartupKeepsConfiguredKeyAndPassesSelfTest) {
     EXPECT_TRUE(MyAESCrypt::instance()->startup_self_test());
     EXPECT_EQ(MyGVar::instance()->get("AESKEY"), "!ConfiguredKey.12345678#");
     EXPECT_EQ(MyGVar::instance()->get("AESIV"), AESCrypt::default_iv_text);
+}
+
+// A row set in one go reads as the same sets one after the other would
+// leave it: pairs in byte order of the names, the later of two pairs of a
+// name, no pair for an empty name; on a row with pairs each is a set.
+TEST(RecordsSetAll, PairsSetInOneGoReadInNameOrderTheLaterOfANameWinning) {
+    NameValue row;
+    std::vector<std::pair<std::string_view, std::string>> pairs = {
+            {"stock_id", "2330"}, {"bracc", "9A011234567"}, {"", "dropped"}, {"Z", "upper"},
+            {"buy_sell", "買"},   {"stock_id", "2317"},     {"b", ""},       {"bracc2", "x"}};
+    row.set_all(pairs);
+    EXPECT_EQ(row.to_text(), "Z=upper, b=, bracc=9A011234567, bracc2=x, buy_sell=買, stock_id=2317, ");
+    EXPECT_EQ(row.size(), 6u);
+    EXPECT_EQ(row.get("stock_id"), "2317");
+    ASSERT_NE(row.find("b"), nullptr);
+    EXPECT_EQ(*row.find("b"), "");
+    row.set("a", "1");
+    EXPECT_EQ(row.get_pairs().begin()->name(), "Z");
+
+    std::vector<std::pair<std::string_view, std::string>> more = {{"stock_id", "1101"}, {"a", "2"}, {"c", "3"}};
+    row.set_all(more);
+    EXPECT_EQ(row.to_text(), "Z=upper, a=2, b=, bracc=9A011234567, bracc2=x, buy_sell=買, c=3, stock_id=1101, ");
+
+    // Over shared pairs: the copy changes apart from the row it came from.
+    row.share();
+    NameValue copy(row);
+    std::vector<std::pair<std::string_view, std::string>> over = {{"c", "4"}, {"d", "5"}};
+    copy.set_all(over);
+    EXPECT_EQ(copy.get("c"), "4");
+    EXPECT_EQ(copy.get("d"), "5");
+    EXPECT_EQ(row.get("c"), "3");
+    EXPECT_EQ(row.get("d"), "");
+    EXPECT_EQ(copy.size(), 9u);
 }
