@@ -20,7 +20,8 @@ using AroonOscillator_Fields = Aroon_Fields;
 template <class S>
 void Aroon_calc(S& s, std::size_t from, int n) {
     if (from >= s.size()) return;
-    const std::size_t first = Window(from, n).count > 0 ? Window(from, n).oldest() : from;
+    const Window reach = key_window(s, from, n);
+    const std::size_t first = reach.count > 0 ? reach.oldest() : from;
     WindowExtreme highs(s.size() - first), lows(s.size() - first);
     for (std::size_t j = first; j < from; ++j) {
         highs.push(j, f32(s.bar(j).High), at_least);
@@ -29,7 +30,7 @@ void Aroon_calc(S& s, std::size_t from, int n) {
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         v.period = n;
-        const Window win(i, n);
+        const Window win = key_window(s, i, n);
         if (win.count == 0) {
             v.up = v.down = v.oscillator = 0;  // no window, no value
             continue;
@@ -38,10 +39,10 @@ void Aroon_calc(S& s, std::size_t from, int n) {
         lows.push(i, f32(s.bar(i).Low), at_most);
         highs.expire(win.oldest());
         lows.expire(win.oldest());
-        // How many bars back the newest bar holding each extreme is.
-        const std::size_t dh = i - highs.at(), dl = i - lows.at();
-        v.up = f32(double(n - static_cast<int>(dh)) / n * 100.0);
-        v.down = f32(double(n - static_cast<int>(dl)) / n * 100.0);
+        // How many keys back the newest bar holding each extreme is.
+        const int dh = s.key(highs.at()) - s.key(i), dl = s.key(lows.at()) - s.key(i);
+        v.up = f32(double(n - dh) / n * 100.0);
+        v.down = f32(double(n - dl) / n * 100.0);
         v.oscillator = v.up - v.down;
     }
 }
@@ -60,14 +61,15 @@ void SwingIndex_calc(S& s, std::size_t from, int period) {
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         v.period = period;
-        if (i == 0) {
+        const auto prev = key_back(s, i, 1);
+        if (!prev) {
             const int p = v.period;
             static_cast<SwingIndex_Fields&>(v) = SwingIndex_Fields{};
             v.period = p;
-            continue;  // no previous bar: SI and ASI 0
+            continue;  // no bar under the next older key: SI and ASI 0
         }
         const auto& b = s.bar(i);
-        const auto& y = s.bar(i - 1);
+        const auto& y = s.bar(*prev);
         const float o = f32(b.Open), h = f32(b.High), l = f32(b.Low), c = f32(b.Close);
         const float oy = f32(y.Open), ly = f32(y.Low), cy = f32(y.Close);
         // Differences of two prices taken in single precision: the exact
@@ -97,7 +99,7 @@ void SwingIndex_calc(S& s, std::size_t from, int period) {
         else
             v.r = f32(double(cr) + 0.25 * d);
         v.si = v.r == 0 ? 0.0f : f32(double(v.numerator) / v.r * 50.0 * (double(v.k) / v.limit));
-        v.asi = f32(double(s.val(i - 1).asi) + v.si);
+        v.asi = f32(double(s.val(*prev).asi) + v.si);
     }
 }
 

@@ -295,8 +295,17 @@ struct ArraySeries {
     std::vector<chart::Data_Base> bars;
     std::vector<Fields> vals;
 
+    // The bars' keys, oldest first; empty: consecutive keys.
+    std::vector<int> keys;
+
     explicit ArraySeries(std::vector<chart::Data_Base> b) : bars(std::move(b)), vals(bars.size()) {}
+    ArraySeries(std::vector<chart::Data_Base> b, std::vector<int> k)
+            : bars(std::move(b)), vals(bars.size()), keys(std::move(k)) {}
     std::size_t size() const { return bars.size(); }
+    int key(std::size_t i) const { return keys.empty() ? static_cast<int>(bars.size() - i) : keys[i]; }
+    bool gapless() const {
+        return keys.empty() || static_cast<long>(keys.front()) - keys.back() + 1 == static_cast<long>(keys.size());
+    }
     const chart::Data_Base& bar(std::size_t i) const { return bars[i]; }
     Fields& val(std::size_t i) { return vals[i]; }
     const Fields& val(std::size_t i) const { return vals[i]; }
@@ -318,6 +327,76 @@ struct Window {
     // The oldest bar of the window (only when count > 0).
     std::size_t oldest() const { return newest + 1 - count; }
 };
+
+// A plain series may carry its bars' keys: `key(i)`, and `gapless()` when no
+// key is missing between its oldest and its newest bar (the driver's views
+// know it when they are made). A series without keys has consecutive ones.
+template <class S>
+constexpr bool gapless(const S& s) {
+    if constexpr (requires { s.gapless(); })
+        return s.gapless();
+    else
+        return true;
+}
+// A series type whose keys never have a gap (a driver's view over records
+// with every key): its windows and look-backs are positions, with no test.
+template <class S>
+concept AlwaysGapless = requires {
+    requires S::gapless();
+};
+
+// The oldest position in [lo, hi) whose key is at most `limit`, hi when
+// none is: keys fall as positions rise.
+template <class S>
+std::size_t oldest_within(const S& s, std::size_t lo, std::size_t hi, long limit) {
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (s.key(mid) <= limit)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// The window of n keys ending at bar i: the bars with keys key(i) ..
+// key(i) + n - 1 that the series holds. They lie side by side at i, i - 1,
+// ..., so it is a Window of at most n bars; a missing key shortens it
+// instead of reaching one bar further back.
+template <class S>
+[[gnu::always_inline]] inline Window key_window(const S& s, std::size_t i, int n) {
+    Window w(i, n);
+    if constexpr (AlwaysGapless<S>) return w;
+    if (gapless(s) || w.count == 0) return w;
+    w.count = i - oldest_within(s, w.oldest(), i, static_cast<long>(s.key(i)) + n - 1) + 1;
+    return w;
+}
+
+// The window of the n keys older than bar i (key(i) + 1 .. key(i) + n), the
+// bar itself left out: the older bars present, at most n.
+template <class S>
+Window key_window_before(const S& s, std::size_t i, int n) {
+    Window w(i, 0);
+    if (i == 0 || n < 1) return w;
+    w = Window(i - 1, n);
+    if constexpr (AlwaysGapless<S>) return w;
+    if (gapless(s)) return w;
+    w.count = i - oldest_within(s, w.oldest(), i, static_cast<long>(s.key(i)) + n);
+    return w;
+}
+
+// The bar `back` keys older than bar i (back 0: bar i itself); nothing when
+// the series holds no bar under that key.
+template <class S>
+[[gnu::always_inline]] inline std::optional<std::size_t> key_back(const S& s, std::size_t i, int back) {
+    if (back < 0) return std::nullopt;
+    const auto b = static_cast<std::size_t>(back);
+    if constexpr (AlwaysGapless<S>) return b <= i ? std::optional<std::size_t>(i - b) : std::nullopt;
+    if (gapless(s)) return b <= i ? std::optional<std::size_t>(i - b) : std::nullopt;
+    const long target = static_cast<long>(s.key(i)) + back;
+    const std::size_t j = oldest_within(s, b <= i ? i - b : 0, i, target);
+    return s.key(j) == target ? std::optional<std::size_t>(j) : std::nullopt;
+}
 
 // Bar prices enter the formulas as 32-bit floats (f32 above).
 

@@ -27,10 +27,10 @@ void AcceleratorOSC_calc(S& s, std::size_t from, int n1, int n2) {
     BackColumn<float> medians(from, s.size(), reach, median);
     BackColumn<float> diffs(from, s.size(), reach, [&](std::size_t j) { return s.val(j).diff; });
     for (std::size_t i = from; i < s.size(); ++i) medians.push(median(i));
-    const auto sums = run_back_sums<float>(medians, from, s.size(), n);
+    const auto sums = run_back_sums<float>(s, medians, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const auto counts = window_counts(i, n);
+        const auto counts = window_counts(s, i, n);
         // An empty window (period below 1) leaves a mean at 100.
         v.ma1 = counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 100.0f;
         v.ma2 = counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 100.0f;
@@ -40,11 +40,11 @@ void AcceleratorOSC_calc(S& s, std::size_t from, int n1, int n2) {
         v.osc = v.diff - v.diff_ma;
         v.period1 = n1;
         v.period2 = n2;
-        if (i == 0) {
-            v.rising = 1;
-        } else {
-            const auto& older = s.val(i - 1);
+        if (const auto prev = key_back(s, i, 1)) {
+            const auto& older = s.val(*prev);
             v.rising = v.osc > older.osc ? 1 : v.osc < older.osc ? 0 : older.rising;
+        } else {
+            v.rising = 1;  // no bar under the next older key
         }
     }
 }
@@ -52,8 +52,9 @@ inline Texts AcceleratorOSC_texts(const AcceleratorOSC_Fields& p, const Accelera
     return {cross_text(p.osc, c.osc, 0, 0), {}};
 }
 
-// Majority oscillator: up bars against down bars, weighted by their place in
-// the window (the bar itself 1, the oldest N), over (N + 1)^2 / 2.
+// Majority oscillator: up bars against down bars, weighted by their place
+// among the window's bars (the bar itself 1, the next bar present 2, ...),
+// over (N + 1)^2 / 2.
 struct MajorityOscillator_Fields {
     int period1 = 0, period2 = 0, period3 = 0;
     float value1 = 0, value2 = 0, value3 = 0;
@@ -74,14 +75,16 @@ void MajorityOscillator_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     // Integer sums: a window's weighted counts slide exactly. With weights
     // 1 (the bar) to N (the oldest), moving one bar on adds every count of
     // the window once and the new bar at weight 1, and drops the bar that
-    // leaves at weight N.
+    // leaves at weight N. Where a key is missing, each window is counted
+    // afresh.
+    const bool slides = gapless(s);
     std::array<long long, 3> up_w{}, down_w{}, up_n{}, down_n{};
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const auto counts = window_counts(i, n);
+        const auto counts = window_counts(s, i, n);
         for (std::size_t k = 0; k < 3; ++k) {
             const auto c = static_cast<long long>(counts[k]);
-            if (i == from || counts[k] == 0) {
+            if (!slides || i == from || counts[k] == 0) {
                 up_w[k] = down_w[k] = up_n[k] = down_n[k] = 0;
                 for (long long t = 0; t < c; ++t) {
                     const int d = dir.at(i - static_cast<std::size_t>(t));
@@ -118,19 +121,22 @@ void MajorityOscillator_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     }
 }
 
-// Up bars in the window, in percent of the period (not of the bars
-// present): the count slides along the bars, one in and one out.
+// Up bars in the window of keys, in percent of the period (not of the bars
+// present): the count slides along the bars, one in and one out (counted
+// afresh where a key is missing).
 class UpShare {
 public:
-    float at(const BackColumn<int>& up, std::size_t i, int n) {
+    template <class S>
+    float at(const S& s, const BackColumn<int>& up, std::size_t i, int n) {
         if (n < 1) return 0.0f;
-        return static_cast<float>(count_at(up, i, n)) / static_cast<float>(n) * 100.0f;
+        return static_cast<float>(count_at(s, up, i, n)) / static_cast<float>(n) * 100.0f;
     }
     // The up bars in the window ending at i; 0 for n < 1.
-    int count_at(const BackColumn<int>& up, std::size_t i, int n) {
+    template <class S>
+    int count_at(const S& s, const BackColumn<int>& up, std::size_t i, int n) {
         if (n < 1) return 0;
-        const std::size_t count = Window(i, n).count;
-        if (i == last_ + 1 && last_ != kNone) {
+        const std::size_t count = key_window(s, i, n).count;
+        if (gapless(s) && i == last_ + 1 && last_ != kNone) {
             count_ += up.at(i);
             if (i >= static_cast<std::size_t>(n)) count_ -= up.at(i - static_cast<std::size_t>(n));
         } else {
@@ -174,7 +180,7 @@ void MajorityRule_calc(S& s, std::size_t from, int n) {
     UpShare share;
     for (std::size_t i = from; i < s.size(); ++i) {
         s.val(i).period = n;
-        s.val(i).value = share.at(up, i, n);
+        s.val(i).value = share.at(s, up, i, n);
     }
 }
 // A sell as the share falls through 80, a buy as it rises through 20.
@@ -199,8 +205,8 @@ void PSY_calc(S& s, std::size_t from, int n1, int n2) {
         v.period1 = n1;
         v.period2 = n2;
         // The two shares (UpShare::at) as one lane-wise division.
-        const Floats4 share = quotients_or_0(Floats4{static_cast<float>(share1.count_at(up, i, n1)),
-                                                     static_cast<float>(share2.count_at(up, i, n2)), 0.0f, 0.0f},
+        const Floats4 share = quotients_or_0(Floats4{static_cast<float>(share1.count_at(s, up, i, n1)),
+                                                     static_cast<float>(share2.count_at(s, up, i, n2)), 0.0f, 0.0f},
                                              Floats4{n1 < 1 ? 0.0f : static_cast<float>(n1),
                                                      n2 < 1 ? 0.0f : static_cast<float>(n2), 0.0f, 0.0f}) *
                               100.0f;
@@ -233,10 +239,10 @@ void Qstick_calc(S& s, std::size_t from, int n1, int n2) {
         s.val(i).body = f32(s.bar(i).Close) - f32(s.bar(i).Open);
         bodies.push(s.val(i).body);
     }
-    const auto sums = run_back_sums<float>(bodies, from, s.size(), n);
+    const auto sums = run_back_sums<float>(s, bodies, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const auto counts = window_counts(i, n);
+        const auto counts = window_counts(s, i, n);
         // The two means as one lane-wise division.
         const Floats4 mean =
                 quotients_or_0(Floats4{sums[i - from][0], sums[i - from][1], 0.0f, 0.0f},
@@ -260,14 +266,15 @@ struct UltimateOscillator_Fields {
     bool operator==(const UltimateOscillator_Fields&) const = default;
 };
 
-// The buying pressure and true range of bar i from its bar and the older
-// close (for the oldest bar, close less change).
+// The buying pressure and true range of bar i from its bar and the close
+// of the next older key (without a bar there, close less change).
 template <class S>
 void uo_terms(S& s, std::size_t i) {
     auto& v = s.val(i);
     const auto& b = s.bar(i);
     const float h = f32(b.High), l = f32(b.Low), c = f32(b.Close), d = f32(b.Change);
-    const float p = i > 0 ? f32(s.bar(i - 1).Close) : c - d;
+    const auto prev = key_back(s, i, 1);
+    const float p = prev ? f32(s.bar(*prev).Close) : c - d;
     v.true_low = p >= l ? l : p;
     v.buying_pressure = c - v.true_low;
     v.true_range = std::max({h - l, h - p, p - l});
@@ -284,13 +291,13 @@ void UltimateOscillator_calc(S& s, std::size_t from, int n) {
         bps.push(s.val(i).buying_pressure);
         trs.push(s.val(i).true_range);
     }
-    const auto bp_sums = run_back_sums<float>(bps, from, s.size(), lengths);
-    const auto tr_sums = run_back_sums<float>(trs, from, s.size(), lengths);
+    const auto bp_sums = run_back_sums<float>(s, bps, from, s.size(), lengths);
+    const auto tr_sums = run_back_sums<float>(s, trs, from, s.size(), lengths);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         float* bp[3] = {&v.bp_sum_n, &v.bp_sum_2n, &v.bp_sum_4n};
         float* tr[3] = {&v.tr_sum_n, &v.tr_sum_2n, &v.tr_sum_4n};
-        const auto counts = window_counts(i, lengths);
+        const auto counts = window_counts(s, i, lengths);
         float ratio[3];
         for (std::size_t w = 0; w < 3; ++w) {
             const bool any = counts[w] > 0;

@@ -24,11 +24,11 @@ void BIAS_calc(S& s, std::size_t from, int n1, int n2) {
     const std::array<int, 2> n{n1, n2};
     BackColumn<float> closes(from, s.size(), longest_of(n), [&](std::size_t j) { return f32(s.bar(j).Close); });
     for (std::size_t i = from; i < s.size(); ++i) closes.push(f32(s.bar(i).Close));
-    const auto sums = run_back_sums<float>(closes, from, s.size(), n);
+    const auto sums = run_back_sums<float>(s, closes, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const float c = closes.at(i);
-        const auto counts = window_counts(i, n);
+        const auto counts = window_counts(s, i, n);
         const auto& sum = sums[i - from];
         // The two means, then the two deviations (bias_of), each pair as one
         // lane-wise division.
@@ -72,13 +72,13 @@ void CCI_calc(S& s, std::size_t from, int n1, int n2) {
     BackColumn<float> dev2(from, s.size(), reach,
                            [&](std::size_t j) { return std::fabs(s.val(j).ma2 - s.val(j).typical); });
     for (std::size_t i = from; i < s.size(); ++i) typical.push(cci_typical(s.bar(i)));
-    const auto sums = run_back_sums<float>(typical, from, s.size(), n);
+    const auto sums = run_back_sums<float>(s, typical, from, s.size(), n);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         v.typical = typical.at(i);
         v.period1 = n1;
         v.period2 = n2;
-        const auto counts = window_counts(i, n);
+        const auto counts = window_counts(s, i, n);
         // An empty window (a period below 1) gives the mean 100.
         v.ma1 = counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 100.0f;
         v.ma2 = counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 100.0f;
@@ -99,7 +99,8 @@ inline Texts CCI_texts(const CCI_Fields& p, const CCI_Fields& c) {
     return {cross_text(p.cci1, c.cci1, p.cci2, c.cci2), {}};
 }
 
-// DPO: the mean close against the mean of the bar N/2 + 1 bars older.
+// DPO: the mean close against the mean of the bar N/2 + 1 keys older (0
+// without a bar there).
 struct DPO_Fields {
     int period = 0;
     float ma = 0, value = 0;
@@ -109,18 +110,18 @@ struct DPO_Fields {
 // The mean close over the window: each double close added to a 32-bit sum.
 template <class S>
 void DPO_calc(S& s, std::size_t from, int n) {
-    const long back = n / 2 + 1;
+    const int back = n / 2 + 1;
     const std::array<int, 1> w{n};
     BackColumn<double> closes(from, s.size(), longest_of(w), [&](std::size_t j) { return s.bar(j).Close; });
     for (std::size_t i = from; i < s.size(); ++i) closes.push(s.bar(i).Close);
-    const auto sums = run_back_sums<float>(closes, from, s.size(), w);
+    const auto sums = run_back_sums<float>(s, closes, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const std::size_t count = Window(i, n).count;
+        const std::size_t count = key_window(s, i, n).count;
         v.period = n;
         v.ma = count == 0 ? 0.0f : sums[i - from][0] / static_cast<float>(count);
-        const long older = static_cast<long>(i) - back;
-        v.value = older >= 0 ? v.ma - s.val(static_cast<std::size_t>(older)).ma : 0.0f;
+        const auto older = key_back(s, i, back);
+        v.value = older ? v.ma - s.val(*older).ma : 0.0f;
     }
 }
 
@@ -141,11 +142,12 @@ void ElderRay_calc(S& s, std::size_t from, int n, bool bull) {
         v.period = n;
         if (n < 1) {
             v.ma = 0;  // no window: nothing to smooth over
-        } else if (i >= static_cast<std::size_t>(n)) {
-            v.ma = f32(double(c) / n + double(s.val(i - 1).ma) * (1.0 - 1.0 / n));
+        } else if (const auto prev = key_back(s, i, n) ? key_back(s, i, 1) : std::nullopt) {
+            // Bars under the keys n and 1 older: the smoothing step.
+            v.ma = f32(double(c) / n + double(s.val(*prev).ma) * (1.0 - 1.0 / n));
         } else {
             // The older closes present, the bar itself left out.
-            v.ma = i == 0 ? 0.0f : mean32(Window(i - 1, n), [&](std::size_t j) { return f32(s.bar(j).Close); });
+            v.ma = mean32(key_window_before(s, i, n), [&](std::size_t j) { return f32(s.bar(j).Close); });
         }
         v.value = (bull ? f32(b.High) : f32(b.Low)) - v.ma;
     }

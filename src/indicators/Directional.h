@@ -10,8 +10,8 @@
 
 namespace indicators {
 
-// ATR: the plain mean of the true ranges over the period; the oldest bar,
-// which has no older close, has the true range 0.
+// ATR: the plain mean of the true ranges over the period; a bar without a
+// bar under the next older key (the oldest bar) has the true range 0.
 struct ATR_Fields {
     int period = 0;
     float high_low = 0, prev_close_high = 0, prev_close_low = 0, true_range = 0, atr = 0;
@@ -22,8 +22,9 @@ template <class S>
 void atr_true_range(S& s, std::size_t i) {
     auto& v = s.val(i);
     v.high_low = v.prev_close_high = v.prev_close_low = v.true_range = 0;
-    if (i == 0) return;
-    const float h = f32(s.bar(i).High), l = f32(s.bar(i).Low), c = f32(s.bar(i - 1).Close);
+    const auto prev = key_back(s, i, 1);
+    if (!prev) return;
+    const float h = f32(s.bar(i).High), l = f32(s.bar(i).Low), c = f32(s.bar(*prev).Close);
     v.high_low = h - l;
     v.prev_close_high = c - h;
     v.prev_close_low = c - l;
@@ -38,9 +39,9 @@ void ATR_calc(S& s, std::size_t from, int n) {
         atr_true_range(s, i);
         ranges.push(s.val(i).true_range);
     }
-    const auto sums = run_back_sums<float>(ranges, from, s.size(), w);
+    const auto sums = run_back_sums<float>(s, ranges, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
-        const std::size_t count = Window(i, n).count;
+        const std::size_t count = key_window(s, i, n).count;
         s.val(i).atr = count ? sums[i - from][0] / static_cast<float>(count) : 0.0f;
         s.val(i).period = n;
     }
@@ -62,7 +63,9 @@ struct DMI_Fields {
 inline std::size_t dmi_first_ready(int n, int m) { return static_cast<std::size_t>(2 * n + m); }
 
 // Each bar continues Wilder's running totals and the ADX from the bar
-// before, so a pass may start at any computed bar.
+// before, so a pass may start at any computed bar. The movements are taken
+// against the record before in the walk (where a key is missing, the next
+// older bar there is); the ADXR's look-back goes m keys back.
 template <class S>
 void DMI_calc(S& s, std::size_t from, int n, int m) {
     n = std::max(n, 1);
@@ -107,11 +110,13 @@ void DMI_calc(S& s, std::size_t from, int n, int m) {
         } else {
             v.adx = f32(double(v.dx) / n + double(prev.adx) * (1.0 - 1.0 / n));
         }
-        if (j >= first) {
-            v.adx_back = s.val(j - static_cast<std::size_t>(m)).adx;
-            v.adxr = (v.adx + v.adx_back) * 0.5f;
-            v.ready = true;
-        }
+        // The ADX m keys back; without a bar there the record has no ADXR.
+        if (j >= first)
+            if (const auto back = key_back(s, j, m)) {
+                v.adx_back = s.val(*back).adx;
+                v.adxr = (v.adx + v.adx_back) * 0.5f;
+                v.ready = true;
+            }
     }
 }
 inline Texts DMI_texts(const DMI_Fields& p, const DMI_Fields& c) {
@@ -135,7 +140,7 @@ void VHF_calc(S& s, std::size_t from, int n) {
         const float r = f32(s.bar(i).Close);
         closes.push(r);
         v.high_close = v.low_close = v.close_dev_sum = 0;
-        const std::size_t count = Window(i, n).count;
+        const std::size_t count = key_window(s, i, n).count;
         const float* newest = closes.ptr(i);
         for (std::size_t k = 0; k < count; ++k) {
             const float c = newest[-static_cast<std::ptrdiff_t>(k)];
@@ -168,16 +173,17 @@ void RWI_calc(S& s, std::size_t from, int n) {
         auto& v = s.val(i);
         const auto& b = s.bar(i);
         const float l = f32(b.Low), h = f32(b.High), c = f32(b.Close);
-        const float pc = i > 0 ? f32(s.bar(i - 1).Close) : c;
+        const auto prev = key_back(s, i, 1);
+        const float pc = prev ? f32(s.bar(*prev).Close) : c;
         v.true_range = std::max({std::fabs(h - l), std::fabs(pc - h), std::fabs(pc - l)});
         ranges.push(v.true_range);
     }
-    const auto sums = run_back_sums<float>(ranges, from, s.size(), w);
+    const auto sums = run_back_sums<float>(s, ranges, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const auto& b = s.bar(i);
         const float l = f32(b.Low), h = f32(b.High);
-        const Window win(i, n);
+        const Window win = key_window(s, i, n);
         v.atr = win.count ? sums[i - from][0] / static_cast<float>(win.count) : 0.0f;
         v.ref_low = win.count ? std::min(f32(s.bar(win.oldest()).Low), l) : l;
         v.ref_high = win.count ? std::max(f32(s.bar(win.oldest()).High), h) : h;

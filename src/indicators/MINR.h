@@ -92,7 +92,7 @@ void minr_formula(S& s, std::size_t from, int p) {
     }
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const Window win(i, p);
+        const Window win = key_window(s, i, p);
         float hh = highs.at(i), ll = lows.at(i), sum = 0;
         if (win.count > 0) {
             const std::size_t oldest = win.oldest();
@@ -108,11 +108,15 @@ void minr_formula(S& s, std::size_t from, int p) {
         v.mid_price = sum / static_cast<float>(win.count);
         v.high_price = hh;
         v.low_price = ll;
-        if (i >= static_cast<std::size_t>(p)) {
+        if (key_back(s, i, p)) {
+            // Wilder's rule once p older keys hold bars, from the next older
+            // bar (without a bar under that key both averages stay).
             const float w2 = 1.0f / static_cast<float>(p);
             const float w1 = w2 * static_cast<float>(p - 1);
-            v.avg_gain = w1 * s.val(i - 1).avg_gain + w2 * gain(i);
-            v.avg_loss = w1 * s.val(i - 1).avg_loss + w2 * loss(i);
+            if (const auto prev = key_back(s, i, 1)) {
+                v.avg_gain = w1 * s.val(*prev).avg_gain + w2 * gain(i);
+                v.avg_loss = w1 * s.val(*prev).avg_loss + w2 * loss(i);
+            }
         } else {
             v.avg_gain = mean32(win, gain);
             v.avg_loss = mean32(win, loss);
@@ -140,7 +144,7 @@ void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
         auto& v = s.val(i);
         std::array<float*, 3> his{&v.range_high, &v.near_high, &v.far_high}, los{&v.range_low, &v.near_low, &v.far_low};
         std::array<std::size_t, 3> counts{}, order{0, 1, 2};
-        for (std::size_t k = 0; k < 3; ++k) counts[k] = Window(i, days[k]).count;
+        for (std::size_t k = 0; k < 3; ++k) counts[k] = key_window(s, i, days[k]).count;
         for (std::size_t a = 1; a < 3; ++a)
             for (std::size_t b = a; b > 0 && counts[order[b]] < counts[order[b - 1]]; --b)
                 std::swap(order[b], order[b - 1]);
@@ -161,7 +165,7 @@ void minr_ranges(S& s, std::size_t from, const MINR_Params& q) {
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         float a = v.range_high, b = v.range_low;
-        const std::size_t count = Window(i, q.near_days).count;
+        const std::size_t count = key_window(s, i, q.near_days).count;
         const float* rh = range_highs.ptr(i);
         const float* rl = range_lows.ptr(i);
         for (std::size_t k = 0; k < count; ++k) {

@@ -29,25 +29,26 @@ void MFR_calc(S& s, std::size_t from, int n, int m) {
         const auto& b = s.bar(i);
         v.typical_price = (f32(b.High) + f32(b.Low) + f32(b.Close)) * third;
         v.money_flow = v.typical_price * f32(b.tQ);
-        const float prev = i > 0 ? s.val(i - 1).money_flow : 0.0f;
+        const auto older = key_back(s, i, 1);
+        const float prev = older ? s.val(*older).money_flow : 0.0f;
         v.pos_flow = v.money_flow > prev ? v.money_flow : 0.0f;
         v.neg_flow = v.money_flow < prev ? v.money_flow : 0.0f;
         pos.push(v.pos_flow);
         neg.push(v.neg_flow);
     }
     const std::array<int, 1> flow_days{n}, signal_days{m};
-    const auto pos_sums = run_back_sums<float>(pos, from, s.size(), flow_days);
-    const auto neg_sums = run_back_sums<float>(neg, from, s.size(), flow_days);
+    const auto pos_sums = run_back_sums<float>(s, pos, from, s.size(), flow_days);
+    const auto neg_sums = run_back_sums<float>(s, neg, from, s.size(), flow_days);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const float total = pos_sums[i - from][0] + neg_sums[i - from][0];
         v.mfi = total == 0 ? 100.0f : pos_sums[i - from][0] / total * 100.0f;
         mfis.push(v.mfi);
     }
-    const auto mfi_sums = run_back_sums<float>(mfis, from, s.size(), signal_days);
+    const auto mfi_sums = run_back_sums<float>(s, mfis, from, s.size(), signal_days);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const std::size_t count = Window(i, m).count;
+        const std::size_t count = key_window(s, i, m).count;
         v.signal_line = count ? mfi_sums[i - from][0] / static_cast<float>(count) : 0.0f;
         v.mfi_days = n;
         v.signal_days = m;
@@ -77,7 +78,8 @@ void eom_value(S& s, std::size_t i) {
     const auto& b = s.bar(i);
     const float h = f32(b.High), l = f32(b.Low), volume = f32(b.tQ);
     const float mid = (h + l) * 0.5f;
-    v.mid_move = i > 0 ? mid - (f32(s.bar(i - 1).High) + f32(s.bar(i - 1).Low)) * 0.5f : 0.0f;
+    const auto prev = key_back(s, i, 1);
+    v.mid_move = prev ? mid - (f32(s.bar(*prev).High) + f32(s.bar(*prev).Low)) * 0.5f : 0.0f;
     v.eom = volume == 0 ? 0.0f : v.mid_move * (h - l) / volume * 100000.0f;
 }
 
@@ -89,10 +91,10 @@ void EOM_calc(S& s, std::size_t from, int n, int m) {
         eom_value(s, i);
         eoms.push(s.val(i).eom);
     }
-    const auto sums = run_back_sums<float>(eoms, from, s.size(), w);
+    const auto sums = run_back_sums<float>(s, eoms, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
-        const auto counts = window_counts(i, w);
+        const auto counts = window_counts(s, i, w);
         v.avg1 = counts[0] ? sums[i - from][0] / static_cast<float>(counts[0]) : 0.0f;
         v.avg2 = counts[1] ? sums[i - from][1] / static_cast<float>(counts[1]) : 0.0f;
         v.period1 = n;
@@ -121,9 +123,9 @@ void FI_calc(S& s, std::size_t from, int n) {
         v.force = close == 0 ? 0.0f : f32(b.tQ) * f32(b.Change) / close;
         forces.push(v.force);
     }
-    const auto sums = run_back_sums<float>(forces, from, s.size(), w);
+    const auto sums = run_back_sums<float>(s, forces, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
-        const std::size_t count = Window(i, n).count;
+        const std::size_t count = key_window(s, i, n).count;
         s.val(i).force_avg = count ? sums[i - from][0] / static_cast<float>(count) : 0.0f;
         s.val(i).period = n;
     }
@@ -160,8 +162,8 @@ void TAPI_calc(S& s, std::size_t from, int n1, int n2) {
         tapis.push(traded(i) ? s.val(i).tapi : 0.0f);
         counted.push(traded(i) ? 1 : 0);
     }
-    const auto sums = run_back_sums<float>(tapis, from, s.size(), w);
-    const auto counts = run_back_sums<int>(counted, from, s.size(), w);
+    const auto sums = run_back_sums<float>(s, tapis, from, s.size(), w);
+    const auto counts = run_back_sums<int>(s, counted, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         auto mean = [&](std::size_t k) {

@@ -29,9 +29,10 @@ struct TermSums {
     }
 };
 
-// AR: high and low against the open. ARCR: high against the older bar's
-// low, the older bar's midpoint against the low (the bar's own for the
-// oldest). BR: high and low against the older close (close less change).
+// AR: high and low against the open. ARCR: high against the low of the bar
+// under the next older key, its midpoint against the low (the bar's own
+// without one). BR: high and low against the older close (close less
+// change).
 template <class S>
 [[gnu::always_inline]] inline void pressure_terms(S& s, std::size_t i, PressureKind kind) {
     auto& v = s.val(i);
@@ -44,8 +45,8 @@ template <class S>
             break;
         case PressureKind::ARCR: {
             float prev_low = l, prev_mid = (h + l) * 0.5f;
-            if (i > 0) {
-                const auto& p = s.bar(i - 1);
+            if (const auto older = key_back(s, i, 1)) {
+                const auto& p = s.bar(*older);
                 prev_low = f32(p.Low);
                 prev_mid = (f32(p.High) + prev_low) * 0.5f;
             }
@@ -105,6 +106,19 @@ void Pressure_calc(S& s, std::size_t from, PressureKind kind, int n1, int n2, in
         v.period3 = n3;
     };
     std::size_t i = from;
+    if (!gapless(s)) {
+        // A key missing: each window of keys summed on its own, oldest first
+        // (the sums are exact, so in the order of the slide).
+        for (; i < s.size(); ++i) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Window win = key_window(s, i, n[k]);
+                sum[k] = Pair{};
+                for (std::size_t j = win.count; j-- > 0;) sum[k] += terms.at(i - j);
+            }
+            store(i);
+        }
+        return;
+    }
     // Until every window is whole (or for good, with an empty window):
     // a window not yet whole loses nothing, an empty one takes nothing.
     for (const std::size_t whole = every_window ? longest : s.size(); i < s.size() && i < whole; ++i) {

@@ -24,18 +24,28 @@
 namespace indicators {
 
 // What a run's formula reads and writes: positions 0 (the oldest record)
-// to size() - 1. With every key from the oldest to the newest holding a
-// record (day bars nearly always), position i is the slot i keys newer than
-// the oldest, read in place; otherwise a table of pointers holds every
-// position. Each kind is its own type, so a read is one load with no test.
+// to size() - 1, with their keys. With every key from the oldest to the
+// newest holding a record (day bars nearly always), position i is the slot
+// i keys newer than the oldest, read in place; otherwise a table of
+// pointers holds every position. Each kind is its own type, so a read is
+// one load with no test, and a window by key is one by position.
 template <class Record, bool Contiguous>
 class RunView {
 public:
     using Slot = std::optional<Record>;
-    RunView(const Slot* oldest_slot, const Record* const* table, std::size_t size, std::size_t total)
-            : oldest_slot_(oldest_slot), table_(table), size_(size), total_(total) {}
+    RunView(const Slot* oldest_slot, const Record* const* table, std::size_t size, std::size_t total, int oldest_key)
+            : oldest_slot_(oldest_slot), table_(table), size_(size), total_(total), oldest_key_(oldest_key) {}
     std::size_t size() const { return size_; }
     std::size_t total() const { return total_; }
+    // The key of position i; with every key present, windows and look-backs
+    // by key are those by position (key_window, key_back).
+    int key(std::size_t i) const {
+        if constexpr (Contiguous)
+            return oldest_key_ - static_cast<int>(i);
+        else
+            return table_[i]->key;
+    }
+    static constexpr bool gapless() { return Contiguous; }
     const chart::Data_Base& bar(std::size_t i) const { return *rec(i).bar; }
     // The formula writes only the records of its run; the older records it
     // reads are the pass's own, already done, or kept.
@@ -51,6 +61,7 @@ private:
     const Slot* oldest_slot_;
     const Record* const* table_;
     std::size_t size_, total_;
+    int oldest_key_;
 };
 
 // The records of a pass as a series, position 0 the oldest.
@@ -78,9 +89,9 @@ public:
     template <class F>
     void run(std::size_t size, F&& f) const {
         if (contiguous_)
-            f(RunView<Record, true>(oldest_slot_, nullptr, size, total_));
+            f(RunView<Record, true>(oldest_slot_, nullptr, size, total_, oldest_));
         else
-            f(RunView<Record, false>(nullptr, table_.data(), size, total_));
+            f(RunView<Record, false>(nullptr, table_.data(), size, total_, oldest_));
     }
 
 private:
@@ -93,7 +104,8 @@ private:
         contiguous_ = total_ == static_cast<std::size_t>(oldest_ - newest_) + 1;
         oldest_slot_ = records.slot_at(oldest_);
         table_.clear();
-        // Keys with gaps: positions are counted, so every record goes in.
+        // Keys with gaps: a table of every record, oldest first; the formulas
+        // find their windows and look-backs in it by key.
         if (!contiguous_) {
             table_.resize(total_);
             std::size_t p = total_;

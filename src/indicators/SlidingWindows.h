@@ -75,6 +75,16 @@ std::array<std::size_t, K> window_counts(std::size_t i, const std::array<int, K>
     return c;
 }
 
+// Window lengths of bar i of the series for up to K periods of keys: fewer
+// bars than the period where the series lacks a key (key_window).
+template <class S, std::size_t K>
+std::array<std::size_t, K> window_counts(const S& s, std::size_t i, const std::array<int, K>& periods) {
+    if (gapless(s)) return window_counts(i, periods);
+    std::array<std::size_t, K> c{};
+    for (std::size_t k = 0; k < K; ++k) c[k] = key_window(s, i, periods[k]).count;
+    return c;
+}
+
 // Newest-first sums of the column over several windows ending at position
 // i (counts in any order), as one sum read off at each count: each is the
 // very sum its own window gives.
@@ -105,6 +115,13 @@ class BackSums {
 public:
     template <class T>
     BackSums(const BackColumn<T>& col, std::size_t from, std::size_t end, const std::array<int, K>& periods);
+    // Windows of the lengths counts(i) gives each position (keys with gaps).
+    struct ByCounts {};
+    template <class T, class Counts>
+    BackSums(ByCounts, const BackColumn<T>& col, std::size_t from, std::size_t end, Counts&& counts)
+            : out_(end > from ? end - from : 0) {
+        for (std::size_t i = from; i < end; ++i) out_[i - from] = back_sums<Sum>(col, i, counts(i));
+    }
     BackSums(const BackSums&) = delete;
     BackSums& operator=(const BackSums&) = delete;
     const std::array<Sum, K>& operator[](std::size_t i) const { return out_[i]; }
@@ -125,6 +142,17 @@ template <class Sum, class T, std::size_t K>
 BackSums<Sum, K> run_back_sums(const BackColumn<T>& col, std::size_t from, std::size_t end,
                                const std::array<int, K>& periods) {
     return BackSums<Sum, K>(col, from, end, periods);
+}
+
+// The same over windows of keys of the series (key_window): where a key is
+// missing a window holds fewer bars, each summed on its own; with every key
+// present, the sums above.
+template <class Sum, class S, class T, std::size_t K>
+BackSums<Sum, K> run_back_sums(const S& s, const BackColumn<T>& col, std::size_t from, std::size_t end,
+                               const std::array<int, K>& periods) {
+    if (gapless(s)) return BackSums<Sum, K>(col, from, end, periods);
+    return BackSums<Sum, K>(typename BackSums<Sum, K>::ByCounts{}, col, from, end,
+                            [&](std::size_t i) { return window_counts(s, i, periods); });
 }
 
 template <class Sum, std::size_t K>

@@ -8,17 +8,17 @@
 
 namespace indicators {
 
-// Double means of a column over three windows for the bars from `from` on
-// (see run_back_sums), each mean beside its bar, in bar order.
-template <class Out>
-void means_of(const BackColumn<double>& col, std::size_t from, std::size_t size, const std::array<int, 3>& periods,
-              Out&& out) {
-    const auto sums = run_back_sums<double>(col, from, size, periods);
+// Double means of a column over three windows of keys for the bars from
+// `from` on (see run_back_sums), each mean beside its bar, in bar order.
+template <class S, class Out>
+void means_of(const S& s, const BackColumn<double>& col, std::size_t from, std::size_t size,
+              const std::array<int, 3>& periods, Out&& out) {
+    const auto sums = run_back_sums<double>(s, col, from, size, periods);
     // The divisions two at a time as two-lane divisions (each lane divides
     // as on its own). A window without bars divides by 1 and takes 0.
     typedef double Pair __attribute__((vector_size(16)));
     const auto one_bar = [&](std::size_t i) {
-        const auto counts = window_counts(i, periods);
+        const auto counts = window_counts(s, i, periods);
         const auto& sum = sums[i - from];
         const Pair num{sum[0], sum[1]};
         const Pair den{counts[0] ? static_cast<double>(counts[0]) : 1.0,
@@ -29,6 +29,11 @@ void means_of(const BackColumn<double>& col, std::size_t from, std::size_t size,
     };
     std::size_t i = from;
     const std::size_t longest = longest_of(periods, 0);
+    // Where a key is missing a window's count is its own.
+    if (!gapless(s)) {
+        for (; i < size; ++i) one_bar(i);
+        return;
+    }
     for (; i < size && i + 1 < longest; ++i) one_bar(i);
     // Every window whole from here: its bar count is its period.
     const auto whole = window_counts(std::max(i, longest - 1), periods);
@@ -59,7 +64,7 @@ void VOL_calc(S& s, std::size_t from, int n1, int n2, int n3) {
     const std::array<int, 3> n{n1, n2, n3};
     BackColumn<double> volumes(from, s.size(), longest_of(n), [&](std::size_t j) { return s.bar(j).tQ; });
     for (std::size_t i = from; i < s.size(); ++i) volumes.push(s.bar(i).tQ);
-    means_of(volumes, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
+    means_of(s, volumes, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
         v.avg1 = avg[0];
         v.avg2 = avg[1];
@@ -99,7 +104,7 @@ void OBV_calc(S& s, std::size_t from, int n1, int n2, int n3) {
         obvs.push(v.obv);
         prev = v.obv;
     }
-    means_of(obvs, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
+    means_of(s, obvs, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
         v.avg1 = f32(avg[0]);
         v.avg2 = f32(avg[1]);
@@ -120,12 +125,15 @@ struct PVT_Fields {
     bool operator==(const PVT_Fields&) const = default;
 };
 
-// The PVT of bar i from its bar and the older bar's PVT (the oldest bar's
-// change is measured against its own close).
+// The PVT of bar i from its bar and the PVT of the bar under the next older
+// key (without one, the change is measured against the bar's own close and
+// the trend starts again from 0).
 template <class S>
 double pvt_of(const S& s, std::size_t i, double prev_pvt) {
     const float close = f32(s.bar(i).Close), change = f32(s.bar(i).Change);
-    const float prev_close = i > 0 ? f32(s.bar(i - 1).Close) : close;
+    const auto older = key_back(s, i, 1);
+    if (!older) prev_pvt = 0;
+    const float prev_close = older ? f32(s.bar(*older).Close) : close;
     const float ratio = prev_close != 0 ? change / prev_close : 0.0f;
     return double(ratio) * s.bar(i).tQ + prev_pvt;
 }
@@ -142,7 +150,7 @@ void PVT_calc(S& s, std::size_t from, int n1, int n2, int n3) {
         pvts.push(v.pvt);
         prev = v.pvt;
     }
-    means_of(pvts, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
+    means_of(s, pvts, from, s.size(), n, [&](std::size_t i, const std::array<double, 3>& avg) {
         auto& v = s.val(i);
         v.avg1 = f32(avg[0]);
         v.avg2 = f32(avg[1]);
@@ -182,9 +190,9 @@ void VB_calc(S& s, std::size_t from, int n) {
         downs.push(side_value(i, -1));
         flats.push(side_value(i, 0));
     }
-    const auto up_sums = run_back_sums<double>(ups, from, s.size(), w);
-    const auto down_sums = run_back_sums<double>(downs, from, s.size(), w);
-    const auto flat_sums = run_back_sums<double>(flats, from, s.size(), w);
+    const auto up_sums = run_back_sums<double>(s, ups, from, s.size(), w);
+    const auto down_sums = run_back_sums<double>(s, downs, from, s.size(), w);
+    const auto flat_sums = run_back_sums<double>(s, flats, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         auto& v = s.val(i);
         const double up = up_sums[i - from][0], down = down_sums[i - from][0], flat = flat_sums[i - from][0];
@@ -226,8 +234,8 @@ void VR_calc(S& s, std::size_t from, int n) {
         ups.push(side_amount(i, true));
         downs.push(side_amount(i, false));
     }
-    const auto up_sums = run_back_sums<float>(ups, from, s.size(), w);
-    const auto down_sums = run_back_sums<float>(downs, from, s.size(), w);
+    const auto up_sums = run_back_sums<float>(s, ups, from, s.size(), w);
+    const auto down_sums = run_back_sums<float>(s, downs, from, s.size(), w);
     for (std::size_t i = from; i < s.size(); ++i) {
         const float up = up_sums[i - from][0], down = down_sums[i - from][0];
         s.val(i).value = down == 0 ? 100.0f : up / down * 100.0f;

@@ -1,7 +1,10 @@
-// Every indicator definition on the shared compute driver: on 9901 its
-// records equal the plain formula's (checked against the references
-// elsewhere); a refresh of the newest bar and a new bar in mode 1 equal a
-// fresh rebuild; a cached stock gives what the bars give.
+// Every indicator definition on the shared compute driver: on 9901, and on
+// 9901 with bars of close 0 inside its history (no record, so their keys are
+// missing), its records equal the plain formula's over the same bars and
+// keys (checked against the references elsewhere); a refresh of the newest
+// bar and a new bar in mode 1 equal a fresh rebuild; a cached stock gives
+// what the bars give; hand-worked windows and look-backs across a missing
+// key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +58,7 @@ void expect_driver_equals_plain(const chart::BarMap& bars, const typename chart:
             list.push_back(it->second);
             keys.push_back(it->first);
         }
-    ArraySeries<Record> s(list);
+    ArraySeries<Record> s(list, keys);
     plain(s, 0);
     const Record* prev = nullptr;
     ASSERT_EQ(got.size(), s.size()) << what;
@@ -101,11 +104,19 @@ void expect_same_results(const typename chart::IndicatorCompute<Def>::Results& a
     }
 }
 
-template <class Def>
-void check_definition(const std::string& name, Plain<Def> plain) {
-    SCOPED_TRACE(name);
-    using Compute = chart::IndicatorCompute<Def>;
+// Series 9901, with gap: bars of close 0 at key 40 and keys 121 and 122.
+chart::BarMap series_9901(bool with_gap) {
     chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    if (with_gap)
+        for (int key : {40, 121, 122}) bars[key].Close = 0;
+    return bars;
+}
+
+template <class Def>
+void check_definition(const std::string& name, Plain<Def> plain, bool with_gap) {
+    SCOPED_TRACE(name + (with_gap ? " with missing keys" : ""));
+    using Compute = chart::IndicatorCompute<Def>;
+    chart::BarMap bars = series_9901(with_gap);
     Compute c;
     c.SetCacheEnabled(false);
     c.SetSource("9901", &bars, 0);
@@ -347,49 +358,85 @@ TEST(Driver, AnEndlessPeriodIsTakenAsTheLongest) {
 }
 
 TEST(Driver, EveryDefinitionEqualsItsFormulaAndRefreshesAsARebuild) {
-    check_definition<BIAS>("BIAS", [](auto& s, auto f) { BIAS_calc(s, f, 5, 10); });
-    check_definition<CCI>("CCI", [](auto& s, auto f) { CCI_calc(s, f, 5, 10); });
-    check_definition<DPO>("DPO", [](auto& s, auto f) { DPO_calc(s, f, 5); });
-    check_definition<ElderRayBearish>("ElderRayBearish", [](auto& s, auto f) { ElderRay_calc(s, f, 13, false); });
-    check_definition<ElderRayBullish>("ElderRayBullish", [](auto& s, auto f) { ElderRay_calc(s, f, 13, true); });
-    check_definition<AcceleratorOSC>("AcceleratorOSC", [](auto& s, auto f) { AcceleratorOSC_calc(s, f, 5, 34); });
-    check_definition<MajorityOscillator>("MajorityOscillator",
-                                         [](auto& s, auto f) { MajorityOscillator_calc(s, f, 5, 10, 20); });
-    check_definition<MajorityRule>("MajorityRule", [](auto& s, auto f) { MajorityRule_calc(s, f, 20); });
-    check_definition<PSY>("PSY", [](auto& s, auto f) { PSY_calc(s, f, 6, 13); });
-    check_definition<Qstick>("Qstick", [](auto& s, auto f) { Qstick_calc(s, f, 9, 14); });
-    check_definition<UltimateOscillator>("UltimateOscillator",
-                                         [](auto& s, auto f) { UltimateOscillator_calc(s, f, 7); });
-    check_definition<ATR>("ATR", [](auto& s, auto f) { ATR_calc(s, f, 5); });
-    check_definition<DMI>("DMI", [](auto& s, auto f) { DMI_calc(s, f, 14, 14); });
-    check_definition<MINR>("MINR", [](auto& s, auto f) {
-        for (std::size_t i = f; i < s.size(); ++i) {
-            minr_formula(s, i, 12);
-            minr_ranges(s, i, MINR_Params{});
-        }
-        minr_weekly_pass(s, MINR_Params{});
-    });
-    check_definition<VHF>("VHF", [](auto& s, auto f) { VHF_calc(s, f, 5); });
-    check_definition<RWI>("RWI", [](auto& s, auto f) { RWI_calc(s, f, 5); });
+    for (const bool with_gap : {false, true}) {
+        check_definition<BIAS>(
+                "BIAS", [](auto& s, auto f) { BIAS_calc(s, f, 5, 10); }, with_gap);
+        check_definition<CCI>(
+                "CCI", [](auto& s, auto f) { CCI_calc(s, f, 5, 10); }, with_gap);
+        check_definition<DPO>(
+                "DPO", [](auto& s, auto f) { DPO_calc(s, f, 5); }, with_gap);
+        check_definition<ElderRayBearish>(
+                "ElderRayBearish", [](auto& s, auto f) { ElderRay_calc(s, f, 13, false); }, with_gap);
+        check_definition<ElderRayBullish>(
+                "ElderRayBullish", [](auto& s, auto f) { ElderRay_calc(s, f, 13, true); }, with_gap);
+        check_definition<AcceleratorOSC>(
+                "AcceleratorOSC", [](auto& s, auto f) { AcceleratorOSC_calc(s, f, 5, 34); }, with_gap);
+        check_definition<MajorityOscillator>(
+                "MajorityOscillator", [](auto& s, auto f) { MajorityOscillator_calc(s, f, 5, 10, 20); }, with_gap);
+        check_definition<MajorityRule>(
+                "MajorityRule", [](auto& s, auto f) { MajorityRule_calc(s, f, 20); }, with_gap);
+        check_definition<PSY>(
+                "PSY", [](auto& s, auto f) { PSY_calc(s, f, 6, 13); }, with_gap);
+        check_definition<Qstick>(
+                "Qstick", [](auto& s, auto f) { Qstick_calc(s, f, 9, 14); }, with_gap);
+        check_definition<UltimateOscillator>(
+                "UltimateOscillator", [](auto& s, auto f) { UltimateOscillator_calc(s, f, 7); }, with_gap);
+        check_definition<ATR>(
+                "ATR", [](auto& s, auto f) { ATR_calc(s, f, 5); }, with_gap);
+        check_definition<DMI>(
+                "DMI", [](auto& s, auto f) { DMI_calc(s, f, 14, 14); }, with_gap);
+        check_definition<MINR>(
+                "MINR",
+                [](auto& s, auto f) {
+                    for (std::size_t i = f; i < s.size(); ++i) {
+                        minr_formula(s, i, 12);
+                        minr_ranges(s, i, MINR_Params{});
+                    }
+                    minr_weekly_pass(s, MINR_Params{});
+                },
+                with_gap);
+        check_definition<VHF>(
+                "VHF", [](auto& s, auto f) { VHF_calc(s, f, 5); }, with_gap);
+        check_definition<RWI>(
+                "RWI", [](auto& s, auto f) { RWI_calc(s, f, 5); }, with_gap);
+    }
 }
 
 TEST(Driver, EveryVolumeAndFlowDefinitionEqualsItsFormulaAndRefreshesAsARebuild) {
-    check_definition<Aroon>("Aroon", [](auto& s, auto f) { Aroon_calc(s, f, 20); });
-    check_definition<AroonOscillator>("AroonOscillator", [](auto& s, auto f) { Aroon_calc(s, f, 20); });
-    check_definition<AccuSwingIndex>("AccuSwingIndex", [](auto& s, auto f) { SwingIndex_calc(s, f, 1); });
-    check_definition<SwingIndex>("SwingIndex", [](auto& s, auto f) { SwingIndex_calc(s, f, 1); });
-    check_definition<VOL>("VOL", [](auto& s, auto f) { VOL_calc(s, f, 5, 10, 20); });
-    check_definition<OBV>("OBV", [](auto& s, auto f) { OBV_calc(s, f, 5, 10, 20); });
-    check_definition<PVT>("PVT", [](auto& s, auto f) { PVT_calc(s, f, 5, 10, 20); });
-    check_definition<VB>("VB", [](auto& s, auto f) { VB_calc(s, f, 14); });
-    check_definition<VR>("VR", [](auto& s, auto f) { VR_calc(s, f, 14); });
-    check_definition<AR>("AR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::AR, 13, 26, 40); });
-    check_definition<ARCR>("ARCR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::ARCR, 13, 26, 40); });
-    check_definition<BR>("BR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::BR, 13, 26, 40); });
-    check_definition<MFR>("MFR", [](auto& s, auto f) { MFR_calc(s, f, 14, 9); });
-    check_definition<EOM>("EOM", [](auto& s, auto f) { EOM_calc(s, f, 9, 14); });
-    check_definition<FI>("FI", [](auto& s, auto f) { FI_calc(s, f, 13); });
-    check_definition<TAPI>("TAPI", [](auto& s, auto f) { TAPI_calc(s, f, 9, 14); });
+    for (const bool with_gap : {false, true}) {
+        check_definition<Aroon>(
+                "Aroon", [](auto& s, auto f) { Aroon_calc(s, f, 20); }, with_gap);
+        check_definition<AroonOscillator>(
+                "AroonOscillator", [](auto& s, auto f) { Aroon_calc(s, f, 20); }, with_gap);
+        check_definition<AccuSwingIndex>(
+                "AccuSwingIndex", [](auto& s, auto f) { SwingIndex_calc(s, f, 1); }, with_gap);
+        check_definition<SwingIndex>(
+                "SwingIndex", [](auto& s, auto f) { SwingIndex_calc(s, f, 1); }, with_gap);
+        check_definition<VOL>(
+                "VOL", [](auto& s, auto f) { VOL_calc(s, f, 5, 10, 20); }, with_gap);
+        check_definition<OBV>(
+                "OBV", [](auto& s, auto f) { OBV_calc(s, f, 5, 10, 20); }, with_gap);
+        check_definition<PVT>(
+                "PVT", [](auto& s, auto f) { PVT_calc(s, f, 5, 10, 20); }, with_gap);
+        check_definition<VB>(
+                "VB", [](auto& s, auto f) { VB_calc(s, f, 14); }, with_gap);
+        check_definition<VR>(
+                "VR", [](auto& s, auto f) { VR_calc(s, f, 14); }, with_gap);
+        check_definition<AR>(
+                "AR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::AR, 13, 26, 40); }, with_gap);
+        check_definition<ARCR>(
+                "ARCR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::ARCR, 13, 26, 40); }, with_gap);
+        check_definition<BR>(
+                "BR", [](auto& s, auto f) { Pressure_calc(s, f, PressureKind::BR, 13, 26, 40); }, with_gap);
+        check_definition<MFR>(
+                "MFR", [](auto& s, auto f) { MFR_calc(s, f, 14, 9); }, with_gap);
+        check_definition<EOM>(
+                "EOM", [](auto& s, auto f) { EOM_calc(s, f, 9, 14); }, with_gap);
+        check_definition<FI>(
+                "FI", [](auto& s, auto f) { FI_calc(s, f, 13); }, with_gap);
+        check_definition<TAPI>(
+                "TAPI", [](auto& s, auto f) { TAPI_calc(s, f, 9, 14); }, with_gap);
+    }
 }
 
 // A day's cache section as its definition reads and writes it: EOM's four
@@ -436,3 +483,88 @@ TEST(Driver, CacheSectionsReadTheirFieldsInTheirPrecision) {
 }
 
 }  // namespace
+
+namespace {
+
+// Eight day bars, key 8 the oldest; the bar under key 6 closed at 0, so it
+// has no record and key 6 is missing from every window and look-back.
+chart::BarMap bars_missing_key_6() {
+    struct Row {
+        int key;
+        double open, high, low, close, change;
+    };
+    const Row rows[] = {{8, 100, 109, 99, 108, 0.5}, {7, 108, 112, 107, 108, 0}, {6, 0, 0, 0, 0, 0},
+                        {5, 107, 110, 103, 104, -4}, {4, 104, 111, 102, 106, 2}, {3, 106, 107, 105, 106, 0},
+                        {2, 106, 108, 104, 107, 1},  {1, 107, 108, 106, 107, 0}};
+    chart::BarMap bars;
+    for (const Row& r : rows) {
+        chart::Data_Base& b = bars[r.key];
+        b.seq = r.key;
+        b.Date = "2026/03/1" + std::to_string(9 - r.key);
+        b.Open = r.open;
+        b.High = r.high;
+        b.Low = r.low;
+        b.Close = r.close;
+        b.Change = r.change;
+        b.tQ = 1000;
+    }
+    return bars;
+}
+
+template <class Def>
+const typename Def::Record& record_at(chart::IndicatorCompute<Def>& c, const chart::BarMap& bars,
+                                      std::vector<int> periods, int key) {
+    c.SetCacheEnabled(false);
+    c.SetSource("9901", &bars, 0);
+    c.SetRange(0, 1);
+    chart::ParamMap p;
+    for (std::size_t i = 0; i < periods.size(); ++i) p[static_cast<int>(i) + 1] = periods[i];
+    c.Compute(p);
+    const auto* r = c.GetResultMap()->find(key);
+    EXPECT_NE(r, nullptr) << "key " << key;
+    static const typename Def::Record none{};
+    return r ? *r : none;
+}
+
+}  // namespace
+
+// A window of n keys holds only the records whose keys fall in it, and a
+// look-back to a key without a record finds none.
+TEST(Driver, WindowsAndLookBacksSkipAMissingKey) {
+    const chart::BarMap bars = bars_missing_key_6();
+    {
+        chart::IndicatorCompute<BIAS> c;
+        const auto& r = record_at(c, bars, {3, 3}, 5);
+        EXPECT_EQ(c.GetResultMap()->find(6), nullptr) << "a close of 0 is no bar";
+        // Keys 5 to 7 hold the closes 104 and 108.
+        EXPECT_FLOAT_EQ(r.ma1, 106.0f);
+        EXPECT_NEAR(r.bias1, (104.0 - 106.0) / 106.0 * 100.0, 1e-4);
+    }
+    {
+        chart::IndicatorCompute<ATR> c;
+        // No record under key 6: the true range of key 5 is 0.
+        const auto& r5 = record_at(c, bars, {5}, 5);
+        EXPECT_EQ(r5.true_range, 0.0f);
+        EXPECT_EQ(r5.high_low, 0.0f);
+        // Key 4 against key 5's close 104: 111 - 102 = 9; the window of keys
+        // 4 to 8 holds 9, 0, 5 (key 7 against 108) and 0 (the oldest bar).
+        const auto& r4 = *c.GetResultMap()->find(4);
+        EXPECT_EQ(r4.true_range, 9.0f);
+        EXPECT_FLOAT_EQ(r4.atr, 3.5f);
+    }
+    {
+        chart::IndicatorCompute<Aroon> c;
+        // Keys 4 to 6 hold keys 4 and 5: the highest high 111 and the lowest
+        // low 102 are key 4's own (key 7's high 112 lies outside).
+        const auto& r = record_at(c, bars, {3}, 4);
+        EXPECT_FLOAT_EQ(r.up, 100.0f);
+        EXPECT_FLOAT_EQ(r.down, 100.0f);
+    }
+    {
+        chart::IndicatorCompute<SwingIndex> c;
+        // No record one key older: SI and ASI 0.
+        const auto& r = record_at(c, bars, {1}, 5);
+        EXPECT_EQ(r.si, 0.0f);
+        EXPECT_EQ(r.asi, 0.0f);
+    }
+}

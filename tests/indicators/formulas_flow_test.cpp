@@ -1,7 +1,8 @@
 // Every indicator's formula against its Python reference (written apart
 // from the code), over a series with flat days, a day without volume and a
-// large volume; and every formula's pass from a later bar against a fresh
-// pass over the whole series.
+// large volume, and over one with keys missing inside its history; and
+// every formula's pass from a later bar against a fresh pass over the
+// whole series.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -84,11 +85,11 @@ std::vector<chart::Data_Base> synthetic_series(int count, unsigned seed = 7) {
     return bars;
 }
 
-// The bars as a bar map, key 1 the newest.
-chart::BarMap map_of(const std::vector<chart::Data_Base>& bars) {
+// The bars as a bar map, key 1 the newest (or under the given keys).
+chart::BarMap map_of(const std::vector<chart::Data_Base>& bars, const std::vector<int>& keys = {}) {
     chart::BarMap map;
     int key = static_cast<int>(bars.size());
-    for (const auto& b : bars) map[key--] = b;
+    for (std::size_t i = 0; i < bars.size(); ++i) map[keys.empty() ? key-- : keys[i]] = bars[i];
     return map;
 }
 
@@ -130,7 +131,8 @@ enum class TextCols { none, signal, cross, both };
 struct Case {
     std::string script, name;
     std::vector<int> periods;
-    std::function<Rows(const Bars&)> full;
+    // Over the bars under their keys (empty: consecutive).
+    std::function<Rows(const Bars&, const std::vector<int>& keys)> full;
     // A full pass over `before`, then the bars replaced by `after` and a pass
     // from `from`.
     std::function<Rows(const Bars& before, const Bars& after, std::size_t from)> incremental;
@@ -170,8 +172,8 @@ Case make_case(std::string script, std::string name, std::vector<int> periods, s
                Cols cols, TextCols texts = TextCols::none, Rule rule = no_texts,
                std::function<bool(const F&)> valid = {}, bool every_bar = false) {
     Case c{script, name, periods, {}, {}};
-    c.full = [=](const Bars& bars) {
-        ArraySeries<F> s(bars);
+    c.full = [=](const Bars& bars, const std::vector<int>& keys) {
+        ArraySeries<F> s(bars, keys);
         make_calc()(s, 0);
         return rows_of(s, cols, texts, rule, valid, every_bar);
     };
@@ -389,13 +391,32 @@ Bars series_bars(const std::string& id) {
 TEST_P(FlowFormula, MatchesItsReferenceOnTheStockSeries) {
     const auto& c = GetParam();
     const Bars bars = series_bars("9901");
-    expect_rows_match(c.full(bars), reference_over(c.script, c.name, c.periods, map_of(bars)), c.name);
+    expect_rows_match(c.full(bars, {}), reference_over(c.script, c.name, c.periods, map_of(bars)), c.name);
 }
 
 TEST_P(FlowFormula, MatchesItsReferenceOnTheIndexSeries) {
     const auto& c = GetParam();
     const Bars bars = series_bars("1000");
-    expect_rows_match(c.full(bars), reference_over(c.script, c.name, c.periods, map_of(bars)), c.name);
+    expect_rows_match(c.full(bars, {}), reference_over(c.script, c.name, c.periods, map_of(bars)), c.name);
+}
+
+// Keys missing inside the history (bars of close 0, which have no record):
+// one alone, three in a row, and one near the oldest bar. Every window of
+// keys holds fewer bars there and every look-back to a missing key finds
+// none.
+TEST_P(FlowFormula, MatchesItsReferenceAcrossMissingKeys) {
+    const auto& c = GetParam();
+    const Bars all = synthetic_series(260);
+    Bars bars;
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const int key = static_cast<int>(all.size() - i);
+        if (key == 250 || key == 120 || (key >= 60 && key <= 62)) continue;
+        bars.push_back(all[i]);
+        keys.push_back(key);
+    }
+    expect_rows_match(c.full(bars, keys), reference_over(c.script, c.name, c.periods, map_of(bars, keys)),
+                      c.name + " across missing keys");
 }
 
 // A short series with a running volume past 2^24, where a 32-bit sum would
@@ -403,7 +424,7 @@ TEST_P(FlowFormula, MatchesItsReferenceOnTheIndexSeries) {
 TEST_P(FlowFormula, MatchesItsReferenceOnALargeVolumeSeries) {
     const auto& c = GetParam();
     const Bars bars = synthetic_series(260);
-    expect_rows_match(c.full(bars), reference_over(c.script, c.name, c.periods, map_of(bars)), c.name);
+    expect_rows_match(c.full(bars, {}), reference_over(c.script, c.name, c.periods, map_of(bars)), c.name);
 }
 
 // A refresh of the newest bar, and a new bar, computed from the bar before
@@ -424,9 +445,9 @@ TEST_P(FlowFormula, PassFromALaterBarEqualsAFullPass) {
             EXPECT_EQ(got[i].texts, want[i].texts) << c.name << " " << what << " bar " << i;
         }
     };
-    expect_same(c.incremental(before, refreshed, refreshed.size() - 2), c.full(refreshed), "refresh");
+    expect_same(c.incremental(before, refreshed, refreshed.size() - 2), c.full(refreshed, {}), "refresh");
     Bars grown = synthetic_series(121);
-    expect_same(c.incremental(before, grown, before.size() - 1), c.full(grown), "new bar");
+    expect_same(c.incremental(before, grown, before.size() - 1), c.full(grown, {}), "new bar");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FlowFormula, ::testing::ValuesIn(cases()),

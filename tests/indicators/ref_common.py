@@ -18,6 +18,13 @@ def f32(x):
     return struct.unpack('f', struct.pack('f', x))[0]
 
 
+def window_by_key(index_of, k, n):
+    """Indexes of the items with keys k .. k+n-1 that exist, newest first
+    (index_of: key to index)."""
+    found = (index_of.get(k + d) for d in range(max(n, 0)))
+    return [j for j in found if j is not None]
+
+
 class Bars:
     def __init__(self, lines):
         self.key, self.open, self.high, self.low, self.close, self.change = [], [], [], [], [], []
@@ -43,7 +50,7 @@ class Bars:
     def window(self, i, n):
         """Indices of the bars with keys key(i) .. key(i)+n-1 that exist,
         newest first (the bar itself first)."""
-        return [j for j in (self.by_key.get(self.key[i] + d) for d in range(max(n, 0))) if j is not None]
+        return window_by_key(self.by_key, self.key[i], n)
 
 
 def cross(a1, a2, b1, b2):
@@ -108,7 +115,7 @@ def band_rule(close, upper, lower):
     return rule
 
 
-# --- bar objects, positional windows and text columns (the deviation,
+# --- bar objects, windows by key and text columns (the deviation,
 # --- volatility, volume and flow references) -----------------------------
 
 FLT_MIN = 1.1754943508222875e-38
@@ -126,14 +133,32 @@ class Bar:
         self.date = parts[7] if len(parts) > 7 else ""
 
 
+class Keyed(list):
+    """Items oldest first, each with a key (1 the newest, larger keys older);
+    a key may be missing. Windows and look-backs go by key."""
+
+    def __init__(self, items, keys):
+        super().__init__(items)
+        self.keys = list(keys)
+        self.index_of = {k: i for i, k in enumerate(self.keys)}
+
+    def window(self, i, n):
+        """Indexes of the items with keys key(i) .. key(i)+n-1 that exist,
+        newest first (the item itself first)."""
+        return window_by_key(self.index_of, self.keys[i], n)
+
+    def back(self, i, d):
+        """Index of the item with key key(i)+d, or None."""
+        return self.index_of.get(self.keys[i] + d)
+
+
+def keyed_bars(bars):
+    return Keyed(bars, [b.key for b in bars])
+
+
 def read_bars(stream=sys.stdin):
-    """The bars as objects, oldest first."""
-    return [Bar(line.strip().split(",")) for line in stream if line.strip()]
-
-
-def window(i, n):
-    """Indexes of the window of n bars ending at bar i, newest first, clipped at the oldest."""
-    return range(i, max(i - n, -1), -1)
+    """The bars as objects, oldest first, found by key."""
+    return keyed_bars([Bar(line.strip().split(",")) for line in stream if line.strip()])
 
 
 def cross_text(prev_a, cur_a, prev_b, cur_b):

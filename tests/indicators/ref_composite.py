@@ -14,7 +14,7 @@ import datetime
 import math
 import sys
 
-from ref_common import BUY, FLT_MIN, SELL, cross, cross_text, emit, f32, read_bars, window
+from ref_common import BUY, FLT_MIN, SELL, Keyed, cross, cross_text, emit, f32, read_bars
 
 
 def fl(b):
@@ -39,7 +39,7 @@ def bias(bars, n1, n2):
         c = f32(b.close)
         row = []
         for n in (n1, n2):
-            ma = mean_f32(f32(bars[j].close) for j in window(i, n)) or 0.0
+            ma = mean_f32(f32(bars[j].close) for j in bars.window(i, n)) or 0.0
             bi = f32(f32(f32(c - ma) / ma) * 100) if ma != 0 else 0.0
             row += [ma, bi]
         ma1, b1, ma2, b2 = row
@@ -61,10 +61,10 @@ def cci(bars, n1, n2):
     for i in range(len(bars)):
         vals = []
         for p, n in enumerate((n1, n2)):
-            m = mean_f32(typ[j] for j in window(i, n))
+            m = mean_f32(typ[j] for j in bars.window(i, n))
             ma[i][p] = 100.0 if m is None else m
         for p, n in enumerate((n1, n2)):
-            md = mean_f32(f32(abs(f32(ma[j][p] - typ[j]))) for j in window(i, n)) or 0.0
+            md = mean_f32(f32(abs(f32(ma[j][p] - typ[j]))) for j in bars.window(i, n)) or 0.0
             div = f32(0.015 * md)
             c = 100.0 if md == 0 else f32(f32(typ[i] - ma[i][p]) / div)
             vals.append((md, c))
@@ -80,12 +80,12 @@ def dpo(bars, n):
     rows = []
     for i in range(len(bars)):
         s, cnt = 0.0, 0
-        for j in window(i, n):
+        for j in bars.window(i, n):
             s = f32(s + bars[j].close)
             cnt += 1
         ma.append(f32(s / cnt) if cnt else 0.0)
-        back = i - (int(n / 2) + 1)
-        value = f32(ma[i] - ma[back]) if back >= 0 else 0.0
+        back = bars.back(i, int(n / 2) + 1)
+        value = f32(ma[i] - ma[back]) if back is not None else 0.0
         rows.append([ma[i], value])
     return rows, [[] for _ in rows]
 
@@ -95,12 +95,14 @@ def elder_ray(bars, n, bull):
     rows = []
     for i, b in enumerate(bars):
         _, h, l, c, _, _ = fl(b)
+        prev = bars.back(i, 1)
         if n < 1:
             m = 0.0
-        elif i - n >= 0:
-            m = f32(c / n + ma[i - 1] * (1 - 1 / n))
+        elif prev is not None and bars.back(i, n) is not None:
+            m = f32(c / n + ma[prev] * (1 - 1 / n))
         else:
-            m = mean_f32(f32(bars[j].close) for j in range(i - 1, max(i - 1 - n, -1), -1)) or 0.0
+            older = [bars.back(i, d) for d in range(1, n + 1)]
+            m = mean_f32(f32(bars[j].close) for j in older if j is not None) or 0.0
         ma.append(m)
         rows.append([m, f32((h if bull else l) - m)])
     texts = [[""] for _ in rows]
@@ -122,16 +124,17 @@ def accelerator_osc(bars, n1, n2):
     rows = []
     diff = []
     for i in range(len(bars)):
-        ma1 = running_mean_100(med[j] for j in window(i, n1))
-        ma2 = running_mean_100(med[j] for j in window(i, n2))
+        ma1 = running_mean_100(med[j] for j in bars.window(i, n1))
+        ma2 = running_mean_100(med[j] for j in bars.window(i, n2))
         d = f32(ma1 - ma2)
         diff.append(d)
-        dma = running_mean_100(diff[j] for j in window(i, n1))
+        dma = running_mean_100(diff[j] for j in bars.window(i, n1))
         osc = f32(d - dma)
-        if i == 0:
+        older = bars.back(i, 1)
+        if older is None:
             rising = 1
         else:
-            prev = rows[i - 1]
+            prev = rows[older]
             rising = 1 if osc > prev[4] else 0 if osc < prev[4] else prev[5]
         rows.append([ma1, ma2, d, dma, osc, rising])
     texts = [[""] for _ in rows]
@@ -146,7 +149,7 @@ def majority_oscillator(bars, *periods):
         row = []
         for n in periods:
             m = up = down = 0
-            for j in window(i, n):
+            for j in bars.window(i, n):
                 m += 1
                 ch = f32(bars[j].change)
                 if ch > 0:
@@ -162,7 +165,7 @@ def majority_oscillator(bars, *periods):
 
 
 def up_count(bars, i, n):
-    return sum(1 for j in window(i, n) if f32(bars[j].change) > 0)
+    return sum(1 for j in bars.window(i, n) if f32(bars[j].change) > 0)
 
 
 def majority_rule(bars, n):
@@ -200,7 +203,7 @@ def qstick(bars, n1, n2):
     for i in range(len(bars)):
         row = [body[i]]
         for n in (n1, n2):
-            m = mean_f32(body[j] for j in window(i, n))
+            m = mean_f32(body[j] for j in bars.window(i, n))
             row.append(0.0 if m is None else f32(m * 100))
         rows.append(row)
     texts = [[""] for _ in rows]
@@ -214,7 +217,8 @@ def ultimate_oscillator(bars, n):
     rows = []
     for i, b in enumerate(bars):
         _, h, l, c, d, _ = fl(b)
-        p = f32(bars[i - 1].close) if i > 0 else f32(c - d)
+        older = bars.back(i, 1)
+        p = f32(bars[older].close) if older is not None else f32(c - d)
         true_low = l if p >= l else p
         bp.append(f32(c - true_low))
         tr.append(max(f32(h - l), f32(h - p), f32(p - l)))
@@ -222,8 +226,8 @@ def ultimate_oscillator(bars, n):
         sums = []
         for mult in (1, 2, 4):
             length = n * mult
-            mb = mean_f32(bp[j] for j in window(i, length))
-            mt = mean_f32(tr[j] for j in window(i, length))
+            mb = mean_f32(bp[j] for j in bars.window(i, length))
+            mt = mean_f32(tr[j] for j in bars.window(i, length))
             wb = 0.0 if mb is None else f32(f32(length) * mb)
             wt = 0.0 if mt is None else f32(f32(length) * mt)
             sums += [wb, wt]
@@ -252,14 +256,15 @@ def atr(bars, n):
     rows = []
     for i, b in enumerate(bars):
         h, l = f32(b.high), f32(b.low)
-        if i > 0:
-            c = f32(bars[i - 1].close)
+        older = bars.back(i, 1)
+        if older is not None:
+            c = f32(bars[older].close)
             hl, ch, cl = f32(h - l), f32(c - h), f32(c - l)
             t = max(abs(hl), abs(ch), abs(cl))
         else:
             hl = ch = cl = t = 0.0
         trs.append(t)
-        a = mean_f32(trs[j] for j in window(i, n)) or 0.0
+        a = mean_f32(trs[j] for j in bars.window(i, n)) or 0.0
         rows.append([hl, ch, cl, t, a])
     return rows, [[] for _ in rows]
 
@@ -307,8 +312,12 @@ def dmi(bars, n, m):
             adx[j] = f32(dx_sum / i)
         else:
             adx[j] = f32(dx[j] / n + adx[j - 1] * (1 - 1 / n))
+    # ADXR from the ADX of the record m keys older; none without one.
     for j in range(2 * n + m, count):
-        adx_back[j] = adx[j - m]
+        back = bars.back(j, m)
+        if back is None:
+            continue
+        adx_back[j] = adx[back]
         adxr[j] = f32(f32(adx[j] + adx_back[j]) * 0.5)
         valid[j] = 1
     rows = [[pdm[j], mdm[j], trs[j]] + sums[j] + [pdi[j], mdi[j], dx[j], adx[j], adx_back[j], adxr[j], valid[j]]
@@ -330,7 +339,7 @@ def vhf(bars, n):
         r = f32(b.close)
         hi = lo = dev = 0.0
         k = 0
-        for j in window(i, n):
+        for j in bars.window(i, n):
             c = f32(bars[j].close)
             k += 1
             if k == 1:
@@ -349,11 +358,12 @@ def rwi(bars, n):
     rows = []
     for i, b in enumerate(bars):
         _, h, l, c, _, _ = fl(b)
-        pc = f32(bars[i - 1].close) if i > 0 else c
+        older = bars.back(i, 1)
+        pc = f32(bars[older].close) if older is not None else c
         trs.append(max(f32(abs(h - l)), f32(abs(pc - h)), f32(abs(pc - l))))
         s, cnt, a = 0.0, 0, 0.0
         ref_low, ref_high = l, h
-        for j in window(i, n):
+        for j in bars.window(i, n):
             cnt += 1
             s = f32(s + trs[j])
             a = f32(s / cnt)
@@ -386,7 +396,7 @@ def minr_formula(recs, p):
         _, h, l, _, _, _ = fl(r.bar)
         hh, ll = h, l
         s, cnt = 0.0, 0
-        for j in range(max(0, i - p + 1), i + 1):
+        for j in reversed(recs.window(i, p)):
             o2, h2, l2, c2, _, _ = fl(recs[j].bar)
             t = f32(f32(f32(f32(o2 + c2) + h2) + l2) * 0.25)
             cnt += 1
@@ -399,16 +409,20 @@ def minr_formula(recs, p):
             ch = f32(recs[j].bar.change)
             return (ch if ch > 0 else 0.0), (-ch if ch < 0 else 0.0)
 
-        if i - p >= 0:
+        if recs.back(i, p) is not None:
+            # Wilder's rule from the record one key older; without one both
+            # averages keep the record's values.
             w2 = f32(1 / p)
             w1 = f32(w2 * (p - 1))
             g, lo = gain_loss(i)
-            r.avg_gain = f32(f32(w1 * recs[i - 1].avg_gain) + f32(w2 * g))
-            r.avg_loss = f32(f32(w1 * recs[i - 1].avg_loss) + f32(w2 * lo))
+            older = recs.back(i, 1)
+            if older is not None:
+                r.avg_gain = f32(f32(w1 * recs[older].avg_gain) + f32(w2 * g))
+                r.avg_loss = f32(f32(w1 * recs[older].avg_loss) + f32(w2 * lo))
         else:
             gs = ls = 0.0
             cnt = 0
-            for j in window(i, p):
+            for j in recs.window(i, p):
                 g, lo = gain_loss(j)
                 cnt += 1
                 gs = f32(gs + g)
@@ -423,14 +437,14 @@ def minr_ranges(recs, range_days, near_days, far_days):
         for n, hi_name, lo_name in ((range_days, "range_high", "range_low"), (near_days, "near_high", "near_low"),
                                     (far_days, "far_high", "far_low")):
             hi = lo = r.rsi
-            for j in window(i, n):
+            for j in recs.window(i, n):
                 hi = max(hi, recs[j].rsi)
                 lo = min(lo, recs[j].rsi)
             setattr(r, hi_name, hi)
             setattr(r, lo_name, lo)
     for i, r in enumerate(recs):
         a, b = r.range_high, r.range_low
-        for j in window(i, near_days):
+        for j in recs.window(i, near_days):
             a = min(a, recs[j].range_high)
             b = max(b, recs[j].range_low)
         r.range_high_floor, r.range_low_ceiling = a, b
@@ -485,11 +499,11 @@ def weekly_bars(recs):
 
 
 def minr(bars, p, range_days, overbought, near_days, far_days):
-    recs = [MinrRec(b) for b in bars]
+    recs = Keyed([MinrRec(b) for b in bars], bars.keys)
     minr_formula(recs, p)
     minr_ranges(recs, range_days, near_days, far_days)
     weeks, day_week = weekly_bars(recs)
-    wrecs = [MinrRec(w) for w in weeks]
+    wrecs = Keyed([MinrRec(w) for w in weeks], range(len(weeks), 0, -1))
     minr_formula(wrecs, p)
     minr_ranges(wrecs, range_days, near_days, far_days)
     last = ""

@@ -11,7 +11,7 @@ the running on-balance volume and price-volume trend are doubles.
 """
 import sys
 
-from ref_common import BUY, SELL, cross, cross_text, emit, f32, read_bars, window
+from ref_common import BUY, SELL, cross, cross_text, emit, f32, read_bars
 
 
 def mean_f32(values):
@@ -43,7 +43,7 @@ def pair_signals(rows, a, b):
 def aroon(bars, n):
     rows = []
     for i in range(len(bars)):
-        idx = list(window(i, n))
+        idx = list(bars.window(i, n))
         hh = ll = None
         for j in idx:
             h, l = f32(bars[j].high), f32(bars[j].low)
@@ -51,8 +51,9 @@ def aroon(bars, n):
                 hh, ll = h, l
             hh = max(hh, h)
             ll = min(ll, l)
-        dh = next(p for p, j in enumerate(idx) if f32(bars[j].high) == hh)
-        dl = next(p for p, j in enumerate(idx) if f32(bars[j].low) == ll)
+        # Keys since the newest bar holding each extreme.
+        dh = next(bars.keys[j] - bars.keys[i] for j in idx if f32(bars[j].high) == hh)
+        dl = next(bars.keys[j] - bars.keys[i] for j in idx if f32(bars[j].low) == ll)
         up = f32((n - dh) / n * 100)
         down = f32((n - dl) / n * 100)
         rows.append([up, down, f32(up - down)])
@@ -64,11 +65,14 @@ def swing_index(bars, _period=1):
     asi = 0.0
     for i, b in enumerate(bars):
         o, h, l, c = f32(b.open), f32(b.high), f32(b.low), f32(b.close)
-        if i == 0:
+        older = bars.back(i, 1)
+        if older is None:
+            # No record one key older: SI and ASI 0.
             rows.append([0.0] * 13)
             asi = 0.0
             continue
-        p = bars[i - 1]
+        p = bars[older]
+        asi = rows[older][12]
         oy, ly, cy = f32(p.open), f32(p.low), f32(p.close)
         a, bb, cr, d = f32(abs(h - cy)), f32(abs(l - cy)), f32(abs(h - ly)), f32(abs(cy - oy))
         e, f, g = f32(c - cy), f32(c - o), f32(cy - oy)
@@ -92,7 +96,7 @@ def swing_index(bars, _period=1):
 
 
 def vol(bars, *periods):
-    rows = [[mean_double(bars[j].volume for j in window(i, n)) for n in periods] for i in range(len(bars))]
+    rows = [[mean_double(bars[j].volume for j in bars.window(i, n)) for n in periods] for i in range(len(bars))]
     return rows, pair_signals(rows, 0, 1)
 
 
@@ -100,10 +104,12 @@ def obv(bars, *periods):
     values = []
     rows = []
     for i, b in enumerate(bars):
-        prev = values[i - 1] if i > 0 else 0.0
+        # The record one key older, else the running value of the walk.
+        older = bars.back(i, 1)
+        prev = values[older] if older is not None else (values[-1] if values else 0.0)
         ch = f32(b.change)
         values.append(prev + b.volume if ch > 0 else prev - b.volume if ch < 0 else prev)
-        rows.append([f32(mean_double(values[j] for j in window(i, n))) for n in periods] + [values[i]])
+        rows.append([f32(mean_double(values[j] for j in bars.window(i, n))) for n in periods] + [values[i]])
     return rows, pair_signals(rows, 0, 1)
 
 
@@ -112,10 +118,11 @@ def pvt(bars, *periods):
     rows = []
     for i, b in enumerate(bars):
         close, change = f32(b.close), f32(b.change)
-        prev_close, prev = (f32(bars[i - 1].close), values[i - 1]) if i > 0 else (close, 0.0)
+        older = bars.back(i, 1)
+        prev_close, prev = (f32(bars[older].close), values[older]) if older is not None else (close, 0.0)
         ratio = f32(change / prev_close) if prev_close != 0 else 0.0
         values.append(ratio * b.volume + prev)
-        rows.append([f32(mean_double(values[j] for j in window(i, n))) for n in periods] + [values[i]])
+        rows.append([f32(mean_double(values[j] for j in bars.window(i, n))) for n in periods] + [values[i]])
     return rows, [[] for _ in rows]
 
 
@@ -123,7 +130,7 @@ def vb(bars, n):
     rows = []
     for i in range(len(bars)):
         up = down = flat = 0.0
-        for j in window(i, n):
+        for j in bars.window(i, n):
             b = bars[j]
             a = abs(f32(b.close) * b.volume)
             ch = f32(b.change)
@@ -145,7 +152,7 @@ def vr(bars, n):
     rows = []
     for i in range(len(bars)):
         up = down = 0.0
-        for j in window(i, n):
+        for j in bars.window(i, n):
             b = bars[j]
             amount = f32(abs(f32(f32(b.volume) * f32(b.close))))
             ch = f32(b.change)
@@ -170,7 +177,7 @@ def pressure(bars, terms, periods):
         row = [up_t, down_t]
         for n in periods:
             su = sd = 0.0
-            for j in window(i, n):
+            for j in bars.window(i, n):
                 su = f32(su + terms[j][0])
                 sd = f32(sd + terms[j][1])
             row.append(0.0 if sd == 0 else f32(su / sd))
@@ -188,8 +195,9 @@ def arcr(bars, *periods):
     for i, b in enumerate(bars):
         h, l = f32(b.high), f32(b.low)
         m = f32(f32(h + l) * 0.5)
-        if i > 0:
-            p = bars[i - 1]
+        older = bars.back(i, 1)
+        if older is not None:
+            p = bars[older]
             prev_l = f32(p.low)
             prev_m = f32(f32(f32(p.high) + prev_l) * 0.5)
         else:
@@ -218,18 +226,19 @@ def mfr(bars, n, m):
         h, l, c, v = f32(b.high), f32(b.low), f32(b.close), f32(b.volume)
         tp = f32(f32(f32(h + l) + c) * third)
         mf = f32(tp * v)
-        prev = flows[i - 1][0] if i > 0 else 0.0
+        older = bars.back(i, 1)
+        prev = flows[older][0] if older is not None else 0.0
         pos = mf if mf > prev else 0.0
         neg = mf if mf < prev else 0.0
         flows.append((mf, pos, neg))
         ps = qs = 0.0
-        for j in window(i, n):
+        for j in bars.window(i, n):
             ps = f32(ps + flows[j][1])
             qs = f32(qs + flows[j][2])
         total = f32(ps + qs)
         mfi = 100.0 if total == 0 else f32(f32(ps / total) * 100)
         mfis.append(mfi)
-        sig = mean_f32(mfis[j] for j in window(i, m))
+        sig = mean_f32(mfis[j] for j in bars.window(i, m))
         rows.append([tp, mf, pos, neg, mfi, sig])
     texts = [["", ""] for _ in rows]
     for i in range(1, len(rows)):
@@ -249,15 +258,16 @@ def eom(bars, n, m):
     for i, b in enumerate(bars):
         h, l, v = f32(b.high), f32(b.low), f32(b.volume)
         mid = f32(f32(h + l) * 0.5)
-        if i > 0:
-            p = bars[i - 1]
+        older = bars.back(i, 1)
+        if older is not None:
+            p = bars[older]
             move = f32(mid - f32(f32(f32(p.high) + f32(p.low)) * 0.5))
         else:
             move = 0.0
         rng = f32(h - l)
         e = 0.0 if v == 0 else f32(f32(f32(move * rng) / v) * 100000)
         values.append(e)
-        rows.append([move, e, mean_f32(values[j] for j in window(i, n)), mean_f32(values[j] for j in window(i, m))])
+        rows.append([move, e, mean_f32(values[j] for j in bars.window(i, n)), mean_f32(values[j] for j in bars.window(i, m))])
     return rows, pair_signals(rows, 2, 3)
 
 
@@ -267,7 +277,7 @@ def fi(bars, n):
     for i, b in enumerate(bars):
         v, c, ch = f32(b.volume), f32(b.close), f32(b.change)
         forces.append(0.0 if c == 0 else f32(f32(v * ch) / c))
-        rows.append([forces[i], mean_f32(forces[j] for j in window(i, n))])
+        rows.append([forces[i], mean_f32(forces[j] for j in bars.window(i, n))])
     texts = [[""] for _ in rows]
     for i in range(1, len(rows)):
         texts[i] = [cross_text(rows[i - 1][1], rows[i][1], 0, 0)]
@@ -282,7 +292,7 @@ def tapi(bars, n1, n2):
         ratios.append(f32(v / c) if c != 0 else 0.0)
         row = [ratios[i]]
         for n in (n1, n2):
-            m = mean_f32(ratios[j] for j in window(i, n) if f32(bars[j].volume) != 0)
+            m = mean_f32(ratios[j] for j in bars.window(i, n) if f32(bars[j].volume) != 0)
             row.append(0.0 if m is None else m)
         rows.append(row)
     return rows, pair_signals(rows, 1, 2)
