@@ -71,6 +71,7 @@ struct DialogRow {
     bool ref_line_page = true;         // with an editor: its page is shown
     bool empty_ref_line_page = false;  // the page shown empty, without an editor
     bool arrow_sign_box = false;       // "顯示符號"
+    bool arrow_sign_on = false;        // without its box the arrow-sign switch stands on (marks follow another)
     bool cross_point_box = false;      // "顯示交叉點"
     bool over_buysell_box = false;     // "顯示買賣超"
     bool over_levels = false;          // the 買賣超 group: levels and colours

@@ -145,10 +145,11 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     read_ini_section(ini_path, ref_line_section(config_.tag), ref_lines);
     if (!config_.hint_label) config_.hint_label = config_.legend_name;
     // The stored switches, as the dialog would open with them; a switch the
-    // dialog has no box for starts off (only a settings string turns it on).
+    // dialog has no box for starts off (only a settings string turns it on),
+    // save an arrow-sign switch its row holds on.
     const ShowFlags flags = read_show_flags(ini_path, config_.tag);
     const bool stored = config_.switches_from_file;
-    show_arrow_sign = stored && config_.dialog.arrow_sign_box && flags.arrow_sign;
+    show_arrow_sign = stored && (config_.dialog.arrow_sign_box ? flags.arrow_sign : config_.dialog.arrow_sign_on);
     show_over_buysell = stored && config_.dialog.over_buysell_box && flags.over_buysell;
     show_cross_point = stored && config_.dialog.cross_point_box && flags.cross_point;
     if (config_.dialog.over_levels) {
@@ -281,7 +282,14 @@ std::string IndicatorFormBase::get_setting() {
         const DrawKMap_Watch_Base shown = style != line_styles.end() ? style->second : make_line_style(clWhite);
         plain += line_style_to_setting_tag(tag, std::to_string(period), shown);
     }
-    plain += build_watch_tag(legend_by_line);
+    if (config_.watch_rows > 0) {
+        std::map<int, SKObj_Base> watched;
+        for (const auto& [number, row] : legend_by_line)
+            if (static_cast<int>(watched.size()) < config_.watch_rows) watched.emplace(number, row);
+        plain += build_watch_tag(watched);
+    } else {
+        plain += build_watch_tag(legend_by_line);
+    }
     if (writes_show_flags()) {
         plain += bool_to_setting_tag("show_arrow_sign", show_arrow_sign);
         plain += bool_to_setting_tag("show_over_buysell", show_over_buysell);

@@ -184,6 +184,7 @@ struct IndicatorChartConfig {
     bool trend_rows_given = false;
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
     std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
+    int watch_rows = 0;            // the rows the watch tag lists, the first in line order (0: every row)
     bool switches_from_file = true;
     // The legend names the lines without their periods, save after a layout
     // was restored (a new chart and one just set in its dialog: "M3avg").
@@ -411,6 +412,7 @@ private:
         if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
         if constexpr (requires { Def::marks_follow_bar_width; }) c.marks_bounded = false;
         if constexpr (requires { Def::dialog_keeps_own_levels; }) c.dialog_gets_levels = false;
+        if constexpr (requires { Def::watch_rows; }) c.watch_rows = Def::watch_rows;
         if constexpr (requires { Def::volume_rows; })
             c.volume_rows.assign(Def::volume_rows.begin(), Def::volume_rows.end());
         if constexpr (requires { Def::trend_rows; }) {

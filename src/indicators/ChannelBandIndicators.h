@@ -42,6 +42,8 @@ struct ALF {
     // The form factory's caption.
     static constexpr const char* form_caption = "ALF (亞歷山大過濾指標)";
     static constexpr const char* form_class = "TfrmALFMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "ALF", 0xFFFF00, &Record::value}};
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "ALF",
@@ -57,6 +59,7 @@ struct ALF {
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static constexpr std::array<int, 1> hidden_boxes{1};
+    static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
 };
 using ALFMap_Compute = chart::IndicatorCompute<ALF>;
@@ -107,6 +110,8 @@ struct Alligator {
     // The form factory's caption.
     static constexpr const char* form_caption = "Alligator (鱷魚線)";
     static constexpr const char* form_class = "TfrmALLIGATORMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
     // Each bar shows the averages of the bars 8, 5 and 3 older; no value, no segment.
     static double shown_line(const Record& r, std::size_t k) {
         return r.has_shown[k] ? static_cast<double>(r.shown[k]) : std::numeric_limits<double>::quiet_NaN();
@@ -260,6 +265,9 @@ struct PriceChannel {
     // The form factory's caption.
     static constexpr const char* form_caption = "Price Channel (價格通道)";
     static constexpr const char* form_class = "TfrmPriceChannelMap_Graph";
+    // The switches start off: a new or restored chart draws no arrows
+    // until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "下", 0x00FFFF, &Record::lower}};
@@ -320,6 +328,8 @@ struct GoldenKLine {
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr bool blank_hint = true;
     static constexpr const char* form_class = "TfrmGoldenKLineMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "頂", 0xFFFF00, &Record::top},
                                                                   {2, "上", 0x00FFFF, &Record::upper},
@@ -379,6 +389,8 @@ struct KC {
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr bool blank_hint = true;
     static constexpr const char* form_class = "TfrmKCMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},

@@ -31,6 +31,8 @@ struct SixAverageChart {
                                    {6, "均", 0x800080, &Record::ma6, 5}},
                                   7);
     static constexpr std::array<int, 6> hidden_boxes{7, 8, 9, 10, 11, 12};
+    // The layout's watch items: the six averages' boxes only.
+    static constexpr int watch_rows = 6;
     static constexpr std::array<int, 1> volume_rows{12};
     static constexpr std::array<int, 6> trend_rows{1, 2, 3, 4, 5, 6};
     static constexpr std::array<int, 6> setting_periods{0, 1, 2, 3, 4, 5};
@@ -65,12 +67,14 @@ struct USA : SixAverageChart<USA_Base> {
     static constexpr const char* form_caption = "USA (美國線)";
     static constexpr const char* form_class = "TfrmUSAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::ohlc;
-    // One cross-point switch, as the K-line chart keeps.
+    // One cross-point switch, as the K-line chart keeps; the arrow-sign
+    // switch, which has no box, stands on.
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "USA",
                                           .caption = "USA(美國線)",
                                           .periods = rows::six_averages(),
                                           .lines = rows::six_average_lines(),
+                                          .arrow_sign_on = true,
                                           .cross_point_box = true};
         return row;
     }
@@ -106,12 +110,14 @@ struct WMA : SixAverageChart<WMA_Base> {
     static constexpr const char* form_caption = "WMA (加權移動平均線)";
     static constexpr const char* form_class = "TfrmWMAMap_Graph";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
-    // One cross-point switch, as the K-line chart keeps.
+    // One cross-point switch, as the K-line chart keeps; the arrow-sign
+    // switch, which has no box, stands on.
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "WMA",
                                           .caption = "WMA(加權平均線)",
                                           .periods = rows::six_averages(),
                                           .lines = rows::six_average_lines(),
+                                          .arrow_sign_on = true,
                                           .cross_point_box = true};
         return row;
     }
@@ -171,6 +177,11 @@ struct TypicalPrice {
     static constexpr const char* form_caption = "Typical Price (典型價格)";
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static constexpr const char* form_class = "TfrmTypicalPriceMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
+    // The switches start off: a new or restored chart draws no arrows
+    // until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::avg1},
                                                                   {2, "均價", 0x00FFFF, &Record::avg2, 1},
                                                                   {3, "均價", 0xFF00FF, &Record::avg3, 2},
@@ -237,23 +248,33 @@ struct M3avg {
     // The form factory's caption.
     static constexpr const char* form_caption = "M3avg (Ｍ３多空指標線)";
     static constexpr const char* form_class = "TfrmM3avgMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
+    // The switches start off: a new or restored chart draws no arrows
+    // until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "M3avg", 0xFFFF00, &Record::diff}};
-    // No period to enter: the chart keeps its period.
+    // No period to enter: the chart keeps its period. Its arrow-sign
+    // switch has no box and stands on once the dialog is confirmed.
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "M3avg",
                                           .caption = "M3(Ｍ３多空指標)",
                                           .lines = {"M3"},
                                           .ref_line_editor = true,
-                                          .ref_line_page = false};
+                                          .ref_line_page = false,
+                                          .arrow_sign_on = true};
         return row;
     }
     static constexpr std::array<int, 1> chart_periods{13};
+    // A layout without a readable P01 restores the period 5.
+    static constexpr std::array<int, 1> restore_periods{5};
     // About 0, the one row always shown.
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
     static constexpr std::array<int, 1> hidden_boxes{1};
     static constexpr bool periods_named_after_restore = true;
     static std::string hint_label(int, const std::vector<int>&) { return "M3avg"; }
+    static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
 };
 using M3AvgMap_Compute = chart::IndicatorCompute<M3avg>;
@@ -287,6 +308,11 @@ struct MAE {
     // The form factory's caption.
     static constexpr const char* form_caption = "MAE (移動平均線通道)";
     static constexpr const char* form_class = "TfrmMAEMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
+    // The switches start off: a new or restored chart draws no arrows
+    // until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "上", 0xFFFF00, &Record::upper},
                                                                   {2, "中", 0x00FFFF, &Record::middle},

@@ -43,6 +43,8 @@ struct CDP {
     // The form factory's caption.
     static constexpr const char* form_caption = "CDP (逆勢操作系統)";
     static constexpr const char* form_class = "TfrmCDPMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "最高", 0x008000, &Record::AH},
                                                                   {2, "近高", 0xFF00FF, &Record::NH},
@@ -93,6 +95,11 @@ struct MikeBase {
     // The form factory's caption.
     static constexpr const char* form_caption = "MikeBase (麥克指標)";
     static constexpr const char* form_class = "TfrmMikeBaseMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
+    // The switches start off: a new or restored chart draws no arrows
+    // until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "強壓", 0xFFFF00, &Record::strong_resistance},  {2, "中壓", 0x00FFFF, &Record::middle_resistance},
@@ -157,6 +164,11 @@ struct SAR {
     // The form factory's caption.
     static constexpr const char* form_caption = "SAR (拋物線轉向系統 Stop And Reverse)";
     static constexpr const char* form_class = "TfrmSARMap_Graph";
+    // The legend shows the values without trend arrows.
+    static constexpr std::array<int, 0> trend_rows{};
+    // The switches start off: a new or restored chart draws no arrows
+    // until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     static constexpr chart::BarStyle bar_style = chart::BarStyle::candles;
     static inline const std::vector<chart::LineDef<Record>> lines{
             {1, "SAR", 0xFFFF00, &Record::sar, 0, nullptr, chart::LineKind::dashes}};
@@ -176,6 +188,9 @@ struct SAR {
         return row;
     }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Legend values "##0.##", axis labels without thousands separators.
+    static constexpr const char* legend_format = "##0.##";
+    static constexpr const char* axis_format = "##0.00";
     static constexpr const char* hint_format = "##0.##";
     static constexpr std::array<int, 1> chart_periods{4};
 };

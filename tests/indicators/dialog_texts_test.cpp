@@ -170,7 +170,8 @@ TEST_F(DialogTexts, LevelsAndZoneColours) {
     EXPECT_EQ(d->over_sell_color, "clBlue");
 }
 
-// A switch the dialog has no box for is off, whatever the file says.
+// A switch the dialog has no box for is off, whatever the file says (save
+// where the row holds it on).
 TEST_F(DialogTexts, ASwitchWithoutABoxIsOff) {
     auto kd = open("KD");  // only 顯示交叉點
     EXPECT_FALSE(kd->show_arrow_sign);
@@ -178,6 +179,21 @@ TEST_F(DialogTexts, ASwitchWithoutABoxIsOff) {
     EXPECT_TRUE(kd->show_cross_point);
     kd->btnOKClick(nullptr);
     EXPECT_FALSE(kd->show_arrow_sign);
+    // USA and WMA: only 顯示交叉點; their arrow-sign switch stands on.
+    for (const char* tag : {"USA", "WMA"}) {
+        SCOPED_TRACE(tag);
+        auto d = open(tag);
+        EXPECT_TRUE(d->show_arrow_sign);
+        EXPECT_FALSE(d->show_over_buysell);
+        EXPECT_TRUE(d->show_cross_point);
+        d->btnOKClick(nullptr);
+        EXPECT_TRUE(d->show_arrow_sign);
+    }
+    // M3avg: no box at all; its confirmed dialog turns the arrows on.
+    auto m3 = open("M3avg");
+    m3->btnOKClick(nullptr);
+    EXPECT_TRUE(m3->show_arrow_sign);
+    EXPECT_FALSE(m3->show_cross_point);
 }
 
 TEST_F(DialogTexts, Sizes) {

@@ -134,8 +134,10 @@ TEST_F(Layouts, ANewChartWritesItsLayout) {
             {"PriceChannel", tag("P01", "5,16776960,0,0") + tag("P02", "5,65535,0,0") + tag("pWATCH", "True,True")},
             {"USA", tag("P01", "5,16776960,0,0") + tag("P02", "10,65535,0,0") + tag("P03", "20,16711935,0,0") +
                             tag("P04", "40,128,0,0") + tag("P05", "60,-2147483621,0,0") + tag("P06", "90,8388736,0,0") +
-                            tag("pWATCH", "True,True,True,True,True,True,True,True,True,True,True,True") +
-                            flags(false, false, true)},
+                            tag("pWATCH", "True,True,True,True,True,True") + flags(true, false, true)},
+            {"WMA", tag("P01", "5,16776960,0,0") + tag("P02", "10,65535,0,0") + tag("P03", "20,16711935,0,0") +
+                            tag("P04", "40,128,0,0") + tag("P05", "60,-2147483621,0,0") + tag("P06", "90,8388736,0,0") +
+                            tag("pWATCH", "True,True,True,True,True,True") + flags(true, false, true)},
             {"KD", tag("P01", "9,255,0,0") + tag("P02", "9,65280,0,0") + tag("P03", "9,16777215,0,0") +
                            tag("P04", "9,16777215,0,0") + tag("pWATCH", "True,True,False,True") +
                            flags(false, false, true)},
@@ -411,9 +413,58 @@ TEST_F(Layouts, SomeChartsStartWithEverySwitchOff) {
         EXPECT_FALSE(chart.form->show_over_buysell);
         EXPECT_FALSE(chart.form->show_cross_point);
     }
+    // The price charts whose arrows wait for their dialog: none drawn when
+    // new nor when restored from the layout they write, though their
+    // records carry signals.
+    for (const char* name : {"TypicalPrice", "MAE", "PriceChannel", "MikeBase", "SAR", "M3avg"}) {
+        SCOPED_TRACE(name);
+        Chart fresh(name);
+        ASSERT_NE(fresh.form, nullptr);
+        EXPECT_FALSE(fresh.form->show_arrow_sign);
+        EXPECT_EQ(fresh.marks(), 0);
+        Chart restored(name, fresh.plain_setting());
+        EXPECT_FALSE(restored.form->show_arrow_sign);
+        EXPECT_EQ(restored.marks(), 0);
+    }
+    for (const char* name : {"TypicalPrice", "MAE", "PriceChannel"}) {
+        SCOPED_TRACE(name);
+        Chart on(name);
+        on.form->show_arrow_sign = true;
+        EXPECT_GT(on.marks(), 0) << "the records carry signals in view";
+    }
     Chart rsi("RSI");  // its zones switch has a box and stands as stored (on)
     EXPECT_TRUE(rsi.form->show_over_buysell);
     EXPECT_FALSE(rsi.form->show_arrow_sign);
+}
+
+// Trend arrows beside the legend values: on the averages of USA and WMA
+// and the bands of BOL only; the other price charts show bare values.
+TEST_F(Layouts, TrendArrowsOnlyWhereTheLegendHasThem) {
+    const auto arrows = [](Chart& chart) {
+        int n = 0;
+        for (int bar = 1; bar <= 40; ++bar) {
+            chart.form->Show_BarValues(bar);
+            for (const auto& [number, row] : chart.form->legend_by_line) {
+                if (!row.lblArrow) continue;
+                const std::string text = row.lblArrow->Caption();
+                n += text.find("↑") != std::string::npos || text.find("↓") != std::string::npos;
+            }
+        }
+        return n;
+    };
+    for (const char* name : {"USA", "WMA", "BOL"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_GT(arrows(chart), 0);
+    }
+    for (const char* name : {"TypicalPrice", "M3avg", "MAE", "ALF", "Alligator", "PriceChannel", "GoldenKLine", "KC",
+                             "CDP", "MikeBase", "SAR"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(arrows(chart), 0);
+    }
 }
 
 // The swing indexes' columns are drawn whatever their row's box says.
@@ -493,6 +544,10 @@ TEST_F(Layouts, LegendNamesAndHints) {
         EXPECT_EQ(fresh.legend_names(), (std::vector<std::string>{"M3avg"}));
         Chart restored("M3avg", tag("P01", "13,16776960,0,0"));
         EXPECT_EQ(restored.legend_names(), (std::vector<std::string>{"M3avg13"}));
+        // Without a readable P01 the period is 5.
+        Chart bare("M3avg", tag("pWATCH", "True"));
+        EXPECT_EQ(bare.form->periods, std::vector<int>{5});
+        EXPECT_EQ(bare.legend_names(), (std::vector<std::string>{"M3avg5"}));
     }
     {
         Chart alligator("Alligator");
@@ -1197,6 +1252,32 @@ TEST_F(OscillatorCharts, ALayoutOpensWithThesePeriods) {
         ASSERT_NE(chart.form, nullptr);
         EXPECT_EQ(chart.form->periods, c.periods);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// SAR, ALF and M3avg show their legend values "##0.##" (19.2, not 19.20);
+// SAR's axis labels carry no thousands separator.
+TEST_F(Layouts, LegendValuesWithoutTrailingZeros) {
+    for (const char* name : {"SAR", "ALF", "M3avg"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        int short_texts = 0;
+        for (int bar = 1; bar <= 300; ++bar) {
+            chart::BarReading r;
+            if (!chart.form->read_bar(bar, r) || !r.valid) continue;
+            chart.form->Show_BarValues(bar);
+            const std::string shown = chart.form->legend_by_line.at(1).lblValue->Caption();
+            EXPECT_EQ(shown, FormatFloat("##0.##", r.values[0])) << "bar " << bar;
+            short_texts += shown != FormatFloat("#,##0.00", r.values[0]);
+        }
+        EXPECT_GT(short_texts, 0) << "some value ends in a zero decimal";
+    }
+    Chart sar("SAR");
+    EXPECT_EQ(sar.form->value_label(1234.5), "1234.50");
 }
 
 }  // namespace
