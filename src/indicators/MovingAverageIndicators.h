@@ -268,9 +268,10 @@ struct M3avg {
     static constexpr std::array<int, 1> chart_periods{13};
     // A layout without a readable P01 restores the period 5.
     static constexpr std::array<int, 1> restore_periods{5};
-    // About 0, the one row always shown.
+    // About 0, the one row always shown. The grid line at 0 is dotted like
+    // the others, in grey.
     static constexpr bool symmetric_range = true;
-    static constexpr bool zero_line = true;
+    static constexpr bool grey_zero_grid = true;
     static constexpr std::array<int, 1> hidden_boxes{1};
     static constexpr bool periods_named_after_restore = true;
     static std::string hint_label(int, const std::vector<int>&) { return "M3avg"; }

@@ -270,6 +270,39 @@ TEST_F(Layouts, FixedAndCentredScales) {
     EXPECT_GT(grey, f->plot_width / 2);
 }
 
+// M3avg's grid line at 0 is grey and dotted like the other grid lines; ALF
+// draws a solid grey 0.
+TEST_F(Layouts, ZeroLinesDottedOrSolid) {
+    struct Case {
+        const char* name;
+        bool dotted;
+    };
+    for (const Case& c : {Case{"M3avg", true}, Case{"ALF", false}}) {
+        SCOPED_TRACE(c.name);
+        Chart chart(c.name);
+        ASSERT_NE(chart.form, nullptr);
+        chart.form->Paint_Map(false);
+        auto* f = chart.form;
+        ASSERT_LT(f->value_min, 0.0f);
+        ASSERT_GT(f->value_max, 0.0f);
+        // The grey row nearest the plot's middle.
+        const int middle = (f->y_top + f->y_top + f->plot_height) / 2;
+        int best = 0;
+        for (int y = middle - 3; y <= middle + 3; ++y) {
+            int grey = 0;
+            for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x)
+                grey += f->bmpMap->Canvas()->Pixels(x, y) == 0x808080;
+            best = std::max(best, grey);
+        }
+        if (c.dotted) {
+            EXPECT_GT(best, f->plot_width / 10) << "a grey line at 0";
+            EXPECT_LT(best, f->plot_width * 3 / 4) << "with gaps between its dots";
+        } else {
+            EXPECT_GT(best, f->plot_width * 3 / 4) << "a solid grey line at 0";
+        }
+    }
+}
+
 // MACD: every valid bar whose DIF is exactly 0 widens the scale to its
 // close's 0.875 % either side, also among values that move: 80 for months,
 // then the newest bars a few cents off.
