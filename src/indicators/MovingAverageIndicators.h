@@ -266,8 +266,10 @@ struct M3avg {
         return row;
     }
     static constexpr std::array<int, 1> chart_periods{13};
-    // A layout without a readable P01 restores the period 5.
+    // A layout without a readable P01 restores the period 5; a period of 0
+    // or less reads as 13.
     static constexpr std::array<int, 1> restore_periods{5};
+    static constexpr std::array<int, 1> nonpositive_periods{13};
     // About 0, the one row always shown. The grid line at 0 is dotted like
     // the others, in grey.
     static constexpr bool symmetric_range = true;

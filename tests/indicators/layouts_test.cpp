@@ -581,6 +581,12 @@ TEST_F(Layouts, LegendNamesAndHints) {
         Chart bare("M3avg", tag("pWATCH", "True"));
         EXPECT_EQ(bare.form->periods, std::vector<int>{5});
         EXPECT_EQ(bare.legend_names(), (std::vector<std::string>{"M3avg5"}));
+        // A period of 0 or less reads as 13.
+        for (const char* p01 : {"0,16776960,0,0", "-4,16776960,0,0"}) {
+            Chart zero("M3avg", tag("P01", p01));
+            EXPECT_EQ(zero.form->periods, std::vector<int>{13}) << p01;
+            EXPECT_EQ(zero.legend_names(), (std::vector<std::string>{"M3avg13"})) << p01;
+        }
     }
     {
         Chart alligator("Alligator");
