@@ -27,6 +27,16 @@ float price_of(std::string_view text) {
     return r.value;
 }
 
+// A price field of a record: a short one read as one word where the
+// record's text runs on past it, any other as price_of reads it.
+float price_field(const sInfoBase& s, std::size_t i) {
+    bool eight_readable = false;
+    const std::string_view f = s.field(i, eight_readable);
+    float v;
+    if (eight_readable && Z::read_price_word(f.data(), f.size(), v)) return v;
+    return price_of(f);
+}
+
 // The notification of one record, or null when there is no record.
 template <class Info, class RecordPtr>
 std::unique_ptr<Info> info_of_one(RecordPtr record) {
@@ -123,21 +133,28 @@ ParseObj::ParseObj(std::string_view text, std::size_t n) : sInfoBase(255, n, 0) 
 // ---- stock messages
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
-std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const {
-    if (made_) return made_;
+std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::take_record() {
+    made_record();
+    taken_ = true;
+    return std::move(made_);
+}
+
+template <class Tick, class Info, uint8_t Kind, bool Bitty>
+const std::shared_ptr<Tick>& sInfoStock<Tick, Info, Kind, Bitty>::made_record() const {
+    if (made_ || taken_) return made_;
     auto t = std::make_shared<Tick>();
     t->STOCK_ID = field(1);
     t->SERIAL = to_int(field(0));
     t->TIME_STAMP = field(6);
-    t->BUY_PRICE = price_of(field(37));
-    t->SELL_PRICE = price_of(field(38));
-    t->DEALED_PRICE = price_of(field(7));
+    t->BUY_PRICE = price_field(*this, 37);
+    t->SELL_PRICE = price_field(*this, 38);
+    t->DEALED_PRICE = price_field(*this, 7);
     t->DEALED_VOL = to_int(field(8));
     t->TOTAL_VOLUME = to_int(field(10));
-    t->UP_DOWN = price_of(field(16));
-    t->HIGHEST_PRICE = price_of(field(14));
-    t->LOWEST_PRICE = price_of(field(15));
-    t->OPEN_PRICE = price_of(field(13));
+    t->UP_DOWN = price_field(*this, 16);
+    t->HIGHEST_PRICE = price_field(*this, 14);
+    t->LOWEST_PRICE = price_field(*this, 15);
+    t->OPEN_PRICE = price_field(*this, 13);
     t->BUY_POWER_QTY = to_int_truncated(field(40));
     t->SELL_POWER_QTY = to_int_truncated(field(41));
     t->EQ_POWER_QTY = to_int_truncated(field(42));
@@ -145,8 +162,8 @@ std::shared_ptr<Tick> sInfoStock<Tick, Info, Kind, Bitty>::make_record() const {
     t->compute_percentages();
     t->apply_status_flags(true, to_float(field(45)), to_int(field(46)));
     t->BITTY = Bitty ? 1 : 0;
-    made_ = t;
-    return t;
+    made_ = std::move(t);
+    return made_;
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
@@ -156,25 +173,25 @@ BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const {
     // a price and a volume; written member by member, into the record's own
     // copy.
     BestFive& b = best_.emplace();
-    b.BUY_PRICE_1 = price_of(field(17));
+    b.BUY_PRICE_1 = price_field(*this, 17);
     b.BUY_VOLUME_1 = to_int(field(18));
-    b.BUY_PRICE_2 = price_of(field(19));
+    b.BUY_PRICE_2 = price_field(*this, 19);
     b.BUY_VOLUME_2 = to_int(field(20));
-    b.BUY_PRICE_3 = price_of(field(21));
+    b.BUY_PRICE_3 = price_field(*this, 21);
     b.BUY_VOLUME_3 = to_int(field(22));
-    b.BUY_PRICE_4 = price_of(field(23));
+    b.BUY_PRICE_4 = price_field(*this, 23);
     b.BUY_VOLUME_4 = to_int(field(24));
-    b.BUY_PRICE_5 = price_of(field(25));
+    b.BUY_PRICE_5 = price_field(*this, 25);
     b.BUY_VOLUME_5 = to_int(field(26));
-    b.SELL_PRICE_1 = price_of(field(27));
+    b.SELL_PRICE_1 = price_field(*this, 27);
     b.SELL_VOLUME_1 = to_int(field(28));
-    b.SELL_PRICE_2 = price_of(field(29));
+    b.SELL_PRICE_2 = price_field(*this, 29);
     b.SELL_VOLUME_2 = to_int(field(30));
-    b.SELL_PRICE_3 = price_of(field(31));
+    b.SELL_PRICE_3 = price_field(*this, 31);
     b.SELL_VOLUME_3 = to_int(field(32));
-    b.SELL_PRICE_4 = price_of(field(33));
+    b.SELL_PRICE_4 = price_field(*this, 33);
     b.SELL_VOLUME_4 = to_int(field(34));
-    b.SELL_PRICE_5 = price_of(field(35));
+    b.SELL_PRICE_5 = price_field(*this, 35);
     b.SELL_VOLUME_5 = to_int(field(36));
     return b;
 }
@@ -183,7 +200,7 @@ template <class Tick, class Info, uint8_t Kind, bool Bitty>
 void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store() {
     if (prepared_) return;
     // The tick holds the converted serial and the id already.
-    const auto& tick = make_record();
+    const auto& tick = made_record();
     make_best_five();
     serial_ = tick->SERIAL;
     key_ = tick->STOCK_ID;
@@ -193,20 +210,20 @@ void sInfoStock<Tick, Info, Kind, Bitty>::prepare_for_store() {
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
 std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info() {
-    auto r = make_record();
+    const auto& r = made_record();
     if (!r) return nullptr;
     auto info = std::make_unique<Info>();
-    info->append(std::move(r));
+    info->append(r);
     info->set_head(make_best_five());
     return info;
 }
 
 template <class Tick, class Info, uint8_t Kind, bool Bitty>
 std::unique_ptr<InfoBase> sInfoStock<Tick, Info, Kind, Bitty>::make_info_from(InfoBin& bin) {
-    auto r = make_record();
+    const auto& r = made_record();
     if (!r) return nullptr;
     auto info = bin.take<Info>();
-    info->append(std::move(r));
+    info->append(r);
     info->set_head(make_best_five());
     return info;
 }
@@ -224,11 +241,11 @@ std::shared_ptr<Tick> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_record() co
     t->SERIAL = to_int(field(0));
     t->STOCK_ID = field(1);
     t->TIME_STAMP = field(3);
-    t->DEALED_PRICE = price_of(field(4));
+    t->DEALED_PRICE = price_field(*this, 4);
     t->DEALED_VOL = to_int(field(5));
     if (Odd) {
-        t->BUY_PRICE = price_of(field(6));
-        t->SELL_PRICE = price_of(field(7));
+        t->BUY_PRICE = price_field(*this, 6);
+        t->SELL_PRICE = price_field(*this, 7);
     }
     return t;
 }
@@ -407,21 +424,27 @@ template class sInfoSuspend<OTC_SuspendInfo, InfoOTCSuspendInfo, 24>;
 
 // ---- futures ticks and best fives
 
-std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
-    if (made_) return made_;
+std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::take_record() {
+    made_record();
+    taken_ = true;
+    return std::move(made_);
+}
+
+const std::shared_ptr<TFE_Realtick>& sInfoTFE_Tick::made_record() const {
+    if (made_ || taken_) return made_;
     auto t = std::make_shared<TFE_Realtick>();
     t->COMMODITY_ID = field(1);
     t->SERIAL = to_int(field(0));
     t->TIME_STAMP = field(2);
-    t->BUY_PRICE = price_of(field(3));
-    t->SELL_PRICE = price_of(field(4));
-    t->DEALED_PRICE = price_of(field(5));
+    t->BUY_PRICE = price_field(*this, 3);
+    t->SELL_PRICE = price_field(*this, 4);
+    t->DEALED_PRICE = price_field(*this, 5);
     t->DEALED_VOL = to_int(field(6));
     t->COL_8 = to_int(field(7));
-    t->COL_9 = price_of(field(8));
-    t->COL_10 = price_of(field(9));
-    t->COL_11 = price_of(field(10));
-    t->COL_12 = price_of(field(11));
+    t->COL_9 = price_field(*this, 8);
+    t->COL_10 = price_field(*this, 9);
+    t->COL_11 = price_field(*this, 10);
+    t->COL_12 = price_field(*this, 11);
     t->BEFORE_OPEN = kind == 33 ? 1 : 0;
     t->COL_14_1 = 0;
     t->COL_14_2 = t->DEALED_VOL;
@@ -464,15 +487,15 @@ std::shared_ptr<TFE_Realtick> sInfoTFE_Tick::make_record() const {
         t->RANGE_PCT = (t->COL_10 - t->COL_11) / divisor * 100;
         t->UP_DOWN_PCT = t->COL_9 / divisor * 100;
     }
-    made_ = t;
-    return t;
+    made_ = std::move(t);
+    return made_;
 }
 
-std::unique_ptr<InfoBase> sInfoTFE_Tick::make_info() { return info_of_one<InfoTFE_Tick>(make_record()); }
+std::unique_ptr<InfoBase> sInfoTFE_Tick::make_info() { return info_of_one<InfoTFE_Tick>(made_record()); }
 
 void sInfoTFE_Tick::prepare_for_store() {
     if (prepared_) return;
-    const auto& tick = make_record();
+    const auto& tick = made_record();
     // The serial check reads the serial the feed sent, not the minute-tick one.
     serial_ = tick->FEED_SERIAL;
     key_ = tick->COMMODITY_ID;
@@ -484,9 +507,9 @@ TFE_BestFive sInfoTFE_BestFive::make_record() const {
     TFE_BestFive b;
     b.COMMODITY_ID = field(0);
     for (int n = 1; n <= 5; ++n) {
-        b.buy_price(n) = price_of(field(2 * n - 1));
+        b.buy_price(n) = price_field(*this, 2 * n - 1);
         b.buy_volume(n) = to_int(field(2 * n));
-        b.sell_price(n) = price_of(field(2 * n + 9));
+        b.sell_price(n) = price_field(*this, 2 * n + 9);
         b.sell_volume(n) = to_int(field(2 * n + 10));
     }
     b.BEFORE_OPEN = kind == 34 ? 1 : 0;

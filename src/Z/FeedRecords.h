@@ -45,6 +45,15 @@ public:
         return std::string_view(text_.data() + f.at, f.size);
     }
     std::size_t field_count() const { return text_dropped_ ? 0 : field_limit_; }
+    // Field i, and whether the eight bytes from its start lie inside the
+    // record's text (so that a short field may be read as one word).
+    std::string_view field(std::size_t i, bool& eight_readable) const {
+        eight_readable = false;
+        if (i >= count_) return {};
+        const Span& f = spans()[i];
+        eight_readable = std::size_t{f.at} + 8 <= text_.size();
+        return std::string_view(text_.data() + f.at, f.size);
+    }
 
 protected:
     sInfoBase(uint8_t k, std::size_t n, std::size_t width = Z::max_field_width)
@@ -97,13 +106,18 @@ public:
     std::unique_ptr<InfoBase> make_info_from(InfoBin& bin) override;
     // The tick is made once: the notification and the store share it (a
     // stored tick is never changed).
-    std::shared_ptr<Tick> make_record() const;
+    std::shared_ptr<Tick> make_record() const { return made_record(); }
+    // The record's last use: the tick itself handed over (no count taken
+    // and let go again); the record makes no tick after it.
+    std::shared_ptr<Tick> take_record();
     BestFive make_best_five() const;
 
 private:
+    const std::shared_ptr<Tick>& made_record() const;
     mutable std::shared_ptr<Tick> made_;
     mutable std::optional<BestFive> best_;
     bool prepared_ = false;
+    bool taken_ = false;  // the tick went with take_record
     int32_t serial_ = 0;
     std::string key_;
 };
@@ -211,12 +225,17 @@ public:
     std::unique_ptr<InfoBase> make_info() override;
     // The tick is made once: the notification and the store share it (a
     // stored tick is never changed).
-    std::shared_ptr<TFE_Realtick> make_record() const;
+    std::shared_ptr<TFE_Realtick> make_record() const { return made_record(); }
+    // The record's last use: the tick itself handed over; the record makes
+    // no tick after it.
+    std::shared_ptr<TFE_Realtick> take_record();
     uint8_t min_tick;
 
 private:
+    const std::shared_ptr<TFE_Realtick>& made_record() const;
     mutable std::shared_ptr<TFE_Realtick> made_;
     bool prepared_ = false;
+    bool taken_ = false;  // the tick went with take_record
     int32_t serial_ = 0;
     std::string key_;
 };

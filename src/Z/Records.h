@@ -4,7 +4,9 @@
 // store it is never changed again, so the store hands the same record to
 // readers on other threads through shared pointers.
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +63,52 @@ inline PriceRead read_price(std::string_view text) {
     static constexpr float scale[] = {1, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     float v = static_cast<float>(units) / scale[decimals];
     return {negative ? -v : v, PriceError::none};
+}
+
+// read_price's short form for a text of at most eight bytes of which eight
+// bytes from its start may be read (a field inside a longer record): an
+// optional minus, at most seven digits and at most one point are checked
+// and converted as one word, without a loop over the digits, to the value
+// read_price gives. False, with `out` untouched, for any other text (a
+// blank, a plus, a second point, no digit, eight digits), which read_price
+// then reads.
+inline bool read_price_word(const char* p, std::size_t n, float& out) {
+    if (n == 0 || n > 8) return false;
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // The text's bytes only, the first in the lowest byte; zero bytes past them.
+    if (n < 8) w &= (uint64_t(1) << (8 * n)) - 1;
+    const bool negative = (w & 0xff) == '-';
+    if (negative) {
+        w >>= 8;
+        --n;
+    }
+    // The first point: the lowest byte that x has zero (no byte past the
+    // text is zero in x).
+    const uint64_t x = w ^ (ones * '.');
+    const uint64_t points = (x - ones) & ~x & (ones * 0x80);
+    std::size_t digits = n, decimals = 0;
+    if (points != 0) {
+        const unsigned at = static_cast<unsigned>(std::countr_zero(points)) / 8;
+        const uint64_t below = (uint64_t(1) << (8 * at)) - 1;
+        w = (w & below) | ((w >> 8) & ~below);  // the point taken out
+        digits = n - 1;
+        decimals = digits - at;
+    }
+    // Seven digits stay below 2^24: the units are an exact float.
+    if (digits == 0 || digits > 7) return false;
+    // Eight digits, the text's last in the highest byte, zeros before them.
+    w = (w << (8 * (8 - digits))) | ((ones * '0') >> (8 * digits));
+    if (((w & (ones * 0xF0)) | (((w + ones * 6) & (ones * 0xF0)) >> 4)) != ones * 0x33) return false;
+    // Pairs, then fours, then all eight, each step one multiplication.
+    w = ((w & (ones * 0x0F)) * (10 * 256 + 1)) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
+    const auto units = static_cast<uint32_t>(((w & 0x0000FFFF0000FFFFull) * (10000 * (uint64_t(1) << 32) + 1)) >> 32);
+    static constexpr float scale[] = {1, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    const float v = static_cast<float>(units) / scale[decimals];
+    out = negative ? -v : v;
+    return true;
 }
 
 }  // namespace Z

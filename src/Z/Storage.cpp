@@ -308,7 +308,7 @@ void InfoACEStorage::apply_checked(sInfoBase* record) {
 
 template <class Rec>
 void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
-    auto tick = rec->make_record();
+    auto tick = rec->take_record();
     if (!tick) return;
     std::shared_lock<std::shared_mutex> trial;
     if (tick->PRE_OPEN_TEST) {
@@ -347,7 +347,7 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
 }
 
 void InfoACEStorage::apply_tfe_tick(sInfoTFE_Tick* rec) {
-    auto tick = rec->make_record();
+    auto tick = rec->take_record();
     if (!tick) return;
     // The notification may share the decoded tick: the stored one that
     // differs is a copy of its own.

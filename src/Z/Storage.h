@@ -326,6 +326,32 @@ public:
     int wait_count;
 
 private:
+    // One slot per contract met: its lock and its tick list, found with one
+    // look-up a tick (a contract's ticks are all kept, so a tick went
+    // through two look-ups and two counted copies before). The table of
+    // slots is held shared while a slot is used and alone while slots are
+    // made or their lists let go. The list is the one the ticks table bound
+    // at `generation`; when the table has changed since, it is looked up
+    // again under the contract's lock.
+    struct Slot {
+        std::shared_ptr<std::mutex> lock;
+        std::shared_ptr<TickList<Tick>> list;
+        uint64_t generation = ~uint64_t(0);
+        // Lets go of the list: the next tick looks it up again.
+        void forget() {
+            list.reset();
+            generation = ~uint64_t(0);
+        }
+    };
+    // The slot of an id, made when new; under slots_lock_ held alone.
+    Slot& make_slot(const std::string& id);
+    // The slot of an id, null when none; under slots_lock_ (either way).
+    Slot* slot_of(const std::string& id) const;
+    // Lets go of the slots' lists (the ticks table no longer binds them);
+    // under slots_lock_ held alone.
+    void forget_lists();
+    mutable std::shared_mutex slots_lock_;
+    std::unordered_map<std::string, std::unique_ptr<Slot>> slots_;
 };
 
 using TSE_Storage = StorageTpl<TSE_Realtick, TSE_Basic, TSE_Main, TSE_KindStock, TSE_SuspendInfo>;

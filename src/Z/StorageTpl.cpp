@@ -532,22 +532,58 @@ template class StorageTpl<OTC_Realtick, OTC_Basic, OTC_Main, OTC_KindStock, OTC_
 #define TTPL template <class Tick, class Basic, class BestFiveT>
 #define TCLS TFE_StorageTpl<Tick, Basic, BestFiveT>
 
+TTPL typename TCLS::Slot& TCLS::make_slot(const std::string& id) {
+    auto& slot = slots_[id];
+    if (!slot) slot = std::make_unique<Slot>();
+    // A contract's lock, once bound, stays for the store's life.
+    if (!slot->lock) slot->lock = lock_of(id);
+    return *slot;
+}
+
+TTPL typename TCLS::Slot* TCLS::slot_of(const std::string& id) const {
+    auto it = slots_.find(id);
+    return it == slots_.end() ? nullptr : it->second.get();
+}
+
+TTPL void TCLS::forget_lists() {
+    for (auto& [id, slot] : slots_) slot->forget();
+}
+
 TTPL bool TCLS::put_tick(std::shared_ptr<Tick> t) {
     if (closed.load()) return false;
-    auto kl = lock_of(t->COMMODITY_ID);
-    if (!kl) return false;
-    std::lock_guard g(*kl);
-    std::shared_ptr<TickList<Tick>> list;
-    if (!ticks.find(t->COMMODITY_ID, &list)) {
-        list = std::make_shared<TickList<Tick>>();
-        list->push_back(t);
-        ticks.rebind(t->COMMODITY_ID, list);
+    const std::string& id = t->COMMODITY_ID;
+    std::shared_lock sg(slots_lock_);
+    Slot* slot = slot_of(id);
+    if (!slot || !slot->lock) {
+        // A contract's first tick (or its first since its basic data came).
+        sg.unlock();
+        {
+            std::unique_lock ug(slots_lock_);
+            make_slot(id);
+        }
+        sg.lock();
+        slot = slot_of(id);
+        if (!slot || !slot->lock) return false;
+    }
+    std::lock_guard g(*slot->lock);
+    if (uint64_t now = ticks.generation(); slot->generation != now) {
+        slot->list.reset();
+        ticks.find(id, &slot->list);
+        slot->generation = now;
+    }
+    TickList<Tick>* list = slot->list.get();
+    if (!list) {
+        // Its generation stays behind: the next tick finds the list bound.
+        auto made = std::make_shared<TickList<Tick>>();
+        made->push_back(std::move(t));
+        slot->list = made;
+        ticks.rebind(id, std::move(made));
         return true;
     }
     if (list->empty() || list->back()->SERIAL < t->SERIAL) {
-        list->push_back(t);
+        list->push_back(std::move(t));
     } else if (list->back()->SERIAL == t->SERIAL) {
-        list->back() = t;
+        list->back() = std::move(t);
     }
     return true;
 }
@@ -570,7 +606,12 @@ TTPL bool TCLS::add_basic(std::unique_ptr<Basic> r) {
     return true;
 }
 
-TTPL bool TCLS::clearList(const std::string& id, bool) { return reset_list(id); }
+TTPL bool TCLS::clearList(const std::string& id, bool) {
+    std::unique_lock sg(slots_lock_);
+    bool done = reset_list(id);
+    if (Slot* slot = slot_of(id)) slot->forget();
+    return done;
+}
 
 TTPL bool TCLS::get_ticks(const std::string& id, std::vector<std::shared_ptr<Tick>>& out) {
     if (closed.load()) return false;
@@ -637,11 +678,16 @@ TTPL std::unique_ptr<Basic> TCLS::get_basic(const std::string& id) {
 TTPL void TCLS::clear_all() {
     basic_loaded = false;
     basics.clear();
-    ticks.clear();
+    {
+        std::unique_lock sg(slots_lock_);
+        ticks.clear();
+        forget_lists();
+    }
     best_fives.clear();
 }
 
 TTPL void TCLS::clear_trial() {
+    std::unique_lock sg(slots_lock_);
     for (auto& [id, list] : ticks.snapshot()) {
         bool drop;
         if (auto kl = lock_of(id)) {
@@ -650,7 +696,9 @@ TTPL void TCLS::clear_trial() {
         } else {
             drop = list->empty() || list->front()->BEFORE_OPEN;
         }
-        if (drop) ticks.unbind(id);
+        if (!drop) continue;
+        ticks.unbind(id);
+        if (Slot* slot = slot_of(id)) slot->forget();
     }
     best_fives.clear();
 }

@@ -67,6 +67,11 @@ void QueueTask::discard_queue() {
 
 std::vector<std::string_view> QueueTask::values_of(const ACE_Message_Block* mb) {
     std::vector<std::string_view> values;
+    append_values_of(mb, values);
+    return values;
+}
+
+void QueueTask::append_values_of(const ACE_Message_Block* mb, std::vector<std::string_view>& values) {
     for (const ACE_Message_Block* b = mb; b; b = b->cont()) {
         std::string_view all(b->rd_ptr(), b->length());
         std::size_t pos = 0;
@@ -80,7 +85,6 @@ std::vector<std::string_view> QueueTask::values_of(const ACE_Message_Block* mb) 
             pos = nul + 1;
         }
     }
-    return values;
 }
 
 bool QueueTask::next_queued_block(ACE_Message_Block*& mb) {
@@ -310,6 +314,7 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials, st
     // fields are spans of the blocks' text, which is let go only after
     // the records are stored.
     std::deque<RecordSlot> slots;
+    std::vector<std::string_view> values;
     InfoBin bin;
     while (queue.next_block(mb)) {
         // What queued meanwhile joins the block: the batch wakes the notify
@@ -322,11 +327,12 @@ void InfoHandler<Factory>::decode(QueueTask& queue, InstrumentTable& serials, st
         // batch's notifications go on together (handed on one by one, each
         // record woke the notify thread again: twice its sleeps and CPU a
         // record, for a median some 10 % lower when paced).
-        for (ACE_Message_Block* b : blocks)
-            for (std::string_view v : values_of(b)) {
-                if (used == slots.size()) slots.emplace_back();
-                handle_value(v, slots[used++], serials, bin, to_store, to_notify);
-            }
+        values.clear();
+        for (ACE_Message_Block* b : blocks) append_values_of(b, values);
+        for (std::string_view v : values) {
+            if (used == slots.size()) slots.emplace_back();
+            handle_value(v, slots[used++], serials, bin, to_store, to_notify);
+        }
         if (notify_thread && !to_notify.empty()) notify_thread->put_batch(to_notify, &bin);
         to_notify.clear();
         // Stored here, not handed to the store's thread: the records are

@@ -63,6 +63,9 @@ public:
     // The value texts a block carries: the inflater joins one frame's values
     // for a task with NUL bytes (which no feed text contains) into one block.
     static std::vector<std::string_view> values_of(const ACE_Message_Block* mb);
+    // The same values put after what `values` holds: a decoding thread
+    // keeps one vector from batch to batch.
+    static void append_values_of(const ACE_Message_Block* mb, std::vector<std::string_view>& values);
 
     // Takes the next block; false when the loop must end (stop block or a
     // closed queue).

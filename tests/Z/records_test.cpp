@@ -571,6 +571,103 @@ TEST(FeedPrices, RandomPricesMatchTheCConversion) {
     }
 }
 
+// A short price inside a longer text is read as one word: the value is the
+// float nearest the decimal (the C conversion's), whatever bytes follow the
+// field, and a text outside the short form is left to the full reading.
+TEST(FeedPrices, ShortFieldsReadAsOneWord) {
+    struct Case {
+        const char* text;
+        float want;
+    };
+    const Case cases[] = {
+            {"0", 0.0f},          {"0.00", 0.0f},        {"505.50", 505.5f},    {"505", 505.0f},
+            {"12.35", 12.35f},    {"0.01", 0.01f},       {"-1.50", -1.5f},      {"-0.05", -0.05f},
+            {".5", 0.5f},         {"5.", 5.0f},          {"9999999", 9999999.0f}, {"999999.9", 999999.9f},
+            {"0.000001", 1e-6f},  {"-9999999", -9999999.0f}, {"00012.30", 12.3f}, {"17234.56", 17234.56f},
+            {"-.5", -0.5f},       {"1234.5", 1234.5f},   {"7", 7.0f},           {"-3", -3.0f},
+    };
+    // What may follow a field in a record: the next fields, or other bytes.
+    for (const char* after : {",,,,,,,,", ",99999999", "12345678", "........", "--------"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("\"") + c.text + "\" then \"" + after + "\"");
+            const std::string buffer = std::string(c.text) + after;
+            float v = -42.0f;
+            ASSERT_TRUE(Z::read_price_word(buffer.data(), std::strlen(c.text), v));
+            EXPECT_TRUE(same_bits(v, c.want)) << v << " against " << c.want;
+            EXPECT_TRUE(same_bits(v, std::strtof(c.text, nullptr)));
+        }
+    }
+    float minus_zero = 1.0f;
+    ASSERT_TRUE(Z::read_price_word("-0,,,,,,,", 2, minus_zero));
+    EXPECT_TRUE(std::signbit(minus_zero)) << "minus zero keeps its sign, as the C conversion's";
+
+    // Outside the short form: nothing read, for the full reading to judge.
+    for (const char* text : {"", "+3.25", " 8.25", "8.25 ", "12345678", "-12345678", "1.2.3", "12.5x", "-", ".",
+                             "-.", "abc", "--5", "5-", "1e5", "123456789"}) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        const std::string buffer = std::string(text) + "00000000";
+        float v = -42.0f;
+        EXPECT_FALSE(Z::read_price_word(buffer.data(), std::strlen(text), v));
+        EXPECT_EQ(v, -42.0f);
+    }
+
+    // Random short prices, each followed by random digits.
+    std::mt19937_64 rng(8);
+    int failures = 0;
+    for (int k = 0; k < 200000 && failures < 10; ++k) {
+        int digits = 1 + static_cast<int>(rng() % 7), decimals = static_cast<int>(rng() % std::min(digits + 1, 5));
+        std::string t = rng() % 5 == 0 ? "-" : "";
+        for (int i = 0; i < digits; ++i) {
+            if (decimals > 0 && i == digits - decimals) t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (t.size() > 8) continue;
+        std::string buffer = t;
+        for (int i = 0; i < 8; ++i) buffer += static_cast<char>('0' + rng() % 10);
+        float v = 0;
+        bool ok = Z::read_price_word(buffer.data(), t.size(), v) && same_bits(v, std::strtof(t.c_str(), nullptr));
+        EXPECT_TRUE(ok) << "\"" << t << "\" read as " << v;
+        failures += !ok;
+    }
+}
+
+// The price fields of a record read what their texts say, whether the text
+// runs on past a field or ends with it.
+TEST(FeedPrices, RecordPriceFieldsWhereverTheyStand) {
+    // Futures: buy, sell, dealt price, then fields 8-11 prices, 11 the last.
+    sInfoTFE_Tick tick("7,TXFA7,09:00:01,17234.50,17235,17234.5,3,120,17000,17300.25,17100,-0.5");
+    auto t = tick.make_record();
+    EXPECT_EQ(t->BUY_PRICE, 17234.5f);
+    EXPECT_EQ(t->SELL_PRICE, 17235.0f);
+    EXPECT_EQ(t->DEALED_PRICE, 17234.5f);
+    EXPECT_EQ(t->DEALED_VOL, 3);
+    EXPECT_EQ(t->COL_9, 17000.0f);
+    EXPECT_EQ(t->COL_10, 17300.25f);
+    EXPECT_EQ(t->COL_11, 17100.0f);
+    EXPECT_EQ(t->COL_12, -0.5f);
+    // A price followed by digits of the next field takes none of them.
+    sInfoTFE_Tick close("7,TXFA7,09:00:01,1.5,2,3.25,4,5,6,7,8,9.75,12345678,");
+    auto c = close.make_record();
+    EXPECT_EQ(c->BUY_PRICE, 1.5f);
+    EXPECT_EQ(c->DEALED_PRICE, 3.25f);
+    EXPECT_EQ(c->COL_12, 9.75f);
+
+    // Futures best five: buy levels in fields 1-10, sell levels in 11-20,
+    // each a price and a volume; the last sell volume ends the text.
+    sInfoTFE_BestFive five(
+            "TXFA7,100.5,1,100,2,99.5,3,99,4,98.5,5,101,6,101.5,7,102,8,102.5,9,103.25,10");
+    TFE_BestFive b = five.make_record();
+    EXPECT_EQ(b.buy_price(1), 100.5f);
+    EXPECT_EQ(b.buy_price(5), 98.5f);
+    EXPECT_EQ(b.buy_volume(5), 5);
+    EXPECT_EQ(b.sell_price(1), 101.0f);
+    EXPECT_EQ(b.sell_price(5), 103.25f);
+    EXPECT_EQ(b.sell_volume(5), 10);
+    // Ending with a price: read as the full reading reads it.
+    sInfoTFE_BestFive cut("TXFA7,100.5,1,100,2,99.5,3,99,4,98.5,5,101,6,101.5,7,102,8,102.5,9,-103.25");
+    EXPECT_EQ(cut.make_record().sell_price(5), -103.25f);
+}
+
 // Text that is no price says why, and reads what the C conversion reads
 // of it (its leading number, or 0), so a record keeps what it carried.
 TEST(FeedPrices, BadTextsSayWhyAndReadAsBefore) {
