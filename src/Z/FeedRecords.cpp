@@ -12,7 +12,6 @@
 #endif
 
 using Z::to_float;
-using Z::to_int;
 using Z::to_int_truncated;
 
 namespace {
@@ -144,13 +143,13 @@ const std::shared_ptr<Tick>& sInfoStock<Tick, Info, Kind, Bitty>::made_record() 
     if (made_ || taken_) return made_;
     auto t = std::make_shared<Tick>();
     t->STOCK_ID = field(1);
-    t->SERIAL = to_int(field(0));
+    t->SERIAL = int_field(0);
     t->TIME_STAMP = field(6);
     t->BUY_PRICE = price_field(*this, 37);
     t->SELL_PRICE = price_field(*this, 38);
     t->DEALED_PRICE = price_field(*this, 7);
-    t->DEALED_VOL = to_int(field(8));
-    t->TOTAL_VOLUME = to_int(field(10));
+    t->DEALED_VOL = int_field(8);
+    t->TOTAL_VOLUME = int_field(10);
     t->UP_DOWN = price_field(*this, 16);
     t->HIGHEST_PRICE = price_field(*this, 14);
     t->LOWEST_PRICE = price_field(*this, 15);
@@ -160,7 +159,7 @@ const std::shared_ptr<Tick>& sInfoStock<Tick, Info, Kind, Bitty>::made_record() 
     t->EQ_POWER_QTY = to_int_truncated(field(42));
     t->STATUS_FLAG = field(43);
     t->compute_percentages();
-    t->apply_status_flags(true, to_float(field(45)), to_int(field(46)));
+    t->apply_status_flags(true, to_float(field(45)), int_field(46));
     t->BITTY = Bitty ? 1 : 0;
     made_ = std::move(t);
     return made_;
@@ -174,25 +173,25 @@ BestFive sInfoStock<Tick, Info, Kind, Bitty>::make_best_five() const {
     // copy.
     BestFive& b = best_.emplace();
     b.BUY_PRICE_1 = price_field(*this, 17);
-    b.BUY_VOLUME_1 = to_int(field(18));
+    b.BUY_VOLUME_1 = int_field(18);
     b.BUY_PRICE_2 = price_field(*this, 19);
-    b.BUY_VOLUME_2 = to_int(field(20));
+    b.BUY_VOLUME_2 = int_field(20);
     b.BUY_PRICE_3 = price_field(*this, 21);
-    b.BUY_VOLUME_3 = to_int(field(22));
+    b.BUY_VOLUME_3 = int_field(22);
     b.BUY_PRICE_4 = price_field(*this, 23);
-    b.BUY_VOLUME_4 = to_int(field(24));
+    b.BUY_VOLUME_4 = int_field(24);
     b.BUY_PRICE_5 = price_field(*this, 25);
-    b.BUY_VOLUME_5 = to_int(field(26));
+    b.BUY_VOLUME_5 = int_field(26);
     b.SELL_PRICE_1 = price_field(*this, 27);
-    b.SELL_VOLUME_1 = to_int(field(28));
+    b.SELL_VOLUME_1 = int_field(28);
     b.SELL_PRICE_2 = price_field(*this, 29);
-    b.SELL_VOLUME_2 = to_int(field(30));
+    b.SELL_VOLUME_2 = int_field(30);
     b.SELL_PRICE_3 = price_field(*this, 31);
-    b.SELL_VOLUME_3 = to_int(field(32));
+    b.SELL_VOLUME_3 = int_field(32);
     b.SELL_PRICE_4 = price_field(*this, 33);
-    b.SELL_VOLUME_4 = to_int(field(34));
+    b.SELL_VOLUME_4 = int_field(34);
     b.SELL_PRICE_5 = price_field(*this, 35);
-    b.SELL_VOLUME_5 = to_int(field(36));
+    b.SELL_VOLUME_5 = int_field(36);
     return b;
 }
 
@@ -238,11 +237,11 @@ template class sInfoStock<OTC_Realtick, InfoOTC, 39, true>;
 template <class Tick, class Info, uint8_t Kind, bool Odd>
 std::shared_ptr<Tick> sInfoSpecialTrade<Tick, Info, Kind, Odd>::make_record() const {
     auto t = std::make_shared<Tick>();
-    t->SERIAL = to_int(field(0));
+    t->SERIAL = int_field(0);
     t->STOCK_ID = field(1);
     t->TIME_STAMP = field(3);
     t->DEALED_PRICE = price_field(*this, 4);
-    t->DEALED_VOL = to_int(field(5));
+    t->DEALED_VOL = int_field(5);
     if (Odd) {
         t->BUY_PRICE = price_field(*this, 6);
         t->SELL_PRICE = price_field(*this, 7);
@@ -270,7 +269,7 @@ template class sInfoSpecialTrade<OTC_Realtick, InfoOTC, 9, true>;
 template <class Tick, class Info, uint8_t Kind>
 std::shared_ptr<Tick> sInfoNewIndexT<Tick, Info, Kind>::make_record() const {
     auto t = std::make_shared<Tick>();
-    t->SERIAL = to_int(field(1));
+    t->SERIAL = int_field(1);
     t->STOCK_ID = field(2);
     t->TIME_STAMP = field(3);
     t->DEALED_PRICE = to_float(field(4));
@@ -300,25 +299,25 @@ namespace {
 
 template <class Main>
 void fill_main_head(const sInfoBase& s, Main& m) {
-    m.SERIAL = to_int(s.field(0));
+    m.SERIAL = s.int_field(0);
     m.STOCK_ID = s.field(1);
     m.TIME_STAMP = s.field(3);
     m.TOT_AMT = Z::to_double(s.field(4));
-    m.TRADE_QTY = to_int(s.field(5));
-    m.TRADE_CNT = to_int(s.field(6));
+    m.TRADE_QTY = s.int_field(5);
+    m.TRADE_CNT = s.int_field(6);
 }
 
 void fill_stats(const sInfoBase& s, std::size_t first, OrderStats& g) {
     // Wire order: buy count, buy quantity, sell count, sell quantity.
-    g.BUY_CNT = to_int(s.field(first));
-    g.BUY_QTY = to_int(s.field(first + 1));
-    g.SELL_CNT = to_int(s.field(first + 2));
-    g.SELL_QTY = to_int(s.field(first + 3));
+    g.BUY_CNT = s.int_field(first);
+    g.BUY_QTY = s.int_field(first + 1);
+    g.SELL_CNT = s.int_field(first + 2);
+    g.SELL_QTY = s.int_field(first + 3);
 }
 
 MarketCounts counts_from(const sInfoBase& s, std::size_t first) {
     MarketCounts c{};
-    for (std::size_t i = 0; i < c.size(); ++i) c[i] = to_int(s.field(first + i));
+    for (std::size_t i = 0; i < c.size(); ++i) c[i] = s.int_field(first + i);
     return c;
 }
 
@@ -369,7 +368,7 @@ std::unique_ptr<InfoBase> sInfoOTCM::make_info() {
 template <class Record, class Info, uint8_t Kind, std::size_t Fields>
 std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() const {
     auto k = std::make_shared<Record>();
-    k->SERIAL = to_int(field(0));
+    k->SERIAL = int_field(0);
     k->STOCK_ID = field(1);
     k->TIME_STAMP = field(3);
     for (std::size_t c = 0; c < k->SECTORS.size(); ++c) {
@@ -378,12 +377,12 @@ std::shared_ptr<Record> sInfoKind<Record, Info, Kind, Fields>::make_record() con
         s.VAL_1 = to_float(field(b));
         s.VAL_2 = to_float(field(b + 1));
         s.VAL_3 = Z::to_double(field(b + 2));
-        s.VAL_4 = to_int(field(b + 3));
-        s.VAL_5 = to_int(field(b + 4));
-        s.VAL_6 = to_int(field(b + 5));
-        s.VAL_7 = to_int(field(b + 6));
-        s.VAL_8 = to_int(field(b + 7));
-        s.VAL_9 = to_int(field(b + 8));
+        s.VAL_4 = int_field(b + 3);
+        s.VAL_5 = int_field(b + 4);
+        s.VAL_6 = int_field(b + 5);
+        s.VAL_7 = int_field(b + 6);
+        s.VAL_8 = int_field(b + 7);
+        s.VAL_9 = int_field(b + 8);
         s.VAL_10 = to_float(field(b + 9));
         s.VAL_11 = to_float(field(b + 10));
         s.VAL_SUM = int64_t{s.VAL_5} + s.VAL_6 + s.VAL_7 + s.VAL_8 + s.VAL_9;
@@ -405,7 +404,7 @@ template <class Record, class Info, uint8_t Kind>
 std::shared_ptr<Record> sInfoSuspend<Record, Info, Kind>::make_record() const {
     auto r = std::make_shared<Record>();
     r->STOCK_ID = field(2);
-    r->SERIAL = to_int(field(1));
+    r->SERIAL = int_field(1);
     r->SUSPEND_TIME_STAMP = field(3);
     r->RESUME_TIME_STAMP = field(4);
     std::string& line = r->LINE;
@@ -434,13 +433,13 @@ const std::shared_ptr<TFE_Realtick>& sInfoTFE_Tick::made_record() const {
     if (made_ || taken_) return made_;
     auto t = std::make_shared<TFE_Realtick>();
     t->COMMODITY_ID = field(1);
-    t->SERIAL = to_int(field(0));
+    t->SERIAL = int_field(0);
     t->TIME_STAMP = field(2);
     t->BUY_PRICE = price_field(*this, 3);
     t->SELL_PRICE = price_field(*this, 4);
     t->DEALED_PRICE = price_field(*this, 5);
-    t->DEALED_VOL = to_int(field(6));
-    t->COL_8 = to_int(field(7));
+    t->DEALED_VOL = int_field(6);
+    t->COL_8 = int_field(7);
     t->COL_9 = price_field(*this, 8);
     t->COL_10 = price_field(*this, 9);
     t->COL_11 = price_field(*this, 10);
@@ -508,9 +507,9 @@ TFE_BestFive sInfoTFE_BestFive::make_record() const {
     b.COMMODITY_ID = field(0);
     for (int n = 1; n <= 5; ++n) {
         b.buy_price(n) = price_field(*this, 2 * n - 1);
-        b.buy_volume(n) = to_int(field(2 * n));
+        b.buy_volume(n) = int_field(2 * n);
         b.sell_price(n) = price_field(*this, 2 * n + 9);
-        b.sell_volume(n) = to_int(field(2 * n + 10));
+        b.sell_volume(n) = int_field(2 * n + 10);
     }
     b.BEFORE_OPEN = kind == 34 ? 1 : 0;
     return b;

@@ -45,6 +45,14 @@ public:
         return std::string_view(text_.data() + f.at, f.size);
     }
     std::size_t field_count() const { return text_dropped_ ? 0 : field_limit_; }
+    // Field i read as to_int reads it; a short one read as one word where
+    // the record's text runs on past it.
+    int32_t int_field(std::size_t i) const {
+        bool eight_readable = false;
+        const std::string_view f = field(i, eight_readable);
+        int32_t v;
+        return eight_readable && Z::read_int_word(f.data(), f.size(), v) ? v : Z::to_int(f);
+    }
     // Field i, and whether the eight bytes from its start lie inside the
     // record's text (so that a short field may be read as one word).
     std::string_view field(std::size_t i, bool& eight_readable) const {
@@ -100,7 +108,7 @@ public:
     using tick_type = Tick;
     explicit sInfoStock(std::string_view text, uint8_t k = Kind) : sInfoBase(k, 47) { parse(text); }
     std::string key() const override { return prepared_ ? key_ : std::string(field(1)); }
-    int32_t serial() const override { return prepared_ ? serial_ : Z::to_int(field(0)); }
+    int32_t serial() const override { return prepared_ ? serial_ : int_field(0); }
     void prepare_for_store() override;
     std::unique_ptr<InfoBase> make_info() override;
     std::unique_ptr<InfoBase> make_info_from(InfoBin& bin) override;
@@ -142,7 +150,7 @@ public:
     using tick_type = Tick;
     explicit sInfoSpecialTrade(std::string_view text) : sInfoBase(Kind, Odd ? 8 : 6) { parse(text); }
     std::string key() const override { return std::string(field(1)); }
-    int32_t serial() const override { return Z::to_int(field(0)); }
+    int32_t serial() const override { return int_field(0); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<Tick> make_record() const;
     BestFive make_best_five() const { return {}; }
@@ -171,7 +179,7 @@ class sInfoTSEM : public sInfoBase {
 public:
     explicit sInfoTSEM(std::string_view text) : sInfoBase(1, 133) { parse(text); }
     std::string key() const override { return std::string(field(1)); }
-    int32_t serial() const override { return Z::to_int(field(0)); }
+    int32_t serial() const override { return int_field(0); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<TSE_Main> make_record() const;
     MarketCounts make_counts() const;
@@ -181,7 +189,7 @@ class sInfoOTCM : public sInfoBase {
 public:
     explicit sInfoOTCM(std::string_view text) : sInfoBase(3, 93) { parse(text); }
     std::string key() const override { return std::string(field(1)); }
-    int32_t serial() const override { return Z::to_int(field(0)); }
+    int32_t serial() const override { return int_field(0); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<OTC_Main> make_record() const;
     MarketCounts make_counts() const;
@@ -193,7 +201,7 @@ public:
     using record_type = Record;
     explicit sInfoKind(std::string_view text) : sInfoBase(Kind, Fields) { parse(text); }
     std::string key() const override { return std::string(field(1)); }
-    int32_t serial() const override { return Z::to_int(field(0)); }
+    int32_t serial() const override { return int_field(0); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<Record> make_record() const;
 };
@@ -206,7 +214,7 @@ public:
     using record_type = Record;
     explicit sInfoSuspend(std::string_view text) : sInfoBase(Kind, 5) { parse(text); }
     std::string key() const override { return std::string(field(2)); }
-    int32_t serial() const override { return Z::to_int(field(1)); }
+    int32_t serial() const override { return int_field(1); }
     std::unique_ptr<InfoBase> make_info() override;
     std::shared_ptr<Record> make_record() const;
 };
@@ -220,7 +228,7 @@ public:
         parse(text);
     }
     std::string key() const override { return prepared_ ? key_ : std::string(field(1)); }
-    int32_t serial() const override { return prepared_ ? serial_ : Z::to_int(field(0)); }
+    int32_t serial() const override { return prepared_ ? serial_ : int_field(0); }
     void prepare_for_store() override;
     std::unique_ptr<InfoBase> make_info() override;
     // The tick is made once: the notification and the store share it (a

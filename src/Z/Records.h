@@ -65,25 +65,48 @@ inline PriceRead read_price(std::string_view text) {
     return {negative ? -v : v, PriceError::none};
 }
 
+// The value of the `digits` (1 to 8) decimal digits in the low bytes of
+// w, the first in the lowest byte, the bytes above them zero; false when
+// one of them is no digit. The digits are checked and converted as one
+// word, without a loop over them.
+inline bool digits_of_word(uint64_t w, std::size_t digits, uint32_t& value) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    // Eight digits, the text's last in the highest byte, zeros before them.
+    if (digits < 8) w = (w << (8 * (8 - digits))) | ((ones * '0') >> (8 * digits));
+    if (((w & (ones * 0xF0)) | (((w + ones * 6) & (ones * 0xF0)) >> 4)) != ones * 0x33) return false;
+    // Pairs, then fours, then all eight, each step one multiplication.
+    w = ((w & (ones * 0x0F)) * (10 * 256 + 1)) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
+    value = static_cast<uint32_t>(((w & 0x0000FFFF0000FFFFull) * (10000 * (uint64_t(1) << 32) + 1)) >> 32);
+    return true;
+}
+
+// The bytes of a text of 1 to 8 bytes of which eight bytes from its start
+// may be read, as one word: the first in the lowest byte, zeros past the
+// text; `negative` tells (and drops) a leading minus.
+inline uint64_t word_of(const char* p, std::size_t& n, bool& negative) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (n < 8) w &= (uint64_t(1) << (8 * n)) - 1;
+    negative = (w & 0xff) == '-';
+    if (negative) {
+        w >>= 8;
+        --n;
+    }
+    return w;
+}
+
 // read_price's short form for a text of at most eight bytes of which eight
 // bytes from its start may be read (a field inside a longer record): an
-// optional minus, at most seven digits and at most one point are checked
-// and converted as one word, without a loop over the digits, to the value
+// optional minus, at most seven digits and at most one point, to the value
 // read_price gives. False, with `out` untouched, for any other text (a
 // blank, a plus, a second point, no digit, eight digits), which read_price
 // then reads.
 inline bool read_price_word(const char* p, std::size_t n, float& out) {
     if (n == 0 || n > 8) return false;
     constexpr uint64_t ones = 0x0101010101010101ull;
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    // The text's bytes only, the first in the lowest byte; zero bytes past them.
-    if (n < 8) w &= (uint64_t(1) << (8 * n)) - 1;
-    const bool negative = (w & 0xff) == '-';
-    if (negative) {
-        w >>= 8;
-        --n;
-    }
+    bool negative;
+    uint64_t w = word_of(p, n, negative);
     // The first point: the lowest byte that x has zero (no byte past the
     // text is zero in x).
     const uint64_t x = w ^ (ones * '.');
@@ -97,17 +120,24 @@ inline bool read_price_word(const char* p, std::size_t n, float& out) {
         decimals = digits - at;
     }
     // Seven digits stay below 2^24: the units are an exact float.
-    if (digits == 0 || digits > 7) return false;
-    // Eight digits, the text's last in the highest byte, zeros before them.
-    w = (w << (8 * (8 - digits))) | ((ones * '0') >> (8 * digits));
-    if (((w & (ones * 0xF0)) | (((w + ones * 6) & (ones * 0xF0)) >> 4)) != ones * 0x33) return false;
-    // Pairs, then fours, then all eight, each step one multiplication.
-    w = ((w & (ones * 0x0F)) * (10 * 256 + 1)) >> 8;
-    w = ((w & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
-    const auto units = static_cast<uint32_t>(((w & 0x0000FFFF0000FFFFull) * (10000 * (uint64_t(1) << 32) + 1)) >> 32);
+    uint32_t units;
+    if (digits == 0 || digits > 7 || !digits_of_word(w, digits, units)) return false;
     static constexpr float scale[] = {1, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     const float v = static_cast<float>(units) / scale[decimals];
     out = negative ? -v : v;
+    return true;
+}
+
+// to_int for a text of at most eight bytes of which eight bytes from its
+// start may be read: an optional minus and digits only, read as one word.
+// False, with `out` untouched, for any other text, which to_int then reads.
+inline bool read_int_word(const char* p, std::size_t n, int32_t& out) {
+    if (n == 0 || n > 8) return false;
+    bool negative;
+    const uint64_t w = word_of(p, n, negative);
+    uint32_t v;
+    if (n == 0 || !digits_of_word(w, n, v)) return false;
+    out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
     return true;
 }
 

@@ -631,6 +631,48 @@ TEST(FeedPrices, ShortFieldsReadAsOneWord) {
     }
 }
 
+// A short integer field inside a longer text is read as one word, as the C
+// conversion reads it, whatever bytes follow; other texts are left to to_int.
+TEST(FeedIntegers, ShortFieldsReadAsOneWord) {
+    struct Case {
+        const char* text;
+        int32_t want;
+    };
+    const Case cases[] = {{"0", 0},          {"7", 7},         {"-3", -3},         {"120", 120},
+                          {"00042", 42},     {"99999999", 99999999}, {"-9999999", -9999999}, {"12345678", 12345678},
+                          {"-0", 0},         {"2147", 2147}};
+    for (const char* after : {",,,,,,,,", ",99999999", "12345678", "--------"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("\"") + c.text + "\" then \"" + after + "\"");
+            const std::string buffer = std::string(c.text) + after;
+            int32_t v = -42;
+            ASSERT_TRUE(Z::read_int_word(buffer.data(), std::strlen(c.text), v));
+            EXPECT_EQ(v, c.want);
+            EXPECT_EQ(v, static_cast<int32_t>(std::strtol(c.text, nullptr, 10)));
+        }
+    }
+    for (const char* text : {"", "-", "+5", " 5", "5 ", "1.5", "12a", "123456789", "-12345678", "--5"}) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        const std::string buffer = std::string(text) + "00000000";
+        int32_t v = -42;
+        EXPECT_FALSE(Z::read_int_word(buffer.data(), std::strlen(text), v));
+        EXPECT_EQ(v, -42);
+    }
+    // In a record: volumes in the middle and at the end of the text.
+    sInfoTFE_BestFive five("TXFA7,100.5,1,100,22,99.5,333,99,4444,98.5,55555,101,6,101.5,7,102,8,102.5,9,103,-10");
+    TFE_BestFive b = five.make_record();
+    EXPECT_EQ(b.buy_volume(1), 1);
+    EXPECT_EQ(b.buy_volume(2), 22);
+    EXPECT_EQ(b.buy_volume(3), 333);
+    EXPECT_EQ(b.buy_volume(4), 4444);
+    EXPECT_EQ(b.buy_volume(5), 55555);
+    EXPECT_EQ(b.sell_volume(5), -10);
+    sInfoTFE_Tick tick("12345678,TXFA7,09:00:01,1,2,3,250,17,5,6,7,8");
+    EXPECT_EQ(tick.make_record()->SERIAL, 12345678);
+    EXPECT_EQ(tick.make_record()->DEALED_VOL, 250);
+    EXPECT_EQ(tick.make_record()->COL_8, 17);
+}
+
 // The price fields of a record read what their texts say, whether the text
 // runs on past a field or ends with it.
 TEST(FeedPrices, RecordPriceFieldsWhereverTheyStand) {
