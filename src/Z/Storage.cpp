@@ -333,16 +333,14 @@ void InfoACEStorage::apply_stock_tick(Rec* rec, bool market_locked) {
             return;
         }
         std::shared_lock g(tse_lock);
-        bool keep_latest = !tse_former.contains(tick->STOCK_ID);
-        tse.put_tick(std::move(tick), b, keep_latest);
+        tse.put_tick(std::move(tick), b, tse_former);
     } else {
         if (!market_locked) {
             otc.put_tick(std::move(tick), b, false);
             return;
         }
         std::shared_lock g(otc_lock);
-        bool keep_latest = !otc_former.contains(tick->STOCK_ID);
-        otc.put_tick(std::move(tick), b, keep_latest);
+        otc.put_tick(std::move(tick), b, otc_former);
     }
 }
 

@@ -203,6 +203,10 @@ public:
     explicit StorageTpl(int wait_count_ = 20) : wait_count(wait_count_) {}
 
     bool put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest);
+    // The same, keeping only the latest tick of an instrument that `former`
+    // (the instruments whose history came) does not hold; the answer is
+    // kept in the instrument's slot while `former` stays as it was.
+    bool put_tick(std::shared_ptr<Tick> t, const BestFive& b, const Z::SN_Map& former);
     bool put_index_tick(std::shared_ptr<Tick> t);
     bool put_main(std::shared_ptr<Main> m, const MarketCounts& counts);
     bool put_kind(std::shared_ptr<Kind> k);
@@ -281,7 +285,12 @@ private:
         std::mutex best_lock;
         BestFive best{};
         bool has_best = false;
+        // Whether the former table held the instrument at its generation
+        // `former_generation`; under `lock`.
+        bool in_former = false;
+        uint64_t former_generation = ~uint64_t(0);
     };
+    bool put_tick_in(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest, const Z::SN_Map* former);
     // The slot of an id, made when new; `lock` is the id's lock when known.
     // Under slots_lock_ held alone.
     Slot& make_slot(const std::string& id);

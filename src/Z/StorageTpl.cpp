@@ -144,6 +144,14 @@ STPL void SCLS::forget_best_fives() {
 }
 
 STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest) {
+    return put_tick_in(std::move(t), b, keep_latest, nullptr);
+}
+
+STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, const Z::SN_Map& former) {
+    return put_tick_in(std::move(t), b, false, &former);
+}
+
+STPL bool SCLS::put_tick_in(std::shared_ptr<Tick> t, const BestFive& b, bool keep_latest, const Z::SN_Map* former) {
     if (closed.load()) return false;
     const bool special = special_serial(t->SERIAL);
     std::shared_lock sg(slots_lock_);
@@ -160,6 +168,13 @@ STPL bool SCLS::put_tick(std::shared_ptr<Tick> t, const BestFive& b, bool keep_l
         if (!slot || !slot->lock) return false;
     }
     std::lock_guard g(*slot->lock);
+    if (former) {
+        if (uint64_t now = former->generation(); slot->former_generation != now) {
+            slot->in_former = former->contains(t->STOCK_ID);
+            slot->former_generation = now;
+        }
+        keep_latest = !slot->in_former;
+    }
     // The instrument's list changes only under its lock or the slots' table
     // held alone: a table unchanged since the list was found still binds it.
     if (uint64_t now = ticks.generation(); slot->generation != now) {

@@ -121,6 +121,57 @@ TEST_F(Store, TheNextTickGoesToTheListThatReplacedTheLastOne) {
     EXPECT_EQ(tse_serials("2330"), (std::vector<int>{4, 5}));
 }
 
+// Whether an instrument's history came decides at each tick whether its
+// trade ticks are all kept or only the latest one, as the history table
+// stands at that tick, and for that instrument alone.
+TEST_F(Store, EachTickKeepsTicksAsTheHistoryTableStandsThen) {
+    apply(tse_factory.create(stock_text(1, "2330", "09:00:00", "500")));
+    apply(tse_factory.create(stock_text(1, "2317", "09:00:00", "100")));
+    store.tse_former.rebind("2330", "1");
+    for (int s : {2, 3}) {
+        apply(tse_factory.create(stock_text(s, "2330", "09:00:01", "501")));
+        apply(tse_factory.create(stock_text(s, "2317", "09:00:01", "101")));
+    }
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(tse_serials("2317"), (std::vector<int>{3}));
+    // History forgotten: only the latest again.
+    store.tse_former.unbind("2330");
+    apply(tse_factory.create(stock_text(4, "2330", "09:00:02", "502")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{4}));
+    // A change for another instrument leaves this one's answer as it is.
+    store.tse_former.rebind("2317", "1");
+    apply(tse_factory.create(stock_text(5, "2330", "09:00:03", "503")));
+    apply(tse_factory.create(stock_text(5, "2317", "09:00:03", "103")));
+    EXPECT_EQ(tse_serials("2330"), (std::vector<int>{5}));
+    EXPECT_EQ(tse_serials("2317"), (std::vector<int>{3, 5}));
+}
+
+// The same for a futures contract: the next tick goes to the list that
+// replaced or emptied the one before (a reset, a new day), and a contract
+// without basic data keeps no tick until its data comes.
+TEST_F(Store, TheNextFuturesTickGoesToTheListThatReplacedTheLastOne) {
+    auto tick = [&](int serial, const char* id = "TXFA7") {
+        apply(tfe_factory.create("<TYPE>TICK</TYPE><DATA>" + tfe_line(serial, id) + "</DATA>"));
+    };
+    for (int s : {1, 2}) tick(s);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(store.tfe.clearList("TXFA7", false));
+    tick(3);
+    tick(4);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{3, 4}));
+    store.tfe.clear_all();
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{}));
+    tick(5);
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFA7"), (std::vector<int>{5})) << "its lock outlives the day's data";
+
+    tick(1, "TXFZ9");
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFZ9"), (std::vector<int>{})) << "no basic data, no lock: dropped";
+    store.tfe.add_basic(store.to_tfe_basic("TXFZ9,17000,18700,15300,F,0,0,N,"));
+    tick(2, "TXFZ9");
+    tick(3, "TXFZ9");
+    EXPECT_EQ(tfe_serials(store.tfe, "TXFZ9"), (std::vector<int>{2, 3}));
+}
+
 TEST_F(Store, SerialCheckNeverRefusesARecord) {
     store.tse_former.rebind("2330", "1");
     for (int s : {5, 5, 3, 9}) apply(tse_factory.create(stock_text(s, "2330", "09:00:00", "500")));
