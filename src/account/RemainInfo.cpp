@@ -19,22 +19,28 @@ RemainInfo::RemainInfo() {
 
 RemainInfo::~RemainInfo() = default;
 
-std::string RemainInfo::index_key(const std::string& bracc, const std::string& r_key) {
-    // The account's length first, so that no two pairs share a key.
-    return std::to_string(bracc.size()) + ":" + bracc + r_key;
+NameValue* RemainInfo::find(const std::string& bracc, const std::string& r_key) const {
+    std::lock_guard<std::mutex> g(index_lock);
+    auto f = flat.find(r_key);
+    if (f == flat.end()) return nullptr;  // no account holds the key
+    if (f->second.bracc == bracc) return f->second.holding;
+    auto a = accounts.find(bracc);
+    if (a == accounts.end()) return nullptr;
+    auto h = a->second.find(r_key);
+    return h == a->second.end() ? nullptr : h->second.get();
 }
 
-NameValue* RemainInfo::find(const std::string& bracc, const std::string& r_key) const {
-    const std::string key = index_key(bracc, r_key);
-    std::lock_guard<std::mutex> g(index_lock);
-    auto h = by_account_key.find(key);
-    return h == by_account_key.end() ? nullptr : h->second;
+void RemainInfo::file(const std::string& bracc, const std::string& r_key, std::unique_ptr<NameValue> holding) {
+    Filed& f = flat[r_key];
+    f.holding = holding.get();
+    f.bracc = bracc;
+    accounts[bracc][r_key] = std::move(holding);
 }
 
 NameValue* RemainInfo::get_holding(const std::string& r_key) const {
     std::lock_guard<std::mutex> g(index_lock);
     auto it = flat.find(r_key);
-    return it == flat.end() ? nullptr : it->second;
+    return it == flat.end() ? nullptr : it->second.holding;
 }
 
 NameValue* RemainInfo::set_NV(std::unique_ptr<NameValue>& holding) {
@@ -61,12 +67,9 @@ NameValue* RemainInfo::set_NV(std::unique_ptr<NameValue>& holding) {
         holding.reset();
         return stored;
     }
-    const std::string key = index_key(bracc, r_key);
     std::lock_guard<std::mutex> g(index_lock);
     NameValue* stored = holding.get();
-    flat[r_key] = stored;
-    by_account_key[key] = stored;
-    accounts[bracc][r_key] = std::move(holding);
+    file(bracc, r_key, std::move(holding));
     return stored;
 }
 
@@ -92,11 +95,8 @@ void RemainInfo::reply_update(NameValue* fill) {
         auto copy = std::make_unique<NameValue>(*fill);
         if (copy->get("trade_type") == "零") copy->set("trade_type", "現");
         h = copy.get();
-        const std::string key = index_key(bracc, r_key);
         std::lock_guard<std::mutex> g(index_lock);
-        flat[r_key] = h;
-        by_account_key[key] = h;
-        accounts[bracc][r_key] = std::move(copy);
+        file(bracc, r_key, std::move(copy));
     };
     if (!has_account) {
         if (q < 1) {
@@ -209,7 +209,6 @@ void RemainInfo::clear_data() {
     log.write("=========== clear_data =============\n\n");
     std::lock_guard<std::mutex> g(index_lock);
     flat.clear();
-    by_account_key.clear();
     accounts.clear();
 }
 
