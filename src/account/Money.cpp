@@ -1,5 +1,7 @@
 #include "account/Money.h"
 
+#include "core/NameValue.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -283,6 +285,12 @@ int64_t floor_whole(double x) {
     bool has_fraction = dot != std::string::npos && fifteen.find_first_not_of('0', dot + 1) != std::string::npos;
     if (g.negative && has_fraction) --t;
     return t;
+}
+
+const std::string& field_text(const NameValue& row, const std::string& name) {
+    static const std::string none;
+    const std::string* v = row.find(name);
+    return v ? *v : none;
 }
 
 std::string num(int64_t v) { return std::to_string(v); }

@@ -97,14 +97,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The text of a field read in place (empty when absent); valid until the
-// record is next set.
-const std::string& text_of(const NameValue& row, const std::string& name) {
-    static const std::string none;
-    const std::string* v = row.find(name);
-    return v ? *v : none;
-}
-
 account::TradeRates rates_for(const RateInfo& ri, const NameValue* rec) {
     account::TradeRates r{ri.fee_rate, ri.tax_rate, ri.fee_discount};
     if (rec) {
@@ -230,19 +222,19 @@ void RateInfo::cal_trade(NameValue* t, int /*mode*/) {
     int64_t dq, agq;
     double price;
     {
-        const std::string& ttype = text_of(*t, "trade_type");
+        const std::string& ttype = account::field_text(*t, "trade_type");
         odd = ttype == "零";
         // Odd shares are priced as cash; the record keeps its own trade type.
         cash = odd || contains(ttype, "現") || contains(ttype, "零");
         margin_type = !odd && contains(ttype, "資");
         short_type = !odd && contains(ttype, "券");
-        const std::string& bs = text_of(*t, "buy_sell");
+        const std::string& bs = account::field_text(*t, "buy_sell");
         buy = contains(bs, "買");
         sells = contains(bs, "賣");
-        dq = whole(text_of(*t, "deal_quantity"));
-        agq = whole(text_of(*t, "agQ"));
-        price = decimal(text_of(*t, "trade_price"));
-        no_r_key = text_of(*t, "r_key").empty();
+        dq = whole(account::field_text(*t, "deal_quantity"));
+        agq = whole(account::field_text(*t, "agQ"));
+        price = decimal(account::field_text(*t, "trade_price"));
+        no_r_key = account::field_text(*t, "r_key").empty();
     }
     const bool sell = !buy && sells;
     int64_t q = dq - agq;

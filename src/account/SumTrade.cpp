@@ -56,11 +56,7 @@ void SumTrade::set_figure(const std::string& acc, const std::string& stock, cons
 }
 
 bool SumTrade::counts_of(const NameValue* t, Counts& c, std::string& why) const {
-    static const std::string none;
-    auto text = [t](const char* name) -> const std::string& {
-        const std::string* v = t->find(name);
-        return v ? *v : none;
-    };
+    auto text = [t](const char* name) -> const std::string& { return account::field_text(*t, name); };
     c.acc = account::acc_key(text("acc_mix"));
     c.stock = text("stock_id");
     c.type = text("trade_type");
