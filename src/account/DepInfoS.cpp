@@ -290,30 +290,33 @@ bool DepInfoS::reback(NameValue* rec, int act) {
     std::string stock = rec->get("stock_id");
     std::string ttype = cash_key(rec->get("trade_type"));
     std::string r_key = rec->get("r_key");
-    std::string line = " reback => act= " + std::to_string(act) + ", r_key= " + r_key;
+    // Every overwritten holding passes here: the line is made only for an open log.
+    const bool logging = log.is_open();
+    std::string line;
+    if (logging) line = " reback => act= " + std::to_string(act) + ", r_key= " + r_key;
     NameValue* s = get_dep(bracc, stock, ttype);
     if (!s || r_key.empty()) {
-        log.line(line + ", error (nVs or r_key is unll)");
+        if (logging) log.line(line + ", error (nVs or r_key is unll)");
         return false;
     }
     const std::string depkey = bracc + stock + ttype;
-    double moved = act == 1 ? decimal(rec->get("deal_quantity")) : decimal(rec->get("tQr"));
-    line += ", pbQ= " + qty_text(moved);
-    double q = decimal(s->get("tQr")) + act * moved;
+    double moved = act == 1 ? figure(*rec, "deal_quantity") : figure(*rec, "tQr");
+    if (logging) line += ", pbQ= " + qty_text(moved);
+    double q = figure(*s, "tQr") + act * moved;
     bool result = false;
     bool known_type = ttype == "現" || ttype == "資" || ttype == "券";
     if (known_type && (act == 1 || (act == -1 && key_listed(depkey, r_key)))) {
-        double a = decimal(s->get("trade_amt")) + act * decimal(rec->get("trade_amt"));
+        double a = figure(*s, "trade_amt") + act * figure(*rec, "trade_amt");
         s->set("tQr", qty_text(q));
         s->set("trade_amt", qty_text(a));
-        s->set("deal_fee", qty_text(decimal(s->get("deal_fee")) + act * decimal(rec->get("deal_fee"))));
+        s->set("deal_fee", qty_text(figure(*s, "deal_fee") + act * figure(*rec, "deal_fee")));
         s->set("trade_price", average(a, q));
         int64_t cost = whole(s->get("cost"));
         cost = act == 1 ? cost + whole(rec->get("pb_cost")) : cost - whole(rec->get("cost"));
         s->set("cost", account::num(cost));
         auto move = [&](const std::string& field, const std::string& closed_part) {
-            double part = decimal(rec->get(act == 1 ? closed_part : field));
-            s->set(field, qty_text(decimal(s->get(field)) + act * part));
+            double part = figure(*rec, act == 1 ? closed_part : field);
+            s->set(field, qty_text(figure(*s, field) + act * part));
         };
         if (ttype == "資") {
             move("tPr", "pb_mbp");
@@ -326,15 +329,15 @@ bool DepInfoS::reback(NameValue* rec, int act) {
             move("ass_int", "pb_ass_int");
         }
         result = true;
-    } else if (known_type) {
+    } else if (known_type && logging) {
         line += ttype == "現" ? ", error (1)" : ttype == "資" ? ", error (2)" : ", error (3)";
     }
     if (act == -1) {
         if (!remove_key(depkey, r_key) || !remove_det(*s, r_key)) {
-            line += ", error (r_key no in det_str)";
+            if (logging) line += ", error (r_key no in det_str)";
         } else {
             const std::string& det = *text_of(*s, "det_str");
-            if (log.is_open()) line += ", det_str= " + det;
+            if (logging) line += ", det_str= " + det;
             if (det.empty()) {
                 for (const char* f : {"tQr", "trade_amt", "deal_fee", "cost", "trade_price"}) s->set(f, "0");
                 if (ttype == "資")
@@ -345,13 +348,13 @@ bool DepInfoS::reback(NameValue* rec, int act) {
         }
     } else if (act == 1) {
         if (!add_key(depkey, r_key)) {
-            line += ", error (r_key find in det_str)";
+            if (logging) line += ", error (r_key find in det_str)";
         } else {
             const std::string& det = append_det(*s, r_key);
-            if (log.is_open()) line += ", det_str= " + det;
+            if (logging) line += ", det_str= " + det;
         }
     }
-    log.line(line);
+    if (logging) log.line(line);
     return result;
 }
 

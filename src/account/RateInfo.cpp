@@ -110,7 +110,9 @@ account::TradeRates rates_for(const RateInfo& ri, const std::string& stock_id) {
     return rates_for(ri, account::stock_record(stock_id));
 }
 
-std::string pb_no_of(const NameValue& trade) { return trade.get("acc_mix").substr(0, 4) + trade.get("trade_tid_no"); }
+std::string pb_no_of(const NameValue& trade) {
+    return account::field_text(trade, "acc_mix").substr(0, 4) + account::field_text(trade, "trade_tid_no");
+}
 
 // The common fields of a detail line closing k shares of holding h.
 std::unique_ptr<NameValue> detail_line(const NameValue& trade, const NameValue& h, int64_t k, int64_t rest) {
@@ -216,12 +218,15 @@ void RateInfo::cal_trade(NameValue* t, int /*mode*/) {
     if (!t) return;
     // Every field the pricing reads, read once before the record changes
     // (the texts read in place go with the first set).
-    const std::string acc_mix = t->get("acc_mix");
     const std::string stock = t->get("stock_id");
+    std::string bracc, branch;
     bool odd, cash, margin_type, short_type, buy, sells, no_r_key;
     int64_t dq, agq;
     double price;
     {
+        const std::string& acc_mix = account::field_text(*t, "acc_mix");
+        bracc = account::acc_key(acc_mix);
+        branch = acc_mix.substr(0, 4);
         const std::string& ttype = account::field_text(*t, "trade_type");
         odd = ttype == "零";
         // Odd shares are priced as cash; the record keeps its own trade type.
@@ -249,13 +254,12 @@ void RateInfo::cal_trade(NameValue* t, int /*mode*/) {
     int64_t T = sells ? account::trade_tax(A, r) : 0;
     t->set("deal_tax", num(T));
 
-    std::string bracc = account::acc_key(acc_mix);
     bool margin = !cash && margin_type;
     bool opens = (cash && buy) || (margin && buy) || (!cash && !margin && short_type && sell);
     if (opens && no_r_key) t->set("r_key", holding_key(*t));
     auto margin_ratio = [&](const char* field, double fallback) {
-        std::string key = acc_mix.substr(0, 4) + MyAccInfo::instance()->get_value(bracc, "finance_no") +
-                          (rec ? rec->get("stock_id") : stock);
+        std::string key =
+                branch + MyAccInfo::instance()->get_value(bracc, "finance_no") + (rec ? rec->get("stock_id") : stock);
         NameValue* m = account::margin_record(key);
         double ratio = m ? decimal(m->get(field)) : 0;
         return ratio == 0 ? fallback : ratio;
