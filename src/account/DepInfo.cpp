@@ -20,9 +20,12 @@ int64_t field(const NameValue& r, const std::string& name) { return whole(accoun
 
 void add_to(NameValue& r, const std::string& name, int64_t v) { r.set(name, num(field(r, name) + v)); }
 
+// The account's mark first: most accounts have none, and then the stock's
+// record is not read.
 bool day_trading_allowed(const std::string& bracc, const std::string& stock) {
+    if (MyAccInfo::instance()->get_value(bracc, "cdAG") != "Y") return false;
     std::string stk = account::stock_value(stock, "cdAG");
-    return MyAccInfo::instance()->get_value(bracc, "cdAG") == "Y" && (stk == "Y" || stk == "X");
+    return stk == "Y" || stk == "X";
 }
 
 }  // namespace
