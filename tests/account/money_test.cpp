@@ -3,15 +3,30 @@
 
 #include "account/Money.h"
 
+#include <initializer_list>
 #include <limits>
 
 using namespace account;
 
+namespace {
+
+struct Rounding {
+    double x;
+    int64_t round, trunc, floor;
+};
+
+void expect_roundings(std::initializer_list<Rounding> cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(round_whole(c.x), c.round) << c.x;
+        EXPECT_EQ(trunc_whole(c.x), c.trunc) << c.x;
+        EXPECT_EQ(floor_whole(c.x), c.floor) << c.x;
+    }
+}
+
+}  // namespace
+
 TEST(Money, RoundsHalvesAwayFromZeroOnTheFifteenDigitForm) {
-    struct Case {
-        double x;
-        int64_t round, trunc, floor;
-    } cases[] = {
+    expect_roundings({
             {35.5, 36, 35, 35},
             {20.5, 21, 20, 20},
             {-20.5, -21, -20, -21},
@@ -22,12 +37,7 @@ TEST(Money, RoundsHalvesAwayFromZeroOnTheFifteenDigitForm) {
             // 10.1 x 300 lands just under 3030 in binary.
             {10.1 * 300, 3030, 3030, 3030},
             {-0.2, 0, 0, -1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(round_whole(c.x), c.round) << c.x;
-        EXPECT_EQ(trunc_whole(c.x), c.trunc) << c.x;
-        EXPECT_EQ(floor_whole(c.x), c.floor) << c.x;
-    }
+    });
 }
 
 TEST(Money, FixedTextKeepsTwoDecimalsOfAverages) {
@@ -60,10 +70,7 @@ TEST(Money, AccountKeyTakesBranchAccountAndCheckCharacter) {
 // Values beside the bounds where only the 15-digit form decides, and plain
 // values on either side of them. Expected values worked out from that form.
 TEST(Money, NearHalvesAndWholesTheFifteenDigitFormDecides) {
-    struct Case {
-        double x;
-        int64_t round, trunc, floor;
-    } cases[] = {
+    expect_roundings({
             // A fee of 500000 x 0.001425 before the discount.
             {712.5, 713, 712, 712},
             {12345.678, 12346, 12345, 12345},
@@ -81,12 +88,7 @@ TEST(Money, NearHalvesAndWholesTheFifteenDigitFormDecides) {
             // Just above a whole number: "7.00000000000000", no fraction left.
             {7.000000000000001, 7, 7, 7},
             {-7.000000000000001, -7, -7, -7},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(round_whole(c.x), c.round) << c.x;
-        EXPECT_EQ(trunc_whole(c.x), c.trunc) << c.x;
-        EXPECT_EQ(floor_whole(c.x), c.floor) << c.x;
-    }
+    });
 }
 
 TEST(Money, ReadersTakeTheTextAsWritten) {
