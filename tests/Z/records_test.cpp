@@ -580,11 +580,26 @@ TEST(FeedPrices, ShortFieldsReadAsOneWord) {
         float want;
     };
     const Case cases[] = {
-            {"0", 0.0f},          {"0.00", 0.0f},        {"505.50", 505.5f},    {"505", 505.0f},
-            {"12.35", 12.35f},    {"0.01", 0.01f},       {"-1.50", -1.5f},      {"-0.05", -0.05f},
-            {".5", 0.5f},         {"5.", 5.0f},          {"9999999", 9999999.0f}, {"999999.9", 999999.9f},
-            {"0.000001", 1e-6f},  {"-9999999", -9999999.0f}, {"00012.30", 12.3f}, {"17234.56", 17234.56f},
-            {"-.5", -0.5f},       {"1234.5", 1234.5f},   {"7", 7.0f},           {"-3", -3.0f},
+            {"0", 0.0f},
+            {"0.00", 0.0f},
+            {"505.50", 505.5f},
+            {"505", 505.0f},
+            {"12.35", 12.35f},
+            {"0.01", 0.01f},
+            {"-1.50", -1.5f},
+            {"-0.05", -0.05f},
+            {".5", 0.5f},
+            {"5.", 5.0f},
+            {"9999999", 9999999.0f},
+            {"999999.9", 999999.9f},
+            {"0.000001", 1e-6f},
+            {"-9999999", -9999999.0f},
+            {"00012.30", 12.3f},
+            {"17234.56", 17234.56f},
+            {"-.5", -0.5f},
+            {"1234.5", 1234.5f},
+            {"7", 7.0f},
+            {"-3", -3.0f},
     };
     // What may follow a field in a record: the next fields, or other bytes.
     for (const char* after : {",,,,,,,,", ",99999999", "12345678", "........", "--------"}) {
@@ -602,8 +617,8 @@ TEST(FeedPrices, ShortFieldsReadAsOneWord) {
     EXPECT_TRUE(std::signbit(minus_zero)) << "minus zero keeps its sign, as the C conversion's";
 
     // Outside the short form: nothing read, for the full reading to judge.
-    for (const char* text : {"", "+3.25", " 8.25", "8.25 ", "12345678", "-12345678", "1.2.3", "12.5x", "-", ".",
-                             "-.", "abc", "--5", "5-", "1e5", "123456789"}) {
+    for (const char* text : {"", "+3.25", " 8.25", "8.25 ", "12345678", "-12345678", "1.2.3", "12.5x", "-", ".", "-.",
+                             "abc", "--5", "5-", "1e5", "123456789"}) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         const std::string buffer = std::string(text) + "00000000";
         float v = -42.0f;
@@ -638,9 +653,16 @@ TEST(FeedIntegers, ShortFieldsReadAsOneWord) {
         const char* text;
         int32_t want;
     };
-    const Case cases[] = {{"0", 0},          {"7", 7},         {"-3", -3},         {"120", 120},
-                          {"00042", 42},     {"99999999", 99999999}, {"-9999999", -9999999}, {"12345678", 12345678},
-                          {"-0", 0},         {"2147", 2147}};
+    const Case cases[] = {{"0", 0},
+                          {"7", 7},
+                          {"-3", -3},
+                          {"120", 120},
+                          {"00042", 42},
+                          {"99999999", 99999999},
+                          {"-9999999", -9999999},
+                          {"12345678", 12345678},
+                          {"-0", 0},
+                          {"2147", 2147}};
     for (const char* after : {",,,,,,,,", ",99999999", "12345678", "--------"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string("\"") + c.text + "\" then \"" + after + "\"");
@@ -696,8 +718,7 @@ TEST(FeedPrices, RecordPriceFieldsWhereverTheyStand) {
 
     // Futures best five: buy levels in fields 1-10, sell levels in 11-20,
     // each a price and a volume; the last sell volume ends the text.
-    sInfoTFE_BestFive five(
-            "TXFA7,100.5,1,100,2,99.5,3,99,4,98.5,5,101,6,101.5,7,102,8,102.5,9,103.25,10");
+    sInfoTFE_BestFive five("TXFA7,100.5,1,100,2,99.5,3,99,4,98.5,5,101,6,101.5,7,102,8,102.5,9,103.25,10");
     TFE_BestFive b = five.make_record();
     EXPECT_EQ(b.buy_price(1), 100.5f);
     EXPECT_EQ(b.buy_price(5), 98.5f);
