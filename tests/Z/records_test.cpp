@@ -503,40 +503,68 @@ TEST(FeedNumbers, RandomTextsMatchTheCConversions) {
     }
 }
 
+namespace {
+
+// Valid prices and the float nearest each (the C conversion's);
+// `short_form` marks a minus, at most seven digits and at most one point in
+// at most eight bytes, the form a field inside a record is read in as one
+// word.
+struct PriceCase {
+    const char* text;
+    float want;
+    bool short_form;
+};
+const PriceCase valid_prices[] = {
+        {"", 0.0f, false},  // an empty level of a best five
+        {"0", 0.0f, true},
+        {"0.00", 0.0f, true},
+        {"505.50", 505.5f, true},
+        {"505", 505.0f, true},
+        {"12.35", 12.35f, true},
+        {"0.01", 0.01f, true},
+        {"-1.50", -1.5f, true},
+        {"-0.05", -0.05f, true},
+        {"+3.25", 3.25f, false},
+        {".5", 0.5f, true},
+        {"-.5", -0.5f, true},
+        {"5.", 5.0f, true},
+        {"7", 7.0f, true},
+        {"-3", -3.0f, true},
+        {"1234.5", 1234.5f, true},
+        {"9999999", 9999999.0f, true},  // seven digits: the last of the short form
+        {"-9999999", -9999999.0f, true},
+        {"999999.9", 999999.9f, true},
+        {"0.000001", 1e-6f, true},
+        {"0.0000001", 0.0000001f, false},     // seven decimals, eight digits
+        {"12345678", 12345678.0f, false},     // eight digits: the full conversion
+        {"16777217", 16777216.0f, false},     // past 2^24 the nearest float is even
+        {"1234567.89", 1234567.875f, false},  // nearest float of 1234567.89
+        {"00012.30", 12.3f, true},
+        {"17234.56", 17234.56f, true},
+        {"  8.25", 8.25f, false},  // blanks before and after the number
+        {"8.25 ", 8.25f, false},
+        {" \t", 0.0f, false},
+};
+
+// A price of the feed's forms: one to `max_digits` digits, up to four
+// decimals, either sign.
+std::string random_price(std::mt19937_64& rng, int max_digits) {
+    int digits = 1 + static_cast<int>(rng() % max_digits), decimals = static_cast<int>(rng() % std::min(digits + 1, 5));
+    std::string t = rng() % 5 == 0 ? "-" : "";
+    for (int i = 0; i < digits; ++i) {
+        if (decimals > 0 && i == digits - decimals) t += '.';
+        t += static_cast<char>('0' + rng() % 10);
+    }
+    return t;
+}
+
+}  // namespace
+
 // Prices are read as the C conversion reads them into the record's float:
 // the float nearest the decimal. The short forms take the fixed-point road,
 // longer ones the full conversion; both must give the same bits.
 TEST(FeedPrices, ValidTextsReadAsTheNearestFloat) {
-    struct Case {
-        const char* text;
-        float want;
-    };
-    const Case cases[] = {
-            {"", 0.0f},  // an empty level of a best five
-            {"0", 0.0f},
-            {"0.00", 0.0f},
-            {"505.50", 505.5f},
-            {"505", 505.0f},
-            {"12.35", 12.35f},
-            {"0.01", 0.01f},
-            {"-1.50", -1.5f},
-            {"-0.05", -0.05f},
-            {"+3.25", 3.25f},
-            {".5", 0.5f},
-            {"5.", 5.0f},
-            {"9999999", 9999999.0f},       // seven digits: the last of the short form
-            {"999999.9", 999999.9f},       //
-            {"0.0000001", 0.0000001f},     // seven decimals
-            {"12345678", 12345678.0f},     // eight digits: the full conversion
-            {"16777217", 16777216.0f},     // past 2^24 the nearest float is even
-            {"1234567.89", 1234567.875f},  // nearest float of 1234567.89
-            {"00012.30", 12.3f},
-            {"17234.56", 17234.56f},
-            {"  8.25", 8.25f},  // blanks before and after the number
-            {"8.25 ", 8.25f},
-            {" \t", 0.0f},
-    };
-    for (const Case& c : cases) {
+    for (const PriceCase& c : valid_prices) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         const Z::PriceRead r = Z::read_price(c.text);
         EXPECT_EQ(r.error, Z::PriceError::none) << Z::price_error_text(r.error);
@@ -552,18 +580,13 @@ TEST(FeedPrices, ValidTextsReadAsTheNearestFloat) {
     EXPECT_TRUE(std::signbit(Z::read_price("-0").value)) << "minus zero keeps its sign, as the C conversion's";
 }
 
-// Random prices of the feed's forms (one to nine digits, up to four
-// decimals, either sign) read bit for bit as the C conversion reads them.
+// Random prices of the feed's forms (up to nine digits) read bit for bit as
+// the C conversion reads them.
 TEST(FeedPrices, RandomPricesMatchTheCConversion) {
     std::mt19937_64 rng(64);
     int failures = 0;
     for (int k = 0; k < 300000 && failures < 10; ++k) {
-        int digits = 1 + static_cast<int>(rng() % 9), decimals = static_cast<int>(rng() % std::min(digits + 1, 5));
-        std::string t = rng() % 5 == 0 ? "-" : "";
-        for (int i = 0; i < digits; ++i) {
-            if (decimals > 0 && i == digits - decimals) t += '.';
-            t += static_cast<char>('0' + rng() % 10);
-        }
+        const std::string t = random_price(rng, 9);
         const Z::PriceRead r = Z::read_price(t);
         bool ok = r.error == Z::PriceError::none && same_bits(r.value, std::strtof(t.c_str(), nullptr));
         EXPECT_TRUE(ok) << "\"" << t << "\" read as " << r.value;
@@ -575,39 +598,17 @@ TEST(FeedPrices, RandomPricesMatchTheCConversion) {
 // float nearest the decimal (the C conversion's), whatever bytes follow the
 // field, and a text outside the short form is left to the full reading.
 TEST(FeedPrices, ShortFieldsReadAsOneWord) {
-    struct Case {
-        const char* text;
-        float want;
-    };
-    const Case cases[] = {
-            {"0", 0.0f},
-            {"0.00", 0.0f},
-            {"505.50", 505.5f},
-            {"505", 505.0f},
-            {"12.35", 12.35f},
-            {"0.01", 0.01f},
-            {"-1.50", -1.5f},
-            {"-0.05", -0.05f},
-            {".5", 0.5f},
-            {"5.", 5.0f},
-            {"9999999", 9999999.0f},
-            {"999999.9", 999999.9f},
-            {"0.000001", 1e-6f},
-            {"-9999999", -9999999.0f},
-            {"00012.30", 12.3f},
-            {"17234.56", 17234.56f},
-            {"-.5", -0.5f},
-            {"1234.5", 1234.5f},
-            {"7", 7.0f},
-            {"-3", -3.0f},
-    };
     // What may follow a field in a record: the next fields, or other bytes.
     for (const char* after : {",,,,,,,,", ",99999999", "12345678", "........", "--------"}) {
-        for (const Case& c : cases) {
+        for (const PriceCase& c : valid_prices) {
             SCOPED_TRACE(std::string("\"") + c.text + "\" then \"" + after + "\"");
             const std::string buffer = std::string(c.text) + after;
             float v = -42.0f;
-            ASSERT_TRUE(Z::read_price_word(buffer.data(), std::strlen(c.text), v));
+            ASSERT_EQ(Z::read_price_word(buffer.data(), std::strlen(c.text), v), c.short_form);
+            if (!c.short_form) {
+                EXPECT_EQ(v, -42.0f) << "nothing read";
+                continue;
+            }
             EXPECT_TRUE(same_bits(v, c.want)) << v << " against " << c.want;
             EXPECT_TRUE(same_bits(v, std::strtof(c.text, nullptr)));
         }
@@ -616,9 +617,8 @@ TEST(FeedPrices, ShortFieldsReadAsOneWord) {
     ASSERT_TRUE(Z::read_price_word("-0,,,,,,,", 2, minus_zero));
     EXPECT_TRUE(std::signbit(minus_zero)) << "minus zero keeps its sign, as the C conversion's";
 
-    // Outside the short form: nothing read, for the full reading to judge.
-    for (const char* text : {"", "+3.25", " 8.25", "8.25 ", "12345678", "-12345678", "1.2.3", "12.5x", "-", ".", "-.",
-                             "abc", "--5", "5-", "1e5", "123456789"}) {
+    // No price: nothing read, for the full reading to judge.
+    for (const char* text : {"-12345678", "1.2.3", "12.5x", "-", ".", "-.", "abc", "--5", "5-", "1e5", "123456789"}) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         const std::string buffer = std::string(text) + "00000000";
         float v = -42.0f;
@@ -630,12 +630,7 @@ TEST(FeedPrices, ShortFieldsReadAsOneWord) {
     std::mt19937_64 rng(8);
     int failures = 0;
     for (int k = 0; k < 200000 && failures < 10; ++k) {
-        int digits = 1 + static_cast<int>(rng() % 7), decimals = static_cast<int>(rng() % std::min(digits + 1, 5));
-        std::string t = rng() % 5 == 0 ? "-" : "";
-        for (int i = 0; i < digits; ++i) {
-            if (decimals > 0 && i == digits - decimals) t += '.';
-            t += static_cast<char>('0' + rng() % 10);
-        }
+        const std::string t = random_price(rng, 7);
         if (t.size() > 8) continue;
         std::string buffer = t;
         for (int i = 0; i < 8; ++i) buffer += static_cast<char>('0' + rng() % 10);
