@@ -16,13 +16,16 @@ const char* const kQtyFields[] = {"cd_B_yQ", "cd_B_tQ", "cd_B_tQ_1", "cd_cost", 
 const char* const kDayFields[] = {"cd_B_o", "cd_S_o", "mb_B_o", "mb_S_o", "ms_B_o", "ms_S_o",
                                   "cd_B_t", "cd_S_t", "mb_B_t", "mb_S_t", "ms_B_t", "ms_S_t"};
 
-int64_t field(const NameValue& r, const std::string& name) { return whole(r.get(name)); }
+int64_t field(const NameValue& r, const std::string& name) { return whole(account::field_text(r, name)); }
 
 void add_to(NameValue& r, const std::string& name, int64_t v) { r.set(name, num(field(r, name) + v)); }
 
+// The account's mark first: most accounts have none, and then the stock's
+// record is not read.
 bool day_trading_allowed(const std::string& bracc, const std::string& stock) {
+    if (MyAccInfo::instance()->get_value(bracc, "cdAG") != "Y") return false;
     std::string stk = account::stock_value(stock, "cdAG");
-    return MyAccInfo::instance()->get_value(bracc, "cdAG") == "Y" && (stk == "Y" || stk == "X");
+    return stk == "Y" || stk == "X";
 }
 
 }  // namespace
@@ -42,8 +45,7 @@ void DepInfo::load_settings() {
 }
 
 std::string DepInfo::row_account(const NameValue& row) const {
-    std::string mix = row.get("acc_mix");
-    std::string key = account::acc_key(mix);
+    std::string key = account::acc_key(account::field_text(row, "acc_mix"));
     return key.empty() ? row.get("bracc") : key;
 }
 
@@ -79,7 +81,7 @@ NameValue* DepInfo::get_row(const std::string& bracc, const std::string& stock_i
     auto it = all_dep.find(bracc);
     if (it == all_dep.end()) return nullptr;
     for (auto& r : it->second)
-        if (r->get("stock_id") == stock_id) return r.get();
+        if (account::field_text(*r, "stock_id") == stock_id) return r.get();
     return nullptr;
 }
 
@@ -150,7 +152,8 @@ std::string DepInfo::get_stk_list(const std::string& bracc) const {
 
 void DepInfo::notify(NameValue* msg) {
     if (!msg) return;
-    regs.deliver(msg, account::acc_key(msg->get("acc_mix")), msg->get("action") == "reget", "DepInfo");
+    const bool everyone = account::field_text(*msg, "action") == "reget";
+    regs.deliver(msg, account::acc_key(account::field_text(*msg, "acc_mix")), everyone, "DepInfo");
 }
 
 int DepInfo::get_done_flag(const std::string& kind) const {
@@ -192,10 +195,11 @@ bool DepInfo::reply_update(NameValue* R) {
     if (D.empty()) D = R->get("trade_date");
     std::string T = R->get("trade_type");
     std::string S = R->get("buy_sell");
-    std::string A = account::acc_key(R->get("acc_mix"));
+    std::string A = account::acc_key(account::field_text(*R, "acc_mix"));
     std::string K = R->get("stock_id");
-    int64_t rq = whole(R->get("reply_quan")), oq = whole(R->get("odr_quan")), tq = whole(R->get("tra_quan"));
-    std::string TS = T + S;
+    int64_t rq = whole(account::field_text(*R, "reply_quan")), oq = whole(account::field_text(*R, "odr_quan")),
+            tq = whole(account::field_text(*R, "tra_quan"));
+    const std::string TS = T + S;
     if (D.empty() || dep_d >= D) {
         if (log.is_open()) {
             R->set("dep_date", dep_d);
@@ -209,7 +213,7 @@ bool DepInfo::reply_update(NameValue* R) {
             log.line(" reply_update, (ALL 0), " + A + ", " + K + ", " + TS + ", rQ= 0, oQ = 0, tQ = 0, ");
         return false;
     }
-    std::string C = R->get("commit_time");
+    const std::string& C = account::field_text(*R, "commit_time");
     bool close_mark = C >= B_ST && C <= B_ET && T != "零";
     bool rev_mark = (C < B_ST || C > B_ET) && T == "零";
     // Nothing can be applied without an account, a stock, a side and a type.
@@ -260,7 +264,7 @@ bool DepInfo::reply_update(NameValue* R) {
         }
         if (tq >= 1) {
             add_to(*row, P + S + "_t", tq);
-            apply_trade(row, T, S, tq, account::decimal(R->get("tra_pri")));
+            apply_trade(row, T, S, tq, account::decimal(account::field_text(*R, "tra_pri")));
         }
     }
     if (log.is_open()) {
@@ -293,7 +297,7 @@ void DepInfo::apply_trade(NameValue* row, const std::string& T, const std::strin
         if (S == f->adds)
             c += static_cast<double>(tq) * pr;
         else
-            c -= static_cast<double>(tq) * account::decimal(row->get(f->yAP));
+            c -= static_cast<double>(tq) * account::decimal(account::field_text(*row, f->yAP));
         row->set(f->cost, account::fixed_text(c, 0));
     }
     int64_t n = y + field(*row, f->plus_t) - field(*row, f->minus_t);

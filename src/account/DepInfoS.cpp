@@ -15,8 +15,11 @@ std::string qty_text(double v) { return fixed_text(v, 0); }
 
 std::string average(double amount, double qty) { return qty > 0 ? account::price_text(amount / qty) : std::string(); }
 
+// The number of a field, read in place.
+double figure(const NameValue& r, const std::string& name) { return decimal(account::field_text(r, name)); }
+
 void add_field(NameValue& s, const NameValue& h, const std::string& name, double sign = 1) {
-    s.set(name, qty_text(decimal(s.get(name)) + sign * decimal(h.get(name))));
+    s.set(name, qty_text(figure(s, name) + sign * figure(h, name)));
 }
 
 std::string cash_key(std::string t) { return t == "零" ? "現" : t; }
@@ -188,45 +191,45 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
     // The log line (with the summary's whole det_str) is built only when
     // the log is open: a busy day's holding lists thousands of keys.
     const bool logging = log.is_open();
-    std::string bracc = account::acc_key(rec->get("acc_mix"));
-    std::string stock = rec->get("stock_id");
+    std::string bracc = account::acc_key(account::field_text(*rec, "acc_mix"));
+    const std::string& stock = account::field_text(*rec, "stock_id");
     // Odd shares are summed with the cash holdings, under the cash key.
     std::string ttype = cash_key(rec->get("trade_type"));
-    std::string r_key = rec->get("r_key");
+    const std::string r_key = rec->get("r_key");
     std::string depkey = bracc + stock + ttype;
-    int64_t fee_step = act * whole(rec->get("deal_fee"));
-    double q_step = act == 1 ? decimal(rec->get("tQr")) : act == -1 ? -decimal(rec->get("deal_quantity")) : 0;
+    int64_t fee_step = act * whole(account::field_text(*rec, "deal_fee"));
+    double q_step = act == 1 ? figure(*rec, "tQr") : act == -1 ? -figure(*rec, "deal_quantity") : 0;
     std::string line;
     if (logging) line = " reply => act= " + std::to_string(act) + ", r_key= " + r_key + ", c_qty= " + qty_text(q_step);
-    double a_step = q_step * decimal(rec->get("trade_price"));
-    double c_step = act * decimal(rec->get("net_pay"));
+    double a_step = q_step * figure(*rec, "trade_price");
+    double c_step = act * figure(*rec, "net_pay");
 
     NameValue* s = get_dep(bracc, stock, ttype);
     if (s) {
-        double q = decimal(s->get("tQr")) + q_step;
-        double a = decimal(s->get("trade_amt")) + a_step;
+        double q = figure(*s, "tQr") + q_step;
+        double a = figure(*s, "trade_amt") + a_step;
         s->set("tQr", qty_text(q));
         s->set("trade_amt", qty_text(a));
         if (logging) line += ", (dep find), old_det= " + s->get("det_str") + ", afterQ= " + qty_text(q);
         s->set("trade_price", average(a, q));
-        s->set("deal_fee", account::num(whole(s->get("deal_fee")) + fee_step));
+        s->set("deal_fee", account::num(whole(account::field_text(*s, "deal_fee")) + fee_step));
         auto plus = [&](const std::string& field, const std::string& up, const std::string& down) {
-            double part = decimal(rec->get(act == 1 ? up : down));
-            s->set(field, qty_text(decimal(s->get(field)) + act * part));
+            double part = figure(*rec, act == 1 ? up : down);
+            s->set(field, qty_text(figure(*s, field) + act * part));
         };
         if (ttype == "現") {
-            s->set("cost", qty_text(decimal(s->get("cost")) + c_step));
+            s->set("cost", qty_text(figure(*s, "cost") + c_step));
         } else if (ttype == "資") {
             plus("tPr", "mb_price", "pb_mbp");
             plus("tPs", "pro_self", "pb_ps");
-            s->set("cost", qty_text(decimal(s->get("cost")) + c_step));
+            s->set("cost", qty_text(figure(*s, "cost") + c_step));
         } else if (ttype == "券") {
             plus("tAss", "ass_price", "pb_ass");
             plus("tDep", "dep_price", "pb_dep");
-            s->set("cost", qty_text(decimal(s->get("cost")) + c_step));
+            s->set("cost", qty_text(figure(*s, "cost") + c_step));
         }
         if (act != 1) {
-            if (decimal(rec->get("rstQ")) != 0) {
+            if (figure(*rec, "rstQ") != 0) {
                 if (logging) line += ", rstQ= " + rec->get("rstQ");
             } else if (!r_key.empty()) {
                 if (remove_key(depkey, r_key) && remove_det(*s, r_key)) {
@@ -287,30 +290,33 @@ bool DepInfoS::reback(NameValue* rec, int act) {
     std::string stock = rec->get("stock_id");
     std::string ttype = cash_key(rec->get("trade_type"));
     std::string r_key = rec->get("r_key");
-    std::string line = " reback => act= " + std::to_string(act) + ", r_key= " + r_key;
+    // Every overwritten holding passes here: the line is made only for an open log.
+    const bool logging = log.is_open();
+    std::string line;
+    if (logging) line = " reback => act= " + std::to_string(act) + ", r_key= " + r_key;
     NameValue* s = get_dep(bracc, stock, ttype);
     if (!s || r_key.empty()) {
-        log.line(line + ", error (nVs or r_key is unll)");
+        if (logging) log.line(line + ", error (nVs or r_key is unll)");
         return false;
     }
     const std::string depkey = bracc + stock + ttype;
-    double moved = act == 1 ? decimal(rec->get("deal_quantity")) : decimal(rec->get("tQr"));
-    line += ", pbQ= " + qty_text(moved);
-    double q = decimal(s->get("tQr")) + act * moved;
+    double moved = act == 1 ? figure(*rec, "deal_quantity") : figure(*rec, "tQr");
+    if (logging) line += ", pbQ= " + qty_text(moved);
+    double q = figure(*s, "tQr") + act * moved;
     bool result = false;
     bool known_type = ttype == "現" || ttype == "資" || ttype == "券";
     if (known_type && (act == 1 || (act == -1 && key_listed(depkey, r_key)))) {
-        double a = decimal(s->get("trade_amt")) + act * decimal(rec->get("trade_amt"));
+        double a = figure(*s, "trade_amt") + act * figure(*rec, "trade_amt");
         s->set("tQr", qty_text(q));
         s->set("trade_amt", qty_text(a));
-        s->set("deal_fee", qty_text(decimal(s->get("deal_fee")) + act * decimal(rec->get("deal_fee"))));
+        s->set("deal_fee", qty_text(figure(*s, "deal_fee") + act * figure(*rec, "deal_fee")));
         s->set("trade_price", average(a, q));
         int64_t cost = whole(s->get("cost"));
         cost = act == 1 ? cost + whole(rec->get("pb_cost")) : cost - whole(rec->get("cost"));
         s->set("cost", account::num(cost));
         auto move = [&](const std::string& field, const std::string& closed_part) {
-            double part = decimal(rec->get(act == 1 ? closed_part : field));
-            s->set(field, qty_text(decimal(s->get(field)) + act * part));
+            double part = figure(*rec, act == 1 ? closed_part : field);
+            s->set(field, qty_text(figure(*s, field) + act * part));
         };
         if (ttype == "資") {
             move("tPr", "pb_mbp");
@@ -323,15 +329,15 @@ bool DepInfoS::reback(NameValue* rec, int act) {
             move("ass_int", "pb_ass_int");
         }
         result = true;
-    } else if (known_type) {
+    } else if (known_type && logging) {
         line += ttype == "現" ? ", error (1)" : ttype == "資" ? ", error (2)" : ", error (3)";
     }
     if (act == -1) {
         if (!remove_key(depkey, r_key) || !remove_det(*s, r_key)) {
-            line += ", error (r_key no in det_str)";
+            if (logging) line += ", error (r_key no in det_str)";
         } else {
             const std::string& det = *text_of(*s, "det_str");
-            if (log.is_open()) line += ", det_str= " + det;
+            if (logging) line += ", det_str= " + det;
             if (det.empty()) {
                 for (const char* f : {"tQr", "trade_amt", "deal_fee", "cost", "trade_price"}) s->set(f, "0");
                 if (ttype == "資")
@@ -342,13 +348,13 @@ bool DepInfoS::reback(NameValue* rec, int act) {
         }
     } else if (act == 1) {
         if (!add_key(depkey, r_key)) {
-            line += ", error (r_key find in det_str)";
+            if (logging) line += ", error (r_key find in det_str)";
         } else {
             const std::string& det = append_det(*s, r_key);
-            if (log.is_open()) line += ", det_str= " + det;
+            if (logging) line += ", det_str= " + det;
         }
     }
-    log.line(line);
+    if (logging) log.line(line);
     return result;
 }
 
@@ -362,5 +368,5 @@ void DepInfoS::clear_data() {
 
 void DepInfoS::notify(NameValue* summary) {
     if (!summary) return;
-    regs.deliver(summary, account::acc_key(summary->get("acc_mix")), false, "DepInfoS");
+    regs.deliver(summary, account::acc_key(account::field_text(*summary, "acc_mix")), false, "DepInfoS");
 }

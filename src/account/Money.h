@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <string>
 
+class NameValue;
+
 namespace account {
+
+// The text of a record's field read in place, empty when absent; valid
+// until the record is next set. Readers that only parse or compare a field
+// use it instead of a copy.
+const std::string& field_text(const NameValue& row, const std::string& name);
 
 // Trimmed text read as a decimal whole number ("+12", "-3"); 0 for an
 // empty text, a text with decimals, junk or a value beyond 64 bits.

@@ -97,16 +97,22 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-account::TradeRates rates_for(const RateInfo& ri, const std::string& stock_id) {
+account::TradeRates rates_for(const RateInfo& ri, const NameValue* rec) {
     account::TradeRates r{ri.fee_rate, ri.tax_rate, ri.fee_discount};
-    if (NameValue* rec = account::stock_record(stock_id)) {
-        if (!rec->get("TAX").empty()) r.tax_rate = whole(rec->get("TAX")) * 0.001;
-        if (!rec->get("FEE").empty()) r.fee_rate = whole(rec->get("FEE")) * 0.001;
+    if (rec) {
+        if (const std::string* tax = rec->find("TAX"); tax && !tax->empty()) r.tax_rate = whole(*tax) * 0.001;
+        if (const std::string* fee = rec->find("FEE"); fee && !fee->empty()) r.fee_rate = whole(*fee) * 0.001;
     }
     return r;
 }
 
-std::string pb_no_of(const NameValue& trade) { return trade.get("acc_mix").substr(0, 4) + trade.get("trade_tid_no"); }
+account::TradeRates rates_for(const RateInfo& ri, const std::string& stock_id) {
+    return rates_for(ri, account::stock_record(stock_id));
+}
+
+std::string pb_no_of(const NameValue& trade) {
+    return account::field_text(trade, "acc_mix").substr(0, 4) + account::field_text(trade, "trade_tid_no");
+}
 
 // The common fields of a detail line closing k shares of holding h.
 std::unique_ptr<NameValue> detail_line(const NameValue& trade, const NameValue& h, int64_t k, int64_t rest) {
@@ -210,36 +216,50 @@ std::string RateInfo::holding_key(const NameValue& trade) {
 // closed.
 void RateInfo::cal_trade(NameValue* t, int /*mode*/) {
     if (!t) return;
-    std::string acc_mix = t->get("acc_mix");
-    std::string ttype = t->get("trade_type");
-    std::string bs = t->get("buy_sell");
-    std::string stock = t->get("stock_id");
-    bool odd = ttype == "零";
-    if (odd) ttype = "現";
-    int64_t dq = whole(t->get("deal_quantity"));
-    int64_t agq = whole(t->get("agQ"));
-    double price = decimal(t->get("trade_price"));
+    // Every field the pricing reads, read once before the record changes
+    // (the texts read in place go with the first set).
+    const std::string stock = t->get("stock_id");
+    std::string bracc, branch;
+    bool odd, cash, margin_type, short_type, buy, sells, no_r_key;
+    int64_t dq, agq;
+    double price;
+    {
+        const std::string& acc_mix = account::field_text(*t, "acc_mix");
+        bracc = account::acc_key(acc_mix);
+        branch = acc_mix.substr(0, 4);
+        const std::string& ttype = account::field_text(*t, "trade_type");
+        odd = ttype == "零";
+        // Odd shares are priced as cash; the record keeps its own trade type.
+        cash = odd || contains(ttype, "現") || contains(ttype, "零");
+        margin_type = !odd && contains(ttype, "資");
+        short_type = !odd && contains(ttype, "券");
+        const std::string& bs = account::field_text(*t, "buy_sell");
+        buy = contains(bs, "買");
+        sells = contains(bs, "賣");
+        dq = whole(account::field_text(*t, "deal_quantity"));
+        agq = whole(account::field_text(*t, "agQ"));
+        price = decimal(account::field_text(*t, "trade_price"));
+        no_r_key = account::field_text(*t, "r_key").empty();
+    }
+    const bool sell = !buy && sells;
     int64_t q = dq - agq;
     t->set("tQr", num(q));
 
-    account::TradeRates r = rates_for(*this, stock);
+    NameValue* rec = account::stock_record(stock);
+    account::TradeRates r = rates_for(*this, rec);
     int64_t A = account::trade_amount(price, q, odd);
     t->set("trade_amt", num(A));
     int64_t F = account::trade_fee(A, q, r);
     t->set("deal_fee", num(F));
-    int64_t T = contains(bs, "賣") ? account::trade_tax(A, r) : 0;
+    int64_t T = sells ? account::trade_tax(A, r) : 0;
     t->set("deal_tax", num(T));
 
-    bool buy = contains(bs, "買"), sell = !buy && contains(bs, "賣");
-    bool cash = contains(ttype, "現") || contains(ttype, "零");
-    NameValue* rec = account::stock_record(stock);
-    std::string bracc = account::acc_key(acc_mix);
-    bool margin = !cash && contains(ttype, "資");
-    bool opens = (cash && buy) || (margin && buy) || (!cash && !margin && contains(ttype, "券") && sell);
-    if (opens && t->get("r_key").empty()) t->set("r_key", holding_key(*t));
+    bool margin = !cash && margin_type;
+    bool opens = (cash && buy) || (margin && buy) || (!cash && !margin && short_type && sell);
+    if (opens && no_r_key) t->set("r_key", holding_key(*t));
     auto margin_ratio = [&](const char* field, double fallback) {
-        std::string key = acc_mix.substr(0, 4) + MyAccInfo::instance()->get_value(bracc, "finance_no") +
-                          (rec ? rec->get("stock_id") : stock);
+        std::string key =
+                branch + MyAccInfo::instance()->get_value(bracc, "finance_no") + (rec ? rec->get("stock_id") : stock);
         NameValue* m = account::margin_record(key);
         double ratio = m ? decimal(m->get(field)) : 0;
         return ratio == 0 ? fallback : ratio;
@@ -261,7 +281,7 @@ void RateInfo::cal_trade(NameValue* t, int /*mode*/) {
         t->set("net_amt", num(-N));
         auto list = holdings("現");
         if (list) cal_cash_close(t, list.get(), q < 0 ? 0 : q, odd);
-    } else if (contains(ttype, "資") && buy) {
+    } else if (margin_type && buy) {
         if (!rec) return;
         if (q <= 0) {
             zero_fields(t, {"pro_self", "tPs", "mb_price", "tPr", "net_pay", "net_amt", "cost"});
@@ -289,13 +309,13 @@ void RateInfo::cal_trade(NameValue* t, int /*mode*/) {
             t->set("ag_cost", num(D + G));
             t->set("ag_net_amt", num(-(D + G)));
         }
-    } else if (contains(ttype, "資") && sell) {
+    } else if (margin_type && sell) {
         auto list = holdings("資");
         if (list) cal_mb_close(t, list.get());
-    } else if (contains(ttype, "券") && buy) {
+    } else if (short_type && buy) {
         auto list = holdings("券");
         if (list) cal_ms_close(t, list.get());
-    } else if (contains(ttype, "券") && sell) {
+    } else if (short_type && sell) {
         if (!rec) return;
         int64_t P = account::short_deposit(A, margin_ratio("msR", 90));
         double msr = get_ms_fee_rate();

@@ -19,22 +19,28 @@ RemainInfo::RemainInfo() {
 
 RemainInfo::~RemainInfo() = default;
 
-std::string RemainInfo::index_key(const std::string& bracc, const std::string& r_key) {
-    // The account's length first, so that no two pairs share a key.
-    return std::to_string(bracc.size()) + ":" + bracc + r_key;
+NameValue* RemainInfo::find(const std::string& bracc, const std::string& r_key) const {
+    std::lock_guard<std::mutex> g(index_lock);
+    auto f = flat.find(r_key);
+    if (f == flat.end()) return nullptr;  // no account holds the key
+    if (f->second.bracc == bracc) return f->second.holding;
+    auto a = accounts.find(bracc);
+    if (a == accounts.end()) return nullptr;
+    auto h = a->second.find(r_key);
+    return h == a->second.end() ? nullptr : h->second.get();
 }
 
-NameValue* RemainInfo::find(const std::string& bracc, const std::string& r_key) const {
-    const std::string key = index_key(bracc, r_key);
-    std::lock_guard<std::mutex> g(index_lock);
-    auto h = by_account_key.find(key);
-    return h == by_account_key.end() ? nullptr : h->second;
+void RemainInfo::file(const std::string& bracc, const std::string& r_key, std::unique_ptr<NameValue> holding) {
+    Filed& f = flat[r_key];
+    f.holding = holding.get();
+    f.bracc = bracc;
+    accounts[bracc][r_key] = std::move(holding);
 }
 
 NameValue* RemainInfo::get_holding(const std::string& r_key) const {
     std::lock_guard<std::mutex> g(index_lock);
     auto it = flat.find(r_key);
-    return it == flat.end() ? nullptr : it->second;
+    return it == flat.end() ? nullptr : it->second.holding;
 }
 
 NameValue* RemainInfo::set_NV(std::unique_ptr<NameValue>& holding) {
@@ -61,26 +67,23 @@ NameValue* RemainInfo::set_NV(std::unique_ptr<NameValue>& holding) {
         holding.reset();
         return stored;
     }
-    const std::string key = index_key(bracc, r_key);
     std::lock_guard<std::mutex> g(index_lock);
     NameValue* stored = holding.get();
-    flat[r_key] = stored;
-    by_account_key[key] = stored;
-    accounts[bracc][r_key] = std::move(holding);
+    file(bracc, r_key, std::move(holding));
     return stored;
 }
 
 void RemainInfo::reply_update(NameValue* fill) {
     if (!fill) return;
-    std::string bracc = account::acc_key(fill->get("acc_mix"));
-    if (fill->get("bracc").empty() && !bracc.empty()) fill->set("bracc", bracc);
+    std::string bracc = account::acc_key(account::field_text(*fill, "acc_mix"));
+    if (account::field_text(*fill, "bracc").empty() && !bracc.empty()) fill->set("bracc", bracc);
     std::string r_key = fill->get("r_key");
     // The log line is made only when the log is open (every fill passes here).
     const bool logging = log.is_open();
     std::string line;
     if (logging) line = " reply_update, bracc= " + bracc + ", r_key= " + r_key + ", tQr= " + fill->get("tQr");
     if (r_key.empty() || bracc.empty()) return;
-    int64_t q = whole(fill->get("tQr"));
+    int64_t q = whole(account::field_text(*fill, "tQr"));
 
     bool has_account;
     {
@@ -90,13 +93,10 @@ void RemainInfo::reply_update(NameValue* fill) {
     NameValue* h = nullptr;
     auto open_new = [&]() {
         auto copy = std::make_unique<NameValue>(*fill);
-        if (copy->get("trade_type") == "零") copy->set("trade_type", "現");
+        if (account::field_text(*copy, "trade_type") == "零") copy->set("trade_type", "現");
         h = copy.get();
-        const std::string key = index_key(bracc, r_key);
         std::lock_guard<std::mutex> g(index_lock);
-        flat[r_key] = h;
-        by_account_key[key] = h;
-        accounts[bracc][r_key] = std::move(copy);
+        file(bracc, r_key, std::move(copy));
     };
     if (!has_account) {
         if (q < 1) {
@@ -113,7 +113,7 @@ void RemainInfo::reply_update(NameValue* fill) {
             MyDepInfoS::instance()->reback(h, -1);
             fill->copy_to(*h);
             // Odd shares are held as cash, whether opened or overwritten.
-            if (h->get("trade_type") == "零") h->set("trade_type", "現");
+            if (account::field_text(*h, "trade_type") == "零") h->set("trade_type", "現");
         } else if (q < 1) {
             if (logging) line += ", r_key not match (new nV), tQ = 0";
         } else {
@@ -146,8 +146,6 @@ void RemainInfo::reply_update(NameValue* fill) {
 std::unique_ptr<HoldingList> RemainInfo::get_acc_remain(const std::string& bracc, const std::string& stock_id,
                                                         const std::string& trade_types, const std::string& item_types,
                                                         const std::string& trade_date) {
-    std::string line = " get_acc_remain, acc= " + bracc + ", ttype= " + trade_types + ", iType= " + item_types +
-                       ", date= " + trade_date + ", list_count= ";
     std::unique_ptr<HoldingList> list;
     {
         std::lock_guard<std::mutex> g(index_lock);
@@ -163,8 +161,13 @@ std::unique_ptr<HoldingList> RemainInfo::get_acc_remain(const std::string& bracc
             }
         }
     }
-    if (list) line += std::to_string(list->size());
-    log.write(account::local_hms() + line + "\n");
+    // Every sell lists its holdings: the line is made only for an open log.
+    if (log.is_open()) {
+        std::string line = " get_acc_remain, acc= " + bracc + ", ttype= " + trade_types + ", iType= " + item_types +
+                           ", date= " + trade_date + ", list_count= ";
+        if (list) line += std::to_string(list->size());
+        log.write(account::local_hms() + line + "\n");
+    }
     return list;
 }
 
@@ -209,11 +212,10 @@ void RemainInfo::clear_data() {
     log.write("=========== clear_data =============\n\n");
     std::lock_guard<std::mutex> g(index_lock);
     flat.clear();
-    by_account_key.clear();
     accounts.clear();
 }
 
 void RemainInfo::notify(NameValue* holding) {
     if (!holding) return;
-    regs.deliver(holding, account::acc_key(holding->get("acc_mix")), false, "RemainInfo");
+    regs.deliver(holding, account::acc_key(account::field_text(*holding, "acc_mix")), false, "RemainInfo");
 }

@@ -47,15 +47,21 @@ public:
 
 private:
     NameValue* find(const std::string& bracc, const std::string& r_key) const;
+    // Files a new holding in both indexes (under index_lock).
+    void file(const std::string& bracc, const std::string& r_key, std::unique_ptr<NameValue> holding);
 
-    // The holding of an account and r_key, hashed: every fill looks its
-    // holding up, and the r_keys of a day share long prefixes.
-    static std::string index_key(const std::string& bracc, const std::string& r_key);
+    // The last holding stored under an r_key, with its account: every fill
+    // looks its holding up by hash, and the r_keys of a day share long
+    // prefixes. Holdings of another account under the same r_key are found
+    // in their account's own map.
+    struct Filed {
+        NameValue* holding = nullptr;
+        std::string bracc;
+    };
 
     mutable std::mutex index_lock;
     std::map<std::string, std::map<std::string, std::unique_ptr<NameValue>>> accounts;  // r_key order
-    std::unordered_map<std::string, NameValue*> flat;                                   // by r_key
-    std::unordered_map<std::string, NameValue*> by_account_key;                         // by index_key
+    std::unordered_map<std::string, Filed> flat;                                        // by r_key
     Registrations regs;
     account::DebugLog log;
 };

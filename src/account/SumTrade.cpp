@@ -15,25 +15,29 @@ SumTrade::SumTrade() {
     if (account::setting_on("DEBUG_SUM")) log.open_day_exact("_SumTrade.log", " ========= begin ============= \n");
 }
 
-int64_t SumTrade::get(const std::string& key) const {
+int64_t SumTrade::get(const std::string& key) const { return get_view(key); }
+
+int64_t SumTrade::get_view(std::string_view key) const {
     auto it = sums.find(key);
     return it == sums.end() ? 0 : it->second;
 }
 
-bool SumTrade::add(const std::string& key, int64_t a, int64_t b) {
+bool SumTrade::add(const std::string& key, int64_t a, int64_t b) { return add_view(key, a, b); }
+
+bool SumTrade::add_view(std::string_view key, int64_t a, int64_t b) {
     if (key.empty()) return true;
     auto it = sums.find(key);
     bool known = it != sums.end();
     int64_t v = 0;
     if (!account::checked_mul_add(a, b, known ? it->second : 0, v)) {
-        refuse(key + " + " + num(a) + " x " + num(b) + " leaves 64 bits");
+        refuse(std::string(key) + " + " + num(a) + " x " + num(b) + " leaves 64 bits");
         return false;
     }
     if (known)
         it->second = v;
     else
-        sums.emplace(key, v);
-    if (!parked && log.is_open()) log.write((known ? " " : "(N) ") + key + " = " + num(v) + ", ");
+        sums.emplace(std::string(key), v);
+    if (!parked && log.is_open()) log.write((known ? " " : "(N) ") + std::string(key) + " = " + num(v) + ", ");
     return true;
 }
 
@@ -52,18 +56,20 @@ void SumTrade::set_figure(const std::string& acc, const std::string& stock, cons
 }
 
 bool SumTrade::counts_of(const NameValue* t, Counts& c, std::string& why) const {
-    c.acc = account::acc_key(t->get("acc_mix"));
-    c.stock = t->get("stock_id");
-    c.type = t->get("trade_type");
-    c.side = t->get("buy_sell");
+    auto text = [t](const char* name) -> const std::string& { return account::field_text(*t, name); };
+    c.acc = account::acc_key(text("acc_mix"));
+    c.stock = text("stock_id");
+    c.type = text("trade_type");
+    c.side = text("buy_sell");
     int64_t unit = c.type == "零" ? 1 : account::trade_unit(c.stock);
-    c.qty = account::whole(t->get("deal_quantity"));
-    double price = account::decimal(t->get("trade_price"));
+    const std::string& qty_text = text("deal_quantity");
+    c.qty = account::whole(qty_text);
+    const std::string& price_text = text("trade_price");
+    double price = account::decimal(price_text);
     const double exact = static_cast<double>(c.qty) * static_cast<double>(unit) * price;
     // 9e18 is where trunc_whole stops counting; no trade comes near it.
     if (!std::isfinite(exact) || std::fabs(exact) >= 9.0e18) {
-        why = "acc = " + c.acc + ", id = " + c.stock + ", Q= " + t->get("deal_quantity") +
-              ", price= " + t->get("trade_price");
+        why = "acc = " + c.acc + ", id = " + c.stock + ", Q= " + qty_text + ", price= " + price_text;
         return false;
     }
     c.amount = account::trunc_whole(exact);
@@ -74,16 +80,32 @@ bool SumTrade::counts_of(const NameValue* t, Counts& c, std::string& why) const 
         c.amt_sfx = "sAmt";
         c.qty_sfx = "sQ";
     }
-    c.steps = {{c.acc + "totAmt", c.amount},
-               {c.acc + c.stock + "totQ", c.qty},
-               {c.acc + c.stock + "totAmt", c.amount},
-               {c.acc + c.stock + c.type + c.qty_sfx, c.qty},
-               {c.acc + c.stock + c.type + c.amt_sfx, c.amount}};
+    // acc + "totAmt", acc + stock + "totQ", acc + stock + "totAmt",
+    // acc + stock + type + quantity suffix, acc + stock + type + amount suffix.
+    std::string& k = c.keys;
+    k.clear();
+    k.reserve(5 * (c.acc.size() + c.stock.size() + c.type.size() + 6));
+    int n = 0;
+    auto close = [&](int64_t growth) {
+        c.growth[n] = growth;
+        c.ends[n++] = k.size();
+    };
+    k.append(c.acc).append("totAmt");
+    close(c.amount);
+    k.append(c.acc).append(c.stock).append("totQ");
+    close(c.qty);
+    k.append(c.acc).append(c.stock).append("totAmt");
+    close(c.amount);
+    k.append(c.acc).append(c.stock).append(c.type).append(c.qty_sfx);
+    close(c.qty);
+    k.append(c.acc).append(c.stock).append(c.type).append(c.amt_sfx);
+    close(c.amount);
     // Every sum is checked before any changes, so a refused trade leaves none half-counted.
-    for (const auto& [key, value] : c.steps) {
+    for (int i = 0; i < 5; ++i) {
         int64_t unused = 0;
-        if (!account::checked_mul_add(value, 1, get(key), unused)) {
-            why = key + " = " + num(get(key)) + " + " + num(value) + " leaves 64 bits";
+        const int64_t now = get_view(c.key(i));
+        if (!account::checked_mul_add(c.growth[i], 1, now, unused)) {
+            why = std::string(c.key(i)) + " = " + num(now) + " + " + num(c.growth[i]) + " leaves 64 bits";
             return false;
         }
     }
@@ -110,8 +132,8 @@ bool SumTrade::add_trade(NameValue* t) {
     const std::string& type = c.type;
     const std::string& side = c.side;
     const int64_t qty = c.qty;
-    const std::string& amt_sfx = c.amt_sfx;
-    const std::string& qty_sfx = c.qty_sfx;
+    const std::string amt_sfx = c.amt_sfx;
+    const std::string qty_sfx = c.qty_sfx;
     // The log texts are made only when the log is open: every fill passes here.
     if (qty == 0) {
         if (log.is_open())
@@ -123,7 +145,7 @@ bool SumTrade::add_trade(NameValue* t) {
         log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
                   ", Q= " + num(qty) + ", Amt= " + num(c.amount) + ", ");
     parked = quiet;
-    for (const auto& [key, value] : c.steps) add(key, value, 1);
+    for (int i = 0; i < 5; ++i) add_view(c.key(i), c.growth[i], 1);
     parked = false;
 
     bool margin_sale = type == "資" && side == "賣";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,14 +34,30 @@ public:
 private:
     void set_figure(const std::string& acc, const std::string& stock, const std::string& name, int64_t f);
     void refuse(const std::string& what);
+    int64_t get_view(std::string_view key) const;
+    bool add_view(std::string_view key, int64_t a, int64_t b);
+    // The five sums a trade grows, their keys laid end to end in one text.
     struct Counts {
-        std::string acc, stock, type, side, amt_sfx, qty_sfx;
+        std::string acc, stock, type, side;
+        const char* amt_sfx = "";
+        const char* qty_sfx = "";
         int64_t qty = 0, amount = 0;
-        std::vector<std::pair<std::string, int64_t>> steps;  // sum key, growth
+        std::string keys;
+        std::size_t ends[5] = {};
+        int64_t growth[5] = {};
+        std::string_view key(int i) const {
+            const std::size_t b = i == 0 ? 0 : ends[i - 1];
+            return std::string_view(keys).substr(b, ends[i] - b);
+        }
     };
     bool counts_of(const NameValue* trade, Counts& c, std::string& why) const;
 
-    std::unordered_map<std::string, int64_t> sums;  // looked up several times a fill, never walked
+    // Looked up by a key read in place, so a known sum costs no copy of it.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+    };
+    std::unordered_map<std::string, int64_t, KeyHash, std::equal_to<>> sums;  // looked up several times a fill
     account::DebugLog log;
     bool quiet = false;
     bool parked = false;
