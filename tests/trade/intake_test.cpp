@@ -656,13 +656,10 @@ TEST_F(Intake, ANewFillReachesItsFormsBeforeTheInventoryQuantities) {
     }
     NameValue* second = book->get_record("TRADEHIST", std::string(kBracc) + "2330A12310買00000043");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->get("deal_quantity"), "2000");
-    EXPECT_EQ(second->get("tra_quan"), "2000");
-    EXPECT_EQ(second->get("tra_pri"), "586.00");
-    EXPECT_EQ(second->get("tAmt"), "1172000");
-    EXPECT_EQ(second->get("reply_quan"), "0");
-    EXPECT_EQ(second->get("odr_quan"), "0");
-    EXPECT_EQ(second->get("seq"), "2");
+    const std::pair<const char*, const char*> stored[] = {
+            {"deal_quantity", "2000"}, {"tra_quan", "2000"}, {"tra_pri", "586.00"}, {"tAmt", "1172000"},
+            {"reply_quan", "0"},       {"odr_quan", "0"},    {"seq", "2"}};
+    for (const auto& [name, value] : stored) EXPECT_EQ(second->get(name), value) << name;
     expect_whole(*second);
     book->un_reg("TRADEHIST", &fills);
 }
