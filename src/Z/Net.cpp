@@ -194,7 +194,7 @@ RcvClientZ::ReadResult RcvClientZ::read_frame() {
     }
     block->wr_ptr(n);
     ++frames_read;
-    if (inflater->put(block) == -1) block->release();
+    if (inflater->take(block) == -1) block->release();
     return ReadResult::frame;
 }
 
@@ -370,7 +370,47 @@ Unzipper::~Unzipper() {
 int Unzipper::open(void* arg) {
     if (thr_count() > 0) return 0;
     live_threads_ = thread_count;
-    return QueueTask::open(arg);
+    int rc = QueueTask::open(arg);
+    accepting_ = rc == 0;
+    return rc;
+}
+
+void Unzipper::send_stop() {
+    accepting_ = false;
+    QueueTask::send_stop();
+}
+
+bool Unzipper::idle_locked() {
+    if (!accepting_.load() || !msg_queue()->is_empty()) return false;
+    std::lock_guard o(order_lock_);
+    return next_handed_ == next_taken_ && !handing_;
+}
+
+bool Unzipper::idle() {
+    std::lock_guard g(take_lock_);
+    return idle_locked();
+}
+
+int Unzipper::take(ACE_Message_Block* block) {
+    uint64_t seq = 0;
+    bool idle = false;
+    {
+        std::lock_guard g(take_lock_);
+        // Every frame taken so far is handed on (the threads number a frame
+        // under take_lock_ as they take it): this one is next, and no thread
+        // can take a later one before it is numbered.
+        idle = block->length() <= max_inline_frame && idle_locked();
+        if (idle) seq = next_taken_++;
+    }
+    // Queued outside the lock: a full queue waits for the threads, which
+    // take the lock to empty it.
+    if (!idle) return put(block);
+    ++frames_inline;
+    Parcel parcel;
+    if (!unpack(block->rd_ptr(), block->length(), parcel)) ++frames_dropped;
+    block->release();
+    hand_on_in_order(seq, std::move(parcel));
+    return 0;
 }
 
 void Unzipper::Parcel::release_all() {
