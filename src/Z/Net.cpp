@@ -194,7 +194,8 @@ RcvClientZ::ReadResult RcvClientZ::read_frame() {
     }
     block->wr_ptr(n);
     ++frames_read;
-    if (inflater->take(block) == -1) block->release();
+    // Bytes received behind this frame mean a burst: the frame goes to the threads.
+    if (inflater->take(block, in_at_ == in_end_) == -1) block->release();
     return ReadResult::frame;
 }
 
@@ -391,15 +392,16 @@ bool Unzipper::idle() {
     return idle_locked();
 }
 
-int Unzipper::take(ACE_Message_Block* block) {
+int Unzipper::take(ACE_Message_Block* block, bool last) {
     uint64_t seq = 0;
     bool idle = false;
-    {
+    // A frame of a burst takes no lock of the threads' here.
+    if (last && block->length() <= max_inline_frame && accepting_.load() && msg_queue()->is_empty()) {
         std::lock_guard g(take_lock_);
         // Every frame taken so far is handed on (the threads number a frame
         // under take_lock_ as they take it): this one is next, and no thread
         // can take a later one before it is numbered.
-        idle = block->length() <= max_inline_frame && idle_locked();
+        idle = idle_locked();
         if (idle) seq = next_taken_++;
     }
     // Queued outside the lock: a full queue waits for the threads, which

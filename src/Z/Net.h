@@ -182,12 +182,15 @@ public:
     // payload does not inflate.
     bool deliver(const char* data, size_t length);
     // Takes a frame from a reader (and the block with it). A small frame
-    // that finds the unzipper idle (no frame queued, none being inflated or
-    // handed on) is inflated and handed on by the calling thread at once:
-    // a quiet feed's frame then skips the wake-up of an unzipper thread.
-    // Any other frame is queued for the threads. -1 when the queue refuses
-    // it (the block is then the caller's again).
-    int take(ACE_Message_Block* block);
+    // that the reader has no other bytes behind (`last`) and that finds the
+    // unzipper idle (no frame queued, none being inflated or handed on) is
+    // inflated and handed on by the calling thread at once: a quiet feed's
+    // frame then skips the wake-up of an unzipper thread, while a burst
+    // still goes to the threads (the reader inflating it would keep them
+    // idle, since it alone feeds them). Any other frame is queued for the
+    // threads. -1 when the queue refuses it (the block is then the
+    // caller's again).
+    int take(ACE_Message_Block* block, bool last = true);
     // Largest compressed frame inflated by the reader itself (a frame of a
     // few dozen quotes is a few KiB; a history frame goes to the threads,
     // so that the reader never holds up the other connections for long).
