@@ -587,12 +587,29 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
     // One block per task: a frame's values reach each task in one put, in
     // order, joined with NUL bytes.
     // Each task's values as views into the frame, copied once into its block.
+    // The batches are kept on this thread from frame to frame (emptied,
+    // their room kept): a frame costs no allocation for its views.
     struct Batch {
         ACE_Task_Base* task;
         std::vector<std::string_view> values;
         std::size_t bytes = 0;
     };
-    std::vector<Batch> batches;
+    struct Batches {
+        std::vector<Batch> kept;
+        std::size_t used = 0;
+    };
+    thread_local Batches split;
+    split.used = 0;
+    auto batch_of = [&](ACE_Task_Base* task) -> Batch& {
+        for (std::size_t i = 0; i < split.used; ++i)
+            if (split.kept[i].task == task) return split.kept[i];
+        if (split.used == split.kept.size()) split.kept.emplace_back();
+        Batch& b = split.kept[split.used++];
+        b.task = task;
+        b.values.clear();
+        b.bytes = 0;
+        return b;
+    };
     const std::string_view all(text);
     constexpr std::string_view name_open = "<NAME>", name_close = "</NAME>";
     constexpr std::string_view value_open = "<VALUE>", value_close = "</VALUE>";
@@ -646,20 +663,17 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
         std::string_view value = all.substr(c, d - c);
         ACE_Task_Base* task = task_of(name, value);
         if (task) {
-            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& e) { return e.task == task; });
-            if (it == batches.end()) {
-                batches.push_back(Batch{task, {}, 0});
-                it = batches.end() - 1;
-            }
-            it->bytes += value.size() + (it->values.empty() ? 0 : 1);
-            it->values.push_back(value);
+            Batch& batch = batch_of(task);
+            batch.bytes += value.size() + (batch.values.empty() ? 0 : 1);
+            batch.values.push_back(value);
         } else {
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), std::string(name).c_str()));
         }
         pos = d + value_close.size();
     }
-    parcel.blocks.reserve(batches.size());
-    for (const Batch& b : batches) {
+    parcel.blocks.reserve(split.used);
+    for (std::size_t k = 0; k < split.used; ++k) {
+        const Batch& b = split.kept[k];
         auto* block = new ACE_Message_Block(b.bytes + 1);
         char* w = block->wr_ptr();
         for (std::size_t i = 0; i < b.values.size(); ++i) {
