@@ -382,9 +382,10 @@ TEST(Unzipper, TwoThreadsHandTheFramesOnInTheOrderTheyCame) {
 }
 
 // A reader hands its frames to take(): a small frame that finds the unzipper
-// idle is inflated on the reader's own thread, a large one or one behind
-// queued or unfinished frames goes to the threads, and whichever way each
-// frame goes, the task receives every value in the order the frames came.
+// idle, with no bytes behind it, is inflated on the reader's own thread; a
+// large one, one of a burst or one behind queued or unfinished frames goes
+// to the threads; and whichever way each frame goes, the task receives
+// every value in the order the frames came.
 TEST(Unzipper, FramesTheReaderInflatesItselfKeepTheirPlaceAmongTheQueuedOnes) {
     Collector collector;
     collector.open();
@@ -401,7 +402,12 @@ TEST(Unzipper, FramesTheReaderInflatesItselfKeepTheirPlaceAmongTheQueuedOnes) {
         // Idle: the small frame is inflated and handed on before take returns.
         ASSERT_NE(unzipper.take(block_of(numbered_frame(number, 1, noise))), -1);
         EXPECT_EQ(unzipper.frames_inline.load(), ++inline_expected);
+        // Idle, but with bytes of a burst behind it: to the threads.
+        ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
+        ASSERT_NE(unzipper.take(block_of(numbered_frame(number, 1, noise)), false), -1);
+        EXPECT_EQ(unzipper.frames_inline.load(), inline_expected);
         // Idle again, but a frame above the limit goes to the threads.
+        ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
         std::string large = numbered_frame(number, 600, noise);
         ASSERT_GT(large.size(), Unzipper::max_inline_frame);
         ASSERT_NE(unzipper.take(block_of(large)), -1);
