@@ -671,6 +671,8 @@ int main(int argc, char** argv) {
                     inflate_two_secs, day.records / inflate_two_secs, 100.0 * inflate_two_secs / secs);
         std::printf("frame write to listener: median %.3f ms, p99 %.3f ms (%zu samples)\n", pct(0.5), pct(0.99),
                     latencies.size());
+        std::printf("frames inflated by the reader itself (the unzipper idle): %ld of %zu\n",
+                    daemon.unzipper.frames_inline.load(), day.frames.size());
         std::printf(
                 "largest backlog: store queue %zu entries, notify queues %zu entries (an entry is one frame's "
                 "records)\n",

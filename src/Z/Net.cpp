@@ -194,7 +194,8 @@ RcvClientZ::ReadResult RcvClientZ::read_frame() {
     }
     block->wr_ptr(n);
     ++frames_read;
-    if (inflater->put(block) == -1) block->release();
+    // Bytes received behind this frame mean a burst: the frame goes to the threads.
+    if (inflater->take(block, in_at_ == in_end_) == -1) block->release();
     return ReadResult::frame;
 }
 
@@ -370,7 +371,48 @@ Unzipper::~Unzipper() {
 int Unzipper::open(void* arg) {
     if (thr_count() > 0) return 0;
     live_threads_ = thread_count;
-    return QueueTask::open(arg);
+    int rc = QueueTask::open(arg);
+    accepting_ = rc == 0;
+    return rc;
+}
+
+void Unzipper::send_stop() {
+    accepting_ = false;
+    QueueTask::send_stop();
+}
+
+bool Unzipper::idle_locked() {
+    if (!accepting_.load() || !msg_queue()->is_empty()) return false;
+    std::lock_guard o(order_lock_);
+    return next_handed_ == next_taken_ && !handing_;
+}
+
+bool Unzipper::idle() {
+    std::lock_guard g(take_lock_);
+    return idle_locked();
+}
+
+int Unzipper::take(ACE_Message_Block* block, bool last) {
+    uint64_t seq = 0;
+    bool idle = false;
+    // A frame of a burst takes no lock of the threads' here.
+    if (last && block->length() <= max_inline_frame && accepting_.load() && msg_queue()->is_empty()) {
+        std::lock_guard g(take_lock_);
+        // Every frame taken so far is handed on (the threads number a frame
+        // under take_lock_ as they take it): this one is next, and no thread
+        // can take a later one before it is numbered.
+        idle = idle_locked();
+        if (idle) seq = next_taken_++;
+    }
+    // Queued outside the lock: a full queue waits for the threads, which
+    // take the lock to empty it.
+    if (!idle) return put(block);
+    ++frames_inline;
+    Parcel parcel;
+    if (!unpack(block->rd_ptr(), block->length(), parcel)) ++frames_dropped;
+    block->release();
+    hand_on_in_order(seq, std::move(parcel));
+    return 0;
 }
 
 void Unzipper::Parcel::release_all() {
@@ -545,12 +587,29 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
     // One block per task: a frame's values reach each task in one put, in
     // order, joined with NUL bytes.
     // Each task's values as views into the frame, copied once into its block.
+    // The batches are kept on this thread from frame to frame (emptied,
+    // their room kept): a frame costs no allocation for its views.
     struct Batch {
         ACE_Task_Base* task;
         std::vector<std::string_view> values;
         std::size_t bytes = 0;
     };
-    std::vector<Batch> batches;
+    struct Batches {
+        std::vector<Batch> kept;
+        std::size_t used = 0;
+    };
+    thread_local Batches split;
+    split.used = 0;
+    auto batch_of = [&](ACE_Task_Base* task) -> Batch& {
+        for (std::size_t i = 0; i < split.used; ++i)
+            if (split.kept[i].task == task) return split.kept[i];
+        if (split.used == split.kept.size()) split.kept.emplace_back();
+        Batch& b = split.kept[split.used++];
+        b.task = task;
+        b.values.clear();
+        b.bytes = 0;
+        return b;
+    };
     const std::string_view all(text);
     constexpr std::string_view name_open = "<NAME>", name_close = "</NAME>";
     constexpr std::string_view value_open = "<VALUE>", value_close = "</VALUE>";
@@ -604,20 +663,17 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
         std::string_view value = all.substr(c, d - c);
         ACE_Task_Base* task = task_of(name, value);
         if (task) {
-            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& e) { return e.task == task; });
-            if (it == batches.end()) {
-                batches.push_back(Batch{task, {}, 0});
-                it = batches.end() - 1;
-            }
-            it->bytes += value.size() + (it->values.empty() ? 0 : 1);
-            it->values.push_back(value);
+            Batch& batch = batch_of(task);
+            batch.bytes += value.size() + (batch.values.empty() ? 0 : 1);
+            batch.values.push_back(value);
         } else {
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] no handler found for <%s>.\n"), std::string(name).c_str()));
         }
         pos = d + value_close.size();
     }
-    parcel.blocks.reserve(batches.size());
-    for (const Batch& b : batches) {
+    parcel.blocks.reserve(split.used);
+    for (std::size_t k = 0; k < split.used; ++k) {
+        const Batch& b = split.kept[k];
         auto* block = new ACE_Message_Block(b.bytes + 1);
         char* w = block->wr_ptr();
         for (std::size_t i = 0; i < b.values.size(); ++i) {

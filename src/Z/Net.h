@@ -177,9 +177,28 @@ public:
     ~Unzipper() override;
     int open(void* = nullptr) override;
     int svc() override;
+    void send_stop() override;
     // Inflates one frame and hands its pairs to their tasks; false when the
     // payload does not inflate.
     bool deliver(const char* data, size_t length);
+    // Takes a frame from a reader (and the block with it). A small frame
+    // that the reader has no other bytes behind (`last`) and that finds the
+    // unzipper idle (no frame queued, none being inflated or handed on) is
+    // inflated and handed on by the calling thread at once: a quiet feed's
+    // frame then skips the wake-up of an unzipper thread, while a burst
+    // still goes to the threads (the reader inflating it would keep them
+    // idle, since it alone feeds them). Any other frame is queued for the
+    // threads. -1 when the queue refuses it (the block is then the
+    // caller's again).
+    int take(ACE_Message_Block* block, bool last = true);
+    // Largest compressed frame inflated by the reader itself (a frame of a
+    // few dozen quotes is a few KiB; a history frame goes to the threads,
+    // so that the reader never holds up the other connections for long).
+    static constexpr std::size_t max_inline_frame = 16 * 1024;
+    // Frames the reader inflated itself.
+    std::atomic<long> frames_inline{0};
+    // The threads run, and every frame taken is handed on with none queued.
+    bool idle();
     size_t buffer_size;
     std::atomic<long> frames_dropped{0};
 
@@ -194,6 +213,8 @@ public:
     static constexpr uint64_t max_ahead = 2;
 
 private:
+    // idle(), with take_lock_ held.
+    bool idle_locked();
     // Inflates and splits a frame into `parcel`; false when it does not inflate.
     bool unpack(const char* data, size_t length, Parcel& parcel);
     static void hand_on(Parcel& parcel);
@@ -213,6 +234,8 @@ private:
     bool handing_ = false;                            // under order_lock_: a thread hands frames on
     int waiting_ = 0;                                 // under order_lock_: threads waiting for room
     std::atomic<int> live_threads_{0};
+    // The threads run and no stop block is queued: a reader may inflate.
+    std::atomic<bool> accepting_{false};
 };
 
 class ClientConnector : public ACE_Connector<SvcHandlerBase, ACE_SOCK_Connector> {

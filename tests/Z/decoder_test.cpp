@@ -266,6 +266,67 @@ TEST(InstrumentTable, EachKeyKeepsItsOwnSerialThroughGrowth) {
     EXPECT_EQ(table.last_serial(""), 0);
 }
 
+namespace {
+
+// A task that keeps every value it receives, in the order they came.
+class Collector : public QueueTask {
+public:
+    Collector() : QueueTask("UZ_ORDER", 1) {}
+    ~Collector() override {
+        send_stop();
+        wait();
+    }
+    int svc() override {
+        ACE_Message_Block* mb = nullptr;
+        while (next_block(mb)) {
+            std::lock_guard g(lock);
+            for (std::string_view v : values_of(mb)) values.emplace_back(v);
+            mb->release();
+        }
+        return 0;
+    }
+    std::size_t count() {
+        std::lock_guard g(lock);
+        return values.size();
+    }
+    std::mutex lock;
+    std::vector<std::string> values;
+};
+
+// A frame whose values are numbered in sending order; `values` of them,
+// each with text that packs poorly (so that many make a large frame).
+std::string numbered_frame(int& number, int values, uint32_t& noise) {
+    std::string text;
+    for (int v = 0; v < values; ++v) {
+        text += "<NAME>UZ_ORDER</NAME><VALUE>" + std::to_string(number++) + ",";
+        for (int i = 0; i < 40; ++i) {
+            noise = noise * 1103515245 + 12345;
+            text += static_cast<char>('a' + (noise >> 16) % 26);
+        }
+        text += "</VALUE>";
+    }
+    return frame(text);
+}
+
+void expect_numbered_in_order(Collector& collector, int number) {
+    ASSERT_TRUE(ztest::wait_until([&] { return collector.count() == static_cast<std::size_t>(number); },
+                                  std::chrono::seconds(30)))
+            << collector.count() << " of " << number;
+    std::lock_guard g(collector.lock);
+    for (int i = 0; i < number; ++i) {
+        const std::string& v = collector.values[static_cast<std::size_t>(i)];
+        ASSERT_EQ(v.substr(0, v.find(',')), std::to_string(i)) << "value " << i << " out of its place";
+    }
+}
+
+ACE_Message_Block* block_of(const std::string& z) {
+    auto* mb = new ACE_Message_Block(z.size());
+    mb->copy(z.data(), z.size());
+    return mb;
+}
+
+}  // namespace
+
 TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
     auto taken = [](QueueTask& t) {
         std::vector<std::string> values;
@@ -305,62 +366,62 @@ TEST(Unzipper, FramesReachTheTaskBoundUnderEachNameNow) {
 // sooner than the one before it (a short frame behind a long one) still
 // waits for it: the task receives every value in the order the frames came.
 TEST(Unzipper, TwoThreadsHandTheFramesOnInTheOrderTheyCame) {
-    class Collector : public QueueTask {
-    public:
-        Collector() : QueueTask("UZ_ORDER", 1) {}
-        ~Collector() override {
-            send_stop();
-            wait();
-        }
-        int svc() override {
-            ACE_Message_Block* mb = nullptr;
-            while (next_block(mb)) {
-                std::lock_guard g(lock);
-                for (std::string_view v : values_of(mb)) values.emplace_back(v);
-                mb->release();
-            }
-            return 0;
-        }
-        std::size_t count() {
-            std::lock_guard g(lock);
-            return values.size();
-        }
-        std::mutex lock;
-        std::vector<std::string> values;
-    };
     Collector collector;
     collector.open();
     Unzipper unzipper(2, 1 << 22);
     unzipper.open();
-    // Long frames carry many values (with text that packs poorly), short
-    // ones a single value; every value is numbered in sending order.
+    // Long frames carry many values, short ones a single value; every value
+    // is numbered in sending order.
     std::vector<std::string> frames;
     int number = 0;
     uint32_t noise = 12345;
-    for (int f = 0; f < 200; ++f) {
-        int values = f % 2 == 0 ? 300 : 1;
-        std::string text;
-        for (int v = 0; v < values; ++v) {
-            text += "<NAME>UZ_ORDER</NAME><VALUE>" + std::to_string(number++) + ",";
-            for (int i = 0; i < 40; ++i) {
-                noise = noise * 1103515245 + 12345;
-                text += static_cast<char>('a' + (noise >> 16) % 26);
-            }
-            text += "</VALUE>";
-        }
-        frames.push_back(frame(text));
-    }
-    for (const std::string& z : frames) {
-        auto* mb = new ACE_Message_Block(z.size());
-        mb->copy(z.data(), z.size());
-        ASSERT_NE(unzipper.put(mb), -1);
-    }
-    ASSERT_TRUE(ztest::wait_until([&] { return collector.count() == static_cast<std::size_t>(number); },
-                                  std::chrono::seconds(30)));
-    std::lock_guard g(collector.lock);
-    for (int i = 0; i < number; ++i) {
-        const std::string& v = collector.values[static_cast<std::size_t>(i)];
-        ASSERT_EQ(v.substr(0, v.find(',')), std::to_string(i)) << "value " << i << " out of its place";
-    }
+    for (int f = 0; f < 200; ++f) frames.push_back(numbered_frame(number, f % 2 == 0 ? 300 : 1, noise));
+    for (const std::string& z : frames) ASSERT_NE(unzipper.put(block_of(z)), -1);
+    expect_numbered_in_order(collector, number);
     EXPECT_EQ(unzipper.frames_dropped.load(), 0);
+}
+
+// A reader hands its frames to take(): a small frame that finds the unzipper
+// idle, with no bytes behind it, is inflated on the reader's own thread; a
+// large one, one of a burst or one behind queued or unfinished frames goes
+// to the threads; and whichever way each frame goes, the task receives
+// every value in the order the frames came.
+TEST(Unzipper, FramesTheReaderInflatesItselfKeepTheirPlaceAmongTheQueuedOnes) {
+    Collector collector;
+    collector.open();
+    Unzipper unzipper(2, 1 << 22);
+    // Before the threads run, nothing is inflated by the reader.
+    int number = 0;
+    uint32_t noise = 777;
+    ASSERT_NE(unzipper.take(block_of(numbered_frame(number, 1, noise))), -1);
+    EXPECT_EQ(unzipper.frames_inline.load(), 0);
+    unzipper.open();
+    long inline_expected = 0;
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
+        // Idle: the small frame is inflated and handed on before take returns.
+        ASSERT_NE(unzipper.take(block_of(numbered_frame(number, 1, noise))), -1);
+        EXPECT_EQ(unzipper.frames_inline.load(), ++inline_expected);
+        // Idle, but with bytes of a burst behind it: to the threads.
+        ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
+        ASSERT_NE(unzipper.take(block_of(numbered_frame(number, 1, noise)), false), -1);
+        EXPECT_EQ(unzipper.frames_inline.load(), inline_expected);
+        // Idle again, but a frame above the limit goes to the threads.
+        ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
+        std::string large = numbered_frame(number, 600, noise);
+        ASSERT_GT(large.size(), Unzipper::max_inline_frame);
+        ASSERT_NE(unzipper.take(block_of(large)), -1);
+        EXPECT_EQ(unzipper.frames_inline.load(), inline_expected);
+        // A run behind it: short frames queued behind the large one, or
+        // taken by the reader once the threads have caught up.
+        for (int f = 0; f < 6; ++f)
+            ASSERT_NE(unzipper.take(block_of(numbered_frame(number, f % 3 ? 1 : 40, noise))), -1);
+        inline_expected = unzipper.frames_inline.load();
+    }
+    expect_numbered_in_order(collector, number);
+    EXPECT_EQ(unzipper.frames_dropped.load(), 0);
+    // After the stop block, frames are queued behind it, never inflated.
+    ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
+    unzipper.send_stop();
+    EXPECT_FALSE(unzipper.idle());
 }
