@@ -1,8 +1,9 @@
 // Replays 50,000 replies (orders and their fills across 20 accounts) from
 // the fake reply server through the receiver, the handler task, the notify
 // thread and the order book, with 5 forms registered for orders and fills.
-// Reports replies per second (first record handed over to the last one
-// booked) and the share of that time the GUI thread spent in the book.
+// Reports replies per second (the start of the first batch of records
+// handed over to the end of the last one booked) and the share of that
+// time the GUI thread spent in the book's batches.
 // The anchor, from the same run: a plain typed book of the same counts
 // (orders and fills as structs in hash maps, five forms called for each),
 // its time and heap a reply.
@@ -39,30 +40,33 @@ public:
     long rows = 0;
 };
 
-// The book with its GUI-thread time measured around each record.
+// The book with its GUI-thread time measured around each batch of records
+// (the notify thread hands the book up to 256 at a time, between
+// batch_begins and batch_ends): one clock pair a batch, not a reply, so the
+// clocks themselves do not weigh on the figure. The notify thread's own
+// step a record inside the batch is counted with the book. Batches without
+// a record (status notices) are left out.
 class TimedReply : public RtReply {
 public:
     bool Notify(ReplyInfo* record) override {
-        auto t0 = Clock::now();
-        const double c0 = thread_cpu_seconds();
-        if (records == 0) first = t0;
-        bool r = RtReply::Notify(record);
-        cpu += thread_cpu_seconds() - c0;
-        auto t1 = Clock::now();
-        busy += t1 - t0;
-        last = t1;
         ++records;
-        return r;
+        return RtReply::Notify(record);
+    }
+    void batch_begins() override {
+        batch_records = records;
+        batch_t0 = Clock::now();
+        batch_c0 = thread_cpu_seconds();
+        RtReply::batch_begins();
     }
     // The batch's log lines are written here: counted as the book's time.
     void batch_ends() override {
-        auto t0 = Clock::now();
-        const double c0 = thread_cpu_seconds();
         RtReply::batch_ends();
-        cpu += thread_cpu_seconds() - c0;
+        if (records == batch_records) return;
+        cpu += thread_cpu_seconds() - batch_c0;
         auto t1 = Clock::now();
-        busy += t1 - t0;
-        if (records > 0) last = t1;
+        busy += t1 - batch_t0;
+        if (batch_records == 0) first = batch_t0;
+        last = t1;
     }
     static double thread_cpu_seconds() {
         timespec ts{};
@@ -70,6 +74,9 @@ public:
         return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
     }
     long records = 0;
+    long batch_records = 0;
+    Clock::time_point batch_t0;
+    double batch_c0 = 0;
     double cpu = 0;  // the GUI thread's CPU time in the book (preemption left out)
     Clock::duration busy{};
     Clock::time_point first, last;

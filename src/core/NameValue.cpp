@@ -77,11 +77,23 @@ const Pair* lookup(const Pairs& pairs, const std::string& name) {
 }  // namespace
 
 const std::string* intern(std::string_view name) {
+    // Most names come from the same few texts in the program (literals):
+    // the last name met at an address is tried first, its text compared.
+    struct Recent {
+        const char* at;
+        const std::string* kept;
+    };
+    thread_local Recent recent[128] = {};
+    Recent& r = recent[((reinterpret_cast<std::uintptr_t>(name.data()) >> 3) ^ name.size()) & 127];
+    if (r.at == name.data() && r.kept && *r.kept == name) return r.kept;
     // Each thread keeps the names it has met, so a name is looked up under
     // the pool's lock once a thread.
     thread_local std::unordered_map<std::string_view, const std::string*> seen;
     auto it = seen.find(name);
-    if (it != seen.end()) return it->second;
+    if (it != seen.end()) {
+        r = {name.data(), it->second};
+        return it->second;
+    }
     NamePool& p = pool();
     const std::string* kept;
     {
@@ -89,7 +101,55 @@ const std::string* intern(std::string_view name) {
         kept = &*p.names.emplace(name).first;
     }
     seen.emplace(std::string_view(*kept), kept);
+    r = {name.data(), kept};
     return kept;
+}
+
+// The names of a list of pairs to set (NameValue::set_all), interned, and
+// the places of the list in name order, each name once (its last place).
+struct Layout {
+    bool used = false;
+    std::vector<const char*> at;            // where each name's text lies
+    std::vector<const std::string*> names;  // null for an empty name
+    std::vector<std::size_t> order;
+};
+
+const Layout& layout_of(const std::vector<std::pair<std::string_view, std::string>>& pairs) {
+    // A caller's lists (the rows of one kind of reply) come with the same
+    // names in the same order each time: the last few layouts are kept, a
+    // list matching one when every name is at the same address and reads
+    // the same.
+    constexpr std::size_t kKept = 8;
+    thread_local Layout kept[kKept];
+    thread_local std::size_t next = 0;
+    for (const Layout& l : kept) {
+        if (!l.used || l.at.size() != pairs.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < pairs.size(); ++i) {
+            const std::string_view name = pairs[i].first;
+            same = l.at[i] == name.data() && (l.names[i] ? *l.names[i] == name : name.empty());
+        }
+        if (same) return l;
+    }
+    Layout& l = kept[next++ % kKept];
+    l.used = true;
+    l.at.clear();
+    l.names.clear();
+    l.order.clear();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::string_view name = pairs[i].first;
+        l.at.push_back(name.data());
+        l.names.push_back(name.empty() ? nullptr : intern(name));
+        if (!name.empty()) l.order.push_back(i);
+    }
+    std::stable_sort(l.order.begin(), l.order.end(),
+                     [&](std::size_t x, std::size_t y) { return view_before(pairs[x].first, pairs[y].first); });
+    // Of the places of one name only the last stays.
+    std::size_t distinct = 0;
+    for (std::size_t k = 0; k < l.order.size(); ++k)
+        if (k + 1 == l.order.size() || l.names[l.order[k]] != l.names[l.order[k + 1]]) l.order[distinct++] = l.order[k];
+    l.order.resize(distinct);
+    return l;
 }
 
 const Pair* PairView::iterator::current() const {
@@ -193,24 +253,66 @@ void NameValue::set(const std::string& name, const std::string& value) { assign(
 
 void NameValue::set(const std::string& name, std::string&& value) { assign(name, std::move(value)); }
 
-void NameValue::set_all(std::vector<std::pair<std::string_view, std::string>>& pairs) {
-    if (!empty() || shared) {
+void NameValue::set_all(std::vector<std::pair<std::string_view, std::string>>& pairs, std::size_t room) {
+    if (shared) {
         for (auto& [name, value] : pairs) set(std::string(name), std::move(value));
         return;
     }
-    // One sort in place of a sorted insert a pair; of two pairs of a name
-    // the later one wins, as with set() one after the other.
-    std::vector<std::size_t> order;
-    order.reserve(pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-        if (!pairs[i].first.empty()) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return nv::view_before(pairs[x].first, pairs[y].first); });
-    own.reserve(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k + 1 < order.size() && pairs[order[k]].first == pairs[order[k + 1]].first) continue;
-        auto& [name, value] = pairs[order[k]];
-        own.push_back(nv::Pair{std::move(value), nv::intern(name)});
+    // One sort and one merge with the pairs already there in place of a
+    // sorted insert a pair; of two pairs of a name the later one wins, and a
+    // new pair overwrites an old one of its name, as with set() one after
+    // the other. The sorted order of the names is kept for the next list
+    // of the same names.
+    const nv::Layout& layout = nv::layout_of(pairs);
+    const std::vector<std::size_t>& order = layout.order;
+    if (own.empty()) {
+        own.reserve(order.size() + room);
+        for (std::size_t i : order) own.push_back(nv::Pair{std::move(pairs[i].second), layout.names[i]});
+        return;
+    }
+    std::size_t both = 0;
+    for (std::size_t a = 0, b = 0; a < own.size() && b < order.size();) {
+        const std::string_view x = *own[a].name_, y = pairs[order[b]].first;
+        if (x == y) {
+            ++both;
+            ++a;
+            ++b;
+        } else if (nv::view_before(x, y)) {
+            ++a;
+        } else {
+            ++b;
+        }
+    }
+    const std::size_t old_count = own.size();
+    const std::size_t count = old_count + order.size() - both;
+    if (own.capacity() < count) own.reserve(count + room);
+    // Merged from the back inside the array: the pairs before the first new
+    // name stay where they are.
+    own.resize(count);
+    std::ptrdiff_t a = static_cast<std::ptrdiff_t>(old_count) - 1;
+    std::ptrdiff_t b = static_cast<std::ptrdiff_t>(order.size()) - 1;
+    std::ptrdiff_t k = static_cast<std::ptrdiff_t>(count) - 1;
+    while (b >= 0) {
+        const std::size_t at = order[static_cast<std::size_t>(b)];
+        auto& [name, value] = pairs[at];
+        if (a >= 0 && nv::view_before(name, *own[a].name_)) {
+            // Once every new name left is one the row has, pairs stay put
+            // (a string moved onto itself would lose its text).
+            if (k != a) own[k] = std::move(own[a]);
+            --a;
+            --k;
+            continue;
+        }
+        if (a >= 0 && *own[a].name_ == name) {
+            own[a].second = std::move(value);
+            if (k != a) own[k] = std::move(own[a]);
+            --a;
+        } else {
+            own[k].second = std::move(value);
+            own[k].name_ = layout.names[at];
+        }
+        --k;
+        --b;
     }
 }
 
@@ -274,8 +376,10 @@ void NameValue::share() {
         own.shrink_to_fit();
         return;
     }
-    // The own pairs are all there is: they become the shared ones as they are.
-    own.shrink_to_fit();
+    // The own pairs are all there is: they become the shared ones as they
+    // are, packed unless at most two places are left over (a row given
+    // room for what the book sets on it has used it).
+    if (own.capacity() - own.size() > 2) own.shrink_to_fit();
     shared = std::make_shared<const nv::Pairs>(std::move(own));
     own = nv::Pairs();
     shadowed = 0;

@@ -126,9 +126,11 @@ public:
     void set(const std::string& name, const std::string& value);
     void set(const std::string& name, std::string&& value);
     // set() for every pair in list order (a later pair of a name wins); on
-    // a record without pairs one sort in place of an insert a pair. The
-    // values are moved out of the list.
-    void set_all(std::vector<std::pair<std::string_view, std::string>>& pairs);
+    // a record that shares no pairs, one sort and one merge in place of an
+    // insert a pair. room: places kept free in the array for pairs set
+    // later (a row the book writes on before it packs it). The values are
+    // moved out of the list.
+    void set_all(std::vector<std::pair<std::string_view, std::string>>& pairs, std::size_t room = 0);
     // Empty text for an empty or absent name; never inserts.
     std::string get(const std::string& name) const;
     // The value of a pair, or null when absent; valid until the next set.

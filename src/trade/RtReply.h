@@ -178,6 +178,10 @@ private:
     int trade_seq = 0;
     std::map<std::string, RegTable> reg_map;
     trade::MergeLock order_lock;
+    // The pairs add_order, add_trade and the intake gather for a row, kept
+    // between calls for their room (each is done with them before it tells
+    // a form, and the merges are not entered again while they run).
+    std::vector<std::pair<std::string_view, std::string>> order_pairs, trade_pairs, intake_pairs;
     trade::MergeLock trade_lock;
     std::map<std::string, AG_Map> AGmap;
     bool isClearData = false;

@@ -26,6 +26,13 @@ std::string account_text(const std::string& bracc) {
     return bracc.empty() ? std::string() : MyAccInfo::instance()->get_value(bracc, "acc_mix");
 }
 
+// The pairs add_order writes on a new order row (rst_quan, source_name,
+// trade_flag, del_flag, AddUpd, group_id, reply_quan, odr_quan, tra_quan,
+// kill) and the forms' data_type; add_trade's on a new fill (agQ, seq,
+// AddUpd, data_type, reply_quan, odr_quan, tra_quan, tra_pri, tAmt).
+constexpr std::size_t kOrderRoom = 11;
+constexpr std::size_t kFillRoom = 9;
+
 void stale(const char* tag) { MyBCInfo::instance()->setQryFlag(tag, 1); }
 
 bool rt_msg_on() { return account::setting_on("RT_MSG"); }
@@ -54,8 +61,8 @@ void RtReply::intake_order(const ReplyInfo& r) {
     const auto& f = r.get_data();
     auto row = std::make_unique<NameValue>();
     // The row's pairs are gathered and set in one go.
-    std::vector<std::pair<std::string_view, std::string>> P;
-    P.reserve(48);
+    auto& P = intake_pairs;
+    P.clear();
     auto put = [&P](std::string_view name, std::string value) { P.emplace_back(name, std::move(value)); };
     const std::string kind = f[13];
     put("expire_date", f[12]);
@@ -133,7 +140,8 @@ void RtReply::intake_order(const ReplyInfo& r) {
 
     stale("Dep");
     put("from", "Reply");
-    row->set_all(P);
+    // Room for what the book writes on a new order before it packs it.
+    row->set_all(P, kOrderRoom);
     reply_log.write(trade::hms_ms() + " ORDER, ttid_no= " + trade_tid_no + ", msg= " + text + "\n");
     if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 3);
     // What the book does not keep is freed here, with the unique_ptr.
@@ -143,8 +151,8 @@ void RtReply::intake_order(const ReplyInfo& r) {
 void RtReply::intake_trade(const ReplyInfo& r) {
     const auto& f = r.get_data();
     auto row = std::make_unique<NameValue>();
-    std::vector<std::pair<std::string_view, std::string>> P;
-    P.reserve(32);
+    auto& P = intake_pairs;
+    P.clear();
     auto put = [&P](std::string_view name, std::string value) { P.emplace_back(name, std::move(value)); };
     put("tid_no", trade::six_character_rule(trimmed(f[3]) + trimmed(f[4])));
     const std::string account_part = trimmed(f[15]);
@@ -198,7 +206,8 @@ void RtReply::intake_trade(const ReplyInfo& r) {
     put("price_type", trimmed(f[24]));
     if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 4);
     put("from", "Reply");
-    row->set_all(P);
+    // Room for what the book writes on a new fill before it packs it.
+    row->set_all(P, kFillRoom);
     reply_log.write(trade::hms_ms() + " TRADE, ttid_no= " + trade_tid_no + ", msg= " + text + "\n");
     if (account::setting("TRADE_SOUND") == "Y") {
         const std::string wav = platform::path_under_base("notify.wav");

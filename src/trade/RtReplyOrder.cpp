@@ -79,24 +79,27 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
     const std::string msg = R.get("response_msg");
     const std::string from = R.get("from");
     const std::string uno = R.get("unique_no");
-    R.set("rst_quan", account::num(Q - T - D));
+    // What the merge writes on the given row is gathered and set in one go
+    // (W, in the order the pairs are written: a later pair of a name wins).
+    auto& W = order_pairs;
+    W.clear();
+    W.emplace_back("rst_quan", account::num(Q - T - D));
     if (code != "S0" && !is_sending_code(code))
-        R.set("source_name", source_label(R.get("source"), R.get("trade_tid_no")));
+        W.emplace_back("source_name", source_label(R.get("source"), R.get("trade_tid_no")));
+    const char* trade_flag = "未成";
+    const char* del_flag = "有效";
     if (code == "S1") {
-        R.set("trade_flag", "");
-        R.set("del_flag", "");
+        trade_flag = del_flag = "";
     } else if (Q == D) {
-        R.set("trade_flag", "未成");
-        R.set("del_flag", "全刪");
+        del_flag = "全刪";
     } else if (T != 0) {
-        R.set("trade_flag", "部成");
-        R.set("del_flag", "有效");
-    } else {
-        R.set("trade_flag", "未成");
-        R.set("del_flag", "有效");
+        trade_flag = "部成";
     }
+    W.emplace_back("trade_flag", trade_flag);
+    W.emplace_back("del_flag", del_flag);
     if (R.get("trade_type") == "改") {
-        R.set("kill", "1");
+        W.emplace_back("kill", "1");
+        R.set_all(W);
         return false;
     }
 
@@ -115,33 +118,36 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
     };
 
     NameValue* stored = get_record("ORDER", uno);
-    bool changed = false, tell_inventory = false;
+    bool changed = false, tell_inventory = false, pack_after_notify = false;
     std::unique_ptr<NameValue> taken;
     if (!stored) {
-        R.set("AddUpd", "A");
-        if (R.get("bracc").empty() && !R.get("acc_mix").empty()) R.set("bracc", account::acc_key(R.get("acc_mix")));
-        R.set("group_id", MyAccInfo::instance()->get_value(R.get("bracc"), "agent_group_id"));
-        if (accepted || code == "S0") {
-            R.set("reply_quan", account::num(D - Q));
-            R.set("odr_quan", account::num(Q - D));
-            R.set("tra_quan", "0");
-            tell_inventory = true;
-            if (add_order_log.is_open()) order_log(" add_order (NF-00S1S0), " + fields(nullptr));
-            if (code == "S0" && trade::contains(msg, kSending)) R.set("response_msg", kSendingLong);
-        } else {
-            R.set("reply_quan", "0");
-            R.set("odr_quan", "0");
-            R.set("tra_quan", "0");
-            if (add_order_log.is_open()) order_log(" add_order (NF-!00S1S0), " + fields(nullptr));
+        W.emplace_back("AddUpd", "A");
+        std::string bracc = R.get("bracc");
+        if (bracc.empty() && !R.get("acc_mix").empty()) {
+            bracc = account::acc_key(R.get("acc_mix"));
+            W.emplace_back("bracc", bracc);
         }
-        R.set("kill", "0");
+        W.emplace_back("group_id", MyAccInfo::instance()->get_value(bracc, "agent_group_id"));
+        const bool opens = accepted || code == "S0";
+        W.emplace_back("reply_quan", opens ? account::num(D - Q) : "0");
+        W.emplace_back("odr_quan", opens ? account::num(Q - D) : "0");
+        W.emplace_back("tra_quan", "0");
+        // The log shows the message as it came (msg), the row the longer one.
+        if (opens && code == "S0" && trade::contains(msg, kSending)) W.emplace_back("response_msg", kSendingLong);
+        W.emplace_back("kill", "0");
+        R.set_all(W);
+        tell_inventory = opens;
+        if (add_order_log.is_open())
+            order_log((opens ? " add_order (NF-00S1S0), " : " add_order (NF-!00S1S0), ") + fields(nullptr));
         stored = row.get();
         All_order[uno] = std::move(row);
-        // Booked for the day: the pairs are packed, later changes lie over them.
-        stored->share();
+        // Booked for the day: the pairs are packed once the forms have had
+        // the row (and set their data_type on it); later changes lie over them.
+        pack_after_notify = true;
         changed = true;
     } else {
-        R.set("AddUpd", "U");
+        W.emplace_back("AddUpd", "U");
+        R.set_all(W);
         const std::string pcode = stored->get("response_code");
         const int64_t Dp = trade::quantity_of(stored->get("delete_quantity"));
         const int64_t Tp = trade::quantity_of(stored->get("deal_quantity"));
@@ -194,7 +200,7 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
             R.set("odr_quan", account::num(c.odr));
             R.set("tra_quan", "0");
         }
-        if (!c.log_case.empty()) order_log(c.log_case + c.verdict + fields(stored));
+        if (!c.log_case.empty() && add_order_log.is_open()) order_log(c.log_case + c.verdict + fields(stored));
         if (c.book) {
             for (const char* k : kCopied) stored->set(k, R.get(k));
             changed = true;
@@ -206,6 +212,7 @@ bool RtReply::add_order(std::unique_ptr<NameValue>& row) {
     if (!changed) return false;
     const bool took = row == nullptr;
     notify("ORDER", stored);
+    if (pack_after_notify) stored->share();
     // The branch, from "bracc" when the account store does not know the
     // account: the fills look their order up the same way.
     const std::string mix = R.get("acc_mix");

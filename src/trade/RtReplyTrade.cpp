@@ -51,7 +51,6 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
     const std::string br_ttid_no = prefix + trade::head(ttid, 5);
     const std::string qty_text = fill->get("deal_quantity");
     const std::string price_text = fill->get("trade_price");
-    fill->set("agQ", "0");
 
     const std::string uno = fill->get("uno");
     if (tradehist_map.count(uno)) {
@@ -67,21 +66,30 @@ bool RtReply::add_trade(std::unique_ptr<NameValue>& row) {
                                  ", quan= " + qty_text + ", pri= " + price_text + "\n";
         reply_log.write(line);
         write_file_text("log/Exception.log", account::local_ymd() + " " + line, 1);
+        fill->set("agQ", "0");
         row = std::move(fill);
         return false;
     }
     NameValue* hist = fill.get();
-    hist->set("seq", std::to_string(++trade_seq));
-    hist->set("AddUpd", "A");
+    // The fill's own pairs, set in one go: what the forms get, then what the
+    // sums and the inventory read.
+    auto& W = trade_pairs;
+    W.clear();
+    W.emplace_back("agQ", "0");
+    W.emplace_back("seq", std::to_string(++trade_seq));
+    W.emplace_back("AddUpd", "A");
+    hist->set_all(W);
     tradehist_map[uno] = std::move(fill);
     notify("TRADEHIST", hist);
     MySumTrade::instance()->add_trade(hist);
-    hist->set("reply_quan", "0");
-    hist->set("odr_quan", "0");
-    hist->set("tra_quan", qty_text);
-    hist->set("tra_pri", price_text);
     const double amount = account::decimal(qty_text) * account::decimal(price_text);
-    hist->set("tAmt", fixed0(amount));
+    W.clear();
+    W.emplace_back("reply_quan", "0");
+    W.emplace_back("odr_quan", "0");
+    W.emplace_back("tra_quan", qty_text);
+    W.emplace_back("tra_pri", price_text);
+    W.emplace_back("tAmt", fixed0(amount));
+    hist->set_all(W);
     // The TRADE row and the holding start as copies of the fill: they share
     // its pairs and keep only what they set themselves.
     hist->share();

@@ -313,3 +313,87 @@ TEST(RecordsSetAll, PairsSetInOneGoReadInNameOrderTheLaterOfANameWinning) {
     EXPECT_EQ(row.get("d"), "");
     EXPECT_EQ(copy.size(), 9u);
 }
+
+// Set in one go on a row that has pairs: each new name goes to its place in
+// byte order, a name the row has takes the new value, and of two pairs of a
+// name in the list the later one wins; room kept for later sets changes
+// nothing a reader sees.
+TEST(RecordsSetAll, PairsSetInOneGoOnARowWithPairsGoToTheirPlaces) {
+    struct Case {
+        const char* what;
+        std::size_t room;
+        std::vector<std::pair<std::string_view, std::string>> list;
+        const char* text;
+        std::size_t size;
+    };
+    const std::vector<Case> cases = {
+            {"before all",
+             0,
+             {{"AddUpd", "A"}, {"B", "b"}},
+             "AddUpd=A, B=b, kill=0, quantity=3000, stock_id=2330, ",
+             5},
+            {"between",
+             3,
+             {{"odr_quan", "3000"}, {"deal_quantity", "0"}},
+             "deal_quantity=0, kill=0, odr_quan=3000, quantity=3000, stock_id=2330, ",
+             5},
+            {"after all",
+             0,
+             {{"tra_quan", "0"}, {"uno", "u"}},
+             "kill=0, quantity=3000, stock_id=2330, tra_quan=0, uno=u, ",
+             5},
+            {"over its own", 11, {{"kill", "1"}, {"stock_id", "2317"}}, "kill=1, quantity=3000, stock_id=2317, ", 3},
+            {"later wins, empty dropped",
+             0,
+             {{"kill", "1"}, {"", "x"}, {"a", "1"}, {"kill", "2"}, {"a", "2"}},
+             "a=2, kill=2, quantity=3000, stock_id=2330, ",
+             4},
+            {"empty value kept", 0, {{"trade_flag", ""}}, "kill=0, quantity=3000, stock_id=2330, trade_flag=, ", 4},
+            {"nothing", 0, {}, "kill=0, quantity=3000, stock_id=2330, ", 3},
+    };
+    for (const Case& c : cases) {
+        NameValue row;
+        row.set("stock_id", "2330");
+        row.set("quantity", "3000");
+        row.set("kill", "0");
+        auto list = c.list;
+        row.set_all(list, c.room);
+        EXPECT_EQ(row.to_text(), c.text) << c.what;
+        EXPECT_EQ(row.size(), c.size) << c.what;
+        EXPECT_EQ(row.get_list()->size(), c.size) << c.what;
+        // Sets after the merge, and a copy of the packed row, read the same.
+        row.set("m", "after");
+        row.share();
+        NameValue copy(row);
+        EXPECT_EQ(copy.get("m"), "after") << c.what;
+        EXPECT_EQ(copy.to_text(), row.to_text()) << c.what;
+        EXPECT_EQ(copy.get("quantity"), "3000") << c.what;
+    }
+}
+
+// Lists whose names lie at the same addresses but read differently (names
+// held in strings that were changed in place) are each set by their own
+// names.
+TEST(RecordsSetAll, NamesAtTheSameAddressesAreReadForWhatTheySay) {
+    std::string first = "alpha", second = "beta";
+    auto list_of = [&] { return std::vector<std::pair<std::string_view, std::string>>{{first, "1"}, {second, "2"}}; };
+    NameValue a;
+    auto la = list_of();
+    a.set_all(la);
+    EXPECT_EQ(a.to_text(), "alpha=1, beta=2, ");
+
+    first[0] = 'z';  // same buffer, same length
+    NameValue b;
+    auto lb = list_of();
+    b.set_all(lb);
+    EXPECT_EQ(b.to_text(), "beta=2, zlpha=1, ");
+    EXPECT_EQ(b.get("alpha"), "");
+
+    second = "alpha";  // now the two names sort the other way round
+    NameValue c;
+    c.set("beta", "old");
+    auto lc = list_of();
+    c.set_all(lc);
+    EXPECT_EQ(c.to_text(), "alpha=2, beta=old, zlpha=1, ");
+    EXPECT_EQ(a.to_text(), "alpha=1, beta=2, ");
+}

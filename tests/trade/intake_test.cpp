@@ -554,3 +554,112 @@ TEST_F(Intake, FillsTradeRowsHoldingsAndTheOrderReadTheirOwnValues) {
     EXPECT_EQ(MySumTrade::instance()->get(std::string(kBracc) + "2330現bQ"), 3000);
     book->un_reg("TRADE", &trades);
 }
+
+// New orders from the feed are stored with what the merge writes on them:
+// the open quantity, the source label, the fill and cancel words, the
+// account's group, the quantity changes told to the inventory and "kill"
+// "0"; each row reads whole and the forms get it as an ORDER row.
+TEST_F(Intake, NewOrdersFromTheFeedCarryWhatTheMergeWrites) {
+    auto acc = std::make_unique<NameValue>();
+    acc->set("bracc", kBracc);
+    acc->set("agent_group_id", "G07");
+    MyAccInfo::instance()->add_acc(std::move(acc));
+    struct Case {
+        const char* number;
+        const char* extra;
+        const char* rst;
+        const char* source_name;  // null: no such pair
+        const char* trade_flag;
+        const char* del_flag;
+        const char *reply, *odr;
+        const char* from;  // "order" once the inventory was told
+    };
+    const Case cases[] = {
+            // "32" is one of the codes accepted by default; source 4 is the web.
+            {"0001", R"(,"response_code":"32","source":"4","quantity":"5000")", "5000", "WEB", "未成", "有效", "-5000",
+             "5000", "order"},
+            // Partly filled; an unknown source with an order id from 5 is the branch's own system.
+            {"0002", R"(,"source":"7","ttid1":"5123","quantity":"5000","deal_quantity":"2000")", "3000", "澄邦", "部成",
+             "有效", "-5000", "5000", "order"},
+            // Not accepted: stored, the inventory not told, no changes.
+            {"0003", R"(,"response_code":"99","source":"2")", "3000", "語音", "未成", "有效", "0", "0", "Reply"},
+            // A change being sent gets no source label.
+            {"0004", R"(,"response_code":"C0")", "3000", nullptr, "未成", "有效", "0", "0", "Reply"},
+            // Deleted whole.
+            {"0005", R"(,"quantity":"5000","delete_quantity":"5000")", "0", "場內", "未成", "全刪", "0", "0", "order"},
+            // "S1": both words empty.
+            {"0006", R"(,"response_code":"S1")", "3000", "場內", "", "", "-3000", "3000", "order"},
+    };
+    login();
+    for (const Case& c : cases) ASSERT_TRUE(peer.reply("order", order_json(c.number, c.extra))) << c.number;
+    ASSERT_TRUE(pump_until([&] { return book->order_count() == std::size(cases); }));
+    ASSERT_EQ(orders.got.size(), std::size(cases));
+    for (const Case& c : cases) {
+        NameValue* r = order_row(c.number);
+        ASSERT_NE(r, nullptr) << c.number;
+        EXPECT_EQ(r->get("rst_quan"), c.rst) << c.number;
+        if (c.source_name) {
+            EXPECT_EQ(r->get("source_name"), c.source_name) << c.number;
+        } else {
+            EXPECT_EQ(r->get_pairs().count("source_name"), 0u) << c.number;
+        }
+        EXPECT_EQ(r->get("trade_flag"), c.trade_flag) << c.number;
+        EXPECT_EQ(r->get_pairs().count("trade_flag"), 1u) << c.number;
+        EXPECT_EQ(r->get("del_flag"), c.del_flag) << c.number;
+        EXPECT_EQ(r->get_pairs().count("del_flag"), 1u) << c.number;
+        EXPECT_EQ(r->get("reply_quan"), c.reply) << c.number;
+        EXPECT_EQ(r->get("odr_quan"), c.odr) << c.number;
+        EXPECT_EQ(r->get("tra_quan"), "0") << c.number;
+        EXPECT_EQ(r->get("from"), c.from) << c.number;
+        EXPECT_EQ(r->get("group_id"), "G07") << c.number;
+        EXPECT_EQ(r->get("AddUpd"), "A") << c.number;
+        EXPECT_EQ(r->get("kill"), "0") << c.number;
+        EXPECT_EQ(r->get("unique_no"), std::string(kBracc) + c.number) << c.number;
+        EXPECT_EQ(r->get("data_type"), "RtReply_ORDER") << c.number;
+        expect_whole(*r);
+    }
+    // What the form got is the row as stored, before the inventory's mark.
+    for (NameValue& got : orders.got) {
+        EXPECT_EQ(got.get("data_type"), "RtReply_ORDER");
+        EXPECT_EQ(got.get("from"), "Reply");
+        EXPECT_EQ(got.get("kill"), "0");
+        EXPECT_EQ(got.get("AddUpd"), "A");
+        EXPECT_EQ(got.get("group_id"), "G07");
+        expect_whole(got);
+    }
+}
+
+// A new fill reaches the TRADEHIST forms numbered and marked new, before
+// the quantities for the inventory are written on it; the stored fill then
+// has them.
+TEST_F(Intake, ANewFillReachesItsFormsBeforeTheInventoryQuantities) {
+    RecordingForm fills;
+    book->reg("TRADEHIST", &fills, "ALL");
+    login();
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(pump_until([&] { return book->order_count() == 1; }));
+    ASSERT_TRUE(peer.reply("trade", trade_json("00000042")));
+    ASSERT_TRUE(peer.reply("trade", trade_json("00000043", R"(,"quantity":2,"price":"586")")));
+    ASSERT_TRUE(pump_until([&] { return book->tradehist_count() == 2; }));
+    ASSERT_EQ(fills.got.size(), 2u);
+    const char* seqs[] = {"1", "2"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        NameValue& got = fills.got[i];
+        EXPECT_EQ(got.get("data_type"), "RtReply_TRADEHIST") << i;
+        EXPECT_EQ(got.get("seq"), seqs[i]) << i;
+        EXPECT_EQ(got.get("AddUpd"), "A") << i;
+        EXPECT_EQ(got.get("agQ"), "0") << i;
+        EXPECT_EQ(got.get("from"), "Reply") << i;
+        for (const char* later : {"reply_quan", "odr_quan", "tra_quan", "tra_pri", "tAmt"})
+            EXPECT_EQ(got.get_pairs().count(later), 0u) << i << " " << later;
+        expect_whole(got);
+    }
+    NameValue* second = book->get_record("TRADEHIST", std::string(kBracc) + "2330A12310買00000043");
+    ASSERT_NE(second, nullptr);
+    const std::pair<const char*, const char*> stored[] = {
+            {"deal_quantity", "2000"}, {"tra_quan", "2000"}, {"tra_pri", "586.00"}, {"tAmt", "1172000"},
+            {"reply_quan", "0"},       {"odr_quan", "0"},    {"seq", "2"}};
+    for (const auto& [name, value] : stored) EXPECT_EQ(second->get(name), value) << name;
+    expect_whole(*second);
+    book->un_reg("TRADEHIST", &fills);
+}
