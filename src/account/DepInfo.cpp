@@ -18,7 +18,13 @@ const char* const kDayFields[] = {"cd_B_o", "cd_S_o", "mb_B_o", "mb_S_o", "ms_B_
 
 int64_t field(const NameValue& r, const std::string& name) { return whole(account::field_text(r, name)); }
 
-void add_to(NameValue& r, const std::string& name, int64_t v) { r.set(name, num(field(r, name) + v)); }
+// The field grows by v, changed in place when the row has it (one look-up).
+void add_to(NameValue& r, const std::string& name, int64_t v) {
+    if (std::string* text = r.find_mutable(name))
+        *text = num(whole(*text) + v);
+    else
+        r.set(name, num(v));
+}
 
 // The account's mark first: most accounts have none, and then the stock's
 // record is not read.
@@ -191,28 +197,31 @@ void DepInfo::chk_dep_date(int kind, const std::string& date_in, const std::stri
 
 bool DepInfo::reply_update(NameValue* R) {
     if (!R) return false;
-    std::string D = R->get("expire_date");
-    if (D.empty()) D = R->get("trade_date");
-    std::string T = R->get("trade_type");
+    // Every order and fill passes here: the texts are read in place (the
+    // log's set below comes after the last read of them).
+    const std::string* D = &account::field_text(*R, "expire_date");
+    if (D->empty()) D = &account::field_text(*R, "trade_date");
+    const std::string& T = account::field_text(*R, "trade_type");
     std::string S = R->get("buy_sell");
     std::string A = account::acc_key(account::field_text(*R, "acc_mix"));
-    std::string K = R->get("stock_id");
+    const std::string& K = account::field_text(*R, "stock_id");
     int64_t rq = whole(account::field_text(*R, "reply_quan")), oq = whole(account::field_text(*R, "odr_quan")),
             tq = whole(account::field_text(*R, "tra_quan"));
-    const std::string TS = T + S;
-    if (D.empty() || dep_d >= D) {
+    if (D->empty() || dep_d >= *D) {
         if (log.is_open()) {
+            const std::string line = " reply_update (T-1 order exp_d = " + *D + "), " + A + ", " + K + ", " + T + S +
+                                     ", oQ = " + num(oq) + ", tQ = " + num(tq) + ", ";
             R->set("dep_date", dep_d);
-            log.line(" reply_update (T-1 order exp_d = " + D + "), " + A + ", " + K + ", " + TS + ", oQ = " + num(oq) +
-                     ", tQ = " + num(tq) + ", ");
+            log.line(line);
         }
         return false;
     }
     if (rq == 0 && oq == 0 && tq == 0) {
         if (log.is_open())
-            log.line(" reply_update, (ALL 0), " + A + ", " + K + ", " + TS + ", rQ= 0, oQ = 0, tQ = 0, ");
+            log.line(" reply_update, (ALL 0), " + A + ", " + K + ", " + T + S + ", rQ= 0, oQ = 0, tQ = 0, ");
         return false;
     }
+    const std::string TS = log.is_open() ? T + S : std::string();
     const std::string& C = account::field_text(*R, "commit_time");
     bool close_mark = C >= B_ST && C <= B_ET && T != "零";
     bool rev_mark = (C < B_ST || C > B_ET) && T == "零";
@@ -254,7 +263,7 @@ bool DepInfo::reply_update(NameValue* R) {
         if (set_NV(fresh) == Stored::refused) unstored = std::move(fresh);
     }
 
-    std::string before = Q.empty() ? std::string() : row->get(Q);
+    std::string before = Q.empty() || !log.is_open() ? std::string() : row->get(Q);
     if (!P.empty()) {
         if (!Q.empty() && rq != 0) add_to(*row, Q, rq);
         if (oq != 0) {

@@ -57,40 +57,43 @@ DepInfoS::~DepInfoS() = default;
 
 NameValue* DepInfoS::get_dep(const std::string& bracc, const std::string& stock_id,
                              const std::string& trade_type) const {
+    Entry* e = entry(bracc + stock_id + trade_type);
+    return e ? e->summary : nullptr;
+}
+
+DepInfoS::Entry* DepInfoS::entry(const std::string& depkey) const {
     std::lock_guard<std::mutex> g(index_lock);
-    auto it = flat.find(bracc + stock_id + trade_type);
-    return it == flat.end() ? nullptr : it->second;
+    auto it = flat.find(depkey);
+    return it == flat.end() ? nullptr : &it->second;
 }
 
 void DepInfoS::enter(const std::string& bracc, const std::string& depkey, std::unique_ptr<NameValue> summary) {
     std::lock_guard<std::mutex> g(index_lock);
     // A new summary lists the one key its det_str was made with.
-    std::string det = summary->get("det_str");
-    auto& keys = r_keys[depkey];
-    keys.clear();
-    if (det.size() > 1) keys.insert(det.substr(0, det.size() - 1));
-    flat[depkey] = summary.get();
+    const std::string& det = account::field_text(*summary, "det_str");
+    Entry& e = flat[depkey];
+    e.keys.clear();
+    if (det.size() > 1) e.keys.insert(det.substr(0, det.size() - 1));
+    e.summary = summary.get();
     accounts[bracc][depkey] = std::move(summary);
 }
 
-bool DepInfoS::key_listed(const std::string& depkey, const std::string& r_key) const {
+bool DepInfoS::key_listed(const Entry& e, const std::string& r_key) const {
     if (r_key.empty()) return false;
     std::lock_guard<std::mutex> g(index_lock);
-    auto it = r_keys.find(depkey);
-    return it != r_keys.end() && it->second.contains(r_key);
+    return e.keys.contains(r_key);
 }
 
-bool DepInfoS::add_key(const std::string& depkey, const std::string& r_key) {
+bool DepInfoS::add_key(Entry& e, const std::string& r_key) {
     if (r_key.empty()) return false;
     std::lock_guard<std::mutex> g(index_lock);
-    return r_keys[depkey].insert(r_key).second;
+    return e.keys.insert(r_key).second;
 }
 
-bool DepInfoS::remove_key(const std::string& depkey, const std::string& r_key) {
+bool DepInfoS::remove_key(Entry& e, const std::string& r_key) {
     if (r_key.empty()) return false;
     std::lock_guard<std::mutex> g(index_lock);
-    auto it = r_keys.find(depkey);
-    return it != r_keys.end() && it->second.erase(r_key) > 0;
+    return e.keys.erase(r_key) > 0;
 }
 
 void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
@@ -143,13 +146,14 @@ void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
             h->set("cost", qty_text(decimal(h->get("tPs")) + fee));
     }
 
-    NameValue* s = get_dep(bracc, stock, ttype);
+    Entry* e = entry(depkey);
+    NameValue* s = e ? e->summary : nullptr;
     if (s) {
         line += ", (find)";
         bool known_type = ttype == "現" || ttype == "資" || ttype == "券";
         if (!known_type) {
             line += ", error (ttype is unknown)";
-        } else if (key_listed(depkey, r_key)) {
+        } else if (key_listed(*e, r_key)) {
             line += ttype == "現" ? ", error (r_key is exist && act != 1)" : ", error (r_key is exist)";
         } else {
             double q = decimal(s->get("tQr")) + decimal(h->get("tQr"));
@@ -166,7 +170,7 @@ void DepInfoS::set_NV_from_detail(NameValue* h, int /*mode*/) {
                 add_field(*s, *h, "tAss");
                 add_field(*s, *h, "tDep");
             }
-            add_key(depkey, r_key);
+            add_key(*e, r_key);
             const std::string& det = append_det(*s, r_key);
             if (log.is_open()) line += ", det_str= " + det;
         }
@@ -204,7 +208,8 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
     double a_step = q_step * figure(*rec, "trade_price");
     double c_step = act * figure(*rec, "net_pay");
 
-    NameValue* s = get_dep(bracc, stock, ttype);
+    Entry* e = entry(depkey);
+    NameValue* s = e ? e->summary : nullptr;
     if (s) {
         double q = figure(*s, "tQr") + q_step;
         double a = figure(*s, "trade_amt") + a_step;
@@ -232,13 +237,13 @@ void DepInfoS::reply_update(NameValue* rec, int act) {
             if (figure(*rec, "rstQ") != 0) {
                 if (logging) line += ", rstQ= " + rec->get("rstQ");
             } else if (!r_key.empty()) {
-                if (remove_key(depkey, r_key) && remove_det(*s, r_key)) {
+                if (remove_key(*e, r_key) && remove_det(*s, r_key)) {
                     if (logging) line += ", new_det= " + *text_of(*s, "det_str");
                 } else if (logging) {
                     line += ", error (r_key in old_det)";
                 }
             }
-        } else if (!add_key(depkey, r_key)) {
+        } else if (!add_key(*e, r_key)) {
             // Listed already, or an empty key: the text takes the entry
             // only when it is not listed.
             if (!r_key.empty()) {
@@ -294,18 +299,19 @@ bool DepInfoS::reback(NameValue* rec, int act) {
     const bool logging = log.is_open();
     std::string line;
     if (logging) line = " reback => act= " + std::to_string(act) + ", r_key= " + r_key;
-    NameValue* s = get_dep(bracc, stock, ttype);
+    const std::string depkey = bracc + stock + ttype;
+    Entry* e = entry(depkey);
+    NameValue* s = e ? e->summary : nullptr;
     if (!s || r_key.empty()) {
         if (logging) log.line(line + ", error (nVs or r_key is unll)");
         return false;
     }
-    const std::string depkey = bracc + stock + ttype;
     double moved = act == 1 ? figure(*rec, "deal_quantity") : figure(*rec, "tQr");
     if (logging) line += ", pbQ= " + qty_text(moved);
     double q = figure(*s, "tQr") + act * moved;
     bool result = false;
     bool known_type = ttype == "現" || ttype == "資" || ttype == "券";
-    if (known_type && (act == 1 || (act == -1 && key_listed(depkey, r_key)))) {
+    if (known_type && (act == 1 || (act == -1 && key_listed(*e, r_key)))) {
         double a = figure(*s, "trade_amt") + act * figure(*rec, "trade_amt");
         s->set("tQr", qty_text(q));
         s->set("trade_amt", qty_text(a));
@@ -333,7 +339,7 @@ bool DepInfoS::reback(NameValue* rec, int act) {
         line += ttype == "現" ? ", error (1)" : ttype == "資" ? ", error (2)" : ", error (3)";
     }
     if (act == -1) {
-        if (!remove_key(depkey, r_key) || !remove_det(*s, r_key)) {
+        if (!remove_key(*e, r_key) || !remove_det(*s, r_key)) {
             if (logging) line += ", error (r_key no in det_str)";
         } else {
             const std::string& det = *text_of(*s, "det_str");
@@ -347,7 +353,7 @@ bool DepInfoS::reback(NameValue* rec, int act) {
             }
         }
     } else if (act == 1) {
-        if (!add_key(depkey, r_key)) {
+        if (!add_key(*e, r_key)) {
             if (logging) line += ", error (r_key find in det_str)";
         } else {
             const std::string& det = append_det(*s, r_key);
@@ -363,7 +369,6 @@ void DepInfoS::clear_data() {
     std::lock_guard<std::mutex> g(index_lock);
     flat.clear();
     accounts.clear();
-    r_keys.clear();
 }
 
 void DepInfoS::notify(NameValue* summary) {

@@ -37,19 +37,26 @@ public:
     Registrations& registrations() { return regs; }
 
 private:
+    // A summary with the r_keys its det_str lists, kept beside the text so
+    // that a fill's membership test is a lookup and not a scan of a text
+    // that grows with every fill of the day. An empty key is never listed.
+    // One look-up of the depkey finds both.
+    struct Entry {
+        NameValue* summary = nullptr;
+        std::unordered_set<std::string> keys;  // under index_lock
+    };
     void enter(const std::string& bracc, const std::string& depkey, std::unique_ptr<NameValue> summary);
-    // The r_keys a summary's det_str lists, kept beside the text so that a
-    // fill's membership test is a lookup and not a scan of a text that grows
-    // with every fill of the day. An empty key is never listed.
-    bool key_listed(const std::string& depkey, const std::string& r_key) const;
+    // The summary's entry; null when the depkey has none.
+    Entry* entry(const std::string& depkey) const;
+    bool key_listed(const Entry& e, const std::string& r_key) const;
     // Lists the key (false when already listed or empty).
-    bool add_key(const std::string& depkey, const std::string& r_key);
-    bool remove_key(const std::string& depkey, const std::string& r_key);
+    bool add_key(Entry& e, const std::string& r_key);
+    bool remove_key(Entry& e, const std::string& r_key);
 
     mutable std::mutex index_lock;
     std::map<std::string, std::map<std::string, std::unique_ptr<NameValue>>> accounts;
-    std::map<std::string, NameValue*> flat;
-    std::unordered_map<std::string, std::unordered_set<std::string>> r_keys;  // by depkey, under index_lock
+    // By depkey; an entry stays where it is while others come and go.
+    mutable std::unordered_map<std::string, Entry> flat;
     Registrations regs;
     account::DebugLog log;
 };

@@ -21,11 +21,19 @@ RemainInfo::~RemainInfo() = default;
 
 NameValue* RemainInfo::find(const std::string& bracc, const std::string& r_key) const {
     std::lock_guard<std::mutex> g(index_lock);
+    bool has_account = false;
+    return find_locked(bracc, r_key, has_account);
+}
+
+NameValue* RemainInfo::find_locked(const std::string& bracc, const std::string& r_key, bool& has_account) const {
     auto f = flat.find(r_key);
-    if (f == flat.end()) return nullptr;  // no account holds the key
-    if (f->second.bracc == bracc) return f->second.holding;
+    if (f != flat.end() && f->second.bracc == bracc) {
+        has_account = true;
+        return f->second.holding;
+    }
     auto a = accounts.find(bracc);
-    if (a == accounts.end()) return nullptr;
+    has_account = a != accounts.end();
+    if (f == flat.end() || !has_account) return nullptr;  // no account holds the key
     auto h = a->second.find(r_key);
     return h == a->second.end() ? nullptr : h->second.get();
 }
@@ -34,7 +42,10 @@ void RemainInfo::file(const std::string& bracc, const std::string& r_key, std::u
     Filed& f = flat[r_key];
     f.holding = holding.get();
     f.bracc = bracc;
-    accounts[bracc][r_key] = std::move(holding);
+    // The day's keys mostly come in order: placed at the end, the insert
+    // compares with the last key only (another place costs the usual walk).
+    auto& held = accounts[bracc];
+    held.insert_or_assign(held.end(), r_key, std::move(holding));
 }
 
 NameValue* RemainInfo::get_holding(const std::string& r_key) const {
@@ -85,10 +96,11 @@ void RemainInfo::reply_update(NameValue* fill) {
     if (r_key.empty() || bracc.empty()) return;
     int64_t q = whole(account::field_text(*fill, "tQr"));
 
-    bool has_account;
+    bool has_account = false;
+    NameValue* found = nullptr;
     {
         std::lock_guard<std::mutex> g(index_lock);
-        has_account = accounts.find(bracc) != accounts.end();
+        found = find_locked(bracc, r_key, has_account);
     }
     NameValue* h = nullptr;
     auto open_new = [&]() {
@@ -107,7 +119,7 @@ void RemainInfo::reply_update(NameValue* fill) {
         }
     } else {
         if (logging) line += ", find";
-        h = find(bracc, r_key);
+        h = found;
         if (h) {
             if (logging) line += ", r_key match (over write) , => MyDepInfoS->reback(nVr, -1) ";
             MyDepInfoS::instance()->reback(h, -1);

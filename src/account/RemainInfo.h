@@ -47,6 +47,9 @@ public:
 
 private:
     NameValue* find(const std::string& bracc, const std::string& r_key) const;
+    // find under a held index_lock; has_account tells whether the account
+    // holds anything at all.
+    NameValue* find_locked(const std::string& bracc, const std::string& r_key, bool& has_account) const;
     // Files a new holding in both indexes (under index_lock).
     void file(const std::string& bracc, const std::string& r_key, std::unique_ptr<NameValue> holding);
 

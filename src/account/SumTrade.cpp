@@ -27,14 +27,25 @@ bool SumTrade::add(const std::string& key, int64_t a, int64_t b) { return add_vi
 bool SumTrade::add_view(std::string_view key, int64_t a, int64_t b) {
     if (key.empty()) return true;
     auto it = sums.find(key);
-    bool known = it != sums.end();
+    return add_found(key, it == sums.end() ? nullptr : &it->second, a, b);
+}
+
+bool SumTrade::add_found(std::string_view key, int64_t* value, int64_t a, int64_t b) {
+    if (key.empty()) return true;
+    // A key stored since it was looked up (the same key twice in one trade)
+    // is looked up again.
+    if (!value) {
+        auto it = sums.find(key);
+        if (it != sums.end()) value = &it->second;
+    }
+    const bool known = value != nullptr;
     int64_t v = 0;
-    if (!account::checked_mul_add(a, b, known ? it->second : 0, v)) {
+    if (!account::checked_mul_add(a, b, known ? *value : 0, v)) {
         refuse(std::string(key) + " + " + num(a) + " x " + num(b) + " leaves 64 bits");
         return false;
     }
     if (known)
-        it->second = v;
+        *value = v;
     else
         sums.emplace(std::string(key), v);
     if (!parked && log.is_open()) log.write((known ? " " : "(N) ") + std::string(key) + " = " + num(v) + ", ");
@@ -103,7 +114,9 @@ bool SumTrade::counts_of(const NameValue* t, Counts& c, std::string& why) const 
     // Every sum is checked before any changes, so a refused trade leaves none half-counted.
     for (int i = 0; i < 5; ++i) {
         int64_t unused = 0;
-        const int64_t now = get_view(c.key(i));
+        auto it = sums.find(c.key(i));
+        c.found[i] = it == sums.end() ? nullptr : &it->second;
+        const int64_t now = c.found[i] ? *c.found[i] : 0;
         if (!account::checked_mul_add(c.growth[i], 1, now, unused)) {
             why = std::string(c.key(i)) + " = " + num(now) + " + " + num(c.growth[i]) + " leaves 64 bits";
             return false;
@@ -145,7 +158,8 @@ bool SumTrade::add_trade(NameValue* t) {
         log.write(account::local_hms() + " acc = " + acc + ", id = " + stock + ", type = " + type + side +
                   ", Q= " + num(qty) + ", Amt= " + num(c.amount) + ", ");
     parked = quiet;
-    for (int i = 0; i < 5; ++i) add_view(c.key(i), c.growth[i], 1);
+    // The values were found in this store's own map, which add_trade may change.
+    for (int i = 0; i < 5; ++i) add_found(c.key(i), const_cast<int64_t*>(c.found[i]), c.growth[i], 1);
     parked = false;
 
     bool margin_sale = type == "資" && side == "賣";

@@ -36,6 +36,8 @@ private:
     void refuse(const std::string& what);
     int64_t get_view(std::string_view key) const;
     bool add_view(std::string_view key, int64_t a, int64_t b);
+    // add_view for a key whose value was found already (null: not there then).
+    bool add_found(std::string_view key, int64_t* value, int64_t a, int64_t b);
     // The five sums a trade grows, their keys laid end to end in one text.
     struct Counts {
         std::string acc, stock, type, side;
@@ -45,6 +47,9 @@ private:
         std::string keys;
         std::size_t ends[5] = {};
         int64_t growth[5] = {};
+        // Each key's stored value as checked, so the adds look none up again
+        // (null: not stored then). The map's values stay where they are.
+        const int64_t* found[5] = {};
         std::string_view key(int i) const {
             const std::size_t b = i == 0 ? 0 : ends[i - 1];
             return std::string_view(keys).substr(b, ends[i] - b);

@@ -192,6 +192,27 @@ TEST_F(DayTradeTest, TradeSumsRefuseATradeThatWouldLeave64Bits) {
     EXPECT_TRUE(s->add(acc + "totAmt", -1, 1));
 }
 
+// A side that is neither buy nor sell names no suffix: the type's quantity
+// and amount keys are then one key, and it grows by both figures, on the
+// first trade (the key not yet stored) as on the next.
+TEST_F(DayTradeTest, TradeSumsOfOneKeyTwiceAddBothFigures) {
+    SumTrade* s = MySumTrade::instance();
+    const std::string acc = kBracc;
+    auto t = record({{"acc_mix", kAccMix},
+                     {"stock_id", "2330"},
+                     {"trade_type", "現"},
+                     {"buy_sell", "?"},
+                     {"deal_quantity", "2"},
+                     {"trade_price", "10.5"}});
+    ASSERT_TRUE(s->add_trade(t.get()));
+    EXPECT_EQ(s->get(acc + "2330現"), 2 + 21000);
+    EXPECT_EQ(s->get(acc + "totAmt"), 21000);
+    EXPECT_EQ(s->get(acc + "2330totQ"), 2);
+    ASSERT_TRUE(s->add_trade(t.get()));
+    EXPECT_EQ(s->get(acc + "2330現"), 2 * (2 + 21000));
+    EXPECT_EQ(s->get(acc + "2330totAmt"), 42000);
+}
+
 TEST_F(DayTradeTest, MarginSaleFiguresSkipExchangeTradedFunds) {
     market.add_stock("0050", {{"ETF", "Y"}});
     SumTrade* s = MySumTrade::instance();
