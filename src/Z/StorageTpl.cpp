@@ -20,6 +20,23 @@ namespace {
 
 bool special_serial(int32_t s) { return s == 99998 || s == 99999; }
 
+// An instrument's slot in a store's slot table, made on first use. Its
+// lock, once bound, stays for the store's life.
+template <class Slot, class LockOf>
+Slot& slot_made(std::unordered_map<std::string, std::unique_ptr<Slot>>& slots, const std::string& id,
+                const LockOf& lock_of) {
+    auto& slot = slots[id];
+    if (!slot) slot = std::make_unique<Slot>();
+    if (!slot->lock) slot->lock = lock_of(id);
+    return *slot;
+}
+
+template <class Slot>
+Slot* slot_found(const std::unordered_map<std::string, std::unique_ptr<Slot>>& slots, const std::string& id) {
+    auto it = slots.find(id);
+    return it == slots.end() ? nullptr : it->second.get();
+}
+
 // A day file body: the LINE of every tick, in order, then "ENDING"; nothing
 // when the serials have a gap. In stock lists the special serials (a
 // fixed-price or odd-lot trade) stand outside the running serial: they are
@@ -127,17 +144,10 @@ STPL bool SCLS::wait_flag(const std::atomic<bool>& flag) const {
 }
 
 STPL typename SCLS::Slot& SCLS::make_slot(const std::string& id) {
-    auto& slot = slots_[id];
-    if (!slot) slot = std::make_unique<Slot>();
-    // An instrument's lock, once bound, stays for the store's life.
-    if (!slot->lock) slot->lock = lock_of(id);
-    return *slot;
+    return slot_made(slots_, id, [this](const std::string& i) { return lock_of(i); });
 }
 
-STPL typename SCLS::Slot* SCLS::slot_of(const std::string& id) const {
-    auto it = slots_.find(id);
-    return it == slots_.end() ? nullptr : it->second.get();
-}
+STPL typename SCLS::Slot* SCLS::slot_of(const std::string& id) const { return slot_found(slots_, id); }
 
 STPL void SCLS::forget_best_fives() {
     for (auto& [id, slot] : slots_) slot->has_best = false;
@@ -548,17 +558,10 @@ template class StorageTpl<OTC_Realtick, OTC_Basic, OTC_Main, OTC_KindStock, OTC_
 #define TCLS TFE_StorageTpl<Tick, Basic, BestFiveT>
 
 TTPL typename TCLS::Slot& TCLS::make_slot(const std::string& id) {
-    auto& slot = slots_[id];
-    if (!slot) slot = std::make_unique<Slot>();
-    // A contract's lock, once bound, stays for the store's life.
-    if (!slot->lock) slot->lock = lock_of(id);
-    return *slot;
+    return slot_made(slots_, id, [this](const std::string& i) { return lock_of(i); });
 }
 
-TTPL typename TCLS::Slot* TCLS::slot_of(const std::string& id) const {
-    auto it = slots_.find(id);
-    return it == slots_.end() ? nullptr : it->second.get();
-}
+TTPL typename TCLS::Slot* TCLS::slot_of(const std::string& id) const { return slot_found(slots_, id); }
 
 TTPL void TCLS::forget_lists() {
     for (auto& [id, slot] : slots_) slot->forget();

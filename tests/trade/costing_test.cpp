@@ -2,73 +2,29 @@
 // server: what the TRADE row, its holding and the inventory summary read
 // afterwards through their records, with the fee and amount rules worked
 // out by hand.
-#include "account/account_fixture.h"
+#include "trade/book_on_peer.h"
 
 #include "account/AccInfo.h"
 #include "account/DepInfoS.h"
 #include "account/RemainInfo.h"
-#include "support/reply_peer.h"
-#include "support/test_home.h"
-#include "trade/RtReply.h"
 
 using namespace acctest;
 using namespace std::chrono_literals;
 using testsupport::pump_until;
+using tradetest::order_json;
+using tradetest::trade_json;
 
 namespace {
 
-std::string order_json() {
-    return R"({"branch":"9A01","order_number":"0001","account_no":"123456","check":"7","stock_id":"2330",)"
-           R"("price":"585","quantity":"3000","kind":"買現","response_code":"00","response_msg":"委託成功",)"
-           R"("ttid1":"A1231","tid1":"T0001","deal_quantity":"0","market":"0","expire_date":"2024/05/06",)"
-           R"("commit_time":"09:10:00","odr_cond":"3","price_type":"2"})";
-}
-
-// A cash buy fill of one lot (1000 shares) of order A1231.
-std::string fill_json(const std::string& transaction, const std::string& price, const std::string& time) {
-    return R"({"branch":"9A01","trade_date":"2024/05/06","tid1":"T0","tid2":"001","ttid1":"A1231",)"
-           R"("stock_id":"2330","quantity":1,"price":")" +
-           price + R"(","time":")" + time +
-           R"(","lot":"0","side":"B","account":"1234567","trade_kind":"0",)"
-           R"("transaction":")" +
-           transaction + "\"}";
-}
-
-class Costing : public AccountTest {
-protected:
-    void SetUp() override {
-        AccountTest::SetUp();
-        testsupport::clear_test_home();
-        add_test_account();
-        market.add_stock("2330", {{"MT", "1"}});
-        for (const char* k : {"RT_MSG", "TRADE_SOUND", "FORCE_O", "IS_ROTATE", "DEBUG_ORDER", "OK_CODE"})
-            set_setting(k, "");
-        ASSERT_TRUE(peer.start());
-        reactor = std::make_unique<ReactorThread>();
-        book = std::make_unique<RtReply>();
-        book->set_main_form(&main_window);
-    }
-    void TearDown() override {
-        book.reset();
-        reactor.reset();
-        peer.stop();
-    }
-
-    testsupport::ReplyPeer peer;
-    std::unique_ptr<ReactorThread> reactor;
-    std::unique_ptr<RtReply> book;
-    RecordingForm main_window;
-};
+class Costing : public tradetest::BookOnPeer {};
 
 }  // namespace
 
 TEST_F(Costing, CashBuyFillsReadTheirAmountFeeCostAndSummary) {
-    book->setIpPortId("127.0.0.1", peer.port(), "9A01A123456");
-    ASSERT_TRUE(book->isConnected());
-    ASSERT_TRUE(peer.wait_connected(true, 5s));
-    ASSERT_TRUE(peer.reply("order", order_json()));
+    login();
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
     ASSERT_TRUE(pump_until([&] { return book->order_count() == 1; }));
-    ASSERT_TRUE(peer.reply("trade", fill_json("00000042", "585.5", "09:30:15.123")));
+    ASSERT_TRUE(peer.reply("trade", trade_json("00000042")));
     ASSERT_TRUE(pump_until([&] { return book->tradehist_count() == 1; }));
 
     // One lot at 585.50: A = 585500; trunc(585500 x 0.001425 = 834.3375) =
@@ -84,8 +40,8 @@ TEST_F(Costing, CashBuyFillsReadTheirAmountFeeCostAndSummary) {
     // A second lot at 585.50 joins the row: A = 1171000; trunc(1668.675) =
     // 1668, x 0.5 = 834; N = 1171834. A lot at 586 opens the next slot:
     // A = 586000; trunc(835.05) = 835, x 0.5 = 417.5 -> 418; N = 586418.
-    ASSERT_TRUE(peer.reply("trade", fill_json("00000043", "585.5", "09:31:00.000")));
-    ASSERT_TRUE(peer.reply("trade", fill_json("00000044", "586", "09:32:00.000")));
+    ASSERT_TRUE(peer.reply("trade", trade_json("00000043", R"(,"time":"09:31:00.000")")));
+    ASSERT_TRUE(peer.reply("trade", trade_json("00000044", R"(,"price":"586","time":"09:32:00.000")")));
     ASSERT_TRUE(pump_until([&] { return book->tradehist_count() == 3; }));
     NameValue* at585 = book->get_record("TRADE", "9A01A12310");
     NameValue* at586 = book->get_record("TRADE", "9A01A12311");

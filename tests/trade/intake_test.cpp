@@ -1,7 +1,7 @@
 // RtReply on the reply connection: order, trade and news replies from the
 // fake reply server into the book, the link's status texts, and a burst of
 // a day's replies.
-#include "account/account_fixture.h"
+#include "trade/book_on_peer.h"
 
 #include "account/AccInfo.h"
 #include "account/BCInfo.h"
@@ -10,9 +10,6 @@
 #include "core/GVar.h"
 #include "platform/Files.h"
 #include "stores/RtMsg.h"
-#include "support/reply_peer.h"
-#include "support/test_home.h"
-#include "trade/RtReply.h"
 
 #include <sys/stat.h>
 
@@ -22,27 +19,10 @@
 using namespace acctest;
 using namespace std::chrono_literals;
 using testsupport::pump_until;
+using tradetest::order_json;
+using tradetest::trade_json;
 
 namespace {
-
-// An order of account 9A01-123456-7 as the server sends it; extra fields
-// are spliced in before the closing brace.
-std::string order_json(const std::string& number, const std::string& extra = "") {
-    return R"({"branch":"9A01","order_number":")" + number +
-           R"(","account_no":"123456","check":"7","stock_id":"2330","price":"585","quantity":"3000",)"
-           R"("kind":"買現","response_code":"00","response_msg":"委託成功","ttid1":"A123)" +
-           number.substr(number.size() - 1) +
-           R"(","tid1":"T0001","deal_quantity":"0","market":"0",)"
-           R"("expire_date":"2024/05/06","commit_time":"09:10:00","odr_cond":"3","price_type":"2")" +
-           extra + "}";
-}
-
-std::string trade_json(const std::string& transaction, const std::string& extra = "") {
-    return R"({"branch":"9A01","trade_date":"2024/05/06","tid1":"T0","tid2":"001","ttid1":"A1231",)"
-           R"("stock_id":"2330","quantity":1,"price":"585.5","time":"09:30:15.123","lot":"0","side":"B",)"
-           R"("account":"1234567","trade_kind":"0","transaction":")" +
-           transaction + "\"" + extra + "}";
-}
 
 // Every pair once, in byte order of the names, as many as size() says, and
 // the same pairs in every walk.
@@ -57,31 +37,13 @@ void expect_whole(NameValue& row) {
     EXPECT_EQ(row.get_list()->size(), row.size());
 }
 
-class Intake : public AccountTest {
+class Intake : public tradetest::BookOnPeer {
 protected:
     void SetUp() override {
-        AccountTest::SetUp();
-        testsupport::clear_test_home();
-        add_test_account();
-        market.add_stock("2330", {{"MT", "1"}});
-        for (const char* k : {"RT_MSG", "TRADE_SOUND", "FORCE_O", "IS_ROTATE", "DEBUG_ORDER", "OK_CODE"})
-            set_setting(k, "");
-        ASSERT_TRUE(peer.start());
-        reactor = std::make_unique<ReactorThread>();
-        book = std::make_unique<RtReply>();
-        book->set_main_form(&main_window);
+        BookOnPeer::SetUp();
+        if (HasFatalFailure()) return;
         book->reg("ORDER", &orders, "ALL");
         book->reg("NEWS", &news, "ALL");
-    }
-    void TearDown() override {
-        book.reset();
-        reactor.reset();
-        peer.stop();
-    }
-    void login() {
-        book->setIpPortId("127.0.0.1", peer.port(), "9A01A123456");
-        ASSERT_TRUE(book->isConnected());
-        ASSERT_TRUE(peer.wait_connected(true, 5s));
     }
     std::vector<std::string> status_texts() const {
         std::vector<std::string> out;
@@ -90,10 +52,7 @@ protected:
     }
     NameValue* order_row(const std::string& number) { return book->get_record("ORDER", std::string(kBracc) + number); }
 
-    testsupport::ReplyPeer peer;
-    std::unique_ptr<ReactorThread> reactor;
-    std::unique_ptr<RtReply> book;
-    RecordingForm main_window, orders, news;
+    RecordingForm orders, news;
 };
 
 }  // namespace
