@@ -63,6 +63,19 @@ TEST_F(UpdateList, ListsMissingFilesAndFilesNewerToTheMinuteLastLineFirst) {
     EXPECT_NE(compare_log().find("file list= NEW.DAT;B.INI;A.DLL;"), std::string::npos) << compare_log();
 }
 
+// Only a name ending in ".INI" or ".DAT" (one name, one extension) is a
+// settings file kept under ini/; a name that merely holds one is a file of
+// the program folder and is compared with the copy there.
+TEST_F(UpdateList, SettingsCopiesAreKnownByTheEndOfTheirName) {
+    const TDateTime local = IncSecond(DateOf(Now()), 8 * 3600 + 30 * 60 + 30);  // 08:30:30 today
+    for (const char* file : {"EVIL.INI.SH", "LIBX.SO.DAT", "ini/FIX.INI", "ini/XYZ.DAT"}) put_file(file, local);
+    const std::string day = FormatDateTime("yyyy'/'mm'/'dd", local);
+    std::string reply;
+    for (const char* name : {"EVIL.INI.SH", "LIBX.SO.DAT", "FIX.INI", "XYZ.DAT"})
+        reply += std::string(name) + ";" + day + ";08:30:59\t";  // the same minute as each copy: kept
+    EXPECT_EQ(app::compare_file(reply + server_line(), Now()), "");
+}
+
 TEST_F(UpdateList, NothingIsListedWithoutTheServerTimeAsLastLine) {
     const std::string cases[] = {
             "A.DLL;2024/05/02;08:31:00",
