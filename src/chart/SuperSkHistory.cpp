@@ -275,12 +275,15 @@ bool is_number_text(const std::string& text_in) {
 }
 
 // Whether a downloaded line is one of its kind as written: a date
-// "yyyy/mm/dd" of digits, the fields of its kind, and a number in every
-// field that is read as one. A line that is not (cut, or damaged on the
-// way) means the reply did not come whole. Lines of that form whose values
-// the bar rules refuse (a price or volume of 0, a day after info_date) are
-// the server's own data: they are dropped as the parse drops them, and the
-// reply still counts as whole.
+// "yyyy/mm/dd" of digits, the fields of its kind, and for a price line a
+// number in each of the fields a bar needs (open, high, low, close and,
+// but for a foreign index, the volume). A line that is not (cut, or
+// damaged on the way) means the reply did not come whole. Lines of that
+// form whose values the bar rules refuse (a price or volume of 0, a day
+// after info_date) are the server's own data: they are dropped as the
+// parse drops them, and the reply still counts as whole. The change and
+// the figures of the other kinds read as 0 when they are no number, as
+// they always have.
 bool downloaded_line_whole(const std::string& kind, const std::string& line, const std::string& mt) {
     auto fields = split_to_list(line, ",");
     if (!fields || fields->empty()) return false;
@@ -291,8 +294,9 @@ bool downloaded_line_whole(const std::string& kind, const std::string& line, con
         if (n != 4 && n != 7 && !std::isdigit(static_cast<unsigned char>(date[n]))) return false;
     const std::size_t need = kind == "hold" ? 10 : kind == "mbs" ? 3 : 7;
     if (f.size() < need) return false;
-    for (std::size_t n = 1; n < need; ++n) {
-        if (kind == "tick" && n == 5 && mt == "6") continue;  // a foreign index's volume is not read
+    if (kind != "tick") return true;
+    for (std::size_t n = 1; n <= 5; ++n) {
+        if (n == 5 && mt == "6") continue;  // a foreign index's volume is not read
         if (!is_number_text(f[n])) return false;
     }
     return true;

@@ -433,7 +433,7 @@ TEST_F(History, AReplyCutInsideALineLeavesTheFileAsItWas) {
 }
 
 // A reply damaged in its middle (a line of another shape, a line cut
-// short, a NUL byte inside a line) is not whole however whole its last line
+// short, a NUL byte inside a line, a price that is no number) is not whole however whole its last line
 // is: nothing of it is written, so the days it lost are asked for again.
 TEST_F(History, AReplyDamagedInItsMiddleIsNeverWritten) {
     const auto& lines = peer_lines("2330");
@@ -448,6 +448,7 @@ TEST_F(History, AReplyDamagedInItsMiddleIsNeverWritten) {
             {"a line of another shape", R"({"2330": ["badline"]})"},
             {"a line cut to 14 characters", R"({"2330": ["cutline"]})"},
             {"a NUL byte inside a line", R"({"2330": ["nul"]})"},
+            {"a price that is no number", R"({"2330": ["badnum"]})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -83,6 +83,7 @@ class Pages(unittest.TestCase):
         nul = first(["nul"]).split("\r\n")
         self.assertEqual(nul[mid], whole[mid][:13] + "\0" + whole[mid][14:])
         self.assertEqual(nul[:mid] + nul[mid + 1:-1], whole[:mid] + whole[mid + 1:])
+        self.assertEqual(first(["badnum"]).split("\r\n")[mid].split(",")[1], "12a.5")
         recent = self.kdata("2330", "2026/06/23", switches={"2330": ["badline"]})[1].split("\r\n")[:-1]
         self.assertEqual(len(recent), 5)
         self.assertEqual(recent[2], "2026/0x/01,1,2")

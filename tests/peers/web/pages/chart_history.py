@@ -51,6 +51,7 @@ Page args (all optional):
       "cutline"   the answer's middle line cut to its first 14 characters
       "nul"       a NUL byte in place of the 14th character of the answer's
                   middle line
+      "badnum"    the open of the answer's middle line written "12a.5"
       "hang"      the request is read and never answered
       "badcode"   answers "識別碼錯誤" whatever the tcode
       "full"      lines are sent whatever last_day says
@@ -568,6 +569,10 @@ def _damage_middle(lines, sw):
         lines[mid] = lines[mid][:14]
     if "nul" in sw:
         lines[mid] = lines[mid][:13] + "\0" + lines[mid][14:]
+    if "badnum" in sw:
+        f = lines[mid].split(",")
+        f[1] = "12a.5"
+        lines[mid] = ",".join(f)
     return lines
 
 
