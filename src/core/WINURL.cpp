@@ -6,7 +6,6 @@
 #include <zlib.h>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"

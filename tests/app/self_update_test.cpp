@@ -666,7 +666,7 @@ TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
     const std::string outside = home_path("outside/ABS_X");
     struct Case {
         const char* what;
-        std::string spec;
+        std::string member;  // the archive member fix must refuse
     };
     const Case cases[] = {
             {"a symbolic link", "symlink:VANTORIA=/bin/sh"},
@@ -681,7 +681,7 @@ TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
         for (const char* folder : {"ini", "log", "server", "outside"}) ForceDirectories(home_path(folder));
         gvar()->set("IS_ROTATE", "");
         const platform::RunResult packed = platform::run_tool(
-                {"python3", FIX_ARCHIVE_WRITER, "zip", home_path("server/FIX.RAR"), "file:ok.txt=ok", c.spec}, 20000);
+                {"python3", FIX_ARCHIVE_WRITER, "zip", home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member}, 20000);
         ASSERT_TRUE(packed.finished && packed.exit_code == 0);
         server_file("FIX.EXE", fix_program);
         write_file_text(home_path("VANTORIA"), "old program", 0);
