@@ -155,6 +155,11 @@ std::string reply_to_utf8(const std::string& bytes, const std::string& content_t
 // rather than read up to the NUL, which would drop the rest without a word.
 std::size_t nul_in_text(const std::string& bytes) { return bytes.find('\0'); }
 
+std::string damaged_text_line(const std::string& time, std::size_t nul_at, std::size_t size) {
+    return time + " reply refused (damaged): a NUL byte at " + std::to_string(nul_at) + " of " + std::to_string(size) +
+           " bytes\n";
+}
+
 std::string tail_big5_width(const std::string& text, std::size_t width) {
     if (platform::big5_width(text) <= width) return text;
     // Walk back over whole characters.
@@ -262,11 +267,6 @@ void WINURL::log_reply(const std::string& stamp, const std::string& reply) {
         "\nlength= " + std::to_string(platform::big5_width(masked)) + "\n\n");
 }
 
-void WINURL::log_damaged_text(std::size_t nul_at, std::size_t size) {
-    log(log_time() + " reply refused (damaged): a NUL byte at " + std::to_string(nul_at) + " of " +
-        std::to_string(size) + " bytes\n");
-}
-
 std::string WINURL::choose_host(const std::string& url, bool& data_page) const {
     GVar* gvar = MyGVar::instance();
     std::string host = gvar->get("WEB_IP");
@@ -326,7 +326,7 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
             if (!res.ok)
                 reply = "(error)HttpSendRequest failed !! ErrorCode(" + std::to_string(wininet_code(res)) + ")";
             else if (const std::size_t nul = nul_in_text(res.body); nul != std::string::npos)
-                log_damaged_text(nul, res.body.size());
+                log(damaged_text_line(log_time(), nul, res.body.size()));
             else
                 reply = reply_to_utf8(res.body, res.content_type, false);
         }
@@ -370,7 +370,7 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         platform::HttpResponse res = platform::http_request(req);
         const std::size_t nul = res.ok ? nul_in_text(res.body) : std::string::npos;
         if (nul != std::string::npos) {
-            log_damaged_text(nul, res.body.size());
+            log(damaged_text_line(log_time(), nul, res.body.size()));
         } else if (res.ok) {
             reply = reply_to_utf8(res.body, res.content_type, utf8_body);
             if (contains(body_in, "method=get_customerform"))

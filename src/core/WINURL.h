@@ -49,8 +49,6 @@ public:
     std::string send_get(const std::string& url, const std::string& mode);
     // POST of body to path on the chosen host; an empty mode reads a text
     // reply, any other mode a compressed one. Empty on failure.
-    // A text reply (either operation) holding a NUL byte is damaged: it is
-    // refused whole, as an empty reply, and the log says where the NUL was.
     std::string send_post(const std::string& path, const std::string& body, const std::string& mode);
 
     // Progress texts of a download ("Progress: ..." / "Downloaded ...").
@@ -85,7 +83,6 @@ private:
     void log(const std::string& line);
     std::string log_time() const;
     void log_reply(const std::string& stamp, const std::string& reply);
-    void log_damaged_text(std::size_t nul_at, std::size_t size);
 
     bool idle = true;
     int log_fd = -1;
