@@ -169,27 +169,34 @@ namespace {
 
 // The daemon log's start line, the start, and its outcome with the command
 // as the caller wrote it.
-bool start_logged(const std::vector<std::string>& argv, const std::string& shown, TDateTime local_now,
-                  const std::string& working_dir = "") {
+platform::RunResult start_logged(const std::vector<std::string>& argv, const std::string& shown, TDateTime local_now,
+                                 const std::string& working_dir = "", const platform::ProgramCheck* check = nullptr) {
     const std::string daemon = "log/" + server_day(local_now) + "_Daemon.log";
     const std::string at = FormatDateTime("hh':'nn':'ss", local_now);
     write_file_text(daemon, "\r\n" + at + " === AP Start === \r\n", 1);
-    const platform::RunResult run = argv.empty() ? platform::RunResult{} : platform::start_program(argv, working_dir);
+    platform::RunResult run;
+    if (!argv.empty())
+        run = check ? platform::start_checked_program(argv, *check, working_dir)
+                    : platform::start_program(argv, working_dir);
     write_file_text(daemon, at + (run.started ? " safeExec (OK), str= " : " safeExec (FAIL), str= ") + shown + "\r\n",
                     1);
-    return run.started;
+    return run;
+}
+
+std::string joined_arguments(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
+    return line;
 }
 
 }  // namespace
 
 bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now, const std::string& working_dir) {
-    std::string line;
-    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
-    return start_logged(argv, line, local_now, working_dir);
+    return start_logged(argv, joined_arguments(argv), local_now, working_dir).started;
 }
 
 bool safe_exec(const std::string& command_line, TDateTime local_now) {
-    return start_logged(platform::split_command_line(command_line), command_line, local_now);
+    return start_logged(platform::split_command_line(command_line), command_line, local_now).started;
 }
 
 bool is_settings_name(const std::string& name) {
@@ -208,15 +215,8 @@ platform::ProgramCheck publisher_signature_check() {
 
 platform::RunResult safe_exec_signed(const std::vector<std::string>& argv, TDateTime local_now,
                                      const std::string& working_dir) {
-    std::string line;
-    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
-    const std::string daemon = "log/" + server_day(local_now) + "_Daemon.log";
-    const std::string at = FormatDateTime("hh':'nn':'ss", local_now);
-    write_file_text(daemon, "\r\n" + at + " === AP Start === \r\n", 1);
-    const platform::RunResult run = platform::start_checked_program(argv, publisher_signature_check(), working_dir);
-    write_file_text(daemon, at + (run.started ? " safeExec (OK), str= " : " safeExec (FAIL), str= ") + line + "\r\n",
-                    1);
-    return run;
+    const platform::ProgramCheck check = publisher_signature_check();
+    return start_logged(argv, joined_arguments(argv), local_now, working_dir, &check);
 }
 
 }  // namespace app
