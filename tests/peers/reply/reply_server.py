@@ -198,6 +198,10 @@ class Server:
         self.following = None
         self.outbox = []
         self.followed = 0
+        # The stream of orders sent through reconnects (see stream).
+        self.streamed = 0
+        self.stream_done = True
+        self.stream_retries = 0
         threading.Thread(target=self.accept_loop, daemon=True).start()
 
     # -- connections
@@ -428,6 +432,11 @@ class Server:
             return self.burst(spec)
         if name == "follow":
             return self.follow(json.loads(rest))
+        if name == "stream":
+            return self.stream(json.loads(rest))
+        if name == "streamed":
+            with self.lock:
+                return "OK %d %d %d" % (self.streamed, 1 if self.stream_done else 0, self.stream_retries)
         if name == "quit":
             return "BYE"
         return "ERR unknown command"
@@ -439,6 +448,41 @@ class Server:
             records = json.load(f)
         data = b"".join(message("REPLY", record_data(r["kind"], r["row"])) for r in records)
         return "OK %d" % len(records) if self.send(data) else "ERR no client"
+
+    def stream(self, spec):
+        """Keeps sending orders numbered from `first`, one a write, to
+        whichever client is connected, until `count` were sent, and answers
+        at once. A write that finds no client, or fails, is tried again with
+        the same order once a client is there: the orders the server sent
+        are first .. first + count - 1, each whole once, in that order (a
+        failed write may leave part of its order on the link, which no
+        client can take as an order)."""
+        count = int(spec.get("count", 1000))
+        first = int(spec.get("first", 0))
+        with self.lock:
+            if not self.stream_done:
+                return "ERR a stream runs"
+            self.streamed = 0
+            self.stream_done = False
+            self.stream_retries = 0
+
+        def run():
+            n = 0
+            while n < count:
+                data = message("REPLY", order_data(burst_order(first + n, 1, None)))
+                if self.send(data):
+                    n += 1
+                    with self.lock:
+                        self.streamed = n
+                else:
+                    with self.lock:
+                        self.stream_retries += 1
+                    time.sleep(0.001)
+            with self.lock:
+                self.stream_done = True
+
+        threading.Thread(target=run, daemon=True).start()
+        return "OK"
 
     def burst(self, spec):
         """A day's replies in one write: `count` orders and fills across
@@ -464,15 +508,7 @@ class Server:
             ttid = "%05d" % key
             branch = "9A%02d" % (acc % 100)
             account = "%06d" % (100000 + acc) + "0"
-            order = {
-                "branch": branch, "order_number": order_no, "account_no": account[:6], "check": account[6],
-                "stock_id": "2330", "price": "500", "quantity": "2000", "expire_date": "2024/05/06",
-                "kind": "買現", "response_code": "00", "ttid1": ttid, "ttid2": "", "tid1": "T" + order_no[1:],
-                "deal_quantity": "0", "market": "0", "commit_time": "09:00:00",
-            }
-            if source:
-                order["source"] = source
-            out.append(message("REPLY", order_data(order)))
+            out.append(message("REPLY", order_data(burst_order(key, accounts, source))))
             sent += 1
             for f in range(fills):
                 if sent >= count:
@@ -487,6 +523,22 @@ class Server:
             n += 1
         data = b"".join(out)
         return "OK %d" % sent if self.send(data) else "ERR no client"
+
+
+def burst_order(key, accounts, source):
+    """The order numbered `key` of a burst over `accounts` accounts."""
+    acc = key % accounts
+    order_no = "%05d" % key
+    account = "%06d" % (100000 + acc) + "0"
+    order = {
+        "branch": "9A%02d" % (acc % 100), "order_number": order_no, "account_no": account[:6],
+        "check": account[6], "stock_id": "2330", "price": "500", "quantity": "2000",
+        "expire_date": "2024/05/06", "kind": "買現", "response_code": "00", "ttid1": order_no, "ttid2": "",
+        "tid1": "T" + order_no[1:], "deal_quantity": "0", "market": "0", "commit_time": "09:00:00",
+    }
+    if source:
+        order["source"] = source
+    return order
 
 
 # Trade words of the order list's fourth field and their codes: the order
