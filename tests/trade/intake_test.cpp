@@ -436,6 +436,22 @@ TEST_F(Intake, AReconnectDeliversWhatTheOldLinkHadReceived) {
     EXPECT_EQ(book->tradehist_count(), 300u);
 }
 
+// A reconnect of a link that is up: the old link ends (the server closes
+// it once told) after the new one is up, and that end is not reported as a
+// loss of the new link.
+TEST_F(Intake, AReconnectOfALinkThatIsUpLeavesTheNewLinkConnected) {
+    login();
+    book->connect();
+    ASSERT_TRUE(book->isConnected());
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(pump_until([&] { return order_row("0001") != nullptr; }));
+    EXPECT_EQ(book->retiring_count(), 0u);
+    EXPECT_TRUE(book->isConnected());
+    const auto texts = status_texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), " [委託/成交 回報 : 連線成功]");
+}
+
 // A reconnect while the old link still holds replies nobody has read (the
 // reactor is held, so none was read): the reconnect does not read the
 // network itself, the reactor reads the old link to its end once it runs,

@@ -264,6 +264,12 @@ class Server:
         with self.lock:
             if self.client is sock:
                 self.client = None
+        # The client has gone (or said it sends no more): the server ends
+        # the connection after what it had sent.
+        try:
+            sock.close()
+        except OSError:
+            pass
 
     def send(self, data):
         with self.lock:
