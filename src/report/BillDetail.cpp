@@ -371,7 +371,10 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
         asked = true;
         last_reply = MyBCInfo::instance()->qry_service(
                 "BillDet", branch + "," + account + "," + start + "," + end + ",,," + side, 1);
-        if (last_reply != BCInfo::kQueryFailed) empty_once();
+        if (last_reply != BCInfo::kQueryFailed)
+            empty_once();
+        else
+            report::bill_log(" BillDet::QryClick, reply not whole: " + MyBCInfo::instance()->last_fault() + "\r\n");
         if (!take_reply(item, last_reply, grand, found)) break;
     }
     if (!asked) empty_once();

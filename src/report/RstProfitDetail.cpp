@@ -160,6 +160,8 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
         } else {
             const std::string status = "查詢結果: " + result + " , 查詢時間 : " + account::local_hms();
             show_status(status);
+            if (!bc->last_fault().empty())
+                report::bill_log(" RstDet::QryClick, reply not whole: " + bc->last_fault() + "\r\n");
             if (!report::empty_answer(result)) {
                 bc->put_back(std::move(kept));
                 lots_failure = status;

@@ -211,6 +211,7 @@ TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
         detail->btnQueryClick(detail->btnQry);
         EXPECT_EQ(status(detail), c.status);
         if (c.kept) {
+            EXPECT_NE(base_file_text("log/Bill.log").find(" BillDet::QryClick, reply not whole: "), std::string::npos);
             EXPECT_EQ(column(detail, "stock_name", 1), names);
             EXPECT_EQ(day->gidData->RowCount(), days);
         } else {

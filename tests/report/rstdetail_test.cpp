@@ -14,6 +14,7 @@
 #include "core/NameValue.h"
 #include "forms/LumoraForm.h"
 #include "order/GridHolder.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "report/RstProfit.h"
 #include "report/RstProfitDetail.h"
@@ -148,10 +149,14 @@ TEST_F(Lots, AFailedLotQueryStillSaysSoUnderItsSubtotal) {
         const std::size_t lots = MyBCInfo::instance()->get_qry_list("RstDet")->size();
         MyBCInfo::instance()->setQryFlag("RstDet", 0);
         set_service(std::string("\"fail\": {\"1234567\": {\"pbms2002\": \"") + c.form + "\"}}");
+        std::ofstream(platform::path_under_base("log/Bill.log"), std::ios::trunc).close();
         open_row(2);
         EXPECT_EQ(status(down), c.status);
         EXPECT_EQ(col("stock_id"), (std::vector<std::string>{"小計"}));
         EXPECT_EQ(MyBCInfo::instance()->get_qry_list("RstDet")->size(), lots);
+        const bool unread = std::string(c.status).find("查詢失敗") != std::string::npos;
+        EXPECT_EQ(base_file_text("log/Bill.log").find(" RstDet::QryClick, reply not whole: ") != std::string::npos,
+                  unread);
         if (std::string(c.form) == "cut_row") {
             h->Show();
             EXPECT_TRUE(shot(h.get(), "report_RstProfitH_failed_lots"));
