@@ -147,10 +147,10 @@ printf 'recordlive on\n' >&"$_quote_in"
     echo 1
   }
   for live in "TSE 2330 50300 100 500.00" "TSE 2317 10050 50 100.00" "OTC 6488 60200 100 600.00" \
-    "OTC 8069 8000 10 80.00" "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
+    "OTC 8069 8000 10 80.00" "TSE 2603 3010 5 30.00" "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
     "TSE 03123P 150 1 1.50" "TSE 03123C 215 1 2.10" "TSE 70123Y 95 1 0.95" "TSE 031234 345 2 3.40" \
-    "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "TFE TXFFF 1700500 500 17000" "TFE EXFFF 23050 50 230" \
-    "TFE FXFFF 27050 50 270" "TFE TJFA7 250200 200 2500" "TFE TXO17000A7 15200 100 151" \
+    "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "NEAR TXFFF 0 0 17000" "NEAR EXFFF 0 0 230" \
+    "NEAR FXFFF 0 0 270" "NEAR TJFA7 0 0 2500" "TFE TXO17000A7 15200 100 151" \
     "TFE TXO17000M7 15000 100 151" "TFE TXO17100A7 10600 100 105" "TFE TXO16900M7 10500 100 105" \
     "TFE DJII 3800000 100 38000" "TFE NASI 1650000 100 16500" "TFE SPXI 500000 10 5000" "TFE N22I 3900000 100 39000" \
     "TFE KOSI 260000 10 2600" "TFE HSII 1750000 100 17500" "TFE DAXI 1800000 100 18000" "TFE FTSI 800000 10 8000"; do
@@ -174,8 +174,15 @@ printf 'recordlive on\n' >&"$_quote_in"
       # 2330 reaches the demo account's alert price for a second every
       # five minutes.
       [ "$i" -eq 0 ] && [ $((step % 300)) -eq 150 ] && cents=$((base + 5 * tick))
-      printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
-        $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
+      if [ "$market" = NEAR ]; then
+        # The spread charts' near-month futures trade at the price of the
+        # demo day's own (make_demo.py), which their history follows too.
+        printf 'demofutures %s %d %d %s %s\n' "$id" "$serial" $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" \
+          "$ref" >&"$_quote_in" || exit 0
+      else
+        printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
+          $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
+      fi
       # The book the trade left, on a record of its own: the warrant board
       # shows a trade's price without the bids and asks that ride with it.
       case "$market" in

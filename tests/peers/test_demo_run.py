@@ -175,6 +175,81 @@ class DemoClockTest(unittest.TestCase):
         self.assertLessEqual(abs(seconds(rows[-1][2]) - now), 120)
 
 
+class DemoDayTest(unittest.TestCase):
+    def test_the_near_month_futures_live_prices_go_on_from_their_history(self):
+        sys.path.insert(0, os.path.join(HERE, "quote"))
+        import make_demo
+        with open(os.path.join(HERE, "quote", "scenarios", "session.json"), encoding="utf-8") as f:
+            session = json.load(f)
+        clock = seconds("11:00:00")
+        day, _ = make_demo.build(session, clock, "day", seconds("23:45:00"))
+        # The spread charts' pairs: a step of the price and the most the
+        # live price may stand off the history's last trade a second later.
+        for cid, step in (("TXFFF", 1.0), ("EXFFF", 0.1), ("FXFFF", 0.1), ("TJFA7", 0.5)):
+            with self.subTest(cid=cid):
+                rows = [line.split(",") for line in day["history"]["TFE:" + cid]["ticks"].split("\n") if line]
+                last_time, last_price = rows[-1][2], float(rows[-1][5])
+                self.assertEqual(last_time, "11:00:00")
+                live = make_demo.near_month_price(cid, clock + 1)
+                self.assertLessEqual(abs(live - last_price), 3 * step + 1e-9)
+                # Each stored minute is the price of its time.
+                for row in rows[::37]:
+                    self.assertAlmostEqual(make_demo.near_month_price(cid, seconds(row[2])), float(row[5]))
+
+
+    def demo_day(self, clock="11:00:00"):
+        sys.path.insert(0, os.path.join(HERE, "quote"))
+        import make_demo
+        with open(os.path.join(HERE, "quote", "scenarios", "session.json"), encoding="utf-8") as f:
+            session = json.load(f)
+        return make_demo.build(session, seconds(clock), "day", seconds("23:45:00"))[0]
+
+    def basic(self, day, market):
+        text = next(t for name, t in day["on_login"][0] if name == market and "<ID>basic</ID>" in t)
+        return {line.split(",")[0]: line.split(",") for line in text.split("<TICKS>")[1].split("\n") if line}
+
+    def test_the_demo_boards_stocks_are_of_their_own_market_and_have_a_day(self):
+        day = self.demo_day()
+        otc = self.basic(day, "OTC_FORMER")
+        # 8069 trades on the OTC market of the watch list, not on 興櫃; the
+        # emerging stocks stay emerging.
+        self.assertEqual(otc["8069"][5], "OTC")
+        self.assertEqual(otc["7301"][5], "EMG")
+        # The shipping line of the basic data (分類股票's first category)
+        # has its reference and a day of trades up to the clock.
+        tse = self.basic(day, "TSE_FORMER")
+        self.assertEqual(tse["2603"][:3], ["2603", "長榮", "30.00"])
+        rows = [line.split(",") for line in day["history"]["TSE:2603"]["ticks"].split("\n") if line]
+        self.assertEqual((rows[0][2], rows[-1][2]), ("09:00:00", "11:00:00"))
+
+    def test_the_demo_warning_list_holds_only_stocks_of_the_demo(self):
+        sys.path.insert(0, os.path.join(HERE, "web", "pages"))
+        import tables
+        known = {r.split(",")[0] for r in tables._fixture("get_t30", "demo")}
+        marked = [r.split(",")[0] for r in tables._fixture("t30_tse_tbl", "demo")]
+        self.assertTrue(marked)
+        self.assertEqual([m for m in marked if m not in known], [])
+
+    def test_the_demo_news_of_today_are_never_stamped_after_the_clock(self):
+        sys.path.insert(0, os.path.join(HERE, "web", "pages"))
+        import stk_news
+        now = datetime.datetime(2026, 12, 29, 12, 36, 0)
+        lines = ["N,1,2026/12/29,13:54:00,2330,later", "N,61,2026/12/29,12:36:00,,now",
+                 "N,7,2026/12/29,09:10:00,2317,earlier", "N,8,2026/12/28,13:54:00,,yesterday",
+                 "N,0,2026/12/29,23:59:00,,a, title, with commas"]
+        self.assertEqual(stk_news._until_now(lines, now),
+                         ["N,1,2026/12/29,12:34:00,2330,later", "N,61,2026/12/29,12:36:00,,now",
+                          "N,7,2026/12/29,09:10:00,2317,earlier", "N,8,2026/12/28,13:54:00,,yesterday",
+                          "N,0,2026/12/29,12:35:00,,a, title, with commas"])
+        # Just after midnight a late title goes back to 00:00 at the most.
+        self.assertEqual(stk_news._until_now(["N,30,2026/12/29,09:00:00,,t"], datetime.datetime(2026, 12, 29, 0, 5)),
+                         ["N,30,2026/12/29,00:00:00,,t"])
+        # The demo's page asks for it.
+        with open(os.path.join(HERE, "web", "demo_pages.json"), encoding="utf-8") as f:
+            pages = [p for p in json.load(f)["pages"] if p.get("handler") == "stk_news"]
+        self.assertTrue(pages and all(p["args"].get("until_now") for p in pages))
+
+
 class DemoStateTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="demo_state_")
