@@ -197,6 +197,22 @@ class DemoDayTest(unittest.TestCase):
                     self.assertAlmostEqual(make_demo.near_month_price(cid, seconds(row[2])), float(row[5]))
 
 
+    def test_the_near_month_futures_trade_live_only_within_their_session(self):
+        sys.path.insert(0, os.path.join(HERE, "quote"))
+        import test_quote_server
+        peer = test_quote_server.Peer(None)
+        self.addCleanup(peer.close)
+        # The spread charts span 08:45-13:45 (TJFA7, of the extended
+        # session, 08:00-16:15): a trade after the end would stand at the
+        # chart's edge as a spike.
+        cases = [("TXFFF", "08:44:59", "OK closed"), ("TXFFF", "08:45:00", "OK kept"),
+                 ("TXFFF", "13:45:00", "OK kept"), ("TXFFF", "13:45:01", "OK closed"),
+                 ("EXFFF", "19:30:00", "OK closed"), ("TJFA7", "16:00:00", "OK kept"),
+                 ("TJFA7", "16:15:01", "OK closed")]
+        for cid, clock, answer in cases:
+            with self.subTest(cid=cid, clock=clock):
+                self.assertEqual(peer.cmd("demofutures %s 300 1 %s 17000" % (cid, clock)), answer)
+
     def demo_day(self, clock="11:00:00"):
         sys.path.insert(0, os.path.join(HERE, "quote"))
         import make_demo

@@ -339,6 +339,13 @@ def near_month_price(cid, second):
     return round(round(value / step) * step, 2)
 
 
+def near_month_trades(cid, second):
+    """Whether a near-month future trades at a second of the day: within
+    its session (NEAR_MONTHS), as the spread charts' time axes span it."""
+    _, _, _, _, first, last = next(m for m in NEAR_MONTHS if m[0] == cid)
+    return first <= second <= last
+
+
 def near_month_history(cid, ref, slot, step, first, until):
     """A near-month future's day, a trade a minute (near_month_price)."""
     lines, day = [], Day()
