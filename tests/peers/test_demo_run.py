@@ -22,6 +22,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "quote"))
 import demo_clock  # noqa: E402
 
 DEMO_ACCOUNT = "0000000000K9A01123456"
@@ -223,6 +224,28 @@ class DemoDayTest(unittest.TestCase):
     def basic(self, day, market):
         text = next(t for name, t in day["on_login"][0] if name == market and "<ID>basic</ID>" in t)
         return {line.split(",")[0]: line.split(",") for line in text.split("<TICKS>")[1].split("\n") if line}
+
+    def main_rows(self, day, market):
+        text = next(t for name, t in day["on_login"][1] if name == market and "<ID>main</ID>" in t)
+        return [line.split(",") for line in text.split("<TICKS>")[1].split("</TICKS>")[0].split("\n") if line]
+
+    def test_a_login_long_after_the_start_gets_the_index_day_up_to_the_live_records(self):
+        import make_demo
+        day = self.demo_day("11:00:00")
+        # The live records of 11:00:01 to 11:20:30 (demoindex) carry the
+        # day on, a record a minute.
+        for second in range(seconds("11:00:01"), seconds("11:20:30"), 7):
+            make_demo.extend_main(day, second)
+        later = self.demo_day("11:20:00")
+        for market in ("TSE_FORMER", "OTC_FORMER"):
+            with self.subTest(market=market):
+                rows = self.main_rows(day, market)
+                self.assertEqual([r[2] for r in rows[-3:]], ["11:18:00", "11:19:00", "11:20:00"])
+                self.assertEqual([int(r[0]) for r in rows], list(range(1, len(rows) + 1)))
+                self.assertEqual([seconds(r[2]) for r in rows], list(range(seconds("09:00:00"), seconds("11:20:01"), 60)))
+                # The same records the day written at 11:20 holds.
+                self.assertEqual(rows, self.main_rows(later, market))
+        self.assertEqual(make_demo.extend_main(day, seconds("11:20:59")), 0)
 
     def test_the_demo_boards_stocks_are_of_their_own_market_and_have_a_day(self):
         day = self.demo_day()

@@ -376,6 +376,36 @@ def foreign_history(cid, ref, first, last, step, clock):
     return "\n".join(lines) + "\n" if lines else ""
 
 
+def extend_main(scenario, second):
+    """The day's main index records (the login's "main" sections of
+    999999 and 999998) carried on, a record a minute, to the minute of the
+    given second, so that a login long after the day was written gets the
+    day up to the live records (the quote server's demoindex) without a
+    gap. Returns how many records were added."""
+    added = 0
+    frames = scenario.get("on_login", [])
+    for f, pairs in enumerate(frames):
+        for i, (name, text) in enumerate(pairs):
+            market = {"TSE_FORMER": "999999", "OTC_FORMER": "999998"}.get(name)
+            if not market or "<ID>main</ID>" not in text or "<TICKS>" not in text:
+                continue
+            head, rest = text.split("<TICKS>", 1)
+            ticks, tail = rest.split("</TICKS>", 1)
+            lines = [l for l in ticks.split("\n") if l]
+            serial, last = (int(lines[-1].split(",")[0]), seconds_of(lines[-1].split(",")[2])) if lines \
+                else (0, START - 60)
+            more = []
+            for minute in range(last + 60, second // 60 * 60 + 1, 60):
+                if minute < START:
+                    continue
+                serial += 1
+                more.append(index_line(market, serial, minute, False))
+            if more:
+                added += len(more)
+                pairs[i] = [name, head + "<TICKS>" + "".join(l + "\n" for l in lines + more) + "</TICKS>" + tail]
+    return added
+
+
 def widen(frame, extra):
     name, text = frame
     head, tail = text.split("</TICKS>", 1)

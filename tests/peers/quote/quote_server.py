@@ -797,6 +797,12 @@ def main():
                 pairs = [("TSE", index_line("999999", int(args_[0]), second, True)),
                          ("OTC", index_line("999998", int(args_[0]), second, True))]
                 reply = "OK sent" if conn and conn.send(frame_bytes(pairs)) else "OK kept"
+                if server.record_live:
+                    # The day's minutes go on with the clock, for the
+                    # next login.
+                    from make_demo import extend_main
+                    with server.lock:
+                        extend_main(server.scenario, second)
             elif cmd == "demofutures":
                 # demofutures ID SERIAL VOL TIME REFERENCE: a trade of a
                 # near-month future of the demo's day (make_demo.py) at
