@@ -313,12 +313,11 @@ class Server:
             with self.lock:
                 self.following = None
             return "ERR %s" % e
-        threading.Thread(target=self.follow_loop, args=(path, book), daemon=True).start()
+        threading.Thread(target=self.follow_loop, args=(path, book, book.offset), daemon=True).start()
         threading.Thread(target=self.outbox_loop, daemon=True).start()
         return "OK"
 
-    def follow_loop(self, path, book):
-        offset = 0
+    def follow_loop(self, path, book, offset=0):
         pending = b""
         while True:
             try:
@@ -338,7 +337,7 @@ class Server:
                     print("follow: bad accepted line %r: %s" % (line, e), file=sys.stderr, flush=True)
             out += book.fill_resting()
             if out:
-                book.save()
+                book.save(offset - len(pending))
                 due = time.monotonic()
                 with self.lock:
                     self.outbox += [(due, message("REPLY", data)) for data in out]
@@ -626,6 +625,11 @@ class DayBook:
                   "fills"), which cancels and changes find too
       book        where the book is written after every change (orders with
                   their fills), for the web service's order and trade tables
+      resume      true: a book already written there (with the part of the
+                  accepted file it took in, kept beside it in BOOK.offset)
+                  is the day so far: a restarted peer goes on from it
+                  instead of the start-of-day orders, and reads the accepted
+                  file on from there (the demo's day survives a restart)
     The accepted file's lines are new orders, or, with "act", a "cancel",
     "change_qty" (by "shares") or "change_price" (to "price") of an order
     by its number."""
@@ -637,17 +641,36 @@ class DayBook:
         self.orders = {}
         self.due = {}
         self.serial = 0
-        if spec.get("day"):
-            with open(spec["day"], encoding="utf-8") as f:
-                for o in json.load(f):
-                    o = dict(o)
-                    o.setdefault("date", time.strftime("%Y/%m/%d"))
-                    o.setdefault("code", "00")
-                    o.setdefault("deleted", 0)
-                    o.setdefault("fills", [])
-                    o["dealt"] = sum(f["lots"] for f in o["fills"])
-                    self.orders[o["number"]] = o
-                    self.serial = max([self.serial] + [int(f["serial"]) for f in o["fills"]])
+        # How much of the accepted file the book has taken in.
+        self.offset = 0
+        day = spec.get("day")
+        entries = []
+        if spec.get("resume") and self.book_path and os.path.exists(self.book_path):
+            try:
+                with open(self.book_path, encoding="utf-8") as f:
+                    entries = json.load(f)
+                with open(self.book_path + ".offset", encoding="utf-8") as f:
+                    self.offset = max(0, int(f.read().strip() or 0))
+                if not isinstance(entries, list):
+                    raise ValueError("not a list")
+                day = None
+            except (OSError, ValueError) as e:
+                # An unreadable book starts the day again rather than
+                # stopping the replies.
+                print("follow: book %s not resumed: %s" % (self.book_path, e), file=sys.stderr, flush=True)
+                entries, self.offset = [], 0
+        if day:
+            with open(day, encoding="utf-8") as f:
+                entries = json.load(f)
+        for o in entries:
+            o = dict(o)
+            o.setdefault("date", time.strftime("%Y/%m/%d"))
+            o.setdefault("code", "00")
+            o.setdefault("deleted", 0)
+            o.setdefault("fills", [])
+            o["dealt"] = sum(f["lots"] for f in o["fills"])
+            self.orders[o["number"]] = o
+            self.serial = max([self.serial] + [int(f["serial"]) for f in o["fills"]])
         self.save()
 
     def take(self, line):
@@ -722,13 +745,20 @@ class DayBook:
             out.append(fill_reply(o, f))
         return out
 
-    def save(self):
+    def save(self, offset=None):
+        """Writes the book (through a temporary file) and then how much of
+        the accepted file it holds."""
         if not self.book_path:
             return
         tmp = self.book_path + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:
             json.dump(list(self.orders.values()), f, ensure_ascii=False)
         os.replace(tmp, self.book_path)
+        if offset is not None:
+            self.offset = offset
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write("%d\n" % self.offset)
+        os.replace(tmp, self.book_path + ".offset")
 
 
 def main():
