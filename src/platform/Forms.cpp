@@ -414,7 +414,11 @@ void TCustomForm::placeOnFirstShow() {
     }
     const int left = center_on.x() + (center_on.width() - Width()) / 2;
     const int top = center_on.y() + (center_on.height() - Height()) / 2;
-    SetBounds(std::max(area.left(), left), std::max(area.top(), top), Width(), Height());
+    // Centred on a main window larger than the screen (a small screen), a
+    // dialog would run past its edges: it is kept inside the free area.
+    const platform::FrameRect in = platform::keep_frame_inside({left, top, Width(), Height()},
+                                                               {area.x(), area.y(), area.width(), area.height()});
+    SetBounds(in.left, in.top, Width(), Height());
 }
 
 void TCustomForm::DoShow() {

@@ -637,6 +637,30 @@ TEST(Forms, AFramedWindowIsMovedInsideTheFreeArea) {
     EXPECT_EQ(below_panel.top, 30);
 }
 
+// On a screen smaller than the main window (800 × 600), a dialog centred on
+// the main window (the login dialog, 700 × 552) still opens inside the
+// screen's free area.
+TEST(Forms, ADialogCentredOnALargerMainWindowStaysOnTheScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    TForm main(nullptr);
+    main.SetBounds(area.x(), area.y(), area.width() + 224, area.height() + 138);
+    main.Show();
+    TCustomForm* old_main = Application->MainForm();
+    Application->setMainForm(&main);
+    TForm login(nullptr);
+    login.setBorderStyle(bsNone);
+    login.setPosition(poMainFormCenter);
+    login.SetBounds(0, 0, std::min(700, area.width()), std::min(552, area.height()));
+    login.Show();
+    EXPECT_GE(login.Left(), area.x());
+    EXPECT_GE(login.Top(), area.y());
+    EXPECT_LE(login.Left() + login.Width(), area.x() + area.width()) << "past the right edge";
+    EXPECT_LE(login.Top() + login.Height(), area.y() + area.height()) << "past the bottom edge";
+    Application->setMainForm(old_main);
+}
+
 // A window that a menu command opens comes to the front, even when the main
 // window takes the focus back as the menu closes (as a window manager may
 // do); a window the user went to in between keeps it.
