@@ -695,9 +695,11 @@ TEST(MenuCommands, AWindowACommandOpensComesToTheFront) {
         other.widget()->activateWindow();
     };
     testsupport::show_and_activate(&other);
+    ASSERT_TRUE(testsupport::pump_until([&] { return other.widget()->isActiveWindow(); }));
     testsupport::click_menu_item(item);
+    ASSERT_TRUE(testsupport::pump_until([&] { return other.widget()->isActiveWindow(); }));
     testsupport::process_events(50);
-    EXPECT_TRUE(other.widget()->isActiveWindow());
+    EXPECT_TRUE(other.widget()->isActiveWindow()) << "the new window took the focus from the user's window";
     Application->setMainForm(old_main);
 }
 
