@@ -42,6 +42,7 @@
 //       static bool drawn(const Record& r);  // a valid record the form reads (default: every one)
 //       static constexpr float axis_top_raise = 1;  // the rounded automatic axis's top raised by this
 //       static constexpr bool grey_zero_grid = true;  // its grid line at 0 in grey
+//       static constexpr bool solid_zero_grid = true;  // its grid line at 0 solid grey
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
 //
@@ -178,9 +179,10 @@ struct IndicatorChartConfig {
     std::string value_format = "#,##0.00";  // legend values
     std::string hint_format = "#,##0.00";   // hint values
     int hint_height = 60;
-    float axis_top_raise = 0;     // the automatic axis's rounded top raised by this
-    bool grey_zero_grid = false;  // the automatic axis's grid line at 0 in grey (0x808080)
-    std::vector<int> trend_rows;  // rows with trend arrows (empty: every line)
+    float axis_top_raise = 0;      // the automatic axis's rounded top raised by this
+    bool grey_zero_grid = false;   // the automatic axis's grid line at 0 in grey (0x808080)
+    bool solid_zero_grid = false;  // ... and solid
+    std::vector<int> trend_rows;   // rows with trend arrows (empty: every line)
     bool trend_rows_given = false;
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
     std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
@@ -198,6 +200,18 @@ struct IndicatorChartConfig {
     // its own, every time).
     bool dialog_gets_levels = true;
 };
+
+// The labels of one value axis, all in one format that fits the room
+// beside the plot and shows each value as it is: the chart's own labels,
+// then without separators, then as whole numbers (when every value is
+// one), then in 萬 or 億 (the unit under the plot).
+struct AxisLabels {
+    std::vector<double> values;
+    std::vector<std::string> texts;  // by value
+    std::string unit;                // "" or "(萬)", "(億)"
+};
+AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
+                              const std::function<std::string(double)>& own);
 
 // Colours 0..20 made white.
 void init_color_table(std::map<int, TColor>& table);
@@ -251,6 +265,9 @@ public:
     bool line_shown(int number) const;
 
     bool has_range = false;
+    // The value axis's labels as last drawn: the grid's, then the top's and
+    // the bottom's.
+    AxisLabels axis_labels;
     std::string computed_stock_id;
     std::map<int, float> line_points, previous_points;
     std::map<int, TColor> color_table;
@@ -282,6 +299,8 @@ protected:
     bool restored_ = false;
     // A fixed or centred scale: centre +- limit, grid at centre +- k step.
     void draw_centred_axis(double centre, double limit, double step_unit, int max_j);
+    // The unit of the axis labels under the plot, when they have one.
+    void draw_axis_unit(int label_x, unsigned alignment);
     int period_tag_count() const;
     int tag_period_index(int tag) const;
 
@@ -405,6 +424,7 @@ private:
         if constexpr (requires { Def::hint_height; }) c.hint_height = Def::hint_height;
         if constexpr (requires { Def::axis_top_raise; }) c.axis_top_raise = Def::axis_top_raise;
         if constexpr (requires { Def::grey_zero_grid; }) c.grey_zero_grid = Def::grey_zero_grid;
+        if constexpr (requires { Def::solid_zero_grid; }) c.grey_zero_grid = c.solid_zero_grid = Def::solid_zero_grid;
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;

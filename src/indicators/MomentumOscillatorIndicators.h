@@ -53,6 +53,8 @@ struct MACD {
             {5, "BAR", 0xF0CAA6, &Record::macd_bar, 2, nullptr, chart::LineKind::histogram}};
     static constexpr std::array<int, 3> hidden_boxes{1, 2, 5};
     static constexpr bool symmetric_range = true;
+    // The grid line at 0 solid grey, the others dotted.
+    static constexpr bool solid_zero_grid = true;
     // A view whose values are all 0 (a price that does not move) still gets
     // a scale, 0.875 % of the close either side, to show its zero line.
     static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar->Close * 0.07 * 0.125 : 0; }

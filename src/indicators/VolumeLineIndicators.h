@@ -121,6 +121,10 @@ struct OBV {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
     }
+    // The hint names the running sum "PVT", without the legend's blank.
+    static std::string hint_label(int number, const std::vector<int>& p) {
+        return number == 4 ? std::string("PVT") : legend_name(number, p);
+    }
     // The value row's id is fixed and sorts after the lines.
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
@@ -184,6 +188,10 @@ struct PVT {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
     }
+    // The hint names the running sum "PVT", without the legend's blank.
+    static std::string hint_label(int number, const std::vector<int>& p) {
+        return number == 4 ? std::string("PVT") : legend_name(number, p);
+    }
     // The value row's id is fixed and sorts after the lines.
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
@@ -233,6 +241,7 @@ struct VB {
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
@@ -294,6 +303,7 @@ struct VR {
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.

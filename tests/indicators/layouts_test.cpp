@@ -875,6 +875,102 @@ TEST_F(Layouts, AxisLabelsFitBesideThePlot) {
     EXPECT_GT(margin, 0) << "the labels are drawn";
 }
 
+// Every label of a value axis shows its own value in the axis's one format
+// and fits beside the plot: long numbers go without separators, then as
+// whole numbers, then in 萬 or 億, never losing a sign, a digit or a
+// decimal of the value they stand for; a value of 0 reads without a sign.
+TEST_F(Layouts, AxisLabelsShowTheirValuesInOneFormat) {
+    struct Case {
+        const char* chart;
+        double price_scale;  // the bars' prices times this
+        double reaches;      // the largest magnitude on the axis is at least this
+    };
+    const Case cases[] = {
+            // BR of 9901 reaches -1,371,441: "1371441" lost its sign.
+            {"BR", 1, 1e6},
+            // The swing index mixed "1,011.64" with "-1,012".
+            {"AccuSwingIndex", 1, 1000},
+            {"AccuSwingIndex", 100, 1e5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chart) + " x" + std::to_string(c.price_scale));
+        Chart chart(c.chart);
+        ASSERT_NE(chart.form, nullptr);
+        if (c.price_scale != 1) {
+            chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+            for (auto [key, bar] : bars)
+                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close, &bar.Change}) *p *= c.price_scale;
+            chart.host->bars = bars;
+            chart.form->Load_Data(0);
+        }
+        chart.form->Paint_Map(false);
+        testsupport::save_shot(chart.form,
+                               std::string("axis_labels_") + c.chart + "_x" + FormatFloat("0", c.price_scale));
+        const chart::AxisLabels& labels = chart.form->axis_labels;
+        ASSERT_GT(labels.texts.size(), 2u);
+        ASSERT_EQ(labels.texts.size(), labels.values.size());
+        double largest = 0;
+        for (const double v : labels.values) largest = std::max(largest, std::fabs(v));
+        ASSERT_GE(largest, c.reaches) << "the case reaches its long numbers";
+        EXPECT_TRUE(labels.unit.empty() || labels.unit == "(萬)" || labels.unit == "(億)") << labels.unit;
+        const double divisor = labels.unit == "(萬)" ? 1e4 : labels.unit == "(億)" ? 1e8 : 1;
+        TCanvas* canvas = chart.form->bmpMap->Canvas();
+        canvas->Font()->Name = std::string("Arial");
+        canvas->Font()->Size = 9;
+        const int room = chart.form->x_left - 2;
+        const auto decimals = [](const std::string& t) {
+            const std::size_t dot = t.find('.');
+            return dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+        };
+        bool separators = false;
+        for (const std::string& t : labels.texts) separators = separators || t.find(',') != std::string::npos;
+        for (std::size_t i = 0; i < labels.texts.size(); ++i) {
+            const std::string& t = labels.texts[i];
+            const double v = labels.values[i];
+            SCOPED_TRACE("label \"" + t + "\" for " + FormatFloat("0.00", v));
+            EXPECT_LE(canvas->TextWidth(t), room) << "fits beside the plot";
+            EXPECT_EQ(decimals(t), decimals(labels.texts[0])) << "one format on the axis";
+            std::string plain = t;
+            plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
+            double read = 0;
+            ASSERT_TRUE(TryStrToFloat(plain, read));
+            if (separators && std::fabs(read) >= 1000) {
+                EXPECT_NE(t.find(','), std::string::npos) << "one format";
+            }
+            EXPECT_NEAR(read * divisor, v, 0.5 * std::pow(10.0, -decimals(t)) * divisor + 1e-6) << "its own value";
+            if (read == 0) {
+                EXPECT_NE(t[0], '-') << "0 without a sign";
+            }
+            if (v <= -0.005 * divisor) {
+                EXPECT_EQ(t[0], '-') << "a negative value keeps its sign";
+            }
+        }
+    }
+}
+
+// MACD's grid line at 0 is solid grey under the columns; its other grid
+// lines are dotted.
+TEST_F(Layouts, MacdDrawsItsZeroGridLineSolidGrey) {
+    Chart chart("MACD");
+    ASSERT_NE(chart.form, nullptr);
+    chart::IndicatorFormBase& f = *chart.form;
+    f.Paint_Map(false);
+    testsupport::save_shot(chart.form, "layout_MACD_zero");
+    ASSERT_LT(f.value_min, 0);
+    ASSERT_GT(f.value_max, 0);
+    TCanvas* c = f.bmpMap->Canvas();
+    const auto row = [&](double v) {
+        return static_cast<int>(chart::value_to_pos(f.value_max, f.y_top, f.value_min, f.y_top + f.plot_height, v));
+    };
+    int grey = 0, black = 0;
+    for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x) {
+        grey += c->Pixels(x, row(0)) == TColor(0x808080);
+        black += c->Pixels(x, row(0)) == clBlack;
+    }
+    EXPECT_GT(grey, 0) << "grey at 0";
+    EXPECT_EQ(black, 0) << "no gap in the line at 0";
+}
+
 // DPO and the Elder-ray charts: a scale symmetric about 0, the row always
 // shown, values "##0.##" with the record's period in the hint, and no marks
 // whatever the switches say.
