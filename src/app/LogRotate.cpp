@@ -154,7 +154,7 @@ public:
     // Begins the file of that name with the stamp of `now` as its first
     // line; nothing when the file is there.
     void begin_stamped(const std::string& name, TDateTime now) const {
-        const int file = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int file = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (file < 0) return;
         const std::string line = FormatDateTime("yyyy'/'mm'/'dd hh':'nn':'ss", now) + " log begun \r\n";
         const ssize_t wrote = ::write(file, line.data(), line.size());

@@ -199,7 +199,9 @@ TEST_F(LogRotate, FilesOutsideTheLogDayMoveToTheFolderOfThatDay) {
 // is always within the log day: it goes with the other logs once it was
 // begun before the log day (a day-named log written then stays).
 TEST_F(LogRotate, TheChartsClearDataLogGoesOnceItWasBegunBeforeTheLogDay) {
-    const TDateTime now = IncDay(Now(), 2);
+    // Ten in the morning two days on, written an hour before: inside that
+    // log day whatever the time the test runs at.
+    const TDateTime now = IncHour(DateOf(IncDay(Now(), 2)), 10);
     const TDateTime written = IncHour(now, -1);
     put_file("log/clear_data.log", written);
     put_file("log/x_Daemon.log", written);
@@ -248,8 +250,8 @@ TEST_F(LogRotate, WithoutBirthTimesTheChartsLogGoesByTheStampItBeganWith) {
         SCOPED_TRACE(c.what);
         testsupport::clear_test_home();
         ForceDirectories(base("log/bak"));
-        write_file_text("log/clear_data.log", c.first_line ? c.first_line : "Paint_Map ...  ", 0);
-        write_file_text("log/clear_data.log", "Paint_Map ...  ", 1);
+        write_file_text("log/clear_data.log", std::string(c.first_line ? c.first_line : "Paint_Map ...  ") + "\r\n", 0);
+        write_file_text("log/clear_data.log", "Paint_Map ...  \r\n", 1);
         ASSERT_TRUE(SetFileLastWrite(base("log/clear_data.log"), IncHour(c.now, -1)));
         rotate(c.now);
         if (c.stays) {
@@ -267,7 +269,7 @@ TEST_F(LogRotate, WithoutBirthTimesTheChartsLogGoesByTheStampItBeganWith) {
     testsupport::clear_test_home();
     ForceDirectories(base("log/bak"));
     rotate(on(10, 10, 0, 0));
-    write_file_text("log/clear_data.log", "Paint_Map ...  ", 1);
+    write_file_text("log/clear_data.log", "Paint_Map ...  \r\n", 1);
     ASSERT_TRUE(SetFileLastWrite(base("log/clear_data.log"), on(10, 11, 0, 0)));
     rotate(on(10, 12, 0, 0));
     EXPECT_TRUE(exists("log/clear_data.log"));
