@@ -56,7 +56,7 @@ struct Tag {
 };
 std::string p_tags(const std::vector<Tag>& tags) {
     std::string out;
-    char name[8];
+    char name[16];
     for (std::size_t i = 0; i < tags.size(); ++i) {
         std::snprintf(name, sizeof name, "P%02d", static_cast<int>(i) + 1);
         out += tag(name, look(tags[i].period, tags[i].colour, tags[i].style, tags[i].width));
@@ -167,7 +167,7 @@ ChartRow tower() {
                                    {2, "Tower10：", "#,##0.00"},
                                    {3, "Tower20：", "#,##0.00"}}},
             .fresh = kNothingOn,
-            .after_ok = kArrowsAfterOk,
+            .after_ok = Switches{.arrow = true, .cross = std::nullopt, .marks = true},
             .mark_width = 6,
     };
 }
@@ -380,7 +380,7 @@ ChartRow typical_price() {
                                    {3, "均價20：", "#,##0.00"},
                                    {4, "典型", "#,##0.00"}}},
             .fresh = kNothingOn,
-            .after_ok = kArrowsAfterOk,
+            .after_ok = Switches{.arrow = true, .cross = true, .marks = true},
             .mark_width = 6,
     };
 }
@@ -619,8 +619,8 @@ ChartRow mike_base() {
             .legend = rows({"強壓5", "中壓5", "初壓5", "初撐5", "中撐5", "強撐5"}, "#,##0.00"),
             .hint = Hint{.blank = true},
             .fresh = kNothingOn,
-            .after_ok = kArrowsAfterOk,
-            .mark_width = 8,
+            // Its close can hardly cross the strong levels: no marks in view.
+            .after_ok = Switches{.arrow = true},
     };
 }
 

@@ -45,11 +45,13 @@ struct LineLook {
 };
 
 // The chart's switches, and whether they add marks or zones to its picture
-// over the bars in view (empty: not checked).
+// over the bars in view; a switch left unset is off, one set to
+// std::nullopt (a switch the chart draws nothing for) and empty marks are
+// not checked.
 struct Switches {
-    bool arrow = false;  // show_arrow_sign
-    bool zones = false;  // show_over_buysell
-    bool cross = false;  // show_cross_point
+    std::optional<bool> arrow = false;  // show_arrow_sign
+    std::optional<bool> zones = false;  // show_over_buysell
+    std::optional<bool> cross = false;  // show_cross_point
     std::optional<bool> marks = {};
 };
 

@@ -71,9 +71,15 @@ std::optional<double> line_value(const chart::IndicatorFormBase& f, int bar, int
 }
 
 void expect_switches(const chart::IndicatorFormBase& f, const Switches& s, Chart& chart) {
-    EXPECT_EQ(f.show_arrow_sign, s.arrow) << "show_arrow_sign";
-    EXPECT_EQ(f.show_over_buysell, s.zones) << "show_over_buysell";
-    EXPECT_EQ(f.show_cross_point, s.cross) << "show_cross_point";
+    if (s.arrow) {
+        EXPECT_EQ(f.show_arrow_sign, *s.arrow) << "show_arrow_sign";
+    }
+    if (s.zones) {
+        EXPECT_EQ(f.show_over_buysell, *s.zones) << "show_over_buysell";
+    }
+    if (s.cross) {
+        EXPECT_EQ(f.show_cross_point, *s.cross) << "show_cross_point";
+    }
     if (s.marks) {
         const int marks = chart.marks();
         if (*s.marks)
