@@ -43,6 +43,7 @@
 //       static constexpr float axis_top_raise = 1;  // the rounded automatic axis's top raised by this
 //       static constexpr bool grey_zero_grid = true;  // its grid line at 0 in grey
 //       static constexpr bool solid_zero_grid = true;  // its grid line at 0 solid grey
+//       static constexpr bool hint_names_chart_periods = true;  // hint names with the chart's periods, not the record's
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
 //
@@ -185,8 +186,9 @@ struct IndicatorChartConfig {
     std::vector<int> trend_rows;   // rows with trend arrows (empty: every line)
     bool trend_rows_given = false;
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
-    std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
-    int watch_rows = 0;            // the rows the watch tag lists, the first in line order (0: every row)
+    bool hint_names_chart_periods = false;  // hint names with the chart's periods (false: the record's)
+    std::vector<int> volume_rows;           // rows whose hint value is a whole volume ("#,###,##0")
+    int watch_rows = 0;                     // the rows the watch tag lists, the first in line order (0: every row)
     bool switches_from_file = true;
     // The legend names the lines without their periods, save after a layout
     // was restored (a new chart and one just set in its dialog: "M3avg").
@@ -428,6 +430,7 @@ private:
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
+        if constexpr (requires { Def::hint_names_chart_periods; }) c.hint_names_chart_periods = true;
         if constexpr (requires { Def::periods_named_after_restore; }) c.periods_named_after_restore = true;
         if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
         if constexpr (requires { Def::marks_follow_bar_width; }) c.marks_bounded = false;
