@@ -1006,16 +1006,30 @@ TEST_F(Layouts, AcceleratorOscillatorKeepsTheLongPeriodInP03) {
 // Its dialog is there to be read: 確定 leaves the chart as it was, the
 // arrows a layout turned on included.
 TEST_F(Layouts, AcceleratorOscillatorsDialogTakesNothingBack) {
+    testsupport::BoxAnswers boxes;
+    confirm_unchanged(boxes);
+    {
+        // A new chart whose arrows were turned on.
+        Chart fresh("AcceleratorOSC");
+        ASSERT_NE(fresh.form, nullptr);
+        fresh.form->show_arrow_sign = true;
+        const std::string before = fresh.plain_setting();
+        const int shown = fresh.marks();
+        ASSERT_GT(shown, 0) << "the records carry signals in view";
+        fresh.form->Show_Setting();
+        ASSERT_EQ(boxes.asked().size(), 1u) << "the dialog was shown";
+        EXPECT_TRUE(fresh.form->show_arrow_sign);
+        EXPECT_EQ(fresh.plain_setting(), before);
+        EXPECT_EQ(fresh.marks(), shown);
+    }
+    // A restored layout with every item changed.
     const std::string plain = tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
                               tag("pWATCH", "True,True,True") + flags(true, false, false);
     Chart chart("AcceleratorOSC", plain);
     ASSERT_NE(chart.form, nullptr);
     const int marks = chart.marks();
-    ASSERT_GT(marks, 0) << "the records carry signals in view";
-    testsupport::BoxAnswers boxes;
-    confirm_unchanged(boxes);
+    EXPECT_GT(marks, 0);
     chart.form->Show_Setting();
-    ASSERT_EQ(boxes.asked().size(), 1u) << "the dialog was shown";
     EXPECT_TRUE(chart.form->show_arrow_sign);
     EXPECT_EQ(chart.plain_setting(), plain);
     EXPECT_EQ(chart.marks(), marks);
