@@ -132,6 +132,53 @@ TEST_F(Layouts, ALayoutOpensWithItsPeriodsAndLevels) {
     }
 }
 
+// USA and WMA: the price axis leaves 1.5 % above each high and below each
+// low; an average beyond every price in view bounds the range as it is.
+// The older bars lie high, so the long averages stay above the bars in view.
+TEST_F(Layouts, PriceAxisMarginsOnTheHighsAndLowsOnly) {
+    for (const char* name : {"USA", "WMA"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        for (auto [key, bar] : chart.host->bars) {
+            const double p = key <= 150 ? 50 + (key % 3) : 100;
+            bar.Open = bar.Close = p;
+            bar.High = p + 0.5;
+            bar.Low = p - 0.5;
+        }
+        chart.form->Load_Data(0);
+        chart::IndicatorFormBase& f = *chart.form;
+        f.Draw_DateAxis();
+        double lo = 1e30, hi = -1e30, highest_average = -1e30, highest_margin = -1e30;
+        chart::BarReading r;
+        for (int k = f.view_start; k < f.view_start + f.view_count; ++k) {
+            if (!f.read_bar(k, r) || !r.valid) continue;
+            lo = std::min(lo, r.bar->Low * 0.985);
+            hi = std::max(hi, r.bar->High * 1.015);
+            highest_margin = std::max(highest_margin, r.bar->High * 1.015);
+            for (int i = 0; i < 6; ++i) {
+                lo = std::min(lo, r.values[i]);
+                hi = std::max(hi, r.values[i]);
+                highest_average = std::max(highest_average, r.values[i]);
+            }
+        }
+        ASSERT_GT(highest_average, highest_margin) << "an average above every high and its margin";
+        EXPECT_FLOAT_EQ(f.value_max, static_cast<float>(hi));
+        EXPECT_FLOAT_EQ(f.value_min, static_cast<float>(lo));
+    }
+}
+
+// WMS's hint names the chart's period, also over records computed with
+// another one.
+TEST_F(Layouts, WmsHintNamesTheChartsPeriod) {
+    Chart wms("WMS");
+    ASSERT_NE(wms.form, nullptr);
+    wms.form->periods = {14};  // set, not yet computed
+    int height = 0;
+    const std::string hint = wms.form->Get_HintText(3, height);
+    EXPECT_NE(hint.find("\nWMS14："), std::string::npos) << hint;
+}
+
 // Levels, colour names and switches survive a changed layout.
 TEST_F(Layouts, ChangedLevelsAndSwitchesComeBack) {
     for (const char* name : {"WMS", "RSI", "CMO"}) {
