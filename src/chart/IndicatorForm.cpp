@@ -192,7 +192,7 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     // The stored switches, as the dialog would open with them; a switch the
     // dialog has no box for starts off (only a settings string turns it on),
     // save an arrow-sign switch its row holds on.
-    const ShowFlags flags = read_show_flags(ini_path, config_.tag);
+    const ShowFlags flags = read_show_flags(ini_path, config_.tag, config_.unstored_switches_on);
     const bool stored = config_.switches_from_file;
     show_arrow_sign = stored && (config_.dialog.arrow_sign_box ? flags.arrow_sign : config_.dialog.arrow_sign_on);
     show_over_buysell = stored && config_.dialog.over_buysell_box && flags.over_buysell;
@@ -241,6 +241,7 @@ bool IndicatorFormBase::line_shown(int number) const {
 }
 
 std::string IndicatorFormBase::legend_text(int number) const {
+    if (config_.fresh_legend_name && !named_) return config_.fresh_legend_name(number, periods);
     if (config_.periods_named_after_restore && !restored_)
         for (const auto& line : config_.lines)
             if (line.number == number) return line.name;
@@ -353,6 +354,7 @@ void IndicatorFormBase::set_Data(const std::string& text) {
     SkForm::set_Data(text);
     if (text.empty() || text == "0") return;
     restored_ = true;
+    named_ = true;
     const std::string plain = WINURL::decode64(text);
     for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(color_table[line.number]);
     const std::vector<int>& fallback = config_.restore_periods.size() == config_.default_periods.size()
@@ -869,6 +871,12 @@ void IndicatorFormBase::Show_Setting() {
     dialog->setPosition(poMainFormCenter);
     dialog->SetPeriods(periods);
     dialog->SetLineStyles(line_styles);
+    if (config_.dialog_read_only) {
+        // Shown to be read: whichever button closes it, the chart stays as it is.
+        dialog->BringToFront();
+        dialog->ShowModal();
+        return;
+    }
     if (config_.dialog.over_levels && config_.dialog_gets_levels)
         dialog->SetOverBuySell(over_buy_level, over_sell_level, over_buy_color, over_sell_color);
     dialog->BringToFront();
@@ -890,6 +898,7 @@ void IndicatorFormBase::Show_Setting() {
             over_sell_color = dialog->over_sell_color;
         }
         restored_ = false;
+        named_ = true;
         rename_legend();
     }
     dialog.reset();

@@ -35,6 +35,10 @@
 //       static constexpr int hint_height = 75;                  // default 60
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
 //       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
+//       static constexpr bool unstored_switches_off = true;     // a switch its section never stored starts off
+//       static constexpr bool dialog_is_read_only = true;       // 確定 or 取消, the dialog changes nothing
+//       static std::string fresh_legend_name(int number, const std::vector<int>& periods);  // a new chart's
+//                                                               // names, till a layout or the dialog names it
 //       static constexpr bool periods_named_after_restore = true;  // legend "M3avg", "M3avg13" once restored
 //       static constexpr bool marks_follow_bar_width = true;  // marks as wide as the bars give (not 8..32)
 //       static constexpr bool dialog_keeps_own_levels = true;  // the dialog opens on its own levels each time
@@ -190,6 +194,11 @@ struct IndicatorChartConfig {
     std::vector<int> volume_rows;           // rows whose hint value is a whole volume ("#,###,##0")
     int watch_rows = 0;                     // the rows the watch tag lists, the first in line order (0: every row)
     bool switches_from_file = true;
+    bool unstored_switches_on = true;  // a switch the flag section never stored reads as on
+    bool dialog_read_only = false;     // Show_Setting shows the dialog and takes nothing back
+    // A new chart's legend names, until a layout is restored or the dialog
+    // confirmed (empty: the legend names).
+    std::function<std::string(int, const std::vector<int>&)> fresh_legend_name;
     // The legend names the lines without their periods, save after a layout
     // was restored (a new chart and one just set in its dialog: "M3avg").
     bool periods_named_after_restore = false;
@@ -299,6 +308,8 @@ protected:
     std::string legend_text(int number) const;
     // A layout was restored since the chart was made or last set in its dialog.
     bool restored_ = false;
+    // A layout was restored or the dialog confirmed since the chart was made.
+    bool named_ = false;
     // A fixed or centred scale: centre +- limit, grid at centre +- k step.
     void draw_centred_axis(double centre, double limit, double step_unit, int max_j);
     // The unit of the axis labels under the plot, when they have one.
@@ -430,6 +441,10 @@ private:
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
+        if constexpr (requires { Def::unstored_switches_off; }) c.unstored_switches_on = false;
+        if constexpr (requires { Def::dialog_is_read_only; }) c.dialog_read_only = true;
+        if constexpr (requires(const std::vector<int>& p) { Def::fresh_legend_name(1, p); })
+            c.fresh_legend_name = [](int n, const std::vector<int>& p) { return Def::fresh_legend_name(n, p); };
         if constexpr (requires { Def::hint_names_chart_periods; }) c.hint_names_chart_periods = true;
         if constexpr (requires { Def::periods_named_after_restore; }) c.periods_named_after_restore = true;
         if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;

@@ -25,9 +25,11 @@
 #include "forms/FormManager.h"
 #include "indicators/ChannelBandIndicators.h"
 #include "indicators/Forms.h"
+#include "indicators/MINRDialog.h"
 #include "indicators/MomentumOscillatorIndicators.h"
 #include "indicators/RelativeStrengthIndicators.h"
 #include "indicators/StochasticIndicators.h"
+#include "platform/Grids.h"
 #include "platform/IniFiles.h"
 #include "platform/StdCtrls.h"
 #include "sk_host_fixture.h"
@@ -130,6 +132,53 @@ TEST_F(Layouts, ALayoutOpensWithItsPeriodsAndLevels) {
         ASSERT_NE(chart.form, nullptr);
         EXPECT_EQ(chart.form->periods, c.periods);
     }
+}
+
+// USA and WMA: the price axis leaves 1.5 % above each high and below each
+// low; an average beyond every price in view bounds the range as it is.
+// The older bars lie high, so the long averages stay above the bars in view.
+TEST_F(Layouts, PriceAxisMarginsOnTheHighsAndLowsOnly) {
+    for (const char* name : {"USA", "WMA"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        for (auto [key, bar] : chart.host->bars) {
+            const double p = key <= 150 ? 50 + (key % 3) : 100;
+            bar.Open = bar.Close = p;
+            bar.High = p + 0.5;
+            bar.Low = p - 0.5;
+        }
+        chart.form->Load_Data(0);
+        chart::IndicatorFormBase& f = *chart.form;
+        f.Draw_DateAxis();
+        double lo = 1e30, hi = -1e30, highest_average = -1e30, highest_margin = -1e30;
+        chart::BarReading r;
+        for (int k = f.view_start; k < f.view_start + f.view_count; ++k) {
+            if (!f.read_bar(k, r) || !r.valid) continue;
+            lo = std::min(lo, r.bar->Low * 0.985);
+            hi = std::max(hi, r.bar->High * 1.015);
+            highest_margin = std::max(highest_margin, r.bar->High * 1.015);
+            for (int i = 0; i < 6; ++i) {
+                lo = std::min(lo, r.values[i]);
+                hi = std::max(hi, r.values[i]);
+                highest_average = std::max(highest_average, r.values[i]);
+            }
+        }
+        ASSERT_GT(highest_average, highest_margin) << "an average above every high and its margin";
+        EXPECT_FLOAT_EQ(f.value_max, static_cast<float>(hi));
+        EXPECT_FLOAT_EQ(f.value_min, static_cast<float>(lo));
+    }
+}
+
+// WMS's hint names the chart's period, also over records computed with
+// another one.
+TEST_F(Layouts, WmsHintNamesTheChartsPeriod) {
+    Chart wms("WMS");
+    ASSERT_NE(wms.form, nullptr);
+    wms.form->periods = {14};  // set, not yet computed
+    int height = 0;
+    const std::string hint = wms.form->Get_HintText(3, height);
+    EXPECT_NE(hint.find("\nWMS14："), std::string::npos) << hint;
 }
 
 // Levels, colour names and switches survive a changed layout.
@@ -975,6 +1024,299 @@ TEST_F(Layouts, CciAndBiasLegendsAndHints) {
             }
         }
     }
+}
+
+// Answers the settings dialog with 確定 as it was opened.
+void confirm_unchanged(testsupport::BoxAnswers& boxes) {
+    boxes.on_form("", [](TCustomForm* form) {
+        if (auto* d = dynamic_cast<chart::TfrmIndicatorMap_Parameter*>(form)) d->btnOKClick(nullptr);
+        return 0;
+    });
+}
+
+// The accelerator oscillator's layout: P01 the short period, P02 and P03
+// the long one. Its own default string opens as 5 and 34, draws its
+// columns and is written back the same.
+TEST_F(Layouts, AcceleratorOscillatorKeepsTheLongPeriodInP03) {
+    const std::string standard = tag("P01", "5,16776960,0,0") + tag("P02", "34,65535,0,0") +
+                                 tag("P03", "34,16711935,0,0") + tag("pWATCH", "True,True,True") +
+                                 flags(false, false, false);
+    Chart fresh("AcceleratorOSC");
+    ASSERT_NE(fresh.form, nullptr);
+    EXPECT_EQ(fresh.plain_setting(), standard);
+    struct Case {
+        std::string plain;
+        std::vector<int> periods;
+        std::vector<std::string> names;
+        std::string written;  // "" for the string itself
+    };
+    const std::string changed = tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
+                                tag("pWATCH", "True,True,True") + flags(true, true, true);
+    const Case cases[] = {
+            {standard, {5, 34}, {"均價5", "均價34", "震盪"}, ""},
+            {changed, {8, 21}, {"均價8", "均價21", "震盪"}, ""},
+            // P03's period is the long one; a short period of 0 opens as 5.
+            {tag("P01", "0,16776960,0,0") + tag("P02", "21,65535,0,0") + tag("P03", "30,16711935,0,0"),
+             {5, 30},
+             {"均價5", "均價30", "震盪"},
+             tag("P01", "5,16776960,0,0") + tag("P02", "30,65535,0,0") + tag("P03", "30,16711935,0,0") +
+                     tag("pWATCH", "True,True,True") + flags(false, false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain);
+        Chart chart("AcceleratorOSC", c.plain);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(chart.form->periods, c.periods);
+        EXPECT_EQ(chart.legend_names(), c.names);
+        chart.form->Paint_Map(false);
+        EXPECT_TRUE(chart.form->has_range) << "the two averages differ: the oscillator is not 0 everywhere";
+        EXPECT_GT(chart.count(0x00FF00) + chart.count(0x0000FF), 0) << "its lime and red columns";
+        EXPECT_EQ(chart.plain_setting(), c.written.empty() ? c.plain : c.written);
+    }
+    Chart styled("AcceleratorOSC", changed);
+    EXPECT_EQ(styled.form->line_styles[3].color, TColor(16711680));
+    EXPECT_EQ(styled.form->line_styles[3].style, 3);
+    EXPECT_EQ(styled.form->line_styles[1].width, 2);
+}
+
+// Its dialog is there to be read: 確定 leaves the chart as it was, the
+// arrows a layout turned on included.
+TEST_F(Layouts, AcceleratorOscillatorsDialogTakesNothingBack) {
+    testsupport::BoxAnswers boxes;
+    confirm_unchanged(boxes);
+    {
+        // A new chart whose arrows were turned on.
+        Chart fresh("AcceleratorOSC");
+        ASSERT_NE(fresh.form, nullptr);
+        fresh.form->show_arrow_sign = true;
+        const std::string before = fresh.plain_setting();
+        const int shown = fresh.marks();
+        ASSERT_GT(shown, 0) << "the records carry signals in view";
+        fresh.form->Show_Setting();
+        ASSERT_EQ(boxes.asked().size(), 1u) << "the dialog was shown";
+        EXPECT_TRUE(fresh.form->show_arrow_sign);
+        EXPECT_EQ(fresh.plain_setting(), before);
+        EXPECT_EQ(fresh.marks(), shown);
+    }
+    // A restored layout with every item changed.
+    const std::string plain = tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
+                              tag("pWATCH", "True,True,True") + flags(true, false, false);
+    Chart chart("AcceleratorOSC", plain);
+    ASSERT_NE(chart.form, nullptr);
+    const int marks = chart.marks();
+    EXPECT_GT(marks, 0);
+    chart.form->Show_Setting();
+    EXPECT_TRUE(chart.form->show_arrow_sign);
+    EXPECT_EQ(chart.plain_setting(), plain);
+    EXPECT_EQ(chart.marks(), marks);
+}
+
+// Its grid line at 0 is grey and dotted, as its other grid lines: between
+// its columns, drawn wide apart, the 0 row is grey and black by turns.
+TEST_F(Layouts, AcceleratorOscillatorsZeroLineIsGreyAndDotted) {
+    Chart chart("AcceleratorOSC");
+    ASSERT_NE(chart.form, nullptr);
+    chart.host->set_geometry(1, 4, 4);
+    chart.form->show_Data();
+    chart.form->Paint_Map(false);
+    auto* f = chart.form;
+    ASSERT_TRUE(f->has_range);
+    ASSERT_EQ(f->value_min, -f->value_max);
+    const int y =
+            static_cast<int>(chart::value_to_pos(f->value_max, f->y_top, f->value_min, f->y_top + f->plot_height, 0.0));
+    int grey = 0, dark = 0;
+    for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) {
+        const TColor p = f->bmpMap->Canvas()->Pixels(x, y);
+        grey += p == 0x808080;
+        dark += p == clBlack;
+    }
+    EXPECT_GT(grey, f->plot_width / 10) << "a grey line at 0";
+    EXPECT_GT(dark, f->plot_width / 10) << "with gaps between its dots";
+}
+
+// MINR: a new chart has every switch off and draws no arrow; 確定 gives it
+// the stored arrow switch (on where nothing is stored), which has no box.
+TEST_F(Layouts, MinrArrowsComeOnWithTheDialog) {
+    {
+        Chart chart("MINR");
+        ASSERT_NE(chart.form, nullptr);
+        const std::string plain = chart.plain_setting();
+        EXPECT_NE(plain.find(flags(false, false, false)), std::string::npos) << plain;
+        EXPECT_EQ(chart.marks(), 0);
+        testsupport::BoxAnswers boxes;
+        confirm_unchanged(boxes);
+        chart.form->Show_Setting();
+        ASSERT_EQ(boxes.asked().size(), 1u);
+        EXPECT_TRUE(chart.form->show_arrow_sign);
+        EXPECT_TRUE(chart.form->show_cross_point) << "its box, as stored (nothing: on)";
+        EXPECT_FALSE(chart.form->show_over_buysell);
+        // The view over the newest bars with a signal.
+        int marked = 0;
+        for (int bar = 1; bar < 2000 && !marked; ++bar) {
+            chart::BarReading r;
+            if (chart.form->read_bar(bar, r) && r.valid && r.signal && !r.signal->empty()) marked = bar;
+        }
+        ASSERT_GT(marked, 0);
+        chart.host->view_start = std::max(1, marked - 10);
+        chart.form->show_Data();
+        EXPECT_GT(chart.marks(), 0) << "buy arrows under the lows, sell arrows over the highs";
+    }
+    TIniFile(chart::ta_parameter_path()).WriteString("MINR_Arrow_Sign", "Show_ArrowSign", "0");
+    Chart chart("MINR", tag("P01", "12,16776960,0,0") + flags(true, false, false));
+    ASSERT_NE(chart.form, nullptr);
+    EXPECT_TRUE(chart.form->show_arrow_sign) << "as the layout has it";
+    testsupport::BoxAnswers boxes;
+    confirm_unchanged(boxes);
+    chart.form->Show_Setting();
+    EXPECT_FALSE(chart.form->show_arrow_sign) << "stored off";
+    EXPECT_EQ(chart.marks(), 0);
+    EXPECT_EQ(TIniFile(chart::ta_parameter_path()).ReadString("MINR_Arrow_Sign", "Show_ArrowSign", ""), "0")
+            << "read, never written";
+}
+
+// MINR's profit table ends on its last row, selected, with no empty row
+// after it; an empty list leaves the table as it was laid out.
+TEST_F(Layouts, MinrProfitTableEndsOnItsSelectedLastRow) {
+    Chart chart("MINR");
+    auto* minr = dynamic_cast<indicators::TfrmMINRMap_Graph*>(chart.form);
+    ASSERT_NE(minr, nullptr);
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> last;  // the last row's five cells
+        int rows;                       // with the header
+    };
+    const Case cases[] = {
+            {{"2024/01/02,買進,100", "2024/01/05,賣出,110", "2024/01/09,買進,50"},
+             {"", "區間總計", "", "", "10.00%"},
+             5},
+            {{"2024/01/02,買進,100"}, {"1", "2024/01/02", "買進", "100.00", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.size());
+        auto base = minr->make_settings_dialog();
+        auto* dialog = dynamic_cast<indicators::TfrmMINRMap_Parameter*>(base.get());
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetProfitRange("2024/01/01", "2024/12/31");
+        dialog->ShowProfit(c.lines);
+        TAdvStringGrid* g = dialog->gridShowProfit;
+        ASSERT_EQ(g->RowCount(), c.rows);
+        std::vector<std::string> last;
+        for (int col = 0; col < 5; ++col) last.push_back(g->Cells(col, g->RowCount() - 1));
+        EXPECT_EQ(last, c.last);
+        EXPECT_EQ(g->Row(), g->RowCount() - 1) << "the last row selected";
+        dialog->setModalResult(mrCancel);
+    }
+}
+
+// Legends whose rows show bare values: no trend arrow beside any of them.
+TEST_F(Layouts, NoTrendArrowsOnTheseLegends) {
+    for (const char* name : {"DPO", "ElderRayBearish", "ElderRayBullish", "PSY", "Qstick", "UltimateOscillator", "ATR",
+                             "VHF", "RWI", "AcceleratorOSC", "MajorityOscillator", "MajorityRule", "BIAS", "CCI"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        int arrows = 0;
+        for (int bar = 1; bar <= 40; ++bar) {
+            chart.form->Show_BarValues(bar);
+            for (const auto& [number, row] : chart.form->legend_by_line) {
+                if (!row.lblArrow) continue;
+                const std::string text = row.lblArrow->Caption();
+                arrows += text.find("↑") != std::string::npos || text.find("↓") != std::string::npos;
+            }
+        }
+        EXPECT_EQ(arrows, 0);
+    }
+}
+
+// A switch its section never stored is off on a new chart: no zones and no
+// marks before 確定; a stored switch still opens as stored.
+TEST_F(Layouts, ASwitchNeverStoredStartsOff) {
+    const std::pair<const char*, const char*> cases[] = {{"MajorityOscillator", "MajorityOscillator"},
+                                                         {"MajorityRule", "MajorityRule"},
+                                                         {"PSY", "PSY"},
+                                                         {"Qstick", "Qstick"},
+                                                         {"UltimateOscillator", "UltimateOscillator"},
+                                                         {"RWI", "RWI"},
+                                                         {"VHF", "VHF"}};
+    for (const auto& [name, section_tag] : cases) {
+        SCOPED_TRACE(name);
+        testsupport::clear_test_home();
+        {
+            Chart chart(name);
+            ASSERT_NE(chart.form, nullptr);
+            EXPECT_FALSE(chart.form->show_arrow_sign);
+            EXPECT_FALSE(chart.form->show_over_buysell);
+            EXPECT_FALSE(chart.form->show_cross_point);
+            EXPECT_EQ(chart.marks(), 0);
+        }
+        const std::string section = chart::arrow_sign_section(section_tag);
+        {
+            TIniFile ini(chart::ta_parameter_path());
+            for (const char* key : {"Show_ArrowSign", "Show_OverBuySell", "Show_CrossPoint"})
+                ini.WriteString(section, key, "1");
+        }
+        Chart stored(name);
+        const chart::DialogRow& d = stored.form->config().dialog;
+        EXPECT_EQ(stored.form->show_arrow_sign, d.arrow_sign_box);
+        EXPECT_EQ(stored.form->show_over_buysell, d.over_buysell_box);
+        EXPECT_EQ(stored.form->show_cross_point, d.cross_point_box);
+    }
+    // DMI opens its zones as its dialog reads them: on where nothing is stored.
+    testsupport::clear_test_home();
+    Chart dmi("DMI");
+    EXPECT_TRUE(dmi.form->show_over_buysell);
+}
+
+// Values as their Parts write them at prices above 1,000: no thousands
+// separator in Qstick's legend and hint, nor on the ATR, RWI and VHF axes.
+TEST_F(Layouts, FormatsWithoutSeparatorsAboveAThousand) {
+    Chart qstick("Qstick");
+    ASSERT_NE(qstick.form, nullptr);
+    for (auto [key, bar] : qstick.host->bars) {
+        bar.Open *= 100;
+        bar.High *= 100;
+        bar.Low *= 100;
+        bar.Close *= 200;
+    }
+    qstick.form->Load_Data(0);
+    chart::BarReading r;
+    int bar = 1;
+    for (; bar < 200; ++bar)
+        if (qstick.form->read_bar(bar, r) && r.valid && std::fabs(r.values[0]) >= 1000 &&
+            std::fabs(r.values[1]) >= 1000)
+            break;
+    ASSERT_LT(bar, 200) << "a bar whose two values reach 1,000";
+    int height = 0;
+    const std::string hint = qstick.form->Get_HintText(bar, height);
+    EXPECT_NE(hint.find("Qstick9：" + FormatFloat("##0.00", r.values[0]) + "\n"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Qstick14：" + FormatFloat("##0.00", r.values[1]) + "\n"), std::string::npos) << hint;
+    EXPECT_EQ(hint.find(','), std::string::npos) << hint;
+    qstick.form->Show_BarValues(bar);
+    EXPECT_EQ(qstick.form->legend_by_line.at(1).lblValue->Caption(), FormatFloat("##0.00", r.values[0]));
+    EXPECT_EQ(qstick.form->legend_by_line.at(2).lblValue->Caption(), FormatFloat("##0.00", r.values[1]));
+    for (const char* name : {"ATR", "RWI", "VHF"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(chart.form->value_label(1234.5), "1234.50");
+        EXPECT_EQ(chart.form->value_label(0.5), "0.50");
+    }
+}
+
+// The ultimate oscillator's row reads 震盪7 on a new chart and 擺蕩 with the
+// period once a layout is restored or the dialog confirmed; its hint says 擺蕩.
+TEST_F(Layouts, UltimateOscillatorRowNames) {
+    Chart fresh("UltimateOscillator");
+    ASSERT_NE(fresh.form, nullptr);
+    EXPECT_EQ(fresh.legend_names(), std::vector<std::string>{"震盪7"});
+    int height = 0;
+    EXPECT_NE(fresh.form->Get_HintText(1, height).find("擺蕩7："), std::string::npos);
+    Chart restored("UltimateOscillator", tag("P01", "9,255,0,0") + tag("pWATCH", "True"));
+    EXPECT_EQ(restored.legend_names(), std::vector<std::string>{"擺蕩9"});
+    testsupport::BoxAnswers boxes;
+    confirm_unchanged(boxes);
+    fresh.form->Show_Setting();
+    EXPECT_EQ(fresh.legend_names(), std::vector<std::string>{"擺蕩7"});
 }
 
 }  // namespace
