@@ -25,6 +25,10 @@ struct MFR {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MFR";
+    // Switches never stored start off; they and the levels are no part of
+    // the layout.
+    static constexpr bool unstored_switches_off = true;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     // The form factory's caption.
     static constexpr const char* form_caption = "MFR (量價相對強弱指標)";
     // The form's class name, as pages and layouts name it.

@@ -121,10 +121,6 @@ struct OBV {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
     }
-    // The hint names the running sum "PVT", without the legend's blank.
-    static std::string hint_label(int number, const std::vector<int>& p) {
-        return number == 4 ? std::string("PVT") : legend_name(number, p);
-    }
     // The value row's id is fixed and sorts after the lines.
     static int line_id(int n, const std::vector<int>& p) {
         return n == 4 ? 99004 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
@@ -165,6 +161,8 @@ struct PVT {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "PVT (量價趨勢指標)";
     // The form's class name, as pages and layouts name it.

@@ -158,7 +158,9 @@ ChartRow cmo() {
                     },
             .legend = {{.name = "CMO6", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "CMO6：", "##0.00"}}},
-            .fresh = Switches{.zones = true, .marks = true},
+            // Its zones, in the dialog's colours, wherever the line leaves
+            // 50 and -50.
+            .fresh = Switches{.zones = true},
             .level_lines = {kGreyZero},
     };
 }
@@ -404,7 +406,8 @@ ChartRow aroon() {
             .legend = with_bar_rows({{.name = "Up20", .format = "##0.00", .trend = true},
                                      {.name = "Dn20", .format = "##0.00", .trend = true}}),
             .hint = Hint{.lines = {{1, "Up20：", "##0.00"}, {2, "Dn20：", "##0.00"}}},
-            .fresh = Switches{.zones = true, .marks = true},
+            // Its zones in clTeal and clMaroon.
+            .fresh = Switches{.zones = true},
             .level_lines = {{50, 0x808080, false}},
     };
 }
@@ -664,7 +667,6 @@ ChartRow pressure(const char* form, const std::string& name, std::vector<int> re
                                    {3, name + "42：", "##0.00"}}},
             .fresh = kNothingOn,
     };
-    if (long_again) row.level_lines = {kGreyZero};
     return row;
 }
 

@@ -321,19 +321,26 @@ TEST_F(ChartTable, LinesAtTheirLevels) {
             ASSERT_GT(f.value_max, line.value);
             const int y = static_cast<int>(
                     chart::value_to_pos(f.value_max, f.y_top, f.value_min, f.y_top + f.plot_height, line.value));
-            // The row of the colour nearest the value's pixel row.
-            int best = 0;
+            // The row of the colour nearest the value's pixel row, and the
+            // background left in it: the lines, columns and zones drawn over
+            // the level cover it in places, but only a dotted line leaves
+            // gaps of background between its dots.
+            int best = 0, gaps = 0;
             for (int dy = -2; dy <= 2; ++dy) {
-                int n = 0;
-                for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x)
-                    n += f.bmpMap->Canvas()->Pixels(x, y + dy) == line.colour;
-                best = std::max(best, n);
+                int n = 0, background = 0;
+                for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x) {
+                    const TColor pixel = f.bmpMap->Canvas()->Pixels(x, y + dy);
+                    n += pixel == line.colour;
+                    background += pixel == clBlack;
+                }
+                if (n > best) best = n, gaps = background;
             }
+            EXPECT_GT(best, f.plot_width / 10) << "a line in its colour";
             if (line.dotted) {
-                EXPECT_GT(best, f.plot_width / 10) << "a line in its colour";
                 EXPECT_LT(best, f.plot_width * 3 / 4) << "with gaps between its dots";
+                EXPECT_GT(gaps, 0) << "with gaps between its dots";
             } else {
-                EXPECT_GT(best, f.plot_width * 3 / 4) << "a solid line in its colour";
+                EXPECT_EQ(gaps, 0) << "a solid line, no gap in it";
             }
         }
     });
