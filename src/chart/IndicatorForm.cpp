@@ -232,7 +232,7 @@ double IndicatorFormBase::shown_value(double plotted) const {
 }
 
 std::string IndicatorFormBase::hint_name(int number, const BarReading& r) const {
-    return config_.hint_label(number, r.periods.empty() ? periods : r.periods);
+    return config_.hint_label(number, r.periods.empty() || config_.hint_names_chart_periods ? periods : r.periods);
 }
 
 int IndicatorFormBase::period_tag_count() const {
@@ -430,8 +430,11 @@ void IndicatorFormBase::Draw_DateAxis() {
         }
         if ((config_.bar_style != BarStyle::none || config_.axis == AxisKind::price) && std::isfinite(r.bar->High) &&
             std::isfinite(r.bar->Low) && r.bar->High > 0 && r.bar->Low > 0) {
-            value_min = std::min(value_min, static_cast<float>(r.bar->Low));
-            value_max = std::max(value_max, static_cast<float>(r.bar->High));
+            // A price axis leaves room above each high and below each low;
+            // the lines' values enter as they are.
+            const bool price = config_.axis == AxisKind::price;
+            value_min = std::min(value_min, static_cast<float>(r.bar->Low * (price ? 0.985 : 1.0)));
+            value_max = std::max(value_max, static_cast<float>(r.bar->High * (price ? 1.015 : 1.0)));
             if (config_.axis == AxisKind::price)
                 for (const double p : {r.bar->Open, r.bar->Close})
                     if (std::isfinite(p) && p > 0) {
@@ -484,11 +487,7 @@ void IndicatorFormBase::Draw_DateAxis() {
     }
     c->Pen()->Style = psSolid;
     if (!has_range) return;
-    if (config_.axis == AxisKind::price) {
-        // Room above the highest and below the lowest price.
-        value_max = static_cast<float>(value_max * 1.015);
-        value_min = static_cast<float>(value_min * 0.985);
-    } else if (config_.axis == AxisKind::from_zero) {
+    if (config_.axis == AxisKind::from_zero) {
         value_min = 0;
         if (!(value_max > 0)) has_range = false;
     } else if (config_.axis == AxisKind::about_100) {

@@ -46,6 +46,7 @@
 //       static bool drawn(const Record& r);  // a valid record the form reads (default: every one)
 //       static constexpr float axis_top_raise = 1;  // the rounded automatic axis's top raised by this
 //       static constexpr bool grey_zero_grid = true;  // its grid line at 0 in grey
+//       static constexpr bool hint_names_chart_periods = true;  // hint names with the chart's periods, not the record's
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
 //
@@ -187,8 +188,9 @@ struct IndicatorChartConfig {
     std::vector<int> trend_rows;  // rows with trend arrows (empty: every line)
     bool trend_rows_given = false;
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
-    std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
-    int watch_rows = 0;            // the rows the watch tag lists, the first in line order (0: every row)
+    bool hint_names_chart_periods = false;  // hint names with the chart's periods (false: the record's)
+    std::vector<int> volume_rows;           // rows whose hint value is a whole volume ("#,###,##0")
+    int watch_rows = 0;                     // the rows the watch tag lists, the first in line order (0: every row)
     bool switches_from_file = true;
     bool unstored_switches_on = true;  // a switch the flag section never stored reads as on
     bool dialog_read_only = false;     // Show_Setting shows the dialog and takes nothing back
@@ -423,6 +425,7 @@ private:
         if constexpr (requires { Def::dialog_is_read_only; }) c.dialog_read_only = true;
         if constexpr (requires(const std::vector<int>& p) { Def::fresh_legend_name(1, p); })
             c.fresh_legend_name = [](int n, const std::vector<int>& p) { return Def::fresh_legend_name(n, p); };
+        if constexpr (requires { Def::hint_names_chart_periods; }) c.hint_names_chart_periods = true;
         if constexpr (requires { Def::periods_named_after_restore; }) c.periods_named_after_restore = true;
         if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
         if constexpr (requires { Def::marks_follow_bar_width; }) c.marks_bounded = false;

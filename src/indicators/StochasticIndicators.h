@@ -187,6 +187,9 @@ struct WMS {
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
+    // The hint names the chart's period, also over records of another one
+    // (a day taken from the file).
+    static constexpr bool hint_names_chart_periods = true;
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
 using TfrmWMSMap_Graph = ChartForm<WMS>;

@@ -18,6 +18,7 @@
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
+#include "chart_fixture.h"
 #include "core/WINURL.h"
 #include "form_cases.h"
 #include "forms/FormFactory.h"
@@ -38,77 +39,9 @@
 
 namespace {
 
-// A chart by name in the stand-in host over 9901, shown with a settings
-// string (plain text, encoded as a layout stores it).
-struct Chart {
-    std::unique_ptr<testsupport::FakeSkHost> host = std::make_unique<testsupport::FakeSkHost>(720, 320);
-    chart::IndicatorFormBase* form = nullptr;
-
-    explicit Chart(const std::string& name, const std::string& plain = "", int view_start = 1) {
-        indicators::register_indicator_forms();
-        host->bars = testsupport::chart_series::day_bars("9901");
-        host->show_stock("9901", "測試股", 150);
-        host->view_start = view_start;
-        host->Show();
-        int id = 0;
-        for (const auto& f : indicatortest::kFormCases)
-            if (name == f.name) id = f.id;
-        for (const auto& f : indicators::chart_forms())
-            if (id == 0 && name + "Map" == f.name) id = f.id;
-        form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(id, host->panel));
-        if (!form) return;
-        form->Show();
-        form->set_Data(plain.empty() ? std::string() : WINURL::encode64(plain));
-        form->show_Data();
-        testsupport::process_events();
-    }
-    ~Chart() {
-        if (form) MyFormManager::instance()->un_reg(form);
-    }
-    std::string plain_setting() const { return WINURL::decode64(form->get_setting()); }
-    int count(TColor colour) const {
-        TCanvas* c = form->bmpMap->Canvas();
-        int n = 0;
-        for (int y = form->y_top + 1; y < form->y_top + form->plot_height; ++y)
-            for (int x = form->x_left + 1; x < form->x_left + form->plot_width; ++x) n += c->Pixels(x, y) == colour;
-        return n;
-    }
-    int arrows() const { return count(clFuchsia) + count(clAqua); }
-    // Fuchsia and aqua pixels the marks add: the picture as the switches
-    // stand against the picture with every switch off.
-    int marks() const {
-        if (!form) {
-            ADD_FAILURE() << "no chart";
-            return -1;
-        }
-        form->Paint_Map(false);
-        const int with = arrows();
-        const bool a = form->show_arrow_sign, z = form->show_over_buysell, x = form->show_cross_point;
-        form->show_arrow_sign = form->show_over_buysell = form->show_cross_point = false;
-        form->Paint_Map(false);
-        const int without = arrows();
-        form->show_arrow_sign = a;
-        form->show_over_buysell = z;
-        form->show_cross_point = x;
-        form->Paint_Map(false);
-        return with - without;
-    }
-    // The legend rows' names in legend order.
-    std::vector<std::string> legend_names() const {
-        std::vector<std::string> names;
-        for (const auto& [id, row] : form->legend)
-            if (row.lblName) names.push_back(row.lblName->Caption());
-        return names;
-    }
-};
-
-std::string tag(const std::string& name, const std::string& body) {
-    return "<" + name + ">" + body + "</" + name + ">";
-}
-std::string flags(bool arrow, bool zones, bool cross) {
-    const auto b = [](bool v) { return std::string(v ? "True" : "False"); };
-    return tag("show_arrow_sign", b(arrow)) + tag("show_over_buysell", b(zones)) + tag("show_cross_point", b(cross));
-}
+using indicatortest::Chart;
+using indicatortest::flags;
+using indicatortest::tag;
 
 class Layouts : public ::testing::Test {
 protected:
@@ -199,6 +132,53 @@ TEST_F(Layouts, ALayoutOpensWithItsPeriodsAndLevels) {
         ASSERT_NE(chart.form, nullptr);
         EXPECT_EQ(chart.form->periods, c.periods);
     }
+}
+
+// USA and WMA: the price axis leaves 1.5 % above each high and below each
+// low; an average beyond every price in view bounds the range as it is.
+// The older bars lie high, so the long averages stay above the bars in view.
+TEST_F(Layouts, PriceAxisMarginsOnTheHighsAndLowsOnly) {
+    for (const char* name : {"USA", "WMA"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        for (auto [key, bar] : chart.host->bars) {
+            const double p = key <= 150 ? 50 + (key % 3) : 100;
+            bar.Open = bar.Close = p;
+            bar.High = p + 0.5;
+            bar.Low = p - 0.5;
+        }
+        chart.form->Load_Data(0);
+        chart::IndicatorFormBase& f = *chart.form;
+        f.Draw_DateAxis();
+        double lo = 1e30, hi = -1e30, highest_average = -1e30, highest_margin = -1e30;
+        chart::BarReading r;
+        for (int k = f.view_start; k < f.view_start + f.view_count; ++k) {
+            if (!f.read_bar(k, r) || !r.valid) continue;
+            lo = std::min(lo, r.bar->Low * 0.985);
+            hi = std::max(hi, r.bar->High * 1.015);
+            highest_margin = std::max(highest_margin, r.bar->High * 1.015);
+            for (int i = 0; i < 6; ++i) {
+                lo = std::min(lo, r.values[i]);
+                hi = std::max(hi, r.values[i]);
+                highest_average = std::max(highest_average, r.values[i]);
+            }
+        }
+        ASSERT_GT(highest_average, highest_margin) << "an average above every high and its margin";
+        EXPECT_FLOAT_EQ(f.value_max, static_cast<float>(hi));
+        EXPECT_FLOAT_EQ(f.value_min, static_cast<float>(lo));
+    }
+}
+
+// WMS's hint names the chart's period, also over records computed with
+// another one.
+TEST_F(Layouts, WmsHintNamesTheChartsPeriod) {
+    Chart wms("WMS");
+    ASSERT_NE(wms.form, nullptr);
+    wms.form->periods = {14};  // set, not yet computed
+    int height = 0;
+    const std::string hint = wms.form->Get_HintText(3, height);
+    EXPECT_NE(hint.find("\nWMS14："), std::string::npos) << hint;
 }
 
 // Levels, colour names and switches survive a changed layout.
@@ -1249,17 +1229,7 @@ namespace {
 
 class OscillatorCharts : public Layouts {};
 
-// Prices in the thousands, which tell "##0.00" from "#,##0.00".
-void in_thousands(Chart& chart) {
-    for (auto [key, bar] : chart.host->bars) {
-        bar.Open *= 100;
-        bar.High *= 100;
-        bar.Low *= 100;
-        bar.Close *= 100;
-        bar.Change *= 100;
-    }
-    chart.form->Load_Data(0);
-}
+using indicatortest::in_thousands;
 
 // The stochastic, relative-strength and momentum oscillators' legends: the
 // rows' names in order, and which rows show trend arrows beside their values.
@@ -1429,37 +1399,8 @@ TEST_F(OscillatorCharts, ANewChartWritesItsLayout) {
     EXPECT_TRUE(osc.form->line_shown(4));
 }
 
-// The first buy mark that stands alone (no other signal within two bars),
-// the marks' switches as they stand: its width and its left edge against
-// the bar's x; width 0 when there is none.
-struct MarkBox {
-    int width = 0, left = 0;
-};
-MarkBox first_buy_mark(Chart& chart) {
-    chart::IndicatorFormBase& f = *chart.form;
-    f.Paint_Map(false);
-    const auto signal_at = [&](int bar) {
-        chart::BarReading other;
-        return f.read_bar(bar, other) && other.valid && other.signal && !other.signal->empty();
-    };
-    chart::BarReading r;
-    for (int bar = f.view_start + 2; bar < f.view_start + f.view_count - 2; ++bar) {
-        if (!f.read_bar(bar, r) || !r.valid || !r.signal || r.signal->find("買") == std::string::npos) continue;
-        const double at = r.arrow_buy;
-        bool alone = true;
-        for (int k = bar - 2; k <= bar + 2; ++k) alone = alone && (k == bar || !signal_at(k));
-        const int y =
-                static_cast<int>(chart::value_to_pos(f.value_max, f.y_top, f.value_min, f.y_top + f.plot_height, at));
-        if (!alone || y + 5 + 12 >= f.y_top + f.plot_height) continue;
-        int lo = 1 << 20, hi = -1;
-        const int x = f.bar_x(bar);
-        for (int px = x - 8; px <= x + 8; ++px)
-            for (int py = y + 5; py <= y + 5 + 12; ++py)
-                if (f.bmpMap->Canvas()->Pixels(px, py) == clFuchsia) lo = std::min(lo, px), hi = std::max(hi, px);
-        return hi < 0 ? MarkBox{} : MarkBox{hi - lo, lo - x};
-    }
-    return {};
-}
+using indicatortest::first_buy_mark;
+using indicatortest::MarkBox;
 
 // The marks of the 0-100 oscillators are as wide as the bars make them
 // (1.5 x the half width of 2, rounded up to 6 pixels); MACD's are held at 8
