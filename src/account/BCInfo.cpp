@@ -126,7 +126,13 @@ const char* flag_name(const std::string& tag) {
 
 }  // namespace
 
-void BCInfo::clear_list(const std::string& tag) {
+BCList* BCInfo::summary_of(const std::string& tag) {
+    return tag == "PayNAG" ? &lstPayNAGSum : tag == "RstDet" ? &lstAGPFSum : nullptr;
+}
+
+void BCInfo::clear_list(const std::string& tag) { empty_list(tag, nullptr); }
+
+void BCInfo::empty_list(const std::string& tag, KeptRows* kept) {
     if (const char* name = flag_name(tag)) {
         clear_flag(tag);
         log.line(" clear_list, tag= " + tag + ", set " + name + " = false ....");
@@ -136,17 +142,48 @@ void BCInfo::clear_list(const std::string& tag) {
     log.line(" 1. clear_list, tag= " + tag);
     BCList* lst = list_of(tag);
     if (!lst) return;
+    ++emptied[tag];
+    kept_back[tag] = false;
     log.line(" 2. clear_list, lst->Count= " + std::to_string(lst->size()));
     if (lst->empty()) return;
     log.line(" 3. clear_list, lst->Clear");
+    if (kept) kept->rows = std::move(*lst);
     lst->clear();
     log.line(" 4. clear_list, end");
-    BCList* summary = tag == "PayNAG" ? &lstPayNAGSum : tag == "RstDet" ? &lstAGPFSum : nullptr;
+    BCList* summary = summary_of(tag);
     if (!summary) return;
     const std::string name = tag == "PayNAG" ? "lstPayNAGSum" : "lstAGPFSum";
     log.line(" 5. clear_list(" + name + "), lst->Clear");
+    if (kept) kept->summary = std::move(*summary);
     summary->clear();
     log.line(" 6. clear_list(" + name + "), end");
+}
+
+BCInfo::KeptRows BCInfo::set_aside(const std::string& tag) {
+    KeptRows kept;
+    kept.tag = tag;
+    empty_list(tag, &kept);
+    kept.emptied = emptied[tag];
+    return kept;
+}
+
+void BCInfo::put_back(KeptRows kept) {
+    BCList* lst = list_of(kept.tag);
+    if (!lst) return;
+    if (emptied[kept.tag] != kept.emptied) {
+        log.line(" put_back, tag= " + kept.tag + ", emptied meanwhile: kept rows dropped");
+        return;
+    }
+    log.line(" put_back, tag= " + kept.tag + ", lst->Count= " + std::to_string(lst->size()) + " => kept " +
+             std::to_string(kept.rows.size()));
+    *lst = std::move(kept.rows);
+    if (BCList* summary = summary_of(kept.tag)) *summary = std::move(kept.summary);
+    kept_back[kept.tag] = true;
+}
+
+bool BCInfo::holds_kept_rows(const std::string& tag) const {
+    const auto it = kept_back.find(tag);
+    return it != kept_back.end() && it->second;
 }
 
 void BCInfo::clear_data() {

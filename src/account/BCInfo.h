@@ -40,10 +40,12 @@ public:
     // time sorts before this.
     static constexpr const char* kDepResetCutoff = "14:00:00";
 
-    // What qry_service returns when no whole reply came: the transfer
-    // failed, or the reply was cut off before its end (inside the data
-    // list or one of its rows). Nothing is listed then: a cut reply never
-    // reads as an account holding nothing.
+    // What qry_service returns when no reply it can read came: the
+    // transfer failed, the reply was cut off before its end (inside the
+    // data list or one of its rows), or a whole reply answers nothing this
+    // request asked (another service's code, no data list, a failure code
+    // or an error mark without its text). Nothing is listed then: such a
+    // reply never reads as an account holding nothing.
     static constexpr const char* kQueryFailed = "查詢失敗";
 
     // Posts one request of the tag's service with the data list and lists
@@ -51,11 +53,12 @@ public:
     // and returns the raw data list (not for "Dep"), 2 lists realised
     // profit rows into "TEMP". Returns "查詢成功!" when rows were listed,
     // "無資料" for an empty data list, the service's or the server's error
-    // text, kQueryFailed for a failed transfer or a cut reply, or the empty
-    // text (nothing posted, a reply to another service).
+    // text, kQueryFailed for a failed transfer or a reply it cannot read,
+    // or the empty text (nothing posted, a data list written "<datalist/>").
     std::string qry_service(const std::string& tag, const std::string& data_list, int mode);
     // What the last qry_service found wrong with a reply that failed with
-    // kQueryFailed (its size and masked end); empty after any other answer.
+    // kQueryFailed (what was missing or foreign, its size and masked end);
+    // empty after any other answer.
     const std::string& last_fault() const { return fault; }
 
     // Sets the flag of the tag ("RstSum", "RstDet", "RemMB", "RemMS",
@@ -80,6 +83,23 @@ public:
     void clear_list(const std::string& tag);
     // Every list emptied, then every flag set.
     void clear_data();
+
+    // The rows of a tag's list (and of its summary) while a new query of
+    // the tag runs. set_aside empties the list as clear_list does and hands
+    // its rows over; put_back brings them back in place of what a query
+    // that did not come whole listed, so the shared list always holds the
+    // last whole answer. A list emptied in between (clear_list, clear_data)
+    // stays empty: the kept rows are dropped.
+    struct KeptRows {
+        std::string tag;
+        BCList rows, summary;
+        std::uint64_t emptied = 0;
+    };
+    KeptRows set_aside(const std::string& tag);
+    void put_back(KeptRows kept);
+    // Whether the tag's list holds rows put back after a query that did not
+    // come whole (until the tag's list is next emptied).
+    bool holds_kept_rows(const std::string& tag) const;
     // The tag's list, still owned here; null for a tag without one.
     const BCList* get_qry_list(const std::string& tag);
 
@@ -93,6 +113,9 @@ public:
 
 private:
     BCList* list_of(const std::string& tag);
+    BCList* summary_of(const std::string& tag);
+    // clear_list's steps; the rows go to `kept` when given, else are freed.
+    void empty_list(const std::string& tag, KeptRows* kept);
     bool* flag_of(const std::string& tag);
 
     // Steps of a query.
@@ -101,6 +124,9 @@ private:
     // Why a reply is not whole (empty when it is): its envelope, data list
     // or last row has no end.
     static std::string cut_in(const std::string& reply);
+    // Notes why the reply cannot be read (for last_fault and the log) and
+    // gives kQueryFailed.
+    std::string unreadable(const std::string& why, const std::string& reply);
     std::string list_dep_reply(const std::string& data_list, const std::string& reply, int& count);
     std::string same_day_reset_key(const std::string& data_list);
 
@@ -115,6 +141,8 @@ private:
     std::string fault;
     std::map<std::string, std::uint64_t> marks;
     std::uint64_t marks_of_all = 0;
+    std::map<std::string, std::uint64_t> emptied;  // times each list was emptied
+    std::map<std::string, bool> kept_back;         // the list holds put-back rows
     BCList lstRstSum, lstRstDet, lstAGPFSum, lstDep, lstRemMB, lstRemMS, lstPayNAG, lstPayNAGSum, lstPayAG, lstTodayPF,
             lstTEMP, lstMTDet, lstMTSum;
     bool reQryRstSum = true, reQryRstDet = true, reQryMb = true, reQryMs = true;

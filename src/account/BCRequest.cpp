@@ -180,24 +180,39 @@ std::string BCInfo::check_reply(const std::string& tag, const std::string& code,
     const std::string cut = cut_in(reply);
     if (std::size_t at = reply.find("errmsg="); at != std::string::npos) {
         std::size_t from = at + 7, end = reply.find("/>");
-        if (end != std::string::npos && end >= from) return trim_blanks(reply.substr(from, end - from));
-        if (cut.empty()) return std::string();
+        const bool whole_mark = end != std::string::npos && end >= from;
+        const std::string text = whole_mark ? trim_blanks(reply.substr(from, end - from)) : std::string();
+        if (!text.empty()) return text;
+        if (cut.empty())
+            return unreadable(whole_mark ? "an error mark without its text" : "an error mark without its end", reply);
     }
-    if (!cut.empty()) {
-        fault = cut + "; " + std::to_string(reply.size()) + " bytes, ending \"" + mask_for_log(tail_of(reply)) + "\"";
-        return kQueryFailed;
-    }
+    if (!cut.empty()) return unreadable(cut, reply);
+    // A whole reply that does not answer this request says nothing about
+    // the account: another service's answer, a failure code the service
+    // gave no words for, or no data list at all.
     const std::string respmsg = get_tag_text(reply, "<respmsg>");
-    if (!contains(get_tag_text(reply, "<respcode>"), "000")) return respmsg;
-    if (get_tag_text(reply, "<svcToken>") != code) return std::string();
-    if (tag == "Dep") return list_dep_reply(data_list, reply, count);
+    const std::string respcode = get_tag_text(reply, "<respcode>");
+    if (!contains(respcode, "000"))
+        return respmsg.empty() ? unreadable("failure code \"" + respcode + "\" without a message", reply) : respmsg;
+    const std::string token = get_tag_text(reply, "<svcToken>");
+    if (token != code) return unreadable("the answer of service \"" + token + "\", not " + code, reply);
     if (is_write_back(tag)) return respmsg;
+    // "<datalist/>" is an empty data list written short: the account holds
+    // nothing, as for "<datalist></datalist>".
+    if (!contains(reply, "<datalist>") && !contains(reply, "<datalist/>"))
+        return unreadable("the reply has no data list", reply);
+    if (tag == "Dep") return list_dep_reply(data_list, reply, count);
 
     const std::string rows = trim_blanks(get_tag_text(reply, "<datalist>"));
     if (rows.empty()) return contains(reply, "<datalist>") ? "無資料" : std::string();
     if (mode == 1) return rows;
     count = insertToList(tag, rows, mode);
     return "查詢成功!";
+}
+
+std::string BCInfo::unreadable(const std::string& why, const std::string& reply) {
+    fault = why + "; " + std::to_string(reply.size()) + " bytes, ending \"" + mask_for_log(tail_of(reply)) + "\"";
+    return kQueryFailed;
 }
 
 std::string BCInfo::cut_in(const std::string& reply) {

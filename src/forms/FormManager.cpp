@@ -167,10 +167,17 @@ void FormManager::set_current_panel(TPanel* page_panel) {
     int on_top = 0;
     for_each_form([&](LumoraForm* form, int form_id) {
         if (form->pagePanel && page_panel && form->pagePanel == page_panel) {
+            const bool was_behind = !form->isOnTop;
             form->isOnTop = true;
             ++on_top;
             try {
                 log(FormatDateTime("hh:nn:ss.z", Now()) + " isOnTop, form_id = " + std::to_string(form_id) + "\r\n");
+            } catch (...) {
+                log_exception("set_current_panel", form_id);
+            }
+            if (!was_behind) return;
+            try {
+                form->back_on_top();
             } catch (...) {
                 log_exception("set_current_panel", form_id);
             }

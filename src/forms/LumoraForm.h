@@ -38,6 +38,10 @@ public:
     virtual void set_Data(const std::string& text) = 0;
     virtual void show_Data() = 0;
     virtual std::string get_setting() { return {}; }
+    // The form's page is shown again after another page was (its isOnTop
+    // just set again). No message goes to the form; a form that missed
+    // updates while behind catches up here.
+    virtual void back_on_top() {}
 
     // A drag from this form may start; derived forms set and clear it.
     bool dragReady = false;

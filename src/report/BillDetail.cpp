@@ -321,19 +321,28 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
     const std::string side = cbxBS->Text() == "買" ? "B" : cbxBS->Text() == "賣" ? "S" : "";
     show_status("查詢中 ..");
     report::DisabledWhile enable(btnQuery);
-    gidData->setRowCount(1);
+    // The rows shown and the day totals below go once an answer came that
+    // can be read: a reply that failed on the way leaves them in place.
+    bool emptied = false;
+    auto empty_once = [&] {
+        if (emptied) return;
+        emptied = true;
+        gidData->setRowCount(1);
+        if (holder && holder_msg) {
+            holder_msg->set("data_type", "FROM_UP_clear_data");
+            holder->Update_Form(holder_msg.get());
+        }
+    };
     if ((selection == "全部") != (prev_selection == "全部")) {
+        gidData->setRowCount(1);
         init_grid();
         if (holder && holder_msg) {
             holder_msg->set("data_type", "FROM_UP_ini_gid");
             holder->Update_Form(holder_msg.get());
         }
+        empty_once();
     }
     prev_selection = selection;
-    if (holder && holder_msg) {
-        holder_msg->set("data_type", "FROM_UP_clear_data");
-        holder->Update_Form(holder_msg.get());
-    }
     report::DayTotals grand;
     report::Hourglass wait;
     // Painted once, after the last account.
@@ -362,8 +371,13 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
         asked = true;
         last_reply = MyBCInfo::instance()->qry_service(
                 "BillDet", branch + "," + account + "," + start + "," + end + ",,," + side, 1);
+        if (last_reply != BCInfo::kQueryFailed)
+            empty_once();
+        else
+            report::bill_log(" BillDet::QryClick, reply not whole: " + MyBCInfo::instance()->last_fault() + "\r\n");
         if (!take_reply(item, last_reply, grand, found)) break;
     }
+    if (!asked) empty_once();
     gidData->setVisible(true);
     const std::string t = account::local_hms();
     if (!found) {

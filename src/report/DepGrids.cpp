@@ -308,7 +308,7 @@ void DepGrid::filter_data() {
     }
     const std::string t = cycle.now();
     const int n = gidData->RowCount() - head_rows;
-    show_status(report::rows_status(n, t));
+    show_status(cycle.refill_status(report::rows_status(n, t)));
 }
 
 void DepGrid::Update_Form(NameValue* msg) {

@@ -216,7 +216,7 @@ void TfrmMT::filter_data() {
         gidData->SortByColumns({{kind, sdDescending}, {acc, sdAscending}, {sid, sdAscending}, {day, sdAscending}});
     const std::string t = account::local_hms();
     const int n = gidData->RowCount() - 1;
-    show_status(report::rows_status(n, t));
+    show_status(cycle.refill_status(report::rows_status(n, t)));
     mt_log("========= do_sum ============= filter_data ");
     do_sum();
 }

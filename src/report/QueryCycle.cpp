@@ -38,6 +38,10 @@ std::string joined(const std::vector<std::string>& tags) {
 
 }  // namespace
 
+bool empty_answer(const std::string& result) {
+    return result.empty() || result == "無資料" || contains(result, "無符合之資料");
+}
+
 int seconds_of_day(const std::string& hms) {
     if (hms.size() != 8 || hms[2] != ':' || hms[5] != ':') return -1;
     for (int i : {0, 1, 3, 4, 6, 7})
@@ -103,7 +107,7 @@ void QueryCycle::btnQueryClick(TObject*) {
     btnHideQryClick(grid.btnHideQry);
 }
 
-bool QueryCycle::walk_accounts(std::string& result) {
+bool QueryCycle::walk_accounts(std::string& result, std::string& failed_item) {
     const std::string selection = grid.cbxacc_mix->Text();
     const bool all = selection == kAll;
     BCInfo* bc = MyBCInfo::instance();
@@ -114,14 +118,20 @@ bool QueryCycle::walk_accounts(std::string& result) {
     if (spec.stock_field) stock = request_stock(grid.pSid);
     const std::string server = account::server_now();
     const std::string today = server.size() >= 10 ? server.substr(0, 10) : std::string();
+    std::vector<std::string> taken;
     for (int i = 0; i < items->Count(); ++i) {
         const std::string item = items->Strings(i);
         if (all ? item == kAll : item != selection) continue;
-        std::string branch, acc;
-        if (!account_request(item, branch, acc)) {
+        if (item.size() < 13) {
             log("QryClick, account item skipped (short), item= " + item + "\r\n");
             continue;
         }
+        taken.push_back(item);
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const std::string& item = taken[i];
+        std::string branch, acc;
+        account_request(item, branch, acc);
         vars->set("query_post_br", branch);
         vars->set("query_post_acc", acc);
         std::string row = branch + "," + acc;
@@ -138,23 +148,38 @@ bool QueryCycle::walk_accounts(std::string& result) {
             // The accounts before this one left their rows in the shared
             // list: it must be asked again before anyone shows it.
             bc->setQryFlag(flag_tag(), 0);
+            // An empty data list of the last account asked is its whole
+            // answer; any other stop leaves the walk short of one, and the
+            // shared list gets the rows of the last whole run back.
+            if (!(empty_answer(result) && i + 1 == taken.size())) failed_item = item.substr(0, 13);
             return false;
         }
     }
     return data;
 }
 
-void QueryCycle::after_walk(bool data, const std::string& result) {
+void QueryCycle::after_walk(bool data, const std::string& result, const std::string& failed_item) {
     if (data) {
         log("QryClick, isData = true  => call filter_data() ... \r\n");
         if (fill) fill();
         return;
     }
-    // A reply that never came whole says nothing about the account: the
-    // rows shown before stay (the tag is stale, so the next run asks again).
-    if (result != BCInfo::kQueryFailed && empty_rows) empty_rows();
-    grid.show_status("查詢結果: " + (result.empty() ? std::string("無資料") : result) +
-                     " , 查詢時間 : " + account::local_hms());
+    // A reply that never came whole, or that the client cannot read, says
+    // nothing about the account: the rows shown before stay (the tag is
+    // stale, so the next run asks again). With every account asked, the
+    // status names the one that failed.
+    const bool unread = result == BCInfo::kQueryFailed;
+    if (!unread && empty_rows) empty_rows();
+    std::string text = result.empty() ? std::string("無資料") : result;
+    if (unread && !failed_item.empty() && grid.cbxacc_mix->Text() == kAll) text += " (帳號 " + failed_item + ")";
+    const std::string status = "查詢結果: " + text + " , 查詢時間 : " + account::local_hms();
+    grid.show_status(status);
+    if (!failed_item.empty()) failure_status = status;
+}
+
+std::string QueryCycle::refill_status(const std::string& text) const {
+    if (failure_status.empty() || !MyBCInfo::instance()->holds_kept_rows(spec.tag)) return text;
+    return failure_status;
 }
 
 void QueryCycle::tell_holder() {
@@ -196,8 +221,11 @@ void QueryCycle::ask_service() {
     log(std::string(spec.asking_log) + "\r\n");
     grid.show_status("查詢中 ..");
     if (on_asking) on_asking();
-    bc->clear_list(spec.tag);
-    if (spec.then_tag) bc->clear_list(spec.then_tag);
+    failure_status.clear();
+    // The rows of the last whole run stay aside until this one comes whole.
+    BCInfo::KeptRows kept = bc->set_aside(spec.tag);
+    BCInfo::KeptRows kept_then;
+    if (spec.then_tag) kept_then = bc->set_aside(spec.then_tag);
     if (grid.is_up)
         for (const auto& tag : spec.cleared_when_up) bc->clear_list(tag);
     if ((spec.extras & kClearBelowFirst) && grid.holder && grid.holder_msg) {
@@ -214,9 +242,14 @@ void QueryCycle::ask_service() {
     }
     prev_selection = selection;
     last_result.clear();
-    const bool data = walk_accounts(last_result);
+    std::string failed_item;
+    const bool data = walk_accounts(last_result, failed_item);
+    if (!failed_item.empty()) {
+        bc->put_back(std::move(kept));
+        if (spec.then_tag) bc->put_back(std::move(kept_then));
+    }
     if ((spec.extras & kPostYAfterWalk) && grid.holder_msg) grid.holder_msg->set("qry_post", "Y");
-    after_walk(data, last_result);
+    after_walk(data, last_result, failed_item);
 }
 
 void QueryCycle::btnHideQryClick(TObject*) {

@@ -8,13 +8,16 @@
 //
 // Mends: an account item shorter than an acc_mix (13 characters) is skipped
 // with a log line instead of being cut into a partial account; a walk that
-// fails at one account marks the tag stale again, so the rows the earlier
-// accounts left in the shared list are never shown later as the whole
-// result; the disabled button, the hourglass and the busy flag are scope
-// guards, so no path leaves them set. A reply that failed on the way or
-// came cut off (BCInfo::kQueryFailed) ends the walk as a failure but keeps
-// the rows the grid showed, with "查詢結果: 查詢失敗" and a log line of what
-// was cut: it must never read as an account holding nothing. Status times
+// fails at one account marks the tag stale again and puts the rows of the
+// last whole run back in the shared list (BCInfo::set_aside/put_back), so
+// the rows the earlier accounts brought are never shown later as the whole
+// result, nor an emptied list as an account holding nothing; the disabled
+// button, the hourglass and the busy flag are scope guards, so no path
+// leaves them set. A reply that failed on the way, came cut off or cannot
+// be read (BCInfo::kQueryFailed) ends the walk as a failure but keeps the
+// rows the grid showed, with "查詢結果: 查詢失敗" (with "全部", the account
+// that failed in brackets) and a log line of the cause; a refill from the
+// kept rows keeps saying so (refill_status). Status times
 // are the local clock's also where the gate runs on the server's. With a
 // "then" tag (the maintenance ratios' totals) the walk goes by the first
 // tag's answer alone: positions that came are shown, and a failed totals
@@ -64,6 +67,9 @@ struct CycleSpec {
     const char* busy_log = "btnHideQry->Enabled == false  ...return ";  // a run already under way
 };
 
+// Whether a service answer says the account holds nothing ("無資料", the
+// empty text of a short data list, or the service's "無符合之資料").
+bool empty_answer(const std::string& result);
 // "hh:mm:ss" as seconds of the day; -1 for a text that is no such time.
 int seconds_of_day(const std::string& hms);
 // The least seconds between two button queries: QUERY_INTEVAL as a whole
@@ -110,14 +116,22 @@ public:
     bool asked = false;
     std::string last_result;
 
+    // The status of a refill: the text given, or, while the shared list
+    // still holds the rows kept from before this grid's last run failed,
+    // that run's failure status.
+    std::string refill_status(const std::string& text) const;
+
 private:
     void log(const std::string& text) const;
-    bool walk_accounts(std::string& result);
-    void after_walk(bool data, const std::string& result);
+    // False when no data came; failed_item is the account (13 characters)
+    // whose answer ended the walk, empty when every account answered.
+    bool walk_accounts(std::string& result, std::string& failed_item);
+    void after_walk(bool data, const std::string& result, const std::string& failed_item);
     void tell_holder();
     bool stock_box_accepted();
 
     TfrmBGrid& grid;
+    std::string failure_status;
 };
 
 }  // namespace report

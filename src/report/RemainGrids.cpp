@@ -97,9 +97,9 @@ void RemainGrid::filter_data() {
     if (ms) t = cycle.now();
     const int n = gidData->RowCount() - 1;
     if (n <= 0) {
-        show_status("查無資料, 查詢時間 : " + t);
+        show_status(cycle.refill_status("查無資料, 查詢時間 : " + t));
     } else {
-        show_status("資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t);
+        show_status(cycle.refill_status("資料 : " + std::to_string(n) + " 筆, 查詢時間 : " + t));
         add_subtotal();
         gidData->AutoSizeColumns(true, 4);
         if (ms) gidData->AutoSizeRows(true, 2);

@@ -222,7 +222,7 @@ void TfrmRstProfit::do_subtotal() {
         gidData->setFontColors(c_pf, r, profit_colour(pf));
         gidData->setFontColors(c_ratio, r, profit_colour(pf));
     }
-    show_status(report::rows_status(rows - 1, account::local_hms()));
+    show_status(cycle.refill_status(report::rows_status(rows - 1, account::local_hms())));
     total_row = rows;
     report::open_total_row(gidData, {col("ag_order"), col("detail")});
     gidData->setCells(col("tp_net_pay"), total_row, whole_sep(income));

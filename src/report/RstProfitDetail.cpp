@@ -118,6 +118,7 @@ void TfrmRstProfitDetail::refill() {
 }
 
 void TfrmRstProfitDetail::show_lots(NameValue* msg) {
+    lots_failure.clear();
     grid_col->set_filter("stock_id", equal_filter(msg->get("stock_id")));
     grid_col->set_filter("trade_type", equal_filter(msg->get("trade_type")));
     grid_col->set_filter("buy_sell", equal_filter(msg->get("buy_sell")));
@@ -140,7 +141,8 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
     busy = true;
     {
         report::Hourglass wait;
-        bc->clear_list("RstDet");
+        // The lots of the last whole answer stay aside until this one comes.
+        BCInfo::KeptRows kept = bc->set_aside("RstDet");
         show_status("查詢中 ..");
         MyGVar::instance()->set("query_post_br", branch);
         MyGVar::instance()->set("query_post_acc", account);
@@ -156,7 +158,14 @@ void TfrmRstProfitDetail::show_lots(NameValue* msg) {
             gidData->setRowCount(1);
             refill();
         } else {
-            show_status("查詢結果: " + result + " , 查詢時間 : " + account::local_hms());
+            const std::string status = "查詢結果: " + result + " , 查詢時間 : " + account::local_hms();
+            show_status(status);
+            if (!bc->last_fault().empty())
+                report::bill_log(" RstDet::QryClick, reply not whole: " + bc->last_fault() + "\r\n");
+            if (!report::empty_answer(result)) {
+                bc->put_back(std::move(kept));
+                lots_failure = status;
+            }
         }
     }
     busy = false;
@@ -168,7 +177,12 @@ bool TfrmRstProfitDetail::own_lots_valid(const std::string& bracc) const {
            bc->forced_window("RstDet").empty();
 }
 
-void TfrmRstProfitDetail::do_subtotal() { report::lot_subtotal(*this, total_row); }
+void TfrmRstProfitDetail::do_subtotal() {
+    report::lot_subtotal(*this, total_row);
+    // A lot query that failed says so under its subtotal: the row's lots
+    // are not known, which is not a position without lots.
+    if (!lots_failure.empty()) show_status(lots_failure);
+}
 
 void TfrmRstProfitDetail::trial(const std::string& price) { report::lot_trial(*this, price); }
 

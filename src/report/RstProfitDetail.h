@@ -38,6 +38,9 @@ public:
 
     int total_row = -1;
     bool busy = false;
+    // The status of the last lot query when it failed (empty after one
+    // that answered): the subtotal step leaves it in place.
+    std::string lots_failure;
     std::string prev_selection;
 
 private:

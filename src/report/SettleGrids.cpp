@@ -199,7 +199,7 @@ void TfrmPayNAG::filter_data() {
         gidData->setRowCount(1);
     }
     const int n = gidData->RowCount() - 1;
-    show_status(report::rows_status(n, t));
+    show_status(cycle.refill_status(report::rows_status(n, t)));
     do_sum();
     forms::fit_grid(gidData);
     log("filter_data ... et");
@@ -361,7 +361,7 @@ void TfrmPayAG::filter_data() {
         pay_ag_log("filter_data, lst = 0 ", false);
     }
     const int n = gidData->RowCount() - 1;
-    show_status(report::rows_status(n, t));
+    show_status(cycle.refill_status(report::rows_status(n, t)));
     do_sum();
     gidData->AutoSizeColumns(true, 4);
     pay_ag_log("filter_data ...ed ", false);

@@ -140,7 +140,7 @@ void TfrmTodayPF::do_subtotal() {
         gidData->setFontColors(c_pf, r, profit_colour(pf));
         if (c_ratio >= 0) gidData->setFontColors(c_ratio, r, profit_colour(pf));
     }
-    show_status(report::rows_status(rows - 1, account::local_hms()));
+    show_status(cycle.refill_status(report::rows_status(rows - 1, account::local_hms())));
     total_row = rows;
     report::open_total_row(gidData, {col("detail")});
     const std::string ratio = report::return_text(profit, cost);

@@ -74,6 +74,9 @@ public:
     void show_Data() override;
     void Update_Form(NameValue* msg) override;
     std::string get_setting() override;
+    // Back in front: what came while the page was behind is shown now, also
+    // on a quiet instrument and on an index page.
+    void back_on_top() override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     virtual void FormDragDrop(TObject* Sender, TObject* Source, int X, int Y);
 

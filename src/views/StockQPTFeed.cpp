@@ -84,6 +84,13 @@ void TfrmStockQPT::Update_Form(NameValue* msg) {
     control_message(msg, msg->get("data_type"));
 }
 
+void TfrmStockQPT::back_on_top() {
+    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(page_lock);
+    if (!guard.locked()) return;
+    look_up_records();
+    if (sbase && missed_while_hidden) catch_up_after_hidden();
+}
+
 void TfrmStockQPT::catch_up_after_hidden() {
     missed_while_hidden = false;
     log_line("] Update_Form : back on top, Last_seq= " + std::to_string(Last_seq) + " => show_Data()\n");

@@ -127,16 +127,24 @@ void TfrmTSDepBoard::query_accounts() {
     BCInfo* bc = MyBCInfo::instance();
     GVar* vars = MyGVar::instance();
     Screen->setCursor(crHourGlass);
-    bc->clear_list("Dep");
+    // The shared "Dep" list of the last whole walk stays aside until this
+    // one comes whole (the inventory grids refill from it).
+    BCInfo::KeptRows kept = bc->set_aside("Dep");
     bool any_data = false;
     bool stopped = false;
     const bool all = cur_acc == kAll;
     TStrings* items = cbxacc_mix->Items();
+    std::vector<std::string> taken;
     for (int i = 0; i < items->Count(); ++i) {
         const std::string item = items->Strings(i);
         if (all ? item == kAll : item != cur_acc) continue;
         std::string branch, acc7;
-        if (!split_mix(item, branch, acc7)) continue;
+        if (split_mix(item, branch, acc7)) taken.push_back(item);
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const std::string& item = taken[i];
+        std::string branch, acc7;
+        split_mix(item, branch, acc7);
         vars->set("query_post_br", branch);
         vars->set("query_post_acc", acc7);
         const std::string reply = bc->qry_service("Dep", branch + "," + acc7 + ",,,", 0);
@@ -149,6 +157,9 @@ void TfrmTSDepBoard::query_accounts() {
             // kept result incomplete, so the next re-query must ask again.
             bc->setQryFlag("Dep", 0);
             stopped = true;
+            // An empty data list of the last account asked is its whole answer.
+            const bool empty = reply.empty() || reply == "無資料";
+            if (!(empty && i + 1 == taken.size())) bc->put_back(std::move(kept));
             break;
         }
     }

@@ -204,8 +204,9 @@ TEST_F(BCService, FailedRepliesGiveTheirMessageAndListNothing) {
             {"errmsg", "帳號不存在"},
             {"respcode", "查詢逾時"},
             {"nomatch", "無符合之資料"},
-            {"token", ""},
             {"empty", "無資料"},
+            // An empty data list written short: no rows, as the service
+            // means it (the views read the empty text as "無資料").
             {"selfclosed", ""},
     };
     for (const char* tag : {"Dep", "RstSum", "PayNAG"}) {
@@ -220,7 +221,8 @@ TEST_F(BCService, FailedRepliesGiveTheirMessageAndListNothing) {
 }
 
 TEST_F(BCService, RepliesThatNeverCameWholeFailAndListNothing) {
-    // A reply cut off on the way, or no reply at all, is a failure of its
+    // A reply cut off on the way, no reply at all, or a whole reply the
+    // client cannot read as an answer to its request, is a failure of its
     // own: never "無資料" or an empty text that a view shows as an account
     // holding nothing, and never part of the rows.
     struct Case {
@@ -243,6 +245,11 @@ TEST_F(BCService, RepliesThatNeverCameWholeFailAndListNothing) {
                  return p;
              }()},
             {"a server's HTML page", service_page(R"({"form":"html"})")},
+            // Whole replies that answer nothing this request asked.
+            {"another service's answer", service_page(R"({"form":"token"})")},
+            {"no data list", service_page(R"({"form":"nolist"})")},
+            {"a failure code without a message", service_page(R"({"form":"blankfail"})")},
+            {"an error mark without its text", service_page(R"({"form":"blankerrmsg"})")},
     };
     DepInfo* store = MyDepInfo::instance();
     test_clock().now = "2024/05/06 13:59:59";  // a "Dep" answer would reset the account's inventory first
@@ -283,15 +290,27 @@ TEST_F(BCService, ReplyChecksRunInTheirOrder) {
              "<r><respcode>000</respcode><respmsg>Exception</respmsg>" + ok_rows + "</r>", "查詢成功!", true},
             {"errmsg before respcode", "<r><e errmsg= 密碼錯誤 /><respcode>000</respcode>" + ok_rows + "</r>",
              "密碼錯誤", false},
-            {"errmsg after the first />", "<r><a/><e errmsg=late><respcode>000</respcode>" + ok_rows + "</r>", "",
+            {"errmsg after the first />", "<r><a/><e errmsg=late><respcode>000</respcode>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
+            {"errmsg without />", "<r errmsg=open><respcode>000</respcode>" + ok_rows + "</r>", BCInfo::kQueryFailed,
              false},
-            {"errmsg without />", "<r errmsg=open><respcode>000</respcode>" + ok_rows + "</r>", "", false},
+            {"errmsg with nothing before />", "<r><e errmsg=  /><respcode>000</respcode>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
             {"respcode 0000 succeeds", "<r><respcode>0000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
             {"respcode 1000 succeeds", "<r><respcode>1000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
             {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", "忙碌", false},
+            {"failure code without a message", "<r><respcode>901</respcode><respmsg></respmsg>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
+            {"neither code nor message", "<r>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
             {"token checked after respcode",
-             "<r><respcode>000</respcode><svcToken>pbms4002</svcToken><datalist><l>a</l></datalist></r>", "", false},
-            {"no datalist at all", "<r><respcode>000</respcode><svcToken>pbms4001</svcToken></r>", "", false},
+             "<r><respcode>000</respcode><svcToken>pbms4002</svcToken><datalist><l>a</l></datalist></r>",
+             BCInfo::kQueryFailed, false},
+            {"no datalist at all", "<r><respcode>000</respcode><svcToken>pbms4001</svcToken></r>", BCInfo::kQueryFailed,
+             false},
+            {"datalist written short", "<r><respcode>000</respcode><svcToken>pbms4001</svcToken><datalist/></r>", "",
+             false},
+            {"empty datalist", "<r><respcode>000</respcode><svcToken>pbms4001</svcToken><datalist></datalist></r>",
+             "無資料", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +318,43 @@ TEST_F(BCService, ReplyChecksRunInTheirOrder) {
         peer->set_page("POST", kPath, fixed_reply(c.reply));
         EXPECT_EQ(query("PayAG", "1234567"), c.message);
         EXPECT_EQ(bc()->get_qry_list("PayAG")->size(), c.listed ? 1u : 0u);
+    }
+}
+
+TEST_F(BCService, RowsSetAsideComeBackWithTheirSummaryUnlessTheListWasEmptiedMeanwhile) {
+    ASSERT_EQ(query("RstDet", "1234567"), "查詢成功!");
+    ASSERT_EQ(bc()->get_qry_list("RstDet")->size(), 3u);
+    ASSERT_EQ(bc()->get_qry_list("AGPFSum")->size(), 1u);
+
+    // A new query lists into the emptied list, then fails at the next
+    // account: the rows and the day summary of the last whole answer come
+    // back in place of what it listed.
+    BCInfo::KeptRows kept = bc()->set_aside("RstDet");
+    EXPECT_TRUE(bc()->get_qry_list("RstDet")->empty());
+    EXPECT_TRUE(bc()->get_qry_list("AGPFSum")->empty());
+    EXPECT_FALSE(bc()->getQryFlag("RstDet"));
+    query("RstDet", "7654321");
+    bc()->put_back(std::move(kept));
+    const BCList* rows = bc()->get_qry_list("RstDet");
+    ASSERT_EQ(rows->size(), 3u);
+    for (const auto& r : *rows) EXPECT_EQ(r->get("bracc"), kBracc);
+    EXPECT_EQ(bc()->get_qry_list("AGPFSum")->size(), 1u);
+    EXPECT_TRUE(bc()->holds_kept_rows("RstDet"));
+
+    // Emptied meanwhile (a logout, another reader's clear): it stays empty.
+    for (const char* how : {"clear_list", "clear_data"}) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(query("RstDet", "1234567"), "查詢成功!");
+        BCInfo::KeptRows aside = bc()->set_aside("RstDet");
+        EXPECT_FALSE(bc()->holds_kept_rows("RstDet"));
+        if (std::string(how) == "clear_list")
+            bc()->clear_list("RstDet");
+        else
+            bc()->clear_data();
+        bc()->put_back(std::move(aside));
+        EXPECT_TRUE(bc()->get_qry_list("RstDet")->empty());
+        EXPECT_TRUE(bc()->get_qry_list("AGPFSum")->empty());
+        EXPECT_FALSE(bc()->holds_kept_rows("RstDet"));
     }
 }
 

@@ -36,8 +36,15 @@ public:
     void set_Data(const std::string& text) override;
     void show_Data() override { ++shown; }
     std::string get_setting() override { return setting; }
+    void back_on_top() override {
+        ++came_back;
+        if (on_back) on_back();
+    }
 
     std::vector<NameValue> got;
+    // Times the form's page was shown again after another page.
+    int came_back = 0;
+    std::function<void()> on_back;
     std::vector<std::string> data;
     int shown = 0;
     std::string setting;

@@ -200,6 +200,19 @@ TEST_F(FormsFramework, PageSwitchTellsOnlyTheFormsThatLeaveTheTop) {
     EXPECT_TRUE(already_off->isOnTop);
     const std::string log = home_file("log/reg_formM.log");
     EXPECT_NE(log.find(" set_current_panel, cnt= 2"), std::string::npos) << log;
+    // The forms whose page came back are told so (no message); a form that
+    // was on top already is not, nor one that throws stops the others.
+    EXPECT_EQ(there->came_back, 1);
+    EXPECT_EQ(already_off->came_back, 1);
+    EXPECT_EQ(here->came_back, 0);
+    there->on_back = [] { throw std::runtime_error("bad form"); };
+    manager()->set_current_panel(page->Panel1);
+    manager()->set_current_panel(other->Panel1);
+    EXPECT_EQ(there->came_back, 2);
+    EXPECT_EQ(already_off->came_back, 2);
+    manager()->set_current_panel(other->Panel1);
+    EXPECT_EQ(there->came_back, 2) << "shown while shown";
+    EXPECT_EQ(here->came_back, 1);
     for (LumoraForm* f : {static_cast<LumoraForm*>(there), static_cast<LumoraForm*>(already_off)}) manager()->un_reg(f);
     delete other;
 }

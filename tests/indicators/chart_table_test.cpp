@@ -18,6 +18,7 @@
 #include "indicators/Forms.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
+#include "sk_host_fixture.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
 
@@ -265,6 +266,7 @@ TEST_F(ChartTable, TheSwitchesAndMarksOfANewChart) {
                 chart.form->show_arrow_sign = chart.form->show_cross_point = true;
                 chart.form->show_over_buysell = false;
                 mark = first_buy_mark(chart);
+                if (mark.width > 0) testsupport::save_shot(chart.form, "table_" + row.form + "_marks");
             }
             EXPECT_EQ(mark.width, *row.mark_width) << "a buy mark's width";
         }

@@ -181,6 +181,48 @@ TEST_F(Statement, AllAccountsTheSecondFailing) {
     EXPECT_EQ(status(detail).rfind("查詢結果: 查詢逾時", 0), 0u) << status(detail);
 }
 
+TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
+    // A statement shown, then asked again with the reply cut or unreadable:
+    // the rows and the day totals stay, the status says the query failed.
+    // The service's own failure text empties the grid, as before.
+    struct Case {
+        const char* form;
+        bool kept;
+        const char* status;
+    } cases[] = {
+            {"cut_row", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"cut_list", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"cut_end", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"token", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"nolist", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"respcode", false, "查詢結果: 查詢逾時 , 查詢時間 : 10:00:00"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        set_service("\"profit\": {\"statement\": true}");
+        detail->btnQueryClick(detail->btnQry);
+        ASSERT_EQ(detail->gidData->RowCount(), 11);
+        const std::vector<std::string> names = column(detail, "stock_name", 1);
+        const int days = day->gidData->RowCount();
+        ASSERT_GT(days, 1);
+        set_service(std::string("\"profit\": {\"statement\": true}, \"fail\": {\"1234567\": {\"pbms1004\": \"") +
+                    c.form + "\"}}");
+        detail->btnQueryClick(detail->btnQry);
+        EXPECT_EQ(status(detail), c.status);
+        if (c.kept) {
+            EXPECT_NE(base_file_text("log/Bill.log").find(" BillDet::QryClick, reply not whole: "), std::string::npos);
+            EXPECT_EQ(column(detail, "stock_name", 1), names);
+            EXPECT_EQ(day->gidData->RowCount(), days);
+        } else {
+            EXPECT_EQ(detail->gidData->RowCount(), 1);
+        }
+        if (std::string(c.form) == "cut_row") {
+            EXPECT_TRUE(shot(holder, "billh_cut_reply"));
+        }
+    }
+}
+
 TEST_F(Statement, AllAccountsAndFilters) {
     open();
     choose_account(detail, "全部");

@@ -145,7 +145,12 @@ TEST_F(Cycle, WalksOverEveryAccountWithEachFailureForm) {
             {"B respcode", "respcode", {"1234567", "2345678"}, "查詢結果: 查詢逾時 , 查詢時間 : ", false, true},
             {"B empty list", "empty", {"1234567", "2345678"}, "查詢結果: 無資料 , 查詢時間 : ", false, true},
             // No answer of the service at all: a failure, never "無資料".
-            {"B HTML page", "html", {"1234567", "2345678"}, "查詢結果: 查詢失敗 , 查詢時間 : ", false, true},
+            {"B HTML page",
+             "html",
+             {"1234567", "2345678"},
+             "查詢結果: 查詢失敗 (帳號 9A01-234567-8) , 查詢時間 : ",
+             false,
+             true},
     };
     auto* g = open();
     for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 #include "core/NameValue.h"
 #include "forms/LumoraForm.h"
 #include "order/GridHolder.h"
+#include "platform/Files.h"
 #include "platform/Forms.h"
 #include "report/RstProfit.h"
 #include "report/RstProfitDetail.h"
@@ -123,6 +124,49 @@ TEST_F(Lots, LotsAreAskedAgainOnceAnyoneElseMarksThemStaleOrInTheForcedWindow) {
     open_row(2);
     EXPECT_EQ(calls("pbms2002").size(), 5u);
     EXPECT_EQ(col("stock_id"), (std::vector<std::string>{"2330", "2330", "小計"}));
+}
+
+TEST_F(Lots, AFailedLotQueryStillSaysSoUnderItsSubtotal) {
+    // The subtotal step that follows the lot query writes its own status:
+    // after a failure it must not turn the failure into "查無資料", a
+    // position without lots. The lot list keeps the last whole answer.
+    struct Case {
+        const char* form;
+        const char* status;
+    } cases[] = {
+            {"cut_row", "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"cut_list", "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"cut_end", "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"token", "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"respcode", "查詢結果: 查詢逾時 , 查詢時間 : 10:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        set_service();
+        MyBCInfo::instance()->setQryFlag("RstDet", 0);
+        open_row(2);
+        ASSERT_EQ(col("stock_id"), (std::vector<std::string>{"2330", "2330", "小計"}));
+        const std::size_t lots = MyBCInfo::instance()->get_qry_list("RstDet")->size();
+        MyBCInfo::instance()->setQryFlag("RstDet", 0);
+        set_service(std::string("\"fail\": {\"1234567\": {\"pbms2002\": \"") + c.form + "\"}}");
+        std::ofstream(platform::path_under_base("log/Bill.log"), std::ios::trunc).close();
+        open_row(2);
+        EXPECT_EQ(status(down), c.status);
+        EXPECT_EQ(col("stock_id"), (std::vector<std::string>{"小計"}));
+        EXPECT_EQ(MyBCInfo::instance()->get_qry_list("RstDet")->size(), lots);
+        const bool unread = std::string(c.status).find("查詢失敗") != std::string::npos;
+        EXPECT_EQ(base_file_text("log/Bill.log").find(" RstDet::QryClick, reply not whole: ") != std::string::npos,
+                  unread);
+        if (std::string(c.form) == "cut_row") {
+            h->Show();
+            EXPECT_TRUE(shot(h.get(), "report_RstProfitH_failed_lots"));
+        }
+        // Answered again: the lots and the usual status.
+        set_service();
+        open_row(2);
+        EXPECT_EQ(status(down), "資料 : 2 筆, 查詢時間 : 10:00:00");
+        EXPECT_EQ(col("stock_id"), (std::vector<std::string>{"2330", "2330", "小計"}));
+    }
 }
 
 TEST_F(Lots, AnotherAccountsLotsNeverShow) {

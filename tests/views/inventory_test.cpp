@@ -155,6 +155,36 @@ TEST_F(InventoryBoard, NoMatchGoesOnAFailureStopsAndTheRetryAsksAgain) {
     }
 }
 
+TEST_F(InventoryBoard, AWalkThatStopsShortLeavesTheSharedListOfTheLastWholeOne) {
+    // The inventory grids refill from the shared "Dep" list: after the
+    // board's walk stops at the second account, it must hold the last whole
+    // walk's rows, never the first account's alone as if they were all.
+    open();
+    board->cbxacc_mix->setItemIndex(2);
+    board->cbxacc_mixSelect(board->cbxacc_mix);
+    ASSERT_EQ(board->cbxacc_mix->Text(), "全部");
+    const BCList* list = MyBCInfo::instance()->get_qry_list("Dep");
+    const std::size_t whole = list->size();
+    std::size_t second = 0;
+    for (const auto& r : *list) second += r->get("bracc") == "9A017654321";
+    ASSERT_GT(second, 0u);
+    for (const char* form : {"cut_row", "token", "respcode"}) {
+        SCOPED_TRACE(form);
+        MyBCInfo::instance()->setQryFlag("Dep", 0);
+        peer->clear_requests();
+        peer->set_page("POST", kPath, service_page(std::string(R"({"fail_accounts":{"7654321":")") + form + "\"}}"));
+        board->btnReQryClick(board->btnReQry);
+        ASSERT_EQ(dep_requests(peer, "7654321"), 1);
+        EXPECT_EQ(list->size(), whole);
+        EXPECT_TRUE(MyBCInfo::instance()->getQryFlag("Dep")) << "the next re-query asks again";
+    }
+    // An empty answer of the last account is whole: its rows are gone.
+    MyBCInfo::instance()->setQryFlag("Dep", 0);
+    peer->set_page("POST", kPath, service_page(R"({"fail_accounts":{"7654321":"empty"}})"));
+    board->btnReQryClick(board->btnReQry);
+    EXPECT_EQ(list->size(), whole - second);
+}
+
 TEST_F(InventoryBoard, AccountChangesFollowWithoutEchoAndInventoryReloads) {
     open();
     auto* other = open_board<TfrmTSDepBoard>();

@@ -28,6 +28,7 @@
 #include "core/NameValue.h"
 #include "core/WINURL.h"
 #include "forms/FormFactory.h"
+#include "forms/FormManager.h"
 #include "forms/PickerLink.h"
 #include "forms/RtTickLink.h"
 #include "forms/ShellLink.h"
@@ -732,6 +733,95 @@ TEST_F(StockPage, AnIndexPageAppendsTheIndexListMessageOfItsIndex) {
     f->Update_Form(&m);
     EXPECT_EQ(f->SG1->RowCount(), rows + 1);
     MyTseOtcCV::instance()->set_value("MIDX9999990", "");
+}
+
+// A page whose main-window page goes behind misses what RtTick sends
+// meanwhile (it sends to the pages in front only). When its page is shown
+// again it shows what the stores got, with no message of its own and
+// without waiting for the instrument's next one: an index page (whose list
+// messages carry no trade) and a quiet stock alike.
+TEST_F(StockPage, APageShownAgainShowsTheMinutesOfTheMeantime) {
+    struct Case {
+        const char* id;
+        const char* mt;
+        const char* seq_id;  // the id of the serials the page follows
+    } cases[] = {{"1000", "9", "999999"}, {"2330", "1", "2330"}};
+    FormFactory* factory = MyFormFactory::instance();
+    factory->register_form(1098, views::creator<TfrmStockQPT>(), "個股報價", "StockQPTBehind");
+    FormManager* manager = MyFormManager::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        if (std::string(c.mt) == "9")
+            file_record(c.id, c.mt, {{"ind_code", "999999"}, {"stk_code", "0"}});
+        else
+            file_record(c.id, c.mt);
+        file_trades(c.id, {{"10:00:00", 100.0f, 5, 0, 0}, {"10:00:05", 100.5f, 3, 0, 0}});
+        links.seq[std::string(c.seq_id) + "/RTseq"] = "2";
+        links.seq[std::string(c.seq_id) + "/SGseq"] = "2";
+        MyTseOtcCV::instance()->set_value("MIDX9999990", "1000");
+        MyGVar::instance()->set(std::string("QPT_SET_DATA") + c.id, "");
+        auto page_of = [](int left) {
+            auto* page = new TfrmPanel(Application);
+            page->SetBounds(left, 0, 420, 600);
+            auto* panel = new TPanel(page);
+            panel->setParent(page);
+            panel->setAlign(alClient);
+            page->Show();
+            return std::make_pair(page, panel);
+        };
+        auto [shown, shown_panel] = page_of(0);
+        auto [other, other_panel] = page_of(430);
+        auto* f = dynamic_cast<TfrmStockQPT*>(manager->reg(1098, shown_panel));
+        ASSERT_NE(f, nullptr);
+        f->setAlign(alClient);
+        f->Show();
+        f->set_Data(c.id);
+        f->show_Data();
+        testsupport::process_events();
+        const int rows = f->SG1->RowCount();
+        ASSERT_EQ(f->SG1->Cells(0, rows - 1), "10:00:05");
+
+        // Another page is shown; the 10:01 minute reaches the stores only.
+        manager->set_current_panel(other_panel);
+        ASSERT_FALSE(f->isOnTop);
+        Dealed_Tick t;
+        t.seq = 3;
+        t.tP = 101.25f;
+        t.tQ = 2;
+        t.totQ = 10;
+        t.open = 100.0f;
+        t.UpDn = 1.25f;
+        t.time = "10:01:00";
+        MyMinTick::instance()->set(c.id, &t, "1");
+        MyStockOther::instance()->set(c.id, &t);
+        MyStockQP::instance()->set(c.id, t.tP, t.tQ, t.seq);
+        links.seq[std::string(c.seq_id) + "/RTseq"] = "3";
+        links.seq[std::string(c.seq_id) + "/SGseq"] = "3";
+        EXPECT_EQ(f->SG1->RowCount(), rows);
+
+        // Its page again: the minute is there, no message needed.
+        manager->set_current_panel(shown_panel);
+        testsupport::process_events();
+        EXPECT_TRUE(f->isOnTop);
+        EXPECT_FALSE(f->missed_while_hidden);
+        ASSERT_EQ(f->SG1->RowCount(), rows + 1);
+        EXPECT_EQ(f->SG1->Cells(0, rows), "10:01:00");
+        const std::vector<std::string> minute = f->SG1->RowTexts(rows);
+        EXPECT_NE(std::find(minute.begin(), minute.end(), "101.25"), minute.end()) << ::testing::PrintToString(minute);
+        f->pcFunc->setActivePageIndex(2);  // 明細
+        testsupport::process_events();
+        boardtest::shot(f, std::string("stock_page_back_on_top_") + c.id);
+        // Shown again with nothing missed: nothing is reloaded.
+        const std::size_t calls = links.calls.size();
+        manager->set_current_panel(shown_panel);
+        EXPECT_EQ(links.calls.size(), calls);
+
+        manager->un_reg(f);
+        delete shown;
+        delete other;
+        MyTseOtcCV::instance()->set_value("MIDX9999990", "");
+        testsupport::process_events();
+    }
 }
 
 TEST_F(StockPage, AStockPassingFiftyThousandLotsFoldsFromThatMinute) {

@@ -53,6 +53,13 @@ with "book"); a
 "fail" entry for them answers "設定失敗" (code 901), or, for the form
 "blankmsg", success with an empty message.
 
+The FORMS: "exception" a server's exception text; "errmsg" an error mark
+with its text, "blankerrmsg" one without; "respcode" a failure code with
+its message, "blankfail" one without a message; "nomatch" the service's
+"無符合之資料"; "token" a whole answer of another service (pbms9999);
+"empty" an empty data list, "selfclosed" one written "<datalist/>";
+"nolist" a success without any data list.
+
 Forms besides FORMS: "html" answers a server's HTML error page (status
 500, a body beginning "<!"); "slow:<seconds>" answers as usual after that
 many seconds. The cut forms answer as usual but send only the beginning of
@@ -127,6 +134,13 @@ def _failure(form, token):
         return _envelope("000", "成功", token, "<datalist></datalist>")
     if form == "selfclosed":
         return _envelope("000", "成功", token, "<datalist/>")
+    if form == "nolist":
+        return _envelope("000", "成功", token, "")
+    if form == "blankfail":
+        return _envelope("901", "", token, "<datalist></datalist>")
+    if form == "blankerrmsg":
+        return 200, {"Content-Type": "text/xml; charset=utf-8"}, \
+            "<r><err errmsg= /></r>".encode("utf-8")
     raise ValueError("unknown form %r" % form)
 
 
@@ -172,7 +186,7 @@ def _with_prices(path, account, rows):
 
 
 FORMS = ("exception", "errmsg", "respcode", "nomatch", "token", "empty",
-         "selfclosed")
+         "selfclosed", "nolist", "blankfail", "blankerrmsg")
 CUT_FORMS = ("cut_row", "cut_list", "cut_end")
 
 
