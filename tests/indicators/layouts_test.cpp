@@ -1207,6 +1207,52 @@ TEST_F(Layouts, FormatsWithoutSeparatorsAboveAThousand) {
     }
 }
 
+// The charts mended here, new and restored from a layout with changed
+// periods, looks and switches, rendered to look at.
+TEST_F(Layouts, PicturesOfTheseChartsNewAndRestored) {
+    const std::pair<const char*, std::string> cases[] = {
+            {"AcceleratorOSC", tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
+                                       flags(true, false, false)},
+            {"MINR", tag("P01", "14,255,1,1") + tag("P02", "14,65280,2,0") + flags(true, false, false)},
+            {"DPO", tag("P01", "12,255,1,1")},
+            {"ElderRayBearish", tag("P01", "20,255,1,1")},
+            {"ElderRayBullish", tag("P01", "20,255,1,1")},
+            {"PSY", tag("P01", "10,16711680,0,1") + tag("P02", "20,65535,2,0")},
+            {"Qstick", tag("P01", "12,16711680,0,1") + tag("P02", "20,65535,2,0")},
+            {"UltimateOscillator", tag("P01", "9,16711680,0,1")},
+            {"MajorityOscillator",
+             tag("P01", "6,255,0,1") + tag("P02", "12,65280,0,0") + tag("P03", "24,16711680,0,0")},
+            {"MajorityRule", tag("P01", "20,16711680,0,1")},
+            {"ATR", tag("P01", "12,255,0,1")},
+            {"VHF", tag("P01", "12,255,0,1")},
+            {"RWI", tag("P01", "12,255,0,1") + tag("P02", "12,16711680,0,1")},
+    };
+    for (const auto& [name, plain] : cases) {
+        SCOPED_TRACE(name);
+        for (const bool restored : {false, true}) {
+            testsupport::clear_test_home();
+            Chart chart(name, restored ? plain : "");
+            ASSERT_NE(chart.form, nullptr);
+            if (std::string(name) == "MINR") {
+                // Over its newest signals, its arrows on.
+                for (int bar = 1; bar < 2000; ++bar) {
+                    chart::BarReading r;
+                    if (chart.form->read_bar(bar, r) && r.valid && r.signal && !r.signal->empty()) {
+                        chart.host->view_start = std::max(1, bar - 10);
+                        break;
+                    }
+                }
+                chart.form->show_Data();
+            }
+            chart.form->Paint_Map(false);
+            EXPECT_TRUE(chart.form->has_range);
+            EXPECT_FALSE(
+                    testsupport::save_shot(chart.form, std::string("ind_") + name + (restored ? "_restored" : "_new"))
+                            .empty());
+        }
+    }
+}
+
 // The ultimate oscillator's row reads 震盪7 on a new chart and 擺蕩 with the
 // period once a layout is restored or the dialog confirmed; its hint says 擺蕩.
 TEST_F(Layouts, UltimateOscillatorRowNames) {
