@@ -977,6 +977,11 @@ TEST_F(Layouts, AcceleratorOscillatorKeepsTheLongPeriodInP03) {
         EXPECT_GT(chart.count(0x00FF00) + chart.count(0x0000FF), 0) << "its lime and red columns";
         EXPECT_EQ(chart.plain_setting(), c.written.empty() ? c.plain : c.written);
     }
+    // The rows keep the ids a new chart gave them: 501, 74802 and 899103.
+    Chart renamed("AcceleratorOSC", changed);
+    std::vector<int> ids;
+    for (const auto& [id, row] : renamed.form->legend) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{501, 74802, 899103}));
     Chart styled("AcceleratorOSC", changed);
     EXPECT_EQ(styled.form->line_styles[3].color, TColor(16711680));
     EXPECT_EQ(styled.form->line_styles[3].style, 3);
