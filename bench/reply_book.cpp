@@ -56,11 +56,9 @@ public:
         batch_records = records;
         batch_t0 = Clock::now();
         batch_c0 = thread_cpu_seconds();
-        RtReply::batch_begins();
     }
-    // The batch's log lines are written here: counted as the book's time.
+    // Each reply's log lines are written inside its Notify, in the batch.
     void batch_ends() override {
-        RtReply::batch_ends();
         if (records == batch_records) return;
         cpu += thread_cpu_seconds() - batch_c0;
         auto t1 = Clock::now();

@@ -13,6 +13,27 @@ _peers_src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/peers"
 _peers_dir="${VANTORIA_HOME:?VANTORIA_HOME must be set}/peers"
 mkdir -p "$_peers_dir"
 
+# The demo's clock, for the peers and the terminal alike (both read TZ): the
+# market's own, Taipei's, whatever zone the machine is set to, and in
+# Taipei's night a clock twelve hours behind it, so that the demo's day is
+# in session at any hour (demo_clock.py). VANTORIA_DEMO_TZ names another.
+TZ="${VANTORIA_DEMO_TZ:-$(python3 "$_peers_src/demo_clock.py")}"
+export TZ
+echo "start_peers: the demo's clock: $TZ, $(date '+%Y/%m/%d %H:%M:%S')" >&2
+
+# What the broker keeps for the user lives in the demo's home: the layouts
+# and watch lists saved (user.json) and the price alerts, for good; the
+# day's orders and fills and the alerts' firings in a folder of the day
+# (its date and clock), so that a run started again the same day finds the
+# day's book and a new day starts a new one.
+_state="$_peers_dir/state"
+_day="$_state/day-$(date +%Y%m%d)-${TZ//\//_}"
+mkdir -p "$_day"
+for _old in "$_state"/day-*; do
+  [ "$_old" = "$_day" ] || rm -rf -- "$_old"
+done
+unset _old
+
 python3 "$_peers_src/certs.py" "$_peers_dir/certs"
 
 _web_out="$_peers_dir/web.out"
@@ -22,22 +43,23 @@ _web_out="$_peers_dir/web.out"
 # day book, from which the web peer answers the order and trade tables; the
 # quote peer's best bids and asks, by which the reply peer fills an order
 # only when the market takes it.
-_accepted="$_peers_dir/accepted.jsonl"
-_book="$_peers_dir/book.json"
+_accepted="$_day/accepted.jsonl"
+_book="$_day/book.json"
 _market="$_peers_dir/market.json"
-: > "$_accepted"
-rm -f "$_book" "$_market"
+touch "$_accepted"
+rm -f "$_market"
 # The demo account's price alert (2330 trading at 508 or above, every time
 # it gets there: the demo's market takes it there every five minutes), shared by the web peer's alert page and the quote peer,
-# which fires it on the live trades and logs each firing.
-_alert_rules="$_peers_dir/alert_rules.json"
-_alert_log="$_peers_dir/alert_log.json"
-printf '%s\n' '{"next_seqno": 2, "accounts": {"0000000000K9A01123456": [{"stkno": "2330", "code": "100H",
+# which fires it on the live trades and logs each firing. The alerts the
+# user sets replace it and stay.
+_alert_rules="$_state/alert_rules.json"
+_alert_log="$_day/alert_log.json"
+[ -s "$_alert_rules" ] || printf '%s\n' '{"next_seqno": 2, "accounts": {"0000000000K9A01123456": [{"stkno": "2330", "code": "100H",
   "alert_price": "508", "alert_qty": "0", "alertType": "M", "expire_date": "", "specinfo": "", "seqno": "1",
   "smsNotify": "N", "emailNotify": "N"}]}}' > "$_alert_rules"
-rm -f "$_alert_log"
 VANTORIA_PEER_ACCEPTED="$_accepted" VANTORIA_PEER_BOOK="$_book" VANTORIA_PEER_ALERT_RULES="$_alert_rules" \
-  VANTORIA_PEER_ALERT_LOG="$_alert_log" python3 "$_peers_src/web/server.py" --no-control \
+  VANTORIA_PEER_ALERT_LOG="$_alert_log" VANTORIA_PEER_USER_STATE="$_state/user.json" \
+  python3 "$_peers_src/web/server.py" --no-control \
   --pages "$_peers_src/web/demo_pages.json" \
   --cert "$_peers_dir/certs/server.pem" --key "$_peers_dir/certs/server.key" \
   < /dev/null > "$_web_out" 2> "$_peers_dir/web.log" &
@@ -96,7 +118,7 @@ read -r _qport _sport <<< "$VANTORIA_QUOTE_PORTS"
 printf 'marketfile %s\n' "$_market" >&"$_quote_in"
 printf 'alerts %s %s\n' "$_alert_rules" "$_alert_log" >&"$_quote_in"
 python3 -c 'import json, sys; print("follow " + json.dumps({"path": sys.argv[1], "fill_after": 3, "market": sys.argv[2],
-  "book": sys.argv[3], "day": sys.argv[4]}))' "$_accepted" "$_market" "$_book" "$_peers_src/reply/demo_day.json" >&"$_reply_in"
+  "book": sys.argv[3], "day": sys.argv[4], "resume": True}))' "$_accepted" "$_market" "$_book" "$_peers_src/reply/demo_day.json" >&"$_reply_in"
 
 # The demo's market: every second a trade of each watch-list stock, odd-lot
 # series, warrant, the futures month, a few options and the foreign
@@ -125,10 +147,10 @@ printf 'recordlive on\n' >&"$_quote_in"
     echo 1
   }
   for live in "TSE 2330 50300 100 500.00" "TSE 2317 10050 50 100.00" "OTC 6488 60200 100 600.00" \
-    "OTC 8069 8000 10 80.00" "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
+    "OTC 8069 8000 10 80.00" "TSE 2603 3010 5 30.00" "TSE_BITTY 2330.BT 50250 50 500.00" "TSE_BITTY 2317.BT 10040 10 100.00" "OTC_BITTY 6488.BT 60150 100 600.00" \
     "TSE 03123P 150 1 1.50" "TSE 03123C 215 1 2.10" "TSE 70123Y 95 1 0.95" "TSE 031234 345 2 3.40" \
-    "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "TFE TXFFF 1700500 500 17000" "TFE EXFFF 23050 50 230" \
-    "TFE FXFFF 27050 50 270" "TFE TJFA7 250200 200 2500" "TFE TXO17000A7 15200 100 151" \
+    "TSE 03124C 122 1 1.20" "TFE TXFA7 1700500 500 17000" "NEAR TXFFF 0 0 17000" "NEAR EXFFF 0 0 230" \
+    "NEAR FXFFF 0 0 270" "NEAR TJFA7 0 0 2500" "TFE TXO17000A7 15200 100 151" \
     "TFE TXO17000M7 15000 100 151" "TFE TXO17100A7 10600 100 105" "TFE TXO16900M7 10500 100 105" \
     "TFE DJII 3800000 100 38000" "TFE NASI 1650000 100 16500" "TFE SPXI 500000 10 5000" "TFE N22I 3900000 100 39000" \
     "TFE KOSI 260000 10 2600" "TFE HSII 1750000 100 17500" "TFE DAXI 1800000 100 18000" "TFE FTSI 800000 10 8000"; do
@@ -152,8 +174,15 @@ printf 'recordlive on\n' >&"$_quote_in"
       # 2330 reaches the demo account's alert price for a second every
       # five minutes.
       [ "$i" -eq 0 ] && [ $((step % 300)) -eq 150 ] && cents=$((base + 5 * tick))
-      printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
-        $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
+      if [ "$market" = NEAR ]; then
+        # The spread charts' near-month futures trade at the price of the
+        # demo day's own (make_demo.py), which their history follows too.
+        printf 'demofutures %s %d %d %s %s\n' "$id" "$serial" $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" \
+          "$ref" >&"$_quote_in" || exit 0
+      else
+        printf 'trade %s %s %d %d.%02d %d %s %s\n' "$market" "$id" "$serial" $((cents / 100)) $((cents % 100)) \
+          $((1 + (step + i) % 5)) "$(date +%H:%M:%S)" "$ref" >&"$_quote_in" || exit 0
+      fi
       # The book the trade left, on a record of its own: the warrant board
       # shows a trade's price without the bids and asks that ride with it.
       case "$market" in
@@ -287,4 +316,4 @@ mv "$_link_ini.new" "$_link_ini"
 export VANTORIA_QUOTE_PORTS VANTORIA_REPLY_PORT
 echo "start_peers: quote peer on 127.0.0.1:$_qport (history $_sport), reply peer on 127.0.0.1:$VANTORIA_REPLY_PORT" >&2
 echo "start_peers: demo login: branch 9A01, id DEMO01, password demo1234" >&2
-unset _link_ini _site _demo_day _serials _alert_rules _alert_log _peers_src _peers_dir _accepted _book _market _web_out _word _port _quote_out _reply_out _qport _sport _rport
+unset _state _day _link_ini _site _demo_day _serials _alert_rules _alert_log _peers_src _peers_dir _accepted _book _market _web_out _word _port _quote_out _reply_out _qport _sport _rport

@@ -9,7 +9,6 @@
 #include <ace/OS_NS_errno.h>
 #include <ace/Reactor.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -40,7 +39,8 @@ bool four_digits(const char* p) {
 
 // ---- notify thread
 
-ReplyNotifyThread::ReplyNotifyThread(IReplyForm* l) : listener(l) {
+ReplyNotifyThread::ReplyNotifyThread(IReplyForm* l, std::shared_ptr<ReplyGate> after)
+        : listener(l), after_(std::move(after)) {
     log.open_fixed("log/reply_thread.log", -11);
     log.write("\n" + local_hms() + " ========= begin ============= \n");
     thread_ = std::thread([this] { Execute(); });
@@ -85,6 +85,32 @@ void ReplyNotifyThread::put_warning(uint8_t code, const std::string& text) {
     push(std::move(item));
 }
 
+void ReplyNotifyThread::put_end() {
+    {
+        std::lock_guard g(lock_);
+        if (terminated_ || finishing_) {
+            // Nothing more is delivered from here on anyway.
+            done_->open();
+            return;
+        }
+        ended_ = true;
+        Item item;
+        item.kind = Item::end;
+        items_.push_back(std::move(item));
+    }
+    wake_.notify_one();
+}
+
+void ReplyNotifyThread::retire(std::chrono::milliseconds limit, std::function<void()> give_up) {
+    {
+        std::lock_guard g(lock_);
+        retiring_ = true;
+        deadline_ = std::chrono::steady_clock::now() + limit;
+        give_up_ = std::move(give_up);
+    }
+    wake_.notify_one();
+}
+
 std::size_t ReplyNotifyThread::pending() const {
     std::lock_guard g(lock_);
     return items_.size();
@@ -105,6 +131,7 @@ void ReplyNotifyThread::finish() {
     }
     deliver_rest();
     drop_rest();
+    done_->open();
 }
 
 void ReplyNotifyThread::deliver_rest() {
@@ -116,11 +143,9 @@ void ReplyNotifyThread::deliver_rest() {
     }
     if (rest.empty()) return;
     auto deliver = [&] {
-        log.hold();
         if (listener) listener->batch_begins();
         for (Item& item : rest) do_notify(item);
         if (listener) listener->batch_ends();
-        log.release();
     };
     if (platform::is_gui_thread()) {
         deliver();
@@ -142,6 +167,7 @@ void ReplyNotifyThread::stop() {
         Z::join_pumping(thread_, finished_);
     }
     drop_rest();
+    done_->open();
 }
 
 void ReplyNotifyThread::drop_rest() {
@@ -164,14 +190,40 @@ void ReplyNotifyThread::Execute() {
     batch.reserve(kBatch);
     for (;;) {
         batch.clear();
+        std::function<void()> give_up;
         {
             std::unique_lock g(lock_);
-            wake_.wait(g, [this] { return terminated_ || finishing_ || !items_.empty(); });
-            if (terminated_ || items_.empty()) break;
-            while (!items_.empty() && batch.size() < kBatch) {
-                batch.push_back(std::move(items_.front()));
-                items_.pop_front();
+            for (;;) {
+                if (terminated_ || finishing_) break;
+                // A retired link the server has not ended in time.
+                if (retiring_ && !ended_ && !gave_up_ && give_up_ && std::chrono::steady_clock::now() >= deadline_) {
+                    gave_up_ = true;
+                    give_up = give_up_;
+                    break;
+                }
+                // Nothing is delivered before the link this one replaces
+                // has delivered everything (that gate is looked at every
+                // 50 ms, only while it is shut).
+                if (!items_.empty() && behind_done()) break;
+                if (!behind_done())
+                    wake_.wait_for(g, std::chrono::milliseconds(50));
+                else if (retiring_ && !ended_ && !gave_up_ && give_up_)
+                    wake_.wait_until(g, deadline_);
+                else
+                    wake_.wait(g);
             }
+            if (!give_up) {
+                if (terminated_ || items_.empty()) break;
+                while (!items_.empty() && batch.size() < kBatch) {
+                    batch.push_back(std::move(items_.front()));
+                    items_.pop_front();
+                }
+            }
+        }
+        if (give_up) {
+            // Ends the link; its end then comes through the queue.
+            Z::run_guarded("ReplyNotifyThread::give_up", give_up);
+            continue;
         }
         std::size_t delivered = 0;
         bool stopping = false;
@@ -191,7 +243,6 @@ void ReplyNotifyThread::Execute() {
 }
 
 std::size_t ReplyNotifyThread::deliver_batch(std::vector<Item>& batch, bool* stopping) {
-    log.hold();
     if (listener) listener->batch_begins();
     std::size_t n = 0;
     for (; n < batch.size(); ++n) {
@@ -205,7 +256,6 @@ std::size_t ReplyNotifyThread::deliver_batch(std::vector<Item>& batch, bool* sto
         do_notify(batch[n]);
     }
     if (listener) listener->batch_ends();
-    log.release();
     return n;
 }
 
@@ -219,10 +269,23 @@ void ReplyNotifyThread::notify_unguarded(Item& item) {
         case Item::notice: MyRtMsg::instance()->add_msg(item.text, 1); return;
         case Item::warning:
             ACE_DEBUG((LM_INFO, ACE_TEXT("-- %t -- [%T] WarningThread : %d, %s\n"), item.code, item.text.c_str()));
+            if (retiring_.load()) {
+                // About a link that was let go: the one after it is what
+                // the listener's state now says.
+                log.write(local_hms() + " warning of a link let go, not told: " + std::to_string(item.code) + ", " +
+                          item.text + "\n");
+                return;
+            }
             if (listener) listener->handleErrMsg(item.code, item.text);
+            return;
+        case Item::end:
+            log.write(local_hms() + " the link let go has delivered everything it carried\n");
+            done_->open();
             return;
         case Item::record:
             if (!listener || !item.reply) return;
+            // On the file before the record is handed over: a form that
+            // brings the program down still leaves the record's line.
             log.write(local_hms() + " TYPE = " + std::to_string(item.reply->kind) + "\n");
             listener->Notify(item.reply.get());
             return;
@@ -255,6 +318,8 @@ int ReplyHandler::put_text(ACE_Message_Block::ACE_Message_Type type, const std::
 
 int ReplyHandler::put_notice(const std::string& text) { return put_text(notice_type, text); }
 
+int ReplyHandler::put_end() { return put_text(end_type, std::string()); }
+
 int ReplyHandler::put_warning(uint8_t code, const std::string& text) {
     return put_text(warning_type, std::string(1, static_cast<char>(code)) + text);
 }
@@ -272,6 +337,11 @@ int ReplyHandler::svc() {
         if (type == ACE_Message_Block::MB_STOP) {
             mb->release();
             break;
+        }
+        if (type == end_type) {
+            mb->release();
+            notify->put_end();
+            continue;
         }
         if (type == notice_type || type == warning_type) {
             std::string text(mb->rd_ptr(), mb->length());
@@ -336,36 +406,47 @@ void ReplyRcvClient::server_lost() {
 void ReplyRcvClient::leave_and_close() {
     if (registered_.exchange(false) && reactor())
         reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
-    std::lock_guard g(send_lock_);
-    peer().close();
+    {
+        std::lock_guard g(send_lock_);
+        peer().close();
+    }
+    // Everything read before is queued: a retired link's end goes behind it.
+    if (retiring_.load()) link_gone();
 }
 
-void ReplyRcvClient::read_to_end_and_close(int quiet_ms, int limit_ms) {
+void ReplyRcvClient::link_gone() {
+    if (end_sent_.exchange(true)) return;
+    if (handler && handler->put_end() == 0) return;
+    if (notice_sink) notice_sink->put_end();
+}
+
+void ReplyRcvClient::retire() {
+    retiring_ = true;
+    {
+        std::lock_guard g(send_lock_);
+        const ACE_HANDLE fd = peer().get_handle();
+        if (fd != ACE_INVALID_HANDLE) ::shutdown(fd, SHUT_WR);
+    }
+    log_line(" link let go: read to the end the server gives it ");
+    // Already off the reactor (ended, or never connected): nothing more comes.
+    if (!registered_.load()) link_gone();
+}
+
+void ReplyRcvClient::give_up() {
+    if (end_sent_.load()) return;
+    ++given_up;
+    log_line(" link let go was not ended by the server in time: closed ");
+    ace_log(" ReplyRcvClient::give_up  - the server did not end the link - \r\n\r\n");
+    // Off the reactor first (it may be reading here), then closed once its
+    // read has returned.
     if (registered_.exchange(false) && reactor())
         reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
     {
-        // After a read the reactor thread may still be running here.
         std::lock_guard upcall(upcall_lock_);
-        const ACE_HANDLE fd = peer().get_handle();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-        long taken = 0;
-        while (fd != ACE_INVALID_HANDLE && std::chrono::steady_clock::now() < until) {
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, quiet_ms);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) break;  // the server paused: nothing more is on its way
-            char chunk[8192];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (n <= 0) break;  // closed by the server, or failed
-            taken += n;
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-            if (!parse()) break;
-        }
-        if (taken > 0) log_line(" read " + std::to_string(taken) + " byte(s) left on the link before closing it ");
+        std::lock_guard g(send_lock_);
+        peer().close();
     }
-    std::lock_guard g(send_lock_);
-    peer().close();
+    link_gone();
 }
 
 int ReplyRcvClient::send_alive() {
@@ -576,13 +657,13 @@ void ReplyConnectDetectThread::halt() {
 
 // ---- daemon
 
-ReplyClientDaemon::ReplyClientDaemon(IReplyForm* l)
+ReplyClientDaemon::ReplyClientDaemon(IReplyForm* l, std::shared_ptr<ReplyGate> after)
         : listener(l),
           warning(true,
                   [l](uint8_t code, const std::string& text) {
                       if (l) l->handleErrMsg(code, text);
                   }),
-          notify(l),
+          notify(l, std::move(after)),
           handler(&notify, 1),
           receiver(&handler, &notify),
           connector(&receiver, "NONAME"),
@@ -620,21 +701,26 @@ int ReplyClientDaemon::fini_at_exit() {
 
 int ReplyClientDaemon::fini() { return finish(true); }
 
-int ReplyClientDaemon::finish(bool read_rest) {
+void ReplyClientDaemon::retire(int limit_ms) {
+    if (finished_ || retired_) return;
+    retired_ = true;
+    keep_alive.halt();
+    notify.retire(std::chrono::milliseconds(limit_ms), [this] { receiver.give_up(); });
+    receiver.retire();
+}
+
+int ReplyClientDaemon::finish(bool deliver) {
     if (finished_) return 0;
     finished_ = true;
     keep_alive.halt();
-    // What the server had sent is read first (not at exit: nobody would
-    // get it), then everything received is delivered before the link is
-    // dropped: the handler hands on its whole queue, then the notify thread
-    // delivers its own (what it cannot deliver is logged and counted).
-    if (read_rest)
-        receiver.read_to_end_and_close();
-    else
-        receiver.leave_and_close();
+    // Everything received is delivered before the link is dropped (not at
+    // exit: nobody would get it): the handler hands on its whole queue, then
+    // the notify thread delivers its own (what it cannot deliver is logged
+    // and counted). Nothing more is read from the network here.
+    receiver.leave_and_close();
     receiver.wait_for_upcall();
     handler.end_task();
-    notify.finish();
+    if (deliver) notify.finish();
     receiver.handle_close();
     connector.disconnect();
     connector.close();

@@ -12,9 +12,11 @@
 #include <ace/Task.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,19 +32,33 @@ public:
     virtual void handleErrMsg(uint8_t code, const std::string& text) = 0;
     // One record; the listener must not keep or free it.
     virtual bool Notify(ReplyInfo* record) = 0;
-    // Around the items handed over together: the listener may gather its
-    // log lines from batch_begins() and must write them out in batch_ends(),
-    // before the GUI thread shows anything of the batch.
+    // Around the items handed over together. Each item's log lines are
+    // written before the item is handed on; what the listener may group
+    // over a batch is its forms' work, never its log lines.
     virtual void batch_begins() {}
     virtual void batch_ends() {}
 };
 
+// Opens once everything one link carried has been delivered, or once
+// nothing more of it ever will be: the link that replaces it delivers
+// nothing before, so the records of two links reach the book in the order
+// the server sent them.
+class ReplyGate {
+public:
+    void open() { open_.store(true); }
+    bool is_open() const { return open_.load(); }
+
+private:
+    std::atomic<bool> open_{false};
+};
+
 // Hands records (and the server's notices, kept in their place among them)
 // to the GUI thread in arrival order, what is queued at once (up to
-// kBatch items) in one hand-over, and frees them after.
+// kBatch items) in one hand-over, and frees them after. Given the gate of
+// the link before, it delivers nothing until that gate is open.
 class ReplyNotifyThread {
 public:
-    explicit ReplyNotifyThread(IReplyForm* listener);
+    explicit ReplyNotifyThread(IReplyForm* listener, std::shared_ptr<ReplyGate> after = nullptr);
     ~ReplyNotifyThread();
     ReplyNotifyThread(const ReplyNotifyThread&) = delete;
     ReplyNotifyThread& operator=(const ReplyNotifyThread&) = delete;
@@ -55,6 +71,15 @@ public:
     // Warnings keep their place among the records and none replaces
     // another (a put-out followed by the server's close reports both).
     void put_warning(uint8_t code, const std::string& text);
+    // Queued behind the last item of a link that was let go: once it is
+    // reached, everything of that link was delivered and the gate opens.
+    void put_end();
+    // The link is let go: its warnings are stale and no longer told (a new
+    // link is up or on its way); when its end has not come within `limit`,
+    // give_up runs (on this thread) to end it.
+    void retire(std::chrono::milliseconds limit, std::function<void()> give_up);
+    // Open once everything of this link was delivered, or never will be.
+    std::shared_ptr<ReplyGate> drained_gate() const { return done_; }
     // Delivers every item queued so far (serving the GUI thread's events
     // meanwhile when called there), then ends the thread; what cannot be
     // delivered any more (the program is shutting down) is logged and
@@ -71,7 +96,7 @@ public:
 
 private:
     struct Item {
-        enum Kind { record, notice, warning };
+        enum Kind { record, notice, warning, end };
         Kind kind = record;
         std::unique_ptr<ReplyInfo> reply;
         std::string text;
@@ -85,8 +110,16 @@ private:
     std::size_t deliver_batch(std::vector<Item>& batch, bool* stopping);
     void do_notify(Item& item);
     void notify_unguarded(Item& item);
+    bool behind_done() const { return !after_ || after_->is_open(); }
 
     IReplyForm* listener;
+    std::shared_ptr<ReplyGate> after_;
+    std::shared_ptr<ReplyGate> done_ = std::make_shared<ReplyGate>();
+    std::atomic<bool> retiring_{false};
+    bool ended_ = false;                              // under lock_: the end of a retired link is queued
+    bool gave_up_ = false;                            // under lock_: give_up_ was run
+    std::chrono::steady_clock::time_point deadline_;  // under lock_
+    std::function<void()> give_up_;                   // under lock_
     OrderClient::ReplyLog log;
     mutable std::mutex lock_;
     std::condition_variable wake_;
@@ -111,6 +144,8 @@ public:
     // data received so far; -1 when the handler does not run.
     int put_notice(const std::string& text);
     int put_warning(uint8_t code, const std::string& text);
+    // The end of a link that was let go, behind everything it carried.
+    int put_end();
     int svc() override;
     // Ends the thread after it has handed on everything queued before.
     void end_task();
@@ -121,6 +156,7 @@ public:
 private:
     static constexpr ACE_Message_Block::ACE_Message_Type notice_type = ACE_Message_Block::MB_USER + 1;
     static constexpr ACE_Message_Block::ACE_Message_Type warning_type = ACE_Message_Block::MB_USER + 2;
+    static constexpr ACE_Message_Block::ACE_Message_Type end_type = ACE_Message_Block::MB_USER + 3;
     int put_text(ACE_Message_Block::ACE_Message_Type type, const std::string& text);
     ReplyNotifyThread* notify;
     std::atomic<bool> running_{false};
@@ -141,12 +177,14 @@ public:
     // Takes the receiver off the reactor (without the close callback) and
     // closes the socket; safe from any thread.
     void leave_and_close();
-    // Takes the receiver off the reactor, then reads what the server had
-    // sent and the receiver had not read yet (until the server pauses for
-    // `quiet_ms`, closes, or `limit_ms` have passed) and hands it on like
-    // any read, then closes the socket. A link that goes while replies are
-    // in flight so loses none that had reached this end.
-    void read_to_end_and_close(int quiet_ms = 20, int limit_ms = 1000);
+    // Lets the link go without waiting on it: the receiver says it sends
+    // no more (the socket is shut down for writing), so the server ends the
+    // link after what it had sent, and the reactor goes on reading it to
+    // that end like any read. When the receiver leaves the reactor (the
+    // end, an error, or give_up), the end goes behind what it read.
+    void retire();
+    // Ends a retired link the server has not ended (on the notify thread).
+    void give_up();
     // Sends "ALVCK", giving up after 5 s without progress. 0 or -1 (errno set).
     int send_alive();
     // Waits until a read that the reactor thread runs on this receiver has
@@ -155,6 +193,8 @@ public:
     // Counters for tests: messages handed on, over-long REPLYs skipped,
     // unknown bytes skipped while looking for a head.
     std::atomic<long> replies{0}, notices{0}, skipped_long{0}, skipped_bytes{0};
+    // Retired links ended here because the server did not end them.
+    std::atomic<long> given_up{0};
 
 private:
     void raise(uint8_t code, const std::string& text);
@@ -162,6 +202,8 @@ private:
     // connection was given up.
     bool parse();
     void log_line(const std::string& text) const;
+    // Queues the end of a retired link, once.
+    void link_gone();
 
     ReplyHandler* handler;
     ReplyNotifyThread* notice_sink;
@@ -171,6 +213,7 @@ private:
     std::mutex send_lock_;
     std::recursive_mutex upcall_lock_;  // held by the reactor thread while it reads here
     std::atomic<bool> lost_reported_{false};
+    std::atomic<bool> retiring_{false}, end_sent_{false};
     // The head and length lines of the message at the buffer's start were written.
     bool head_logged_ = false, length_logged_ = false;
     bool in_unknown_ = false;  // inside a run of bytes that are no head
@@ -192,13 +235,23 @@ public:
 
 class ReplyClientDaemon : public ACE_Service_Object {
 public:
-    explicit ReplyClientDaemon(IReplyForm* listener);
+    // Given the gate of the link it replaces, it delivers nothing before
+    // everything of that link was delivered.
+    explicit ReplyClientDaemon(IReplyForm* listener, std::shared_ptr<ReplyGate> after = nullptr);
     ~ReplyClientDaemon() override;
     void setProperties(const std::string& host, uint16_t port, const std::string& login_text);
     int init(int argc = 0, ACE_TCHAR* argv[] = nullptr) override;
-    // Ends the link; what it had received is delivered first (a reconnect
-    // loses nothing of the old link).
+    // Ends the link now; what it had received is delivered first.
     int fini() override;
+    // Lets the link go at a reconnect without waiting on the network: it is
+    // read to its end on the reactor thread (the server ends it after what
+    // it had sent) and delivered in order; a server that has not ended it
+    // within `limit_ms` has it ended for it (given_up). The daemon can be
+    // deleted once drained().
+    void retire(int limit_ms = 5000);
+    bool drained() const { return notify.drained_gate()->is_open(); }
+    std::shared_ptr<ReplyGate> drained_gate() const { return notify.drained_gate(); }
+    long given_up() const { return receiver.given_up.load(); }
     // Ends the link at program exit: nothing more is delivered to forms that
     // are going; what was queued is logged and counted as dropped.
     int fini_at_exit();
@@ -211,7 +264,7 @@ public:
     long dropped() const { return notify.dropped(); }
 
 private:
-    int finish(bool read_rest);
+    int finish(bool deliver);
 
     std::string host = "127.0.0.1";
     uint16_t port = 16900;
@@ -223,4 +276,5 @@ private:
     ClientConnector connector;
     ReplyConnectDetectThread keep_alive;
     bool finished_ = false;
+    bool retired_ = false;
 };

@@ -118,6 +118,11 @@ void ReplyLog::release() const {
     if (holds_ > 0 && --holds_ == 0) write_held();
 }
 
+void ReplyLog::flush() const {
+    std::lock_guard g(lock_);
+    write_held();
+}
+
 void ReplyLog::append(const std::string& relative, const std::string& text) {
     const std::string full = platform::path_under_base(relative);
     ForceDirectories(ExtractFilePath(full));

@@ -1,8 +1,10 @@
 #pragma once
 // A log file of the order-reply side, kept open and appended to with one
-// write per text, or, while held, with one write for all the texts of a
-// batch (the replies handed to the GUI thread together). These logs hold
-// account numbers, so a new file is readable by its owner only.
+// write per text, or, while held, with one write for all the texts of one
+// reply (written before the reply's forms are told, so that a form that
+// brings the program down leaves the lines of the reply it was given).
+// These logs hold account numbers, so a new file is readable by its owner
+// only.
 #include <mutex>
 #include <string>
 
@@ -30,6 +32,8 @@ public:
     // for first, so no text is lost on a rotation or at exit.
     void hold() const;
     void release() const;
+    // Writes what was gathered so far in one write; the hold goes on.
+    void flush() const;
 
     // Appends to a file under the base folder, opened for this one text
     // (the daemon log and log/ace.log are kept that way).

@@ -393,10 +393,20 @@ bool Unzipper::idle() {
 }
 
 int Unzipper::take(ACE_Message_Block* block, bool last) {
+    // A frame of a burst takes no lock of the threads' here.
+    if (!last || block->length() > max_inline_frame || !accepting_.load() || !msg_queue()->is_empty() || !idle())
+        return put(block);
+    // Inflated here only while its text stays small: a frame that packs
+    // well can be short and still carry megabytes, which the threads take.
+    // Nobody else queues frames (the reader is the only caller), so the
+    // frame can be inflated before it is numbered (the threads may still be
+    // handing an earlier one on: the frame is then queued after all).
+    Parcel parcel;
+    const Unpacked got = unpack(block->rd_ptr(), block->length(), parcel, max_inline_text);
+    if (got == Unpacked::too_large) return put(block);
     uint64_t seq = 0;
     bool idle = false;
-    // A frame of a burst takes no lock of the threads' here.
-    if (last && block->length() <= max_inline_frame && accepting_.load() && msg_queue()->is_empty()) {
+    {
         std::lock_guard g(take_lock_);
         // Every frame taken so far is handed on (the threads number a frame
         // under take_lock_ as they take it): this one is next, and no thread
@@ -406,10 +416,12 @@ int Unzipper::take(ACE_Message_Block* block, bool last) {
     }
     // Queued outside the lock: a full queue waits for the threads, which
     // take the lock to empty it.
-    if (!idle) return put(block);
+    if (!idle) {
+        parcel.release_all();
+        return put(block);
+    }
     ++frames_inline;
-    Parcel parcel;
-    if (!unpack(block->rd_ptr(), block->length(), parcel)) ++frames_dropped;
+    if (got == Unpacked::bad) ++frames_dropped;
     block->release();
     hand_on_in_order(seq, std::move(parcel));
     return 0;
@@ -447,7 +459,7 @@ int Unzipper::svc() {
             seq = next_taken_++;
         }
         Parcel parcel;
-        if (!unpack(mb->rd_ptr(), mb->length(), parcel)) ++frames_dropped;
+        if (unpack(mb->rd_ptr(), mb->length(), parcel) != Unpacked::whole) ++frames_dropped;
         mb->release();
         hand_on_in_order(seq, std::move(parcel));
     }
@@ -517,7 +529,7 @@ void Unzipper::hand_on(std::vector<Parcel>& run) {
 
 bool Unzipper::deliver(const char* data, size_t length) {
     Parcel parcel;
-    bool ok = unpack(data, length, parcel);
+    bool ok = unpack(data, length, parcel) == Unpacked::whole;
     hand_on(parcel);
     return ok;
 }
@@ -543,25 +555,30 @@ struct InflateState {
 
 }  // namespace
 
-bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
+Unzipper::Unpacked Unzipper::unpack(const char* data, size_t length, Parcel& parcel, size_t text_limit) {
     thread_local InflateState state;
-    if (!state.begin()) return false;
+    if (!state.begin()) return Unpacked::bad;
     z_stream& zs = state.zs;
     std::string& raw = state.raw;
-    raw.resize(std::min<size_t>(buffer_size, std::max<size_t>({length * 8, 4096, raw.size()})));
+    const size_t room = text_limit > 0 ? std::min(text_limit, buffer_size) : buffer_size;
+    if (raw.size() < room) raw.resize(std::min<size_t>(room, std::max<size_t>({length * 8, 4096, raw.size()})));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = static_cast<uInt>(length);
     int rc = Z_OK;
     for (;;) {
-        if (zs.total_out == raw.size()) {
-            if (raw.size() >= buffer_size) {
+        const size_t cap = std::min(raw.size(), room);
+        if (zs.total_out == cap) {
+            if (cap >= room) {
+                // More text than the caller takes: left for another thread.
+                if (text_limit > 0 && text_limit < buffer_size) return Unpacked::too_large;
                 rc = Z_BUF_ERROR;
                 break;
             }
-            raw.resize(std::min(buffer_size, raw.size() * 2));
+            raw.resize(std::min(room, raw.size() * 2));
+            continue;
         }
         zs.next_out = reinterpret_cast<Bytef*>(raw.data() + zs.total_out);
-        zs.avail_out = static_cast<uInt>(raw.size() - zs.total_out);
+        zs.avail_out = static_cast<uInt>(cap - zs.total_out);
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) break;
         if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
@@ -570,7 +587,7 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
     if (rc != Z_STREAM_END) {
         ACE_DEBUG((LM_WARNING, ACE_TEXT("-- %t -- [%T] frame dropped: payload of %d bytes does not inflate (%d)\n"),
                    static_cast<int>(length), rc));
-        return false;
+        return Unpacked::bad;
     }
     // A plain ASCII frame needs no conversion and no copy.
     std::string_view text(raw.data(), out);
@@ -686,7 +703,7 @@ bool Unzipper::unpack(const char* data, size_t length, Parcel& parcel) {
         block->msg_priority(1);
         parcel.blocks.emplace_back(b.task, block);
     }
-    return true;
+    return Unpacked::whole;
 }
 
 // ---- connector and login

@@ -191,10 +191,13 @@ public:
     // threads. -1 when the queue refuses it (the block is then the
     // caller's again).
     int take(ACE_Message_Block* block, bool last = true);
-    // Largest compressed frame inflated by the reader itself (a frame of a
-    // few dozen quotes is a few KiB; a history frame goes to the threads,
-    // so that the reader never holds up the other connections for long).
+    // Largest compressed frame inflated by the reader itself, and the most
+    // text it may inflate to there (a frame of a few dozen quotes is a few
+    // KiB; a history frame, or a short one that packs a lot of repeated
+    // text, goes to the threads, so that the reader never holds up the
+    // other connections for long).
     static constexpr std::size_t max_inline_frame = 16 * 1024;
+    static constexpr std::size_t max_inline_text = 256 * 1024;
     // Frames the reader inflated itself.
     std::atomic<long> frames_inline{0};
     // The threads run, and every frame taken is handed on with none queued.
@@ -215,8 +218,11 @@ public:
 private:
     // idle(), with take_lock_ held.
     bool idle_locked();
-    // Inflates and splits a frame into `parcel`; false when it does not inflate.
-    bool unpack(const char* data, size_t length, Parcel& parcel);
+    // Inflates and splits a frame into `parcel`: bad when it does not
+    // inflate; too_large (nothing split) when its text would pass
+    // `text_limit` bytes (0: buffer_size, the frame is then bad).
+    enum class Unpacked { whole, bad, too_large };
+    Unpacked unpack(const char* data, size_t length, Parcel& parcel, size_t text_limit = 0);
     static void hand_on(Parcel& parcel);
     // Hands consecutive frames on, one put a task.
     static void hand_on(std::vector<Parcel>& run);

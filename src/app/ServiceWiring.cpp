@@ -22,6 +22,7 @@ void install_service_defaults(IFormBase* main_window) {
     };
     r.has_daemon = [] { return MyRtReply::instance()->get_daemon() != nullptr; };
     r.finish_daemon = [] {
+        MyRtReply::instance()->finish_retiring_at_exit();
         std::unique_ptr<ReplyClientDaemon> daemon = MyRtReply::instance()->take_daemon();
         if (!daemon) return false;
         daemon->fini_at_exit();

@@ -95,6 +95,7 @@ RtReply::~RtReply() {
     for (auto& [type, table] : reg_map)
         for (auto& [id, r] : table)
             if (r && r->form) r->form->remove_registry_record(&table);
+    finish_retiring_at_exit();
     if (daemon) daemon->fini_at_exit();
     daemon.reset();
     reg_log.close();
@@ -185,6 +186,9 @@ std::size_t RtReply::registration_count(const std::string& type) const {
 void RtReply::notify(const std::string& type, NameValue* row) {
     auto t = reg_map.find(type);
     if (t == reg_map.end() || !row) return;
+    // The lines of the reply being booked are on the files before a form
+    // sees its row.
+    lines_out();
     const std::string account = row_account(*row);
     // A form may register or unregister (and be destroyed) from inside its
     // Update_Form: walk a snapshot and skip registrations gone meanwhile.

@@ -18,6 +18,7 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Singleton.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -128,16 +129,17 @@ public:
     // Hands the daemon over to its caller (the main window at shutdown
     // finishes and deletes it).
     std::unique_ptr<ReplyClientDaemon> take_daemon() { return std::move(daemon); }
+    // Links let go at a reconnect that have not delivered everything yet.
+    std::size_t retiring_count() const { return retiring.size(); }
+    // At exit: the links still being let go end, nothing more delivered.
+    void finish_retiring_at_exit();
     // Seconds between keep-alives of the daemons made from now on (tests).
     int keep_alive_interval = 60;
 
     // ---- intake (the notify thread calls it on the GUI thread)
+    // The book's logs gather the lines of one reply and write them in one
+    // write a log before the reply's forms are told, and the rest at its end.
     bool Notify(ReplyInfo* record) override;
-    // The book's logs gather the lines of a batch of replies and write them
-    // in one write at its end: a crash loses at most the lines of the batch
-    // being booked.
-    void batch_begins() override;
-    void batch_ends() override;
 
     // ---- status texts to the main window and the connection manager
     void show_msg(const std::string& text);
@@ -156,6 +158,9 @@ private:
     using AG_Map = std::map<std::string, NameValue*>;
 
     const Book* book_of(const std::string& type) const;
+    std::array<const OrderClient::ReplyLog*, 4> logs() const;
+    // Writes what the logs gathered of the reply being booked.
+    void lines_out() const;
     void deliver_guarded(IFormBase* form, int reg_number, const std::string& type, NameValue* row);
     void order_log(const std::string& text) const;
     void trade_log(const std::string& text) const;
@@ -190,7 +195,13 @@ private:
     void intake_trade(const ReplyInfo& record);
     void intake_news(const ReplyInfo& record);
 
+    // Deletes, oldest first, the links let go that delivered everything.
+    void reap_retired();
+
     std::unique_ptr<ReplyClientDaemon> daemon;
+    // Links let go at reconnects, oldest first, until they have delivered
+    // everything they carried.
+    std::vector<std::unique_ptr<ReplyClientDaemon>> retiring;
     std::string host, id, act = "FORCE";
     int port = 0;
     IFormBase* main_form = nullptr;

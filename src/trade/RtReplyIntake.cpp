@@ -41,6 +41,20 @@ bool rt_msg_on() { return account::setting_on("RT_MSG"); }
 
 bool RtReply::Notify(ReplyInfo* record) {
     if (!record) return false;
+    // The reply's lines are gathered and written in one write a log, before
+    // any form is told of the reply (lines_out), so a form that brings the
+    // program down leaves every line of the replies booked up to its own.
+    struct Held {
+        const RtReply& book;
+        explicit Held(const RtReply& b) : book(b) {
+            for (const OrderClient::ReplyLog* log : book.logs()) log->hold();
+        }
+        ~Held() {
+            for (const OrderClient::ReplyLog* log : book.logs()) log->release();
+        }
+    } held(*this);
+    // A link let go before this one has delivered everything by now.
+    if (!retiring.empty()) reap_retired();
     switch (record->kind) {
         case 0: intake_order(*record); return true;
         case 1: intake_trade(*record); return true;
@@ -49,12 +63,12 @@ bool RtReply::Notify(ReplyInfo* record) {
     }
 }
 
-void RtReply::batch_begins() {
-    for (const OrderClient::ReplyLog* log : {&reply_log, &add_order_log, &add_trade_log, &reg_log}) log->hold();
+std::array<const OrderClient::ReplyLog*, 4> RtReply::logs() const {
+    return {&reply_log, &add_order_log, &add_trade_log, &reg_log};
 }
 
-void RtReply::batch_ends() {
-    for (const OrderClient::ReplyLog* log : {&reply_log, &add_order_log, &add_trade_log, &reg_log}) log->release();
+void RtReply::lines_out() const {
+    for (const OrderClient::ReplyLog* log : logs()) log->flush();
 }
 
 void RtReply::intake_order(const ReplyInfo& r) {
@@ -143,7 +157,10 @@ void RtReply::intake_order(const ReplyInfo& r) {
     // Room for what the book writes on a new order before it packs it.
     row->set_all(P, kOrderRoom);
     reply_log.write(trade::hms_ms() + " ORDER, ttid_no= " + trade_tid_no + ", msg= " + text + "\n");
-    if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 3);
+    if (rt_msg_on()) {
+        lines_out();
+        MyRtMsg::instance()->add_msg(text, 3);
+    }
     // What the book does not keep is freed here, with the unique_ptr.
     add_order(row);
 }
@@ -204,11 +221,14 @@ void RtReply::intake_trade(const ReplyInfo& r) {
     put("odr_cond", trimmed(f[23]));
     put("cdag_flag", trimmed(f[22]));
     put("price_type", trimmed(f[24]));
-    if (rt_msg_on()) MyRtMsg::instance()->add_msg(text, 4);
     put("from", "Reply");
     // Room for what the book writes on a new fill before it packs it.
     row->set_all(P, kFillRoom);
     reply_log.write(trade::hms_ms() + " TRADE, ttid_no= " + trade_tid_no + ", msg= " + text + "\n");
+    if (rt_msg_on()) {
+        lines_out();
+        MyRtMsg::instance()->add_msg(text, 4);
+    }
     if (account::setting("TRADE_SOUND") == "Y") {
         const std::string wav = platform::path_under_base("notify.wav");
         if (FileExists(wav)) platform::play_sound(wav);

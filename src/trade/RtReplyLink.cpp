@@ -49,17 +49,20 @@ void RtReply::connect() {
         daemon_log(trade::hms() + " ====== RtReply connect : connected = false, act = NULL \r\n");
     } else {
         if (daemon) {
-            // What the old link received is delivered by its fini; what the
-            // server sent after it went is not: the tables are reloaded
-            // once the new link is up.
+            // The old link is let go without waiting on it: the reactor
+            // reads it to the end the server gives it, and what it carried
+            // is delivered, in order, before anything of the new link. What
+            // the server sends between the two links is not: the tables are
+            // reloaded once the new link is up.
             if (connected) may_have_lost = true;
-            daemon->fini();
-            if (daemon->dropped() > 0) may_have_lost = true;
-            daemon.reset();
+            daemon->retire();
+            retiring.push_back(std::move(daemon));
             daemon_log(trade::hms() + " RtReply : fini & delete \r\n");
         }
+        reap_retired();
         if (!host.empty() && !id.empty()) {
-            daemon = std::make_unique<ReplyClientDaemon>(this);
+            daemon = std::make_unique<ReplyClientDaemon>(this,
+                                                         retiring.empty() ? nullptr : retiring.back()->drained_gate());
             daemon->keep_alive_interval = keep_alive_interval;
             const std::string login = act + id;
             const std::string shown = login.size() >= 6 ? login.substr(login.size() - 6, 3) : std::string();
@@ -80,6 +83,22 @@ void RtReply::connect() {
         }
     }
     daemon_log(trade::hms() + " ====== RtReply connect ==== END === \r\n\r\n");
+}
+
+void RtReply::reap_retired() {
+    while (!retiring.empty() && retiring.front()->drained()) {
+        // Out of the list before its end runs: that end may deliver (and
+        // so come back here).
+        std::unique_ptr<ReplyClientDaemon> done = std::move(retiring.front());
+        retiring.erase(retiring.begin());
+        done->fini();
+        if (done->dropped() > 0 || done->given_up() > 0) may_have_lost = true;
+    }
+}
+
+void RtReply::finish_retiring_at_exit() {
+    for (auto& d : retiring) d->fini_at_exit();
+    retiring.clear();
 }
 
 void RtReply::reload_if_lost() {

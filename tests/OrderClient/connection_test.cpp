@@ -360,21 +360,62 @@ TEST_F(Connection, FiniDeliversEveryRecordReceivedBeforeIt) {
     EXPECT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
 }
 
-// A reconnect while replies are still unread on the old link: with the
-// reactor held, nothing the server sent has been read when fini runs, and
-// fini reads it off the link and delivers every record once.
-TEST_F(Connection, FiniReadsWhatTheServerSentBeforeTheLinkGoes) {
+// A link let go at a reconnect while replies are still unread on it: with
+// the reactor held, nothing the server sent has been read when it is let
+// go, and the caller reads nothing itself; once the reactor runs, the link
+// is read to the end the server gives it and every record is delivered
+// once, in order. The server's close that ends it is no warning.
+TEST_F(Connection, ALinkLetGoIsReadToItsEndOffTheCallersThreadAndDeliveredOnce) {
     ASSERT_EQ(connect(), 0);
     reactor->stop();  // nothing reads the socket any more
     const int sent = peer.burst(100, 2, 1);
     ASSERT_EQ(sent, 100);
+    daemon->retire();
     EXPECT_EQ(daemon->get_receiver().replies.load(), 0);
-    daemon->fini();
+    EXPECT_TRUE(listener.records.empty());
+    EXPECT_FALSE(daemon->drained());
+    reactor = std::make_unique<ReactorThread>();
+    ASSERT_TRUE(pump_until([&] { return daemon->drained(); }, 30s));
     EXPECT_EQ(daemon->get_receiver().replies.load(), sent);
     ASSERT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
     // In the order sent: each order followed by its fill.
     for (std::size_t i = 0; i < listener.records.size(); ++i) EXPECT_EQ(listener.records[i].kind, i % 2) << i;
+    EXPECT_TRUE(listener.warnings.empty());
     EXPECT_EQ(daemon->dropped(), 0);
+    EXPECT_EQ(daemon->given_up(), 0);
+    daemon->fini();
+    EXPECT_EQ(listener.records.size(), static_cast<std::size_t>(sent));
+}
+
+// The link that replaces one let go delivers nothing before the old one has
+// delivered everything, whichever the reactor reads first.
+TEST_F(Connection, TheNextLinkDeliversNothingBeforeTheLinkItReplaces) {
+    ASSERT_EQ(connect(), 0);
+    reactor->stop();
+    ASSERT_EQ(peer.burst(100, 2, 1), 100);
+    daemon->retire();
+    auto next = std::make_unique<ReplyClientDaemon>(&listener, daemon->drained_gate());
+    next->setProperties("127.0.0.1", peer.port(), "FORCE9A01A123456");
+    ASSERT_EQ(next->init(), 0);
+    ASSERT_TRUE(peer.reply("news", kNews));  // on the new link
+    reactor = std::make_unique<ReactorThread>();
+    ASSERT_TRUE(pump_until([&] { return listener.records.size() >= 101; }, 30s));
+    for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(listener.records[i].kind, i % 2) << i;
+    EXPECT_EQ(listener.records[100].kind, 5);
+    EXPECT_TRUE(daemon->drained());
+    next->fini();
+}
+
+// A link let go that the server does not end (here nothing reads it: the
+// reactor is held) is ended after its limit, so the link after it is not
+// held back for ever.
+TEST_F(Connection, ALinkLetGoThatDoesNotEndIsGivenUpAfterItsLimit) {
+    ASSERT_EQ(connect(), 0);
+    reactor->stop();
+    daemon->retire(200);
+    ASSERT_TRUE(pump_until([&] { return daemon->drained(); }, 30s));
+    EXPECT_EQ(daemon->given_up(), 1);
+    reactor = std::make_unique<ReactorThread>();
 }
 
 TEST_F(Connection, TheReceiveLogHasEachHeadOnceAndEachRunOfUnknownBytesOnce) {

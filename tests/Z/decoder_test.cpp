@@ -425,3 +425,42 @@ TEST(Unzipper, FramesTheReaderInflatesItselfKeepTheirPlaceAmongTheQueuedOnes) {
     unzipper.send_stop();
     EXPECT_FALSE(unzipper.idle());
 }
+
+// A frame that is short on the wire but packs megabytes of repeated text
+// (about 4 MiB from under 16 KiB: 200 values of 20,000 equal bytes) is not
+// inflated by the reader, which also serves the order replies: the threads
+// take it, and its values still arrive whole and in their place between the
+// small frames the reader inflates itself.
+TEST(Unzipper, AShortFrameOfMuchTextGoesToTheThreads) {
+    Collector collector;
+    collector.open();
+    Unzipper unzipper(2, 1 << 26);
+    unzipper.open();
+    int number = 0;
+    uint32_t noise = 99;
+    std::string text;
+    const int packed = 200;
+    for (int v = 0; v < packed; ++v)
+        text += "<NAME>UZ_ORDER</NAME><VALUE>" + std::to_string(number + v) + "," + std::string(20000, 'x') +
+                "</VALUE>";
+    const std::string z = frame(text);
+    ASSERT_LE(z.size(), Unzipper::max_inline_frame);
+    ASSERT_GE(text.size(), std::size_t(4'000'000));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
+        const long before = unzipper.frames_inline.load();
+        ASSERT_NE(unzipper.take(block_of(numbered_frame(number, 1, noise))), -1);
+        EXPECT_EQ(unzipper.frames_inline.load(), before + 1) << "a small frame on an idle unzipper";
+        ASSERT_TRUE(ztest::wait_until([&] { return unzipper.idle(); }, std::chrono::seconds(30)));
+        std::string big;
+        for (int v = 0; v < packed; ++v)
+            big += "<NAME>UZ_ORDER</NAME><VALUE>" + std::to_string(number++) + "," + std::string(20000, 'x') +
+                   "</VALUE>";
+        ASSERT_NE(unzipper.take(block_of(frame(big))), -1);
+        EXPECT_EQ(unzipper.frames_inline.load(), before + 1) << "the frame of much text was inflated by the reader";
+    }
+    expect_numbered_in_order(collector, number);
+    ASSERT_EQ(collector.count(), static_cast<std::size_t>(number));
+    EXPECT_EQ(collector.values[1].size(), std::to_string(1).size() + 1 + 20000);
+    EXPECT_EQ(unzipper.frames_dropped.load(), 0);
+}

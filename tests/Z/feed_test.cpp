@@ -164,11 +164,17 @@ TEST_F(Feed, EveryFamilyReachesTheStoreAndTheListener) {
     EXPECT_EQ(s->tse.tick_count("2330"), 6u);  // 1-3 from history, 4, 5 live, 99999
     EXPECT_EQ(s->get_last_serial("TSE", "2330"), 5);
     EXPECT_EQ(s->tse.tick_count("2330.BT"), 1u);
-    EXPECT_EQ(s->tse.tick_count("IX0001"), 1u);
-
+    // The index and the market-wide records are decoded on a lane of their
+    // own instruments, not behind 2330's: waited for as well.
     std::vector<std::shared_ptr<TSE_Main>> mains;
     MarketCounts counts;
-    ASSERT_TRUE(s->tse.get_main(mains, counts));
+    ASSERT_TRUE(wait_until([&] {
+        mains.clear();
+        counts = MarketCounts{};
+        return s->tse.tick_count("IX0001") == 1 && s->tse.get_main(mains, counts) && mains.size() == 2 &&
+               counts[3] == 8;
+    }));
+    EXPECT_EQ(s->tse.tick_count("IX0001"), 1u);
     EXPECT_EQ(mains.size(), 2u);
     EXPECT_EQ(counts[3], 8);
     ASSERT_TRUE(wait_until([&] {

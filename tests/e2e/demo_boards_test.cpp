@@ -175,6 +175,16 @@ void DemoBoards::emerging() {
     const std::vector<std::string> ids = column(board, "stock_id");
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     EXPECT_EQ(e2e::board_cell(board, "7301", "stock_name"), "昱晟生技");
+    // 8069 is a stock of the over-the-counter market (the watch list's), in
+    // none of the emerging categories.
+    for (int i = 0; i < board->cbxType->Items()->Count(); ++i) {
+        board->cbxType->setItemIndex(i);
+        board->cbxTypeSelect(board->cbxType);
+        EXPECT_LT(board->get_row("8069"), 1) << board->cbxType->Items()->Strings(i);
+    }
+    board->cbxType->setItemIndex(0);
+    board->cbxTypeSelect(board->cbxType);
+    ASSERT_TRUE(e2e::wait_for([&] { return board->get_row("7340") >= 1; })) << board->gidData->RowCount();
     for (const std::string& id : ids) {
         if (id.rfind("73", 0) != 0) continue;
         const std::string name = e2e::board_cell(board, id, "stock_name");

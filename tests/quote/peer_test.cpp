@@ -119,6 +119,13 @@ TEST_F(Road, TradesReachTheirFormsAfterTheStoredTicksFilledTheStores) {
     ASSERT_GT(std::stoi(peer.command("play day").substr(3)), 0);
     ASSERT_TRUE(wait_until([&] { return tick->sgSeqMap["2330"] == 5 && tick->sgSeqMap["TXFA7"] == 4; }));
     ASSERT_TRUE(wait_until([&] { return tick->get_daemon()->get_store()->tse.tick_count("2330") >= 6; }));
+    // The fixed-price record is the last of 2330's to reach the forms; a
+    // repeat of any would come right behind it.
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& s : board.of("RtTick"))
+            if (s.id == "2330" && s.seq == 99999) return true;
+        return false;
+    }));
     pump_for(300ms);
     // The forms get the live trades once each, besides the snapshots of the
     // day store that announce the stored ticks (serial 3).

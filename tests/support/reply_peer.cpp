@@ -80,6 +80,18 @@ int ReplyPeer::burst(int count, int accounts, int fills, int first) {
     return n;
 }
 
+bool ReplyPeer::stream(int count, int first) {
+    return command("stream {\"count\":" + std::to_string(count) + ",\"first\":" + std::to_string(first) + "}") == "OK";
+}
+
+ReplyPeer::Streamed ReplyPeer::streamed() {
+    Streamed s;
+    int done = 0;
+    std::sscanf(command("streamed").c_str(), "OK %ld %d %ld", &s.sent, &done, &s.retries);
+    s.done = done == 1;
+    return s;
+}
+
 bool ReplyPeer::connected() { return command("connected") == "OK 1"; }
 
 std::vector<std::string> ReplyPeer::logins() {

@@ -47,6 +47,16 @@ public:
     // Orders and fills across accounts in one write, the orders numbered
     // from `first`; the number sent.
     int burst(int count, int accounts, int fills, int first = 0);
+    // Orders numbered from `first`, one a write, kept coming until `count`
+    // were sent, to whichever client is connected (through reconnects); the
+    // call returns at once.
+    bool stream(int count, int first = 0);
+    struct Streamed {
+        long sent = -1;     // orders sent whole so far
+        bool done = false;  // all of them
+        long retries = 0;   // writes that found no client, tried again
+    };
+    Streamed streamed();
 
     bool connected();
     std::vector<std::string> logins();

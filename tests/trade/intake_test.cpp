@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -334,6 +335,53 @@ TEST_F(Intake, TheDayLogsAreOpenedOnceAndReadableByTheirOwnerOnly) {
     EXPECT_NE(orders_log.find(" add_order (NF-00S1S0), "), std::string::npos);
 }
 
+// A form that brings the program down on the 30th of 60 queued replies
+// (the GUI thread was busy while all 60 came, so they are booked together)
+// finds every line of the 30 replies it was given on the files: a line is
+// written before the reply's forms are told, not held for the batch.
+TEST_F(Intake, AFormOnTheThirtiethOfSixtyQueuedRepliesFindsTheirLinesOnTheFiles) {
+    set_setting("DEBUG_ORDER", "Y");
+    login();
+    book->un_reg("ORDER", &orders);
+    struct LineCounts {
+        std::size_t reply_all = 0, add_order = 0, typed = 0;
+    };
+    auto count = [](const std::string& relative, const std::string& mark) {
+        std::string text;
+        platform::read_file(platform::path_under_base(relative), text);
+        std::size_t n = 0;
+        for (std::size_t p = text.find(mark); p != std::string::npos; p = text.find(mark, p + 1)) ++n;
+        return n;
+    };
+    struct AtTheThirtieth : IFormBase {
+        std::function<void()> on_thirtieth;
+        int seen = 0;
+        void Update_Form(NameValue* msg) override {
+            if (msg->get("AddUpd") == "A" && ++seen == 30) on_thirtieth();
+        }
+    } form;
+    LineCounts at30;
+    form.on_thirtieth = [&] {
+        at30.reply_all = count(OrderClient::ReplyLog::day_path("_reply_all.log"), " ORDER, ttid_no= ");
+        at30.add_order = count(OrderClient::ReplyLog::day_path("_add_order.log"), " add_order (NF-00S1S0), ");
+        at30.typed = count("log/reply_thread.log", " TYPE = 0");
+    };
+    book->reg("ORDER", &form, "ALL");
+    ReplyClientDaemon* d = book->get_daemon();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(peer.burst(60, 1, 0), 60);
+    // All 60 are received before the GUI thread turns.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (d->get_receiver().replies.load() < 60 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(d->get_receiver().replies.load(), 60);
+    ASSERT_TRUE(pump_until([&] { return form.seen >= 60; }));
+    EXPECT_EQ(at30.reply_all, 30u);
+    EXPECT_EQ(at30.add_order, 30u);
+    EXPECT_EQ(at30.typed, 30u);
+    book->un_reg("ORDER", &form);
+}
+
 // A driver that reconnects as soon as the book shows the link down, round
 // after round: every reply the server sent before each close is in the
 // book, none was lost by the reconnect.
@@ -368,8 +416,8 @@ TEST_F(Intake, AReconnectAsSoonAsTheLinkShowsDownLosesNoReply) {
     EXPECT_FALSE(book->records_may_be_lost());
 }
 
-// A reconnect of a link that is still up finishes the old daemon first:
-// what it had received and not yet delivered reaches the book.
+// A reconnect of a link that is still up lets the old link go: what it had
+// received and not yet delivered reaches the book.
 TEST_F(Intake, AReconnectDeliversWhatTheOldLinkHadReceived) {
     login();
     book->un_reg("ORDER", &orders);
@@ -382,13 +430,32 @@ TEST_F(Intake, AReconnectDeliversWhatTheOldLinkHadReceived) {
         std::this_thread::sleep_for(1ms);
     ASSERT_EQ(d->get_receiver().replies.load(), 600);
     book->connect();
+    ASSERT_TRUE(book->isConnected());
+    ASSERT_TRUE(pump_until([&] { return book->order_count() >= 300u && book->tradehist_count() >= 300u; }));
     EXPECT_EQ(book->order_count(), 300u);
     EXPECT_EQ(book->tradehist_count(), 300u);
 }
 
+// A reconnect of a link that is up: the old link ends (the server closes
+// it once told) after the new one is up, and that end is not reported as a
+// loss of the new link.
+TEST_F(Intake, AReconnectOfALinkThatIsUpLeavesTheNewLinkConnected) {
+    login();
+    book->connect();
+    ASSERT_TRUE(book->isConnected());
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(pump_until([&] { return order_row("0001") != nullptr; }));
+    EXPECT_EQ(book->retiring_count(), 0u);
+    EXPECT_TRUE(book->isConnected());
+    const auto texts = status_texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), " [委託/成交 回報 : 連線成功]");
+}
+
 // A reconnect while the old link still holds replies nobody has read (the
-// reactor is held, so none was read): the old link is read to its end
-// before it goes, and each reply reaches the book and its forms once.
+// reactor is held, so none was read): the reconnect does not read the
+// network itself, the reactor reads the old link to its end once it runs,
+// and each reply reaches the book and its forms once.
 TEST_F(Intake, AReconnectWhileRepliesAreUnreadBooksAndShowsEachOnce) {
     login();
     RecordingForm fills;
@@ -396,8 +463,11 @@ TEST_F(Intake, AReconnectWhileRepliesAreUnreadBooksAndShowsEachOnce) {
     reactor->stop();
     ASSERT_EQ(peer.burst(200, 2, 1), 200);
     book->connect();
-    reactor = std::make_unique<ReactorThread>();
     ASSERT_TRUE(book->isConnected());
+    // Nothing of the old link was read on the GUI thread.
+    EXPECT_EQ(book->order_count(), 0u);
+    reactor = std::make_unique<ReactorThread>();
+    ASSERT_TRUE(pump_until([&] { return book->order_count() >= 100u && book->tradehist_count() >= 100u; }));
     EXPECT_EQ(book->order_count(), 100u);
     EXPECT_EQ(book->tradehist_count(), 100u);
     std::map<std::string, int> shown;
@@ -410,6 +480,40 @@ TEST_F(Intake, AReconnectWhileRepliesAreUnreadBooksAndShowsEachOnce) {
     EXPECT_EQ(new_orders.size(), 100u);
     for (auto& [uno, n] : new_orders) EXPECT_EQ(n, 1) << uno;
     book->un_reg("TRADEHIST", &fills);
+}
+
+// A server that keeps sending through two reconnects (orders numbered 0 to
+// 29,999, one a write, to whichever link is up): every order it sent
+// reaches the book and its form once, in the order sent, and the old
+// links' records all come before the new link's.
+TEST_F(Intake, AReconnectWhileTheServerKeepsSendingLosesNothingAndKeepsTheOrder) {
+    login();
+    book->un_reg("ORDER", &orders);
+    struct Numbers : IFormBase {
+        std::vector<int> seen;
+        void Update_Form(NameValue* msg) override {
+            if (msg->get("AddUpd") == "A") seen.push_back(std::stoi(msg->get("order_number")));
+        }
+    } form;
+    book->reg("ORDER", &form, "ALL");
+    const int count = 30000;
+    ASSERT_TRUE(peer.stream(count));
+    for (long at : {3000L, 12000L}) {
+        // Mid-stream: the server has sent more than `at` and goes on.
+        ASSERT_TRUE(pump_until([&] { return peer.streamed().sent > at; }, 60s)) << at;
+        book->connect();
+        ASSERT_TRUE(book->isConnected()) << at;
+    }
+    ASSERT_TRUE(pump_until([&] { return peer.streamed().done; }, 120s));
+    ASSERT_TRUE(pump_until([&] { return form.seen.size() >= static_cast<std::size_t>(count); }, 120s))
+            << form.seen.size() << " of " << count << " shown";
+    // Nothing more comes late.
+    ASSERT_TRUE(peer.reply("order", order_json("9999")));
+    ASSERT_TRUE(pump_until([&] { return order_row("9999") != nullptr; }));
+    ASSERT_EQ(form.seen.size(), static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(form.seen[static_cast<std::size_t>(i)], i) << "at " << i;
+    EXPECT_EQ(book->order_count(), static_cast<std::size_t>(count) + 1);
+    book->un_reg("ORDER", &form);
 }
 
 // The TRADE row and the holding begin as copies of a fill: what one of them

@@ -11,7 +11,7 @@ time) go on from it.
 end (--session-end, 13:30:00 unless given) however late it is. The demo run
 gives the end of its own session (it trades until late in the evening), so
 that the day's history reaches the live trades without a gap. --stocks says what the watch list's stocks (2330, 2317, 6488,
-8069) have stored: "day" (the default, the demo run's) a trade a minute from
+8069, and 2603) have stored: "day" (the default, the demo run's) a trade a minute from
 09:00, walking from the reference to where the live trades of
 scripts/start_peers.sh go on; "session" the session market's few trades
 (2330's three, 6488's two), on whose serials the end-to-end tests' trades go
@@ -269,7 +269,12 @@ def stock_line(serial, sid, second, price, vol, ref, tick, day):
 # The watch list's stocks: market, id, reference, tick, and the price the
 # demo's live trades go on around (scripts/start_peers.sh).
 WATCHED = [("TSE", "2330", 500.0, 0.5, 503.0), ("TSE", "2317", 100.0, 0.5, 100.5),
-           ("OTC", "6488", 600.0, 1.0, 602.0), ("OTC", "8069", 80.0, 0.1, 80.0)]
+           ("OTC", "6488", 600.0, 1.0, 602.0), ("OTC", "8069", 80.0, 0.1, 80.0),
+           # The shipping line of the demo's basic data (its only stock of
+           # 航運業, the first category of 分類股票), traded all day too.
+           ("TSE", "2603", 30.0, 0.05, 30.1)]
+# Listed stocks of the demo's basic data beyond the session market's.
+LISTED_EXTRA = "2603,長榮,30.00,33.00,27.00,0\n"
 
 
 def watched_day(sid, ref, tick, live, until):
@@ -316,18 +321,36 @@ def futures_history(cid, ref, step, until):
     return "\n".join(lines) + "\n" if lines else ""
 
 
+def near_month_price(cid, second):
+    """A near-month future's price at a second of the day: on the index it
+    follows (the index of that second, a basis that wanders and a little
+    noise) or on a walk of its own; before the index opens it holds the
+    reference. The day's history takes it at each minute and the live
+    trades (the quote server's demofutures) at each second, so the two
+    join."""
+    _, ref, slot, step, first, _ = next(m for m in NEAR_MONTHS if m[0] == cid)
+    k = max(0, second - first) / 60.0
+    n = int(k)
+    if slot is None:
+        value = ref * (1 + 0.006 * math.sin(k / 50.0) + 0.002 * math.sin(k / 9.0))
+    else:
+        value = index_figures("999999", second)[0][slot] if second >= START else ref
+        value += ref * (0.0015 * math.sin(k / 30.0) + 0.0004 * ((n * 7919) % 5 - 2))
+    return round(round(value / step) * step, 2)
+
+
+def near_month_trades(cid, second):
+    """Whether a near-month future trades at a second of the day: within
+    its session (NEAR_MONTHS), as the spread charts' time axes span it."""
+    _, _, _, _, first, last = next(m for m in NEAR_MONTHS if m[0] == cid)
+    return first <= second <= last
+
+
 def near_month_history(cid, ref, slot, step, first, until):
-    """A near-month future's day, a trade a minute: on the index it follows
-    (the index of that second, a basis that wanders and a little noise) or
-    on a walk of its own; before the index opens it holds the reference."""
+    """A near-month future's day, a trade a minute (near_month_price)."""
     lines, day = [], Day()
     for n, second in enumerate(minute_steps(until, 60, first)):
-        if slot is None:
-            value = ref * (1 + 0.006 * math.sin(n / 50.0) + 0.002 * math.sin(n / 9.0))
-        else:
-            value = index_figures("999999", second)[0][slot] if second >= START else ref
-            value += ref * (0.0015 * math.sin(n / 30.0) + 0.0004 * ((n * 7919) % 5 - 2))
-        price = round(round(value / step) * step, 2)
+        price = near_month_price(cid, second)
         vol = 1 + (n * 7) % 13
         day.trade(price, vol)
         lines.append(tfe_line(n + 1, cid, hms(second), price, vol, day.total, price - ref, day.high, day.low,
@@ -353,6 +376,36 @@ def foreign_history(cid, ref, first, last, step, clock):
     return "\n".join(lines) + "\n" if lines else ""
 
 
+def extend_main(scenario, second):
+    """The day's main index records (the login's "main" sections of
+    999999 and 999998) carried on, a record a minute, to the minute of the
+    given second, so that a login long after the day was written gets the
+    day up to the live records (the quote server's demoindex) without a
+    gap. Returns how many records were added."""
+    added = 0
+    frames = scenario.get("on_login", [])
+    for f, pairs in enumerate(frames):
+        for i, (name, text) in enumerate(pairs):
+            market = {"TSE_FORMER": "999999", "OTC_FORMER": "999998"}.get(name)
+            if not market or "<ID>main</ID>" not in text or "<TICKS>" not in text:
+                continue
+            head, rest = text.split("<TICKS>", 1)
+            ticks, tail = rest.split("</TICKS>", 1)
+            lines = [l for l in ticks.split("\n") if l]
+            serial, last = (int(lines[-1].split(",")[0]), seconds_of(lines[-1].split(",")[2])) if lines \
+                else (0, START - 60)
+            more = []
+            for minute in range(last + 60, second // 60 * 60 + 1, 60):
+                if minute < START:
+                    continue
+                serial += 1
+                more.append(index_line(market, serial, minute, False))
+            if more:
+                added += len(more)
+                pairs[i] = [name, head + "<TICKS>" + "".join(l + "\n" for l in lines + more) + "</TICKS>" + tail]
+    return added
+
+
 def widen(frame, extra):
     name, text = frame
     head, tail = text.split("</TICKS>", 1)
@@ -374,11 +427,14 @@ def build(session, until, stocks="day", end=END):
     basic = scenario["on_login"][0]
     for i, frame in enumerate(basic):
         if frame[0] == "TSE_FORMER":
-            basic[i] = widen(frame, warrants)
+            basic[i] = widen(frame, warrants + LISTED_EXTRA)
         elif frame[0] == "OTC_FORMER":
             text = frame[1]
             for sid, name in EMERGING:
                 text = text.replace("\n%s,股%s," % (sid, sid), "\n%s,%s," % (sid, name))
+            # 8069 is an over-the-counter stock of the demo (its watch list
+            # and live trades are the OTC market's), not an emerging one.
+            text = text.replace("\n8069,元太,80.00,88.00,72.00,EMG,31,79.5\n", "\n8069,元太,80.00,88.00,72.00,OTC,31,0\n")
             basic[i] = widen([frame[0], text], otc_odd)
         elif frame[0] == "TFE_FORMER":
             # The session's one option written with a strike decimal: the

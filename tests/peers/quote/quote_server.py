@@ -797,6 +797,26 @@ def main():
                 pairs = [("TSE", index_line("999999", int(args_[0]), second, True)),
                          ("OTC", index_line("999998", int(args_[0]), second, True))]
                 reply = "OK sent" if conn and conn.send(frame_bytes(pairs)) else "OK kept"
+                if server.record_live:
+                    # The day's minutes go on with the clock, for the
+                    # next login.
+                    from make_demo import extend_main
+                    with server.lock:
+                        extend_main(server.scenario, second)
+            elif cmd == "demofutures":
+                # demofutures ID SERIAL VOL TIME REFERENCE: a trade of a
+                # near-month future of the demo's day (make_demo.py) at
+                # its price of that time, going on from its history; none
+                # outside its session ("OK closed").
+                from make_demo import near_month_price, near_month_trades, seconds_of
+                second = seconds_of(args_[3])
+                if not near_month_trades(args_[0], second):
+                    reply = "OK closed"
+                else:
+                    price = near_month_price(args_[0], second)
+                    sent = server.trade("TFE", args_[0], int(args_[1]), price, int(args_[2]), args_[3],
+                                        float(args_[4]))
+                    reply = "OK sent" if sent else "OK kept"
             elif cmd == "burst":
                 # burst IDFILE RATE SECONDS PER_FRAME LOGFILE [MARKET] (ids one a line)
                 with open(args_[0]) as f:

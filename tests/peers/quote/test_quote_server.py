@@ -298,9 +298,12 @@ class DemoDayTest(unittest.TestCase):
         ids = self.simple_reply(q)[2].split(",")
         self.assertEqual(set(ids), set(days))
         self.assertEqual([days[s][2] for s in ids], sorted((d[2] for d in days.values()), reverse=True))
-        # One market's list keeps to it.
+        # One market's list keeps to it: the listed stocks with a day (the
+        # shipping line 2603 of the basic data among them), by volume.
         q.sendall(b"SREQM0020,TSE_VOLUME_STKS,,N,Y")
-        self.assertEqual(self.simple_reply(q)[2], "2330,2317")
+        listed = self.simple_reply(q)[2].split(",")
+        self.assertEqual(sorted(listed), ["2317", "2330", "2603"])
+        self.assertEqual([days[s][2] for s in listed], sorted((days[s][2] for s in listed), reverse=True))
 
     def test_selection_hits_reach_only_a_feed_that_subscribed_them(self):
         q, _ = login(self.peer.quote)

@@ -198,6 +198,10 @@ class Server:
         self.following = None
         self.outbox = []
         self.followed = 0
+        # The stream of orders sent through reconnects (see stream).
+        self.streamed = 0
+        self.stream_done = True
+        self.stream_retries = 0
         threading.Thread(target=self.accept_loop, daemon=True).start()
 
     # -- connections
@@ -260,6 +264,12 @@ class Server:
         with self.lock:
             if self.client is sock:
                 self.client = None
+        # The client has gone (or said it sends no more): the server ends
+        # the connection after what it had sent.
+        try:
+            sock.close()
+        except OSError:
+            pass
 
     def send(self, data):
         with self.lock:
@@ -303,12 +313,11 @@ class Server:
             with self.lock:
                 self.following = None
             return "ERR %s" % e
-        threading.Thread(target=self.follow_loop, args=(path, book), daemon=True).start()
+        threading.Thread(target=self.follow_loop, args=(path, book, book.offset), daemon=True).start()
         threading.Thread(target=self.outbox_loop, daemon=True).start()
         return "OK"
 
-    def follow_loop(self, path, book):
-        offset = 0
+    def follow_loop(self, path, book, offset=0):
         pending = b""
         while True:
             try:
@@ -328,7 +337,7 @@ class Server:
                     print("follow: bad accepted line %r: %s" % (line, e), file=sys.stderr, flush=True)
             out += book.fill_resting()
             if out:
-                book.save()
+                book.save(offset - len(pending))
                 due = time.monotonic()
                 with self.lock:
                     self.outbox += [(due, message("REPLY", data)) for data in out]
@@ -428,6 +437,11 @@ class Server:
             return self.burst(spec)
         if name == "follow":
             return self.follow(json.loads(rest))
+        if name == "stream":
+            return self.stream(json.loads(rest))
+        if name == "streamed":
+            with self.lock:
+                return "OK %d %d %d" % (self.streamed, 1 if self.stream_done else 0, self.stream_retries)
         if name == "quit":
             return "BYE"
         return "ERR unknown command"
@@ -439,6 +453,41 @@ class Server:
             records = json.load(f)
         data = b"".join(message("REPLY", record_data(r["kind"], r["row"])) for r in records)
         return "OK %d" % len(records) if self.send(data) else "ERR no client"
+
+    def stream(self, spec):
+        """Keeps sending orders numbered from `first`, one a write, to
+        whichever client is connected, until `count` were sent, and answers
+        at once. A write that finds no client, or fails, is tried again with
+        the same order once a client is there: the orders the server sent
+        are first .. first + count - 1, each whole once, in that order (a
+        failed write may leave part of its order on the link, which no
+        client can take as an order)."""
+        count = int(spec.get("count", 1000))
+        first = int(spec.get("first", 0))
+        with self.lock:
+            if not self.stream_done:
+                return "ERR a stream runs"
+            self.streamed = 0
+            self.stream_done = False
+            self.stream_retries = 0
+
+        def run():
+            n = 0
+            while n < count:
+                data = message("REPLY", order_data(burst_order(first + n, 1, None)))
+                if self.send(data):
+                    n += 1
+                    with self.lock:
+                        self.streamed = n
+                else:
+                    with self.lock:
+                        self.stream_retries += 1
+                    time.sleep(0.001)
+            with self.lock:
+                self.stream_done = True
+
+        threading.Thread(target=run, daemon=True).start()
+        return "OK"
 
     def burst(self, spec):
         """A day's replies in one write: `count` orders and fills across
@@ -464,15 +513,7 @@ class Server:
             ttid = "%05d" % key
             branch = "9A%02d" % (acc % 100)
             account = "%06d" % (100000 + acc) + "0"
-            order = {
-                "branch": branch, "order_number": order_no, "account_no": account[:6], "check": account[6],
-                "stock_id": "2330", "price": "500", "quantity": "2000", "expire_date": "2024/05/06",
-                "kind": "買現", "response_code": "00", "ttid1": ttid, "ttid2": "", "tid1": "T" + order_no[1:],
-                "deal_quantity": "0", "market": "0", "commit_time": "09:00:00",
-            }
-            if source:
-                order["source"] = source
-            out.append(message("REPLY", order_data(order)))
+            out.append(message("REPLY", order_data(burst_order(key, accounts, source))))
             sent += 1
             for f in range(fills):
                 if sent >= count:
@@ -487,6 +528,22 @@ class Server:
             n += 1
         data = b"".join(out)
         return "OK %d" % sent if self.send(data) else "ERR no client"
+
+
+def burst_order(key, accounts, source):
+    """The order numbered `key` of a burst over `accounts` accounts."""
+    acc = key % accounts
+    order_no = "%05d" % key
+    account = "%06d" % (100000 + acc) + "0"
+    order = {
+        "branch": "9A%02d" % (acc % 100), "order_number": order_no, "account_no": account[:6],
+        "check": account[6], "stock_id": "2330", "price": "500", "quantity": "2000",
+        "expire_date": "2024/05/06", "kind": "買現", "response_code": "00", "ttid1": order_no, "ttid2": "",
+        "tid1": "T" + order_no[1:], "deal_quantity": "0", "market": "0", "commit_time": "09:00:00",
+    }
+    if source:
+        order["source"] = source
+    return order
 
 
 # Trade words of the order list's fourth field and their codes: the order
@@ -568,6 +625,11 @@ class DayBook:
                   "fills"), which cancels and changes find too
       book        where the book is written after every change (orders with
                   their fills), for the web service's order and trade tables
+      resume      true: a book already written there (with the part of the
+                  accepted file it took in, kept beside it in BOOK.offset)
+                  is the day so far: a restarted peer goes on from it
+                  instead of the start-of-day orders, and reads the accepted
+                  file on from there (the demo's day survives a restart)
     The accepted file's lines are new orders, or, with "act", a "cancel",
     "change_qty" (by "shares") or "change_price" (to "price") of an order
     by its number."""
@@ -579,17 +641,36 @@ class DayBook:
         self.orders = {}
         self.due = {}
         self.serial = 0
-        if spec.get("day"):
-            with open(spec["day"], encoding="utf-8") as f:
-                for o in json.load(f):
-                    o = dict(o)
-                    o.setdefault("date", time.strftime("%Y/%m/%d"))
-                    o.setdefault("code", "00")
-                    o.setdefault("deleted", 0)
-                    o.setdefault("fills", [])
-                    o["dealt"] = sum(f["lots"] for f in o["fills"])
-                    self.orders[o["number"]] = o
-                    self.serial = max([self.serial] + [int(f["serial"]) for f in o["fills"]])
+        # How much of the accepted file the book has taken in.
+        self.offset = 0
+        day = spec.get("day")
+        entries = []
+        if spec.get("resume") and self.book_path and os.path.exists(self.book_path):
+            try:
+                with open(self.book_path, encoding="utf-8") as f:
+                    entries = json.load(f)
+                with open(self.book_path + ".offset", encoding="utf-8") as f:
+                    self.offset = max(0, int(f.read().strip() or 0))
+                if not isinstance(entries, list):
+                    raise ValueError("not a list")
+                day = None
+            except (OSError, ValueError) as e:
+                # An unreadable book starts the day again rather than
+                # stopping the replies.
+                print("follow: book %s not resumed: %s" % (self.book_path, e), file=sys.stderr, flush=True)
+                entries, self.offset = [], 0
+        if day:
+            with open(day, encoding="utf-8") as f:
+                entries = json.load(f)
+        for o in entries:
+            o = dict(o)
+            o.setdefault("date", time.strftime("%Y/%m/%d"))
+            o.setdefault("code", "00")
+            o.setdefault("deleted", 0)
+            o.setdefault("fills", [])
+            o["dealt"] = sum(f["lots"] for f in o["fills"])
+            self.orders[o["number"]] = o
+            self.serial = max([self.serial] + [int(f["serial"]) for f in o["fills"]])
         self.save()
 
     def take(self, line):
@@ -664,13 +745,20 @@ class DayBook:
             out.append(fill_reply(o, f))
         return out
 
-    def save(self):
+    def save(self, offset=None):
+        """Writes the book (through a temporary file) and then how much of
+        the accepted file it holds."""
         if not self.book_path:
             return
         tmp = self.book_path + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:
             json.dump(list(self.orders.values()), f, ensure_ascii=False)
         os.replace(tmp, self.book_path)
+        if offset is not None:
+            self.offset = offset
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write("%d\n" % self.offset)
+        os.replace(tmp, self.book_path + ".offset")
 
 
 def main():

@@ -104,6 +104,63 @@ class Server(unittest.TestCase):
             stop(p)
 
 
+class Stream(unittest.TestCase):
+    def test_the_stream_goes_on_through_a_reconnect_each_order_whole_once_in_order(self):
+        p = start()
+        try:
+            port = int(p.stdout.readline().split()[1])
+
+            def login():
+                s = socket.create_connection(("127.0.0.1", port), timeout=10)
+                s.sendall(b"FORCE9A01A123456")
+                self.assertEqual(s.recv(5), b"LOGSU")
+                return s
+
+            def numbers(data):
+                out = []
+                while len(data) >= 9:
+                    size = int(data[5:9])
+                    if len(data) < 9 + size:
+                        break
+                    out.append(int(data[9:9 + size][1:].split(b",")[2]))
+                    data = data[9 + size:]
+                return out, data
+
+            first = login()
+            p.stdin.write('stream {"count": 3000}\n')
+            p.stdin.flush()
+            self.assertEqual(p.stdout.readline().strip(), "OK")
+            got = first.recv(4096)
+            while not got:
+                got = first.recv(4096)
+            # The client says it sends no more: the server ends the link
+            # after what it had sent, and the rest goes to the next client.
+            first.shutdown(socket.SHUT_WR)
+            while True:
+                chunk = first.recv(65536)
+                if not chunk:
+                    break
+                got += chunk
+            first.close()
+            seen, rest = numbers(got)
+            second = login()
+            data = b""
+            while True:
+                p.stdin.write("streamed\n")
+                p.stdin.flush()
+                sent, done, _ = (int(w) for w in p.stdout.readline().split()[1:])
+                more, _ = numbers(data)
+                if done and len(seen) + len(more) >= sent:
+                    break
+                data += second.recv(65536)
+            second.close()
+            seen += numbers(data)[0]
+            self.assertEqual(sent, 3000)
+            self.assertEqual(seen, list(range(3000)))
+        finally:
+            stop(p)
+
+
 def read_message(sock):
     head = b""
     while len(head) < 9:

@@ -5,6 +5,11 @@ failure and every later one with success, so a test can see the retry.
 Replies are Big5 without a charset, as the broker's form pages send them.
 """
 
+import json
+import os
+import sys
+import threading
+
 _seen = set()
 
 
@@ -21,9 +26,49 @@ def fail_first(request):
 
 
 # The user properties of every user: what action=SET stored as form_id (the
-# layouts), keyed by user_id, and the watch-list text GET answers with.
+# layouts) and as portfolio_stock (the watch lists), keyed by user_id. The
+# demo run keeps them in the file the environment's VANTORIA_PEER_USER_STATE
+# names (JSON {"layouts": {user: text}, "portfolios": {user: text}},
+# rewritten through a temporary file after every save), so a restarted peer
+# answers with what the user saved before; without it they live as long as
+# the peer.
 _layouts = {}
+_portfolios = {}
 _failures = {}
+_state_lock = threading.Lock()
+_state_loaded = []
+
+
+def _state_path():
+    return os.environ.get("VANTORIA_PEER_USER_STATE", "")
+
+
+def _load_state():
+    """Reads the saved properties once, at the first request. A missing or
+    unreadable file starts empty (and is logged), never stops the page."""
+    if _state_loaded:
+        return
+    _state_loaded.append(True)
+    path = _state_path()
+    if not path or not os.path.exists(path):
+        return
+    try:
+        with open(path, encoding="utf-8") as f:
+            saved = json.load(f)
+        _layouts.update({str(k): str(v) for k, v in saved.get("layouts", {}).items()})
+        _portfolios.update({str(k): str(v) for k, v in saved.get("portfolios", {}).items()})
+    except (OSError, ValueError, AttributeError) as e:
+        print("core_watchlist: state %s not read: %s" % (path, e), file=sys.stderr, flush=True)
+
+
+def _save_state():
+    path = _state_path()
+    if not path:
+        return
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump({"layouts": _layouts, "portfolios": _portfolios}, f, ensure_ascii=False)
+    os.replace(tmp, path)
 
 
 def _today():
@@ -80,11 +125,21 @@ def user_property(request):
         return _reply("")
     user = form.get("user_id", "")
     action = form.get("action", "")
+    with _state_lock:
+        _load_state()
     if action == "SET":
         if how == "no_success":
             return _reply("<l>失敗</l>")
-        if "form_id" in form and form.get("form_id", "") != "":
-            _layouts[user] = form["form_id"]
+        with _state_lock:
+            changed = False
+            if "form_id" in form and form.get("form_id", "") != "":
+                _layouts[user] = form["form_id"]
+                changed = True
+            if form.get("portfolio_stock", "") != "":
+                _portfolios[user] = form["portfolio_stock"]
+                changed = True
+            if changed:
+                _save_state()
         return _reply("<l>儲存成功</l>")
     if action == "GET":
         # The login's GET spells its first key "scvType" and names the user.
@@ -92,8 +147,13 @@ def user_property(request):
             return _reply("<l>參數錯誤</l>")
         if how == "no_data":
             return _reply("無資料")
-        stored = _layouts.get(user, args.get("layouts", ""))
+        with _state_lock:
+            stored = _layouts.get(user, args.get("layouts", ""))
+            portfolio = _portfolios.get(user, args.get("portfolio", ""))
+        # A user who saved no watch list sends "EMPTY".
+        if portfolio == "EMPTY":
+            portfolio = ""
         if how == "no_tab" or not stored:
-            return _reply(args.get("portfolio", "") if how == "no_tab" else "無資料")
-        return _reply(args.get("portfolio", "") + "\t" + stored)
+            return _reply(portfolio if how == "no_tab" else "無資料")
+        return _reply(portfolio + "\t" + stored)
     return _reply("<l>無此功能</l>")

@@ -15,6 +15,9 @@ args:
              with ASCII commas, "<script>", "<b>", 許 and 功)
   "answer":  "empty" (no body), "nodata" ("無資料"), "wrap" (the lines
              inside "<l>" ... "</l>")
+  "until_now": true: none of today's titles stamped after the clock (the
+             demo's: a title of today with a later time is stamped a few
+             minutes before now)
   "big5":    true: the reply in Big5 with "charset=big5"; with it,
              "raw": true turns every "<0xHH>" of the lines into that byte,
              for bytes that are no Big5 (a lone lead byte, 0xFF)
@@ -65,6 +68,28 @@ def _generated(params):
     return lines
 
 
+def _until_now(lines, now):
+    """The titles with none of today's stamped after the clock: a title of
+    today later than now is stamped a few minutes before now instead (as
+    many minutes as its sequence number modulo 60, plus one), never before
+    midnight; the titles of other days stay as they are."""
+    today = now.strftime("%Y/%m/%d")
+    clock = now.hour * 3600 + now.minute * 60 + now.second
+    out = []
+    for line in lines:
+        f = line.split(",", 5)
+        if len(f) == 6 and f[2] == today and f[3] > now.strftime("%H:%M:%S"):
+            try:
+                back = (int(f[1]) % 60 + 1) * 60
+            except ValueError:
+                back = 60
+            second = max(0, clock - back)
+            f[3] = "%02d:%02d:%02d" % (second // 3600, second // 60 % 60, second % 60)
+            line = ",".join(f)
+        out.append(line)
+    return out
+
+
 def handle(request):
     args = request.args or {}
     params = _params(request)
@@ -86,6 +111,8 @@ def handle(request):
         text = "無資料"
     else:
         lines = args.get("titles") or _generated(params)
+        if args.get("until_now"):
+            lines = _until_now(lines, datetime.datetime.now())
         if params.get("stkno"):
             lines = [l for l in lines if l.split(",")[4] == params["stkno"]]
         first, last = params.get("news_date", ""), params.get("end_date", "")

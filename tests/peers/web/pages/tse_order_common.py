@@ -45,8 +45,39 @@ PAGES = {
     "BittyPlaceOrder.aspx": 20,
 }
 
-_numbers = itertools.count(1)
+_numbers = []
 _log_lock = threading.Lock()
+
+
+def _next_number():
+    """The next order number. The demo's accepted file (the environment's
+    VANTORIA_PEER_ACCEPTED) outlives a restart of the peer within its day:
+    numbering goes on after the orders it already holds, so that a new
+    order never takes the number of one in the day's book."""
+    with _log_lock:
+        if not _numbers:
+            _numbers.append(itertools.count(_accepted_orders(os.environ.get("VANTORIA_PEER_ACCEPTED")) + 1))
+        return next(_numbers[0])
+
+
+def _accepted_orders(path):
+    """How many new orders the accepted file at path holds (0 when there is
+    none or it cannot be read)."""
+    if not path:
+        return 0
+    count = 0
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                try:
+                    entry = json.loads(line)
+                except ValueError:
+                    continue
+                if isinstance(entry, dict) and "act" not in entry:
+                    count += 1
+    except OSError:
+        return 0
+    return count
 
 TEXT = {"Content-Type": "text/plain; charset=utf-8"}
 
@@ -179,7 +210,7 @@ def one_result(page, keys, r, args):
         status = keys.get("cancelstatus", "")
         text = custom[stock] if stock in custom else status + "資料傳送成功"
         return (account, stock, r[1], text, "00", "")
-    number = "W%04d" % next(_numbers)
+    number = "W%04d" % _next_number()
     if stock in custom:
         message = custom[stock]
     elif args.get("reserve"):
