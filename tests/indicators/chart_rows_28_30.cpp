@@ -206,6 +206,8 @@ std::vector<ChartRow> chart_rows_28_30() {
                                .periods = {999, 999}}},
                  .legend = rows({"均價5", "均價34", "震盪"}, "#,##0.00"),
                  .hint = Hint{.lines = {{1, "均價5：", "##0.00"}, {2, "均價34：", "##0.00"}, {3, "震盪：", "##0.00"}}},
+                 // Its columns cover the 0 row; its dotted grey 0 is held
+                 // between columns drawn apart (Layouts).
                  .fresh = kAllOff});
     }
 
@@ -240,7 +242,8 @@ std::vector<ChartRow> chart_rows_28_30() {
                                               {2, "擺盪10：", "##0.##"},
                                               {3, "擺盪20：", "##0.##"}}},
                        .fresh = kAllOff,
-                       .after_ok = Switches{.arrow = true, .marks = false}});
+                       .after_ok = Switches{.arrow = true, .marks = false},
+                       .level_lines = {{0, 0x808080, false}}});
     }
 
     // ---- The majority rule: 0..100 about 50; switches and levels only

@@ -1073,6 +1073,11 @@ TEST_F(Layouts, AcceleratorOscillatorKeepsTheLongPeriodInP03) {
         EXPECT_GT(chart.count(0x00FF00) + chart.count(0x0000FF), 0) << "its lime and red columns";
         EXPECT_EQ(chart.plain_setting(), c.written.empty() ? c.plain : c.written);
     }
+    // The rows keep the ids a new chart gave them: 501, 74802 and 899103.
+    Chart renamed("AcceleratorOSC", changed);
+    std::vector<int> ids;
+    for (const auto& [id, row] : renamed.form->legend) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{501, 74802, 899103}));
     Chart styled("AcceleratorOSC", changed);
     EXPECT_EQ(styled.form->line_styles[3].color, TColor(16711680));
     EXPECT_EQ(styled.form->line_styles[3].style, 3);
@@ -1300,6 +1305,52 @@ TEST_F(Layouts, FormatsWithoutSeparatorsAboveAThousand) {
         ASSERT_NE(chart.form, nullptr);
         EXPECT_EQ(chart.form->value_label(1234.5), "1234.50");
         EXPECT_EQ(chart.form->value_label(0.5), "0.50");
+    }
+}
+
+// The charts mended here, new and restored from a layout with changed
+// periods, looks and switches, rendered to look at.
+TEST_F(Layouts, PicturesOfTheseChartsNewAndRestored) {
+    const std::pair<const char*, std::string> cases[] = {
+            {"AcceleratorOSC", tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
+                                       flags(true, false, false)},
+            {"MINR", tag("P01", "14,255,1,1") + tag("P02", "14,65280,2,0") + flags(true, false, false)},
+            {"DPO", tag("P01", "12,255,1,1")},
+            {"ElderRayBearish", tag("P01", "20,255,1,1")},
+            {"ElderRayBullish", tag("P01", "20,255,1,1")},
+            {"PSY", tag("P01", "10,16711680,0,1") + tag("P02", "20,65535,2,0")},
+            {"Qstick", tag("P01", "12,16711680,0,1") + tag("P02", "20,65535,2,0")},
+            {"UltimateOscillator", tag("P01", "9,16711680,0,1")},
+            {"MajorityOscillator",
+             tag("P01", "6,255,0,1") + tag("P02", "12,65280,0,0") + tag("P03", "24,16711680,0,0")},
+            {"MajorityRule", tag("P01", "20,16711680,0,1")},
+            {"ATR", tag("P01", "12,255,0,1")},
+            {"VHF", tag("P01", "12,255,0,1")},
+            {"RWI", tag("P01", "12,255,0,1") + tag("P02", "12,16711680,0,1")},
+    };
+    for (const auto& [name, plain] : cases) {
+        SCOPED_TRACE(name);
+        for (const bool restored : {false, true}) {
+            testsupport::clear_test_home();
+            Chart chart(name, restored ? plain : "");
+            ASSERT_NE(chart.form, nullptr);
+            if (std::string(name) == "MINR") {
+                // Over its newest signals, its arrows on.
+                for (int bar = 1; bar < 2000; ++bar) {
+                    chart::BarReading r;
+                    if (chart.form->read_bar(bar, r) && r.valid && r.signal && !r.signal->empty()) {
+                        chart.host->view_start = std::max(1, bar - 10);
+                        break;
+                    }
+                }
+                chart.form->show_Data();
+            }
+            chart.form->Paint_Map(false);
+            EXPECT_TRUE(chart.form->has_range);
+            EXPECT_FALSE(
+                    testsupport::save_shot(chart.form, std::string("ind_") + name + (restored ? "_restored" : "_new"))
+                            .empty());
+        }
     }
 }
 
