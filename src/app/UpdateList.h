@@ -71,6 +71,13 @@ void log_rotate(TDateTime local_now, const std::function<void(const std::string&
 // caller paints the last text).
 std::function<void(const std::string&)> status_bar_texts(TStatusBar* bar);
 
+// The charts' log/clear_data.log is written all day, so it goes once it was
+// begun before the log day: by its birth time, or, on a file system that
+// keeps none, by the stamp of its first line (a file the housekeeping
+// begins there starts with one, "yyyy/mm/dd hh:mm:ss log begun"), else by
+// its change time. Tests: act as on a file system without birth times.
+void set_birth_times_unknown(bool unknown);
+
 // The days ini/log_keep.ini keeps: its trimmed whole number, or 6 when the
 // file is missing, empty or not a whole number.
 int log_keep_days();
