@@ -24,11 +24,6 @@
 
 namespace indicatortest {
 
-// Until every family's rows are linked in, a family without its file has
-// none (the coverage test then names its charts).
-__attribute__((weak)) std::vector<ChartRow> chart_rows_26_27_31_34() { return {}; }
-__attribute__((weak)) std::vector<ChartRow> chart_rows_28_30() { return {}; }
-
 namespace {
 
 std::vector<ChartRow> all_rows() {
