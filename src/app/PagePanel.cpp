@@ -12,6 +12,7 @@
 #include "forms/FormManager.h"
 #include "forms/LumoraForm.h"
 #include "misc/TfrmDrag.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "quote/RtTick.h"
@@ -320,14 +321,6 @@ int TfrmPanel::create_panel_from_PanelBase(Panel_Base e) {
         sp->setAlign(alTop);
         // A splitter across the panel is as thin as one between columns.
         sp->setHeight(3);
-        const int seq = e.seq;
-        sp->OnMoved = [this, seq](TObject*) {
-            auto it = xPanel.find(seq);
-            if (it == xPanel.end() || !it->second.me || !it->second.me->Parent()) return;
-            Panel_Base& moved = it->second;
-            moved.design_size = moved.me->Height();
-            moved.design_lower = moved.me->Parent()->ClientHeight() - moved.design_size - 3;
-        };
     } else {
         log(" pBase.HV == 0 ");
         P->setAlign(alLeft);
@@ -336,6 +329,16 @@ int TfrmPanel::create_panel_from_PanelBase(Panel_Base e) {
         sp->setParent(holder);
         sp->setAlign(alRight);
         sp->setAlign(alLeft);
+    }
+    {
+        // The page moves the two panels beside the splitter itself, live;
+        // the splitter's own resize would give the change of the far side
+        // to its last panel.
+        const int seq = e.seq;
+        sp->OnCanResize = [this, seq](TObject*, int& size, bool& accept) {
+            accept = false;
+            drag_split(seq, size);
+        };
     }
     xPanel[e.seq] = e;
 
@@ -458,20 +461,6 @@ void TfrmPanel::fit_splits_soon() {
     fit_timer->setEnabled(true);
 }
 
-int TfrmPanel::charts_below(const Panel_Base& e) const {
-    // Each split inside the lower part adds one chart to it.
-    int charts = 1;
-    for (const auto& [seq, inner] : xPanel) {
-        if (seq == 0 || &inner == &e) continue;
-        for (const TControl* c = inner.P_panel; c && c != e.P_panel; c = c->Parent())
-            if (c == e.brother) {
-                ++charts;
-                break;
-            }
-    }
-    return charts;
-}
-
 void TfrmPanel::fit_splits() {
     if (fitting) return;
     fitting = true;
@@ -485,7 +474,9 @@ void TfrmPanel::fit_splits() {
         if (e.design_size < 0) {
             e.design_size = e.me_size > 0 ? e.me_size : e.me->Height();
             e.design_lower = std::max(0, holder - e.design_size - 3);
-            if (charts) e.design_lower = std::max(e.design_lower, kChartRoom * charts_below(e));
+            // A stored layout tells the sizes of the charts above the last
+            // one; the last gets at least a chart's room.
+            if (charts) e.design_lower = std::max(e.design_lower, min_extent(e.brother, 1));
         }
         int want = e.design_size;
         const int room = holder - 3;
@@ -501,6 +492,160 @@ void TfrmPanel::fit_splits() {
         }
     }
     fitting = false;
+}
+
+namespace {
+
+constexpr int kSplitterSize = 3;
+
+bool lies_in(const TControl* outer, const TControl* c) {
+    for (; c; c = c->Parent())
+        if (c == outer) return true;
+    return false;
+}
+
+void set_extent(TPanel* p, int axis, int v) {
+    if (axis == 1)
+        p->setHeight(v);
+    else
+        p->setWidth(v);
+}
+
+}  // namespace
+
+int TfrmPanel::extent_of(const TControl* c, int axis) { return !c ? 0 : axis == 1 ? c->Height() : c->Width(); }
+
+Panel_Base* TfrmPanel::split_in(const TWinControl* panel) {
+    if (!panel) return nullptr;
+    for (auto& [seq, e] : xPanel)
+        if (seq != 0 && e.P_panel == panel && e.me && e.brother) return &e;
+    return nullptr;
+}
+
+int TfrmPanel::leaf_min(int axis) const { return axis == 1 && in_chart_host() ? kChartMin : kPanelMin; }
+
+int TfrmPanel::min_extent(const TWinControl* panel, int axis) {
+    const Panel_Base* f = split_in(panel);
+    if (!f) return leaf_min(axis);
+    const int a = min_extent(f->me, axis), b = min_extent(f->brother, axis);
+    if ((f->HV != 0 ? 1 : 0) == axis) return a + kSplitterSize + b;
+    return std::max(a, b);
+}
+
+TPanel* TfrmPanel::edge_panel(TPanel* side, int axis, bool me_side) {
+    TPanel* x = side;
+    for (const Panel_Base* f = split_in(x); f && (f->HV != 0 ? 1 : 0) == axis; f = split_in(x))
+        x = me_side ? f->brother : f->me;
+    return x;
+}
+
+int TfrmPanel::slack_along(TPanel* top, TPanel* panel, int axis) {
+    int slack = extent_of(top, axis) - min_extent(top, axis);
+    for (TPanel* x = top; x && x != panel;) {
+        const Panel_Base* f = split_in(x);
+        if (!f) break;
+        x = lies_in(f->me, panel) ? f->me : f->brother;
+        slack = std::min(slack, extent_of(x, axis) - min_extent(x, axis));
+    }
+    return slack;
+}
+
+void TfrmPanel::resize_along(TPanel* top, TPanel* target, int delta, int axis) {
+    // The first panels of the splits on the way change with the target; the
+    // last panels follow their holders. Shrinking goes from the inside out
+    // and growing from the outside in, so no panel is squeezed on the way.
+    std::vector<TPanel*> firsts;
+    for (TPanel* x = top; x && x != target;) {
+        const Panel_Base* f = split_in(x);
+        if (!f) break;
+        const bool in_me = lies_in(f->me, target);
+        if (in_me && (f->HV != 0 ? 1 : 0) == axis) firsts.push_back(f->me);
+        x = in_me ? f->me : f->brother;
+    }
+    if (delta < 0) std::reverse(firsts.begin(), firsts.end());
+    for (TPanel* p : firsts) set_extent(p, axis, extent_of(p, axis) + delta);
+}
+
+bool TfrmPanel::move_extent(TPanel* from, TPanel* to, int d, int axis) {
+    if (!from || !to || d <= 0) return false;
+    Panel_Base* split = nullptr;
+    for (auto& [seq, e] : xPanel) {
+        if (seq == 0 || !e.me || !e.brother || (e.HV != 0 ? 1 : 0) != axis) continue;
+        if ((lies_in(e.me, from) && lies_in(e.brother, to)) || (lies_in(e.brother, from) && lies_in(e.me, to))) {
+            split = &e;
+            break;
+        }
+    }
+    if (!split) return false;
+    const bool to_in_me = lies_in(split->me, to);
+    TPanel* from_top = to_in_me ? split->brother : split->me;
+    TPanel* to_top = to_in_me ? split->me : split->brother;
+    if (slack_along(from_top, from, axis) < d) return false;
+    resize_along(from_top, from, -d, axis);
+    set_extent(split->me, axis, extent_of(split->me, axis) + (to_in_me ? d : -d));
+    resize_along(to_top, to, d, axis);
+    return true;
+}
+
+void TfrmPanel::drag_split(int seq, int size) {
+    auto it = xPanel.find(seq);
+    if (it == xPanel.end() || !it->second.me || !it->second.brother) return;
+    Panel_Base& e = it->second;
+    const int axis = e.HV != 0 ? 1 : 0;
+    const int d = size - extent_of(e.me, axis);
+    TPanel* before = edge_panel(e.me, axis, true);
+    TPanel* after = edge_panel(e.brother, axis, false);
+    if (d > 0) {
+        const int can = std::min(d, slack_along(e.brother, after, axis));
+        if (can > 0) move_extent(after, before, can, axis);
+    } else if (d < 0) {
+        const int can = std::min(-d, slack_along(e.me, before, axis));
+        if (can > 0) move_extent(before, after, can, axis);
+    }
+    take_design_sizes();
+}
+
+void TfrmPanel::take_design_sizes() {
+    for (auto& [seq, e] : xPanel) {
+        if (seq == 0 || e.HV == 0 || !e.me || !e.me->Parent() || !e.me->Showing()) continue;
+        e.design_size = e.me->Height();
+        e.design_lower = std::max(0, e.me->Parent()->ClientHeight() - e.design_size - kSplitterSize);
+    }
+}
+
+std::vector<TPanel*> TfrmPanel::leaf_panels() const {
+    std::vector<TPanel*> out;
+    auto holds_split = [this](const TPanel* p) {
+        for (const auto& [seq, e] : xPanel)
+            if (seq != 0 && e.P_panel == p) return true;
+        return false;
+    };
+    for (const auto& [seq, e] : xPanel) {
+        if (seq == 0) continue;
+        for (TPanel* p : {e.me, e.brother})
+            if (p && !holds_split(p)) out.push_back(p);
+    }
+    return out;
+}
+
+TPanel* TfrmPanel::largest_donor(TPanel* panel, int d) {
+    TPanel* best = nullptr;
+    for (TPanel* leaf : leaf_panels()) {
+        if (leaf == panel || lies_in(panel, leaf) || (best && leaf->Height() <= best->Height())) continue;
+        // The donor and the panel lie on the two sides of one top/bottom
+        // split, and the donor's side can give d without a chart below its
+        // room.
+        for (auto& [seq, e] : xPanel) {
+            if (seq == 0 || e.HV == 0 || !e.me || !e.brother) continue;
+            TPanel* side = lies_in(e.me, leaf) && lies_in(e.brother, panel)   ? e.me
+                           : lies_in(e.brother, leaf) && lies_in(e.me, panel) ? e.brother
+                                                                              : nullptr;
+            if (!side) continue;
+            if (slack_along(side, leaf, 1) >= d) best = leaf;
+            break;
+        }
+    }
+    return best;
 }
 
 void TfrmPanel::reset_splitters() {
@@ -655,6 +800,20 @@ void TfrmPanel::split_panel(int type, TPanel* panel, int form_id, const std::str
         if (splits >= kMaxSplits || depth > kMaxSplitDepth) {
             log(" split_panel:: refused, depth= " + std::to_string(depth) + ", splits= " + std::to_string(splits));
             return;
+        }
+    }
+    if ((type == 2 || type == 3) && in_chart_host() && panel->Showing()) {
+        // Both halves of a chart split keep a chart's room: what the panel
+        // lacks for it comes from the largest chart that can spare it.
+        const int need = 2 * kChartMin + 5 - panel->Height();
+        if (need > 0) {
+            TPanel* donor = largest_donor(panel, need);
+            if (!donor || !move_extent(donor, panel, need, 1)) {
+                log(" split_panel:: refused, height= " + std::to_string(panel->Height()));
+                MessageBox(nullptr, "畫面高度不足, 無法再分割!", "訊息視窗", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+                return;
+            }
+            take_design_sizes();
         }
     }
     ++last_seq;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/NameValue.h"
 #include "platform/ExtCtrls.h"
@@ -71,10 +72,17 @@ public:
     static constexpr int kTopKeep = 90;
     // The page a technical chart embeds: on a short holder every chart of a
     // split gives way in proportion to its height, so the K-line above
-    // keeps its share instead of yielding alone; a split laid out with less
-    // than this room per chart below it is fitted as if it had that room.
+    // keeps its share instead of yielding alone; a stored split is fitted
+    // as if the charts below it had at least kChartMin each.
     bool in_chart_host() const;
-    static constexpr int kChartRoom = 60;
+    // The least height of a chart on that page: its title (24), a plot
+    // that still shows its value labels (24) and its date axis (20). A
+    // split that would leave a chart less takes the height from the largest
+    // chart that can spare it, or is refused; a splitter stops where the
+    // chart beside it would have less.
+    static constexpr int kChartMin = 68;
+    // What a panel keeps on an ordinary page (Panel1CanResize's limit).
+    static constexpr int kPanelMin = 20;
     void interface_write_back_Panel_Base();
     bool notify_form_shown(const std::string&, int, int) { return false; }
 
@@ -134,8 +142,34 @@ private:
     // Splits are fitted once the resize that asked for it has been laid out.
     TTimer* fit_timer = nullptr;
     void fit_splits_soon();
-    // The charts (panels holding a form) inside the lower part of a split.
-    int charts_below(const Panel_Base& e) const;
+    // Moving panel edges. A page's tree gives all change of a holder to its
+    // last (client-aligned) panel; these move exactly the panels named, so a
+    // splitter moves only the two panels beside it and a borrowed height
+    // comes from the one chart that gives it. axis 1: heights, 0: widths.
+    static int extent_of(const TControl* c, int axis);
+    // The split built inside panel (its P_panel), or null.
+    Panel_Base* split_in(const TWinControl* panel);
+    // The least extent a panel and what it holds can take.
+    int min_extent(const TWinControl* panel, int axis);
+    int leaf_min(int axis) const;
+    // The panel of a split's side that touches its splitter: down the
+    // splits of the same axis, their last panel (me side) or first (brother).
+    TPanel* edge_panel(TPanel* side, int axis, bool me_side);
+    // Gives d pixels of from's extent to to (both inside one split of that
+    // axis); false (and nothing moved) when from cannot spare them.
+    bool move_extent(TPanel* from, TPanel* to, int d, int axis);
+    // How far panel (inside top) can shrink by the axis without a panel on
+    // the way below its least extent.
+    int slack_along(TPanel* top, TPanel* panel, int axis);
+    void resize_along(TPanel* top, TPanel* target, int delta, int axis);
+    // A splitter dragged to size: the panels on both sides of it change, no
+    // other; each keeps its least extent.
+    void drag_split(int seq, int size);
+    // The sizes now on the screen become the ones the page keeps and fits.
+    void take_design_sizes();
+    // The largest panel that can give d pixels of height to panel.
+    TPanel* largest_donor(TPanel* panel, int d);
+    std::vector<TPanel*> leaf_panels() const;
     TMenuItem* new_item(TMenuItem* parent, const std::string& caption, const std::string& name, bool clickable);
     void add_placements(TMenuItem* parent, const std::string& suffix, bool ini);
     // The panel the menu of the item popped up for.

@@ -243,6 +243,18 @@ void TfrmMsgNotify::show_when_no_popup() {
         if (!Visible()) waitTimer->setEnabled(true);
         return;
     }
+    // Over a modal dialog (an order confirmation) the pop-up would hide its
+    // buttons, or stay held behind it: it waits for the dialog to close and
+    // then shows every notice that came meanwhile.
+    if (platform::modal_open()) {
+        if (Visible()) {
+            Timer1->setEnabled(false);
+            shown_ = false;
+            Hide();
+        }
+        waitTimer->setEnabled(true);
+        return;
+    }
     waitTimer->setEnabled(false);
     Show();
     // The first showing keeps a window inside the work area; the pop-up's

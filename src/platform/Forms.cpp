@@ -78,6 +78,17 @@ const std::vector<TCustomForm*>& all_forms() { return forms_list(); }
 
 bool popup_open() { return QApplication::activePopupWidget() != nullptr; }
 
+bool modal_open() { return QApplication::activeModalWidget() != nullptr; }
+
+FrameRect keep_frame_inside(FrameRect frame, FrameRect area) {
+    const int right = area.left + area.width, bottom = area.top + area.height;
+    if (frame.left + frame.width > right) frame.left = right - frame.width;
+    if (frame.top + frame.height > bottom) frame.top = bottom - frame.height;
+    frame.left = std::max(frame.left, area.left);
+    frame.top = std::max(frame.top, area.top);
+    return frame;
+}
+
 }  // namespace platform
 
 TCustomForm* GetParentForm(const TControl* control) {
@@ -403,7 +414,11 @@ void TCustomForm::placeOnFirstShow() {
     }
     const int left = center_on.x() + (center_on.width() - Width()) / 2;
     const int top = center_on.y() + (center_on.height() - Height()) / 2;
-    SetBounds(std::max(area.left(), left), std::max(area.top(), top), Width(), Height());
+    // Centred on a main window larger than the screen (a small screen), a
+    // dialog would run past its edges: it is kept inside the free area.
+    const platform::FrameRect in = platform::keep_frame_inside({left, top, Width(), Height()},
+                                                               {area.x(), area.y(), area.width(), area.height()});
+    SetBounds(in.left, in.top, Width(), Height());
 }
 
 void TCustomForm::DoShow() {
@@ -442,9 +457,34 @@ void TCustomForm::setVisible(bool v) {
             w->show();
         raiseWindow(w);
         layoutClient();
+        keepFrameOnScreenSoon();
     } else {
         DoHide();
         w->hide();
+    }
+}
+
+void TCustomForm::keepFrameOnScreenSoon() {
+    QWidget* w = widget();
+    if (!w || platform::headless() || border_style_ == bsNone || Parent()) return;
+    // The size of the frame is known only when the window manager has put
+    // it around the window; until then a place computed from the window's
+    // own size (a dialog placed by the mouse) can leave its bottom edge off
+    // the screen. Checked a few times while the frame arrives.
+    QPointer<QWidget> guard(w);
+    for (int ms : {40, 200, 600}) {
+        QTimer::singleShot(ms, w, [guard] {
+            if (!guard || !guard->isVisible() || guard->isMaximized() || guard->isFullScreen()) return;
+            const QRect frame = guard->frameGeometry();
+            if (frame == guard->geometry()) return;  // not framed yet
+            QScreen* screen = guard->screen() ? guard->screen() : QGuiApplication::primaryScreen();
+            if (!screen) return;
+            const QRect area = screen->availableGeometry();
+            const platform::FrameRect now{frame.x(), frame.y(), frame.width(), frame.height()};
+            const platform::FrameRect in =
+                    platform::keep_frame_inside(now, {area.x(), area.y(), area.width(), area.height()});
+            if (in.left != now.left || in.top != now.top) guard->move(in.left, in.top);
+        });
     }
 }
 

@@ -184,6 +184,9 @@ private:
     QEventLoop* modal_loop_ = nullptr;  // while ShowModal waits
     std::unique_ptr<QObject> bar_watch_;
     void placeOnFirstShow();
+    // Once the window manager has framed the window, moves it so that its
+    // frame lies inside the screen's free area.
+    void keepFrameOnScreenSoon();
     QPointer<QWidget> client_;  // Qt may delete it with the window
     TMainMenu* menu_ = nullptr;
     TFormBorderStyle border_style_ = bsSizeable;

@@ -6,7 +6,13 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <vector>
+
+#include "platform/Forms.h"
 
 namespace platform {
 
@@ -58,6 +64,37 @@ void let_go(QObject* object) {
         delete object;
 }
 
+// The windows of the forms that are up now.
+std::vector<QWidget*> shown_windows() {
+    std::vector<QWidget*> out;
+    for (TCustomForm* f : platform::all_forms())
+        if (QWidget* w = f ? f->widget() : nullptr; w && w->isWindow() && w->isVisible()) out.push_back(w);
+    return out;
+}
+
+// A window a command opened comes to the front once the command is done:
+// the menu that ran it gives the focus back to the main window as it
+// closes, and a window manager that honours that leaves the new window
+// behind. Windows that never take the focus (a notice) are left alone.
+void bring_forward_opened_by(const std::vector<QWidget*>& before) {
+    for (QWidget* w : shown_windows()) {
+        if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+        if (w->testAttribute(Qt::WA_ShowWithoutActivating) || w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            continue;
+        QPointer<QWidget> guard(w);
+        QTimer::singleShot(0, w, [guard] {
+            if (!guard || !guard->isVisible() || guard->isActiveWindow()) return;
+            // Only the main window (or no window) may have taken it back; a
+            // window the user went to since keeps the focus.
+            QWidget* active = QApplication::activeWindow();
+            QWidget* main = Application && Application->MainForm() ? Application->MainForm()->widget() : nullptr;
+            if (active && active != main) return;
+            if (!platform::headless()) guard->raise();
+            guard->activateWindow();
+        });
+    }
+}
+
 }  // namespace
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QAction) {
@@ -68,7 +105,9 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QActi
         struct Done {
             ~Done() { --clicks_running; }
         } done;
+        const std::vector<QWidget*> before = shown_windows();
         Click();
+        bring_forward_opened_by(before);
     });
 }
 

@@ -8,4 +8,16 @@ namespace platform {
 // True while a menu or a drop-down list is open.
 bool popup_open();
 
+// True while a modal dialog (an order confirmation, a message box) is up: a
+// window that comes up by itself would cover it, or be held behind it.
+bool modal_open();
+
+// Where a window's frame goes so that it lies inside the screen's free area
+// (kept as it is when it already does; a frame larger than the area keeps its
+// top left corner in it). Rectangles as left, top, width, height.
+struct FrameRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+FrameRect keep_frame_inside(FrameRect frame, FrameRect area);
+
 }  // namespace platform

@@ -47,6 +47,16 @@ std::string two_digit_time(int h, int m, int s) {
     return buf;
 }
 
+// The newest trade's row is selected. A list the user scrolled back from
+// its end keeps its place while trades come; at its end it follows them.
+bool shows_last_row(const TAdvStringGrid* grid) { return grid->TopRow() + grid->VisibleRowCount() >= grid->RowCount(); }
+
+void select_newest(TAdvStringGrid* grid, int row, bool follow) {
+    const int top = grid->TopRow();
+    grid->setRow(row);
+    if (!follow && grid->TopRow() != top) grid->setTopRow(top);
+}
+
 }  // namespace
 
 void TfrmStockQPT::look_up_records() {
@@ -784,6 +794,7 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
     if (in_session && seq > Last_seq) {
         if ((price > 0 || spread_mode) && (volume > 0 || index || MT == "7")) {
             const int row = sg1_rows;
+            const bool follow = shows_last_row(SG1);
             SG1->setRowCount(row + 1);
             sg1_rows = row + 1;
             SG1->setCells(0, row, time.substr(0, 8));
@@ -836,7 +847,7 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
             // their own serials: they are listed, but the sequence of the
             // day's trades goes on below them.
             if (!is_special_seq(seq)) Last_seq = seq;
-            SG1->setRow(sg1_rows - 1);
+            select_newest(SG1, sg1_rows - 1, follow);
         } else if (price == 0) {
             if (seq == Last_seq + 1) {
                 Last_seq = seq;
@@ -853,6 +864,7 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
     if (MT != "1" && MT != "2") return;
     if (seq == SEQ_FIXED_PRICE && volume > 0) {
         int row;
+        const bool follow = shows_last_row(SG1);
         if (fixed_rows == 0) {
             row = sg1_rows;
             ++sg1_rows;
@@ -866,7 +878,7 @@ void TfrmStockQPT::add_tick(NameValue* msg, int) {
         SG1->setCells(2, row, "");
         SG1->setCells(3, row, fixed_text(price, price_digits));
         SG1->setCells(4, row, fixed_text(volume, volume_digits));
-        SG1->setRow(row);
+        select_newest(SG1, row, follow);
         SG3b->setCells(1, 3, fixed_text(volume, volume_digits));
         SG3b->setCells(3, 0, fixed_text(total_volume, volume_digits));
     } else if (seq == SEQ_ODD_SHARE) {

@@ -414,7 +414,11 @@ void TfrmStockQPT::tab_final_steps() {
     last_page_index = pcFunc->ActivePageIndex();
     pCap = active_caption();
     log_line("] pcFuncChange ... ed\n");
-    if (pcFunc->ActivePageIndex() == 0 && SG1->RowCount() > 1) {
+    // 五檔 and 明細 open on the newest trade, in view: the grid had no
+    // height while its tab was away, so selecting the row alone left the
+    // list at its first rows.
+    const int tab = pcFunc->ActivePageIndex();
+    if ((tab == 0 || tab == 2) && SG1->RowCount() > 1) {
         SG1->setRow(1);
         SG1->setRow(SG1->RowCount() - 1);
     }

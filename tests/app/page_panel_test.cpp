@@ -692,6 +692,222 @@ TEST_F(ChartPageTest, ALayoutRestoredIntoAShortWindowLeavesRoomToEveryChart) {
     expect_charts_below_on_page(25);
 }
 
+// Indicators added below one another on the chart (KD 下, MACD 下, RSI 下:
+// each splits the lowest chart, the new one at the bottom). A chart draws its
+// title in the 24 pixels above its plot and its dates in the 20 below it
+// (the chart margins' defaults); with a plot of at least 24 pixels for its
+// value labels, no chart may be lower than 68.
+constexpr int kChartNeeds = 24 + 24 + 20;
+
+class ChartSplitTest : public ChartPageTest {
+protected:
+    void SetUp() override {
+        ChartPageTest::SetUp();
+        platform::set_modal_hook([this](const platform::ModalRequest& r) {
+            asked.push_back(r.text);
+            return platform::ModalAnswer{IDOK, {}, clBlack};
+        });
+    }
+    void TearDown() override {
+        platform::set_modal_hook({});
+        ChartPageTest::TearDown();
+    }
+    // K-line over volume, as the chart's own default layout has them.
+    void build_two() {
+        ASSERT_NE(page, nullptr);
+        page->insert_xPanel_from_String("0:-1:-1:-1:-1:-1:-1:::/1:0:1:354:1101:1101:1:::/");
+        page->create_panels_from_xPanel();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+    }
+    // The panel at the bottom of the chain, where the next indicator goes.
+    TPanel* lowest() {
+        TPanel* p = page->xPanel.rbegin()->second.brother;
+        return p;
+    }
+    // The charts from the top: every split's first panel, then the last one.
+    std::vector<TPanel*> chain() {
+        std::vector<TPanel*> out;
+        for (auto& [seq, e] : page->xPanel)
+            if (seq != 0) out.push_back(e.me);
+        out.push_back(lowest());
+        return out;
+    }
+    std::vector<int> heights() {
+        std::vector<int> out;
+        for (TPanel* p : chain()) out.push_back(p->Height());
+        return out;
+    }
+    static std::string text_of(const std::vector<int>& v) {
+        std::string out;
+        for (int h : v) out += std::to_string(h) + " ";
+        return out;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(ChartSplitTest, IndicatorsAddedBelowEachOtherAllKeepAChartsRoom) {
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    const int volume = lowest()->Height();
+    ASSERT_GE(volume, 2 * kChartNeeds + 5) << "the test's window leaves the volume room for two charts";
+    // A panel with room for both halves is halved, as the split has it.
+    page->split_panel(3, lowest(), kA, "");
+    settle();
+    EXPECT_EQ(page->xPanel[2].me->Height(), volume / 2);
+    EXPECT_EQ(page->xPanel[2].me->Height() + 3 + lowest()->Height(), volume);
+    EXPECT_EQ(chain()[0]->Height(), 354) << "the K-line gives nothing while the halves fit";
+
+    // The next ones no longer fit in half a chart: the K-line, the largest,
+    // gives what they lack.
+    for (int i = 0; i < 2; ++i) {
+        page->split_panel(3, lowest(), kA, "");
+        settle();
+    }
+    ASSERT_EQ(page->xPanel.size(), 5u) << "K-line, volume, KD, MACD and RSI";
+    const std::vector<int> h = heights();
+    for (std::size_t i = 1; i < h.size(); ++i) EXPECT_GE(h[i], kChartNeeds) << "chart " << i << ": " << text_of(h);
+    EXPECT_LT(h[0], 354) << "the K-line gave the height";
+    for (std::size_t i = 1; i < h.size(); ++i) EXPECT_GT(h[0], h[i]) << "and stays the largest: " << text_of(h);
+    int sum = 0;
+    for (int x : h) sum += x;
+    EXPECT_EQ(sum + 3 * (static_cast<int>(h.size()) - 1), page->Panel1->ClientHeight()) << "all on the page";
+    EXPECT_TRUE(asked.empty());
+    testsupport::render_to_home(window.get(), "chart_indicators_below.png");
+}
+
+TEST_F(ChartSplitTest, ASplitNoChartCanPayForIsRefusedAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    // Splits until no chart can give the next one its room.
+    int refused_at = -1;
+    for (int i = 0; i < 12 && refused_at < 0; ++i) {
+        const std::size_t before = page->xPanel.size();
+        page->split_panel(3, lowest(), kA, "");
+        settle();
+        if (page->xPanel.size() == before) refused_at = i;
+    }
+    ASSERT_GE(refused_at, 2) << "a few indicators fit first";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "畫面高度不足, 無法再分割!");
+    const std::vector<int> h = heights();
+    for (std::size_t i = 0; i < h.size(); ++i) EXPECT_GE(h[i], kChartNeeds) << "chart " << i << ": " << text_of(h);
+}
+
+TEST_F(ChartSplitTest, ARestoredChartShowsTheHeightsItSaved) {
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    for (int i = 0; i < 3; ++i) {
+        page->split_panel(3, lowest(), kA, "");
+        settle();
+    }
+    const std::vector<int> saved = heights();
+    const std::string layout = page->get_xPanel_String();
+
+    // The same window after a restart: a new chart form and its page.
+    page->clear_xPanel();
+    delete chart;
+    chart = NewForm<TfrmSuperSk>(nullptr, host);
+    chart->setAlign(alClient);
+    chart->Show();
+    page = dynamic_cast<TfrmPanel*>(chart->m_panel);
+    ASSERT_NE(page, nullptr);
+    page->insert_xPanel_from_String(layout);
+    page->create_panels_from_xPanel();
+    settle();
+    EXPECT_EQ(text_of(heights()), text_of(saved)) << layout;
+    EXPECT_EQ(page->get_xPanel_String(), layout);
+}
+
+TEST_F(ChartSplitTest, ASplitterMovesOnlyThePanelsBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    for (int i = 0; i < 2; ++i) {
+        page->split_panel(3, lowest(), kA, "");
+        settle();
+    }
+    const std::vector<int> before = heights();
+    ASSERT_EQ(before.size(), 4u);
+    TSplitter* below_kline = page->xPanel[1].splitter;
+    ASSERT_NE(below_kline, nullptr);
+    auto drag_by = [&](TSplitter* sp, int dy) {
+        testsupport::mouse_down(sp, 20, 1);
+        testsupport::mouse_move(sp, 20, 1 + dy);
+        testsupport::mouse_up(sp, 20, 1 + dy);
+        settle();
+    };
+
+    drag_by(below_kline, -40);
+    std::vector<int> want = before;
+    want[0] -= 40;
+    want[1] += 40;
+    EXPECT_EQ(text_of(heights()), text_of(want)) << "up: the volume below takes the K-line's 40 pixels";
+
+    drag_by(below_kline, 25);
+    want[0] += 25;
+    want[1] -= 25;
+    EXPECT_EQ(text_of(heights()), text_of(want)) << "down: the volume gives them back, KD and MACD stay";
+
+    // Down past the volume's room: it stops at a chart's room.
+    drag_by(below_kline, 400);
+    want[0] += want[1] - kChartNeeds;
+    want[1] = kChartNeeds;
+    EXPECT_EQ(text_of(heights()), text_of(want)) << "the volume keeps a chart's room";
+
+    // The splitter between KD and MACD moves those two.
+    TSplitter* below_kd = page->xPanel[3].splitter;
+    ASSERT_NE(below_kd, nullptr);
+    const std::vector<int> mid = heights();
+    drag_by(below_kd, -(mid[2] - kChartNeeds) - 30);
+    want = mid;
+    want[3] += mid[2] - kChartNeeds;
+    want[2] = kChartNeeds;
+    EXPECT_EQ(text_of(heights()), text_of(want)) << "KD keeps a chart's room, MACD grows";
+
+    // The layout keeps what was dragged.
+    const std::string text = page->get_xPanel_String();
+    EXPECT_NE(text.find("1:0:1:" + std::to_string(want[0]) + ":"), std::string::npos) << text;
+}
+
+// On an ordinary page the splitter between a watch list and what is below
+// it moves those two only, too.
+TEST_F(PageTest, ASplitterOfANestedPageMovesOnlyItsTwoPanels) {
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 801, 601);
+    auto* host = new TPanel(&window);
+    host->setParent(&window);
+    host->setAlign(alClient);
+    auto* page = NewForm<TfrmPanel>(nullptr, -1, host);
+    page->insert_xPanel_from_String("0:-1:-1:-1:-1:-1:-1:::/1:0:1:200:1101:-1:1:::/2:1:1:150:1102:1103:1:::/");
+    window.Show();
+    page->Show();
+    page->create_panels_from_xPanel();
+    for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+    TPanel* top = page->xPanel[1].me;
+    TPanel* middle = page->xPanel[2].me;
+    TPanel* bottom = page->xPanel[2].brother;
+    const int bottom_height = bottom->Height();
+    ASSERT_EQ(top->Height(), 200);
+    ASSERT_EQ(middle->Height(), 150);
+    TSplitter* sp = page->xPanel[1].splitter;
+    auto drag_by = [&](int dy) {
+        testsupport::mouse_down(sp, 20, 1);
+        testsupport::mouse_move(sp, 20, 1 + dy);
+        testsupport::mouse_up(sp, 20, 1 + dy);
+        for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+    };
+    drag_by(-60);
+    EXPECT_EQ(top->Height(), 140);
+    EXPECT_EQ(middle->Height(), 210) << "up: the panel below the splitter takes the height";
+    EXPECT_EQ(bottom->Height(), bottom_height) << "the last panel keeps its height";
+    drag_by(100);
+    EXPECT_EQ(top->Height(), 240);
+    EXPECT_EQ(middle->Height(), 110) << "down: it gives it back";
+    EXPECT_EQ(bottom->Height(), bottom_height) << "the last panel keeps its height";
+    EXPECT_NE(page->get_xPanel_String().find("1:0:1:240:1101:-1:1:::/2:1:1:110:"), std::string::npos)
+            << page->get_xPanel_String();
+    page->clear_xPanel();
+    delete page;
+}
+
 // A chart host below app embeds its page through the shell link.
 TEST_F(PageTest, EmbeddedPageThroughTheShellLink) {
     app::install_panel_hooks();

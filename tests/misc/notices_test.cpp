@@ -23,8 +23,10 @@
 #include "forms/FormManager.h"
 #include "misc/Notices.h"
 #include "misc/SessionForms.h"
+#include "platform/Dialogs.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Files.h"
+#include "platform/Popups.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "stores/RtMsg.h"
@@ -256,6 +258,51 @@ TEST_F(Notices, ANoticeLeavesAnOpenMenuOrDropDownOpenAndComesUpAfterIt) {
         EXPECT_TRUE(c.is_open());
         EXPECT_EQ(popup->Memo1->Text(), "一\r\n\r\n二\r\n\r\n三\r\n\r\n");
         c.close();
+        popup->Timer1->OnTimer(popup->Timer1);
+        EXPECT_FALSE(popup->Visible());
+    }
+}
+
+// A modal dialog (the order confirmation, the password change) stays whole
+// and in front while notices come: the pop-up waits for it to close, then
+// comes up with every notice of the wait; one already up goes down while the
+// dialog is up and comes back with the new ones after it.
+TEST_F(Notices, ANoticeWaitsForAModalDialogAndComesUpWhenItCloses) {
+    std::unique_ptr<TfrmMsgNotify> popup(NewForm<TfrmMsgNotify>(nullptr, nullptr));
+    popup->set_Data("");
+    std::unique_ptr<TForm> confirm(NewForm<TForm>(nullptr));
+    confirm->setCaption("委託確認畫面");
+    confirm->SetBounds(300, 200, 440, 336);
+    struct Case {
+        const char* what;
+        bool up_before;
+    } cases[] = {{"pop-up hidden", false}, {"pop-up already up", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.up_before) {
+            MyRtMsg::instance()->add_msg("早", 3);
+            ASSERT_TRUE(popup->Visible());
+        }
+        bool seen_modal = false, shown_over_dialog = true;
+        platform::set_modal_hook([&](const platform::ModalRequest& r) {
+            if (r.form == confirm.get()) {
+                seen_modal = platform::modal_open();
+                MyRtMsg::instance()->add_msg("一", 3);
+                testsupport::process_events(250);
+                MyRtMsg::instance()->add_msg("二", 3);
+                testsupport::process_events(250);
+                shown_over_dialog = popup->Visible();
+            }
+            return platform::ModalAnswer{mrOk, {}, clBlack};
+        });
+        EXPECT_EQ(confirm->ShowModal(), mrOk);
+        platform::set_modal_hook({});
+        EXPECT_TRUE(seen_modal) << "the dialog was up and modal";
+        EXPECT_FALSE(shown_over_dialog) << "the pop-up came up over the dialog";
+        ASSERT_TRUE(testsupport::pump_until([&] { return popup->Visible(); })) << "the pop-up never came";
+        EXPECT_EQ(popup->Memo1->Text(), std::string(c.up_before ? "早\r\n\r\n" : "") + "一\r\n\r\n二\r\n\r\n")
+                << "nothing lost while waiting";
+        EXPECT_TRUE(popup->Timer1->Enabled()) << "and it hides in its time";
         popup->Timer1->OnTimer(popup->Timer1);
         EXPECT_FALSE(popup->Visible());
     }

@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
+#include "platform/Popups.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
 #include "support/reply_peer.h"
@@ -604,6 +605,101 @@ TEST(Forms, AWindowOpensWhereItsPositionSays) {
     // Once shown, a move is the program's again.
     placed.SetBounds(area.x() + 10, area.y() + 20, 320, 240);
     EXPECT_EQ(placed.Left(), area.x() + 10);
+    Application->setMainForm(old_main);
+}
+
+// A dialog placed beside the mouse by its own size (the order confirmation
+// of 440 × 336, 10 pixels above the work area's bottom) still has to fit its
+// frame, title bar and borders included, once the window manager has put it
+// around: the frame moves back inside the screen's free area.
+TEST(Forms, AFramedWindowIsMovedInsideTheFreeArea) {
+    const platform::FrameRect screen{0, 0, 1024, 768};
+    struct Case {
+        const char* what;
+        platform::FrameRect frame, want;
+    } cases[] = {
+            // 422 = 768 - 336 - 10; a 25-pixel title bar and 4-pixel borders.
+            {"bottom edge 15 pixels past", {600, 422, 448, 361}, {576, 407, 448, 361}},
+            {"inside already", {100, 100, 448, 361}, {100, 100, 448, 361}},
+            {"past the right edge", {900, 50, 448, 361}, {576, 50, 448, 361}},
+            {"above and left of the screen", {-20, -5, 448, 361}, {0, 0, 448, 361}},
+            {"larger than the screen", {10, 10, 1200, 900}, {0, 0, 1200, 900}},
+    };
+    for (const Case& c : cases) {
+        const platform::FrameRect got = platform::keep_frame_inside(c.frame, screen);
+        EXPECT_EQ(got.left, c.want.left) << c.what;
+        EXPECT_EQ(got.top, c.want.top) << c.what;
+        EXPECT_EQ(got.width, c.want.width) << c.what;
+        EXPECT_EQ(got.height, c.want.height) << c.what;
+    }
+    // A work area that leaves a panel at the top.
+    const platform::FrameRect below_panel = platform::keep_frame_inside({50, 0, 300, 200}, {0, 30, 1024, 738});
+    EXPECT_EQ(below_panel.top, 30);
+}
+
+// On a screen smaller than the main window (800 × 600), a dialog centred on
+// the main window (the login dialog, 700 × 552) still opens inside the
+// screen's free area.
+TEST(Forms, ADialogCentredOnALargerMainWindowStaysOnTheScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    TForm main(nullptr);
+    main.SetBounds(area.x(), area.y(), area.width() + 224, area.height() + 138);
+    main.Show();
+    TCustomForm* old_main = Application->MainForm();
+    Application->setMainForm(&main);
+    TForm login(nullptr);
+    login.setBorderStyle(bsNone);
+    login.setPosition(poMainFormCenter);
+    login.SetBounds(0, 0, std::min(700, area.width()), std::min(552, area.height()));
+    login.Show();
+    EXPECT_GE(login.Left(), area.x());
+    EXPECT_GE(login.Top(), area.y());
+    EXPECT_LE(login.Left() + login.Width(), area.x() + area.width()) << "past the right edge";
+    EXPECT_LE(login.Top() + login.Height(), area.y() + area.height()) << "past the bottom edge";
+    Application->setMainForm(old_main);
+}
+
+// A window that a menu command opens comes to the front, even when the main
+// window takes the focus back as the menu closes (as a window manager may
+// do); a window the user went to in between keeps it.
+TEST(MenuCommands, AWindowACommandOpensComesToTheFront) {
+    TForm main(nullptr);
+    main.SetBounds(0, 0, 800, 600);
+    TCustomForm* old_main = Application->MainForm();
+    Application->setMainForm(&main);
+    testsupport::show_and_activate(&main);
+    TMainMenu menu(&main);
+    auto* item = new TMenuItem(&main);
+    item->setCaption("申購作業");
+    menu.Items()->Add(item);
+    TForm page(nullptr);
+    page.SetBounds(60, 30, 900, 700);
+    item->OnClick = [&](TObject*) {
+        page.Show();
+        main.widget()->activateWindow();  // the focus goes back to the menu's window
+    };
+    ASSERT_TRUE(testsupport::pump_until([&] { return main.widget()->isActiveWindow(); }));
+    testsupport::click_menu_item(item);
+    EXPECT_TRUE(testsupport::pump_until([&] { return page.widget()->isActiveWindow(); }))
+            << "the new window stayed behind the main window";
+
+    // Shown again while another window of the user's is in front: that one
+    // keeps the focus.
+    page.Hide();
+    TForm other(nullptr);
+    other.SetBounds(200, 200, 200, 100);
+    item->OnClick = [&](TObject*) {
+        page.Show();
+        other.widget()->activateWindow();
+    };
+    testsupport::show_and_activate(&other);
+    ASSERT_TRUE(testsupport::pump_until([&] { return other.widget()->isActiveWindow(); }));
+    testsupport::click_menu_item(item);
+    ASSERT_TRUE(testsupport::pump_until([&] { return other.widget()->isActiveWindow(); }));
+    testsupport::process_events(50);
+    EXPECT_TRUE(other.widget()->isActiveWindow()) << "the new window took the focus from the user's window";
     Application->setMainForm(old_main);
 }
 

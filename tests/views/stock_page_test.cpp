@@ -558,6 +558,68 @@ TEST_F(StockPage, LiveTradesAppendAndANewLevelRebuildsThePriceTable) {
     boardtest::shot(f, "stock_page_live");
 }
 
+// 明細 read back to the morning keeps its place while the trades come (the
+// newest trade's row is still the one selected); scrolled back to its end it
+// follows the newest again.
+TEST_F(StockPage, TradeDetailsScrolledBackKeepTheirPlaceAndFollowAtTheEnd) {
+    file_record("2330", "1");
+    std::vector<std::string> times;
+    for (int i = 0; i < 80; ++i) {
+        char t[16];
+        std::snprintf(t, sizeof t, "09:%02d:%02d", i / 12, (i % 12) * 5);
+        times.push_back(t);
+    }
+    std::vector<std::tuple<const char*, float, int, float, float>> day;
+    for (const std::string& t : times) day.emplace_back(t.c_str(), 100.0f, 1, 99.5f, 100.0f);
+    file_trades("2330", day);
+    links.seq["2330/RTseq"] = "80";
+    links.seq["2330/SGseq"] = "80";
+    TfrmStockQPT* f = open_page("2330");
+    f->pcFunc->setActivePageIndex(2);  // 明細
+    testsupport::process_events();
+    ASSERT_TRUE(f->isStorage);
+    ASSERT_EQ(f->SG1->RowCount(), 81);
+    const int visible = f->SG1->VisibleRowCount();
+    ASSERT_GT(visible, 3);
+    ASSERT_LT(visible, 60) << "the list is longer than the grid";
+    int seq = 80;
+    auto trade = [&](const char* time) {
+        Dealed_Tick t;
+        t.seq = ++seq;
+        t.tP = 100.5f;
+        t.tQ = 2;
+        t.bP = 100.0f;
+        t.sP = 100.5f;
+        t.time = time;
+        t.totQ = 80 + 2 * (seq - 80);
+        MyStockQP::instance()->set("2330", t.tP, t.tQ, seq);
+        NameValue m;
+        m.id = "2330";
+        m.set("data_type", "RtTick");
+        m.set_data(&t);
+        f->Update_Form(&m);
+    };
+    trade("10:00:00");
+    EXPECT_EQ(f->SG1->TopRow() + f->SG1->VisibleRowCount(), f->SG1->RowCount()) << "at its end it follows";
+
+    // The wheel or the scroll bar takes the list back to the first trades.
+    f->SG1->setTopRow(1);
+    for (const char* t : {"10:00:01", "10:00:02", "10:00:03"}) {
+        trade(t);
+        EXPECT_EQ(f->SG1->TopRow(), 1) << "the next trade (" << t << ") took the list away from the morning";
+    }
+    EXPECT_EQ(f->SG1->Row(), f->SG1->RowCount() - 1) << "the newest trade's row is the one selected";
+    EXPECT_EQ(f->SG1->Cells(0, 1), "09:00:00");
+
+    // Back at the end: it follows the newest again.
+    f->SG1->setTopRow(f->SG1->RowCount() - f->SG1->VisibleRowCount());
+    trade("10:00:04");
+    trade("10:00:05");
+    EXPECT_EQ(f->SG1->TopRow() + f->SG1->VisibleRowCount(), f->SG1->RowCount());
+    EXPECT_EQ(f->SG1->Cells(0, f->SG1->RowCount() - 1), "10:00:05");
+    boardtest::shot(f, "stock_page_details_scrolled");
+}
+
 // The bars beside the best five's volumes scale with the largest volume: a
 // new best five paints every row again, the bars whose volume stayed too.
 TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
