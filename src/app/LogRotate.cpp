@@ -44,6 +44,20 @@ LogDay current_log_day(TDateTime now, const std::string& log_time) {
 
 bool inside(const LogDay& day, const std::string& stamp) { return stamp > day.from && stamp < day.to; }
 
+bool birth_times_unknown = false;
+
+// The stamp "yyyy/mm/ddhh:mm:ss" a line begins with ("yyyy/mm/dd hh:mm:ss"),
+// or "".
+std::string leading_stamp(const std::string& line) {
+    static const char shape[] = "dddd/dd/dd dd:dd:dd";
+    if (line.size() < sizeof shape - 1) return {};
+    for (std::size_t i = 0; i + 1 < sizeof shape; ++i) {
+        const char c = line[i];
+        if (shape[i] == 'd' ? !(c >= '0' && c <= '9') : c != shape[i]) return {};
+    }
+    return line.substr(0, 10) + line.substr(11, 8);
+}
+
 // Logs of a fixed name that the charts write at every repaint: such a log is
 // written within every log day, so it goes once it was begun before the
 // current log day (it is begun afresh after the move).
@@ -110,12 +124,42 @@ public:
         if (errno != EINVAL && errno != EXDEV) return false;
         return platform::move_file_no_replace(path_ + "/" + name, to.path_ + "/" + name);
     }
-    // When the file of that name was made, as the stamps are; empty when the
-    // file system does not tell.
-    std::string birth_stamp(const std::string& name) const {
+    // The folder's file system keeps birth times.
+    bool keeps_birth_times() const {
         struct statx st;
-        if (::statx(fd_, name.c_str(), 0, STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME)) return {};
-        return local_stamp(static_cast<time_t>(st.stx_btime.tv_sec));
+        return !birth_times_unknown && fd_ >= 0 && ::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME, &st) == 0 &&
+               (st.stx_mask & STATX_BTIME);
+    }
+    // When the file of that name was begun, as the stamps are: its birth
+    // time; where the file system keeps none, the stamp its first line
+    // begins with, else its change time (the latest it can have been
+    // begun); empty when it cannot be read.
+    std::string begun_stamp(const std::string& name) const {
+        struct statx st;
+        const unsigned mask = STATX_BTIME | STATX_CTIME;
+        if (::statx(fd_, name.c_str(), 0, mask, &st) != 0) return {};
+        if (!birth_times_unknown && (st.stx_mask & STATX_BTIME))
+            return local_stamp(static_cast<time_t>(st.stx_btime.tv_sec));
+        const int file = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file >= 0) {
+            char head[32] = {};
+            const ssize_t got = ::read(file, head, sizeof head - 1);
+            ::close(file);
+            const std::string stamp = leading_stamp(std::string(head, got > 0 ? static_cast<std::size_t>(got) : 0));
+            if (!stamp.empty()) return stamp;
+        }
+        if (!(st.stx_mask & STATX_CTIME)) return {};
+        return local_stamp(static_cast<time_t>(st.stx_ctime.tv_sec));
+    }
+    // Begins the file of that name with the stamp of `now` as its first
+    // line; nothing when the file is there.
+    void begin_stamped(const std::string& name, TDateTime now) const {
+        const int file = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (file < 0) return;
+        const std::string line = FormatDateTime("yyyy'/'mm'/'dd hh':'nn':'ss", now) + " log begun \r\n";
+        const ssize_t wrote = ::write(file, line.data(), line.size());
+        (void)wrote;
+        ::close(file);
     }
     // A file (never a folder) of that name.
     bool remove_file(const std::string& name) const { return ::unlinkat(fd_, name.c_str(), 0) == 0; }
@@ -177,14 +221,18 @@ private:
         // The names already in the dated folder, in upper case: a file there
         // is never replaced, whatever the letter case of its name.
         std::unordered_set<std::string> taken;
+        bool all_day_log_stays = false;
         for (const OpenFolder::Entry& entry : log.entries()) {
             if (entry.folder) continue;  // bak, upload
             if (first) trace(" Main :: log_rotate (2): FindFirst, sr.Name = " + entry.name + "  \r\n");
             first = false;
             if (inside(day_, entry.stamp)) {
                 if (!written_all_day(entry.name)) continue;
-                const std::string born = log.birth_stamp(entry.name);
-                if (born.empty() || born > day_.from) continue;
+                const std::string born = log.begun_stamp(entry.name);
+                if (born.empty() || born > day_.from) {
+                    all_day_log_stays = true;
+                    continue;
+                }
             }
             // The dated folder is made, opened and listed once, when the
             // first file has to go there.
@@ -197,9 +245,16 @@ private:
                 target = std::make_unique<OpenFolder>(platform::resolve_existing(target_path));
                 for (const OpenFolder::Entry& there : target->entries()) taken.insert(UpperCase(there.name));
             }
-            if (!taken.insert(UpperCase(entry.name)).second) continue;
-            if (!log.move_no_replace(entry.name, *target)) taken.erase(UpperCase(entry.name));
+            bool moved = false;
+            if (taken.insert(UpperCase(entry.name)).second) {
+                moved = log.move_no_replace(entry.name, *target);
+                if (!moved) taken.erase(UpperCase(entry.name));
+            }
+            if (!moved && written_all_day(entry.name)) all_day_log_stays = true;
         }
+        // Where the file system keeps no birth times, the charts' log is
+        // begun here with its stamp, so a later run can tell its age.
+        if (!all_day_log_stays && !log.keeps_birth_times()) log.begin_stamped("clear_data.log", now_);
         return true;
     }
 
@@ -254,6 +309,8 @@ int log_keep_days() {
     if (!is_int_text(number) || number.size() > 6) return kDefaultKeepDays;
     return to_int(number);
 }
+
+void set_birth_times_unknown(bool unknown) { birth_times_unknown = unknown; }
 
 void log_rotate(TDateTime local_now, const std::function<void(const std::string&)>& status) {
     Rotation(local_now, status).run();

@@ -158,7 +158,15 @@ private:
     bool place_download(const std::string& name, const std::string& url, int& restart_code, bool& reread_ini);
     void run_update_package();
     void release_instance_lock();
-    bool start_own_program(const std::vector<std::string>& argv, const std::string& working_dir = "");
+    // Starts one of the program folder's programs only as its publisher
+    // signed it, checked over the bytes that start (a refusal is logged and
+    // sets *refused). True when it started.
+    bool start_signed_program(const std::vector<std::string>& argv, const std::string& working_dir = "",
+                              bool* refused = nullptr);
+    // After a restart that started no program the publisher signed: removes
+    // an unsigned file under the program's name, brings the previous
+    // program back and tells the user.
+    void keep_previous_program(const std::string& app_exe);
     // The downloaded file data_path against its signature sig_path (both
     // under Temp until they are checked).
     bool signature_ok(const std::string& name, const std::string& data_path, const std::string& sig_path);

@@ -133,6 +133,12 @@ public:
     bool safeExec(const std::vector<std::string>& argv, const std::string& working_dir = "");
     // The same from a whole command line (app::safe_exec, UpdateList.h).
     bool safeExec(const std::string& command_line);
+    // One of the program folder's own programs, started only as its
+    // publisher signed it, checked over the bytes that start
+    // (app::safe_exec_signed). *refusal, when given, receives why the check
+    // refused it ("" when it did not).
+    bool safeExecSigned(const std::vector<std::string>& argv, const std::string& working_dir = "",
+                        std::string* refusal = nullptr);
 
     // ---- self-update and housekeeping (UpdateList.h)
     std::string CompareFile(const std::string& reply);
@@ -185,7 +191,9 @@ public:
     TCustomForm* find_or_make_dialog(const std::string& class_name, bool reuse);
     void place_near_pointer(TCustomForm* form);
     void open_outside(const std::string& address, bool second_browser);
-    void start_with_retries(const std::string& path);
+    // Up to five starts of a program; publisher_signed: only as its
+    // publisher signed it, and a refusal is logged and never tried again.
+    void start_with_retries(const std::string& path, bool publisher_signed = false);
 
     // ---- shutdown
     void FormClose(TObject* Sender, TCloseAction& Action) override;

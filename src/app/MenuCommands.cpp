@@ -74,10 +74,16 @@ void TfrmMain::open_outside(const std::string& address, bool second_browser) {
     if (services.run_browser && !services.run_browser({program, address})) app::tell_no_browser();
 }
 
-void TfrmMain::start_with_retries(const std::string& path) {
+void TfrmMain::start_with_retries(const std::string& path, bool publisher_signed) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         daemon_log(" WinExec , fn = " + path + ", start ... \r\n");
-        const bool started = safeExec(std::vector<std::string>{path});
+        std::string refusal;
+        const bool started = publisher_signed ? safeExecSigned(std::vector<std::string>{path}, "", &refusal)
+                                              : safeExec(std::vector<std::string>{path});
+        if (!refusal.empty()) {
+            daemon_log(" WinExec , fn = " + path + ", refused: " + refusal + " \r\n");
+            return;
+        }
         daemon_log("WinExec , fn = " + path + ", end ... ret= " + (started ? "1" : "0") +
                    ", cnt= " + std::to_string(attempt) + " \r\n");
         if (started) return;
@@ -128,7 +134,10 @@ void TfrmMain::miDynamicItemClick(TObject* Sender) {
             daemon_log(" WinExec , fn = " + target + ", refused: " + why + " \r\n");
             return;
         }
-        start_with_retries(target);
+        // The file only names a program of the folder (it is a settings
+        // file, which a download may place): what starts is checked as the
+        // update's restart checks it, at the moment it starts.
+        start_with_retries(target, true);
     }
 }
 

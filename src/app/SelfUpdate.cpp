@@ -36,6 +36,11 @@ std::string setting(const std::string& key) { return MyGVar::instance()->get(key
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+bool ends_with(const std::string& text, const char* end) {
+    const std::size_t n = std::char_traits<char>::length(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
 // A file of the program folder by its name, found in any letter case.
 std::string under_base(const std::string& name) { return platform::path_under_base(name); }
 
@@ -53,9 +58,13 @@ bool rename_in_base(const std::string& from, const std::string& to) {
 
 void make_executable(const std::string& path) { ::chmod(path.c_str(), 0755); }
 
-// Settings files (".INI", ".DAT") go into ini/ and are read as settings;
-// no setting of theirs names a program to start or a certificate to trust.
-bool is_settings_file(const std::string& name) { return contains(name, ".INI") || contains(name, ".DAT"); }
+// Settings files (a name ending ".INI" or ".DAT", app::is_settings_name) go
+// into ini/ and are read as settings; no setting of theirs names a program
+// to start or a certificate to trust.
+bool is_settings_file(const std::string& name) { return app::is_settings_name(name); }
+
+// The repair pair by its own two names: no other file starts the repair.
+bool is_repair_pair(const std::string& name) { return name == "FIX.EXE" || name == "FIX.RAR"; }
 
 // Every other file carries a signature of the publisher: the program, its
 // libraries, the update package, the repair pair, and any other file, as
@@ -167,8 +176,21 @@ void TfrmLogin::chk_update() {
         edtUID->SetFocus();
 }
 
-bool TfrmLogin::start_own_program(const std::vector<std::string>& argv, const std::string& working_dir) {
-    return main_form ? main_form->safeExec(argv, working_dir) : app::safe_exec(argv, Now(), working_dir);
+bool TfrmLogin::start_signed_program(const std::vector<std::string>& argv, const std::string& working_dir,
+                                     bool* refused) {
+    std::string refusal;
+    bool started = false;
+    if (main_form) {
+        started = main_form->safeExecSigned(argv, working_dir, &refusal);
+    } else {
+        const platform::RunResult run = app::safe_exec_signed(argv, Now(), working_dir);
+        started = run.started;
+        if (run.refused) refusal = run.error;
+    }
+    if (!refusal.empty())
+        update_log(" chk_update, " + argv.front() + " not started: no valid signature (" + refusal + ")\r\n");
+    if (refused) *refused = !refusal.empty();
+    return started;
 }
 
 bool TfrmLogin::signature_ok(const std::string& name, const std::string& data_path, const std::string& sig_path) {
@@ -199,14 +221,11 @@ bool TfrmLogin::repair_restart() {
     update_log(" chk_update, FileExists, WinExec(FIX.EXE) ... st \r\n");
     // fix unpacks the archive of its current folder: the base folder, where
     // FIX.RAR was put, whatever folder this program was started from.
-    const bool started = start_own_program({"FIX.EXE"}, platform::base_folder());
+    const bool started = start_signed_program({"FIX.EXE"}, platform::base_folder());
     update_log(std::string(" chk_update, FileExists, WinExec{FIX.EXE} ... ed, ret= ") + (started ? "1" : "0") + "\r\n");
-    if (!started) {
-        pause(10, 40);
-        end_for_restart();
-        return true;
-    }
-    for (int cnt = 0; cnt < 15; ++cnt) {
+    bool repaired = false;  // a program with the publisher's signature is in place
+    if (!started) pause(10, 40);
+    for (int cnt = 0; started && cnt < 15; ++cnt) {
         if (!exists(app_exe)) {
             pause(10, 400);
             update_log(" chk_update, FileExists, " + app_exe + " = false, cnt= " + std::to_string(cnt) + " \r\n");
@@ -220,8 +239,13 @@ bool TfrmLogin::repair_restart() {
             continue;
         }
         update_log(" chk_update, FileExists, WinExec (" + app_exe + ") start ... \r\n");
-        make_executable(under_base(app_exe));
-        const bool ok = start_own_program({app_exe});
+        bool refused = false;
+        const bool ok = start_signed_program({app_exe}, "", &refused);
+        if (refused) {
+            pause(10, 400);
+            continue;
+        }
+        repaired = true;
         update_log(" chk_update, FileExists, WinExec (" + app_exe + ") end ... ret= " + (ok ? "1" : "0") + "\r\n");
         if (ok)
             update_log(" chk_update, FileExists, " + app_exe + " = true force exit, cnt= " + std::to_string(cnt) +
@@ -230,8 +254,26 @@ bool TfrmLogin::repair_restart() {
             pause(10, 40);
         break;
     }
+    if (!repaired) keep_previous_program(app_exe);
     end_for_restart();
     return true;
+}
+
+// After an update or a repair that left no program the publisher signed:
+// what lies under the program's name without a valid signature is removed
+// (the next start, from a shortcut, would run it unchecked), the previous
+// program gets its name back, and the user is told to install again.
+void TfrmLogin::keep_previous_program(const std::string& app_exe) {
+    if (exists(app_exe) && !signature_ok_beside(app_exe)) {
+        update_log("chk_update, " + app_exe + " removed: no valid signature\r\n", false);
+        DeleteFile(under_base(app_exe));
+    }
+    if (exists(app_exe)) return;
+    update_log("chk_update, home_dir = " + home_dir + ", " + app_exe + " not found\r\n", false);
+    const std::string old = app::old_name_of(app_exe);
+    if (exists(old) && rename_in_base(old, app_exe))
+        update_log("chk_update, rename " + old + " => " + app_exe + "  (recovery) \r\n", false);
+    MessageBox(this, "鼎弈AP更新失敗, 請至翔禾證券官網, 重新下載安裝 !", "錯誤視窗", MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
 // The signature of a file that another program (fix) put in place: NAME.P7S
@@ -259,32 +301,24 @@ void TfrmLogin::program_restart() {
     Application->ProcessMessages();
     pause(40, 10);
 
-    // A file under the program's name that is not the publisher's (changed
-    // after it was placed, or never signed) is never started: it is removed,
-    // and the previous program comes back as after a failed update.
-    if (exists(app_exe) && !signature_ok_beside(app_exe)) {
-        update_log("chk_update, " + app_exe + " not started: no valid signature\r\n", false);
-        DeleteFile(under_base(app_exe));
-    }
-    if (exists(app_exe)) {
-        for (int cnt = 0; cnt < 5; ++cnt) {
-            update_log(" chk_update, FileExists, WinExec , fn = " + app_exe + ", start ... \r\n");
-            make_executable(under_base(app_exe));
-            const bool ok = start_own_program({app_exe});
-            update_log(" chk_update, FileExists, WinExec , fn = " + app_exe + ", end ... ret= " + (ok ? "1" : "0") +
-                       ", cnt= " + std::to_string(cnt) + "\r\n");
-            if (ok) break;
-            pause(10, 40);
+    // The program starts only as the publisher signed it, checked over the
+    // bytes that start: a file under its name that is not the publisher's
+    // (changed after it was placed, or never signed) never starts; it is
+    // removed, and the previous program comes back.
+    for (int cnt = 0; cnt < 5 && exists(app_exe); ++cnt) {
+        update_log(" chk_update, FileExists, WinExec , fn = " + app_exe + ", start ... \r\n");
+        bool refused = false;
+        const bool ok = start_signed_program({app_exe}, "", &refused);
+        if (refused) break;
+        update_log(" chk_update, FileExists, WinExec , fn = " + app_exe + ", end ... ret= " + (ok ? "1" : "0") +
+                   ", cnt= " + std::to_string(cnt) + "\r\n");
+        if (ok) {
+            end_for_restart();
+            return;
         }
-    } else {
-        update_log("chk_update, home_dir = " + home_dir + ", " + app_exe + " not found\r\n", false);
-        const std::string old = app::old_name_of(app_exe);
-        if (exists(old) && rename_in_base(old, app_exe)) {
-            update_log("chk_update, rename " + old + " => " + app_exe + "  (recovery) \r\n", false);
-            MessageBox(this, "鼎弈AP更新失敗, 請至翔禾證券官網, 重新下載安裝 !", "錯誤視窗",
-                       MB_OK | MB_ICONERROR | MB_TOPMOST);
-        }
+        pause(10, 40);
     }
+    keep_previous_program(app_exe);
     end_for_restart();
 }
 
@@ -306,8 +340,8 @@ bool is_error_page(const std::string& path) {
 // False when nothing was installed (the old file is as it was).
 bool TfrmLogin::place_download(const std::string& name, const std::string& url, int& restart_code, bool& reread_ini) {
     const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
-    const bool fix_kind = contains(name, "FIX.");
-    const bool program_kind = fix_kind || contains(name, ".EXE") || contains(name, ".DLL") || name == app_exe;
+    const bool fix_kind = is_repair_pair(name);
+    const bool program_kind = fix_kind || ends_with(name, ".EXE") || ends_with(name, ".DLL") || name == app_exe;
     const bool settings_kind = is_settings_file(name);
     const std::string target = settings_kind ? "ini/" + name : name;
     if (platform::is_in_trusted_folder(under_base(target))) {
@@ -476,7 +510,8 @@ void TfrmLogin::run_update_package() {
         update_log(" DownloadFile, chk_APP = false , rename to _old file : " + old + "\r\n");
         pause(10, 20);
     }
-    // The package runs only as the publisher signed it.
+    // The package runs only as the publisher signed it, checked over the
+    // bytes that run.
     if (!signature_ok_beside("SFX.EXE")) return;
     const std::vector<std::string> argv = {under_base("SFX.EXE"), "/Q:a", "/T:" + home_dir};
     update_log("DownloadFile, cmd = " + argv[0] + " /Q:a /T:\"" + home_dir + "\"\r\n", false);
@@ -489,7 +524,12 @@ void TfrmLogin::run_update_package() {
     }
     auto stamp = [] { return FormatDateTime("hh:nn:ss.zzz", Now()); };
     for (int n = 0; n < 10; ++n) {
-        const platform::RunResult run = platform::run_program(argv, 10000, home_dir);
+        const platform::RunResult run =
+                platform::run_checked_program(argv, app::publisher_signature_check(), 10000, home_dir);
+        if (run.refused) {
+            update_log(" DownloadFile, SFX.EXE not started: no valid signature (" + run.error + ")\r\n");
+            return;
+        }
         write_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log",
                         stamp() + " DownloadFile, WinExec SFX.EXE, ret= " + (run.started ? "1" : "0") + "\r\n", 1);
         if (run.started) {

@@ -43,6 +43,13 @@ bool TfrmMain::safeExec(const std::vector<std::string>& argv, const std::string&
 
 bool TfrmMain::safeExec(const std::string& command_line) { return app::safe_exec(command_line, local_clock()); }
 
+bool TfrmMain::safeExecSigned(const std::vector<std::string>& argv, const std::string& working_dir,
+                              std::string* refusal) {
+    const platform::RunResult run = app::safe_exec_signed(argv, local_clock(), working_dir);
+    if (refusal) *refusal = run.refused ? run.error : std::string();
+    return run.started;
+}
+
 // ---------------------------------------------------------------- logout
 
 void TfrmMain::do_close(bool restart) {

@@ -3,8 +3,10 @@
 
 #include "core/DiffDT.h"
 #include "core/Helpers.h"
+#include "platform/CodeSignature.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/TrustedSettings.h"
 
 namespace app {
 
@@ -44,7 +46,7 @@ bool parse_server_time(const std::string& date, const std::string& time, TDateTi
 // Where the program keeps its copy of a listed file: settings and tables
 // under ini/, everything else in the program folder.
 std::string local_copy_of(const std::string& name) {
-    const bool in_ini = name.find(".INI") != std::string::npos || name.find(".DAT") != std::string::npos;
+    const bool in_ini = is_settings_name(name);
     return platform::path_under_base(in_ini ? "ini/" + name : name);
 }
 
@@ -167,27 +169,54 @@ namespace {
 
 // The daemon log's start line, the start, and its outcome with the command
 // as the caller wrote it.
-bool start_logged(const std::vector<std::string>& argv, const std::string& shown, TDateTime local_now,
-                  const std::string& working_dir = "") {
+platform::RunResult start_logged(const std::vector<std::string>& argv, const std::string& shown, TDateTime local_now,
+                                 const std::string& working_dir = "", const platform::ProgramCheck* check = nullptr) {
     const std::string daemon = "log/" + server_day(local_now) + "_Daemon.log";
     const std::string at = FormatDateTime("hh':'nn':'ss", local_now);
     write_file_text(daemon, "\r\n" + at + " === AP Start === \r\n", 1);
-    const platform::RunResult run = argv.empty() ? platform::RunResult{} : platform::start_program(argv, working_dir);
+    platform::RunResult run;
+    if (!argv.empty())
+        run = check ? platform::start_checked_program(argv, *check, working_dir)
+                    : platform::start_program(argv, working_dir);
     write_file_text(daemon, at + (run.started ? " safeExec (OK), str= " : " safeExec (FAIL), str= ") + shown + "\r\n",
                     1);
-    return run.started;
+    return run;
+}
+
+std::string joined_arguments(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
+    return line;
 }
 
 }  // namespace
 
 bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now, const std::string& working_dir) {
-    std::string line;
-    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
-    return start_logged(argv, line, local_now, working_dir);
+    return start_logged(argv, joined_arguments(argv), local_now, working_dir).started;
 }
 
 bool safe_exec(const std::string& command_line, TDateTime local_now) {
-    return start_logged(platform::split_command_line(command_line), command_line, local_now);
+    return start_logged(platform::split_command_line(command_line), command_line, local_now).started;
+}
+
+bool is_settings_name(const std::string& name) {
+    if (name.size() <= 4) return false;
+    const std::string end = name.substr(name.size() - 4);
+    if (end != ".INI" && end != ".DAT") return false;
+    return name.find('.') == name.size() - 4;
+}
+
+platform::ProgramCheck publisher_signature_check() {
+    return [](const std::string& path, const std::string& bytes, std::string* why) {
+        const std::string publisher = platform::trusted_setting("UPDATE_PUBLISHER_CERT");
+        return platform::verify_detached_signature_of(bytes, platform::resolve_existing(path + ".P7S"), publisher, why);
+    };
+}
+
+platform::RunResult safe_exec_signed(const std::vector<std::string>& argv, TDateTime local_now,
+                                     const std::string& working_dir) {
+    const platform::ProgramCheck check = publisher_signature_check();
+    return start_logged(argv, joined_arguments(argv), local_now, working_dir, &check);
 }
 
 }  // namespace app

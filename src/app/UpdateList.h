@@ -7,6 +7,7 @@
 // TfrmMain::CompareFile, TfrmMain::safeExec and TfrmMain::log_rotate are the
 // same operations on the main window's clock and status bar.
 #include "platform/SysUtils.h"
+#include "platform/System.h"
 
 #include <functional>
 #include <string>
@@ -37,6 +38,25 @@ bool safe_exec(const std::string& command_line, TDateTime local_now);
 // empty, is the new program's current folder (else the caller's).
 bool safe_exec(const std::vector<std::string>& argv, TDateTime local_now, const std::string& working_dir = "");
 
+// Whether a file of the update list is a settings or data file, placed in
+// ini/ without a signature: one name and the extension ".INI" or ".DAT" at
+// its end (upper case, as the list is). A name with a second extension
+// ("EVIL.INI.SH", "LIBX.SO.DAT") or none before it (".INI") is not one.
+bool is_settings_name(const std::string& upper_name);
+
+// The check every start of one of the program folder's own programs passes
+// (the restarted program, the update package, the repair tool, a program of
+// ini/add_menu.ini): the publisher's signature NAME.P7S beside the file,
+// from the certificate of the trusted settings, over the bytes that start.
+platform::ProgramCheck publisher_signature_check();
+
+// As safe_exec, for a program that starts only as its publisher signed it
+// (publisher_signature_check over the bytes that start). The daemon log
+// gets the same lines; a refusal is a failed start with refused set and
+// error telling why.
+platform::RunResult safe_exec_signed(const std::vector<std::string>& argv, TDateTime local_now,
+                                     const std::string& working_dir = "");
+
 // The log housekeeping of every start: files of `log` that are not of the
 // current log day (from LOG_TIME, default "04:23:30", to LOG_TIME of the next
 // day) move into log/bak/<yyyymmdd of that day>, never replacing a file
@@ -50,6 +70,13 @@ void log_rotate(TDateTime local_now, const std::function<void(const std::string&
 // that deletes a thousand files does not wait on a thousand paints (the
 // caller paints the last text).
 std::function<void(const std::string&)> status_bar_texts(TStatusBar* bar);
+
+// The charts' log/clear_data.log is written all day, so it goes once it was
+// begun before the log day: by its birth time, or, on a file system that
+// keeps none, by the stamp of its first line (a file the housekeeping
+// begins there starts with one, "yyyy/mm/dd hh:mm:ss log begun"), else by
+// its change time. Tests: act as on a file system without birth times.
+void set_birth_times_unknown(bool unknown);
 
 // The days ini/log_keep.ini keeps: its trimmed whole number, or 6 when the
 // file is missing, empty or not a whole number.

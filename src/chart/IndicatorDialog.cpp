@@ -82,9 +82,10 @@ TfrmIndicatorMap_Parameter::TfrmIndicatorMap_Parameter(TComponent* owner, const 
     build_show_page();
 
     // A flag with a box starts as the flag section holds it; one without is
-    // off, save an arrow-sign switch the row holds on.
+    // off, save an arrow-sign switch the row holds on or reads from the
+    // section without showing it.
     const ShowFlags flags = read_show_flags(ini_path_, row_.tag);
-    show_arrow_sign = row_.arrow_sign_box ? flags.arrow_sign : row_.arrow_sign_on;
+    show_arrow_sign = row_.arrow_sign_box || row_.arrow_sign_stored ? flags.arrow_sign : row_.arrow_sign_on;
     show_over_buysell = row_.over_buysell_box && flags.over_buysell;
     show_cross_point = row_.cross_point_box && flags.cross_point;
     if (chkboxShowArrowSign) chkboxShowArrowSign->setChecked(show_arrow_sign);

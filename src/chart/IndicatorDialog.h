@@ -72,6 +72,7 @@ struct DialogRow {
     bool empty_ref_line_page = false;  // the page shown empty, without an editor
     bool arrow_sign_box = false;       // "顯示符號"
     bool arrow_sign_on = false;        // without its box the arrow-sign switch stands on (marks follow another)
+    bool arrow_sign_stored = false;    // without its box the arrow-sign switch is the stored Show_ArrowSign
     bool cross_point_box = false;      // "顯示交叉點"
     bool over_buysell_box = false;     // "顯示買賣超"
     bool over_levels = false;          // the 買賣超 group: levels and colours

@@ -90,18 +90,63 @@ void aligned_text(TCanvas* c, int x, int y, TColor colour, unsigned alignment, c
     c->SetTextAlign(TA_LEFT);
 }
 
-// A value label that fits the room beside the plot: a two-decimal label
-// too wide for it loses its decimals, then its separators, so the margin
-// never cuts its leading digits ("3,558.72" for 83,558.72).
-std::string fitted_label(TCanvas* c, const std::string& text, double v, int room) {
-    if (room <= 0 || text != FormatFloat("#,##0.00", v)) return text;
+// A label that reads 0 carries no sign ("-0.00" of a sum a hair below 0).
+std::string unsigned_zero(std::string text) {
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.,") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::string without_separators(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return text;
+}
+
+}  // namespace
+
+AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
+                              const std::function<std::string(double)>& own) {
+    AxisLabels out;
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
-    if (c->TextWidth(text) <= room) return text;
-    const std::string whole = FormatFloat("#,##0", v);
-    if (c->TextWidth(whole) <= room) return whole;
-    return FormatFloat("0", v);
+    double largest = 0;
+    bool whole = true;
+    for (const double v : values) {
+        if (!std::isfinite(v)) continue;
+        largest = std::max(largest, std::fabs(v));
+        whole = whole && std::fabs(v - std::round(v)) < 0.005;
+    }
+    const auto fits = [&](const std::function<std::string(double)>& text) {
+        for (const double v : values)
+            if (c->TextWidth(unsigned_zero(text(v))) > room) return false;
+        return true;
+    };
+    // The ways of writing the axis, narrower each time, every one showing
+    // each value as it is (to two decimals, or of its unit).
+    struct Way {
+        std::function<std::string(double)> text;
+        const char* unit;
+        bool usable;
+    };
+    const Way ways[] = {
+            {own, "", true},
+            {[&](double v) { return without_separators(own(v)); }, "", true},
+            {[](double v) { return FormatFloat("0", v); }, "", whole},
+            {[](double v) { return FormatFloat("0.00", v / 1e4); }, "(萬)", largest >= 1e4},
+            {[](double v) { return FormatFloat("0.00", v / 1e8); }, "(億)", largest >= 1e8},
+    };
+    const Way* chosen = &ways[0];
+    for (const Way& way : ways) {
+        if (!way.usable) continue;
+        chosen = &way;
+        if (room <= 0 || fits(way.text)) break;
+    }
+    out.unit = chosen->unit;
+    out.values = values;
+    for (const double v : values) out.texts.push_back(unsigned_zero(chosen->text(v)));
+    return out;
 }
+
+namespace {
 
 // A pixel row of a value, kept on the canvas (a huge value draws at the edge).
 int pixel_y(double value_max, int top, double value_min, int bottom, double v) {
@@ -147,7 +192,7 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     // The stored switches, as the dialog would open with them; a switch the
     // dialog has no box for starts off (only a settings string turns it on),
     // save an arrow-sign switch its row holds on.
-    const ShowFlags flags = read_show_flags(ini_path, config_.tag);
+    const ShowFlags flags = read_show_flags(ini_path, config_.tag, config_.unstored_switches_on);
     const bool stored = config_.switches_from_file;
     show_arrow_sign = stored && (config_.dialog.arrow_sign_box ? flags.arrow_sign : config_.dialog.arrow_sign_on);
     show_over_buysell = stored && config_.dialog.over_buysell_box && flags.over_buysell;
@@ -196,6 +241,7 @@ bool IndicatorFormBase::line_shown(int number) const {
 }
 
 std::string IndicatorFormBase::legend_text(int number) const {
+    if (config_.fresh_legend_name && !named_) return config_.fresh_legend_name(number, periods);
     if (config_.periods_named_after_restore && !restored_)
         for (const auto& line : config_.lines)
             if (line.number == number) return line.name;
@@ -231,7 +277,7 @@ double IndicatorFormBase::shown_value(double plotted) const {
 }
 
 std::string IndicatorFormBase::hint_name(int number, const BarReading& r) const {
-    return config_.hint_label(number, r.periods.empty() ? periods : r.periods);
+    return config_.hint_label(number, r.periods.empty() || config_.hint_names_chart_periods ? periods : r.periods);
 }
 
 int IndicatorFormBase::period_tag_count() const {
@@ -308,6 +354,7 @@ void IndicatorFormBase::set_Data(const std::string& text) {
     SkForm::set_Data(text);
     if (text.empty() || text == "0") return;
     restored_ = true;
+    named_ = true;
     const std::string plain = WINURL::decode64(text);
     for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(color_table[line.number]);
     const std::vector<int>& fallback = config_.restore_periods.size() == config_.default_periods.size()
@@ -428,8 +475,11 @@ void IndicatorFormBase::Draw_DateAxis() {
         }
         if ((config_.bar_style != BarStyle::none || config_.axis == AxisKind::price) && std::isfinite(r.bar->High) &&
             std::isfinite(r.bar->Low) && r.bar->High > 0 && r.bar->Low > 0) {
-            value_min = std::min(value_min, static_cast<float>(r.bar->Low));
-            value_max = std::max(value_max, static_cast<float>(r.bar->High));
+            // A price axis leaves room above each high and below each low;
+            // the lines' values enter as they are.
+            const bool price = config_.axis == AxisKind::price;
+            value_min = std::min(value_min, static_cast<float>(r.bar->Low * (price ? 0.985 : 1.0)));
+            value_max = std::max(value_max, static_cast<float>(r.bar->High * (price ? 1.015 : 1.0)));
             if (config_.axis == AxisKind::price)
                 for (const double p : {r.bar->Open, r.bar->Close})
                     if (std::isfinite(p) && p > 0) {
@@ -482,11 +532,7 @@ void IndicatorFormBase::Draw_DateAxis() {
     }
     c->Pen()->Style = psSolid;
     if (!has_range) return;
-    if (config_.axis == AxisKind::price) {
-        // Room above the highest and below the lowest price.
-        value_max = static_cast<float>(value_max * 1.015);
-        value_min = static_cast<float>(value_min * 0.985);
-    } else if (config_.axis == AxisKind::from_zero) {
+    if (config_.axis == AxisKind::from_zero) {
         value_min = 0;
         if (!(value_max > 0)) has_range = false;
     } else if (config_.axis == AxisKind::about_100) {
@@ -520,21 +566,30 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     const int top = y_top, bottom = y_top + plot_height;
     const auto y_of = [&](double v) { return pixel_y(value_max, top, value_min, bottom, v); };
     const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
-    const auto label = [&](double v) { return fitted_label(c, value_label(shown_value(v)), shown_value(v), room); };
-    const int middle = y_of(centre);
-    styled(c, x_left, middle, x_left + plot_width, middle, 0x808080, 1, psSolid);
-    aligned_text(c, label_x, middle - 5, kLabel, alignment, label(centre));
+    // The grid's values first, so every label takes the axis's one format.
+    std::vector<double> grid{centre};
     const long lines = std::min(2000L, static_cast<long>(std::ceil(limit / step)));
     for (long k = 1; k < lines + 1; ++k) {
         const double off = static_cast<double>(k) * step;
         if (!(off < limit - 1e-9)) break;
-        for (const double v : {centre + off, centre - off}) {
-            styled(c, x_left, y_of(v), x_left + plot_width, y_of(v), kGrid, 1, psDot);
-            aligned_text(c, label_x, y_of(v) - 5, kLabel, alignment, label(v));
-        }
+        grid.push_back(centre + off);
+        grid.push_back(centre - off);
     }
-    aligned_text(c, label_x, top - 5, kLabel, alignment, label(value_max));
-    aligned_text(c, label_x, bottom - 5, kLabel, alignment, label(value_min));
+    grid.push_back(value_max);
+    grid.push_back(value_min);
+    std::vector<double> shown;
+    for (const double v : grid) shown.push_back(shown_value(v));
+    axis_labels = choose_axis_labels(c, shown, room, [this](double v) { return value_label(v); });
+    const int middle = y_of(centre);
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const double v = grid[i];
+        if (i == 0)
+            styled(c, x_left, middle, x_left + plot_width, middle, 0x808080, 1, psSolid);
+        else if (i + 2 < grid.size())
+            styled(c, x_left, y_of(v), x_left + plot_width, y_of(v), kGrid, 1, psDot);
+        aligned_text(c, label_x, y_of(v) - 5, kLabel, alignment, axis_labels.texts[i]);
+    }
+    draw_axis_unit(label_x, alignment);
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
@@ -542,6 +597,7 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
 void IndicatorFormBase::Draw_ValueAxis() {
     // The title came with the frame.
     value_top = value_bottom = 0;
+    axis_labels = {};
     if (!has_range) return;
     switch (config_.axis) {
         case AxisKind::oscillator:
@@ -580,25 +636,43 @@ void IndicatorFormBase::Draw_ValueAxis() {
     Get_ValueLabelPos(label_x, alignment);
     const int top = y_top, bottom = y_top + plot_height;
     const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
-    const auto label = [&](double v) { return fitted_label(c, value_label(v), v, room); };
+    // The grid's values first, so every label takes the axis's one format.
     // The line count is fixed before the loop, so no step can make it run on.
+    std::vector<double> grid;
     const long lines = std::min(2000L, static_cast<long>(std::floor((value_max - value_min) / step + 1e-9)) + 1);
     for (long i = 0; i < lines; ++i) {
-        const double v = round2(value_min + static_cast<double>(i) * step);
+        // A sum a hair below 0 is 0.
+        const double v = round2(value_min + static_cast<double>(i) * step) + 0.0;
         if (v > value_max) break;
-        const int y = pixel_y(value_max, top, value_min, bottom, v);
-        const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
-        const TColor grid = config_.grey_zero_grid && v == 0 ? TColor(0x808080) : kGrid;
-        styled(c, x_left, y, x_left + plot_width, y, grid, 1, edge ? psSolid : psDot);
-        aligned_text(c, label_x, y - 5, kLabel, alignment, label(v));
+        grid.push_back(v);
     }
-    aligned_text(c, label_x, top - 5, kLabel, alignment, label(value_max));
-    aligned_text(c, label_x, bottom - 5, kLabel, alignment, label(value_min));
+    const std::size_t grid_lines = grid.size();
+    grid.push_back(value_max);
+    grid.push_back(value_min);
+    axis_labels = choose_axis_labels(c, grid, room, [this](double v) { return value_label(v); });
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const double v = grid[i];
+        const int y = pixel_y(value_max, top, value_min, bottom, v);
+        if (i < grid_lines) {
+            const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
+            const TColor colour = config_.grey_zero_grid && v == 0 ? TColor(0x808080) : kGrid;
+            const bool solid = edge || (config_.solid_zero_grid && v == 0);
+            styled(c, x_left, y, x_left + plot_width, y, colour, 1, solid ? psSolid : psDot);
+        }
+        aligned_text(c, label_x, y - 5, kLabel, alignment, axis_labels.texts[i]);
+    }
+    draw_axis_unit(label_x, alignment);
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
 
 std::string IndicatorFormBase::value_label(double v) const { return FormatFloat("#,##0.00", v); }
+
+void IndicatorFormBase::draw_axis_unit(int label_x, unsigned alignment) {
+    if (axis_labels.unit.empty()) return;
+    const int x = alignment == TA_RIGHT ? 0 : label_x;
+    draw_text(bmpMap->Canvas(), x, y_top + plot_height + 5, clWhite, axis_labels.unit);
+}
 
 void IndicatorFormBase::Draw_ReferenceLines() {
     if (!(value_max > value_min)) return;
@@ -797,6 +871,12 @@ void IndicatorFormBase::Show_Setting() {
     dialog->setPosition(poMainFormCenter);
     dialog->SetPeriods(periods);
     dialog->SetLineStyles(line_styles);
+    if (config_.dialog_read_only) {
+        // Shown to be read: whichever button closes it, the chart stays as it is.
+        dialog->BringToFront();
+        dialog->ShowModal();
+        return;
+    }
     if (config_.dialog.over_levels && config_.dialog_gets_levels)
         dialog->SetOverBuySell(over_buy_level, over_sell_level, over_buy_color, over_sell_color);
     dialog->BringToFront();
@@ -818,6 +898,7 @@ void IndicatorFormBase::Show_Setting() {
             over_sell_color = dialog->over_sell_color;
         }
         restored_ = false;
+        named_ = true;
         rename_legend();
     }
     dialog.reset();

@@ -35,6 +35,10 @@
 //       static constexpr int hint_height = 75;                  // default 60
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
 //       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
+//       static constexpr bool unstored_switches_off = true;     // a switch its section never stored starts off
+//       static constexpr bool dialog_is_read_only = true;       // 確定 or 取消, the dialog changes nothing
+//       static std::string fresh_legend_name(int number, const std::vector<int>& periods);  // a new chart's
+//                                                               // names, till a layout or the dialog names it
 //       static constexpr bool periods_named_after_restore = true;  // legend "M3avg", "M3avg13" once restored
 //       static constexpr bool marks_follow_bar_width = true;  // marks as wide as the bars give (not 8..32)
 //       static constexpr bool dialog_keeps_own_levels = true;  // the dialog opens on its own levels each time
@@ -42,6 +46,8 @@
 //       static bool drawn(const Record& r);  // a valid record the form reads (default: every one)
 //       static constexpr float axis_top_raise = 1;  // the rounded automatic axis's top raised by this
 //       static constexpr bool grey_zero_grid = true;  // its grid line at 0 in grey
+//       static constexpr bool solid_zero_grid = true;  // its grid line at 0 solid grey
+//       static constexpr bool hint_names_chart_periods = true;  // hint names with the chart's periods, not the record's
 //   };
 //   using TfrmFixtureMap_Graph = chart::IndicatorChart<Fixture>;
 //
@@ -178,14 +184,21 @@ struct IndicatorChartConfig {
     std::string value_format = "#,##0.00";  // legend values
     std::string hint_format = "#,##0.00";   // hint values
     int hint_height = 60;
-    float axis_top_raise = 0;     // the automatic axis's rounded top raised by this
-    bool grey_zero_grid = false;  // the automatic axis's grid line at 0 in grey (0x808080)
-    std::vector<int> trend_rows;  // rows with trend arrows (empty: every line)
+    float axis_top_raise = 0;      // the automatic axis's rounded top raised by this
+    bool grey_zero_grid = false;   // the automatic axis's grid line at 0 in grey (0x808080)
+    bool solid_zero_grid = false;  // ... and solid
+    std::vector<int> trend_rows;   // rows with trend arrows (empty: every line)
     bool trend_rows_given = false;
     std::function<std::string(int, const std::vector<int>&)> hint_label;  // default: the legend name
-    std::vector<int> volume_rows;  // rows whose hint value is a whole volume ("#,###,##0")
-    int watch_rows = 0;            // the rows the watch tag lists, the first in line order (0: every row)
+    bool hint_names_chart_periods = false;  // hint names with the chart's periods (false: the record's)
+    std::vector<int> volume_rows;           // rows whose hint value is a whole volume ("#,###,##0")
+    int watch_rows = 0;                     // the rows the watch tag lists, the first in line order (0: every row)
     bool switches_from_file = true;
+    bool unstored_switches_on = true;  // a switch the flag section never stored reads as on
+    bool dialog_read_only = false;     // Show_Setting shows the dialog and takes nothing back
+    // A new chart's legend names, until a layout is restored or the dialog
+    // confirmed (empty: the legend names).
+    std::function<std::string(int, const std::vector<int>&)> fresh_legend_name;
     // The legend names the lines without their periods, save after a layout
     // was restored (a new chart and one just set in its dialog: "M3avg").
     bool periods_named_after_restore = false;
@@ -198,6 +211,18 @@ struct IndicatorChartConfig {
     // its own, every time).
     bool dialog_gets_levels = true;
 };
+
+// The labels of one value axis, all in one format that fits the room
+// beside the plot and shows each value as it is: the chart's own labels,
+// then without separators, then as whole numbers (when every value is
+// one), then in 萬 or 億 (the unit under the plot).
+struct AxisLabels {
+    std::vector<double> values;
+    std::vector<std::string> texts;  // by value
+    std::string unit;                // "" or "(萬)", "(億)"
+};
+AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
+                              const std::function<std::string(double)>& own);
 
 // Colours 0..20 made white.
 void init_color_table(std::map<int, TColor>& table);
@@ -251,6 +276,9 @@ public:
     bool line_shown(int number) const;
 
     bool has_range = false;
+    // The value axis's labels as last drawn: the grid's, then the top's and
+    // the bottom's.
+    AxisLabels axis_labels;
     std::string computed_stock_id;
     std::map<int, float> line_points, previous_points;
     std::map<int, TColor> color_table;
@@ -280,8 +308,12 @@ protected:
     std::string legend_text(int number) const;
     // A layout was restored since the chart was made or last set in its dialog.
     bool restored_ = false;
+    // A layout was restored or the dialog confirmed since the chart was made.
+    bool named_ = false;
     // A fixed or centred scale: centre +- limit, grid at centre +- k step.
     void draw_centred_axis(double centre, double limit, double step_unit, int max_j);
+    // The unit of the axis labels under the plot, when they have one.
+    void draw_axis_unit(int label_x, unsigned alignment);
     int period_tag_count() const;
     int tag_period_index(int tag) const;
 
@@ -405,9 +437,15 @@ private:
         if constexpr (requires { Def::hint_height; }) c.hint_height = Def::hint_height;
         if constexpr (requires { Def::axis_top_raise; }) c.axis_top_raise = Def::axis_top_raise;
         if constexpr (requires { Def::grey_zero_grid; }) c.grey_zero_grid = Def::grey_zero_grid;
+        if constexpr (requires { Def::solid_zero_grid; }) c.grey_zero_grid = c.solid_zero_grid = Def::solid_zero_grid;
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
+        if constexpr (requires { Def::unstored_switches_off; }) c.unstored_switches_on = false;
+        if constexpr (requires { Def::dialog_is_read_only; }) c.dialog_read_only = true;
+        if constexpr (requires(const std::vector<int>& p) { Def::fresh_legend_name(1, p); })
+            c.fresh_legend_name = [](int n, const std::vector<int>& p) { return Def::fresh_legend_name(n, p); };
+        if constexpr (requires { Def::hint_names_chart_periods; }) c.hint_names_chart_periods = true;
         if constexpr (requires { Def::periods_named_after_restore; }) c.periods_named_after_restore = true;
         if constexpr (requires { Def::columns_whatever_the_box; }) c.columns_always = true;
         if constexpr (requires { Def::marks_follow_bar_width; }) c.marks_bounded = false;

@@ -14,20 +14,18 @@ namespace chart {
 // The period edits take at most three digits.
 inline constexpr int kLongestTypedPeriod = 999;
 
-// The period as its dialog edit accepts it (a disabled edit is checked
-// too): from the edit's minimum (never above the chart's own default, which
-// stands as it is) to its maximum or the longest that can be typed. Below 1
-// the default.
+// A stored period as far as its dialog edit bounds it: at most the edit's
+// maximum or the longest that can be typed (never below the chart's own
+// default, which stands as it is). A period below the edit's minimum loads
+// and draws as it is, so it stands too. Below 1 the default.
 inline int accepted_period(const PeriodEdit* edit, int period, int fallback) {
     if (period <= 0) return fallback;
-    int lo = 1, hi = kLongestTypedPeriod;
-    if (edit && edit->minimum > 0) lo = std::min(edit->minimum, std::max(fallback, 1));
-    if (edit && edit->maximum > 0) hi = std::max(std::min(edit->maximum, hi), fallback);
-    hi = std::max(hi, fallback);
-    return std::clamp(period, std::min(lo, hi), hi);
+    int hi = kLongestTypedPeriod;
+    if (edit && edit->maximum > 0) hi = std::min(edit->maximum, hi);
+    return std::min(period, std::max(hi, fallback));
 }
 
-// Every stored period as its dialog accepts it; periods[i] goes with the
+// Every stored period as far as its dialog bounds it; periods[i] goes with the
 // row's edit i (a period without an edit only keeps to the typed limit).
 inline void clamp_stored_periods(std::vector<int>& periods, const DialogRow& row, const std::vector<int>& defaults) {
     for (std::size_t i = 0; i < periods.size(); ++i) {

@@ -100,13 +100,14 @@ std::vector<RefLine> drawable_ref_lines(const ref_lines& lines) {
     return out;
 }
 
-ShowFlags read_show_flags(const std::string& path, const std::string& tag) {
+ShowFlags read_show_flags(const std::string& path, const std::string& tag, bool unstored) {
     TIniFile ini(path);
     const std::string section = arrow_sign_section(tag);
+    const std::string missing = unstored ? "1" : "0";
     ShowFlags f;
-    f.arrow_sign = ini.ReadString(section, "Show_ArrowSign", "1") != "0";
-    f.cross_point = ini.ReadString(section, "Show_CrossPoint", "1") != "0";
-    f.over_buysell = ini.ReadString(section, "Show_OverBuySell", "1") != "0";
+    f.arrow_sign = ini.ReadString(section, "Show_ArrowSign", missing) != "0";
+    f.cross_point = ini.ReadString(section, "Show_CrossPoint", missing) != "0";
+    f.over_buysell = ini.ReadString(section, "Show_OverBuySell", missing) != "0";
     return f;
 }
 

@@ -15,13 +15,14 @@
 //     elements pair up; otherwise the cache alone is used and its file is
 //     left as it is; the file holds each date once and the newest 60 days;
 //   - a day cache that may have lost days (a line that is none of its
-//     kind, or fewer lines than its last whole write left, which is
-//     recorded beside it in "<file>.lines") is not built on: the whole
+//     kind, fewer lines than its last whole write left, which is recorded
+//     beside it in "<file>.lines", or such a record that does not read as
+//     a count) is not built on: the whole
 //     history is asked for, and the cache's lines are shown only when that
 //     cannot be had;
 //   - a day file is written only from a merge that holds the history whole:
-//     never from a reply cut inside a line, a failed full download or a
-//     cache in doubt;
+//     never from a reply with a line that is not of its kind (cut short, or
+//     damaged anywhere in it), a failed full download or a cache in doubt;
 //   - an id that is no safe file name loads nothing; a failed write keeps
 //     the old file and is logged; ids go into requests percent-encoded
 //     wherever they hold more than letters, digits, ".", "-" and "_".
@@ -215,12 +216,22 @@ bool day_line_shaped(const std::string& kind, const std::string& line, const std
 }
 
 // A day file's record of how many lines its last whole write left in it,
-// "<file>.lines"; -1 without one.
+// "<file>.lines".
 std::string day_lines_record(const std::string& file) { return file + ".lines"; }
 
+// The count the record holds; kNoLineRecord without a record (a cache of
+// before the records), kDamagedLineRecord for a record that is there but
+// does not read as a count, which leaves the cache in doubt.
+constexpr int kNoLineRecord = -1;
+constexpr int kDamagedLineRecord = -2;
+
 int recorded_day_lines(const std::string& file) {
-    const std::string text = trim_blanks(remove_all(read_file_text(day_lines_record(file)), "\r\n"));
-    return is_digit_text(text) && text.size() < 10 ? to_int(text) : -1;
+    const std::string record = day_lines_record(file);
+    if (!FileExists(record)) return kNoLineRecord;
+    std::string raw;
+    if (!platform::read_file(record, raw)) return kDamagedLineRecord;
+    const std::string text = trim_blanks(remove_all(raw, "\r\n"));
+    return is_digit_text(text) && text.size() < 10 ? to_int(text) : kDamagedLineRecord;
 }
 
 void record_day_lines(TfrmSuperSk& host, const std::string& file, const std::string& text) {
@@ -231,22 +242,77 @@ void record_day_lines(TfrmSuperSk& host, const std::string& file, const std::str
 
 // Why a day cache cannot be trusted to hold its history whole ("" when it
 // can): a line that is none of its kind (a file cut inside a line, or
-// damaged), or fewer lines than the last whole write left in it.
+// damaged), a line record that does not read as a count, or fewer lines
+// than the last whole write left in it.
 std::string day_cache_doubt(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt,
                             int recorded) {
     for (const std::string& line : lines)
         if (!day_line_shaped(kind, line, mt)) return "bad line: " + line;
+    if (recorded == kDamagedLineRecord) return "line record damaged";
     if (recorded >= 0 && static_cast<int>(lines.size()) < recorded)
         return std::to_string(lines.size()) + " of " + std::to_string(recorded) + " lines";
     return {};
 }
 
-// Whether a usable reply came whole: its last (oldest) line is whole; a
-// download cut short ends inside a line.
-bool whole_day_reply(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt) {
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (!it->empty()) return day_line_shaped(kind, *it, mt);
-    return false;
+// A decimal number as the servers write them: a sign, digits with at most
+// one point, an exponent; blanks around it are let be.
+bool is_number_text(const std::string& text_in) {
+    const std::string text = trim_blanks(text_in);
+    std::size_t at = 0, digits = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        std::size_t exponent = 0;
+        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++exponent;
+        if (exponent == 0) return false;
+    }
+    return at == text.size();
+}
+
+// Whether a downloaded line is one of its kind as written: a date
+// "yyyy/mm/dd" of digits, the fields of its kind, and for a price line a
+// number in each of the fields a bar needs (open, high, low, close and,
+// but for a foreign index, the volume). A line that is not (cut, or
+// damaged on the way) means the reply did not come whole. Lines of that
+// form whose values the bar rules refuse (a price or volume of 0, a day
+// after info_date) are the server's own data: they are dropped as the
+// parse drops them, and the reply still counts as whole. The change and
+// the figures of the other kinds read as 0 when they are no number, as
+// they always have.
+bool downloaded_line_whole(const std::string& kind, const std::string& line, const std::string& mt) {
+    auto fields = split_to_list(line, ",");
+    if (!fields || fields->empty()) return false;
+    const std::vector<std::string>& f = *fields;
+    const std::string& date = f[0];
+    if (!is_bar_date(date)) return false;
+    for (std::size_t n = 0; n < date.size(); ++n)
+        if (n != 4 && n != 7 && !std::isdigit(static_cast<unsigned char>(date[n]))) return false;
+    const std::size_t need = kind == "hold" ? 10 : kind == "mbs" ? 3 : 7;
+    if (f.size() < need) return false;
+    if (kind != "tick") return true;
+    for (std::size_t n = 1; n <= 5; ++n) {
+        if (n == 5 && mt == "6") continue;  // a foreign index's volume is not read
+        if (!is_number_text(f[n])) return false;
+    }
+    return true;
+}
+
+// Why a usable reply did not come whole ("" when it did): a line that is
+// not one of its kind anywhere in it (a download cut short ends inside a
+// line; a damaged one may sit in the middle), or no line at all.
+std::string day_reply_doubt(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt) {
+    bool any = false;
+    for (const std::string& line : lines) {
+        if (line.empty()) continue;
+        any = true;
+        if (!downloaded_line_whole(kind, line, mt)) return "bad line: " + line;
+    }
+    return any ? std::string() : "no line";
 }
 
 // The parse note KDerr.log holds the last problem only; a load keeps its
@@ -412,7 +478,11 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
             if (a != std::string::npos && b != std::string::npos) lines = answer.substr(a + 7, b - a - 7);
             if (lines.find("<l>") != std::string::npos) lines = remove_all(remove_all(lines, "<l>"), "</l>", "\r\n");
             const std::vector<std::string> answer_lines = split_lines(lines);
-            merge_whole = whole_day_reply(kind, answer_lines, m_mt);
+            const std::string reply_doubt = day_reply_doubt(kind, answer_lines, m_mt);
+            merge_whole = reply_doubt.empty();
+            if (!merge_whole && !answer_lines.empty())
+                write_log(" insert_KMap_tick, reply not whole (" + cut_big5_width(reply_doubt, 120) +
+                          "), the file is kept \n");
             merged = order_day_lines(answer_lines);
         } else {
             std::string reply;
@@ -451,8 +521,11 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
             std::vector<std::string> lines;
             if (!unusable_day_reply(reply)) {
                 lines = split_lines(reply);
-                merge_whole = whole_day_reply(kind, lines, m_mt);
-                if (!merge_whole) write_log(" insert_KMap_tick, reply cut inside a line, the file is kept \n");
+                const std::string reply_doubt = day_reply_doubt(kind, lines, m_mt);
+                merge_whole = reply_doubt.empty();
+                if (!merge_whole)
+                    write_log(" insert_KMap_tick, reply not whole (" + cut_big5_width(reply_doubt, 120) +
+                              "), the file is kept \n");
                 lines.insert(lines.end(), cached_lines.begin(), cached_lines.end());
             } else if (!cache_whole) {
                 lines = doubted_lines;  // the whole history could not be had: what the cache holds, unwritten

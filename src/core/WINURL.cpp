@@ -6,7 +6,6 @@
 #include <zlib.h>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -151,19 +150,14 @@ std::string reply_to_utf8(const std::string& bytes, const std::string& content_t
     return ascii ? bytes : platform::big5_to_utf8(bytes);
 }
 
-// A text reply read as the servers expect it read: pieces of 16,383 bytes,
-// each cut at its first NUL byte.
-std::string text_from_pieces(const std::string& bytes) {
-    constexpr std::size_t piece = 16383;
-    if (bytes.find('\0') == std::string::npos) return bytes;
-    std::string out;
-    for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        std::size_t n = std::min(piece, bytes.size() - at);
-        const char* p = bytes.data() + at;
-        const void* nul = std::memchr(p, 0, n);
-        out.append(p, nul ? std::size_t(static_cast<const char*>(nul) - p) : n);
-    }
-    return out;
+// Where a text reply holds a NUL byte (npos when it holds none). No text
+// of the servers has one: such a reply is damaged, and it is refused whole
+// rather than read up to the NUL, which would drop the rest without a word.
+std::size_t nul_in_text(const std::string& bytes) { return bytes.find('\0'); }
+
+std::string damaged_text_line(const std::string& time, std::size_t nul_at, std::size_t size) {
+    return time + " reply refused (damaged): a NUL byte at " + std::to_string(nul_at) + " of " + std::to_string(size) +
+           " bytes\n";
 }
 
 std::string tail_big5_width(const std::string& text, std::size_t width) {
@@ -331,8 +325,10 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
             platform::HttpResponse res = platform::http_request(req);
             if (!res.ok)
                 reply = "(error)HttpSendRequest failed !! ErrorCode(" + std::to_string(wininet_code(res)) + ")";
+            else if (const std::size_t nul = nul_in_text(res.body); nul != std::string::npos)
+                log(damaged_text_line(log_time(), nul, res.body.size()));
             else
-                reply = reply_to_utf8(text_from_pieces(res.body), res.content_type, false);
+                reply = reply_to_utf8(res.body, res.content_type, false);
         }
         log_reply(stamp, reply);
     } catch (const std::exception& e) {
@@ -372,8 +368,11 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         req.headers.push_back(content_type);
         req.body = utf8_body ? body_in : platform::utf8_to_big5(body_in);
         platform::HttpResponse res = platform::http_request(req);
-        if (res.ok) {
-            reply = reply_to_utf8(text_from_pieces(res.body), res.content_type, utf8_body);
+        const std::size_t nul = res.ok ? nul_in_text(res.body) : std::string::npos;
+        if (nul != std::string::npos) {
+            log(damaged_text_line(log_time(), nul, res.body.size()));
+        } else if (res.ok) {
+            reply = reply_to_utf8(res.body, res.content_type, utf8_body);
             if (contains(body_in, "method=get_customerform"))
                 // The customer's profile (identity number, telephones,
                 // address): the log keeps only how long it was.

@@ -51,14 +51,27 @@ struct AroonDef {
     // The layout carries the switches, the levels and their colours.
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags_and_levels;
     static constexpr std::array<int, 1> restore_periods{Oscillator ? 5 : 20};
-    static constexpr std::array<int, 1> setting_periods{0};
+    // Aroon's P01 and P02 carry the one period with the pens of Up and Dn
+    // (P02's period read last); the oscillator's P01 its line.
+    static constexpr auto setting_periods = [] {
+        if constexpr (Oscillator)
+            return std::array<int, 1>{0};
+        else
+            return std::array<int, 2>{0, 0};
+    }();
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return line.period == 0 && !p.empty() ? line.name + std::to_string(p[0]) : line.name;
     }
-    static std::string hint_label(int number, const std::vector<int>& p) {
-        if (Oscillator && number == 1) return "AroonOscillator" + (p.empty() ? std::string() : std::to_string(p[0]));
-        return legend_name(number, p);
+    // The hint names the lines with the record's period; the bar rows stay
+    // in the legend.
+    static std::string hint_values(const Record& r) {
+        const std::string period = FormatFloat("##0", r.periods[0]);
+        if constexpr (Oscillator)
+            return "AroonOscillator" + period + "：" + FormatFloat("##0.00", r.oscillator) + "\n";
+        else
+            return "Up" + period + "：" + FormatFloat("##0.00", r.up) + "\n" + "Dn" + period + "：" +
+                   FormatFloat("##0.00", r.down) + "\n";
     }
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;

@@ -203,6 +203,8 @@ struct BOL {
     static constexpr std::array<int, 6> hidden_boxes{6, 7, 8, 9, 10, 11};
     static constexpr std::array<int, 1> volume_rows{11};
     static constexpr std::array<int, 5> trend_rows{1, 2, 3, 4, 5};
+    // The close and the change in the colour of the change.
+    static constexpr std::array<int, 2> change_coloured_rows{9, 10};
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "BOL",
                                           .caption = "Bollinger Bands(保力加指標)",

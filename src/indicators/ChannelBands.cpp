@@ -147,6 +147,12 @@ void price_channel_formula(const BarSeries& s, int n, std::span<PriceChannelValu
     const int reach = n < std::numeric_limits<int>::max() ? n + 1 : n;
     for (std::size_t i = from; i < s.size(); ++i) {
         float upper = s.high(i), lower = s.low(i);
+        // Without the bar just before it (the oldest bar, or a key missing
+        // there) a bar takes its own high and low.
+        if (!s.older(i, 1)) {
+            out[i] = {upper, lower};
+            continue;
+        }
         bool first = true;
         const std::size_t oldest = n < 1 ? i : s.window_begin(i, reach);
         for (std::size_t j = i; j-- > oldest;) {

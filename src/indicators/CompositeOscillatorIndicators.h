@@ -35,21 +35,25 @@ struct AcceleratorOSC {
             {1, "均價", 0xFFFF00, &Record::ma1, 0, nullptr, chart::LineKind::value},
             {2, "均價", 0x00FFFF, &Record::ma2, 1, nullptr, chart::LineKind::value},
             {3, "震盪", 0xFF00FF, &Record::osc, 0, nullptr, chart::LineKind::histogram}};
+    // P01 the short period, P02 and P03 the long one; the three switches.
+    static constexpr std::array<int, 3> setting_periods{0, 1, 1};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
     static constexpr std::array<int, 3> hidden_boxes{1, 2, 3};
     // No trend arrows; the hint's values "##0.00".
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* hint_format = "##0.00";
+    // Symmetric about 0, whose grid line is grey and dotted like the others.
     static constexpr bool symmetric_range = true;
-    static constexpr bool zero_line = true;
+    static constexpr bool grey_zero_grid = true;
     static TColor histogram_colour(const Record& r, double) { return r.rising ? TColor(0x00FF00) : TColor(0x0000FF); }
     static double arrow_value(const Record& r, bool) { return r.osc; }
-    // Its dialog opens on the indicator's description.
+    // Its dialog opens on the indicator's description, to be read: the
+    // chart takes nothing back from it.
     static constexpr bool dialog_opens_on_outline = true;
+    static constexpr bool dialog_is_read_only = true;
     // Row ids from the periods at creation, in line order.
     static int line_id(int n, const std::vector<int>& p) {
-        const int factor[] = {1100, 11100, 22200};
-        return p[n == 1 ? 0 : 1] * factor[n - 1] + n;
+        return n == 1 ? p[0] * 100 + 1 : n == 2 ? p[1] * 2200 + 2 : 899103;
     }
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{
@@ -100,6 +104,8 @@ struct MajorityOscillator {
             {3, "擺盪", 0xFF00FF, &Record::value3, 2},
             {4, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Close; }, chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
+    // Its arrow switch, never stored, starts off.
+    static constexpr bool unstored_switches_off = true;
     // About 0; three P tags, no switch items; the close row in the legend only.
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
@@ -167,6 +173,8 @@ struct MajorityRule {
     static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool shade_over_levels = true;
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() {
@@ -215,8 +223,11 @@ struct PSY {
     static constexpr auto second_signal = &Record::cross_signal;
     static constexpr int second_signal_line = 2;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Bare values, no trend arrows; switches never stored start off.
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr bool unstored_switches_off = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() {
@@ -269,6 +280,12 @@ struct Qstick {
     static constexpr auto second_signal = &Record::cross_signal;
     static constexpr int second_signal_line = 1;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Bare values "##0.00" in the legend and the hint; switches never
+    // stored start off.
+    static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr bool unstored_switches_off = true;
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "Qstick",
                                           .caption = "Qstick(量化陰陽線)",
@@ -304,10 +321,17 @@ struct UltimateOscillator {
     static constexpr const char* form_class = "TfrmUltimateOscillatorMap_Graph";
     static constexpr std::array<int, 1> chart_periods{7};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "擺蕩", 0x0000FF, &Record::uo, 0}};
+    // A new chart names its row "震盪7", a restored or confirmed one "擺蕩".
+    static std::string fresh_legend_name(int, const std::vector<int>& p) {
+        return "震盪" + std::to_string(p.empty() ? 7 : p[0]);
+    }
     static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Bare values, no trend arrows; switches never stored start off.
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr bool unstored_switches_off = true;
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.

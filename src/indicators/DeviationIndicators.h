@@ -147,12 +147,13 @@ struct CCI {
 
 // The one-line charts of DPO and the Elder rays: a scale symmetric about
 // 0 with a grey zero grid line, the row always shown, values to two
-// decimals at most, no marks.
+// decimals at most without trend arrows, no marks.
 struct OneLineAboutZero {
     static constexpr bool symmetric_range = true;
     static constexpr std::array<int, 1> hidden_boxes{1};
     static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr bool grey_zero_grid = true;
 };

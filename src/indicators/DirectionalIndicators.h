@@ -35,8 +35,11 @@ struct ATR {
     static constexpr chart::AxisKind axis = chart::AxisKind::from_zero;
     static constexpr std::array<int, 1> hidden_boxes{1};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Bare values without trend arrows; axis labels "##0.00".
     static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* axis_format = "##0.00";
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "ATR",
                                           .caption = "ATR(真實波幅指標)",
@@ -191,6 +194,7 @@ struct MINR {
                             {"高低點中期天數: ", 10, true, "高低點中期天數太小!"}},
                 .too_small = "交易天數太小!",
                 .lines = {"高價", "中價", "低價"},
+                .arrow_sign_stored = true,
                 .cross_point_box = true,
                 .client_width = 460,
                 .client_height = 368};
@@ -205,6 +209,9 @@ struct MINR {
     }
     static constexpr std::array<int, 5> setting_periods{0, 0, 0, 0, 0};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
+    // A new chart has every switch off; the dialog's 確定 gives it the
+    // stored arrow switch (on unless stored off) and its cross-point box.
+    static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 5> trend_rows{1, 2, 3, 4, 5};
     static constexpr int hint_height = 120;
     static std::string hint_values(const Record& r) {
@@ -272,8 +279,13 @@ struct VHF {
     static constexpr chart::AxisKind axis = chart::AxisKind::from_zero;
     static constexpr std::array<int, 1> hidden_boxes{1};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Bare values without trend arrows; axis labels "##0.00"; its arrow
+    // switch, never stored, starts off.
     static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* axis_format = "##0.00";
+    static constexpr bool unstored_switches_off = true;
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "VHF",
                                           .caption = "VHF(十字過濾指標)",
@@ -317,8 +329,13 @@ struct RWI {
     static constexpr std::array<int, 2> hidden_boxes{1, 2};
     static constexpr std::array<int, 1> restore_periods{9};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
+    // Bare values without trend arrows; axis labels "##0.00"; its arrow
+    // switch, never stored, starts off.
     static constexpr const char* legend_format = "##0.##";
     static constexpr const char* hint_format = "##0.##";
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* axis_format = "##0.00";
+    static constexpr bool unstored_switches_off = true;
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "RWI",
                                           .caption = "RWI(隨機漫步指標)",

@@ -155,7 +155,15 @@ void TfrmMINRMap_Parameter::FillProfitGrid() {
         for (int c = 0; c < 5; ++c) gridShowProfit->setCells(c, r, cells[c]);
         ++r;
     }
-    gridShowProfit->setRowCount(std::max(r + 1, 2));
+    // The rows written and no empty one after them, the last selected; a
+    // table without rows keeps its one empty row under the header.
+    if (r > 1) {
+        gridShowProfit->setRowCount(r);
+        gridShowProfit->setRow(r - 1);
+    } else {
+        gridShowProfit->setRowCount(2);
+    }
+    gridShowProfit->Repaint();
 }
 
 }  // namespace indicators

@@ -53,6 +53,8 @@ struct MACD {
             {5, "BAR", 0xF0CAA6, &Record::macd_bar, 2, nullptr, chart::LineKind::histogram}};
     static constexpr std::array<int, 3> hidden_boxes{1, 2, 5};
     static constexpr bool symmetric_range = true;
+    // The grid line at 0 solid grey, the others dotted.
+    static constexpr bool solid_zero_grid = true;
     // A view whose values are all 0 (a price that does not move) still gets
     // a scale, 0.875 % of the close either side, to show its zero line.
     static double flat_half_range(const Record& r) { return r.dif == 0 ? r.bar->Close * 0.07 * 0.125 : 0; }
@@ -124,6 +126,8 @@ struct MTM {
     }
     // The chart.
     static constexpr std::string_view tag = "MTM";
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "MTM(動量指標)";
     static constexpr const char* form_class = "TfrmMTMMap_Graph";
@@ -182,6 +186,8 @@ struct OSC {
     }
     // The chart.
     static constexpr std::string_view tag = "OSC";
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "OSC (震盪量指標)";
     static constexpr const char* form_class = "TfrmOSCMap_Graph";
@@ -242,6 +248,8 @@ struct ROC {
     }
     // The chart.
     static constexpr std::string_view tag = "ROC";
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "ROC 變動速度指標(振盪指標)";
     static constexpr const char* form_class = "TfrmROCMap_Graph";
@@ -365,6 +373,8 @@ struct PriceOscillator {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "PriceOscillator";
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "Price Oscillator (價格震盪指標)";
     static constexpr const char* form_class = "TfrmPriceOscillatorMap_Graph";

@@ -25,6 +25,10 @@ struct MFR {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MFR";
+    // Switches never stored start off; they and the levels are no part of
+    // the layout.
+    static constexpr bool unstored_switches_off = true;
+    static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     // The form factory's caption.
     static constexpr const char* form_caption = "MFR (量價相對強弱指標)";
     // The form's class name, as pages and layouts name it.
@@ -93,6 +97,7 @@ struct EOM {
                                                                   {2, "EOM", 0x00FF00, &Record::avg2, 1}};
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
     // The settings file's reference lines, those inside the scale.
@@ -134,9 +139,11 @@ struct FI {
     static constexpr const char* form_class = "TfrmFIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "FI", 0x0000FF, &Record::force_avg, 0}};
-    // No marks; restored as 5; the grey zero line; no switch items.
+    // No marks; restored as 5, a period of 0 or less as 13; the grey zero
+    // line; no switch items.
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr std::array<int, 1> restore_periods{5};
+    static constexpr std::array<int, 1> nonpositive_periods{13};
     static constexpr bool zero_line = true;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.00";

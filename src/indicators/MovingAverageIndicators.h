@@ -35,6 +35,10 @@ struct SixAverageChart {
     static constexpr int watch_rows = 6;
     static constexpr std::array<int, 1> volume_rows{12};
     static constexpr std::array<int, 6> trend_rows{1, 2, 3, 4, 5, 6};
+    // The close and the change in the colour of the change.
+    static constexpr std::array<int, 2> change_coloured_rows{10, 11};
+    // Arrows as wide as the bars make them (2 px on the thinnest bars).
+    static constexpr bool marks_follow_bar_width = true;
     static constexpr std::array<int, 6> setting_periods{0, 1, 2, 3, 4, 5};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::cross_point;
@@ -182,6 +186,8 @@ struct TypicalPrice {
     // The switches start off: a new or restored chart draws no arrows
     // until its dialog is confirmed.
     static constexpr bool switches_start_off = true;
+    // Arrows as wide as the bars make them.
+    static constexpr bool marks_follow_bar_width = true;
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "均價", 0xFFFF00, &Record::avg1},
                                                                   {2, "均價", 0x00FFFF, &Record::avg2, 1},
                                                                   {3, "均價", 0xFF00FF, &Record::avg3, 2},

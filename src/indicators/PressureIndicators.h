@@ -54,6 +54,17 @@ struct PressureDef {
     }
     static constexpr bool zero_line = true;
     static constexpr std::array<int, 0> trend_rows{};
+    // The three values in "##0.00" (no separators); the hint lists them
+    // alone, each with the period the record was computed with.
+    static constexpr const char* legend_format = "##0.00";
+    static std::string hint_values(const Record& r) {
+        const float values[] = {r.value1, r.value2, r.value3};
+        std::string text;
+        for (std::size_t k = 0; k < 3; ++k)
+            text += std::string(pressure_name(Kind)) + FormatFloat("##0", r.periods[k]) + "：" +
+                    FormatFloat("##0.00", values[k]) + "\n";
+        return text;
+    }
     // BR's P04 carries the long period again; the switches in the layout.
     static constexpr auto setting_periods = [] {
         if constexpr (Kind == PressureKind::BR)

@@ -100,6 +100,8 @@ struct RMI {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "RMI";
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "RMI (相對動量指標))";
     static constexpr const char* form_class = "TfrmRMIMap_Graph";

@@ -116,6 +116,9 @@ struct QuickKD {
     static double arrow_value(const Record& r, bool) { return r.D; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool marks_follow_bar_width = true;
+    // A switch never stored starts off: a new chart on a fresh installation
+    // shows no zones and no arrows until its dialog is confirmed.
+    static constexpr bool unstored_switches_off = true;
     static constexpr bool dialog_keeps_own_levels = true;
     // The legend reads "K線9" and "D線9" without trend arrows, the hint "K9" and "D9".
     static constexpr std::array<int, 0> trend_rows{};
@@ -187,6 +190,9 @@ struct WMS {
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
+    // The hint names the chart's period, also over records of another one
+    // (a day taken from the file).
+    static constexpr bool hint_names_chart_periods = true;
 };
 using WMSMap_Compute = chart::IndicatorCompute<WMS>;
 using TfrmWMSMap_Graph = ChartForm<WMS>;
@@ -243,6 +249,9 @@ struct StochRSI {
     static double arrow_value(const Record& r, bool) { return r.rsi; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool marks_follow_bar_width = true;
+    // A switch never stored starts off: a new chart on a fresh installation
+    // shows no zones and no arrows until its dialog is confirmed.
+    static constexpr bool unstored_switches_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";

@@ -240,6 +240,12 @@ struct ThreeCheckPoint {
     }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr std::array<int, 1> chart_periods{1};
+    // No arrows before the dialog's 確定, also after a layout (which holds
+    // no switch); arrows as wide as the bars make them; bare legend values.
+    static constexpr bool switches_start_off = true;
+    static constexpr bool marks_follow_bar_width = true;
+    static constexpr std::array<int, 0> trend_rows{};
+    static constexpr const char* hint_format = "##0.00";
     // The legend names carry the period ("上1"), the hint's do not.
     static std::string hint_label(int number, const std::vector<int>&) {
         static const char* const names[] = {"上", "中", "下"};
@@ -325,6 +331,11 @@ struct Tower {
     }
     static int line_id(int number, const std::vector<int>& p) { return ordered_row_id(lines, number, p); }
     static constexpr std::array<int, 3> chart_periods{5, 10, 20};
+    // No arrows before the dialog's 確定, also after a layout (which holds
+    // no switch); arrows as wide as the bars make them; bare legend values.
+    static constexpr bool switches_start_off = true;
+    static constexpr bool marks_follow_bar_width = true;
+    static constexpr std::array<int, 0> trend_rows{};
 };
 using TowerMap_Compute = chart::IndicatorCompute<Tower>;
 using TfrmTowerMap_Graph = ChartForm<Tower>;

@@ -161,6 +161,8 @@ struct PVT {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
+    // Switches never stored start off: no zones or marks before 確定.
+    static constexpr bool unstored_switches_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "PVT (量價趨勢指標)";
     // The form's class name, as pages and layouts name it.
@@ -183,6 +185,10 @@ struct PVT {
     static std::string legend_name(int number, const std::vector<int>& p) {
         const auto& line = lines[static_cast<std::size_t>(number - 1)];
         return number == 4 ? line.name : line.name + std::to_string(p[static_cast<std::size_t>(line.period)]);
+    }
+    // The hint names the running sum "PVT", without the legend's blank.
+    static std::string hint_label(int number, const std::vector<int>& p) {
+        return number == 4 ? std::string("PVT") : legend_name(number, p);
     }
     // The value row's id is fixed and sorts after the lines.
     static int line_id(int n, const std::vector<int>& p) {
@@ -233,6 +239,7 @@ struct VB {
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
@@ -294,6 +301,7 @@ struct VR {
     static constexpr const char* axis_format = "#,##0";
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.00";
+    static constexpr const char* hint_format = "##0.00";
     static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.

@@ -45,8 +45,14 @@ bool fail(std::string* why, const std::string& text) {
 
 bool verify_detached_signature(const std::string& data_path, const std::string& signature_path,
                                const std::string& publisher_cert_path, std::string* why) {
-    std::string data, signature, cert_pem;
+    std::string data;
     if (!read_file(data_path, data)) return fail(why, "file unreadable");
+    return verify_detached_signature_of(data, signature_path, publisher_cert_path, why);
+}
+
+bool verify_detached_signature_of(const std::string& data, const std::string& signature_path,
+                                  const std::string& publisher_cert_path, std::string* why) {
+    std::string signature, cert_pem;
     if (!read_file(signature_path, signature) || signature.empty()) return fail(why, "signature missing");
     if (publisher_cert_path.empty() || !read_file(publisher_cert_path, cert_pem))
         return fail(why, "publisher certificate missing");

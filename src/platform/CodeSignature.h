@@ -14,4 +14,9 @@ namespace platform {
 bool verify_detached_signature(const std::string& data_path, const std::string& signature_path,
                                const std::string& publisher_cert_path, std::string* why = nullptr);
 
+// The same over bytes already read (those of an open file that is about to
+// be started), so that what is checked is what runs.
+bool verify_detached_signature_of(const std::string& data, const std::string& signature_path,
+                                  const std::string& publisher_cert_path, std::string* why = nullptr);
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,11 +199,8 @@ RunResult start_located(std::vector<std::string> argv, const std::string& workin
     return r;
 }
 
-RunResult run_located(std::vector<std::string> argv, int timeout_ms, const std::string& working_dir, bool own) {
-    RunResult r;
-    if (!locate_program(argv, r, own)) return r;
-    r = spawn(argv, working_dir, false);
-    if (!r.started) return r;
+// Waits at most timeout_ms for a started program to end.
+RunResult wait_at_most(RunResult r, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
     auto pause = std::chrono::milliseconds(1);
     while (true) {
@@ -225,6 +223,171 @@ RunResult run_located(std::vector<std::string> argv, int timeout_ms, const std::
     reap_in_background(r.pid);
     return r;
 }
+
+RunResult run_located(std::vector<std::string> argv, int timeout_ms, const std::string& working_dir, bool own) {
+    RunResult r;
+    if (!locate_program(argv, r, own)) return r;
+    r = spawn(argv, working_dir, false);
+    if (!r.started) return r;
+    return wait_at_most(r, timeout_ms);
+}
+
+// ---------------------------------------------------------------- checked starts
+
+// An own program's file where start_program would look for it, executable
+// or not yet ("" when in neither place).
+std::string locate_own_file(const std::string& name_in) {
+    const std::string name = native_path(name_in);
+    if (name.empty() || name == "." || name == "..") return {};
+    if (name.find('/') != std::string::npos) return resolve_existing(name);
+    for (const std::string& folder : {base_folder(), executable_folder()}) {
+        if (folder.empty()) continue;
+        const std::string path = resolve_existing(folder + "/" + name);
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+    }
+    return {};
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool read_whole(int fd, std::string& out) {
+    out.clear();
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Starts the program open on fd, as spawn() starts one by name: default
+// signal handling, working_dir, no waiting. The child runs the descriptor
+// itself (execveat with an empty path); a script, whose interpreter must
+// open the descriptor again by its /proc name, gets it without its
+// close-on-exec flag.
+RunResult spawn_descriptor(int fd, const std::vector<std::string>& argv, const std::string& working_dir) {
+    RunResult r;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string folder = working_dir.empty() ? std::string() : native_path(working_dir);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        r.error = std::string("pipe: ") + std::strerror(errno);
+        return r;
+    }
+    // No handler of this process may run in the child between fork and
+    // exec: every signal is blocked across the fork, and the child sets
+    // them to their defaults before it unblocks them.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &plain, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        int error = 0;
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+            error = errno;
+        } else {
+            ::syscall(SYS_execveat, fd, "", args.data(), environ, AT_EMPTY_PATH);
+            error = errno;
+            if (error == ENOENT) {
+                ::fcntl(fd, F_SETFD, 0);
+                ::syscall(SYS_execveat, fd, "", args.data(), environ, AT_EMPTY_PATH);
+                error = errno;
+            }
+        }
+        if (::write(report[1], &error, sizeof error) < 0) {
+            // nothing more to tell
+        }
+        ::_exit(127);
+    }
+    const int fork_error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        r.error = std::string("fork: ") + std::strerror(fork_error);
+        return r;
+    }
+    // The report pipe closes at the exec: nothing read means it started.
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
+    ::close(report[0]);
+    if (n > 0) {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        r.error = argv.empty() ? std::string("no program given") : argv[0] + ": " + std::strerror(error);
+        return r;
+    }
+    r.started = true;
+    r.pid = pid;
+    return r;
+}
+
+RunResult start_checked(std::vector<std::string> argv, const ProgramCheck& check, const std::string& working_dir) {
+    RunResult r;
+    if (argv.empty() || argv[0].empty()) {
+        r.error = "no program given";
+        return r;
+    }
+    const std::string path = locate_own_file(argv[0]);
+    if (path.empty()) {
+        r.error = native_path(argv[0]) + ": not in " + base_folder() + " nor beside the program";
+        return r;
+    }
+    // O_NONBLOCK: a FIFO put under the name cannot hold this thread.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0) {
+        r.error = path + ": " + std::strerror(errno);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = path + ": not a regular file";
+        r.refused = true;
+        return r;
+    }
+    std::string bytes;
+    if (!read_whole(file.get(), bytes)) {
+        r.error = path + ": " + std::strerror(errno);
+        return r;
+    }
+    std::string why;
+    if (!check || !check(path, bytes, &why)) {
+        r.error = path + ": " + (why.empty() ? std::string("refused") : why);
+        r.refused = true;
+        return r;
+    }
+    if ((st.st_mode & S_IXUSR) == 0) ::fchmod(file.get(), 0755);
+    argv[0] = path;
+    return spawn_descriptor(file.get(), argv, working_dir);
+}
+
 }  // namespace
 
 RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir) {
@@ -233,6 +396,20 @@ RunResult start_program(const std::vector<std::string>& argv, const std::string&
 
 RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, const std::string& working_dir) {
     return run_located(argv, timeout_ms, working_dir, true);
+}
+
+RunResult start_checked_program(const std::vector<std::string>& argv, const ProgramCheck& check,
+                                const std::string& working_dir) {
+    RunResult r = start_checked(argv, check, working_dir);
+    if (r.started) reap_in_background(r.pid);
+    return r;
+}
+
+RunResult run_checked_program(const std::vector<std::string>& argv, const ProgramCheck& check, int timeout_ms,
+                              const std::string& working_dir) {
+    RunResult r = start_checked(argv, check, working_dir);
+    if (!r.started) return r;
+    return wait_at_most(r, timeout_ms);
 }
 
 RunResult start_tool(const std::vector<std::string>& argv, const std::string& working_dir) {

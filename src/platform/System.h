@@ -41,7 +41,8 @@ struct RunResult {
     bool finished = false;  // it ended within the wait
     int exit_code = -1;     // when finished: its exit code (128 + signal when killed by one)
     int pid = -1;
-    std::string error;  // why it did not start
+    std::string error;     // why it did not start
+    bool refused = false;  // a check of its bytes said no (start_checked_program)
 };
 
 // Starts one of the terminal's own programs (what it ships or downloads:
@@ -59,6 +60,23 @@ RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, cons
 
 // Where start_program finds a bare program name ("" when in neither place).
 std::string find_own_program(const std::string& name);
+
+// A check of the bytes a program is about to run: path is where the file
+// was found (what lies beside it, such as its signature), bytes what it
+// holds. False refuses the start (*why tells).
+using ProgramCheck = std::function<bool(const std::string& path, const std::string& bytes, std::string* why)>;
+
+// As start_program, for a program that runs only when check accepts it.
+// The file is opened once; the bytes checked are read through that
+// descriptor, and the new process runs that same descriptor, so a file or
+// a link put under the name after the check is never what starts. Once it
+// passed, a file that is not executable is made so (0755) through the
+// descriptor. A refusal sets refused and error; nothing is started.
+RunResult start_checked_program(const std::vector<std::string>& argv, const ProgramCheck& check,
+                                const std::string& working_dir = "");
+// As start_checked_program, then waits at most timeout_ms as run_program.
+RunResult run_checked_program(const std::vector<std::string>& argv, const ProgramCheck& check, int timeout_ms,
+                              const std::string& working_dir = "");
 
 // Outside tools (xdg-open, the archiver, a shell in tests): argv[0] is the
 // tool's name, run from the path a setting gave (set_tool_path) or else

@@ -17,10 +17,12 @@
 #include "forms/FormManager.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/System.h"
 #include "quote/RtTick.h"
 #include "stores/StockGroup.h"
 #include "support/gui_driver.h"
 #include "support/test_home.h"
+#include "support/web_peer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -541,9 +543,23 @@ TEST_F(Menus, AnAddedItemActsOnItsOwnLineOnly) {
     EXPECT_EQ(log.find("safeExec"), std::string::npos) << log;
 }
 
+// The test publisher's detached signature of a file of the base folder,
+// beside it as NAME.P7S, and that publisher as the trusted one.
+void sign_as_publisher(const std::string& name) {
+    const std::string certs = testsupport::test_certificates().folder;
+    testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}});
+    const std::string path = platform::path_under_base(name);
+    const platform::RunResult signed_ok = platform::run_tool(
+            {"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-signer", certs + "/publisher.pem", "-inkey",
+             certs + "/publisher.key", "-in", path, "-out", path + ".P7S"},
+            20000);
+    ASSERT_TRUE(signed_ok.finished && signed_ok.exit_code == 0);
+}
+
 TEST_F(Menus, AnAddedProgramStartsOnceWhenItsFirstStartSucceeds) {
     write_file_text("TOOL.EXE", "#!/bin/sh\nexit 0\n", 0);
     ASSERT_EQ(::chmod(platform::path_under_base("TOOL.EXE").c_str(), 0700), 0);
+    sign_as_publisher("TOOL.EXE");
     write_file_text("ini/add_menu.ini", "系統,工具,TOOL.EXE\r\n", 0);
     main->chk_menuitem_permission();
     click("mAddMenu0");
@@ -551,6 +567,53 @@ TEST_F(Menus, AnAddedProgramStartsOnceWhenItsFirstStartSucceeds) {
     EXPECT_NE(log.find(" WinExec , fn = TOOL.EXE, start ... \r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("WinExec , fn = TOOL.EXE, end ... ret= 1, cnt= 0 \r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("cnt= 1"), std::string::npos);
+}
+
+// ini/add_menu.ini is a settings file, which an update places without a
+// signature: a program it names starts only as its publisher signed it,
+// checked when it starts, and a refusal is logged once, never retried.
+TEST_F(Menus, AnAddedProgramWithoutThePublishersSignatureNeverStarts) {
+    struct Case {
+        const char* what;
+        bool sign_other;    // the signature is of another file
+        bool change_after;  // the program changed after it was signed
+    };
+    const Case cases[] = {
+            {"no signature", false, false},
+            {"the signature of another file", true, false},
+            {"changed after it was signed", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"TOOL.EXE", "TOOL.EXE.P7S", "OTHER", "OTHER.P7S", "tool_ran"})
+            DeleteFile(platform::path_under_base(name));
+        DeleteFile(main->daemon_log_path());
+        const std::string mark = platform::path_under_base("tool_ran");
+        write_file_text("TOOL.EXE", "#!/bin/sh\necho ran > \"" + mark + "\"\n", 0);
+        ASSERT_EQ(::chmod(platform::path_under_base("TOOL.EXE").c_str(), 0700), 0);
+        if (c.sign_other) {
+            write_file_text("OTHER", "other bytes", 0);
+            sign_as_publisher("OTHER");
+            ASSERT_EQ(::rename(platform::path_under_base("OTHER.P7S").c_str(),
+                               platform::path_under_base("TOOL.EXE.P7S").c_str()),
+                      0);
+        }
+        if (c.change_after) {
+            sign_as_publisher("TOOL.EXE");
+            write_file_text("TOOL.EXE", "#!/bin/sh\necho changed > \"" + mark + "\"\n", 0);
+        }
+        if (!c.sign_other && !c.change_after)
+            testsupport::set_trusted_settings(
+                    {{"UPDATE_PUBLISHER_CERT", testsupport::test_certificates().folder + "/publisher.pem"}});
+        write_file_text("ini/add_menu.ini", "系統,工具,TOOL.EXE\r\n", 0);
+        main->chk_menuitem_permission();
+        click("mAddMenu0");
+        const std::string log = read_file_text(main->daemon_log_path());
+        EXPECT_NE(log.find(" WinExec , fn = TOOL.EXE, refused: "), std::string::npos) << log;
+        EXPECT_EQ(log.find("safeExec (OK)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("cnt= "), std::string::npos) << "tried once: " << log;
+        EXPECT_FALSE(FileExists(mark));
+    }
 }
 
 TEST_F(Menus, ALayoutItemLoadsItsLayoutAndIsTheOnlyOneChecked) {

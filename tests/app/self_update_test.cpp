@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +115,21 @@ protected:
         for (auto& r : peer->requests())
             if (r.path == path) out.push_back(r);
         return out;
+    }
+
+    // The test publisher's detached signature of a file, beside it as .P7S.
+    void sign(const std::string& path) {
+        const platform::RunResult signed_ok = platform::run_tool(
+                {"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-signer", certs + "/publisher.pem", "-inkey",
+                 certs + "/publisher.key", "-in", path, "-out", path + ".P7S"},
+                20000);
+        ASSERT_TRUE(signed_ok.finished && signed_ok.exit_code == 0) << path;
+    }
+    // The user was told that the update failed and to install again.
+    static bool told_to_install_again(const testsupport::BoxAnswers& boxes) {
+        for (const std::string& text : boxes.texts())
+            if (text.find("鼎弈AP更新失敗, 請至翔禾證券官網, 重新下載安裝 !") != std::string::npos) return true;
+        return false;
     }
 
     struct DialogDeleter {
@@ -428,17 +446,22 @@ TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
         write_file_text(home_path("VANTORIA"), "old program", 0);
         pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
         make();
+        testsupport::BoxAnswers boxes;
         // Passes of 0.4 s while the signature may come; shorter when none will.
         dialog->pause_percent = c.runs ? 10 : 1;
         dialog->chk_update();
         const std::string log = file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log");
         if (c.runs) {
             ASSERT_TRUE(wait_for_file("repaired_ran")) << log;
+            EXPECT_EQ(file_text("VANTORIA_old"), "old program");
         } else {
             EXPECT_NE(log.find("signature of VANTORIA refused"), std::string::npos) << log;
             EXPECT_EQ(log.find("WinExec (VANTORIA) start"), std::string::npos) << log;
+            // The unsigned program does not stay under the program's name,
+            // where the next start would run it: the old one comes back.
+            EXPECT_EQ(file_text("VANTORIA"), "old program");
+            EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
         }
-        EXPECT_EQ(file_text("VANTORIA_old"), "old program");
         EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
         gvar()->set("IS_ROTATE", "");
     }
@@ -600,6 +623,191 @@ TEST_F(SelfUpdate, DownloadedSettingsCannotNameACertificateAuthority) {
     testsupport::set_trusted_settings(
             {{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}, {"HTTP_CA_FILE", "ca.pem"}});
     EXPECT_EQ(WINURL::extra_ca_file(), platform::trusted_folder() + "/ca.pem");
+}
+
+// A repair that leaves no program the publisher signed: fix writes nothing,
+// or fix is no program that can start. The previous program gets its name
+// back and the user is told, as after a failed update; the terminal ends.
+TEST_F(SelfUpdate, AFailedRepairBringsThePreviousProgramBack) {
+    struct Case {
+        const char* what;
+        const char* fix;  // the signed FIX.EXE
+    };
+    const Case cases[] = {
+            {"fix writes nothing", "#!/bin/sh\nexit 0\n"},
+            {"fix cannot be started", "not a program at all\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        gvar()->set("IS_ROTATE", "");
+        server_file("FIX.RAR", "rar bytes");
+        server_file("FIX.EXE", c.fix);
+        write_file_text(home_path("VANTORIA"), "old program", 0);
+        pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+        make();
+        testsupport::BoxAnswers boxes;
+        dialog->pause_percent = 1;
+        dialog->chk_update();
+        EXPECT_EQ(file_text("VANTORIA"), "old program") << update_log();
+        EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
+        EXPECT_TRUE(told_to_install_again(boxes)) << update_log();
+        EXPECT_NE(update_log().find("rename VANTORIA_old => VANTORIA  (recovery)"), std::string::npos) << update_log();
+        EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+        dialog.reset();
+    }
+}
+
+// The real fix over a signed repair archive it must refuse (a link, a name
+// that climbs out of the folder, an absolute name): it unpacks nothing, and
+// the program moved aside for the repair comes back under its name.
+TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
+    const std::string outside = home_path("outside/ABS_X");
+    struct Case {
+        const char* what;
+        std::string member;  // the archive member fix must refuse
+    };
+    const Case cases[] = {
+            {"a symbolic link", "symlink:VANTORIA=/bin/sh"},
+            {"a name climbing out", "file:../../VANTORIA=#!/bin/sh"},
+            {"an absolute name", "file:" + outside + "=abs"},
+    };
+    std::string fix_program;
+    ASSERT_TRUE(platform::read_file(FIX_PROGRAM, fix_program));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server", "outside"}) ForceDirectories(home_path(folder));
+        gvar()->set("IS_ROTATE", "");
+        const platform::RunResult packed = platform::run_tool(
+                {"python3", FIX_ARCHIVE_WRITER, "zip", home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member}, 20000);
+        ASSERT_TRUE(packed.finished && packed.exit_code == 0);
+        server_file("FIX.EXE", fix_program);
+        write_file_text(home_path("VANTORIA"), "old program", 0);
+        pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+        make();
+        testsupport::BoxAnswers boxes;
+        dialog->pause_percent = 1;
+        dialog->chk_update();
+        EXPECT_EQ(file_text("VANTORIA"), "old program") << update_log();
+        EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
+        EXPECT_TRUE(told_to_install_again(boxes)) << update_log();
+        EXPECT_FALSE(FileExists(outside));
+        EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+        dialog.reset();
+    }
+}
+
+// The program's name is flipped to an unsigned program while its signature
+// is being checked: the publisher's certificate is read through a pipe, and
+// the test answers that read only after it has put a link to the unsigned
+// program under the name. What starts is the file that was checked.
+TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne) {
+    const std::string pipe_folder = testsupport::test_home() + "_pipe";
+    ForceDirectories(pipe_folder);
+    const std::string pipe = pipe_folder + "/publisher.pem";
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string pem;
+    ASSERT_TRUE(platform::read_file(certs + "/publisher.pem", pem));
+    testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", pipe}});
+
+    server_program("VANTORIA", "signed_ran");
+    write_file_text(home_path("UNSIGNED"), "#!/bin/sh\necho ran > \"" + home_path("unsigned_ran") + "\"\n", 0);
+    ASSERT_EQ(::chmod(home_path("UNSIGNED").c_str(), 0755), 0);
+    write_file_text(home_path("VANTORIA"), "old program", 0);
+    pages(", \"files\": [\"VANTORIA\"]");
+
+    // Every read of the certificate is answered. The download's own check
+    // reads it while the old program still lies under the name; the first
+    // read once the new program lies there is answered after the flip.
+    std::string new_program;
+    ASSERT_TRUE(platform::read_file(home_path("server/VANTORIA"), new_program));
+    std::atomic<bool> done{false};
+    std::atomic<bool> flipped{false};
+    std::thread answerer([&] {
+        while (!done) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            std::string under_name;
+            if (!flipped && platform::read_file(home_path("VANTORIA"), under_name) && under_name == new_program) {
+                flipped = true;
+                ::unlink(home_path("FLIP").c_str());
+                if (::symlink(home_path("UNSIGNED").c_str(), home_path("FLIP").c_str()) == 0)
+                    ::rename(home_path("FLIP").c_str(), home_path("VANTORIA").c_str());
+            }
+            const int flags = ::fcntl(fd, F_GETFL);
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            if (::write(fd, pem.data(), pem.size()) < 0) {
+                // the reader went: its check fails
+            }
+            ::close(fd);
+        }
+    });
+    make();
+    testsupport::BoxAnswers boxes;
+    dialog->chk_update();
+    done = true;
+    answerer.join();
+    testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}});
+
+    EXPECT_TRUE(flipped) << update_log();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && !FileExists(home_path("signed_ran")) &&
+           !FileExists(home_path("unsigned_ran")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(FileExists(home_path("signed_ran"))) << update_log();
+    EXPECT_FALSE(FileExists(home_path("unsigned_ran"))) << update_log();
+    std::filesystem::remove_all(pipe_folder);
+}
+
+// Settings are known by the end of their name alone, and the repair by its
+// two names: names that only hold ".INI", ".DAT" or "FIX." are files of the
+// program folder like any other, placed only with the publisher's signature
+// and starting no repair.
+TEST_F(SelfUpdate, OddNamesAreNoSettingsAndStartNoRepair) {
+    struct Case {
+        const char* name;
+        bool signed_ok;
+        const char* placed;  // where it lies afterwards ("" nowhere)
+        int code;
+    };
+    const Case cases[] = {
+            {"EVIL.INI.SH", false, "", 0},
+            {"RUN.INI.EXE", false, "", 0},
+            {"LIBX.SO.DAT", false, "", 0},
+            {"SFX.EXE.DAT", false, "", 0},
+            {".INI", false, "", 0},
+            {"EVIL.INI.SH", true, "EVIL.INI.SH", 0},
+            {"MYFIX.DLL", true, "MYFIX.DLL", 0},
+            {"FIX.INI", false, "ini/FIX.INI", 0},
+            {"COMMON.INI", false, "ini/COMMON.INI", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.signed_ok ? " signed" : " unsigned"));
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        server_file(c.name, "#!/bin/sh\necho ran\n");
+        pages("", c.signed_ok ? "" : std::string(", \"bad_signature\": [\"") + c.name + "\"]");
+        make();
+        EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, std::string(c.name) + ";"), c.code);
+        EXPECT_FALSE(FileExists(home_path("ini/update.ini")));
+        const std::string placed = c.placed;
+        for (const std::string& where : {std::string(c.name), "ini/" + std::string(c.name)})
+            EXPECT_EQ(FileExists(home_path(where)), where == placed) << where;
+        if (!placed.empty() && placed.rfind("ini/", 0) != 0) {
+            EXPECT_TRUE(FileExists(home_path(placed + ".P7S")));
+        }
+        if (!c.signed_ok && placed.empty()) {
+            EXPECT_NE(update_log().find(std::string("signature of ") + c.name + " refused"), std::string::npos)
+                    << update_log();
+        }
+        dialog.reset();
+    }
 }
 
 TEST(SelfUpdateRules, OldNames) {

@@ -63,6 +63,19 @@ TEST_F(UpdateList, ListsMissingFilesAndFilesNewerToTheMinuteLastLineFirst) {
     EXPECT_NE(compare_log().find("file list= NEW.DAT;B.INI;A.DLL;"), std::string::npos) << compare_log();
 }
 
+// Only a name ending in ".INI" or ".DAT" (one name, one extension) is a
+// settings file kept under ini/; a name that merely holds one is a file of
+// the program folder and is compared with the copy there.
+TEST_F(UpdateList, SettingsCopiesAreKnownByTheEndOfTheirName) {
+    const TDateTime local = IncSecond(DateOf(Now()), 8 * 3600 + 30 * 60 + 30);  // 08:30:30 today
+    for (const char* file : {"EVIL.INI.SH", "LIBX.SO.DAT", "ini/FIX.INI", "ini/XYZ.DAT"}) put_file(file, local);
+    const std::string day = FormatDateTime("yyyy'/'mm'/'dd", local);
+    std::string reply;
+    for (const char* name : {"EVIL.INI.SH", "LIBX.SO.DAT", "FIX.INI", "XYZ.DAT"})
+        reply += std::string(name) + ";" + day + ";08:30:59\t";  // the same minute as each copy: kept
+    EXPECT_EQ(app::compare_file(reply + server_line(), Now()), "");
+}
+
 TEST_F(UpdateList, NothingIsListedWithoutTheServerTimeAsLastLine) {
     const std::string cases[] = {
             "A.DLL;2024/05/02;08:31:00",
@@ -199,7 +212,9 @@ TEST_F(LogRotate, FilesOutsideTheLogDayMoveToTheFolderOfThatDay) {
 // is always within the log day: it goes with the other logs once it was
 // begun before the log day (a day-named log written then stays).
 TEST_F(LogRotate, TheChartsClearDataLogGoesOnceItWasBegunBeforeTheLogDay) {
-    const TDateTime now = IncDay(Now(), 2);
+    // Ten in the morning two days on, written an hour before: inside that
+    // log day whatever the time the test runs at.
+    const TDateTime now = IncHour(DateOf(IncDay(Now(), 2)), 10);
     const TDateTime written = IncHour(now, -1);
     put_file("log/clear_data.log", written);
     put_file("log/x_Daemon.log", written);
@@ -216,6 +231,65 @@ TEST_F(LogRotate, TheChartsClearDataLogGoesOnceItWasBegunBeforeTheLogDay) {
     put_file("log/clear_data.log", Now());
     rotate(Now());
     EXPECT_TRUE(exists("log/clear_data.log"));
+}
+
+// Where the file system keeps no birth times, the charts' log goes by the
+// stamp its first line begins with (or, without one, by its change time),
+// and a run begins the next one with its own stamp.
+TEST_F(LogRotate, WithoutBirthTimesTheChartsLogGoesByTheStampItBeganWith) {
+    struct NoBirthTimes {
+        NoBirthTimes() { app::set_birth_times_unknown(true); }
+        ~NoBirthTimes() { app::set_birth_times_unknown(false); }
+    } no_birth_times;
+    struct Case {
+        const char* what;
+        TDateTime now;
+        const char* first_line;  // nullptr: a line without a stamp
+        bool stays;
+        const char* folder;
+    };
+    // Every file was last written within the log day of `now` (04:23:30 on).
+    const Case cases[] = {
+            {"begun the day before", on(10, 10, 0, 0), "2026/06/09 12:00:00 log begun ", false, "20260610"},
+            {"begun within the log day", on(10, 10, 0, 0), "2026/06/10 05:00:00 log begun ", true, ""},
+            {"begun at the log day's start", on(10, 10, 0, 0), "2026/06/10 04:23:30 log begun ", false, "20260610"},
+            // No stamp: its change time, the test's own clock, lies after
+            // this log day, so it may have been begun within it.
+            {"no stamp, changed after", on(10, 10, 0, 0), nullptr, true, ""},
+            // ... and long before this one.
+            {"no stamp, changed before", EncodeDateTime(2027, 6, 10, 10, 0, 0, 0), nullptr, false, "20270610"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::clear_test_home();
+        ForceDirectories(base("log/bak"));
+        write_file_text("log/clear_data.log", std::string(c.first_line ? c.first_line : "Paint_Map ...  ") + "\r\n", 0);
+        write_file_text("log/clear_data.log", "Paint_Map ...  \r\n", 1);
+        ASSERT_TRUE(SetFileLastWrite(base("log/clear_data.log"), IncHour(c.now, -1)));
+        rotate(c.now);
+        if (c.stays) {
+            EXPECT_TRUE(exists("log/clear_data.log"));
+            EXPECT_EQ(read_file_text("log/clear_data.log").find("Paint_Map"), c.first_line ? 32u : 0u);
+            continue;
+        }
+        EXPECT_TRUE(exists(std::string("log/bak/") + c.folder + "/clear_data.log"));
+        // The next one is begun with the run's stamp.
+        EXPECT_EQ(read_file_text("log/clear_data.log"),
+                  FormatDateTime("yyyy'/'mm'/'dd hh':'nn':'ss", c.now) + " log begun \r\n");
+    }
+    // That stamp tells the next day's run to move it, though the charts
+    // wrote it all day.
+    testsupport::clear_test_home();
+    ForceDirectories(base("log/bak"));
+    rotate(on(10, 10, 0, 0));
+    write_file_text("log/clear_data.log", "Paint_Map ...  \r\n", 1);
+    ASSERT_TRUE(SetFileLastWrite(base("log/clear_data.log"), on(10, 11, 0, 0)));
+    rotate(on(10, 12, 0, 0));
+    EXPECT_TRUE(exists("log/clear_data.log"));
+    ASSERT_TRUE(SetFileLastWrite(base("log/clear_data.log"), on(11, 9, 0, 0)));
+    rotate(on(11, 10, 0, 0));
+    EXPECT_TRUE(exists("log/bak/20260611/clear_data.log"));
+    EXPECT_EQ(read_file_text("log/bak/20260611/clear_data.log").find("2026/06/10 10:00:00 log begun"), 0u);
 }
 
 TEST_F(LogRotate, AFileOfTheSameNameInTheDatedFolderIsNeverReplaced) {

@@ -248,6 +248,18 @@ TEST_F(History, BadLinesAreDroppedAndNeverCached) {
     for (int key = 2; key <= n; ++key) ASSERT_LT(bars.find(key)->Date, bars.find(key - 1)->Date) << key;
     EXPECT_FALSE(bars.contains(n + 1));
     EXPECT_LT(n, cs::day_count - 300) << "the short lines are gone";
+    // Short lines are no lines of a price reply: it did not come whole, and
+    // a file without their days would never ask for them again.
+    EXPECT_FALSE(FileExists(platform::base_folder() + "/KD/2330.tick"));
+    EXPECT_FALSE(FileExists(platform::base_folder() + "/KD/2330.tick.lines"));
+
+    // Lines of their kind whose values the bars refuse (a high of 0, a day
+    // after info_date) are dropped and the rest is cached.
+    set_chart_pages(*peer, page_args(R"({"2330": ["high0", "disorder"]})"));
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_EQ(host->m_day_bars.find(0), nullptr);
+    EXPECT_EQ(static_cast<int>(host->m_day_bars.size()), cs::day_count - 1) << "t and t-1 dropped";
     const std::string cached = cache_text("KD/2330.tick");
     const auto cached_lines = split_to_list(cached, "\r\n");
     ASSERT_TRUE(cached_lines);
@@ -265,6 +277,7 @@ TEST_F(History, BadLinesAreDroppedAndNeverCached) {
         ASSERT_LT(line.substr(0, 10), last);
         last = line.substr(0, 10);
     }
+    EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(cs::day_count - 1) + "\r\n");
 }
 
 TEST_F(History, TheDownloadWinsOverACachedLineOfTheSameDate) {
@@ -417,6 +430,118 @@ TEST_F(History, AReplyCutInsideALineLeavesTheFileAsItWas) {
     host->m_day_bars.clear();
     host->insert_KMap_tick("tick");
     EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 1, 42));
+}
+
+// A reply damaged in its middle (a line of another shape, a line cut
+// short, a NUL byte inside a line, a price that is no number) is not whole however whole its last line
+// is: nothing of it is written, so the days it lost are asked for again.
+TEST_F(History, AReplyDamagedInItsMiddleIsNeverWritten) {
+    const auto& lines = peer_lines("2330");
+    const std::size_t days = lines.size() - 1;
+    const std::string whole = joined(lines, 1, days);
+    const std::string whole_record = std::to_string(days) + "\r\n";
+    struct Row {
+        const char* name;
+        const char* switches;
+    };
+    const Row rows[] = {
+            {"a line of another shape", R"({"2330": ["badline"]})"},
+            {"a line cut to 14 characters", R"({"2330": ["cutline"]})"},
+            {"a NUL byte inside a line", R"({"2330": ["nul"]})"},
+            {"a price that is no number", R"({"2330": ["badnum"]})"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The whole history asked for (a cache that lost days): the damaged
+        // file and its record stay as they were.
+        remove_caches();
+        set_chart_pages(*peer, page_args());
+        pick("2330");
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        ASSERT_TRUE(cache_text("KD/2330.tick") == whole);
+        ASSERT_EQ(cache_text("KD/2330.tick.lines"), whole_record);
+        const std::string cut = joined(lines, 1, 40);
+        write_cache("KD/2330.tick", cut);
+        set_chart_pages(*peer, page_args(row.switches));
+        peer->clear_requests();
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(last_day_sent("getKData"), "1911/01/01");
+        EXPECT_TRUE(cache_text("KD/2330.tick") == cut) << "left as it was";
+        EXPECT_EQ(cache_text("KD/2330.tick.lines"), whole_record);
+        // A whole reply next time writes the whole history.
+        set_chart_pages(*peer, page_args());
+        peer->clear_requests();
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(last_day_sent("getKData"), "1911/01/01");
+        EXPECT_EQ(host->m_day_bars.size(), days + 1);
+        EXPECT_TRUE(cache_text("KD/2330.tick") == whole) << "written whole";
+        EXPECT_EQ(cache_text("KD/2330.tick.lines"), whole_record);
+
+        // Only the newer days asked for: the reply of t and six days, one
+        // of them damaged, leaves the cache as it was.
+        const std::string cache = joined(lines, 7, 40);
+        write_cache("KD/2330.tick", cache);
+        write_cache("KD/2330.tick.lines", "40\r\n");
+        set_chart_pages(*peer, page_args(row.switches));
+        peer->clear_requests();
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(last_day_sent("getKData"), lines[7].substr(0, 10));
+        EXPECT_EQ(cache_text("KD/2330.tick"), cache);
+        EXPECT_EQ(cache_text("KD/2330.tick.lines"), "40\r\n");
+        set_chart_pages(*peer, page_args());
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 1, 46));
+    }
+    set_chart_pages(*peer, page_args());
+}
+
+// A line record that is there but reads as no count leaves the cache in
+// doubt: a file cut to 40 lines is not trusted as the whole history. A
+// file without a record (one written before the records) is judged by its
+// lines alone.
+TEST_F(History, ALineRecordThatIsNoCountAsksForTheWholeHistory) {
+    const auto& lines = peer_lines("2330");
+    const std::size_t days = lines.size() - 1;
+    struct Row {
+        const char* name;
+        const char* record;  // nullptr: no record
+        bool asks;
+    };
+    const Row rows[] = {
+            {"letters", "abc", true},
+            {"an empty record", "", true},
+            {"digits and a letter", "12x\r\n", true},
+            {"a negative count", "-5\r\n", true},
+            {"ten digits", "2200000000\r\n", true},
+            {"no record", nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        remove_caches();
+        const std::string cut = joined(lines, 1, 40);  // its newest day is t-1: it looks current
+        write_cache("KD/2330.tick", cut);
+        if (row.record) write_cache("KD/2330.tick.lines", row.record);
+        set_chart_pages(*peer, page_args());
+        peer->clear_requests();
+        pick("2330");
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        if (row.asks) {
+            EXPECT_EQ(last_day_sent("getKData"), "1911/01/01");
+            EXPECT_EQ(host->m_day_bars.size(), days + 1);
+            EXPECT_TRUE(cache_text("KD/2330.tick") == joined(lines, 1, days)) << "written whole";
+            EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(days) + "\r\n");
+        } else {
+            EXPECT_EQ(last_day_sent("getKData"), "none");
+            EXPECT_EQ(host->m_day_bars.size(), 40u);
+            EXPECT_EQ(cache_text("KD/2330.tick"), cut);
+        }
+    }
 }
 
 TEST_F(History, FailedFullDownloadsLeaveTheFile) {

@@ -163,6 +163,46 @@ TEST_F(WebClient, ContentTypesPerPage) {
     }
 }
 
+// A NUL byte anywhere in a text reply (the first piece of 16,383 bytes,
+// a later piece, the last byte) makes it damaged: GET and POST both answer
+// empty, as for a failed request, and the log says where the NUL was. Read
+// as pieces cut at their first NUL, each of these would come back shorter
+// and look whole.
+TEST_F(WebClient, ATextReplyHoldingANulIsRefusedWholeAndLogged) {
+    std::string history;
+    for (int n = 0; history.size() < 40000; ++n)
+        history += "2026/01/" + std::to_string(10 + n % 20) + ",1,2,1,2,5,0\r\n";
+    struct Case {
+        const char* what;
+        std::size_t at;
+    };
+    const Case cases[] = {
+            {"in the first piece", 100},
+            {"in the second piece", 20000},
+            {"as the last byte", history.size() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = history;
+        damaged[c.at] = '\0';
+        peer->set_page("GET", "/r/nul.aspx", page(damaged, "text/plain"));
+        peer->set_page("POST", "/r/nul.aspx", page(damaged, "text/plain"));
+        const std::string got = web.send_get("/r/nul.aspx?a=1", "");
+        EXPECT_TRUE(got.empty()) << got.size() << " bytes came back";
+        const std::string posted = web.send_post("/r/nul.aspx", "a=1", "");
+        EXPECT_TRUE(posted.empty()) << posted.size() << " bytes came back";
+        const std::string line = " reply refused (damaged): a NUL byte at " + std::to_string(c.at) + " of " +
+                                 std::to_string(damaged.size()) + " bytes\n";
+        const std::string log = web_log();
+        std::size_t seen = 0;
+        for (std::size_t at = 0; (at = log.find(line, at)) != std::string::npos; at += line.size()) ++seen;
+        EXPECT_GE(seen, 2u) << line;
+    }
+    // The same reply without the NUL comes back whole.
+    peer->set_page("GET", "/r/whole.aspx", page(history, "text/plain"));
+    EXPECT_EQ(web.send_get("/r/whole.aspx?a=1", ""), history);
+}
+
 TEST_F(WebClient, EmptyBodyIsSentWithItsContentType) {
     peer->set_page("POST", "/r/empty.aspx", page("fine"));
     EXPECT_EQ(web.send_post("/r/empty.aspx", "", ""), "fine");

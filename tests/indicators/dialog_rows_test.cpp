@@ -138,9 +138,10 @@ TEST(DialogRows, ARefusalWritesNothingAndAnAcceptedPeriodComesBack) {
     }
 }
 
-// A stored layout's periods as the dialog takes them: MINR's five edits
-// (交易天數 5 or more, 高低點倒推天數 5 or more, 買超點 10 to 45,
-// 高低點短期天數 5 or more, 高低點中期天數 10 or more; three digits at most).
+// A stored layout's periods as far as the dialog bounds them: MINR's five
+// edits (交易天數 5 or more, 高低點倒推天數 5 or more, 買超點 10 to 45,
+// 高低點短期天數 5 or more, 高低點中期天數 10 or more; three digits at
+// most). A period below an edit's minimum stands as it is.
 TEST(StoredPeriods, AreReadAsTheDialogAcceptsThem) {
     const chart::DialogRow& row = *dialog_row("MINR");
     const std::vector<int> defaults{12, 10, 38, 8, 20};
@@ -151,7 +152,7 @@ TEST(StoredPeriods, AreReadAsTheDialogAcceptsThem) {
             {{12, 10, 38, 8, 20}, {12, 10, 38, 8, 20}},
             {{1000000, 2147483647, 60, 1000, 999}, {999, 999, 45, 999, 999}},
             {{5, 5, 10, 5, 10}, {5, 5, 10, 5, 10}},
-            {{4, 1, 9, 3, 9}, {5, 5, 10, 5, 10}},
+            {{4, 1, 9, 3, 9}, {4, 1, 9, 3, 9}},
             {{0, -1, -2147483647 - 1, 0, -20}, {12, 10, 38, 8, 20}},  // no period: the default
             {{999, 998, 45, 6, 11}, {999, 998, 45, 6, 11}},
     };
@@ -162,8 +163,9 @@ TEST(StoredPeriods, AreReadAsTheDialogAcceptsThem) {
     }
 }
 
-// Whatever a layout stores, the dialog of every indicator takes the
-// periods as they are read back: 確定 with them shows no message.
+// Whatever a layout stores, the periods read back are 1 to 999, and the
+// dialog of every indicator takes them unless one is below its edit's
+// minimum: 確定 with them shows no message then.
 TEST(StoredPeriods, EveryDialogAcceptsThePeriodsReadBack) {
     const std::string ini = chart::ta_parameter_path();
     const int stored[] = {2147483647, 1000000, 1000, 999, 3, 1, 0, -7};
@@ -178,6 +180,10 @@ TEST(StoredPeriods, EveryDialogAcceptsThePeriodsReadBack) {
                 EXPECT_GE(p, 1);
                 EXPECT_LE(p, 999);
             }
+            bool below_minimum = false;
+            for (std::size_t i = 0; i < periods.size(); ++i)
+                below_minimum = below_minimum || (row.periods[i].read_back && periods[i] < row.periods[i].minimum);
+            if (below_minimum) continue;
             testsupport::BoxAnswers messages;
             auto dialog = std::make_unique<chart::TfrmIndicatorMap_Parameter>(nullptr, ini, row);
             dialog->SetPeriods(periods);

@@ -117,10 +117,11 @@ std::string with_period(const std::string& layout, const std::string& period) {
     return WINURL::encode64(plain);
 }
 
-// A stored period the dialog would never take (the broker's service hands
-// back whatever was saved) is read as the dialog takes it: PriceChannel at
-// 1,000,000 or INT_MAX days draws as at 999 (it used to walk every day of
-// the period for every bar), and 2 days, below the dialog's 4, as 4.
+// A stored period longer than the dialog would take (the broker's service
+// hands back whatever was saved) is held at the dialog's longest:
+// PriceChannel at 1,000,000 or INT_MAX days draws as at 999 (it used to walk
+// every day of the period for every bar); 2 days, below the dialog's 4,
+// load and draw as they are.
 TEST(IndicatorLayouts, AStoredPeriodIsReadAsTheDialogTakesIt) {
     testsupport::clear_test_home();
     Rig first(2124);
@@ -135,7 +136,7 @@ TEST(IndicatorLayouts, AStoredPeriodIsReadAsTheDialogTakesIt) {
             out.emplace_back(it.key(), it.record().upper, it.record().lower);
         return out;
     };
-    const std::pair<const char*, int> cases[] = {{"1000000", 999}, {"2147483647", 999}, {"2", 4}, {"999", 999}};
+    const std::pair<const char*, int> cases[] = {{"1000000", 999}, {"2147483647", 999}, {"2", 2}, {"999", 999}};
     for (const auto& [stored, read] : cases) {
         SCOPED_TRACE(stored);
         Rig huge(2124);

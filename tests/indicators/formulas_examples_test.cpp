@@ -190,6 +190,19 @@ TEST(ChannelExamples, PriceChannelTakesTheBarsBefore) {
     EXPECT_FLOAT_EQ(v[0].upper, 10) << "the oldest bar takes its own";
 }
 
+// A bar whose next older key is missing takes its own high and low, like
+// the oldest bar, though older bars lie within its period.
+TEST(ChannelExamples, PriceChannelWithoutTheBarBeforeTakesItsOwn) {
+    chart::BarMap map = bars_of({{10, 8, 9}, {12, 9, 10}, {11, 7, 9}, {9, 8, 8.5}, {13, 11, 12.5}});
+    map.erase(2);  // keys 5, 4, 3 and 1
+    auto v = run<PriceChannelValues>(map, [](auto& s, auto out) { price_channel_formula(s, 4, out, 0); });
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[3].upper, 13) << "key 1 has no key 2 before it";
+    EXPECT_FLOAT_EQ(v[3].lower, 11);
+    EXPECT_FLOAT_EQ(v[2].upper, 12) << "key 3 takes keys 4 and 5";
+    EXPECT_FLOAT_EQ(v[2].lower, 8);
+}
+
 TEST(ChannelExamples, GoldenKLineFromThePreviousBar) {
     auto v = run<GoldenKLineValues>(bars_of({{110, 100, 105}, {7, 7, 7}, {200, 1, 50}}),
                                     [](auto& s, auto out) { golden_k_line_formula(s, out, 0); });

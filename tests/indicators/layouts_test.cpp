@@ -18,15 +18,18 @@
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
+#include "chart_fixture.h"
 #include "core/WINURL.h"
 #include "form_cases.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
 #include "indicators/ChannelBandIndicators.h"
 #include "indicators/Forms.h"
+#include "indicators/MINRDialog.h"
 #include "indicators/MomentumOscillatorIndicators.h"
 #include "indicators/RelativeStrengthIndicators.h"
 #include "indicators/StochasticIndicators.h"
+#include "platform/Grids.h"
 #include "platform/IniFiles.h"
 #include "platform/StdCtrls.h"
 #include "sk_host_fixture.h"
@@ -36,77 +39,9 @@
 
 namespace {
 
-// A chart by name in the stand-in host over 9901, shown with a settings
-// string (plain text, encoded as a layout stores it).
-struct Chart {
-    std::unique_ptr<testsupport::FakeSkHost> host = std::make_unique<testsupport::FakeSkHost>(720, 320);
-    chart::IndicatorFormBase* form = nullptr;
-
-    explicit Chart(const std::string& name, const std::string& plain = "", int view_start = 1) {
-        indicators::register_indicator_forms();
-        host->bars = testsupport::chart_series::day_bars("9901");
-        host->show_stock("9901", "測試股", 150);
-        host->view_start = view_start;
-        host->Show();
-        int id = 0;
-        for (const auto& f : indicatortest::kFormCases)
-            if (name == f.name) id = f.id;
-        for (const auto& f : indicators::chart_forms())
-            if (id == 0 && name + "Map" == f.name) id = f.id;
-        form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(id, host->panel));
-        if (!form) return;
-        form->Show();
-        form->set_Data(plain.empty() ? std::string() : WINURL::encode64(plain));
-        form->show_Data();
-        testsupport::process_events();
-    }
-    ~Chart() {
-        if (form) MyFormManager::instance()->un_reg(form);
-    }
-    std::string plain_setting() const { return WINURL::decode64(form->get_setting()); }
-    int count(TColor colour) const {
-        TCanvas* c = form->bmpMap->Canvas();
-        int n = 0;
-        for (int y = form->y_top + 1; y < form->y_top + form->plot_height; ++y)
-            for (int x = form->x_left + 1; x < form->x_left + form->plot_width; ++x) n += c->Pixels(x, y) == colour;
-        return n;
-    }
-    int arrows() const { return count(clFuchsia) + count(clAqua); }
-    // Fuchsia and aqua pixels the marks add: the picture as the switches
-    // stand against the picture with every switch off.
-    int marks() const {
-        if (!form) {
-            ADD_FAILURE() << "no chart";
-            return -1;
-        }
-        form->Paint_Map(false);
-        const int with = arrows();
-        const bool a = form->show_arrow_sign, z = form->show_over_buysell, x = form->show_cross_point;
-        form->show_arrow_sign = form->show_over_buysell = form->show_cross_point = false;
-        form->Paint_Map(false);
-        const int without = arrows();
-        form->show_arrow_sign = a;
-        form->show_over_buysell = z;
-        form->show_cross_point = x;
-        form->Paint_Map(false);
-        return with - without;
-    }
-    // The legend rows' names in legend order.
-    std::vector<std::string> legend_names() const {
-        std::vector<std::string> names;
-        for (const auto& [id, row] : form->legend)
-            if (row.lblName) names.push_back(row.lblName->Caption());
-        return names;
-    }
-};
-
-std::string tag(const std::string& name, const std::string& body) {
-    return "<" + name + ">" + body + "</" + name + ">";
-}
-std::string flags(bool arrow, bool zones, bool cross) {
-    const auto b = [](bool v) { return std::string(v ? "True" : "False"); };
-    return tag("show_arrow_sign", b(arrow)) + tag("show_over_buysell", b(zones)) + tag("show_cross_point", b(cross));
-}
+using indicatortest::Chart;
+using indicatortest::flags;
+using indicatortest::tag;
 
 class Layouts : public ::testing::Test {
 protected:
@@ -197,6 +132,53 @@ TEST_F(Layouts, ALayoutOpensWithItsPeriodsAndLevels) {
         ASSERT_NE(chart.form, nullptr);
         EXPECT_EQ(chart.form->periods, c.periods);
     }
+}
+
+// USA and WMA: the price axis leaves 1.5 % above each high and below each
+// low; an average beyond every price in view bounds the range as it is.
+// The older bars lie high, so the long averages stay above the bars in view.
+TEST_F(Layouts, PriceAxisMarginsOnTheHighsAndLowsOnly) {
+    for (const char* name : {"USA", "WMA"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        for (auto [key, bar] : chart.host->bars) {
+            const double p = key <= 150 ? 50 + (key % 3) : 100;
+            bar.Open = bar.Close = p;
+            bar.High = p + 0.5;
+            bar.Low = p - 0.5;
+        }
+        chart.form->Load_Data(0);
+        chart::IndicatorFormBase& f = *chart.form;
+        f.Draw_DateAxis();
+        double lo = 1e30, hi = -1e30, highest_average = -1e30, highest_margin = -1e30;
+        chart::BarReading r;
+        for (int k = f.view_start; k < f.view_start + f.view_count; ++k) {
+            if (!f.read_bar(k, r) || !r.valid) continue;
+            lo = std::min(lo, r.bar->Low * 0.985);
+            hi = std::max(hi, r.bar->High * 1.015);
+            highest_margin = std::max(highest_margin, r.bar->High * 1.015);
+            for (int i = 0; i < 6; ++i) {
+                lo = std::min(lo, r.values[i]);
+                hi = std::max(hi, r.values[i]);
+                highest_average = std::max(highest_average, r.values[i]);
+            }
+        }
+        ASSERT_GT(highest_average, highest_margin) << "an average above every high and its margin";
+        EXPECT_FLOAT_EQ(f.value_max, static_cast<float>(hi));
+        EXPECT_FLOAT_EQ(f.value_min, static_cast<float>(lo));
+    }
+}
+
+// WMS's hint names the chart's period, also over records computed with
+// another one.
+TEST_F(Layouts, WmsHintNamesTheChartsPeriod) {
+    Chart wms("WMS");
+    ASSERT_NE(wms.form, nullptr);
+    wms.form->periods = {14};  // set, not yet computed
+    int height = 0;
+    const std::string hint = wms.form->Get_HintText(3, height);
+    EXPECT_NE(hint.find("\nWMS14："), std::string::npos) << hint;
 }
 
 // Levels, colour names and switches survive a changed layout.
@@ -875,6 +857,102 @@ TEST_F(Layouts, AxisLabelsFitBesideThePlot) {
     EXPECT_GT(margin, 0) << "the labels are drawn";
 }
 
+// Every label of a value axis shows its own value in the axis's one format
+// and fits beside the plot: long numbers go without separators, then as
+// whole numbers, then in 萬 or 億, never losing a sign, a digit or a
+// decimal of the value they stand for; a value of 0 reads without a sign.
+TEST_F(Layouts, AxisLabelsShowTheirValuesInOneFormat) {
+    struct Case {
+        const char* chart;
+        double price_scale;  // the bars' prices times this
+        double reaches;      // the largest magnitude on the axis is at least this
+    };
+    const Case cases[] = {
+            // BR of 9901 reaches -1,371,441: "1371441" lost its sign.
+            {"BR", 1, 1e6},
+            // The swing index mixed "1,011.64" with "-1,012".
+            {"AccuSwingIndex", 1, 1000},
+            {"AccuSwingIndex", 100, 1e5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chart) + " x" + std::to_string(c.price_scale));
+        Chart chart(c.chart);
+        ASSERT_NE(chart.form, nullptr);
+        if (c.price_scale != 1) {
+            chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+            for (auto [key, bar] : bars)
+                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close, &bar.Change}) *p *= c.price_scale;
+            chart.host->bars = bars;
+            chart.form->Load_Data(0);
+        }
+        chart.form->Paint_Map(false);
+        testsupport::save_shot(chart.form,
+                               std::string("axis_labels_") + c.chart + "_x" + FormatFloat("0", c.price_scale));
+        const chart::AxisLabels& labels = chart.form->axis_labels;
+        ASSERT_GT(labels.texts.size(), 2u);
+        ASSERT_EQ(labels.texts.size(), labels.values.size());
+        double largest = 0;
+        for (const double v : labels.values) largest = std::max(largest, std::fabs(v));
+        ASSERT_GE(largest, c.reaches) << "the case reaches its long numbers";
+        EXPECT_TRUE(labels.unit.empty() || labels.unit == "(萬)" || labels.unit == "(億)") << labels.unit;
+        const double divisor = labels.unit == "(萬)" ? 1e4 : labels.unit == "(億)" ? 1e8 : 1;
+        TCanvas* canvas = chart.form->bmpMap->Canvas();
+        canvas->Font()->Name = std::string("Arial");
+        canvas->Font()->Size = 9;
+        const int room = chart.form->x_left - 2;
+        const auto decimals = [](const std::string& t) {
+            const std::size_t dot = t.find('.');
+            return dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+        };
+        bool separators = false;
+        for (const std::string& t : labels.texts) separators = separators || t.find(',') != std::string::npos;
+        for (std::size_t i = 0; i < labels.texts.size(); ++i) {
+            const std::string& t = labels.texts[i];
+            const double v = labels.values[i];
+            SCOPED_TRACE("label \"" + t + "\" for " + FormatFloat("0.00", v));
+            EXPECT_LE(canvas->TextWidth(t), room) << "fits beside the plot";
+            EXPECT_EQ(decimals(t), decimals(labels.texts[0])) << "one format on the axis";
+            std::string plain = t;
+            plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
+            double read = 0;
+            ASSERT_TRUE(TryStrToFloat(plain, read));
+            if (separators && std::fabs(read) >= 1000) {
+                EXPECT_NE(t.find(','), std::string::npos) << "one format";
+            }
+            EXPECT_NEAR(read * divisor, v, 0.5 * std::pow(10.0, -decimals(t)) * divisor + 1e-6) << "its own value";
+            if (read == 0) {
+                EXPECT_NE(t[0], '-') << "0 without a sign";
+            }
+            if (v <= -0.005 * divisor) {
+                EXPECT_EQ(t[0], '-') << "a negative value keeps its sign";
+            }
+        }
+    }
+}
+
+// MACD's grid line at 0 is solid grey under the columns; its other grid
+// lines are dotted.
+TEST_F(Layouts, MacdDrawsItsZeroGridLineSolidGrey) {
+    Chart chart("MACD");
+    ASSERT_NE(chart.form, nullptr);
+    chart::IndicatorFormBase& f = *chart.form;
+    f.Paint_Map(false);
+    testsupport::save_shot(chart.form, "layout_MACD_zero");
+    ASSERT_LT(f.value_min, 0);
+    ASSERT_GT(f.value_max, 0);
+    TCanvas* c = f.bmpMap->Canvas();
+    const auto row = [&](double v) {
+        return static_cast<int>(chart::value_to_pos(f.value_max, f.y_top, f.value_min, f.y_top + f.plot_height, v));
+    };
+    int grey = 0, black = 0;
+    for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x) {
+        grey += c->Pixels(x, row(0)) == TColor(0x808080);
+        black += c->Pixels(x, row(0)) == clBlack;
+    }
+    EXPECT_GT(grey, 0) << "grey at 0";
+    EXPECT_EQ(black, 0) << "no gap in the line at 0";
+}
+
 // DPO and the Elder-ray charts: a scale symmetric about 0, the row always
 // shown, values "##0.##" with the record's period in the hint, and no marks
 // whatever the switches say.
@@ -948,23 +1026,357 @@ TEST_F(Layouts, CciAndBiasLegendsAndHints) {
     }
 }
 
+// Answers the settings dialog with 確定 as it was opened.
+void confirm_unchanged(testsupport::BoxAnswers& boxes) {
+    boxes.on_form("", [](TCustomForm* form) {
+        if (auto* d = dynamic_cast<chart::TfrmIndicatorMap_Parameter*>(form)) d->btnOKClick(nullptr);
+        return 0;
+    });
+}
+
+// The accelerator oscillator's layout: P01 the short period, P02 and P03
+// the long one. Its own default string opens as 5 and 34, draws its
+// columns and is written back the same.
+TEST_F(Layouts, AcceleratorOscillatorKeepsTheLongPeriodInP03) {
+    const std::string standard = tag("P01", "5,16776960,0,0") + tag("P02", "34,65535,0,0") +
+                                 tag("P03", "34,16711935,0,0") + tag("pWATCH", "True,True,True") +
+                                 flags(false, false, false);
+    Chart fresh("AcceleratorOSC");
+    ASSERT_NE(fresh.form, nullptr);
+    EXPECT_EQ(fresh.plain_setting(), standard);
+    struct Case {
+        std::string plain;
+        std::vector<int> periods;
+        std::vector<std::string> names;
+        std::string written;  // "" for the string itself
+    };
+    const std::string changed = tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
+                                tag("pWATCH", "True,True,True") + flags(true, true, true);
+    const Case cases[] = {
+            {standard, {5, 34}, {"均價5", "均價34", "震盪"}, ""},
+            {changed, {8, 21}, {"均價8", "均價21", "震盪"}, ""},
+            // P03's period is the long one; a short period of 0 opens as 5.
+            {tag("P01", "0,16776960,0,0") + tag("P02", "21,65535,0,0") + tag("P03", "30,16711935,0,0"),
+             {5, 30},
+             {"均價5", "均價30", "震盪"},
+             tag("P01", "5,16776960,0,0") + tag("P02", "30,65535,0,0") + tag("P03", "30,16711935,0,0") +
+                     tag("pWATCH", "True,True,True") + flags(false, false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain);
+        Chart chart("AcceleratorOSC", c.plain);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(chart.form->periods, c.periods);
+        EXPECT_EQ(chart.legend_names(), c.names);
+        chart.form->Paint_Map(false);
+        EXPECT_TRUE(chart.form->has_range) << "the two averages differ: the oscillator is not 0 everywhere";
+        EXPECT_GT(chart.count(0x00FF00) + chart.count(0x0000FF), 0) << "its lime and red columns";
+        EXPECT_EQ(chart.plain_setting(), c.written.empty() ? c.plain : c.written);
+    }
+    // The rows keep the ids a new chart gave them: 501, 74802 and 899103.
+    Chart renamed("AcceleratorOSC", changed);
+    std::vector<int> ids;
+    for (const auto& [id, row] : renamed.form->legend) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{501, 74802, 899103}));
+    Chart styled("AcceleratorOSC", changed);
+    EXPECT_EQ(styled.form->line_styles[3].color, TColor(16711680));
+    EXPECT_EQ(styled.form->line_styles[3].style, 3);
+    EXPECT_EQ(styled.form->line_styles[1].width, 2);
+}
+
+// Its dialog is there to be read: 確定 leaves the chart as it was, the
+// arrows a layout turned on included.
+TEST_F(Layouts, AcceleratorOscillatorsDialogTakesNothingBack) {
+    testsupport::BoxAnswers boxes;
+    confirm_unchanged(boxes);
+    {
+        // A new chart whose arrows were turned on.
+        Chart fresh("AcceleratorOSC");
+        ASSERT_NE(fresh.form, nullptr);
+        fresh.form->show_arrow_sign = true;
+        const std::string before = fresh.plain_setting();
+        const int shown = fresh.marks();
+        ASSERT_GT(shown, 0) << "the records carry signals in view";
+        fresh.form->Show_Setting();
+        ASSERT_EQ(boxes.asked().size(), 1u) << "the dialog was shown";
+        EXPECT_TRUE(fresh.form->show_arrow_sign);
+        EXPECT_EQ(fresh.plain_setting(), before);
+        EXPECT_EQ(fresh.marks(), shown);
+    }
+    // A restored layout with every item changed.
+    const std::string plain = tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
+                              tag("pWATCH", "True,True,True") + flags(true, false, false);
+    Chart chart("AcceleratorOSC", plain);
+    ASSERT_NE(chart.form, nullptr);
+    const int marks = chart.marks();
+    EXPECT_GT(marks, 0);
+    chart.form->Show_Setting();
+    EXPECT_TRUE(chart.form->show_arrow_sign);
+    EXPECT_EQ(chart.plain_setting(), plain);
+    EXPECT_EQ(chart.marks(), marks);
+}
+
+// Its grid line at 0 is grey and dotted, as its other grid lines: between
+// its columns, drawn wide apart, the 0 row is grey and black by turns.
+TEST_F(Layouts, AcceleratorOscillatorsZeroLineIsGreyAndDotted) {
+    Chart chart("AcceleratorOSC");
+    ASSERT_NE(chart.form, nullptr);
+    chart.host->set_geometry(1, 4, 4);
+    chart.form->show_Data();
+    chart.form->Paint_Map(false);
+    auto* f = chart.form;
+    ASSERT_TRUE(f->has_range);
+    ASSERT_EQ(f->value_min, -f->value_max);
+    const int y =
+            static_cast<int>(chart::value_to_pos(f->value_max, f->y_top, f->value_min, f->y_top + f->plot_height, 0.0));
+    int grey = 0, dark = 0;
+    for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) {
+        const TColor p = f->bmpMap->Canvas()->Pixels(x, y);
+        grey += p == 0x808080;
+        dark += p == clBlack;
+    }
+    EXPECT_GT(grey, f->plot_width / 10) << "a grey line at 0";
+    EXPECT_GT(dark, f->plot_width / 10) << "with gaps between its dots";
+}
+
+// MINR: a new chart has every switch off and draws no arrow; 確定 gives it
+// the stored arrow switch (on where nothing is stored), which has no box.
+TEST_F(Layouts, MinrArrowsComeOnWithTheDialog) {
+    {
+        Chart chart("MINR");
+        ASSERT_NE(chart.form, nullptr);
+        const std::string plain = chart.plain_setting();
+        EXPECT_NE(plain.find(flags(false, false, false)), std::string::npos) << plain;
+        EXPECT_EQ(chart.marks(), 0);
+        testsupport::BoxAnswers boxes;
+        confirm_unchanged(boxes);
+        chart.form->Show_Setting();
+        ASSERT_EQ(boxes.asked().size(), 1u);
+        EXPECT_TRUE(chart.form->show_arrow_sign);
+        EXPECT_TRUE(chart.form->show_cross_point) << "its box, as stored (nothing: on)";
+        EXPECT_FALSE(chart.form->show_over_buysell);
+        // The view over the newest bars with a signal.
+        int marked = 0;
+        for (int bar = 1; bar < 2000 && !marked; ++bar) {
+            chart::BarReading r;
+            if (chart.form->read_bar(bar, r) && r.valid && r.signal && !r.signal->empty()) marked = bar;
+        }
+        ASSERT_GT(marked, 0);
+        chart.host->view_start = std::max(1, marked - 10);
+        chart.form->show_Data();
+        EXPECT_GT(chart.marks(), 0) << "buy arrows under the lows, sell arrows over the highs";
+    }
+    TIniFile(chart::ta_parameter_path()).WriteString("MINR_Arrow_Sign", "Show_ArrowSign", "0");
+    Chart chart("MINR", tag("P01", "12,16776960,0,0") + flags(true, false, false));
+    ASSERT_NE(chart.form, nullptr);
+    EXPECT_TRUE(chart.form->show_arrow_sign) << "as the layout has it";
+    testsupport::BoxAnswers boxes;
+    confirm_unchanged(boxes);
+    chart.form->Show_Setting();
+    EXPECT_FALSE(chart.form->show_arrow_sign) << "stored off";
+    EXPECT_EQ(chart.marks(), 0);
+    EXPECT_EQ(TIniFile(chart::ta_parameter_path()).ReadString("MINR_Arrow_Sign", "Show_ArrowSign", ""), "0")
+            << "read, never written";
+}
+
+// MINR's profit table ends on its last row, selected, with no empty row
+// after it; an empty list leaves the table as it was laid out.
+TEST_F(Layouts, MinrProfitTableEndsOnItsSelectedLastRow) {
+    Chart chart("MINR");
+    auto* minr = dynamic_cast<indicators::TfrmMINRMap_Graph*>(chart.form);
+    ASSERT_NE(minr, nullptr);
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> last;  // the last row's five cells
+        int rows;                       // with the header
+    };
+    const Case cases[] = {
+            {{"2024/01/02,買進,100", "2024/01/05,賣出,110", "2024/01/09,買進,50"},
+             {"", "區間總計", "", "", "10.00%"},
+             5},
+            {{"2024/01/02,買進,100"}, {"1", "2024/01/02", "買進", "100.00", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.size());
+        auto base = minr->make_settings_dialog();
+        auto* dialog = dynamic_cast<indicators::TfrmMINRMap_Parameter*>(base.get());
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetProfitRange("2024/01/01", "2024/12/31");
+        dialog->ShowProfit(c.lines);
+        TAdvStringGrid* g = dialog->gridShowProfit;
+        ASSERT_EQ(g->RowCount(), c.rows);
+        std::vector<std::string> last;
+        for (int col = 0; col < 5; ++col) last.push_back(g->Cells(col, g->RowCount() - 1));
+        EXPECT_EQ(last, c.last);
+        EXPECT_EQ(g->Row(), g->RowCount() - 1) << "the last row selected";
+        dialog->setModalResult(mrCancel);
+    }
+}
+
+// Legends whose rows show bare values: no trend arrow beside any of them.
+TEST_F(Layouts, NoTrendArrowsOnTheseLegends) {
+    for (const char* name : {"DPO", "ElderRayBearish", "ElderRayBullish", "PSY", "Qstick", "UltimateOscillator", "ATR",
+                             "VHF", "RWI", "AcceleratorOSC", "MajorityOscillator", "MajorityRule", "BIAS", "CCI"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        int arrows = 0;
+        for (int bar = 1; bar <= 40; ++bar) {
+            chart.form->Show_BarValues(bar);
+            for (const auto& [number, row] : chart.form->legend_by_line) {
+                if (!row.lblArrow) continue;
+                const std::string text = row.lblArrow->Caption();
+                arrows += text.find("↑") != std::string::npos || text.find("↓") != std::string::npos;
+            }
+        }
+        EXPECT_EQ(arrows, 0);
+    }
+}
+
+// A switch its section never stored is off on a new chart: no zones and no
+// marks before 確定; a stored switch still opens as stored.
+TEST_F(Layouts, ASwitchNeverStoredStartsOff) {
+    const std::pair<const char*, const char*> cases[] = {{"MajorityOscillator", "MajorityOscillator"},
+                                                         {"MajorityRule", "MajorityRule"},
+                                                         {"PSY", "PSY"},
+                                                         {"Qstick", "Qstick"},
+                                                         {"UltimateOscillator", "UltimateOscillator"},
+                                                         {"RWI", "RWI"},
+                                                         {"VHF", "VHF"}};
+    for (const auto& [name, section_tag] : cases) {
+        SCOPED_TRACE(name);
+        testsupport::clear_test_home();
+        {
+            Chart chart(name);
+            ASSERT_NE(chart.form, nullptr);
+            EXPECT_FALSE(chart.form->show_arrow_sign);
+            EXPECT_FALSE(chart.form->show_over_buysell);
+            EXPECT_FALSE(chart.form->show_cross_point);
+            EXPECT_EQ(chart.marks(), 0);
+        }
+        const std::string section = chart::arrow_sign_section(section_tag);
+        {
+            TIniFile ini(chart::ta_parameter_path());
+            for (const char* key : {"Show_ArrowSign", "Show_OverBuySell", "Show_CrossPoint"})
+                ini.WriteString(section, key, "1");
+        }
+        Chart stored(name);
+        const chart::DialogRow& d = stored.form->config().dialog;
+        EXPECT_EQ(stored.form->show_arrow_sign, d.arrow_sign_box);
+        EXPECT_EQ(stored.form->show_over_buysell, d.over_buysell_box);
+        EXPECT_EQ(stored.form->show_cross_point, d.cross_point_box);
+    }
+    // DMI opens its zones as its dialog reads them: on where nothing is stored.
+    testsupport::clear_test_home();
+    Chart dmi("DMI");
+    EXPECT_TRUE(dmi.form->show_over_buysell);
+}
+
+// Values as their Parts write them at prices above 1,000: no thousands
+// separator in Qstick's legend and hint, nor on the ATR, RWI and VHF axes.
+TEST_F(Layouts, FormatsWithoutSeparatorsAboveAThousand) {
+    Chart qstick("Qstick");
+    ASSERT_NE(qstick.form, nullptr);
+    for (auto [key, bar] : qstick.host->bars) {
+        bar.Open *= 100;
+        bar.High *= 100;
+        bar.Low *= 100;
+        bar.Close *= 200;
+    }
+    qstick.form->Load_Data(0);
+    chart::BarReading r;
+    int bar = 1;
+    for (; bar < 200; ++bar)
+        if (qstick.form->read_bar(bar, r) && r.valid && std::fabs(r.values[0]) >= 1000 &&
+            std::fabs(r.values[1]) >= 1000)
+            break;
+    ASSERT_LT(bar, 200) << "a bar whose two values reach 1,000";
+    int height = 0;
+    const std::string hint = qstick.form->Get_HintText(bar, height);
+    EXPECT_NE(hint.find("Qstick9：" + FormatFloat("##0.00", r.values[0]) + "\n"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Qstick14：" + FormatFloat("##0.00", r.values[1]) + "\n"), std::string::npos) << hint;
+    EXPECT_EQ(hint.find(','), std::string::npos) << hint;
+    qstick.form->Show_BarValues(bar);
+    EXPECT_EQ(qstick.form->legend_by_line.at(1).lblValue->Caption(), FormatFloat("##0.00", r.values[0]));
+    EXPECT_EQ(qstick.form->legend_by_line.at(2).lblValue->Caption(), FormatFloat("##0.00", r.values[1]));
+    for (const char* name : {"ATR", "RWI", "VHF"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        EXPECT_EQ(chart.form->value_label(1234.5), "1234.50");
+        EXPECT_EQ(chart.form->value_label(0.5), "0.50");
+    }
+}
+
+// The charts mended here, new and restored from a layout with changed
+// periods, looks and switches, rendered to look at.
+TEST_F(Layouts, PicturesOfTheseChartsNewAndRestored) {
+    const std::pair<const char*, std::string> cases[] = {
+            {"AcceleratorOSC", tag("P01", "8,255,1,2") + tag("P02", "21,65280,2,1") + tag("P03", "21,16711680,3,0") +
+                                       flags(true, false, false)},
+            {"MINR", tag("P01", "14,255,1,1") + tag("P02", "14,65280,2,0") + flags(true, false, false)},
+            {"DPO", tag("P01", "12,255,1,1")},
+            {"ElderRayBearish", tag("P01", "20,255,1,1")},
+            {"ElderRayBullish", tag("P01", "20,255,1,1")},
+            {"PSY", tag("P01", "10,16711680,0,1") + tag("P02", "20,65535,2,0")},
+            {"Qstick", tag("P01", "12,16711680,0,1") + tag("P02", "20,65535,2,0")},
+            {"UltimateOscillator", tag("P01", "9,16711680,0,1")},
+            {"MajorityOscillator",
+             tag("P01", "6,255,0,1") + tag("P02", "12,65280,0,0") + tag("P03", "24,16711680,0,0")},
+            {"MajorityRule", tag("P01", "20,16711680,0,1")},
+            {"ATR", tag("P01", "12,255,0,1")},
+            {"VHF", tag("P01", "12,255,0,1")},
+            {"RWI", tag("P01", "12,255,0,1") + tag("P02", "12,16711680,0,1")},
+    };
+    for (const auto& [name, plain] : cases) {
+        SCOPED_TRACE(name);
+        for (const bool restored : {false, true}) {
+            testsupport::clear_test_home();
+            Chart chart(name, restored ? plain : "");
+            ASSERT_NE(chart.form, nullptr);
+            if (std::string(name) == "MINR") {
+                // Over its newest signals, its arrows on.
+                for (int bar = 1; bar < 2000; ++bar) {
+                    chart::BarReading r;
+                    if (chart.form->read_bar(bar, r) && r.valid && r.signal && !r.signal->empty()) {
+                        chart.host->view_start = std::max(1, bar - 10);
+                        break;
+                    }
+                }
+                chart.form->show_Data();
+            }
+            chart.form->Paint_Map(false);
+            EXPECT_TRUE(chart.form->has_range);
+            EXPECT_FALSE(
+                    testsupport::save_shot(chart.form, std::string("ind_") + name + (restored ? "_restored" : "_new"))
+                            .empty());
+        }
+    }
+}
+
+// The ultimate oscillator's row reads 震盪7 on a new chart and 擺蕩 with the
+// period once a layout is restored or the dialog confirmed; its hint says 擺蕩.
+TEST_F(Layouts, UltimateOscillatorRowNames) {
+    Chart fresh("UltimateOscillator");
+    ASSERT_NE(fresh.form, nullptr);
+    EXPECT_EQ(fresh.legend_names(), std::vector<std::string>{"震盪7"});
+    int height = 0;
+    EXPECT_NE(fresh.form->Get_HintText(1, height).find("擺蕩7："), std::string::npos);
+    Chart restored("UltimateOscillator", tag("P01", "9,255,0,0") + tag("pWATCH", "True"));
+    EXPECT_EQ(restored.legend_names(), std::vector<std::string>{"擺蕩9"});
+    testsupport::BoxAnswers boxes;
+    confirm_unchanged(boxes);
+    fresh.form->Show_Setting();
+    EXPECT_EQ(fresh.legend_names(), std::vector<std::string>{"擺蕩7"});
+}
+
 }  // namespace
 
 namespace {
 
 class OscillatorCharts : public Layouts {};
 
-// Prices in the thousands, which tell "##0.00" from "#,##0.00".
-void in_thousands(Chart& chart) {
-    for (auto [key, bar] : chart.host->bars) {
-        bar.Open *= 100;
-        bar.High *= 100;
-        bar.Low *= 100;
-        bar.Close *= 100;
-        bar.Change *= 100;
-    }
-    chart.form->Load_Data(0);
-}
+using indicatortest::in_thousands;
 
 // The stochastic, relative-strength and momentum oscillators' legends: the
 // rows' names in order, and which rows show trend arrows beside their values.
@@ -1134,37 +1546,8 @@ TEST_F(OscillatorCharts, ANewChartWritesItsLayout) {
     EXPECT_TRUE(osc.form->line_shown(4));
 }
 
-// The first buy mark that stands alone (no other signal within two bars),
-// the marks' switches as they stand: its width and its left edge against
-// the bar's x; width 0 when there is none.
-struct MarkBox {
-    int width = 0, left = 0;
-};
-MarkBox first_buy_mark(Chart& chart) {
-    chart::IndicatorFormBase& f = *chart.form;
-    f.Paint_Map(false);
-    const auto signal_at = [&](int bar) {
-        chart::BarReading other;
-        return f.read_bar(bar, other) && other.valid && other.signal && !other.signal->empty();
-    };
-    chart::BarReading r;
-    for (int bar = f.view_start + 2; bar < f.view_start + f.view_count - 2; ++bar) {
-        if (!f.read_bar(bar, r) || !r.valid || !r.signal || r.signal->find("買") == std::string::npos) continue;
-        const double at = r.arrow_buy;
-        bool alone = true;
-        for (int k = bar - 2; k <= bar + 2; ++k) alone = alone && (k == bar || !signal_at(k));
-        const int y =
-                static_cast<int>(chart::value_to_pos(f.value_max, f.y_top, f.value_min, f.y_top + f.plot_height, at));
-        if (!alone || y + 5 + 12 >= f.y_top + f.plot_height) continue;
-        int lo = 1 << 20, hi = -1;
-        const int x = f.bar_x(bar);
-        for (int px = x - 8; px <= x + 8; ++px)
-            for (int py = y + 5; py <= y + 5 + 12; ++py)
-                if (f.bmpMap->Canvas()->Pixels(px, py) == clFuchsia) lo = std::min(lo, px), hi = std::max(hi, px);
-        return hi < 0 ? MarkBox{} : MarkBox{hi - lo, lo - x};
-    }
-    return {};
-}
+using indicatortest::first_buy_mark;
+using indicatortest::MarkBox;
 
 // The marks of the 0-100 oscillators are as wide as the bars make them
 // (1.5 x the half width of 2, rounded up to 6 pixels); MACD's are held at 8

@@ -146,6 +146,109 @@ TEST(Programs, OwnProgramsComeFromTheBaseFolderThenBesideTheExecutableNeverPath)
     setenv("PATH", saved.c_str(), 1);
 }
 
+// A checked start runs the very bytes its check read: a file renamed over
+// the name, or a link put there, while the check runs is not what starts.
+// Scripts and binaries both run from the descriptor, with their arguments,
+// in the working folder asked for; an executable made so once it passed.
+TEST(Programs, ACheckedStartRunsTheBytesItsCheckRead) {
+    ASSERT_TRUE(ForceDirectories(under("work")));
+    const std::string checked_out = under("checked.txt");
+    const std::string swapped_out = under("swapped.txt");
+    struct Case {
+        const char* what;
+        bool link;  // the swap puts a link under the name, else a file
+    };
+    for (const Case& c : {Case{"a file renamed over it", false}, Case{"a link put in its place", true}}) {
+        SCOPED_TRACE(c.what);
+        DeleteFile(checked_out);
+        DeleteFile(swapped_out);
+        make_recorder("../OWN.EXE", checked_out);
+        ASSERT_EQ(::chmod(under("OWN.EXE").c_str(), 0644), 0);  // not executable yet
+        make_recorder("OTHER", swapped_out);
+        std::string seen_path, seen_bytes, on_disk;
+        ASSERT_TRUE(platform::read_file(under("OWN.EXE"), on_disk));
+        const platform::ProgramCheck check = [&](const std::string& path, const std::string& bytes, std::string*) {
+            seen_path = path;
+            seen_bytes = bytes;
+            if (c.link) {
+                EXPECT_EQ(::symlink(under("bin/OTHER").c_str(), under("SWAP").c_str()), 0);
+            } else {
+                EXPECT_TRUE(
+                        platform::atomic_write(under("SWAP"), "#!/bin/sh\necho swapped > \"" + swapped_out + "\"\n"));
+                ::chmod(under("SWAP").c_str(), 0755);
+            }
+            EXPECT_EQ(::rename(under("SWAP").c_str(), under("OWN.EXE").c_str()), 0);
+            return true;
+        };
+        platform::RunResult r =
+                platform::run_checked_program({"own.exe", "one arg", "two"}, check, 5000, under("work"));
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_FALSE(r.refused);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(seen_path, under("OWN.EXE"));
+        EXPECT_EQ(seen_bytes, on_disk);
+        std::string got;
+        ASSERT_TRUE(platform::read_file(checked_out, got));
+        EXPECT_EQ(got, "one arg\ntwo\n");
+        EXPECT_FALSE(FileExists(swapped_out));
+        DeleteFile(under("OWN.EXE"));
+    }
+    // A binary, run from its descriptor too, in the folder asked for.
+    const std::string pwd = platform::tool_path("pwd");
+    ASSERT_FALSE(pwd.empty());
+    std::string binary;
+    ASSERT_TRUE(platform::read_file(pwd, binary));
+    ASSERT_TRUE(platform::atomic_write(under("PWD.EXE"), binary));
+    platform::RunResult r = platform::run_checked_program(
+            {"PWD.EXE"}, [](const std::string&, const std::string&, std::string*) { return true; }, 5000,
+            under("work"));
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+// What a check refuses never starts and says why; a name that is no
+// regular file (a FIFO) or no file at all is not found, and never holds the
+// caller; a file that cannot run is a failed start, not a refusal.
+TEST(Programs, ACheckedStartRefusesWhatItsCheckRefuses) {
+    const std::string out = under("refused.txt");
+    DeleteFile(out);
+    make_recorder("../NO.EXE", out);
+    platform::RunResult r = platform::run_checked_program(
+            {"NO.EXE"},
+            [](const std::string&, const std::string&, std::string* why) {
+                *why = "signature does not verify";
+                return false;
+            },
+            5000);
+    EXPECT_FALSE(r.started);
+    EXPECT_TRUE(r.refused);
+    EXPECT_NE(r.error.find("signature does not verify"), std::string::npos) << r.error;
+    EXPECT_FALSE(FileExists(out));
+
+    const auto accept = [](const std::string&, const std::string&, std::string*) { return true; };
+    ::unlink(under("FIFO.EXE").c_str());
+    ASSERT_EQ(::mkfifo(under("FIFO.EXE").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(under("FIFO.EXE").c_str(), under("PIPE.EXE").c_str()), 0);
+    r = platform::start_checked_program({"PIPE.EXE"}, accept);
+    EXPECT_FALSE(r.started);
+    ::unlink(under("PIPE.EXE").c_str());
+    ::unlink(under("FIFO.EXE").c_str());
+
+    r = platform::start_checked_program({"MISSING.EXE"}, accept);
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.refused);
+    EXPECT_NE(r.error.find("MISSING.EXE"), std::string::npos);
+
+    ASSERT_TRUE(platform::atomic_write(under("TEXT.EXE"), "no program\n"));
+    r = platform::start_checked_program({"TEXT.EXE"}, accept);
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.refused);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(platform::start_checked_program({}, accept).started);
+}
+
 TEST(Programs, ToolsComeFromTheirSettingElsePath) {
     const std::string out = under("tool.txt");
     const std::string archiver = make_recorder("my-bsdtar", out);

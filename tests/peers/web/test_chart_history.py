@@ -75,6 +75,18 @@ class Pages(unittest.TestCase):
         self.assertEqual(dis[4], dis[5])
         self.assertLess(dis[2][:10], dis[3][:10])  # the 3rd and 4th lines swapped
         self.assertEqual(len(first(["short"]).split("\r\n")[6].split(",")), 5)
+        # The middle line of what is sent is damaged, whatever last_day chose.
+        whole = first([]).split("\r\n")[:-1]
+        mid = len(whole) // 2
+        self.assertEqual(first(["badline"]).split("\r\n")[mid], "2026/0x/01,1,2")
+        self.assertEqual(first(["cutline"]).split("\r\n")[mid], whole[mid][:14])
+        nul = first(["nul"]).split("\r\n")
+        self.assertEqual(nul[mid], whole[mid][:13] + "\0" + whole[mid][14:])
+        self.assertEqual(nul[:mid] + nul[mid + 1:-1], whole[:mid] + whole[mid + 1:])
+        self.assertEqual(first(["badnum"]).split("\r\n")[mid].split(",")[1], "12a.5")
+        recent = self.kdata("2330", "2026/06/23", switches={"2330": ["badline"]})[1].split("\r\n")[:-1]
+        self.assertEqual(len(recent), 5)
+        self.assertEqual(recent[2], "2026/0x/01,1,2")
         # Another stock's answers are left alone.
         self.assertTrue(self.kdata("9901", "1911/01/01", switches={"2330": ["zero"]})[1].startswith("2026/06/30"))
 

@@ -47,6 +47,11 @@ Page args (all optional):
       "hyphen"    the first line's date written yyyy-mm-dd
       "disorder"  the 3rd and 4th lines swapped, the 5th line repeated
       "high0"     the 2nd line's high written 0
+      "badline"   the answer's middle line replaced by "2026/0x/01,1,2"
+      "cutline"   the answer's middle line cut to its first 14 characters
+      "nul"       a NUL byte in place of the 14th character of the answer's
+                  middle line
+      "badnum"    the open of the answer's middle line written "12a.5"
       "hang"      the request is read and never answered
       "badcode"   answers "識別碼錯誤" whatever the tcode
       "full"      lines are sent whatever last_day says
@@ -551,12 +556,32 @@ def _apply(lines, sw):
     return lines
 
 
+def _damage_middle(lines, sw):
+    """The answer's own middle line damaged (after last_day has chosen the
+    lines), so that it lies inside what is sent, never at its end."""
+    if len(lines) < 3:
+        return lines
+    lines = list(lines)
+    mid = len(lines) // 2
+    if "badline" in sw:
+        lines[mid] = "2026/0x/01,1,2"
+    if "cutline" in sw:
+        lines[mid] = lines[mid][:14]
+    if "nul" in sw:
+        lines[mid] = lines[mid][:13] + "\0" + lines[mid][14:]
+    if "badnum" in sw:
+        f = lines[mid].split(",")
+        f[1] = "12a.5"
+        lines[mid] = ",".join(f)
+    return lines
+
+
 def _day_answer(lines, sw, last_day, nothing="0"):
     if "full" not in sw:
         lines = [l for l in lines if l[:10] > last_day]
     if not lines:
         return nothing
-    lines = _apply(lines, sw)
+    lines = _damage_middle(_apply(lines, sw), sw)
     if "wrap" in sw:
         return "".join("<l>%s</l>\r\n" % l for l in lines)
     return "".join(l + "\r\n" for l in lines)

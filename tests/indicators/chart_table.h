@@ -1,0 +1,132 @@
+#pragma once
+// One row for each indicator chart, held against the chart form over real
+// bars by chart_table_test.cpp: the layout a new chart writes, how layouts
+// open (periods, line looks, rows, switches, levels) and what they write
+// back, the legend rows, the hint of a bar above 1,000, the switches and
+// marks of a new chart, what an unchanged 確定 leaves, the marks' width and
+// the lines the chart draws at a level.
+//
+// Every value in a row is written out as that chart's own description gives
+// it; nothing is read from the chart's definition. A member left empty is
+// not checked for that chart (its description says nothing about it).
+// Members are added with defaults only, so rows written before keep
+// compiling; rows use designated initialisers:
+//
+//   {.form = "CDPMap",
+//    .layout = tag("P01", "5,16776960,0,0") + ...,
+//    .legend = {{.name = "AH"}, {.name = "NH", .format = "##0.00"}},
+//    .fresh = Switches{.arrow = false, .marks = false}},
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+namespace indicatortest {
+
+// A legend value shown as a volume: whole, without separators.
+inline constexpr const char* kWholeVolume = "volume";
+
+// A legend row, in legend order.
+struct LegendRow {
+    std::string name;                   // in a new chart, with its period ("均5")
+    std::string format;                 // its value's format ("##0.00", kWholeVolume); empty: not checked
+    bool trend = false;                 // ↑/↓ beside the value as the value rises or falls
+    bool change_coloured = false;       // the value red on a rise, white flat, green on a fall
+    std::optional<TColor> colour = {};  // the value's one colour whatever the change (unchecked: empty)
+};
+
+// The line a P tag styles after a layout: its colour, pen style and width.
+struct LineLook {
+    int tag;  // 1 for P01
+    TColor colour;
+    int style = 0;
+    int width = 0;
+};
+
+// The chart's switches, and whether they add marks or zones to its picture
+// over the bars in view; a switch left unset is off, one set to
+// std::nullopt (a switch the chart draws nothing for) and empty marks are
+// not checked.
+struct Switches {
+    std::optional<bool> arrow = false;  // show_arrow_sign
+    std::optional<bool> zones = false;  // show_over_buysell
+    std::optional<bool> cross = false;  // show_cross_point
+    std::optional<bool> marks = {};
+};
+
+// The over-bought and over-sold levels and their colour names.
+struct Levels {
+    float buy;
+    float sell;
+    std::string buy_colour;
+    std::string sell_colour;
+};
+
+// A layout a new chart opens, and what it then holds.
+struct Restore {
+    std::string what;                  // what the case shows (named in a failure)
+    std::string plain;                 // the layout, as plain text
+    std::vector<int> periods = {};     // the chart's periods; empty: not checked
+    std::vector<LineLook> looks = {};  // the lines' looks by P tag
+    std::vector<bool> shown = {};      // the legend rows' boxes ticked, in legend order
+    std::optional<Switches> switches = {};
+    std::optional<Levels> levels = {};
+    std::vector<std::string> legend = {};    // the legend names then
+    bool writes_back = false;                // the chart writes `plain` again, unchanged
+    std::optional<std::string> writes = {};  // the chart writes this
+};
+
+// A hint line after the date (and time) line: the label before the value
+// ("均5：", "典型") and the value's format; the value is that of line `line`.
+struct HintLine {
+    int line;
+    std::string label;
+    std::string format;
+};
+
+// The hint of a bar whose prices are above 1,000.
+struct Hint {
+    std::vector<HintLine> lines = {};
+    int height = 60;
+    bool blank = false;       // the hint is empty
+    bool more_after = false;  // text follows these lines (not checked)
+};
+
+// A horizontal line the chart draws at a value: its colour, dotted or solid.
+struct LevelLine {
+    double value;
+    TColor colour;
+    bool dotted;
+};
+
+struct ChartRow {
+    std::string form;                   // the registered name, "USAMap"
+    std::optional<std::string> layout;  // the layout a new chart writes, as plain text
+    std::vector<Restore> restores = {};
+    std::vector<LegendRow> legend = {};
+    std::optional<Hint> hint = {};
+    std::optional<Switches> fresh = {};  // a new chart's switches on a fresh installation
+    // 確定 on the dialog with nothing changed: the chart's switches then
+    // (empty: as they were, the layout too).
+    std::optional<Switches> after_ok = {};
+    bool check_ok = true;                // check the unchanged 確定 at all
+    std::optional<int> mark_width = {};  // a buy mark's width on bars of half width 2 (its switch on)
+    std::vector<LevelLine> level_lines = {};
+};
+
+// A layout item, "<name>body</name>", and the three switch items.
+inline std::string tag(const std::string& name, const std::string& body) {
+    return "<" + name + ">" + body + "</" + name + ">";
+}
+inline std::string flags(bool arrow, bool zones, bool cross) {
+    const auto b = [](bool v) { return std::string(v ? "True" : "False"); };
+    return tag("show_arrow_sign", b(arrow)) + tag("show_over_buysell", b(zones)) + tag("show_cross_point", b(cross));
+}
+
+// The rows, by the families of charts.
+std::vector<ChartRow> chart_rows_22_25();
+std::vector<ChartRow> chart_rows_26_27_31_34();
+std::vector<ChartRow> chart_rows_28_30();
+
+}  // namespace indicatortest
