@@ -131,7 +131,11 @@ public:
     // queues, each decoded by a thread of its own: an instrument's values
     // stay on one lane and keep their order, while different instruments
     // decode at once. The lanes share the subscriptions, the serials, the
-    // store and the notify thread.
+    // store and the notify thread. Across instruments the listener and the
+    // store may so get records in another order than they came; the
+    // market-wide steps that depend on it do not: RtTick's opening of the
+    // stock markets tells a late trial by its time, and the store refuses
+    // trial ticks once it has purged them.
     InfoHandler(InfoACEStorage* store, INotifyForm* listener, const std::string& name, int thread_count, int lanes = 1);
     ~InfoHandler() override;
     int svc() override;

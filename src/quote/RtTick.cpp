@@ -299,6 +299,7 @@ void RtTick::reset(int act) {
         if (S == t_date && login_day < S && quote::server_time() < "08:30:00") {
             daemon_log("reset - #### INIT (before test MATCH) .... ########  \r\n");
             mktState = futState = 0;
+            openedAt.clear();
             null_cnt = 0;
             tse.ready = otc.ready = false;
             tse.chk = otc.chk = false;
@@ -370,6 +371,7 @@ void RtTick::clear_data() {
     sgSeqMap.clear();
     restartWaits.clear();
     seqMap.clear();
+    openedAt.clear();
     // Nothing outside keeps a best five past its Update_Form call, so the
     // records are freed with their entries.
     bestFive.clear();

@@ -156,6 +156,9 @@ public:
     // ---- state (public for the shell's checks and the tests)
     uint8_t connected = 0;
     int mktState = 0;  // stock markets: 0, 1 pre-open, 2 opened
+    // TIME_STAMP of the tick that opened the stock markets (state 1 -> 2);
+    // empty until then and after clear_data.
+    std::string openedAt;
     int futState = 0;  // futures market: the same
     int bfDisR = 10;
     bool adjustOK = true;
@@ -251,7 +254,10 @@ private:
     void main_replay(Info* answer, MainTables& t, bool tse_side, const std::string& want, int act,
                      std::vector<NameValue*>* out, NameValue*& last);
 
-    void opening_transition_stock(const std::string& id, int kind, int serial, float price);
+    void opening_transition_stock(const std::string& id, int kind, int serial, float price, const std::string& stamp);
+    // A pre-open trial stamped before the tick that opened the market: the
+    // server sent it before that tick, so it belongs before the clear.
+    bool sent_before_opening(const StockRealtick& r) const;
     void open_log();
     // Waits ms (scaled by pause_scale_percent), or less once ready() holds;
     // the GUI thread keeps serving events meanwhile.

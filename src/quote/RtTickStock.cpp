@@ -46,8 +46,10 @@ void fill_deal(Dealed_Tick& d, const StockRealtick& r, float price, bool ext, bo
 
 }  // namespace
 
-void RtTick::opening_transition_stock(const std::string& id, int kind, int serial, float price) {
+void RtTick::opening_transition_stock(const std::string& id, int kind, int serial, float price,
+                                      const std::string& stamp) {
     mktState = 2;
+    openedAt = stamp;
     auto* base = MyStockBase::instance();
     for (auto* table : {&sgSeqMap, &seqMap}) {
         const char* label = table == &sgSeqMap ? " sgSeqMap = 0\n" : " SeqMap = 0\n";
@@ -61,6 +63,14 @@ void RtTick::opening_transition_stock(const std::string& id, int kind, int seria
     log(local_time() + " (1 -> 2) CLEAR, " + id + ", " + std::to_string(serial) + ", " + f2(price) + "\n");
     msg_N.set("MT", kind == 0 ? "1" : "2");
     notify(&msg_N, 55);
+}
+
+bool RtTick::sent_before_opening(const StockRealtick& r) const {
+    // The server sends the ticks in the order of their times, and a
+    // pre-open trial is stamped before 09:00:00, so a stamp below the
+    // opening tick's was sent before it. The same second tells nothing:
+    // such a record is applied.
+    return mktState == 2 && r.PRE_OPEN_TEST && !openedAt.empty() && r.TIME_STAMP < openedAt;
 }
 
 void RtTick::fetch_gap(const std::string& id, int32_t serial) {
@@ -101,6 +111,17 @@ bool RtTick::do_stock(Info* info, int kind) {
 
         // 1. the pre-open state
         if (!r.FORMER_MARK) {
+            if (sent_before_opening(r)) {
+                // The listed records decode on two lanes and each market has
+                // its own notify thread, so a trial the server sent before
+                // the opening tick can come after it. In the server's order
+                // it was applied before the clear and its serials cleared
+                // with the others: left out here, the stock stays as the
+                // clear left it, and its first trade is in sequence.
+                log(local_time_ms() + " " + id + ", " + std::to_string(serial) + ", " + r.TIME_STAMP + " < " +
+                    openedAt + " (trial before the open, not applied)\n");
+                continue;
+            }
             if (r.PRE_OPEN_TEST) {
                 if (mktState == 0) {
                     mktState = 1;
@@ -115,7 +136,7 @@ bool RtTick::do_stock(Info* info, int kind) {
                     // before this one are applied already and would meet
                     // cleared serial tables then, so the redelivery resumes
                     // at this record instead of applying them twice.
-                    opening_transition_stock(id, kind, serial, price);
+                    opening_transition_stock(id, kind, serial, price, r.TIME_STAMP);
                     resumeInfo[kind] = info;
                     resumeAt[kind] = index;
                     return false;

@@ -126,6 +126,132 @@ TEST_F(Dispatch, PreOpenStateAndOpeningTransitionResumeWithoutApplyingTwice) {
     EXPECT_EQ(a.count("RtTick"), before + 1) << "the redelivery resumes at the trigger record only";
 }
 
+// The listed family decodes on two lanes by instrument, and each family has
+// a notify thread of its own, so a trial record the server sent before the
+// tick that opened the market may reach the dispatcher after that tick. The
+// opening cleared the serial tables of every listed and OTC stock; the late
+// trial must leave them as the clear left them, or the stock's first real
+// trade is out of sequence and its trial price shows after the open.
+TEST_F(Dispatch, TrialSentBeforeTheOpeningButDeliveredAfterItLeavesTheClearedStockAsItWas) {
+    struct Case {
+        const char* name;
+        int open_kind;  // market of the tick that opens: 0 listed, 1 OTC
+        std::string open_time;
+        int trial_kind;  // market of the late trial record
+        std::string trial_time;
+        bool pre_open;  // PRE_OPEN_TEST of the trial record
+        bool applied;
+    } cases[] = {
+            {"listed trial sent before a listed opening", 0, "09:00:00", 0, "08:59:58", true, false},
+            {"OTC trial sent before a listed opening", 0, "09:00:00", 1, "08:59:58", true, false},
+            {"listed trial sent before an OTC opening", 1, "09:00:01", 0, "08:59:59", true, false},
+            {"trial stamped after an opening stamped before nine", 0, "08:59:45", 0, "08:59:50", true, true},
+            {"trial in the second of the opening", 1, "08:59:50", 1, "08:59:50", true, true},
+            {"trial match after nine, not a pre-open trial", 0, "09:00:00", 0, "09:00:03", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clean_stores();
+        const std::string opener = c.open_kind == 0 ? "2330" : "6488";
+        const std::string late = c.trial_kind == 0 ? "2317" : "5347";
+        put_stock("2330", "1");
+        put_stock("2317", "1", "50.00");
+        put_stock("6488", "2");
+        put_stock("5347", "2", "50.00");
+        RtTick rt;
+        TestForm f;
+        rt.reg(&f, "2330,2317,6488,5347,");
+        auto deliver = [&](int kind, std::shared_ptr<TSE_Realtick> t) {
+            return kind == 0 ? rt.doShow(tse_info(t).get()) : rt.doShow(otc_info(t).get());
+        };
+
+        // The pre-open: the opener's own trial puts the market in state 1.
+        server_now = "2026/12/28 08:50:00";
+        auto first = tse_tick(opener, 1, 0, 0, "08:50:00");
+        first->TEST_MATCH = first->PRE_OPEN_TEST = 1;
+        first->TEST_DEALED_PRICE = 100;
+        first->TEST_DEALED_VOLUME = 1;
+        deliver(c.open_kind, first);
+        ASSERT_EQ(rt.mktState, 1);
+
+        // The opener's first regular trade past 08:59:30 opens the market:
+        // refused once, then taken again.
+        server_now = "2026/12/28 09:00:05";
+        auto open = tse_info(tse_tick(opener, 1, 100, 2, c.open_time));
+        auto open_otc = otc_info(tse_tick(opener, 1, 100, 2, c.open_time));
+        InfoBase* open_info = c.open_kind == 0 ? static_cast<InfoBase*>(open.get()) : open_otc.get();
+        EXPECT_FALSE(rt.doShow(open_info));
+        EXPECT_TRUE(rt.doShow(open_info));
+        ASSERT_EQ(rt.mktState, 2);
+        ASSERT_EQ(f.count("bfOpen_end"), 1);
+        const std::size_t after_open = f.seen.size();
+
+        // The other stock's trial, delivered now.
+        auto trial = tse_tick(late, 1, 0, 0, c.trial_time);
+        trial->TEST_MATCH = 1;
+        trial->PRE_OPEN_TEST = c.pre_open ? 1 : 0;
+        trial->TEST_DEALED_PRICE = 51;
+        trial->TEST_DEALED_VOLUME = 4;
+        EXPECT_TRUE(deliver(c.trial_kind, trial));
+
+        int trial_msgs = 0;
+        for (std::size_t i = after_open; i < f.seen.size(); ++i)
+            if (f.seen[i].data_type == "RtTick" && f.seen[i].id == late) {
+                ++trial_msgs;
+                EXPECT_FLOAT_EQ(f.seen[i].tP, 51);
+            }
+        if (c.applied) {
+            EXPECT_EQ(trial_msgs, 1);
+            EXPECT_EQ(rt.seqMap[late], 1);
+            EXPECT_EQ(rt.sgSeqMap[late], 1);
+            continue;
+        }
+        EXPECT_EQ(trial_msgs, 0) << "no trial price after the open";
+        EXPECT_EQ(rt.seqMap[late], 0);
+        EXPECT_EQ(rt.sgSeqMap[late], 0);
+
+        // Its first real trade, serial 1, is in sequence: all three stores.
+        EXPECT_TRUE(deliver(c.trial_kind, tse_tick(late, 1, 50, 3, "09:00:06")));
+        EXPECT_EQ(rt.sgSeqMap[late], 1);
+        auto* qp = MyStockQP::instance()->get(late);
+        EXPECT_NE(qp, nullptr);
+        if (qp) {
+            EXPECT_EQ(qp->seq, 1);
+            EXPECT_EQ(qp->qtyByPrice.at(50), 3);
+        }
+        EXPECT_NE(MyMinTick::instance()->get(late), nullptr);
+    }
+}
+
+TEST_F(Dispatch, ADayClearForgetsTheOpeningSoTheNextDaysTrialsAreApplied) {
+    put_stock("2330", "1");
+    put_stock("2317", "1", "50.00");
+    TestForm f;
+    tick.reg(&f, "2330,2317,");
+    server_now = "2026/12/28 08:50:00";
+    auto first = tse_tick("2330", 1, 0, 0, "08:50:00");
+    first->TEST_MATCH = first->PRE_OPEN_TEST = 1;
+    tick.doShow(tse_info(first).get());
+    server_now = "2026/12/28 09:00:05";
+    auto open = tse_info(tse_tick("2330", 1, 100, 2, "09:00:00"));
+    EXPECT_FALSE(tick.doShow(open.get()));
+    EXPECT_TRUE(tick.doShow(open.get()));
+    ASSERT_EQ(tick.mktState, 2);
+
+    // The daily switch clears the tables; the market state stays until the
+    // next reset, and the next morning's trials are the new day's.
+    tick.clear_data();
+    server_now = "2026/12/29 08:45:00";
+    auto trial = tse_tick("2317", 1, 0, 0, "08:45:00");
+    trial->TEST_MATCH = trial->PRE_OPEN_TEST = 1;
+    trial->TEST_DEALED_PRICE = 51;
+    f.seen.clear();
+    EXPECT_TRUE(tick.doShow(tse_info(trial).get()));
+    EXPECT_EQ(tick.seqMap["2317"], 1);
+    ASSERT_EQ(f.count("RtTick"), 1);
+    EXPECT_FLOAT_EQ(f.seen[0].tP, 51);
+}
+
 TEST_F(Dispatch, TrialMatchingSendsTheTrialPriceAndChange) {
     put_stock("2330", "1", "25.00");
     TestForm a;
