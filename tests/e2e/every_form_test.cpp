@@ -54,7 +54,7 @@
 
 using namespace std::chrono_literals;
 
-#include "support/browser_sanitizer.h"
+#include "platform/web/SanitizerOptions.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 using namespace std::chrono_literals;
 
-#include "support/browser_sanitizer.h"
+#include "platform/web/SanitizerOptions.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "platform/version.h"
+#include "platform/web/SanitizerOptions.h"
 #include "platform/web/WebBrowser.h"
 
 #include <cstdio>

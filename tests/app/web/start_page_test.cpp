@@ -20,7 +20,7 @@
 #include "support/test_home.h"
 #include "support/web_peer_suite.h"
 
-#include "support/browser_sanitizer.h"
+#include "platform/web/SanitizerOptions.h"
 
 namespace {
 

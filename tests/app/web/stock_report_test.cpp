@@ -25,7 +25,7 @@
 #include "trade/TDay.h"
 #include "views/StockQPT.h"
 
-#include "support/browser_sanitizer.h"
+#include "platform/web/SanitizerOptions.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "support/test_home.h"
 #include "support/web_peer.h"
 
-#include "support/browser_sanitizer.h"
+#include "platform/web/SanitizerOptions.h"
 
 using testsupport::PageSpec;
 using testsupport::WebPeer;

@@ -15,7 +15,7 @@
 #include "platform/Forms.h"
 #include "support/web_peer.h"
 
-#include "support/browser_sanitizer.h"
+#include "platform/web/SanitizerOptions.h"
 
 using testsupport::PageSpec;
 using testsupport::WebPeer;
