@@ -12,12 +12,6 @@ namespace indicatortest {
 
 namespace {
 
-// "n,colour,style,width" of a P tag.
-std::string look(int period, TColor colour, int style = 0, int width = 0) {
-    return std::to_string(period) + "," + std::to_string(colour) + "," + std::to_string(style) + "," +
-           std::to_string(width);
-}
-
 // "True,False,..." of the items.
 std::string watch(std::initializer_list<bool> items) {
     std::string out;

@@ -12,35 +12,6 @@ namespace indicatortest {
 
 namespace {
 
-// "n,colour,style,width" of a P tag.
-std::string look(int period, TColor colour, int style = 0, int width = 0) {
-    return std::to_string(period) + "," + std::to_string(colour) + "," + std::to_string(style) + "," +
-           std::to_string(width);
-}
-
-// A layout's P tags from (period, colour, style, width) in tag order.
-struct Tag {
-    int period;
-    TColor colour;
-    int style = 0;
-    int width = 0;
-};
-std::string p_tags(const std::vector<Tag>& tags) {
-    std::string out;
-    char name[16];
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        std::snprintf(name, sizeof name, "P%02d", static_cast<int>(i) + 1);
-        out += tag(name, look(tags[i].period, tags[i].colour, tags[i].style, tags[i].width));
-    }
-    return out;
-}
-std::vector<LineLook> looks_of(const std::vector<Tag>& tags) {
-    std::vector<LineLook> out;
-    for (std::size_t i = 0; i < tags.size(); ++i)
-        out.push_back({static_cast<int>(i) + 1, tags[i].colour, tags[i].style, tags[i].width});
-    return out;
-}
-
 // "True,False,..." of the items.
 std::string watch(std::initializer_list<bool> items) {
     std::string out;

@@ -16,6 +16,7 @@
 //    .layout = tag("P01", "5,16776960,0,0") + ...,
 //    .legend = {{.name = "AH"}, {.name = "NH", .format = "##0.00"}},
 //    .fresh = Switches{.arrow = false, .marks = false}},
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +123,35 @@ inline std::string tag(const std::string& name, const std::string& body) {
 inline std::string flags(bool arrow, bool zones, bool cross) {
     const auto b = [](bool v) { return std::string(v ? "True" : "False"); };
     return tag("show_arrow_sign", b(arrow)) + tag("show_over_buysell", b(zones)) + tag("show_cross_point", b(cross));
+}
+
+// "n,colour,style,width" of a P tag.
+inline std::string look(int period, TColor colour, int style = 0, int width = 0) {
+    return std::to_string(period) + "," + std::to_string(colour) + "," + std::to_string(style) + "," +
+           std::to_string(width);
+}
+
+// A layout's P tags from (period, colour, style, width) in tag order.
+struct Tag {
+    int period;
+    TColor colour;
+    int style = 0;
+    int width = 0;
+};
+inline std::string p_tags(const std::vector<Tag>& tags) {
+    std::string out;
+    char name[16];
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        std::snprintf(name, sizeof name, "P%02d", static_cast<int>(i) + 1);
+        out += tag(name, look(tags[i].period, tags[i].colour, tags[i].style, tags[i].width));
+    }
+    return out;
+}
+inline std::vector<LineLook> looks_of(const std::vector<Tag>& tags) {
+    std::vector<LineLook> out;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        out.push_back({static_cast<int>(i) + 1, tags[i].colour, tags[i].style, tags[i].width});
+    return out;
 }
 
 // The rows, by the families of charts.
