@@ -17,30 +17,6 @@ namespace {
 const Switches kNothingOn{.marks = false};
 const Switches kArrowsAfterOk{.arrow = true, .marks = true};
 
-// n legend rows of one format, with or without ↑/↓.
-std::vector<LegendRow> rows(const std::vector<std::string>& names, const std::string& format, bool trend = false) {
-    std::vector<LegendRow> out;
-    for (const std::string& name : names) out.push_back({.name = name, .format = format, .trend = trend});
-    return out;
-}
-
-// The bar rows after a price chart's lines: 開盤, 最高, 最低 and 收盤 and
-// 漲跌 in the colour of the change, 成交量 as a whole volume.
-std::vector<LegendRow> with_bar_rows(std::vector<LegendRow> lines) {
-    for (const char* name : {"開盤", "最高", "最低"}) lines.push_back({.name = name, .format = "#,##0.00"});
-    lines.push_back({.name = "收盤", .format = "#,##0.00", .change_coloured = true});
-    lines.push_back({.name = "漲跌", .format = "#,##0.00", .change_coloured = true});
-    lines.push_back({.name = "成交量", .format = kWholeVolume});
-    return lines;
-}
-
-// "True,False,..." of n items.
-std::string watch(std::initializer_list<bool> items) {
-    std::string out;
-    for (bool b : items) out += std::string(out.empty() ? "" : ",") + (b ? "True" : "False");
-    return out;
-}
-
 // Non-default looks for up to six lines, each a colour, a pen style and a
 // width other than a new chart's.
 const std::vector<Tag> kLooks = {{0, 255, 1, 2},      {0, 32768, 2, 1}, {0, 8388736, 3, 3},

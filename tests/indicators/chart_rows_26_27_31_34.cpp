@@ -12,12 +12,6 @@ namespace indicatortest {
 
 namespace {
 
-// "True,False,..." of the items.
-std::string watch(std::initializer_list<bool> items) {
-    std::string out;
-    for (bool b : items) out += std::string(out.empty() ? "" : ",") + (b ? "True" : "False");
-    return out;
-}
 std::string all_true(int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += std::string(i ? "," : "") + "True";
@@ -30,15 +24,6 @@ std::string levels(const char* buy, const char* sell, const char* buy_colour, co
            tag("show_over_sell_color_name", sell_colour);
 }
 
-// The bar rows after the Aroon charts' lines: 開盤, 最高 and 最低, 收盤 and
-// 漲跌 in the colour of the change, 成交量 as a volume.
-std::vector<LegendRow> with_bar_rows(std::vector<LegendRow> lines) {
-    for (const char* name : {"開盤", "最高", "最低"}) lines.push_back({.name = name, .format = "#,##0.00"});
-    lines.push_back({.name = "收盤", .format = "#,##0.00", .change_coloured = true});
-    lines.push_back({.name = "漲跌", .format = "#,##0.00", .change_coloured = true});
-    lines.push_back({.name = "成交量", .format = kWholeVolume});
-    return lines;
-}
 std::vector<std::string> names_then_bar_rows(std::vector<std::string> names) {
     for (const char* name : {"開盤", "最高", "最低", "收盤", "漲跌", "成交量"}) names.push_back(name);
     return names;

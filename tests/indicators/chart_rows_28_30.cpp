@@ -12,30 +12,6 @@ namespace indicatortest {
 
 namespace {
 
-// "True,False,..." of the items.
-std::string watch(std::initializer_list<bool> items) {
-    std::string out;
-    for (bool b : items) out += std::string(out.empty() ? "" : ",") + (b ? "True" : "False");
-    return out;
-}
-
-// n legend rows of one format without ↑/↓, or with them.
-std::vector<LegendRow> rows(const std::vector<std::string>& names, const std::string& format, bool trend = false) {
-    std::vector<LegendRow> out;
-    for (const std::string& name : names) out.push_back({.name = name, .format = format, .trend = trend});
-    return out;
-}
-
-// The bar rows after the lines: 開盤, 最高, 最低, then 收盤 and 漲跌 in the
-// colour of the change, then 成交量 as a whole volume.
-std::vector<LegendRow> with_bar_rows(std::vector<LegendRow> lines) {
-    for (const char* name : {"開盤", "最高", "最低"}) lines.push_back({.name = name, .format = "#,##0.00"});
-    lines.push_back({.name = "收盤", .format = "#,##0.00", .change_coloured = true});
-    lines.push_back({.name = "漲跌", .format = "#,##0.00", .change_coloured = true});
-    lines.push_back({.name = "成交量", .format = kWholeVolume});
-    return lines;
-}
-
 const Switches kAllOff{.marks = false};
 
 // The one-line charts about 0: DPO and the two Elder rays.

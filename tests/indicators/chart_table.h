@@ -17,6 +17,7 @@
 //    .legend = {{.name = "AH"}, {.name = "NH", .format = "##0.00"}},
 //    .fresh = Switches{.arrow = false, .marks = false}},
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +153,31 @@ inline std::vector<LineLook> looks_of(const std::vector<Tag>& tags) {
     for (std::size_t i = 0; i < tags.size(); ++i)
         out.push_back({static_cast<int>(i) + 1, tags[i].colour, tags[i].style, tags[i].width});
     return out;
+}
+
+// "True,False,..." of the items (a pWATCH tag's body).
+inline std::string watch(std::initializer_list<bool> items) {
+    std::string out;
+    for (bool b : items) out += std::string(out.empty() ? "" : ",") + (b ? "True" : "False");
+    return out;
+}
+
+// Legend rows of one format, without ↑/↓ or with them.
+inline std::vector<LegendRow> rows(const std::vector<std::string>& names, const std::string& format,
+                                   bool trend = false) {
+    std::vector<LegendRow> out;
+    for (const std::string& name : names) out.push_back({.name = name, .format = format, .trend = trend});
+    return out;
+}
+
+// The bar rows after a price chart's lines: 開盤, 最高, 最低, then 收盤 and
+// 漲跌 in the colour of the change, then 成交量 as a whole volume.
+inline std::vector<LegendRow> with_bar_rows(std::vector<LegendRow> lines) {
+    for (const char* name : {"開盤", "最高", "最低"}) lines.push_back({.name = name, .format = "#,##0.00"});
+    lines.push_back({.name = "收盤", .format = "#,##0.00", .change_coloured = true});
+    lines.push_back({.name = "漲跌", .format = "#,##0.00", .change_coloured = true});
+    lines.push_back({.name = "成交量", .format = kWholeVolume});
+    return lines;
 }
 
 // The rows, by the families of charts.
