@@ -233,7 +233,11 @@ std::unique_ptr<QMessageBox> make_message_box(const ModalRequest& req) {
         b->setText(QString::fromStdString(button_caption(id)));
         if (id == req.default_button) box->setDefaultButton(b);
     }
-    if (req.flags & MB_TOPMOST) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Over a modal window kept on top, a box that is not would open behind
+    // the window that waits for it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if ((req.flags & MB_TOPMOST) || (modal && modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint)))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     return box;
 }
 

@@ -80,7 +80,17 @@ bool popup_open() { return QApplication::activePopupWidget() != nullptr; }
 
 bool modal_open() { return QApplication::activeModalWidget() != nullptr; }
 
+bool stay_on_top_window_up(const QWidget* besides) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != besides && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+    return false;
+}
+
 FrameRect keep_frame_inside(FrameRect frame, FrameRect area) {
+    // A window larger than the free area would leave its close box or its
+    // lower edge where nobody can reach them: it shrinks to the area.
+    frame.width = std::min(frame.width, area.width);
+    frame.height = std::min(frame.height, area.height);
     const int right = area.left + area.width, bottom = area.top + area.height;
     if (frame.left + frame.width > right) frame.left = right - frame.width;
     if (frame.top + frame.height > bottom) frame.top = bottom - frame.height;
@@ -367,14 +377,34 @@ bool TCustomForm::PlacedBySystem() const {
     return !shown_once_ && !Parent() && (position_ == poDefault || position_ == poDefaultPosOnly);
 }
 
+// The frame the window manager adds is not known before the window is
+// mapped: the main window's, when it is on the screen, stands for it.
+QSize TCustomForm::expectedFrame() const {
+    QWidget* w = widget();
+    QWidget* main = Application->MainForm() ? Application->MainForm()->widget() : nullptr;
+    if (!main || main == w || !main->isVisible() || border_style_ == bsNone) return {0, 0};
+    return main->frameGeometry().size() - main->geometry().size();
+}
+
 void TCustomForm::placeOnFirstShow() {
     if (shown_once_ || Parent()) return;
-    shown_once_ = true;
     QWidget* w = widget();
     if (!w) return;
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
+    if (!screen) {
+        shown_once_ = true;
+        return;
+    }
     const QRect area = screen->availableGeometry();
+    // A form designed larger than the screen's free area (a small screen)
+    // opens fitted to it, frame included; where it goes is decided below.
+    const QSize frame = expectedFrame();
+    const platform::FrameRect fitted =
+            platform::keep_frame_inside({Left(), Top(), Width() + frame.width(), Height() + frame.height()},
+                                        {area.x(), area.y(), area.width(), area.height()});
+    if (fitted.width - frame.width() < Width() || fitted.height - frame.height() < Height())
+        SetBounds(Left(), Top(), fitted.width - frame.width(), fitted.height - frame.height());
+    shown_once_ = true;
     // The window of another form, frame included, when it is on the screen.
     auto window_of = [&](const TCustomForm* f) {
         QWidget* fw = f && f != this ? f->widget() : nullptr;
@@ -396,13 +426,6 @@ void TCustomForm::placeOnFirstShow() {
             }
             // The designed place, kept on the screen: a title bar above its
             // top edge could not be reached to move the window.
-            // The frame the window manager adds is not known before the
-            // window is mapped: the main window's, when it is on the
-            // screen, stands for it.
-            QSize frame(0, 0);
-            if (QWidget* main = Application->MainForm() ? Application->MainForm()->widget() : nullptr;
-                main && main != w && main->isVisible())
-                frame = main->frameGeometry().size() - main->geometry().size();
             const int left =
                     std::clamp(Left(), area.left(), std::max(area.left(), area.right() + 1 - Width() - frame.width()));
             const int top =
@@ -483,6 +506,8 @@ void TCustomForm::keepFrameOnScreenSoon() {
             const platform::FrameRect now{frame.x(), frame.y(), frame.width(), frame.height()};
             const platform::FrameRect in =
                     platform::keep_frame_inside(now, {area.x(), area.y(), area.width(), area.height()});
+            if (in.width != now.width || in.height != now.height)
+                guard->resize(guard->width() - (now.width - in.width), guard->height() - (now.height - in.height));
             if (in.left != now.left || in.top != now.top) guard->move(in.left, in.top);
         });
     }
@@ -628,6 +653,12 @@ TModalResult TCustomForm::ShowModal() {
     ++modal_depth_;
     QWidget* w = widget();
     if (w) w->setWindowModality(Qt::ApplicationModal);
+    // A window kept on top of the others (the connection messages) would
+    // cover the modal form, which is the only one that takes input now: for
+    // its run the form is kept on top too.
+    const bool lifted = w && form_style_ != fsStayOnTop && !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                        platform::stay_on_top_window_up(w);
+    if (lifted) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setVisible(true);
     // The keys typed before the window manager focuses the form are its own.
     platform::TypeAhead type_ahead(w);
@@ -672,7 +703,10 @@ TModalResult TCustomForm::ShowModal() {
     // second ShowModal of the same form left it listed twice, and once the
     // form was freed every later Show walked a freed window.
     setVisible(false);
-    if (QWidget* ww = widget()) ww->setWindowModality(Qt::NonModal);
+    if (QWidget* ww = widget()) {
+        ww->setWindowModality(Qt::NonModal);
+        if (lifted) ww->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    }
     if (action == caFree) Release();
     return result;
 }

@@ -184,6 +184,7 @@ private:
     QEventLoop* modal_loop_ = nullptr;  // while ShowModal waits
     std::unique_ptr<QObject> bar_watch_;
     void placeOnFirstShow();
+    QSize expectedFrame() const;
     // Once the window manager has framed the window, moves it so that its
     // frame lies inside the screen's free area.
     void keepFrameOnScreenSoon();

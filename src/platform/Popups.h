@@ -3,6 +3,8 @@
 // other window comes up, even one that takes no focus: a window that may come
 // up by itself (a notice) waits while this says one is open.
 
+class QWidget;
+
 namespace platform {
 
 // True while a menu or a drop-down list is open.
@@ -12,9 +14,13 @@ bool popup_open();
 // window that comes up by itself would cover it, or be held behind it.
 bool modal_open();
 
+// True while a window of the program other than `besides` is up and kept on
+// top of the others.
+bool stay_on_top_window_up(const QWidget* besides);
+
 // Where a window's frame goes so that it lies inside the screen's free area
-// (kept as it is when it already does; a frame larger than the area keeps its
-// top left corner in it). Rectangles as left, top, width, height.
+// (kept as it is when it already does; a frame larger than the area shrinks
+// to it). Rectangles as left, top, width, height.
 struct FrameRect {
     int left = 0, top = 0, width = 0, height = 0;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -623,7 +624,9 @@ TEST(Forms, AFramedWindowIsMovedInsideTheFreeArea) {
             {"inside already", {100, 100, 448, 361}, {100, 100, 448, 361}},
             {"past the right edge", {900, 50, 448, 361}, {576, 50, 448, 361}},
             {"above and left of the screen", {-20, -5, 448, 361}, {0, 0, 448, 361}},
-            {"larger than the screen", {10, 10, 1200, 900}, {0, 0, 1200, 900}},
+            // Fitted to the screen: its close box and its lower edge in reach.
+            {"larger than the screen", {10, 10, 1200, 900}, {0, 0, 1024, 768}},
+            {"wider than the screen", {60, 34, 1100, 700}, {0, 34, 1024, 700}},
     };
     for (const Case& c : cases) {
         const platform::FrameRect got = platform::keep_frame_inside(c.frame, screen);
@@ -659,6 +662,89 @@ TEST(Forms, ADialogCentredOnALargerMainWindowStaysOnTheScreen) {
     EXPECT_LE(login.Left() + login.Width(), area.x() + area.width()) << "past the right edge";
     EXPECT_LE(login.Top() + login.Height(), area.y() + area.height()) << "past the bottom edge";
     Application->setMainForm(old_main);
+}
+
+// On a small screen (800 × 600) a window designed larger than the screen's
+// free area opens fitted to it, so that its close box and its lower edge can
+// be reached: the pages of 申購作業 and E-mail 回報 (900 × 700, centred on the
+// screen), 即時通知訊息 (900 × 600 at 60, 60) and the main window itself
+// (1024 × 738, placed by the window system).
+TEST(Forms, AWindowLargerThanTheScreenOpensFittedToIt) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    // Run on an 800 × 600 screen by the test script (platform.WindowsFitASmallScreen).
+    if (area.width() >= 900 || area.height() >= 700) GTEST_SKIP() << "needs a screen smaller than 900 × 700";
+    struct Case {
+        const char* what;
+        TPosition position;
+        int left, top, width, height;
+    } cases[] = {
+            {"browser page", poDesigned, (area.width() - 900) / 2, (area.height() - 700) / 2, 900, 700},
+            {"notices", poDesigned, 60, 60, 900, 600},
+            {"main window", poDefault, 0, 0, 1024, 738},
+            {"centred on the screen", poScreenCenter, 0, 0, 900, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm f(nullptr);
+        f.setPosition(c.position);
+        f.SetBounds(c.left, c.top, c.width, c.height);
+        f.Show();
+        EXPECT_LE(f.Width(), area.width());
+        EXPECT_LE(f.Height(), area.height());
+        EXPECT_GE(f.Left(), area.x());
+        EXPECT_GE(f.Top(), area.y());
+        EXPECT_LE(f.Left() + f.Width(), area.x() + area.width()) << "the close box off the screen";
+        EXPECT_LE(f.Top() + f.Height(), area.y() + area.height());
+        // Its whole width and height are used, no more is taken away.
+        EXPECT_EQ(f.Width(), area.width());
+        EXPECT_EQ(f.Height(), area.height());
+    }
+    // A window that fits keeps its size.
+    TForm small(nullptr);
+    small.SetBounds(60, 60, area.width() / 2, area.height() / 2);
+    small.Show();
+    EXPECT_EQ(small.Width(), area.width() / 2);
+    EXPECT_EQ(small.Height(), area.height() / 2);
+}
+
+// A form shown modally while a window kept on top is up (the connection
+// messages, 連線管理) is kept on top too for its run, so that it opens in
+// front of it (關於), and so is a message box asked over it; once it closes
+// it is an ordinary window again.
+TEST(ModalForms, AModalFormOpensInFrontOfAWindowKeptOnTop) {
+    platform::set_headless_for_tests(false);
+    TForm messages(nullptr);
+    messages.setFormStyle(fsStayOnTop);
+    messages.SetBounds(350, 137, 363, 180);
+    messages.Show();
+    auto* about = NewForm<TForm>(nullptr);
+    bool on_top_while_up = false, box_on_top = false;
+    QTimer::singleShot(0, [&] {
+        on_top_while_up = about->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        platform::ModalRequest req;
+        req.caption = "訊息視窗";
+        req.text = "確定";
+        box_on_top = platform::make_message_box(req)->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        about->setModalResult(mrOk);
+    });
+    EXPECT_EQ(about->ShowModal(), mrOk);
+    EXPECT_TRUE(on_top_while_up) << "the about box opened behind the window kept on top";
+    EXPECT_TRUE(box_on_top) << "a box asked over it opened behind it";
+    EXPECT_FALSE(about->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(about->FormStyle(), fsNormal);
+    // Without a window kept on top nothing changes.
+    messages.Hide();
+    bool plain_while_up = true;
+    QTimer::singleShot(0, [&] {
+        plain_while_up = !about->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        about->setModalResult(mrOk);
+    });
+    about->ShowModal();
+    EXPECT_TRUE(plain_while_up);
+    about->Free();
+    platform::set_headless_for_tests(std::nullopt);
 }
 
 // A window that a menu command opens comes to the front, even when the main
