@@ -4,6 +4,7 @@
 // The stores before Qt (see src/forms/InfoGrid.cpp).
 #include "stores/StockBase.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -485,7 +486,10 @@ void TfrmStockQPT::show_Data() {
         log_line(std::string("] isStorage= ") + (isStorage ? " true " : "") + ", rt= " + std::to_string(rt) +
                          ", sg= " + std::to_string(sg) + ", Last_seq= " + std::to_string(Last_seq) + "\n",
                  true);
-        if (!time_tick->empty() && Last_seq < rt) {
+        // The main index has no trade serial of its own: its records are
+        // filed as they come, so the stored serial is its newest.
+        const int newest = MT == "9" ? std::max(rt, sg) : rt;
+        if (!time_tick->empty() && Last_seq < newest) {
             log_line("] Last_seq= " + std::to_string(Last_seq) + "\n");
             reset_quote_state();
             deal_tick = MyStockOther::instance()->get_tick(stock_id);

@@ -801,13 +801,15 @@ TEST_F(StockPage, AnIndexPageAppendsTheIndexListMessageOfItsIndex) {
 // meanwhile (it sends to the pages in front only). When its page is shown
 // again it shows what the stores got, with no message of its own and
 // without waiting for the instrument's next one: an index page (whose list
-// messages carry no trade) and a quiet stock alike.
+// messages carry no trade, and whose serial the quote feed keeps as the
+// stored one only, its real-time one staying 0) and a quiet stock alike.
 TEST_F(StockPage, APageShownAgainShowsTheMinutesOfTheMeantime) {
     struct Case {
         const char* id;
         const char* mt;
         const char* seq_id;  // the id of the serials the page follows
-    } cases[] = {{"1000", "9", "999999"}, {"2330", "1", "2330"}};
+        const char* rt_seq;  // its real-time serial once the minute came
+    } cases[] = {{"1000", "9", "999999", "0"}, {"2330", "1", "2330", "3"}};
     FormFactory* factory = MyFormFactory::instance();
     factory->register_form(1098, views::creator<TfrmStockQPT>(), "個股報價", "StockQPTBehind");
     FormManager* manager = MyFormManager::instance();
@@ -818,7 +820,7 @@ TEST_F(StockPage, APageShownAgainShowsTheMinutesOfTheMeantime) {
         else
             file_record(c.id, c.mt);
         file_trades(c.id, {{"10:00:00", 100.0f, 5, 0, 0}, {"10:00:05", 100.5f, 3, 0, 0}});
-        links.seq[std::string(c.seq_id) + "/RTseq"] = "2";
+        links.seq[std::string(c.seq_id) + "/RTseq"] = std::string(c.rt_seq) == "0" ? "0" : "2";
         links.seq[std::string(c.seq_id) + "/SGseq"] = "2";
         MyTseOtcCV::instance()->set_value("MIDX9999990", "1000");
         MyGVar::instance()->set(std::string("QPT_SET_DATA") + c.id, "");
@@ -857,7 +859,7 @@ TEST_F(StockPage, APageShownAgainShowsTheMinutesOfTheMeantime) {
         MyMinTick::instance()->set(c.id, &t, "1");
         MyStockOther::instance()->set(c.id, &t);
         MyStockQP::instance()->set(c.id, t.tP, t.tQ, t.seq);
-        links.seq[std::string(c.seq_id) + "/RTseq"] = "3";
+        links.seq[std::string(c.seq_id) + "/RTseq"] = c.rt_seq;
         links.seq[std::string(c.seq_id) + "/SGseq"] = "3";
         EXPECT_EQ(f->SG1->RowCount(), rows);
 
