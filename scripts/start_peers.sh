@@ -16,8 +16,14 @@ mkdir -p "$_peers_dir"
 # The demo's clock, for the peers and the terminal alike (both read TZ): the
 # market's own, Taipei's, whatever zone the machine is set to, and in
 # Taipei's night a clock twelve hours behind it, so that the demo's day is
-# in session at any hour (demo_clock.py). VANTORIA_DEMO_TZ names another.
-TZ="${VANTORIA_DEMO_TZ:-$(python3 "$_peers_src/demo_clock.py")}"
+# in session at any hour (demo_clock.py). The zone is chosen once for a
+# demo day (state/demo_day names it and the day's date), so that a run
+# started again just after 22:00 or 10:00 in Taipei goes on with its day.
+# VANTORIA_DEMO_TZ names another.
+_state="$_peers_dir/state"
+mkdir -p "$_state"
+_last_day="$(cat "$_state/demo_day" 2>/dev/null || true)"
+TZ="${VANTORIA_DEMO_TZ:-$(python3 "$_peers_src/demo_clock.py" --day-file "$_state/demo_day")}"
 export TZ
 echo "start_peers: the demo's clock: $TZ, $(date '+%Y/%m/%d %H:%M:%S')" >&2
 
@@ -26,8 +32,16 @@ echo "start_peers: the demo's clock: $TZ, $(date '+%Y/%m/%d %H:%M:%S')" >&2
 # day's orders and fills and the alerts' firings in a folder of the day
 # (its date and clock), so that a run started again the same day finds the
 # day's book and a new day starts a new one.
-_state="$_peers_dir/state"
 _day="$_state/day-$(date +%Y%m%d)-${TZ//\//_}"
+# A new demo day on the date of the one before (the other clock's day) is
+# another day for the terminal too: the notices of the one before are put
+# aside, so that its notice list does not run back in time.
+if [ -n "$_last_day" ] && [ "$_last_day" != "$TZ $(date +%Y%m%d)" ] &&
+   [ "${_last_day#* }" = "$(date +%Y%m%d)" ] && [ -f "$VANTORIA_HOME/log/rt_msg.log" ]; then
+  mv -f -- "$VANTORIA_HOME/log/rt_msg.log" "$VANTORIA_HOME/log/rt_msg-${_last_day// /-}.log"
+  mv -f -- "$VANTORIA_HOME/log/rt_msg.xml" "$VANTORIA_HOME/log/rt_msg-${_last_day// /-}.xml" 2>/dev/null || true
+fi
+unset _last_day
 mkdir -p "$_day"
 for _old in "$_state"/day-*; do
   [ "$_old" = "$_day" ] || rm -rf -- "$_old"

@@ -148,6 +148,38 @@ class DemoClockTest(unittest.TestCase):
                                        text=True, env=dict(os.environ, TZ=zone)).stdout.strip()
                 self.assertEqual(shown, clock)
 
+    def test_a_demo_day_keeps_its_zone_across_the_hours_the_zone_would_change(self):
+        # UTC instant, the day the demo ran on so far (zone, date), the day it runs on now.
+        cases = [
+            # A run started again just after 22:00 in Taipei goes on with
+            # Taipei's day (its clock 22:01, not 10:01 on the night clock).
+            ("2026-12-29T14:01:00", ("Asia/Taipei", "20261229"), ("Asia/Taipei", "20261229")),
+            ("2026-12-29T15:44:00", ("Asia/Taipei", "20261229"), ("Asia/Taipei", "20261229")),
+            # Past the session's end (23:45 on its clock): the night clock's day.
+            ("2026-12-29T15:46:00", ("Asia/Taipei", "20261229"), ("Etc/GMT+4", "20261229")),
+            # Just after 10:00 in Taipei the night clock's day goes on (22:01 on it).
+            ("2026-12-30T02:01:00", ("Etc/GMT+4", "20261229"), ("Etc/GMT+4", "20261229")),
+            ("2026-12-30T03:50:00", ("Etc/GMT+4", "20261229"), ("Asia/Taipei", "20261230")),
+            # A day of another date, or none, or a file that names no zone of the demo.
+            ("2026-12-29T14:01:00", ("Asia/Taipei", "20261228"), ("Etc/GMT+4", "20261229")),
+            ("2026-12-29T14:01:00", None, ("Etc/GMT+4", "20261229")),
+            ("2026-12-29T03:00:00", ("Europe/Paris", "20261229"), ("Asia/Taipei", "20261229")),
+        ]
+        for utc, kept, want in cases:
+            with self.subTest(utc=utc, kept=kept):
+                self.assertEqual(demo_clock.demo_day(datetime.datetime.fromisoformat(utc), kept), want)
+        # The script's form: the file names the day, and a second call keeps it.
+        folder = tempfile.mkdtemp(prefix="demo_day_")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "demo_day")
+        script = os.path.join(HERE, "demo_clock.py")
+        for utc, zone in (("2026-12-29T13:59:00", "Asia/Taipei"), ("2026-12-29T14:01:00", "Asia/Taipei")):
+            out = subprocess.run([sys.executable, script, "--utc", utc, "--day-file", path], capture_output=True,
+                                 text=True, check=True).stdout.strip()
+            self.assertEqual(out, zone)
+        with open(path, encoding="utf-8") as f:
+            self.assertEqual(f.read().split(), ["Asia/Taipei", "20261229"])
+
     def test_a_run_on_a_machine_whose_clock_is_before_the_open_shows_a_live_session(self):
         # A zone in which the machine's clock now reads between 01:00 and
         # 07:00 (the demo used to build its day from 09:00 to that clock:
@@ -260,6 +292,47 @@ class DemoDayTest(unittest.TestCase):
         self.assertEqual(tse["2603"][:3], ["2603", "長榮", "30.00"])
         rows = [line.split(",") for line in day["history"]["TSE:2603"]["ticks"].split("\n") if line]
         self.assertEqual((rows[0][2], rows[-1][2]), ("09:00:00", "11:00:00"))
+
+    def test_the_live_index_records_carry_an_amount_every_second(self):
+        # The quote page's index rows show what traded since the record
+        # before: within a minute each second's total is above the last.
+        import make_demo
+        for market in ("999999", "999998"):
+            with self.subTest(market=market):
+                totals = [make_demo.index_figures(market, second)[2]
+                          for second in range(seconds("10:15:00"), seconds("10:16:01"))]
+                self.assertTrue(all(b > a for a, b in zip(totals, totals[1:])), totals[:5])
+
+    def test_the_demo_marks_other_stocks_than_its_most_traded(self):
+        # 2330 and 2317, which every walk of the demo orders, are neither
+        # under disposition nor innovation-board stocks; another stock of
+        # the demo is under disposition.
+        sys.path.insert(0, os.path.join(HERE, "web", "pages"))
+        import tables
+        known = {r.split(",")[0] for r in tables._fixture("get_t30", "demo")}
+        t30 = {r.split(",")[0]: r.split(",") for r in tables._fixture("t30_tse_tbl", "demo")}
+        t78 = {r.split(",")[0]: [v.strip() for v in r.split(",")] for r in tables._fixture("t78_tse_tbl", "demo")}
+        for sid in ("2330", "2317"):
+            with self.subTest(sid=sid):
+                self.assertIn(t30[sid][6].strip(), ("", "0"))
+                kind = t30[sid][18] if len(t30[sid]) > 18 else ""
+                self.assertFalse(len(kind) >= 3 and kind[2] == "3", kind)
+                if sid in t78:
+                    self.assertEqual([m for m in t78[sid][1:6] if m not in ("", "0")], [])
+        disposed = [sid for sid, f in t78.items() if f[1] not in ("", "0")]
+        self.assertTrue(disposed)
+        self.assertEqual([sid for sid in disposed if sid not in known or sid in ("2330", "2317")], [])
+
+    def test_the_demo_margin_quota_is_of_the_day_asked(self):
+        sys.path.insert(0, os.path.join(HERE, "web", "pages"))
+        import account_bc
+        status, _, body = account_bc._answer({"demo": True}, "pbms6001", ["", "2330"], "2330", "2330", "20261229")
+        self.assertEqual(status, 200)
+        rows = body.decode("utf-8").split("<l>")[1:]
+        self.assertEqual(len(rows), 1)
+        fields = rows[0].split("</l>")[0].split(",")
+        self.assertEqual(fields[0], "2330")
+        self.assertEqual(fields[17], "20261229")
 
     def test_the_demo_warning_list_holds_only_stocks_of_the_demo(self):
         sys.path.insert(0, os.path.join(HERE, "web", "pages"))

@@ -119,8 +119,11 @@ def index_figures(market, second):
         drift = refs[n] * 0.004 * (1 if n % 3 else -1)
         values.append(refs[n] + drift + amplitude * math.sin(k / 37.0 + n))
     m = int(k)
-    # The amount traded rises fastest after the open and before the close.
-    total = sum(minute_amount(i) for i in range(m + 1)) * (1.0e9 if tse else 1.0e8)
+    # The amount traded rises fastest after the open and before the close,
+    # and second by second within the minute: each second's record carries
+    # what traded since the one before (the quote page's 分量).
+    into_minute = (max(0, second - START) % 60 + 1) / 60.0
+    total = (sum(minute_amount(i) for i in range(m)) + minute_amount(m) * into_minute) * (1.0e9 if tse else 1.0e8)
     qty, cnt = int(total / (2.5e7 if tse else 2.5e6)), int(total / (9.0e7 if tse else 9.0e6))
     # Buy and sell orders and lots, each rising, the buyers ahead in the
     # morning and the sellers after.

@@ -285,6 +285,8 @@ def _answer(args, token, fields, key, stock, reqdate):
             return _failure("nomatch", token)
     if rows is None:
         rows = _rows(token, key)
+        if token == "pbms6001" and args.get("demo"):
+            rows = demo_account.quota_of_the_day(rows, reqdate)
     if token == "pbms2002" and args.get("price_store"):
         rows = _with_prices(args["price_store"], key, rows)
     return _envelope("000", "成功", token, "<datalist>%s</datalist>" % rows)

@@ -39,6 +39,7 @@ the account).
 import datetime
 import json
 import os
+import re
 
 BRANCH, ACCOUNT = "9A01", "1234567"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -461,6 +462,18 @@ def inventory(today, lots_before, lots_now):
 
 def in_range(date, start, end):
     return (not start or start <= date) and (not end or date <= end)
+
+
+def quota_of_the_day(rows, reqdate):
+    """The margin quota rows (pbms6001) dated the request's trading day: the
+    demo's quota is today's, whatever day the fixture was written."""
+    out = []
+    for row in re.findall(r"<l>(.*?)</l>", rows, re.S):
+        f = row.split(",")
+        if len(f) > 17:
+            f[17] = day_text(trading_day(reqdate), 0, "")
+        out.append("<l>%s</l>" % ",".join(f))
+    return "".join(out)
 
 
 def rows(code, fields, reqdate, book=None):
