@@ -275,8 +275,11 @@ class DemoDayTest(unittest.TestCase):
                 self.assertEqual([r[2] for r in rows[-3:]], ["11:18:00", "11:19:00", "11:20:00"])
                 self.assertEqual([int(r[0]) for r in rows], list(range(1, len(rows) + 1)))
                 self.assertEqual([seconds(r[2]) for r in rows], list(range(seconds("09:00:00"), seconds("11:20:01"), 60)))
-                # The same records the day written at 11:20 holds.
-                self.assertEqual(rows, self.main_rows(later, market))
+                # The same records the day written at 11:20 holds, each
+                # minute with its last second's figures; the last minute's
+                # goes on to the clock (11:20:26, the last record sent).
+                self.assertEqual(rows[:-1], self.main_rows(later, market)[:-1])
+                self.assertEqual(rows[-1], self.main_rows(self.demo_day("11:20:26"), market)[-1])
         self.assertEqual(make_demo.extend_main(day, seconds("11:20:59")), 0)
 
     def test_the_demo_boards_stocks_are_of_their_own_market_and_have_a_day(self):
@@ -296,7 +299,14 @@ class DemoDayTest(unittest.TestCase):
     def test_the_live_index_records_carry_an_amount_every_second(self):
         # The quote page's index rows show what traded since the record
         # before: within a minute each second's total is above the last.
+        # A stored minute holds the total its last second reached, so that
+        # the minute the live records go on from has one minute's amount.
         import make_demo
+        day = self.demo_day("11:00:20")
+        rows = self.main_rows(day, "TSE_FORMER")
+        self.assertEqual((rows[-2][2], rows[-1][2]), ("10:59:00", "11:00:00"))
+        self.assertEqual(rows[-2][3], "%.1f" % make_demo.index_figures("999999", seconds("10:59:59"))[2])
+        self.assertEqual(rows[-1][3], "%.1f" % make_demo.index_figures("999999", seconds("11:00:20"))[2])
         for market in ("999999", "999998"):
             with self.subTest(market=market):
                 totals = [make_demo.index_figures(market, second)[2]

@@ -136,9 +136,13 @@ def index_figures(market, second):
     return values, refs, total, qty, cnt, stats, counts
 
 
-def index_line(market, serial, second, live):
-    """One index record: the feed's form (live) or the history's."""
-    values, refs, total, qty, cnt, stats, counts = index_figures(market, second)
+def index_line(market, serial, second, live, upto=None):
+    """One index record: the feed's form (live) or the history's. A
+    history record stands for its minute as the terminal keeps it from the
+    live records, the last of which it holds: it carries the figures of the
+    minute's last second, or of `upto` (the clock) within the minute."""
+    at = second if live or upto is None else min(second + 59, upto)
+    values, refs, total, qty, cnt, stats, counts = index_figures(market, at)
     tse = market == "999999"
     if live:
         f = ["0"] * (133 if tse else 93)
@@ -397,13 +401,16 @@ def extend_main(scenario, second):
             lines = [l for l in ticks.split("\n") if l]
             serial, last = (int(lines[-1].split(",")[0]), seconds_of(lines[-1].split(",")[2])) if lines \
                 else (0, START - 60)
+            # The last minute written goes on to the clock.
+            if lines and last >= START:
+                lines[-1] = index_line(market, serial, last, False, second)
             more = []
             for minute in range(last + 60, second // 60 * 60 + 1, 60):
                 if minute < START:
                     continue
                 serial += 1
-                more.append(index_line(market, serial, minute, False))
-            if more:
+                more.append(index_line(market, serial, minute, False, second))
+            if more or lines:
                 added += len(more)
                 pairs[i] = [name, head + "<TICKS>" + "".join(l + "\n" for l in lines + more) + "</TICKS>" + tail]
     return added
@@ -446,7 +453,7 @@ def build(session, until, stocks="day", end=END):
     section = "<ID>main</ID><TICKS>%s</TICKS><BESTFIVE></BESTFIVE>"
     mains = []
     for market, name in (("999999", "TSE_FORMER"), ("999998", "OTC_FORMER")):
-        lines = [index_line(market, n + 1, s, False) for n, s in enumerate(minute_steps(until, 60))]
+        lines = [index_line(market, n + 1, s, False, until) for n, s in enumerate(minute_steps(until, 60))]
         mains.append([name, section % ("\n".join(lines) + "\n" if lines else "")])
     # The session's one-record main sections give way to the day's.
     second = scenario["on_login"][1]

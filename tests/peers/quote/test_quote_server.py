@@ -239,10 +239,11 @@ class DemoDayTest(unittest.TestCase):
         self.assertEqual([lines[0].split(",")[2], lines[-1].split(",")[2], len(lines)], ["09:00:00", "10:00:00", 61])
         history = lines[-1].split(",")
         q, _ = login(self.peer.quote)
-        self.assertEqual(self.peer.cmd("demoindex 1000 10:00:00"), "OK sent")
+        self.assertEqual(self.peer.cmd("demoindex 1000 10:00:30"), "OK sent")
         live = read_frame(q).split("<VALUE>")[1].split("</VALUE>")[0].split(",")
-        # The same index, sector values, amount and counts as the history's.
-        self.assertEqual((live[1], live[3]), ("999999", "10:00:00"))
+        # The same index, sector values, amount and counts as the history's
+        # last minute, which holds them as of the clock (10:00:30).
+        self.assertEqual((live[1], live[3]), ("999999", "10:00:30"))
         self.assertEqual(live[4:7], history[3:6])
         self.assertEqual(live[7:50], history[6:49])
         # Every instrument with history goes on from one past it.
