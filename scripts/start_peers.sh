@@ -38,8 +38,11 @@ _day="$_state/day-$(date +%Y%m%d)-${TZ//\//_}"
 # aside, so that its notice list does not run back in time.
 if [ -n "$_last_day" ] && [ "$_last_day" != "$TZ $(date +%Y%m%d)" ] &&
    [ "${_last_day#* }" = "$(date +%Y%m%d)" ] && [ -f "$VANTORIA_HOME/log/rt_msg.log" ]; then
-  mv -f -- "$VANTORIA_HOME/log/rt_msg.log" "$VANTORIA_HOME/log/rt_msg-${_last_day// /-}.log"
-  mv -f -- "$VANTORIA_HOME/log/rt_msg.xml" "$VANTORIA_HOME/log/rt_msg-${_last_day// /-}.xml" 2>/dev/null || true
+  _aside="${_last_day// /-}"
+  _aside="${_aside//\//_}"
+  mv -f -- "$VANTORIA_HOME/log/rt_msg.log" "$VANTORIA_HOME/log/rt_msg-$_aside.log" || true
+  mv -f -- "$VANTORIA_HOME/log/rt_msg.xml" "$VANTORIA_HOME/log/rt_msg-$_aside.xml" 2>/dev/null || true
+  unset _aside
 fi
 unset _last_day
 mkdir -p "$_day"

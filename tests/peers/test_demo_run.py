@@ -48,7 +48,7 @@ class Peers:
     environment; the shell reports what the script exported and holds the
     peers until stop()."""
 
-    def __init__(self, home, env=None):
+    def __init__(self, home, env=None, wrap=()):
         self.home = home
         script = (
             "peer_pids=(); source scripts/start_peers.sh || exit 1; "
@@ -60,7 +60,7 @@ class Peers:
         full.pop("VANTORIA_TRUST_DIR", None)
         full.update(env or {})
         full["VANTORIA_HOME"] = home
-        self.proc = subprocess.Popen(["bash", "-c", script], cwd=ROOT, env=full, stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen(list(wrap) + ["bash", "-c", script], cwd=ROOT, env=full, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.told = {}
         for line in self.proc.stdout:
@@ -383,13 +383,13 @@ class DemoStateTest(unittest.TestCase):
         self.addCleanup(peers.stop)
         return peers
 
-    def accept(self, number, shares="1000"):
+    def accept(self, number, shares="1000", date=None):
         """An order as the web peer's order page notes it."""
         path = os.path.join(self.home, "peers", "state", day_folders(self.home)[0], "accepted.jsonl")
         with open(path, "a", encoding="utf-8") as f:
             f.write(json.dumps({"account": DEMO_ACCOUNT, "branch": "9A01", "market": "0", "stock": "2330",
                                 "order": "現股買進", "price": "100.00", "shares": shares, "number": number,
-                                "date": time.strftime("%Y/%m/%d")}, ensure_ascii=False) + "\n")
+                                "date": date or time.strftime("%Y/%m/%d")}, ensure_ascii=False) + "\n")
 
     def test_layouts_watch_lists_and_the_days_orders_outlive_a_restart(self):
         peers = self.start()
@@ -411,6 +411,47 @@ class DemoStateTest(unittest.TestCase):
         book = wait_for(lambda: (lambda b: b if b and "W0002" in b else None)(read_book(self.home)), "W0002")
         self.assertEqual(set(book), start_of_day | {"W0001", "W0002"})
         self.assertEqual(book["W0001"]["lots"], 1)
+
+    @unittest.skipIf(shutil.which("faketime") is None, "needs faketime")
+    def test_a_restart_after_the_hour_the_zone_would_change_goes_on_with_its_day(self):
+        today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
+        log = os.path.join(self.home, "log")
+        os.makedirs(log)
+
+        def start(utc):
+            # The machine's clock at that UTC time (faketime reads it in TZ).
+            peers = Peers(self.home, {"TZ": "UTC"}, wrap=["faketime", today + " " + utc])
+            self.addCleanup(peers.stop)
+            return peers
+
+        # 21:59 in Taipei: Taipei's clock.
+        peers = start("13:59:00")
+        self.assertEqual(peers.told["TZ"], "Asia/Taipei")
+        wait_for(lambda: read_book(self.home), "the book")
+        self.accept("W0001", date=today.replace("-", "/"))
+        wait_for(lambda: "W0001" in (read_book(self.home) or {}), "the order in the book")
+        peers.stop()
+        with open(os.path.join(log, "rt_msg.log"), "w", encoding="utf-8") as f:
+            f.write("notice^^1^^")
+        folders = day_folders(self.home)
+        # 22:01 in Taipei: the day goes on, on its clock, with its book and its notices.
+        peers = start("14:01:00")
+        self.assertEqual(peers.told["TZ"], "Asia/Taipei")
+        self.assertEqual(peers.told["NOW"][:5], "22:01")
+        self.assertEqual(day_folders(self.home), folders)
+        self.assertIn("W0001", wait_for(lambda: read_book(self.home), "the book"))
+        self.assertTrue(os.path.exists(os.path.join(log, "rt_msg.log")))
+        peers.stop()
+        # Past the session's end (23:50 in Taipei): the night clock's day, a
+        # new book, and the notices of the day before put aside.
+        peers = start("15:50:00")
+        self.assertEqual(peers.told["TZ"], "Etc/GMT+4")
+        self.assertEqual(peers.told["NOW"][:5], "11:50")
+        self.assertNotEqual(day_folders(self.home), folders)
+        self.assertNotIn("W0001", wait_for(lambda: read_book(self.home), "the book"))
+        self.assertFalse(os.path.exists(os.path.join(log, "rt_msg.log")))
+        self.assertEqual([n for n in os.listdir(log) if n.startswith("rt_msg")],
+                         ["rt_msg-Asia_Taipei-%s.log" % today.replace("-", "")])
 
     def test_a_new_day_starts_a_new_book_and_keeps_the_layouts(self):
         peers = self.start()
