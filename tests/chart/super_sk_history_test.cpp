@@ -589,8 +589,8 @@ protected:
         EXPECT_TRUE(cache_text("KD/2330.tick") == whole_file(load)) << "written whole";
         EXPECT_EQ(cache_text("KD/2330.tick.lines"), whole_record(load));
     }
-    // The first line from `from` on whose low is below its high and whose
-    // open and close lie strictly between them when `strict`.
+    // The first line from `from` on whose open and close lie strictly
+    // between its low and its high (`from` when there is none).
     std::size_t line_with_range(const std::vector<std::string>& ls, std::size_t from) const {
         for (std::size_t n = from; n < ls.size(); ++n) {
             const auto f = fields_of(ls[n]);
@@ -612,6 +612,17 @@ TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
         return [=](std::vector<std::string> ls, std::size_t k) {
             auto f = fields_of(ls[k]);
             f[field] = change(f[field]);
+            ls[k] = line_of(f);
+            return ended(ls);
+        };
+    };
+    // The fields of the first line from k on whose open and close lie
+    // strictly between its low and its high, changed.
+    auto in_ranged_line = [this](std::function<void(std::vector<std::string>&)> change) {
+        return [=, this](std::vector<std::string> ls, std::size_t k) {
+            k = line_with_range(ls, k);
+            auto f = fields_of(ls[k]);
+            change(f);
             ls[k] = line_of(f);
             return ended(ls);
         };
@@ -664,34 +675,13 @@ TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
             {"a change that is no number", with_field(6, [](const std::string&) { return std::string("-0.x"); }),
              false},
             {"an empty change", with_field(6, [](const std::string&) { return std::string(); }), false},
-            {"a low above the high",
-             [this](std::vector<std::string> ls, std::size_t k) {
-                 k = line_with_range(ls, k);
-                 auto f = fields_of(ls[k]);
-                 std::swap(f[2], f[3]);
-                 ls[k] = line_of(f);
-                 return ended(ls);
-             },
-             false},
-            {"a low above the open",
-             [this](std::vector<std::string> ls, std::size_t k) {
-                 k = line_with_range(ls, k);
-                 auto f = fields_of(ls[k]);
-                 f[3] = f[4];  // the close, above the open here
-                 if (std::stod(f[3]) <= std::stod(f[1])) f[3] = f[2];
-                 ls[k] = line_of(f);
-                 return ended(ls);
-             },
+            {"a low above the high", in_ranged_line([](std::vector<std::string>& f) { std::swap(f[2], f[3]); }), false},
+            {"a low above the open", in_ranged_line([](std::vector<std::string>& f) {
+                 f[3] = std::stod(f[4]) > std::stod(f[1]) ? f[4] : f[2];  // the close or the high
+             }),
              false},
             {"a close above the high",
-             [this](std::vector<std::string> ls, std::size_t k) {
-                 k = line_with_range(ls, k);
-                 auto f = fields_of(ls[k]);
-                 f[4] = std::to_string(std::stod(f[2]) + 1);
-                 ls[k] = line_of(f);
-                 return ended(ls);
-             },
-             false},
+             in_ranged_line([](std::vector<std::string>& f) { f[4] = std::to_string(std::stod(f[2]) + 1); }), false},
             {"a high of 0 (the server's own)", with_field(2, [](const std::string&) { return std::string("0"); }),
              true},
             {"a day without volume (the server's own)",

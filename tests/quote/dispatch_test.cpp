@@ -20,6 +20,21 @@ using namespace qtest;
 class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override { clean_stores(); }
+    // The pre-open (2330's trial at 08:50) and the opening by 2330's first
+    // trade, stamped 09:00:00: refused once, then taken again.
+    void open_the_market() {
+        server_now = "2026/12/28 08:50:00";
+        auto first = tse_tick("2330", 1, 0, 0, "08:50:00");
+        first->TEST_MATCH = first->PRE_OPEN_TEST = 1;
+        first->TEST_DEALED_PRICE = 100;
+        tick.doShow(tse_info(first).get());
+        ASSERT_EQ(tick.mktState, 1);
+        server_now = "2026/12/28 09:00:05";
+        auto open = tse_info(tse_tick("2330", 1, 100, 2, "09:00:00"));
+        EXPECT_FALSE(tick.doShow(open.get()));
+        EXPECT_TRUE(tick.doShow(open.get()));
+        ASSERT_EQ(tick.mktState, 2);
+    }
     RtTick tick;
 };
 
@@ -245,16 +260,7 @@ TEST_F(Dispatch, LateTrialsShowTheLastTrialOfAQuietStockAndNothingAfterItsFirstT
     put_stock("2317", "1", "50.00");
     TestForm f;
     tick.reg(&f, "2330,1104,2317,");
-    server_now = "2026/12/28 08:50:00";
-    auto first = tse_tick("2330", 1, 0, 0, "08:50:00");
-    first->TEST_MATCH = first->PRE_OPEN_TEST = 1;
-    first->TEST_DEALED_PRICE = 100;
-    tick.doShow(tse_info(first).get());
-    server_now = "2026/12/28 09:00:05";
-    auto open = tse_info(tse_tick("2330", 1, 100, 2, "09:00:00"));
-    EXPECT_FALSE(tick.doShow(open.get()));
-    EXPECT_TRUE(tick.doShow(open.get()));
-    ASSERT_EQ(tick.mktState, 2);
+    open_the_market();
 
     // 2317 trades first; a trial of its pre-open comes after that trade.
     EXPECT_TRUE(tick.doShow(tse_info(tse_tick("2317", 1, 50, 3, "09:00:01"), 49.5f).get()));
@@ -303,15 +309,7 @@ TEST_F(Dispatch, ADayClearForgetsTheOpeningSoTheNextDaysTrialsAreApplied) {
     put_stock("2317", "1", "50.00");
     TestForm f;
     tick.reg(&f, "2330,2317,");
-    server_now = "2026/12/28 08:50:00";
-    auto first = tse_tick("2330", 1, 0, 0, "08:50:00");
-    first->TEST_MATCH = first->PRE_OPEN_TEST = 1;
-    tick.doShow(tse_info(first).get());
-    server_now = "2026/12/28 09:00:05";
-    auto open = tse_info(tse_tick("2330", 1, 100, 2, "09:00:00"));
-    EXPECT_FALSE(tick.doShow(open.get()));
-    EXPECT_TRUE(tick.doShow(open.get()));
-    ASSERT_EQ(tick.mktState, 2);
+    open_the_market();
 
     // The daily switch clears the tables; the market state stays until the
     // next reset, and the next morning's trials are the new day's.
