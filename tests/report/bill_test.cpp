@@ -140,7 +140,7 @@ TEST_F(Statement, OneAccountRowsTotalsAndDays) {
                                     ym.substr(0, 4) + "/" + ym.substr(4, 2) + "/31,,,"),
               std::string::npos)
             << sent[0].datalist;
-    // Nine 31-field lines (the 30-field one is skipped), then "小計".
+    // Nine 31-field lines, then "小計".
     const int rows = detail->gidData->RowCount();
     ASSERT_EQ(rows, 11);
     EXPECT_EQ(cell(detail, 10, "stock_name"), "小計");
@@ -195,6 +195,11 @@ TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
             {"cut_end", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
             {"token", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
             {"nolist", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            // Whole replies whose rows cannot be read: the first line's
+            // "<l>" or "</l>" lost, a line short of its fields.
+            {"noopen", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"noclose", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"fields:30", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
             {"respcode", false, "查詢結果: 查詢逾時 , 查詢時間 : 10:00:00"},
     };
     open();
@@ -211,6 +216,7 @@ TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
         detail->btnQueryClick(detail->btnQry);
         EXPECT_EQ(status(detail), c.status);
         if (c.kept) {
+            EXPECT_EQ(detail->gidData->RowCount(), 11);
             EXPECT_NE(base_file_text("log/Bill.log").find(" BillDet::QryClick, reply not whole: "), std::string::npos);
             EXPECT_EQ(column(detail, "stock_name", 1), names);
             EXPECT_EQ(day->gidData->RowCount(), days);
@@ -219,6 +225,9 @@ TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
         }
         if (std::string(c.form) == "cut_row") {
             EXPECT_TRUE(shot(holder, "billh_cut_reply"));
+        }
+        if (std::string(c.form) == "noopen") {
+            EXPECT_TRUE(shot(holder, "billh_unreadable_rows"));
         }
     }
 }
