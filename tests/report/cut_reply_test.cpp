@@ -73,6 +73,18 @@ TfrmBGrid* make_grid() {
     return NewForm<T>(Application, nullptr);
 }
 
+// The account grids every faulty reply is tried on.
+std::vector<View> account_views() {
+    return {
+            {"cash inventory", "pbms3001", "Dep", make_grid<TfrmDepCD>},
+            {"margin balances", "pbms3002", "RemMB", make_grid<TfrmRemainMb>},
+            {"maintenance ratio", "pbms5002", "MTDet", make_grid<TfrmMT>},
+            {"unrealised profit", "pbms2001", "RstSum", make_grid<TfrmRstProfit>},
+            {"today's realised profit", "pbms2004", "TodayPF", make_grid<TfrmTodayPF>},
+            {"settlement estimate", "pbms1003", "Pay", make_grid<TfrmPayNAG>},
+    };
+}
+
 std::vector<std::string> all_cells(TAdvStringGrid* g) {
     std::vector<std::string> out;
     for (int r = 0; r < g->RowCount(); ++r)
@@ -133,15 +145,7 @@ protected:
 }  // namespace
 
 TEST_F(CutReply, GridsKeepTheirRowsAndSayTheQueryFailed) {
-    const View views[] = {
-            {"cash inventory", "pbms3001", "Dep", make_grid<TfrmDepCD>},
-            {"margin balances", "pbms3002", "RemMB", make_grid<TfrmRemainMb>},
-            {"maintenance ratio", "pbms5002", "MTDet", make_grid<TfrmMT>},
-            {"unrealised profit", "pbms2001", "RstSum", make_grid<TfrmRstProfit>},
-            {"today's realised profit", "pbms2004", "TodayPF", make_grid<TfrmTodayPF>},
-            {"settlement estimate", "pbms1003", "Pay", make_grid<TfrmPayNAG>},
-    };
-    for (const View& v : views) {
+    for (const View& v : account_views()) {
         for (const Fault& f : kFaults) {
             SCOPED_TRACE(std::string(v.name) + ", " + f.what);
             at("10:00:00");
@@ -293,18 +297,6 @@ TEST_F(CutReply, AServiceFailureEmptiesTheGridButNotTheLastWholeList) {
 }
 
 namespace {
-
-// The views every damaged reply is tried on.
-std::vector<View> account_views() {
-    return {
-            {"cash inventory", "pbms3001", "Dep", make_grid<TfrmDepCD>},
-            {"margin balances", "pbms3002", "RemMB", make_grid<TfrmRemainMb>},
-            {"maintenance ratio", "pbms5002", "MTDet", make_grid<TfrmMT>},
-            {"unrealised profit", "pbms2001", "RstSum", make_grid<TfrmRstProfit>},
-            {"today's realised profit", "pbms2004", "TodayPF", make_grid<TfrmTodayPF>},
-            {"settlement estimate", "pbms1003", "Pay", make_grid<TfrmPayNAG>},
-    };
-}
 
 // The cells below the header rows.
 std::vector<std::string> body_cells(TAdvStringGrid* g) {
