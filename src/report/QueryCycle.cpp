@@ -42,6 +42,10 @@ bool empty_answer(const std::string& result) {
     return result.empty() || result == "無資料" || contains(result, "無符合之資料");
 }
 
+bool walk_goes_on(const std::string& result, bool all) {
+    return contains(result, "無符合之資料") || (all && empty_answer(result));
+}
+
 int seconds_of_day(const std::string& hms) {
     if (hms.size() != 8 || hms[2] != ':' || hms[5] != ':') return -1;
     for (int i : {0, 1, 3, 4, 6, 7})
@@ -142,12 +146,8 @@ bool QueryCycle::walk_accounts(std::string& result, std::string& failed_item) {
             log("QryClick, isData = true  ... \r\n");
             data = true;
             if (spec.then_tag && !all) bc->qry_service(spec.then_tag, row, 0);
-        } else if (contains(result, "無符合之資料") || (all && empty_answer(result))) {
-            // The account holds nothing: with every account asked, an empty
-            // data list is that account's whole answer as the service's
-            // "no matching data" is, and the walk goes on with what was
-            // found.
-            continue;
+        } else if (walk_goes_on(result, all)) {
+            continue;  // the account holds nothing
         } else {
             log("QryClick, isData = false... (break), msg= " + result + "\r\n");
             if (!bc->last_fault().empty()) log("QryClick, reply not whole: " + bc->last_fault() + "\r\n");

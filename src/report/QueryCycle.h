@@ -73,6 +73,11 @@ struct CycleSpec {
 // Whether a service answer says the account holds nothing ("無資料", the
 // empty text of a short data list, or the service's "無符合之資料").
 bool empty_answer(const std::string& result);
+// Whether a walk over the accounts goes on past this answer: the service's
+// "無符合之資料" says the account holds nothing, and so, with every account
+// asked (all), does an empty data list; the walk then goes on with what
+// was found. One account alone still reads its empty list as "無資料".
+bool walk_goes_on(const std::string& result, bool all);
 // "hh:mm:ss" as seconds of the day; -1 for a text that is no such time.
 int seconds_of_day(const std::string& hms);
 // The least seconds between two button queries: QUERY_INTEVAL as a whole
