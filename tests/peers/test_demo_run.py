@@ -418,15 +418,16 @@ class DemoStateTest(unittest.TestCase):
         log = os.path.join(self.home, "log")
         os.makedirs(log)
 
-        def start(utc):
-            # The machine's clock at that UTC time (faketime reads it in TZ).
+        def start(utc, zone, clock):
+            # The machine's clock at that UTC time (faketime reads it in TZ);
+            # the demo's zone and clock it starts on.
             peers = Peers(self.home, {"TZ": "UTC"}, wrap=["faketime", today + " " + utc])
             self.addCleanup(peers.stop)
+            self.assertEqual((peers.told["TZ"], peers.told["NOW"][:5]), (zone, clock))
             return peers
 
         # 21:59 in Taipei: Taipei's clock.
-        peers = start("13:59:00")
-        self.assertEqual(peers.told["TZ"], "Asia/Taipei")
+        peers = start("13:59:00", "Asia/Taipei", "21:59")
         wait_for(lambda: read_book(self.home), "the book")
         self.accept("W0001", date=today.replace("-", "/"))
         wait_for(lambda: "W0001" in (read_book(self.home) or {}), "the order in the book")
@@ -435,18 +436,14 @@ class DemoStateTest(unittest.TestCase):
             f.write("notice^^1^^")
         folders = day_folders(self.home)
         # 22:01 in Taipei: the day goes on, on its clock, with its book and its notices.
-        peers = start("14:01:00")
-        self.assertEqual(peers.told["TZ"], "Asia/Taipei")
-        self.assertEqual(peers.told["NOW"][:5], "22:01")
+        peers = start("14:01:00", "Asia/Taipei", "22:01")
         self.assertEqual(day_folders(self.home), folders)
         self.assertIn("W0001", wait_for(lambda: read_book(self.home), "the book"))
         self.assertTrue(os.path.exists(os.path.join(log, "rt_msg.log")))
         peers.stop()
         # Past the session's end (23:50 in Taipei): the night clock's day, a
         # new book, and the notices of the day before put aside.
-        peers = start("15:50:00")
-        self.assertEqual(peers.told["TZ"], "Etc/GMT+4")
-        self.assertEqual(peers.told["NOW"][:5], "11:50")
+        peers = start("15:50:00", "Etc/GMT+4", "11:50")
         self.assertNotEqual(day_folders(self.home), folders)
         self.assertNotIn("W0001", wait_for(lambda: read_book(self.home), "the book"))
         self.assertFalse(os.path.exists(os.path.join(log, "rt_msg.log")))
