@@ -30,12 +30,15 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTabBar>
 #include <QWidget>
+#include <algorithm>
 
 #include <cstdlib>
 #include <string>
@@ -462,7 +465,8 @@ TEST_F(Menus, ALinkItemOpensTheBrowserWithTheCustomersFieldsEncoded) {
             << browser->address;
     EXPECT_NE(browser->address.find("&uuid="), std::string::npos);
     EXPECT_EQ(browser->caption, "E-mail 回報|H");
-    EXPECT_EQ(browser->Width(), 900);
+    // 900 pixels wide, fitted to a smaller screen.
+    EXPECT_EQ(browser->Width(), std::min(900, QGuiApplication::primaryScreen()->availableGeometry().width()));
     // A second click frees the floating browser before it opens another.
     click("miEmail");
     EXPECT_EQ(TfrmBrowser::alive, 1);

@@ -123,8 +123,10 @@ void use_peer(testsupport::WebPeer& peer) {
 
 TfrmSuperSk* new_host() {
     auto* h = NewForm<TfrmSuperSk>(Application, nullptr);
-    h->SetBounds(0, 0, 900, 600);
+    // 900 pixels wide, wider than the test screen: sized once shown, since
+    // a window opens fitted to the screen.
     h->Show();
+    h->SetBounds(0, 0, 900, 600);
     testsupport::process_events();
     return h;
 }
