@@ -59,6 +59,9 @@ int row_of(TfrmBGrid* view, const std::string& number) {
 
 // A left click in the middle of a grid cell, as the mouse gives it.
 void click_cell(TAdvStringGrid* grid, int col, int row) {
+    // A cell beyond the grid's right edge (the window fitted to a small
+    // screen) is scrolled into view first, as the user would.
+    if (grid->CellRect(col, row).Right > grid->viewportWidget()->width()) grid->setLeftCol(col);
     const TRect rc = grid->CellRect(col, row);
     const QPointF at((rc.Left + rc.Right) / 2.0, (rc.Top + rc.Bottom) / 2.0);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
