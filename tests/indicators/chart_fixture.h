@@ -89,17 +89,15 @@ struct Chart {
     }
 };
 
-// Prices in the thousands, which tell "##0.00" from "#,##0.00".
-inline void in_thousands(Chart& chart) {
-    for (auto [key, bar] : chart.host->bars) {
-        bar.Open *= 100;
-        bar.High *= 100;
-        bar.Low *= 100;
-        bar.Close *= 100;
-        bar.Change *= 100;
-    }
+// The bars' prices times `factor` (9901 trades at 8.90 to 20.25).
+inline void prices_times(Chart& chart, double factor) {
+    for (auto [key, bar] : chart.host->bars)
+        for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close, &bar.Change}) *p *= factor;
     chart.form->Load_Data(0);
 }
+
+// Prices in the thousands, which tell "##0.00" from "#,##0.00".
+inline void in_thousands(Chart& chart) { prices_times(chart, 100); }
 
 // The first buy mark that stands alone (no other signal within two bars),
 // the marks' switches as they stand: its width and its left edge against
