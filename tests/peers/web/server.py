@@ -36,7 +36,7 @@ HTML_ERROR_BODY = (
 PAGE_KEYS = {
     "status", "content_type", "body", "body_b64", "file", "headers",
     "delay", "hang", "close", "html_error", "compress", "transfer", "trickle",
-    "short_by", "handler", "args", "reason",
+    "short_by", "handler", "args", "reason", "zeros",
 }
 
 
@@ -243,6 +243,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Sleeps, cut short when the server stops."""
         self.server.stopping.wait(seconds)
 
+    def _stream(self, status, page, content_type, headers, body, transfer):
+        _stream_body(self, status, page, content_type, headers, body, transfer)
+
     def _answer(self, page, request):
         if page.get("delay"):
             self._wait(float(page["delay"]))
@@ -295,6 +298,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         transfer = page.get("transfer", "length")
         short_by = int(page.get("short_by", 0))
+        if page.get("zeros") and "_handler" not in page:
+            body = ZeroBody(int(page["zeros"]))
+        if hasattr(body, "read_piece"):
+            self._stream(status, page, content_type, headers, body, transfer)
+            return
         self.send_response(status, page.get("reason"))
         if content_type:
             self.send_header("Content-Type", content_type)
@@ -341,6 +349,54 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.wfile.write(body)
         self.wfile.flush()
+
+
+class ZeroBody:
+    """A body of NUL bytes, made piece by piece as it is sent."""
+
+    def __init__(self, size):
+        self.size = size
+        self.sent = 0
+
+    def read_piece(self, n):
+        n = min(n, self.size - self.sent)
+        self.sent += n
+        return bytes(n)
+
+    def close(self):
+        pass
+
+
+def _stream_body(handler, status, page, content_type, headers, body, transfer):
+    """Sends a large body (a ZeroBody, or a handler's file body with
+    read_piece/size/close) in pieces, never held whole. A client that stops
+    reading ends the answer quietly."""
+    try:
+        handler.send_response(status, page.get("reason"))
+        if content_type:
+            handler.send_header("Content-Type", content_type)
+        for k, v in headers:
+            handler.send_header(k, v)
+        if transfer == "length":
+            handler.send_header("Content-Length", str(body.size))
+        elif transfer == "chunked":
+            handler.send_header("Transfer-Encoding", "chunked")
+        if transfer != "length":
+            handler.send_header("Connection", "close")
+            handler.close_connection = True
+        handler.end_headers()
+        while True:
+            piece = body.read_piece(1 << 16)
+            if not piece:
+                break
+            handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if transfer == "chunked" else piece)
+        if transfer == "chunked":
+            handler.wfile.write(b"0\r\n\r\n")
+        handler.wfile.flush()
+    except (OSError, ssl.SSLError):
+        handler.close_connection = True
+    finally:
+        body.close()
 
 
 class Server(http.server.ThreadingHTTPServer):
