@@ -441,9 +441,8 @@ bool group_runs_once(int group) {
         if (!entry) break;
         const char* pid = entry->d_name;
         if (!*pid || std::strspn(pid, "0123456789") != std::strlen(pid)) continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        const std::string path = std::string("/proc/") + pid + "/stat";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         char stat[1024];
         const ssize_t n = ::read(fd, stat, sizeof stat - 1);
