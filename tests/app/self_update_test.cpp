@@ -59,8 +59,7 @@ bool wait_for_file(const std::string& relative, int seconds = 20) {
 class SelfUpdate : public testsupport::WebPeerSuite<> {
 protected:
     void SetUp() override {
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         certs = testsupport::test_certificates().folder;
         for (const char* key : {"UPD_IP", "UPD_PATH", "WEB_ROOT", "IS_ROTATE", "UPD_TEST_KEY", "INFO_RECONN_TEST"})
             gvar()->set(key, "");
@@ -76,6 +75,12 @@ protected:
         peer->clear_requests();
     }
     void TearDown() override { dialog.reset(); }
+
+    // An empty program folder with its ini/, log/ and the server's folder.
+    static void fresh_home() {
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+    }
 
     void trust_publisher(const std::string& pem) {
         if (pem.empty())
@@ -156,8 +161,7 @@ TEST_F(SelfUpdate, TheRestartCodeIsTheLastKindInTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         server_file("FIX.RAR", "rar bytes");
         server_program("FIX.EXE", "fix_ran");
         server_program("SFX.EXE", "sfx_ran");
@@ -428,8 +432,7 @@ TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         write_file_text(home_path("server/REPAIRED"),
                         "#!/bin/sh\necho repaired > \"" + home_path("repaired_ran") + "\"\n", 0);
         const platform::RunResult signed_ok =
@@ -538,8 +541,7 @@ TEST_F(SelfUpdate, DownloadedSettingsCannotNameTheProgramARestartStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         gvar()->set("APP_EXE_NAME", "VANTORIA");
         gvar()->set("IS_ROTATE", "");
         server_file("COMMON.INI", "APP_EXE_NAME=EVIL.WAV\r\n");
@@ -640,8 +642,7 @@ TEST_F(SelfUpdate, AFailedRepairBringsThePreviousProgramBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         gvar()->set("IS_ROTATE", "");
         server_file("FIX.RAR", "rar bytes");
         server_file("FIX.EXE", c.fix);
@@ -790,8 +791,7 @@ TEST_F(SelfUpdate, OddNamesAreNoSettingsAndStartNoRepair) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.signed_ok ? " signed" : " unsigned"));
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         server_file(c.name, "#!/bin/sh\necho ran\n");
         pages("", c.signed_ok ? "" : std::string(", \"bad_signature\": [\"") + c.name + "\"]");
         make();
@@ -879,8 +879,7 @@ TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         gvar()->set("IS_ROTATE", "");
         previous_program();
         server_file("FIX.RAR", "rar bytes");
@@ -932,8 +931,7 @@ TEST_F(SelfUpdate, AnIncompleteOrUnsignedRepairPairWritesNoMarker) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         gvar()->set("IS_ROTATE", "");
         server_program("FIX.EXE", "fix_ran");
         server_file("FIX.RAR", "rar bytes");

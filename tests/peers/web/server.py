@@ -243,8 +243,39 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Sleeps, cut short when the server stops."""
         self.server.stopping.wait(seconds)
 
+    def _send_head(self, status, page, content_type, headers, transfer, length):
+        self.send_response(status, page.get("reason"))
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        for k, v in headers:
+            self.send_header(k, v)
+        if transfer == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+        elif transfer == "length":
+            self.send_header("Content-Length", str(length))
+
     def _stream(self, status, page, content_type, headers, body, transfer):
-        _stream_body(self, status, page, content_type, headers, body, transfer)
+        """Sends a large body (a ZeroBody, or a handler's file body with
+        read_piece/size/close) in pieces, never held whole. A client that
+        stops reading ends the answer quietly."""
+        try:
+            self._send_head(status, page, content_type, headers, transfer, body.size)
+            if transfer != "length":
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            self.end_headers()
+            while True:
+                piece = body.read_piece(1 << 16)
+                if not piece:
+                    break
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if transfer == "chunked" else piece)
+            if transfer == "chunked":
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (OSError, ssl.SSLError):
+            self.close_connection = True
+        finally:
+            body.close()
 
     def _answer(self, page, request):
         if page.get("delay"):
@@ -303,15 +334,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if hasattr(body, "read_piece"):
             self._stream(status, page, content_type, headers, body, transfer)
             return
-        self.send_response(status, page.get("reason"))
-        if content_type:
-            self.send_header("Content-Type", content_type)
-        for k, v in headers:
-            self.send_header(k, v)
-        if transfer == "chunked":
-            self.send_header("Transfer-Encoding", "chunked")
-        elif transfer == "length":
-            self.send_header("Content-Length", str(len(body)))
+        self._send_head(status, page, content_type, headers, transfer, len(body))
         if transfer == "close" or short_by > 0:
             self.send_header("Connection", "close")
             self.close_connection = True
@@ -365,38 +388,6 @@ class ZeroBody:
 
     def close(self):
         pass
-
-
-def _stream_body(handler, status, page, content_type, headers, body, transfer):
-    """Sends a large body (a ZeroBody, or a handler's file body with
-    read_piece/size/close) in pieces, never held whole. A client that stops
-    reading ends the answer quietly."""
-    try:
-        handler.send_response(status, page.get("reason"))
-        if content_type:
-            handler.send_header("Content-Type", content_type)
-        for k, v in headers:
-            handler.send_header(k, v)
-        if transfer == "length":
-            handler.send_header("Content-Length", str(body.size))
-        elif transfer == "chunked":
-            handler.send_header("Transfer-Encoding", "chunked")
-        if transfer != "length":
-            handler.send_header("Connection", "close")
-            handler.close_connection = True
-        handler.end_headers()
-        while True:
-            piece = body.read_piece(1 << 16)
-            if not piece:
-                break
-            handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if transfer == "chunked" else piece)
-        if transfer == "chunked":
-            handler.wfile.write(b"0\r\n\r\n")
-        handler.wfile.flush()
-    except (OSError, ssl.SSLError):
-        handler.close_connection = True
-    finally:
-        body.close()
 
 
 class Server(http.server.ThreadingHTTPServer):
