@@ -101,10 +101,17 @@ std::string without_separators(std::string text) {
     return text;
 }
 
+// "10,203.00" -> "10,203".
+std::string without_decimals(std::string text) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text.erase(point);
+    return text;
+}
+
 }  // namespace
 
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own) {
+                              const std::function<std::string(double)>& own, bool prices) {
     AxisLabels out;
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -121,15 +128,20 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         return true;
     };
     // The ways of writing the axis, narrower each time, every one showing
-    // each value as it is (to two decimals, or of its unit).
+    // each value as it is (to two decimals, or of its unit). A price keeps
+    // its points before any unit: an index at 10,203.20 reads "10,203", off
+    // by a fraction of a point, where "1.02" of 萬 is off by up to 50.
     struct Way {
         std::function<std::string(double)> text;
         const char* unit;
         bool usable;
     };
+    const auto own_whole = [&](double v) { return without_decimals(own(std::round(v))); };
     const Way ways[] = {
             {own, "", true},
             {[&](double v) { return without_separators(own(v)); }, "", true},
+            {own_whole, "", prices},
+            {[&](double v) { return without_separators(own_whole(v)); }, "", prices},
             {[](double v) { return FormatFloat("0", v); }, "", whole},
             {[](double v) { return FormatFloat("0.00", v / 1e4); }, "(萬)", largest >= 1e4},
             {[](double v) { return FormatFloat("0.00", v / 1e8); }, "(億)", largest >= 1e8},
@@ -189,15 +201,19 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     ini_path = ta_parameter_path();
     read_ini_section(ini_path, ref_line_section(config_.tag), ref_lines);
     if (!config_.hint_label) config_.hint_label = config_.legend_name;
-    // The stored switches, as the dialog would open with them; a switch the
-    // dialog has no box for starts off (only a settings string turns it on),
-    // save an arrow-sign switch its row holds on.
-    const ShowFlags flags = read_show_flags(ini_path, config_.tag, config_.unstored_switches_on);
-    const bool stored = config_.switches_from_file;
-    show_arrow_sign = stored && (config_.dialog.arrow_sign_box ? flags.arrow_sign : config_.dialog.arrow_sign_on);
-    show_over_buysell = stored && config_.dialog.over_buysell_box && flags.over_buysell;
-    show_cross_point = stored && config_.dialog.cross_point_box && flags.cross_point;
-    if (config_.dialog.over_levels) {
+    // The stored switches, as the dialog would open with them, for a chart
+    // that takes them at creation; a switch the dialog has no box for starts
+    // off (only a settings string turns it on), save an arrow-sign switch
+    // its row holds on.
+    if (config_.switches_from_file) {
+        const ShowFlags flags = read_show_flags(ini_path, config_.tag);
+        show_arrow_sign = config_.dialog.arrow_sign_box ? flags.arrow_sign : config_.dialog.arrow_sign_on;
+        show_over_buysell = config_.dialog.over_buysell_box && flags.over_buysell;
+        show_cross_point = config_.dialog.cross_point_box && flags.cross_point;
+    } else {
+        show_arrow_sign = show_over_buysell = show_cross_point = false;
+    }
+    if (config_.dialog.over_levels && config_.levels_from_dialog) {
         over_buy_level = static_cast<float>(config_.dialog.over_buy_default);
         over_sell_level = static_cast<float>(config_.dialog.over_sell_default);
         over_buy_color = ColorToString(config_.dialog.over_buy_colour);
@@ -229,6 +245,21 @@ void IndicatorFormBase::FormCreate() {
     for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(line.color);
 }
 
+std::vector<int> IndicatorFormBase::legend_yield_order() const {
+    const auto read_only = [this](const SKObj_Base& row) {
+        for (const auto& line : config_.lines) {
+            const auto it = legend_by_line.find(line.number);
+            if (it != legend_by_line.end() && it->second.lblName == row.lblName) return line.kind == LineKind::value;
+        }
+        return false;
+    };
+    std::vector<int> order, drawn;
+    for (auto it = legend.rbegin(); it != legend.rend(); ++it)
+        (read_only(it->second) ? order : drawn).push_back(it->first);
+    order.insert(order.end(), drawn.begin(), drawn.end());
+    return order;
+}
+
 ParamMap IndicatorFormBase::param_map() const {
     ParamMap m;
     for (std::size_t i = 0; i < periods.size(); ++i) m[static_cast<int>(i) + 1] = periods[i];
@@ -252,7 +283,8 @@ void IndicatorFormBase::rename_legend() {
     for (auto& [number, row] : legend_by_line) {
         if (row.lblName) {
             row.lblName->setCaption(legend_text(number));
-            row.lblName->Font()->Color = color_table[number];
+            auto style = line_styles.find(number);
+            row.lblName->Font()->Color = style != line_styles.end() ? style->second.color : color_table[number];
         }
     }
 }
@@ -579,7 +611,8 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     grid.push_back(value_min);
     std::vector<double> shown;
     for (const double v : grid) shown.push_back(shown_value(v));
-    axis_labels = choose_axis_labels(c, shown, room, [this](double v) { return value_label(v); });
+    axis_labels = choose_axis_labels(
+            c, shown, room, [this](double v) { return value_label(v); }, price_axis());
     const int middle = y_of(centre);
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const double v = grid[i];
@@ -649,7 +682,8 @@ void IndicatorFormBase::Draw_ValueAxis() {
     const std::size_t grid_lines = grid.size();
     grid.push_back(value_max);
     grid.push_back(value_min);
-    axis_labels = choose_axis_labels(c, grid, room, [this](double v) { return value_label(v); });
+    axis_labels = choose_axis_labels(
+            c, grid, room, [this](double v) { return value_label(v); }, price_axis());
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const double v = grid[i];
         const int y = pixel_y(value_max, top, value_min, bottom, v);
@@ -882,8 +916,10 @@ void IndicatorFormBase::Show_Setting() {
     dialog->BringToFront();
     const TModalResult result = dialog->ShowModal();
     if (result == mrOk) {
+        // The pens and the name labels take the dialog's colours; the colour
+        // table keeps the colours a layout last gave (what a layout without a
+        // line's tag falls back to).
         dialog->GetLineStyles(line_styles);
-        for (const auto& [number, style] : line_styles) color_table[number] = style.color;
         std::vector<int> chosen;
         dialog->GetPeriods(chosen);
         for (std::size_t i = 0; i < chosen.size() && i < periods.size(); ++i)

@@ -34,8 +34,9 @@
 //       static constexpr const char* hint_format = "##0.00";    // hint values (default "#,##0.00")
 //       static constexpr int hint_height = 75;                  // default 60
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
-//       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
-//       static constexpr bool unstored_switches_off = true;     // a switch its section never stored starts off
+//       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定,
+//                                                               // whatever the settings file holds
+//       static constexpr bool levels_start_at_zero = true;      // levels 0 and no zone colours before 確定
 //       static constexpr bool dialog_is_read_only = true;       // 確定 or 取消, the dialog changes nothing
 //       static std::string fresh_legend_name(int number, const std::vector<int>& periods);  // a new chart's
 //                                                               // names, till a layout or the dialog names it
@@ -194,8 +195,8 @@ struct IndicatorChartConfig {
     std::vector<int> volume_rows;           // rows whose hint value is a whole volume ("#,###,##0")
     int watch_rows = 0;                     // the rows the watch tag lists, the first in line order (0: every row)
     bool switches_from_file = true;
-    bool unstored_switches_on = true;  // a switch the flag section never stored reads as on
-    bool dialog_read_only = false;     // Show_Setting shows the dialog and takes nothing back
+    bool levels_from_dialog = true;  // a new chart's levels and zone colours: the dialog's (false: 0, none)
+    bool dialog_read_only = false;   // Show_Setting shows the dialog and takes nothing back
     // A new chart's legend names, until a layout is restored or the dialog
     // confirmed (empty: the legend names).
     std::function<std::string(int, const std::vector<int>&)> fresh_legend_name;
@@ -214,15 +215,16 @@ struct IndicatorChartConfig {
 
 // The labels of one value axis, all in one format that fits the room
 // beside the plot and shows each value as it is: the chart's own labels,
-// then without separators, then as whole numbers (when every value is
-// one), then in 萬 or 億 (the unit under the plot).
+// then without separators, then (prices) rounded to whole points with and
+// without separators, then as whole numbers (when every value is one),
+// then in 萬 or 億 (the unit under the plot).
 struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
     std::string unit;                // "" or "(萬)", "(億)"
 };
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own);
+                              const std::function<std::string(double)>& own, bool prices = false);
 
 // Colours 0..20 made white.
 void init_color_table(std::map<int, TColor>& table);
@@ -249,6 +251,10 @@ public:
     void Draw_Map() override;
     void Show_BarValues(int bar) override;
     void Reset_Legend(bool) override {}
+    // On a short chart the rows of values read only in the legend give way
+    // first (MACD's two averages, KD's RSV), so the values of the lines
+    // drawn stay; then the rows from the last.
+    std::vector<int> legend_yield_order() const override;
     void Show_Setting() override;
     std::string Get_HintText(int bar, int& height) override;
 
@@ -292,6 +298,8 @@ public:
     float over_buy_level = 0, over_sell_level = 0;
     std::string over_buy_color, over_sell_color;
 
+    // The value axis is one of prices (the bars drawn under the lines).
+    bool price_axis() const { return config_.axis == AxisKind::price || config_.bar_style != BarStyle::none; }
     // The marks of the record's signal text are shown (the chart's switch).
     bool marks_shown() const;
     // A value as the legend and hint show it (an inverted scale reads 100 - v).
@@ -441,7 +449,7 @@ private:
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
-        if constexpr (requires { Def::unstored_switches_off; }) c.unstored_switches_on = false;
+        if constexpr (requires { Def::levels_start_at_zero; }) c.levels_from_dialog = false;
         if constexpr (requires { Def::dialog_is_read_only; }) c.dialog_read_only = true;
         if constexpr (requires(const std::vector<int>& p) { Def::fresh_legend_name(1, p); })
             c.fresh_legend_name = [](int n, const std::vector<int>& p) { return Def::fresh_legend_name(n, p); };
