@@ -281,6 +281,7 @@ void ReplyNotifyThread::notify_unguarded(Item& item) {
         case Item::end:
             log.write(local_hms() + " the link let go has delivered everything it carried\n");
             done_->open();
+            if (listener) listener->link_let_go_ended();
             return;
         case Item::record:
             if (!listener || !item.reply) return;

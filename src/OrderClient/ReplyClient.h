@@ -37,6 +37,10 @@ public:
     // over a batch is its forms' work, never its log lines.
     virtual void batch_begins() {}
     virtual void batch_ends() {}
+    // A link let go at a reconnect has delivered everything it ever will
+    // (the server ended it, or it was given up at its limit). Called from
+    // that link's own delivery: its daemon is not to be finished from here.
+    virtual void link_let_go_ended() {}
 };
 
 // Opens once everything one link carried has been delivered, or once

@@ -133,9 +133,11 @@ public:
     // decode at once. The lanes share the subscriptions, the serials, the
     // store and the notify thread. Across instruments the listener and the
     // store may so get records in another order than they came; the
-    // market-wide steps that depend on it do not: RtTick's opening of the
-    // stock markets tells a late trial by its time, and the store refuses
-    // trial ticks once it has purged them.
+    // market-wide steps that depend on it do not: after RtTick's opening of
+    // the stock markets a pre-open trial, however late, stays out of the
+    // serial tables (it is only shown, while its stock has no record of
+    // the session), and the store refuses trial ticks once it has purged
+    // them.
     InfoHandler(InfoACEStorage* store, INotifyForm* listener, const std::string& name, int thread_count, int lanes = 1);
     ~InfoHandler() override;
     int svc() override;

@@ -44,7 +44,10 @@ public:
     // transfer failed, the reply was cut off before its end (inside the
     // data list or one of its rows), or a whole reply answers nothing this
     // request asked (another service's code, no data list, a failure code
-    // or an error mark without its text). Nothing is listed then: such a
+    // or an error mark without its text, no response code, or one that is
+    // neither a success nor three digits) or holds a row it cannot read (not begun with
+    // "<l>", markup inside, fewer fields than its tag's). Nothing is listed
+    // then, and the inventory store is left as it was: such a
     // reply never reads as an account holding nothing.
     static constexpr const char* kQueryFailed = "查詢失敗";
 
@@ -127,7 +130,10 @@ private:
     // Notes why the reply cannot be read (for last_fault and the log) and
     // gives kQueryFailed.
     std::string unreadable(const std::string& why, const std::string& reply);
-    std::string list_dep_reply(const std::string& data_list, const std::string& reply, int& count);
+    // The same-day reset of the account's inventory, then its rows (read
+    // and found whole already) listed; list_element: the reply had a
+    // "<datalist>" element.
+    std::string list_dep_reply(const std::string& data_list, const std::string& rows, bool list_element, int& count);
     std::string same_day_reset_key(const std::string& data_list);
 
     // Row builders of insertToList, one per tag family.

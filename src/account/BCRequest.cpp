@@ -7,6 +7,8 @@
 #include "core/Helpers.h"
 #include "core/WINURL.h"
 
+#include <algorithm>
+
 using account::bc::contains;
 using account::bc::mask_for_log;
 
@@ -115,6 +117,10 @@ private:
     bool active = false;
 };
 
+bool three_digits(const std::string& code) {
+    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The last characters of a reply (at most 60 bytes, never part of a
 // character), for the log line of a cut reply.
 std::string tail_of(const std::string& reply) {
@@ -192,8 +198,16 @@ std::string BCInfo::check_reply(const std::string& tag, const std::string& code,
     // gave no words for, or no data list at all.
     const std::string respmsg = get_tag_text(reply, "<respmsg>");
     const std::string respcode = get_tag_text(reply, "<respcode>");
-    if (!contains(respcode, "000"))
+    if (!contains(respcode, "000")) {
+        // A failure code is three digits; anything else (none, "00", "0X0")
+        // is no code the service gives, so its message answers nothing.
+        if (!three_digits(respcode))
+            return unreadable(reply.find("<respcode>") == std::string::npos
+                                      ? std::string("no response code")
+                                      : "response code \"" + respcode + "\" is no failure code",
+                              reply);
         return respmsg.empty() ? unreadable("failure code \"" + respcode + "\" without a message", reply) : respmsg;
+    }
     const std::string token = get_tag_text(reply, "<svcToken>");
     if (token != code) return unreadable("the answer of service \"" + token + "\", not " + code, reply);
     if (is_write_back(tag)) return respmsg;
@@ -201,9 +215,12 @@ std::string BCInfo::check_reply(const std::string& tag, const std::string& code,
     // nothing, as for "<datalist></datalist>".
     if (!contains(reply, "<datalist>") && !contains(reply, "<datalist/>"))
         return unreadable("the reply has no data list", reply);
-    if (tag == "Dep") return list_dep_reply(data_list, reply, count);
-
     const std::string rows = trim_blanks(get_tag_text(reply, "<datalist>"));
+    // Every row is read before anything is listed or reset: a reply with a
+    // row that cannot be read changes nothing.
+    if (const std::string why = account::bc::unreadable_rows(tag, rows); !why.empty()) return unreadable(why, reply);
+    if (tag == "Dep") return list_dep_reply(data_list, rows, contains(reply, "<datalist>"), count);
+
     if (rows.empty()) return contains(reply, "<datalist>") ? "無資料" : std::string();
     if (mode == 1) return rows;
     count = insertToList(tag, rows, mode);
@@ -230,15 +247,15 @@ std::string BCInfo::cut_in(const std::string& reply) {
     return {};
 }
 
-std::string BCInfo::list_dep_reply(const std::string& data_list, const std::string& reply, int& count) {
+std::string BCInfo::list_dep_reply(const std::string& data_list, const std::string& rows, bool list_element,
+                                   int& count) {
     ClearTargetScope target;
     std::string key = same_day_reset_key(data_list);
     if (!key.empty()) {
         target.set(key);
         MyDepInfo::instance()->clear_data();
     }
-    const std::string rows = trim_blanks(get_tag_text(reply, "<datalist>"));
-    if (rows.empty()) return contains(reply, "<datalist>") ? "無資料" : std::string();
+    if (rows.empty()) return list_element ? "無資料" : std::string();
     count = insertToList("Dep", rows, 0);
     MyDepInfo::instance()->notify(&dep_msg);
     return "查詢成功!";

@@ -55,11 +55,15 @@ void set_columns(NameValue& row, const Line& f, std::initializer_list<std::pair<
     for (auto& [c, name] : cols) row.set(name, f[c]);
 }
 
+// The account's combined line of a "MTSum" reply: a first field of one
+// character, then these.
+const char* const kCombinedLine = ",合併,999999";
+
 std::size_t minimum_fields(const std::string& tag) {
     static const std::pair<const char*, std::size_t> table[] = {
-            {"Dep", 17},    {"RemMB", 15},  {"RemMS", 19},   {"stock_margin_tbl", 20},
-            {"RstSum", 23}, {"RstDet", 18}, {"TodayPF", 14}, {"PFDet", 19},
-            {"PayNAG", 30}, {"PayAG", 15},  {"MTDet", 17},   {"MTSum", 18},
+            {"Dep", 17},    {"RemMB", 15},   {"RemMS", 19},   {"stock_margin_tbl", 20}, {"RstSum", 23},
+            {"RstDet", 18}, {"TodayPF", 14}, {"PFDet", 19},   {"PayNAG", 30},           {"PayAG", 15},
+            {"MTDet", 17},  {"MTSum", 18},   {"BillDet", 31},
     };
     for (auto& [t, n] : table)
         if (tag == t) return n;
@@ -89,6 +93,31 @@ std::vector<std::string> reply_lines(const std::string& data_list) {
         if (!t.empty()) out.push_back(t);
     }
     return out;
+}
+
+std::string unreadable_rows(const std::string& tag, const std::string& data_list) {
+    const std::size_t min = minimum_fields(tag);
+    if (min == 0) return {};
+    static const std::string kOpen = "<l>", kClose = "</l>";
+    std::size_t at = 0, number = 0;
+    while (at < data_list.size()) {
+        const std::size_t close = data_list.find(kClose, at);
+        const std::string piece = trim_blanks(data_list.substr(at, close == std::string::npos ? close : close - at));
+        at = close == std::string::npos ? data_list.size() : close + kClose.size();
+        if (piece.empty() && close == std::string::npos) break;
+        ++number;
+        const std::string which = "row " + std::to_string(number);
+        if (piece.compare(0, kOpen.size(), kOpen) != 0) return which + " does not begin with <l>";
+        const std::string text = piece.substr(kOpen.size());
+        if (text.find_first_of("<>") != std::string::npos) return which + " holds markup";
+        if (tag == "MTSum" && (text.empty() || text.compare(1, std::string(kCombinedLine).size(), kCombinedLine) != 0))
+            continue;
+        const std::size_t fields = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+        if (fields < min)
+            return which + " has " + std::to_string(fields) + " fields, fewer than the " + std::to_string(min) +
+                   " of " + tag;
+    }
+    return {};
 }
 
 }  // namespace account::bc
@@ -337,8 +366,6 @@ int BCInfo::insert_profit(const std::string& tag, const std::vector<std::string>
 // ------------------------------------------------------------ settlement and maintenance
 
 namespace {
-
-const char* const kCombinedLine = ",合併,999999";
 
 void build_pay_nag(NameValue& row, const Line& f) {
     std::string type = f[2];

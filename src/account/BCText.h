@@ -25,6 +25,13 @@ std::string side_word(const std::string& code);
 // trimmed and without its leading "<l>" (three characters, never part of
 // one); empty texts are left out.
 std::vector<std::string> reply_lines(const std::string& data_list);
+// Why the rows of a whole reply's data list cannot be read, empty when
+// they can: every row must begin with "<l>", hold no markup and have at
+// least the tag's number of fields ("MTSum": its combined line). A row
+// that cannot be read would be skipped, cut or run into the next one, and
+// the account would seem to hold less than it does ("<l></l>" is a row of
+// one empty field).
+std::string unreadable_rows(const std::string& tag, const std::string& data_list);
 
 // A log text with request codes and identity numbers hidden: the web
 // client's masking, which also shortens every ten-character national

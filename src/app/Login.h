@@ -94,6 +94,10 @@ public:
     std::function<void(const std::string& reason, bool success, const std::string& user_id)> report_login;
     // Percentage of every fixed pause that is really slept (100 in the program).
     int pause_percent = 100;
+    // The longest wait for the repair tool fix (and what it started in its
+    // process group) to end before its outcome is looked at; past it they
+    // are ended.
+    int fix_wait_ms = 30000;
     // Measures of the last login (the benchmark reads them): milliseconds
     // spent waiting for the web service's answers, and the number of posts.
     double web_wait_ms = 0;
@@ -161,12 +165,18 @@ private:
     // Starts one of the program folder's programs only as its publisher
     // signed it, checked over the bytes that start (a refusal is logged and
     // sets *refused). True when it started.
+    // *group, when given, receives the process group the program leads
+    // (0 when it did not start).
     bool start_signed_program(const std::vector<std::string>& argv, const std::string& working_dir = "",
-                              bool* refused = nullptr);
-    // After a restart that started no program the publisher signed: removes
-    // an unsigned file under the program's name, brings the previous
-    // program back and tells the user.
-    void keep_previous_program(const std::string& app_exe);
+                              bool* refused = nullptr, int* group = nullptr);
+    // After a restart or repair that started no program the publisher
+    // signed: removes what lies under the program's name without a valid
+    // signature, or, where the previous program was kept, the signed one
+    // that could not start; brings the previous program back with its own
+    // signature file and tells the user.
+    void keep_previous_program(const std::string& app_exe, bool could_not_start = false);
+    // The repair pair is there and both carry the publisher's signature.
+    bool repair_pair_ok();
     // The downloaded file data_path against its signature sig_path (both
     // under Temp until they are checked).
     bool signature_ok(const std::string& name, const std::string& data_path, const std::string& sig_path);

@@ -58,6 +58,22 @@ bool rename_in_base(const std::string& from, const std::string& to) {
 
 void make_executable(const std::string& path) { ::chmod(path.c_str(), 0755); }
 
+// The signature file that lies beside a program file.
+std::string signature_of(const std::string& name) { return name + ".P7S"; }
+
+// Removes a file and its signature file.
+void delete_with_signature(const std::string& name) {
+    if (exists(name)) DeleteFile(under_base(name));
+    if (exists(signature_of(name))) DeleteFile(under_base(signature_of(name)));
+}
+
+// Moves the program and its signature file aside under the "_old" name, so
+// that the previous program can come back with the signature it passes.
+void move_aside_with_signature(const std::string& name, const std::string& old) {
+    if (exists(name)) rename_in_base(name, old);
+    if (exists(signature_of(name))) rename_in_base(signature_of(name), signature_of(old));
+}
+
 // Settings files (a name ending ".INI" or ".DAT", app::is_settings_name) go
 // into ini/ and are read as settings; no setting of theirs names a program
 // to start or a certificate to trust.
@@ -161,7 +177,7 @@ void TfrmLogin::chk_update() {
     const int restart = DownloadFile(lblStatus, list);
     update_log("chk_update, isRestart = " + std::to_string(restart) + " \r\n");
 
-    if (restart == 5 && exists("FIX.RAR") && exists("FIX.EXE") && repair_restart()) return;
+    if (restart == 5 && repair_restart()) return;
     if (restart == 1 || restart == 3) {
         program_restart();
         return;
@@ -177,10 +193,15 @@ void TfrmLogin::chk_update() {
 }
 
 bool TfrmLogin::start_signed_program(const std::vector<std::string>& argv, const std::string& working_dir,
-                                     bool* refused) {
+                                     bool* refused, int* group) {
     std::string refusal;
     bool started = false;
-    if (main_form) {
+    if (group) {
+        const platform::RunResult run = app::safe_exec_signed(argv, Now(), working_dir, true);
+        started = run.started;
+        *group = run.started ? run.pid : 0;
+        if (run.refused) refusal = run.error;
+    } else if (main_form) {
         started = main_form->safeExecSigned(argv, working_dir, &refusal);
     } else {
         const platform::RunResult run = app::safe_exec_signed(argv, Now(), working_dir);
@@ -207,72 +228,98 @@ void TfrmLogin::end_for_restart() {
     main_form->FormClose(this, action);
 }
 
+bool TfrmLogin::repair_pair_ok() {
+    if (!exists("FIX.EXE") || !exists("FIX.RAR")) {
+        update_log(" chk_update, repair pair incomplete: FIX.EXE " + std::string(exists("FIX.EXE") ? "" : "not ") +
+                   "found, FIX.RAR " + (exists("FIX.RAR") ? "" : "not ") + "found\r\n");
+        return false;
+    }
+    return signature_ok_beside("FIX.EXE") && signature_ok_beside("FIX.RAR");
+}
+
 bool TfrmLogin::repair_restart() {
     // fix runs only as the publisher signed it and unpacks only the archive
     // the publisher signed, checked before the program is moved aside.
-    if (!signature_ok_beside("FIX.EXE") || !signature_ok_beside("FIX.RAR")) return false;
+    if (!repair_pair_ok()) return false;
     const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
     const std::string old = app::old_name_of(app_exe);
-    if (exists(old)) DeleteFile(under_base(old));
+    delete_with_signature(old);
     pause(10, 40);
-    if (exists(app_exe)) rename_in_base(app_exe, old);
+    move_aside_with_signature(app_exe, old);
     pause(10, 40);
 
     update_log(" chk_update, FileExists, WinExec(FIX.EXE) ... st \r\n");
     // fix unpacks the archive of its current folder: the base folder, where
-    // FIX.RAR was put, whatever folder this program was started from.
-    const bool started = start_signed_program({"FIX.EXE"}, platform::base_folder());
+    // FIX.RAR was put, whatever folder this program was started from. It
+    // leads a process group of its own, and the repair's outcome is looked
+    // at only once it and what it started in that group have ended, so
+    // nothing of theirs lands over a restored program; past fix_wait_ms they
+    // are ended.
+    int group = 0;
+    const bool started = start_signed_program({"FIX.EXE"}, platform::base_folder(), nullptr, &group);
     update_log(std::string(" chk_update, FileExists, WinExec{FIX.EXE} ... ed, ret= ") + (started ? "1" : "0") + "\r\n");
-    bool repaired = false;  // a program with the publisher's signature is in place
-    if (!started) pause(10, 40);
+    if (started && !platform::wait_for_process_group(group, fix_wait_ms))
+        update_log(" chk_update, FIX.EXE still running after " + std::to_string(fix_wait_ms) + " ms, ended\r\n");
+    // fix starts its archiver detached (in a session of its own) and does
+    // not wait for it: the program and its signature may still be on their
+    // way. The archiver writes only what the signed archive holds. The
+    // repaired program runs only with the publisher's signature.
+    bool in_place = false;
     for (int cnt = 0; started && cnt < 15; ++cnt) {
-        if (!exists(app_exe)) {
-            pause(10, 400);
-            update_log(" chk_update, FileExists, " + app_exe + " = false, cnt= " + std::to_string(cnt) + " \r\n");
-            continue;
-        }
-        // The repaired program runs only with the publisher's signature. fix
-        // may still be writing the program or its signature when the file
-        // shows: a refusal is asked again on the next pass, never run past.
-        if (!signature_ok_beside(app_exe)) {
-            pause(10, 400);
-            continue;
-        }
+        in_place = exists(app_exe) && signature_ok_beside(app_exe);
+        if (in_place) break;
+        update_log(" chk_update, FileExists, " + app_exe + " = false, cnt= " + std::to_string(cnt) + " \r\n");
+        pause(10, 400);
+    }
+    bool repaired = false;  // the repaired program, signed by the publisher, started
+    if (in_place) {
         update_log(" chk_update, FileExists, WinExec (" + app_exe + ") start ... \r\n");
         bool refused = false;
-        const bool ok = start_signed_program({app_exe}, "", &refused);
-        if (refused) {
-            pause(10, 400);
-            continue;
-        }
-        repaired = true;
-        update_log(" chk_update, FileExists, WinExec (" + app_exe + ") end ... ret= " + (ok ? "1" : "0") + "\r\n");
-        if (ok)
-            update_log(" chk_update, FileExists, " + app_exe + " = true force exit, cnt= " + std::to_string(cnt) +
-                       " \r\n");
-        else
-            pause(10, 40);
-        break;
+        repaired = start_signed_program({app_exe}, "", &refused);
+        update_log(" chk_update, FileExists, WinExec (" + app_exe + ") end ... ret= " + (repaired ? "1" : "0") +
+                   "\r\n");
+        if (repaired) update_log(" chk_update, FileExists, " + app_exe + " = true force exit \r\n");
     }
-    if (!repaired) keep_previous_program(app_exe);
+    if (!repaired) keep_previous_program(app_exe, true);
     end_for_restart();
     return true;
 }
 
-// After an update or a repair that left no program the publisher signed:
-// what lies under the program's name without a valid signature is removed
-// (the next start, from a shortcut, would run it unchecked), the previous
-// program gets its name back, and the user is told to install again.
-void TfrmLogin::keep_previous_program(const std::string& app_exe) {
-    if (exists(app_exe) && !signature_ok_beside(app_exe)) {
-        update_log("chk_update, " + app_exe + " removed: no valid signature\r\n", false);
-        DeleteFile(under_base(app_exe));
-    }
-    if (exists(app_exe)) return;
-    update_log("chk_update, home_dir = " + home_dir + ", " + app_exe + " not found\r\n", false);
+// After an update or a repair that left no program the publisher signed
+// and that starts: what lies under the program's name without a valid
+// signature is removed (the next start, from a shortcut, would run it
+// unchecked), and so is a signed one that could not start where the
+// previous program was kept; the previous program gets its name back with
+// its own signature file, so that it passes its check again, and the user
+// is told to install again.
+void TfrmLogin::keep_previous_program(const std::string& app_exe, bool could_not_start) {
     const std::string old = app::old_name_of(app_exe);
-    if (exists(old) && rename_in_base(old, app_exe))
-        update_log("chk_update, rename " + old + " => " + app_exe + "  (recovery) \r\n", false);
+    if (exists(app_exe)) {
+        if (!signature_ok_beside(app_exe)) {
+            update_log("chk_update, " + app_exe + " removed: no valid signature\r\n", false);
+            DeleteFile(under_base(app_exe));
+        } else if (!could_not_start) {
+            return;
+        } else if (exists(old)) {
+            update_log("chk_update, " + app_exe + " removed: it cannot be started\r\n", false);
+            DeleteFile(under_base(app_exe));
+        }
+    }
+    if (!exists(app_exe)) {
+        update_log("chk_update, home_dir = " + home_dir + ", " + app_exe + " not found\r\n", false);
+        if (exists(old) && rename_in_base(old, app_exe)) {
+            update_log("chk_update, rename " + old + " => " + app_exe + "  (recovery) \r\n", false);
+            // The signature that lies beside the name is the new program's
+            // (or whatever a repair left): the previous program's own
+            // signature takes its place, or none when it had none.
+            std::error_code ec;
+            if (exists(signature_of(old)))
+                std::filesystem::rename(under_base(signature_of(old)), under_base(signature_of(app_exe)), ec);
+            else if (exists(signature_of(app_exe)))
+                DeleteFile(under_base(signature_of(app_exe)));
+            if (ec) update_log("chk_update, cannot restore " + signature_of(app_exe) + " (" + ec.message() + ")\r\n");
+        }
+    }
     MessageBox(this, "鼎弈AP更新失敗, 請至翔禾證券官網, 重新下載安裝 !", "錯誤視窗", MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
@@ -318,7 +365,10 @@ void TfrmLogin::program_restart() {
         }
         pause(10, 40);
     }
-    keep_previous_program(app_exe);
+    // Refused (no valid signature), missing, or signed but five starts
+    // failed (no interpreter line, a mount without exec): no program starts
+    // under the name, so the previous one comes back.
+    keep_previous_program(app_exe, true);
     end_for_restart();
 }
 
@@ -363,8 +413,12 @@ bool TfrmLogin::place_download(const std::string& name, const std::string& url, 
         show_status(text);
         Application->ProcessMessages();
     };
-    if (!web.download(url.c_str(), fresh.c_str(), progress)) {
-        update_log(" DownloadFile, download failed : " + name + "\r\n");
+    const WINURL::DownloadKind kind = settings_kind       ? WINURL::DownloadKind::settings
+                                      : name == "FIX.RAR" ? WINURL::DownloadKind::archive
+                                                          : WINURL::DownloadKind::program;
+    std::string why;
+    if (!web.download(url.c_str(), fresh.c_str(), progress, kind, &why)) {
+        update_log(" DownloadFile, download failed : " + name + (why.empty() ? "" : " (" + why + ")") + "\r\n");
         clean_up();
         return false;
     }
@@ -377,7 +431,9 @@ bool TfrmLogin::place_download(const std::string& name, const std::string& url, 
     if (signed_kind) {
         const std::size_t query = url.find("&tcode=");
         const std::string sig_url = url.substr(0, query) + WINURL::url_encode(".P7S") + url.substr(query);
-        const bool verified = web.download(sig_url.c_str(), sig.c_str()) && signature_ok(name, fresh, sig);
+        const bool verified = web.download(sig_url.c_str(), sig.c_str(), {}, WINURL::DownloadKind::signature, &why) &&
+                              signature_ok(name, fresh, sig);
+        if (!why.empty()) update_log(" DownloadFile, signature of " + name + " not downloaded (" + why + ")\r\n");
         if (!verified) {
             clean_up();
             return false;
@@ -402,13 +458,24 @@ bool TfrmLogin::place_download(const std::string& name, const std::string& url, 
         }
         if (!linked.empty() || !moved_to.empty())
             update_log(" DownloadFile, RenameFile : " + name + " -> " + old + "\r\n");
+        // The previous program's signature goes with it, so that it passes
+        // its check again if it must come back.
+        if ((!linked.empty() || !moved_to.empty()) && exists(signature_of(target)) && !exists(signature_of(old))) {
+            std::error_code link_error;
+            std::filesystem::create_hard_link(under_base(signature_of(target)), under_base(signature_of(old)),
+                                              link_error);
+            if (link_error) CopyFile(under_base(signature_of(target)), under_base(signature_of(old)), true);
+        }
     }
     std::error_code ec;
     std::filesystem::rename(fresh, under_base(target), ec);
     if (ec) {
         update_log(" DownloadFile, cannot put " + name + " in place (" + ec.message() + ")\r\n");
-        if (!linked.empty()) DeleteFile(under_base(linked));
-        if (!moved_to.empty()) rename_in_base(moved_to, target);
+        if (!linked.empty()) delete_with_signature(linked);
+        if (!moved_to.empty()) {
+            rename_in_base(moved_to, target);
+            if (exists(signature_of(moved_to))) DeleteFile(under_base(signature_of(moved_to)));
+        }
         clean_up();
         return false;
     }
@@ -443,6 +510,7 @@ int TfrmLogin::DownloadFile(TLabel* status, const std::string& file_list) {
         DeleteFile(under_base(app_old));
         update_log(" DownloadFile :: Delete old file first : " + app_old + " \r\n");
     }
+    if (!app_exe.empty() && exists(signature_of(app_old))) DeleteFile(under_base(signature_of(app_old)));
     if (exists("sfx_old.exe")) {
         DeleteFile(under_base("sfx_old.exe"));
         update_log(" DownloadFile :: Delete sfx_old.exe \r\n");
@@ -476,6 +544,13 @@ int TfrmLogin::DownloadFile(TLabel* status, const std::string& file_list) {
         place_download(name, url, restart, reread);
     }
 
+    // The repair restarts only with both files of the pair in place and
+    // signed: decided before the marker is written and the instance lock
+    // is let go, so that without it the user logs in as usual.
+    if (restart == 5 && !repair_pair_ok()) {
+        update_log(" DownloadFile, no repair: the repair pair is incomplete or unsigned\r\n");
+        restart = 0;
+    }
     if (restart == 1 || restart == 3 || restart == 5) {
         write_file_text("ini/update.ini", "1", 0);
         update_log("DownloadFile, update.ini = 1 \r\n", false);
@@ -505,9 +580,10 @@ void TfrmLogin::release_instance_lock() {
 void TfrmLogin::run_update_package() {
     const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
     const std::string old = app::old_name_of(app_exe);
-    if (exists(old)) DeleteFile(under_base(old));
+    delete_with_signature(old);
     if (exists(app_exe) && rename_in_base(app_exe, old)) {
         update_log(" DownloadFile, chk_APP = false , rename to _old file : " + old + "\r\n");
+        if (exists(signature_of(app_exe))) rename_in_base(signature_of(app_exe), signature_of(old));
         pause(10, 20);
     }
     // The package runs only as the publisher signed it, checked over the

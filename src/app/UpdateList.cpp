@@ -170,14 +170,16 @@ namespace {
 // The daemon log's start line, the start, and its outcome with the command
 // as the caller wrote it.
 platform::RunResult start_logged(const std::vector<std::string>& argv, const std::string& shown, TDateTime local_now,
-                                 const std::string& working_dir = "", const platform::ProgramCheck* check = nullptr) {
+                                 const std::string& working_dir = "", const platform::ProgramCheck* check = nullptr,
+                                 bool own_group = false) {
     const std::string daemon = "log/" + server_day(local_now) + "_Daemon.log";
     const std::string at = FormatDateTime("hh':'nn':'ss", local_now);
     write_file_text(daemon, "\r\n" + at + " === AP Start === \r\n", 1);
     platform::RunResult run;
     if (!argv.empty())
-        run = check ? platform::start_checked_program(argv, *check, working_dir)
-                    : platform::start_program(argv, working_dir);
+        run = !check      ? platform::start_program(argv, working_dir)
+              : own_group ? platform::start_checked_program_group(argv, *check, working_dir)
+                          : platform::start_checked_program(argv, *check, working_dir);
     write_file_text(daemon, at + (run.started ? " safeExec (OK), str= " : " safeExec (FAIL), str= ") + shown + "\r\n",
                     1);
     return run;
@@ -207,16 +209,16 @@ bool is_settings_name(const std::string& name) {
 }
 
 platform::ProgramCheck publisher_signature_check() {
-    return [](const std::string& path, const std::string& bytes, std::string* why) {
+    return [](const std::string& path, int fd, std::string* why) {
         const std::string publisher = platform::trusted_setting("UPDATE_PUBLISHER_CERT");
-        return platform::verify_detached_signature_of(bytes, platform::resolve_existing(path + ".P7S"), publisher, why);
+        return platform::verify_detached_signature_of(fd, platform::resolve_existing(path + ".P7S"), publisher, why);
     };
 }
 
 platform::RunResult safe_exec_signed(const std::vector<std::string>& argv, TDateTime local_now,
-                                     const std::string& working_dir) {
+                                     const std::string& working_dir, bool own_group) {
     const platform::ProgramCheck check = publisher_signature_check();
-    return start_logged(argv, joined_arguments(argv), local_now, working_dir, &check);
+    return start_logged(argv, joined_arguments(argv), local_now, working_dir, &check, own_group);
 }
 
 }  // namespace app

@@ -54,8 +54,10 @@ platform::ProgramCheck publisher_signature_check();
 // (publisher_signature_check over the bytes that start). The daemon log
 // gets the same lines; a refusal is a failed start with refused set and
 // error telling why.
+// own_group: the program leads a process group of its own (the result's
+// pid is the group's id), for platform::wait_for_process_group.
 platform::RunResult safe_exec_signed(const std::vector<std::string>& argv, TDateTime local_now,
-                                     const std::string& working_dir = "");
+                                     const std::string& working_dir = "", bool own_group = false);
 
 // The log housekeeping of every start: files of `log` that are not of the
 // current log day (from LOG_TIME, default "04:23:30", to LOG_TIME of the next

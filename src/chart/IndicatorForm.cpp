@@ -189,15 +189,19 @@ IndicatorFormBase::IndicatorFormBase(TComponent* owner, TPanel* panel, Indicator
     ini_path = ta_parameter_path();
     read_ini_section(ini_path, ref_line_section(config_.tag), ref_lines);
     if (!config_.hint_label) config_.hint_label = config_.legend_name;
-    // The stored switches, as the dialog would open with them; a switch the
-    // dialog has no box for starts off (only a settings string turns it on),
-    // save an arrow-sign switch its row holds on.
-    const ShowFlags flags = read_show_flags(ini_path, config_.tag, config_.unstored_switches_on);
-    const bool stored = config_.switches_from_file;
-    show_arrow_sign = stored && (config_.dialog.arrow_sign_box ? flags.arrow_sign : config_.dialog.arrow_sign_on);
-    show_over_buysell = stored && config_.dialog.over_buysell_box && flags.over_buysell;
-    show_cross_point = stored && config_.dialog.cross_point_box && flags.cross_point;
-    if (config_.dialog.over_levels) {
+    // The stored switches, as the dialog would open with them, for a chart
+    // that takes them at creation; a switch the dialog has no box for starts
+    // off (only a settings string turns it on), save an arrow-sign switch
+    // its row holds on.
+    if (config_.switches_from_file) {
+        const ShowFlags flags = read_show_flags(ini_path, config_.tag);
+        show_arrow_sign = config_.dialog.arrow_sign_box ? flags.arrow_sign : config_.dialog.arrow_sign_on;
+        show_over_buysell = config_.dialog.over_buysell_box && flags.over_buysell;
+        show_cross_point = config_.dialog.cross_point_box && flags.cross_point;
+    } else {
+        show_arrow_sign = show_over_buysell = show_cross_point = false;
+    }
+    if (config_.dialog.over_levels && config_.levels_from_dialog) {
         over_buy_level = static_cast<float>(config_.dialog.over_buy_default);
         over_sell_level = static_cast<float>(config_.dialog.over_sell_default);
         over_buy_color = ColorToString(config_.dialog.over_buy_colour);
@@ -252,7 +256,8 @@ void IndicatorFormBase::rename_legend() {
     for (auto& [number, row] : legend_by_line) {
         if (row.lblName) {
             row.lblName->setCaption(legend_text(number));
-            row.lblName->Font()->Color = color_table[number];
+            auto style = line_styles.find(number);
+            row.lblName->Font()->Color = style != line_styles.end() ? style->second.color : color_table[number];
         }
     }
 }
@@ -882,8 +887,10 @@ void IndicatorFormBase::Show_Setting() {
     dialog->BringToFront();
     const TModalResult result = dialog->ShowModal();
     if (result == mrOk) {
+        // The pens and the name labels take the dialog's colours; the colour
+        // table keeps the colours a layout last gave (what a layout without a
+        // line's tag falls back to).
         dialog->GetLineStyles(line_styles);
-        for (const auto& [number, style] : line_styles) color_table[number] = style.color;
         std::vector<int> chosen;
         dialog->GetPeriods(chosen);
         for (std::size_t i = 0; i < chosen.size() && i < periods.size(); ++i)

@@ -34,8 +34,9 @@
 //       static constexpr const char* hint_format = "##0.00";    // hint values (default "#,##0.00")
 //       static constexpr int hint_height = 75;                  // default 60
 //       static constexpr std::array<int, 2> trend_rows{1, 2};   // rows with trend arrows (default: all)
-//       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定
-//       static constexpr bool unstored_switches_off = true;     // a switch its section never stored starts off
+//       static constexpr bool switches_start_off = true;        // no switch on before the dialog's 確定,
+//                                                               // whatever the settings file holds
+//       static constexpr bool levels_start_at_zero = true;      // levels 0 and no zone colours before 確定
 //       static constexpr bool dialog_is_read_only = true;       // 確定 or 取消, the dialog changes nothing
 //       static std::string fresh_legend_name(int number, const std::vector<int>& periods);  // a new chart's
 //                                                               // names, till a layout or the dialog names it
@@ -194,8 +195,8 @@ struct IndicatorChartConfig {
     std::vector<int> volume_rows;           // rows whose hint value is a whole volume ("#,###,##0")
     int watch_rows = 0;                     // the rows the watch tag lists, the first in line order (0: every row)
     bool switches_from_file = true;
-    bool unstored_switches_on = true;  // a switch the flag section never stored reads as on
-    bool dialog_read_only = false;     // Show_Setting shows the dialog and takes nothing back
+    bool levels_from_dialog = true;  // a new chart's levels and zone colours: the dialog's (false: 0, none)
+    bool dialog_read_only = false;   // Show_Setting shows the dialog and takes nothing back
     // A new chart's legend names, until a layout is restored or the dialog
     // confirmed (empty: the legend names).
     std::function<std::string(int, const std::vector<int>&)> fresh_legend_name;
@@ -441,7 +442,7 @@ private:
         if constexpr (requires(const std::vector<int>& p) { Def::hint_label(1, p); })
             c.hint_label = [](int n, const std::vector<int>& p) { return Def::hint_label(n, p); };
         if constexpr (requires { Def::switches_start_off; }) c.switches_from_file = false;
-        if constexpr (requires { Def::unstored_switches_off; }) c.unstored_switches_on = false;
+        if constexpr (requires { Def::levels_start_at_zero; }) c.levels_from_dialog = false;
         if constexpr (requires { Def::dialog_is_read_only; }) c.dialog_read_only = true;
         if constexpr (requires(const std::vector<int>& p) { Def::fresh_legend_name(1, p); })
             c.fresh_legend_name = [](int n, const std::vector<int>& p) { return Def::fresh_legend_name(n, p); };

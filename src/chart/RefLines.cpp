@@ -100,10 +100,10 @@ std::vector<RefLine> drawable_ref_lines(const ref_lines& lines) {
     return out;
 }
 
-ShowFlags read_show_flags(const std::string& path, const std::string& tag, bool unstored) {
+ShowFlags read_show_flags(const std::string& path, const std::string& tag) {
     TIniFile ini(path);
     const std::string section = arrow_sign_section(tag);
-    const std::string missing = unstored ? "1" : "0";
+    const std::string missing = "1";
     ShowFlags f;
     f.arrow_sign = ini.ReadString(section, "Show_ArrowSign", missing) != "0";
     f.cross_point = ini.ReadString(section, "Show_CrossPoint", missing) != "0";

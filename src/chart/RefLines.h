@@ -58,13 +58,13 @@ struct RefLine {
 std::vector<RefLine> drawable_ref_lines(const ref_lines& lines);
 
 // The three show flags of an indicator as its flag section holds them
-// (any text but "0" is on); a key never written reads as `unstored`.
+// (any text but "0" is on); a key never written reads as on.
 struct ShowFlags {
     bool arrow_sign = true;
     bool cross_point = true;
     bool over_buysell = true;
 };
-ShowFlags read_show_flags(const std::string& path, const std::string& tag, bool unstored = true);
+ShowFlags read_show_flags(const std::string& path, const std::string& tag);
 
 // ---------------------------------------------------------------- the editor
 

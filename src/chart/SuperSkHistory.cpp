@@ -21,8 +21,13 @@
 //     history is asked for, and the cache's lines are shown only when that
 //     cannot be had;
 //   - a day file is written only from a merge that holds the history whole:
-//     never from a reply with a line that is not of its kind (cut short, or
-//     damaged anywhere in it), a failed full download or a cache in doubt;
+//     never from a reply with a line no server sends (cut short, or damaged
+//     anywhere in it), an empty line between its lines or dates out of
+//     their newest-first order, a failed full download or a cache in doubt;
+//     one rule (read_day_line) says both what makes a reply whole and what
+//     the parse keeps, so a whole reply loses only the server's own
+//     filtered lines;
+//   - replies and files may end their lines in CR LF, CR or LF;
 //   - an id that is no safe file name loads nothing; a failed write keeps
 //     the old file and is logged; ids go into requests percent-encoded
 //     wherever they hold more than letters, digits, ".", "-" and "_".
@@ -34,6 +39,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <ctime>
 #include <limits>
 #include <set>
@@ -116,17 +123,19 @@ bool unusable_day_reply(const std::string& reply) {
            reply.rfind("(exception)", 0) == 0;
 }
 
+// A reply's lines, ended by CR LF, a lone CR or a lone LF (the text after
+// the last end is a line when it is not empty).
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> out;
-    auto parts = split_to_list(text, "\r\n");
-    if (!parts) return out;
-    for (std::string& p : *parts) {
-        // A lone LF between lines (a reply that used LF) ends a line too.
-        std::size_t start = 0;
-        for (std::size_t nl; (nl = p.find('\n', start)) != std::string::npos; start = nl + 1)
-            out.push_back(p.substr(start, nl - start));
-        out.push_back(p.substr(start));
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c != '\r' && c != '\n') continue;
+        out.push_back(text.substr(start, at - start));
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        start = at + 1;
     }
+    if (start < text.size()) out.push_back(text.substr(start));
     return out;
 }
 
@@ -198,21 +207,100 @@ bool replace_file(TfrmSuperSk& host, const std::string& path, const std::string&
     return false;
 }
 
-// Whether the fields of a day line make what its kind holds: a bar date
-// and enough fields; a price line also open, high, low and close above 0
-// and a volume above 0 (a foreign index has none).
-bool day_line_shaped(const std::string& kind, const std::vector<std::string>& f, const std::string& mt) {
-    if (f.empty() || !is_bar_date(f[0])) return false;
-    if (kind == "hold") return f.size() >= 10;
-    if (kind == "mbs") return f.size() >= 3;
-    if (f.size() < 7) return false;
-    const bool volume = mt == "6" || to_float_trim(f[5]) * (mt == "9" ? 0.01 : 1.0) > 0;
-    return to_float(f[1]) > 0 && to_float(f[2]) > 0 && to_float(f[3]) > 0 && to_float(f[4]) > 0 && volume;
+// A decimal number as the servers write them: a sign, digits with at most
+// one point, an exponent; blanks around it are let be.
+bool is_number_text(const std::string& text_in) {
+    const std::string text = trim_blanks(text_in);
+    std::size_t at = 0, digits = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        std::size_t exponent = 0;
+        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++exponent;
+        if (exponent == 0) return false;
+    }
+    return at == text.size();
 }
 
-bool day_line_shaped(const std::string& kind, const std::string& line, const std::string& mt) {
+// The value a number text stands for, NaN when it is none or lies beyond
+// the range of a double (such a text reads as 0 in the bars).
+double number_value(const std::string& text_in) {
+    if (!is_number_text(text_in)) return std::numeric_limits<double>::quiet_NaN();
+    std::string text = trim_blanks(text_in);
+    if (!text.empty() && text[0] == '+') text.erase(0, 1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        return std::numeric_limits<double>::quiet_NaN();
+    return v;
+}
+
+int days_in_month(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// "yyyy/mm/dd" of digits naming a day of the calendar.
+bool valid_bar_date(const std::string& d) {
+    if (!is_bar_date(d)) return false;
+    for (std::size_t n = 0; n < d.size(); ++n)
+        if (n != 4 && n != 7 && !std::isdigit(static_cast<unsigned char>(d[n]))) return false;
+    const int year = to_int(d.substr(0, 4)), month = to_int(d.substr(5, 2)), day = to_int(d.substr(8, 2));
+    return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
+}
+
+// What a day line is, the one rule by which a reply counts as whole and
+// by which the parse keeps a line:
+//   data      a bar (or a day's figures) the file keeps;
+//   filtered  a line of its kind as the server writes it whose values make
+//             no bar: a price of 0, a day without volume;
+//   damaged   a line no server sends: cut, run together with another,
+//             or changed on the way.
+// Every line has a valid date. A price line has seven fields, or eight
+// (the eighth is not read); open, high, low and close are numbers the bar
+// reads as they stand, above 0 or the server's 0, and with all four above
+// 0 the low is at most the open and the close, which are at most the high;
+// the volume (not read for a foreign index) a number, 0 or above; the
+// change a number. The figures of "hold" and "mbs" read as 0 when they are
+// no number, as they always have; only their count is checked.
+enum class DayLine { data, filtered, damaged };
+
+DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f, const std::string& mt) {
+    if (f.empty() || !valid_bar_date(f[0])) return DayLine::damaged;
+    if (kind == "hold") return f.size() >= 10 ? DayLine::data : DayLine::damaged;
+    if (kind == "mbs") return f.size() >= 3 ? DayLine::data : DayLine::damaged;
+    if (f.size() < 7 || f.size() > 8) return DayLine::damaged;
+    bool zero = false;
+    double price[4];
+    for (std::size_t n = 0; n < 4; ++n) {
+        // The bar reads the price without trimming: the text's own value
+        // must be what the bar gets, or the day would silently go.
+        const double v = number_value(f[n + 1]);
+        if (!(v >= 0) || to_float(f[n + 1]) != v) return DayLine::damaged;
+        price[n] = v;
+        if (v == 0) zero = true;
+    }
+    if (mt != "6") {
+        const double volume = number_value(f[5]);
+        if (!(volume >= 0) || to_float_trim(f[5]) != volume) return DayLine::damaged;
+        if (volume * (mt == "9" ? 0.01 : 1.0) <= 0) zero = true;
+    }
+    if (std::isnan(number_value(f[6]))) return DayLine::damaged;
+    if (zero) return DayLine::filtered;
+    const double open = price[0], high = price[1], low = price[2], close = price[3];
+    if (low > open || low > close || open > high || close > high) return DayLine::damaged;
+    return DayLine::data;
+}
+
+DayLine read_day_line(const std::string& kind, const std::string& line, const std::string& mt) {
     auto fields = split_to_list(line, ",");
-    return fields && day_line_shaped(kind, *fields, mt);
+    return fields ? read_day_line(kind, *fields, mt) : DayLine::damaged;
 }
 
 // A day file's record of how many lines its last whole write left in it,
@@ -247,72 +335,35 @@ void record_day_lines(TfrmSuperSk& host, const std::string& file, const std::str
 std::string day_cache_doubt(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt,
                             int recorded) {
     for (const std::string& line : lines)
-        if (!day_line_shaped(kind, line, mt)) return "bad line: " + line;
+        if (read_day_line(kind, line, mt) != DayLine::data) return "bad line: " + line;
     if (recorded == kDamagedLineRecord) return "line record damaged";
     if (recorded >= 0 && static_cast<int>(lines.size()) < recorded)
         return std::to_string(lines.size()) + " of " + std::to_string(recorded) + " lines";
     return {};
 }
 
-// A decimal number as the servers write them: a sign, digits with at most
-// one point, an exponent; blanks around it are let be.
-bool is_number_text(const std::string& text_in) {
-    const std::string text = trim_blanks(text_in);
-    std::size_t at = 0, digits = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
-    if (at < text.size() && text[at] == '.')
-        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
-    if (digits == 0) return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-        std::size_t exponent = 0;
-        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++exponent;
-        if (exponent == 0) return false;
-    }
-    return at == text.size();
-}
-
-// Whether a downloaded line is one of its kind as written: a date
-// "yyyy/mm/dd" of digits, the fields of its kind, and for a price line a
-// number in each of the fields a bar needs (open, high, low, close and,
-// but for a foreign index, the volume). A line that is not (cut, or
-// damaged on the way) means the reply did not come whole. Lines of that
-// form whose values the bar rules refuse (a price or volume of 0, a day
-// after info_date) are the server's own data: they are dropped as the
-// parse drops them, and the reply still counts as whole. The change and
-// the figures of the other kinds read as 0 when they are no number, as
-// they always have.
-bool downloaded_line_whole(const std::string& kind, const std::string& line, const std::string& mt) {
-    auto fields = split_to_list(line, ",");
-    if (!fields || fields->empty()) return false;
-    const std::vector<std::string>& f = *fields;
-    const std::string& date = f[0];
-    if (!is_bar_date(date)) return false;
-    for (std::size_t n = 0; n < date.size(); ++n)
-        if (n != 4 && n != 7 && !std::isdigit(static_cast<unsigned char>(date[n]))) return false;
-    const std::size_t need = kind == "hold" ? 10 : kind == "mbs" ? 3 : 7;
-    if (f.size() < need) return false;
-    if (kind != "tick") return true;
-    for (std::size_t n = 1; n <= 5; ++n) {
-        if (n == 5 && mt == "6") continue;  // a foreign index's volume is not read
-        if (!is_number_text(f[n])) return false;
-    }
-    return true;
-}
-
-// Why a usable reply did not come whole ("" when it did): a line that is
-// not one of its kind anywhere in it (a download cut short ends inside a
-// line; a damaged one may sit in the middle), or no line at all.
+// Why a usable reply did not come whole ("" when it did): a line that no
+// server sends (a download cut short ends inside a line; a damaged one may
+// sit anywhere), an empty line before the last line, dates that are not
+// strictly newest first (a line repeated, moved or changed), or no line at
+// all. What such a reply holds is shown but never written: the parse keeps
+// the data lines of a whole reply and only them, so every line it leaves
+// out is one of the server's own filtered ones.
 std::string day_reply_doubt(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt) {
-    bool any = false;
+    std::string newer;
+    bool gap = false;
     for (const std::string& line : lines) {
-        if (line.empty()) continue;
-        any = true;
-        if (!downloaded_line_whole(kind, line, mt)) return "bad line: " + line;
+        if (line.empty()) {
+            gap = true;
+            continue;
+        }
+        if (gap) return "empty line before: " + line;
+        if (read_day_line(kind, line, mt) == DayLine::damaged) return "bad line: " + line;
+        const std::string date = date_of_line(line);
+        if (!newer.empty() && !(date < newer)) return "not newest first: " + line;
+        newer = date;
     }
-    return any ? std::string() : "no line";
+    return newer.empty() ? "no line" : std::string();
 }
 
 // The parse note KDerr.log holds the last problem only; a load keeps its
@@ -606,7 +657,7 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
             bar.Close = to_float(f[4]);
             bar.tQ = m_mt == "6" ? 0 : to_float_trim(f[5]) * (m_mt == "9" ? 0.01 : 1.0);
             bar.Change = to_float(f[6]);
-            if (!(date <= info_date && day_line_shaped(kind, f, m_mt))) {
+            if (!(date <= info_date && read_day_line(kind, f, m_mt) == DayLine::data)) {
                 if (!is_bar_date(date)) note = parse_note(id, line, " try .. catch ");
                 continue;
             }
@@ -619,7 +670,7 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
             continue;
         }
         // "hold" and "mbs": figures into the day bars of the same date.
-        if (!day_line_shaped(kind, f, m_mt)) {
+        if (read_day_line(kind, f, m_mt) != DayLine::data) {
             if (!is_bar_date(date)) note = parse_note(id, line, " try .. catch ");
             continue;
         }

@@ -12,6 +12,7 @@
 #include "core/Helpers.h"
 #include "core/Hooks.h"
 #include "platform/Big5.h"
+#include "platform/CodeSignature.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
@@ -425,16 +426,33 @@ bool WINURL::unzip(const char* data, std::size_t count, std::string& out) {
     return true;
 }
 
-bool WINURL::download(const char* url, const char* file, const ProgressFn& progress) {
+std::uint64_t WINURL::download_limit(DownloadKind kind) {
+    switch (kind) {
+        case DownloadKind::program:
+        case DownloadKind::archive: return platform::kProgramFileLimit;
+        case DownloadKind::settings: return std::uint64_t{64} << 20;
+        case DownloadKind::signature: return platform::kSignatureFileLimit;
+    }
+    return platform::kSignatureFileLimit;
+}
+
+bool WINURL::download(const char* url, const char* file, const ProgressFn& progress, DownloadKind kind,
+                      std::string* why) {
+    if (why) why->clear();
     if (!url || !file || !*url || !*file) return false;
     std::string target = platform::native_path(file);
     std::string tmp = target + ".part" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (why) *why = "cannot write " + tmp;
+        return false;
+    }
 
     platform::HttpRequest req = base_request("GET", url);
     req.user_agent = kDownloadAgent;
     bool write_failed = false;
+    bool too_large = false;
+    const std::uint64_t limit = download_limit(kind);
     std::size_t so_far = 0;
     long long total = -1;
     auto show = [&](std::size_t count) {
@@ -452,6 +470,12 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
     req.on_headers = [&](const platform::HttpResponse& head) { total = head.content_length; };
     // Progress follows pieces of 8,192 bytes, whatever sizes the socket gives.
     req.on_data = [&](const char* data, std::size_t size) {
+        // A length announced beyond the limit stops the transfer before a
+        // byte is written; without one, the count does.
+        if ((total > 0 && static_cast<std::uint64_t>(total) > limit) || so_far + size > limit) {
+            too_large = true;
+            return false;
+        }
         if (::write(fd, data, size) != static_cast<ssize_t>(size)) {
             write_failed = true;
             return false;
@@ -462,11 +486,23 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
         return true;
     };
     platform::HttpResponse res = platform::http_request(req);
-    if (so_far % 8192 != 0) show(so_far);
+    // An announced length beyond the limit with an empty first piece still
+    // never counts as a download.
+    if (total > 0 && static_cast<std::uint64_t>(total) > limit) too_large = true;
+    if (so_far % 8192 != 0 && !too_large) show(so_far);
     bool ok = ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && res.ok && !write_failed && res.status < 400;
+    ok = ok && res.ok && !write_failed && !too_large && res.status < 400;
     if (ok && res.content_length >= 0 && static_cast<long long>(res.received) != res.content_length) ok = false;
+    if (too_large) {
+        const std::string text = "larger than " + platform::size_text(limit) +
+                                 (total > 0 ? " (" + std::to_string(total) + " bytes announced)" : std::string()) +
+                                 ", stopped";
+        log(log_time() + " download " + url + " : " + text + "\n");
+        if (why) *why = text;
+    } else if (!ok && why) {
+        *why = res.ok ? "status " + std::to_string(res.status) : "transfer failed";
+    }
     if (!ok || ::rename(tmp.c_str(), platform::resolve_existing(target).c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;

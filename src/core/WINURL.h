@@ -53,9 +53,20 @@ public:
 
     // Progress texts of a download ("Progress: ..." / "Downloaded ...").
     using ProgressFn = std::function<void(const std::string& text)>;
+    // What a download is, for the most it may bring: a program file (the
+    // program, a library, an update package, the repair tool:
+    // platform::kProgramFileLimit, 512 MiB), an archive (the repair archive,
+    // holding the program: the same 512 MiB), a settings or data file of
+    // ini/ (64 MiB), a signature (platform::kSignatureFileLimit, 1 MiB).
+    enum class DownloadKind { program, archive, settings, signature };
+    static std::uint64_t download_limit(DownloadKind kind);
     // Copies url to file (through a temporary file renamed into place when
-    // the transfer is complete). False when nothing usable arrived.
-    bool download(const char* url, const char* file, const ProgressFn& progress = {});
+    // the transfer is complete). False when nothing usable arrived. A
+    // transfer larger than the limit of its kind (announced or counted) is
+    // stopped at once, logged, and nothing of it is kept; *why, when given,
+    // tells why a download failed.
+    bool download(const char* url, const char* file, const ProgressFn& progress = {},
+                  DownloadKind kind = DownloadKind::program, std::string* why = nullptr);
 
     // Inflates zlib data into out, doubling the room from 4x (at least
     // 1,024 bytes) up to 15 MiB.

@@ -142,9 +142,9 @@ struct SwingDef {
     static constexpr std::array<int, 1> restore_periods{Accumulation ? 5 : 1};
     static constexpr std::array<int, 0> trend_rows{};
     // Columns from zero in the colour of the bar's change, on a scale
-    // symmetric about zero.
+    // symmetric about zero whose grid line at zero is dotted grey.
     static constexpr bool symmetric_range = true;
-    static constexpr bool zero_line = true;
+    static constexpr bool grey_zero_grid = true;
     static TColor histogram_colour(const Record& r, double) { return chart::updown_color(r.bar->Change); }
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{

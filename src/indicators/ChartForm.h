@@ -18,6 +18,7 @@
 //   static constexpr std::array<int, 1> change_coloured_rows{9};  // rows in the colour of the bar's change
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
 //   static constexpr std::array<int, 1> hidden_boxes{4};    // rows always shown, their box hidden
+//   static constexpr bool hidden_boxes_as_stored = true;     // ... their states as the layout holds them
 //   static constexpr std::array<int, 1> unticked_rows{3};   // rows whose box starts unticked
 //   static constexpr bool shade_over_levels = true;  // line 1 beyond the over-bought/-sold levels (when true)
 //   static constexpr bool columns_whatever_the_box = true;  // histograms drawn with their row unticked
@@ -35,6 +36,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -127,10 +129,12 @@ public:
     }
 
     // A hidden box stays ticked: a layout cannot switch off a row the user
-    // could not switch on again.
+    // could not switch on again. A chart whose drawing no box governs keeps
+    // the states the layout holds, and writes them back.
     void set_Data(const std::string& text) override {
         Base::set_Data(text);
-        if constexpr (requires { Def::hidden_boxes; })
+        if constexpr (
+                requires { Def::hidden_boxes; } && !requires { Def::hidden_boxes_as_stored; })
             for (int number : Def::hidden_boxes)
                 if (TCheckBox* box = row_box(number)) box->setChecked(true);
     }
@@ -400,6 +404,21 @@ private:
         return static_cast<float>(m);
     }
 
+    // The colour of a zone colour name; a name that is no colour (a damaged
+    // layout) shades in the dialog's own zone colour, logged once.
+    TColor zone_colour(const std::string& name, TColor fallback) {
+        if (bad_colour_names_.count(name)) return fallback;
+        try {
+            return StringToColor(name);
+        } catch (const EConvertError&) {
+            bad_colour_names_.insert(name);
+            this->log_clear(this->config().tag + " settings: zone colour \"" + name +
+                            "\" is no colour; the zone is shaded in " + ColorToString(fallback));
+            return fallback;
+        }
+    }
+    std::set<std::string> bad_colour_names_;
+
     // Line 1 above the over-bought level shaded fuchsia down to the level,
     // below the over-sold level aqua up to it (or in the dialog's colours);
     // only while the over-bought level, cut to a whole number, is above the
@@ -423,8 +442,9 @@ private:
         }
         TColor buy_colour = clFuchsia, sell_colour = clAqua;
         if constexpr (requires { Def::shade_in_dialog_colours; }) {
-            if (!this->over_buy_color.empty()) buy_colour = StringToColor(this->over_buy_color);
-            if (!this->over_sell_color.empty()) sell_colour = StringToColor(this->over_sell_color);
+            const chart::DialogRow& d = this->config().dialog;
+            if (!this->over_buy_color.empty()) buy_colour = zone_colour(this->over_buy_color, d.over_buy_colour);
+            if (!this->over_sell_color.empty()) sell_colour = zone_colour(this->over_sell_color, d.over_sell_colour);
         }
         TCanvas* c = this->bmpMap->Canvas();
         const int buy_y = y_of(buy), sell_y = y_of(sell);

@@ -39,6 +39,10 @@ struct AcceleratorOSC {
     static constexpr std::array<int, 3> setting_periods{0, 1, 1};
     static constexpr chart::ShowTags show_tags = chart::ShowTags::flags;
     static constexpr std::array<int, 3> hidden_boxes{1, 2, 3};
+    // The hidden boxes keep the states a layout holds and change nothing
+    // drawn: the columns stand whatever the third one says.
+    static constexpr bool hidden_boxes_as_stored = true;
+    static constexpr bool columns_whatever_the_box = true;
     // No trend arrows; the hint's values "##0.00".
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* hint_format = "##0.00";
@@ -104,8 +108,9 @@ struct MajorityOscillator {
             {3, "擺盪", 0xFF00FF, &Record::value3, 2},
             {4, "收盤", 0xFFFFFF, nullptr, 0, [](const Record& r) { return r.bar->Close; }, chart::LineKind::value}};
     static constexpr std::array<int, 1> hidden_boxes{4};
-    // Its arrow switch, never stored, starts off.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds, until
+    // the dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     // About 0; three P tags, no switch items; the close row in the legend only.
     static constexpr bool symmetric_range = true;
     static constexpr bool zero_line = true;
@@ -173,8 +178,13 @@ struct MajorityRule {
     static constexpr chart::AxisKind axis = chart::AxisKind::oscillator;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool shade_over_levels = true;
-    // Switches never stored start off: no zones or marks before 確定.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: no zones
+    // or marks before 確定.
+    static constexpr bool switches_start_off = true;
+    // Levels 0 and no zone colours until 確定; the dialog opens on its own
+    // levels each time.
+    static constexpr bool levels_start_at_zero = true;
+    static constexpr bool dialog_keeps_own_levels = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() {
@@ -227,7 +237,12 @@ struct PSY {
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
     static constexpr std::array<int, 0> trend_rows{};
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds.
+    static constexpr bool switches_start_off = true;
+    // Levels 0 and no zone colours until 確定; the dialog opens on its own
+    // levels each time.
+    static constexpr bool levels_start_at_zero = true;
+    static constexpr bool dialog_keeps_own_levels = true;
     // The settings file's reference lines, those inside the scale.
     static constexpr bool ref_lines_on_axis = true;
     static const chart::DialogRow& dialog() {
@@ -285,7 +300,8 @@ struct Qstick {
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
     static constexpr std::array<int, 0> trend_rows{};
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds.
+    static constexpr bool switches_start_off = true;
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "Qstick",
                                           .caption = "Qstick(量化陰陽線)",
@@ -331,7 +347,11 @@ struct UltimateOscillator {
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
     static constexpr std::array<int, 0> trend_rows{};
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds.
+    static constexpr bool switches_start_off = true;
+    // Levels 0 until 確定; the dialog opens on its own levels each time.
+    static constexpr bool levels_start_at_zero = true;
+    static constexpr bool dialog_keeps_own_levels = true;
     // Line 1 beyond the over-bought and over-sold levels is shaded.
     static constexpr bool shade_over_levels = true;
     // The settings file's reference lines, those inside the scale.

@@ -285,7 +285,8 @@ struct VHF {
     static constexpr const char* hint_format = "##0.##";
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* axis_format = "##0.00";
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds.
+    static constexpr bool switches_start_off = true;
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "VHF",
                                           .caption = "VHF(十字過濾指標)",
@@ -335,7 +336,8 @@ struct RWI {
     static constexpr const char* hint_format = "##0.##";
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* axis_format = "##0.00";
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds.
+    static constexpr bool switches_start_off = true;
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "RWI",
                                           .caption = "RWI(隨機漫步指標)",

@@ -126,8 +126,9 @@ struct MTM {
     }
     // The chart.
     static constexpr std::string_view tag = "MTM";
-    // Switches never stored start off: no zones or marks before 確定.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: no zones
+    // or marks before 確定.
+    static constexpr bool switches_start_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "MTM(動量指標)";
     static constexpr const char* form_class = "TfrmMTMMap_Graph";
@@ -186,8 +187,9 @@ struct OSC {
     }
     // The chart.
     static constexpr std::string_view tag = "OSC";
-    // Switches never stored start off: no zones or marks before 確定.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: no zones
+    // or marks before 確定.
+    static constexpr bool switches_start_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "OSC (震盪量指標)";
     static constexpr const char* form_class = "TfrmOSCMap_Graph";
@@ -248,8 +250,9 @@ struct ROC {
     }
     // The chart.
     static constexpr std::string_view tag = "ROC";
-    // Switches never stored start off: no zones or marks before 確定.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: no zones
+    // or marks before 確定.
+    static constexpr bool switches_start_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "ROC 變動速度指標(振盪指標)";
     static constexpr const char* form_class = "TfrmROCMap_Graph";
@@ -373,8 +376,9 @@ struct PriceOscillator {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(price_oscillator_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "PriceOscillator";
-    // Switches never stored start off: no zones or marks before 確定.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: no zones
+    // or marks before 確定.
+    static constexpr bool switches_start_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "Price Oscillator (價格震盪指標)";
     static constexpr const char* form_class = "TfrmPriceOscillatorMap_Graph";

@@ -25,9 +25,13 @@ struct MFR {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "MFR";
-    // Switches never stored start off; they and the levels are no part of
-    // the layout.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off and the levels at 0, whatever the settings
+    // file holds, until the dialog is confirmed; they are no part of the
+    // layout.
+    static constexpr bool switches_start_off = true;
+    // The dialog opens on its own levels each time.
+    static constexpr bool levels_start_at_zero = true;
+    static constexpr bool dialog_keeps_own_levels = true;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     // The form factory's caption.
     static constexpr const char* form_caption = "MFR (量價相對強弱指標)";
@@ -139,12 +143,12 @@ struct FI {
     static constexpr const char* form_class = "TfrmFIMap_Graph";
     static constexpr std::array<int, 1> chart_periods{13};
     static inline const std::vector<chart::LineDef<Record>> lines{{1, "FI", 0x0000FF, &Record::force_avg, 0}};
-    // No marks; restored as 5, a period of 0 or less as 13; the grey zero
-    // line; no switch items.
+    // No marks; restored as 5, a period of 0 or less as 13; the grid line
+    // at zero dotted grey; no switch items.
     static constexpr chart::ArrowSwitch arrow_switch = chart::ArrowSwitch::none;
     static constexpr std::array<int, 1> restore_periods{5};
     static constexpr std::array<int, 1> nonpositive_periods{13};
-    static constexpr bool zero_line = true;
+    static constexpr bool grey_zero_grid = true;
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";

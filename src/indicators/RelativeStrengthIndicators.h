@@ -100,8 +100,11 @@ struct RMI {
     static void mark(const Record& prev, Record& cur) { cur.signal = signal_text(rmi_signal(prev, cur)); }
     // The chart.
     static constexpr std::string_view tag = "RMI";
-    // Switches never stored start off: no zones or marks before 確定.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: no zones
+    // or marks before 確定.
+    static constexpr bool switches_start_off = true;
+    // Its levels are 0 and its zone colours none until the dialog is confirmed.
+    static constexpr bool levels_start_at_zero = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "RMI (相對動量指標))";
     static constexpr const char* form_class = "TfrmRMIMap_Graph";

@@ -116,9 +116,11 @@ struct QuickKD {
     static double arrow_value(const Record& r, bool) { return r.D; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool marks_follow_bar_width = true;
-    // A switch never stored starts off: a new chart on a fresh installation
-    // shows no zones and no arrows until its dialog is confirmed.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: a new
+    // chart shows no zones and no arrows until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
+    // Levels 0 and no zone colours until the dialog is confirmed.
+    static constexpr bool levels_start_at_zero = true;
     static constexpr bool dialog_keeps_own_levels = true;
     // The legend reads "K線9" and "D線9" without trend arrows, the hint "K9" and "D9".
     static constexpr std::array<int, 0> trend_rows{};
@@ -249,9 +251,9 @@ struct StochRSI {
     static double arrow_value(const Record& r, bool) { return r.rsi; }
     static constexpr chart::ShowTags show_tags = chart::ShowTags::none;
     static constexpr bool marks_follow_bar_width = true;
-    // A switch never stored starts off: a new chart on a fresh installation
-    // shows no zones and no arrows until its dialog is confirmed.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: a new
+    // chart shows no zones and no arrows until its dialog is confirmed.
+    static constexpr bool switches_start_off = true;
     static constexpr std::array<int, 0> trend_rows{};
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";

@@ -82,6 +82,10 @@ void wms_formula(const BarSeries& s, int n, std::span<WmsValues> out, std::size_
     }
 }
 
+// The least range of RSI values a stochastic window measures; rounding of
+// the float RSI stays some hundred times below it.
+constexpr float kFlatRsiRange = 1e-3f;
+
 void stoch_rsi_formula(const BarSeries& s, int stoch_period, int rsi_period, std::span<StochRsiValues> out,
                        std::size_t from) {
     const double b = rsi_period;
@@ -116,7 +120,12 @@ void stoch_rsi_formula(const BarSeries& s, int stoch_period, int rsi_period, std
             highest = std::max(highest, out[j].rsi);
             lowest = std::min(lowest, out[j].rsi);
         }
-        v.stoch_rsi = highest == lowest ? 100.0f : f32((static_cast<double>(rsi) - lowest) / (highest - lowest) * 100);
+        // A window of unchanged prices holds one RSI in exact terms, yet the
+        // float RSI wobbles by a few units in the last place as its averages
+        // fade: a range below kFlatRsiRange RSI points counts as none.
+        v.stoch_rsi = highest - lowest < kFlatRsiRange
+                              ? 100.0f
+                              : f32((static_cast<double>(rsi) - lowest) / (highest - lowest) * 100);
     }
 }
 

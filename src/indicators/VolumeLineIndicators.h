@@ -161,8 +161,9 @@ struct PVT {
     using State = SweepState<Record>;
     // The chart: its sections, its lines and its settings dialog.
     static constexpr std::string_view tag = "PVT";
-    // Switches never stored start off: no zones or marks before 確定.
-    static constexpr bool unstored_switches_off = true;
+    // The switches start off, whatever the settings file holds: no zones
+    // or marks before 確定.
+    static constexpr bool switches_start_off = true;
     // The form factory's caption.
     static constexpr const char* form_caption = "PVT (量價趨勢指標)";
     // The form's class name, as pages and layouts name it.
@@ -241,6 +242,10 @@ struct VB {
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
     static constexpr bool switches_start_off = true;
+    // Levels 0 and no zone colours until 確定; the dialog opens on its own
+    // levels each time.
+    static constexpr bool levels_start_at_zero = true;
+    static constexpr bool dialog_keeps_own_levels = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;
@@ -303,6 +308,9 @@ struct VR {
     static constexpr const char* legend_format = "##0.00";
     static constexpr const char* hint_format = "##0.00";
     static constexpr bool switches_start_off = true;
+    // Levels 0 until 確定; the dialog opens on its own levels each time.
+    static constexpr bool levels_start_at_zero = true;
+    static constexpr bool dialog_keeps_own_levels = true;
     static constexpr std::array<int, 0> trend_rows{};
     // A foreign index shows the notice in place of its values.
     static constexpr bool foreign_index_blank = true;

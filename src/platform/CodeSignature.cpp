@@ -2,12 +2,18 @@
 
 #include "platform/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -16,6 +22,9 @@ namespace {
 
 struct BioFree {
     void operator()(BIO* b) const { BIO_free(b); }
+};
+struct BioMethodFree {
+    void operator()(BIO_METHOD* m) const { BIO_meth_free(m); }
 };
 struct X509Free {
     void operator()(X509* x) const { X509_free(x); }
@@ -41,22 +50,115 @@ bool fail(std::string* why, const std::string& text) {
     return false;
 }
 
+// A small file (signature, certificate) read whole, at most limit bytes;
+// false when it cannot be read or is larger.
+bool read_small_file(const std::string& path, std::uint64_t limit, std::string& out) {
+    out.clear();
+    const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    char buffer[16384];
+    bool ok = true;
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (out.size() + static_cast<std::size_t>(n) > limit) {
+            ok = false;
+            break;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The content OpenSSL digests: the file on a descriptor, read with pread
+// from offset 0 in the pieces OpenSSL asks for. It counts what it gave and
+// remembers a read error, so that a verification that ended early (a read
+// error taken for the end) is never taken for one over the whole file.
+struct DescriptorContent {
+    int fd = -1;
+    std::uint64_t offset = 0;
+    std::uint64_t limit = 0;
+    bool failed = false;
+};
+
+int content_read(BIO* bio, char* out, int size) {
+    auto* c = static_cast<DescriptorContent*>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    if (!c || c->failed || size <= 0) return c && c->failed ? -1 : 0;
+    while (true) {
+        const ssize_t n = ::pread(c->fd, out, static_cast<std::size_t>(size), static_cast<off_t>(c->offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            c->failed = true;
+            return -1;
+        }
+        c->offset += static_cast<std::uint64_t>(n);
+        if (c->offset > c->limit) {
+            c->failed = true;
+            return -1;
+        }
+        return static_cast<int>(n);
+    }
+}
+
+long content_ctrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int content_create(BIO* bio) {
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+BIO_METHOD* content_method() {
+    static const std::unique_ptr<BIO_METHOD, BioMethodFree> method([] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "program file");
+        if (m) {
+            BIO_meth_set_read(m, content_read);
+            BIO_meth_set_ctrl(m, content_ctrl);
+            BIO_meth_set_create(m, content_create);
+        }
+        return m;
+    }());
+    return method.get();
+}
+
 }  // namespace
+
+std::string size_text(std::uint64_t bytes) {
+    if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+    if (bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
 bool verify_detached_signature(const std::string& data_path, const std::string& signature_path,
                                const std::string& publisher_cert_path, std::string* why) {
-    std::string data;
-    if (!read_file(data_path, data)) return fail(why, "file unreadable");
-    return verify_detached_signature_of(data, signature_path, publisher_cert_path, why);
+    const int fd = ::open(native_path(data_path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail(why, "file unreadable");
+    const bool ok = verify_detached_signature_of(fd, signature_path, publisher_cert_path, why);
+    ::close(fd);
+    return ok;
 }
 
-bool verify_detached_signature_of(const std::string& data, const std::string& signature_path,
-                                  const std::string& publisher_cert_path, std::string* why) {
+bool verify_detached_signature_of(int fd, const std::string& signature_path, const std::string& publisher_cert_path,
+                                  std::string* why) {
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(why, "file unreadable");
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kProgramFileLimit)
+        return fail(why, "file of " + std::to_string(size) + " bytes, larger than " + size_text(kProgramFileLimit));
+
     std::string signature, cert_pem;
-    if (!read_file(signature_path, signature) || signature.empty()) return fail(why, "signature missing");
-    if (publisher_cert_path.empty() || !read_file(publisher_cert_path, cert_pem))
+    if (!read_small_file(signature_path, kSignatureFileLimit, signature) || signature.empty())
+        return fail(why, "signature missing");
+    if (publisher_cert_path.empty() || !read_small_file(publisher_cert_path, kSignatureFileLimit, cert_pem))
         return fail(why, "publisher certificate missing");
 
+    // Both fit an int: they are bounded by kSignatureFileLimit.
     std::unique_ptr<BIO, BioFree> cert_bio(BIO_new_mem_buf(cert_pem.data(), static_cast<int>(cert_pem.size())));
     std::unique_ptr<X509, X509Free> publisher(PEM_read_bio_X509(cert_bio.get(), nullptr, nullptr, nullptr));
     if (!publisher) return fail(why, "publisher certificate unreadable");
@@ -67,12 +169,20 @@ bool verify_detached_signature_of(const std::string& data, const std::string& si
 
     std::unique_ptr<STACK_OF(X509), StackFree> signers(sk_X509_new_null());
     if (!signers || !sk_X509_push(signers.get(), publisher.get())) return fail(why, "out of memory");
-    std::unique_ptr<BIO, BioFree> content(BIO_new_mem_buf(data.data(), static_cast<int>(data.size())));
+    DescriptorContent source{fd, 0, size, false};
+    BIO_METHOD* method = content_method();
+    std::unique_ptr<BIO, BioFree> content(method ? BIO_new(method) : nullptr);
+    if (!content) return fail(why, "out of memory");
+    BIO_set_data(content.get(), &source);
     // Only the publisher's certificate may be the signer (CMS_NOINTERN), and
     // it is trusted as it stands: no chain to a CA is asked for.
     const unsigned flags = CMS_BINARY | CMS_NOINTERN | CMS_NO_SIGNER_CERT_VERIFY;
-    if (CMS_verify(cms.get(), signers.get(), nullptr, content.get(), nullptr, flags) != 1)
-        return fail(why, "signature does not verify");
+    const int verified = CMS_verify(cms.get(), signers.get(), nullptr, content.get(), nullptr, flags);
+    BIO_set_data(content.get(), nullptr);
+    if (source.failed) return fail(why, "file unreadable or changed while it was checked");
+    if (verified != 1) return fail(why, "signature does not verify");
+    // The digest covered exactly the file as it stood at the start.
+    if (source.offset != size) return fail(why, "file changed while it was checked");
     ERR_clear_error();
     return true;
 }

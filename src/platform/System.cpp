@@ -1,5 +1,6 @@
 #include "platform/System.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -14,12 +15,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "platform/CodeSignature.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 
@@ -234,17 +237,31 @@ RunResult run_located(std::vector<std::string> argv, int timeout_ms, const std::
 
 // ---------------------------------------------------------------- checked starts
 
+// What a name that is no regular file is, for the texts of failed starts.
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe (FIFO)";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
 // An own program's file where start_program would look for it, executable
-// or not yet ("" when in neither place).
-std::string locate_own_file(const std::string& name_in) {
+// or not yet ("" when in neither place). *other, when given, tells what
+// lies under the name where no regular file does ("" when nothing).
+std::string locate_own_file(const std::string& name_in, std::string* other = nullptr) {
     const std::string name = native_path(name_in);
+    if (other) other->clear();
     if (name.empty() || name == "." || name == "..") return {};
     if (name.find('/') != std::string::npos) return resolve_existing(name);
     for (const std::string& folder : {base_folder(), executable_folder()}) {
         if (folder.empty()) continue;
         const std::string path = resolve_existing(folder + "/" + name);
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+        if (::stat(path.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode)) return path;
+        if (other && other->empty()) *other = path + ": " + kind_of(st.st_mode) + ", no program";
     }
     return {};
 }
@@ -263,26 +280,13 @@ private:
     int fd_;
 };
 
-bool read_whole(int fd, std::string& out) {
-    out.clear();
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 // Starts the program open on fd, as spawn() starts one by name: default
 // signal handling, working_dir, no waiting. The child runs the descriptor
 // itself (execveat with an empty path); a script, whose interpreter must
 // open the descriptor again by its /proc name, gets it without its
-// close-on-exec flag.
-RunResult spawn_descriptor(int fd, const std::vector<std::string>& argv, const std::string& working_dir) {
+// close-on-exec flag. own_group: the child leads a process group of its own.
+RunResult spawn_descriptor(int fd, const std::vector<std::string>& argv, const std::string& working_dir,
+                           bool own_group) {
     RunResult r;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -309,7 +313,9 @@ RunResult spawn_descriptor(int fd, const std::vector<std::string>& argv, const s
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         int error = 0;
-        if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+        if (own_group && ::setpgid(0, 0) != 0) {
+            error = errno;
+        } else if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
             error = errno;
         } else {
             ::syscall(SYS_execveat, fd, "", args.data(), environ, AT_EMPTY_PATH);
@@ -349,15 +355,18 @@ RunResult spawn_descriptor(int fd, const std::vector<std::string>& argv, const s
     return r;
 }
 
-RunResult start_checked(std::vector<std::string> argv, const ProgramCheck& check, const std::string& working_dir) {
+RunResult start_checked(std::vector<std::string> argv, const ProgramCheck& check, const std::string& working_dir,
+                        bool own_group = false) {
     RunResult r;
     if (argv.empty() || argv[0].empty()) {
         r.error = "no program given";
         return r;
     }
-    const std::string path = locate_own_file(argv[0]);
+    std::string other;
+    const std::string path = locate_own_file(argv[0], &other);
     if (path.empty()) {
-        r.error = native_path(argv[0]) + ": not in " + base_folder() + " nor beside the program";
+        r.error =
+                !other.empty() ? other : native_path(argv[0]) + ": not in " + base_folder() + " nor beside the program";
         return r;
     }
     // O_NONBLOCK: a FIFO put under the name cannot hold this thread.
@@ -368,24 +377,27 @@ RunResult start_checked(std::vector<std::string> argv, const ProgramCheck& check
         return r;
     }
     if (!S_ISREG(st.st_mode)) {
-        r.error = path + ": not a regular file";
+        r.error = path + ": " + kind_of(st.st_mode) + ", no program";
+        return r;
+    }
+    // Nothing larger is ever a program of ours: refused before a byte of
+    // it is read.
+    if (static_cast<std::uint64_t>(st.st_size) > kProgramFileLimit) {
+        r.error = path + ": " + std::to_string(st.st_size) + " bytes, larger than any program (" +
+                  size_text(kProgramFileLimit) + ")";
         r.refused = true;
         return r;
     }
-    std::string bytes;
-    if (!read_whole(file.get(), bytes)) {
-        r.error = path + ": " + std::strerror(errno);
-        return r;
-    }
     std::string why;
-    if (!check || !check(path, bytes, &why)) {
+    if (!check || !check(path, file.get(), &why)) {
         r.error = path + ": " + (why.empty() ? std::string("refused") : why);
         r.refused = true;
         return r;
     }
-    if ((st.st_mode & S_IXUSR) == 0) ::fchmod(file.get(), 0755);
+    // Runnable by its owner: no more than the start needs.
+    if ((st.st_mode & S_IXUSR) == 0) ::fchmod(file.get(), (st.st_mode & 07777) | S_IXUSR);
     argv[0] = path;
-    return spawn_descriptor(file.get(), argv, working_dir);
+    return spawn_descriptor(file.get(), argv, working_dir, own_group);
 }
 
 }  // namespace
@@ -403,6 +415,74 @@ RunResult start_checked_program(const std::vector<std::string>& argv, const Prog
     RunResult r = start_checked(argv, check, working_dir);
     if (r.started) reap_in_background(r.pid);
     return r;
+}
+
+RunResult start_checked_program_group(const std::vector<std::string>& argv, const ProgramCheck& check,
+                                      const std::string& working_dir) {
+    RunResult r = start_checked(argv, check, working_dir, true);
+    if (r.started) reap_in_background(r.pid);
+    return r;
+}
+
+namespace {
+
+// Whether a process of the group still runs. An ended one that nobody has
+// reaped yet (a zombie) writes nothing more, so it does not count. One look
+// at /proc is not enough: the folder's list is read ahead, so a member may
+// start a child after the list was read and end before it is looked at;
+// the child is in the list of a second look.
+bool group_runs_once(int group) {
+    if (::kill(-group, 0) != 0 && errno == ESRCH) return false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return true;
+    bool runs = false;
+    while (!runs) {
+        const dirent* entry = ::readdir(proc);
+        if (!entry) break;
+        const char* pid = entry->d_name;
+        if (!*pid || std::strspn(pid, "0123456789") != std::strlen(pid)) continue;
+        const std::string path = std::string("/proc/") + pid + "/stat";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char stat[1024];
+        const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (n <= 0) continue;
+        stat[n] = '\0';
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so
+        // the fields are read after its last ')'.
+        const char* close = std::strrchr(stat, ')');
+        char state = 0;
+        int parent = 0, pgrp = 0;
+        if (!close || std::sscanf(close + 1, " %c %d %d", &state, &parent, &pgrp) != 3) continue;
+        runs = pgrp == group && state != 'Z' && state != 'X';
+    }
+    ::closedir(proc);
+    return runs;
+}
+
+bool group_runs(int group) { return group_runs_once(group) || group_runs_once(group); }
+
+}  // namespace
+
+bool wait_for_process_group(int group, int timeout_ms) {
+    if (group <= 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    auto pause = std::chrono::milliseconds(1);
+    while (true) {
+        if (!group_runs(group)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    // Ended by force; returns once the kernel has taken them down (a killed
+    // process may still run for a moment), so that nothing of the group
+    // writes after this.
+    ::kill(-group, SIGKILL);
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (group_runs(group) && std::chrono::steady_clock::now() < settle)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return false;
 }
 
 RunResult run_checked_program(const std::vector<std::string>& argv, const ProgramCheck& check, int timeout_ms,

@@ -62,18 +62,32 @@ RunResult run_program(const std::vector<std::string>& argv, int timeout_ms, cons
 std::string find_own_program(const std::string& name);
 
 // A check of the bytes a program is about to run: path is where the file
-// was found (what lies beside it, such as its signature), bytes what it
-// holds. False refuses the start (*why tells).
-using ProgramCheck = std::function<bool(const std::string& path, const std::string& bytes, std::string* why)>;
+// was found (what lies beside it, such as its signature), fd the read-only
+// descriptor of that regular file, of at most kProgramFileLimit bytes
+// (CodeSignature.h), which the check reads with pread (its offset does not
+// matter). False refuses the start (*why tells).
+using ProgramCheck = std::function<bool(const std::string& path, int fd, std::string* why)>;
 
 // As start_program, for a program that runs only when check accepts it.
-// The file is opened once; the bytes checked are read through that
+// The file is opened once; the check reads the bytes through that
 // descriptor, and the new process runs that same descriptor, so a file or
-// a link put under the name after the check is never what starts. Once it
-// passed, a file that is not executable is made so (0755) through the
-// descriptor. A refusal sets refused and error; nothing is started.
+// a link put under the name after the check is never what starts. A file
+// larger than kProgramFileLimit is refused before any of it is read, and
+// nothing of it is held in memory here. Once it passed, a file that is not
+// executable gets its owner's execute bit through the descriptor. A refusal
+// sets refused and error; nothing is started. A name that is a folder, a
+// pipe or a device is not started either; error says what it is.
 RunResult start_checked_program(const std::vector<std::string>& argv, const ProgramCheck& check,
                                 const std::string& working_dir = "");
+// As start_checked_program, the program leading a process group of its own
+// (the group's id is its pid), so that it and every program it starts can
+// be waited for together (wait_for_process_group).
+RunResult start_checked_program_group(const std::vector<std::string>& argv, const ProgramCheck& check,
+                                      const std::string& working_dir = "");
+// Waits at most timeout_ms until no process of the group is left; past
+// the wait, every process still in it is killed (SIGKILL) and the call
+// returns once they are gone. True when the group ended within the wait.
+bool wait_for_process_group(int group, int timeout_ms);
 // As start_checked_program, then waits at most timeout_ms as run_program.
 RunResult run_checked_program(const std::vector<std::string>& argv, const ProgramCheck& check, int timeout_ms,
                               const std::string& working_dir = "");

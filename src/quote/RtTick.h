@@ -255,9 +255,9 @@ private:
                      std::vector<NameValue*>* out, NameValue*& last);
 
     void opening_transition_stock(const std::string& id, int kind, int serial, float price, const std::string& stamp);
-    // A pre-open trial stamped before the tick that opened the market: the
-    // server sent it before that tick, so it belongs before the clear.
-    bool sent_before_opening(const StockRealtick& r) const;
+    // A pre-open trial that comes after the tick that opened the market
+    // (whatever its stamp): it is kept out of the serial tables.
+    bool trial_after_opening(const StockRealtick& r) const;
     void open_log();
     // Waits ms (scaled by pause_scale_percent), or less once ready() holds;
     // the GUI thread keeps serving events meanwhile.

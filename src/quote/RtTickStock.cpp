@@ -65,12 +65,8 @@ void RtTick::opening_transition_stock(const std::string& id, int kind, int seria
     notify(&msg_N, 55);
 }
 
-bool RtTick::sent_before_opening(const StockRealtick& r) const {
-    // The server sends the ticks in the order of their times, and a
-    // pre-open trial is stamped before 09:00:00, so a stamp below the
-    // opening tick's was sent before it. The same second tells nothing:
-    // such a record is applied.
-    return mktState == 2 && r.PRE_OPEN_TEST && !openedAt.empty() && r.TIME_STAMP < openedAt;
+bool RtTick::trial_after_opening(const StockRealtick& r) const {
+    return mktState == 2 && !openedAt.empty() && r.PRE_OPEN_TEST && !r.FORMER_MARK;
 }
 
 void RtTick::fetch_gap(const std::string& id, int32_t serial) {
@@ -108,19 +104,28 @@ bool RtTick::do_stock(Info* info, int kind) {
         const std::string& id = r.STOCK_ID;
         const int32_t serial = r.SERIAL;
         float price = r.DEALED_PRICE;
+        const bool late_trial = trial_after_opening(r);
 
         // 1. the pre-open state
         if (!r.FORMER_MARK) {
-            if (sent_before_opening(r)) {
-                // The listed records decode on two lanes and each market has
-                // its own notify thread, so a trial the server sent before
-                // the opening tick can come after it. In the server's order
-                // it was applied before the clear and its serials cleared
-                // with the others: left out here, the stock stays as the
-                // clear left it, and its first trade is in sequence.
-                log(local_time_ms() + " " + id + ", " + std::to_string(serial) + ", " + r.TIME_STAMP + " < " +
-                    openedAt + " (trial before the open, not applied)\n");
-                continue;
+            if (late_trial) {
+                // The opening cleared the serial tables for the session's
+                // own serials, so a pre-open trial that comes after it (the
+                // listed records decode on two lanes and each market has its
+                // own notify thread, so one the server sent before the
+                // opening tick can come after it; or its stamp is the
+                // opening's own second or later) stays out of them: the
+                // stock's first trade is then in sequence. Until the stock
+                // has a record of the session the trial is still what it
+                // shows (its best five and trial price), as the server's
+                // order leaves it; after that it is older than what is shown.
+                if (map_get(seqMap, id, 0) > 0) {
+                    log(local_time_ms() + " " + id + ", " + std::to_string(serial) + ", " + r.TIME_STAMP +
+                        " (trial after the open, the stock has moved on: not applied)\n");
+                    continue;
+                }
+                log(local_time_ms() + " " + id + ", " + std::to_string(serial) + ", " + r.TIME_STAMP +
+                    " (trial after the open: shown, serials untouched)\n");
             }
             if (r.PRE_OPEN_TEST) {
                 if (mktState == 0) {
@@ -198,7 +203,7 @@ bool RtTick::do_stock(Info* info, int kind) {
             if (!asked) ask_again_when_filled(id);
         } else {
             // 4. a live tick and its status flags
-            seqMap[id] = serial;
+            if (!late_trial) seqMap[id] = serial;
             if (r.MARK_EXT) {
                 base->set_value(id, "mark_ext", "1");
                 extendedClose = true;
@@ -229,11 +234,12 @@ bool RtTick::do_stock(Info* info, int kind) {
             bfTick = slot.get();
         }
 
-        // 7. serial continuity
+        // 7. serial continuity (a late trial has none: inSeq stays false,
+        // so it touches neither sgSeqMap nor StockQP nor MinTick)
         int32_t sg = map_get(sgSeqMap, id, 0);
-        if (sg + 1 == serial) {
+        if (!late_trial && sg + 1 == serial) {
             inSeq = true;
-        } else if (serial > sg + 1 && price > 0) {
+        } else if (!late_trial && serial > sg + 1 && price > 0) {
             if (!testMatch && (r.FORMER_MARK || sg > 0)) {
                 log(local_time_ms() + " (NC)(SG) " + id + ", seq= " + std::to_string(serial) +
                     ", sgSeq= " + std::to_string(sg) + "\n");

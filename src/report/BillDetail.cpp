@@ -259,16 +259,13 @@ void TfrmBillDetail::send_day(const report::DayTotals& day, const std::string& a
     holder->Update_Form(holder_msg.get());
 }
 
-bool TfrmBillDetail::take_reply(const std::string& item, const std::string& reply, report::DayTotals& grand,
+bool TfrmBillDetail::take_reply(const std::string& item, const std::string& reply, bool all, report::DayTotals& grand,
                                 bool& found) {
     const std::string t = account::local_hms();
     if (reply.rfind("<l>", 0) != 0) {
-        if (reply.empty()) {
-            show_status("查詢結果: 無資料 , 查詢時間 : " + t);
-            return true;
-        }
-        show_status("查詢結果: " + reply + " , 查詢時間 : " + t);
-        if (reply.find("無符合之資料") != std::string::npos) return true;
+        show_status("查詢結果: " + (reply.empty() ? std::string("無資料") : reply) + " , 查詢時間 : " + t);
+        // An account that holds nothing leaves the others to be asked.
+        if (reply.empty() || report::walk_goes_on(reply, all)) return true;
         found = false;
         return false;
     }
@@ -375,7 +372,7 @@ void TfrmBillDetail::btnQueryClick(TObject*) {
             empty_once();
         else
             report::bill_log(" BillDet::QryClick, reply not whole: " + MyBCInfo::instance()->last_fault() + "\r\n");
-        if (!take_reply(item, last_reply, grand, found)) break;
+        if (!take_reply(item, last_reply, selection == "全部", grand, found)) break;
     }
     if (!asked) empty_once();
     gidData->setVisible(true);

@@ -11,7 +11,9 @@
 // never cuts a character; a day's date and account are two fields of the
 // day totals (a cut of the joined key could take account characters); the
 // totals row leaves the two mixed margin columns empty (financing amounts
-// and collateral added together mean nothing); sums are 64-bit.
+// and collateral added together mean nothing); sums are 64-bit; with all
+// accounts, one whose data list is empty holds nothing and the walk goes
+// on to the next, as for "無符合之資料".
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,8 +69,9 @@ public:
     std::string prev_selection;
 
 private:
-    // One account's reply into rows and day totals; false when the run ends.
-    bool take_reply(const std::string& item, const std::string& reply, report::DayTotals& grand, bool& found);
+    // One account's reply into rows and day totals; false when the run ends
+    // (all: every account is asked, "全部").
+    bool take_reply(const std::string& item, const std::string& reply, bool all, report::DayTotals& grand, bool& found);
     void send_day(const report::DayTotals& day, const std::string& acc_mix, const std::string& date);
 };
 

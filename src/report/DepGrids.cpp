@@ -290,6 +290,7 @@ void DepGrid::empty_rows() {
 }
 
 void DepGrid::filter_data() {
+    if (cycle.refill_keeps_failure()) return;
     gidData->setRowCount(head_rows);
     if (const BCList* list = MyBCInfo::instance()->get_qry_list("Dep")) {
         if (traits.fill_log)

@@ -204,6 +204,7 @@ void TfrmMT::Update_Form(NameValue* msg) {
 
 void TfrmMT::filter_data() {
     if (!grid_col) return;
+    if (cycle.refill_keeps_failure()) return;
     mt_log(" ========= filter_data ============= ");
     sum_start_row = 0;
     if (const BCList* list = MyBCInfo::instance()->get_qry_list("MTDet")) {

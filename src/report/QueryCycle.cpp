@@ -42,6 +42,10 @@ bool empty_answer(const std::string& result) {
     return result.empty() || result == "無資料" || contains(result, "無符合之資料");
 }
 
+bool walk_goes_on(const std::string& result, bool all) {
+    return contains(result, "無符合之資料") || (all && empty_answer(result));
+}
+
 int seconds_of_day(const std::string& hms) {
     if (hms.size() != 8 || hms[2] != ':' || hms[5] != ':') return -1;
     for (int i : {0, 1, 3, 4, 6, 7})
@@ -142,7 +146,9 @@ bool QueryCycle::walk_accounts(std::string& result, std::string& failed_item) {
             log("QryClick, isData = true  ... \r\n");
             data = true;
             if (spec.then_tag && !all) bc->qry_service(spec.then_tag, row, 0);
-        } else if (!contains(result, "無符合之資料")) {
+        } else if (walk_goes_on(result, all)) {
+            continue;  // the account holds nothing
+        } else {
             log("QryClick, isData = false... (break), msg= " + result + "\r\n");
             if (!bc->last_fault().empty()) log("QryClick, reply not whole: " + bc->last_fault() + "\r\n");
             // The accounts before this one left their rows in the shared
@@ -174,7 +180,17 @@ void QueryCycle::after_walk(bool data, const std::string& result, const std::str
     if (unread && !failed_item.empty() && grid.cbxacc_mix->Text() == kAll) text += " (帳號 " + failed_item + ")";
     const std::string status = "查詢結果: " + text + " , 查詢時間 : " + account::local_hms();
     grid.show_status(status);
-    if (!failed_item.empty()) failure_status = status;
+    if (!failed_item.empty()) {
+        failure_status = status;
+        failure_emptied = !unread;
+    }
+}
+
+bool QueryCycle::refill_keeps_failure() {
+    if (!failure_emptied || failure_status.empty() || !MyBCInfo::instance()->holds_kept_rows(spec.tag)) return false;
+    if (empty_rows) empty_rows();
+    grid.show_status(failure_status);
+    return true;
 }
 
 std::string QueryCycle::refill_status(const std::string& text) const {
@@ -222,6 +238,7 @@ void QueryCycle::ask_service() {
     grid.show_status("查詢中 ..");
     if (on_asking) on_asking();
     failure_status.clear();
+    failure_emptied = false;
     // The rows of the last whole run stay aside until this one comes whole.
     BCInfo::KeptRows kept = bc->set_aside(spec.tag);
     BCInfo::KeptRows kept_then;

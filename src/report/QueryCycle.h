@@ -17,7 +17,10 @@
 // be read (BCInfo::kQueryFailed) ends the walk as a failure but keeps the
 // rows the grid showed, with "查詢結果: 查詢失敗" (with "全部", the account
 // that failed in brackets) and a log line of the cause; a refill from the
-// kept rows keeps saying so (refill_status). Status times
+// kept rows keeps saying so (refill_status). The service's own failure
+// text empties the grid, and a refill while it stands empties it again
+// (refill_keeps_failure). With "全部", an account whose data list is empty
+// holds nothing and the walk goes on, as for "無符合之資料". Status times
 // are the local clock's also where the gate runs on the server's. With a
 // "then" tag (the maintenance ratios' totals) the walk goes by the first
 // tag's answer alone: positions that came are shown, and a failed totals
@@ -70,6 +73,11 @@ struct CycleSpec {
 // Whether a service answer says the account holds nothing ("無資料", the
 // empty text of a short data list, or the service's "無符合之資料").
 bool empty_answer(const std::string& result);
+// Whether a walk over the accounts goes on past this answer: the service's
+// "無符合之資料" says the account holds nothing, and so, with every account
+// asked (all), does an empty data list; the walk then goes on with what
+// was found. One account alone still reads its empty list as "無資料".
+bool walk_goes_on(const std::string& result, bool all);
 // "hh:mm:ss" as seconds of the day; -1 for a text that is no such time.
 int seconds_of_day(const std::string& hms);
 // The least seconds between two button queries: QUERY_INTEVAL as a whole
@@ -120,6 +128,12 @@ public:
     // still holds the rows kept from before this grid's last run failed,
     // that run's failure status.
     std::string refill_status(const std::string& text) const;
+    // A refill while this grid's last run ended in the service's own
+    // failure text (shown over an emptied grid) and the shared list still
+    // holds the rows kept from before: the grid is emptied again under that
+    // status, so the answer reads the same before and after the refill.
+    // True when it did so (the grid's fill then stops).
+    bool refill_keeps_failure();
 
 private:
     void log(const std::string& text) const;
@@ -132,6 +146,7 @@ private:
 
     TfrmBGrid& grid;
     std::string failure_status;
+    bool failure_emptied = false;  // failure_status came over an emptied grid
 };
 
 }  // namespace report

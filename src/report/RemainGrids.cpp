@@ -77,6 +77,7 @@ void RemainGrid::add_subtotal() {
 }
 
 void RemainGrid::filter_data() {
+    if (cycle.refill_keeps_failure()) return;
     const bool ms = traits.short_lots;
     std::string t = cycle.now();
     log(ms ? "filter_data ... st " : "filter_data .... st ");

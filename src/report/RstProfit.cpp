@@ -167,6 +167,7 @@ void TfrmRstProfit::init_grid() {
 
 void TfrmRstProfit::filter_data() {
     if (!grid_col) return;
+    if (cycle.refill_keeps_failure()) return;
     show_status("查詢中 ..");
     total_row = 0;
     if (const BCList* list = MyBCInfo::instance()->get_qry_list("RstSum")) {

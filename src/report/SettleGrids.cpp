@@ -187,6 +187,7 @@ void TfrmPayNAG::show_Data() {
 
 void TfrmPayNAG::filter_data() {
     if (!grid_col) return;
+    if (cycle.refill_keeps_failure()) return;
     const std::string t = account::local_hms();
     log("filter_data ... st");
     sum_pay = 0;
@@ -347,6 +348,7 @@ void TfrmPayAG::Update_Form(NameValue* msg) {
 
 void TfrmPayAG::filter_data() {
     if (!grid_col) return;
+    if (cycle.refill_keeps_failure()) return;
     const std::string t = account::local_hms();
     pay_ag_log(" filter_data ...st ", true);
     gidData->setRowCount(1);

@@ -109,6 +109,7 @@ void TfrmTodayPF::init_grid() {
 
 void TfrmTodayPF::filter_data() {
     if (!grid_col) return;
+    if (cycle.refill_keeps_failure()) return;
     gidData->setRowCount(1);
     gidData->setVisible(false);
     if (const BCList* list = MyBCInfo::instance()->get_qry_list("TodayPF")) {

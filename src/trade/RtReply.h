@@ -123,6 +123,10 @@ public:
     void handleErrMsg(uint8_t code, const std::string& text) override;
     // Reloads the day's tables once when replies may have been missed.
     void reload_if_lost();
+    // A link let go has delivered everything: when it was given up or could
+    // not deliver, the loss is noted and, while the link is up, the tables
+    // are reloaded once, as a reconnect does.
+    void link_let_go_ended() override;
     bool isConnected() const { return connected; }
     void set_main_form(IFormBase* form) { main_form = form; }
     ReplyClientDaemon* get_daemon() const { return daemon.get(); }
@@ -135,6 +139,8 @@ public:
     void finish_retiring_at_exit();
     // Seconds between keep-alives of the daemons made from now on (tests).
     int keep_alive_interval = 60;
+    // How long a link let go at a reconnect may take to end (tests).
+    int retire_limit_ms = 5000;
 
     // ---- intake (the notify thread calls it on the GUI thread)
     // The book's logs gather the lines of one reply and write them in one
@@ -197,11 +203,18 @@ private:
 
     // Deletes, oldest first, the links let go that delivered everything.
     void reap_retired();
+    // Sets may_have_lost for each link let go that delivered everything
+    // but was given up or could not deliver, once a link.
+    void note_retired_losses();
 
     std::unique_ptr<ReplyClientDaemon> daemon;
     // Links let go at reconnects, oldest first, until they have delivered
-    // everything they carried.
-    std::vector<std::unique_ptr<ReplyClientDaemon>> retiring;
+    // everything they carried; loss_noted once their loss was counted.
+    struct Retired {
+        std::unique_ptr<ReplyClientDaemon> daemon;
+        bool loss_noted = false;
+    };
+    std::vector<Retired> retiring;
     std::string host, id, act = "FORCE";
     int port = 0;
     IFormBase* main_form = nullptr;

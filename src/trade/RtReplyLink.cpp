@@ -23,6 +23,9 @@ std::string upper(std::string s) {
     return s;
 }
 
+// A link let go that was given up, or could not deliver all it read.
+bool lost_records(const ReplyClientDaemon& d) { return d.dropped() > 0 || d.given_up() > 0; }
+
 }  // namespace
 
 void RtReply::setIpPortId(const std::string& h, int p, const std::string& login_id) {
@@ -55,14 +58,14 @@ void RtReply::connect() {
             // the server sends between the two links is not: the tables are
             // reloaded once the new link is up.
             if (connected) may_have_lost = true;
-            daemon->retire();
-            retiring.push_back(std::move(daemon));
+            daemon->retire(retire_limit_ms);
+            retiring.push_back({std::move(daemon)});
             daemon_log(trade::hms() + " RtReply : fini & delete \r\n");
         }
         reap_retired();
         if (!host.empty() && !id.empty()) {
-            daemon = std::make_unique<ReplyClientDaemon>(this,
-                                                         retiring.empty() ? nullptr : retiring.back()->drained_gate());
+            daemon = std::make_unique<ReplyClientDaemon>(
+                    this, retiring.empty() ? nullptr : retiring.back().daemon->drained_gate());
             daemon->keep_alive_interval = keep_alive_interval;
             const std::string login = act + id;
             const std::string shown = login.size() >= 6 ? login.substr(login.size() - 6, 3) : std::string();
@@ -86,18 +89,36 @@ void RtReply::connect() {
 }
 
 void RtReply::reap_retired() {
-    while (!retiring.empty() && retiring.front()->drained()) {
+    while (!retiring.empty() && retiring.front().daemon->drained()) {
         // Out of the list before its end runs: that end may deliver (and
         // so come back here).
-        std::unique_ptr<ReplyClientDaemon> done = std::move(retiring.front());
+        Retired done = std::move(retiring.front());
         retiring.erase(retiring.begin());
-        done->fini();
-        if (done->dropped() > 0 || done->given_up() > 0) may_have_lost = true;
+        done.daemon->fini();
+        if (!done.loss_noted && lost_records(*done.daemon)) may_have_lost = true;
     }
 }
 
+void RtReply::note_retired_losses() {
+    for (Retired& r : retiring) {
+        if (r.loss_noted || !r.daemon->drained() || !lost_records(*r.daemon)) continue;
+        r.loss_noted = true;
+        may_have_lost = true;
+    }
+}
+
+void RtReply::link_let_go_ended() {
+    const bool before = may_have_lost;
+    note_retired_losses();
+    if (may_have_lost && !before)
+        daemon_log(trade::hms() + " RtReply : a link let go was given up or could not deliver \r\n");
+    // A connect that runs reloads once its link is up; a link that is down
+    // leaves it to the next connect.
+    if (connected && !connect_running) reload_if_lost();
+}
+
 void RtReply::finish_retiring_at_exit() {
-    for (auto& d : retiring) d->fini_at_exit();
+    for (Retired& r : retiring) r.daemon->fini_at_exit();
     retiring.clear();
 }
 

@@ -47,6 +47,7 @@ public:
         batch_sizes.push_back(0);
     }
     void batch_ends() override { in_batch = false; }
+    void link_let_go_ended() override { ++ended; }
     bool has_warning(uint8_t code) const {
         for (auto& w : warnings)
             if (w.first == code) return true;
@@ -57,6 +58,7 @@ public:
     std::vector<Got> records;
     bool in_batch = false;
     int nested = 0, outside_batch = 0;
+    int ended = 0;                         // links let go that delivered everything
     std::vector<std::size_t> batch_sizes;  // records of each hand-over
 };
 
@@ -415,6 +417,7 @@ TEST_F(Connection, ALinkLetGoThatDoesNotEndIsGivenUpAfterItsLimit) {
     daemon->retire(200);
     ASSERT_TRUE(pump_until([&] { return daemon->drained(); }, 30s));
     EXPECT_EQ(daemon->given_up(), 1);
+    EXPECT_EQ(listener.ended, 1) << "the listener hears of the end, once";
     reactor = std::make_unique<ReactorThread>();
 }
 

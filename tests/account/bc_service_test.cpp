@@ -274,6 +274,73 @@ TEST_F(BCService, RepliesThatNeverCameWholeFailAndListNothing) {
     EXPECT_TRUE(bc()->last_fault().empty());
 }
 
+TEST_F(BCService, WholeRepliesWithRowsThatCannotBeReadFailAndChangeNothing) {
+    // The right service, code 000, the envelope whole, but a row that does
+    // not begin with "<l>", holds markup or is short of its tag's fields:
+    // the reply cannot be read, so nothing is listed, the account's
+    // inventory is not reset and the cause is noted. The inventory lines
+    // have 17 fields.
+    const std::string a = "上市,現股,1101,台泥,2000,0,0,0,0,0,0,33.40,0,0,0,2000,2000";
+    const std::string b = "上市,現股,1108,幸福,2000,0,0,0,0,0,0,32.50,0,0,0,2000,2000";
+    const std::string c = "上市,現股,1115,裕民,2000,0,0,0,0,0,0,23.70,0,0,0,2000,2000";
+    const std::string short_a = a.substr(0, a.rfind(','));  // 16 fields
+    auto reply = [](const std::string& rows) {
+        return "<r><respcode>000</respcode><respmsg>成功</respmsg><svcToken>pbms3001</svcToken><datalist>" + rows +
+               "</datalist></r>";
+    };
+    struct Case {
+        const char* what;
+        std::string rows;
+    } cases[] = {
+            {"every row of 3 fields", "<l>上市,現股,1101</l><l>上市,現股,1108</l><l>上市,現股,1115</l>"},
+            {"the middle row short", "<l>" + b + "</l><l>" + short_a + "</l><l>" + c + "</l>"},
+            {"1101 with 16 of its 17 fields", "<l>" + short_a + "</l><l>" + b + "</l>"},
+            {"a row without its <l>", a + "</l><l>" + b + "</l>"},
+            {"the second row without its <l>", "<l>" + a + "</l>" + b + "</l>"},
+            {"two rows run together", "<l>" + a + "<l>" + b + "</l>"},
+            {"a stray <l> inside a row", "<l>上市,現股,1101,台泥,2000,0,0,0,0,0,0,33.40,0,0,0,2000,<l>2000</l>"},
+            {"markup inside a row", "<l>" + a + "<b/></l>"},
+            {"text without row marks", a},
+            {"an empty row", "<l>" + a + "</l><l></l>"},
+    };
+    DepInfo* store = MyDepInfo::instance();
+    test_clock().now = "2024/05/06 10:00:00";  // a whole "Dep" answer resets the account's inventory first
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto held = record({{"bracc", kBracc},
+                            {"acc_mix", kAccMix},
+                            {"stock_id", "1101"},
+                            {"cd_B_yQ", "2000"},
+                            {"cd_B_tQ", "2000"}});
+        store->set_NV(held);
+        bc()->clear_list("Dep");
+        peer->set_page("POST", kPath, fixed_reply(reply(k.rows)));
+        EXPECT_EQ(query("Dep", "1234567"), BCInfo::kQueryFailed);
+        EXPECT_TRUE(bc()->get_qry_list("Dep")->empty());
+        EXPECT_FALSE(bc()->last_fault().empty());
+        EXPECT_EQ(store->get(kBracc, "1101", "cd_B_tQ"), "2000");
+        EXPECT_EQ(store->get(kBracc, "1101", "cd_B_yQ"), "2000");
+        EXPECT_EQ(store->get_bracc(), "ALL");
+    }
+    // Control: the same rows whole are listed, after the reset.
+    peer->set_page("POST", kPath, fixed_reply(reply("<l>" + b + "</l><l>" + c + "</l>")));
+    EXPECT_EQ(query("Dep", "1234567"), "查詢成功!");
+    EXPECT_EQ(bc()->get_qry_list("Dep")->size(), 2u);
+    EXPECT_EQ(store->get(kBracc, "1101", "cd_B_tQ"), "0");
+
+    // The other tags and the statement read raw (mode 1) the same way.
+    peer->set_page("POST", kPath, service_page(R"({"form":"noopen"})"));
+    for (const char* tag : {"RstSum", "MTDet", "RemMB", "RemMS", "PayNAG", "TodayPF"}) {
+        SCOPED_TRACE(tag);
+        bc()->clear_list(tag);
+        EXPECT_EQ(query(tag, "1234567"), BCInfo::kQueryFailed);
+        EXPECT_TRUE(bc()->get_qry_list(tag)->empty());
+    }
+    EXPECT_EQ(query("BillDet", "1234567", 1, ",20240501,20240506"), BCInfo::kQueryFailed);
+    peer->set_page("POST", kPath, service_page(R"({"form":"fields:30"})"));
+    EXPECT_EQ(query("BillDet", "1234567", 1, ",20240501,20240506"), BCInfo::kQueryFailed);
+}
+
 TEST_F(BCService, ReplyChecksRunInTheirOrder) {
     const std::string ok_rows =
             "<svcToken>pbms4001</svcToken><datalist><l>2024/05/06,X,2603,長榮,1000,150,155,213,220,465,0,4102,A1,B2,"
@@ -298,7 +365,17 @@ TEST_F(BCService, ReplyChecksRunInTheirOrder) {
              BCInfo::kQueryFailed, false},
             {"respcode 0000 succeeds", "<r><respcode>0000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
             {"respcode 1000 succeeds", "<r><respcode>1000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
-            {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", "忙碌", false},
+            // A failure code is three digits: anything else is no answer
+            // of the service, whatever its message says.
+            {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
+            {"respcode 0X0", "<r><respcode>0X0</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
+            {"respcode 00", "<r><respcode>00</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
+            {"respcode empty", "<r><respcode></respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
+            {"respcode 001 with its message", "<r><respcode>001</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+             "成功", false},
             {"failure code without a message", "<r><respcode>901</respcode><respmsg></respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
             {"neither code nor message", "<r>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
@@ -369,7 +446,9 @@ TEST_F(BCService, SecondAccountFailsAfterTheFirstListed) {
 
 TEST_F(BCService, ModeOneReturnsTheRawListAndListsNothing) {
     std::string raw = query("BillDet", "1234567", 1, ",20240501,20240506");
-    EXPECT_EQ(raw, "<l>2024/05/06,現股,B,2330,1000,50,50000</l>");
+    EXPECT_EQ(raw,
+              "<l>X,2024/05/"
+              "06,現股,B,2330,台積電,1000,50.00,50000,71,0,0,0,0,0,0,0,0,-50071,0,0,A0001,0,0,整股,0,0,0,0,0,0</l>");
     EXPECT_EQ(query("MTCal", "1234567", 1), "<l>9A01,1234567,168.3,0</l>");
     EXPECT_EQ(query("RstSum", "1234567", 1).rfind("<l>X,2330,", 0), 0u);
     EXPECT_TRUE(bc()->get_qry_list("RstSum")->empty());
@@ -387,7 +466,7 @@ TEST_F(BCService, InventoryFoldsKindsOfAStockAndFillsTheInventoryStore) {
     MyDepInfo::instance()->un_reg(&all);
 
     const BCList* dep = bc()->get_qry_list("Dep");
-    ASSERT_EQ(dep->size(), 3u);  // 2330 (cash + margin), 6488, 2317; the 16-field line skipped
+    ASSERT_EQ(dep->size(), 3u);  // 2330 (cash + margin), 6488, 2317
     const NameValue* tsmc = find_row(dep, "stock_id", "2330");
     ASSERT_TRUE(tsmc);
     struct Field {

@@ -9,6 +9,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/WINURL.h"
+#include "platform/CodeSignature.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/System.h"
@@ -58,8 +59,7 @@ bool wait_for_file(const std::string& relative, int seconds = 20) {
 class SelfUpdate : public testsupport::WebPeerSuite<> {
 protected:
     void SetUp() override {
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         certs = testsupport::test_certificates().folder;
         for (const char* key : {"UPD_IP", "UPD_PATH", "WEB_ROOT", "IS_ROTATE", "UPD_TEST_KEY", "INFO_RECONN_TEST"})
             gvar()->set(key, "");
@@ -75,6 +75,12 @@ protected:
         peer->clear_requests();
     }
     void TearDown() override { dialog.reset(); }
+
+    // An empty program folder with its ini/, log/ and the server's folder.
+    static void fresh_home() {
+        testsupport::clear_test_home();
+        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+    }
 
     void trust_publisher(const std::string& pem) {
         if (pem.empty())
@@ -155,8 +161,7 @@ TEST_F(SelfUpdate, TheRestartCodeIsTheLastKindInTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         server_file("FIX.RAR", "rar bytes");
         server_program("FIX.EXE", "fix_ran");
         server_program("SFX.EXE", "sfx_ran");
@@ -427,8 +432,7 @@ TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         write_file_text(home_path("server/REPAIRED"),
                         "#!/bin/sh\necho repaired > \"" + home_path("repaired_ran") + "\"\n", 0);
         const platform::RunResult signed_ok =
@@ -537,8 +541,7 @@ TEST_F(SelfUpdate, DownloadedSettingsCannotNameTheProgramARestartStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         gvar()->set("APP_EXE_NAME", "VANTORIA");
         gvar()->set("IS_ROTATE", "");
         server_file("COMMON.INI", "APP_EXE_NAME=EVIL.WAV\r\n");
@@ -639,8 +642,7 @@ TEST_F(SelfUpdate, AFailedRepairBringsThePreviousProgramBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         gvar()->set("IS_ROTATE", "");
         server_file("FIX.RAR", "rar bytes");
         server_file("FIX.EXE", c.fix);
@@ -789,8 +791,7 @@ TEST_F(SelfUpdate, OddNamesAreNoSettingsAndStartNoRepair) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.signed_ok ? " signed" : " unsigned"));
-        testsupport::clear_test_home();
-        for (const char* folder : {"ini", "log", "server"}) ForceDirectories(home_path(folder));
+        fresh_home();
         server_file(c.name, "#!/bin/sh\necho ran\n");
         pages("", c.signed_ok ? "" : std::string(", \"bad_signature\": [\"") + c.name + "\"]");
         make();
@@ -808,6 +809,183 @@ TEST_F(SelfUpdate, OddNamesAreNoSettingsAndStartNoRepair) {
         }
         dialog.reset();
     }
+}
+
+// The previous program as the publisher signed it, with its own signature
+// beside it; true when what lies under the name now passes its own check.
+class SelfUpdateChecked : public SelfUpdate {
+protected:
+    void previous_program() {
+        write_file_text(home_path("VANTORIA"), "#!/bin/sh\necho previous > \"" + home_path("previous_ran") + "\"\n", 0);
+        sign(home_path("VANTORIA"));
+        previous_bytes = file_text("VANTORIA");
+        previous_signature = file_text("VANTORIA.P7S");
+    }
+    bool program_passes_its_check() {
+        std::string why;
+        const bool ok = platform::verify_detached_signature(home_path("VANTORIA"), home_path("VANTORIA.P7S"),
+                                                            certs + "/publisher.pem", &why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+    std::string previous_bytes, previous_signature;
+};
+
+// A new program the publisher signed that cannot be executed (text without
+// an interpreter line): no program starts under the name, so the previous
+// one comes back with its own signature and the user is told.
+TEST_F(SelfUpdateChecked, ASignedProgramThatCannotStartBringsThePreviousOneBack) {
+    previous_program();
+    server_file("VANTORIA", "signed text, no program\n");
+    pages(", \"files\": [\"VANTORIA\"]");
+    make();
+    testsupport::BoxAnswers boxes;
+    dialog->chk_update();
+    EXPECT_EQ(file_text("VANTORIA"), previous_bytes) << update_log();
+    EXPECT_EQ(file_text("VANTORIA.P7S"), previous_signature);
+    EXPECT_TRUE(program_passes_its_check());
+    EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
+    EXPECT_FALSE(FileExists(home_path("VANTORIA_old.P7S")));
+    EXPECT_TRUE(told_to_install_again(boxes)) << update_log();
+    EXPECT_NE(update_log().find("VANTORIA removed: it cannot be started"), std::string::npos) << update_log();
+    EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+}
+
+// Whatever a failed repair leaves (nothing, a program without a signature,
+// another file's signature, a program written late, a fix that never
+// ends), the program under the name afterwards is the previous one with its
+// own signature, and nothing of fix writes after the restore.
+TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
+    struct Case {
+        const char* what;
+        std::string fix;  // the signed FIX.EXE; it writes fix_done last when it ends
+        bool ends;        // within the wait
+    };
+    const std::string unsigned_program = "'#!/bin/sh\\necho unsigned > \"" + home_path("unsigned_ran") + "\"\\n'";
+    const std::string done = "echo done > \"" + home_path("fix_done") + "\"\n";
+    const std::string other_signature =
+            "cp \"" + home_path("server/FIX.RAR.P7S") + "\" \"" + home_path("VANTORIA.P7S") + "\"\n";
+    const std::string write_unsigned = "printf " + unsigned_program + " > \"" + home_path("VANTORIA") + "\"\n";
+    const Case cases[] = {
+            {"fix writes nothing", "#!/bin/sh\n" + done, true},
+            {"fix cannot be started", "not a program at all\n", true},
+            {"fix writes an unsigned program and another file's signature",
+             "#!/bin/sh\n" + write_unsigned + other_signature + done, true},
+            {"fix writes another file's signature only", "#!/bin/sh\n" + other_signature + done, true},
+            {"fix writes the program late", "#!/bin/sh\nsleep 2\n" + write_unsigned + done, true},
+            {"fix writes the program late, from a child of its own",
+             "#!/bin/sh\n(sleep 2; " + write_unsigned + done + ") &\nexit 0\n", true},
+            {"fix never ends", "#!/bin/sh\necho $$ > \"" + home_path("fix_pid") + "\"\nsleep 600\n" + done, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_home();
+        gvar()->set("IS_ROTATE", "");
+        previous_program();
+        server_file("FIX.RAR", "rar bytes");
+        sign(home_path("server/FIX.RAR"));
+        server_file("FIX.EXE", c.fix);
+        pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+        make();
+        dialog->pause_percent = 1;
+        if (!c.ends) dialog->fix_wait_ms = 1500;
+        testsupport::BoxAnswers boxes;
+        dialog->chk_update();
+        // A fix that ends has ended by now (its last act is fix_done).
+        if (c.ends && c.fix.find("fix_done") != std::string::npos) {
+            EXPECT_TRUE(FileExists(home_path("fix_done"))) << update_log();
+        }
+        EXPECT_EQ(file_text("VANTORIA"), previous_bytes) << update_log();
+        EXPECT_EQ(file_text("VANTORIA.P7S"), previous_signature);
+        EXPECT_TRUE(program_passes_its_check());
+        EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
+        EXPECT_TRUE(told_to_install_again(boxes)) << update_log();
+        EXPECT_FALSE(FileExists(home_path("unsigned_ran")));
+        if (!c.ends) {
+            EXPECT_NE(update_log().find("FIX.EXE still running after 1500 ms, ended"), std::string::npos)
+                    << update_log();
+            const std::string pid = file_text("fix_pid");
+            ASSERT_FALSE(pid.empty());
+            std::string stat;
+            const bool present = platform::read_file("/proc/" + pid.substr(0, pid.find('\n')) + "/stat", stat);
+            EXPECT_TRUE(!present || stat.find(") Z") != std::string::npos) << stat;
+        }
+        EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+        dialog.reset();
+    }
+}
+
+// A repair pair that is not whole, or whose archive lacks the publisher's
+// signature, starts no repair: no marker for the next start, the instance
+// lock kept, nothing moved aside, and the user logs in as usual.
+TEST_F(SelfUpdate, AnIncompleteOrUnsignedRepairPairWritesNoMarker) {
+    struct Case {
+        const char* what;
+        const char* files;
+        bool stale_unsigned_archive;  // an unsigned FIX.RAR already lies in the folder
+    };
+    const Case cases[] = {
+            {"FIX.EXE without FIX.RAR", "[\"FIX.EXE\"]", false},
+            {"FIX.RAR without FIX.EXE", "[\"FIX.RAR\"]", false},
+            {"FIX.EXE beside an unsigned FIX.RAR", "[\"FIX.EXE\"]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_home();
+        gvar()->set("IS_ROTATE", "");
+        server_program("FIX.EXE", "fix_ran");
+        server_file("FIX.RAR", "rar bytes");
+        if (c.stale_unsigned_archive) write_file_text(home_path("FIX.RAR"), "stale rar", 0);
+        write_file_text(home_path("VANTORIA"), "old program", 0);
+        pages(std::string(", \"files\": ") + c.files);
+        make();
+        testsupport::BoxAnswers boxes;
+        dialog->chk_update();
+        const std::string log = update_log();
+        EXPECT_NE(log.find("chk_update, isRestart = 0"), std::string::npos) << log;
+        EXPECT_FALSE(FileExists(home_path("ini/update.ini"))) << log;
+        EXPECT_EQ(log.find("update.ini = 1"), std::string::npos) << log;
+        EXPECT_EQ(file_text("VANTORIA"), "old program");
+        EXPECT_FALSE(FileExists(home_path("fix_ran")));
+        EXPECT_NE(gvar()->get("IS_ROTATE"), "8888");
+        EXPECT_TRUE(dialog->butOK->Enabled());
+        EXPECT_TRUE(dialog->edtUID->Enabled());
+        dialog.reset();
+    }
+}
+
+// The server sends a program of 2 GiB and more whose head is a script the
+// publisher signed, with that script's genuine signature: the download is
+// stopped at its announced size, nothing is placed, nothing runs, and the
+// update log says why.
+TEST_F(SelfUpdate, AProgramLargerThanAnyIsStoppedAndNeverPlaced) {
+    const std::string mark = home_path("mark");
+    const std::string script = "#!/bin/sh\necho signed-part >> \"" + mark + "\"\nexit 0\n";
+    server_file("HELPER", script);
+    const std::string appended = script + std::string(1, '\0') + "echo APPENDED >> \"" + mark + "\"\nexit 0\n";
+    for (const unsigned long long size : {(1ULL << 31) + 4096, (1ULL << 32) + appended.size()}) {
+        SCOPED_TRACE(size);
+        const int fd = ::open(home_path("server/VANTORIA").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, appended.data(), appended.size()), static_cast<ssize_t>(appended.size()));
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ::close(fd);
+        write_file_text(home_path("VANTORIA"), "old program", 0);
+        gvar()->set("IS_ROTATE", "");
+        pages(", \"files\": [\"VANTORIA\"], \"signature_of\": {\"VANTORIA\": \"HELPER\"}");
+        make();
+        testsupport::BoxAnswers boxes;
+        dialog->chk_update();
+        const std::string log = update_log();
+        EXPECT_NE(log.find("download failed : VANTORIA (larger than 512 MiB"), std::string::npos) << log;
+        EXPECT_EQ(file_text("VANTORIA"), "old program");
+        EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
+        EXPECT_FALSE(FileExists(mark));
+        EXPECT_NE(gvar()->get("IS_ROTATE"), "8888");
+        EXPECT_TRUE(platform::list_files(home_path("Temp"), "*").empty());
+        dialog.reset();
+    }
+    DeleteFile(home_path("server/VANTORIA"));
 }
 
 TEST(SelfUpdateRules, OldNames) {

@@ -10,6 +10,10 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -253,9 +257,17 @@ TEST_F(History, BadLinesAreDroppedAndNeverCached) {
     EXPECT_FALSE(FileExists(platform::base_folder() + "/KD/2330.tick"));
     EXPECT_FALSE(FileExists(platform::base_folder() + "/KD/2330.tick.lines"));
 
+    // Dates out of their newest-first order (two lines swapped, one given
+    // twice) are no reply a server sends: nothing is written either.
+    set_chart_pages(*peer, page_args(R"({"2330": ["disorder"]})"));
+    host->m_day_bars.clear();
+    host->insert_KMap_tick("tick");
+    EXPECT_FALSE(FileExists(platform::base_folder() + "/KD/2330.tick"));
+    EXPECT_FALSE(FileExists(platform::base_folder() + "/KD/2330.tick.lines"));
+
     // Lines of their kind whose values the bars refuse (a high of 0, a day
     // after info_date) are dropped and the rest is cached.
-    set_chart_pages(*peer, page_args(R"({"2330": ["high0", "disorder"]})"));
+    set_chart_pages(*peer, page_args(R"({"2330": ["high0"]})"));
     host->m_day_bars.clear();
     host->insert_KMap_tick("tick");
     EXPECT_EQ(host->m_day_bars.find(0), nullptr);
@@ -496,6 +508,360 @@ TEST_F(History, AReplyDamagedInItsMiddleIsNeverWritten) {
         host->m_day_bars.clear();
         host->insert_KMap_tick("tick");
         EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 1, 46));
+    }
+    set_chart_pages(*peer, page_args());
+}
+
+namespace {
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t at; (at = line.find(',', start)) != std::string::npos; start = at + 1)
+        out.push_back(line.substr(start, at - start));
+    out.push_back(line.substr(start));
+    return out;
+}
+
+std::string line_of(const std::vector<std::string>& fields) {
+    std::string out;
+    for (std::size_t n = 0; n < fields.size(); ++n) out += (n ? "," : "") + fields[n];
+    return out;
+}
+
+// Lines joined by `end` after each.
+std::string ended(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+    std::string out;
+    for (const std::string& l : lines) out += l + end;
+    return out;
+}
+
+}  // namespace
+
+// The two loads a reply meets: the whole history asked for (a cache cut to
+// 40 lines against a record of every day), and only the newer days (a whole
+// cache of 40 days from the reply's 8th line on, record 40, and a reply of
+// t and the six days after the cache).
+class HistoryReplies : public History {
+protected:
+    struct Load {
+        const char* name;
+        bool full;
+    };
+    static constexpr Load kLoads[] = {{"whole history", true}, {"newer days", false}};
+
+    const std::vector<std::string>& lines = peer_lines("2330");
+    std::size_t days = lines.size() - 1;
+
+    // The reply's lines as the server sends them for the load.
+    std::vector<std::string> reply_lines(const Load& load) const {
+        return std::vector<std::string>(lines.begin(), lines.begin() + (load.full ? lines.size() : 7));
+    }
+    // The file and record a whole reply leaves.
+    std::string whole_file(const Load& load) const { return joined(lines, 1, load.full ? days : 46); }
+    std::string whole_record(const Load& load) const { return std::to_string(load.full ? days : 46) + "\r\n"; }
+    // The file and record before the load.
+    void set_cache(const Load& load) {
+        remove_caches();
+        if (load.full) {
+            write_cache("KD/2330.tick", joined(lines, 1, 40));
+            write_cache("KD/2330.tick.lines", std::to_string(days) + "\r\n");
+        } else {
+            write_cache("KD/2330.tick", joined(lines, 7, 40));
+            write_cache("KD/2330.tick.lines", "40\r\n");
+        }
+    }
+    void load_reply(const std::string& reply) {
+        peer->set_page("POST", "/VozOzar/Query/getKData.aspx", body_page(reply));
+        peer->clear_requests();
+        pick("2330");
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+    }
+    // The next load, with the generator's whole reply: the days are asked
+    // for again and the file written whole.
+    void expect_asked_again_and_written_whole(const Load& load) {
+        set_chart_pages(*peer, page_args());
+        peer->clear_requests();
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(last_day_sent("getKData"), load.full ? std::string("1911/01/01") : lines[7].substr(0, 10));
+        EXPECT_TRUE(cache_text("KD/2330.tick") == whole_file(load)) << "written whole";
+        EXPECT_EQ(cache_text("KD/2330.tick.lines"), whole_record(load));
+    }
+    // The first line from `from` on whose open and close lie strictly
+    // between its low and its high (`from` when there is none).
+    std::size_t line_with_range(const std::vector<std::string>& ls, std::size_t from) const {
+        for (std::size_t n = from; n < ls.size(); ++n) {
+            const auto f = fields_of(ls[n]);
+            const double o = std::stod(f[1]), h = std::stod(f[2]), l = std::stod(f[3]), c = std::stod(f[4]);
+            if (l < o && o < h && l < c && c < h) return n;
+        }
+        return from;
+    }
+};
+
+// Values no server sends, in a line of the right form, make the reply not
+// whole: the file and its record stay as they were, and the next load asks
+// for the same days again. The server's own filtered lines (a high of 0, a
+// day without volume) are dropped and the rest is written; line ends of CR
+// or LF alone read as line ends.
+TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
+    using Damage = std::function<std::string(std::vector<std::string>, std::size_t)>;
+    auto with_field = [](std::size_t field, std::function<std::string(const std::string&)> change) {
+        return [=](std::vector<std::string> ls, std::size_t k) {
+            auto f = fields_of(ls[k]);
+            f[field] = change(f[field]);
+            ls[k] = line_of(f);
+            return ended(ls);
+        };
+    };
+    // The fields of the first line from k on whose open and close lie
+    // strictly between its low and its high, changed.
+    auto in_ranged_line = [this](std::function<void(std::vector<std::string>&)> change) {
+        return [=, this](std::vector<std::string> ls, std::size_t k) {
+            k = line_with_range(ls, k);
+            auto f = fields_of(ls[k]);
+            change(f);
+            ls[k] = line_of(f);
+            return ended(ls);
+        };
+    };
+    struct Row {
+        const char* name;
+        Damage damage;
+        bool whole;  // the server's own data: written without the line
+    };
+    const Row rows[] = {
+            {"a negative price", with_field(1, [](const std::string& v) { return "-" + v; }), false},
+            {"a price of 1e999", with_field(3, [](const std::string&) { return std::string("1e999"); }), false},
+            {"month 13", with_field(0, [](const std::string& d) { return d.substr(0, 5) + "13" + d.substr(7); }),
+             false},
+            {"a date older than the next line's",
+             [](std::vector<std::string> ls, std::size_t k) {
+                 auto f = fields_of(ls[k]);
+                 f[0] = ls[std::min(k + 4, ls.size() - 1)].substr(0, 10);
+                 ls[k] = line_of(f);
+                 return ended(ls);
+             },
+             false},
+            {"the next line twice (a date duplicated)",
+             [](std::vector<std::string> ls, std::size_t k) {
+                 ls[k] = ls[k + 1];
+                 return ended(ls);
+             },
+             false},
+            {"an empty line in place of a line",
+             [](std::vector<std::string> ls, std::size_t k) {
+                 ls[k].clear();
+                 return ended(ls);
+             },
+             false},
+            {"two lines run together (13 fields)",
+             [](std::vector<std::string> ls, std::size_t k) {
+                 ls[k] += ls[k + 1];
+                 ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                 return ended(ls);
+             },
+             false},
+            {"two lines run together inside their fields (10 fields)",
+             [](std::vector<std::string> ls, std::size_t k) {
+                 const auto f = fields_of(ls[k]), g = fields_of(ls[k + 1]);
+                 ls[k] = line_of({f[0], f[1], f[2], f[3], f[4], f[5], g[3], g[4], g[5], g[6]});
+                 ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                 return ended(ls);
+             },
+             false},
+            {"a change that is no number", with_field(6, [](const std::string&) { return std::string("-0.x"); }),
+             false},
+            {"an empty change", with_field(6, [](const std::string&) { return std::string(); }), false},
+            {"a low above the high", in_ranged_line([](std::vector<std::string>& f) { std::swap(f[2], f[3]); }), false},
+            {"a low above the open", in_ranged_line([](std::vector<std::string>& f) {
+                 f[3] = std::stod(f[4]) > std::stod(f[1]) ? f[4] : f[2];  // the close or the high
+             }),
+             false},
+            {"a close above the high",
+             in_ranged_line([](std::vector<std::string>& f) { f[4] = std::to_string(std::stod(f[2]) + 1); }), false},
+            {"a high of 0 (the server's own)", with_field(2, [](const std::string&) { return std::string("0"); }),
+             true},
+            {"a day without volume (the server's own)",
+             with_field(5, [](const std::string&) { return std::string("0"); }), true},
+    };
+    for (const Load& load : kLoads) {
+        const std::size_t k = load.full ? 21 : 3;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(load.name) + ": " + row.name);
+            set_cache(load);
+            const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
+            load_reply(row.damage(reply_lines(load), k));
+            EXPECT_EQ(last_day_sent("getKData"), load.full ? std::string("1911/01/01") : lines[7].substr(0, 10));
+            if (row.whole) {
+                std::vector<std::string> kept(lines.begin() + 1, lines.begin() + 1 + (load.full ? days : 46));
+                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k) - 1);
+                EXPECT_TRUE(cache_text("KD/2330.tick") == ended(kept)) << "written without the line";
+                EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(kept.size()) + "\r\n");
+                continue;
+            }
+            EXPECT_TRUE(cache_text("KD/2330.tick") == file) << "left as it was";
+            EXPECT_EQ(cache_text("KD/2330.tick.lines"), record);
+            EXPECT_GE(host->m_day_bars.size(), load.full ? days - 2 : 40u + 5u) << "the reply's bars are shown";
+            expect_asked_again_and_written_whole(load);
+        }
+        // Line ends of CR alone, LF alone, or of all three kinds mixed.
+        for (const char* end : {"\r", "\n", "mixed"}) {
+            SCOPED_TRACE(std::string(load.name) + ": lines ended by " +
+                         (std::string(end) == "\r"   ? "CR"
+                          : std::string(end) == "\n" ? "LF"
+                                                     : "CR, LF and CR LF"));
+            set_cache(load);
+            std::string reply;
+            if (std::string(end) == "mixed") {
+                const char* ends[] = {"\r", "\n", "\r\n"};
+                const auto ls = reply_lines(load);
+                for (std::size_t n = 0; n < ls.size(); ++n) reply += ls[n] + ends[n % 3];
+            } else {
+                reply = ended(reply_lines(load), end);
+            }
+            load_reply(reply);
+            EXPECT_EQ(host->m_day_bars.size(), load.full ? days + 1 : 47u) << "every line a bar";
+            EXPECT_TRUE(cache_text("KD/2330.tick") == whole_file(load)) << "written whole, in CR LF";
+            EXPECT_EQ(cache_text("KD/2330.tick.lines"), whole_record(load));
+        }
+    }
+    set_chart_pages(*peer, page_args());
+}
+
+// Random damage of the kinds the lines' shape tells (fixed seeds, so every
+// run damages the same way): a line cut before its change, a byte turned
+// into a letter, a line end, an empty line or a NUL put inside a line, two
+// lines run together, a line given again elsewhere, a sign put before a
+// price, month 13, a low and a high swapped; one to three of them in a
+// reply, and whole replies with CR or LF alone between them. No load ever
+// writes a file shorter than the whole history: a damaged reply leaves the
+// file and its record as they were, a whole one writes every day.
+TEST_F(HistoryReplies, RandomDamageNeverWritesAShorterFile) {
+    const std::string letters = "xQ#";
+    int loads = 0, kept = 0, written = 0;
+    for (const unsigned seed : {11u, 4242u, 90210u}) {
+        std::mt19937 rnd(seed);
+        auto pick_in = [&](std::size_t lo, std::size_t hi) {  // [lo, hi]
+            return std::uniform_int_distribution<std::size_t>(lo, hi)(rnd);
+        };
+        for (int round = 0; round < 24; ++round) {
+            const Load& load = kLoads[round % 2];
+            std::vector<std::string> ls = reply_lines(load);
+            const int damages = static_cast<int>(pick_in(0, 3));
+            std::string kinds;
+            // Each damage falls on a line as the server sent it (never on
+            // one an earlier damage made), so no two of them undo each other.
+            const std::set<std::string> sent(ls.begin(), ls.end());
+            auto sent_line = [&](std::size_t lo, bool with_next) -> std::optional<std::size_t> {
+                for (int tries = 0; tries < 100 && ls.size() >= lo + 2; ++tries) {
+                    const std::size_t k = pick_in(lo, ls.size() - 2);
+                    if (sent.count(ls[k]) && (!with_next || sent.count(ls[k + 1]))) return k;
+                }
+                return std::nullopt;
+            };
+            for (int d = 0; d < damages; ++d) {
+                const int kind = static_cast<int>(pick_in(0, 9));
+                const auto at = sent_line(0, kind == 3);
+                if (!at) continue;
+                const std::size_t k = *at;
+                std::string& line = ls[k];
+                std::vector<std::size_t> commas;
+                for (std::size_t n = 0; n < line.size(); ++n)
+                    if (line[n] == ',') commas.push_back(n);
+                kinds += std::to_string(kind) + "@" + std::to_string(k) + " ";
+                bool cut = false;
+                switch (kind) {
+                    case 0:  // cut inside a line before its change: the rest of the reply is gone
+                        line = line.substr(0, pick_in(1, commas[5] + 1));
+                        ls.resize(k + 1);
+                        cut = true;
+                        break;
+                    case 1: line[pick_in(0, line.size() - 1)] = letters[pick_in(0, 2)]; break;
+                    case 2: {
+                        const std::string breaks[] = {"\r", "\n", "\r\n", "\r\n\r\n", std::string(1, '\0')};
+                        line.insert(pick_in(1, line.size() - 1), breaks[pick_in(0, 4)]);
+                        break;
+                    }
+                    case 3:
+                        line += ls[k + 1];
+                        ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                        break;
+                    case 4: {
+                        const std::string copy = line;
+                        ls.insert(ls.begin() + static_cast<std::ptrdiff_t>(pick_in(0, ls.size())), copy);
+                        break;
+                    }
+                    case 5: ls.insert(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::string()); break;
+                    case 6: line.insert(commas[pick_in(0, 3)] + 1, "-"); break;
+                    case 7: line.replace(5, 2, "13"); break;
+                    case 8: {
+                        auto f = fields_of(line);
+                        if (std::stod(f[3]) >= std::stod(f[2])) {
+                            line.replace(5, 2, "00");  // no range to swap: month 0 instead
+                            break;
+                        }
+                        std::swap(f[2], f[3]);
+                        line = line_of(f);
+                        break;
+                    }
+                    case 9: ls[k + 1] = ls[k]; break;  // a line given again in place of the next
+                }
+                if (cut) break;
+            }
+            const bool cr = round % 5 == 4;
+            const std::string reply = ended(ls, cr ? "\r" : "\r\n");
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", " + load.name +
+                         ", damage " + kinds);
+            set_cache(load);
+            const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
+            load_reply(reply);
+            ++loads;
+            const std::string now = cache_text("KD/2330.tick"), now_record = cache_text("KD/2330.tick.lines");
+            if (kinds.empty()) {
+                EXPECT_TRUE(now == whole_file(load)) << "a whole reply is written whole";
+                EXPECT_EQ(now_record, whole_record(load));
+                ++written;
+            } else {
+                EXPECT_TRUE(now == file) << "a damaged reply leaves the file";
+                EXPECT_EQ(now_record, record);
+                if (now == file) ++kept;
+            }
+        }
+    }
+    EXPECT_EQ(loads, 72);
+    EXPECT_GT(written, 0);
+    EXPECT_GT(kept, 0);
+    set_chart_pages(*peer, page_args());
+}
+
+// A cut no line's shape tells (at a line end, or inside the last line's
+// change, where what is left is still a number): with the length announced
+// the transfer itself is short, and the web client refuses it.
+TEST_F(HistoryReplies, ACutAtALineEndOrInTheLastChangeIsRefusedWhenTheLengthWasAnnounced) {
+    const std::string whole = ended(reply_lines(kLoads[0]));
+    const std::string at_line_end = joined(lines, 0, 1000);
+    // The last line's change cut by one character: what is left is still a number.
+    const std::string change = fields_of(lines[999]).back();
+    ASSERT_GE(change.size(), 2u) << lines[999];
+    const std::string in_change = at_line_end.substr(0, at_line_end.size() - 3);
+    for (const std::string* cut : {&at_line_end, &in_change}) {
+        SCOPED_TRACE(cut == &at_line_end ? "cut at a line end" : "cut inside the last change");
+        set_cache(kLoads[0]);
+        const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
+        testsupport::PageSpec page = body_page(whole);
+        page.short_by = static_cast<int>(whole.size() - cut->size());
+        peer->set_page("POST", "/VozOzar/Query/getKData.aspx", page);
+        peer->clear_requests();
+        pick("2330");
+        host->m_day_bars.clear();
+        host->insert_KMap_tick("tick");
+        EXPECT_EQ(last_day_sent("getKData"), "1911/01/01");
+        EXPECT_TRUE(cache_text("KD/2330.tick") == file) << "left as it was";
+        EXPECT_EQ(cache_text("KD/2330.tick.lines"), record);
+        expect_asked_again_and_written_whole(kLoads[0]);
     }
     set_chart_pages(*peer, page_args());
 }

@@ -402,6 +402,63 @@ TEST_F(WebClient, UnzipDoublesItsRoom) {
     EXPECT_FALSE(web.unzip(zhuge.data(), zhuge.size(), out));
 }
 
+// Each kind of download has a limit well above any real file of it: a
+// transfer beyond it is stopped (at once when its length is announced,
+// after the limit when it is not) and nothing of it is kept; a file at the
+// limit still arrives whole.
+TEST_F(WebClient, ADownloadLargerThanItsKindAllowsIsStopped) {
+    using Kind = WINURL::DownloadKind;
+    const long long mib = 1 << 20;
+    struct Case {
+        const char* what;
+        Kind kind;
+        long long size;
+        PageSpec::Transfer transfer;
+        const char* refusal;  // "" when it arrives
+    };
+    const Case cases[] = {
+            {"a program announced at 2 GiB and 4 KiB", Kind::program, (1LL << 31) + 4096, PageSpec::Transfer::length,
+             "larger than 512 MiB"},
+            {"a program announced at 4 GiB and 1 byte", Kind::program, (1LL << 32) + 1, PageSpec::Transfer::length,
+             "larger than 512 MiB"},
+            {"an archive announced one byte over", Kind::archive, 512 * mib + 1, PageSpec::Transfer::length,
+             "larger than 512 MiB"},
+            {"settings announced one byte over", Kind::settings, 64 * mib + 1, PageSpec::Transfer::length,
+             "larger than 64 MiB"},
+            {"settings without a length, one byte over", Kind::settings, 64 * mib + 1, PageSpec::Transfer::until_close,
+             "larger than 64 MiB"},
+            {"a signature in chunks, one byte over", Kind::signature, mib + 1, PageSpec::Transfer::chunked,
+             "larger than 1 MiB"},
+            {"settings of exactly 64 MiB", Kind::settings, 64 * mib, PageSpec::Transfer::length, ""},
+    };
+    const std::string target = testsupport::test_home() + "/limit.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file_text(target, "old", 0);
+        PageSpec big = page("", "application/octet-stream");
+        big.zeros = c.size;
+        big.transfer = c.transfer;
+        peer->set_page("GET", "/f/big.dat", big);
+        std::string why;
+        const bool ok = web.download((peer->base_url() + "/f/big.dat").c_str(), target.c_str(), nullptr, c.kind, &why);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        if (*c.refusal) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+            EXPECT_EQ(st.st_size, 3);  // the old file
+        } else {
+            EXPECT_TRUE(ok) << why;
+            EXPECT_EQ(st.st_size, c.size);
+        }
+        int leftovers = 0;
+        for (const auto& e : std::filesystem::directory_iterator(testsupport::test_home()))
+            leftovers += e.path().filename().string().find(".part") != std::string::npos;
+        EXPECT_EQ(leftovers, 0);
+    }
+    ::unlink(target.c_str());
+}
+
 TEST_F(WebClient, DownloadReplacesTheFileOnlyWhenComplete) {
     std::string body(20000, 'd');
     peer->set_page("GET", "/f/file.dat", page(body, "application/octet-stream"));

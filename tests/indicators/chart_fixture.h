@@ -101,6 +101,22 @@ inline void in_thousands(Chart& chart) {
     chart.form->Load_Data(0);
 }
 
+// Bars climbing 59.9 a bar up to key 1 (flat at 100 from key 200 on), each
+// 120 high, opening 0.1 above its low and closing 60 above it: the next
+// bar's low and its older bar's midpoint lie 0.1 under this close, so the
+// up moves of a bar outweigh its down moves a thousand times and more.
+inline void climbing(Chart& chart) {
+    for (auto [key, bar] : chart.host->bars) {
+        const double low = 100 + 59.9 * std::max(0, 200 - key);
+        bar.Low = low;
+        bar.High = low + 120;
+        bar.Open = low + 0.1;
+        bar.Close = low + 60;
+        bar.Change = key < 200 ? 59.9 : 0;
+    }
+    chart.form->Load_Data(0);
+}
+
 // The first buy mark that stands alone (no other signal within two bars),
 // the marks' switches as they stand: its width and its left edge against
 // the bar's x; width 0 when there is none.

@@ -1,6 +1,6 @@
 // The rows of the chart table for the averages, the channels and bands, the
-// stop levels and the stochastics: every value as each chart's own
-// description gives it.
+// stop levels and the stochastics: the values a trader sees on each of
+// them.
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -11,6 +11,9 @@
 namespace indicatortest {
 
 namespace {
+
+// Levels 0 and no zone colours: a chart that waits for its dialog.
+const Levels kNoLevels{0, 0, "", ""};
 
 // The marks of a chart that waits for its dialog: none on a new chart,
 // and its arrows on after a first 確定 (its dialog's box stored on).
@@ -69,6 +72,7 @@ ChartRow three_check_point() {
                        {.name = "下1", .format = "#,##0.00"}},
             .hint = Hint{.lines = {{1, "上：", "##0.00"}, {2, "中：", "##0.00"}, {3, "下：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .after_ok = kArrowsAfterOk,
             .mark_width = 6,
     };
@@ -114,6 +118,7 @@ ChartRow tower() {
                                    {2, "Tower10：", "#,##0.00"},
                                    {3, "Tower20：", "#,##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .after_ok = Switches{.arrow = true, .cross = std::nullopt, .marks = true},
             .mark_width = 6,
     };
@@ -159,6 +164,7 @@ ChartRow cdp() {
                        {.name = "最低20", .format = "#,##0.00"}},
             .hint = Hint{.blank = true},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
     };
 }
 
@@ -215,6 +221,9 @@ ChartRow six_averages(const char* form) {
             .legend = with_bar_rows(rows({"均5", "均10", "均20", "均40", "均60", "均90"}, "#,##0.00", true)),
             .hint = Hint{.lines = hint},
             .fresh = Switches{.arrow = true, .cross = true, .marks = true},
+            .stored_on = Switches{.arrow = true, .cross = true, .marks = true},
+            // 確定 takes the dialog's switches, whatever the layout held.
+            .after_restored_ok = Switches{.arrow = true, .cross = true, .marks = true},
             .mark_width = 6,
     };
 }
@@ -247,6 +256,7 @@ ChartRow m3avg() {
             .legend = {{.name = "M3avg", .format = "##0.##"}},
             .hint = Hint{.lines = {{1, "M3avg：", "##0.##"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .after_ok = kArrowsAfterOk,
             .mark_width = 8,
             .level_lines = {{0, 0x808080, true}},
@@ -283,6 +293,7 @@ ChartRow mae() {
             .legend = rows({"上20", "中20", "下20"}, "#,##0.00"),
             .hint = Hint{.blank = true},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .after_ok = kArrowsAfterOk,
             .mark_width = 8,
     };
@@ -327,6 +338,7 @@ ChartRow typical_price() {
                                    {3, "均價20：", "#,##0.00"},
                                    {4, "典型", "#,##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .after_ok = Switches{.arrow = true, .cross = true, .marks = true},
             .mark_width = 6,
     };
@@ -358,6 +370,7 @@ ChartRow alf() {
             .legend = {{.name = "ALF5", .format = "##0.##"}},
             .hint = Hint{.lines = {{1, "ALF5：", "##0.##"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .level_lines = {{0, 0x808080, false}},
     };
 }
@@ -397,6 +410,8 @@ ChartRow alligator() {
                                    {3, "鱷唇：", "#,##0.00"},
                                    {4, "中價：", "#,##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            .after_restored_ok = kNothingOn,
             .mark_width = 8,
     };
 }
@@ -438,6 +453,8 @@ ChartRow bol() {
                                    {2, "+1SD：", "##0.##"},
                                    {4, "-1SD：", "##0.##"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            .after_restored_ok = kNothingOn,
             .mark_width = 8,
     };
 }
@@ -474,6 +491,7 @@ ChartRow price_channel() {
             .legend = rows({"上5", "下5"}, "#,##0.00"),
             .hint = Hint{.lines = {{1, "上： ", "##0"}, {2, "下： ", "##0"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .after_ok = kArrowsAfterOk,
             .mark_width = 8,
     };
@@ -505,6 +523,7 @@ ChartRow golden_k_line() {
             .legend = rows({"頂", "上", "中", "下", "底"}, "#,##0.00"),
             .hint = Hint{.blank = true},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
     };
 }
 
@@ -536,6 +555,7 @@ ChartRow kc() {
             .legend = rows({"上10", "中10", "下10"}, "#,##0.00"),
             .hint = Hint{.blank = true},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
     };
 }
 
@@ -566,6 +586,7 @@ ChartRow mike_base() {
             .legend = rows({"強壓5", "中壓5", "初壓5", "初撐5", "中撐5", "強撐5"}, "#,##0.00"),
             .hint = Hint{.blank = true},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             // Its close can hardly cross the strong levels: no marks in view.
             .after_ok = Switches{.arrow = true},
     };
@@ -594,6 +615,7 @@ ChartRow sar() {
             .legend = {{.name = "SAR4", .format = "##0.##"}},
             .hint = Hint{.lines = {{1, "SAR4：", "##0.##"}}, .more_after = true},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             // Its records carry no signal, so its arrow switch draws nothing.
             .after_ok = Switches{.arrow = true, .marks = false},
     };
@@ -632,6 +654,8 @@ ChartRow kd() {
                                    {3, "J值9：", "##0.00"},
                                    {4, "RSV9：", "##0.00"}}},
             .fresh = Switches{.cross = true, .marks = true},
+            .stored_on = Switches{.cross = true, .marks = true},
+            .after_restored_ok = Switches{.cross = true, .marks = true},
             .mark_width = 6,
             .level_lines = {{50, 0x808080, false}},
     };
@@ -662,7 +686,10 @@ ChartRow quick_kd() {
             .legend = rows({"K線9", "D線9"}, "##0.00"),
             .hint = Hint{.lines = {{1, "K9：", "##0.00"}, {2, "D9：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            .start_levels = kNoLevels,
             .after_ok = Switches{.arrow = true, .zones = true, .marks = true},
+            .after_ok_levels = LevelValues{80, 20},
             .mark_width = 6,
             .level_lines = {{50, 0x808080, false}},
     };
@@ -702,6 +729,8 @@ ChartRow wms() {
             .legend = {{.name = "WMS9", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "WMS9：", "##0.00"}}},
             .fresh = Switches{.zones = true, .marks = true},
+            .stored_on = Switches{.zones = true, .marks = true},
+            .after_restored_ok = Switches{.zones = true, .marks = true},
             .mark_width = 6,
             .level_lines = {{50, 0x808080, false}},
     };
@@ -732,6 +761,7 @@ ChartRow stoch_rsi() {
             .legend = rows({"隨機6", "RSI10"}, "##0.00"),
             .hint = Hint{.lines = {{1, "隨機6：", "##0.00"}, {2, "RSI10：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .after_ok = kArrowsAfterOk,
             .mark_width = 6,
     };

@@ -1,7 +1,7 @@
 // The rows of the chart table for the relative-strength and momentum
 // oscillators, Aroon and the swing indexes, the volume lines, the pressure
-// ratios and the money-flow charts: every value as each chart's own
-// description gives it.
+// ratios and the money-flow charts: the values a trader sees on each of
+// them.
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,6 +11,9 @@
 namespace indicatortest {
 
 namespace {
+
+// Levels 0 and no zone colours: a chart that waits for its dialog.
+const Levels kNoLevels{0, 0, "", ""};
 
 std::string all_true(int n) {
     std::string out;
@@ -31,6 +34,7 @@ std::vector<std::string> names_then_bar_rows(std::vector<std::string> names) {
 
 const Switches kNothingOn{.marks = false};
 const LevelLine kGreyZero{0, 0x808080, false};
+const LevelLine kDottedGreyZero{0, 0x808080, true};
 
 // ---------------------------------------------------------------- RSI, RMI, CMO
 
@@ -68,6 +72,8 @@ ChartRow rsi() {
                        {.name = "訊號4", .format = "##0.00", .trend = true}},
             .hint = Hint{.lines = {{1, "RSI6：", "##0.00"}, {2, "訊號4：", "##0.00"}}},
             .fresh = Switches{.zones = true, .cross = true, .marks = true},
+            .stored_on = Switches{.zones = true, .cross = true, .marks = true},
+            .after_restored_ok = Switches{.zones = true, .cross = true, .marks = true},
             .mark_width = 6,
             .level_lines = {{50, 0x808080, false}},
     };
@@ -100,8 +106,11 @@ ChartRow rmi() {
             .legend = {{.name = "RMI12", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "RMI12：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            .start_levels = kNoLevels,
             // Its dialog's stored switches, all on in a fresh installation.
             .after_ok = Switches{.arrow = true, .zones = true, .cross = std::nullopt, .marks = true},
+            .after_ok_levels = LevelValues{50, -50},
             .mark_width = 6,
             .level_lines = {{50, 0x808080, false}},
     };
@@ -140,6 +149,8 @@ ChartRow cmo() {
             // Its zones, in the dialog's colours, wherever the line leaves
             // 50 and -50.
             .fresh = Switches{.zones = true},
+            .stored_on = Switches{.zones = true},
+            .after_restored_ok = Switches{.zones = true},
             .level_lines = {kGreyZero},
     };
 }
@@ -195,6 +206,8 @@ ChartRow macd() {
                                    {4, "MACD：", "##0.00"},
                                    {5, "BAR：", "##0.00"}}},
             .fresh = Switches{.cross = true, .marks = true},
+            .stored_on = Switches{.cross = true, .marks = true},
+            .after_restored_ok = Switches{.cross = true, .marks = true},
             .mark_width = 8,
             .level_lines = {kGreyZero},
     };
@@ -240,6 +253,7 @@ ChartRow three_periods(const char* form, const std::string& name, const LevelLin
                                    {2, name + "10：", "##0.##"},
                                    {3, name + "20：", "##0.##"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             // The dialog's stored arrow switch (on in a fresh installation);
             // the records carry no signal.
             .after_ok = Switches{.arrow = true, .zones = std::nullopt, .cross = std::nullopt, .marks = false},
@@ -293,6 +307,7 @@ ChartRow kst() {
                                    {5, "指標：", "###,###,###,##0"}},
                          .height = 75},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             .level_lines = {{100, 0x808080, false}},
     };
 }
@@ -334,6 +349,7 @@ ChartRow price_oscillator() {
                        {.name = "震盪13", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "震幅：", "##0.00"}, {2, "震盪6：", "##0.00"}, {3, "震盪13：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             // The dialog's stored arrow switch, on in a fresh installation.
             .after_ok = Switches{.arrow = true, .zones = std::nullopt, .cross = std::nullopt},
             .mark_width = 8,
@@ -387,6 +403,8 @@ ChartRow aroon() {
             .hint = Hint{.lines = {{1, "Up20：", "##0.00"}, {2, "Dn20：", "##0.00"}}},
             // Its zones in clTeal and clMaroon.
             .fresh = Switches{.zones = true},
+            .stored_on = Switches{.zones = true},
+            .after_restored_ok = Switches{.zones = true},
             .level_lines = {{50, 0x808080, false}},
     };
 }
@@ -424,6 +442,8 @@ ChartRow aroon_oscillator() {
             .hint = Hint{.lines = {{1, "AroonOscillator20：", "##0.00"}}},
             // Its zones switch comes from the settings file; it draws no zones.
             .fresh = Switches{.zones = true, .marks = false},
+            .stored_on = Switches{.zones = true, .marks = false},
+            .after_restored_ok = Switches{.zones = true, .marks = false},
             .level_lines = {kGreyZero},
     };
 }
@@ -449,7 +469,9 @@ ChartRow swing(const char* form, int restored) {
             .legend = {{.name = "擺盪1", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "擺盪：", "##0.00"}}},
             .fresh = kNothingOn,
-            .level_lines = {kGreyZero},
+            .stored_on = kNothingOn,
+            // Its columns cover the 0 row; its dotted grey 0 is held between
+            // columns drawn apart (Layouts).
     };
 }
 
@@ -488,6 +510,8 @@ ChartRow vol() {
                                    {3, "均20：", "###,###,##0"},
                                    {4, "量：", "###,###,##0"}}},
             .fresh = Switches{.cross = true, .marks = true},
+            .stored_on = Switches{.cross = true, .marks = true},
+            .after_restored_ok = Switches{.cross = true, .marks = true},
     };
 }
 
@@ -519,6 +543,7 @@ ChartRow obv() {
                                    {3, "均值20：", "###,###,###,##0"},
                                    {4, "OBV：", "###,###,###,##0"}}},
             .fresh = Switches{.cross = std::nullopt, .marks = false},
+            .stored_on = Switches{.cross = std::nullopt, .marks = false},
             // The dialog's stored arrow switch, on in a fresh installation.
             .after_ok = Switches{.arrow = true, .zones = std::nullopt, .cross = std::nullopt, .marks = true},
     };
@@ -559,6 +584,7 @@ ChartRow pvt() {
                                    {3, "均值20：", "#,##0"},
                                    {4, "PVT：", "#,##0"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             // The dialog's stored show-sign switch; the records carry no signal.
             .after_ok = Switches{.arrow = true, .zones = std::nullopt, .cross = std::nullopt, .marks = false},
     };
@@ -596,8 +622,11 @@ ChartRow one_volume_line(const char* form, const std::string& name, int period) 
             .legend = {{.name = name + std::to_string(period), .format = "##0.00"}},
             .hint = Hint{.lines = {{1, name + std::to_string(period) + "：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            .start_levels = kNoLevels,
             // The dialog's stored switches, on in a fresh installation.
             .after_ok = Switches{.arrow = true, .zones = true, .cross = std::nullopt},
+            .after_ok_levels = LevelValues{50, -50},
     };
 }
 
@@ -644,7 +673,11 @@ ChartRow pressure(const char* form, const std::string& name, std::vector<int> re
             .hint = Hint{.lines = {{1, name + "13：", "##0.00"},
                                    {2, name + "26：", "##0.00"},
                                    {3, name + "42：", "##0.00"}}},
+            .climbing_bars = true,
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            // 確定 takes the dialog's switches, all off, whatever the layout held.
+            .after_restored_ok = kNothingOn,
     };
     return row;
 }
@@ -674,8 +707,11 @@ ChartRow mfr() {
             .legend = {{.name = "MFR6", .format = "##0.00"}, {.name = "訊號4", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "MFR6：", "##0.00"}, {2, "訊號4：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            .start_levels = kNoLevels,
             // The dialog's three stored switches, on in a fresh installation.
             .after_ok = Switches{.arrow = true, .zones = true, .cross = true, .marks = true},
+            .after_ok_levels = LevelValues{80, 20},
             .mark_width = 8,
             .level_lines = {{50, 0x808080, false}},
     };
@@ -709,6 +745,7 @@ ChartRow eom() {
             .legend = {{.name = "EOM9", .format = "##0.00"}, {.name = "EOM14", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "EOM9：", "##0.00"}, {2, "EOM14：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             // Its dialog has no arrow box; no crossing marks are drawn.
             .after_ok = Switches{.arrow = false, .zones = std::nullopt, .cross = std::nullopt, .marks = false},
     };
@@ -746,6 +783,8 @@ ChartRow fi() {
             .legend = {{.name = "FI13", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "FI13：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
+            .level_lines = {kDottedGreyZero},
     };
 }
 
@@ -772,6 +811,7 @@ ChartRow tapi() {
                        {.name = "TAPI", .format = "##0.00"}},
             .hint = Hint{.lines = {{1, "均值9：", "##0.00"}, {2, "均值14：", "##0.00"}}},
             .fresh = kNothingOn,
+            .stored_on = kNothingOn,
             // The dialog's stored arrow and crossing switches.
             .after_ok = Switches{.arrow = true, .zones = std::nullopt, .cross = true},
     };

@@ -1,6 +1,6 @@
 // The rows of the chart table for the deviation and bull-and-bear-power
 // charts, the composite and sentiment oscillators and the direction and
-// volatility charts: every value as each chart's own description gives it.
+// volatility charts: the values a trader sees on each of them.
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -11,6 +11,9 @@
 namespace indicatortest {
 
 namespace {
+
+// Levels 0 and no zone colours: a chart that waits for its dialog.
+const Levels kNoLevels{0, 0, "", ""};
 
 const Switches kAllOff{.marks = false};
 
@@ -43,6 +46,7 @@ ChartRow one_line_about_zero(const char* form, const char* prefix, int period) {
             .legend = rows({prefix + p}, "##0.##"),
             .hint = Hint{.lines = {{1, prefix + p + "：", "##0.##"}}},
             .fresh = Switches{.arrow = false, .zones = std::nullopt, .cross = std::nullopt, .marks = false},
+            .stored_on = Switches{.arrow = false, .zones = std::nullopt, .cross = std::nullopt, .marks = false},
             .level_lines = {{0, 0x808080, true}}};
 }
 
@@ -82,7 +86,9 @@ std::vector<ChartRow> chart_rows_28_30() {
                                .periods = {999, 999}}},
                  .legend = rows({"BIAS5", "BIAS10", "BAR"}, "##0.00"),
                  .hint = Hint{.lines = {{1, "BIAS5：", "##0.##"}, {2, "BIAS10：", "##0.##"}, {3, "BAR：", "##0.00"}}},
-                 .fresh = kAllOff});
+                 .fresh = kAllOff,
+                 .stored_on = kAllOff,
+                 .after_restored_ok = kAllOff});
     }
 
     // ---- CCI: two lines about 100, arrows at the second while a layout
@@ -110,6 +116,8 @@ std::vector<ChartRow> chart_rows_28_30() {
                  .legend = rows({"CCI5", "CCI10"}, "##0.00"),
                  .hint = Hint{.lines = {{1, "CCI5：", "##0.##"}, {2, "CCI10：", "##0.##"}}},
                  .fresh = kAllOff,
+                 .stored_on = kAllOff,
+                 .after_restored_ok = kAllOff,
                  .level_lines = {{100, 0x808080, false}}});
     }
 
@@ -150,12 +158,21 @@ std::vector<ChartRow> chart_rows_28_30() {
                               {.what = "periods above the dialog's",
                                .plain = tag("P01", "1000,16776960,0,0") + tag("P02", "1000,65535,0,0") +
                                         tag("P03", "1000,16711935,0,0"),
-                               .periods = {999, 999}}},
+                               .periods = {999, 999}},
+                              // The three boxes are hidden: their states are
+                              // kept as the layout holds them.
+                              {.what = "the hidden boxes unticked",
+                               .plain = tag("P01", "5,16776960,0,0") + tag("P02", "34,65535,0,0") +
+                                        tag("P03", "34,16711935,0,0") + tag("pWATCH", "True,False,False") +
+                                        flags(false, false, false),
+                               .shown = {true, false, false},
+                               .writes_back = true}},
                  .legend = rows({"均價5", "均價34", "震盪"}, "#,##0.00"),
                  .hint = Hint{.lines = {{1, "均價5：", "##0.00"}, {2, "均價34：", "##0.00"}, {3, "震盪：", "##0.00"}}},
                  // Its columns cover the 0 row; its dotted grey 0 is held
                  // between columns drawn apart (Layouts).
-                 .fresh = kAllOff});
+                 .fresh = kAllOff,
+                 .stored_on = kAllOff});
     }
 
     // ---- The majority oscillator: three lines about 0 and the close; one
@@ -189,6 +206,7 @@ std::vector<ChartRow> chart_rows_28_30() {
                                               {2, "擺盪10：", "##0.##"},
                                               {3, "擺盪20：", "##0.##"}}},
                        .fresh = kAllOff,
+                       .stored_on = kAllOff,
                        .after_ok = Switches{.arrow = true, .marks = false},
                        .level_lines = {{0, 0x808080, false}}});
     }
@@ -216,7 +234,10 @@ std::vector<ChartRow> chart_rows_28_30() {
                  .legend = rows({"MJR13"}, "##0.00"),
                  .hint = Hint{.lines = {{1, "MJR13：", "##0.00"}}},
                  .fresh = kAllOff,
+                 .stored_on = kAllOff,
+                 .start_levels = kNoLevels,
                  .after_ok = Switches{.arrow = true, .zones = true, .cross = true, .marks = true},
+                 .after_ok_levels = LevelValues{80, 20},
                  .level_lines = {{50, 0x808080, false}}});
     }
 
@@ -248,7 +269,10 @@ std::vector<ChartRow> chart_rows_28_30() {
                        .legend = rows({"PSY6", "PSY13"}, "##0.00"),
                        .hint = Hint{.lines = {{1, "PSY6：", "##0.00"}, {2, "PSY13：", "##0.00"}}},
                        .fresh = kAllOff,
+                       .stored_on = kAllOff,
+                       .start_levels = kNoLevels,
                        .after_ok = Switches{.arrow = true, .zones = true, .cross = true, .marks = true},
+                       .after_ok_levels = LevelValues{80, 20},
                        .level_lines = {{50, 0x808080, false}}});
     }
 
@@ -276,6 +300,7 @@ std::vector<ChartRow> chart_rows_28_30() {
                        .legend = rows({"Qstick9", "Qstick14"}, "##0.00"),
                        .hint = Hint{.lines = {{1, "Qstick9：", "##0.00"}, {2, "Qstick14：", "##0.00"}}},
                        .fresh = kAllOff,
+                       .stored_on = kAllOff,
                        .after_ok = Switches{.arrow = true, .zones = false, .cross = true, .marks = true}});
     }
 
@@ -304,7 +329,10 @@ std::vector<ChartRow> chart_rows_28_30() {
                        .legend = rows({"震盪7"}, "##0.00"),
                        .hint = Hint{.lines = {{1, "擺蕩7：", "##0.00"}}},
                        .fresh = kAllOff,
+                       .stored_on = kAllOff,
+                       .start_levels = kNoLevels,
                        .after_ok = Switches{.arrow = true, .zones = true, .cross = false, .marks = true},
+                       .after_ok_levels = LevelValues{80, 20},
                        .level_lines = {{50, 0x808080, false}}});
     }
 
@@ -327,7 +355,8 @@ std::vector<ChartRow> chart_rows_28_30() {
                                .periods = {999}}},
                  .legend = rows({"ATR5"}, "##0.##"),
                  .hint = Hint{.lines = {{1, "ATR5：", "##0.##"}}},
-                 .fresh = kAllOff});
+                 .fresh = kAllOff,
+                 .stored_on = kAllOff});
     }
 
     // ---- DMI: four lines, the bar's rows, zones of +DI as its dialog
@@ -372,7 +401,9 @@ std::vector<ChartRow> chart_rows_28_30() {
                                         {3, "ADX14：", "##0.00"},
                                         {4, "ADR14：", "##0.00"}},
                               .height = 80},
-                 .fresh = Switches{.arrow = false, .zones = true, .cross = false}});
+                 .fresh = Switches{.arrow = false, .zones = true, .cross = false},
+                 .stored_on = Switches{.arrow = false, .zones = true, .cross = false},
+                 .after_restored_ok = Switches{.arrow = false, .zones = true, .cross = false}});
     }
 
     // ---- MINR: candles under three levels, buy and sell arrows at the
@@ -414,6 +445,7 @@ std::vector<ChartRow> chart_rows_28_30() {
                                               {5, "週RSI12：", "##0.00"}},
                                     .height = 120},
                        .fresh = kAllOff,
+                       .stored_on = kAllOff,
                        .after_ok = Switches{.arrow = true, .zones = false, .cross = true}});
     }
 
@@ -435,6 +467,7 @@ std::vector<ChartRow> chart_rows_28_30() {
                        .legend = rows({"VHF5"}, "##0.##"),
                        .hint = Hint{.lines = {{1, "VHF5：", "##0.##"}}},
                        .fresh = kAllOff,
+                       .stored_on = kAllOff,
                        .after_ok = Switches{.arrow = true, .zones = false, .cross = false, .marks = false}});
     }
 
@@ -462,6 +495,7 @@ std::vector<ChartRow> chart_rows_28_30() {
                        .legend = rows({"低點5", "高點5"}, "##0.##"),
                        .hint = Hint{.lines = {{1, "低點5：", "##0.##"}, {2, "高點5：", "##0.##"}}},
                        .fresh = kAllOff,
+                       .stored_on = kAllOff,
                        .after_ok = Switches{.arrow = true, .zones = false, .cross = false}});
     }
 

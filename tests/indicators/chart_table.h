@@ -3,12 +3,14 @@
 // bars by chart_table_test.cpp: the layout a new chart writes, how layouts
 // open (periods, line looks, rows, switches, levels) and what they write
 // back, the legend rows, the hint of a bar above 1,000, the switches and
-// marks of a new chart, what an unchanged 確定 leaves, the marks' width and
-// the lines the chart draws at a level.
+// marks of a new chart (also with every switch stored on in the settings
+// file), what an unchanged 確定 leaves, the marks' width and the lines the
+// chart draws at a level.
 //
-// Every value in a row is written out as that chart's own description gives
-// it; nothing is read from the chart's definition. A member left empty is
-// not checked for that chart (its description says nothing about it).
+// Every value in a row is written out as a trader sees it on that chart:
+// its layout text, legend names and values, hint, marks and lines; nothing
+// is read from the chart's definition. A member left empty is not checked
+// for that chart (the chart shows nothing of it).
 // Members are added with defaults only, so rows written before keep
 // compiling; rows use designated initialisers:
 //
@@ -65,6 +67,12 @@ struct Levels {
     std::string sell_colour;
 };
 
+// The over-bought and over-sold levels alone.
+struct LevelValues {
+    float buy;
+    float sell;
+};
+
 // A layout a new chart opens, and what it then holds.
 struct Restore {
     std::string what;                  // what the case shows (named in a failure)
@@ -108,10 +116,27 @@ struct ChartRow {
     std::vector<Restore> restores = {};
     std::vector<LegendRow> legend = {};
     std::optional<Hint> hint = {};
+    // The legend values and the hint checked on climbing bars (chart_fixture.h)
+    // rather than on prices above 1,000: ratios of up and down moves reach
+    // thousands there.
+    bool climbing_bars = false;
     std::optional<Switches> fresh = {};  // a new chart's switches on a fresh installation
+    // With every switch stored "1" in ini/TA_Parameter.ini, as a first
+    // unchanged 確定 stores them: the switches of a new chart and of one
+    // restored from its layout. Every row holds one.
+    std::optional<Switches> stored_on = {};
+    // A new chart's levels and zone colour names, whatever the settings
+    // file holds (empty: not checked).
+    std::optional<Levels> start_levels = {};
     // 確定 on the dialog with nothing changed: the chart's switches then
     // (empty: as they were, the layout too).
     std::optional<Switches> after_ok = {};
+    // The levels after that 確定 (empty: as they were).
+    std::optional<LevelValues> after_ok_levels = {};
+    // The switches after an unchanged 確定 on a chart restored from its
+    // layout with every switch item on and every switch stored "1" (empty:
+    // as `after_ok` says).
+    std::optional<Switches> after_restored_ok = {};
     bool check_ok = true;                // check the unchanged 確定 at all
     std::optional<int> mark_width = {};  // a buy mark's width on bars of half width 2 (its switch on)
     std::vector<LevelLine> level_lines = {};

@@ -12,10 +12,12 @@
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
+#include "chart/RefLines.h"
 #include "chart_fixture.h"
 #include "chart_table.h"
 #include "core/WINURL.h"
 #include "indicators/Forms.h"
+#include "platform/IniFiles.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "sk_host_fixture.h"
@@ -83,6 +85,39 @@ void expect_switches(const chart::IndicatorFormBase& f, const Switches& s, Chart
         else
             EXPECT_EQ(marks, 0) << "no marks nor zones drawn";
     }
+}
+
+void expect_levels(const chart::IndicatorFormBase& f, const Levels& want) {
+    EXPECT_EQ(f.over_buy_level, want.buy) << "over-bought level";
+    EXPECT_EQ(f.over_sell_level, want.sell) << "over-sold level";
+    EXPECT_EQ(f.over_buy_color, want.buy_colour) << "over-bought colour";
+    EXPECT_EQ(f.over_sell_color, want.sell_colour) << "over-sold colour";
+}
+
+// Every switch of the chart stored "1" in ini/TA_Parameter.ini, as a first
+// unchanged 確定 of its dialog stores them (the cross-point switch of the
+// average charts lives in the section of the K-line chart).
+void store_every_switch_on(const std::string& form) {
+    std::string own;
+    {
+        Chart probe(form);
+        ASSERT_NE(probe.form, nullptr);
+        own = probe.form->config().tag;
+    }
+    TIniFile ini(chart::ta_parameter_path());
+    for (const std::string& t : {own, std::string("SimpleK")})
+        for (const char* key : {"Show_ArrowSign", "Show_OverBuySell", "Show_CrossPoint"})
+            ini.WriteString(chart::arrow_sign_section(t), key, "1");
+}
+
+// A layout with every switch item it holds set on.
+std::string every_switch_on(std::string plain) {
+    for (const char* name : {"show_arrow_sign", "show_over_buysell", "show_cross_point"}) {
+        const std::string off = tag(name, "False");
+        for (auto at = plain.find(off); at != std::string::npos; at = plain.find(off))
+            plain.replace(at, off.size(), tag(name, "True"));
+    }
+    return plain;
 }
 
 // Bars 1, 3 and 17 with prices above 1,000 (the chart computed again).
@@ -197,8 +232,12 @@ TEST_F(ChartTable, LegendRowsTheirNamesValuesAndArrows) {
             }
         }
 
-        // The values' formats, on prices above 1,000.
-        in_thousands(chart);
+        // The values' formats, on prices above 1,000 (or climbing bars).
+        if (row.climbing_bars)
+            climbing(chart);
+        else
+            in_thousands(chart);
+        std::vector<bool> thousands(rows.size(), false);
         for (int bar : kHintBars) {
             f.Show_BarValues(bar);
             for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -206,9 +245,16 @@ TEST_F(ChartTable, LegendRowsTheirNamesValuesAndArrows) {
                 if (want.format.empty() || !rows[i].second->lblValue) continue;
                 const auto v = line_value(f, bar, rows[i].first);
                 if (!v) continue;
+                if (std::fabs(*v) >= 1000) thousands[i] = true;
                 const std::string text =
                         want.format == kWholeVolume ? FloatToStrF(*v, ffFixed, 10, 0) : FormatFloat(want.format, *v);
                 EXPECT_EQ(rows[i].second->lblValue->Caption(), text) << want.name << " at bar " << bar;
+            }
+        }
+        if (row.climbing_bars) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_TRUE(row.legend[i].format.empty() || thousands[i])
+                        << row.legend[i].name << ": no value of 1,000 or more to show its format";
             }
         }
     });
@@ -219,7 +265,10 @@ TEST_F(ChartTable, TheHintOfABarAboveAThousand) {
         if (!row.hint) return;
         Chart chart(row.form);
         ASSERT_NE(chart.form, nullptr);
-        in_thousands(chart);
+        if (row.climbing_bars)
+            climbing(chart);
+        else
+            in_thousands(chart);
         chart::IndicatorFormBase& f = *chart.form;
         for (int bar : kHintBars) {
             SCOPED_TRACE("bar " + std::to_string(bar));
@@ -268,39 +317,79 @@ TEST_F(ChartTable, TheSwitchesAndMarksOfANewChart) {
     });
 }
 
+// The chart's dialog opened and confirmed with nothing changed; then its
+// switches as `after` says (empty: as they were, the layout too) and its
+// levels as `levels` says (empty: as they were).
+void confirm_unchanged(Chart& chart, const std::optional<Switches>& after, const std::optional<LevelValues>& levels) {
+    chart::IndicatorFormBase& f = *chart.form;
+    const std::string before = chart.plain_setting();
+    const std::vector<int> periods = f.periods;
+    const bool arrow = f.show_arrow_sign, zones = f.show_over_buysell, cross = f.show_cross_point;
+    const float buy = f.over_buy_level, sell = f.over_sell_level;
+    bool confirmed = false;
+    {
+        testsupport::BoxAnswers boxes;
+        boxes.on_form("", [&](TCustomForm* form) {
+            if (auto* d = dynamic_cast<chart::TfrmIndicatorMap_Parameter*>(form)) {
+                d->btnOKClick(nullptr);
+                confirmed = d->ModalResult() == mrOk;
+            }
+            return 0;
+        });
+        f.Show_Setting();
+    }
+    ASSERT_TRUE(confirmed) << "the dialog took its own values";
+    EXPECT_EQ(f.periods, periods);
+    if (levels) {
+        EXPECT_EQ(f.over_buy_level, levels->buy) << "over-bought level";
+        EXPECT_EQ(f.over_sell_level, levels->sell) << "over-sold level";
+    } else {
+        EXPECT_EQ(f.over_buy_level, buy);
+        EXPECT_EQ(f.over_sell_level, sell);
+    }
+    if (after) {
+        expect_switches(f, *after, chart);
+    } else {
+        EXPECT_EQ(f.show_arrow_sign, arrow) << "show_arrow_sign";
+        EXPECT_EQ(f.show_over_buysell, zones) << "show_over_buysell";
+        EXPECT_EQ(f.show_cross_point, cross) << "show_cross_point";
+        EXPECT_EQ(chart.plain_setting(), before);
+    }
+}
+
+// A new chart reads the switches its settings section stores only where it
+// takes them at creation: with every switch stored on, the chart that
+// starts off still starts off, and so does one restored from its layout.
+TEST_F(ChartTable, EverySwitchStoredOnANewAndARestoredChart) {
+    each_row([](const ChartRow& row) {
+        ASSERT_TRUE(row.stored_on) << "the row has no case with every switch stored";
+        ASSERT_TRUE(row.layout) << "the row has no layout to restore";
+        store_every_switch_on(row.form);
+        for (const bool restored : {false, true}) {
+            SCOPED_TRACE(restored ? "restored from its layout" : "a new chart");
+            Chart chart(row.form, restored ? *row.layout : "");
+            ASSERT_NE(chart.form, nullptr);
+            expect_switches(*chart.form, *row.stored_on, chart);
+            if (row.start_levels) expect_levels(*chart.form, *row.start_levels);
+        }
+    });
+}
+
 TEST_F(ChartTable, AnUnchangedOkLeavesTheChartAsItWas) {
     each_row([](const ChartRow& row) {
         if (!row.check_ok) return;
-        Chart chart(row.form);
-        ASSERT_NE(chart.form, nullptr);
-        chart::IndicatorFormBase& f = *chart.form;
-        const std::string before = chart.plain_setting();
-        const std::vector<int> periods = f.periods;
-        const bool arrow = f.show_arrow_sign, zones = f.show_over_buysell, cross = f.show_cross_point;
-        const float buy = f.over_buy_level, sell = f.over_sell_level;
-        bool confirmed = false;
-        {
-            testsupport::BoxAnswers boxes;
-            boxes.on_form("", [&](TCustomForm* form) {
-                if (auto* d = dynamic_cast<chart::TfrmIndicatorMap_Parameter*>(form)) {
-                    d->btnOKClick(nullptr);
-                    confirmed = d->ModalResult() == mrOk;
-                }
-                return 0;
-            });
-            f.Show_Setting();
-        }
-        ASSERT_TRUE(confirmed) << "the dialog took its own values";
-        EXPECT_EQ(f.periods, periods);
-        EXPECT_EQ(f.over_buy_level, buy);
-        EXPECT_EQ(f.over_sell_level, sell);
-        if (row.after_ok) {
-            expect_switches(f, *row.after_ok, chart);
-        } else {
-            EXPECT_EQ(f.show_arrow_sign, arrow) << "show_arrow_sign";
-            EXPECT_EQ(f.show_over_buysell, zones) << "show_over_buysell";
-            EXPECT_EQ(f.show_cross_point, cross) << "show_cross_point";
-            EXPECT_EQ(chart.plain_setting(), before);
+        for (const bool restored : {false, true}) {
+            SCOPED_TRACE(restored ? "restored with every switch on" : "a new chart");
+            testsupport::clear_test_home();
+            if (restored) {
+                ASSERT_TRUE(row.layout) << "the row has no layout to restore";
+                store_every_switch_on(row.form);
+            }
+            Chart chart(row.form, restored ? every_switch_on(*row.layout) : "");
+            ASSERT_NE(chart.form, nullptr);
+            const std::optional<Switches> after =
+                    restored && row.after_restored_ok ? row.after_restored_ok : row.after_ok;
+            confirm_unchanged(chart, after, row.after_ok_levels);
         }
     });
 }

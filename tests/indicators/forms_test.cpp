@@ -485,19 +485,22 @@ TEST_F(IndicatorDrawings, OscillatorsShadeTheirZonesBeyondTheLevels) {
         const char* name;
         float buy, sell;
         TColor above, below;
-        float first_buy, first_sell;  // the levels of a new chart and dialog
+        float first_buy, first_sell;  // the levels of a new dialog
+        float chart_buy, chart_sell;  // and of a new chart (0 where it waits for its dialog)
     } cases[] = {
-            {2008, "QuickKD", 80, 20, clFuchsia, clAqua, 80, 20}, {2009, "WMS", 80, 20, clFuchsia, clAqua, 80, 20},
-            {2003, "RSI", 70, 30, clFuchsia, clAqua, 80, 20},     {2139, "RMI", 60, 40, clFuchsia, clAqua, 50, -50},
-            {2110, "CMO", 30, -30, clYellow, clLime, 50, -50},
+            {2008, "QuickKD", 80, 20, clFuchsia, clAqua, 80, 20, 0, 0},
+            {2009, "WMS", 80, 20, clFuchsia, clAqua, 80, 20, 80, 20},
+            {2003, "RSI", 70, 30, clFuchsia, clAqua, 80, 20, 80, 20},
+            {2139, "RMI", 60, 40, clFuchsia, clAqua, 50, -50, 0, 0},
+            {2110, "CMO", 30, -30, clYellow, clLime, 50, -50, 50, -50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(c.id);
         rig.show();
         chart::IndicatorFormBase& f = *rig.form;
-        EXPECT_EQ(f.over_buy_level, c.first_buy);
-        EXPECT_EQ(f.over_sell_level, c.first_sell);
+        EXPECT_EQ(f.over_buy_level, c.chart_buy);
+        EXPECT_EQ(f.over_sell_level, c.chart_sell);
         {
             chart::TfrmIndicatorMap_Parameter d(nullptr, chart::ta_parameter_path(), f.config().dialog);
             EXPECT_EQ(d.over_buy, c.first_buy);

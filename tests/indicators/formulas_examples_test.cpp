@@ -331,6 +331,27 @@ TEST(OscillatorExamples, FlatAndEdgeValues) {
     EXPECT_FLOAT_EQ(po[5].oscillator, 0);
 }
 
+// Unchanged prices after a few moves: the RSI holds its value (both of its
+// averages fade alike), so a window of flat bars has no range and the
+// stochastic RSI reads 100 on each of them, the float rounding of the RSI
+// notwithstanding.
+TEST(OscillatorExamples, StochRsiOverFlatBarsIs100) {
+    std::initializer_list<double> moves = {100, 102, 99, 101, 98, 103, 97, 100, 104, 101, 99, 102};
+    std::vector<double> cs(moves);
+    const std::size_t first_flat = cs.size();
+    for (int i = 0; i < 40; ++i) cs.push_back(102);
+    std::vector<Px> px;
+    for (std::size_t i = 0; i < cs.size(); ++i) px.push_back({cs[i], cs[i], cs[i], i ? cs[i] - cs[i - 1] : 0});
+    auto v = run<StochRsiValues>(bars_of(px), [](auto& s, auto out) { stoch_rsi_formula(s, 6, 10, out, 0); });
+    ASSERT_LT(v[first_flat].rsi, 100) << "the moves leave losses in the RSI";
+    ASSERT_GT(v[first_flat].rsi, 0) << "and gains";
+    // From the sixth flat bar on the window of six holds flat bars only.
+    for (std::size_t i = first_flat + 5; i < v.size(); ++i) {
+        EXPECT_NEAR(v[i].rsi, v[first_flat].rsi, 1e-3) << "bar " << i;
+        EXPECT_FLOAT_EQ(v[i].stoch_rsi, 100) << "bar " << i;
+    }
+}
+
 TEST(OscillatorExamples, WmsAtTheEndsOfItsWindow) {
     auto v = run<WmsValues>(bars_of({{12, 10, 11}, {12, 10, 12}, {12, 10, 10}}),
                             [](auto& s, auto out) { wms_formula(s, 9, out, 0); });

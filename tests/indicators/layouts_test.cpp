@@ -18,7 +18,9 @@
 #include "chart/ChartDraw.h"
 #include "chart/IndicatorDialog.h"
 #include "chart/IndicatorForm.h"
+#include "chart/LineStyles.h"
 #include "chart_fixture.h"
+#include "core/Helpers.h"
 #include "core/WINURL.h"
 #include "form_cases.h"
 #include "forms/FormFactory.h"
@@ -29,6 +31,8 @@
 #include "indicators/MomentumOscillatorIndicators.h"
 #include "indicators/RelativeStrengthIndicators.h"
 #include "indicators/StochasticIndicators.h"
+#include "platform/ColorBox.h"
+#include "platform/Files.h"
 #include "platform/Grids.h"
 #include "platform/IniFiles.h"
 #include "platform/StdCtrls.h"
@@ -704,6 +708,40 @@ TEST_F(Layouts, ALevelBelowTheScaleShadesNothing) {
     EXPECT_EQ(zone_pixels(oscillator), 0);
 }
 
+// A zone colour name that is no colour (a damaged layout) shades its zone in
+// the dialog's own colour of that zone, the other zone in its own; the
+// chart paints in full every time and logs the name once.
+TEST_F(Layouts, AZoneColourThatIsNoColourShadesInTheDialogsColour) {
+    struct Case {
+        const char* name;
+        const char* buy;  // levels inside the line's range
+        const char* sell;
+        const char* fallback;  // the dialog's over-bought colour
+        const char* sell_colour;
+    };
+    for (const Case& c : {Case{"Aroon", "70.00", "30.00", "clTeal", "clMaroon"},
+                          Case{"DMI", "25.00", "15.00", "clGradientActiveCaption", "clMoneyGreen"},
+                          Case{"CMO", "30.00", "-30.00", "clGradientActiveCaption", "clMoneyGreen"}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::clear_test_home();
+        ForceDirectories(testsupport::test_home() + "/log");
+        Chart chart(c.name, flags(false, true, false) + tag("show_over_buy", c.buy) + tag("show_over_sell", c.sell) +
+                                    tag("show_over_buy_color_name", "clNoSuchColour") +
+                                    tag("show_over_sell_color_name", c.sell_colour));
+        ASSERT_NE(chart.form, nullptr);
+        chart::IndicatorFormBase& f = *chart.form;
+        for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(f.Paint_Map(false));
+        EXPECT_GT(chart.count(ColorToRGB(StringToColor(c.fallback))), 0) << "the over-bought zone in " << c.fallback;
+        EXPECT_GT(chart.count(ColorToRGB(StringToColor(c.sell_colour))), 0) << "the over-sold zone in its own colour";
+        EXPECT_EQ(f.over_buy_color, "clNoSuchColour") << "the layout keeps what it held";
+        const std::string log = read_file_text("log/clear_data.log");
+        std::size_t lines = 0;
+        for (auto at = log.find("clNoSuchColour"); at != std::string::npos; at = log.find("clNoSuchColour", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << log;
+    }
+}
+
 // DMI's oldest 2n + m records have no ADXR: they are neither drawn nor
 // shown, and take no part in the range.
 TEST_F(Layouts, DmiDrawsNoRecordBeforeItsAdxr) {
@@ -1116,27 +1154,109 @@ TEST_F(Layouts, AcceleratorOscillatorsDialogTakesNothingBack) {
     EXPECT_EQ(chart.marks(), marks);
 }
 
-// Its grid line at 0 is grey and dotted, as its other grid lines: between
-// its columns, drawn wide apart, the 0 row is grey and black by turns.
-TEST_F(Layouts, AcceleratorOscillatorsZeroLineIsGreyAndDotted) {
-    Chart chart("AcceleratorOSC");
-    ASSERT_NE(chart.form, nullptr);
-    chart.host->set_geometry(1, 4, 4);
-    chart.form->show_Data();
-    chart.form->Paint_Map(false);
-    auto* f = chart.form;
-    ASSERT_TRUE(f->has_range);
-    ASSERT_EQ(f->value_min, -f->value_max);
-    const int y =
-            static_cast<int>(chart::value_to_pos(f->value_max, f->y_top, f->value_min, f->y_top + f->plot_height, 0.0));
-    int grey = 0, dark = 0;
-    for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) {
-        const TColor p = f->bmpMap->Canvas()->Pixels(x, y);
-        grey += p == 0x808080;
-        dark += p == clBlack;
+// The oscillator's three boxes are hidden: unticked in a layout they are
+// kept so, and the chart draws and shows what it draws with them ticked.
+TEST_F(Layouts, AcceleratorOscillatorsHiddenBoxesChangeNothingDrawn) {
+    const std::string tags = tag("P01", "5,16776960,0,0") + tag("P02", "34,65535,0,0") + tag("P03", "34,16711935,0,0");
+    Chart ticked("AcceleratorOSC", tags + tag("pWATCH", "True,True,True"));
+    Chart unticked("AcceleratorOSC", tags + tag("pWATCH", "False,False,False"));
+    ASSERT_NE(ticked.form, nullptr);
+    ASSERT_NE(unticked.form, nullptr);
+    EXPECT_EQ(unticked.plain_setting(), tags + tag("pWATCH", "False,False,False") + flags(false, false, false));
+    ticked.form->Paint_Map(false);
+    unticked.form->Paint_Map(false);
+    for (TColor colour : {TColor(0x00FF00), TColor(0x0000FF)}) {
+        EXPECT_GT(ticked.count(colour), 0);
+        EXPECT_EQ(unticked.count(colour), ticked.count(colour)) << "columns in " << colour;
     }
-    EXPECT_GT(grey, f->plot_width / 10) << "a grey line at 0";
-    EXPECT_GT(dark, f->plot_width / 10) << "with gaps between its dots";
+    ticked.form->Show_BarValues(5);
+    unticked.form->Show_BarValues(5);
+    for (int number : {1, 2, 3})
+        EXPECT_EQ(unticked.form->legend_by_line.at(number).lblValue->Caption(),
+                  ticked.form->legend_by_line.at(number).lblValue->Caption())
+                << "row " << number;
+}
+
+// Over the run of unchanged closes in the bars of 9901 the stochastic RSI
+// reads 100 on every bar whose window of six holds flat bars only, and its
+// line runs level there (the picture: stochrsi_flat_bars).
+TEST_F(Layouts, StochRsiOverFlatBarsReads100) {
+    const chart::BarMap bars = testsupport::chart_series::day_bars("9901");
+    // The longest run of bars that closed unchanged, key 1 the newest.
+    int run_newest = 0, run_length = 0;
+    for (int key = 1, length = 0; key < 400; ++key) {
+        const chart::Data_Base* b = bars.find(key);
+        length = b && b->Change == 0 ? length + 1 : 0;
+        if (length > run_length) run_length = length, run_newest = key - length + 1;
+    }
+    ASSERT_GE(run_length, 10) << "a run of flat bars";
+    const int run_oldest = run_newest + run_length - 1;
+    Chart chart("StochRSI", "", std::max(1, run_newest - 20));
+    ASSERT_NE(chart.form, nullptr);
+    chart::BarReading r;
+    for (int key = run_newest; key <= run_oldest - 5; ++key) {
+        ASSERT_TRUE(chart.form->read_bar(key, r) && r.valid) << "key " << key;
+        EXPECT_FLOAT_EQ(r.values[0], 100) << "key " << key;
+    }
+    chart.form->Paint_Map(false);
+    testsupport::save_shot(chart.form, "stochrsi_flat_bars");
+}
+
+// The dialog's line colours go to the pens and the name labels only: a
+// layout without line 1's tag, applied later, draws line 1 in its own colour
+// again, not in the dialog's.
+TEST_F(Layouts, TheDialogsColoursLeaveTheColourTableAsItWas) {
+    for (const char* name : {"USA", "TypicalPrice", "SAR", "Tower"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        {
+            testsupport::BoxAnswers boxes;
+            boxes.on_form("", [&](TCustomForm* form) {
+                if (auto* d = dynamic_cast<chart::TfrmIndicatorMap_Parameter*>(form)) {
+                    TColorBox* box = d->line_rows[0].colorboxWatchColor;
+                    box->setItemIndex(chart::color_box_index(box, "clRed"));
+                    d->btnOKClick(nullptr);
+                }
+                return 0;
+            });
+            chart.form->Show_Setting();
+        }
+        EXPECT_EQ(chart.form->line_styles[1].color, clRed);
+        EXPECT_EQ(chart.form->legend_by_line.at(1).lblName->Font()->Color, clRed);
+        chart.form->set_Data(WINURL::encode64(tag("pWATCH", "True")));
+        EXPECT_EQ(chart.form->line_styles[1].color, TColor(0xFFFF00)) << "line 1 in its own aqua";
+        EXPECT_EQ(chart.form->legend_by_line.at(1).lblName->Font()->Color, TColor(0xFFFF00));
+    }
+}
+
+// The grid line at 0 of the column charts about 0 (the accelerator
+// oscillator and both swing indexes) is grey and dotted, as their other grid
+// lines: between their columns, drawn wide apart, the 0 row is grey and
+// black by turns.
+TEST_F(Layouts, ColumnChartsZeroLineIsGreyAndDotted) {
+    for (const char* name : {"AcceleratorOSC", "AccuSwingIndex", "SwingIndex"}) {
+        SCOPED_TRACE(name);
+        Chart chart(name);
+        ASSERT_NE(chart.form, nullptr);
+        chart.host->set_geometry(1, 4, 4);
+        chart.form->show_Data();
+        chart.form->Paint_Map(false);
+        auto* f = chart.form;
+        ASSERT_TRUE(f->has_range);
+        ASSERT_EQ(f->value_min, -f->value_max);
+        const int y = static_cast<int>(
+                chart::value_to_pos(f->value_max, f->y_top, f->value_min, f->y_top + f->plot_height, 0.0));
+        int grey = 0, dark = 0;
+        for (int x = f->x_left + 1; x < f->x_left + f->plot_width; ++x) {
+            const TColor p = f->bmpMap->Canvas()->Pixels(x, y);
+            grey += p == 0x808080;
+            dark += p == clBlack;
+        }
+        EXPECT_GT(grey, f->plot_width / 10) << "a grey line at 0";
+        EXPECT_GT(dark, f->plot_width / 10) << "with gaps between its dots";
+        testsupport::save_shot(f, std::string("zero_line_") + name);
+    }
 }
 
 // MINR: a new chart has every switch off and draws no arrow; 確定 gives it
@@ -1233,46 +1353,67 @@ TEST_F(Layouts, NoTrendArrowsOnTheseLegends) {
     }
 }
 
-// A switch its section never stored is off on a new chart: no zones and no
-// marks before 確定; a stored switch still opens as stored.
-TEST_F(Layouts, ASwitchNeverStoredStartsOff) {
-    const std::pair<const char*, const char*> cases[] = {{"MajorityOscillator", "MajorityOscillator"},
-                                                         {"MajorityRule", "MajorityRule"},
-                                                         {"PSY", "PSY"},
-                                                         {"Qstick", "Qstick"},
-                                                         {"UltimateOscillator", "UltimateOscillator"},
-                                                         {"RWI", "RWI"},
-                                                         {"VHF", "VHF"}};
-    for (const auto& [name, section_tag] : cases) {
+// The charts that take no switch from the settings file at creation start
+// with every switch off, new or restored, even after their dialog stored
+// them all on: no zones and no marks before 確定. The charts that take them
+// open as stored: off where stored "0", on where nothing is stored.
+TEST_F(Layouts, AStoredSwitchTurnsOnNoChartThatReadsNone) {
+    const char* const starting_off[] = {"RMI",
+                                        "MTM",
+                                        "OSC",
+                                        "ROC",
+                                        "PriceOscillator",
+                                        "MajorityOscillator",
+                                        "MajorityRule",
+                                        "PSY",
+                                        "Qstick",
+                                        "UltimateOscillator",
+                                        "RWI",
+                                        "VHF",
+                                        "QuickKD",
+                                        "StochRSI",
+                                        "PVT",
+                                        "MFR"};
+    for (const char* name : starting_off) {
         SCOPED_TRACE(name);
         testsupport::clear_test_home();
         {
-            Chart chart(name);
-            ASSERT_NE(chart.form, nullptr);
-            EXPECT_FALSE(chart.form->show_arrow_sign);
-            EXPECT_FALSE(chart.form->show_over_buysell);
-            EXPECT_FALSE(chart.form->show_cross_point);
-            EXPECT_EQ(chart.marks(), 0);
-        }
-        const std::string section = chart::arrow_sign_section(section_tag);
-        {
             TIniFile ini(chart::ta_parameter_path());
             for (const char* key : {"Show_ArrowSign", "Show_OverBuySell", "Show_CrossPoint"})
-                ini.WriteString(section, key, "1");
+                ini.WriteString(chart::arrow_sign_section(name), key, "1");
         }
-        Chart stored(name);
-        const chart::DialogRow& d = stored.form->config().dialog;
-        EXPECT_EQ(stored.form->show_arrow_sign, d.arrow_sign_box);
-        EXPECT_EQ(stored.form->show_over_buysell, d.over_buysell_box);
-        EXPECT_EQ(stored.form->show_cross_point, d.cross_point_box);
+        Chart fresh(name);
+        ASSERT_NE(fresh.form, nullptr);
+        Chart restored(name, fresh.plain_setting());
+        for (Chart* chart : {&fresh, &restored}) {
+            EXPECT_FALSE(chart->form->show_arrow_sign);
+            EXPECT_FALSE(chart->form->show_over_buysell);
+            EXPECT_FALSE(chart->form->show_cross_point);
+            EXPECT_EQ(chart->marks(), 0);
+        }
     }
-    // DMI opens its zones as its dialog reads them: on where nothing is stored.
-    testsupport::clear_test_home();
-    Chart dmi("DMI");
-    EXPECT_TRUE(dmi.form->show_over_buysell);
+    // RSI, CMO, DMI and WMS take their zone switch, RSI, MACD and KD their
+    // cross-point switch.
+    const std::pair<const char*, const char*> reading[] = {{"RSI", "Show_OverBuySell"}, {"CMO", "Show_OverBuySell"},
+                                                           {"DMI", "Show_OverBuySell"}, {"WMS", "Show_OverBuySell"},
+                                                           {"RSI", "Show_CrossPoint"},  {"MACD", "Show_CrossPoint"},
+                                                           {"KD", "Show_CrossPoint"}};
+    for (const auto& [name, key] : reading) {
+        SCOPED_TRACE(std::string(name) + " " + key);
+        const bool zones = std::string(key) == "Show_OverBuySell";
+        testsupport::clear_test_home();
+        {
+            Chart unstored(name);
+            ASSERT_NE(unstored.form, nullptr);
+            EXPECT_TRUE(zones ? unstored.form->show_over_buysell : unstored.form->show_cross_point);
+        }
+        TIniFile(chart::ta_parameter_path()).WriteString(chart::arrow_sign_section(name), key, "0");
+        Chart stored_off(name);
+        EXPECT_FALSE(zones ? stored_off.form->show_over_buysell : stored_off.form->show_cross_point);
+    }
 }
 
-// Values as their Parts write them at prices above 1,000: no thousands
+// Values as a trader reads them at prices above 1,000: no thousands
 // separator in Qstick's legend and hint, nor on the ATR, RWI and VHF axes.
 TEST_F(Layouts, FormatsWithoutSeparatorsAboveAThousand) {
     Chart qstick("Qstick");

@@ -112,7 +112,9 @@ def stoch_rsi(b, a, n):
         rsi[i] = r
         w = [rsi[j] for j in b.window(i, a)]
         hi, lo = max(w + [r]), min(w + [r])
-        st[i] = 100.0 if hi == lo else f32((r - lo) / (hi - lo) * 100)
+        # A range under 0.001 RSI points is none: over unchanged prices the
+        # float RSI wobbles in its last places while its averages fade.
+        st[i] = 100.0 if f32(hi - lo) < 1e-3 else f32((r - lo) / (hi - lo) * 100)
     rows = [[up[i], dn[i], st[i], rsi[i]] for i in range(b.n)]
     return rows, signals_by(b, rows, level_rule(rsi, 30, 'B', 70, 'S'))
 

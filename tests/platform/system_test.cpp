@@ -27,6 +27,16 @@ bool wait_for_file(const std::string& path, int timeout_ms = 5000) {
     return true;
 }
 
+// The whole file open on fd, read from its start as a check reads it.
+std::string read_through(int fd) {
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()))) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+}
+
 // An executable shell script that records its arguments, one a line.
 std::string make_recorder(const std::string& name, const std::string& record_file) {
     const std::string path = under("bin/" + name);
@@ -167,9 +177,9 @@ TEST(Programs, ACheckedStartRunsTheBytesItsCheckRead) {
         make_recorder("OTHER", swapped_out);
         std::string seen_path, seen_bytes, on_disk;
         ASSERT_TRUE(platform::read_file(under("OWN.EXE"), on_disk));
-        const platform::ProgramCheck check = [&](const std::string& path, const std::string& bytes, std::string*) {
+        const platform::ProgramCheck check = [&](const std::string& path, int fd, std::string*) {
             seen_path = path;
-            seen_bytes = bytes;
+            seen_bytes = read_through(fd);
             if (c.link) {
                 EXPECT_EQ(::symlink(under("bin/OTHER").c_str(), under("SWAP").c_str()), 0);
             } else {
@@ -201,8 +211,7 @@ TEST(Programs, ACheckedStartRunsTheBytesItsCheckRead) {
     ASSERT_TRUE(platform::read_file(pwd, binary));
     ASSERT_TRUE(platform::atomic_write(under("PWD.EXE"), binary));
     platform::RunResult r = platform::run_checked_program(
-            {"PWD.EXE"}, [](const std::string&, const std::string&, std::string*) { return true; }, 5000,
-            under("work"));
+            {"PWD.EXE"}, [](const std::string&, int, std::string*) { return true; }, 5000, under("work"));
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 0);
@@ -217,7 +226,7 @@ TEST(Programs, ACheckedStartRefusesWhatItsCheckRefuses) {
     make_recorder("../NO.EXE", out);
     platform::RunResult r = platform::run_checked_program(
             {"NO.EXE"},
-            [](const std::string&, const std::string&, std::string* why) {
+            [](const std::string&, int, std::string* why) {
                 *why = "signature does not verify";
                 return false;
             },
@@ -227,7 +236,7 @@ TEST(Programs, ACheckedStartRefusesWhatItsCheckRefuses) {
     EXPECT_NE(r.error.find("signature does not verify"), std::string::npos) << r.error;
     EXPECT_FALSE(FileExists(out));
 
-    const auto accept = [](const std::string&, const std::string&, std::string*) { return true; };
+    const auto accept = [](const std::string&, int, std::string*) { return true; };
     ::unlink(under("FIFO.EXE").c_str());
     ASSERT_EQ(::mkfifo(under("FIFO.EXE").c_str(), 0700), 0);
     ASSERT_EQ(::symlink(under("FIFO.EXE").c_str(), under("PIPE.EXE").c_str()), 0);
@@ -247,6 +256,83 @@ TEST(Programs, ACheckedStartRefusesWhatItsCheckRefuses) {
     EXPECT_FALSE(r.refused);
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(platform::start_checked_program({}, accept).started);
+}
+
+// A signed file that was not executable gets its owner's execute bit and
+// nothing more: it is not made runnable (nor readable) by everyone.
+TEST(Programs, ACheckedStartGivesTheOwnerAloneTheExecuteBit) {
+    const auto accept = [](const std::string&, int, std::string*) { return true; };
+    struct Case {
+        mode_t before, after;
+    };
+    for (const Case& c : {Case{0600, 0700}, Case{0640, 0740}, Case{0644, 0744}}) {
+        SCOPED_TRACE(c.before);
+        const std::string out = under("mode.txt");
+        DeleteFile(out);
+        make_recorder("../MODE.EXE", out);
+        ASSERT_EQ(::chmod(under("MODE.EXE").c_str(), c.before), 0);
+        const platform::RunResult r = platform::run_checked_program({"MODE.EXE"}, accept, 5000);
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_TRUE(wait_for_file(out));
+        struct stat st {};
+        ASSERT_EQ(::stat(under("MODE.EXE").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        DeleteFile(under("MODE.EXE"));
+    }
+}
+
+// A folder, a pipe or a device under a program's name (or behind a link
+// there) is never started, never waited on, and the error says what it is.
+TEST(Programs, ACheckedStartSaysWhatLiesUnderANameThatIsNoProgram) {
+    const auto accept = [](const std::string&, int, std::string*) { return true; };
+    ASSERT_TRUE(ForceDirectories(under("FOLDER.EXE")));
+    ::unlink(under("FIFO2.EXE").c_str());
+    ASSERT_EQ(::mkfifo(under("FIFO2.EXE").c_str(), 0700), 0);
+    ::unlink(under("LINKED.EXE").c_str());
+    ASSERT_EQ(::symlink(under("FIFO2.EXE").c_str(), under("LINKED.EXE").c_str()), 0);
+    ::unlink(under("DEVICE.EXE").c_str());
+    ASSERT_EQ(::symlink("/dev/null", under("DEVICE.EXE").c_str()), 0);
+    const std::pair<const char*, const char*> cases[] = {
+            {"FOLDER.EXE", "a folder"},
+            {"FIFO2.EXE", "a pipe (FIFO)"},
+            {"LINKED.EXE", "a pipe (FIFO)"},
+            {"DEVICE.EXE", "a character device"},
+    };
+    for (const auto& [name, what] : cases) {
+        SCOPED_TRACE(name);
+        const platform::RunResult r = platform::start_checked_program({name}, accept);
+        EXPECT_FALSE(r.started);
+        EXPECT_FALSE(r.refused);
+        EXPECT_NE(r.error.find(what), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find("nor beside the program"), std::string::npos) << r.error;
+    }
+    for (const char* name : {"LINKED.EXE", "DEVICE.EXE", "FIFO2.EXE"}) ::unlink(under(name).c_str());
+    RemoveDir(under("FOLDER.EXE"));
+}
+
+// A program started in a group of its own is waited for together with
+// what it started in the background; past the wait they all end.
+TEST(Programs, AProgramGroupIsWaitedForWholeAndEndedPastTheWait) {
+    const auto accept = [](const std::string&, int, std::string*) { return true; };
+    const std::string late = under("late.txt");
+    DeleteFile(late);
+    ASSERT_TRUE(platform::atomic_write(under("GROUP.EXE"),
+                                       "#!/bin/sh\n(sleep 0.5; echo late > \"" + late + "\") &\nexit 0\n"));
+    platform::RunResult r = platform::start_checked_program_group({"GROUP.EXE"}, accept);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(platform::wait_for_process_group(r.pid, 60000));
+    EXPECT_TRUE(FileExists(late));  // the background writer ended before the wait did
+
+    const std::string never = under("never.txt");
+    DeleteFile(never);
+    ASSERT_TRUE(platform::atomic_write(under("GROUP.EXE"),
+                                       "#!/bin/sh\n(sleep 3; echo late > \"" + never + "\") &\nexit 0\n"));
+    r = platform::start_checked_program_group({"GROUP.EXE"}, accept);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_FALSE(platform::wait_for_process_group(r.pid, 200));
+    // Ended by the first wait: nothing of the group is left to write.
+    EXPECT_TRUE(platform::wait_for_process_group(r.pid, 0));
+    EXPECT_FALSE(FileExists(never));
 }
 
 TEST(Programs, ToolsComeFromTheirSettingElsePath) {

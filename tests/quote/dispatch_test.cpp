@@ -20,6 +20,21 @@ using namespace qtest;
 class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override { clean_stores(); }
+    // The pre-open (2330's trial at 08:50) and the opening by 2330's first
+    // trade, stamped 09:00:00: refused once, then taken again.
+    void open_the_market() {
+        server_now = "2026/12/28 08:50:00";
+        auto first = tse_tick("2330", 1, 0, 0, "08:50:00");
+        first->TEST_MATCH = first->PRE_OPEN_TEST = 1;
+        first->TEST_DEALED_PRICE = 100;
+        tick.doShow(tse_info(first).get());
+        ASSERT_EQ(tick.mktState, 1);
+        server_now = "2026/12/28 09:00:05";
+        auto open = tse_info(tse_tick("2330", 1, 100, 2, "09:00:00"));
+        EXPECT_FALSE(tick.doShow(open.get()));
+        EXPECT_TRUE(tick.doShow(open.get()));
+        ASSERT_EQ(tick.mktState, 2);
+    }
     RtTick tick;
 };
 
@@ -128,10 +143,14 @@ TEST_F(Dispatch, PreOpenStateAndOpeningTransitionResumeWithoutApplyingTwice) {
 
 // The listed family decodes on two lanes by instrument, and each family has
 // a notify thread of its own, so a trial record the server sent before the
-// tick that opened the market may reach the dispatcher after that tick. The
-// opening cleared the serial tables of every listed and OTC stock; the late
-// trial must leave them as the clear left them, or the stock's first real
-// trade is out of sequence and its trial price shows after the open.
+// tick that opened the market may reach the dispatcher after that tick; and
+// an opening tick stamped before nine may be followed by trials in its own
+// second or later. The opening cleared the serial tables of every listed
+// and OTC stock for the session's serials: a pre-open trial that comes after
+// it, whatever its stamp, stays out of them, or the stock's first real trade
+// (serial 1) is out of sequence and never reaches StockQP or MinTick. While
+// the stock has no record of the session, the trial is still what it shows:
+// its best five and its trial price.
 TEST_F(Dispatch, TrialSentBeforeTheOpeningButDeliveredAfterItLeavesTheClearedStockAsItWas) {
     struct Case {
         const char* name;
@@ -140,14 +159,14 @@ TEST_F(Dispatch, TrialSentBeforeTheOpeningButDeliveredAfterItLeavesTheClearedSto
         int trial_kind;  // market of the late trial record
         std::string trial_time;
         bool pre_open;  // PRE_OPEN_TEST of the trial record
-        bool applied;
     } cases[] = {
-            {"listed trial sent before a listed opening", 0, "09:00:00", 0, "08:59:58", true, false},
-            {"OTC trial sent before a listed opening", 0, "09:00:00", 1, "08:59:58", true, false},
-            {"listed trial sent before an OTC opening", 1, "09:00:01", 0, "08:59:59", true, false},
-            {"trial stamped after an opening stamped before nine", 0, "08:59:45", 0, "08:59:50", true, true},
-            {"trial in the second of the opening", 1, "08:59:50", 1, "08:59:50", true, true},
-            {"trial match after nine, not a pre-open trial", 0, "09:00:00", 0, "09:00:03", false, true},
+            {"listed trial sent before a listed opening", 0, "09:00:00", 0, "08:59:58", true},
+            {"OTC trial sent before a listed opening", 0, "09:00:00", 1, "08:59:58", true},
+            {"listed trial sent before an OTC opening", 1, "09:00:01", 0, "08:59:59", true},
+            {"trial stamped after an opening stamped before nine", 0, "08:59:45", 0, "08:59:50", true},
+            {"trial in the second of the opening", 1, "08:59:50", 1, "08:59:50", true},
+            {"listed trial in the second of a listed opening", 0, "08:59:45", 0, "08:59:45", true},
+            {"trial match after nine, not a pre-open trial", 0, "09:00:00", 0, "09:00:03", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,8 +180,8 @@ TEST_F(Dispatch, TrialSentBeforeTheOpeningButDeliveredAfterItLeavesTheClearedSto
         RtTick rt;
         TestForm f;
         rt.reg(&f, "2330,2317,6488,5347,");
-        auto deliver = [&](int kind, std::shared_ptr<TSE_Realtick> t) {
-            return kind == 0 ? rt.doShow(tse_info(t).get()) : rt.doShow(otc_info(t).get());
+        auto deliver = [&](int kind, std::shared_ptr<TSE_Realtick> t, float bid1 = 0) {
+            return kind == 0 ? rt.doShow(tse_info(t, bid1).get()) : rt.doShow(otc_info(t, bid1).get());
         };
 
         // The pre-open: the opener's own trial puts the market in state 1.
@@ -186,13 +205,13 @@ TEST_F(Dispatch, TrialSentBeforeTheOpeningButDeliveredAfterItLeavesTheClearedSto
         ASSERT_EQ(f.count("bfOpen_end"), 1);
         const std::size_t after_open = f.seen.size();
 
-        // The other stock's trial, delivered now.
+        // The other stock's trial (serial 1, its own best five), delivered now.
         auto trial = tse_tick(late, 1, 0, 0, c.trial_time);
         trial->TEST_MATCH = 1;
         trial->PRE_OPEN_TEST = c.pre_open ? 1 : 0;
         trial->TEST_DEALED_PRICE = 51;
         trial->TEST_DEALED_VOLUME = 4;
-        EXPECT_TRUE(deliver(c.trial_kind, trial));
+        EXPECT_TRUE(deliver(c.trial_kind, trial, 50.5f));
 
         int trial_msgs = 0;
         for (std::size_t i = after_open; i < f.seen.size(); ++i)
@@ -200,18 +219,22 @@ TEST_F(Dispatch, TrialSentBeforeTheOpeningButDeliveredAfterItLeavesTheClearedSto
                 ++trial_msgs;
                 EXPECT_FLOAT_EQ(f.seen[i].tP, 51);
             }
-        if (c.applied) {
-            EXPECT_EQ(trial_msgs, 1);
+        EXPECT_EQ(trial_msgs, 1) << "the trial price is shown";
+        BestFive_Tick* shown = rt.get_BestFive(late);
+        EXPECT_NE(shown, nullptr) << "the trial's best five is shown";
+        if (shown) {
+            EXPECT_FLOAT_EQ(shown->buyPrice[0], 50.5f);
+        }
+        if (!c.pre_open) {
             EXPECT_EQ(rt.seqMap[late], 1);
             EXPECT_EQ(rt.sgSeqMap[late], 1);
             continue;
         }
-        EXPECT_EQ(trial_msgs, 0) << "no trial price after the open";
-        EXPECT_EQ(rt.seqMap[late], 0);
+        EXPECT_EQ(rt.seqMap[late], 0) << "the serial tables stay as the opening left them";
         EXPECT_EQ(rt.sgSeqMap[late], 0);
 
         // Its first real trade, serial 1, is in sequence: all three stores.
-        EXPECT_TRUE(deliver(c.trial_kind, tse_tick(late, 1, 50, 3, "09:00:06")));
+        EXPECT_TRUE(deliver(c.trial_kind, tse_tick(late, 1, 50, 3, "09:00:06"), 49.5f));
         EXPECT_EQ(rt.sgSeqMap[late], 1);
         auto* qp = MyStockQP::instance()->get(late);
         EXPECT_NE(qp, nullptr);
@@ -220,7 +243,65 @@ TEST_F(Dispatch, TrialSentBeforeTheOpeningButDeliveredAfterItLeavesTheClearedSto
             EXPECT_EQ(qp->qtyByPrice.at(50), 3);
         }
         EXPECT_NE(MyMinTick::instance()->get(late), nullptr);
+        EXPECT_NE(rt.get_BestFive(late), nullptr);
+        if (BestFive_Tick* now = rt.get_BestFive(late)) {
+            EXPECT_FLOAT_EQ(now->buyPrice[0], 49.5f);
+        }
     }
+}
+
+// A stock with no record of the session shows the last of its pre-open
+// trials that came after the open (its trials keep their order), best five
+// and trial price, as the server's order leaves it; a trial that comes after
+// the stock's first trade of the session changes nothing.
+TEST_F(Dispatch, LateTrialsShowTheLastTrialOfAQuietStockAndNothingAfterItsFirstTrade) {
+    put_stock("2330", "1");
+    put_stock("1104", "1", "50.00");
+    put_stock("2317", "1", "50.00");
+    TestForm f;
+    tick.reg(&f, "2330,1104,2317,");
+    open_the_market();
+
+    // 2317 trades first; a trial of its pre-open comes after that trade.
+    EXPECT_TRUE(tick.doShow(tse_info(tse_tick("2317", 1, 50, 3, "09:00:01"), 49.5f).get()));
+    ASSERT_EQ(tick.sgSeqMap["2317"], 1);
+    auto stale = tse_tick("2317", 7, 0, 0, "08:59:58");
+    stale->TEST_MATCH = stale->PRE_OPEN_TEST = 1;
+    stale->TEST_DEALED_PRICE = 52;
+    f.seen.clear();
+    EXPECT_TRUE(tick.doShow(tse_info(stale, 51.5f).get()));
+    EXPECT_EQ(f.count("RtTick"), 0) << "no trial price after the stock's first trade";
+    ASSERT_NE(tick.get_BestFive("2317"), nullptr);
+    EXPECT_FLOAT_EQ(tick.get_BestFive("2317")->buyPrice[0], 49.5f) << "the trade's best five stays";
+    EXPECT_EQ(tick.seqMap["2317"], 1);
+    EXPECT_EQ(tick.sgSeqMap["2317"], 1);
+
+    // 1104 has no record of the session: its six trials, each with its own
+    // best five and trial price, come after the open.
+    f.seen.clear();
+    for (int n = 1; n <= 6; ++n) {
+        auto trial = tse_tick("1104", n, 0, 0, "08:59:" + std::to_string(50 + n));
+        trial->TEST_MATCH = trial->PRE_OPEN_TEST = 1;
+        trial->TEST_DEALED_PRICE = 53.0f + 0.5f * static_cast<float>(n - 1);
+        trial->TEST_DEALED_VOLUME = n;
+        EXPECT_TRUE(tick.doShow(tse_info(trial, 52.5f + 0.5f * static_cast<float>(n - 1)).get()));
+    }
+    const auto shown = f.of("RtTick");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().id, "1104");
+    EXPECT_FLOAT_EQ(shown.back().tP, 55.5f) << "the last trial's price";
+    ASSERT_NE(tick.get_BestFive("1104"), nullptr);
+    EXPECT_FLOAT_EQ(tick.get_BestFive("1104")->buyPrice[0], 55.0f) << "the last trial's best five";
+    EXPECT_EQ(tick.seqMap["1104"], 0);
+    EXPECT_EQ(tick.sgSeqMap["1104"], 0);
+    EXPECT_EQ(tick.storageCalled.count("1104"), 0u) << "a late trial asks the store for nothing";
+
+    // Its first trade is in sequence.
+    EXPECT_TRUE(tick.doShow(tse_info(tse_tick("1104", 1, 54, 2, "09:00:09")).get()));
+    EXPECT_EQ(tick.sgSeqMap["1104"], 1);
+    ASSERT_NE(MyStockQP::instance()->get("1104"), nullptr);
+    EXPECT_EQ(MyStockQP::instance()->get("1104")->qtyByPrice.at(54), 2);
+    EXPECT_NE(MyMinTick::instance()->get("1104"), nullptr);
 }
 
 TEST_F(Dispatch, ADayClearForgetsTheOpeningSoTheNextDaysTrialsAreApplied) {
@@ -228,15 +309,7 @@ TEST_F(Dispatch, ADayClearForgetsTheOpeningSoTheNextDaysTrialsAreApplied) {
     put_stock("2317", "1", "50.00");
     TestForm f;
     tick.reg(&f, "2330,2317,");
-    server_now = "2026/12/28 08:50:00";
-    auto first = tse_tick("2330", 1, 0, 0, "08:50:00");
-    first->TEST_MATCH = first->PRE_OPEN_TEST = 1;
-    tick.doShow(tse_info(first).get());
-    server_now = "2026/12/28 09:00:05";
-    auto open = tse_info(tse_tick("2330", 1, 100, 2, "09:00:00"));
-    EXPECT_FALSE(tick.doShow(open.get()));
-    EXPECT_TRUE(tick.doShow(open.get()));
-    ASSERT_EQ(tick.mktState, 2);
+    open_the_market();
 
     // The daily switch clears the tables; the market state stays until the
     // next reset, and the next morning's trials are the new day's.

@@ -140,7 +140,7 @@ TEST_F(Statement, OneAccountRowsTotalsAndDays) {
                                     ym.substr(0, 4) + "/" + ym.substr(4, 2) + "/31,,,"),
               std::string::npos)
             << sent[0].datalist;
-    // Nine 31-field lines (the 30-field one is skipped), then "小計".
+    // Nine 31-field lines, then "小計".
     const int rows = detail->gidData->RowCount();
     ASSERT_EQ(rows, 11);
     EXPECT_EQ(cell(detail, 10, "stock_name"), "小計");
@@ -181,6 +181,59 @@ TEST_F(Statement, AllAccountsTheSecondFailing) {
     EXPECT_EQ(status(detail).rfind("查詢結果: 查詢逾時", 0), 0u) << status(detail);
 }
 
+TEST_F(Statement, AllAccountsWalkOnPastAnAccountWhoseListIsEmpty) {
+    // Accounts A-D: A has nine lines, B and C one each, D answers
+    // "無符合之資料". With "全部", an account whose data list is empty holds
+    // nothing: the others are still asked, and their rows are sorted and
+    // totalled as a whole run; one account alone still reads "無資料".
+    const std::vector<std::string> all = {"1234567", "2345678", "3456789", "4567890"};
+    struct Case {
+        const char* name;
+        const char* account;  // the one whose data list is empty
+        const char* form;
+        const char* selection;
+        std::vector<std::string> asked;
+        int rows;  // with the header and "小計"
+        int days;  // with the header
+        const char* status;
+    } cases[] = {
+            {"B empty", "2345678", "empty", "全部", all, 12, 8, "資料 : 10 筆, 查詢時間 : 10:00:00"},
+            {"B written <datalist/>", "2345678", "selfclosed", "全部", all, 12, 8, "資料 : 10 筆, 查詢時間 : 10:00:00"},
+            {"A empty", "1234567", "empty", "全部", all, 4, 3, "資料 : 2 筆, 查詢時間 : 10:00:00"},
+            {"D, the last, empty", "4567890", "empty", "全部", all, 13, 9, "資料 : 11 筆, 查詢時間 : 10:00:00"},
+            {"one account empty",
+             "1234567",
+             "empty",
+             kMixA,
+             {"1234567"},
+             1,
+             1,
+             "查詢結果: 無資料 , 查詢時間 : 10:00:00"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_service(std::string("\"profit\": {\"statement\": true}, \"fail\": {\"") + c.account +
+                    "\": {\"pbms1004\": \"" + c.form + "\"}}");
+        choose_account(detail, c.selection);
+        const std::size_t before = calls("pbms1004").size();
+        detail->btnQueryClick(detail->btnQry);
+        const auto sent = calls("pbms1004");
+        std::vector<std::string> asked;
+        for (std::size_t i = before; i < sent.size(); ++i) asked.push_back(sent[i].account);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(status(detail), c.status);
+        ASSERT_EQ(detail->gidData->RowCount(), c.rows);
+        if (c.rows > 1) {
+            EXPECT_EQ(cell(detail, c.rows - 1, "stock_name"), "小計");
+        }
+        EXPECT_EQ(day->gidData->RowCount(), c.days);
+        if (std::string(c.name) == "B empty") {
+            EXPECT_TRUE(shot(holder, "billh_all_one_empty"));
+        }
+    }
+}
+
 TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
     // A statement shown, then asked again with the reply cut or unreadable:
     // the rows and the day totals stay, the status says the query failed.
@@ -195,6 +248,11 @@ TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
             {"cut_end", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
             {"token", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
             {"nolist", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            // Whole replies whose rows cannot be read: the first line's
+            // "<l>" or "</l>" lost, a line short of its fields.
+            {"noopen", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"noclose", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
+            {"fields:30", true, "查詢結果: 查詢失敗 , 查詢時間 : 10:00:00"},
             {"respcode", false, "查詢結果: 查詢逾時 , 查詢時間 : 10:00:00"},
     };
     open();
@@ -211,6 +269,7 @@ TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
         detail->btnQueryClick(detail->btnQry);
         EXPECT_EQ(status(detail), c.status);
         if (c.kept) {
+            EXPECT_EQ(detail->gidData->RowCount(), 11);
             EXPECT_NE(base_file_text("log/Bill.log").find(" BillDet::QryClick, reply not whole: "), std::string::npos);
             EXPECT_EQ(column(detail, "stock_name", 1), names);
             EXPECT_EQ(day->gidData->RowCount(), days);
@@ -219,6 +278,9 @@ TEST_F(Statement, AReplyThatFailsOnTheWayKeepsTheRowsShown) {
         }
         if (std::string(c.form) == "cut_row") {
             EXPECT_TRUE(shot(holder, "billh_cut_reply"));
+        }
+        if (std::string(c.form) == "noopen") {
+            EXPECT_TRUE(shot(holder, "billh_unreadable_rows"));
         }
     }
 }

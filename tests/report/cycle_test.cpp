@@ -143,13 +143,15 @@ TEST_F(Cycle, WalksOverEveryAccountWithEachFailureForm) {
              true},
             {"B errmsg", "errmsg", {"1234567", "2345678"}, "查詢結果: 帳號不存在 , 查詢時間 : ", false, true},
             {"B respcode", "respcode", {"1234567", "2345678"}, "查詢結果: 查詢逾時 , 查詢時間 : ", false, true},
-            {"B empty list", "empty", {"1234567", "2345678"}, "查詢結果: 無資料 , 查詢時間 : ", false, true},
-            // No answer of the service at all: a failure, never "無資料".
+            // An empty data list: B holds nothing, as with "無符合之資料".
+            {"B empty list", "empty", {"1234567", "2345678", "3456789", "4567890"}, "資料 : ", true, false},
+            // No answer of the service at all: a failure, never "無資料"; the
+            // rows of the walk before stay.
             {"B HTML page",
              "html",
              {"1234567", "2345678"},
              "查詢結果: 查詢失敗 (帳號 9A01-234567-8) , 查詢時間 : ",
-             false,
+             true,
              true},
     };
     auto* g = open();

@@ -72,6 +72,14 @@ bool ReplyPeer::long_reply(int bytes) { return command("long_reply " + std::to_s
 
 bool ReplyPeer::close_client() { return command("close") == "OK"; }
 
+bool ReplyPeer::linger(int every_ms) { return command("linger " + std::to_string(every_ms)) == "OK"; }
+
+int ReplyPeer::lingered() {
+    int n = -1;
+    std::sscanf(command("lingered").c_str(), "OK %d", &n);
+    return n;
+}
+
 int ReplyPeer::burst(int count, int accounts, int fills, int first) {
     std::string r = command("burst {\"count\":" + std::to_string(count) + ",\"accounts\":" + std::to_string(accounts) +
                             ",\"fills\":" + std::to_string(fills) + ",\"first\":" + std::to_string(first) + "}");

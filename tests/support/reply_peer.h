@@ -44,6 +44,11 @@ public:
     bool stall(const std::string& kind, const std::string& row_json, double seconds);
     bool long_reply(int bytes);
     bool close_client();
+    // From now on a link the client ends its side of (a reconnect) is kept
+    // open by the server, which writes a MESSA notice on it every
+    // `every_ms` (0: nothing); the notices so written (lingered).
+    bool linger(int every_ms);
+    int lingered();
     // Orders and fills across accounts in one write, the orders numbered
     // from `first`; the number sent.
     int burst(int count, int accounts, int fills, int first = 0);

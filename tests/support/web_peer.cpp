@@ -255,6 +255,7 @@ std::string PageSpec::to_json() const {
     else if (transfer == Transfer::until_close)
         j += ",\"transfer\":\"close\"";
     if (short_by > 0) j += ",\"short_by\":" + std::to_string(short_by);
+    if (zeros > 0) j += ",\"zeros\":" + std::to_string(zeros);
     if (!handler.empty()) j += ",\"handler\":" + json_quote(handler);
     if (!args_json.empty()) j += ",\"args\":" + args_json;
     return j + "}";

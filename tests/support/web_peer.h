@@ -44,6 +44,7 @@ struct PageSpec {
     Compress compress = Compress::none;  // zlib: the raw stream, no Content-Encoding
     Transfer transfer = Transfer::length;
     int short_by = 0;       // send this many bytes fewer than Content-Length says
+    long long zeros = 0;    // a body of this many NUL bytes, sent without being held
     std::string handler;    // "module[:function]" under tests/peers/web/pages
     std::string args_json;  // JSON value handed to the handler as request.args
 

@@ -452,6 +452,41 @@ TEST_F(Intake, AReconnectOfALinkThatIsUpLeavesTheNewLinkConnected) {
     EXPECT_EQ(texts.back(), " [委託/成交 回報 : 連線成功]");
 }
 
+// A server that keeps the old link after the same user's new login and
+// goes on writing on it: the link is given up at its limit, what the server
+// wrote on it after that is lost, and the day's tables are reloaded once for
+// it, as a reconnect does, without waiting for another connect. A link that
+// ends as told leaves no such reload.
+TEST_F(Intake, ALinkLetGoThatIsGivenUpReloadsTheTablesOnce) {
+    int reloads = 0;
+    book->reload_tables = [&] { ++reloads; };
+    book->retire_limit_ms = 400;
+    login();
+    book->connect();  // the server ends the old link as told
+    ASSERT_TRUE(book->isConnected());
+    EXPECT_EQ(reloads, 1) << "a reconnect of a link that was up reloads once";
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(pump_until([&] { return order_row("0001") != nullptr; }));
+    EXPECT_EQ(book->retiring_count(), 0u);
+    EXPECT_EQ(reloads, 1) << "the old link ended: nothing was lost on it";
+
+    ASSERT_TRUE(peer.linger(20));
+    book->connect();
+    ASSERT_TRUE(book->isConnected());
+    EXPECT_EQ(reloads, 2);
+    // Notices keep coming on the old link until it is given up.
+    ASSERT_TRUE(pump_until([&] { return reloads >= 3; }, 30s)) << "the give-up reloads the tables; reloads " << reloads;
+    EXPECT_EQ(reloads, 3);
+    EXPECT_GT(peer.lingered(), 0);
+    EXPECT_FALSE(book->records_may_be_lost());
+    // The new link delivers once the old one was given up; nothing reloads again.
+    ASSERT_TRUE(peer.reply("order", order_json("0002")));
+    ASSERT_TRUE(pump_until([&] { return order_row("0002") != nullptr; }));
+    EXPECT_EQ(book->retiring_count(), 0u);
+    EXPECT_EQ(reloads, 3);
+    EXPECT_FALSE(book->records_may_be_lost());
+}
+
 // A reconnect while the old link still holds replies nobody has read (the
 // reactor is held, so none was read): the reconnect does not read the
 // network itself, the reactor reads the old link to its end once it runs,

@@ -202,6 +202,11 @@ class Server:
         self.streamed = 0
         self.stream_done = True
         self.stream_retries = 0
+        # Links the client ended its side of that the server keeps (see
+        # linger): None ends them at once; else the pause in ms between the
+        # notices written on them (0: nothing written).
+        self.linger = None
+        self.lingered = 0
         threading.Thread(target=self.accept_loop, daemon=True).start()
 
     # -- connections
@@ -238,7 +243,8 @@ class Server:
         # The client is taken on before it hears the answer, so that a
         # command sent right after its login already reaches it.
         with self.lock:
-            if self.client is not None:
+            # A new login ends the link before it, unless such links are kept.
+            if self.client is not None and self.linger is None:
                 try:
                     self.client.close()
                 except OSError:
@@ -254,6 +260,9 @@ class Server:
             if not chunk:
                 with self.lock:
                     self.closed_by_client += 1
+                    linger = self.linger
+                if linger is not None:
+                    self.keep_lingering(sock, linger)
                 break
             pending += chunk
             while len(pending) >= 5:
@@ -270,6 +279,24 @@ class Server:
             sock.close()
         except OSError:
             pass
+
+    def keep_lingering(self, sock, every_ms):
+        """Keeps a link the client said it sends no more on, as a server
+        that goes on after the same user's new login: a MESSA notice every
+        every_ms milliseconds until a write fails (0: nothing written, the
+        link held until the server stops)."""
+        n = 0
+        while True:
+            time.sleep(max(every_ms, 50) / 1000.0)
+            if every_ms <= 0:
+                continue
+            n += 1
+            try:
+                sock.sendall(message("MESSA", big5("lingering link %d" % n)))
+            except OSError:
+                return
+            with self.lock:
+                self.lingered += 1
 
     def send(self, data):
         with self.lock:
@@ -362,6 +389,15 @@ class Server:
         if name == "login":
             self.login_answer = rest.strip() or "LOGSU"
             return "OK"
+        if name == "linger":
+            # linger [MS]: links the client ends its side of are kept (see
+            # keep_lingering); "linger off" ends them at once again.
+            word = rest.strip()
+            self.linger = None if word == "off" else int(word or "0")
+            return "OK"
+        if name == "lingered":
+            with self.lock:
+                return "OK %d" % self.lingered
         if name == "connected":
             with self.lock:
                 return "OK %d" % (1 if self.client else 0)

@@ -36,7 +36,7 @@ HTML_ERROR_BODY = (
 PAGE_KEYS = {
     "status", "content_type", "body", "body_b64", "file", "headers",
     "delay", "hang", "close", "html_error", "compress", "transfer", "trickle",
-    "short_by", "handler", "args", "reason",
+    "short_by", "handler", "args", "reason", "zeros",
 }
 
 
@@ -243,6 +243,40 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Sleeps, cut short when the server stops."""
         self.server.stopping.wait(seconds)
 
+    def _send_head(self, status, page, content_type, headers, transfer, length):
+        self.send_response(status, page.get("reason"))
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        for k, v in headers:
+            self.send_header(k, v)
+        if transfer == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+        elif transfer == "length":
+            self.send_header("Content-Length", str(length))
+
+    def _stream(self, status, page, content_type, headers, body, transfer):
+        """Sends a large body (a ZeroBody, or a handler's file body with
+        read_piece/size/close) in pieces, never held whole. A client that
+        stops reading ends the answer quietly."""
+        try:
+            self._send_head(status, page, content_type, headers, transfer, body.size)
+            if transfer != "length":
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            self.end_headers()
+            while True:
+                piece = body.read_piece(1 << 16)
+                if not piece:
+                    break
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if transfer == "chunked" else piece)
+            if transfer == "chunked":
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (OSError, ssl.SSLError):
+            self.close_connection = True
+        finally:
+            body.close()
+
     def _answer(self, page, request):
         if page.get("delay"):
             self._wait(float(page["delay"]))
@@ -295,15 +329,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         transfer = page.get("transfer", "length")
         short_by = int(page.get("short_by", 0))
-        self.send_response(status, page.get("reason"))
-        if content_type:
-            self.send_header("Content-Type", content_type)
-        for k, v in headers:
-            self.send_header(k, v)
-        if transfer == "chunked":
-            self.send_header("Transfer-Encoding", "chunked")
-        elif transfer == "length":
-            self.send_header("Content-Length", str(len(body)))
+        if page.get("zeros") and "_handler" not in page:
+            body = ZeroBody(int(page["zeros"]))
+        if hasattr(body, "read_piece"):
+            self._stream(status, page, content_type, headers, body, transfer)
+            return
+        self._send_head(status, page, content_type, headers, transfer, len(body))
         if transfer == "close" or short_by > 0:
             self.send_header("Connection", "close")
             self.close_connection = True
@@ -341,6 +372,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.wfile.write(body)
         self.wfile.flush()
+
+
+class ZeroBody:
+    """A body of NUL bytes, made piece by piece as it is sent."""
+
+    def __init__(self, size):
+        self.size = size
+        self.sent = 0
+
+    def read_piece(self, n):
+        n = min(n, self.size - self.sent)
+        self.sent += n
+        return bytes(n)
+
+    def close(self):
+        pass
 
 
 class Server(http.server.ThreadingHTTPServer):

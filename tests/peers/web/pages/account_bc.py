@@ -60,6 +60,17 @@ its message, "blankfail" one without a message; "nomatch" the service's
 "empty" an empty data list, "selfclosed" one written "<datalist/>";
 "nolist" a success without any data list.
 
+The damaged forms answer as usual, whole, with one thing wrong:
+"fields:<n>" the first row cut to its first n fields, "threefields" every row
+cut to its first three fields, "noopen" the first row without its "<l>",
+"noclose" the first row without its "</l>" (it runs into the next one),
+"code:<text>" the response code <text> in place of "000", "nocode" no
+response code element; "mutate:<seed>" one change of the whole answer
+drawn from the seed (the same seed, the same change): cut anywhere, one bit
+flipped, one tag dropped, one row cut short, one field dropped from a row
+or one row duplicated. With "served" (a file) the body of every answer is
+written there.
+
 Forms besides FORMS: "html" answers a server's HTML error page (status
 500, a body beginning "<!"); "slow:<seconds>" answers as usual after that
 many seconds. The cut forms answer as usual but send only the beginning of
@@ -72,6 +83,7 @@ when there is one row), "cut_list" right after the last whole row (no
 import hashlib
 import json
 import os
+import random
 import re
 import time
 
@@ -204,7 +216,77 @@ def _cut(answer, form):
     return status, headers, body[:at]
 
 
+DAMAGED_FORMS = ("threefields", "noopen", "noclose", "nocode")
+MUTATIONS = ("cut", "flip", "tag", "rowcut", "field", "duplicate")
+
+
+def _damaged(answer, form):
+    status, headers, body = answer
+    text = body.decode("utf-8")
+    if form.startswith("fields:"):
+        m = re.search(r"<l>(.*?)</l>", text, re.S)
+        if m:
+            row = ",".join(m.group(1).split(",")[:int(form[7:])])
+            text = text[:m.start(1)] + row + text[m.end(1):]
+    elif form == "threefields":
+        text = re.sub(r"<l>(.*?)</l>",
+                      lambda m: "<l>%s</l>" % ",".join(m.group(1).split(",")[:3]),
+                      text, flags=re.S)
+    elif form == "noopen":
+        text = text.replace("<l>", "", 1)
+    elif form == "noclose":
+        text = text.replace("</l>", "", 1)
+    elif form == "nocode":
+        text = re.sub(r"<respcode>.*?</respcode>", "", text, count=1)
+    elif form.startswith("code:"):
+        text = re.sub(r"<respcode>.*?</respcode>",
+                      "<respcode>%s</respcode>" % form[5:], text, count=1)
+    return status, headers, text.encode("utf-8")
+
+
+def _mutated(answer, seed):
+    """One change of the whole answer, the same for the same seed."""
+    status, headers, body = answer
+    rnd = random.Random(seed)
+    kind = MUTATIONS[seed % len(MUTATIONS)]
+    rows = [m.span(1) for m in re.finditer(rb"<l>(.*?)</l>", body, re.S)]
+    if kind == "cut":
+        body = body[:rnd.randrange(len(body))]
+    elif kind == "flip":
+        at = rnd.randrange(len(body))
+        body = body[:at] + bytes([body[at] ^ (1 << rnd.randrange(7))]) + body[at + 1:]
+    elif kind == "tag":
+        tags = [m.span() for m in re.finditer(rb"</?[A-Za-z]+>", body)]
+        a, b = tags[rnd.randrange(len(tags))]
+        body = body[:a] + body[b:]
+    elif rows:
+        a, b = rows[rnd.randrange(len(rows))]
+        row = body[a:b]
+        if kind == "rowcut":
+            cut = rnd.randrange(1, max(2, len(row)))
+            while cut > 0 and (row[cut] & 0xC0) == 0x80:
+                cut -= 1
+            row = row[:cut]
+        elif kind == "field":
+            fields = row.split(b",")
+            del fields[rnd.randrange(len(fields))]
+            row = b",".join(fields)
+        else:
+            row = row + b"</l><l>" + row
+        body = body[:a] + row + body[b:]
+    return status, headers, body
+
+
 def handle(request):
+    answer = _handle(request)
+    served = (request.args or {}).get("served")
+    if served:
+        with open(served, "wb") as f:
+            f.write(answer[2])
+    return answer
+
+
+def _handle(request):
     args = request.args or {}
     body = request.body.decode("utf-8")
     if "text/xml" not in (request.header("Content-Type") or ""):
@@ -261,6 +343,10 @@ def handle(request):
         form = None
     if form in CUT_FORMS:
         return _cut(_answer(args, token, fields, key, stock, reqdate), form)
+    if form in DAMAGED_FORMS or (form and form.startswith(("code:", "fields:"))):
+        return _damaged(_answer(args, token, fields, key, stock, reqdate), form)
+    if form and form.startswith("mutate:"):
+        return _mutated(_answer(args, token, fields, key, stock, reqdate), int(form[7:]))
     if form:
         return _failure(form, token)
     return _answer(args, token, fields, key, stock, reqdate)

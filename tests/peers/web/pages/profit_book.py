@@ -9,7 +9,7 @@ args "t_date", and one older lot), pbms2004 (realised trades, one every
 month for the two years before t_date, answered by the request's date
 range, "互抵" rows among them, and the user costs stored through pbms2006
 in field 10), pbms2005 (the fills of one trade key), pbms1004 (31-field
-statement lines over a month, one 30-field line), pbms6001 (margin quota
+statement lines over a month), pbms6001 (margin quota
 records). args "bench_rows": the number of lots (pbms2002) and statement
 lines (pbms1004) for the benchmarks. args "cost_store": the JSON file of the
 user costs (written by store_costs).
@@ -171,7 +171,6 @@ def statement(account, start, bench_rows=0):
             _bill_line(day(5), "償還", "S", "2317", 1000, 0, 0, 0, 0, 300, {11: 63000, 12: 42000, 13: 88}),
             _bill_line(day(5), "償還", "B", "2409", 1000, 0, 0, 0, 0, -500, {14: 16000, 15: 15000, 16: 9, 17: 4}),
             _bill_line(day(6), "繳款", "", "", 0, 0, 0, 0, 0, -1000),
-            _bill_line(day(6), "現股", "B", "2330", 1000, 1.0, 1000, 20, 0, -1020, fields=30),
         ])
     if account == "2345678":
         return "".join([_bill_line(day(7), "現股", "B", "2330", 1000, 580.0, 580000, 826, 0, -580826)])

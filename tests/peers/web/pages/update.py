@@ -24,10 +24,13 @@ Page args:
   "update_path"    the FileName prefix expected (default \\Update\\VANTORIA\\)
   "certs"          the folder of certs.py (publisher.pem, publisher.key)
   "bad_signature"  names whose .P7S the untrusted publisher signs
+  "signature_of"   {"NAME": "OTHER"}: NAME.P7S is the publisher's signature
+                   of the folder's file OTHER (a signature of other bytes)
   "faults"         {"NAME": "404" | "html_error" | "html_200" | "truncated" | "hang"}
                    (html_200: status 200 with an HTML error page as the body;
                    hang: answers after "hang_seconds", default 30)
-A FileName outside the prefix, or with "/", "\\" or ".." in its name,
+Files are sent in pieces as they are read, so a large (sparse) fixture is
+never held whole. A FileName outside the prefix, or with "/", "\\" or ".." in its name,
 answers 404.
 """
 
@@ -72,6 +75,20 @@ def _sign(path, certs, who):
     return result.stdout
 
 
+class _FileBody:
+    """A file sent in pieces by the server (read_piece/size/close)."""
+
+    def __init__(self, path):
+        self.file = open(path, "rb")
+        self.size = os.fstat(self.file.fileno()).st_size
+
+    def read_piece(self, n):
+        return self.file.read(n)
+
+    def close(self):
+        self.file.close()
+
+
 def download(request):
     args = request.args or {}
     folder = args["folder"]
@@ -98,9 +115,12 @@ def download(request):
         return _reply("not found", 404)
     if signature:
         who = "untrusted_publisher" if file_name in args.get("bad_signature", []) else "publisher"
+        signed = args.get("signature_of", {}).get(file_name)
+        if signed:
+            path = os.path.join(folder, signed)
         return 200, {"Content-Type": "application/octet-stream"}, _sign(path, args["certs"], who)
-    with open(path, "rb") as f:
-        data = f.read()
     if fault == "truncated":
-        data = data[: len(data) // 2]
-    return 200, {"Content-Type": "application/octet-stream"}, data
+        with open(path, "rb") as f:
+            data = f.read()
+        return 200, {"Content-Type": "application/octet-stream"}, data[: len(data) // 2]
+    return 200, {"Content-Type": "application/octet-stream"}, _FileBody(path)
