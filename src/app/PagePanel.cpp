@@ -14,6 +14,7 @@
 #include "misc/TfrmDrag.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "quote/RtTick.h"
 
@@ -99,6 +100,10 @@ void TfrmPanel::init_common() {
     Panel1->setCaption("");
     Panel1->OnCanResize = [this](TObject* s, int& w, int& h, bool& r) { Panel1CanResize(s, w, h, r); };
     Panel1->OnResize = [this](TObject*) { fit_splits_soon(); };
+    // While the page scrolls Panel1 does not follow the page's size.
+    OnResize = [this](TObject*) {
+        if (page_scroll && page_scroll->Visible()) fit_splits_soon();
+    };
     Panel1->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
         Panel1DragOver(s, src, x, y, st, a);
     };
@@ -461,10 +466,40 @@ void TfrmPanel::fit_splits_soon() {
     fit_timer->setEnabled(true);
 }
 
+void TfrmPanel::fit_page_height() {
+    const int need = min_extent(Panel1, 1);
+    const int shown = ClientHeight();
+    if (need <= shown || shown <= 0) {
+        if (page_scroll && page_scroll->Visible()) {
+            page_scroll->setVisible(false);
+            Panel1->setAlign(alClient);
+        }
+        return;
+    }
+    if (!page_scroll) {
+        page_scroll = new TScrollBar(this);
+        page_scroll->setKind(sbVertical);
+        page_scroll->setParent(this);
+        page_scroll->setWidth(17);
+        page_scroll->setAlign(alRight);
+        page_scroll->setSmallChange(20);
+        page_scroll->OnChange = [this](TObject*) {
+            if (Panel1->Align() == alNone) Panel1->setTop(-page_scroll->Position());
+        };
+    }
+    page_scroll->setVisible(true);
+    Panel1->setAlign(alNone);
+    page_scroll->setPageSize(shown);
+    page_scroll->setLargeChange(std::max(1, shown - 20));
+    page_scroll->SetParams(page_scroll->Position(), 0, need - shown);
+    Panel1->SetBounds(0, -page_scroll->Position(), std::max(0, ClientWidth() - page_scroll->Width()), need);
+}
+
 void TfrmPanel::fit_splits() {
     if (fitting) return;
     fitting = true;
     const bool charts = in_chart_host();
+    if (charts) fit_page_height();
     for (auto& [seq, e] : xPanel) {
         if (seq == 0 || e.HV == 0 || !e.me || !e.me->Parent()) continue;
         const int holder = e.me->Parent()->ClientHeight();
@@ -483,7 +518,10 @@ void TfrmPanel::fit_splits() {
         if (charts) {
             const int designed = e.design_size + e.design_lower;
             if (room < designed && designed > 0)
-                want = std::max(20, static_cast<int>(static_cast<long long>(room) * e.design_size / designed));
+                want = static_cast<int>(static_cast<long long>(room) * e.design_size / designed);
+            // No chart below its room: the charts below keep theirs, then
+            // the charts above.
+            want = std::max(std::min(want, room - min_extent(e.brother, 1)), min_extent(e.me, 1));
         } else if (room - want < e.design_lower) {
             want = std::max(std::min(e.design_size, kTopKeep), room - e.design_lower);
         }
@@ -584,7 +622,22 @@ bool TfrmPanel::move_extent(TPanel* from, TPanel* to, int d, int axis) {
     resize_along(from_top, from, -d, axis);
     set_extent(split->me, axis, extent_of(split->me, axis) + (to_in_me ? d : -d));
     resize_along(to_top, to, d, axis);
+    // Columns side by side in the panel that gave: in each, the last chart
+    // takes the change down to its room, then the one above.
+    keep_least_extents(from_top, axis);
     return true;
+}
+
+void TfrmPanel::keep_least_extents(TWinControl* panel, int axis) {
+    const Panel_Base* f = split_in(panel);
+    if (!f) return;
+    if ((f->HV != 0 ? 1 : 0) == axis) {
+        const int room = axis == 1 ? panel->ClientHeight() : panel->ClientWidth();
+        const int most = room - kSplitterSize - min_extent(f->brother, axis);
+        if (extent_of(f->me, axis) > most) set_extent(f->me, axis, std::max(min_extent(f->me, axis), most));
+    }
+    keep_least_extents(f->me, axis);
+    keep_least_extents(f->brother, axis);
 }
 
 void TfrmPanel::drag_split(int seq, int size) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/SkForm.h"
 #include "core/NameValue.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
@@ -16,6 +17,7 @@
 #include "platform/Pagers.h"
 
 class LumoraForm;
+class TScrollBar;
 
 struct Panel_Base {
     int seq = 0;
@@ -72,15 +74,17 @@ public:
     static constexpr int kTopKeep = 90;
     // The page a technical chart embeds: on a short holder every chart of a
     // split gives way in proportion to its height, so the K-line above
-    // keeps its share instead of yielding alone; a stored split is fitted
-    // as if the charts below it had at least kChartMin each.
+    // keeps its share instead of yielding alone, but none below kChartMin;
+    // a stored split is fitted as if the charts below it had at least
+    // kChartMin each. A page too short for every chart's room keeps those
+    // rooms and scrolls.
     bool in_chart_host() const;
-    // The least height of a chart on that page: its title (24), a plot
-    // that still shows its value labels (24) and its date axis (20). A
-    // split that would leave a chart less takes the height from the largest
-    // chart that can spare it, or is refused; a splitter stops where the
-    // chart beside it would have less.
-    static constexpr int kChartMin = 68;
+    // The least height of a chart on that page (its title, its legend
+    // values, a plot with its value labels and its dates). A split that
+    // would leave a chart less takes the height from the largest chart that
+    // can spare it, or is refused; a splitter stops where a chart on either
+    // side would have less, the charts of each column beside it included.
+    static constexpr int kChartMin = chart::kChartLeastHeight;
     // What a panel keeps on an ordinary page (Panel1CanResize's limit).
     static constexpr int kPanelMin = 20;
     void interface_write_back_Panel_Base();
@@ -137,8 +141,18 @@ public:
 
     void log(const std::string& text) const;
 
+    // The page's scroll bar, shown while Panel1 is taller than the page.
+    TScrollBar* page_scroll = nullptr;
+
 private:
     bool fitting = false;
+    // A chart page shorter than its charts' rooms: Panel1 keeps them and
+    // the page scrolls; a page tall enough fills with Panel1 again.
+    void fit_page_height();
+    // After panel's extent by the axis changed: every split of that axis
+    // inside it, also within splits across, leaves its last panel its
+    // least extent, the first panel giving way down to its own.
+    void keep_least_extents(TWinControl* panel, int axis);
     // Splits are fitted once the resize that asked for it has been laid out.
     TTimer* fit_timer = nullptr;
     void fit_splits_soon();

@@ -101,10 +101,17 @@ std::string without_separators(std::string text) {
     return text;
 }
 
+// "10,203.00" -> "10,203".
+std::string without_decimals(std::string text) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text.erase(point);
+    return text;
+}
+
 }  // namespace
 
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own) {
+                              const std::function<std::string(double)>& own, bool prices) {
     AxisLabels out;
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -121,15 +128,20 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         return true;
     };
     // The ways of writing the axis, narrower each time, every one showing
-    // each value as it is (to two decimals, or of its unit).
+    // each value as it is (to two decimals, or of its unit). A price keeps
+    // its points before any unit: an index at 10,203.20 reads "10,203", off
+    // by a fraction of a point, where "1.02" of 萬 is off by up to 50.
     struct Way {
         std::function<std::string(double)> text;
         const char* unit;
         bool usable;
     };
+    const auto own_whole = [&](double v) { return without_decimals(own(std::round(v))); };
     const Way ways[] = {
             {own, "", true},
             {[&](double v) { return without_separators(own(v)); }, "", true},
+            {own_whole, "", prices},
+            {[&](double v) { return without_separators(own_whole(v)); }, "", prices},
             {[](double v) { return FormatFloat("0", v); }, "", whole},
             {[](double v) { return FormatFloat("0.00", v / 1e4); }, "(萬)", largest >= 1e4},
             {[](double v) { return FormatFloat("0.00", v / 1e8); }, "(億)", largest >= 1e8},
@@ -231,6 +243,21 @@ void IndicatorFormBase::FormCreate() {
     }
     line_styles.clear();
     for (const auto& line : config_.lines) line_styles[line.number] = make_line_style(line.color);
+}
+
+std::vector<int> IndicatorFormBase::legend_yield_order() const {
+    const auto read_only = [this](const SKObj_Base& row) {
+        for (const auto& line : config_.lines) {
+            const auto it = legend_by_line.find(line.number);
+            if (it != legend_by_line.end() && it->second.lblName == row.lblName) return line.kind == LineKind::value;
+        }
+        return false;
+    };
+    std::vector<int> order, drawn;
+    for (auto it = legend.rbegin(); it != legend.rend(); ++it)
+        (read_only(it->second) ? order : drawn).push_back(it->first);
+    order.insert(order.end(), drawn.begin(), drawn.end());
+    return order;
 }
 
 ParamMap IndicatorFormBase::param_map() const {
@@ -584,7 +611,8 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     grid.push_back(value_min);
     std::vector<double> shown;
     for (const double v : grid) shown.push_back(shown_value(v));
-    axis_labels = choose_axis_labels(c, shown, room, [this](double v) { return value_label(v); });
+    axis_labels = choose_axis_labels(
+            c, shown, room, [this](double v) { return value_label(v); }, price_axis());
     const int middle = y_of(centre);
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const double v = grid[i];
@@ -654,7 +682,8 @@ void IndicatorFormBase::Draw_ValueAxis() {
     const std::size_t grid_lines = grid.size();
     grid.push_back(value_max);
     grid.push_back(value_min);
-    axis_labels = choose_axis_labels(c, grid, room, [this](double v) { return value_label(v); });
+    axis_labels = choose_axis_labels(
+            c, grid, room, [this](double v) { return value_label(v); }, price_axis());
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const double v = grid[i];
         const int y = pixel_y(value_max, top, value_min, bottom, v);

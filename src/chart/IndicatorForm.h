@@ -215,15 +215,16 @@ struct IndicatorChartConfig {
 
 // The labels of one value axis, all in one format that fits the room
 // beside the plot and shows each value as it is: the chart's own labels,
-// then without separators, then as whole numbers (when every value is
-// one), then in 萬 or 億 (the unit under the plot).
+// then without separators, then (prices) rounded to whole points with and
+// without separators, then as whole numbers (when every value is one),
+// then in 萬 or 億 (the unit under the plot).
 struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
     std::string unit;                // "" or "(萬)", "(億)"
 };
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own);
+                              const std::function<std::string(double)>& own, bool prices = false);
 
 // Colours 0..20 made white.
 void init_color_table(std::map<int, TColor>& table);
@@ -250,6 +251,10 @@ public:
     void Draw_Map() override;
     void Show_BarValues(int bar) override;
     void Reset_Legend(bool) override {}
+    // On a short chart the rows of values read only in the legend give way
+    // first (MACD's two averages, KD's RSV), so the values of the lines
+    // drawn stay; then the rows from the last.
+    std::vector<int> legend_yield_order() const override;
     void Show_Setting() override;
     std::string Get_HintText(int bar, int& height) override;
 
@@ -293,6 +298,8 @@ public:
     float over_buy_level = 0, over_sell_level = 0;
     std::string over_buy_color, over_sell_color;
 
+    // The value axis is one of prices (the bars drawn under the lines).
+    bool price_axis() const { return config_.axis == AxisKind::price || config_.bar_style != BarStyle::none; }
     // The marks of the record's signal text are shown (the chart's switch).
     bool marks_shown() const;
     // A value as the legend and hint show it (an inverted scale reads 100 - v).

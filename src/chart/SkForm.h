@@ -34,6 +34,12 @@ class TfrmHighlight;
 
 namespace chart {
 
+// The least height of a chart on the chart page, with the charts' default
+// margins: its title (24), a plot of 40 and its dates (20). On a plot of 40
+// every value scale draws its labels (the fixed 0..100 and -100..100 scales
+// need 20 a side) and the legend keeps its date row and two value rows.
+inline constexpr int kChartLeastHeight = 24 + 40 + 20;
+
 // One legend row: state integers, the series colour and its controls (owned
 // by the legend panel).
 struct SKObj_Base {

@@ -600,6 +600,12 @@ TEST(PanelCaption, PlainCaptionsThatLookLikeBase64AreKept) {
 // strip over indicators of full height; grown back, each gets its height
 // again. A layout of that page restored into a short window leaves room to
 // every chart below the K-line.
+//
+// A chart draws its title in the 24 pixels above its plot and its dates in
+// the 20 below it (the chart margins' defaults); its plot needs 40 pixels
+// for the labels of the oscillators' fixed scales and for the legend's date
+// row and two value rows, so no chart may be lower than 84.
+constexpr int kChartNeeds = 24 + 40 + 20;
 class ChartPageTest : public PageTest {
 protected:
     void SetUp() override {
@@ -649,7 +655,7 @@ protected:
         }
     }
     static constexpr const char* kLayout =
-            "0:-1:-1:-1:-1:-1:-1:::/1:0:1:354:1101:-1:1:::/2:1:1:90:1101:-1:1:::/3:2:1:60:1101:1101:1:::/";
+            "0:-1:-1:-1:-1:-1:-1:::/1:0:1:354:1101:-1:1:::/2:1:1:140:1101:-1:1:::/3:2:1:140:1101:1101:1:::/";
     std::unique_ptr<TForm> window;
     TPanel* host = nullptr;
     TfrmSuperSk* chart = nullptr;
@@ -658,26 +664,27 @@ protected:
 };
 
 TEST_F(ChartPageTest, OnAShortWindowEveryChartGivesWayInProportion) {
+    resize(900);
     ASSERT_NO_FATAL_FAILURE(build(kLayout));
     const int room = page->Panel1->ClientHeight();
-    ASSERT_GT(room, 354 + 3 * 40) << "the test's window leaves room below the K-line";
+    ASSERT_GT(room, 354 + 2 * 140 + kChartNeeds + 9) << "the test's window leaves room below the K-line";
     EXPECT_EQ(c[0]->Height(), 354);
     std::vector<int> laid_out;
     for (TPanel* p : c) laid_out.push_back(p->Height());
 
-    resize(800);
+    resize(1100);
     EXPECT_EQ(c[0]->Height(), 354) << "a taller page keeps the K-line's height";
     EXPECT_GT(c[3]->Height(), laid_out[3]) << "the charts below take the rest";
 
-    resize(640 - 200);
+    resize(900 - 200);
     const int short_room = page->Panel1->ClientHeight();
     const double share = 354.0 / room;
     EXPECT_NEAR(c[0]->Height(), share * short_room, 6) << "the K-line keeps its share of the page";
     for (std::size_t i = 1; i < c.size(); ++i)
         EXPECT_LT(c[i]->Height(), laid_out[i]) << "chart " << i << " gives way too";
-    expect_charts_below_on_page(20);
+    expect_charts_below_on_page(kChartNeeds);
 
-    resize(640);
+    resize(900);
     for (std::size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i]->Height(), laid_out[i]) << "chart " << i;
     EXPECT_NE(page->get_xPanel_String().find("1:0:1:354:"), std::string::npos) << page->get_xPanel_String();
 }
@@ -686,18 +693,16 @@ TEST_F(ChartPageTest, ALayoutRestoredIntoAShortWindowLeavesRoomToEveryChart) {
     resize(440);
     ASSERT_NO_FATAL_FAILURE(build(kLayout));
     const int room = page->Panel1->ClientHeight();
-    ASSERT_LT(room, 354 + 3 * 60) << "too short for the K-line's height and the charts below";
+    ASSERT_LT(room, 354 + 3 * kChartNeeds + 9) << "too short for the K-line's height and the charts below";
     EXPECT_LT(c[0]->Height(), 354);
-    EXPECT_GT(c[0]->Height(), room / 2) << "the K-line stays the largest chart";
-    expect_charts_below_on_page(25);
+    for (std::size_t i = 1; i < c.size(); ++i)
+        EXPECT_GT(c[0]->Height(), c[i]->Height()) << "the K-line stays the largest chart";
+    expect_charts_below_on_page(kChartNeeds);
 }
 
 // Indicators added below one another on the chart (KD 下, MACD 下, RSI 下:
-// each splits the lowest chart, the new one at the bottom). A chart draws its
-// title in the 24 pixels above its plot and its dates in the 20 below it
-// (the chart margins' defaults); with a plot of at least 24 pixels for its
-// value labels, no chart may be lower than 68.
-constexpr int kChartNeeds = 24 + 24 + 20;
+// each splits the lowest chart, the new one at the bottom), none lower than
+// a chart's room.
 
 class ChartSplitTest : public ChartPageTest {
 protected:
@@ -865,6 +870,107 @@ TEST_F(ChartSplitTest, ASplitterMovesOnlyThePanelsBesideIt) {
     // The layout keeps what was dragged.
     const std::string text = page->get_xPanel_String();
     EXPECT_NE(text.find("1:0:1:" + std::to_string(want[0]) + ":"), std::string::npos) << text;
+}
+
+// The volume split 右 and each column split 下: the splitter under the
+// K-line, dragged down, shrinks the bottom chart of each column to its
+// room, then the chart above it, and stops where both have their room.
+TEST_F(ChartSplitTest, ASplitterAboveTwoColumnsKeepsEveryChartOfThemItsRoom) {
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    TPanel* volume = page->xPanel[1].brother;
+    page->split_panel(1, volume, kA, "");
+    settle();
+    ASSERT_EQ(page->xPanel.size(), 3u);
+    TPanel* left = page->xPanel[2].me;
+    TPanel* right = page->xPanel[2].brother;
+    page->split_panel(3, left, kA, "");
+    settle();
+    page->split_panel(3, right, kA, "");
+    settle();
+    ASSERT_EQ(page->xPanel.size(), 5u) << "two columns of two charts under the K-line";
+    ASSERT_TRUE(asked.empty());
+    const std::vector<TPanel*> column_charts = {page->xPanel[3].me, page->xPanel[3].brother, page->xPanel[4].me,
+                                                page->xPanel[4].brother};
+    const auto heights_of_columns = [&] {
+        std::vector<int> out;
+        for (TPanel* p : column_charts) out.push_back(p->Height());
+        return out;
+    };
+    const std::vector<int> before = heights_of_columns();
+    ASSERT_GE(before[1], kChartNeeds + 10) << "the bottom charts have room to give";
+    TPanel* kline = page->xPanel[1].me;
+    TSplitter* below_kline = page->xPanel[1].splitter;
+    ASSERT_NE(below_kline, nullptr);
+    auto drag_by = [&](int dy) {
+        testsupport::mouse_down(below_kline, 20, 1);
+        testsupport::mouse_move(below_kline, 20, 1 + dy);
+        testsupport::mouse_up(below_kline, 20, 1 + dy);
+        settle();
+    };
+
+    // A little: the bottom charts give it, the charts above keep theirs.
+    const int kline_before = kline->Height();
+    drag_by(10);
+    std::vector<int> h = heights_of_columns();
+    EXPECT_EQ(kline->Height(), kline_before + 10);
+    EXPECT_EQ(text_of(h), text_of({before[0], before[1] - 10, before[2], before[3] - 10}));
+
+    // Far past their room: every chart of both columns keeps its room.
+    drag_by(600);
+    h = heights_of_columns();
+    EXPECT_EQ(text_of(h), text_of({kChartNeeds, kChartNeeds, kChartNeeds, kChartNeeds}));
+    EXPECT_EQ(kline->Height() + 3 + 2 * kChartNeeds + 3, page->Panel1->ClientHeight()) << "the K-line stopped there";
+    testsupport::render_to_home(window.get(), "chart_columns_dragged.png");
+
+    // Back up: the columns grow again.
+    drag_by(-100);
+    for (int x : {heights_of_columns()[1], heights_of_columns()[3]}) EXPECT_EQ(x, kChartNeeds + 100);
+}
+
+// A window too short for every chart's room: each chart keeps its room and
+// the page scrolls; a window with some room to spare shrinks only the
+// charts above their room; grown back, every chart has its height again.
+TEST_F(ChartSplitTest, AShortWindowKeepsEveryChartsRoomAndScrollsThePage) {
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    for (int i = 0; i < 3; ++i) {
+        page->split_panel(3, lowest(), kA, "");
+        settle();
+    }
+    ASSERT_EQ(page->xPanel.size(), 5u) << "K-line, volume, KD, MACD and RSI";
+    const std::vector<int> laid_out = heights();
+    const int all_rooms = 5 * kChartNeeds + 4 * 3;
+    const int page_height = page->ClientHeight();
+    const int frame = window->Height() - page_height;  // what the window holds besides the page
+    ASSERT_GT(page_height, all_rooms + 40);
+
+    // Some room to spare: no chart below its room, all on the page.
+    resize(frame + all_rooms + 20);
+    std::vector<int> h = heights();
+    for (std::size_t i = 0; i < h.size(); ++i) EXPECT_GE(h[i], kChartNeeds) << "chart " << i << ": " << text_of(h);
+    int sum = 3 * 4;
+    for (int x : h) sum += x;
+    EXPECT_EQ(sum, page->ClientHeight()) << text_of(h);
+    EXPECT_TRUE(!page->page_scroll || !page->page_scroll->Visible()) << "the page fits";
+
+    // Too short: every chart keeps its room and the page scrolls to the last.
+    resize(frame + all_rooms - 60);
+    h = heights();
+    EXPECT_EQ(text_of(h), text_of({kChartNeeds, kChartNeeds, kChartNeeds, kChartNeeds, kChartNeeds}));
+    ASSERT_NE(page->page_scroll, nullptr);
+    EXPECT_TRUE(page->page_scroll->Visible());
+    EXPECT_EQ(page->page_scroll->Max(), all_rooms - page->ClientHeight());
+    testsupport::render_to_home(window.get(), "chart_short_window_top.png");
+    page->page_scroll->setPosition(page->page_scroll->Max());
+    settle();
+    TPanel* last = chain().back();
+    EXPECT_EQ(last->ClientOrigin().Y + last->Height(), page->ClientOrigin().Y + page->ClientHeight())
+            << "scrolled down, the last chart ends at the page's bottom";
+    testsupport::render_to_home(window.get(), "chart_short_window_end.png");
+
+    resize(frame + page_height);
+    EXPECT_EQ(text_of(heights()), text_of(laid_out));
+    EXPECT_FALSE(page->page_scroll->Visible());
+    EXPECT_EQ(page->Panel1->Top(), 0);
 }
 
 // On an ordinary page the splitter between a watch list and what is below

@@ -89,17 +89,15 @@ struct Chart {
     }
 };
 
-// Prices in the thousands, which tell "##0.00" from "#,##0.00".
-inline void in_thousands(Chart& chart) {
-    for (auto [key, bar] : chart.host->bars) {
-        bar.Open *= 100;
-        bar.High *= 100;
-        bar.Low *= 100;
-        bar.Close *= 100;
-        bar.Change *= 100;
-    }
+// The bars' prices times `factor` (9901 trades at 8.90 to 20.25).
+inline void prices_times(Chart& chart, double factor) {
+    for (auto [key, bar] : chart.host->bars)
+        for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close, &bar.Change}) *p *= factor;
     chart.form->Load_Data(0);
 }
+
+// Prices in the thousands, which tell "##0.00" from "#,##0.00".
+inline void in_thousands(Chart& chart) { prices_times(chart, 100); }
 
 // Bars climbing 59.9 a bar up to key 1 (flat at 100 from key 200 on), each
 // 120 high, opening 0.1 above its low and closing 60 above it: the next

@@ -767,25 +767,32 @@ ChartRow stoch_rsi() {
     };
 }
 
+// A price chart whose axis, at index prices, reads whole points with
+// separators ("10,203") where "10,203.20" does not fit beside the plot.
+ChartRow at_index_prices(ChartRow row) {
+    row.index_axis = "#,##0";
+    return row;
+}
+
 }  // namespace
 
 std::vector<ChartRow> chart_rows_22_25() {
     return {
-            six_averages("USAMap"),
+            at_index_prices(six_averages("USAMap")),
             m3avg(),
             mae(),
             six_averages("WMAMap"),
             typical_price(),
             alf(),
             alligator(),
-            bol(),
+            at_index_prices(bol()),
             price_channel(),
             golden_k_line(),
             kc(),
             cdp(),
             mike_base(),
             sar(),
-            three_check_point(),
+            at_index_prices(three_check_point()),
             tower(),
             kd(),
             quick_kd(),

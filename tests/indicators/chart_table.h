@@ -140,6 +140,9 @@ struct ChartRow {
     bool check_ok = true;                // check the unchanged 確定 at all
     std::optional<int> mark_width = {};  // a buy mark's width on bars of half width 2 (its switch on)
     std::vector<LevelLine> level_lines = {};
+    // The value-axis labels' format at index prices (the bars' prices
+    // times 1,000, up to 20,250), without a unit (empty: not checked).
+    std::optional<std::string> index_axis = {};
 };
 
 // A layout item, "<name>body</name>", and the three switch items.

@@ -292,6 +292,33 @@ TEST_F(ChartTable, TheHintOfABarAboveAThousand) {
     });
 }
 
+// At index prices every label of the value axis reads its own value to
+// the point, in the row's format, beside the plot and with no unit.
+TEST_F(ChartTable, TheValueAxisAtIndexPrices) {
+    each_row([](const ChartRow& row) {
+        if (!row.index_axis) return;
+        Chart chart(row.form);
+        ASSERT_NE(chart.form, nullptr);
+        prices_times(chart, 1000);
+        chart::IndicatorFormBase& f = *chart.form;
+        f.Paint_Map(false);
+        testsupport::save_shot(chart.form, "index_axis_" + row.form);
+        const chart::AxisLabels& labels = f.axis_labels;
+        ASSERT_GT(labels.texts.size(), 2u);
+        ASSERT_EQ(labels.texts.size(), labels.values.size());
+        ASSERT_GE(f.value_max, 20000.0f) << "the case reaches index prices";
+        EXPECT_EQ(labels.unit, "");
+        TCanvas* c = f.bmpMap->Canvas();
+        c->Font()->Name = std::string("Arial");
+        c->Font()->Size = 9;
+        for (std::size_t i = 0; i < labels.texts.size(); ++i) {
+            SCOPED_TRACE("label for " + FormatFloat("0.00", labels.values[i]));
+            EXPECT_EQ(labels.texts[i], FormatFloat(*row.index_axis, labels.values[i]));
+            EXPECT_LE(c->TextWidth(labels.texts[i]), f.x_left - 2) << "fits beside the plot";
+        }
+    });
+}
+
 TEST_F(ChartTable, TheSwitchesAndMarksOfANewChart) {
     each_row([](const ChartRow& row) {
         if (!row.fresh && !row.mark_width) return;

@@ -1,0 +1,122 @@
+// A chart page as a trader fills it: the chart of 2330 with seven
+// indicators added below one another from the chart's popup, each keeping
+// its title, its legend values, its value scale and its dates; the window
+// shrunk to 800 x 420 keeps every chart's room and the page scrolls; grown
+// again, every chart has its height back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/PagePanel.h"
+#include "chart/IndicatorForm.h"
+#include "chart/TfrmSuperSk.h"
+#include "e2e/session_fixture.h"
+#include "platform/Menus.h"
+#include "platform/StdCtrls.h"
+#include "support/gui_driver.h"
+
+namespace {
+
+chart::SkForm* chart_on(TPanel* p) {
+    for (int i = 0; p && i < p->ControlCount(); ++i)
+        if (auto* f = dynamic_cast<chart::SkForm*>(p->Controls(i))) return f;
+    return nullptr;
+}
+
+// The chart panels from the top: every split's first panel, then the last.
+std::vector<TPanel*> chart_panels(TfrmPanel* page) {
+    std::vector<TPanel*> out;
+    for (auto& [seq, e] : page->xPanel)
+        if (seq != 0) out.push_back(e.me);
+    if (page->xPanel.size() > 1) out.push_back(page->xPanel.rbegin()->second.brother);
+    return out;
+}
+
+std::string heights_of(TfrmPanel* page) {
+    std::string out;
+    for (TPanel* p : chart_panels(page)) out += std::to_string(p->Height()) + " ";
+    return out;
+}
+
+class ChartPanels : public e2e::SessionTest {};
+
+TEST_F(ChartPanels, SevenIndicatorsKeepTheirRoomAndAShortWindowScrollsThem) {
+    std::string failure;
+    ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
+    main()->SetBounds(0, 0, 1280, 1024);
+    TMenuItem* item = testsupport::find_menu_item(main()->MainMenu1, "技術分析　");
+    ASSERT_NE(item, nullptr);
+    testsupport::click_menu_item(item);
+    TfrmSuperSk* host = nullptr;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        host = e2e::first_chart();
+        return host && host->sk_forms().size() >= 2;
+    }));
+    testsupport::focus(host->cbxID);
+    testsupport::type_text(host->cbxID, "2330");
+    testsupport::press_key(host->cbxID, VK_RETURN);
+    ASSERT_TRUE(e2e::wait_for(
+            [&] { return host->m_stock_id == "2330" && host->get_KMap() && !host->get_KMap()->empty(); }));
+    auto* page = dynamic_cast<TfrmPanel*>(host->m_panel);
+    ASSERT_NE(page, nullptr);
+
+    // 技術線圖 - 常用 / <indicator> / 下 on the lowest chart, seven times.
+    const std::vector<std::string> captions = {
+            "KD (隨機指標)",  "RSI (相對強弱指標)", "MACD (指數平滑異同移動平均線指標)",
+            "WMS (威廉指標)", "PSY (心理線指標)",   "BIAS (乖離率)",
+            "DMI (趨向指標)"};
+    for (const std::string& caption : captions) {
+        SCOPED_TRACE(caption);
+        chart::SkForm* on = chart_on(chart_panels(page).back());
+        ASSERT_NE(on, nullptr);
+        testsupport::context_click(on, on->Width() / 2, on->Height() / 2);
+        TMenuItem* below = testsupport::find_menu_item(page->pmSkMenu, "技術線圖 - 常用/" + caption + "/下");
+        ASSERT_NE(below, nullptr);
+        const std::size_t before = host->sk_forms().size();
+        testsupport::click_menu_item(below);
+        ASSERT_TRUE(e2e::wait_for([&] { return host->sk_forms().size() == before + 1; })) << e2e::joined(boxes.texts());
+    }
+    EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
+    const auto drawn = [&] {
+        for (const auto& [key, info] : host->sk_forms()) {
+            auto* ind = dynamic_cast<chart::IndicatorFormBase*>(info.form);
+            if (ind && ind->axis_labels.texts.empty()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(e2e::wait_for(drawn)) << "every indicator draws its scale";
+    const std::string laid_out = heights_of(page);
+    for (TPanel* p : chart_panels(page)) {
+        EXPECT_GE(p->Height(), TfrmPanel::kChartMin) << laid_out;
+        auto* ind = dynamic_cast<chart::IndicatorFormBase*>(chart_on(p));
+        if (!ind) continue;
+        SCOPED_TRACE(ind->ClassName());
+        EXPECT_GE(ind->axis_labels.texts.size(), 3u) << "its value scale";
+        int values = 0;
+        for (const auto& [id, row] : ind->legend)
+            values += !row.folded && row.lblValue && row.lblValue->Visible() && !row.lblValue->Caption().empty();
+        EXPECT_GE(values, 1) << "its legend values";
+    }
+    e2e::shot(main(), 1, "seven-indicators");
+
+    main()->SetBounds(0, 0, 800, 420);
+    ASSERT_TRUE(e2e::wait_for([&] { return page->page_scroll && page->page_scroll->Visible(); })) << heights_of(page);
+    testsupport::process_events(50);
+    for (TPanel* p : chart_panels(page)) EXPECT_GE(p->Height(), TfrmPanel::kChartMin) << heights_of(page);
+    e2e::shot(main(), 2, "short-window");
+    page->page_scroll->setPosition(page->page_scroll->Max());
+    testsupport::process_events(50);
+    TPanel* last = chart_panels(page).back();
+    EXPECT_EQ(last->ClientOrigin().Y + last->Height(), page->ClientOrigin().Y + page->ClientHeight())
+            << "scrolled to its end, the page shows the last chart whole";
+    e2e::shot(main(), 3, "short-window-scrolled");
+
+    main()->SetBounds(0, 0, 1280, 1024);
+    ASSERT_TRUE(e2e::wait_for([&] { return !page->page_scroll->Visible() && heights_of(page) == laid_out; }))
+            << heights_of(page) << " laid out " << laid_out;
+    e2e::leave_through_the_menu(main(), *terminal, boxes);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The charts at the least height the chart page gives a chart: each keeps
+// its title, the values of the lines it draws in its legend, the labels of
+// its value scale and its dates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/SkForm.h"
+#include "chart_fixture.h"
+#include "platform/StdCtrls.h"
+#include "support/test_home.h"
+
+namespace indicatortest {
+namespace {
+
+// Pixels other than black in a band of rows, left of the legend.
+int lit(const chart::IndicatorFormBase& f, int x0, int x1, int y0, int y1) {
+    TCanvas* c = f.bmpMap->Canvas();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += c->Pixels(x, y) != clBlack;
+    return n;
+}
+
+TEST(LeastHeight, AChartKeepsItsTitleLegendValuesScaleAndDates) {
+    struct Case {
+        const char* chart;
+        std::vector<std::string> values;  // legend rows whose values stay in view
+    };
+    const Case cases[] = {
+            {"RSI", {"RSI6", "訊號4"}},
+            {"PSY", {"PSY6", "PSY13"}},
+            {"KD", {"K線9", "D線9"}},
+            // The two averages are read in the legend only; DIF and MACD are drawn.
+            {"MACD", {"DIF9", "MACD9"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.chart);
+        testsupport::clear_test_home();
+        Chart chart(k.chart);
+        ASSERT_NE(chart.form, nullptr);
+        chart.host->setHeight(chart::kChartLeastHeight);
+        testsupport::process_events();
+        chart::IndicatorFormBase& f = *chart.form;
+        f.Paint_Map(false);
+        testsupport::save_shot(chart.form, std::string("least_height_") + k.chart);
+        ASSERT_EQ(f.ClientHeight(), chart::kChartLeastHeight);
+
+        const int legend_height = f.pnlLegend->Height();
+        for (const std::string& name : k.values) {
+            SCOPED_TRACE(name);
+            const chart::SKObj_Base* shown = nullptr;
+            for (const auto& [id, row] : f.legend)
+                if (row.lblName && row.lblName->Caption() == name) shown = &row;
+            ASSERT_NE(shown, nullptr) << "a legend row of that name";
+            EXPECT_FALSE(shown->folded);
+            EXPECT_TRUE(shown->lblValue->Visible());
+            EXPECT_NE(shown->lblValue->Caption(), "") << "its value";
+            EXPECT_LE(shown->lblValue->Top() + shown->lblValue->Height(), legend_height) << "whole in the legend";
+        }
+        EXPECT_GE(f.axis_labels.texts.size(), 3u) << "the value scale's labels";
+        const int plot_bottom = f.y_top + f.plot_height;
+        EXPECT_GT(lit(f, 0, f.x_left - 2, f.y_top - 5, plot_bottom + 6), 0) << "labels beside the plot";
+        EXPECT_GT(lit(f, 0, f.x_left + f.plot_width, 0, f.y_top - 8), 0) << "the title";
+        EXPECT_GT(lit(f, f.x_left, f.x_left + f.plot_width, plot_bottom + 2, f.ClientHeight()), 0) << "the dates";
+    }
+}
+
+}  // namespace
+}  // namespace indicatortest
