@@ -97,9 +97,9 @@ TEST_F(Feed, LoginAnswers) {
         EXPECT_EQ(d.is_login_ok(), c.login_ok);
         EXPECT_EQ(d.is_one_connection(), c.one_connection);
         EXPECT_EQ(d.get_instance_key(), c.key);
-        ztest::pump_for(150ms);
-        std::string conns = peer.command("connections");
-        EXPECT_EQ(conns, std::string("OK ") + c.connections);
+        const std::string held = std::string("OK ") + c.connections;
+        std::string conns;
+        EXPECT_TRUE(wait_until([&] { return (conns = peer.command("connections")) == held; }, 5s)) << conns;
         daemon.reset();
         ASSERT_TRUE(wait_until([&] { return peer.command("connections") == "OK "; }, 5s));
     }

@@ -57,7 +57,10 @@ protected:
 
         app::startup_options().start_reactor = false;
         app::install_service_hooks();
-        MyDiffDT::instance()->set_server_time(Now());
+        // The server's clock stands at the morning switch of today, before
+        // the market opens: the window's checks of the market hours go the
+        // same way whatever the hour of the machine.
+        MyDiffDT::instance()->set_server_time(Date() + EncodeTime(8, 29, 55, 0));
         ASSERT_TRUE(quote.start("session.json"));
         reactor = std::make_unique<ReactorThread>();
         RtTick* tick = MyRtTick::instance();
@@ -72,7 +75,7 @@ protected:
         main->end_process = [](int) {};
         main->start_next_copy = [] { return true; };
         main->AfterConstruction();
-        MyTDay::instance()->set_value("t_date", FormatDateTime("yyyy/mm/dd", Now()));
+        MyTDay::instance()->set_value("t_date", MyDiffDT::instance()->format_time(1));
         main->do_login("127.0.0.1", true, "A123");
         main->Timer1->setEnabled(false);
     }
@@ -85,7 +88,7 @@ protected:
         quote.stop();
     }
 
-    std::string daemon_text() { return read_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_Daemon.log"); }
+    std::string daemon_text() { return read_file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log"); }
 
     // Each line in the log after the one before; the first missing is named.
     static void expect_in_order(const std::string& log, std::initializer_list<const char*> lines) {
@@ -107,7 +110,7 @@ protected:
 TEST_F(DailySwitch, ReconnectsTheQuoteServerReloadsTheDayAndGivesUpWithoutIt) {
     RtTick* tick = MyRtTick::instance();
     const std::size_t logins = quote.received("LOGIN").size();
-    ASSERT_TRUE(main->clean_and_reset("08:29:55", 0));
+    ASSERT_TRUE(main->clean_and_reset("08:29:55", 0)) << daemon_text();
 
     expect_in_order(daemon_text(), {" Main :: ===== ROTATE Time = 08:29:55 ==== ",
                                     "1. set SUBSCRIBE = 0 ...\r\n",

@@ -17,6 +17,7 @@ import tempfile
 import time
 import unittest
 import urllib.request
+import zoneinfo
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -99,10 +100,15 @@ class Peers:
         with urllib.request.urlopen(request, context=context, timeout=30) as answer:
             return answer.read().decode("big5", "replace")
 
+    def today(self, form):
+        """Today on the peers' clock: their zone's date, which is not this
+        machine's for part of every day."""
+        return datetime.datetime.now(zoneinfo.ZoneInfo(self.told["TZ"])).strftime(form)
+
     def user_property(self, action, extra=""):
         uuid = "U%d" % time.monotonic_ns()
         ticket = "TICKET-1"
-        date = time.strftime("%Y%m%d")
+        date = self.today("%Y%m%d")
         tcode = hashlib.md5((uuid + date + ticket).encode()).hexdigest().upper()
         body = "=scvType=AP&action=%s&user_id=%s%s&tcode=%s&uuid=%s&ticket=%s&end=" % (
             action, DEMO_ACCOUNT, extra, tcode, uuid, ticket)
@@ -381,6 +387,7 @@ class DemoStateTest(unittest.TestCase):
         # On Taipei's clock whatever the hour, so both runs are of one day.
         peers = Peers(self.home, {"VANTORIA_DEMO_TZ": "Asia/Taipei"})
         self.addCleanup(peers.stop)
+        self.peers = peers
         return peers
 
     def accept(self, number, shares="1000", date=None):
@@ -389,7 +396,7 @@ class DemoStateTest(unittest.TestCase):
         with open(path, "a", encoding="utf-8") as f:
             f.write(json.dumps({"account": DEMO_ACCOUNT, "branch": "9A01", "market": "0", "stock": "2330",
                                 "order": "現股買進", "price": "100.00", "shares": shares, "number": number,
-                                "date": date or time.strftime("%Y/%m/%d")}, ensure_ascii=False) + "\n")
+                                "date": date or self.peers.today("%Y/%m/%d")}, ensure_ascii=False) + "\n")
 
     def test_layouts_watch_lists_and_the_days_orders_outlive_a_restart(self):
         peers = self.start()

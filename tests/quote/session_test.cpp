@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace std::chrono_literals;
@@ -331,8 +332,11 @@ TEST_F(SessionOnline, DayResetClearsStaleDataAndTellsEveryForm) {
     tick->reset(0);
     EXPECT_TRUE(tick->seqMap.empty());
     EXPECT_NE(MyStockQP::instance()->get("2330"), nullptr);
-    ASSERT_FALSE(main_window.texts.empty());
-    EXPECT_NE(main_window.texts[0].find("msg=[行情 : 換盤], "), std::string::npos);
+    // The clock text of a tick handled meanwhile may come before it.
+    const auto& texts = main_window.texts;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("msg=[行情 : 換盤], ") != std::string::npos;
+    })) << ::testing::PrintToString(texts);
 }
 
 TEST_F(SessionOnline, ThirtyOneEmptyStoreAnswersInMarketHoursRaiseTheStorageNotice) {

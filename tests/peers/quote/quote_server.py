@@ -194,12 +194,15 @@ class Connection:
             if len(buf) < 9 + n:
                 return 0
             payload = buf[9:9 + n].decode("latin-1")
+            alert_update = head == b"SREQM" and payload.startswith(",ALERT_UPDATE,")
+            # The rules are read again before the request is listed as
+            # received: a test that waited for it then finds them in force.
+            if alert_update:
+                self.server.alerts.reload()
             self.server.record(self.kind, head.decode(), payload)
             if head == b"STALL":
                 self.server.subscribed(self, payload)
-            if head == b"SREQM" and payload.startswith(",ALERT_UPDATE,"):
-                self.server.alerts.reload()
-            elif head == b"SREQM":
+            if head == b"SREQM" and not alert_update:
                 self.server.ranking_request(self, payload)
             return 9 + n
         if head in HEADS_REQUEST:
