@@ -531,6 +531,10 @@ TEST_F(Intake, AReconnectWhileTheServerKeepsSendingLosesNothingAndKeepsTheOrder)
         }
     } form;
     book->reg("ORDER", &form, "ALL");
+    // The old links are read to their ends here, however long that takes on a
+    // loaded machine under a sanitizer: the give-up at the limit (which loses
+    // what is still unread and reloads the tables) has its own test.
+    book->retire_limit_ms = 60000;
     const int count = 30000;
     ASSERT_TRUE(peer.stream(count));
     for (long at : {3000L, 12000L}) {
