@@ -506,11 +506,11 @@ int TfrmLogin::DownloadFile(TLabel* status, const std::string& file_list) {
     };
     const std::string app_exe = UpperCase(setting("APP_EXE_NAME"));
     const std::string app_old = app::old_name_of(app_exe);
-    if (!app_exe.empty() && exists(app_old)) {
-        DeleteFile(under_base(app_old));
-        update_log(" DownloadFile :: Delete old file first : " + app_old + " \r\n");
+    if (!app_exe.empty()) {
+        const bool had_old = exists(app_old);
+        delete_with_signature(app_old);
+        if (had_old) update_log(" DownloadFile :: Delete old file first : " + app_old + " \r\n");
     }
-    if (!app_exe.empty() && exists(signature_of(app_old))) DeleteFile(under_base(signature_of(app_old)));
     if (exists("sfx_old.exe")) {
         DeleteFile(under_base("sfx_old.exe"));
         update_log(" DownloadFile :: Delete sfx_old.exe \r\n");
