@@ -77,6 +77,21 @@ function(vantoria_tests unit)
   endforeach()
 endfunction()
 
+# vantoria_test_paths(<test target> <NAME> <path> ...): each NAME becomes a
+# `const char* const` of the test program holding that path (a program of the
+# build folder, with generator expressions), defined in a generated source of
+# its own, so the build folder's path stays off the test's compile lines.
+function(vantoria_test_paths target)
+  set(body "")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name value)
+    string(APPEND body "extern const char* const ${name};\nconst char* const ${name} = \"${value}\";\n")
+  endwhile()
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp CONTENT "${body}")
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+endfunction()
+
 # vantoria_bench(<file.cpp> LIBS <targets...>): a benchmark program under bench/.
 function(vantoria_bench src)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
