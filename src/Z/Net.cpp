@@ -5,6 +5,7 @@
 #include <ace/ACE.h>
 #include <ace/Log_Msg.h>
 #include <ace/OS_NS_errno.h>
+#include <ace/OS_NS_fcntl.h>
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/OS_NS_sys_time.h>
 
@@ -740,6 +741,8 @@ int ClientConnector::connect_svc_handler(SvcHandlerBase*& sh, const ACE_INET_Add
     if (ACE_Connector<SvcHandlerBase, ACE_SOCK_Connector>::connect_svc_handler(sh, remote, timeout, local, reuse, flags,
                                                                                perms) == -1)
         return -1;
+    // No program started from here holds the link, whoever starts it.
+    ACE_OS::fcntl(sh->peer().get_handle(), F_SETFD, FD_CLOEXEC);
     return login(sh);
 }
 

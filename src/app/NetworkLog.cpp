@@ -28,7 +28,8 @@ public:
             if (file) std::fclose(file);
             std::string folder = platform::path_under_base("log");
             ForceDirectories(folder);
-            file = std::fopen((folder + "/" + day + "_ACE.log").c_str(), "ab");
+            // "e": no program started from here inherits the file.
+            file = std::fopen((folder + "/" + day + "_ACE.log").c_str(), "abe");
             file_day = file ? day : std::string();
         }
         if (!file) return -1;  // a missing log must not stop the network code

@@ -96,6 +96,14 @@ RunResult spawn(const std::vector<std::string>& argv, const std::string& working
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    // The child gets its standard streams and nothing else of this process:
+    // no broker link, log or lock opened anywhere (ACE, libcurl, Qt) stays
+    // open in a program that outlives the terminal.
+    if (const int e = posix_spawn_file_actions_addclosefrom_np(&actions, 3); e != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        r.error = argv[0] + ": " + std::strerror(e);
+        return r;
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // The child starts with default signal handling whatever this process
@@ -266,6 +274,14 @@ std::string locate_own_file(const std::string& name_in, std::string* other = nul
     return {};
 }
 
+// In a fork child before its exec (one system call, async-signal-safe):
+// every descriptor from `first` up is closed at the exec. Linux has it
+// from 5.11; on an older kernel the start fails rather than hand the child
+// what is open.
+bool close_all_at_exec_from(int first) {
+    return ::close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0;
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -281,9 +297,10 @@ private:
 };
 
 // Starts the program open on fd, as spawn() starts one by name: default
-// signal handling, working_dir, no waiting. The child runs the descriptor
-// itself (execveat with an empty path); a script, whose interpreter must
-// open the descriptor again by its /proc name, gets it without its
+// signal handling, working_dir, no waiting, nothing of this process but
+// the standard streams. The child runs the descriptor itself (execveat with
+// an empty path); a script, whose interpreter must open the descriptor
+// again by its /proc name, gets that one descriptor without its
 // close-on-exec flag. own_group: the child leads a process group of its own.
 RunResult spawn_descriptor(int fd, const std::vector<std::string>& argv, const std::string& working_dir,
                            bool own_group) {
@@ -313,7 +330,9 @@ RunResult spawn_descriptor(int fd, const std::vector<std::string>& argv, const s
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         int error = 0;
-        if (own_group && ::setpgid(0, 0) != 0) {
+        if (!close_all_at_exec_from(3)) {
+            error = errno;
+        } else if (own_group && ::setpgid(0, 0) != 0) {
             error = errno;
         } else if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
             error = errno;

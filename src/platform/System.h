@@ -51,7 +51,9 @@ struct RunResult {
 // looked for in the base folder, then beside the executable, ignoring
 // letter case as the program's file names do - never in PATH, so nothing
 // on the search path can stand in for it. Does not wait; the child is
-// reaped in the background.
+// reaped in the background. Every start in this file hands the program the
+// standard streams and nothing else that is open here (links, logs, locks);
+// a checked script gets the descriptor it runs from as well.
 RunResult start_program(const std::vector<std::string>& argv, const std::string& working_dir = "");
 
 // As start_program, then waits at most timeout_ms for it to end. A program
