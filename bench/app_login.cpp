@@ -29,6 +29,7 @@
 #include "quote/RtTick.h"
 #include "support/quote_peer.h"
 #include "support/reply_peer.h"
+#include "support/source_dir.h"
 #include "support/web_peer.h"
 #include "trade/RtReply.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
 
     testsupport::WebPeer web;
-    web.start(VANTORIA_SOURCE_DIR "/tests/peers/web/demo_pages.json");
+    web.start(testsupport::source_path("tests/peers/web/demo_pages.json"));
     testsupport::QuotePeer quote;
     testsupport::ReplyPeer reply;
     if (!quote.start("session.json") || !reply.start()) {

@@ -3,8 +3,7 @@
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/misc_finder.cpp LIBS vt_misc vt_quote vt_test_support)
 target_sources(bench_misc_finder PRIVATE ${PROJECT_SOURCE_DIR}/tests/misc/finder_fixture.cpp)
 target_include_directories(bench_misc_finder PRIVATE ${PROJECT_SOURCE_DIR}/tests/misc ${PROJECT_SOURCE_DIR}/tests)
-target_compile_definitions(bench_misc_finder PRIVATE VANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                                     VANTORIA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/misc/data")
+target_compile_definitions(bench_misc_finder PRIVATE VANTORIA_TEST_FOLDER="tests/misc")
 
 # The notices window opening on a notice log of 50,000 notices.
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/misc_notices.cpp LIBS vt_misc vt_test_support)

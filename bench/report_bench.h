@@ -29,6 +29,7 @@
 #include "stores/StockBase.h"
 #include "stores/T32.h"
 #include "support/gui_driver.h"
+#include "support/source_dir.h"
 #include "support/web_peer.h"
 #include "trade/OrderInterface.h"
 #include "trade/TDay.h"
@@ -93,7 +94,7 @@ inline const char* make_home(char* tmpl) {
 // book was not made") when it failed.
 inline bool make_book(const char* home, bool day_trade) {
     const std::string book = std::string(home ? home : "/tmp") + "/book.json";
-    const std::string cmd = std::string("python3 '") + VANTORIA_SOURCE_DIR +
+    const std::string cmd = std::string("python3 '") + testsupport::source_dir() +
                             "/tests/peers/web/pages/account_book.py' --json '" + book + "'";
     if (std::system(cmd.c_str()) != 0 || !load_book(book, day_trade)) {
         std::fprintf(stderr, "the book was not made\n");

@@ -39,6 +39,7 @@
 #include "stores/StockBase.h"
 #include "support/gui_driver.h"
 #include "support/quote_peer.h"
+#include "support/source_dir.h"
 #include "support/web_peer.h"
 
 using namespace reportbench;
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
 
     // The quote server of the book's market, feeding the process's RtTick.
     const std::string scenario = std::string(session.home ? session.home : "/tmp") + "/settlement.json";
-    const std::string make = std::string("python3 '") + VANTORIA_SOURCE_DIR +
+    const std::string make = std::string("python3 '") + testsupport::source_dir() +
                              "/tests/peers/quote/make_settlement.py' '" + scenario + "'";
     testsupport::QuotePeer quote;
     if (std::system(make.c_str()) != 0 || !quote.start(scenario)) {

@@ -62,9 +62,10 @@ function(vantoria_tests unit)
       target_link_libraries(${exe} PRIVATE vt_${unit})
     endif()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
-    target_compile_definitions(${exe} PRIVATE
-      VANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      VANTORIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    # The test folder relative to the source tree, never an absolute path:
+    # testsupport::test_data_dir() makes the path at run time.
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${exe} PRIVATE VANTORIA_TEST_FOLDER="${folder}")
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       # One ENVIRONMENT entry only: a list here is split apart by the
@@ -76,6 +77,21 @@ function(vantoria_tests unit)
   endforeach()
 endfunction()
 
+# vantoria_test_paths(<test target> <NAME> <path> ...): each NAME becomes a
+# `const char* const` of the test program holding that path (a program of the
+# build folder, with generator expressions), defined in a generated source of
+# its own, so the build folder's path stays off the test's compile lines.
+function(vantoria_test_paths target)
+  set(body "")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name value)
+    string(APPEND body "extern const char* const ${name};\nconst char* const ${name} = \"${value}\";\n")
+  endwhile()
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp CONTENT "${body}")
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+endfunction()
+
 # vantoria_bench(<file.cpp> LIBS <targets...>): a benchmark program under bench/.
 function(vantoria_bench src)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -83,6 +99,5 @@ function(vantoria_bench src)
   add_executable(bench_${name} ${src})
   target_compile_options(bench_${name} PRIVATE ${VANTORIA_WARNINGS})
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS})
-  target_compile_definitions(bench_${name} PRIVATE VANTORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} vt_source_dir)
 endfunction()

@@ -72,8 +72,11 @@ case "$MODE" in
     TARGETS+=(indicators_formulas_flow_test)
     VANTORIA_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh --target "${TARGETS[@]}"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SCRIPTS/tsan.supp:${TSAN_OPTIONS:-}"
-    CTEST_EXTRA=(-L '^(Z|OrderClient|quote|trade)$')
-    CTEST_LIVE=(-R '^((QuoteRoad|IntradayOnThePeer|StockPageOnPeer|AlertRoad|Live)\.|Periods\.LiveTicks|All/FlowFormula\..*/(Accu)?SwingIndex( |$))')
+    TSAN_LABELS=(Z OrderClient quote trade)
+    LIVE_PARTS=('QuoteRoad\.' 'IntradayOnThePeer\.' 'StockPageOnPeer\.' 'AlertRoad\.' 'Live\.' 'Periods\.LiveTicks'
+      'All/FlowFormula\..*/SwingIndex( |$)' 'All/FlowFormula\..*/AccuSwingIndex( |$)')
+    CTEST_EXTRA=(-L "^($(IFS='|'; echo "${TSAN_LABELS[*]}"))\$")
+    CTEST_LIVE=(-R "^($(IFS='|'; echo "${LIVE_PARTS[*]}"))")
     ;;
 esac
 
@@ -84,7 +87,23 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # The embedded browser's Chromium refuses to run as root with its sandbox
 # (test machines and CI run as root); for the tests only.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"; fi
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_EXTRA[@]}" "$@"
+# Each part of a selection names tests: a label or a suite that matches none
+# (renamed, or its program no longer built) fails the run before it starts.
+require_tests() {
+  local count
+  count=$(ctest --test-dir "$BUILD_DIR" -N "$1" "$2" | awk '/^Total Tests:/ { print $3 }')
+  if [ "${count:-0}" -eq 0 ]; then
+    echo "test.sh: no test matches $1 '$2'" >&2
+    exit 1
+  fi
+}
 if [ "$MODE" = tsan ]; then
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_LIVE[@]}" "$@"
+  for label in "${TSAN_LABELS[@]}"; do require_tests -L "^${label}\$"; done
+  for part in "${LIVE_PARTS[@]}"; do require_tests -R "^(${part})"; done
+fi
+# A selection that matches no test fails (a renamed label or suite would
+# otherwise drop out of its pass without a word).
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_EXTRA[@]}" "$@"
+if [ "$MODE" = tsan ]; then
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "${VANTORIA_TEST_JOBS:-$(nproc)}" "${CTEST_LIVE[@]}" "$@"
 fi

@@ -4,6 +4,7 @@
 #include "account/RevInfo.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
+#include "support/source_dir.h"
 
 using namespace acctest;
 
@@ -63,7 +64,7 @@ TEST_F(RevInfoTest, NumbersOrdersAndRestartsNumberingWhenEmpty) {
 }
 
 TEST_F(RevInfoTest, OldFileLoadsWithItsNumbersAndMergesRepeatedLines) {
-    ASSERT_EQ(rev()->load_ini(std::string(VANTORIA_TEST_DATA) + "/rev_order_old.ini"), 1);
+    ASSERT_EQ(rev()->load_ini(testsupport::test_data_dir() + "/rev_order_old.ini"), 1);
     // seq_r 5 twice: one order with the later line's fields.
     EXPECT_EQ(seqs(), "5 9 10 ");
     const auto& list = rev()->get_list();

@@ -20,6 +20,9 @@
 
 using namespace std::chrono_literals;
 
+// The terminal of this build (tests/app/CMakeLists.txt).
+extern const char* const VANTORIA_PROGRAM;
+
 namespace {
 
 std::string update_log_text() {

@@ -32,6 +32,9 @@
 #include <string>
 #include <thread>
 
+// The repair tool of this build (tests/app/CMakeLists.txt).
+extern const char* const FIX_PROGRAM;
+
 namespace {
 
 GVar* gvar() { return MyGVar::instance(); }
@@ -682,8 +685,10 @@ TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
         testsupport::clear_test_home();
         for (const char* folder : {"ini", "log", "server", "outside"}) ForceDirectories(home_path(folder));
         gvar()->set("IS_ROTATE", "");
-        const platform::RunResult packed = platform::run_tool(
-                {"python3", FIX_ARCHIVE_WRITER, "zip", home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member}, 20000);
+        const platform::RunResult packed =
+                platform::run_tool({"python3", testsupport::source_path("tests/fix/write_archive.py"), "zip",
+                                    home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member},
+                                   20000);
         ASSERT_TRUE(packed.finished && packed.exit_code == 0);
         server_file("FIX.EXE", fix_program);
         write_file_text(home_path("VANTORIA"), "old program", 0);

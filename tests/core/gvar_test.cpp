@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         testsupport::clear_test_home();
         home = testsupport::test_home();
-        fs::copy(std::string(VANTORIA_TEST_DATA) + "/ini", home + "/ini", fs::copy_options::recursive);
+        fs::copy(testsupport::test_data_dir() + "/ini", home + "/ini", fs::copy_options::recursive);
         core::hooks().import_panels = [this](const std::string& text) { panels.push_back(text); };
         core::hooks().fex_set_value = [this](const std::string& k, const std::string& v) { fex[k] = v; };
     }

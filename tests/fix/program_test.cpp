@@ -4,6 +4,8 @@
 // extraction until the test releases it, and then runs the real bsdtar.
 #include <gtest/gtest.h>
 
+#include "support/source_dir.h"
+
 #include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,9 @@
 
 #include <functional>
 #include <memory>
+
+// The repair tool of this build (tests/fix/CMakeLists.txt).
+extern const char* const FIX_PROGRAM;
 
 namespace {
 
@@ -74,7 +79,10 @@ protected:
 
     void write_archive(const QString& file_name, const Entry& entry) {
         QProcess writer;
-        writer.start("python3", QStringList{FIX_ARCHIVE_WRITER, entry.format, work_ + "/" + file_name} + entry.specs);
+        writer.start("python3",
+                     QStringList{QString::fromStdString(testsupport::source_path("tests/fix/write_archive.py")),
+                                 entry.format, work_ + "/" + file_name} +
+                             entry.specs);
         ASSERT_TRUE(writer.waitForFinished(kGenerousMs));
         ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
     }

@@ -15,6 +15,7 @@
 #include "quote/Links.h"
 #include "stores/FexVar.h"
 #include "support/gui_driver.h"
+#include "support/source_dir.h"
 
 using namespace std::chrono_literals;
 
@@ -51,8 +52,7 @@ Market::~Market() {
 // login the stock table of the web service names the others. Here the names
 // come from the scenario's own basic lines, filed as that table files them.
 void Market::name_from_scenario() {
-    const std::string text =
-            read_file_text(std::string(VANTORIA_SOURCE_DIR) + "/tests/peers/quote/scenarios/finder.json");
+    const std::string text = read_file_text(testsupport::source_dir() + "/tests/peers/quote/scenarios/finder.json");
     StockBase* base = MyStockBase::instance();
     std::size_t at = 0;
     while (at < text.size()) {
@@ -82,7 +82,7 @@ void Market::name_from_scenario() {
 
 bool Market::open(GroupFile groups) {
     if (groups != GroupFile::none) {
-        const std::string source = std::string(VANTORIA_TEST_DATA) +
+        const std::string source = testsupport::test_data_dir() +
                                    (groups == GroupFile::old_form ? "/INDY_GROUP_old.DAT" : "/INDY_GROUP_new.DAT");
         ForceDirectories(platform::path_under_base("ini"));
         write_file_text("ini/INDY_GROUP.DAT", read_file_text(source), 0);

@@ -21,6 +21,7 @@
 #include "replies_fixture.h"
 #include "support/gui_driver.h"
 #include "support/reply_peer.h"
+#include "support/source_dir.h"
 #include "support/web_peer.h"
 #include "trade/RtReply.h"
 
@@ -188,8 +189,7 @@ TEST_F(ReplyViews, TheCancellableViewOfThePeersBookShowsOnlyWhatMayBeCancelled) 
     auto* ot = open<TfrmTSReplyOT>();
     book->setIpPortId("127.0.0.1", peer.port(), "9A95A123456");
     ASSERT_TRUE(peer.wait_connected(true, std::chrono::seconds(5)));
-    const std::string answer =
-            peer.command("book " + std::string(VANTORIA_SOURCE_DIR) + "/tests/peers/reply/book.json");
+    const std::string answer = peer.command("book " + testsupport::source_dir() + "/tests/peers/reply/book.json");
     ASSERT_EQ(answer, "OK 11");
     ASSERT_TRUE(pump_until([&] { return book->order_count() == 11 && column(ot, "unique_no").size() == 9; }));
     // Accepted, intraday odd lot, partly filled; not the reservation inside

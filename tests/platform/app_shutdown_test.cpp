@@ -11,6 +11,9 @@
 
 using namespace std::chrono_literals;
 
+// The probe program of this build (tests/platform/CMakeLists.txt).
+extern const char* const SHUTDOWN_PROBE;
+
 namespace {
 struct Outcome {
     std::vector<std::string> lines;

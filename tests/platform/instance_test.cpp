@@ -13,6 +13,9 @@
 
 using namespace std::chrono_literals;
 
+// The probe program of this build (tests/platform/CMakeLists.txt).
+extern const char* const SHUTDOWN_PROBE;
+
 namespace {
 // Starts the second copy as its own program and serves the first copy's
 // event loop until it has ended; its last line of output.

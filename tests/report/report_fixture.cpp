@@ -91,7 +91,7 @@ void ReportTest::SetUpTestSuite() {
     peer = new testsupport::WebPeer;
     peer->start();
     book_file = testsupport::test_home() + "/book.json";
-    const std::string cmd = std::string("python3 '") + VANTORIA_SOURCE_DIR +
+    const std::string cmd = std::string("python3 '") + testsupport::source_dir() +
                             "/tests/peers/web/pages/account_book.py' --json '" + book_file + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     report::register_report_views();

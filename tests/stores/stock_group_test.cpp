@@ -148,7 +148,7 @@ TEST_F(StockGroupTest, GroupFileWithTheElectronicsLineKeepsOneKind) {
     // INDY_GROUP.DAT and Indy_group.dat name the same file.
     storetest::write_home_file(
             "ini/Indy_group.dat",
-            "#0100;電子上游;;\r\n" + storetest::read_text(std::string(VANTORIA_TEST_DATA) + "/Indy_group.dat"));
+            "#0100;電子上游;;\r\n" + storetest::read_text(testsupport::test_data_dir() + "/Indy_group.dat"));
     StockGroup store;
     EXPECT_FALSE(store.get_split_kinds());
     store.load_groups("ini/Indy_group.dat");

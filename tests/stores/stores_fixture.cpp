@@ -13,6 +13,7 @@
 #include "stores/StockOther.h"
 #include "stores/StockQP.h"
 #include "stores/T32.h"
+#include "support/source_dir.h"
 
 namespace storetest {
 
@@ -29,7 +30,7 @@ void reset_stores() {
 
 void install_file(const std::string& fixture, const std::string& relative) {
     std::string data;
-    platform::read_file(std::string(VANTORIA_TEST_DATA) + "/" + fixture, data);
+    platform::read_file(testsupport::test_data_dir() + "/" + fixture, data);
     write_home_file(relative, data);
 }
 

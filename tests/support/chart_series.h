@@ -18,7 +18,9 @@
 // day; the web peer's pages end on the trading day before the current one
 // unless their "end" arg names a date.
 //
-// Header-only: link vt_test_support (for VANTORIA_SOURCE_DIR) and chart.
+// Header-only: link vt_source_dir (or vt_test_support) and chart.
+#include "support/source_dir.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -51,15 +53,6 @@ inline constexpr int gap_up = 170, gap_down = 180;  // open beyond the day befor
 }  // namespace s9901
 
 namespace detail {
-
-inline std::string source_dir() {
-    if (const char* env = std::getenv("VANTORIA_SOURCE_DIR"); env && *env) return env;
-#ifdef VANTORIA_SOURCE_DIR
-    return VANTORIA_SOURCE_DIR;
-#else
-    return ".";
-#endif
-}
 
 inline std::string python() {
     if (const char* env = std::getenv("VANTORIA_PYTHON"); env && *env) return env;
@@ -114,7 +107,7 @@ inline const std::vector<std::string>& lines(const std::string& id = "9901", con
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (!detail::plain_word(id) || !detail::plain_word(kind) || !detail::plain_word(end))
         throw std::invalid_argument("chart_series: bad series name");
-    std::string command = detail::python() + " '" + detail::source_dir() +
+    std::string command = detail::python() + " '" + testsupport::source_dir() +
                           "/tests/peers/web/pages/chart_history.py' series " + id + " --kind " + kind + " --end " +
                           end + (today ? " --today" : "");
     std::string text = detail::run(command);

@@ -1,5 +1,7 @@
 #include "support/customer_certs.h"
 
+#include "source_dir.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -11,10 +13,7 @@ namespace testsupport {
 
 std::string make_customer_certificates(const std::string& folder, const std::vector<std::string>& specs) {
     const char* env = std::getenv("VANTORIA_PYTHON");
-    const char* source = std::getenv("VANTORIA_SOURCE_DIR");
-    std::vector<std::string> argv{
-            env && *env ? env : "python3",
-            std::string(source && *source ? source : VANTORIA_SOURCE_DIR) + "/tests/peers/customer_certs.py", folder};
+    std::vector<std::string> argv{env && *env ? env : "python3", source_path("tests/peers/customer_certs.py"), folder};
     argv.insert(argv.end(), specs.begin(), specs.end());
     ChildProcess maker;
     if (!maker.start(argv)) throw std::runtime_error("cannot make customer certificates: " + maker.error());

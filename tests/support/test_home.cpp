@@ -64,6 +64,4 @@ std::string set_trusted_settings(const std::vector<std::pair<std::string, std::s
     return g_trust;
 }
 
-std::string source_path(const std::string& relative) { return (fs::path(VANTORIA_SOURCE_DIR) / relative).string(); }
-
 }  // namespace testsupport

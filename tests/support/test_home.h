@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "source_dir.h"
+
 namespace testsupport {
 
 // The temporary base folder made by the shared test main (or by
@@ -25,8 +27,5 @@ void clear_test_home();
 // folder of this test program outside the base folder, made on first use and
 // removed at exit, and points VANTORIA_TRUST_DIR at it. Returns the folder.
 std::string set_trusted_settings(const std::vector<std::pair<std::string, std::string>>& pairs);
-
-// Absolute path of a file in the source tree ("tests/core/data/x.ini").
-std::string source_path(const std::string& relative);
 
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 #include "web_peer.h"
 
+#include "source_dir.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
@@ -20,11 +22,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kStartTimeout{20000};
 constexpr std::chrono::milliseconds kReplyTimeout{10000};
-
-std::string source_dir() {
-    if (const char* env = std::getenv("VANTORIA_SOURCE_DIR"); env && *env) return env;
-    return VANTORIA_SOURCE_DIR;
-}
 
 std::vector<std::string> split(std::string_view s, char sep) {
     std::vector<std::string> parts;
