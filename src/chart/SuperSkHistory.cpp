@@ -21,11 +21,16 @@
 //     history is asked for, and the cache's lines are shown only when that
 //     cannot be had;
 //   - a day file is written only from a merge that holds the history whole:
-//     never from a reply with a line no server sends (cut short, or damaged
-//     anywhere in it), an empty line between its lines or dates out of
-//     their newest-first order, a failed full download or a cache in doubt;
-//     one rule (read_day_line) says both what makes a reply whole and what
-//     the parse keeps, so a whole reply loses only the server's own
+//     never from a reply with a line a broken transfer makes (cut short,
+//     run together with the next, a date, price or volume that reads as
+//     none, anywhere in it), an empty line between its lines or dates out
+//     of their newest-first order, a failed full download or a cache in
+//     doubt; line breaks before the first line, after the last and between
+//     the adjusted answer's rows are passed over;
+//   - the chart shows every bar a line gives, whether or not the file is
+//     written; how a day's prices lie to one another, a change that is
+//     text and fields after the seventh are the service's data and are
+//     written as they came; a whole reply loses only the server's own
 //     filtered lines;
 //   - replies and files may end their lines in CR LF, CR or LF;
 //   - an id that is no safe file name loads nothing; a failed write keeps
@@ -255,35 +260,52 @@ bool valid_bar_date(const std::string& d) {
     return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
 }
 
-// What a day line is, the one rule by which a reply counts as whole and
-// by which the parse keeps a line:
+// A field that holds a date "dddd/dd/dd" somewhere: what is left when a
+// line break between two lines is lost and the second line runs on in the
+// first.
+bool holds_date(const std::string& field) {
+    auto digits = [&](std::size_t at, std::size_t count) {
+        for (std::size_t n = at; n < at + count; ++n)
+            if (!std::isdigit(static_cast<unsigned char>(field[n]))) return false;
+        return true;
+    };
+    for (std::size_t at = 0; at + 10 <= field.size(); ++at)
+        if (field[at + 4] == '/' && field[at + 7] == '/' && digits(at, 4) && digits(at + 5, 2) && digits(at + 8, 2))
+            return true;
+    return false;
+}
+
+// What a day line is, the rule by which a reply or a cache counts as whole:
 //   data      a bar (or a day's figures) the file keeps;
 //   filtered  a line of its kind as the server writes it whose values make
 //             no bar: a price of 0, a day without volume;
-//   damaged   a line no server sends: cut, run together with another,
-//             or changed on the way.
-// Every line has a valid date. A price line has seven fields, or eight
-// (the eighth is not read); open, high, low and close are numbers the bar
-// reads as they stand, above 0 or the server's 0, and with all four above
-// 0 the low is at most the open and the close, which are at most the high;
-// the volume (not read for a foreign index) a number, 0 or above; the
-// change a number. The figures of "hold" and "mbs" read as 0 when they are
-// no number, as they always have; only their count is checked.
+//   damaged   what a broken transfer or conversion makes: a line cut short,
+//             a NUL, two lines run together, a date, price or volume that
+//             does not read as one.
+// Every line has a valid date. A price line has seven fields or more (the
+// ones after the seventh are not read); open, high, low and close are
+// numbers the bar reads as they stand, above 0 or the server's 0; the
+// volume (not read for a foreign index) a number, 0 or above; the change
+// is there, and a change that is text (an ex-right day's "X0.50", "--")
+// reads as 0. How the prices lie to one another is the service's data.
+// No field after the date holds a date: that is the next line run on. The
+// figures of "hold" and "mbs" read as 0 when they are no number, as they
+// always have; only their count is checked.
 enum class DayLine { data, filtered, damaged };
 
 DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f, const std::string& mt) {
     if (f.empty() || !valid_bar_date(f[0])) return DayLine::damaged;
     if (kind == "hold") return f.size() >= 10 ? DayLine::data : DayLine::damaged;
     if (kind == "mbs") return f.size() >= 3 ? DayLine::data : DayLine::damaged;
-    if (f.size() < 7 || f.size() > 8) return DayLine::damaged;
+    if (f.size() < 7) return DayLine::damaged;
+    for (const std::string& field : f)
+        if (field.find('\0') != std::string::npos) return DayLine::damaged;
     bool zero = false;
-    double price[4];
-    for (std::size_t n = 0; n < 4; ++n) {
+    for (std::size_t n = 1; n <= 4; ++n) {
         // The bar reads the price without trimming: the text's own value
         // must be what the bar gets, or the day would silently go.
-        const double v = number_value(f[n + 1]);
-        if (!(v >= 0) || to_float(f[n + 1]) != v) return DayLine::damaged;
-        price[n] = v;
+        const double v = number_value(f[n]);
+        if (!(v >= 0) || to_float(f[n]) != v) return DayLine::damaged;
         if (v == 0) zero = true;
     }
     if (mt != "6") {
@@ -291,11 +313,11 @@ DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f
         if (!(volume >= 0) || to_float_trim(f[5]) != volume) return DayLine::damaged;
         if (volume * (mt == "9" ? 0.01 : 1.0) <= 0) zero = true;
     }
-    if (std::isnan(number_value(f[6]))) return DayLine::damaged;
-    if (zero) return DayLine::filtered;
-    const double open = price[0], high = price[1], low = price[2], close = price[3];
-    if (low > open || low > close || open > high || close > high) return DayLine::damaged;
-    return DayLine::data;
+    // A line that ends at the comma before its change was cut there.
+    if (f[6].empty()) return DayLine::damaged;
+    for (std::size_t n = 6; n < f.size(); ++n)
+        if (holds_date(f[n])) return DayLine::damaged;
+    return zero ? DayLine::filtered : DayLine::data;
 }
 
 DayLine read_day_line(const std::string& kind, const std::string& line, const std::string& mt) {
@@ -342,19 +364,20 @@ std::string day_cache_doubt(const std::string& kind, const std::vector<std::stri
     return {};
 }
 
-// Why a usable reply did not come whole ("" when it did): a line that no
-// server sends (a download cut short ends inside a line; a damaged one may
-// sit anywhere), an empty line before the last line, dates that are not
-// strictly newest first (a line repeated, moved or changed), or no line at
-// all. What such a reply holds is shown but never written: the parse keeps
-// the data lines of a whole reply and only them, so every line it leaves
-// out is one of the server's own filtered ones.
+// Why a usable reply did not come whole ("" when it did): a line damaged
+// (a download cut short ends inside a line; a damaged one may sit
+// anywhere), an empty line between two lines, dates that are not strictly
+// newest first (a line repeated, moved or changed), or no line at all.
+// Line breaks before the first line and after the last are passed over.
+// What such a reply holds is shown but never written: the parse keeps the
+// data lines of a whole reply and only them, so every line it leaves out
+// is one of the server's own filtered ones.
 std::string day_reply_doubt(const std::string& kind, const std::vector<std::string>& lines, const std::string& mt) {
     std::string newer;
     bool gap = false;
     for (const std::string& line : lines) {
         if (line.empty()) {
-            gap = true;
+            gap = !newer.empty();
             continue;
         }
         if (gap) return "empty line before: " + line;
@@ -364,6 +387,28 @@ std::string day_reply_doubt(const std::string& kind, const std::vector<std::stri
         newer = date;
     }
     return newer.empty() ? "no line" : std::string();
+}
+
+// The rows of the adjusted answer, "<l>" removed and each "</l>" made a
+// line end. Line breaks the service writes between one row's "</l>" and
+// the next "<l>" (or around the rows) are no rows, so they are dropped
+// first; an empty row "<l></l>" stays an empty line.
+std::string adjusted_rows(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, 4, "</l>") == 0) {
+            out += "\r\n";
+            at += 4;
+            std::size_t next = at;
+            while (next < text.size() && (text[next] == '\r' || text[next] == '\n')) ++next;
+            if (next == text.size() || text.compare(next, 3, "<l>") == 0) at = next;
+        } else if (text.compare(at, 3, "<l>") == 0) {
+            at += 3;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
 }
 
 // The parse note KDerr.log holds the last problem only; a load keeps its
@@ -527,7 +572,7 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
             const std::size_t a = answer.find("<kLine>");
             const std::size_t b = a == std::string::npos ? a : answer.find("</kLine>", a);
             if (a != std::string::npos && b != std::string::npos) lines = answer.substr(a + 7, b - a - 7);
-            if (lines.find("<l>") != std::string::npos) lines = remove_all(remove_all(lines, "<l>"), "</l>", "\r\n");
+            if (lines.find("<l>") != std::string::npos) lines = adjusted_rows(lines);
             const std::vector<std::string> answer_lines = split_lines(lines);
             const std::string reply_doubt = day_reply_doubt(kind, answer_lines, m_mt);
             merge_whole = reply_doubt.empty();
@@ -657,7 +702,12 @@ std::string TfrmSuperSk::parse_day_lines(const std::string& kind, const std::vec
             bar.Close = to_float(f[4]);
             bar.tQ = m_mt == "6" ? 0 : to_float_trim(f[5]) * (m_mt == "9" ? 0.01 : 1.0);
             bar.Change = to_float(f[6]);
-            if (!(date <= info_date && read_day_line(kind, f, m_mt) == DayLine::data)) {
+            // The bars the chart shows, whether or not the file is written:
+            // a day up to info_date with prices above 0 and a volume
+            // (a foreign index has none).
+            const bool stored = is_bar_date(date) && date <= info_date && bar.Open > 0 && bar.High > 0 && bar.Low > 0 &&
+                                bar.Close > 0 && (bar.tQ > 0 || m_mt == "6");
+            if (!stored) {
                 if (!is_bar_date(date)) note = parse_note(id, line, " try .. catch ");
                 continue;
             }

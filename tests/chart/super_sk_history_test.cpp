@@ -601,11 +601,219 @@ protected:
     }
 };
 
+// The forms a price reply comes in, each as the whole history and as the
+// newer days: the bars the chart shows, whether the file is written, and
+// whether the next load, meeting the same reply, asks for the same days
+// again. The service's own data (fields after the seventh, a change that is
+// text, prices a tick out of their high-low order, line breaks before the
+// first line or after the last) is shown and written as it came. What a
+// broken transfer makes is never written: the chart shows every bar its
+// lines still give, and the days are asked for again.
+TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
+    using Form = std::function<void(std::vector<std::string>&, std::size_t)>;
+    auto on_line = [](std::function<void(std::vector<std::string>&)> change) -> Form {
+        return [=](std::vector<std::string>& ls, std::size_t k) {
+            auto f = fields_of(ls[k]);
+            change(f);
+            ls[k] = line_of(f);
+        };
+    };
+    auto prices = [&](const char* open, const char* high, const char* low, const char* close) {
+        return on_line([=](std::vector<std::string>& f) {
+            f[1] = open;
+            f[2] = high;
+            f[3] = low;
+            f[4] = close;
+        });
+    };
+    auto change = [&](const char* text) { return on_line([=](std::vector<std::string>& f) { f[6] = text; }); };
+    const Form as_sent = [](std::vector<std::string>&, std::size_t) {};
+    struct Row {
+        const char* name;
+        Form form;
+        const char* lead = "";   // text before the first line
+        const char* trail = "";  // text after the last line's CR LF
+        std::size_t lost = 0;    // lines that give no bar
+        bool written = true;
+        bool refused = false;  // the web client refuses the reply whole: the cache alone is shown
+    };
+    const Row rows[] =
+            {
+                    // The service's own data.
+                    {"as the generator sends it", as_sent},
+                    {"an 8th field", on_line([](std::vector<std::string>& f) { f.push_back("91234567"); })},
+                    {"a 9th field (an amount and a count)", on_line([](std::vector<std::string>& f) {
+                         f.insert(f.end(), {"123456789", "2345"});
+                     })},
+                    {"every line with an amount and a count",
+                     [](std::vector<std::string>& ls, std::size_t) {
+                         for (std::string& l : ls) l += ",123456789,2345";
+                     }},
+                    {"a change of \"--\"", change("--")},
+                    {"a change of \"X0.50\" (an ex-right day)", change("X0.50")},
+                    {"a change of \"X-1.00\"", change("X-1.00")},
+                    {"a low of 56.05 over an open of 56", prices("56", "56.5", "56.05", "56.3")},
+                    {"a close above the high by 0.01", prices("56", "56.5", "55.8", "56.51")},
+                    {"an open below the low by 0.01", prices("55.79", "56.5", "55.8", "56.2")},
+                    {"a reply that begins with CR LF", as_sent, "\r\n"},
+                    {"a reply that begins with LF", as_sent, "\n"},
+                    {"two line breaks after the last line", as_sent, "", "\r\n\r\n"},
+                    // What a broken transfer makes.
+                    {"a line cut short (5 fields)", on_line([](std::vector<std::string>& f) { f.resize(5); }), "", "",
+                     1, false},
+                    {"a price that is no number", on_line([](std::vector<std::string>& f) { f[1] = "12a.5"; }), "", "",
+                     1, false},
+                    {"a volume that is no number", on_line([](std::vector<std::string>& f) { f[5] = "--"; }), "", "", 1,
+                     false},
+                    {"month 13 (a day after info_date)",
+                     on_line([](std::vector<std::string>& f) { f[0] = f[0].substr(0, 5) + "13" + f[0].substr(7); }), "",
+                     "", 1, false},
+                    {"an empty line between two lines",
+                     [](std::vector<std::string>& ls, std::size_t k) {
+                         ls.insert(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::string());
+                     },
+                     "", "", 0, false},
+                    {"two lines swapped (not newest first)",
+                     [](std::vector<std::string>& ls, std::size_t k) { std::swap(ls[k], ls[k + 1]); }, "", "", 0,
+                     false},
+                    {"a date given twice", [](std::vector<std::string>& ls, std::size_t k) { ls[k + 1] = ls[k]; }, "",
+                     "", 1, false},
+                    {"two lines run together (a second date inside a line)",
+                     [](std::vector<std::string>& ls, std::size_t k) {
+                         ls[k] += ls[k + 1];
+                         ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                     },
+                     "", "", 1, false},
+                    {"a NUL inside a line", [](std::vector<std::string>& ls, std::size_t k) { ls[k][13] = '\0'; }, "",
+                     "", 0, false, true},
+            };
+    for (const Load& load : kLoads) {
+        const std::size_t k = load.full ? 21 : 3;
+        const std::string asked = load.full ? std::string("1911/01/01") : lines[7].substr(0, 10);
+        const std::string tail = load.full ? std::string() : joined(lines, 7, 40);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(load.name) + ": " + row.name);
+            std::vector<std::string> ls = reply_lines(load);
+            row.form(ls, k);
+            const std::string reply = row.lead + ended(ls) + row.trail;
+            set_cache(load);
+            const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
+            load_reply(reply);
+            EXPECT_EQ(last_day_sent("getKData"), asked);
+            const std::size_t sent = load.full ? days + 1 : 7u + 40u;
+            EXPECT_EQ(host->m_day_bars.size(), row.refused ? 40u : sent - row.lost) << "shown";
+            if (row.written) {
+                const std::string expected = ended(std::vector<std::string>(ls.begin() + 1, ls.end())) + tail;
+                EXPECT_TRUE(cache_text("KD/2330.tick") == expected) << "written as it came";
+                EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(sent - 1) + "\r\n");
+            } else {
+                EXPECT_TRUE(cache_text("KD/2330.tick") == file) << "left as it was";
+                EXPECT_EQ(cache_text("KD/2330.tick.lines"), record);
+            }
+            // The next load, with the same reply.
+            load_reply(reply);
+            EXPECT_EQ(last_day_sent("getKData"), row.written ? std::string("none") : asked) << "asked again";
+        }
+    }
+    set_chart_pages(*peer, page_args());
+}
+
+// The adjusted answer, its rows written with or without line breaks between
+// them: the conversion's own breaks are passed over, the stock is cached, and
+// the next load of the day reads the cache. An empty row between two rows is
+// an empty line between lines: shown, never written, asked for again.
+TEST_F(HistoryReplies, TheAdjustedAnswerIsCachedWhateverBreaksItsRows) {
+    struct Row {
+        const char* name;
+        const char* before;   // before the first row
+        const char* between;  // between one row's "</l>" and the next "<l>"
+        const char* after;    // after the last row
+        bool empty_row;       // an empty "<l></l>" in the middle
+        bool written;
+    };
+    const Row rows[] = {
+            {"rows one after the other", "", "", "", false, true},
+            {"CR LF between the rows", "", "\r\n", "\r\n", false, true},
+            {"LF between the rows", "", "\n", "\n", false, true},
+            {"CR LF before, between and after the rows", "\r\n", "\r\n", "\r\n", false, true},
+            {"an empty row between two rows", "", "", "", true, false},
+            {"an empty row, CR LF between the rows", "", "\r\n", "\r\n", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        remove_caches();
+        std::string inner = row.before;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            if (n) inner += row.between;
+            if (row.empty_row && n == 21) inner += std::string("<l></l>") + row.between;
+            inner += "<l>" + lines[n] + "</l>";
+        }
+        inner += row.after;
+        peer->set_page("POST", "/MoMExch/Query/KDStockX.aspx", body_page("<r><kLine>" + inner + "</kLine></r>"));
+        pick("2330");
+        host->cbxKType->setItemIndex(1);
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load ? "the next load" : "the first load");
+            peer->clear_requests();
+            host->m_day_bars.clear();
+            host->insert_KMap_tick("tick");
+            const bool from_cache = load == 1 && row.written;
+            EXPECT_EQ(host->m_day_bars.size(), from_cache ? days : days + 1) << "shown (the cache holds no today)";
+            EXPECT_EQ(requests_to("KDStockX").size(), from_cache ? 0u : 1u) << "asked";
+            if (row.written)
+                EXPECT_TRUE(cache_text("KD_O/2330.tick") == joined(lines, 1, days)) << "written";
+            else
+                EXPECT_FALSE(FileExists(platform::base_folder() + "/KD_O/2330.tick")) << "never written";
+        }
+        host->cbxKType->setItemIndex(0);
+    }
+    set_chart_pages(*peer, page_args());
+}
+
+// A cache an older version wrote, holding a line of the service's own data
+// (a field after the seventh, a change that is text, prices out of their
+// high-low order by a tick), is whole: only the newer days are asked for,
+// and they are put in front of it.
+TEST_F(HistoryReplies, ACacheHoldingTheServicesOwnDataIsBuiltOn) {
+    const std::pair<const char*, std::function<void(std::vector<std::string>&)>> rows[] = {
+            {"a 9th field",
+             [](std::vector<std::string>& f) {
+                 f.insert(f.end(), {"123456789", "2345"});
+             }},
+            {"a change of \"--\"", [](std::vector<std::string>& f) { f[6] = "--"; }},
+            {"a change of \"X0.50\"", [](std::vector<std::string>& f) { f[6] = "X0.50"; }},
+            {"a low of 56.05 over an open of 56",
+             [](std::vector<std::string>& f) {
+                 f[1] = "56";
+                 f[2] = "56.5";
+                 f[3] = "56.05";
+                 f[4] = "56.3";
+             }},
+    };
+    for (const auto& [name, change] : rows) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> cached(lines.begin() + 7, lines.begin() + 47);
+        auto f = fields_of(cached[10]);
+        change(f);
+        cached[10] = line_of(f);
+        remove_caches();
+        write_cache("KD/2330.tick", ended(cached));  // no line record: a file of before the records
+        load_reply(ended(reply_lines(kLoads[1])));
+        EXPECT_EQ(last_day_sent("getKData"), lines[7].substr(0, 10));
+        EXPECT_EQ(host->m_day_bars.size(), 47u);
+        EXPECT_TRUE(cache_text("KD/2330.tick") == joined(lines, 1, 6) + ended(cached)) << "the newer days in front";
+        EXPECT_EQ(cache_text("KD/2330.tick.lines"), "46\r\n");
+    }
+    set_chart_pages(*peer, page_args());
+}
+
 // Values no server sends, in a line of the right form, make the reply not
 // whole: the file and its record stay as they were, and the next load asks
 // for the same days again. The server's own filtered lines (a high of 0, a
-// day without volume) are dropped and the rest is written; line ends of CR
-// or LF alone read as line ends.
+// day without volume) are dropped and the rest is written; the service's
+// own data (a change that is text, prices out of their high-low order, a
+// line of ten fields without a second date) is written as it came; line
+// ends of CR or LF alone read as line ends.
 TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
     using Damage = std::function<std::string(std::vector<std::string>, std::size_t)>;
     auto with_field = [](std::size_t field, std::function<std::string(const std::string&)> change) {
@@ -627,16 +835,16 @@ TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
             return ended(ls);
         };
     };
+    enum Outcome { kept, without_line, as_sent };
     struct Row {
         const char* name;
         Damage damage;
-        bool whole;  // the server's own data: written without the line
+        Outcome outcome;  // the file left as it was, written without the line, or written as it came
     };
     const Row rows[] = {
-            {"a negative price", with_field(1, [](const std::string& v) { return "-" + v; }), false},
-            {"a price of 1e999", with_field(3, [](const std::string&) { return std::string("1e999"); }), false},
-            {"month 13", with_field(0, [](const std::string& d) { return d.substr(0, 5) + "13" + d.substr(7); }),
-             false},
+            {"a negative price", with_field(1, [](const std::string& v) { return "-" + v; }), kept},
+            {"a price of 1e999", with_field(3, [](const std::string&) { return std::string("1e999"); }), kept},
+            {"month 13", with_field(0, [](const std::string& d) { return d.substr(0, 5) + "13" + d.substr(7); }), kept},
             {"a date older than the next line's",
              [](std::vector<std::string> ls, std::size_t k) {
                  auto f = fields_of(ls[k]);
@@ -644,26 +852,26 @@ TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
                  ls[k] = line_of(f);
                  return ended(ls);
              },
-             false},
+             kept},
             {"the next line twice (a date duplicated)",
              [](std::vector<std::string> ls, std::size_t k) {
                  ls[k] = ls[k + 1];
                  return ended(ls);
              },
-             false},
+             kept},
             {"an empty line in place of a line",
              [](std::vector<std::string> ls, std::size_t k) {
                  ls[k].clear();
                  return ended(ls);
              },
-             false},
+             kept},
             {"two lines run together (13 fields)",
              [](std::vector<std::string> ls, std::size_t k) {
                  ls[k] += ls[k + 1];
                  ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
                  return ended(ls);
              },
-             false},
+             kept},
             {"two lines run together inside their fields (10 fields)",
              [](std::vector<std::string> ls, std::size_t k) {
                  const auto f = fields_of(ls[k]), g = fields_of(ls[k + 1]);
@@ -671,21 +879,22 @@ TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
                  ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
                  return ended(ls);
              },
-             false},
+             as_sent},
             {"a change that is no number", with_field(6, [](const std::string&) { return std::string("-0.x"); }),
-             false},
-            {"an empty change", with_field(6, [](const std::string&) { return std::string(); }), false},
-            {"a low above the high", in_ranged_line([](std::vector<std::string>& f) { std::swap(f[2], f[3]); }), false},
+             as_sent},
+            {"an empty change", with_field(6, [](const std::string&) { return std::string(); }), kept},
+            {"a low above the high", in_ranged_line([](std::vector<std::string>& f) { std::swap(f[2], f[3]); }),
+             as_sent},
             {"a low above the open", in_ranged_line([](std::vector<std::string>& f) {
                  f[3] = std::stod(f[4]) > std::stod(f[1]) ? f[4] : f[2];  // the close or the high
              }),
-             false},
+             as_sent},
             {"a close above the high",
-             in_ranged_line([](std::vector<std::string>& f) { f[4] = std::to_string(std::stod(f[2]) + 1); }), false},
+             in_ranged_line([](std::vector<std::string>& f) { f[4] = std::to_string(std::stod(f[2]) + 1); }), as_sent},
             {"a high of 0 (the server's own)", with_field(2, [](const std::string&) { return std::string("0"); }),
-             true},
+             without_line},
             {"a day without volume (the server's own)",
-             with_field(5, [](const std::string&) { return std::string("0"); }), true},
+             with_field(5, [](const std::string&) { return std::string("0"); }), without_line},
     };
     for (const Load& load : kLoads) {
         const std::size_t k = load.full ? 21 : 3;
@@ -693,9 +902,21 @@ TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
             SCOPED_TRACE(std::string(load.name) + ": " + row.name);
             set_cache(load);
             const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
-            load_reply(row.damage(reply_lines(load), k));
+            const std::string reply = row.damage(reply_lines(load), k);
+            load_reply(reply);
             EXPECT_EQ(last_day_sent("getKData"), load.full ? std::string("1911/01/01") : lines[7].substr(0, 10));
-            if (row.whole) {
+            if (row.outcome == as_sent) {
+                // Every line but today's, as the reply gave it.
+                const std::string kept_lines = reply.substr(reply.find("\r\n") + 2);
+                const std::string tail = load.full ? std::string() : joined(lines, 7, 40);
+                EXPECT_TRUE(cache_text("KD/2330.tick") == kept_lines + tail) << "written as it came";
+                std::size_t count = 0;
+                for (std::size_t at = 0; (at = (kept_lines + tail).find("\r\n", at)) != std::string::npos; at += 2)
+                    ++count;
+                EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(count) + "\r\n");
+                continue;
+            }
+            if (row.outcome == without_line) {
                 std::vector<std::string> kept(lines.begin() + 1, lines.begin() + 1 + (load.full ? days : 46));
                 kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k) - 1);
                 EXPECT_TRUE(cache_text("KD/2330.tick") == ended(kept)) << "written without the line";
@@ -735,10 +956,12 @@ TEST_F(HistoryReplies, ValuesNoServerSendsLeaveTheFileAndItsDaysAreAskedAgain) {
 // run damages the same way): a line cut before its change, a byte turned
 // into a letter, a line end, an empty line or a NUL put inside a line, two
 // lines run together, a line given again elsewhere, a sign put before a
-// price, month 13, a low and a high swapped; one to three of them in a
-// reply, and whole replies with CR or LF alone between them. No load ever
-// writes a file shorter than the whole history: a damaged reply leaves the
-// file and its record as they were, a whole one writes every day.
+// price, month 13; one to three of them in a reply, and whole replies with
+// CR or LF alone between them. Among them fall changes that are the
+// service's own data: a letter in a line's change (a change that is text)
+// and a low and a high swapped. No load ever writes a file shorter than the
+// whole history: a damaged reply leaves the file and its record as they
+// were, a whole one writes every day, as it came.
 TEST_F(HistoryReplies, RandomDamageNeverWritesAShorterFile) {
     const std::string letters = "xQ#";
     int loads = 0, kept = 0, written = 0;
@@ -752,6 +975,7 @@ TEST_F(HistoryReplies, RandomDamageNeverWritesAShorterFile) {
             std::vector<std::string> ls = reply_lines(load);
             const int damages = static_cast<int>(pick_in(0, 3));
             std::string kinds;
+            bool damaged = false;  // a change the service's data never shows
             // Each damage falls on a line as the server sent it (never on
             // one an earlier damage made), so no two of them undo each other.
             const std::set<std::string> sent(ls.begin(), ls.end());
@@ -773,13 +997,19 @@ TEST_F(HistoryReplies, RandomDamageNeverWritesAShorterFile) {
                     if (line[n] == ',') commas.push_back(n);
                 kinds += std::to_string(kind) + "@" + std::to_string(k) + " ";
                 bool cut = false;
+                damaged = damaged || (kind != 1 && kind != 8);
                 switch (kind) {
                     case 0:  // cut inside a line before its change: the rest of the reply is gone
                         line = line.substr(0, pick_in(1, commas[5] + 1));
                         ls.resize(k + 1);
                         cut = true;
                         break;
-                    case 1: line[pick_in(0, line.size() - 1)] = letters[pick_in(0, 2)]; break;
+                    case 1: {
+                        const std::size_t at = pick_in(0, line.size() - 1);
+                        line[at] = letters[pick_in(0, 2)];
+                        damaged = damaged || at <= commas.back();  // the change is text; anywhere else damage
+                        break;
+                    }
                     case 2: {
                         const std::string breaks[] = {"\r", "\n", "\r\n", "\r\n\r\n", std::string(1, '\0')};
                         line.insert(pick_in(1, line.size() - 1), breaks[pick_in(0, 4)]);
@@ -801,6 +1031,7 @@ TEST_F(HistoryReplies, RandomDamageNeverWritesAShorterFile) {
                         auto f = fields_of(line);
                         if (std::stod(f[3]) >= std::stod(f[2])) {
                             line.replace(5, 2, "00");  // no range to swap: month 0 instead
+                            damaged = true;
                             break;
                         }
                         std::swap(f[2], f[3]);
@@ -822,6 +1053,12 @@ TEST_F(HistoryReplies, RandomDamageNeverWritesAShorterFile) {
             const std::string now = cache_text("KD/2330.tick"), now_record = cache_text("KD/2330.tick.lines");
             if (kinds.empty()) {
                 EXPECT_TRUE(now == whole_file(load)) << "a whole reply is written whole";
+                EXPECT_EQ(now_record, whole_record(load));
+                ++written;
+            } else if (!damaged) {
+                const std::string as_sent = ended(std::vector<std::string>(ls.begin() + 1, ls.end())) +
+                                            (load.full ? std::string() : joined(lines, 7, 40));
+                EXPECT_TRUE(now == as_sent) << "the service's own data is written as it came";
                 EXPECT_EQ(now_record, whole_record(load));
                 ++written;
             } else {
