@@ -365,17 +365,35 @@ TEST_F(BCService, ReplyChecksRunInTheirOrder) {
              BCInfo::kQueryFailed, false},
             {"respcode 0000 succeeds", "<r><respcode>0000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
             {"respcode 1000 succeeds", "<r><respcode>1000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
-            // A failure code is three digits: anything else is no answer
-            // of the service, whatever its message says.
+            // The service's codes are digits of any length: without "000"
+            // the answer is the service's message. No code, or one with
+            // anything but digits, is no answer of the service, whatever
+            // its message says.
             {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
             {"respcode 0X0", "<r><respcode>0X0</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
-            {"respcode 00", "<r><respcode>00</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+            {"respcode with a blank inside", "<r><respcode>0 0</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
             {"respcode empty", "<r><respcode></respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
+            {"respcode of blanks", "<r><respcode>  </respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
             {"respcode 001 with its message", "<r><respcode>001</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              "成功", false},
+            {"respcode 00 with its message", "<r><respcode>00</respcode><respmsg>忙碌</respmsg>" + ok_rows + "</r>",
+             "忙碌", false},
+            {"four digits 1001 with its message",
+             "<r><respcode>1001</respcode><respmsg>帳號不存在</respmsg>" + ok_rows + "</r>", "帳號不存在", false},
+            {"four digits 9999 with its message",
+             "<r><respcode>9999</respcode><respmsg>系統維護中</respmsg>" + ok_rows + "</r>", "系統維護中", false},
+            {"four digits 0100 with its message",
+             "<r><respcode>0100</respcode><respmsg>查無帳號</respmsg>" + ok_rows + "</r>", "查無帳號", false},
+            {"one digit with its message", "<r><respcode>9</respcode><respmsg>查詢逾時</respmsg>" + ok_rows + "</r>",
+             "查詢逾時", false},
+            {"a code with a blank before it",
+             "<r><respcode> 001</respcode><respmsg>帳號錯誤</respmsg>" + ok_rows + "</r>", "帳號錯誤", false},
+            {"a four-digit code without a message",
+             "<r><respcode>1001</respcode><respmsg></respmsg>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
             {"failure code without a message", "<r><respcode>901</respcode><respmsg></respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
             {"neither code nor message", "<r>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
