@@ -786,6 +786,45 @@ TEST_F(BCService, MaintenanceRowsAndTheCombinedLine) {
     EXPECT_EQ(s.get("mbs_item"), "7");
 }
 
+TEST_F(BCService, TheCombinedLineIsCheckedAsItIsRead) {
+    // The check reads each row as the reader lists it: a stray
+    // continuation byte right after "<l>" goes with the "<l>" in both, so a
+    // combined line short of its 18 fields fails the reply there too, and a
+    // whole one is listed.
+    const std::string per_stock =
+            "<l>A,融資,2330,台積電,1000,560,580,560000,336000,224000,0,0,172.6,336000,0,1,0,0,0</l>";
+    const std::string whole =
+            "X,合併,999999,合計,2000,0,0,1020000,336000,224000,41000,414000,168.3,336000,414000,1,1,3,4";
+    std::string short_of_one = whole;  // 17 fields
+    for (int i = 0; i < 2; ++i) short_of_one.erase(short_of_one.rfind(','));
+    const std::string stray = "\x80";
+    auto reply = [](const std::string& rows) {
+        return "<r><respcode>000</respcode><respmsg>成功</respmsg><svcToken>pbms5001</svcToken><datalist>" + rows +
+               "</datalist></r>";
+    };
+    struct Case {
+        const char* what;
+        std::string rows;
+        const char* message;
+        std::size_t listed;
+    } cases[] = {
+            {"a short combined line", per_stock + "<l>" + short_of_one + "</l>", BCInfo::kQueryFailed, 0},
+            {"a short combined line after a stray byte", per_stock + "<l>" + stray + short_of_one + "</l>",
+             BCInfo::kQueryFailed, 0},
+            {"the only line short, after a stray byte", "<l>" + stray + short_of_one + "</l>", BCInfo::kQueryFailed, 0},
+            {"a whole combined line after a stray byte", per_stock + "<l>" + stray + whole + "</l>", "查詢成功!", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bc()->clear_list("MTSum");
+        peer->set_page("POST", kPath, fixed_reply(reply(c.rows)));
+        EXPECT_EQ(query("MTSum", "1234567"), c.message);
+        const BCList* sum = bc()->get_qry_list("MTSum");
+        ASSERT_EQ(sum->size(), c.listed);
+        if (c.listed) EXPECT_EQ((*sum)[0]->get("maintain"), "168.3");
+    }
+}
+
 // ------------------------------------------------------------ the debug log
 
 TEST_F(BCService, DebugLogHidesTheRequestCodeAndIdentityNumbers) {
