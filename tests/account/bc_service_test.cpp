@@ -40,6 +40,12 @@ PageSpec fixed_reply(const std::string& xml) {
     return p;
 }
 
+// A whole success of the service with these rows as its data list.
+std::string whole_answer(const std::string& service, const std::string& rows) {
+    return "<r><respcode>000</respcode><respmsg>成功</respmsg><svcToken>" + service + "</svcToken><datalist>" + rows +
+           "</datalist></r>";
+}
+
 const NameValue* find_row(const BCList* list, const std::string& name, const std::string& value) {
     if (!list) return nullptr;
     for (auto& r : *list)
@@ -284,10 +290,7 @@ TEST_F(BCService, WholeRepliesWithRowsThatCannotBeReadFailAndChangeNothing) {
     const std::string b = "上市,現股,1108,幸福,2000,0,0,0,0,0,0,32.50,0,0,0,2000,2000";
     const std::string c = "上市,現股,1115,裕民,2000,0,0,0,0,0,0,23.70,0,0,0,2000,2000";
     const std::string short_a = a.substr(0, a.rfind(','));  // 16 fields
-    auto reply = [](const std::string& rows) {
-        return "<r><respcode>000</respcode><respmsg>成功</respmsg><svcToken>pbms3001</svcToken><datalist>" + rows +
-               "</datalist></r>";
-    };
+    auto reply = [](const std::string& rows) { return whole_answer("pbms3001", rows); };
     struct Case {
         const char* what;
         std::string rows;
@@ -798,10 +801,7 @@ TEST_F(BCService, TheCombinedLineIsCheckedAsItIsRead) {
     std::string short_of_one = whole;  // 17 fields
     for (int i = 0; i < 2; ++i) short_of_one.erase(short_of_one.rfind(','));
     const std::string stray = "\x80";
-    auto reply = [](const std::string& rows) {
-        return "<r><respcode>000</respcode><respmsg>成功</respmsg><svcToken>pbms5001</svcToken><datalist>" + rows +
-               "</datalist></r>";
-    };
+    auto reply = [](const std::string& rows) { return whole_answer("pbms5001", rows); };
     struct Case {
         const char* what;
         std::string rows;
