@@ -570,5 +570,11 @@ TEST_F(WebClient, ADownloadFollowsRedirectsAndKeepsTheFileWhenNoFileCame) {
             EXPECT_EQ(got, file);
         }
     }
+    // The address in the log line is masked as every request line is.
+    EXPECT_FALSE(web.download((peer->base_url() + "/f/nocontent.ini?FileName=A.INI&ticket=TK-DOWNLOAD").c_str(),
+                              target.c_str(), nullptr, WINURL::DownloadKind::settings));
+    const std::string log = web_log();
+    EXPECT_NE(log.find("/f/nocontent.ini?FileName=A.INI&ticket="), std::string::npos) << log;
+    EXPECT_EQ(log.find("TK-DOWNLOAD"), std::string::npos) << log;
     ::unlink(target.c_str());
 }
