@@ -7,8 +7,6 @@
 #include "core/Helpers.h"
 #include "core/WINURL.h"
 
-#include <algorithm>
-
 using account::bc::contains;
 using account::bc::mask_for_log;
 
@@ -117,10 +115,6 @@ private:
     bool active = false;
 };
 
-bool three_digits(const std::string& code) {
-    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The last characters of a reply (at most 60 bytes, never part of a
 // character), for the log line of a cut reply.
 std::string tail_of(const std::string& reply) {
@@ -197,17 +191,18 @@ std::string BCInfo::check_reply(const std::string& tag, const std::string& code,
     // the account: another service's answer, a failure code the service
     // gave no words for, or no data list at all.
     const std::string respmsg = get_tag_text(reply, "<respmsg>");
-    const std::string respcode = get_tag_text(reply, "<respcode>");
-    if (!contains(respcode, "000")) {
-        // A failure code is three digits; anything else (none, "00", "0X0")
-        // is no code the service gives, so its message answers nothing.
-        if (!three_digits(respcode))
-            return unreadable(reply.find("<respcode>") == std::string::npos
-                                      ? std::string("no response code")
-                                      : "response code \"" + respcode + "\" is no failure code",
-                              reply);
+    const std::string respcode = trim_blanks(get_tag_text(reply, "<respcode>"));
+    // The service's codes are digits, of any length ("000", "0000", "1000"
+    // succeed; "1001", "9999", "001" fail with the service's words). None,
+    // or one holding anything but digits, is no code the service gives, so
+    // its message answers nothing.
+    if (!is_digit_text(respcode))
+        return unreadable(reply.find("<respcode>") == std::string::npos
+                                  ? std::string("no response code")
+                                  : "response code \"" + respcode + "\" is no code of the service",
+                          reply);
+    if (!contains(respcode, "000"))
         return respmsg.empty() ? unreadable("failure code \"" + respcode + "\" without a message", reply) : respmsg;
-    }
     const std::string token = get_tag_text(reply, "<svcToken>");
     if (token != code) return unreadable("the answer of service \"" + token + "\", not " + code, reply);
     if (is_write_back(tag)) return respmsg;

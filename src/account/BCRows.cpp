@@ -56,8 +56,23 @@ void set_columns(NameValue& row, const Line& f, std::initializer_list<std::pair<
 }
 
 // The account's combined line of a "MTSum" reply: a first field of one
-// character, then these.
-const char* const kCombinedLine = ",合併,999999";
+// single-byte character, then the field "合併", then one beginning "999999".
+bool is_combined_line(const std::string& text) {
+    static const std::string kCombined = ",合併,999999";
+    return text.size() > kCombined.size() && text.compare(1, kCombined.size(), kCombined) == 0;
+}
+
+// A row of a data list as it is read, from its text up to its "</l>",
+// trimmed: without its "<l>", three characters, never part of one (a row
+// that does not begin with "<l>" loses three characters all the same).
+std::string row_text(const std::string& piece) {
+    std::size_t cut = 0;
+    for (int k = 0; k < 3 && cut < piece.size(); ++k) {
+        ++cut;
+        while (cut < piece.size() && (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80) ++cut;
+    }
+    return piece.substr(cut);
+}
 
 std::size_t minimum_fields(const std::string& tag) {
     static const std::pair<const char*, std::size_t> table[] = {
@@ -74,22 +89,14 @@ std::size_t minimum_fields(const std::string& tag) {
 
 namespace account::bc {
 
-// The texts between "</l>" marks, each trimmed and without its leading
-// "<l>"; the empty text after the last mark is left out.
+// The texts between "</l>" marks, each read as a row; the empty text after
+// the last mark is left out.
 std::vector<std::string> reply_lines(const std::string& data_list) {
     std::vector<std::string> out;
     SplitListPtr chunks = split_to_list(data_list, "</l>");
     if (!chunks) return out;
     for (const std::string& p : *chunks) {
-        std::string t = trim_blanks(p);
-        // Three bytes are the "<l>"; a line that does not start with it
-        // loses three characters all the same, never part of one.
-        std::size_t cut = 0;
-        for (int k = 0; k < 3 && cut < t.size(); ++k) {
-            ++cut;
-            while (cut < t.size() && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) ++cut;
-        }
-        t.erase(0, cut);
+        std::string t = row_text(trim_blanks(p));
         if (!t.empty()) out.push_back(t);
     }
     return out;
@@ -108,10 +115,11 @@ std::string unreadable_rows(const std::string& tag, const std::string& data_list
         ++number;
         const std::string which = "row " + std::to_string(number);
         if (piece.compare(0, kOpen.size(), kOpen) != 0) return which + " does not begin with <l>";
-        const std::string text = piece.substr(kOpen.size());
+        // The row as the reader takes it, so that what is checked is what
+        // is listed.
+        const std::string text = row_text(piece);
         if (text.find_first_of("<>") != std::string::npos) return which + " holds markup";
-        if (tag == "MTSum" && (text.empty() || text.compare(1, std::string(kCombinedLine).size(), kCombinedLine) != 0))
-            continue;
+        if (tag == "MTSum" && !is_combined_line(text)) continue;
         const std::size_t fields = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
         if (fields < min)
             return which + " has " + std::to_string(fields) + " fields, fewer than the " + std::to_string(min) +
@@ -415,7 +423,7 @@ int BCInfo::insert_settlement(const std::string& tag, const std::vector<std::str
     const std::size_t min = minimum_fields(tag);
     int count = 0;
     for (const std::string& text : lines) {
-        if (tag == "MTSum" && text.compare(1, std::string(kCombinedLine).size(), kCombinedLine) != 0) continue;
+        if (tag == "MTSum" && !is_combined_line(text)) continue;
         Line f(text);
         if (f.size() < min) continue;
         auto row = account_row();

@@ -26,8 +26,9 @@ std::string side_word(const std::string& code);
 // one); empty texts are left out.
 std::vector<std::string> reply_lines(const std::string& data_list);
 // Why the rows of a whole reply's data list cannot be read, empty when
-// they can: every row must begin with "<l>", hold no markup and have at
-// least the tag's number of fields ("MTSum": its combined line). A row
+// they can: every row must begin with "<l>" and, read as reply_lines reads
+// it, hold no markup and have at least the tag's number of fields
+// ("MTSum": its combined line). A row
 // that cannot be read would be skipped, cut or run into the next one, and
 // the account would seem to hold less than it does ("<l></l>" is a row of
 // one empty field).

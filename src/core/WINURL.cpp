@@ -24,6 +24,8 @@ namespace {
 
 constexpr std::size_t kUnzipCap = 15728640;  // 15 MiB
 constexpr const char* kDownloadAgent = "VantoriaUpdater/1.0";
+// Redirects a download follows before it gives up.
+constexpr long kDownloadRedirects = 5;
 
 const char* const kDataPages[] = {
         "getKData.aspx",      "getStkNews.aspx", "getStkLegalBS.aspx", "getStkTopMBS.aspx",
@@ -104,6 +106,18 @@ std::string escape_url(const std::string& url) {
         }
     }
     return out;
+}
+
+// Why a reply of this status is not the file, empty when it is: only a
+// success that carries a body brings the file; a redirect has been followed
+// when it could be.
+std::string no_file_in(long status) {
+    const std::string code = "status " + std::to_string(status);
+    if (status == 204 || status == 205) return code + ", no content";
+    if (status == 304) return code + ", not modified, no content";
+    if (status >= 300 && status < 400) return code + ", a redirect that cannot be followed";
+    if (status < 200 || status >= 400) return code;
+    return {};
 }
 
 platform::HttpRequest base_request(const std::string& method, const std::string& url) {
@@ -450,6 +464,7 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
 
     platform::HttpRequest req = base_request("GET", url);
     req.user_agent = kDownloadAgent;
+    req.max_redirects = kDownloadRedirects;
     bool write_failed = false;
     bool too_large = false;
     const std::uint64_t limit = download_limit(kind);
@@ -492,16 +507,24 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
     if (so_far % 8192 != 0 && !too_large) show(so_far);
     bool ok = ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && res.ok && !write_failed && !too_large && res.status < 400;
-    if (ok && res.content_length >= 0 && static_cast<long long>(res.received) != res.content_length) ok = false;
-    if (too_large) {
-        const std::string text = "larger than " + platform::size_text(limit) +
-                                 (total > 0 ? " (" + std::to_string(total) + " bytes announced)" : std::string()) +
-                                 ", stopped";
-        log(log_time() + " download " + url + " : " + text + "\n");
-        if (why) *why = text;
-    } else if (!ok && why) {
-        *why = res.ok ? "status " + std::to_string(res.status) : "transfer failed";
+    // What came instead of the file; empty when the file came whole.
+    std::string refusal;
+    if (too_large)
+        refusal = "larger than " + platform::size_text(limit) +
+                  (total > 0 ? " (" + std::to_string(total) + " bytes announced)" : std::string()) + ", stopped";
+    else if (write_failed || !ok)
+        refusal = "cannot write " + tmp;
+    else if (!res.ok)
+        refusal = "transfer failed (" + res.error_text + ")";
+    else if (const std::string no_file = no_file_in(res.status); !no_file.empty())
+        refusal = no_file;
+    else if (res.content_length >= 0 && static_cast<long long>(res.received) != res.content_length)
+        refusal =
+                "cut short (" + std::to_string(res.received) + " of " + std::to_string(res.content_length) + " bytes)";
+    if (!refusal.empty()) {
+        log(log_time() + " download " + mask_log_text(url) + " : " + refusal + ", the file is kept\n");
+        if (why) *why = refusal;
+        ok = false;
     }
     if (!ok || ::rename(tmp.c_str(), platform::resolve_existing(target).c_str()) != 0) {
         ::unlink(tmp.c_str());

@@ -1,5 +1,7 @@
 #include "platform/Http.h"
 
+#include "platform/SysUtils.h"
+
 #include <curl/curl.h>
 #include <algorithm>
 #include <atomic>
@@ -142,6 +144,12 @@ HttpResponse untimed_request(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    if (request.max_redirects > 0) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, request.max_redirects);
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                         LowerCase(request.url).rfind("https://", 0) == 0 ? "https" : "https,http");
+    }
     if (!request.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
     if (!request.extra_ca_file.empty()) {
         // The extra bundle as the CA file, the system's folder beside it.

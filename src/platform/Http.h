@@ -32,6 +32,10 @@ struct HttpRequest {
     // low_speed_seconds (both 0: no such limit).
     long low_speed_bytes = 0;
     long low_speed_seconds = 0;
+    // Redirects followed, at most this many, with the same certificate
+    // checks and never from an https address to a plain one; 0: a redirect
+    // is the answer itself.
+    long max_redirects = 0;
     // Receives the body piece by piece; return false to abort the transfer
     // (the response then fails with HttpFailure::Other). When unset the
     // body is collected into HttpResponse::body.

@@ -40,6 +40,12 @@ PageSpec fixed_reply(const std::string& xml) {
     return p;
 }
 
+// A whole success of the service with these rows as its data list.
+std::string whole_answer(const std::string& service, const std::string& rows) {
+    return "<r><respcode>000</respcode><respmsg>成功</respmsg><svcToken>" + service + "</svcToken><datalist>" + rows +
+           "</datalist></r>";
+}
+
 const NameValue* find_row(const BCList* list, const std::string& name, const std::string& value) {
     if (!list) return nullptr;
     for (auto& r : *list)
@@ -284,10 +290,7 @@ TEST_F(BCService, WholeRepliesWithRowsThatCannotBeReadFailAndChangeNothing) {
     const std::string b = "上市,現股,1108,幸福,2000,0,0,0,0,0,0,32.50,0,0,0,2000,2000";
     const std::string c = "上市,現股,1115,裕民,2000,0,0,0,0,0,0,23.70,0,0,0,2000,2000";
     const std::string short_a = a.substr(0, a.rfind(','));  // 16 fields
-    auto reply = [](const std::string& rows) {
-        return "<r><respcode>000</respcode><respmsg>成功</respmsg><svcToken>pbms3001</svcToken><datalist>" + rows +
-               "</datalist></r>";
-    };
+    auto reply = [](const std::string& rows) { return whole_answer("pbms3001", rows); };
     struct Case {
         const char* what;
         std::string rows;
@@ -365,17 +368,35 @@ TEST_F(BCService, ReplyChecksRunInTheirOrder) {
              BCInfo::kQueryFailed, false},
             {"respcode 0000 succeeds", "<r><respcode>0000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
             {"respcode 1000 succeeds", "<r><respcode>1000</respcode>" + ok_rows + "</r>", "查詢成功!", true},
-            // A failure code is three digits: anything else is no answer
-            // of the service, whatever its message says.
+            // The service's codes are digits of any length: without "000"
+            // the answer is the service's message. No code, or one with
+            // anything but digits, is no answer of the service, whatever
+            // its message says.
             {"respcode missing", "<r><respmsg>忙碌</respmsg>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
             {"respcode 0X0", "<r><respcode>0X0</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
-            {"respcode 00", "<r><respcode>00</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+            {"respcode with a blank inside", "<r><respcode>0 0</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
             {"respcode empty", "<r><respcode></respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
+            {"respcode of blanks", "<r><respcode>  </respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
+             BCInfo::kQueryFailed, false},
             {"respcode 001 with its message", "<r><respcode>001</respcode><respmsg>成功</respmsg>" + ok_rows + "</r>",
              "成功", false},
+            {"respcode 00 with its message", "<r><respcode>00</respcode><respmsg>忙碌</respmsg>" + ok_rows + "</r>",
+             "忙碌", false},
+            {"four digits 1001 with its message",
+             "<r><respcode>1001</respcode><respmsg>帳號不存在</respmsg>" + ok_rows + "</r>", "帳號不存在", false},
+            {"four digits 9999 with its message",
+             "<r><respcode>9999</respcode><respmsg>系統維護中</respmsg>" + ok_rows + "</r>", "系統維護中", false},
+            {"four digits 0100 with its message",
+             "<r><respcode>0100</respcode><respmsg>查無帳號</respmsg>" + ok_rows + "</r>", "查無帳號", false},
+            {"one digit with its message", "<r><respcode>9</respcode><respmsg>查詢逾時</respmsg>" + ok_rows + "</r>",
+             "查詢逾時", false},
+            {"a code with a blank before it",
+             "<r><respcode> 001</respcode><respmsg>帳號錯誤</respmsg>" + ok_rows + "</r>", "帳號錯誤", false},
+            {"a four-digit code without a message",
+             "<r><respcode>1001</respcode><respmsg></respmsg>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
             {"failure code without a message", "<r><respcode>901</respcode><respmsg></respmsg>" + ok_rows + "</r>",
              BCInfo::kQueryFailed, false},
             {"neither code nor message", "<r>" + ok_rows + "</r>", BCInfo::kQueryFailed, false},
@@ -766,6 +787,42 @@ TEST_F(BCService, MaintenanceRowsAndTheCombinedLine) {
     EXPECT_EQ(s.get("buy_sell"), "合計");
     EXPECT_EQ(s.get("maintain"), "168.3");
     EXPECT_EQ(s.get("mbs_item"), "7");
+}
+
+TEST_F(BCService, TheCombinedLineIsCheckedAsItIsRead) {
+    // The check reads each row as the reader lists it: a stray
+    // continuation byte right after "<l>" goes with the "<l>" in both, so a
+    // combined line short of its 18 fields fails the reply there too, and a
+    // whole one is listed.
+    const std::string per_stock =
+            "<l>A,融資,2330,台積電,1000,560,580,560000,336000,224000,0,0,172.6,336000,0,1,0,0,0</l>";
+    const std::string whole =
+            "X,合併,999999,合計,2000,0,0,1020000,336000,224000,41000,414000,168.3,336000,414000,1,1,3,4";
+    std::string short_of_one = whole;  // 17 fields
+    for (int i = 0; i < 2; ++i) short_of_one.erase(short_of_one.rfind(','));
+    const std::string stray = "\x80";
+    auto reply = [](const std::string& rows) { return whole_answer("pbms5001", rows); };
+    struct Case {
+        const char* what;
+        std::string rows;
+        const char* message;
+        std::size_t listed;
+    } cases[] = {
+            {"a short combined line", per_stock + "<l>" + short_of_one + "</l>", BCInfo::kQueryFailed, 0},
+            {"a short combined line after a stray byte", per_stock + "<l>" + stray + short_of_one + "</l>",
+             BCInfo::kQueryFailed, 0},
+            {"the only line short, after a stray byte", "<l>" + stray + short_of_one + "</l>", BCInfo::kQueryFailed, 0},
+            {"a whole combined line after a stray byte", per_stock + "<l>" + stray + whole + "</l>", "查詢成功!", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bc()->clear_list("MTSum");
+        peer->set_page("POST", kPath, fixed_reply(reply(c.rows)));
+        EXPECT_EQ(query("MTSum", "1234567"), c.message);
+        const BCList* sum = bc()->get_qry_list("MTSum");
+        ASSERT_EQ(sum->size(), c.listed);
+        if (c.listed) EXPECT_EQ((*sum)[0]->get("maintain"), "168.3");
+    }
 }
 
 // ------------------------------------------------------------ the debug log

@@ -500,3 +500,81 @@ TEST_F(WebClient, DownloadReplacesTheFileOnlyWhenComplete) {
         leftovers += e.path().filename().string().find(".part") != std::string::npos;
     EXPECT_EQ(leftovers, 0);
 }
+
+// A reply that is not the file leaves the file as it was and says why in
+// the web log: no content (204), not modified (304), a redirect that cannot
+// be followed (too many, without a Location, to a plain http address or a
+// local file, to a server whose certificate is refused). A redirect that
+// can be followed brings the file, within the same limit.
+TEST_F(WebClient, ADownloadFollowsRedirectsAndKeepsTheFileWhenNoFileCame) {
+    WebPeer untrusted;
+    untrusted.start("", {.untrusted_cert = true});
+    untrusted.set_page("GET", "/f/settings.ini", page("[elsewhere]\n", "application/octet-stream"));
+    const std::string file = "[Main]\nKey=new\n";
+    peer->set_page("GET", "/f/settings.ini", page(file, "application/octet-stream"));
+    PageSpec big = page("", "application/octet-stream");
+    big.zeros = (64LL << 20) + 1;
+    peer->set_page("GET", "/f/big.ini", big);
+    auto answer = [](int status, const std::string& location, const std::string& body = "") {
+        PageSpec p = page(body, "text/plain");
+        p.status = status;
+        if (!location.empty()) p.headers = {{"Location", location}};
+        return p;
+    };
+    const std::string plain_url = "http://" + peer->host() + "/f/settings.ini";
+    struct Case {
+        const char* what;
+        const char* path;
+        PageSpec reply;
+        const char* reason;  // in the web log; "" when the file arrives
+    };
+    const Case cases[] = {
+            {"no content", "/f/nocontent.ini", answer(204, ""), "status 204"},
+            {"not modified", "/f/notmodified.ini", answer(304, ""), "status 304"},
+            {"a redirect followed", "/f/moved.ini", answer(302, peer->base_url() + "/f/settings.ini", "moved"), ""},
+            {"a relative redirect followed", "/f/relative.ini", answer(301, "/f/settings.ini", "moved"), ""},
+            {"two redirects followed", "/f/twice.ini", answer(307, "/f/moved.ini"), ""},
+            {"a redirect to itself", "/f/loop.ini", answer(302, "/f/loop.ini", "moved"), "redirect"},
+            {"a redirect without a Location", "/f/nowhere.ini", answer(302, "", "moved"), "status 302"},
+            {"a redirect to plain http", "/f/plain.ini", answer(302, plain_url, "moved"), "transfer failed"},
+            {"a redirect to a local file", "/f/local.ini", answer(302, "file:///etc/hostname", "moved"),
+             "transfer failed"},
+            {"a redirect to a refused certificate", "/f/untrusted.ini",
+             answer(302, untrusted.base_url() + "/f/settings.ini", "moved"), "transfer failed"},
+            {"a redirect to a file over the limit", "/f/tobig.ini", answer(302, "/f/big.ini", "moved"),
+             "larger than 64 MiB"},
+    };
+    const std::string target = testsupport::test_home() + "/redirect.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file_text(target, "old", 0);
+        peer->set_page("GET", c.path, c.reply);
+        std::string why;
+        const bool ok = web.download((peer->base_url() + c.path).c_str(), target.c_str(), nullptr,
+                                     WINURL::DownloadKind::settings, &why);
+        std::string got;
+        ASSERT_TRUE(platform::read_file(target, got));
+        if (*c.reason) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(got, "old");
+            EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            const std::string log = web_log();
+            const std::size_t line = log.rfind(std::string(" download ") + peer->base_url() + c.path + " : ");
+            EXPECT_NE(line, std::string::npos) << "no line of it in the web log";
+            if (line == std::string::npos) continue;
+            const std::string text = log.substr(line, log.find('\n', line) - line);
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_NE(text.find("the file is kept"), std::string::npos) << text;
+        } else {
+            EXPECT_TRUE(ok) << why;
+            EXPECT_EQ(got, file);
+        }
+    }
+    // The address in the log line is masked as every request line is.
+    EXPECT_FALSE(web.download((peer->base_url() + "/f/nocontent.ini?FileName=A.INI&ticket=TK-DOWNLOAD").c_str(),
+                              target.c_str(), nullptr, WINURL::DownloadKind::settings));
+    const std::string log = web_log();
+    EXPECT_NE(log.find("/f/nocontent.ini?FileName=A.INI&ticket="), std::string::npos) << log;
+    EXPECT_EQ(log.find("TK-DOWNLOAD"), std::string::npos) << log;
+    ::unlink(target.c_str());
+}

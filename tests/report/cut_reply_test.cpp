@@ -57,7 +57,7 @@ const Fault kFaults[] = {
         {"the first row run into the next", "noclose", 0, false},
         {"no response code", "nocode", 0, false},
         {"a response code 0X0", "code:0X0", 0, false},
-        {"a response code 00", "code:00", 0, false},
+        {"a response code with a blank inside", "code:0 0", 0, false},
         {"an empty response code", "code:", 0, false},
 };
 
