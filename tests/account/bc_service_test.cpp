@@ -821,7 +821,9 @@ TEST_F(BCService, TheCombinedLineIsCheckedAsItIsRead) {
         EXPECT_EQ(query("MTSum", "1234567"), c.message);
         const BCList* sum = bc()->get_qry_list("MTSum");
         ASSERT_EQ(sum->size(), c.listed);
-        if (c.listed) EXPECT_EQ((*sum)[0]->get("maintain"), "168.3");
+        if (c.listed) {
+            EXPECT_EQ((*sum)[0]->get("maintain"), "168.3");
+        }
     }
 }
 
