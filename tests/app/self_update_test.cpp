@@ -32,6 +32,9 @@
 #include <string>
 #include <thread>
 
+// The repair tool of this build (tests/app/CMakeLists.txt).
+extern const char* const FIX_PROGRAM;
+
 namespace {
 
 GVar* gvar() { return MyGVar::instance(); }
@@ -682,8 +685,10 @@ TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
         testsupport::clear_test_home();
         for (const char* folder : {"ini", "log", "server", "outside"}) ForceDirectories(home_path(folder));
         gvar()->set("IS_ROTATE", "");
-        const platform::RunResult packed = platform::run_tool(
-                {"python3", FIX_ARCHIVE_WRITER, "zip", home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member}, 20000);
+        const platform::RunResult packed =
+                platform::run_tool({"python3", testsupport::source_path("tests/fix/write_archive.py"), "zip",
+                                    home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member},
+                                   20000);
         ASSERT_TRUE(packed.finished && packed.exit_code == 0);
         server_file("FIX.EXE", fix_program);
         write_file_text(home_path("VANTORIA"), "old program", 0);
@@ -702,18 +707,23 @@ TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
 }
 
 // The program's name is flipped to an unsigned program while its signature
-// is being checked: the publisher's certificate is read through a pipe, and
-// the test answers that read only after it has put a link to the unsigned
-// program under the name. What starts is the file that was checked.
+// is being checked: the trusted settings, read by every check for the
+// publisher's certificate, come through a pipe, and the test answers that
+// read only after it has put a link to the unsigned program under the name.
+// What starts is the file that was checked.
 TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne) {
-    const std::string pipe_folder = testsupport::test_home() + "_pipe";
-    ForceDirectories(pipe_folder);
-    const std::string pipe = pipe_folder + "/publisher.pem";
+    const std::string pipe =
+            testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}}) + "/trust.ini";
+    std::string settings;
+    ASSERT_TRUE(platform::read_file(pipe, settings));
     ::unlink(pipe.c_str());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::string pem;
-    ASSERT_TRUE(platform::read_file(certs + "/publisher.pem", pem));
-    testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", pipe}});
+    // Gone with the test however it ends: a later write of the settings
+    // would wait for a reader.
+    struct RemovePipe {
+        std::string path;
+        ~RemovePipe() { ::unlink(path.c_str()); }
+    } remove_pipe{pipe};
 
     server_program("VANTORIA", "signed_ran");
     write_file_text(home_path("UNSIGNED"), "#!/bin/sh\necho ran > \"" + home_path("unsigned_ran") + "\"\n", 0);
@@ -721,7 +731,7 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
     write_file_text(home_path("VANTORIA"), "old program", 0);
     pages(", \"files\": [\"VANTORIA\"]");
 
-    // Every read of the certificate is answered. The download's own check
+    // Every read of the settings is answered. The download's own check
     // reads it while the old program still lies under the name; the first
     // read once the new program lies there is answered after the flip.
     std::string new_program;
@@ -744,7 +754,7 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
             }
             const int flags = ::fcntl(fd, F_GETFL);
             ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-            if (::write(fd, pem.data(), pem.size()) < 0) {
+            if (::write(fd, settings.data(), settings.size()) < 0) {
                 // the reader went: its check fails
             }
             ::close(fd);
@@ -755,6 +765,7 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
     dialog->chk_update();
     done = true;
     answerer.join();
+    ::unlink(pipe.c_str());
     testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}});
 
     EXPECT_TRUE(flipped) << update_log();
@@ -764,7 +775,6 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(FileExists(home_path("signed_ran"))) << update_log();
     EXPECT_FALSE(FileExists(home_path("unsigned_ran"))) << update_log();
-    std::filesystem::remove_all(pipe_folder);
 }
 
 // Settings are known by the end of their name alone, and the repair by its
