@@ -32,9 +32,6 @@
 #include <string>
 #include <thread>
 
-// The repair tool of this build (tests/app/CMakeLists.txt).
-extern const char* const FIX_PROGRAM;
-
 namespace {
 
 GVar* gvar() { return MyGVar::instance(); }
@@ -685,10 +682,8 @@ TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
         testsupport::clear_test_home();
         for (const char* folder : {"ini", "log", "server", "outside"}) ForceDirectories(home_path(folder));
         gvar()->set("IS_ROTATE", "");
-        const platform::RunResult packed =
-                platform::run_tool({"python3", testsupport::source_path("tests/fix/write_archive.py"), "zip",
-                                    home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member},
-                                   20000);
+        const platform::RunResult packed = platform::run_tool(
+                {"python3", FIX_ARCHIVE_WRITER, "zip", home_path("server/FIX.RAR"), "file:ok.txt=ok", c.member}, 20000);
         ASSERT_TRUE(packed.finished && packed.exit_code == 0);
         server_file("FIX.EXE", fix_program);
         write_file_text(home_path("VANTORIA"), "old program", 0);
@@ -864,12 +859,15 @@ TEST_F(SelfUpdateChecked, ASignedProgramThatCannotStartBringsThePreviousOneBack)
 // Whatever a failed repair leaves (nothing, a program without a signature,
 // another file's signature, a program written late, a fix that never
 // ends), the program under the name afterwards is the previous one with its
-// own signature, and nothing of fix writes after the restore.
+// own signature, and nothing of fix writes after the restore. The looks for
+// the new program stay within their minute from fix's start: a fix ended by
+// force gets one, and the time a fix took costs looks.
 TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
     struct Case {
         const char* what;
         std::string fix;  // the signed FIX.EXE; it writes fix_done last when it ends
         bool ends;        // within the wait
+        int looks = 15;   // at most this many looks for the new program
     };
     const std::string unsigned_program = "'#!/bin/sh\\necho unsigned > \"" + home_path("unsigned_ran") + "\"\\n'";
     const std::string done = "echo done > \"" + home_path("fix_done") + "\"\n";
@@ -885,7 +883,9 @@ TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
             {"fix writes the program late", "#!/bin/sh\nsleep 2\n" + write_unsigned + done, true},
             {"fix writes the program late, from a child of its own",
              "#!/bin/sh\n(sleep 2; " + write_unsigned + done + ") &\nexit 0\n", true},
-            {"fix never ends", "#!/bin/sh\necho $$ > \"" + home_path("fix_pid") + "\"\nsleep 600\n" + done, false},
+            {"fix never ends", "#!/bin/sh\necho $$ > \"" + home_path("fix_pid") + "\"\nsleep 600\n" + done, false, 1},
+            // Its time counts in the minute of looks: one look less.
+            {"fix ends after more than four seconds", "#!/bin/sh\nsleep 4.5\n" + done, true, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -911,7 +911,10 @@ TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
         EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
         EXPECT_TRUE(told_to_install_again(boxes)) << update_log();
         EXPECT_FALSE(FileExists(home_path("unsigned_ran")));
+        EXPECT_EQ(update_log().find("VANTORIA = false, cnt= " + std::to_string(c.looks) + " "), std::string::npos)
+                << update_log();
         if (!c.ends) {
+            EXPECT_NE(update_log().find("VANTORIA = false, cnt= 0 "), std::string::npos) << update_log();
             EXPECT_NE(update_log().find("FIX.EXE still running after 1500 ms, ended"), std::string::npos)
                     << update_log();
             const std::string pid = file_text("fix_pid");
