@@ -6,3 +6,5 @@ vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_login.cpp LIBS vt_app vt_test_sup
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_log_rotate.cpp LIBS vt_app)
 # Reading and building one page of 400 nested splits.
 vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_nested_page.cpp LIBS vt_app)
+# How long a repair whose fix brings no new program holds the login window.
+vantoria_bench(${CMAKE_CURRENT_SOURCE_DIR}/app_repair_hold.cpp LIBS vt_app vt_test_support)

@@ -11,7 +11,8 @@
 //   sha256  a plain SHA-256 of the same file through 64 KiB reads (the
 //           anchor: the least any check over every byte can cost).
 // Reports the median and slowest milliseconds, and the peak memory each
-// child added to the one that only forks (ru_maxrss), and the machine load.
+// child added to the one that only forks (ru_maxrss), the check's median
+// against the plain SHA-256's, and the machine load.
 //   bench_platform_checked_start [--file PATH] [--rounds N]
 #include "platform/CodeSignature.h"
 #include "platform/Files.h"
@@ -109,9 +110,13 @@ struct Summary {
         peak_kb = std::max(peak_kb, f.peak_kb - base_kb);
         ok = ok && f.ok;
     }
-    void print(const char* what) {
+    double median() {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-8s median %8.1f ms  slowest %8.1f ms  peak +%6.1f MB%s\n", what, ms[ms.size() / 2], ms.back(),
+        return ms[ms.size() / 2];
+    }
+    void print(const char* what) {
+        const double middle = median();
+        std::printf("%-8s median %8.1f ms  slowest %8.1f ms  peak +%6.1f MB%s\n", what, middle, ms.back(),
                     peak_kb / 1024.0, ok ? "" : "  (FAILED)");
     }
 };
@@ -171,6 +176,7 @@ int main(int argc, char** argv) {
     checked.print("check");
     started.print("start");
     plain.print("sha256");
+    std::printf("check / sha256 %.2fx (medians)\n", checked.median() / plain.median());
     std::string load;
     platform::read_file("/proc/loadavg", load);
     std::printf("load %s", load.c_str());

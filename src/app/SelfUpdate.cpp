@@ -23,6 +23,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace app {
@@ -256,20 +258,35 @@ bool TfrmLogin::repair_restart() {
     // nothing of theirs lands over a restored program; past fix_wait_ms they
     // are ended.
     int group = 0;
+    const auto fix_start = std::chrono::steady_clock::now();
     const bool started = start_signed_program({"FIX.EXE"}, platform::base_folder(), nullptr, &group);
     update_log(std::string(" chk_update, FileExists, WinExec{FIX.EXE} ... ed, ret= ") + (started ? "1" : "0") + "\r\n");
-    if (started && !platform::wait_for_process_group(group, fix_wait_ms))
+    // The new program is looked for 15 times, 4 s apart (no wait after the
+    // last look): about a minute from fix's start, and the time fix itself
+    // took counts in that minute. A fix ended by force can write nothing any
+    // more: one look, and on.
+    constexpr int kLooks = 15;
+    constexpr long long kLookEveryMs = 10 * 400;
+    int looks = started ? kLooks : 0;
+    if (started && !platform::wait_for_process_group(group, fix_wait_ms)) {
         update_log(" chk_update, FIX.EXE still running after " + std::to_string(fix_wait_ms) + " ms, ended\r\n");
+        looks = 1;
+    } else if (started) {
+        const long long held =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fix_start)
+                        .count();
+        looks = std::max(1, kLooks - static_cast<int>(held / kLookEveryMs));
+    }
     // fix starts its archiver detached (in a session of its own) and does
     // not wait for it: the program and its signature may still be on their
     // way. The archiver writes only what the signed archive holds. The
     // repaired program runs only with the publisher's signature.
     bool in_place = false;
-    for (int cnt = 0; started && cnt < 15; ++cnt) {
+    for (int cnt = 0; cnt < looks; ++cnt) {
         in_place = exists(app_exe) && signature_ok_beside(app_exe);
         if (in_place) break;
         update_log(" chk_update, FileExists, " + app_exe + " = false, cnt= " + std::to_string(cnt) + " \r\n");
-        pause(10, 400);
+        if (cnt + 1 < looks) pause(10, 400);
     }
     bool repaired = false;  // the repaired program, signed by the publisher, started
     if (in_place) {

@@ -12,6 +12,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -50,50 +51,81 @@ bool fail(std::string* why, const std::string& text) {
     return false;
 }
 
-// A small file (signature, certificate) read whole, at most limit bytes;
-// false when it cannot be read or is larger.
-bool read_small_file(const std::string& path, std::uint64_t limit, std::string& out) {
+// A small file (signature, certificate; what names it in the refusal) read
+// whole, at most limit bytes. Found in any letter case, as every file of the
+// program is. Opened without blocking, so that a FIFO under its name cannot
+// hold the check; a folder, FIFO, device or socket, or a file larger than
+// limit, is refused before a byte of it is read, named as what it is. Empty when it was read, else
+// the refusal ("signature missing", "signature is a folder", ...).
+std::string read_small_file(const std::string& path, const std::string& what, std::uint64_t limit, std::string& out) {
     out.clear();
-    const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    if (path.empty()) return what + " missing";
+    const std::string resolved = resolve_existing(path);
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        // A socket cannot be opened at all: name it by what lies there.
+        const int error = errno;
+        struct stat st;
+        if (::stat(resolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return what + " is " + kind_of(st.st_mode);
+        if (error == ENOENT || error == ENOTDIR) return what + " missing";
+        return what + " unreadable: " + std::strerror(error);
+    }
+    struct stat st;
+    std::string refusal;
+    if (::fstat(fd, &st) != 0)
+        refusal = what + " unreadable: " + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        refusal = what + " is " + kind_of(st.st_mode);
+    else if (static_cast<std::uint64_t>(st.st_size) > limit)
+        refusal = what + " of " + std::to_string(st.st_size) + " bytes, larger than " + size_text(limit);
     char buffer[16384];
-    bool ok = true;
-    while (true) {
+    while (refusal.empty()) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            refusal = what + " unreadable: " + std::strerror(errno);
+        } else if (out.size() + static_cast<std::size_t>(n) > limit) {
+            refusal = what + " larger than " + size_text(limit);
+        } else {
+            out.append(buffer, static_cast<std::size_t>(n));
         }
-        if (out.size() + static_cast<std::size_t>(n) > limit) {
-            ok = false;
-            break;
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return ok;
+    if (!refusal.empty()) out.clear();
+    return refusal;
 }
 
 // The content OpenSSL digests: the file on a descriptor, read with pread
-// from offset 0 in the pieces OpenSSL asks for. It counts what it gave and
-// remembers a read error, so that a verification that ended early (a read
-// error taken for the end) is never taken for one over the whole file.
+// from offset 0. OpenSSL asks for 4 KiB at a time; the file is read in
+// pieces of kContentPiece and handed out from there, as a system call per
+// 4 KiB costs about half as much again as the digest itself. It counts what
+// it read and remembers a read error, so that a verification that ended
+// early (a read error taken for the end) is never taken for one over the
+// whole file.
+constexpr std::size_t kContentPiece = std::size_t{256} << 10;
+
 struct DescriptorContent {
     int fd = -1;
-    std::uint64_t offset = 0;
-    std::uint64_t limit = 0;
+    std::uint64_t offset = 0;  // read from the file so far
+    std::uint64_t limit = 0;   // the size the file had at the start
     bool failed = false;
+    std::unique_ptr<char[]> piece{new char[kContentPiece]};
+    std::size_t held = 0;   // bytes of the piece read
+    std::size_t given = 0;  // of them handed out
 };
 
 int content_read(BIO* bio, char* out, int size) {
     auto* c = static_cast<DescriptorContent*>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
     if (!c || c->failed || size <= 0) return c && c->failed ? -1 : 0;
-    while (true) {
-        const ssize_t n = ::pread(c->fd, out, static_cast<std::size_t>(size), static_cast<off_t>(c->offset));
-        if (n < 0 && errno == EINTR) continue;
+    if (c->given == c->held) {
+        // At most one byte past the size the file had: enough to see it grow.
+        const std::uint64_t want = std::min<std::uint64_t>(kContentPiece, c->limit - c->offset + 1);
+        ssize_t n;
+        do {
+            n = ::pread(c->fd, c->piece.get(), static_cast<std::size_t>(want), static_cast<off_t>(c->offset));
+        } while (n < 0 && errno == EINTR);
         if (n < 0) {
             c->failed = true;
             return -1;
@@ -103,8 +135,14 @@ int content_read(BIO* bio, char* out, int size) {
             c->failed = true;
             return -1;
         }
-        return static_cast<int>(n);
+        c->held = static_cast<std::size_t>(n);
+        c->given = 0;
+        if (n == 0) return 0;
     }
+    const std::size_t n = std::min(c->held - c->given, static_cast<std::size_t>(size));
+    std::memcpy(out, c->piece.get() + c->given, n);
+    c->given += n;
+    return static_cast<int>(n);
 }
 
 long content_ctrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
@@ -153,10 +191,11 @@ bool verify_detached_signature_of(int fd, const std::string& signature_path, con
         return fail(why, "file of " + std::to_string(size) + " bytes, larger than " + size_text(kProgramFileLimit));
 
     std::string signature, cert_pem;
-    if (!read_small_file(signature_path, kSignatureFileLimit, signature) || signature.empty())
-        return fail(why, "signature missing");
-    if (publisher_cert_path.empty() || !read_small_file(publisher_cert_path, kSignatureFileLimit, cert_pem))
-        return fail(why, "publisher certificate missing");
+    std::string refusal = read_small_file(signature_path, "signature", kSignatureFileLimit, signature);
+    if (refusal.empty() && signature.empty()) refusal = "signature missing";
+    if (!refusal.empty()) return fail(why, refusal);
+    refusal = read_small_file(publisher_cert_path, "publisher certificate", kSignatureFileLimit, cert_pem);
+    if (!refusal.empty()) return fail(why, refusal);
 
     // Both fit an int: they are bounded by kSignatureFileLimit.
     std::unique_ptr<BIO, BioFree> cert_bio(BIO_new_mem_buf(cert_pem.data(), static_cast<int>(cert_pem.size())));
@@ -169,7 +208,9 @@ bool verify_detached_signature_of(int fd, const std::string& signature_path, con
 
     std::unique_ptr<STACK_OF(X509), StackFree> signers(sk_X509_new_null());
     if (!signers || !sk_X509_push(signers.get(), publisher.get())) return fail(why, "out of memory");
-    DescriptorContent source{fd, 0, size, false};
+    DescriptorContent source;
+    source.fd = fd;
+    source.limit = size;
     BIO_METHOD* method = content_method();
     std::unique_ptr<BIO, BioFree> content(method ? BIO_new(method) : nullptr);
     if (!content) return fail(why, "out of memory");

@@ -340,6 +340,15 @@ bool append_file(const std::string& path_in, const std::string& data) {
     return ok;
 }
 
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe (FIFO)";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
 bool read_file(const std::string& path_in, std::string& out) {
     const std::string path = resolve_existing(path_in);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

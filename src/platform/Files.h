@@ -11,6 +11,8 @@
 // exact path does not exist, each path component is looked up in its
 // folder ignoring ASCII case (resolve_existing). A new file gets the name
 // as given.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -136,6 +138,10 @@ bool atomic_write(const std::string& path, const std::string& data, std::string*
 
 // Appends data with one write (creating the file). False on failure.
 bool append_file(const std::string& path, const std::string& data);
+
+// What a name that is no regular file is ("a folder", "a pipe (FIFO)", "a
+// character device", ...), for the texts that refuse it.
+std::string kind_of(mode_t mode);
 
 // The whole file as bytes; false when it cannot be read.
 bool read_file(const std::string& path, std::string& out);

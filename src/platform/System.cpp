@@ -245,16 +245,6 @@ RunResult run_located(std::vector<std::string> argv, int timeout_ms, const std::
 
 // ---------------------------------------------------------------- checked starts
 
-// What a name that is no regular file is, for the texts of failed starts.
-std::string kind_of(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a pipe (FIFO)";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
 // An own program's file where start_program would look for it, executable
 // or not yet ("" when in neither place). *other, when given, tells what
 // lies under the name where no regular file does ("" when nothing).

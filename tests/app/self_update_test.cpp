@@ -707,18 +707,23 @@ TEST_F(SelfUpdate, ARepairArchiveThatFixRefusesLeavesTheProgramInPlace) {
 }
 
 // The program's name is flipped to an unsigned program while its signature
-// is being checked: the publisher's certificate is read through a pipe, and
-// the test answers that read only after it has put a link to the unsigned
-// program under the name. What starts is the file that was checked.
+// is being checked: the trusted settings, read by every check for the
+// publisher's certificate, come through a pipe, and the test answers that
+// read only after it has put a link to the unsigned program under the name.
+// What starts is the file that was checked.
 TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne) {
-    const std::string pipe_folder = testsupport::test_home() + "_pipe";
-    ForceDirectories(pipe_folder);
-    const std::string pipe = pipe_folder + "/publisher.pem";
+    const std::string pipe =
+            testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}}) + "/trust.ini";
+    std::string settings;
+    ASSERT_TRUE(platform::read_file(pipe, settings));
     ::unlink(pipe.c_str());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::string pem;
-    ASSERT_TRUE(platform::read_file(certs + "/publisher.pem", pem));
-    testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", pipe}});
+    // Gone with the test however it ends: a later write of the settings
+    // would wait for a reader.
+    struct RemovePipe {
+        std::string path;
+        ~RemovePipe() { ::unlink(path.c_str()); }
+    } remove_pipe{pipe};
 
     server_program("VANTORIA", "signed_ran");
     write_file_text(home_path("UNSIGNED"), "#!/bin/sh\necho ran > \"" + home_path("unsigned_ran") + "\"\n", 0);
@@ -726,7 +731,7 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
     write_file_text(home_path("VANTORIA"), "old program", 0);
     pages(", \"files\": [\"VANTORIA\"]");
 
-    // Every read of the certificate is answered. The download's own check
+    // Every read of the settings is answered. The download's own check
     // reads it while the old program still lies under the name; the first
     // read once the new program lies there is answered after the flip.
     std::string new_program;
@@ -749,7 +754,7 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
             }
             const int flags = ::fcntl(fd, F_GETFL);
             ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-            if (::write(fd, pem.data(), pem.size()) < 0) {
+            if (::write(fd, settings.data(), settings.size()) < 0) {
                 // the reader went: its check fails
             }
             ::close(fd);
@@ -760,6 +765,7 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
     dialog->chk_update();
     done = true;
     answerer.join();
+    ::unlink(pipe.c_str());
     testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", certs + "/publisher.pem"}});
 
     EXPECT_TRUE(flipped) << update_log();
@@ -769,7 +775,6 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(FileExists(home_path("signed_ran"))) << update_log();
     EXPECT_FALSE(FileExists(home_path("unsigned_ran"))) << update_log();
-    std::filesystem::remove_all(pipe_folder);
 }
 
 // Settings are known by the end of their name alone, and the repair by its
@@ -859,12 +864,15 @@ TEST_F(SelfUpdateChecked, ASignedProgramThatCannotStartBringsThePreviousOneBack)
 // Whatever a failed repair leaves (nothing, a program without a signature,
 // another file's signature, a program written late, a fix that never
 // ends), the program under the name afterwards is the previous one with its
-// own signature, and nothing of fix writes after the restore.
+// own signature, and nothing of fix writes after the restore. The looks for
+// the new program stay within their minute from fix's start: a fix ended by
+// force gets one, and the time a fix took costs looks.
 TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
     struct Case {
         const char* what;
         std::string fix;  // the signed FIX.EXE; it writes fix_done last when it ends
         bool ends;        // within the wait
+        int looks = 15;   // at most this many looks for the new program
     };
     const std::string unsigned_program = "'#!/bin/sh\\necho unsigned > \"" + home_path("unsigned_ran") + "\"\\n'";
     const std::string done = "echo done > \"" + home_path("fix_done") + "\"\n";
@@ -880,7 +888,9 @@ TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
             {"fix writes the program late", "#!/bin/sh\nsleep 2\n" + write_unsigned + done, true},
             {"fix writes the program late, from a child of its own",
              "#!/bin/sh\n(sleep 2; " + write_unsigned + done + ") &\nexit 0\n", true},
-            {"fix never ends", "#!/bin/sh\necho $$ > \"" + home_path("fix_pid") + "\"\nsleep 600\n" + done, false},
+            {"fix never ends", "#!/bin/sh\necho $$ > \"" + home_path("fix_pid") + "\"\nsleep 600\n" + done, false, 1},
+            // Its time counts in the minute of looks: one look less.
+            {"fix ends after more than four seconds", "#!/bin/sh\nsleep 4.5\n" + done, true, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -906,7 +916,10 @@ TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
         EXPECT_FALSE(FileExists(home_path("VANTORIA_old")));
         EXPECT_TRUE(told_to_install_again(boxes)) << update_log();
         EXPECT_FALSE(FileExists(home_path("unsigned_ran")));
+        EXPECT_EQ(update_log().find("VANTORIA = false, cnt= " + std::to_string(c.looks) + " "), std::string::npos)
+                << update_log();
         if (!c.ends) {
+            EXPECT_NE(update_log().find("VANTORIA = false, cnt= 0 "), std::string::npos) << update_log();
             EXPECT_NE(update_log().find("FIX.EXE still running after 1500 ms, ended"), std::string::npos)
                     << update_log();
             const std::string pid = file_text("fix_pid");
