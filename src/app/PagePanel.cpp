@@ -104,6 +104,13 @@ void TfrmPanel::init_common() {
     OnResize = [this](TObject*) {
         if (page_scroll && page_scroll->Visible()) fit_splits_soon();
     };
+    // No chart takes the wheel for itself: over any of them, as over the
+    // bar, it scrolls the page.
+    OnMouseWheel = [this](TObject*, TShiftState shift, int delta, TPoint at, bool& handled) {
+        if (!page_scroll || !page_scroll->Visible()) return;
+        page_scroll->DoMouseWheel(shift, delta, at);
+        handled = true;
+    };
     Panel1->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
         Panel1DragOver(s, src, x, y, st, a);
     };
@@ -489,9 +496,11 @@ void TfrmPanel::fit_page_height() {
     }
     page_scroll->setVisible(true);
     Panel1->setAlign(alNone);
+    // The bar stands for Panel1's need pixels and its thumb for the shown
+    // ones, so the thumb travels need - shown.
+    page_scroll->SetParams(page_scroll->Position(), 0, need - 1);
     page_scroll->setPageSize(shown);
     page_scroll->setLargeChange(std::max(1, shown - 20));
-    page_scroll->SetParams(page_scroll->Position(), 0, need - shown);
     Panel1->SetBounds(0, -page_scroll->Position(), std::max(0, ClientWidth() - page_scroll->Width()), need);
 }
 
@@ -681,24 +690,45 @@ std::vector<TPanel*> TfrmPanel::leaf_panels() const {
     return out;
 }
 
-TPanel* TfrmPanel::largest_donor(TPanel* panel, int d) {
+TPanel* TfrmPanel::largest_donor(TPanel* panel, int& spare) {
     TPanel* best = nullptr;
+    spare = 0;
     for (TPanel* leaf : leaf_panels()) {
         if (leaf == panel || lies_in(panel, leaf) || (best && leaf->Height() <= best->Height())) continue;
         // The donor and the panel lie on the two sides of one top/bottom
-        // split, and the donor's side can give d without a chart below its
-        // room.
+        // split, and the donor's side can give some height without a chart
+        // below its room.
         for (auto& [seq, e] : xPanel) {
             if (seq == 0 || e.HV == 0 || !e.me || !e.brother) continue;
             TPanel* side = lies_in(e.me, leaf) && lies_in(e.brother, panel)   ? e.me
                            : lies_in(e.brother, leaf) && lies_in(e.me, panel) ? e.brother
                                                                               : nullptr;
             if (!side) continue;
-            if (slack_along(side, leaf, 1) >= d) best = leaf;
+            if (const int can = slack_along(side, leaf, 1); can > 0) {
+                best = leaf;
+                spare = can;
+            }
             break;
         }
     }
     return best;
+}
+
+bool TfrmPanel::borrow_height(TPanel* panel, int d) {
+    std::vector<std::pair<TPanel*, int>> before;
+    for (auto& [seq, e] : xPanel)
+        if (seq != 0 && e.HV != 0 && e.me) before.emplace_back(e.me, e.me->Height());
+    while (d > 0) {
+        int spare = 0;
+        TPanel* donor = largest_donor(panel, spare);
+        const int take = std::min(d, spare);
+        if (!donor || !move_extent(donor, panel, take, 1)) break;
+        d -= take;
+    }
+    if (d <= 0) return true;
+    // Outer splits first, so no panel inside is squeezed on the way back.
+    for (auto& [p, h] : before) p->setHeight(h);
+    return false;
 }
 
 void TfrmPanel::reset_splitters() {
@@ -857,11 +887,10 @@ void TfrmPanel::split_panel(int type, TPanel* panel, int form_id, const std::str
     }
     if ((type == 2 || type == 3) && in_chart_host() && panel->Showing()) {
         // Both halves of a chart split keep a chart's room: what the panel
-        // lacks for it comes from the largest chart that can spare it.
+        // lacks for it comes from the charts that can spare it.
         const int need = 2 * kChartMin + 5 - panel->Height();
         if (need > 0) {
-            TPanel* donor = largest_donor(panel, need);
-            if (!donor || !move_extent(donor, panel, need, 1)) {
+            if (!borrow_height(panel, need)) {
                 log(" split_panel:: refused, height= " + std::to_string(panel->Height()));
                 MessageBox(nullptr, "畫面高度不足, 無法再分割!", "訊息視窗", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
                 return;

@@ -81,8 +81,8 @@ public:
     bool in_chart_host() const;
     // The least height of a chart on that page (its title, its legend
     // values, a plot with its value labels and its dates). A split that
-    // would leave a chart less takes the height from the largest chart that
-    // can spare it, or is refused; a splitter stops where a chart on either
+    // would leave a chart less takes the height from the charts that can
+    // spare it, the largest first, or is refused; a splitter stops where a chart on either
     // side would have less, the charts of each column beside it included.
     static constexpr int kChartMin = chart::kChartLeastHeight;
     // What a panel keeps on an ordinary page (Panel1CanResize's limit).
@@ -181,8 +181,12 @@ private:
     void drag_split(int seq, int size);
     // The sizes now on the screen become the ones the page keeps and fits.
     void take_design_sizes();
-    // The largest panel that can give d pixels of height to panel.
-    TPanel* largest_donor(TPanel* panel, int d);
+    // The largest panel that can give some height to panel, and how much.
+    TPanel* largest_donor(TPanel* panel, int& spare);
+    // Gives panel d pixels of height from the charts that can spare them,
+    // the largest first, each down to its room; false, and every height as
+    // it was, when all of them together cannot.
+    bool borrow_height(TPanel* panel, int d);
     std::vector<TPanel*> leaf_panels() const;
     TMenuItem* new_item(TMenuItem* parent, const std::string& caption, const std::string& name, bool clickable);
     void add_placements(TMenuItem* parent, const std::string& suffix, bool ini);

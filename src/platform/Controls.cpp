@@ -806,13 +806,20 @@ bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
             }
             return false;
         case QEvent::Wheel: {
-            if (!OnMouseWheel) return false;
             auto* we = static_cast<QWheelEvent*>(e);
             bool handled = false;
             QPoint g = we->globalPosition().toPoint();
-            OnMouseWheel(this, platform::shift_from_qt(we->modifiers(), we->buttons()), we->angleDelta().y(),
-                         TPoint(g.x(), g.y()), handled);
-            return handled;
+            if (OnMouseWheel)
+                OnMouseWheel(this, platform::shift_from_qt(we->modifiers(), we->buttons()), we->angleDelta().y(),
+                             TPoint(g.x(), g.y()), handled);
+            if (handled) return true;
+            // A form's client keeps mouse events from its window (see the
+            // context menu above); a turn of the wheel nobody on the form
+            // took goes on to the controls around the form, as an unhandled
+            // wheel goes on to the parent window.
+            if (auto* qw = qobject_cast<QWidget*>(o); qw && qw->testAttribute(Qt::WA_NoMousePropagation))
+                return wheelToParents(*we);
+            return false;
         }
         case QEvent::ContextMenu: {
             auto* ce = static_cast<QContextMenuEvent*>(e);
@@ -874,6 +881,22 @@ bool TControl::dispatchEventUnguarded(QObject* o, QEvent* e) {
 }
 
 bool TControl::clickOnMouseUp() const { return true; }
+
+bool TControl::wheelToParents(const QWheelEvent& we) {
+    QWidget* w = widget();
+    if (!w || w->isWindow()) return false;
+    const QPointF global = we.globalPosition();
+    // Qt passes on only the wheel the window system sent, so the way up is
+    // walked here: each widget in turn, until one takes it; another form's
+    // client passes it on from there itself.
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+        QWheelEvent passed(up->mapFromGlobal(global), global, we.pixelDelta(), we.angleDelta(), we.buttons(),
+                           we.modifiers(), Qt::NoScrollPhase, we.inverted(), we.source());
+        QCoreApplication::sendEvent(up, &passed);
+        if (passed.isAccepted() || up->isWindow() || up->testAttribute(Qt::WA_NoMousePropagation)) break;
+    }
+    return true;
+}
 
 bool TControl::popupFromParents(const QPoint& global) {
     for (TControl* c = Parent(); c && c->widget(); c = c->Parent()) {

@@ -38,6 +38,7 @@ class QEvent;
 class QObject;
 class QCursor;
 class QPoint;
+class QWheelEvent;
 
 class TComponent;
 class TControl;
@@ -529,6 +530,9 @@ private:
     // controls around it: the nearest parent that takes it (its
     // OnContextPopup) or has a popup menu shows it; false when none does.
     bool popupFromParents(const QPoint& global);
+    // A turn of the wheel over a form that nothing on it took: sent on to the
+    // control holding the form (and on up from there); false for a window.
+    bool wheelToParents(const QWheelEvent& we);
 
     struct Impl;
     std::unique_ptr<Impl> d_;

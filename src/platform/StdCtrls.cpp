@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include "platform/Forms.h"
 
@@ -1121,19 +1122,28 @@ void TScrollBar::setKind(TScrollBarKind k) {
     if (QScrollBar* s = scrollBar()) s->setOrientation(k == sbHorizontal ? Qt::Horizontal : Qt::Vertical);
 }
 
+int TScrollBar::travelMax() const { return std::max(min_, max_ - std::max(0, page_size_ - 1)); }
+
+void TScrollBar::syncBar() {
+    QScrollBar* s = scrollBar();
+    if (!s) return;
+    syncing_ = true;
+    // The thumb is PageSize of the Max - Min + 1 the bar stands for (Qt's
+    // page step sizes it); without a PageSize it keeps LargeChange's share.
+    s->setPageStep(page_size_ > 0 ? page_size_ : large_change_);
+    s->setRange(min_, travelMax());
+    s->setValue(position_);
+    syncing_ = false;
+}
+
 void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
     if (AMax < AMin) AMax = AMin;
-    APosition = std::clamp(APosition, AMin, AMax);
-    bool moved = APosition != position_;
     min_ = AMin;
     max_ = AMax;
+    APosition = std::clamp(APosition, min_, travelMax());
+    bool moved = APosition != position_;
     position_ = APosition;
-    if (QScrollBar* s = scrollBar()) {
-        syncing_ = true;
-        s->setRange(min_, std::max(min_, max_ - std::max(0, page_size_ - 1)));
-        s->setValue(position_);
-        syncing_ = false;
-    }
+    syncBar();
     if (moved && OnChange) platform::guarded(this, [&] { OnChange(this); });
 }
 
@@ -1146,28 +1156,45 @@ void TScrollBar::userMoved(int value, TScrollCode code) {
 
 void TScrollBar::userAction(int action) {
     if (syncing_) return;
+    QScrollBar* s = scrollBar();
+    // Qt has moved the slider by its own steps already and applies its
+    // position after this signal: an arrow moves SmallChange and the trough
+    // LargeChange from Position, and the handler's position replaces Qt's.
     TScrollCode code;
+    int pos = position_;
     switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
-        case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
-        case QAbstractSlider::SliderToMinimum: code = scTop; break;
-        case QAbstractSlider::SliderToMaximum: code = scBottom; break;
-        case QAbstractSlider::SliderMove: code = scTrack; break;
+        case QAbstractSlider::SliderSingleStepSub: code = scLineUp, pos -= small_change_; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = scLineDown, pos += small_change_; break;
+        case QAbstractSlider::SliderPageStepSub: code = scPageUp, pos -= large_change_; break;
+        case QAbstractSlider::SliderPageStepAdd: code = scPageDown, pos += large_change_; break;
+        case QAbstractSlider::SliderToMinimum: code = scTop, pos = min_; break;
+        case QAbstractSlider::SliderToMaximum: code = scBottom, pos = max_; break;
+        case QAbstractSlider::SliderMove: code = scTrack, pos = s->sliderPosition(); break;
         default: return;
     }
-    QScrollBar* s = scrollBar();
-    // Qt has moved the slider already and applies its position after this
-    // signal: the handler's position replaces it there.
-    int pos = s->sliderPosition();
+    pos = std::clamp(pos, min_, travelMax());
     if (OnScroll) platform::guarded(this, [&] { OnScroll(this, code, pos); });
     const int before = position_;
-    position_ = std::clamp(pos, min_, max_);
+    position_ = std::clamp(pos, min_, travelMax());
     syncing_ = true;
     s->setSliderPosition(position_);
     syncing_ = false;
     if (position_ != before && OnChange) platform::guarded(this, [&] { OnChange(this); });
+}
+
+bool TScrollBar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) {
+    QScrollBar* s = scrollBar();
+    if (!s || WheelDelta == 0) return false;
+    Qt::KeyboardModifiers mods;
+    if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
+    if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
+    const QPointF at = QRectF(s->rect()).center();
+    QWheelEvent e(at, s->mapToGlobal(at), QPoint(), QPoint(0, WheelDelta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                  false);
+    // Straight to the bar: a turn it cannot take (at an end) goes back to
+    // nobody, not up to the controls around it again.
+    static_cast<QObject*>(s)->event(&e);
+    return e.isAccepted();
 }
 
 void TScrollBar::setSmallChange(int v) {
@@ -1177,7 +1204,7 @@ void TScrollBar::setSmallChange(int v) {
 
 void TScrollBar::setLargeChange(int v) {
     large_change_ = v;
-    if (QScrollBar* s = scrollBar()) s->setPageStep(v);
+    syncBar();
 }
 
 void TScrollBar::setPageSize(int v) {

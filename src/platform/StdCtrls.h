@@ -472,7 +472,8 @@ public:
     void setMin(int v) { SetParams(position_, v, max_); }
     void setMax(int v) { SetParams(position_, min_, v); }
     void setPosition(int v) { SetParams(v, min_, max_); }
-    // Position is kept within [Min, Max]; OnChange fires when it moves.
+    // Position is kept within [Min, Max - PageSize + 1], the stretch the
+    // thumb travels; OnChange fires when it moves.
     void SetParams(int APosition, int AMin, int AMax);
     int SmallChange() const { return small_change_; }
     void setSmallChange(int v);
@@ -481,6 +482,10 @@ public:
     int PageSize() const { return page_size_; }
     void setPageSize(int v);
     QScrollBar* scrollBar() const;
+    // The wheel turned by WheelDelta elsewhere (over what the bar scrolls)
+    // moves the bar as the same turn over it does; false when the bar could
+    // not take it (at its end).
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
 
     TNotifyEvent OnChange;
     TScrollEvent OnScroll;
@@ -491,6 +496,8 @@ protected:
 private:
     void userMoved(int value, TScrollCode code);
     void userAction(int action);
+    int travelMax() const;
+    void syncBar();
     TScrollBarKind kind_ = sbHorizontal;
     int min_ = 0;
     int max_ = 100;

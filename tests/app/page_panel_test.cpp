@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -786,17 +787,66 @@ TEST_F(ChartSplitTest, ASplitNoChartCanPayForIsRefusedAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(build_two());
     // Splits until no chart can give the next one its room.
     int refused_at = -1;
+    std::vector<int> before_refusal;
     for (int i = 0; i < 12 && refused_at < 0; ++i) {
         const std::size_t before = page->xPanel.size();
+        before_refusal = heights();
         page->split_panel(3, lowest(), kA, "");
         settle();
         if (page->xPanel.size() == before) refused_at = i;
     }
+    EXPECT_EQ(text_of(heights()), text_of(before_refusal)) << "a refused split moves no chart";
     ASSERT_GE(refused_at, 2) << "a few indicators fit first";
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "畫面高度不足, 無法再分割!");
     const std::vector<int> h = heights();
     for (std::size_t i = 0; i < h.size(); ++i) EXPECT_GE(h[i], kChartNeeds) << "chart " << i << ": " << text_of(h);
+}
+
+// At 1024 x 768 the chart's page is 645 pixels high, room for seven charts
+// (7 x 84 + 6 x 3 = 606). The fifth indicator under the K-line and the
+// volume is split off the lowest chart, which can give no more: what it
+// lacks comes from the charts that can spare it, the largest first, though
+// no one of them could give it all.
+TEST_F(ChartSplitTest, TheFifthIndicatorTakesItsRoomFromSeveralCharts) {
+    resize(window->Height() + 645 - page->ClientHeight());
+    ASSERT_EQ(page->Panel1->ClientHeight(), 645);
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    for (int i = 0; i < 4; ++i) {
+        page->split_panel(3, lowest(), kA, "");
+        settle();
+    }
+    ASSERT_EQ(page->xPanel.size(), 6u) << "K-line, volume and four indicators";
+    ASSERT_TRUE(asked.empty());
+    const std::vector<int> before = heights();
+    ASSERT_EQ(before.back(), kChartNeeds) << "the lowest chart has only its room: " << text_of(before);
+
+    page->split_panel(3, lowest(), kA, "");
+    settle();
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    ASSERT_EQ(page->xPanel.size(), 7u) << "the fifth indicator is added: " << text_of(heights());
+    const std::vector<int> h = heights();
+    for (std::size_t i = 0; i < h.size(); ++i) EXPECT_GE(h[i], kChartNeeds) << "chart " << i << ": " << text_of(h);
+    int sum = 3 * (static_cast<int>(h.size()) - 1);
+    for (int x : h) sum += x;
+    EXPECT_EQ(sum, page->Panel1->ClientHeight()) << "all on the page: " << text_of(h);
+    // The charts that gave, from the one that was largest: each but the last
+    // of them down to its room.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i + 1 < before.size(); ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before[a] > before[b]; });
+    int gave = 0;
+    bool rest_kept = false;
+    for (std::size_t i : order) {
+        SCOPED_TRACE("chart " + std::to_string(i) + " " + text_of(before) + "-> " + text_of(h));
+        if (rest_kept) {
+            EXPECT_EQ(h[i], before[i]) << "a smaller chart gave before a larger one had given all it could";
+        } else if (h[i] != kChartNeeds) {
+            rest_kept = true;
+        }
+        gave += h[i] < before[i];
+    }
+    EXPECT_GE(gave, 2) << "more than one chart gave";
 }
 
 TEST_F(ChartSplitTest, ARestoredChartShowsTheHeightsItSaved) {
@@ -930,6 +980,8 @@ TEST_F(ChartSplitTest, ASplitterAboveTwoColumnsKeepsEveryChartOfThemItsRoom) {
 // A window too short for every chart's room: each chart keeps its room and
 // the page scrolls; a window with some room to spare shrinks only the
 // charts above their room; grown back, every chart has its height again.
+// The user scrolls the page to its end with the bar's arrow, its trough, its
+// thumb, the wheel over the bar or over the charts, and back to the top.
 TEST_F(ChartSplitTest, AShortWindowKeepsEveryChartsRoomAndScrollsThePage) {
     ASSERT_NO_FATAL_FAILURE(build_two());
     for (int i = 0; i < 3; ++i) {
@@ -952,20 +1004,71 @@ TEST_F(ChartSplitTest, AShortWindowKeepsEveryChartsRoomAndScrollsThePage) {
     EXPECT_EQ(sum, page->ClientHeight()) << text_of(h);
     EXPECT_TRUE(!page->page_scroll || !page->page_scroll->Visible()) << "the page fits";
 
-    // Too short: every chart keeps its room and the page scrolls to the last.
-    resize(frame + all_rooms - 60);
+    // Too short: every chart keeps its room and the page scrolls. The bar
+    // stands for all the charts and its thumb for the part shown.
+    resize(frame + all_rooms - 120);
     h = heights();
     EXPECT_EQ(text_of(h), text_of({kChartNeeds, kChartNeeds, kChartNeeds, kChartNeeds, kChartNeeds}));
     ASSERT_NE(page->page_scroll, nullptr);
-    EXPECT_TRUE(page->page_scroll->Visible());
-    EXPECT_EQ(page->page_scroll->Max(), all_rooms - page->ClientHeight());
+    TScrollBar* bar = page->page_scroll;
+    ASSERT_TRUE(testsupport::wait_until([&] { return bar->Visible() && bar->PageSize() == page->ClientHeight(); }));
+    EXPECT_EQ(bar->Min(), 0);
+    EXPECT_EQ(bar->Max(), all_rooms - 1);
     testsupport::render_to_home(window.get(), "chart_short_window_top.png");
-    page->page_scroll->setPosition(page->page_scroll->Max());
-    settle();
-    TPanel* last = chain().back();
-    EXPECT_EQ(last->ClientOrigin().Y + last->Height(), page->ClientOrigin().Y + page->ClientHeight())
-            << "scrolled down, the last chart ends at the page's bottom";
-    testsupport::render_to_home(window.get(), "chart_short_window_end.png");
+
+    const std::vector<TPanel*> charts = chain();
+    // Whole inside the page's visible height.
+    const auto whole = [&](TPanel* p) {
+        const int top = p->ClientOrigin().Y - page->ClientOrigin().Y;
+        return top >= 0 && top + p->Height() <= page->ClientHeight();
+    };
+    const auto shown = [&] {
+        std::string out;
+        for (TPanel* p : charts) out += whole(p) ? "+" : "-";
+        return out;
+    };
+    const auto at_end = [&] {
+        return charts.back()->ClientOrigin().Y + charts.back()->Height() ==
+               page->ClientOrigin().Y + page->ClientHeight();
+    };
+    const auto at_top = [&] { return charts.front()->ClientOrigin().Y == page->ClientOrigin().Y; };
+    ASSERT_TRUE(at_top());
+    ASSERT_FALSE(whole(charts[3]) && whole(charts[4])) << "MACD and RSI are not both in view yet: " << shown();
+
+    const int bar_x = bar->Width() / 2, bar_y = bar->Height() / 2;
+    const int over_x = page->ClientWidth() / 3, over_y = page->ClientHeight() / 2;
+    struct Means {
+        const char* name;
+        std::function<void()> down, up;
+    };
+    const std::vector<Means> means = {
+            {"the arrow", [&] { testsupport::click_scroll_bar(bar, testsupport::ScrollBarPart::ArrowAfter); },
+             [&] { testsupport::click_scroll_bar(bar, testsupport::ScrollBarPart::ArrowBefore); }},
+            {"the trough", [&] { testsupport::click_scroll_bar(bar, testsupport::ScrollBarPart::TroughAfter); },
+             [&] { testsupport::click_scroll_bar(bar, testsupport::ScrollBarPart::TroughBefore); }},
+            {"the thumb", [&] { testsupport::drag_scroll_thumb(bar, 40); },
+             [&] { testsupport::drag_scroll_thumb(bar, -40); }},
+            {"the wheel over the bar", [&] { testsupport::turn_wheel(bar, bar_x, bar_y, -1); },
+             [&] { testsupport::turn_wheel(bar, bar_x, bar_y, 1); }},
+            {"the wheel over the charts", [&] { testsupport::turn_wheel(page, over_x, over_y, -1); },
+             [&] { testsupport::turn_wheel(page, over_x, over_y, 1); }},
+    };
+    for (const Means& m : means) {
+        SCOPED_TRACE(m.name);
+        const int top_before = page->Panel1->Top();
+        m.down();
+        EXPECT_LT(page->Panel1->Top(), top_before) << "one move scrolls the page";
+        for (int i = 0; i < 60 && !at_end(); ++i) m.down();
+        EXPECT_TRUE(at_end()) << "the last chart ends at the page's bottom: " << shown();
+        EXPECT_TRUE(whole(charts[3]) && whole(charts[4])) << "MACD and RSI in view: " << shown();
+        EXPECT_EQ(bar->Position(), all_rooms - page->ClientHeight());
+        m.down();
+        EXPECT_TRUE(at_end()) << "and no further";
+        if (&m == &means.back()) testsupport::render_to_home(window.get(), "chart_short_window_end.png");
+        for (int i = 0; i < 60 && !at_top(); ++i) m.up();
+        EXPECT_TRUE(at_top()) << shown();
+        EXPECT_TRUE(whole(charts[0])) << shown();
+    }
 
     resize(frame + page_height);
     EXPECT_EQ(text_of(heights()), text_of(laid_out));

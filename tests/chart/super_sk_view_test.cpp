@@ -7,12 +7,7 @@
 
 #include <map>
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
-#include <QWheelEvent>
 
 #include "chart/TfrmMultiSk.h"
 #include "core/GVar.h"
@@ -162,35 +157,6 @@ TEST_F(View, ScrollingByLinesPagesAndTheThumb) {
     EXPECT_TRUE(chart->messages.empty()) << "the same position again sends nothing";
 }
 
-// Where a part of a horizontal scroll bar is on the screen.
-QRect scroll_part(QScrollBar* bar, QStyle::SubControl part) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.state |= QStyle::State_Horizontal;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
-void mouse(QWidget* w, QEvent::Type type, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void click_part(QScrollBar* bar, QStyle::SubControl part, QPoint offset = {}) {
-    const QPoint at = scroll_part(bar, part).center() + offset;
-    mouse(bar, QEvent::MouseButtonPress, at);
-    mouse(bar, QEvent::MouseButtonRelease, at);
-    testsupport::process_events();
-}
-
 // The user's own scroll bar: its arrows, its trough, its thumb and the wheel
 // over it move the window of bars the way the scroll codes say, and the
 // bar's position keeps the layout's mapping (oldest left, newest right).
@@ -205,31 +171,25 @@ TEST_F(View, TheScrollBarsArrowsTroughThumbAndWheelMoveTheView) {
     ASSERT_EQ(host->m_view_start, 1);
     ASSERT_EQ(host->ScrollBar1->Position(), mapped());
 
-    click_part(bar, QStyle::SC_ScrollBarSubLine);
+    using testsupport::ScrollBarPart;
+    testsupport::click_scroll_bar(host->ScrollBar1, ScrollBarPart::ArrowBefore);
     EXPECT_EQ(host->m_view_start, 2) << "the left arrow: one bar older";
     EXPECT_EQ(host->m_cursor_key, 51);
     EXPECT_EQ(host->ScrollBar1->Position(), mapped());
-    click_part(bar, QStyle::SC_ScrollBarAddLine);
+    testsupport::click_scroll_bar(host->ScrollBar1, ScrollBarPart::ArrowAfter);
     EXPECT_EQ(host->m_view_start, 1) << "the right arrow: one bar newer";
     EXPECT_EQ(host->ScrollBar1->Position(), mapped());
 
-    click_part(bar, QStyle::SC_ScrollBarSubPage, {-20, 0});
+    testsupport::click_scroll_bar(host->ScrollBar1, ScrollBarPart::TroughBefore);
     EXPECT_EQ(host->m_view_start, 51) << "the trough left of the thumb: a page older";
     EXPECT_EQ(host->ScrollBar1->Position(), mapped());
-    click_part(bar, QStyle::SC_ScrollBarAddPage);
+    testsupport::click_scroll_bar(host->ScrollBar1, ScrollBarPart::TroughAfter);
     EXPECT_EQ(host->m_view_start, 1) << "the trough right of the thumb: a page newer";
 
     // The thumb dragged to the left end shows the oldest page.
     chart->messages.clear();
-    const QPoint thumb = scroll_part(bar, QStyle::SC_ScrollBarSlider).center();
-    mouse(bar, QEvent::MouseButtonPress, thumb);
-    for (int x = thumb.x(); x >= 0; x -= 40) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, thumb.y()), QPointF(bar->mapToGlobal(QPoint(x, thumb.y()))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(bar, &move);
-    }
-    mouse(bar, QEvent::MouseButtonRelease, QPoint(0, thumb.y()));
-    testsupport::process_events();
+    const TRect thumb = testsupport::scroll_bar_part(host->ScrollBar1, ScrollBarPart::Thumb);
+    testsupport::drag_scroll_thumb(host->ScrollBar1, -(thumb.Left + thumb.Right) / 2 - 40);
     EXPECT_EQ(host->m_view_start, 251);
     EXPECT_EQ(host->m_cursor_key, 300);
     EXPECT_EQ(host->ScrollBar1->Position(), 0);
@@ -239,11 +199,7 @@ TEST_F(View, TheScrollBarsArrowsTroughThumbAndWheelMoveTheView) {
     host->m_view_start = 101;
     host->ScrollBar1->setPosition(mapped());
     const auto wheel = [&](int notch) {
-        const QPoint at = bar->rect().center();
-        QWheelEvent e(QPointF(at), QPointF(bar->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notch), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(bar, &e);
-        testsupport::process_events();
+        testsupport::turn_wheel(host->ScrollBar1, bar->width() / 2, bar->height() / 2, notch);
         return host->m_view_start;
     };
     const int after_up = wheel(1);

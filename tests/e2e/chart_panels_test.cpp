@@ -106,12 +106,25 @@ TEST_F(ChartPanels, SevenIndicatorsKeepTheirRoomAndAShortWindowScrollsThem) {
     testsupport::process_events(50);
     for (TPanel* p : chart_panels(page)) EXPECT_GE(p->Height(), TfrmPanel::kChartMin) << heights_of(page);
     e2e::shot(main(), 2, "short-window");
-    page->page_scroll->setPosition(page->page_scroll->Max());
-    testsupport::process_events(50);
-    TPanel* last = chart_panels(page).back();
-    EXPECT_EQ(last->ClientOrigin().Y + last->Height(), page->ClientOrigin().Y + page->ClientHeight())
-            << "scrolled to its end, the page shows the last chart whole";
+    // The trader scrolls to the end with the bar's arrow, back to the top
+    // with the wheel over the charts, and to the end again with the trough.
+    TScrollBar* bar = page->page_scroll;
+    const std::vector<TPanel*> panels = chart_panels(page);
+    const auto at_end = [&] {
+        return panels.back()->ClientOrigin().Y + panels.back()->Height() ==
+               page->ClientOrigin().Y + page->ClientHeight();
+    };
+    const auto at_top = [&] { return panels.front()->ClientOrigin().Y == page->ClientOrigin().Y; };
+    for (int i = 0; i < 200 && !at_end(); ++i)
+        testsupport::click_scroll_bar(bar, testsupport::ScrollBarPart::ArrowAfter);
+    EXPECT_TRUE(at_end()) << "scrolled to its end by the arrow, the page shows the last chart whole";
     e2e::shot(main(), 3, "short-window-scrolled");
+    for (int i = 0; i < 200 && !at_top(); ++i)
+        testsupport::turn_wheel(page, page->ClientWidth() / 3, page->ClientHeight() / 2, 1);
+    EXPECT_TRUE(at_top()) << "the wheel over the charts brings the first back";
+    for (int i = 0; i < 200 && !at_end(); ++i)
+        testsupport::click_scroll_bar(bar, testsupport::ScrollBarPart::TroughAfter);
+    EXPECT_TRUE(at_end()) << "and the trough the last";
 
     main()->SetBounds(0, 0, 1280, 1024);
     ASSERT_TRUE(e2e::wait_for([&] { return !page->page_scroll->Visible() && heights_of(page) == laid_out; }))

@@ -255,6 +255,81 @@ TEST_F(ProgrammaticEvents, MemoLinesAndTrackBarAndScrollBar) {
     EXPECT_EQ(sb_changes, 2);
 }
 
+// A bar for 400 pixels of which 100 are shown (Min 0, Max 399, PageSize
+// 100): the thumb is a quarter of the trough and travels 300 positions, so
+// Position runs 0..300 whichever part of the bar the user works.
+TEST_F(ProgrammaticEvents, AScrollBarsThumbStandsForItsPageAndTravelsMaxLessPageSize) {
+    auto* sb = add<TScrollBar>();
+    sb->setKind(sbVertical);
+    sb->SetBounds(0, 0, 17, 260);
+    sb->setSmallChange(20);
+    sb->setLargeChange(80);
+    sb->SetParams(0, 0, 399);
+    sb->setPageSize(100);
+    std::vector<TScrollCode> codes;
+    sb->OnScroll = [&](TObject*, TScrollCode c, int&) { codes.push_back(c); };
+    form->Show();
+    process_events();
+    const auto length = [](TRect r) { return r.Bottom - r.Top; };
+    const int trough = length(scroll_bar_part(sb, ScrollBarPart::TroughBefore)) +
+                       length(scroll_bar_part(sb, ScrollBarPart::Thumb)) +
+                       length(scroll_bar_part(sb, ScrollBarPart::TroughAfter));
+    ASSERT_GT(trough, 150);
+    EXPECT_NEAR(length(scroll_bar_part(sb, ScrollBarPart::Thumb)), trough / 4.0, 2) << "100 of 400";
+
+    click_scroll_bar(sb, ScrollBarPart::ArrowAfter);
+    EXPECT_EQ(sb->Position(), 20) << "an arrow moves SmallChange";
+    EXPECT_EQ(codes, std::vector<TScrollCode>{scLineDown});
+    for (int i = 0; i < 30; ++i) click_scroll_bar(sb, ScrollBarPart::ArrowAfter);
+    EXPECT_EQ(sb->Position(), 300) << "the arrow stops at Max - PageSize + 1";
+    const TRect thumb = scroll_bar_part(sb, ScrollBarPart::Thumb);
+    EXPECT_EQ(thumb.Bottom, scroll_bar_part(sb, ScrollBarPart::ArrowAfter).Top) << "the thumb at the trough's end";
+    codes.clear();
+    click_scroll_bar(sb, ScrollBarPart::TroughBefore);
+    EXPECT_EQ(sb->Position(), 220) << "the trough moves LargeChange";
+    EXPECT_EQ(codes, std::vector<TScrollCode>{scPageUp});
+
+    sb->setPosition(399);
+    EXPECT_EQ(sb->Position(), 300) << "nor can code take it past the thumb's end";
+
+    // The wheel over the bar, and the same turn handed to it from elsewhere.
+    sb->setPosition(0);
+    turn_wheel(sb, 8, 130, -1);
+    const int one_turn = sb->Position();
+    EXPECT_GT(one_turn, 0) << "the wheel toward the user scrolls down";
+    sb->setPosition(0);
+    EXPECT_TRUE(sb->DoMouseWheel(TShiftState(), -120, TPoint()));
+    EXPECT_EQ(sb->Position(), one_turn);
+    for (int i = 0; i < 20; ++i) turn_wheel(sb, 8, 130, -1);
+    EXPECT_EQ(sb->Position(), 300);
+    EXPECT_FALSE(sb->DoMouseWheel(TShiftState(), -120, TPoint())) << "at its end the bar takes no more";
+}
+
+// A turn of the wheel over a form on a panel that nothing on the form takes
+// goes on to the panel, once; a form that takes it keeps it.
+TEST_F(ProgrammaticEvents, TheWheelOverAFormGoesOnToTheControlHoldingIt) {
+    auto* holder = add<TPanel>();
+    holder->setAlign(alClient);
+    std::vector<int> turns;
+    holder->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        turns.push_back(delta);
+        handled = true;
+    };
+    auto* inner = NewForm<TForm>(nullptr);
+    inner->setBorderStyle(bsNone);
+    inner->setParent(holder);
+    inner->setAlign(alClient);
+    form->Show();
+    inner->Show();
+    process_events();
+    turn_wheel(inner, 100, 100, -1);
+    EXPECT_EQ(turns, std::vector<int>{-120});
+    inner->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
+    turn_wheel(inner, 100, 100, 1);
+    EXPECT_EQ(turns, std::vector<int>{-120}) << "taken by the form";
+    inner->Free();
+}
+
 // --- keys --------------------------------------------------------------------
 
 // A check box or radio button with a white caption on a black form, as the

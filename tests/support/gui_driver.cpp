@@ -1,5 +1,6 @@
 #include "gui_driver.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +11,10 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QWidget>
 #include <filesystem>
 
@@ -251,6 +256,101 @@ void drag(TControl* from, TPoint from_point, TControl* to, TPoint to_point) {
         send_mouse(from, QEvent::MouseMove, x, y, Qt::NoButton, TShiftState());
     }
     mouse_up(from, end.x(), end.y());
+}
+
+namespace {
+
+QStyle::SubControl sub_control(ScrollBarPart part) {
+    switch (part) {
+        case ScrollBarPart::ArrowBefore: return QStyle::SC_ScrollBarSubLine;
+        case ScrollBarPart::ArrowAfter: return QStyle::SC_ScrollBarAddLine;
+        case ScrollBarPart::TroughBefore: return QStyle::SC_ScrollBarSubPage;
+        case ScrollBarPart::TroughAfter: return QStyle::SC_ScrollBarAddPage;
+        case ScrollBarPart::Thumb: break;
+    }
+    return QStyle::SC_ScrollBarSlider;
+}
+
+QRect part_rect(QScrollBar* s, ScrollBarPart part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = s->orientation();
+    if (s->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.singleStep = s->singleStep();
+    opt.pageStep = s->pageStep();
+    opt.upsideDown = s->invertedAppearance();
+    return s->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sub_control(part), s);
+}
+
+void send_bar_mouse(QScrollBar* s, QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), s->mapToGlobal(QPointF(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(s, &e);
+}
+
+}  // namespace
+
+TRect scroll_bar_part(TScrollBar* bar, ScrollBarPart part) {
+    QScrollBar* s = bar ? bar->scrollBar() : nullptr;
+    if (!s) return {};
+    const QRect r = part_rect(s, part);
+    return TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+void click_scroll_bar(TScrollBar* bar, ScrollBarPart part) {
+    QScrollBar* s = bar ? bar->scrollBar() : nullptr;
+    if (!s) return;
+    const QPoint at = part_rect(s, part).center();
+    send_bar_mouse(s, QEvent::MouseButtonPress, at);
+    send_bar_mouse(s, QEvent::MouseButtonRelease, at);
+    process_events();
+}
+
+void drag_scroll_thumb(TScrollBar* bar, int by) {
+    QScrollBar* s = bar ? bar->scrollBar() : nullptr;
+    if (!s) return;
+    const QPoint from = part_rect(s, ScrollBarPart::Thumb).center();
+    const QPoint along = s->orientation() == Qt::Vertical ? QPoint(0, 1) : QPoint(1, 0);
+    send_bar_mouse(s, QEvent::MouseButtonPress, from);
+    const int steps = std::max(1, std::abs(by) / 10);
+    for (int i = 1; i <= steps; ++i) send_bar_mouse(s, QEvent::MouseMove, from + along * (by * i / steps));
+    send_bar_mouse(s, QEvent::MouseButtonRelease, from + along * by);
+    process_events();
+}
+
+void turn_wheel(TControl* c, int x, int y, int notches) {
+    QWidget* w = c ? c->widget() : nullptr;
+    if (!w) return;
+    QWidget* target = w;
+    QPoint local(x, y);
+    if (QWidget* child = w->childAt(local)) {
+        target = child;
+        local = child->mapFrom(w, local);
+    }
+    const QPointF at(local);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    // As from the window system: Qt passes an untaken turn on up.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::sendEvent(target, &e);
+    process_events();
+}
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
 }
 
 void pick_combo_item(TComboBox* combo, int index) {

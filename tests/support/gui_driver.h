@@ -61,6 +61,25 @@ void context_click(TControl* c, int x, int y);
 // Press on from, move in steps past the drag threshold to to's point, release.
 void drag(TControl* from, TPoint from_point, TControl* to, TPoint to_point);
 
+// A scroll bar's parts, as the user sees them: the arrow before the thumb
+// (up or left) and the one after it, the trough before and after the thumb,
+// and the thumb.
+enum class ScrollBarPart { ArrowBefore, ArrowAfter, TroughBefore, TroughAfter, Thumb };
+// Where that part is on the bar, in the bar's client coordinates (empty when
+// the bar shows none).
+TRect scroll_bar_part(TScrollBar* bar, ScrollBarPart part);
+// Press and release on the middle of that part.
+void click_scroll_bar(TScrollBar* bar, ScrollBarPart part);
+// Press on the thumb, move it by pixels along the bar in steps, release.
+void drag_scroll_thumb(TScrollBar* bar, int by);
+// The wheel turned over the control's point, as the window system sends it
+// to the control under the cursor there: notches > 0 away from the user (up),
+// < 0 toward the user (down).
+void turn_wheel(TControl* c, int x, int y, int notches);
+
+// Serves events until done() holds or timeout_ms passes; true when it held.
+bool wait_until(const std::function<bool()>& done, int timeout_ms = 30000);
+
 // The user picks the item from the drop-down (as a click in the list does).
 void pick_combo_item(TComboBox* combo, int index);
 bool pick_combo_item(TComboBox* combo, const std::string& text);
