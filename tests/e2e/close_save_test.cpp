@@ -19,7 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,14 +27,10 @@
 #include "app/MainForm.h"
 #include "app/PanelManager.h"
 #include "e2e/session_fixture.h"
-#include "platform/Files.h"
 #include "platform/Pagers.h"
 #include "support/gui_driver.h"
-#include "support/process.h"
-#include "support/test_home.h"
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,21 +50,8 @@ std::vector<std::string> page_tabs(TfrmMain* main) {
     return tabs;
 }
 
-class OneRun : public ::testing::Test {
+class OneRun : public e2e::RunPartTest {
 protected:
-    void SetUp() override {
-        if (run_part().empty()) GTEST_SKIP() << "a part of ClosingTheTerminal, run by it";
-        terminal = std::make_unique<e2e::Terminal>();
-    }
-    void TearDown() override { terminal.reset(); }
-
-    TfrmMain* main() const { return terminal->main(); }
-
-    void log_in() {
-        std::string failure;
-        ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-    }
-
     // 畫面/新增, then 畫面/設定畫面名稱 on the new page.
     void add_page_named(const std::string& caption) {
         const std::size_t before = page_tabs(main()).size();
@@ -102,10 +85,6 @@ protected:
         EXPECT_TRUE(shown) << "the layout dialog after 是\n" << e2e::joined(boxes.texts());
         EXPECT_EQ(terminal->exit_code(), 0);
     }
-
-    std::unique_ptr<e2e::Terminal> terminal;
-    testsupport::BoxAnswers boxes;
-    e2e::DemoUser user;
 };
 
 TEST_F(OneRun, PlaysTheRunItIsToldToPlay) {
@@ -159,27 +138,13 @@ protected:
 
     // Runs this program for one part of the session to its end; its exit code
     // and its output.
-    int run(const std::string& part, std::string& out) {
-        testsupport::ChildProcess child;
-        testsupport::ChildOptions options;
-        options.stderr_mode = testsupport::ChildStderr::to_stdout;
-        options.extra_env = {"E2E_SAME_HOME=" + platform::base_folder(), "E2E_RUN=" + part};
-        if (!child.start({fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=OneRun.*"}, options)) {
-            out = child.error();
-            return -1;
-        }
-        out = child.read_all(240s);
-        return child.wait(60s).value_or(-1);
+    static int run(const std::string& part, std::string& out) {
+        std::unique_ptr<testsupport::ChildProcess> child = e2e::start_run_part(part, "OneRun.*");
+        out = child->read_all(240s);
+        return child->wait(60s).value_or(-1);
     }
 
-    int layout_saves() {
-        int n = 0;
-        for (const auto& r : broker.web.requests())
-            if (r.path.find("setUserProperty.aspx") != std::string::npos &&
-                r.body.find("action=SET") != std::string::npos)
-                ++n;
-        return n;
-    }
+    int layout_saves() { return e2e::user_property_posts(broker.web, "SET"); }
 
     e2e::Broker broker;
 };
