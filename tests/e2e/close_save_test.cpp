@@ -152,10 +152,12 @@ protected:
 TEST_F(ClosingTheTerminal, YesSavesThePagesAndTheNextStartShowsThem) {
     std::string out;
     ASSERT_EQ(run("1", out), 0) << out;
+    ASSERT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
     EXPECT_EQ(layout_saves(), 1) << "the layout went to the server at closing";
 
     broker.web.clear_requests();
     ASSERT_EQ(run("2", out), 0) << out;
+    ASSERT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
     EXPECT_EQ(layout_saves(), 0) << "leaving the dialog with 離開 saves nothing";
 }
 
