@@ -40,6 +40,18 @@ TfrmMtPanel::TfrmMtPanel(TComponent* owner, TPanel* host, bool closing_mode) : L
     if (closing) butDelete->Hide();
 }
 
+namespace app {
+
+void show_layout_dialog(LumoraForm* main_window, bool closing) {
+    std::unique_ptr<TfrmMtPanel> dialog = closing ? std::make_unique<TfrmMtPanel>(Application, nullptr, true)
+                                                  : std::make_unique<TfrmMtPanel>(Application, nullptr);
+    dialog->setCaption("版面管理 (* 為目前使用)");
+    dialog->set_main(main_window);
+    dialog->ShowModal();
+}
+
+}  // namespace app
+
 void TfrmMtPanel::build_controls() {
     setCaption("版面管理 (* 為目前使用)");
     // A dialog of the main window, opened over it.

@@ -66,3 +66,12 @@ private:
     void send_to_main(const std::string& action, const std::string& code, const std::string& name,
                       const std::string& old_name);
 };
+
+namespace app {
+
+// 版面管理 over the main window, shown modally and freed when it closes: from
+// the menu the first constructor's dialog, at closing time (closing) the
+// second one's, which saves a new code without a question and closes.
+void show_layout_dialog(LumoraForm* main_window, bool closing);
+
+}  // namespace app

@@ -110,12 +110,7 @@ void TfrmMain::miReNameClick(TObject*) {
     tab->setCaption(name);
 }
 
-void TfrmMain::mSaveCurrentPanelClick(TObject*) {
-    std::unique_ptr<TfrmMtPanel> dialog(new TfrmMtPanel(Application, nullptr));
-    dialog->setCaption("版面管理 (* 為目前使用)");
-    dialog->set_main(this);
-    dialog->ShowModal();
-}
+void TfrmMain::mSaveCurrentPanelClick(TObject*) { app::show_layout_dialog(this, false); }
 
 void TfrmMain::mSelfSetupClick(TObject*) {
     MyGVar::instance()->set("cur_self_name", "");

@@ -47,8 +47,10 @@ struct ShellWindows {
     // The password change dialog TfrmPWD, captioned "密碼變更", with
     // set_pwd_type ("LOGIN", 1, PASSWD_ENC), shown modally.
     std::function<void(const std::string& kind, int number, const std::string& passwd_enc)> change_password;
-    // The layout maintenance dialog TfrmMtPanel in mode 1, captioned
-    // "版面管理 (* 為目前使用)", shown modally with the main window set.
+    // The layout maintenance dialog TfrmMtPanel in closing mode, captioned
+    // "版面管理 (* 為目前使用)", shown modally with the main window set: the
+    // answer Yes to the closing question. Installed at start-up; unset, the
+    // program closes without it.
     std::function<void(TfrmMain* main)> layout_dialog;
     // TfrmMain::miUploadLogClick: opens the log upload dialog. Installed by
     // the log upload; the login dialog's button and the menu call it.

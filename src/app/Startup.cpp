@@ -5,6 +5,7 @@
 #include "app/Login.h"
 #include "app/MainForm.h"
 #include "app/Menus.h"
+#include "app/MtPanel.h"
 #include "app/NetworkLog.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
@@ -49,6 +50,7 @@ void install_service_hooks() {
     w.change_password = [](const std::string& kind, int number, const std::string& encoded) {
         misc::change_password(kind, number != 0, encoded);
     };
+    w.layout_dialog = [](TfrmMain* main) { show_layout_dialog(main, true); };
     MenuServices& menus = menu_services();
     menus.dialogs["TfrmAlert"] = [](TComponent* owner) -> TCustomForm* { return misc::make_alert_form(owner); };
     menus.alert_set_stock = misc::alert_set_stock;

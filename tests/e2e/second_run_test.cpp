@@ -57,21 +57,8 @@ std::string file_text(const fs::path& path) {
 
 // One run of the terminal as a user goes through it; the parent reads the
 // lines it writes beginning with "E2E ".
-class OneRun : public ::testing::Test {
+class OneRun : public e2e::RunPartTest {
 protected:
-    void SetUp() override {
-        if (run_part().empty()) GTEST_SKIP() << "a part of SecondRun, run by it";
-        terminal = std::make_unique<e2e::Terminal>();
-    }
-    void TearDown() override { terminal.reset(); }
-
-    TfrmMain* main() const { return terminal->main(); }
-
-    void log_in() {
-        std::string failure;
-        ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-    }
-
     // The user saves the open pages as a new layout through 版面/儲存目前版面.
     void save_layout_as(const std::string& code, const std::string& name) {
         boxes.answer("是否儲存目前版面設定", IDYES);
@@ -123,10 +110,6 @@ protected:
         testsupport::click(button);
         ASSERT_TRUE(hidden) << e2e::joined(boxes.texts());
     }
-
-    std::unique_ptr<e2e::Terminal> terminal;
-    testsupport::BoxAnswers boxes;
-    e2e::DemoUser user;
 };
 
 TEST_F(OneRun, PlaysTheRunItIsToldToPlay) {
@@ -185,13 +168,7 @@ protected:
     // Starts this program for one part of the session; its output so far
     // comes back when it ended, or after on_ready ran.
     std::unique_ptr<testsupport::ChildProcess> start_run(const std::string& part) {
-        auto child = std::make_unique<testsupport::ChildProcess>();
-        testsupport::ChildOptions options;
-        options.stderr_mode = testsupport::ChildStderr::to_stdout;
-        options.extra_env = {"E2E_SAME_HOME=" + platform::base_folder(), "E2E_RUN=" + part};
-        EXPECT_TRUE(child->start({fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=OneRun.*"}, options))
-                << child->error();
-        return child;
+        return e2e::start_run_part(part, "OneRun.*");
     }
 
     // Reads the run's lines until one equals line; everything read so far.
@@ -219,14 +196,7 @@ protected:
         return child.wait(60s).value_or(-1);
     }
 
-    int set_posts(const std::string& action) {
-        int n = 0;
-        for (const auto& r : broker.web.requests())
-            if (r.path.find("setUserProperty.aspx") != std::string::npos &&
-                r.body.find("action=" + action) != std::string::npos)
-                ++n;
-        return n;
-    }
+    int set_posts(const std::string& action) { return e2e::user_property_posts(broker.web, action); }
 
     e2e::Broker broker;
 };

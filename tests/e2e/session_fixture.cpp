@@ -398,6 +398,36 @@ std::string run_part() {
     return part ? part : "";
 }
 
+void RunPartTest::SetUp() {
+    if (run_part().empty()) GTEST_SKIP() << "a part of a two-run test, played in a child process of it";
+    terminal = std::make_unique<Terminal>();
+}
+
+void RunPartTest::log_in() {
+    std::string failure;
+    ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << joined(boxes.texts());
+}
+
+std::unique_ptr<testsupport::ChildProcess> start_run_part(const std::string& part, const std::string& filter) {
+    auto child = std::make_unique<testsupport::ChildProcess>();
+    testsupport::ChildOptions options;
+    options.stderr_mode = testsupport::ChildStderr::to_stdout;
+    options.extra_env = {"E2E_SAME_HOME=" + platform::base_folder(), "E2E_RUN=" + part};
+    EXPECT_TRUE(child->start({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + filter},
+                             options))
+            << child->error();
+    return child;
+}
+
+int user_property_posts(testsupport::WebPeer& web, const std::string& action) {
+    int n = 0;
+    for (const auto& r : web.requests())
+        if (r.path.find("setUserProperty.aspx") != std::string::npos &&
+            r.body.find("action=" + action) != std::string::npos)
+            ++n;
+    return n;
+}
+
 int two_run_main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (const char* home = std::getenv("E2E_SAME_HOME"); home && *home && !run_part().empty())

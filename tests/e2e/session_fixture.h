@@ -16,6 +16,7 @@
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "support/gui_driver.h"
+#include "support/process.h"
 #include "support/quote_peer.h"
 #include "support/reply_peer.h"
 #include "support/test_home.h"
@@ -181,6 +182,31 @@ std::vector<std::string> files_holding(const std::string& folder, const std::vec
 // The part of a two-run test a child process of it plays (E2E_RUN), empty in
 // the parent.
 std::string run_part();
+
+// One part of a two-run test, played in the child process the parent starts
+// (skipped in the parent): the terminal of that run and the user's boxes.
+class RunPartTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { terminal.reset(); }
+
+    TfrmMain* main() const { return terminal->main(); }
+    // The demo user logs in through the dialog (a fatal failure otherwise).
+    void log_in();
+
+    std::unique_ptr<Terminal> terminal;
+    testsupport::BoxAnswers boxes;
+    DemoUser user;
+};
+
+// Starts this program again for one part of a two-run test: the tests of the
+// filter, in this test's home, told the part through E2E_RUN; its stderr
+// joins its stdout.
+std::unique_ptr<testsupport::ChildProcess> start_run_part(const std::string& part, const std::string& filter);
+
+// How many setUserProperty.aspx requests of that action (SET, GET) the web
+// peer received.
+int user_property_posts(testsupport::WebPeer& web, const std::string& action);
 // The main of a two-run test program: a run of the parent's session shares
 // the parent's home (E2E_SAME_HOME); anything else gets a fresh one.
 int two_run_main(int argc, char** argv);

@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,14 +30,12 @@
 #include "chart/TfrmSuperSk.h"
 #include "e2e/session_fixture.h"
 #include "platform/Buttons.h"
-#include "platform/Files.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
 #include "support/process.h"
 #include "support/test_home.h"
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -166,16 +163,7 @@ protected:
         e2e::SessionTest::TearDown();
     }
 
-    std::unique_ptr<testsupport::ChildProcess> start_second_run() {
-        auto child = std::make_unique<testsupport::ChildProcess>();
-        testsupport::ChildOptions options;
-        options.stderr_mode = testsupport::ChildStderr::to_stdout;
-        options.extra_env = {"E2E_SAME_HOME=" + platform::base_folder(), "E2E_RUN=2"};
-        EXPECT_TRUE(
-                child->start({fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=SecondStart.*"}, options))
-                << child->error();
-        return child;
-    }
+    std::unique_ptr<testsupport::ChildProcess> start_second_run() { return e2e::start_run_part("2", "SecondStart.*"); }
 };
 
 TEST_F(TechnicalChart, TheChartOf2330WithThreeIndicatorsFollowsTheMarketAndComesBackAfterARestart) {
@@ -301,18 +289,7 @@ TEST_F(TechnicalChart, TheChartOf2330WithThreeIndicatorsFollowsTheMarketAndComes
 
 // The second start: the layout from the server at login holds the chart
 // page; 2330 with K-line, volume, KD, MACD and RSI; RSI draws the line.
-class SecondStart : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (run_part() != "2") GTEST_SKIP() << "a part of TechnicalChart, run by it";
-        terminal = std::make_unique<e2e::Terminal>();
-    }
-    void TearDown() override { terminal.reset(); }
-
-    std::unique_ptr<e2e::Terminal> terminal;
-    testsupport::BoxAnswers boxes;
-    e2e::DemoUser user;
-};
+class SecondStart : public e2e::RunPartTest {};
 
 TEST_F(SecondStart, TheChartPageComesBackWithItsIndicatorsAndTheReferenceLine) {
     TfrmMain* main = terminal->main();
