@@ -297,6 +297,7 @@ void WarningThread::Execute() {
             wake_.wait(g, [this] { return terminated_ || resumes_ > 0; });
             if (terminated_) break;
             resumes_ = 0;
+            delivering_ = true;
             c = code;
             t = text;
         }
@@ -309,6 +310,13 @@ void WarningThread::Execute() {
                     handler_(c, t);
             });
         });
+        std::lock_guard g(lock_);
+        delivering_ = false;
     }
     finished_ = true;
+}
+
+bool WarningThread::idle() const {
+    std::lock_guard g(lock_);
+    return resumes_ == 0 && !delivering_;
 }

@@ -150,6 +150,9 @@ public:
     void set_warn(uint8_t code, const std::string& text);
     void Resume();
     void Terminate();
+    // No Resume is waiting and none is being delivered: every warning
+    // resumed so far has reached the listener.
+    bool idle() const;
 
 private:
     void Execute();
@@ -158,9 +161,10 @@ private:
     std::string text;
     INotifyForm* listener;
     Handler handler_;
-    std::mutex lock_;
+    mutable std::mutex lock_;
     std::condition_variable wake_;
     int resumes_ = 0;
+    bool delivering_ = false;
     bool terminated_ = false;
     std::atomic<bool> finished_{false};
     std::thread thread_;

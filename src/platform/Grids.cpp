@@ -633,6 +633,10 @@ public:
 
     // Paint statistics, for the benchmark.
     long long cells_painted = 0;
+    bool paintPending() const {
+        if (flush_.isActive()) return true;
+        return viewport()->isVisible() && !(pending_ & viewport()->rect()).isEmpty();
+    }
 
 protected:
     void scrollContentsBy(int, int) override {}
@@ -1204,6 +1208,8 @@ void TAdvStringGrid::layoutChanged() {
 QWidget* TAdvStringGrid::viewportWidget() const { return view_->viewport(); }
 
 long long TAdvStringGrid::CellsPainted() const { return view_->cells_painted; }
+
+bool TAdvStringGrid::PaintPending() const { return view_->paintPending(); }
 
 int TAdvStringGrid::RowCount() const { return static_cast<int>(model_->rows.size()); }
 

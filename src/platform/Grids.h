@@ -332,6 +332,9 @@ public:
     QWidget* viewportWidget() const;
     // Cells painted since the grid was made (the benchmark's measure of work).
     long long CellsPainted() const;
+    // A change waits for its batch's timer, or (while the grid shows) the
+    // repaint it asked for is not painted yet.
+    bool PaintPending() const;
 
 protected:
     void FontChanged() override;

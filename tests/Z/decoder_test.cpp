@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <type_traits>
 
 using ztest::stock_text;
 
@@ -41,11 +42,31 @@ protected:
             store.tse.add_basic(store.to_tse_basic(line));
     }
     void TearDown() override { store.stop_task(); }
-    // Waits until the task and the store have nothing queued.
-    void settle(QueueTask& task) {
-        ASSERT_TRUE(ztest::wait_until([&] { return task.msg_queue()->is_empty() && store.msg_queue()->is_empty(); }));
-        ztest::pump_for(std::chrono::milliseconds(50));
+    // Waits until every value put into the task so far is decoded, stored,
+    // and what it handed the listener has arrived. Two marks of an
+    // instrument no case uses follow the values: a decoding batch takes only
+    // what was queued when it began, so once the second mark's serial is
+    // seen, the batches of all earlier values are done; a record then put
+    // on the task's notify thread arrives behind everything they handed on.
+    template <class Handler>
+    void settle(Handler& task) {
+        // A before-open task's mark is a trial tick, a session task's a trade,
+        // so that the store's trial steps see nothing new.
+        const bool trial = std::is_same_v<decltype(task.factory), TSE_Factory_BO>;
+        for (int pass = 0; pass < 2; ++pass) {
+            const int serial = ++mark_serial;
+            put_text(task, trial ? stock_text(serial, "9999", "08:50:00", "0", 1, "YNNNNNN", "1", "1")
+                                 : stock_text(serial, "9999", "09:00:00", "1"));
+            ASSERT_TRUE(ztest::wait_until([&] { return task.last_serial_of("9999") == serial; }));
+        }
+        auto behind = std::make_unique<InfoTSE>();
+        behind->items.push_back(std::make_shared<TSE_Realtick>());
+        behind->items[0]->STOCK_ID = "settled";
+        const int arrived = listener.count(0, "settled");
+        task.get_notify_thread()->put(std::move(behind));
+        ASSERT_TRUE(ztest::wait_until([&] { return listener.count(0, "settled") == arrived + 1; }));
     }
+    int mark_serial = 0;
     ztest::TestListener listener;
     InfoACEStorage store{&listener, 1};
 };

@@ -327,7 +327,15 @@ TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit) {
     ASSERT_EQ(d.init(), 0);
     ASSERT_TRUE(peer.drop());
     ASSERT_TRUE(wait_until([&] { return !listener.warnings().empty(); }));
-    ztest::pump_for(2500ms);  // the keep-alive fails too, and adds no warning
+    // The keep-alive fails too, ends, and adds no warning: once it has
+    // ended and both connections' warning threads have delivered all they
+    // were given, the count is final.
+    ASSERT_TRUE(wait_until(
+            [&] {
+                return d.keep_alive.thr_count() == 0 && d.quote_client.warning.idle() &&
+                       d.storage_client.warning.idle() && listener.warnings().size() >= 2;
+            },
+            30s));
     auto w = listener.warnings();
     ASSERT_EQ(w.size(), 2u);  // one per connection
     for (auto& [code, text] : w) {

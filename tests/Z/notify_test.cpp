@@ -184,14 +184,21 @@ TEST(NotifyThread, AFullQueueHoldsAWorkerBackButNeverTheGuiThread) {
     EXPECT_LT(handed.load(), static_cast<int>(NotifyThread::water_mark) / per_batch + 6);
     EXPECT_LT(t->pending_records(), NotifyThread::water_mark + 6 * per_batch);
 
-    auto start = std::chrono::steady_clock::now();
-    t->put(std::make_unique<Counted>(-1));  // the GUI thread itself
-    EXPECT_LT(std::chrono::steady_clock::now() - start, NotifyThread::put_wait_limit / 2);
+    // Puts of the GUI thread itself on the full queue go in without waiting
+    // for room: while it makes them, the worker, held back at the mark, gets
+    // in no more than the batch or so whose wait was running out. Had each
+    // put waited out put_wait_limit as the worker does, the worker's waits
+    // would have ended one by one beside them, about a batch a put.
+    const int gui_puts = 20;
+    const auto held = static_cast<long long>(t->pending_records());
+    for (int i = 0; i < gui_puts; ++i) t->put(std::make_unique<Counted>(-1));
+    const long long worker_records = static_cast<long long>(t->pending_records()) - held - gui_puts;
+    EXPECT_LT(worker_records, 5LL * per_batch) << "the GUI thread's puts waited beside the worker";
 
     t->stop();
     worker.join();
     EXPECT_EQ(handed.load(), batches);
-    EXPECT_EQ(destroyed.load(), batches * per_batch + 1);
+    EXPECT_EQ(destroyed.load(), batches * per_batch + gui_puts);
 }
 
 TEST(NotifyThread, AWorkersWaitOnAFullQueueEndsAfterTheLimit) {

@@ -63,14 +63,13 @@ protected:
     }
     void TearDown() override { store.stop_task(); }
 
-    // Applies records through the store task and waits until it is idle.
+    // Applies a record through the store task and waits until the task has
+    // applied it.
     void apply(std::unique_ptr<sInfoBase> r) {
+        ASSERT_NE(r, nullptr);
+        const long before = store.applied.load();
         store.put_record(r.release());
-        settle();
-    }
-    void settle() {
-        ASSERT_TRUE(ztest::wait_until([&] { return store.msg_queue()->is_empty(); }));
-        ztest::pump_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(ztest::wait_until([&] { return store.applied.load() > before; }));
     }
     std::vector<int> tse_serials(const std::string& id) {
         std::vector<std::shared_ptr<TSE_Realtick>> list;

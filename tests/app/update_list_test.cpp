@@ -9,15 +9,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
+#include "platform/Wait.h"
 #include "support/test_home.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -124,12 +123,16 @@ TEST_F(UpdateList, AMalformedServerTimeKeepsTheOffsetAndStillCompares) {
 
 TEST_F(UpdateList, SafeExecStartsAProgramOfTheBaseFolderWithItsArgumentsAndNoShell) {
     const std::string script = base("echo_args.sh");
-    write_file_text("echo_args.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$0.out\"\n", 0);
+    // The arguments are written one by one, and the file put in place whole
+    // once the last is written.
+    write_file_text(
+            "echo_args.sh",
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$0.part\" && mv \"$0.part\" \"$0.out\"\n", 0);
     ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
 
     EXPECT_TRUE(app::safe_exec("echo_args.sh one \"two words\" ;rm$(x)", Now()));
     const std::string out = script + ".out";
-    for (int i = 0; i < 200 && FileSizeOf(out) <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(platform::wait_serving_events(60000, [&] { return FileExists(out); })) << "the script never ended";
     std::string args;
     platform::read_file(out, args);
     EXPECT_EQ(args, "one|two words|;rm$(x)|");

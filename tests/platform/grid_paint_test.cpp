@@ -1,15 +1,14 @@
 // What the grid paints: stored colours under OnGetCellColor, owner drawing
 // through the canvas, merged cells, and repaints batched and suspended.
 #include "platform/Grids.h"
+#include "platform/Wait.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -163,22 +162,25 @@ TEST_F(GridPaint, NumbersAlignRightWithAutoNumAlignAndOnGetAlignmentHasTheLastWo
     EXPECT_LT(fhi, forced.Left + 40);
 }
 
-// Waits for the batching timer and lets the paints happen.
-void settle() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+// Waits until the grid's batch timer has fired and what it asked to
+// repaint is painted (60 s bound).
+void settle(TAdvStringGrid& grid) {
+    ASSERT_TRUE(platform::wait_serving_events(60000, [&] { return !grid.PaintPending(); }));
+}
+
+// Shows the grid and waits for its first paint.
+void show_painted(TAdvStringGrid& grid) {
+    const long long before = grid.CellsPainted();
+    grid.widget()->show();
+    ASSERT_TRUE(platform::wait_serving_events(60000, [&] { return grid.CellsPainted() > before; }));
+    settle(grid);
 }
 
 TEST_F(GridPaint, ManyWritesPaintOnceAndNothingPaintsInsideBeginUpdate) {
-    grid.widget()->show();
-    settle();
+    show_painted(grid);
     const long long before = grid.CellsPainted();
     for (int i = 0; i < 200; ++i) grid.setCells(1, 1, std::to_string(i));
-    settle();
+    settle(grid);
     const long long one_batch = grid.CellsPainted() - before;
     EXPECT_GE(one_batch, 1);
     EXPECT_LE(one_batch, 2);
@@ -186,10 +188,10 @@ TEST_F(GridPaint, ManyWritesPaintOnceAndNothingPaintsInsideBeginUpdate) {
     grid.BeginUpdate();
     const long long at_begin = grid.CellsPainted();
     for (int r = 1; r < 5; ++r) grid.setCells(2, r, "x");
-    settle();
+    settle(grid);
     EXPECT_EQ(grid.CellsPainted(), at_begin);
     grid.EndUpdate();
-    settle();
+    settle(grid);
     EXPECT_GT(grid.CellsPainted(), at_begin);
     grid.widget()->hide();
 }
@@ -202,12 +204,11 @@ TEST_F(GridPaint, AWideBatchRepaintsItsRowsCellsOnly) {
     grid.setRowCount(60);
     grid.SetBounds(0, 0, 1200, 800);
     for (int c = 0; c < 20; ++c) grid.setColWidths(c, 55);
-    grid.widget()->show();
-    settle();
+    show_painted(grid);
     const long long before = grid.CellsPainted();
     for (int r = 1; r < 60; ++r)
         for (int c = 2; c < 7; ++c) grid.setCells(c, r, std::to_string(r * c));
-    settle();
+    settle(grid);
     const long long painted = grid.CellsPainted() - before;
     // 59 rows of 5 written cells: well above the count at which the whole
     // viewport (20 columns of every row) used to be painted.
@@ -297,14 +298,9 @@ long long painted_with_marker(TAdvStringGrid& grid) {
     const long long before = grid.CellsPainted();
     // Two texts of one width (digits), so that the marker never resizes.
     grid.setCells(0, 1, "m" + std::to_string(++marks % 2));
-    QElapsedTimer t;
-    t.start();
-    while (grid.CellsPainted() == before && t.elapsed() < 60000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    // The batch is one paint; let any second paint of it land too.
-    QApplication::processEvents();
+    platform::wait_serving_events(60000, [&] { return grid.CellsPainted() != before; });
+    // The batch is one paint; any second paint of it lands too.
+    platform::wait_serving_events(60000, [&] { return !grid.PaintPending(); });
     return grid.CellsPainted() - before;
 }
 

@@ -3,15 +3,14 @@
 #include "platform/ListView.h"
 
 #include "platform/Grids.h"
+#include "support/gui_driver.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
-#include <QThread>
 #include <QTreeView>
 
 #include <functional>
@@ -20,15 +19,6 @@
 #include <vector>
 
 namespace {
-
-void settle() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 40) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
 
 struct Trade {
     std::string time;
@@ -65,7 +55,7 @@ protected:
 
 TEST_F(VirtualList, OnlyTheRowsOnScreenAreAskedFor) {
     lv.widget()->show();
-    settle();
+    testsupport::process_until_idle();
     EXPECT_EQ(lv.Items()->Count(), 5000);
     EXPECT_GT(lv.DataRequests(), 0);
     EXPECT_LT(lv.DataRequests(), 200);
@@ -82,7 +72,7 @@ TEST_F(VirtualList, OnlyTheRowsOnScreenAreAskedFor) {
         trades.push_back({"13:30:01", 2.0, i});
         lv.Items()->AddCount(1);
     }
-    settle();
+    testsupport::process_until_idle();
     EXPECT_EQ(lv.Items()->Count(), 5051);
     EXPECT_EQ(lv.view()->model()->rowCount(), 5051);
     EXPECT_EQ(lv.Items()->Item(5050)->SubItems()->operator[](1), "49");
@@ -131,9 +121,9 @@ TEST_F(VirtualList, ColumnsOfTheClientWidthFitBesideTheVerticalBar) {
         lv.setScrollBars(c.bars);
         lv.setFlatScrollBars(c.bars == ssVertical);
         lv.widget()->show();
-        settle();
+        testsupport::process_until_idle();
         for (int i = 0; i < 3; ++i) lv.Columns()->Items(i)->setWidth(lv.ClientWidth() / 3);
-        settle();
+        testsupport::process_until_idle();
         QTreeView* tv = lv.view();
         EXPECT_EQ(tv->verticalScrollBar()->isVisible(), c.vertical);
         EXPECT_EQ(tv->horizontalScrollBar()->isVisible(), c.horizontal);
@@ -170,7 +160,7 @@ TEST(FlatScrollBars, PlainRectanglesInShadesOfTheControlsColour) {
         c.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         c.control->widget()->show();
         auto colours = [&] {
-            settle();
+            testsupport::process_until_idle();
             QScrollBar* bar = c.area->verticalScrollBar();
             const QImage image = bar->grab().toImage();
             std::set<QRgb> seen;

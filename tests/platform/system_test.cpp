@@ -1,11 +1,13 @@
 #include "platform/System.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "platform/Wait.h"
 
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -323,16 +325,37 @@ TEST(Programs, AProgramGroupIsWaitedForWholeAndEndedPastTheWait) {
     EXPECT_TRUE(platform::wait_for_process_group(r.pid, 60000));
     EXPECT_TRUE(FileExists(late));  // the background writer ended before the wait did
 
+    // The writer holds a pipe open while it (or its sleep) lives: its
+    // reader here sees the pipe's end once the writer has ended, whether
+    // the wait ended it or it ran to its end and wrote its file.
     const std::string never = under("never.txt");
+    const std::string alive = under("writer.fifo");
     DeleteFile(never);
-    ASSERT_TRUE(platform::atomic_write(under("GROUP.EXE"),
-                                       "#!/bin/sh\n(sleep 3; echo late > \"" + never + "\") &\nexit 0\n"));
+    ::unlink(alive.c_str());
+    ASSERT_EQ(::mkfifo(alive.c_str(), 0600), 0);
+    const int reader = ::open(alive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(platform::atomic_write(
+            under("GROUP.EXE"),
+            "#!/bin/sh\n(exec 3>\"" + alive + "\"; echo up >&3; sleep 3; echo late > \"" + never + "\") &\nexit 0\n"));
     r = platform::start_checked_program_group({"GROUP.EXE"}, accept);
     ASSERT_TRUE(r.started) << r.error;
+    std::string said;
+    char bytes[16];
+    ASSERT_TRUE(platform::wait_serving_events(60000, [&] {
+        const ssize_t n = ::read(reader, bytes, sizeof bytes);
+        if (n > 0) said.append(bytes, static_cast<std::size_t>(n));
+        return said.find('\n') != std::string::npos;
+    })) << "the writer never started";
     EXPECT_FALSE(platform::wait_for_process_group(r.pid, 200));
-    // Ended by the first wait: nothing of the group is left to write.
-    EXPECT_TRUE(platform::wait_for_process_group(r.pid, 0));
+    // Ended by the first wait: past the writer's end its file was never
+    // written, and nothing of the group is left.
+    EXPECT_TRUE(platform::wait_serving_events(60000, [&] { return ::read(reader, bytes, sizeof bytes) == 0; }))
+            << "the writer still runs";
     EXPECT_FALSE(FileExists(never));
+    EXPECT_TRUE(platform::wait_for_process_group(r.pid, 0));
+    ::close(reader);
+    ::unlink(alive.c_str());
 }
 
 TEST(Programs, ToolsComeFromTheirSettingElsePath) {

@@ -1,6 +1,7 @@
 #include "gui_driver.h"
 
 #include <QtTest/qtestspontaneevent.h>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -113,6 +114,16 @@ void process_events(int ms) {
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         QCoreApplication::sendPostedEvents();
+    }
+}
+
+void process_until_idle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;
+    // Bounded only against a source that never rests (an animation).
+    for (int pass = 0; pass < 100000; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents)) return;
     }
 }
 

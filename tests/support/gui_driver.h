@@ -34,6 +34,10 @@ std::string render_to_home(TControl* control, const std::string& name);
 
 // Runs the event loop for about ms milliseconds (0: what is pending now).
 void process_events(int ms = 0);
+// Runs the event loop until a pass of it finds nothing to do: the posted
+// events, the zero-time timers a view batches its layout on, and the paints
+// and further events they bring. A timer that is not due yet is not waited for.
+void process_until_idle();
 // Shows the form and makes it the active window, so that focus and keys work.
 void show_and_activate(TCustomForm* form);
 
