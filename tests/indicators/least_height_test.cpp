@@ -67,5 +67,37 @@ TEST(LeastHeight, AChartKeepsItsTitleLegendValuesScaleAndDates) {
     }
 }
 
+// At 84 to 86 pixels the value labels stand apart, each whole: one run of
+// ink a label (and one for the unit) in the label column, two blank rows
+// between runs, all within the rows of the top and the bottom label (the
+// unit above the dates, not among them).
+TEST(LeastHeight, ValueLabelsStandApartAndTheUnitInsideThePlotsRoom) {
+    const char* charts[] = {"AcceleratorOSC", "MACD", "BR", "BIAS", "WMS", "RSI", "CDP", "ThreeCheckPoint", "KD"};
+    for (const char* name : charts) {
+        for (const int height : {chart::kChartLeastHeight, 85, 86}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(height));
+            testsupport::clear_test_home();
+            Chart chart(name);
+            ASSERT_NE(chart.form, nullptr);
+            chart.host->setHeight(height);
+            testsupport::process_events();
+            chart::IndicatorFormBase& f = *chart.form;
+            ASSERT_EQ(f.ClientHeight(), height);
+            f.Paint_Map(false);
+            if (height == 86) testsupport::save_shot(chart.form, std::string("axes_least_") + name);
+            const int bottom = f.y_top + f.plot_height;
+            const auto runs = testsupport::ink_runs(f, 0, f.x_left - 1, bottom + 8);
+            std::size_t drawn = 0;
+            for (const bool d : f.axis_labels.drawn) drawn += d;
+            if (!f.axis_labels.unit.empty()) ++drawn;
+            ASSERT_GE(runs.size(), 2u) << "labels at the top and the bottom";
+            EXPECT_EQ(runs.size(), drawn) << "one run of ink a label: none runs into another";
+            for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].first - runs[i - 1].second, 3);
+            EXPECT_GE(runs.front().first, f.y_top - 5);
+            EXPECT_LE(runs.back().second, bottom + 6) << "above the dates";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace indicatortest
