@@ -127,6 +127,17 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
             if (c->TextWidth(unsigned_zero(text(v))) > room) return false;
         return true;
     };
+    // A way that writes two values of the axis alike would repeat a label
+    // ("23,104 | 23,104" on a grid finer than a point).
+    const auto tells_apart = [&](const std::function<std::string(double)>& text) {
+        std::map<std::string, double> seen;
+        for (const double v : values) {
+            if (!std::isfinite(v)) continue;
+            const auto [it, fresh] = seen.emplace(text(v), v);
+            if (!fresh && std::fabs(it->second - v) >= 0.005) return false;
+        }
+        return true;
+    };
     // The ways of writing the axis, narrower each time, every one showing
     // each value as it is (to two decimals, or of its unit). A price keeps
     // its points before any unit: an index at 10,203.20 reads "10,203", off
@@ -148,7 +159,7 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     };
     const Way* chosen = &ways[0];
     for (const Way& way : ways) {
-        if (!way.usable) continue;
+        if (!way.usable || (&way != &ways[0] && !tells_apart(way.text))) continue;
         chosen = &way;
         if (room <= 0 || fits(way.text)) break;
     }

@@ -217,7 +217,8 @@ struct IndicatorChartConfig {
 // beside the plot and shows each value as it is: the chart's own labels,
 // then without separators, then (prices) rounded to whole points with and
 // without separators, then as whole numbers (when every value is one),
-// then in 萬 or 億 (the unit beside the labels).
+// then in 萬 or 億 (the unit beside the labels). A way that would write two
+// values alike (whole points on a grid finer than a point) is passed over.
 struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
