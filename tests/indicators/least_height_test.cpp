@@ -3,6 +3,7 @@
 // its value scale and its dates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,35 @@ TEST(LeastHeight, ValueLabelsStandApartAndTheUnitInsideThePlotsRoom) {
             EXPECT_LE(runs.back().second, bottom + 6) << "above the dates";
         }
     }
+}
+
+// A chart resized to the least height while its host held no bars shows a
+// cleared picture; the host's next repaint with the same bars draws it
+// whole, the value scale (0 / 50 / 100 of WMS) with it, as the layout of
+// the split drew it at that height.
+TEST(LeastHeight, AResizeWhileTheHostHadNoBarsIsDrawnWholeAtTheNextRepaint) {
+    testsupport::clear_test_home();
+    Chart chart("WMS");
+    ASSERT_NE(chart.form, nullptr);
+    chart::IndicatorFormBase& f = *chart.form;
+    chart.host->setHeight(200);
+    testsupport::process_events();
+    chart.host->has_bars = false;
+    chart.host->setHeight(86);
+    testsupport::process_events();
+    ASSERT_EQ(f.ClientHeight(), 86);
+    chart.host->has_bars = true;
+    chart.host->sync("KMap", "rePaint", "0");
+    testsupport::process_events();
+    testsupport::save_shot(chart.form, "axes_wms_after_resize");
+    std::vector<std::string> drawn;
+    for (std::size_t i = 0; i < f.axis_labels.texts.size(); ++i)
+        if (f.axis_labels.drawn[i]) drawn.push_back(f.axis_labels.texts[i]);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"0.00", "100.00", "50.00"}));
+    const int bottom = f.y_top + f.plot_height;
+    EXPECT_EQ(testsupport::ink_runs(f, 0, f.x_left - 1, bottom + 8).size(), 3u) << "the three labels beside the plot";
+    EXPECT_GT(lit(f, f.x_left, f.x_left + f.plot_width, 0, f.y_top - 8), 0) << "the title";
 }
 
 }  // namespace
