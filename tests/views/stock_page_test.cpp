@@ -620,15 +620,14 @@ TEST_F(StockPage, TradeDetailsScrolledBackKeepTheirPlaceAndFollowAtTheEnd) {
     boardtest::shot(f, "stock_page_details_scrolled");
 }
 
-// The bars beside the best five's volumes scale with the largest volume: a
-// new best five paints every row again, the bars whose volume stayed too.
-TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
+// A page of 2330 showing a best five of five levels a side (bids 100.00
+// down, asks 100.50 up, volumes growing by level), kept in bf.
+TfrmStockQPT* open_2330_with_best_five(LinkLog& links, BestFive_Tick& bf) {
     file_record("2330", "1");
     file_trades("2330", {{"09:00:00", 100.0f, 5, 99.5f, 100.0f}});
     links.seq["2330/RTseq"] = "1";
     links.seq["2330/SGseq"] = "1";
     TfrmStockQPT* f = open_page("2330", 900, 600);
-    BestFive_Tick bf;
     for (int i = 0; i < 5; ++i) {
         bf.buyPrice[i] = 100.0f - 0.5f * i;
         bf.buyVol[i] = 10 * (i + 1);
@@ -636,6 +635,14 @@ TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
         bf.sellVol[i] = 20 * (i + 1);
     }
     f->fill_best_five(&bf);
+    return f;
+}
+
+// The bars beside the best five's volumes scale with the largest volume: a
+// new best five paints every row again, the bars whose volume stayed too.
+TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
+    BestFive_Tick bf;
+    TfrmStockQPT* f = open_2330_with_best_five(links, bf);
     testsupport::process_events(100);
     const long long before = f->SG3a->CellsPainted();
     bf.buyVol[0] = 400;  // the largest now: every other bar shrinks
@@ -667,22 +674,11 @@ int depth_bar_pixels(TfrmStockQPT* f, const std::string& name) {
 // A page that changes its stock from 2330 to the index 1000 clears what
 // belonged to 2330: no depth bar of its best five stays on the 五檔 tab.
 TEST_F(StockPage, ChangingToAnIndexClearsTheDepthBarsOfTheOldStock) {
-    file_record("2330", "1");
-    file_trades("2330", {{"09:00:00", 100.0f, 5, 99.5f, 100.0f}});
     file_record("1000", "9", {{"ind_code", "999999"}, {"stk_code", "0"}});
     file_trades("1000", {{"10:00:00", 100.0f, 5, 0, 0}});
     MyTseOtcCV::instance()->set_value("MIDX9999990", "1000");
-    links.seq["2330/RTseq"] = "1";
-    links.seq["2330/SGseq"] = "1";
-    TfrmStockQPT* f = open_page("2330", 900, 600);
     BestFive_Tick bf;
-    for (int i = 0; i < 5; ++i) {
-        bf.buyPrice[i] = 100.0f - 0.5f * i;
-        bf.buyVol[i] = 10 * (i + 1);
-        bf.sellPrice[i] = 100.5f + 0.5f * i;
-        bf.sellVol[i] = 20 * (i + 1);
-    }
-    f->fill_best_five(&bf);
+    TfrmStockQPT* f = open_2330_with_best_five(links, bf);
     testsupport::process_events(100);
     ASSERT_GT(depth_bar_pixels(f, "axes_qpt_2330"), 0) << "2330's depth bars";
     testsupport::process_events(50);
