@@ -1,7 +1,9 @@
 #include "chart/ChartDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace chart {
@@ -210,6 +212,57 @@ int value_label_width(int width, double value, int flag) {
     if (value >= 0) b -= 4;
     if (flag == 0) b -= 16;
     return width < b ? width : b + 5;
+}
+
+LabelInk label_ink(TCanvas* canvas) {
+    struct Measured {
+        std::string name;
+        int size = 0;
+        LabelInk ink;
+    };
+    static std::vector<Measured> measured;
+    const std::string name = canvas->Font()->Name;
+    const int size = canvas->Font()->Size;
+    for (const Measured& m : measured)
+        if (m.name == name && m.size == size) return m.ink;
+    const std::string sample = "-0123456789.,";
+    TBitmap scratch(canvas->TextWidth(sample) + 4, canvas->TextHeight(sample) + 4);
+    TCanvas* c = scratch.Canvas();
+    c->Brush()->Color = clBlack;
+    c->FillRect(Rect(0, 0, scratch.Width(), scratch.Height()));
+    c->Font()->Name = name;
+    c->Font()->Size = size;
+    c->Font()->Color = clWhite;
+    c->TextOut(0, 0, sample);
+    LabelInk ink{-1, -1};
+    for (int y = 0; y < scratch.Height(); ++y)
+        for (int x = 0; x < scratch.Width(); ++x)
+            if (c->Pixels(x, y) != clBlack) {
+                if (ink.first < 0) ink.first = y;
+                ink.last = y;
+                break;
+            }
+    if (ink.first < 0) ink = {0, std::max(0, canvas->TextHeight(sample) - 1)};
+    measured.push_back({name, size, ink});
+    return ink;
+}
+
+std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
+                                    int room_top, int room_bottom) {
+    constexpr int blank_rows = 2;
+    std::vector<bool> kept(rows.size(), false);
+    std::vector<InkRows> taken;
+    for (const std::size_t i : order) {
+        if (i >= rows.size() || kept[i]) continue;
+        const auto [first, last] = rows[i];
+        if (first < room_top || last > room_bottom) continue;
+        bool apart = true;
+        for (const auto& [a, b] : taken) apart = apart && (last + blank_rows < a || b + blank_rows < first);
+        if (!apart) continue;
+        kept[i] = true;
+        taken.emplace_back(first, last);
+    }
+    return kept;
 }
 
 double axis_step(double& min, double& max) {

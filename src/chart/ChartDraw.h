@@ -85,6 +85,23 @@ int minute_to_x(int minute, int width, int start_slot, int end_slot);
 // flag 0 those of the value rounded (and leaves less room, no decimals).
 int value_label_width(int width, double value, int flag);
 
+// The rows the ink of a value label takes below the y it is written at
+// (digits, sign, point and separator in the canvas's font): the first and
+// the last row with ink; measured once per font.
+struct LabelInk {
+    int first = 0, last = 0;
+};
+LabelInk label_ink(TCanvas* canvas);
+
+// Which labels of a value axis are drawn, by the rows their ink takes
+// (first and last). Taken in `order`, a label is kept when its ink lies
+// within the rows room_top..room_bottom and stays two blank rows from the
+// ink of every label kept before it: no label prints over a neighbour or
+// loses its top under one. Labels not in `order` are not drawn.
+using InkRows = std::pair<int, int>;
+std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
+                                    int room_top, int room_bottom);
+
 // The base step of a value axis by the larger of the two values; orders the
 // pair in place and raises max by the step when the two are equal.
 double axis_step(double& min, double& max);

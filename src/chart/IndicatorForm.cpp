@@ -127,6 +127,17 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
             if (c->TextWidth(unsigned_zero(text(v))) > room) return false;
         return true;
     };
+    // A way that writes two values of the axis alike would repeat a label
+    // ("23,104 | 23,104" on a grid finer than a point).
+    const auto tells_apart = [&](const std::function<std::string(double)>& text) {
+        std::map<std::string, double> seen;
+        for (const double v : values) {
+            if (!std::isfinite(v)) continue;
+            const auto [it, fresh] = seen.emplace(text(v), v);
+            if (!fresh && std::fabs(it->second - v) >= 0.005) return false;
+        }
+        return true;
+    };
     // The ways of writing the axis, narrower each time, every one showing
     // each value as it is (to two decimals, or of its unit). A price keeps
     // its points before any unit: an index at 10,203.20 reads "10,203", off
@@ -148,7 +159,7 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     };
     const Way* chosen = &ways[0];
     for (const Way& way : ways) {
-        if (!way.usable) continue;
+        if (!way.usable || (&way != &ways[0] && !tells_apart(way.text))) continue;
         chosen = &way;
         if (room <= 0 || fits(way.text)) break;
     }
@@ -620,9 +631,11 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
             styled(c, x_left, middle, x_left + plot_width, middle, 0x808080, 1, psSolid);
         else if (i + 2 < grid.size())
             styled(c, x_left, y_of(v), x_left + plot_width, y_of(v), kGrid, 1, psDot);
-        aligned_text(c, label_x, y_of(v) - 5, kLabel, alignment, axis_labels.texts[i]);
     }
-    draw_axis_unit(label_x, alignment);
+    // The ends, the centre, then the lines from the centre outward.
+    std::vector<std::size_t> order{grid.size() - 2, grid.size() - 1};
+    for (std::size_t i = 0; i + 2 < grid.size(); ++i) order.push_back(i);
+    draw_value_labels(order, label_x, alignment);
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
@@ -684,28 +697,60 @@ void IndicatorFormBase::Draw_ValueAxis() {
     grid.push_back(value_min);
     axis_labels = choose_axis_labels(
             c, grid, room, [this](double v) { return value_label(v); }, price_axis());
-    for (std::size_t i = 0; i < grid.size(); ++i) {
+    for (std::size_t i = 0; i < grid_lines; ++i) {
         const double v = grid[i];
         const int y = pixel_y(value_max, top, value_min, bottom, v);
-        if (i < grid_lines) {
-            const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
-            const TColor colour = config_.grey_zero_grid && v == 0 ? TColor(0x808080) : kGrid;
-            const bool solid = edge || (config_.solid_zero_grid && v == 0);
-            styled(c, x_left, y, x_left + plot_width, y, colour, 1, solid ? psSolid : psDot);
-        }
-        aligned_text(c, label_x, y - 5, kLabel, alignment, axis_labels.texts[i]);
+        const bool edge = round2(v) == round2(value_min) || round2(v) == round2(value_max);
+        const TColor colour = config_.grey_zero_grid && v == 0 ? TColor(0x808080) : kGrid;
+        const bool solid = edge || (config_.solid_zero_grid && v == 0);
+        styled(c, x_left, y, x_left + plot_width, y, colour, 1, solid ? psSolid : psDot);
     }
-    draw_axis_unit(label_x, alignment);
+    // The ends, a zero line, then the grid from the bottom up.
+    std::vector<std::size_t> order{grid_lines, grid_lines + 1};
+    for (std::size_t i = 0; i < grid_lines; ++i)
+        if (grid[i] == 0) order.push_back(i);
+    for (std::size_t i = 0; i < grid_lines; ++i) order.push_back(i);
+    draw_value_labels(order, label_x, alignment);
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
 
 std::string IndicatorFormBase::value_label(double v) const { return FormatFloat("#,##0.00", v); }
 
-void IndicatorFormBase::draw_axis_unit(int label_x, unsigned alignment) {
-    if (axis_labels.unit.empty()) return;
-    const int x = alignment == TA_RIGHT ? 0 : label_x;
-    draw_text(bmpMap->Canvas(), x, y_top + plot_height + 5, clWhite, axis_labels.unit);
+void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment) {
+    TCanvas* c = bmpMap->Canvas();
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    const LabelInk ink = label_ink(c);
+    const int top = y_top, bottom = y_top + plot_height;
+    const std::size_t n = axis_labels.values.size();
+    std::vector<InkRows> rows;
+    axis_labels.tops.clear();
+    for (const double v : axis_labels.values) {
+        const int y = pixel_y(value_max, top, value_min, bottom, v) - 5;
+        axis_labels.tops.push_back(y);
+        rows.emplace_back(y + ink.first, y + ink.last);
+    }
+    // The labels' room: from the top end's ink to the bottom end's.
+    const int room_top = top - 5 + ink.first, room_bottom = bottom - 5 + ink.last;
+    std::vector<std::size_t> ranked = order;
+    if (!axis_labels.unit.empty()) {
+        // The unit stands right under the label at the top of the plot.
+        const int unit_top = top - 5 + ink.last + 3;
+        rows.emplace_back(unit_top, unit_top + c->TextHeight(axis_labels.unit) - 1);
+        ranked.insert(ranked.begin() + std::min<std::size_t>(1, ranked.size()), n);
+    }
+    const std::vector<bool> kept = labels_kept_apart(rows, ranked, room_top, room_bottom);
+    axis_labels.drawn.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
+    const int mode = c->SetBkMode(TRANSPARENT);
+    for (std::size_t i = 0; i < n; ++i)
+        if (kept[i]) aligned_text(c, label_x, axis_labels.tops[i], kLabel, alignment, axis_labels.texts[i]);
+    axis_labels.unit_top = -1;
+    if (kept.size() > n && kept[n]) {
+        axis_labels.unit_top = rows[n].first;
+        draw_text(c, alignment == TA_RIGHT ? 0 : label_x, axis_labels.unit_top, clWhite, axis_labels.unit);
+    }
+    c->SetBkMode(mode);
 }
 
 void IndicatorFormBase::Draw_ReferenceLines() {

@@ -217,11 +217,17 @@ struct IndicatorChartConfig {
 // beside the plot and shows each value as it is: the chart's own labels,
 // then without separators, then (prices) rounded to whole points with and
 // without separators, then as whole numbers (when every value is one),
-// then in 萬 or 億 (the unit under the plot).
+// then in 萬 or 億 (the unit beside the labels). A way that would write two
+// values alike (whole points on a grid finer than a point) is passed over.
 struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
     std::string unit;                // "" or "(萬)", "(億)"
+    // As drawn: each text's top row and whether it was drawn (kept apart
+    // from its neighbours); the unit's top row (-1 without one).
+    std::vector<int> tops;
+    std::vector<bool> drawn;
+    int unit_top = -1;
 };
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
                               const std::function<std::string(double)>& own, bool prices = false);
@@ -320,8 +326,10 @@ protected:
     bool named_ = false;
     // A fixed or centred scale: centre +- limit, grid at centre +- k step.
     void draw_centred_axis(double centre, double limit, double step_unit, int max_j);
-    // The unit of the axis labels under the plot, when they have one.
-    void draw_axis_unit(int label_x, unsigned alignment);
+    // The axis labels of `axis_labels` for values at rows of the plot, the
+    // unit under the top label: in `order`, each one kept apart from those
+    // kept before it, the rest left out.
+    void draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment);
     int period_tag_count() const;
     int tag_period_index(int tag) const;
 

@@ -334,6 +334,9 @@ void SkForm::rePaint(const std::string& value) {
         Load_Data(1);
         Paint_Newest();
         if (view_start <= cursor_seq && cursor_seq < view_start + view_count) Draw_CrossLine(cursor_seq);
+    } else if (wiped_by_resize_ && has_bars()) {
+        // Unchanged bars on a picture a resize wiped while the host had none.
+        Paint_Map(false);
     }
 }
 

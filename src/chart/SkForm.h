@@ -295,6 +295,8 @@ private:
     // chart's bars were drawn.
     bool draw_picture(bool flag);
     std::optional<Frame> painted_;
+    // A resize cleared the picture and nothing has been drawn since.
+    bool wiped_by_resize_ = false;
 
     void log_stock(const std::string& prefix);
     void refresh_is_bottom();

@@ -127,7 +127,10 @@ void SkForm::Paint_Map(bool flag) {
     if (bmpMap->Width() != ClientWidth() || bmpMap->Height() != ClientHeight())
         bmpMap->SetSize(ClientWidth(), ClientHeight());
     if (bmpMap->Empty()) return;
-    if (draw_picture(flag)) painted_ = frame_now();
+    if (draw_picture(flag)) {
+        painted_ = frame_now();
+        wiped_by_resize_ = false;
+    }
     copy_to_window();
     vline_pos = -1;
 }
@@ -219,6 +222,10 @@ void SkForm::FormResize(TObject*) {
     // A grown bitmap comes white: until the chart has bars to draw it shows
     // its black background, as every chart does.
     bmpMap->Canvas()->FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
+    // The picture is gone: no repaint of a strip may build on it, and the
+    // next repaint draws it whole.
+    painted_.reset();
+    wiped_by_resize_ = true;
     btnSetting->setLeft(Width() - btnSetting->Width() - 1);
     place_geometry();
     if (!host) return;

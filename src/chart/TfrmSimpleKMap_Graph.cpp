@@ -301,13 +301,20 @@ void TfrmSimpleKMap_Graph::Draw_DateAxis() {
         draw_text_aligned(c, x, T + H + 8, trim_blanks(label), 0xFFFFFF, TA_CENTER);
         c->SetTextAlign(TA_LEFT);
     }
-    if (range_valid && H > 0) {
+    // A plot of a few text lines gives its rows to the candles: a text line
+    // of room above and below would leave them a strip.
+    if (range_valid && H > 0 && !few_axis_lines()) {
         const double pad = (value_max - value_min) / H * c->TextHeight("求字體高度");
         value_min -= pad;
         value_max += pad;
     }
     value_bottom = static_cast<float>(value_min);
     value_top = static_cast<float>(value_max);
+}
+
+bool TfrmSimpleKMap_Graph::few_axis_lines() const {
+    const int text_h = bmpMap->Canvas()->TextHeight("求字體高度");
+    return text_h > 0 && plot_height / text_h < kFewAxisLines;
 }
 
 void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
@@ -323,7 +330,11 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     double lo = value_min, hi = value_max;
     const double base = axis_step(lo, hi);
     bool fitted = false;
-    double step = fit_axis_step(lo, hi, base, h / text_h, fitted);
+    // On a plot of a few text lines the step is fitted as for a few lines
+    // more, so the ends stay near the prices; labels that would not stand
+    // apart are left out below.
+    const int count = std::max(h / text_h, kFewAxisLines);
+    double step = fit_axis_step(lo, hi, base, count, fitted);
     if (!fitted) return;
     step = round2(step);
     if (!(step > 0)) return;
@@ -344,14 +355,31 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     const int decimals = value_min > 1000 ? 0 : 2;
     // The line count is fixed before the loop: at most one line a pixel row.
     const double lines = std::floor((value_max - value_min) / step + 1e-9) + 1;
-    const int count = static_cast<int>(std::min(lines, static_cast<double>(h + 2)));
+    const int line_count = static_cast<int>(std::min(lines, static_cast<double>(h + 2)));
+    std::vector<double> grid;
     double v = value_min;
-    for (int i = 0; i < count && v <= value_max + 1e-9; ++i) {
+    for (int i = 0; i < line_count && v <= value_max + 1e-9; ++i) {
         const int y = y_of(v);
         const bool end = i == 0 || std::fabs(v - value_max) < 1e-9;
         draw_styled_line(c, x_left, y, x_left + plot_width, y, RGB(64, 64, 64), 1, end ? psSolid : psDot);
-        draw_text_aligned(c, label_x, y - 5, FloatToStrF(v, ffFixed, 15, decimals), kAqua, align);
+        grid.push_back(v);
         v = round2(v + step);
+    }
+    // The labels: both ends, then the lines from the bottom up, each kept
+    // apart from those drawn.
+    const LabelInk ink = label_ink(c);
+    std::vector<InkRows> rows;
+    for (const double g : grid) rows.emplace_back(y_of(g) - 5 + ink.first, y_of(g) - 5 + ink.last);
+    std::vector<std::size_t> order;
+    if (!grid.empty()) order = {grid.size() - 1, 0};
+    for (std::size_t i = 1; i + 1 < grid.size(); ++i) order.push_back(i);
+    const std::vector<bool> kept = labels_kept_apart(rows, order, y_top - 5 + ink.first, y_top + h - 5 + ink.last);
+    label_tops.clear();
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (!kept[i]) continue;
+        const std::string text = FloatToStrF(grid[i], ffFixed, 15, decimals);
+        draw_text_aligned(c, label_x, y_of(grid[i]) - 5, text, kAqua, align);
+        label_tops.emplace_back(y_of(grid[i]) - 5, text);
     }
     c->Pen()->Style = psSolid;
     c->SetTextAlign(TA_LEFT);

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The computation first: Qt's "signals" keyword must not meet its signals().
 #include "chart/SimpleKMap.h"
@@ -83,8 +85,15 @@ public:
     std::array<int, 6> ma_periods{5, 10, 20, 40, 60, 90};
     bool show_arrow_sign = true, show_over_buysell = false, show_cross_point = true;
     std::unique_ptr<SimpleKMap_Compute> compute;
+    // The value labels of the last axis drawn: each one's top row and text.
+    std::vector<std::pair<int, std::string>> label_tops;
+
+    // Below this many text lines in the plot, the value axis fits the
+    // prices: no text line of room above and below the bars.
+    static constexpr int kFewAxisLines = 4;
 
 private:
+    bool few_axis_lines() const;
     // The base's repaint calls the axes and then Draw_Map, whose redraw
     // clears the bitmap and draws the axes again: the first calls are
     // skipped, the picture is the same.

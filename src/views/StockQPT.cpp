@@ -690,6 +690,10 @@ void TfrmStockQPT::clear_page() {
     SG2->setRowCount(1);
     SG3a->setRowCount(7);
     blank_quote_cells();
+    // The depth bars stand in cells without text, which the blanking leaves
+    // as they are: the old stock's volumes go and every row is drawn again.
+    bf_bid_total = bf_ask_total = bf_max_volume = 0;
+    repaint_all_rows(SG3a);
     const bool index = MT == "9" || MT == "8" || MT == "6";
     const char* idx_titles[5] = {"時間", "指數", "漲跌", "單量(億)", "總量(億)"};
     const char* titles[5] = {"時間", "買價", "賣價", "成交", "量"};

@@ -395,6 +395,44 @@ TEST(SimpleKChart, TheLegendFitsItsPanelAtEveryHeight) {
     EXPECT_FALSE(testsupport::save_shot(c, "kline_third_height").empty());
 }
 
+// At the least heights a chart gets under its indicators, the K-line's
+// scale fits the prices shown (the candles keep the plot) and its labels
+// stand apart: one run of ink each in the label column, inside the rows of
+// the plot's top and bottom labels.
+TEST(SimpleKChart, AtTheLeastHeightsTheScaleFitsThePricesAndItsLabelsStandApart) {
+    KRig rig;
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    // Prices of 493 to 671 in view, as on the chart the fault was seen.
+    const double lo_in = 8.90, hi_in = 20.25;
+    for (auto [key, bar] : rig.host->bars)
+        for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
+            *p = 493 + (std::clamp(*p, lo_in, hi_in) - lo_in) * 178 / (hi_in - lo_in);
+    c->Load_Data(0);
+    for (const int height : {chart::kChartLeastHeight, 86, 90, 98}) {
+        SCOPED_TRACE(height);
+        rig.host->setHeight(height);
+        testsupport::process_events();
+        ASSERT_EQ(c->ClientHeight(), height);
+        c->Paint_Map(false);
+        if (height == 86) testsupport::save_shot(c, "axes_kline_86");
+        ASSERT_TRUE(c->range_valid);
+        double lo = 1e30, hi = -1e30;
+        for (int k = c->view_start; k < c->view_start + c->view_count; ++k)
+            if (const auto* r = c->results->find(k)) lo = std::min(lo, r->bar->Low), hi = std::max(hi, r->bar->High);
+        ASSERT_LT(lo, hi);
+        EXPECT_LE(c->value_min, lo);
+        EXPECT_GE(c->value_max, hi);
+        EXPECT_LE(c->value_max - c->value_min, 1.5 * (hi - lo))
+                << "scale " << c->value_min << " .. " << c->value_max << " for prices " << lo << " .. " << hi;
+        const auto runs = testsupport::ink_runs(*c, 0, c->x_left - 1, c->y_top + c->plot_height + 8);
+        ASSERT_GE(runs.size(), 2u) << "the top and the bottom label";
+        EXPECT_EQ(runs.size(), c->label_tops.size()) << "one run of ink a label: none runs into another";
+        for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].first - runs[i - 1].second, 2);
+        EXPECT_GE(runs.front().first, c->y_top - 5);
+        EXPECT_LE(runs.back().second, c->y_top + c->plot_height + 9) << "above the dates";
+    }
+}
+
 // A closed chart keeps no copy of the legend rows whose controls the close
 // deleted: its settings text reads no freed check box.
 TEST(SimpleKChart, AClosedChartKeepsNoLegendCopies) {

@@ -190,6 +190,20 @@ std::string save_shot(TControl* control, const std::string& name) {
     return render_to_png(control, path) ? path : std::string();
 }
 
+std::vector<std::pair<int, int>> ink_runs(chart::SkForm& form, int x0, int x1, int y1) {
+    TCanvas* c = form.bmpMap->Canvas();
+    std::vector<std::pair<int, int>> runs;
+    bool in_run = false;
+    for (int y = 0; y < std::min(y1, form.bmpMap->Height()); ++y) {
+        bool ink = false;
+        for (int x = std::max(0, x0); x < x1 && !ink; ++x) ink = c->Pixels(x, y) != clBlack;
+        if (ink && !in_run) runs.emplace_back(y, y);
+        if (ink) runs.back().second = y;
+        in_run = ink;
+    }
+    return runs;
+}
+
 void register_test_chart() {
     MyFormFactory::instance()->register_form(
             test_chart_id, [](TComponent* owner, TPanel* host, bool) { return new TestChart(owner, host); },

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/SkForm.h"
@@ -114,6 +115,11 @@ public:
 // look at the pictures after the run), else under the test home's shots.
 // The path written, empty on failure.
 std::string save_shot(TControl* control, const std::string& name);
+
+// The runs of rows with pixels other than black in the columns x0 .. x1 - 1
+// and the rows above y1 of a chart's picture, top to bottom, each as its
+// first and last row: one run a label where a column's labels stand apart.
+std::vector<std::pair<int, int>> ink_runs(chart::SkForm& form, int x0, int x1, int y1);
 
 // The test chart's form id and caption (registered once).
 constexpr int test_chart_id = 9990;

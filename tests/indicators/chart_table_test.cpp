@@ -3,6 +3,7 @@
 // for a registered chart that has no row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -317,6 +318,53 @@ TEST_F(ChartTable, TheValueAxisAtIndexPrices) {
             EXPECT_LE(c->TextWidth(labels.texts[i]), f.x_left - 2) << "fits beside the plot";
         }
     });
+}
+
+// On a price range of a few points near 23,100 no two labels of the value
+// axis read alike: whole points only while the grid's step is a point or
+// more, finer grids keep their decimals.
+TEST_F(ChartTable, ValueLabelsNearIndexPricesNeverRepeat) {
+    struct Case {
+        const char* chart;
+        double low, high;  // the prices shown
+        int height;
+    } cases[] = {
+            {"ThreeCheckPoint", 23100, 23104, 320},
+            {"ThreeCheckPoint", 23100, 23103, 200},
+            {"CDP", 23100, 23104, 320},
+            {"USA", 23101, 23106, 320},
+            {"BOL", 23100, 23112, 320},
+            {"ThreeCheckPoint", 23100, 23160, 320},
+            {"CDP", 23100, 23101.5, 160},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.chart) + " " + FormatFloat("0.0", k.low) + ".." + FormatFloat("0.0", k.high) +
+                     " at " + std::to_string(k.height));
+        Chart chart(k.chart);
+        ASSERT_NE(chart.form, nullptr);
+        chart.host->setHeight(k.height);
+        testsupport::process_events();
+        // 9901 trades at 8.90 to 20.25: its prices laid over the range.
+        for (auto [key, bar] : chart.host->bars)
+            for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
+                *p = k.low + (std::clamp(*p, 8.90, 20.25) - 8.90) * (k.high - k.low) / (20.25 - 8.90);
+        chart.form->Load_Data(0);
+        chart::IndicatorFormBase& f = *chart.form;
+        f.Paint_Map(false);
+        if (&k == &cases[0]) testsupport::save_shot(chart.form, "axes_points_ThreeCheckPoint");
+        const chart::AxisLabels& labels = f.axis_labels;
+        ASSERT_GT(labels.texts.size(), 2u);
+        ASSERT_EQ(labels.texts.size(), labels.values.size());
+        std::map<std::string, double> seen;
+        for (std::size_t i = 0; i < labels.texts.size(); ++i) {
+            if (!labels.drawn[i]) continue;
+            const auto [it, fresh] = seen.emplace(labels.texts[i], labels.values[i]);
+            EXPECT_TRUE(fresh || std::fabs(it->second - labels.values[i]) < 0.005)
+                    << "\"" << labels.texts[i] << "\" for " << FormatFloat("0.00", it->second) << " and "
+                    << FormatFloat("0.00", labels.values[i]);
+        }
+        EXPECT_GE(seen.size(), 2u);
+    }
 }
 
 TEST_F(ChartTable, TheSwitchesAndMarksOfANewChart) {

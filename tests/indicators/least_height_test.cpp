@@ -3,6 +3,7 @@
 // its value scale and its dates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,67 @@ TEST(LeastHeight, AChartKeepsItsTitleLegendValuesScaleAndDates) {
         EXPECT_GT(lit(f, 0, f.x_left + f.plot_width, 0, f.y_top - 8), 0) << "the title";
         EXPECT_GT(lit(f, f.x_left, f.x_left + f.plot_width, plot_bottom + 2, f.ClientHeight()), 0) << "the dates";
     }
+}
+
+// At 84 to 86 pixels the value labels stand apart, each whole: one run of
+// ink a label (and one for the unit) in the label column, two blank rows
+// between runs, all within the rows of the top and the bottom label (the
+// unit above the dates, not among them).
+TEST(LeastHeight, ValueLabelsStandApartAndTheUnitInsideThePlotsRoom) {
+    const char* charts[] = {"AcceleratorOSC", "MACD", "BR", "BIAS", "WMS", "RSI", "CDP", "ThreeCheckPoint", "KD"};
+    for (const char* name : charts) {
+        for (const int height : {chart::kChartLeastHeight, 85, 86}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(height));
+            testsupport::clear_test_home();
+            Chart chart(name);
+            ASSERT_NE(chart.form, nullptr);
+            chart.host->setHeight(height);
+            testsupport::process_events();
+            chart::IndicatorFormBase& f = *chart.form;
+            ASSERT_EQ(f.ClientHeight(), height);
+            f.Paint_Map(false);
+            if (height == 86) testsupport::save_shot(chart.form, std::string("axes_least_") + name);
+            const int bottom = f.y_top + f.plot_height;
+            const auto runs = testsupport::ink_runs(f, 0, f.x_left - 1, bottom + 8);
+            std::size_t drawn = 0;
+            for (const bool d : f.axis_labels.drawn) drawn += d;
+            if (!f.axis_labels.unit.empty()) ++drawn;
+            ASSERT_GE(runs.size(), 2u) << "labels at the top and the bottom";
+            EXPECT_EQ(runs.size(), drawn) << "one run of ink a label: none runs into another";
+            for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].first - runs[i - 1].second, 3);
+            EXPECT_GE(runs.front().first, f.y_top - 5);
+            EXPECT_LE(runs.back().second, bottom + 6) << "above the dates";
+        }
+    }
+}
+
+// A chart resized to the least height while its host held no bars shows a
+// cleared picture; the host's next repaint with the same bars draws it
+// whole, the value scale (0 / 50 / 100 of WMS) with it, as the layout of
+// the split drew it at that height.
+TEST(LeastHeight, AResizeWhileTheHostHadNoBarsIsDrawnWholeAtTheNextRepaint) {
+    testsupport::clear_test_home();
+    Chart chart("WMS");
+    ASSERT_NE(chart.form, nullptr);
+    chart::IndicatorFormBase& f = *chart.form;
+    chart.host->setHeight(200);
+    testsupport::process_events();
+    chart.host->has_bars = false;
+    chart.host->setHeight(86);
+    testsupport::process_events();
+    ASSERT_EQ(f.ClientHeight(), 86);
+    chart.host->has_bars = true;
+    chart.host->sync("KMap", "rePaint", "0");
+    testsupport::process_events();
+    testsupport::save_shot(chart.form, "axes_wms_after_resize");
+    std::vector<std::string> drawn;
+    for (std::size_t i = 0; i < f.axis_labels.texts.size(); ++i)
+        if (f.axis_labels.drawn[i]) drawn.push_back(f.axis_labels.texts[i]);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"0.00", "100.00", "50.00"}));
+    const int bottom = f.y_top + f.plot_height;
+    EXPECT_EQ(testsupport::ink_runs(f, 0, f.x_left - 1, bottom + 8).size(), 3u) << "the three labels beside the plot";
+    EXPECT_GT(lit(f, f.x_left, f.x_left + f.plot_width, 0, f.y_top - 8), 0) << "the title";
 }
 
 }  // namespace

@@ -620,15 +620,14 @@ TEST_F(StockPage, TradeDetailsScrolledBackKeepTheirPlaceAndFollowAtTheEnd) {
     boardtest::shot(f, "stock_page_details_scrolled");
 }
 
-// The bars beside the best five's volumes scale with the largest volume: a
-// new best five paints every row again, the bars whose volume stayed too.
-TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
+// A page of 2330 showing a best five of five levels a side (bids 100.00
+// down, asks 100.50 up, volumes growing by level), kept in bf.
+TfrmStockQPT* open_2330_with_best_five(LinkLog& links, BestFive_Tick& bf) {
     file_record("2330", "1");
     file_trades("2330", {{"09:00:00", 100.0f, 5, 99.5f, 100.0f}});
     links.seq["2330/RTseq"] = "1";
     links.seq["2330/SGseq"] = "1";
     TfrmStockQPT* f = open_page("2330", 900, 600);
-    BestFive_Tick bf;
     for (int i = 0; i < 5; ++i) {
         bf.buyPrice[i] = 100.0f - 0.5f * i;
         bf.buyVol[i] = 10 * (i + 1);
@@ -636,6 +635,14 @@ TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
         bf.sellVol[i] = 20 * (i + 1);
     }
     f->fill_best_five(&bf);
+    return f;
+}
+
+// The bars beside the best five's volumes scale with the largest volume: a
+// new best five paints every row again, the bars whose volume stayed too.
+TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
+    BestFive_Tick bf;
+    TfrmStockQPT* f = open_2330_with_best_five(links, bf);
     testsupport::process_events(100);
     const long long before = f->SG3a->CellsPainted();
     bf.buyVol[0] = 400;  // the largest now: every other bar shrinks
@@ -643,6 +650,49 @@ TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
     for (int i = 0; i < 20 && f->SG3a->CellsPainted() == before; ++i) testsupport::process_events(20);
     testsupport::process_events(50);
     EXPECT_GE(f->SG3a->CellsPainted() - before, 6 * 6) << "the bars of rows 1 to 6, at both sides";
+}
+
+// Pixels of the depth bars' colours in the rows of the 五檔 grid under its
+// title row, as the grid shows them.
+int depth_bar_pixels(TfrmStockQPT* f, const std::string& name) {
+    const std::string path = testsupport::render_to_home(f->SG3a, name);
+    QImage shot(QString::fromStdString(path));
+    if (shot.isNull()) {
+        ADD_FAILURE() << "no picture of the grid";
+        return -1;
+    }
+    const QRgb bid = qRgb(204, 130, 142), ask = qRgb(130, 155, 191);
+    int n = 0;
+    for (int y = f->SG3a->RowHeights(0) + 1; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y) & 0xFFFFFF;
+            n += p == (bid & 0xFFFFFF) || p == (ask & 0xFFFFFF);
+        }
+    return n;
+}
+
+// A page that changes its stock from 2330 to the index 1000 clears what
+// belonged to 2330: no depth bar of its best five stays on the 五檔 tab.
+TEST_F(StockPage, ChangingToAnIndexClearsTheDepthBarsOfTheOldStock) {
+    file_record("1000", "9", {{"ind_code", "999999"}, {"stk_code", "0"}});
+    file_trades("1000", {{"10:00:00", 100.0f, 5, 0, 0}});
+    MyTseOtcCV::instance()->set_value("MIDX9999990", "1000");
+    BestFive_Tick bf;
+    TfrmStockQPT* f = open_2330_with_best_five(links, bf);
+    testsupport::process_events(100);
+    ASSERT_GT(depth_bar_pixels(f, "axes_qpt_2330"), 0) << "2330's depth bars";
+    testsupport::process_events(50);
+    const long long before = f->SG3a->CellsPainted();
+    MyGVar::instance()->set("QPT_SET_DATA2330", "");
+    MyGVar::instance()->set("QPT_SET_DATA1000", "");
+    f->set_Data("1000");
+    f->show_Data();
+    // The bars stand in cells without text: the screen loses them only
+    // when every cell of rows 1 to 6 is drawn again.
+    for (int i = 0; i < 20 && f->SG3a->CellsPainted() - before < 6 * 6; ++i) testsupport::process_events(20);
+    EXPECT_GE(f->SG3a->CellsPainted() - before, 6 * 6) << "rows 1 to 6 drawn again, the bars' cells with them";
+    ASSERT_EQ(f->SG3a->Cells(2, 1), "") << "the index shows no best five";
+    EXPECT_EQ(depth_bar_pixels(f, "axes_qpt_1000"), 0) << "no bar of 2330 left";
 }
 
 // Best fives at the price limits and with a market order (99999): the
