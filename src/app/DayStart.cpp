@@ -305,7 +305,7 @@ bool TfrmMain::clean_and_reset(const std::string& rotate_time_text, int act) {
         setEnabled(true);
         daemon_log("19. load_Panel(RESET, false) ...\r\n");
         try {
-            MyPanelManager::instance()->load_Panel("RESET", false);
+            load_layout("RESET", false);
         } catch (...) {
             daemon_log("19. load_Panel(RESET, false) ... try..catch\r\n");
             result = false;

@@ -255,6 +255,11 @@ public:
     void timing(const std::string& text);
     // The layout menu: one item "mPanel<code>" per saved layout.
     void init_panel_menu();
+    // Loads a saved layout into the pager. The load shows its first page
+    // itself while page changes are ignored, so the page shown is recorded
+    // as the one handled: a later click on a tab that held the same index
+    // before the load still builds the new page there.
+    void load_layout(const std::string& code, bool ask);
     std::string update_path() const;
 
     // Day stamps of the exact-second events (server date, or date and

@@ -98,7 +98,7 @@ void TfrmMain::miDynamicItemClick(TObject* Sender) {
     if (!item) return;
     const std::string name = item->Name();
     if (name.compare(0, 6, "mPanel") == 0) {
-        MyPanelManager::instance()->load_Panel(name.substr(6, 4), true);
+        load_layout(name.substr(6, 4), true);
         if (mLoadPanel)
             for (int i = 0; i < mLoadPanel->Count(); ++i) mLoadPanel->Items(i)->setChecked(false);
         item->setChecked(true);

@@ -90,6 +90,11 @@ void TfrmMain::PageControl1Change(TObject*) {
     last_page_index = index;
 }
 
+void TfrmMain::load_layout(const std::string& code, bool ask) {
+    MyPanelManager::instance()->load_Panel(code, ask);
+    last_page_index = PageControl1->ActivePageIndex();
+}
+
 void TfrmMain::PageControl1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (PageControl1->AdvPageCount() == 0) return;
     // A right press selects the tab under the pointer as a left one would.

@@ -7,14 +7,17 @@
 #include "app/PagePanel.h"
 #include "app/PanelManager.h"
 #include "app/ShellServices.h"
+#include "chart/TfrmSuperSk.h"
 #include "misc/TfrmMainTain.h"
 
 #include "account/AccInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
+#include "core/WINURL.h"
 #include "forms/FormFactory.h"
 #include "forms/FormManager.h"
+#include "forms/ShellLink.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/System.h"
@@ -967,6 +970,79 @@ TEST_F(Menus, ARightPressOnATabSelectsThatTab) {
     testsupport::mouse_up(main->PageControl1, at.x(), at.y(), mbRight);
     EXPECT_EQ(main->PageControl1->ActivePageIndex(), 1);
     EXPECT_EQ(main->PageControl1->IndexOfTabAt(1, 1), -1);  // above the tabs
+}
+
+// A layout loaded from the menu shows its first page; a click on a tab
+// then builds the page there, also when that tab's index was the page shown
+// before the load. The chart page draws its chart at the page's size.
+TEST_F(Menus, AfterALayoutLoadTheTabClickedBuildsAndDrawsItsChartPage) {
+    app::install_panel_hooks();
+    auto page_text = [](int form_id, const std::string& caption) {
+        return "#PANEL\r\n1#,,,,#0:-1:-1:-1:" + std::to_string(form_id) + ":-1:-1:::/#" + WINURL::encode64(caption) +
+               "#\r\n";
+    };
+    StockGroup* groups = MyStockGroup::instance();
+    groups->set_stock("PANEL-0000", page_text(1001, "看盤下單") + page_text(1001, "庫存"), WINURL::encode64("預設"));
+    groups->set_stock("PANEL-7777", page_text(1001, "看盤下單") + page_text(1001, "庫存") + page_text(1520, "技術分析"),
+                      WINURL::encode64("看圖"));
+    groups->set_group("#PANEL#", "0000,7777", "");
+    main->init_panel_menu();
+    main->SetBounds(0, 0, 1024, 740);
+    testsupport::show_and_activate(main);
+
+    // The chart page's tab (the last), once the page is built: its chart
+    // form shown at the page's size.
+    auto shown_chart = [&]() -> TControl* {
+        TAdvOfficePage* tab = main->PageControl1->ActivePage();
+        auto* page = tab && tab->ControlCount() > 0 ? dynamic_cast<TfrmPanel*>(tab->Controls(0)) : nullptr;
+        LumoraForm* form = page ? page->find_form_on_panel(page->Panel1) : nullptr;
+        return dynamic_cast<TfrmSuperSk*>(form);
+    };
+    auto chart_drawn = [&](const std::string& name) {
+        TControl* chart = shown_chart();
+        if (!chart) return ::testing::AssertionFailure() << "no chart on the page";
+        TAdvOfficePage* tab = main->PageControl1->ActivePage();
+        if (!chart->widget()->isVisible() || chart->Width() < tab->Width() - 10 || chart->Height() < tab->Height() - 10)
+            return ::testing::AssertionFailure() << "chart " << chart->Width() << "x" << chart->Height()
+                                                 << " on a page of " << tab->Width() << "x" << tab->Height();
+        testsupport::render_to_home(tab, name);
+        // Its tool bar and chart frames are drawn; a page never built stays black.
+        const QImage image = tab->widget()->grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                if (image.pixelColor(x, y).lightness() > 60) ++lit;
+        if (lit < image.width() * image.height() / 16 / 20)
+            return ::testing::AssertionFailure() << "the page is dark: " << lit << " lit points";
+        return ::testing::AssertionSuccess();
+    };
+
+    auto load = [&](const char* code) {
+        TMenuItem* layout = item(std::string("mPanel") + code);
+        ASSERT_NE(layout, nullptr) << code;
+        testsupport::click_menu_item(layout);
+    };
+    const std::vector<std::string> chart_layout{"看盤下單", "庫存", "技術分析"};
+    ASSERT_NO_FATAL_FAILURE(load("7777"));
+    ASSERT_EQ(page_captions(), chart_layout);
+    ASSERT_TRUE(testsupport::click_tab(main->PageControl1, "技術分析"));
+    ASSERT_TRUE(testsupport::wait_until([&] { return shown_chart() != nullptr; }));
+    EXPECT_TRUE(chart_drawn("layout_chart_first"));
+
+    // 0000 and back to 7777, each answered 是 (the pages go), then the same tab.
+    ASSERT_NO_FATAL_FAILURE(load("0000"));
+    ASSERT_EQ(page_captions(), (std::vector<std::string>{"看盤下單", "庫存"}));
+    ASSERT_NO_FATAL_FAILURE(load("7777"));
+    ASSERT_EQ(page_captions(), chart_layout);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "是否刪除目前所有畫面 ?"), 2);
+    ASSERT_EQ(main->PageControl1->ActivePageIndex(), 0);
+    ASSERT_TRUE(testsupport::click_tab(main->PageControl1, "技術分析"));
+    EXPECT_TRUE(testsupport::wait_until([&] { return shown_chart() != nullptr; })) << "the page was not built";
+    EXPECT_TRUE(chart_drawn("layout_chart_reloaded"));
+
+    groups->set_group("#PANEL#", "", "");
+    MyPanelManager::instance()->set_cID("");
+    forms::shell() = forms::ShellLink();
 }
 
 TEST_F(Menus, TheLayoutMenuListsTheSavedLayoutsAndChecksTheCurrentOne) {

@@ -306,22 +306,6 @@ std::vector<std::string> grid_column(TCustomForm* form, const std::string& key) 
     return out;
 }
 
-bool click_tab(TCustomPager* pager, const std::string& caption) {
-    QTabBar* bar = pager ? pager->tabBar() : nullptr;
-    if (!bar) return false;
-    for (int i = 0; i < bar->count(); ++i) {
-        if (bar->tabText(i).toStdString() != caption) continue;
-        const QPointF at = bar->tabRect(i).center();
-        const QPointF global = bar->mapToGlobal(at);
-        QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(bar, &down);
-        QApplication::sendEvent(bar, &up);
-        return bar->currentIndex() == i;
-    }
-    return false;
-}
-
 std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key) {
     const int row = board->get_row(id);
     const int col = board->grid_cols->get_col_idx(key);

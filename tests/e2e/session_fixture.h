@@ -151,9 +151,7 @@ std::vector<int> stored_serials(const std::string& id);
 // The cells of column key of a grid form (a reply view), data rows in order.
 std::vector<std::string> grid_column(TCustomForm* form, const std::string& key);
 
-// A click on the tab of that caption, as the user clicks it; false when the
-// pager has no such tab.
-bool click_tab(TCustomPager* pager, const std::string& caption);
+using testsupport::click_tab;
 
 // The cell of column key in the row of the instrument ("" when none).
 std::string board_cell(TfrmInfoGrid* board, const std::string& id, const std::string& key);

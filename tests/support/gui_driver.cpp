@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTabBar>
 #include <QWheelEvent>
 #include <QWidget>
 #include <filesystem>
@@ -232,6 +233,22 @@ void click_at(TControl* c, int x, int y, TMouseButton b) {
     QPointer<QWidget> guard(c->widget());
     mouse_down(c, x, y, b);
     if (guard) mouse_up(c, x, y, b);
+}
+
+bool click_tab(TCustomPager* pager, const std::string& caption) {
+    QTabBar* bar = pager ? pager->tabBar() : nullptr;
+    if (!bar) return false;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabText(i).toStdString() != caption) continue;
+        const QPointF at = bar->tabRect(i).center();
+        const QPointF global = bar->mapToGlobal(at);
+        QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &down);
+        QApplication::sendEvent(bar, &up);
+        return bar->currentIndex() == i;
+    }
+    return false;
 }
 
 void double_click(TControl* c, int x, int y) {

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
+#include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 
 namespace testsupport {
@@ -59,6 +60,9 @@ void mouse_leave(TControl* c);
 // Press and release in the middle (or at x, y).
 void click(TControl* c);
 void click_at(TControl* c, int x, int y, TMouseButton b = mbLeft);
+// A left click on the tab of that caption, as the user clicks it; true when
+// that tab is then the current one.
+bool click_tab(TCustomPager* pager, const std::string& caption);
 void double_click(TControl* c, int x, int y);
 // Right-click: the control's context menu (its PopupMenu) at that point.
 void context_click(TControl* c, int x, int y);
