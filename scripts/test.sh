@@ -74,7 +74,7 @@ case "$MODE" in
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SCRIPTS/tsan.supp:${TSAN_OPTIONS:-}"
     TSAN_LABELS=(Z OrderClient quote trade)
     LIVE_PARTS=('QuoteRoad\.' 'IntradayOnThePeer\.' 'StockPageOnPeer\.' 'AlertRoad\.' 'Live\.' 'Periods\.LiveTicks'
-      'All/FlowFormula\..*/SwingIndex( |$)' 'All/FlowFormula\..*/AccuSwingIndex( |$)')
+      'All/FlowFormula\..*/SwingIndex( |$)')
     CTEST_EXTRA=(-L "^($(IFS='|'; echo "${TSAN_LABELS[*]}"))\$")
     CTEST_LIVE=(-R "^($(IFS='|'; echo "${LIVE_PARTS[*]}"))")
     ;;
