@@ -55,8 +55,9 @@ bool fail(std::string* why, const std::string& text) {
 // whole, at most limit bytes. Found in any letter case, as every file of the
 // program is. Opened without blocking, so that a FIFO under its name cannot
 // hold the check; a folder, FIFO, device or socket, or a file larger than
-// limit, is refused before a byte of it is read, named as what it is. Empty when it was read, else
-// the refusal ("signature missing", "signature is a folder", ...).
+// limit, is refused before a byte of it is read, named as what it is.
+// Returns "" when it was read, else the refusal ("signature missing",
+// "signature is a folder", ...).
 std::string read_small_file(const std::string& path, const std::string& what, std::uint64_t limit, std::string& out) {
     out.clear();
     if (path.empty()) return what + " missing";
