@@ -544,8 +544,28 @@ TEST_F(Intake, AReconnectWhileTheServerKeepsSendingLosesNothingAndKeepsTheOrder)
         ASSERT_TRUE(book->isConnected()) << at;
     }
     ASSERT_TRUE(pump_until([&] { return peer.streamed().done; }, 120s));
+    // On a failure, the numbers missing and the first out of place say
+    // which link lost or reordered what.
+    auto gaps = [&] {
+        std::string out;
+        std::vector<int> times(count, 0);
+        for (int n : form.seen)
+            if (n >= 0 && n < count) ++times[static_cast<std::size_t>(n)];
+        int listed = 0;
+        for (int i = 0; i < count && listed < 20; ++i)
+            if (times[static_cast<std::size_t>(i)] != 1) {
+                out += " " + std::to_string(i) + "x" + std::to_string(times[static_cast<std::size_t>(i)]);
+                ++listed;
+            }
+        for (std::size_t i = 0; i < form.seen.size(); ++i)
+            if (form.seen[i] != static_cast<int>(i)) {
+                out += "; first out of place at " + std::to_string(i) + ": " + std::to_string(form.seen[i]);
+                break;
+            }
+        return out;
+    };
     ASSERT_TRUE(pump_until([&] { return form.seen.size() >= static_cast<std::size_t>(count); }, 120s))
-            << form.seen.size() << " of " << count << " shown";
+            << form.seen.size() << " of " << count << " shown; numbers not seen once:" << gaps();
     // Nothing more comes late.
     ASSERT_TRUE(peer.reply("order", order_json("9999")));
     ASSERT_TRUE(pump_until([&] { return order_row("9999") != nullptr; }));

@@ -189,6 +189,8 @@ class Server:
         self.lock = threading.Lock()
         self.client = None
         self.login_answer = "LOGSU"
+        # How long a login waits for its answer (see answer_delay).
+        self.answer_delay_ms = 0
         self.logins = []
         self.alive = 0
         self.connections = 0
@@ -230,6 +232,7 @@ class Server:
         with self.lock:
             self.logins.append(login.decode("big5", errors="replace"))
             answer = self.login_answer
+            delay_ms = self.answer_delay_ms
             self.connections += 1
         if answer == "SILENT":
             time.sleep(12)
@@ -240,9 +243,18 @@ class Server:
             sock.close()
             return
         sock.settimeout(None)
-        # The client is taken on before it hears the answer, so that a
-        # command sent right after its login already reaches it.
+        if delay_ms > 0:
+            time.sleep(delay_ms / 1000.0)
+        # The answer is written and the client taken on in one step under
+        # the lock that every write to the client takes: nothing sent to the
+        # client (a stream's next order) can reach it ahead of its answer,
+        # and a command sent right after the client heard it reaches it.
         with self.lock:
+            try:
+                sock.sendall(answer.encode("ascii")[:5])
+            except OSError:
+                sock.close()
+                return
             # A new login ends the link before it, unless such links are kept.
             if self.client is not None and self.linger is None:
                 try:
@@ -250,7 +262,6 @@ class Server:
                 except OSError:
                     pass
             self.client = sock
-        sock.sendall(answer.encode("ascii")[:5])
         pending = b""
         while True:
             try:
@@ -388,6 +399,12 @@ class Server:
         name, _, rest = line.partition(" ")
         if name == "login":
             self.login_answer = rest.strip() or "LOGSU"
+            return "OK"
+        if name == "answer_delay":
+            # answer_delay MS: each login hears its answer MS ms after the
+            # server read it; the link before stays the client's meanwhile.
+            with self.lock:
+                self.answer_delay_ms = int(rest.strip() or "0")
             return "OK"
         if name == "linger":
             # linger [MS]: links the client ends its side of are kept (see

@@ -161,6 +161,45 @@ class Stream(unittest.TestCase):
             stop(p)
 
 
+    def test_a_login_while_the_stream_runs_hears_its_answer_before_any_order(self):
+        p = start()
+        try:
+            port = int(p.stdout.readline().split()[1])
+
+            def command(line):
+                p.stdin.write(line + "\n")
+                p.stdin.flush()
+                return p.stdout.readline().strip()
+
+            def login():
+                s = socket.create_connection(("127.0.0.1", port), timeout=10)
+                s.sendall(b"FORCE9A01A123456")
+                return s
+
+            first = login()
+            self.assertEqual(first.recv(5), b"LOGSU")
+            self.assertEqual(command('stream {"count": 1000000}'), "OK")
+            # The first link ends: the stream waits for the next client,
+            # trying its order again every millisecond.
+            first.shutdown(socket.SHUT_WR)
+            while first.recv(65536):
+                pass
+            first.close()
+            # A slow answer: the order waiting must not overtake it.
+            self.assertEqual(command("answer_delay 300"), "OK")
+            second = login()
+            got = b""
+            while len(got) < 14:
+                chunk = second.recv(14 - len(got))
+                self.assertTrue(chunk)
+                got += chunk
+            self.assertEqual(got[:5], b"LOGSU")
+            self.assertEqual(got[5:10], b"REPLY")
+            second.close()
+        finally:
+            stop(p)
+
+
 def read_message(sock):
     head = b""
     while len(head) < 9:
