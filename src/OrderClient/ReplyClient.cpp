@@ -408,6 +408,9 @@ void ReplyRcvClient::leave_and_close() {
     if (registered_.exchange(false) && reactor())
         reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
     {
+        // Closed once no read runs here (see give_up): the reactor never
+        // keeps watching a number the next file opened may take.
+        std::lock_guard upcall(upcall_lock_);
         std::lock_guard g(send_lock_);
         peer().close();
     }

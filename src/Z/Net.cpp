@@ -74,9 +74,17 @@ int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
 void RcvClient::drop_connection() {
     if (registered_.exchange(false))
         reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    {
+        std::lock_guard g(send_lock);
+        // A read blocked on the socket in the reactor thread returns at once.
+        if (peer().get_handle() != ACE_INVALID_HANDLE) ACE_OS::shutdown(peer().get_handle(), ACE_SHUTDOWN_BOTH);
+    }
+    // Closed once no read runs here: a read that is taking the receiver off
+    // the reactor does so by the socket's handle, so the socket is still
+    // open when it does, and the reactor never keeps watching a number the
+    // next file opened may take.
+    std::lock_guard upcall(upcall_lock_);
     std::lock_guard g(send_lock);
-    // A read blocked on the socket in the reactor thread returns at once.
-    if (peer().get_handle() != ACE_INVALID_HANDLE) ACE_OS::shutdown(peer().get_handle(), ACE_SHUTDOWN_BOTH);
     peer().close();
 }
 

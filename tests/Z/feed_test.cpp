@@ -354,13 +354,24 @@ TEST_F(Feed, LostConnectionsWarnOnceEachAndReconnectThroughInit) {
 // The daemon goes while the reactor thread is still reporting the server's
 // drop (a read failing, the loss told to the warning thread): the daemon
 // waits for that read, and nothing of the connection is used after it goes.
+// The reactor is left watching none of its sockets: a socket closed while
+// the reactor still held it would leave the reactor a handler that is gone,
+// under a number the next file opened takes.
 TEST_F(Feed, ADaemonThatGoesAsTheServerDropsTheLinkLeavesNothingBehind) {
-    for (int round = 0; round < 8; ++round) {
+    auto watched = [] {
+        int n = 0;
+        for (ACE_HANDLE fd = 0; fd < 1024; ++fd)
+            if (ACE_Reactor::instance()->handler(fd, ACE_Event_Handler::READ_MASK) == 0) ++n;
+        return n;
+    };
+    const int before = watched();
+    for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(make_daemon().init(), 0);
         ASSERT_TRUE(peer.drop());
-        if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(round));
+        if (round % 2) std::this_thread::sleep_for(std::chrono::microseconds(round * 150));
         daemon.reset();
+        EXPECT_EQ(watched(), before);
         ASSERT_TRUE(wait_until([&] { return peer.command("connections") == "OK "; }, 5s));
     }
 }
