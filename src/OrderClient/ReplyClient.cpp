@@ -405,11 +405,17 @@ void ReplyRcvClient::server_lost() {
 }
 
 void ReplyRcvClient::leave_and_close() {
-    if (registered_.exchange(false) && reactor())
-        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    const bool took = reactor() && leave_reactor_once(ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    // The reactor finds the receiver by its socket's handle: the socket is
+    // closed only once the receiver is off the reactor and no read runs
+    // here, so the reactor never keeps watching a number the next file
+    // opened may take. A thread that is taking it off closes it itself.
+    if (!took && leaving()) {
+        std::lock_guard g(send_lock_);
+        if (peer().get_handle() != ACE_INVALID_HANDLE) ::shutdown(peer().get_handle(), SHUT_RDWR);
+        return;
+    }
     {
-        // Closed once no read runs here (see give_up): the reactor never
-        // keeps watching a number the next file opened may take.
         std::lock_guard upcall(upcall_lock_);
         std::lock_guard g(send_lock_);
         peer().close();
@@ -433,7 +439,7 @@ void ReplyRcvClient::retire() {
     }
     log_line(" link let go: read to the end the server gives it ");
     // Already off the reactor (ended, or never connected): nothing more comes.
-    if (!registered_.load()) link_gone();
+    if (!is_open() && !leaving()) link_gone();
 }
 
 void ReplyRcvClient::give_up() {
@@ -442,9 +448,9 @@ void ReplyRcvClient::give_up() {
     log_line(" link let go was not ended by the server in time: closed ");
     ace_log(" ReplyRcvClient::give_up  - the server did not end the link - \r\n\r\n");
     // Off the reactor first (it may be reading here), then closed once its
-    // read has returned.
-    if (registered_.exchange(false) && reactor())
-        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    // read has returned; a thread already taking it off closes it itself.
+    const bool took = reactor() && leave_reactor_once(ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    if (!took && leaving()) return;
     {
         std::lock_guard upcall(upcall_lock_);
         std::lock_guard g(send_lock_);
@@ -508,7 +514,7 @@ int ReplyRcvClient::handle_recv_err(ACE_HANDLE) {
 int ReplyRcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
     ReplyLog::append("log/ace.log",
                      OrderClient::local_ymd() + "  " + local_hms() + " ReplyRcvClient::handle_close() \r\n");
-    registered_ = false;
+    left_reactor();
     std::lock_guard g(send_lock_);
     return peer().close();
 }

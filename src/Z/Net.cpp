@@ -40,15 +40,22 @@ EnhancedSvcReceiver::EnhancedSvcReceiver() = default;
 
 int EnhancedSvcReceiver::open(void*) {
     if (reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == -1) return -1;
-    registered_ = true;
+    watch_ = watched;
     return 0;
+}
+
+bool EnhancedSvcReceiver::leave_reactor_once(ACE_Reactor_Mask mask) {
+    int expected = watched;
+    if (!watch_.compare_exchange_strong(expected, leaving_it)) return false;
+    reactor()->remove_handler(this, mask);
+    watch_ = off;
+    return true;
 }
 
 int EnhancedSvcReceiver::handle_recv_err(ACE_HANDLE) {
     // Subclasses decide about warnings and reconnection; the base only
     // leaves the reactor and closes the socket.
-    if (registered_.exchange(false))
-        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    if (!leave_reactor_once(ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL) && leaving()) return 0;
     peer().close();
     return 0;
 }
@@ -64,7 +71,7 @@ RcvClient::~RcvClient() {
 void RcvClient::wait_for_upcall() { std::lock_guard g(upcall_lock_); }
 
 int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
-    registered_ = false;
+    left_reactor();
     std::lock_guard g(send_lock);
     if (peer().get_handle() == ACE_INVALID_HANDLE) return 0;
     if (peer().close() == -1) return -1;
@@ -72,25 +79,23 @@ int RcvClient::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
 }
 
 void RcvClient::drop_connection() {
-    if (registered_.exchange(false))
-        reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    const bool took = leave_reactor_once(ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
     {
         std::lock_guard g(send_lock);
         // A read blocked on the socket in the reactor thread returns at once.
         if (peer().get_handle() != ACE_INVALID_HANDLE) ACE_OS::shutdown(peer().get_handle(), ACE_SHUTDOWN_BOTH);
     }
-    // Closed once no read runs here: a read that is taking the receiver off
-    // the reactor does so by the socket's handle, so the socket is still
-    // open when it does, and the reactor never keeps watching a number the
-    // next file opened may take.
+    // The reactor finds the receiver by its socket's handle: the socket is
+    // closed only once the receiver is off the reactor and no read runs
+    // here, so the reactor never keeps watching a number the next file
+    // opened may take. A thread that is taking it off closes it itself.
+    if (!took && leaving()) return;
     std::lock_guard upcall(upcall_lock_);
     std::lock_guard g(send_lock);
     peer().close();
 }
 
-void RcvClient::leave_reactor() {
-    if (registered_.load()) reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK);
-}
+void RcvClient::leave_reactor() { leave_reactor_once(ACE_Event_Handler::READ_MASK); }
 
 int RcvClient::handle_recv_err(ACE_HANDLE) {
     int err = errno;
@@ -100,7 +105,7 @@ int RcvClient::handle_recv_err(ACE_HANDLE) {
         return 0;
     }
     // Off the reactor with its close callback, which closes the socket.
-    if (registered_.exchange(false)) reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK);
+    leave_reactor_once(ACE_Event_Handler::READ_MASK);
     drop_connection();
     server_lost();
     return 0;

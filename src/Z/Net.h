@@ -49,10 +49,23 @@ public:
     int open(void* connector = nullptr) override;
     virtual int handle_recv_err(ACE_HANDLE handle);
     // Whether the handler is registered with the reactor.
-    bool is_open() const { return registered_.load(); }
+    bool is_open() const { return watch_.load() == watched; }
 
 protected:
-    std::atomic<bool> registered_{false};
+    // Takes the handler off the reactor once, whichever thread asks first;
+    // false when it was not on it or another thread is taking it off. The
+    // reactor finds a handler by its socket's handle, so the socket must
+    // still be open while this runs.
+    bool leave_reactor_once(ACE_Reactor_Mask mask);
+    // Another thread is taking the handler off the reactor and closes the
+    // socket once it has: the caller must not close it first.
+    bool leaving() const { return watch_.load() == leaving_it; }
+    // The reactor no longer watches the handler (its close callback ran).
+    void left_reactor() { watch_ = off; }
+
+private:
+    enum Watch { off, watched, leaving_it };
+    std::atomic<int> watch_{off};
 };
 
 class RcvClient : public EnhancedSvcReceiver {
