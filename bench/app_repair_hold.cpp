@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
     // The previous program, signed; the repair pair on the server (it signs
     // what it sends).
     write_file_text(home + "/VANTORIA", "#!/bin/sh\nexit 0\n", 0);
-    const std::string fix = fix_seconds > 0 ? "#!/bin/sh\nsleep " + std::to_string(fix_seconds) + "\n"
-                                            : std::string("#!/bin/sh\nsleep 600\n");
+    const std::string fix = "#!/bin/sh\nsleep " + std::to_string(fix_seconds > 0 ? fix_seconds : 600) + "\n";
     write_file_text(home + "/server/FIX.EXE", fix, 0);
     write_file_text(home + "/server/FIX.RAR", "rar bytes", 0);
     if (!sign(home + "/VANTORIA", certs)) {

@@ -266,7 +266,8 @@ bool TfrmLogin::repair_restart() {
     // took counts in that minute. A fix ended by force can write nothing any
     // more: one look, and on.
     constexpr int kLooks = 15;
-    constexpr long long kLookEveryMs = 10 * 400;
+    constexpr int kPauses = 10, kPauseMs = 400;  // between two looks
+    constexpr long long kLookEveryMs = kPauses * kPauseMs;
     int looks = started ? kLooks : 0;
     if (started && !platform::wait_for_process_group(group, fix_wait_ms)) {
         update_log(" chk_update, FIX.EXE still running after " + std::to_string(fix_wait_ms) + " ms, ended\r\n");
@@ -286,7 +287,7 @@ bool TfrmLogin::repair_restart() {
         in_place = exists(app_exe) && signature_ok_beside(app_exe);
         if (in_place) break;
         update_log(" chk_update, FileExists, " + app_exe + " = false, cnt= " + std::to_string(cnt) + " \r\n");
-        if (cnt + 1 < looks) pause(10, 400);
+        if (cnt + 1 < looks) pause(kPauses, kPauseMs);
     }
     bool repaired = false;  // the repaired program, signed by the publisher, started
     if (in_place) {
