@@ -249,7 +249,9 @@ LabelInk label_ink(TCanvas* canvas) {
 
 std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
                                     int room_top, int room_bottom) {
-    constexpr int blank_rows = 2;
+    // One blank row between two labels' ink is enough to read both; grid
+    // lines come 12 rows apart for an ink of 11 rows.
+    constexpr int blank_rows = 1;
     std::vector<bool> kept(rows.size(), false);
     std::vector<InkRows> taken;
     for (const std::size_t i : order) {

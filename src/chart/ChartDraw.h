@@ -95,9 +95,9 @@ LabelInk label_ink(TCanvas* canvas);
 
 // Which labels of a value axis are drawn, by the rows their ink takes
 // (first and last). Taken in `order`, a label is kept when its ink lies
-// within the rows room_top..room_bottom and stays two blank rows from the
-// ink of every label kept before it: no label prints over a neighbour or
-// loses its top under one. Labels not in `order` are not drawn.
+// within the rows room_top..room_bottom and its ink touches that of no
+// label kept before it (a blank row between them): no label prints over a
+// neighbour or loses its top under one. Labels not in `order` are not drawn.
 using InkRows = std::pair<int, int>;
 std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
                                     int room_top, int room_bottom);

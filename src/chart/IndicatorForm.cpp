@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "chart/ChartDraw.h"
 #include "chart/PeriodLimits.h"
@@ -111,7 +112,7 @@ std::string without_decimals(std::string text) {
 }  // namespace
 
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own, bool prices) {
+                              const std::function<std::string(double)>& own, bool prices, bool own_has_unit) {
     AxisLabels out;
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -128,13 +129,19 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         return true;
     };
     // A way that writes two values of the axis alike would repeat a label
-    // ("23,104 | 23,104" on a grid finer than a point).
+    // ("23,104 | 23,104" on a grid finer than a point). The axis keeps its
+    // ends as 32-bit floats beside the grid's own lines: above about 10^5 a
+    // float cannot hold a hundredth, so an end and its line are one value
+    // when they lie within a few of the float's steps.
+    const auto same = [](double a, double b) {
+        return std::fabs(a - b) < std::max(0.005, std::ldexp(std::max(std::fabs(a), std::fabs(b)), -22));
+    };
     const auto tells_apart = [&](const std::function<std::string(double)>& text) {
         std::map<std::string, double> seen;
         for (const double v : values) {
             if (!std::isfinite(v)) continue;
             const auto [it, fresh] = seen.emplace(text(v), v);
-            if (!fresh && std::fabs(it->second - v) >= 0.005) return false;
+            if (!fresh && !same(it->second, v)) return false;
         }
         return true;
     };
@@ -148,23 +155,65 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         bool usable;
     };
     const auto own_whole = [&](double v) { return without_decimals(own(std::round(v))); };
-    const Way ways[] = {
-            {own, "", true},
-            {[&](double v) { return without_separators(own(v)); }, "", true},
-            {own_whole, "", prices},
-            {[&](double v) { return without_separators(own_whole(v)); }, "", prices},
-            {[](double v) { return FormatFloat("0", v); }, "", whole},
-            {[](double v) { return FormatFloat("0.00", v / 1e4); }, "(萬)", largest >= 1e4},
-            {[](double v) { return FormatFloat("0.00", v / 1e8); }, "(億)", largest >= 1e8},
+    // The chart's own text of a value rounded to a whole number of its unit.
+    const auto own_text_whole = [&](double v) {
+        const std::string plain = without_separators(own(v));
+        char* end = nullptr;
+        const double x = std::strtod(plain.c_str(), &end);
+        return end && *end == 0 && !plain.empty() ? FormatFloat("0", x) : plain;
     };
+    std::vector<Way> ways{{own, "", true}, {[&](double v) { return without_separators(own(v)); }, "", true}};
+    if (own_has_unit) {
+        ways.push_back({own_text_whole, "", true});
+    } else {
+        ways.push_back({own_whole, "", prices});
+        ways.push_back({[&](double v) { return without_separators(own_whole(v)); }, "", prices});
+        ways.push_back({[](double v) { return FormatFloat("0", v); }, "", whole});
+        ways.push_back({[](double v) { return FormatFloat("0.00", v / 1e4); }, "(萬)", largest >= 1e4});
+        ways.push_back({[](double v) { return FormatFloat("0.00", v / 1e8); }, "(億)", largest >= 1e8});
+        ways.push_back({[](double v) { return FormatFloat("0.00", v / 1e12); }, "(兆)", largest >= 1e12});
+    }
     const Way* chosen = &ways[0];
+    bool fitted = false;
     for (const Way& way : ways) {
         if (!way.usable || (&way != &ways[0] && !tells_apart(way.text))) continue;
         chosen = &way;
-        if (room <= 0 || fits(way.text)) break;
+        if (room <= 0 || fits(way.text)) {
+            fitted = true;
+            break;
+        }
     }
     out.unit = chosen->unit;
     out.values = values;
+    if (!fitted) {
+        // No way writes every value whole in the room and tells them apart
+        // (a range of a few points near 23,100 on a grid of 0.77): a
+        // narrower way labels every second (third ...) line from the lowest,
+        // as few lines left out as let its labels tell apart, "23,099 |
+        // 23,101 | 23,102"; the other lines have no label.
+        std::vector<double> lines;
+        for (const double v : values)
+            if (std::isfinite(v)) lines.push_back(v);
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end(), same), lines.end());
+        for (const Way& way : ways) {
+            if (!way.usable || !fits(way.text)) continue;
+            for (std::size_t k = 2; 2 * k <= lines.size() + 1; ++k) {
+                std::vector<double> kept;
+                for (std::size_t j = 0; j < lines.size(); j += k) kept.push_back(lines[j]);
+                std::map<std::string, double> seen;
+                bool apart = true;
+                for (const double v : kept) apart = apart && seen.emplace(way.text(v), v).second;
+                if (!apart) continue;
+                out.unit = way.unit;
+                for (const double v : values) {
+                    const bool labelled = std::any_of(kept.begin(), kept.end(), [&](double x) { return same(x, v); });
+                    out.texts.push_back(labelled ? unsigned_zero(way.text(v)) : std::string());
+                }
+                return out;
+            }
+        }
+    }
     for (const double v : values) out.texts.push_back(unsigned_zero(chosen->text(v)));
     return out;
 }
@@ -620,10 +669,12 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     }
     grid.push_back(value_max);
     grid.push_back(value_min);
+    // Each line is labelled with its value as the legend reads it (100 - v
+    // on an inverted scale), at its own row.
     std::vector<double> shown;
     for (const double v : grid) shown.push_back(shown_value(v));
     axis_labels = choose_axis_labels(
-            c, shown, room, [this](double v) { return value_label(v); }, price_axis());
+            c, shown, room, [this](double v) { return value_label(v); }, price_axis(), value_labels_carry_unit());
     const int middle = y_of(centre);
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const double v = grid[i];
@@ -635,7 +686,7 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     // The ends, the centre, then the lines from the centre outward.
     std::vector<std::size_t> order{grid.size() - 2, grid.size() - 1};
     for (std::size_t i = 0; i + 2 < grid.size(); ++i) order.push_back(i);
-    draw_value_labels(order, label_x, alignment);
+    draw_value_labels(order, label_x, alignment, grid);
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
@@ -696,7 +747,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
     grid.push_back(value_max);
     grid.push_back(value_min);
     axis_labels = choose_axis_labels(
-            c, grid, room, [this](double v) { return value_label(v); }, price_axis());
+            c, grid, room, [this](double v) { return value_label(v); }, price_axis(), value_labels_carry_unit());
     for (std::size_t i = 0; i < grid_lines; ++i) {
         const double v = grid[i];
         const int y = pixel_y(value_max, top, value_min, bottom, v);
@@ -717,38 +768,42 @@ void IndicatorFormBase::Draw_ValueAxis() {
 
 std::string IndicatorFormBase::value_label(double v) const { return FormatFloat("#,##0.00", v); }
 
-void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment) {
+void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment,
+                                          std::vector<double> at) {
     TCanvas* c = bmpMap->Canvas();
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
     const LabelInk ink = label_ink(c);
     const int top = y_top, bottom = y_top + plot_height;
     const std::size_t n = axis_labels.values.size();
+    if (at.size() != n) at = axis_labels.values;
+    const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
     std::vector<InkRows> rows;
     axis_labels.tops.clear();
-    for (const double v : axis_labels.values) {
+    for (const double v : at) {
         const int y = pixel_y(value_max, top, value_min, bottom, v) - 5;
         axis_labels.tops.push_back(y);
         rows.emplace_back(y + ink.first, y + ink.last);
     }
+    // A label wider than the room would lose its leading digits at the
+    // bitmap's edge: it is left out rather than read wrong.
+    std::vector<std::size_t> ranked;
+    for (const std::size_t i : order)
+        if (i < n && !axis_labels.texts[i].empty() && c->TextWidth(axis_labels.texts[i]) <= room) ranked.push_back(i);
     // The labels' room: from the top end's ink to the bottom end's.
     const int room_top = top - 5 + ink.first, room_bottom = bottom - 5 + ink.last;
-    std::vector<std::size_t> ranked = order;
-    if (!axis_labels.unit.empty()) {
-        // The unit stands right under the label at the top of the plot.
-        const int unit_top = top - 5 + ink.last + 3;
-        rows.emplace_back(unit_top, unit_top + c->TextHeight(axis_labels.unit) - 1);
-        ranked.insert(ranked.begin() + std::min<std::size_t>(1, ranked.size()), n);
-    }
     const std::vector<bool> kept = labels_kept_apart(rows, ranked, room_top, room_bottom);
+    axis_labels.at = std::move(at);
     axis_labels.drawn.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
     const int mode = c->SetBkMode(TRANSPARENT);
     for (std::size_t i = 0; i < n; ++i)
         if (kept[i]) aligned_text(c, label_x, axis_labels.tops[i], kLabel, alignment, axis_labels.texts[i]);
+    // The unit heads the label column, in the corner left of the title and
+    // above the top label, where it takes no label's row.
     axis_labels.unit_top = -1;
-    if (kept.size() > n && kept[n]) {
-        axis_labels.unit_top = rows[n].first;
-        draw_text(c, alignment == TA_RIGHT ? 0 : label_x, axis_labels.unit_top, clWhite, axis_labels.unit);
+    if (!axis_labels.unit.empty()) {
+        axis_labels.unit_top = std::max(0, room_top - 2 - c->TextHeight(axis_labels.unit));
+        aligned_text(c, label_x, axis_labels.unit_top, clWhite, alignment, axis_labels.unit);
     }
     c->SetBkMode(mode);
 }

@@ -217,20 +217,30 @@ struct IndicatorChartConfig {
 // beside the plot and shows each value as it is: the chart's own labels,
 // then without separators, then (prices) rounded to whole points with and
 // without separators, then as whole numbers (when every value is one),
-// then in 萬 or 億 (the unit beside the labels). A way that would write two
-// values alike (whole points on a grid finer than a point) is passed over.
+// then in 萬, 億 or 兆 (the unit above the top label). Labels whose own text
+// carries a unit (`own_has_unit`) keep it: only its separators and then its
+// decimals give way. A way that would write two values alike (whole points
+// on a grid finer than a point) is passed over; two values the axis holds
+// as one (an end kept as a 32-bit float beside its grid line) are one.
+// Where no way fits every label and tells them apart, a narrower way labels
+// every second (third ...) line and the others get an empty text; a label
+// wider than the room is never drawn.
 struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
-    std::string unit;                // "" or "(萬)", "(億)"
-    // As drawn: each text's top row and whether it was drawn (kept apart
-    // from its neighbours); the unit's top row (-1 without one).
+    std::string unit;                // "" or "(萬)", "(億)", "(兆)"
+    // Where each label stands: the value plotted at its row (an inverted
+    // scale labels the row of v with 100 - v). Filled as the labels are drawn.
+    std::vector<double> at;
+    // As drawn: each text's top row and whether it was drawn (whole in the
+    // room and clear of its neighbours); the unit's top row (-1 without one).
     std::vector<int> tops;
     std::vector<bool> drawn;
     int unit_top = -1;
 };
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own, bool prices = false);
+                              const std::function<std::string(double)>& own, bool prices = false,
+                              bool own_has_unit = false);
 
 // Colours 0..20 made white.
 void init_color_table(std::map<int, TColor>& table);
@@ -277,6 +287,9 @@ public:
     virtual std::string hint_values(int bar, const BarReading& r) const;
     // The text of a value-axis label ("#,##0.00").
     virtual std::string value_label(double v) const;
+    // The value-axis labels are written in a unit of the chart's own, drawn
+    // by the chart (no other unit is put beside them).
+    virtual bool value_labels_carry_unit() const { return false; }
     // The settings dialog Show_Setting opens (the shared one of the row).
     virtual std::unique_ptr<TfrmIndicatorMap_Parameter> make_settings_dialog();
 
@@ -326,10 +339,12 @@ protected:
     bool named_ = false;
     // A fixed or centred scale: centre +- limit, grid at centre +- k step.
     void draw_centred_axis(double centre, double limit, double step_unit, int max_j);
-    // The axis labels of `axis_labels` for values at rows of the plot, the
-    // unit under the top label: in `order`, each one kept apart from those
-    // kept before it, the rest left out.
-    void draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment);
+    // The labels of `axis_labels`, each at the row of the value it stands
+    // at (`at`, the plotted values; empty: the values themselves): in
+    // `order`, each one whole inside the room and clear of those kept before
+    // it, the rest left out; the unit in the corner above the top label.
+    void draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment,
+                           std::vector<double> at = {});
     int period_tag_count() const;
     int tag_period_index(int tag) const;
 

@@ -389,27 +389,34 @@ namespace {
 
 // The marks of the lowest low and the highest high in view, their labels
 // in aqua on the side away from the other extreme.
-void draw_low_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text) {
+// Each text stays inside the plot: a low too near the plot's bottom for its
+// text below (a plot of a few text lines, fitted to the prices) has it
+// beside and above the low, off the dates; a high too near the top, beside
+// and below the high, off the title.
+void draw_low_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text,
+                   int plot_bottom) {
     const int mode = c->SetBkMode(TRANSPARENT);
     c->Pen()->Style = psSolid;
     draw_up_mark(c, x, y, kAqua, 1);
     c->Font()->Color = kAqua;
+    const bool above = y + 14 > plot_bottom;
     if (low_key > high_key)
-        draw_mark_label_right_below(c, x, y, kAqua, 1, text);
+        (above ? draw_mark_label_right_above : draw_mark_label_right_below)(c, x, y, kAqua, 1, text);
     else
-        draw_mark_label_left_below(c, x, y, kAqua, 1, text);
+        (above ? draw_mark_label_left_above : draw_mark_label_left_below)(c, x, y, kAqua, 1, text);
     c->SetBkMode(mode);
 }
 
-void draw_high_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text) {
+void draw_high_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text, int plot_top) {
     const int mode = c->SetBkMode(TRANSPARENT);
     c->Pen()->Style = psSolid;
     draw_down_mark(c, x, y, kAqua, 1);
     c->Font()->Color = kAqua;
+    const bool below = y - 14 < plot_top;
     if (low_key >= high_key)
-        draw_mark_label_left_above(c, x, y, kAqua, 1, text);
+        (below ? draw_mark_label_left_below : draw_mark_label_left_above)(c, x, y, kAqua, 1, text);
     else
-        draw_mark_label_right_above(c, x, y, kAqua, 1, text);
+        (below ? draw_mark_label_right_below : draw_mark_label_right_above)(c, x, y, kAqua, 1, text);
     c->SetBkMode(mode);
 }
 
@@ -445,10 +452,11 @@ void TfrmSimpleKMap_Graph::DrawLines() {
             draw_line(c, x, y_of(b.High), x, y_of(b.Low), colour, wick_width);
         }
         if (k == lowest_low_bar)
-            draw_low_mark(c, lowest_low_bar, highest_high_bar, x, y_of(b.Low), FloatToStrF(lowest_low, ffFixed, 15, 2));
+            draw_low_mark(c, lowest_low_bar, highest_high_bar, x, y_of(b.Low), FloatToStrF(lowest_low, ffFixed, 15, 2),
+                          y_top + plot_height);
         else if (k == highest_high_bar)
             draw_high_mark(c, lowest_low_bar, highest_high_bar, x, y_of(b.High),
-                           FloatToStrF(highest_high, ffFixed, 15, 2));
+                           FloatToStrF(highest_high, ffFixed, 15, 2), y_top);
         if (!r->valid) {
             has_prev = false;
             continue;

@@ -169,6 +169,13 @@ public:
         }
     }
 
+    bool value_labels_carry_unit() const override {
+        if constexpr (requires { Def::value_units; })
+            return true;
+        else
+            return false;
+    }
+
     std::string value_label(double v) const override {
         if constexpr (requires { Def::value_units; })
             return unit_label(v, value_unit(this->value_min, this->value_max));

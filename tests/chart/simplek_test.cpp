@@ -433,6 +433,76 @@ TEST(SimpleKChart, AtTheLeastHeightsTheScaleFitsThePricesAndItsLabelsStandApart)
     }
 }
 
+// The K-line's scale as a trader reads it off the picture, over prices of
+// 493 to 671 and of 500 to 700 (the highest high on a grid line) and over
+// an index at 17,700 to 22,400, from the least height
+// up: every label whole beside its grid line, none touching another, each
+// reading its line's value, every line labelled where the rows leave room
+// for every label; the marks of the highest high and the lowest low keep
+// their prices inside the plot, off the title and the dates.
+TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
+    struct Case {
+        const char* series;
+        double lo, hi;  // the prices laid over the series (0: as they are)
+    };
+    for (const Case& k : {Case{"9901", 493, 671}, Case{"9901", 500, 700}, Case{"1000", 0, 0}}) {
+        KRig rig;
+        TfrmSimpleKMap_Graph* c = rig.chart;
+        rig.host->bars = testsupport::chart_series::day_bars(k.series);
+        if (k.lo > 0)
+            for (auto [key, bar] : rig.host->bars)
+                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
+                    *p = k.lo + (std::clamp(*p, 8.90, 20.25) - 8.90) * (k.hi - k.lo) / (20.25 - 8.90);
+        c->Load_Data(0);
+        for (const int height : {chart::kChartLeastHeight, 86, 100, 156, 170, 250, 400}) {
+            SCOPED_TRACE(std::string(k.series) + " " + std::to_string(k.hi) + " at " + std::to_string(height));
+            rig.host->setHeight(height);
+            testsupport::process_events();
+            ASSERT_EQ(c->ClientHeight(), height);
+            c->Paint_Map(false);
+            if (height == 84 || height == 156)
+                testsupport::save_shot(
+                        c, "kline_scale_" + std::to_string(static_cast<int>(k.hi)) + "_" + std::to_string(height));
+            const testsupport::AxisPicture pic = testsupport::read_axis_picture(*c);
+            const int top = c->y_top, bottom = c->y_top + c->plot_height;
+            const int ink_height = pic.ink_last - pic.ink_first + 1;
+            std::vector<std::pair<int, double>> read;  // row, value
+            for (const auto& run : pic.runs) {
+                if (run.first > bottom - 5 + pic.ink_last) continue;
+                EXPECT_LE(run.last - run.first + 1, ink_height) << "labels touching at row " << run.first;
+                EXPECT_GT(run.left, 0) << "a label cut at the edge, row " << run.first;
+                const int row = pic.grid_row_near(run.row);
+                EXPECT_GE(row, 0) << "a label beside no grid line, row " << run.first;
+                for (const auto& [label_top, text] : c->label_tops)
+                    if (label_top + pic.ink_first == run.first) read.emplace_back(row, std::stod(text));
+            }
+            ASSERT_GE(read.size(), 2u);
+            EXPECT_EQ(read.front().first, top) << "the top line labelled";
+            EXPECT_EQ(read.back().first, bottom) << "the bottom line labelled";
+            const double per_row =
+                    (read.back().second - read.front().second) / (read.back().first - read.front().first);
+            EXPECT_LT(per_row, 0) << "values fall down the scale";
+            for (const auto& [row, value] : read)
+                EXPECT_NEAR(value, read.front().second + (row - top) * per_row, std::fabs(per_row) * 1.5 + 1)
+                        << "the label at row " << row;
+            bool room = true;
+            for (std::size_t i = 1; i < pic.grid_rows.size(); ++i)
+                room = room && pic.grid_rows[i] - pic.grid_rows[i - 1] > ink_height;
+            if (height >= 150 && room) {
+                EXPECT_EQ(read.size(), pic.grid_rows.size()) << "every grid line labelled";
+            }
+            // No aqua in the title's rows or the dates': the marks' prices
+            // stay inside the plot (the marks' arrows may stand beside it).
+            TCanvas* canvas = c->bmpMap->Canvas();
+            int outside = 0;
+            for (int y = 0; y < c->bmpMap->Height(); ++y)
+                for (int x = c->x_left; x <= c->x_left + c->plot_width; ++x)
+                    outside += (y < top - 8 || y > bottom + 7) && canvas->Pixels(x, y) == TColor(0xFFFF00);
+            EXPECT_EQ(outside, 0) << "aqua ink over the title or the dates";
+        }
+    }
+}
+
 // A closed chart keeps no copy of the legend rows whose controls the close
 // deleted: its settings text reads no freed check box.
 TEST(SimpleKChart, AClosedChartKeepsNoLegendCopies) {

@@ -204,6 +204,58 @@ std::vector<std::pair<int, int>> ink_runs(chart::SkForm& form, int x0, int x1, i
     return runs;
 }
 
+int AxisPicture::grid_row_near(int row, int within) const {
+    int best = -1;
+    for (const int g : grid_rows)
+        if (std::abs(g - row) <= within && (best < 0 || std::abs(g - row) < std::abs(best - row))) best = g;
+    return best;
+}
+
+AxisPicture read_axis_picture(chart::SkForm& form) {
+    AxisPicture out;
+    {
+        // The ink of digits in Arial 9, measured on a scratch picture.
+        TBitmap scratch(120, 30);
+        TCanvas* s = scratch.Canvas();
+        s->Brush()->Color = clBlack;
+        s->FillRect(Rect(0, 0, 120, 30));
+        s->Font()->Name = std::string("Arial");
+        s->Font()->Size = 9;
+        s->Font()->Color = clWhite;
+        s->TextOut(0, 0, "0123456789.,");
+        out.ink_first = -1;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (s->Pixels(x, y) != clBlack) {
+                    if (out.ink_first < 0) out.ink_first = y;
+                    out.ink_last = y;
+                    break;
+                }
+    }
+    TCanvas* c = form.bmpMap->Canvas();
+    const int top = form.y_top, bottom = form.y_top + form.plot_height;
+    // The grid lines are read where no bar stands: the newest bar lies 13
+    // pixels left of the plot's right edge, and columns over the grid
+    // elsewhere can hide it.
+    for (int y = top; y <= bottom && y < form.bmpMap->Height(); ++y) {
+        int n = 0;
+        for (int x = form.x_left + form.plot_width - 10; x < form.x_left + form.plot_width; ++x) {
+            const TColor p = c->Pixels(x, y);
+            n += p == TColor(0x404040) || p == TColor(0x808080);
+        }
+        if (n >= 2) out.grid_rows.push_back(y);
+    }
+    const int x1 = form.x_left - 1;
+    for (const auto& [first, last] : ink_runs(form, 0, x1, bottom + 8)) {
+        AxisPicture::Run run{first, last, first - out.ink_first + 5, x1};
+        for (int y = first; y <= last; ++y)
+            for (int x = 0; x < run.left; ++x)
+                if (c->Pixels(x, y) != clBlack) run.left = x;
+        out.runs.push_back(run);
+    }
+    return out;
+}
+
 void register_test_chart() {
     MyFormFactory::instance()->register_form(
             test_chart_id, [](TComponent* owner, TPanel* host, bool) { return new TestChart(owner, host); },

@@ -121,6 +121,29 @@ std::string save_shot(TControl* control, const std::string& name);
 // first and last row: one run a label where a column's labels stand apart.
 std::vector<std::pair<int, int>> ink_runs(chart::SkForm& form, int x0, int x1, int y1);
 
+// A value axis as the picture shows it, left of the plot: the rows of the
+// plot that hold a horizontal grid line (dark grey or grey in the strip
+// right of the newest bar, the frame's top and bottom among them), and the
+// runs of ink in the label column (x 0 .. x_left - 2) above the dates, each
+// with the row its label stands at when it is a label of digits (its ink
+// begins as a digit's does 5 rows above that row) and the leftmost column
+// its ink takes.
+struct AxisPicture {
+    struct Run {
+        int first = 0, last = 0;
+        int row = 0;   // the grid row a label written at row - 5 stands at
+        int left = 0;  // leftmost column with ink
+    };
+    std::vector<int> grid_rows;
+    std::vector<Run> runs;
+    // The rows a label's ink takes in the chart font ("0123456789", with
+    // the point and the comma): below its top, first and last.
+    int ink_first = 0, ink_last = 0;
+    // The grid row nearest `row`, -1 when none lies within `within` rows.
+    int grid_row_near(int row, int within = 1) const;
+};
+AxisPicture read_axis_picture(chart::SkForm& form);
+
 // The test chart's form id and caption (registered once).
 constexpr int test_chart_id = 9990;
 inline const char* const test_chart_caption = "測試線圖";

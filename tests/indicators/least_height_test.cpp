@@ -70,9 +70,10 @@ TEST(LeastHeight, AChartKeepsItsTitleLegendValuesScaleAndDates) {
 
 // At 84 to 86 pixels the value labels stand apart, each whole: one run of
 // ink a label (and one for the unit) in the label column, two blank rows
-// between runs, all within the rows of the top and the bottom label (the
-// unit above the dates, not among them).
-TEST(LeastHeight, ValueLabelsStandApartAndTheUnitInsideThePlotsRoom) {
+// between runs, the labels within the rows of the top and the bottom label
+// (above the dates) and the unit above the top label, where it takes no
+// label's row.
+TEST(LeastHeight, ValueLabelsStandApartAndTheUnitAboveThem) {
     const char* charts[] = {"AcceleratorOSC", "MACD", "BR", "BIAS", "WMS", "RSI", "CDP", "ThreeCheckPoint", "KD"};
     for (const char* name : charts) {
         for (const int height : {chart::kChartLeastHeight, 85, 86}) {
@@ -94,7 +95,12 @@ TEST(LeastHeight, ValueLabelsStandApartAndTheUnitInsideThePlotsRoom) {
             ASSERT_GE(runs.size(), 2u) << "labels at the top and the bottom";
             EXPECT_EQ(runs.size(), drawn) << "one run of ink a label: none runs into another";
             for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].first - runs[i - 1].second, 3);
-            EXPECT_GE(runs.front().first, f.y_top - 5);
+            const std::size_t first_label = f.axis_labels.unit.empty() ? 0 : 1;
+            if (first_label == 1) {
+                EXPECT_LT(runs.front().second, f.y_top - 5) << "the unit above the top label";
+            }
+            ASSERT_GT(runs.size(), first_label + 1);
+            EXPECT_GE(runs[first_label].first, f.y_top - 5);
             EXPECT_LE(runs.back().second, bottom + 6) << "above the dates";
         }
     }
