@@ -22,17 +22,20 @@
 //     cannot be had;
 //   - a day file is written only from a merge that holds the history whole:
 //     never from a reply with a line a broken transfer makes (cut short,
-//     run together with the next, a date, price or volume that reads as
-//     none, anywhere in it), an empty line between its lines or dates out
-//     of their newest-first order, a failed full download or a cache in
-//     doubt; line breaks before the first line, after the last and between
-//     the adjusted answer's rows are passed over;
+//     run together with the next, a control byte, a date, price or volume
+//     that reads as none, a price far outside the day's range, anywhere in
+//     it), an empty line between its lines or dates out of their
+//     newest-first order, a failed full download or a cache in doubt; a
+//     byte-order mark before the first line, line breaks before the first
+//     line, after the last, between the adjusted answer's rows and before
+//     a row's "</l>" are passed over;
 //   - the chart shows every bar a line gives, whether or not the file is
-//     written; how a day's prices lie to one another, a change that is
-//     text and fields after the seventh are the service's data and are
-//     written as they came; a whole reply loses only the server's own
-//     filtered lines;
-//   - replies and files may end their lines in CR LF, CR or LF;
+//     written; prices a tick out of their order, a change that is text and
+//     fields after the seventh (dates among them) are the service's data
+//     and are written as they came; a whole reply loses only the server's
+//     own filtered lines (a price of 0, a day without volume, a suspended
+//     day written "--");
+//   - replies and files may end their lines in CR LF, CR, LF or CR CR LF;
 //   - an id that is no safe file name loads nothing; a failed write keeps
 //     the old file and is logged; ids go into requests percent-encoded
 //     wherever they hold more than letters, digits, ".", "-" and "_".
@@ -129,7 +132,9 @@ bool unusable_day_reply(const std::string& reply) {
 }
 
 // A reply's lines, ended by CR LF, a lone CR or a lone LF (the text after
-// the last end is a line when it is not empty).
+// the last end is a line when it is not empty). CRs right before an LF are
+// one end with it: a text converted twice ends its lines in CR CR LF, which
+// holds no empty line.
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -137,11 +142,21 @@ std::vector<std::string> split_lines(const std::string& text) {
         const char c = text[at];
         if (c != '\r' && c != '\n') continue;
         out.push_back(text.substr(start, at - start));
-        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        if (c == '\r') {
+            std::size_t next = at + 1;
+            while (next < text.size() && text[next] == '\r') ++next;
+            if (next < text.size() && text[next] == '\n') at = next;
+        }
         start = at + 1;
     }
     if (start < text.size()) out.push_back(text.substr(start));
     return out;
+}
+
+// The text without the UTF-8 byte-order mark a reply may begin with.
+std::string without_byte_order_mark(std::string text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    return text;
 }
 
 std::string date_of_line(const std::string& line) { return line.substr(0, line.find(',')); }
@@ -260,37 +275,70 @@ bool valid_bar_date(const std::string& d) {
     return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
 }
 
-// A field that holds a date "dddd/dd/dd" somewhere: what is left when a
-// line break between two lines is lost and the second line runs on in the
-// first.
-bool holds_date(const std::string& field) {
+// Where a date "dddd/dd/dd" begins in a field (npos when it holds none
+// from `from` on).
+std::size_t date_in(const std::string& field, std::size_t from = 0) {
     auto digits = [&](std::size_t at, std::size_t count) {
         for (std::size_t n = at; n < at + count; ++n)
             if (!std::isdigit(static_cast<unsigned char>(field[n]))) return false;
         return true;
     };
-    for (std::size_t at = 0; at + 10 <= field.size(); ++at)
+    for (std::size_t at = from; at + 10 <= field.size(); ++at)
         if (field[at + 4] == '/' && field[at + 7] == '/' && digits(at, 4) && digits(at + 5, 2) && digits(at + 8, 2))
-            return true;
+            return at;
+    return std::string::npos;
+}
+
+// A field that holds the next line's date run on after its own text, as a
+// lost line break leaves it: the date right after a letter, a digit or a
+// point ("0.502026/06/18", "13:30:002026/06/18"). A field that begins with
+// a date, or a date after a blank or a sign, is a date of the service.
+bool holds_run_on_date(const std::string& field) {
+    for (std::size_t at = date_in(field); at != std::string::npos; at = date_in(field, at + 1)) {
+        const auto before = at ? static_cast<unsigned char>(field[at - 1]) : 0;
+        if (at && (std::isalnum(before) || before == '.')) return true;
+    }
     return false;
 }
+
+// A control byte other than a tab: no text of the servers holds one, and
+// the number readings would trim it away ("80.\x11" reads 80).
+bool holds_control_byte(const std::string& line) {
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F) return true;
+    }
+    return false;
+}
+
+// The price a suspended day is written with: the day had no trades.
+bool is_no_price(const std::string& field) { return field == "--"; }
 
 // What a day line is, the rule by which a reply or a cache counts as whole:
 //   data      a bar (or a day's figures) the file keeps;
 //   filtered  a line of its kind as the server writes it whose values make
-//             no bar: a price of 0, a day without volume;
+//             no bar: a price of 0, a day without volume, a suspended day
+//             written "--" for its prices and 0, "--" or nothing for its
+//             volume;
 //   damaged   what a broken transfer or conversion makes: a line cut short,
-//             a NUL, two lines run together, a date, price or volume that
-//             does not read as one.
-// Every line has a valid date. A price line has seven fields or more (the
-// ones after the seventh are not read); open, high, low and close are
-// numbers the bar reads as they stand, above 0 or the server's 0; the
-// volume (not read for a foreign index) a number, 0 or above; the change
-// is there, and a change that is text (an ex-right day's "X0.50", "--")
-// reads as 0. How the prices lie to one another is the service's data.
-// No field after the date holds a date: that is the next line run on. The
-// figures of "hold" and "mbs" read as 0 when they are no number, as they
-// always have; only their count is checked.
+//             a control byte (a NUL among them), two lines run together, a
+//             date, price or volume that does not read as one, a price far
+//             outside the day's range.
+// Every line has a valid date. A price line has seven fields or more and
+// no control byte but a tab; open, high, low and close are numbers the bar
+// reads as they stand, above 0 or the server's 0, or "--" on a day without
+// trades; the volume (not read for a foreign index) a number, 0 or above;
+// the change is there, and a change that is text (an ex-right day's
+// "X0.50", "--") reads as 0. The prices may stand a tick out of their
+// order (the service rounds), never beyond the day's low and high by more
+// than a tenth of the high, which the daily limit alone forbids; the tenth
+// is 0.1 at least, the largest tick of any price under 1 (an option's), so
+// no tick out of order is refused at any price. The fields after the seventh are not read, and a date
+// or date-time there is the service's; but the change holding a date, or a
+// later field holding one right after its own text, is the next line run
+// on where a line break was lost. The figures of "hold" and "mbs" read as
+// 0 when they are no number, as they always have; only their count is
+// checked.
 enum class DayLine { data, filtered, damaged };
 
 DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f, const std::string& mt) {
@@ -299,25 +347,44 @@ DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f
     if (kind == "mbs") return f.size() >= 3 ? DayLine::data : DayLine::damaged;
     if (f.size() < 7) return DayLine::damaged;
     for (const std::string& field : f)
-        if (field.find('\0') != std::string::npos) return DayLine::damaged;
-    bool zero = false;
+        if (holds_control_byte(field)) return DayLine::damaged;
+    bool zero = false, no_trades = false;
+    double price[4] = {};
     for (std::size_t n = 1; n <= 4; ++n) {
+        if (is_no_price(f[n])) {
+            no_trades = true;
+            continue;
+        }
         // The bar reads the price without trimming: the text's own value
         // must be what the bar gets, or the day would silently go.
         const double v = number_value(f[n]);
         if (!(v >= 0) || to_float(f[n]) != v) return DayLine::damaged;
         if (v == 0) zero = true;
+        price[n - 1] = v;
     }
     if (mt != "6") {
-        const double volume = number_value(f[5]);
-        if (!(volume >= 0) || to_float_trim(f[5]) != volume) return DayLine::damaged;
-        if (volume * (mt == "9" ? 0.01 : 1.0) <= 0) zero = true;
+        if (no_trades && (f[5].empty() || is_no_price(f[5]))) {
+            zero = true;
+        } else {
+            const double volume = number_value(f[5]);
+            if (!(volume >= 0) || to_float_trim(f[5]) != volume) return DayLine::damaged;
+            if (volume * (mt == "9" ? 0.01 : 1.0) <= 0) zero = true;
+            // Prices missing on a day that traded are none the server writes.
+            if (no_trades && !zero) return DayLine::damaged;
+        }
     }
     // A line that ends at the comma before its change was cut there.
-    if (f[6].empty()) return DayLine::damaged;
-    for (std::size_t n = 6; n < f.size(); ++n)
-        if (holds_date(f[n])) return DayLine::damaged;
-    return zero ? DayLine::filtered : DayLine::data;
+    if (f[6].empty() || date_in(f[6]) != std::string::npos) return DayLine::damaged;
+    for (std::size_t n = 7; n < f.size(); ++n)
+        if (holds_run_on_date(f[n])) return DayLine::damaged;
+    if (zero || no_trades) return DayLine::filtered;
+    const double open = price[0], high = price[1], low = price[2], close = price[3];
+    const double slack = std::max(high / 10, 0.1);
+    for (const double v : {open, low, close})
+        if (v > high + slack) return DayLine::damaged;
+    for (const double v : {open, close})
+        if (v < low - slack) return DayLine::damaged;
+    return DayLine::data;
 }
 
 DayLine read_day_line(const std::string& kind, const std::string& line, const std::string& mt) {
@@ -392,18 +459,23 @@ std::string day_reply_doubt(const std::string& kind, const std::vector<std::stri
 // The rows of the adjusted answer, "<l>" removed and each "</l>" made a
 // line end. Line breaks the service writes between one row's "</l>" and
 // the next "<l>" (or around the rows) are no rows, so they are dropped
-// first; an empty row "<l></l>" stays an empty line.
+// first, and so are a row's own breaks before its "</l>"; an empty row
+// "<l></l>" stays an empty line.
 std::string adjusted_rows(const std::string& text) {
     std::string out;
+    std::size_t row = 0;  // where the row being read begins in `out`
     for (std::size_t at = 0; at < text.size();) {
         if (text.compare(at, 4, "</l>") == 0) {
+            while (out.size() > row && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
             out += "\r\n";
+            row = out.size();
             at += 4;
             std::size_t next = at;
             while (next < text.size() && (text[next] == '\r' || text[next] == '\n')) ++next;
             if (next == text.size() || text.compare(next, 3, "<l>") == 0) at = next;
         } else if (text.compare(at, 3, "<l>") == 0) {
             at += 3;
+            row = out.size();
         } else {
             out += text[at++];
         }
@@ -572,6 +644,7 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
             const std::size_t a = answer.find("<kLine>");
             const std::size_t b = a == std::string::npos ? a : answer.find("</kLine>", a);
             if (a != std::string::npos && b != std::string::npos) lines = answer.substr(a + 7, b - a - 7);
+            lines = without_byte_order_mark(lines);
             if (lines.find("<l>") != std::string::npos) lines = adjusted_rows(lines);
             const std::vector<std::string> answer_lines = split_lines(lines);
             const std::string reply_doubt = day_reply_doubt(kind, answer_lines, m_mt);
@@ -613,6 +686,7 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
                                                        "");
             }
             write_log(" url... get ... ed... \n");
+            reply = without_byte_order_mark(reply);
             if (reply.find("<l>") != std::string::npos) reply = remove_all(remove_all(reply, "<l>"), "</l>");
             std::vector<std::string> lines;
             if (!unusable_day_reply(reply)) {

@@ -571,8 +571,10 @@ protected:
             write_cache("KD/2330.tick.lines", "40\r\n");
         }
     }
-    void load_reply(const std::string& reply) {
-        peer->set_page("POST", "/VozOzar/Query/getKData.aspx", body_page(reply));
+    void load_reply(const std::string& reply, const std::string& content_type = "text/html") {
+        testsupport::PageSpec page = body_page(reply);
+        page.content_type = content_type;
+        peer->set_page("POST", "/VozOzar/Query/getKData.aspx", page);
         peer->clear_requests();
         pick("2330");
         host->m_day_bars.clear();
@@ -604,9 +606,12 @@ protected:
 // The forms a price reply comes in, each as the whole history and as the
 // newer days: the bars the chart shows, whether the file is written, and
 // whether the next load, meeting the same reply, asks for the same days
-// again. The service's own data (fields after the seventh, a change that is
-// text, prices a tick out of their high-low order, line breaks before the
-// first line or after the last) is shown and written as it came. What a
+// again. The service's own data (fields after the seventh, dates and
+// date-times among them, a change that is text, prices a tick out of their
+// high-low order, line breaks before the first line or after the last, a
+// byte-order mark, lines ended twice converted in CR CR LF) is shown and
+// written as it came; a suspended day written "--" is the server's own
+// filtered line, left out of the file like a day without volume. What a
 // broken transfer makes is never written: the chart shows every bar its
 // lines still give, and the days are asked for again.
 TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
@@ -635,7 +640,17 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
         const char* trail = "";  // text after the last line's CR LF
         std::size_t lost = 0;    // lines that give no bar
         bool written = true;
-        bool refused = false;  // the web client refuses the reply whole: the cache alone is shown
+        bool refused = false;      // the web client refuses the reply whole: the cache alone is shown
+        const char* end = "\r\n";  // after each line
+        bool left_out = false;     // the changed line is the server's own filtered one: not in the file
+        const char* content_type = "text/html";
+    };
+    auto run_on = [](std::vector<std::string>& ls, std::size_t k) {
+        ls[k] += ls[k + 1];
+        ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    };
+    auto suspended = [&](const char* volume) {
+        return on_line([=](std::vector<std::string>& f) { f = {f[0], "--", "--", "--", "--", volume, "--"}; });
     };
     const Row rows[] =
             {
@@ -658,32 +673,78 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
                     {"a reply that begins with CR LF", as_sent, "\r\n"},
                     {"a reply that begins with LF", as_sent, "\n"},
                     {"two line breaks after the last line", as_sent, "", "\r\n\r\n"},
+                    {"an 8th field that is a date-time",
+                     on_line([](std::vector<std::string>& f) { f.push_back(f[0] + " 13:30:00"); })},
+                    {"a 9th field that is an ex-right date", on_line([](std::vector<std::string>& f) {
+                         f.insert(f.end(), {"X", "2026/07/15"});
+                     })},
+                    {"every line with a date-time in its 8th field",
+                     [](std::vector<std::string>& ls, std::size_t) {
+                         for (std::string& l : ls) l += "," + l.substr(0, 10) + " 13:30:00";
+                     }},
+                    {"a tick out of order at 0.05 (a warrant's 0.01)", prices("0.05", "0.05", "0.04", "0.06")},
+                    {.name = "lines ended by CR CR LF (a text converted twice)", .form = as_sent, .end = "\r\r\n"},
+                    {.name = "a UTF-8 byte-order mark before the first line",
+                     .form = as_sent,
+                     .lead = "\xEF\xBB\xBF",
+                     .content_type = "text/plain; charset=utf-8"},
+                    // The server's own filtered lines.
+                    {.name = "a suspended day \"--\" with a volume of 0",
+                     .form = suspended("0"),
+                     .lost = 1,
+                     .left_out = true},
+                    {.name = "a suspended day \"--\" without a volume",
+                     .form = suspended(""),
+                     .lost = 1,
+                     .left_out = true},
+                    {.name = "a suspended day all \"--\"", .form = suspended("--"), .lost = 1, .left_out = true},
                     // What a broken transfer makes.
                     {"a line cut short (5 fields)", on_line([](std::vector<std::string>& f) { f.resize(5); }), "", "",
                      1, false},
-                    {"a price that is no number", on_line([](std::vector<std::string>& f) { f[1] = "12a.5"; }), "", "",
-                     1, false},
+                    {"a price that is no number", on_line([](std::vector<std::string>& f) { f[1] = "12a.5"; }), "",
+                     "", 1, false},
                     {"a volume that is no number", on_line([](std::vector<std::string>& f) { f[5] = "--"; }), "", "", 1,
                      false},
                     {"month 13 (a day after info_date)",
                      on_line([](std::vector<std::string>& f) { f[0] = f[0].substr(0, 5) + "13" + f[0].substr(7); }), "",
                      "", 1, false},
                     {"an empty line between two lines",
-                     [](std::vector<std::string>& ls, std::size_t k) {
-                         ls.insert(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::string());
-                     },
+                     [](std::vector<std::string>& ls,
+                        std::size_t k) { ls.insert(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::string()); },
                      "", "", 0, false},
                     {"two lines swapped (not newest first)",
                      [](std::vector<std::string>& ls, std::size_t k) { std::swap(ls[k], ls[k + 1]); }, "", "", 0,
                      false},
                     {"a date given twice", [](std::vector<std::string>& ls, std::size_t k) { ls[k + 1] = ls[k]; }, "",
                      "", 1, false},
-                    {"two lines run together (a second date inside a line)",
+                    {"two lines run together (a second date inside a line)", run_on, "", "", 1, false},
+                    {"a line cut before its change, run into the next",
                      [](std::vector<std::string>& ls, std::size_t k) {
+                         ls[k].erase(ls[k].rfind(',') + 1);
                          ls[k] += ls[k + 1];
                          ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
                      },
                      "", "", 1, false},
+                    {"lines of 9 fields, two run together (a date after the 9th field's number)",
+                     [=](std::vector<std::string>& ls, std::size_t k) {
+                         for (std::string& l : ls) l += ",123456789,2345";
+                         run_on(ls, k);
+                     },
+                     "", "", 1, false},
+                    {"a price far over the high (the close's point lost)", on_line([](std::vector<std::string>& f) {
+                         const std::size_t dot = f[4].find('.');
+                         f[4] = dot == std::string::npos ? f[4] + "0" : f[4].erase(dot, 1);
+                     }),
+                     "", "", 0, false},
+                    {"a high far under the low (its leading digits lost)",
+                     on_line([](std::vector<std::string>& f) { f[2] = "." + f[2].substr(f[2].size() - 1); }), "", "", 0,
+                     false},
+                    {"a control byte for the close's last digit",
+                     on_line([](std::vector<std::string>& f) { f[4].back() = '\x11'; }), "", "", 0, false},
+                    {"a control byte for the open's first digit",
+                     on_line([](std::vector<std::string>& f) { f[1].front() = '\x0e'; }), "", "", 0, false},
+                    {"a control byte in the change", on_line([](std::vector<std::string>& f) { f[6] += '\x1b'; }), "",
+                     "", 0, false},
                     {"a NUL inside a line", [](std::vector<std::string>& ls, std::size_t k) { ls[k][13] = '\0'; }, "",
                      "", 0, false, true},
             };
@@ -695,23 +756,24 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
             SCOPED_TRACE(std::string(load.name) + ": " + row.name);
             std::vector<std::string> ls = reply_lines(load);
             row.form(ls, k);
-            const std::string reply = row.lead + ended(ls) + row.trail;
+            const std::string reply = row.lead + ended(ls, row.end) + row.trail;
             set_cache(load);
             const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
-            load_reply(reply);
+            load_reply(reply, row.content_type);
             EXPECT_EQ(last_day_sent("getKData"), asked);
             const std::size_t sent = load.full ? days + 1 : 7u + 40u;
             EXPECT_EQ(host->m_day_bars.size(), row.refused ? 40u : sent - row.lost) << "shown";
             if (row.written) {
-                const std::string expected = ended(std::vector<std::string>(ls.begin() + 1, ls.end())) + tail;
-                EXPECT_TRUE(cache_text("KD/2330.tick") == expected) << "written as it came";
-                EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(sent - 1) + "\r\n");
+                std::vector<std::string> kept(ls.begin() + 1, ls.end());
+                if (row.left_out) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k) - 1);
+                EXPECT_TRUE(cache_text("KD/2330.tick") == ended(kept) + tail) << "written as it came";
+                EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(sent - 1 - (row.left_out ? 1 : 0)) + "\r\n");
             } else {
                 EXPECT_TRUE(cache_text("KD/2330.tick") == file) << "left as it was";
                 EXPECT_EQ(cache_text("KD/2330.tick.lines"), record);
             }
             // The next load, with the same reply.
-            load_reply(reply);
+            load_reply(reply, row.content_type);
             EXPECT_EQ(last_day_sent("getKData"), row.written ? std::string("none") : asked) << "asked again";
         }
     }
@@ -719,9 +781,11 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
 }
 
 // The adjusted answer, its rows written with or without line breaks between
-// them: the conversion's own breaks are passed over, the stock is cached, and
-// the next load of the day reads the cache. An empty row between two rows is
-// an empty line between lines: shown, never written, asked for again.
+// them or inside them before their "</l>": the conversion's own breaks are
+// passed over, the stock is cached, and the next load of the day reads the
+// cache. An empty row between two rows (one that holds only a line break
+// too) is an empty line between lines: shown, never written, asked for
+// again.
 TEST_F(HistoryReplies, TheAdjustedAnswerIsCachedWhateverBreaksItsRows) {
     struct Row {
         const char* name;
@@ -730,14 +794,19 @@ TEST_F(HistoryReplies, TheAdjustedAnswerIsCachedWhateverBreaksItsRows) {
         const char* after;    // after the last row
         bool empty_row;       // an empty "<l></l>" in the middle
         bool written;
+        const char* inside = "";  // inside every row, before its "</l>"
     };
     const Row rows[] = {
             {"rows one after the other", "", "", "", false, true},
             {"CR LF between the rows", "", "\r\n", "\r\n", false, true},
             {"LF between the rows", "", "\n", "\n", false, true},
             {"CR LF before, between and after the rows", "\r\n", "\r\n", "\r\n", false, true},
+            {"CR LF inside every row before its </l>", "", "", "", false, true, "\r\n"},
+            {"CR LF inside every row and between the rows", "", "\r\n", "\r\n", false, true, "\r\n"},
+            {"LF inside every row before its </l>", "", "", "", false, true, "\n"},
             {"an empty row between two rows", "", "", "", true, false},
             {"an empty row, CR LF between the rows", "", "\r\n", "\r\n", true, false},
+            {"an empty row, CR LF inside every row", "", "", "", true, false, "\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -745,8 +814,8 @@ TEST_F(HistoryReplies, TheAdjustedAnswerIsCachedWhateverBreaksItsRows) {
         std::string inner = row.before;
         for (std::size_t n = 0; n < lines.size(); ++n) {
             if (n) inner += row.between;
-            if (row.empty_row && n == 21) inner += std::string("<l></l>") + row.between;
-            inner += "<l>" + lines[n] + "</l>";
+            if (row.empty_row && n == 21) inner += "<l>" + std::string(row.inside) + "</l>" + row.between;
+            inner += "<l>" + lines[n] + row.inside + "</l>";
         }
         inner += row.after;
         peer->set_page("POST", "/MoMExch/Query/KDStockX.aspx", body_page("<r><kLine>" + inner + "</kLine></r>"));
@@ -771,9 +840,9 @@ TEST_F(HistoryReplies, TheAdjustedAnswerIsCachedWhateverBreaksItsRows) {
 }
 
 // A cache an older version wrote, holding a line of the service's own data
-// (a field after the seventh, a change that is text, prices out of their
-// high-low order by a tick), is whole: only the newer days are asked for,
-// and they are put in front of it.
+// (a field after the seventh, a date or date-time among them, a change that
+// is text, prices out of their high-low order by a tick), is whole: only the
+// newer days are asked for, and they are put in front of it.
 TEST_F(HistoryReplies, ACacheHoldingTheServicesOwnDataIsBuiltOn) {
     const std::pair<const char*, std::function<void(std::vector<std::string>&)>> rows[] = {
             {"a 9th field",
@@ -782,6 +851,11 @@ TEST_F(HistoryReplies, ACacheHoldingTheServicesOwnDataIsBuiltOn) {
              }},
             {"a change of \"--\"", [](std::vector<std::string>& f) { f[6] = "--"; }},
             {"a change of \"X0.50\"", [](std::vector<std::string>& f) { f[6] = "X0.50"; }},
+            {"an 8th field that is a date-time", [](std::vector<std::string>& f) { f.push_back(f[0] + " 13:30:00"); }},
+            {"a 9th field that is an ex-right date",
+             [](std::vector<std::string>& f) {
+                 f.insert(f.end(), {"X", "2026/07/15"});
+             }},
             {"a low of 56.05 over an open of 56",
              [](std::vector<std::string>& f) {
                  f[1] = "56";
