@@ -258,6 +258,54 @@ TEST_F(SelfUpdate, ASettingsFileAnsweredWithAnErrorPageKeepsTheOldFile) {
     EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.NEW").empty());
 }
 
+// A file answered 200 with nothing at all: no file came, so the good one
+// stays (a settings file is not replaced by an empty one, and the settings
+// are not read again) and the reason is in the update log and the web log.
+// An empty signature is still refused by its check, as "signature missing".
+TEST_F(SelfUpdate, AnEmptyAnswerKeepsTheOldFile) {
+    struct Case {
+        const char* what;
+        const char* list;
+        const char* faults;  // of the download page
+        const char* file;    // where the old file lies
+        const char* reason;  // in the update log
+    };
+    const Case cases[] = {
+            {"a settings file", "COMMON.INI;", "{\"COMMON.INI\": \"empty\"}", "ini/COMMON.INI",
+             "download failed : COMMON.INI (status 200 with an empty body, no content)"},
+            {"a data file", "XYZ.DAT;", "{\"XYZ.DAT\": \"empty\"}", "ini/XYZ.DAT",
+             "download failed : XYZ.DAT (status 200 with an empty body, no content)"},
+            {"a program file", "LIB.DLL;", "{\"LIB.DLL\": \"empty\"}", "LIB.DLL",
+             "download failed : LIB.DLL (status 200 with an empty body, no content)"},
+            {"the signature of a program file", "LIB.DLL;", "{\"LIB.DLL.P7S\": \"empty\"}", "LIB.DLL",
+             "signature of LIB.DLL refused (signature missing)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_home();
+        gvar()->set("UPD_TEST_KEY", "");
+        pages("", std::string(", \"faults\": ") + c.faults);
+        for (const char* name : {"COMMON.INI", "XYZ.DAT", "LIB.DLL"}) server_file(name, "UPD_TEST_KEY=new\r\n");
+        write_file_text(home_path(c.file), "UPD_TEST_KEY=old\r\n", 0);
+        make();
+        EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, c.list), 0);
+        EXPECT_EQ(file_text(c.file), "UPD_TEST_KEY=old\r\n");
+        EXPECT_NE(gvar()->get("UPD_TEST_KEY"), "new");
+        const std::string log = update_log();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("reReadINI"), std::string::npos) << log;
+        EXPECT_FALSE(FileExists(home_path("ini/update.ini")));
+        EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.NEW").empty());
+        EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.P7S").empty());
+        if (std::string(c.reason).find("empty body") != std::string::npos) {
+            const std::string web_log = file_text("log/" + MyDiffDT::instance()->format_time(2) + "_DEBUG_WINURL.log");
+            EXPECT_NE(web_log.find("status 200 with an empty body, no content, the file is kept"), std::string::npos)
+                    << web_log;
+        }
+        dialog.reset();
+    }
+}
+
 // Run 1 brings settings files naming a publisher (and programs) of the
 // server's choice, run 2 a program signed by that publisher: the settings
 // files cannot move the trust, so the program is refused.
