@@ -278,9 +278,9 @@ bool TfrmLogin::repair_restart() {
                         .count();
         looks = std::max(1, kLooks - static_cast<int>(held / kLookEveryMs));
     }
-    // fix starts its archiver detached (in a session of its own) and does
-    // not wait for it: the program and its signature may still be on their
-    // way. The archiver writes only what the signed archive holds. The
+    // fix does not wait for its archiver, but starts it in its own process
+    // group, so the wait above covered the extraction too, and a forced end
+    // ended it. The archiver writes only what the signed archive holds. The
     // repaired program runs only with the publisher's signature.
     bool in_place = false;
     for (int cnt = 0; cnt < looks; ++cnt) {

@@ -108,15 +108,17 @@ std::string escape_url(const std::string& url) {
     return out;
 }
 
-// Why a reply of this status is not the file, empty when it is: only a
-// success that carries a body brings the file; a redirect has been followed
-// when it could be.
-std::string no_file_in(long status) {
+// Why a reply of this status and body is not the file, empty when it is:
+// only a success that carries a body brings the file; a redirect has been
+// followed when it could be. An empty signature is let through: its check
+// names it ("signature missing").
+std::string no_file_in(long status, std::size_t body_bytes, WINURL::DownloadKind kind) {
     const std::string code = "status " + std::to_string(status);
     if (status == 204 || status == 205) return code + ", no content";
     if (status == 304) return code + ", not modified, no content";
     if (status >= 300 && status < 400) return code + ", a redirect that cannot be followed";
     if (status < 200 || status >= 400) return code;
+    if (body_bytes == 0 && kind != WINURL::DownloadKind::signature) return code + " with an empty body, no content";
     return {};
 }
 
@@ -516,7 +518,7 @@ bool WINURL::download(const char* url, const char* file, const ProgressFn& progr
         refusal = "cannot write " + tmp;
     else if (!res.ok)
         refusal = "transfer failed (" + res.error_text + ")";
-    else if (const std::string no_file = no_file_in(res.status); !no_file.empty())
+    else if (const std::string no_file = no_file_in(res.status, so_far, kind); !no_file.empty())
         refusal = no_file;
     else if (res.content_length >= 0 && static_cast<long long>(res.received) != res.content_length)
         refusal =

@@ -61,10 +61,12 @@ public:
     enum class DownloadKind { program, archive, settings, signature };
     static std::uint64_t download_limit(DownloadKind kind);
     // Copies url to file (through a temporary file renamed into place when
-    // the transfer is complete). False when nothing usable arrived. A
-    // transfer larger than the limit of its kind (announced or counted) is
-    // stopped at once, logged, and nothing of it is kept; *why, when given,
-    // tells why a download failed.
+    // the transfer is complete). False when nothing usable arrived: an
+    // answer other than a 2xx, or a 2xx without a body (but for a signature,
+    // whose check refuses an empty one), keeps the file. A transfer larger
+    // than the limit of its kind (announced or counted) is stopped at once,
+    // logged, and nothing of it is kept; *why, when given, tells why a
+    // download failed.
     bool download(const char* url, const char* file, const ProgressFn& progress = {},
                   DownloadKind kind = DownloadKind::program, std::string* why = nullptr);
 

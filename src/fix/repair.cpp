@@ -1,13 +1,21 @@
 #include "fix/repair.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
 
 namespace fix {
 
@@ -67,6 +75,60 @@ QString escape_pattern(const QString& name) {
         out += c;
     }
     return out;
+}
+
+// NUL-terminated copies of texts, and the array of pointers to them that
+// an exec takes.
+class ArgumentVector {
+public:
+    explicit ArgumentVector(const QList<QByteArray>& texts) : texts_(texts) {
+        for (QByteArray& t : texts_) pointers_.push_back(t.data());
+        pointers_.push_back(nullptr);
+    }
+    char* const* get() { return pointers_.data(); }
+
+private:
+    QList<QByteArray> texts_;
+    std::vector<char*> pointers_;
+};
+
+// Starts the extraction and does not wait for it. It stays in fix's own
+// process group and session (never a session of its own, as a detached
+// start would make): whoever waits for fix's group - the terminal's repair
+// restart does - waits for the extraction too, and ending that group ends
+// it. It gets no standard stream of fix, no other descriptor, and the
+// default handling of every signal. Empty when it started, else why not.
+QString start_in_this_group(const QString& program, const QStringList& args, const QString& folder) {
+    QList<QByteArray> argv{QFile::encodeName(program)};
+    for (const QString& a : args) argv << a.toUtf8();
+    QList<QByteArray> envp;
+    for (const QString& e : archiver_environment().toStringList()) envp << e.toUtf8();
+    ArgumentVector arg_vector(argv), env_vector(envp);
+    const QByteArray where = QFile::encodeName(folder);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return QStringLiteral("no room to start it");
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return QStringLiteral("no room to start it");
+    }
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (rc == 0) rc = posix_spawn_file_actions_addchdir_np(&actions, where.constData());
+    if (rc == 0) rc = posix_spawnattr_setsigdefault(&attributes, &all);
+    if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &none);
+    if (rc == 0) rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    if (rc == 0) rc = posix_spawn(&pid, arg_vector.get()[0], &actions, &attributes, arg_vector.get(), env_vector.get());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? QString() : QString::fromLocal8Bit(std::strerror(rc));
 }
 
 }  // namespace
@@ -208,15 +270,8 @@ void start_repair() {
     const QStringList args = extraction_arguments(archive, listing.entries);
     if (args.last() == "--") return report(archive + " holds no files; nothing to unpack");
 
-    QProcess p;
-    p.setProgram(archiver);
-    p.setArguments(args);
-    p.setWorkingDirectory(folder);
-    p.setProcessEnvironment(archiver_environment());
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    if (!p.startDetached()) report("cannot start " + archiver + ": " + p.errorString());
+    const QString not_started = start_in_this_group(archiver, args, folder);
+    if (!not_started.isEmpty()) report("cannot start " + archiver + ": " + not_started);
 }
 
 }  // namespace fix

@@ -537,6 +537,19 @@ void join_refusing_synchronize(std::thread& t) {
 
 void terminate_and_wait(TThread& thread) { ThreadAccess::terminate_and_wait(thread); }
 
+int synchronize_calls_waiting() {
+    SyncState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
+    int n = 0;
+    for (auto& w : s.pending) {
+        if (auto r = w.lock()) {
+            std::lock_guard<std::mutex> l(r->m);
+            n += r->state == Request::Pending;
+        }
+    }
+    return n;
+}
+
 void reset_synchronize() {
     SyncState& s = state();
     std::lock_guard<std::mutex> lock(s.m);

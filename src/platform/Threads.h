@@ -142,5 +142,8 @@ void shutdown_synchronize();
 bool synchronize_shut_down();
 // Re-arms Synchronize after shutdown_synchronize (tests, a new application object).
 void reset_synchronize();
+// How many Synchronize calls of other threads are queued for the GUI thread
+// and not yet run or released: a test knows by it that a worker is blocked.
+int synchronize_calls_waiting();
 
 }  // namespace platform

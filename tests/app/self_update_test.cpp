@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -256,6 +257,54 @@ TEST_F(SelfUpdate, ASettingsFileAnsweredWithAnErrorPageKeepsTheOldFile) {
     EXPECT_NE(log.find("error page refused : ABC.INI"), std::string::npos) << log;
     EXPECT_EQ(log.find("reReadINI"), std::string::npos) << log;
     EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.NEW").empty());
+}
+
+// A file answered 200 with nothing at all: no file came, so the good one
+// stays (a settings file is not replaced by an empty one, and the settings
+// are not read again) and the reason is in the update log and the web log.
+// An empty signature is still refused by its check, as "signature missing".
+TEST_F(SelfUpdate, AnEmptyAnswerKeepsTheOldFile) {
+    struct Case {
+        const char* what;
+        const char* list;
+        const char* faults;  // of the download page
+        const char* file;    // where the old file lies
+        const char* reason;  // in the update log
+    };
+    const Case cases[] = {
+            {"a settings file", "COMMON.INI;", "{\"COMMON.INI\": \"empty\"}", "ini/COMMON.INI",
+             "download failed : COMMON.INI (status 200 with an empty body, no content)"},
+            {"a data file", "XYZ.DAT;", "{\"XYZ.DAT\": \"empty\"}", "ini/XYZ.DAT",
+             "download failed : XYZ.DAT (status 200 with an empty body, no content)"},
+            {"a program file", "LIB.DLL;", "{\"LIB.DLL\": \"empty\"}", "LIB.DLL",
+             "download failed : LIB.DLL (status 200 with an empty body, no content)"},
+            {"the signature of a program file", "LIB.DLL;", "{\"LIB.DLL.P7S\": \"empty\"}", "LIB.DLL",
+             "signature of LIB.DLL refused (signature missing)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_home();
+        gvar()->set("UPD_TEST_KEY", "");
+        pages("", std::string(", \"faults\": ") + c.faults);
+        for (const char* name : {"COMMON.INI", "XYZ.DAT", "LIB.DLL"}) server_file(name, "UPD_TEST_KEY=new\r\n");
+        write_file_text(home_path(c.file), "UPD_TEST_KEY=old\r\n", 0);
+        make();
+        EXPECT_EQ(dialog->DownloadFile(dialog->lblStatus, c.list), 0);
+        EXPECT_EQ(file_text(c.file), "UPD_TEST_KEY=old\r\n");
+        EXPECT_NE(gvar()->get("UPD_TEST_KEY"), "new");
+        const std::string log = update_log();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("reReadINI"), std::string::npos) << log;
+        EXPECT_FALSE(FileExists(home_path("ini/update.ini")));
+        EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.NEW").empty());
+        EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.P7S").empty());
+        if (std::string(c.reason).find("empty body") != std::string::npos) {
+            const std::string web_log = file_text("log/" + MyDiffDT::instance()->format_time(2) + "_DEBUG_WINURL.log");
+            EXPECT_NE(web_log.find("status 200 with an empty body, no content, the file is kept"), std::string::npos)
+                    << web_log;
+        }
+        dialog.reset();
+    }
 }
 
 // Run 1 brings settings files naming a publisher (and programs) of the
@@ -931,6 +980,70 @@ TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
         EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
         dialog.reset();
     }
+}
+
+// The real fix, with a stand-in archiver beside it that lists the one
+// program of the archive and then keeps writing an unsigned program under
+// its name: the repair's wait for fix's process group reaches the archiver
+// that fix did not wait for, ends it past fix_wait_ms, and nothing of it
+// lands over the previous program once that is restored.
+TEST_F(SelfUpdateChecked, AnArchiverStillWritingWhenTheRepairEndsWritesNothingAfterTheRestore) {
+    previous_program();
+    std::string fix_program;
+    ASSERT_TRUE(platform::read_file(FIX_PROGRAM, fix_program));
+    server_file("FIX.EXE", fix_program);
+    server_file("FIX.RAR", "rar bytes");
+    // It runs in the program folder, fix's current folder.
+    const char* const archiver =
+            "#!/bin/sh\n"
+            "if [ \"$1\" = -t ]; then\n"
+            "  if [ \"$2\" = -v ]; then echo '-rw-r--r--  0 0 0 10 Jan  1  2026 VANTORIA'; else echo VANTORIA; fi\n"
+            "  exit 0\n"
+            "fi\n"
+            "echo $$ > archiver_pid\n"
+            "n=0\n"
+            "while [ $n -lt 600 ]; do\n"
+            "  printf '#!/bin/sh\\necho unsigned > \"%s\"\\n' \"$PWD/unsigned_ran\" > VANTORIA\n"
+            "  n=$((n+1)); echo $n > archiver_writes\n"
+            "  sleep 0.05\n"
+            "done\n";
+    write_file_text(home_path("bsdtar"), archiver, 0);  // fix takes the archiver beside itself first
+    ::chmod(home_path("bsdtar").c_str(), 0755);
+    pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+    make();
+    dialog->pause_percent = 1;
+    // Time for fix to list the archive and start the extraction, even on a
+    // loaded machine; the extraction never ends by itself within it.
+    dialog->fix_wait_ms = 6000;
+    testsupport::BoxAnswers boxes;
+    dialog->chk_update();
+    const std::string log = update_log();
+    EXPECT_NE(log.find("FIX.EXE still running after 6000 ms, ended"), std::string::npos) << log;
+    ASSERT_TRUE(FileExists(home_path("archiver_writes"))) << "the archiver never wrote: " << log;
+
+    // The archiver is gone; one still running shows itself by writing on.
+    const std::string pid_text = file_text("archiver_pid");
+    const std::string pid = pid_text.substr(0, pid_text.find('\n'));
+    ASSERT_FALSE(pid.empty());
+    auto running = [&] {
+        std::string stat;
+        return platform::read_file("/proc/" + pid + "/stat", stat) && stat.find(") Z") == std::string::npos;
+    };
+    auto count = [&] { return std::atoi(file_text("archiver_writes").c_str()); };
+    const int at_return = count();
+    if (running()) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (running() && count() < at_return + 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(running()) << "the archiver still runs after the repair";
+    EXPECT_EQ(file_text("VANTORIA"), previous_bytes) << log;
+    EXPECT_EQ(file_text("VANTORIA.P7S"), previous_signature);
+    EXPECT_TRUE(program_passes_its_check());
+    EXPECT_TRUE(told_to_install_again(boxes)) << log;
+    EXPECT_FALSE(FileExists(home_path("unsigned_ran")));
+    EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
+    if (running()) ::kill(std::atoi(pid.c_str()), SIGKILL);
 }
 
 // A repair pair that is not whole, or whose archive lacks the publisher's

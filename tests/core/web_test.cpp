@@ -502,10 +502,11 @@ TEST_F(WebClient, DownloadReplacesTheFileOnlyWhenComplete) {
 }
 
 // A reply that is not the file leaves the file as it was and says why in
-// the web log: no content (204), not modified (304), a redirect that cannot
-// be followed (too many, without a Location, to a plain http address or a
-// local file, to a server whose certificate is refused). A redirect that
-// can be followed brings the file, within the same limit.
+// the web log: no content (204, or a 200 with an empty body), not modified
+// (304), a redirect that cannot be followed (too many, without a Location,
+// to a plain http address or a local file, to a server whose certificate is
+// refused). A redirect that can be followed brings the file, within the same
+// limit.
 TEST_F(WebClient, ADownloadFollowsRedirectsAndKeepsTheFileWhenNoFileCame) {
     WebPeer untrusted;
     untrusted.start("", {.untrusted_cert = true});
@@ -531,6 +532,7 @@ TEST_F(WebClient, ADownloadFollowsRedirectsAndKeepsTheFileWhenNoFileCame) {
     const Case cases[] = {
             {"no content", "/f/nocontent.ini", answer(204, ""), "status 204"},
             {"not modified", "/f/notmodified.ini", answer(304, ""), "status 304"},
+            {"a success with an empty body", "/f/empty.ini", answer(200, ""), "status 200 with an empty body"},
             {"a redirect followed", "/f/moved.ini", answer(302, peer->base_url() + "/f/settings.ini", "moved"), ""},
             {"a relative redirect followed", "/f/relative.ini", answer(301, "/f/settings.ini", "moved"), ""},
             {"two redirects followed", "/f/twice.ini", answer(307, "/f/moved.ini"), ""},

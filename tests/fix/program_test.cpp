@@ -7,6 +7,7 @@
 #include "support/source_dir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,6 +64,9 @@ protected:
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(QString("#!/bin/sh\n"
                              "echo \"start $1\" >> \"$FIX_TEST_LOG\"\n"
+                             // Its process group and session, from the fields after the name.
+                             "awk -v run=\"$1\" '{sub(/.*\\) /, \"\"); print \"group \" run \" \" $3 \" \" $4}' "
+                             "/proc/$$/stat >> \"$FIX_TEST_LOG\"\n"
                              "if [ \"$1\" = -x ] && [ -n \"$FIX_TEST_GATE\" ]; then\n"
                              "  n=0\n"
                              "  while [ ! -e \"$FIX_TEST_GATE\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
@@ -201,6 +205,25 @@ TEST_F(FixProgram, UnpacksEveryFileIntoTheFolderWithoutFoldersOverwritingAndWith
         EXPECT_EQ(content("b c.txt"), "with a blank");
         EXPECT_EQ(content("q[1].txt"), "bracket");
     }
+}
+
+// fix does not wait for its archiver, yet the archiver stays in fix's process
+// group and session: whoever waits for fix's group (the terminal's repair)
+// waits for the extraction too, and ending the group ends it.
+TEST_F(FixProgram, StartsTheArchiverInItsOwnProcessGroupAndSession) {
+    install_archiver_beside_fix();
+    write_archive("FIX.RAR", {"rar4", {"file:a.txt=unpacked"}});
+    const FixRun run = run_fix({}, true, true);
+    EXPECT_EQ(run.exit_code, 1) << run.errors.toStdString();
+    ASSERT_TRUE(wait_until([this] { return !archiver_log().filter("group -x ").isEmpty(); }))
+            << archiver_log().join(" | ").toStdString();
+    release_extraction();
+    // fix is started as a plain child of this test: its group and session are ours.
+    const QString expected = QString("group -x %1 %2").arg(::getpgrp()).arg(::getsid(0));
+    EXPECT_EQ(archiver_log().filter("group -x ").first().toStdString(), expected.toStdString());
+    ASSERT_TRUE(wait_until([this] { return archiver_log().contains("end -x 0"); }))
+            << archiver_log().join(" | ").toStdString();
+    EXPECT_EQ(content("a.txt"), "unpacked");
 }
 
 TEST_F(FixProgram, TakesTheArchiverFromPathWhenNoneIsBesideIt) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,17 @@ namespace {
 int argc_ = 1;
 char arg0_[] = "threads_coreapp_test";
 char* argv_[] = {arg0_, nullptr};
+
+// Until a worker's call is queued in Synchronize, the calling thread serving
+// nothing meanwhile; false when none came within a minute.
+bool until_a_call_waits() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (platform::synchronize_calls_waiting() < 1) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 TEST(SynchronizeCoreApp, WorksWithAnEventLoop) {
     QCoreApplication app(argc_, argv_);
@@ -43,15 +55,17 @@ TEST(SynchronizeCoreApp, QuittingReleasesAWorkerBlockedInSynchronize) {
     platform::reset_synchronize();
     std::atomic<int> result{-1};
     std::atomic<bool> ran{false};
+    std::atomic<bool> queued{false};
     std::thread worker;
     QTimer::singleShot(0, [&] {
         worker = std::thread([&] { result = TThread::Synchronize([&] { ran = true; }) ? 1 : 0; });
         // The GUI thread stays busy until it quits, never serving the worker.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        queued = until_a_call_waits();
         QCoreApplication::quit();
     });
     app.exec();  // aboutToQuit: the worker is released
     worker.join();
+    EXPECT_TRUE(queued);
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(ran);
 }
@@ -62,7 +76,7 @@ TEST(SynchronizeCoreApp, DestroyingTheApplicationReleasesABlockedWorker) {
     std::atomic<int> result{-1};
     std::atomic<bool> ran{false};
     std::thread worker([&] { result = TThread::Synchronize([&] { ran = true; }) ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(until_a_call_waits());
     EXPECT_EQ(result, -1);  // still blocked: nobody serves the GUI thread
     app.reset();            // without exec() or quit(): the posted call is dropped
     worker.join();

@@ -638,17 +638,23 @@ TfrmStockQPT* open_2330_with_best_five(LinkLog& links, BestFive_Tick& bf) {
     return f;
 }
 
+// Until the grid has painted what it was given: no change waits for its
+// batch's timer and no repaint it asked for is still to come.
+bool until_painted(TAdvStringGrid* grid) {
+    return wait_until([&] { return !grid->PaintPending(); }, 60s);
+}
+
 // The bars beside the best five's volumes scale with the largest volume: a
 // new best five paints every row again, the bars whose volume stayed too.
 TEST_F(StockPage, ANewBestFiveRepaintsEveryBar) {
     BestFive_Tick bf;
     TfrmStockQPT* f = open_2330_with_best_five(links, bf);
-    testsupport::process_events(100);
+    ASSERT_TRUE(until_painted(f->SG3a)) << "the first best five";
     const long long before = f->SG3a->CellsPainted();
     bf.buyVol[0] = 400;  // the largest now: every other bar shrinks
     f->fill_best_five(&bf);
-    for (int i = 0; i < 20 && f->SG3a->CellsPainted() == before; ++i) testsupport::process_events(20);
-    testsupport::process_events(50);
+    ASSERT_TRUE(f->SG3a->PaintPending()) << "the new best five asked for no repaint";
+    ASSERT_TRUE(until_painted(f->SG3a));
     EXPECT_GE(f->SG3a->CellsPainted() - before, 6 * 6) << "the bars of rows 1 to 6, at both sides";
 }
 
@@ -679,9 +685,9 @@ TEST_F(StockPage, ChangingToAnIndexClearsTheDepthBarsOfTheOldStock) {
     MyTseOtcCV::instance()->set_value("MIDX9999990", "1000");
     BestFive_Tick bf;
     TfrmStockQPT* f = open_2330_with_best_five(links, bf);
-    testsupport::process_events(100);
+    ASSERT_TRUE(until_painted(f->SG3a)) << "2330's best five";
     ASSERT_GT(depth_bar_pixels(f, "axes_qpt_2330"), 0) << "2330's depth bars";
-    testsupport::process_events(50);
+    ASSERT_TRUE(until_painted(f->SG3a));
     const long long before = f->SG3a->CellsPainted();
     MyGVar::instance()->set("QPT_SET_DATA2330", "");
     MyGVar::instance()->set("QPT_SET_DATA1000", "");
@@ -689,7 +695,8 @@ TEST_F(StockPage, ChangingToAnIndexClearsTheDepthBarsOfTheOldStock) {
     f->show_Data();
     // The bars stand in cells without text: the screen loses them only
     // when every cell of rows 1 to 6 is drawn again.
-    for (int i = 0; i < 20 && f->SG3a->CellsPainted() - before < 6 * 6; ++i) testsupport::process_events(20);
+    ASSERT_TRUE(f->SG3a->PaintPending()) << "the change of stock asked for no repaint";
+    ASSERT_TRUE(until_painted(f->SG3a));
     EXPECT_GE(f->SG3a->CellsPainted() - before, 6 * 6) << "rows 1 to 6 drawn again, the bars' cells with them";
     ASSERT_EQ(f->SG3a->Cells(2, 1), "") << "the index shows no best five";
     EXPECT_EQ(depth_bar_pixels(f, "axes_qpt_1000"), 0) << "no bar of 2330 left";

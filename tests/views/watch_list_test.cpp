@@ -99,11 +99,14 @@ TEST_F(WatchListBoard, RowsOfTheActiveGroupFollowTheOpen) {
     EXPECT_EQ(cell(board, "1001", "tP"), "21.50");
     EXPECT_EQ(cell(board, "5007", "tP"), "68.00");
     // The fixed-price record (serial 99999, 99.00) comes after the open and
-    // writes nothing.
-    pump_for(300ms);
+    // writes nothing: the stock's fixed-price record is filed and the board
+    // told in the same step on this thread.
+    ASSERT_TRUE(wait_until([] { return MyStockOther::instance()->get_tick("100099999") != nullptr; }, 60s));
     EXPECT_EQ(cell(board, "1000", "tP"), "19.50");
-    // Eight grid rows and at least five tick records (the day store may
-    // announce a stock's snapshot too): the first autosize ran.
+    // Eight grid rows: the first autosize runs once four tick records (half
+    // the rows) are counted; fixed-price records do not count.
+    ASSERT_EQ(board->gidData->RowCount(), 8);
+    ASSERT_TRUE(wait_until([&] { return board->tick_count >= 4; }, 60s)) << board->tick_count;
     EXPECT_GE(board->autosize_stage, 1);
 
     shot(board, "board-TSSelfBoard");

@@ -26,8 +26,9 @@ Page args:
   "bad_signature"  names whose .P7S the untrusted publisher signs
   "signature_of"   {"NAME": "OTHER"}: NAME.P7S is the publisher's signature
                    of the folder's file OTHER (a signature of other bytes)
-  "faults"         {"NAME": "404" | "html_error" | "html_200" | "truncated" | "hang"}
+  "faults"         {"NAME": "404" | "html_error" | "html_200" | "empty" | "truncated" | "hang"}
                    (html_200: status 200 with an HTML error page as the body;
+                   empty: status 200 with no body at all;
                    hang: answers after "hang_seconds", default 30)
 Files are sent in pieces as they are read, so a large (sparse) fixture is
 never held whole. A FileName outside the prefix, or with "/", "\\" or ".." in its name,
@@ -108,6 +109,8 @@ def download(request):
         return 500, {"Content-Type": "text/html"}, b"<!DOCTYPE html><html>Server Application Error</html>"
     if fault == "html_200":
         return 200, {"Content-Type": "text/html"}, b"<!DOCTYPE html><html><body>Runtime Error</body></html>"
+    if fault == "empty":
+        return 200, {"Content-Type": "application/octet-stream"}, b""
     if fault == "hang":
         time.sleep(float(args.get("hang_seconds", 30)))
     path = os.path.join(folder, file_name)
