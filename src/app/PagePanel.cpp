@@ -572,11 +572,19 @@ Panel_Base* TfrmPanel::split_in(const TWinControl* panel) {
 int TfrmPanel::leaf_min(int axis) const { return axis == 1 && in_chart_host() ? kChartMin : kPanelMin; }
 
 int TfrmPanel::min_extent(const TWinControl* panel, int axis) {
+    // The least extent is that of what the panel holds, inside its borders:
+    // the raised bevel a delete leaves round the panel the other chart moved
+    // into takes a pixel a side, which the chart would otherwise lose.
+    int frame = 0;
+    if (panel) {
+        const TRect inner = panel->ClientAreaOfAligned();
+        frame = extent_of(panel, axis) - (axis == 1 ? inner.Bottom - inner.Top : inner.Right - inner.Left);
+    }
     const Panel_Base* f = split_in(panel);
-    if (!f) return leaf_min(axis);
+    if (!f) return frame + leaf_min(axis);
     const int a = min_extent(f->me, axis), b = min_extent(f->brother, axis);
-    if ((f->HV != 0 ? 1 : 0) == axis) return a + kSplitterSize + b;
-    return std::max(a, b);
+    if ((f->HV != 0 ? 1 : 0) == axis) return frame + a + kSplitterSize + b;
+    return frame + std::max(a, b);
 }
 
 TPanel* TfrmPanel::edge_panel(TPanel* side, int axis, bool me_side) {

@@ -425,7 +425,16 @@ void TfrmSuperSk::set_bar_range(int mode) {
             layout_view(to_int_trim(editPage->Text()), true, mode == 1);
         }
     }
-    if (mode == 0 || mode == 10) m_cursor_key = m_view_start = Min_tick;
+    if (mode == 0 || mode == 10) {
+        m_cursor_key = m_view_start = Min_tick;
+        // The layout above placed the thumb for the view as it was; it goes
+        // to the newest end with the view, so that the wheel and the arrows
+        // move the view from the bars shown, not from the view before.
+        if (Max_tick != 0) {
+            const int maximum = std::max(Max_tick - Min_tick - 1, 1);
+            ScrollBar1->setPosition(std::max(0, maximum + Min_tick - m_view_start - m_page_bars + 1));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- stock box

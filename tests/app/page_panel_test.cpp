@@ -922,6 +922,52 @@ TEST_F(ChartSplitTest, ASplitterMovesOnlyThePanelsBesideIt) {
     EXPECT_NE(text.find("1:0:1:" + std::to_string(want[0]) + ":"), std::string::npos) << text;
 }
 
+// A chart deleted from under the K-line: the chart below it takes its place
+// in the panel both shared, which the delete gives a raised bevel. Brought
+// down from 300 pixels to where the splitter stops, or by a window too short
+// for both charts (the page scrolls), that chart itself keeps a chart's room
+// inside the bevel.
+TEST_F(ChartSplitTest, AChartMovedUpByADeleteKeepsItsRoomInsideTheBevel) {
+    ASSERT_NO_FATAL_FAILURE(build_two());
+    page->split_panel(3, lowest(), kA, "");
+    settle();
+    ASSERT_EQ(page->xPanel.size(), 3u) << "K-line, volume and an indicator";
+    TPanel* shared = page->xPanel[1].brother;
+    LumoraForm* indicator = page->find_form_on_panel(page->xPanel[2].brother);
+    ASSERT_NE(indicator, nullptr);
+    page->delete_form_of_panel(page->xPanel[2].me);
+    settle();
+    ASSERT_EQ(page->xPanel.size(), 2u);
+    ASSERT_EQ(page->find_form_on_panel(shared), indicator) << "the indicator took the volume's place";
+    ASSERT_EQ(shared->BevelOuter(), bvRaised);
+
+    TSplitter* below_kline = page->xPanel[1].splitter;
+    ASSERT_NE(below_kline, nullptr);
+    auto drag_by = [&](int dy) {
+        testsupport::mouse_down(below_kline, 20, 1);
+        testsupport::mouse_move(below_kline, 20, 1 + dy);
+        testsupport::mouse_up(below_kline, 20, 1 + dy);
+        settle();
+    };
+    const auto all_kept = [&] {
+        const std::vector<int> h = heights();
+        for (std::size_t i = 0; i < h.size(); ++i) EXPECT_GE(h[i], kChartNeeds) << "chart " << i << ": " << text_of(h);
+    };
+    drag_by(indicator->Height() - 300);
+    ASSERT_EQ(indicator->Height(), 300) << "the indicator brought to 300 pixels first";
+    drag_by(600);
+    EXPECT_EQ(indicator->Height(), kChartNeeds)
+            << "dragged until the splitter stops, in a panel of " << shared->Height();
+    all_kept();
+
+    drag_by(indicator->Height() - 300);
+    ASSERT_EQ(indicator->Height(), 300);
+    const int frame = window->Height() - page->Panel1->ClientHeight();
+    resize(frame + 2 * kChartNeeds + 3 - 20);
+    EXPECT_EQ(indicator->Height(), kChartNeeds) << "in a window too short for both, in a panel of " << shared->Height();
+    all_kept();
+}
+
 // The volume split 右 and each column split 下: the splitter under the
 // K-line, dragged down, shrinks the bottom chart of each column to its
 // room, then the chart above it, and stops where both have their room.

@@ -210,6 +210,46 @@ TEST_F(View, TheScrollBarsArrowsTroughThumbAndWheelMoveTheView) {
     EXPECT_EQ(host->ScrollBar1->Position(), mapped());
 }
 
+// A load or a period switch puts the view on the newest bars (a user who
+// had scrolled back, or today's bar arriving as key 0): the thumb stands at
+// the bar's newest end with it, and a turn of the wheel over the bar moves
+// the view from the newest bars, as far as it moves the thumb, and back.
+TEST_F(View, AfterAJumpToTheNewestBarsTheWheelMovesTheViewFromThere) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool todays_bar;
+    };
+    const Case cases[] = {{"a load after scrolling back", 0, false},
+                          {"a period switch after scrolling back", 10, false},
+                          {"today's bar arriving as key 0", 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        bars(300);
+        QScrollBar* bar = host->ScrollBar1->scrollBar();
+        if (k.todays_bar) {
+            host->m_day_bars[0].Date = "2026/01/02";
+        } else {
+            testsupport::click_scroll_bar(host->ScrollBar1, testsupport::ScrollBarPart::TroughBefore);
+            ASSERT_EQ(host->m_view_start, 51) << "scrolled back a page";
+        }
+        host->set_bar_range(k.mode);
+        const int newest = k.todays_bar ? 0 : 1;
+        ASSERT_EQ(host->m_view_start, newest);
+        const int end = host->ScrollBar1->Max() - host->ScrollBar1->PageSize() + 1;
+        EXPECT_EQ(host->ScrollBar1->Position(), end) << "the thumb at the newest end";
+
+        testsupport::turn_wheel(host->ScrollBar1, bar->width() / 2, bar->height() / 2, 1);
+        const int moved = end - host->ScrollBar1->Position();
+        EXPECT_GT(moved, 0) << "the thumb moved back";
+        EXPECT_LT(moved, host->m_page_bars);
+        EXPECT_EQ(host->m_view_start, newest + moved) << "the view went back from the newest bars as the thumb did";
+        testsupport::turn_wheel(host->ScrollBar1, bar->width() / 2, bar->height() / 2, -1);
+        EXPECT_EQ(host->m_view_start, newest) << "and the wheel back again";
+        EXPECT_EQ(host->ScrollBar1->Position(), end);
+    }
+}
+
 // The Left key typed into the stock box (where the focus stays) moves the
 // cursor to older bars and takes the window along when it leaves the page.
 TEST_F(View, TheLeftKeyInTheStockBoxScrollsBackInTime) {
