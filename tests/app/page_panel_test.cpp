@@ -728,6 +728,13 @@ protected:
     void settle() {
         for (int i = 0; i < 5; ++i) testsupport::process_events(10);
     }
+    // The splitter pressed, moved by dy and let go, as the mouse does it.
+    void drag(TSplitter* sp, int dy) {
+        testsupport::mouse_down(sp, 20, 1);
+        testsupport::mouse_move(sp, 20, 1 + dy);
+        testsupport::mouse_up(sp, 20, 1 + dy);
+        settle();
+    }
     // The panel at the bottom of the chain, where the next indicator goes.
     TPanel* lowest() {
         TPanel* p = page->xPanel.rbegin()->second.brother;
@@ -883,12 +890,7 @@ TEST_F(ChartSplitTest, ASplitterMovesOnlyThePanelsBesideIt) {
     ASSERT_EQ(before.size(), 4u);
     TSplitter* below_kline = page->xPanel[1].splitter;
     ASSERT_NE(below_kline, nullptr);
-    auto drag_by = [&](TSplitter* sp, int dy) {
-        testsupport::mouse_down(sp, 20, 1);
-        testsupport::mouse_move(sp, 20, 1 + dy);
-        testsupport::mouse_up(sp, 20, 1 + dy);
-        settle();
-    };
+    const auto drag_by = [&](TSplitter* sp, int dy) { drag(sp, dy); };
 
     drag_by(below_kline, -40);
     std::vector<int> want = before;
@@ -943,12 +945,7 @@ TEST_F(ChartSplitTest, AChartMovedUpByADeleteKeepsItsRoomInsideTheBevel) {
 
     TSplitter* below_kline = page->xPanel[1].splitter;
     ASSERT_NE(below_kline, nullptr);
-    auto drag_by = [&](int dy) {
-        testsupport::mouse_down(below_kline, 20, 1);
-        testsupport::mouse_move(below_kline, 20, 1 + dy);
-        testsupport::mouse_up(below_kline, 20, 1 + dy);
-        settle();
-    };
+    const auto drag_by = [&](int dy) { drag(below_kline, dy); };
     const auto all_kept = [&] {
         const std::vector<int> h = heights();
         for (std::size_t i = 0; i < h.size(); ++i) EXPECT_GE(h[i], kChartNeeds) << "chart " << i << ": " << text_of(h);
@@ -997,12 +994,7 @@ TEST_F(ChartSplitTest, ASplitterAboveTwoColumnsKeepsEveryChartOfThemItsRoom) {
     TPanel* kline = page->xPanel[1].me;
     TSplitter* below_kline = page->xPanel[1].splitter;
     ASSERT_NE(below_kline, nullptr);
-    auto drag_by = [&](int dy) {
-        testsupport::mouse_down(below_kline, 20, 1);
-        testsupport::mouse_move(below_kline, 20, 1 + dy);
-        testsupport::mouse_up(below_kline, 20, 1 + dy);
-        settle();
-    };
+    const auto drag_by = [&](int dy) { drag(below_kline, dy); };
 
     // A little: the bottom charts give it, the charts above keep theirs.
     const int kline_before = kline->Height();

@@ -21,20 +21,8 @@ class ChartBarStrip : public e2e::SessionTest {};
 TEST_F(ChartBarStrip, TheWheelMovesTheViewFromTheNewestBars) {
     std::string failure;
     ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-    main()->SetBounds(0, 0, 1280, 1024);
-    TMenuItem* item = testsupport::find_menu_item(main()->MainMenu1, "技術分析　");
-    ASSERT_NE(item, nullptr);
-    testsupport::click_menu_item(item);
-    TfrmSuperSk* host = nullptr;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        host = e2e::first_chart();
-        return host && host->sk_forms().size() >= 2;
-    }));
-    testsupport::focus(host->cbxID);
-    testsupport::type_text(host->cbxID, "2330");
-    testsupport::press_key(host->cbxID, VK_RETURN);
-    ASSERT_TRUE(e2e::wait_for(
-            [&] { return host->m_stock_id == "2330" && host->get_KMap() && !host->get_KMap()->empty(); }));
+    TfrmSuperSk* host = e2e::open_chart_page(main(), "2330");
+    ASSERT_NE(host, nullptr) << "the chart page shows 2330";
     testsupport::process_events(100);
 
     TScrollBar* strip = host->ScrollBar1;

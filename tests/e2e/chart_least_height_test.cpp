@@ -23,25 +23,10 @@
 
 namespace {
 
-chart::SkForm* chart_on(TPanel* p) {
-    for (int i = 0; p && i < p->ControlCount(); ++i)
-        if (auto* f = dynamic_cast<chart::SkForm*>(p->Controls(i))) return f;
-    return nullptr;
-}
-
-// The chart panels from the top: every split's first panel, then the last.
-std::vector<TPanel*> chart_panels(TfrmPanel* page) {
-    std::vector<TPanel*> out;
-    for (auto& [seq, e] : page->xPanel)
-        if (seq != 0) out.push_back(e.me);
-    if (page->xPanel.size() > 1) out.push_back(page->xPanel.rbegin()->second.brother);
-    return out;
-}
-
 // The split whose lower panel holds the chart, or null.
 Panel_Base* split_above(TfrmPanel* page, chart::SkForm* chart) {
     for (auto& [seq, e] : page->xPanel)
-        if (seq != 0 && e.HV != 0 && chart_on(e.brother) == chart) return &e;
+        if (seq != 0 && e.HV != 0 && e2e::chart_on(e.brother) == chart) return &e;
     return nullptr;
 }
 
@@ -87,21 +72,9 @@ protected:
 TEST_F(ChartLeastHeight, AFixedScaleBroughtDownThroughThePageKeepsItsPlotAndItsLabels) {
     std::string failure;
     ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-    main()->SetBounds(0, 0, 1280, 1024);
+    TfrmSuperSk* host = e2e::open_chart_page(main(), "2330");
+    ASSERT_NE(host, nullptr) << "the chart page shows 2330";
     const int tall = main()->Height();
-    TMenuItem* item = testsupport::find_menu_item(main()->MainMenu1, "技術分析　");
-    ASSERT_NE(item, nullptr);
-    testsupport::click_menu_item(item);
-    TfrmSuperSk* host = nullptr;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        host = e2e::first_chart();
-        return host && host->sk_forms().size() >= 2;
-    }));
-    testsupport::focus(host->cbxID);
-    testsupport::type_text(host->cbxID, "2330");
-    testsupport::press_key(host->cbxID, VK_RETURN);
-    ASSERT_TRUE(e2e::wait_for(
-            [&] { return host->m_stock_id == "2330" && host->get_KMap() && !host->get_KMap()->empty(); }));
     auto* page = dynamic_cast<TfrmPanel*>(host->m_panel);
     ASSERT_NE(page, nullptr);
 
@@ -113,12 +86,12 @@ TEST_F(ChartLeastHeight, AFixedScaleBroughtDownThroughThePageKeepsItsPlotAndItsL
     for (const Case& k : {Case{"RSI (相對強弱指標)", "RSI"}, Case{"WMS (威廉指標)", "WMS"}}) {
         SCOPED_TRACE(k.name);
         // The indicator under the lowest chart, then that chart deleted.
-        chart::SkForm* above = chart_on(chart_panels(page).back());
+        chart::SkForm* above = e2e::chart_on(e2e::chart_panels(page).back());
         ASSERT_NE(above, nullptr);
         const std::size_t before = host->sk_forms().size();
         ASSERT_TRUE(pick_on_chart(page, above, "技術線圖 - 常用/" + std::string(k.caption) + "/下"));
         ASSERT_TRUE(e2e::wait_for([&] { return host->sk_forms().size() == before + 1; })) << e2e::joined(boxes.texts());
-        auto* f = dynamic_cast<chart::IndicatorFormBase*>(chart_on(chart_panels(page).back()));
+        auto* f = dynamic_cast<chart::IndicatorFormBase*>(e2e::chart_on(e2e::chart_panels(page).back()));
         ASSERT_NE(f, nullptr);
         ASSERT_TRUE(pick_on_chart(page, above, "視窗刪除"));
         ASSERT_TRUE(e2e::wait_for([&] { return host->sk_forms().size() == before; })) << e2e::joined(boxes.texts());

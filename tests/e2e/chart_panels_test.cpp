@@ -19,24 +19,9 @@
 
 namespace {
 
-chart::SkForm* chart_on(TPanel* p) {
-    for (int i = 0; p && i < p->ControlCount(); ++i)
-        if (auto* f = dynamic_cast<chart::SkForm*>(p->Controls(i))) return f;
-    return nullptr;
-}
-
-// The chart panels from the top: every split's first panel, then the last.
-std::vector<TPanel*> chart_panels(TfrmPanel* page) {
-    std::vector<TPanel*> out;
-    for (auto& [seq, e] : page->xPanel)
-        if (seq != 0) out.push_back(e.me);
-    if (page->xPanel.size() > 1) out.push_back(page->xPanel.rbegin()->second.brother);
-    return out;
-}
-
 std::string heights_of(TfrmPanel* page) {
     std::string out;
-    for (TPanel* p : chart_panels(page)) out += std::to_string(p->Height()) + " ";
+    for (TPanel* p : e2e::chart_panels(page)) out += std::to_string(p->Height()) + " ";
     return out;
 }
 
@@ -45,20 +30,8 @@ class ChartPanels : public e2e::SessionTest {};
 TEST_F(ChartPanels, SevenIndicatorsKeepTheirRoomAndAShortWindowScrollsThem) {
     std::string failure;
     ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-    main()->SetBounds(0, 0, 1280, 1024);
-    TMenuItem* item = testsupport::find_menu_item(main()->MainMenu1, "技術分析　");
-    ASSERT_NE(item, nullptr);
-    testsupport::click_menu_item(item);
-    TfrmSuperSk* host = nullptr;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        host = e2e::first_chart();
-        return host && host->sk_forms().size() >= 2;
-    }));
-    testsupport::focus(host->cbxID);
-    testsupport::type_text(host->cbxID, "2330");
-    testsupport::press_key(host->cbxID, VK_RETURN);
-    ASSERT_TRUE(e2e::wait_for(
-            [&] { return host->m_stock_id == "2330" && host->get_KMap() && !host->get_KMap()->empty(); }));
+    TfrmSuperSk* host = e2e::open_chart_page(main(), "2330");
+    ASSERT_NE(host, nullptr) << "the chart page shows 2330";
     auto* page = dynamic_cast<TfrmPanel*>(host->m_panel);
     ASSERT_NE(page, nullptr);
 
@@ -69,7 +42,7 @@ TEST_F(ChartPanels, SevenIndicatorsKeepTheirRoomAndAShortWindowScrollsThem) {
             "DMI (趨向指標)"};
     for (const std::string& caption : captions) {
         SCOPED_TRACE(caption);
-        chart::SkForm* on = chart_on(chart_panels(page).back());
+        chart::SkForm* on = e2e::chart_on(e2e::chart_panels(page).back());
         ASSERT_NE(on, nullptr);
         testsupport::context_click(on, on->Width() / 2, on->Height() / 2);
         TMenuItem* below = testsupport::find_menu_item(page->pmSkMenu, "技術線圖 - 常用/" + caption + "/下");
@@ -88,9 +61,9 @@ TEST_F(ChartPanels, SevenIndicatorsKeepTheirRoomAndAShortWindowScrollsThem) {
     };
     ASSERT_TRUE(e2e::wait_for(drawn)) << "every indicator draws its scale";
     const std::string laid_out = heights_of(page);
-    for (TPanel* p : chart_panels(page)) {
+    for (TPanel* p : e2e::chart_panels(page)) {
         EXPECT_GE(p->Height(), TfrmPanel::kChartMin) << laid_out;
-        auto* ind = dynamic_cast<chart::IndicatorFormBase*>(chart_on(p));
+        auto* ind = dynamic_cast<chart::IndicatorFormBase*>(e2e::chart_on(p));
         if (!ind) continue;
         SCOPED_TRACE(ind->ClassName());
         EXPECT_GE(ind->axis_labels.texts.size(), 3u) << "its value scale";
@@ -104,12 +77,12 @@ TEST_F(ChartPanels, SevenIndicatorsKeepTheirRoomAndAShortWindowScrollsThem) {
     main()->SetBounds(0, 0, 800, 420);
     ASSERT_TRUE(e2e::wait_for([&] { return page->page_scroll && page->page_scroll->Visible(); })) << heights_of(page);
     testsupport::process_events(50);
-    for (TPanel* p : chart_panels(page)) EXPECT_GE(p->Height(), TfrmPanel::kChartMin) << heights_of(page);
+    for (TPanel* p : e2e::chart_panels(page)) EXPECT_GE(p->Height(), TfrmPanel::kChartMin) << heights_of(page);
     e2e::shot(main(), 2, "short-window");
     // The trader scrolls to the end with the bar's arrow, back to the top
     // with the wheel over the charts, and to the end again with the trough.
     TScrollBar* bar = page->page_scroll;
-    const std::vector<TPanel*> panels = chart_panels(page);
+    const std::vector<TPanel*> panels = e2e::chart_panels(page);
     const auto at_end = [&] {
         return panels.back()->ClientOrigin().Y + panels.back()->Height() ==
                page->ClientOrigin().Y + page->ClientHeight();

@@ -2,6 +2,7 @@
 
 #include "Z/Notifications.h"
 #include "app/MainForm.h"
+#include "app/PagePanel.h"
 #include "app/ShellServices.h"
 #include "app/Startup.h"
 #include "app/StoreSteps.h"
@@ -14,7 +15,9 @@
 #include "forms/GridCol.h"
 #include "forms/InfoGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Files.h"
+#include "platform/Menus.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
@@ -209,6 +212,39 @@ TCustomForm* any_form(const std::string& class_name) {
 TfrmSuperSk* first_chart() {
     auto* multi = form_of<TfrmMultiSk>("TfrmMultiSk");
     return multi ? multi->chart(0) : nullptr;
+}
+
+TfrmSuperSk* open_chart_page(TfrmMain* main, const std::string& id) {
+    main->SetBounds(0, 0, 1280, 1024);
+    TMenuItem* item = testsupport::find_menu_item(main->MainMenu1, "技術分析　");
+    if (!item) return nullptr;
+    testsupport::click_menu_item(item);
+    TfrmSuperSk* host = nullptr;
+    if (!wait_for([&] {
+            host = first_chart();
+            return host && host->sk_forms().size() >= 2;
+        }))
+        return nullptr;
+    testsupport::focus(host->cbxID);
+    testsupport::type_text(host->cbxID, id);
+    testsupport::press_key(host->cbxID, VK_RETURN);
+    if (!wait_for([&] { return host->m_stock_id == id && host->get_KMap() && !host->get_KMap()->empty(); }))
+        return nullptr;
+    return host;
+}
+
+chart::SkForm* chart_on(TPanel* p) {
+    for (int i = 0; p && i < p->ControlCount(); ++i)
+        if (auto* f = dynamic_cast<chart::SkForm*>(p->Controls(i))) return f;
+    return nullptr;
+}
+
+std::vector<TPanel*> chart_panels(TfrmPanel* page) {
+    std::vector<TPanel*> out;
+    for (auto& [seq, e] : page->xPanel)
+        if (seq != 0) out.push_back(e.me);
+    if (page->xPanel.size() > 1) out.push_back(page->xPanel.rbegin()->second.brother);
+    return out;
 }
 
 TfrmSuperSk* wait_for_chart_of(const std::string& id) {

@@ -27,6 +27,11 @@ class TfrmInfoGrid;
 class TfrmMain;
 
 class TfrmSuperSk;
+class TfrmPanel;
+class TPanel;
+namespace chart {
+class SkForm;
+}
 
 namespace e2e {
 
@@ -131,6 +136,16 @@ TfrmSuperSk* first_chart();
 // Waits until the chart page's first chart shows the stock's bars; that
 // chart, or the one there at the time-out (or null).
 TfrmSuperSk* wait_for_chart_of(const std::string& id);
+
+// The chart page opened from the menu (技術分析) in a main window of
+// 1280 x 1024 and the stock typed into its box with Enter: its first chart
+// once it shows the stock's bars, or null.
+TfrmSuperSk* open_chart_page(TfrmMain* main, const std::string& id);
+// The chart docked in a chart panel, or null.
+chart::SkForm* chart_on(TPanel* panel);
+// A chart page's panels from the top: every split's first panel, then the
+// last.
+std::vector<TPanel*> chart_panels(TfrmPanel* page);
 
 // A user's hands: the control is found by its Name under root.
 bool type_into(TWinControl* root, const std::string& name, const std::string& text);
