@@ -793,7 +793,6 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     // The labels' room: from the top end's ink to the bottom end's.
     const int room_top = top - 5 + ink.first, room_bottom = bottom - 5 + ink.last;
     const std::vector<bool> kept = labels_kept_apart(rows, ranked, room_top, room_bottom);
-    axis_labels.at = std::move(at);
     axis_labels.drawn.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
     const int mode = c->SetBkMode(TRANSPARENT);
     for (std::size_t i = 0; i < n; ++i)

@@ -229,9 +229,6 @@ struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
     std::string unit;                // "" or "(萬)", "(億)", "(兆)"
-    // Where each label stands: the value plotted at its row (an inverted
-    // scale labels the row of v with 100 - v). Filled as the labels are drawn.
-    std::vector<double> at;
     // As drawn: each text's top row and whether it was drawn (whole in the
     // room and clear of its neighbours); the unit's top row (-1 without one).
     std::vector<int> tops;
