@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/SysUtils.h"
 
 namespace chart {
 
@@ -212,6 +215,27 @@ int value_label_width(int width, double value, int flag) {
     if (value >= 0) b -= 4;
     if (flag == 0) b -= 16;
     return width < b ? width : b + 5;
+}
+
+std::string fitted_value_text(const std::string& text, int width,
+                              const std::function<int(const std::string&)>& width_of) {
+    if (width_of(text) <= width) return text;
+    std::string plain = text;
+    plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
+    char* end = nullptr;
+    const double v = std::strtod(plain.c_str(), &end);
+    if (plain.empty() || !end || *end != 0 || !std::isfinite(v)) return text;
+    std::vector<std::string> ways{plain, FormatFloat("#,##0", v), FormatFloat("0", v)};
+    const std::pair<double, const char*> units[] = {{1e4, "萬"}, {1e8, "億"}, {1e12, "兆"}};
+    // Each unit with separators before any without: "49,923.87億" reads
+    // better than "499238710萬".
+    for (const auto& formats : {std::array<const char*, 2>{"#,##0.00", "#,##0"}, {"0.00", "0"}})
+        for (const auto& [divisor, unit] : units)
+            if (std::fabs(v) >= divisor)
+                for (const char* format : formats) ways.push_back(FormatFloat(format, v / divisor) + unit);
+    for (const std::string& way : ways)
+        if (width_of(way) <= width) return way;
+    return text;
 }
 
 LabelInk label_ink(TCanvas* canvas) {

@@ -8,6 +8,7 @@
 // No infinite or NaN value reaches a pixel: the painters turn values into
 // pixels through to_pixel, which refuses them.
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,17 @@ void draw_time_grid(TCanvas* canvas, int x, int y, int width, int height, int st
 int minute_to_x(int minute, int width, int start_slot, int end_slot);
 
 // --- value labels and axes ---
+
+// A legend value as it fits a label `width` pixels wide, `width_of` giving
+// a text's width in the label's font: the text itself when it fits; else,
+// the first that fits of the value without separators, rounded to a whole
+// number (with separators, then without), then in 萬, 億 or 兆 with the unit
+// after it ("49,923.87億"), with separators before without. A value written
+// wider than its label would show
+// only its last digits. A text that reads no number, or that no way fits,
+// is left as it is.
+std::string fitted_value_text(const std::string& text, int width,
+                              const std::function<int(const std::string&)>& width_of);
 
 // The room a value label takes left of the plot: the label is drawn at
 // left margin - result - 2. flag 1 counts the digits of the integer part,

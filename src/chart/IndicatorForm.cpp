@@ -833,7 +833,7 @@ void IndicatorFormBase::Redraw() {
         DrawLines();
         DrawSignals();
     }
-    if (cursor_seq >= first_seq && cursor_seq <= last_seq) Show_BarValues(cursor_seq);
+    if (cursor_seq >= first_seq && cursor_seq <= last_seq) show_bar_values(cursor_seq);
 }
 
 void IndicatorFormBase::DrawBars() {

@@ -107,6 +107,8 @@ public:
     virtual void Draw_ValueAxis() = 0;
     virtual void Draw_Map() = 0;
     virtual void Show_BarValues(int bar);
+    // The values of a bar in the legend, each one whole in its label.
+    void show_bar_values(int bar);
     // mode 0: a full load; 1: the newest bars of the same stock changed.
     // Accepts a null bar map (loads nothing then).
     virtual void Load_Data(int mode) = 0;

@@ -295,7 +295,7 @@ void SkForm::Draw_CrossLine(int k) {
         host->draw_info_box(Canvas(), bar_x(k) - width / 2, y_top + plot_height + 2, width, 17, clBlack, clBtnHighlight,
                             text);
     }
-    Show_BarValues(k);
+    show_bar_values(k);
     vline_pos = -1;
 }
 

@@ -89,7 +89,7 @@ bool SkForm::draw_picture(bool flag) {
     Draw_ValueAxis();
     Reset_Legend(false);
     Draw_Map();
-    Show_BarValues(view_start);
+    show_bar_values(view_start);
     Place_Lines();
     Draw_Lines();
     return true;
@@ -284,6 +284,28 @@ void SkForm::Add_Legend(int key, TColor colour, const std::string& name, bool ch
     place(row.lblArrow, row.lblValue->Left() + row.lblValue->Width() + 1, clBlack);
     pnlLegend->setWidth(row.lblArrow->Left() + row.lblArrow->Width() + 1);
     legend[key] = row;
+}
+
+void SkForm::show_bar_values(int bar) {
+    Show_BarValues(bar);
+    // A value wider than its label would show only its last digits
+    // ("87,103,337" of 4,992,387,103,337): it is written the narrower way
+    // that fits.
+    if (!bmpMap) return;
+    TCanvas* c = bmpMap->Canvas();
+    const std::string name = c->Font()->Name;
+    const int size = c->Font()->Size;
+    for (auto& [id, row] : legend) {
+        TLabel* label = row.lblValue;
+        if (!label || label->Caption().empty()) continue;
+        c->Font()->Name = label->Font()->Name;
+        c->Font()->Size = label->Font()->Size;
+        const std::string fitted = fitted_value_text(label->Caption(), label->Width(),
+                                                     [c](const std::string& t) { return c->TextWidth(t); });
+        if (fitted != label->Caption()) label->setCaption(fitted);
+    }
+    c->Font()->Name = name;
+    c->Font()->Size = size;
 }
 
 void SkForm::Layout_Legend() {

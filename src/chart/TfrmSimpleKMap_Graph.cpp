@@ -220,7 +220,7 @@ void TfrmSimpleKMap_Graph::Redraw() {
     }
     if (first_seq <= cursor_seq && cursor_seq <= last_seq) {
         draw_text_aligned(c, x_left, y_top + plot_height + 20, std::string(200, ' '), clRed, TA_LEFT);
-        Show_BarValues(cursor_seq);
+        show_bar_values(cursor_seq);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "chart/ChartDraw.h"
 
@@ -267,3 +268,32 @@ TEST(ChartDraw, LineAndTextUseTheGivenColourAndWidth) {
 }
 
 }  // namespace
+
+// A legend value too wide for its label is written the narrower way that
+// fits, here in a font of 6 pixels a character and a label of 60: never
+// cut to its last digits.
+TEST(ChartLegend, AValueTooWideForItsLabelIsWrittenTheWayThatFits) {
+    const auto six_a_character = [](const std::string& text) {
+        int characters = 0;
+        for (const unsigned char c : text) characters += (c & 0xC0) != 0x80;
+        return 6 * characters;
+    };
+    const struct {
+        const char *shown, *fitted;
+    } cases[] = {
+            {"12.34", "12.34"},                    // fits
+            {"1,234,567.89", "1234567.89"},        // without its separators
+            {"17300238.00", "17,300,238"},         // FI of an index
+            {"-1,234,567.89", "-1,234,568"},       // its sign kept
+            {"4,992,387,103,337", "49,923.87億"},  // OBV of an index
+            {"3.93470E+10", "3,934,700萬"},        // a volume past ten digits
+            {"--", "--"},                          // no number: as it is
+            {"", ""},
+            {"1234567890123456789012", "1234567890123456789012"},  // no way fits: as it is
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.shown);
+        const std::string fitted = chart::fitted_value_text(k.shown, 60, six_a_character);
+        EXPECT_EQ(fitted, k.fitted);
+    }
+}

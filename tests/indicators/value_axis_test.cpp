@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/SkForm.h"
@@ -248,6 +249,53 @@ TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
                 for (const std::string& f : axis_faults(chart, height)) ADD_FAILURE() << tag << ": " << f;
             }
     }
+}
+
+// The legend beside the scale: every value whole in its label (the label's
+// width measured in its own font), reading the bar's value, in 萬, 億 or 兆
+// where its own format would not fit ("OBV 49,923.87億", not "87,103,337").
+TEST(ValueAxisPicture, EveryLegendValueIsWholeInItsLabel) {
+    TBitmap scratch(10, 10);
+    TCanvas* measure = scratch.Canvas();
+    const auto read = [](std::string text) {
+        double unit = 1;
+        for (const auto& [word, divisor] : {std::pair{"萬", 1e4}, {"億", 1e8}, {"兆", 1e12}})
+            if (text.size() > 3 && text.compare(text.size() - 3, 3, word) == 0) {
+                text.erase(text.size() - 3);
+                unit = divisor;
+            }
+        return number_of(text) * unit;
+    };
+    for (const auto& registered : indicators::chart_forms())
+        for (const Bars bars : {Bars::stock, Bars::index}) {
+            const std::string tag = std::string(registered.name) + " over " + bars_name(bars);
+            testsupport::clear_test_home();
+            Chart chart(registered.name);
+            ASSERT_NE(chart.form, nullptr) << tag;
+            load(chart, bars, 250);
+            chart::IndicatorFormBase& f = *chart.form;
+            chart::BarReading r;
+            const bool has_record = f.read_bar(f.cursor_seq, r) && r.valid;
+            const auto& lines = f.config().lines;
+            for (const auto& [id, row] : f.legend) {
+                if (!row.lblValue || row.lblValue->Caption().empty()) continue;
+                const std::string shown = row.lblValue->Caption();
+                measure->Font()->Name = row.lblValue->Font()->Name;
+                measure->Font()->Size = row.lblValue->Font()->Size;
+                EXPECT_LE(measure->TextWidth(shown), row.lblValue->Width())
+                        << tag << ": \"" << shown << "\" wider than its label";
+                if (!has_record) continue;
+                for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < r.count; ++i) {
+                    const auto line = f.legend_by_line.find(lines[i].number);
+                    if (line == f.legend_by_line.end() || line->second.lblValue != row.lblValue) continue;
+                    const double value = f.shown_value(r.values[i]), reads = read(shown);
+                    if (!std::isfinite(reads) || !std::isfinite(value)) continue;
+                    // To its last digit: a whole number, or hundredths of its unit.
+                    EXPECT_NEAR(reads, value, std::max(0.51, std::fabs(value) * 1e-4) + 0.006)
+                            << tag << ": \"" << shown << "\" for " << FormatFloat("0.00", value);
+                }
+            }
+        }
 }
 
 }  // namespace
