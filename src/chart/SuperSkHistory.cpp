@@ -333,12 +333,12 @@ bool is_no_price(const std::string& field) { return field == "--"; }
 // order (the service rounds), never beyond the day's low and high by more
 // than a tenth of the high, which the daily limit alone forbids; the tenth
 // is 0.1 at least, the largest tick of any price under 1 (an option's), so
-// no tick out of order is refused at any price. The fields after the seventh are not read, and a date
-// or date-time there is the service's; but the change holding a date, or a
-// later field holding one right after its own text, is the next line run
-// on where a line break was lost. The figures of "hold" and "mbs" read as
-// 0 when they are no number, as they always have; only their count is
-// checked.
+// no tick out of order is refused at any price. The fields after the
+// seventh are not read, and a date or date-time there is the service's;
+// but the change holding a date, or a later field holding one right after
+// its own text, is the next line run on where a line break was lost. The
+// figures of "hold" and "mbs" read as 0 when they are no number, as they
+// always have; only their count is checked.
 enum class DayLine { data, filtered, damaged };
 
 DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f, const std::string& mt) {
