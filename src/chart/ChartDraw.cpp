@@ -226,11 +226,10 @@ std::string fitted_value_text(const std::string& text, int width,
     const double v = std::strtod(plain.c_str(), &end);
     if (plain.empty() || !end || *end != 0 || !std::isfinite(v)) return text;
     std::vector<std::string> ways{plain, FormatFloat("#,##0", v), FormatFloat("0", v)};
-    const std::pair<double, const char*> units[] = {{1e4, "萬"}, {1e8, "億"}, {1e12, "兆"}};
     // Each unit with separators before any without: "49,923.87億" reads
     // better than "499238710萬".
     for (const auto& formats : {std::array<const char*, 2>{"#,##0.00", "#,##0"}, {"0.00", "0"}})
-        for (const auto& [divisor, unit] : units)
+        for (const auto& [divisor, unit] : kValueUnitWords)
             if (std::fabs(v) >= divisor)
                 for (const char* format : formats) ways.push_back(FormatFloat(format, v / divisor) + unit);
     for (const std::string& way : ways)

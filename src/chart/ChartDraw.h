@@ -81,6 +81,13 @@ int minute_to_x(int minute, int width, int start_slot, int end_slot);
 
 // --- value labels and axes ---
 
+// The units large values are written in, with their divisors.
+struct ValueUnitWord {
+    double divisor;
+    const char* word;
+};
+inline constexpr ValueUnitWord kValueUnitWords[] = {{1e4, "萬"}, {1e8, "億"}, {1e12, "兆"}};
+
 // A legend value as it fits a label `width` pixels wide, `width_of` giving
 // a text's width in the label's font: the text itself when it fits; else,
 // the first that fits of the value without separators, rounded to a whole

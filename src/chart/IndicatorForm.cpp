@@ -151,7 +151,7 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     // by a fraction of a point, where "1.02" of 萬 is off by up to 50.
     struct Way {
         std::function<std::string(double)> text;
-        const char* unit;
+        std::string unit;
         bool usable;
     };
     const auto own_whole = [&](double v) { return without_decimals(own(std::round(v))); };
@@ -169,9 +169,9 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         ways.push_back({own_whole, "", prices});
         ways.push_back({[&](double v) { return without_separators(own_whole(v)); }, "", prices});
         ways.push_back({[](double v) { return FormatFloat("0", v); }, "", whole});
-        ways.push_back({[](double v) { return FormatFloat("0.00", v / 1e4); }, "(萬)", largest >= 1e4});
-        ways.push_back({[](double v) { return FormatFloat("0.00", v / 1e8); }, "(億)", largest >= 1e8});
-        ways.push_back({[](double v) { return FormatFloat("0.00", v / 1e12); }, "(兆)", largest >= 1e12});
+        for (const auto& [divisor, word] : kValueUnitWords)
+            ways.push_back({[divisor](double v) { return FormatFloat("0.00", v / divisor); },
+                            "(" + std::string(word) + ")", largest >= divisor});
     }
     const Way* chosen = &ways[0];
     bool fitted = false;
