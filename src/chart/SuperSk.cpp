@@ -437,6 +437,15 @@ void TfrmSuperSk::set_bar_range(int mode) {
     }
 }
 
+void TfrmSuperSk::set_bar_range_after_trade(int newest_before, bool newest_shown) {
+    set_bar_range(1);
+    if (!newest_shown) return;
+    if (m_cursor_key == newest_before) m_cursor_key = Min_tick;
+    if (m_view_start == Min_tick) return;
+    m_view_start = Min_tick;
+    layout_view(to_int_trim(editPage->Text()), true, true);
+}
+
 // ---------------------------------------------------------------- stock box
 
 void TfrmSuperSk::cbxIDEnter(TObject*) { cbxID->SelectAll(); }

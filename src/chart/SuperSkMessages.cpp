@@ -197,6 +197,11 @@ void TfrmSuperSk::bar_update(NameValue* msg, const std::string& id, bool index_v
     // Only a trade newer than the last one merged moves the bars: a repeated
     // or late serial would set an older price as the close.
     if (!(price > 0 && m_is_storage_ready && seq > m_bar_seq)) return;
+    // Where the view stands before the trade moves the bars: the bars keep
+    // their keys (a new bar gets a newer one), and the updates below move
+    // Min_tick along with the bars they add.
+    const int newest_before = Min_tick;
+    const bool newest_shown = m_view_start <= newest_before;
     std::string bar_time;
     bool updated = false;
     if (chart::Data_Base* today = m_day_bars.find(0)) {
@@ -234,8 +239,7 @@ void TfrmSuperSk::bar_update(NameValue* msg, const std::string& id, bool index_v
         if (chkMTcv) {
             if (merge_minute_tick(msg, 0)) update_minute_bar(msg);
             m_cur_bars = &m_min_bars;
-            set_bar_range(1);
-            if (m_cursor_key < Min_tick + m_page_bars) m_view_start = Min_tick;
+            set_bar_range_after_trade(newest_before, newest_shown);
             if (bar_time != m_painted_time) {
                 m_bar_seq = seq;
                 syncAction("KMap", "rePaint", "1");
@@ -256,8 +260,7 @@ void TfrmSuperSk::bar_update(NameValue* msg, const std::string& id, bool index_v
         m_cur_bars = &m_day_bars;
     }
     m_bar_seq = seq;
-    set_bar_range(1);
-    if (m_cursor_key < Min_tick + m_page_bars) m_view_start = Min_tick;
+    set_bar_range_after_trade(newest_before, newest_shown);
     syncAction("KMap", "rePaint", "1");
 }
 

@@ -140,6 +140,12 @@ public:
     void btnFindStockClick(TObject* Sender);
     void ToolBar1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void set_bar_range(int mode);
+    // The range scanned again after a trade moved the bars (set_bar_range
+    // mode 1): the view stays on the bars the user put it on, and one that
+    // showed the newest bar (newest_before, the newest key before the trade)
+    // shows the newest bars again, so that a new bar scrolls in; a cursor on
+    // that bar goes on to the new one. The thumb stands where the view is.
+    void set_bar_range_after_trade(int newest_before, bool newest_shown);
     void write_log(const std::string& text);  // time stamp + text
     void write_raw_log(const std::string& text);
     std::string log_path() const { return m_log_path; }
