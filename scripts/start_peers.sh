@@ -313,6 +313,21 @@ unset _ini
 # and the real-time notices (which show the price alerts) on.
 [ -f "$VANTORIA_HOME/ini/common.ini" ] || printf 'TRADE_SOUND=Y\r\nORDER_CONFIRM=Y\r\nRT_MSG=Y\r\n' > "$VANTORIA_HOME/ini/common.ini"
 [ -f "$VANTORIA_HOME/ini/uid.ini" ] || (umask 077 && printf 'UUID=DEMO01\r\n' > "$VANTORIA_HOME/ini/uid.ini")
+# The indexes' history (1000 and 4000) is sent in the units the terminal
+# reads: a day's amount in hundredths of 億, a minute's in 億. A home that
+# cached the amounts in 元 of earlier runs would go on mixing the two, since
+# a load asks only for newer days: once, the chart's own reset lists name
+# both indexes, and the terminal deletes their day and minute caches when it
+# starts (and empties the lists).
+_units_mark="$_state/index-units-1"
+if [ ! -f "$_units_mark" ]; then
+  for _list in KReset.ini KD5Reset.ini; do
+    _kept="$(tr -d '\r\n' < "$VANTORIA_HOME/ini/$_list" 2>/dev/null || true)"
+    printf '%s1000,4000' "${_kept:+$_kept,}" > "$VANTORIA_HOME/ini/$_list"
+  done
+  : > "$_units_mark"
+fi
+unset _units_mark _list _kept
 # The login dialog's start page and every menu link, each a page of the web
 # peer (its port changes with each run): 使用教學, E-mail 回報, 申購作業 (a
 # path on WEB_IP), 綁定門號 and 變更門號. The file's other lines stay as they

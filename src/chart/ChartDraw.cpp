@@ -217,24 +217,87 @@ int value_label_width(int width, double value, int flag) {
     return width < b ? width : b + 5;
 }
 
+namespace {
+
+// A legend text read as a number: the text without its separators and its
+// value; `number` false when it reads none.
+struct ValueText {
+    std::string plain;
+    double value = 0;
+    bool number = false;
+};
+
+ValueText read_value_text(const std::string& text) {
+    ValueText t;
+    t.plain = text;
+    t.plain.erase(std::remove(t.plain.begin(), t.plain.end(), ','), t.plain.end());
+    char* end = nullptr;
+    t.value = std::strtod(t.plain.c_str(), &end);
+    t.number = !t.plain.empty() && end && *end == 0 && std::isfinite(t.value);
+    return t;
+}
+
+// The narrower ways of writing values none of which is smaller than `least`
+// (in size), in the order they are tried: without separators, a whole
+// number, then in 萬, 億 or 兆, each unit with separators before any
+// without ("49,923.87億" reads better than "499238710萬").
+std::vector<std::function<std::string(const ValueText&)>> narrower_ways(double least) {
+    std::vector<std::function<std::string(const ValueText&)>> ways{
+            [](const ValueText& t) { return t.plain; },
+            [](const ValueText& t) { return FormatFloat("#,##0", t.value); },
+            [](const ValueText& t) { return FormatFloat("0", t.value); }};
+    for (const auto& formats : {std::array<const char*, 2>{"#,##0.00", "#,##0"}, {"0.00", "0"}})
+        for (const auto& [divisor, unit] : kValueUnitWords)
+            if (least >= divisor)
+                for (const char* format : formats)
+                    ways.push_back([format, divisor, unit](const ValueText& t) {
+                        return FormatFloat(format, t.value / divisor) + unit;
+                    });
+    return ways;
+}
+
+}  // namespace
+
 std::string fitted_value_text(const std::string& text, int width,
                               const std::function<int(const std::string&)>& width_of) {
     if (width_of(text) <= width) return text;
-    std::string plain = text;
-    plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
-    char* end = nullptr;
-    const double v = std::strtod(plain.c_str(), &end);
-    if (plain.empty() || !end || *end != 0 || !std::isfinite(v)) return text;
-    std::vector<std::string> ways{plain, FormatFloat("#,##0", v), FormatFloat("0", v)};
-    // Each unit with separators before any without: "49,923.87億" reads
-    // better than "499238710萬".
-    for (const auto& formats : {std::array<const char*, 2>{"#,##0.00", "#,##0"}, {"0.00", "0"}})
-        for (const auto& [divisor, unit] : kValueUnitWords)
-            if (std::fabs(v) >= divisor)
-                for (const char* format : formats) ways.push_back(FormatFloat(format, v / divisor) + unit);
-    for (const std::string& way : ways)
-        if (width_of(way) <= width) return way;
+    const ValueText t = read_value_text(text);
+    if (!t.number) return text;
+    for (const auto& way : narrower_ways(std::fabs(t.value)))
+        if (const std::string written = way(t); width_of(written) <= width) return written;
     return text;
+}
+
+std::vector<std::string> fitted_value_texts(const std::vector<std::string>& texts, const std::vector<int>& widths,
+                                            const std::function<int(const std::string&)>& width_of) {
+    std::vector<std::string> out = texts;
+    std::vector<std::size_t> wide;
+    std::vector<ValueText> read;
+    double least = INFINITY;
+    for (std::size_t i = 0; i < texts.size() && i < widths.size(); ++i) {
+        if (width_of(texts[i]) <= widths[i]) continue;
+        const ValueText t = read_value_text(texts[i]);
+        if (!t.number) continue;
+        wide.push_back(i);
+        read.push_back(t);
+        least = std::min(least, std::fabs(t.value));
+    }
+    // The values too wide for their labels share the first way that fits
+    // every one of them.
+    if (wide.size() > 1)
+        for (const auto& way : narrower_ways(least)) {
+            std::vector<std::string> written;
+            bool fits = true;
+            for (std::size_t n = 0; n < wide.size() && fits; ++n) {
+                written.push_back(way(read[n]));
+                fits = width_of(written.back()) <= widths[wide[n]];
+            }
+            if (!fits) continue;
+            for (std::size_t n = 0; n < wide.size(); ++n) out[wide[n]] = written[n];
+            return out;
+        }
+    for (const std::size_t i : wide) out[i] = fitted_value_text(texts[i], widths[i], width_of);
+    return out;
 }
 
 LabelInk label_ink(TCanvas* canvas) {

@@ -99,6 +99,14 @@ inline constexpr ValueUnitWord kValueUnitWords[] = {{1e4, "萬"}, {1e8, "億"}, 
 std::string fitted_value_text(const std::string& text, int width,
                               const std::function<int(const std::string&)>& width_of);
 
+// The values of one legend, each in a label of its width: those too wide
+// for their labels all written the first of those ways that fits every one
+// of them (so that the legend does not write one in 億 beside another in
+// bare digits), the way of its own where no way fits them all; the others
+// as they are.
+std::vector<std::string> fitted_value_texts(const std::vector<std::string>& texts, const std::vector<int>& widths,
+                                            const std::function<int(const std::string&)>& width_of);
+
 // The room a value label takes left of the plot: the label is drawn at
 // left margin - result - 2. flag 1 counts the digits of the integer part,
 // flag 0 those of the value rounded (and leaves less room, no decimals).

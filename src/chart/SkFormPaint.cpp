@@ -295,15 +295,27 @@ void SkForm::show_bar_values(int bar) {
     TCanvas* c = bmpMap->Canvas();
     const std::string name = c->Font()->Name;
     const int size = c->Font()->Size;
+    // The legend's values are written one way: those too wide all in 億
+    // (say), not one in 億 beside another in bare digits.
+    std::vector<TLabel*> labels;
+    std::vector<std::string> texts;
+    std::vector<int> widths;
     for (auto& [id, row] : legend) {
         TLabel* label = row.lblValue;
         if (!label || label->Caption().empty()) continue;
-        c->Font()->Name = label->Font()->Name;
-        c->Font()->Size = label->Font()->Size;
-        const std::string fitted = fitted_value_text(label->Caption(), label->Width(),
-                                                     [c](const std::string& t) { return c->TextWidth(t); });
-        if (fitted != label->Caption()) label->setCaption(fitted);
+        labels.push_back(label);
+        texts.push_back(label->Caption());
+        widths.push_back(label->Width());
     }
+    // The rows' labels share one font.
+    if (!labels.empty()) {
+        c->Font()->Name = labels.front()->Font()->Name;
+        c->Font()->Size = labels.front()->Font()->Size;
+    }
+    const std::vector<std::string> fitted =
+            fitted_value_texts(texts, widths, [c](const std::string& t) { return c->TextWidth(t); });
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (fitted[i] != texts[i]) labels[i]->setCaption(fitted[i]);
     c->Font()->Name = name;
     c->Font()->Size = size;
 }

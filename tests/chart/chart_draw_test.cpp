@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "chart/ChartDraw.h"
 
@@ -295,5 +296,44 @@ TEST(ChartLegend, AValueTooWideForItsLabelIsWrittenTheWayThatFits) {
         SCOPED_TRACE(k.shown);
         const std::string fitted = chart::fitted_value_text(k.shown, 60, six_a_character);
         EXPECT_EQ(fitted, k.fitted);
+    }
+}
+
+// The values of one legend too wide for their labels are written one way:
+// a volume of 10,463,934,697 and its averages of 9,914,455,593 and
+// 7,497,956,905 all in 萬, not "9914455593" beside "1,046,393萬"; the values
+// that fit stay as they are, and where no one way fits them all each takes
+// its own.
+TEST(ChartLegend, TheValuesOfALegendTooWideForTheirLabelsAreWrittenOneWay) {
+    const auto six_a_character = [](const std::string& text) {
+        int characters = 0;
+        for (const unsigned char c : text) characters += (c & 0xC0) != 0x80;
+        return 6 * characters;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> shown;
+        std::vector<int> widths;
+        std::vector<std::string> fitted;
+    } cases[] = {
+            {"a volume and its averages",
+             {"9,914,455,593", "7,497,956,905", "10463934697"},
+             {60, 60, 60},
+             {"991,446萬", "749,796萬", "1,046,393萬"}},
+            {"the same in narrower labels", {"9,914,455,593", "10463934697"}, {48, 48}, {"99.14億", "104.64億"}},
+            {"prices that fit beside a volume too wide",
+             {"17,000.00", "10463934697"},
+             {60, 60},
+             {"17,000.00", "1,046,393萬"}},
+            {"two values that lose their separators",
+             {"1,234,567.89", "2,345,678.90"},
+             {60, 60},
+             {"1234567.89", "2345678.90"}},
+            {"no one way fits them all", {"10463934697", "1,234,567.89"}, {60, 12}, {"1,046,393萬", "1,234,567.89"}},
+            {"a text that reads no number", {"--", "10463934697"}, {6, 60}, {"--", "1,046,393萬"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(chart::fitted_value_texts(k.shown, k.widths, six_a_character), k.fitted);
     }
 }

@@ -129,9 +129,13 @@ TEST(ChartSeries, MinuteBarsEndAtTheDaysCloseAndStopAt1420) {
 }
 
 TEST(ChartSeries, OtherInstrumentsCarryTheirTraits) {
-    // Index 1000: amounts past 2^32 even after the host's 0.01.
+    // Index 1000: the amount in 億 after the host's 0.01, 1,000 to 100,000
+    // of them a day.
     const chart::BarMap index = cs::day_bars("1000");
-    EXPECT_GT(index.find(1)->tQ, 4294967296.0);
+    for (const auto& [key, bar] : index) {
+        ASSERT_GE(bar.tQ, 1000) << bar.Date;
+        ASSERT_LE(bar.tQ, 100000) << bar.Date;
+    }
     // The foreign index has no volume.
     EXPECT_EQ(cs::day_bars("DOWI").find(1)->tQ, 0);
     // 2330's adjusted prices are lower than the plain ones before its

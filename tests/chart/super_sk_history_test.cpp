@@ -333,17 +333,56 @@ TEST_F(History, WrappedLinesReadAsPlainOnes) {
     EXPECT_EQ(cache_text("KD/2330.tick"), joined(lines, 1, lines.size() - 1)) << "cached without the tags";
 }
 
-TEST_F(History, VolumesOfIndexesAndAHyphenDate) {
-    set_chart_pages(*peer, page_args(R"({"1000": ["hyphen"]})"));
-    open_stock(host, "1000");
-    const auto& lines = peer_lines("1000");
-    // The first line's date has hyphens: no bar, a parse note.
-    EXPECT_EQ(host->m_day_bars.find(0), nullptr);
-    EXPECT_EQ(host->m_day_bars.find(1)->Date, t1_date);
-    EXPECT_NE(cache_text("KD/KDerr.log").find("1000:2026-06-30"), std::string::npos);
-    const double field = to_float(split_to_list(lines[1], ",")->at(5));
-    EXPECT_DOUBLE_EQ(host->m_day_bars.find(1)->tQ, field * 0.01);
-    EXPECT_GT(host->m_day_bars.find(1)->tQ, 4294967296.0);
+// An index's day comes in hundredths of 億 and its minutes in 億: the day
+// bar reads 億 (1,000 to 100,000 of them a day for the listed market, a
+// tenth of that over the counter), and the minutes of a day add up to it.
+TEST_F(History, IndexVolumesReadInOneUnitAndAHyphenDate) {
+    struct Row {
+        const char* id;
+        double least, most;  // a day, in 億
+    };
+    for (const Row& row : {Row{"1000", 1000, 100000}, Row{"4000", 100, 10000}}) {
+        SCOPED_TRACE(row.id);
+        remove_caches();
+        set_chart_pages(*peer, page_args(std::string(R"({")") + row.id + R"(": ["hyphen"]})"));
+        open_stock(host, row.id);
+        const auto& lines = peer_lines(row.id);
+        // The first line's date has hyphens: no bar, a parse note.
+        EXPECT_EQ(host->m_day_bars.find(0), nullptr);
+        const chart::Data_Base* day = host->m_day_bars.find(1);
+        ASSERT_NE(day, nullptr);
+        EXPECT_EQ(day->Date, t1_date);
+        EXPECT_NE(cache_text("KD/KDerr.log").find(std::string(row.id) + ":2026-06-30"), std::string::npos);
+        const double field = to_float(split_to_list(lines[1], ",")->at(5));
+        EXPECT_DOUBLE_EQ(day->tQ, field * 0.01);
+        EXPECT_GE(day->tQ, row.least);
+        EXPECT_LE(day->tQ, row.most);
+
+        host->m_min1_bars.clear();
+        host->insert_5K_tick();
+        double minutes = 0;
+        int count = 0;
+        for (const auto& [key, bar] : host->m_min1_bars)
+            if (bar.Date == day->Date) {
+                minutes += bar.tQ;
+                ++count;
+            }
+        EXPECT_EQ(count, 270);
+        EXPECT_NEAR(minutes, day->tQ, day->tQ * 0.01) << "the minutes of " << day->Date;
+    }
+}
+
+// A stock's volume past 2^32 is read and cached whole.
+TEST_F(History, AStockVolumePast2To32IsReadWhole) {
+    set_chart_pages(*peer, page_args(R"({"2330": ["huge"]})"));
+    open_stock(host, "2330");
+    const chart::Data_Base* day = host->m_day_bars.find(1);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->Date, t1_date);
+    EXPECT_DOUBLE_EQ(day->tQ, 6000000000.0);
+    EXPECT_GT(day->tQ, 4294967296.0);
+    EXPECT_NE(cache_text("KD/2330.tick").find(std::string(t1_date) + ","), std::string::npos);
+    EXPECT_NE(cache_text("KD/2330.tick").find(",6000000000,"), std::string::npos);
 }
 
 TEST_F(History, EveryBadReplyKeepsTheCachedBarsAndRewritesTheCache) {

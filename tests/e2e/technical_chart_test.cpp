@@ -287,6 +287,40 @@ TEST_F(TechnicalChart, TheChartOf2330WithThreeIndicatorsFollowsTheMarketAndComes
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
+// The chart of the listed market's index 1000: today's bar holds the day's
+// amount from the quote server, the bars before it the amounts of the web
+// service's history, in one unit (億), so that today's bar stands beside
+// yesterday's on the volume chart and its averages take it in.
+TEST_F(TechnicalChart, TheIndexChartReadsTodayAndItsHistoryInOneUnit) {
+    std::string failure;
+    ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
+    ChartRun run(main(), boxes);
+    TfrmSuperSk* host = run.open_from_the_menu();
+    ASSERT_NE(host, nullptr) << "no chart page from 技術分析";
+    run.type_stock(host, "1000");
+    wait_for_stock(host, "1000");
+    ASSERT_EQ(host->m_stock_id, "1000") << chart_state(host) << " asked: " << e2e::joined(boxes.texts());
+    ASSERT_TRUE(e2e::wait_for([&] {
+        const chart::Data_Base* today = host->m_day_bars.find(0);
+        return today && today->tQ > 0 && all_current(host);
+    })) << chart_state(host);
+    const chart::Data_Base& today = *host->m_day_bars.find(0);
+    ASSERT_NE(host->m_day_bars.find(1), nullptr);
+    const chart::Data_Base& yesterday = *host->m_day_bars.find(1);
+    // The demo's day until 13:30: some 2,130 億 traded.
+    EXPECT_GT(today.tQ, 1000) << today.Date;
+    EXPECT_LT(today.tQ, 10000) << today.Date;
+    EXPECT_GT(yesterday.tQ, today.tQ / 10) << yesterday.Date << " beside " << today.Date << ": " << today.tQ;
+    EXPECT_LT(yesterday.tQ, today.tQ * 10) << yesterday.Date << " beside " << today.Date << ": " << today.tQ;
+    auto* volume = dynamic_cast<chart::IndicatorFormBase*>(chart_in(host, "TfrmVOLMap_Graph"));
+    ASSERT_NE(volume, nullptr) << chart_state(host);
+    chart::BarReading reading;
+    ASSERT_TRUE(volume->read_bar(0, reading) && reading.valid) << chart_state(host);
+    ASSERT_NE(reading.bar, nullptr);
+    EXPECT_EQ(reading.bar->tQ, today.tQ);
+    e2e::shot(main(), 6, "chart-index");
+}
+
 // The second start: the layout from the server at login holds the chart
 // page; 2330 with K-line, volume, KD, MACD and RSI; RSI draws the line.
 class SecondStart : public e2e::RunPartTest {};

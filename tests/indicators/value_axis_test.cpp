@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,6 +297,41 @@ TEST(ValueAxisPicture, EveryLegendValueIsWholeInItsLabel) {
                 }
             }
         }
+}
+
+// A legend whose values are too wide for their labels writes them one way:
+// a stock's volume of eleven digits beside averages of ten, all in the
+// same unit ("成交量 123.46億" beside "均5 95.70億"), never one in 億 beside
+// another in bare digits.
+TEST(ValueAxisPicture, ALegendWritesItsValuesTooWideOneWay) {
+    for (const int height : {chart::kChartLeastHeight, 250}) {
+        SCOPED_TRACE(height);
+        testsupport::clear_test_home();
+        Chart chart("VOLMap");
+        ASSERT_NE(chart.form, nullptr);
+        load(chart, Bars::stock, height);
+        auto& host = *chart.host;
+        for (auto [key, bar] : host.bars) bar.tQ = 9123456789;
+        host.bars[host.bars.newest_key()].tQ = 12345678901;
+        ++host.serial.generation;
+        chart.form->Load_Data(0);
+        chart.form->Paint_Map(false);
+        testsupport::save_shot(chart.form, "legend_one_way_" + std::to_string(height));
+        std::set<std::string> units;
+        int shown = 0;
+        for (const auto& [id, row] : chart.form->legend) {
+            if (!row.lblValue || row.lblValue->Caption().empty()) continue;
+            const std::string text = row.lblValue->Caption();
+            std::string unit;
+            for (const char* word : {"萬", "億", "兆"})
+                if (text.size() > 3 && text.compare(text.size() - 3, 3, word) == 0) unit = word;
+            units.insert(unit);
+            ++shown;
+        }
+        EXPECT_GE(shown, 2);
+        EXPECT_EQ(units.size(), 1u) << "the values written more than one way";
+        EXPECT_EQ(units.count(""), 0u) << "values of ten and eleven digits in bare digits";
+    }
 }
 
 }  // namespace

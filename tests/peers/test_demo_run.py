@@ -474,6 +474,29 @@ class DemoStateTest(unittest.TestCase):
         self.assertEqual(len(day_folders(self.home)), 1)
         self.assertEqual(set(wait_for(lambda: read_book(self.home), "the book")), start_of_day)
 
+    def test_a_home_of_earlier_runs_drops_the_index_caches_once(self):
+        # A home of a run before the indexes' history came in the terminal's
+        # units: the broker's state, a cached day history of 1000 and a reset
+        # list of the user's own.
+        os.makedirs(os.path.join(self.home, "peers", "state"))
+        os.makedirs(os.path.join(self.home, "ini"))
+        with open(os.path.join(self.home, "ini", "KReset.ini"), "w") as f:
+            f.write("2330\r\n")
+        lists = ("KReset.ini", "KD5Reset.ini")
+
+        def read(name):
+            with open(os.path.join(self.home, "ini", name)) as f:
+                return f.read()
+
+        self.start().stop()
+        self.assertEqual([read(n) for n in lists], ["2330,1000,4000", "1000,4000"])
+        # The terminal empties the lists when it has deleted the files; a
+        # later start names the indexes no more.
+        for name in lists:
+            open(os.path.join(self.home, "ini", name), "w").close()
+        self.start().stop()
+        self.assertEqual([read(n) for n in lists], ["", ""])
+
     def test_an_unreadable_book_starts_the_day_again(self):
         peers = self.start()
         start_of_day = set(wait_for(lambda: read_book(self.home), "the book"))

@@ -12,7 +12,8 @@
 // 0 when `today` is asked for. Bars are as the generator made them: 9901's
 // zero-volume days are there (the host's loader would leave them out).
 // Indexes ("1000", "4000") get tQ = the volume field x 0.01, as the host
-// reads them; a foreign index ("DOWI") has tQ 0.
+// reads them (the field is in hundredths of 億, tQ in 億); a foreign index
+// ("DOWI") has tQ 0.
 //
 // Without `end` the series ends on chart_series::fixed_end, the same on every
 // day; the web peer's pages end on the trading day before the current one

@@ -47,6 +47,8 @@ Page args (all optional):
       "hyphen"    the first line's date written yyyy-mm-dd
       "disorder"  the 3rd and 4th lines swapped, the 5th line repeated
       "high0"     the 2nd line's high written 0
+      "huge"      the 2nd line's volume written 6,000,000,000 (HUGE_VOLUME),
+                  past 2**32
       "badline"   the answer's middle line replaced by "2026/0x/01,1,2"
       "cutline"   the answer's middle line cut to its first 14 characters
       "nul"       a NUL byte in place of the 14th character of the answer's
@@ -64,8 +66,8 @@ Series (ids known; any other id gets a plain series of its own seed):
   "2330"   listed stock, 2,200 days, a 12-day suspension, limit-up and
            limit-down runs, two ex-dividend days
   "6488"   over-the-counter stock          "03123P"  warrant (prices < 10)
-  "1000", "4000"  indexes (volume field = amount; 1000's past 2**32 even
-           after the host's 0.01)
+  "1000", "4000"  indexes (volume field = the amount traded, in hundredths
+           of 億 in the day pages and in 億 in K1Stock)
   "TXFA7"  futures (no "comn")            "DOWI"     foreign index (no volume)
 
 From the command line (the C++ helper runs this):
@@ -90,6 +92,8 @@ import tables  # noqa: E402  (the calendar the tables pages serve)
 
 FIXED_END = "2026/06/30"
 DAYS = 2200
+# The volume of switch "huge": past 2**32.
+HUGE_VOLUME = 6000000000
 
 
 # ----------------------------------------------------------------- prices
@@ -204,8 +208,10 @@ def profile(sid):
         p.ticked = False
         p.start = 900000 if sid == "1000" else 14000
         p.sigma = 0.01
-        # The amount field: 1000's is past 2**32 even after the host's 0.01.
-        p.volume = (5 * 10**11, 9 * 10**11) if sid == "1000" else (6 * 10**9, 9 * 10**9)
+        # The amount traded, in hundredths of 億 as the service sends an
+        # index's day: 1000's days of 1,800 to 8,400 億, 4000's a tenth of
+        # them, as the demo's feed trades them over its session.
+        p.volume = (300000, 600000) if sid == "1000" else (30000, 60000)
     elif sid.startswith("TX"):
         p.kind = "future"
         p.ticked = False
@@ -473,7 +479,11 @@ def minute_days(sid, end=FIXED_END, today=False):
         path += [b.close] * 3
         prev = b.open
         bars = []
-        per = max(1, b.volume // count) if b.volume else 0
+        # An index's minute volume is in 億 (its day's in hundredths of 億).
+        if p.kind == "index":
+            per = max(0.01, round(b.volume / 100.0 / count, 2)) if b.volume else 0
+        else:
+            per = max(1, b.volume // count) if b.volume else 0
         for n, t in enumerate(times):
             c = _round(p, path[n])
             o = _round(p, prev)
@@ -510,7 +520,8 @@ def minute_text(sid, end=FIXED_END, today=False, after=None):
 
 def _minute_fields(bar):
     t, o, h, l, c, v, ch = bar
-    return [t, fmt_price(o), fmt_price(h), fmt_price(l), fmt_price(c), str(v), fmt_change(ch)]
+    volume = "%.2f" % v if isinstance(v, float) else str(v)
+    return [t, fmt_price(o), fmt_price(h), fmt_price(l), fmt_price(c), volume, fmt_change(ch)]
 
 
 # ------------------------------------------------------------------ pages
@@ -551,6 +562,11 @@ def _apply(lines, sw):
             lines[1] = ",".join(f)
     if "short" in sw:
         lines = [",".join(l.split(",")[:5]) if n % 7 == 6 else l for n, l in enumerate(lines)]
+    if "huge" in sw and len(lines) > 1:
+        f = lines[1].split(",")
+        if len(f) > 5:
+            f[5] = str(HUGE_VOLUME)
+            lines[1] = ",".join(f)
     if "hyphen" in sw and lines:
         lines[0] = lines[0][:10].replace("/", "-") + lines[0][10:]
     return lines
