@@ -31,9 +31,7 @@ void mark_label(TCanvas* canvas, int x, int y, TColor colour, int width, const s
                 bool below) {
     const int dy = below ? 7 : -7;
     draw_line(canvas, left ? x - 5 : x + 5, y + dy, x, y + dy, colour, width);
-    const int tw = canvas->TextWidth(text), th = canvas->TextHeight(text);
-    const int top = below ? y : y - 14;
-    TRect r = left ? Rect(x - tw - 7, top, x - 7, top + th) : Rect(x + 7, top, x + tw + 7, top + th);
+    TRect r = mark_label_rect(canvas, x, y, text, left, below);
     canvas->DrawText(text, r, DT_SINGLELINE | (left ? DT_RIGHT : DT_LEFT));
 }
 
@@ -132,6 +130,12 @@ void draw_down_mark(TCanvas* canvas, int x, int y, TColor colour, int width) {
     draw_line(canvas, x, y - 7, x, y - 2, colour, width);
     draw_line(canvas, x - 2, y - 4, x, y - 2, colour, width);
     draw_line(canvas, x + 2, y - 4, x, y - 2, colour, width);
+}
+
+TRect mark_label_rect(TCanvas* canvas, int x, int y, const std::string& text, bool left, bool below) {
+    const int tw = canvas->TextWidth(text), th = canvas->TextHeight(text);
+    const int top = below ? y : y - 14;
+    return left ? Rect(x - tw - 7, top, x - 7, top + th) : Rect(x + 7, top, x + tw + 7, top + th);
 }
 
 void draw_mark_label_left_below(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text) {

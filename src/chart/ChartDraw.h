@@ -58,6 +58,9 @@ void draw_mark_label_left_below(TCanvas* canvas, int x, int y, TColor colour, in
 void draw_mark_label_right_below(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text);
 void draw_mark_label_left_above(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text);
 void draw_mark_label_right_above(TCanvas* canvas, int x, int y, TColor colour, int width, const std::string& text);
+// The rectangle the text of such a label takes: beside the mark at (x, y),
+// left or right of it, from its row down (below) or ending above it.
+TRect mark_label_rect(TCanvas* canvas, int x, int y, const std::string& text, bool left, bool below);
 
 // --- the intraday time axis ---
 

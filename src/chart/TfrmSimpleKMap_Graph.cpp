@@ -217,6 +217,7 @@ void TfrmSimpleKMap_Graph::Redraw() {
         Draw_ValueAxis();
         DrawLines();
         DrawSignals();
+        draw_extreme_labels();
     }
     if (first_seq <= cursor_seq && cursor_seq <= last_seq) {
         draw_text_aligned(c, x_left, y_top + plot_height + 20, std::string(200, ' '), clRed, TA_LEFT);
@@ -385,42 +386,65 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     c->SetTextAlign(TA_LEFT);
 }
 
-namespace {
-
-// The marks of the lowest low and the highest high in view, their labels
-// in aqua on the side away from the other extreme.
-// Each text stays inside the plot: a low too near the plot's bottom for its
-// text below (a plot of a few text lines, fitted to the prices) has it
-// beside and above the low, off the dates; a high too near the top, beside
-// and below the high, off the title.
-void draw_low_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text,
-                   int plot_bottom) {
-    const int mode = c->SetBkMode(TRANSPARENT);
-    c->Pen()->Style = psSolid;
-    draw_up_mark(c, x, y, kAqua, 1);
-    c->Font()->Color = kAqua;
-    const bool above = y + 14 > plot_bottom;
-    if (low_key > high_key)
-        (above ? draw_mark_label_right_above : draw_mark_label_right_below)(c, x, y, kAqua, 1, text);
-    else
-        (above ? draw_mark_label_left_above : draw_mark_label_left_below)(c, x, y, kAqua, 1, text);
-    c->SetBkMode(mode);
+void TfrmSimpleKMap_Graph::place_extreme_labels() {
+    extreme_labels_.clear();
+    TCanvas* c = bmpMap->Canvas();
+    const LabelInk ink = label_ink(c);
+    for (const bool low : {true, false}) {
+        const double key = low ? lowest_low_bar : highest_high_bar;
+        // A bar holding both extremes gets the low's mark only.
+        if (!low && key == lowest_low_bar) continue;
+        if (!(key >= view_start && key < view_start + view_count)) continue;
+        const int k = static_cast<int>(key);
+        const SimpleK_Base* r = record(k);
+        if (!r || k != key) continue;
+        ExtremeLabel m;
+        m.x = x_left + plot_width - 13 - body_half - (k - view_start) * pitch();
+        m.y = y_of(low ? r->bar->Low : r->bar->High);
+        m.text = FloatToStrF(low ? lowest_low : highest_high, ffFixed, 15, 2);
+        // On the side away from the other extreme, under the low and over
+        // the high; inside the plot all the same: a low too near the
+        // plot's bottom for its text below (a plot of a few text lines,
+        // fitted to the prices) has it beside and above the low, off the
+        // dates; a high too near the top, beside and below it, off the title.
+        if (low) {
+            m.left = !(lowest_low_bar > highest_high_bar);
+            m.below = m.y + 14 <= y_top + plot_height;
+        } else {
+            m.left = lowest_low_bar >= highest_high_bar;
+            m.below = m.y - 14 < y_top;
+        }
+        // The text's ink and a pixel around it, as the axis left them.
+        const TRect cell = mark_label_rect(c, m.x, m.y, m.text, m.left, m.below);
+        m.box = Rect(std::max(0, cell.Left - 1), std::max(0, cell.Top + ink.first - 1),
+                     std::min(bmpMap->Width(), cell.Right + 1), std::min(bmpMap->Height(), cell.Top + ink.last + 2));
+        if (!m.box.IsEmpty()) {
+            m.under = std::make_unique<TBitmap>(m.box.Width(), m.box.Height());
+            m.under->Canvas()->CopyRect(Rect(0, 0, m.box.Width(), m.box.Height()), c, m.box);
+        }
+        extreme_labels_.push_back(std::move(m));
+    }
 }
 
-void draw_high_mark(TCanvas* c, double low_key, double high_key, int x, int y, const std::string& text, int plot_top) {
+void TfrmSimpleKMap_Graph::draw_extreme_labels() {
+    TCanvas* c = bmpMap->Canvas();
+    // What the candles, the averages and the arrows drew over a text's ink
+    // or up to it is taken away first (the grid stays), so the price reads
+    // whole on the plot's black.
+    for (const ExtremeLabel& m : extreme_labels_)
+        if (m.under) c->CopyRect(m.box, m.under->Canvas(), Rect(0, 0, m.box.Width(), m.box.Height()));
     const int mode = c->SetBkMode(TRANSPARENT);
     c->Pen()->Style = psSolid;
-    draw_down_mark(c, x, y, kAqua, 1);
     c->Font()->Color = kAqua;
-    const bool below = y - 14 < plot_top;
-    if (low_key >= high_key)
-        (below ? draw_mark_label_left_below : draw_mark_label_left_above)(c, x, y, kAqua, 1, text);
-    else
-        (below ? draw_mark_label_right_below : draw_mark_label_right_above)(c, x, y, kAqua, 1, text);
+    for (const ExtremeLabel& m : extreme_labels_) {
+        if (m.left)
+            (m.below ? draw_mark_label_left_below : draw_mark_label_left_above)(c, m.x, m.y, kAqua, 1, m.text);
+        else
+            (m.below ? draw_mark_label_right_below : draw_mark_label_right_above)(c, m.x, m.y, kAqua, 1, m.text);
+    }
     c->SetBkMode(mode);
+    extreme_labels_.clear();
 }
-
-}  // namespace
 
 void TfrmSimpleKMap_Graph::DrawLines() {
     if (!results || results->empty()) return;
@@ -431,6 +455,7 @@ void TfrmSimpleKMap_Graph::DrawLines() {
         auto it = legend_by_index.find(i);
         visible[i] = it != legend_by_index.end() && it->second.chkRow && it->second.chkRow->Checked();
     }
+    place_extreme_labels();
     TCanvas* c = bmpMap->Canvas();
     const int P = pitch();
     int prev_x = 0;
@@ -451,12 +476,12 @@ void TfrmSimpleKMap_Graph::DrawLines() {
             draw_lines_fill(c, x - body_half, y_of(b.Close), x + body_half, y_of(b.Open), colour);
             draw_line(c, x, y_of(b.High), x, y_of(b.Low), colour, wick_width);
         }
+        // The extremes' marks; their prices are written at the end of the
+        // redraw, over the lines and arrows drawn after the marks.
         if (k == lowest_low_bar)
-            draw_low_mark(c, lowest_low_bar, highest_high_bar, x, y_of(b.Low), FloatToStrF(lowest_low, ffFixed, 15, 2),
-                          y_top + plot_height);
+            draw_up_mark(c, x, y_of(b.Low), kAqua, 1);
         else if (k == highest_high_bar)
-            draw_high_mark(c, lowest_low_bar, highest_high_bar, x, y_of(b.High),
-                           FloatToStrF(highest_high, ffFixed, 15, 2), y_top);
+            draw_down_mark(c, x, y_of(b.High), kAqua, 1);
         if (!r->valid) {
             has_prev = false;
             continue;

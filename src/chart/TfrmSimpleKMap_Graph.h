@@ -94,6 +94,20 @@ public:
 
 private:
     bool few_axis_lines() const;
+    // The price labels of the extreme marks in view: placed as the painter
+    // starts, each with the pixels under its text as the axis left them,
+    // and written when the plot is done (the arrows drawn), so that nothing
+    // drawn after the marks runs over them.
+    struct ExtremeLabel {
+        int x = 0, y = 0;  // the mark's bar and row
+        bool left = false, below = false;
+        std::string text;
+        TRect box;  // the text's ink and a pixel around it
+        std::unique_ptr<TBitmap> under;
+    };
+    std::vector<ExtremeLabel> extreme_labels_;
+    void place_extreme_labels();
+    void draw_extreme_labels();
     // The base's repaint calls the axes and then Draw_Map, whose redraw
     // clears the bitmap and draws the axes again: the first calls are
     // skipped, the picture is the same.

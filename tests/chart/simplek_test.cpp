@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <set>
 
 #include "chart/TfrmSimpleKMap_Graph.h"
 // (after the chart's header)
+#include "chart/ChartDraw.h"
 #include "core/WINURL.h"
 #include "forms/FormManager.h"
 #include "platform/Files.h"
@@ -171,7 +173,7 @@ TEST(SimpleKCompute, CachedAveragesAreDoubles) {
 }
 
 struct KRig {
-    KRig() : host(std::make_unique<FakeSkHost>(760, 360)) {
+    explicit KRig(int width = 760) : host(std::make_unique<FakeSkHost>(width, 360)) {
         chart::register_simplek_form();
         host->bars = testsupport::chart_series::day_bars("9901");
         host->show_stock("9901", "測試股", 60);
@@ -499,6 +501,109 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
                 for (int x = c->x_left; x <= c->x_left + c->plot_width; ++x)
                     outside += (y < top - 8 || y > bottom + 7) && canvas->Pixels(x, y) == TColor(0xFFFF00);
             EXPECT_EQ(outside, 0) << "aqua ink over the title or the dates";
+        }
+    }
+}
+
+// Whether the text stands whole on the chart's picture with its top left
+// within `within` pixels of (x, y), as a reader finds it there: at some
+// place the text's own picture (drawn alone in aqua on black, in the chart's
+// font) has every fully inked pixel aqua, and every other pixel of its ink's
+// box and of a ring of one pixel around it holds only what lies under the
+// plot (black, a grid line, the frame): no candle, average or arrow runs
+// over it or touches it, aqua ones included.
+bool stands_whole(TfrmSimpleKMap_Graph& c, const std::string& text, int x, int y, int within) {
+    TCanvas* canvas = c.bmpMap->Canvas();
+    const int m = 2;
+    TBitmap alone(canvas->TextWidth(text) + 2 * m, canvas->TextHeight(text) + 2 * m);
+    TCanvas* a = alone.Canvas();
+    a->Brush()->Color = clBlack;
+    a->FillRect(Rect(0, 0, alone.Width(), alone.Height()));
+    a->Font()->Name = std::string(canvas->Font()->Name);
+    a->Font()->Size = static_cast<int>(canvas->Font()->Size);
+    a->Font()->Color = clAqua;
+    a->SetBkMode(TRANSPARENT);
+    a->TextOut(m, m, text);
+    int x0 = alone.Width(), y0 = alone.Height(), x1 = -1, y1 = -1;
+    for (int j = 0; j < alone.Height(); ++j)
+        for (int i = 0; i < alone.Width(); ++i)
+            if (a->Pixels(i, j) != clBlack)
+                x0 = std::min(x0, i), x1 = std::max(x1, i), y0 = std::min(y0, j), y1 = std::max(y1, j);
+    if (x1 < 0) return false;
+    const auto under_plot = [](TColor p) { return p == clBlack || p == TColor(0x404040) || p == TColor(0x808080); };
+    for (int dy = -within; dy <= within; ++dy)
+        for (int dx = -within; dx <= within; ++dx) {
+            bool whole = true;
+            for (int j = y0 - 1; j <= y1 + 1 && whole; ++j)
+                for (int i = x0 - 1; i <= x1 + 1 && whole; ++i) {
+                    const TColor own = a->Pixels(i, j), seen = canvas->Pixels(x + dx + i - m, y + dy + j - m);
+                    if (own == clAqua)
+                        whole = seen == clAqua;
+                    else if (own == clBlack)
+                        whole = under_plot(seen);
+                }
+            if (whole) return true;
+        }
+    return false;
+}
+
+// The prices of the highest high and the lowest low are read whole off the
+// picture beside their marks, over the candles, the averages and the buy
+// and sell arrows drawn around them: on a stock at 493 to 671, 500 to 700
+// (the high on a grid line) and 493 to 678 and on the index, with the
+// newest bars in view and with bars from 157 back (where at the least
+// height a sell arrow stands on the low "493.00" and a red candle and the
+// averages on the high "508.16"), from the least height, where the
+// averages cross the prices, through the heights a K-line gets under its
+// indicators (150) to ordinary ones.
+TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
+    struct Case {
+        const char* series;
+        double lo, hi;  // the prices laid over the series (0: as they are)
+        int width, view_start;
+    };
+    for (const Case& k :
+         {Case{"9901", 493, 671, 760, 1}, Case{"9901", 500, 700, 760, 1}, Case{"9901", 493, 678, 796, 1},
+          Case{"9901", 493, 678, 796, 157}, Case{"1000", 0, 0, 796, 1}, Case{"1000", 0, 0, 796, 157}}) {
+        KRig rig(k.width);
+        TfrmSimpleKMap_Graph* c = rig.chart;
+        rig.host->bars = testsupport::chart_series::day_bars(k.series);
+        if (k.lo > 0)
+            for (auto [key, bar] : rig.host->bars)
+                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
+                    *p = k.lo + (std::clamp(*p, 8.90, 20.25) - 8.90) * (k.hi - k.lo) / (20.25 - 8.90);
+        c->Load_Data(0);
+        rig.host->view_start = k.view_start;
+        rig.host->sync("KMap", "SetScrollBar", "");
+        for (const int height : {chart::kChartLeastHeight, 100, 150, 156, 250, 400}) {
+            const std::string name = std::string(k.series) + "_" + std::to_string(static_cast<int>(k.hi)) + "_" +
+                                     std::to_string(k.width) + "_" + std::to_string(k.view_start) + "_" +
+                                     std::to_string(height);
+            SCOPED_TRACE(name);
+            rig.host->setHeight(height);
+            testsupport::process_events();
+            c->Paint_Map(false);
+            if (height == chart::kChartLeastHeight || height == 150)
+                testsupport::save_shot(c, "kline_extremes_" + name);
+            ASSERT_TRUE(c->range_valid);
+            ASSERT_EQ(c->view_start, k.view_start);
+            for (const bool low : {true, false}) {
+                const int key = static_cast<int>(low ? c->lowest_low_bar : c->highest_high_bar);
+                if (!low && key == static_cast<int>(c->lowest_low_bar)) continue;
+                const double price = low ? c->lowest_low : c->highest_high;
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2f", price);
+                // The mark's bar and row; its text stands beside it, above
+                // or below.
+                const int x = c->x_left + c->plot_width - 13 - c->body_half - (key - c->view_start) * c->pitch();
+                const int y = static_cast<int>(
+                        chart::value_to_pos(c->value_max, c->y_top, c->value_min, c->y_top + c->plot_height, price));
+                const int tw = c->bmpMap->Canvas()->TextWidth(text);
+                bool found = false;
+                for (const int left : {x - 7 - tw, x + 7})
+                    for (const int top : {y - 14, y}) found = found || stands_whole(*c, text, left, top, 2);
+                EXPECT_TRUE(found) << (low ? "the low " : "the high ") << text << " at bar " << key;
+            }
         }
     }
 }
