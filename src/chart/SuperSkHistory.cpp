@@ -153,7 +153,10 @@ std::vector<std::string> split_lines(const std::string& text) {
     return out;
 }
 
-// The text without the UTF-8 byte-order mark a reply may begin with.
+// The text without the UTF-8 byte-order mark a reply may begin with. The
+// day requests ask the web client to read a reply that begins with the mark
+// as UTF-8 whatever its content type says: no Big5 text begins a day line
+// so, and read as Big5 the mark would spoil the first line.
 std::string without_byte_order_mark(std::string text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     return text;
@@ -289,16 +292,36 @@ std::size_t date_in(const std::string& field, std::size_t from = 0) {
     return std::string::npos;
 }
 
-// A field that holds the next line's date run on after its own text, as a
-// lost line break leaves it: the date right after a letter, a digit or a
-// point ("0.502026/06/18", "13:30:002026/06/18"). A field that begins with
-// a date, or a date after a blank or a sign, is a date of the service.
-bool holds_run_on_date(const std::string& field) {
-    for (std::size_t at = date_in(field); at != std::string::npos; at = date_in(field, at + 1)) {
-        const auto before = at ? static_cast<unsigned char>(field[at - 1]) : 0;
-        if (at && (std::isalnum(before) || before == '.')) return true;
-    }
+// Whether a field ends in a date "dddd/dd/dd" (a field that is one among
+// them).
+bool ends_in_date(const std::string& field) {
+    return field.size() >= 10 && date_in(field, field.size() - 10) == field.size() - 10;
+}
+
+// Whether the fields from `at` on hold the next line run on where a line
+// break was lost: a field that ends in a date (the next line's, after what
+// was left of this line's last field) with six fields or more after it (the
+// next line's prices, volume and change). A date or date-time that is the
+// last field, or has fewer fields after it, is the service's.
+bool holds_run_on_line(const std::vector<std::string>& f, std::size_t at) {
+    for (std::size_t n = at; n + 6 < f.size(); ++n)
+        if (ends_in_date(f[n])) return true;
     return false;
+}
+
+// The decimals a number text is written with ("56.05" 2, "56" 0, "5.6e-1"
+// 2), at most 9.
+int decimals_of(const std::string& text) {
+    const std::size_t point = text.find('.');
+    const std::size_t e = text.find_first_of("eE");
+    long places = 0;
+    if (point != std::string::npos) places = static_cast<long>((e == std::string::npos ? text.size() : e) - point - 1);
+    if (e != std::string::npos) {
+        const double exponent = number_value("1" + text.substr(e));
+        if (!(std::fabs(exponent) < 1e9)) return 9;
+        places -= std::lround(std::log10(exponent));
+    }
+    return static_cast<int>(std::clamp(places, 0L, 9L));
 }
 
 // A control byte other than a tab: no text of the servers holds one, and
@@ -328,17 +351,20 @@ bool is_no_price(const std::string& field) { return field == "--"; }
 // no control byte but a tab; open, high, low and close are numbers the bar
 // reads as they stand, above 0 or the server's 0, or "--" on a day without
 // trades; the volume (not read for a foreign index) a number, 0 or above;
-// the change is there, and a change that is text (an ex-right day's
-// "X0.50", "--") reads as 0. The prices may stand a tick out of their
-// order (the service rounds), never beyond the day's low and high by more
-// than a tenth of the high, which the daily limit alone forbids; the tenth
-// is 0.1 at least, the largest tick of any price under 1 (an option's), so
-// no tick out of order is refused at any price. The fields after the
-// seventh are not read, and a date or date-time there is the service's;
-// but the change holding a date, or a later field holding one right after
-// its own text, is the next line run on where a line break was lost. The
-// figures of "hold" and "mbs" read as 0 when they are no number, as they
-// always have; only their count is checked.
+// the change is there, not ending in its point ("52." is a number cut
+// short), and a change that is text (an ex-right day's "X0.50", "--")
+// reads as 0. The prices may stand a tick out of their order (the service
+// rounds), never beyond the day's low and high by more than a tenth of the
+// high, which the daily limit alone forbids; the tenth is 0.1 at least,
+// the largest tick of any price under 1 (an option's), and the bound is
+// compared at the prices' own decimals, so no tick out of order is refused
+// at any price. The fields after the seventh are not read, and a date or
+// date-time there is the service's; but the change holding a date, or a
+// later field ending in one with six fields or more after it (the next
+// line's prices, volume and change), is the next line run on where a line
+// break was lost, whatever this line's last field held. The figures of
+// "hold" and "mbs" read as 0 when they are no number, as they always have;
+// only their count is checked.
 enum class DayLine { data, filtered, damaged };
 
 DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f, const std::string& mt) {
@@ -373,13 +399,20 @@ DayLine read_day_line(const std::string& kind, const std::vector<std::string>& f
             if (no_trades && !zero) return DayLine::damaged;
         }
     }
-    // A line that ends at the comma before its change was cut there.
-    if (f[6].empty() || date_in(f[6]) != std::string::npos) return DayLine::damaged;
-    for (std::size_t n = 7; n < f.size(); ++n)
-        if (holds_run_on_date(f[n])) return DayLine::damaged;
+    // A line that ends at the comma before its change, or at the change's
+    // point, was cut there.
+    if (f[6].empty() || f[6].back() == '.' || date_in(f[6]) != std::string::npos) return DayLine::damaged;
+    if (holds_run_on_line(f, 7)) return DayLine::damaged;
     if (zero || no_trades) return DayLine::filtered;
-    const double open = price[0], high = price[1], low = price[2], close = price[3];
-    const double slack = std::max(high / 10, 0.1);
+    // The range is compared in units of the prices' finest decimal, where
+    // every price is a whole number: 0.7 + 0.1 is no less than 0.8 there.
+    int places = 0;
+    for (std::size_t n = 1; n <= 4; ++n) places = std::max(places, decimals_of(trim_blanks(f[n])));
+    const double unit = std::pow(10.0, places);
+    double in_units[4];
+    for (std::size_t n = 0; n < 4; ++n) in_units[n] = std::round(price[n] * unit);
+    const double open = in_units[0], high = in_units[1], low = in_units[2], close = in_units[3];
+    const double slack = std::max(high / 10, unit / 10);
     for (const double v : {open, low, close})
         if (v > high + slack) return DayLine::damaged;
     for (const double v : {open, close})
@@ -638,7 +671,8 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
             const std::string body = WINURL::url_encode("<r><svcType>WEB</svcType><sid>" + xml_escape(ticket) +
                                                         "</sid><svcToken>KDStock_DIV</svcToken><stockid>" +
                                                         xml_escape(id) + "</stockid><max_rec>2200</max_rec></r>");
-            const std::string answer = MyWINURL::instance()->send_post("/MoMExch/Query/KDStockX.aspx", body, "");
+            const std::string answer = MyWINURL::instance()->send_post("/MoMExch/Query/KDStockX.aspx", body, "",
+                                                                       WINURL::ReplyText::marked_utf8);
             write_raw_log("ret = " + cut_big5_width(answer, 200) + "  \n.....\n");
             std::string lines;
             const std::size_t a = answer.find("<kLine>");
@@ -678,12 +712,12 @@ void TfrmSuperSk::insert_KMap_tick(const std::string& kind) {
                             "&poc=" + WINURL::url_encode(cp) + "&eprice=" + WINURL::url_encode(strike);
                 }
                 reply = MyWINURL::instance()->send_post("/" + web_root + "/Query/getKData.aspx", body + request_code(),
-                                                        "");
+                                                        "", WINURL::ReplyText::marked_utf8);
             } else {
                 const std::string page = kind == "hold" ? "/Query/getStkLegalBS.aspx" : "/Query/getStkTopMBS.aspx";
                 reply = MyWINURL::instance()->send_get("/" + web_root + page + "?stockid=" + request_field(id) +
                                                                "&last_day=" + last_day + request_code(),
-                                                       "");
+                                                       "", WINURL::ReplyText::marked_utf8);
             }
             write_log(" url... get ... ed... \n");
             reply = without_byte_order_mark(reply);

@@ -143,7 +143,9 @@ std::string lower(std::string s) {
 }
 
 // The reply bytes as UTF-8 (see the header for the rule).
-std::string reply_to_utf8(const std::string& bytes, const std::string& content_type, bool utf8_request) {
+std::string reply_to_utf8(const std::string& bytes, const std::string& content_type, bool utf8_request,
+                          WINURL::ReplyText text) {
+    if (text == WINURL::ReplyText::marked_utf8 && bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes;
     std::string ct = lower(content_type);
     std::size_t cs = ct.find("charset=");
     bool utf8 = utf8_request;
@@ -300,7 +302,7 @@ std::string WINURL::choose_host(const std::string& url, bool& data_page) const {
     return host;
 }
 
-std::string WINURL::send_get(const std::string& url_in, const std::string& mode) {
+std::string WINURL::send_get(const std::string& url_in, const std::string& mode, ReplyText text) {
     std::string stamp = log_time();
     bool data_page = false;
     std::string host = choose_host(url_in, data_page);
@@ -330,9 +332,9 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
                 // Bytes that are not zlib at all are the server's own text;
                 // zlib data too large to inflate is never handed on raw.
                 if (rc == Z_OK)
-                    reply = reply_to_utf8(inflated, res.content_type, false);
+                    reply = reply_to_utf8(inflated, res.content_type, false, text);
                 else if (rc == Z_DATA_ERROR)
-                    reply = reply_to_utf8(res.body, res.content_type, false);
+                    reply = reply_to_utf8(res.body, res.content_type, false, text);
                 else
                     log(log_time() + " 解壓縮失敗, zlib error=" + std::to_string(rc) + "\n");
             }
@@ -345,7 +347,7 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
             else if (const std::size_t nul = nul_in_text(res.body); nul != std::string::npos)
                 log(damaged_text_line(log_time(), nul, res.body.size()));
             else
-                reply = reply_to_utf8(res.body, res.content_type, false);
+                reply = reply_to_utf8(res.body, res.content_type, false, text);
         }
         log_reply(stamp, reply);
     } catch (const std::exception& e) {
@@ -359,7 +361,8 @@ std::string WINURL::send_get(const std::string& url_in, const std::string& mode)
     return reply;
 }
 
-std::string WINURL::send_post(const std::string& path, const std::string& body_in, const std::string& mode) {
+std::string WINURL::send_post(const std::string& path, const std::string& body_in, const std::string& mode,
+                              ReplyText text) {
     std::string stamp = log_time();
     bool data_page = false;
     std::string host = choose_host(path, data_page);
@@ -389,7 +392,7 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
         if (nul != std::string::npos) {
             log(damaged_text_line(log_time(), nul, res.body.size()));
         } else if (res.ok) {
-            reply = reply_to_utf8(res.body, res.content_type, utf8_body);
+            reply = reply_to_utf8(res.body, res.content_type, utf8_body, text);
             if (contains(body_in, "method=get_customerform"))
                 // The customer's profile (identity number, telephones,
                 // address): the log keeps only how long it was.
@@ -418,13 +421,13 @@ std::string WINURL::send_post(const std::string& path, const std::string& body_i
                 std::string inflated;
                 int rc = inflate_with_room(raw.data(), raw.size(), std::max<std::size_t>(raw.size() * 10, 1), inflated);
                 if (rc == Z_OK) {
-                    reply = reply_to_utf8(inflated, res.content_type, false);
+                    reply = reply_to_utf8(inflated, res.content_type, false, text);
                 } else {
                     log(log_time() + " 解壓縮失敗, zlib error=" + std::to_string(rc) + "\n");
                     // Data that is not zlib at all is the server's own text
                     // (an error page, a message); anything that is zlib but
                     // does not fit is never handed on as raw bytes.
-                    if (rc == Z_DATA_ERROR) reply = reply_to_utf8(raw, res.content_type, false);
+                    if (rc == Z_DATA_ERROR) reply = reply_to_utf8(raw, res.content_type, false, text);
                 }
             }
         }

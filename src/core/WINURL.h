@@ -11,7 +11,10 @@
 //     charset (utf-8 kept, big5/cp950 converted); without one, a reply to a
 //     "charset=utf-8" request is taken as UTF-8, every other reply as Big5.
 //     Inflated replies (send_post with a mode, send_get "ZIP") follow the
-//     same rule.
+//     same rule. A caller that asks for ReplyText::marked_utf8 (the day
+//     history, whose lines never begin with a Big5 character) has a reply
+//     that begins with the UTF-8 byte-order mark read as UTF-8 whatever its
+//     Content-Type says; the mark is left for the caller to pass over.
 //   - url_encode percent-encodes the Big5 bytes of the text; encode64 and
 //     decode64 work on the Big5 bytes too, so that stored strings stay
 //     readable by the user's other terminals; md5_hex digests the Big5 bytes
@@ -43,13 +46,19 @@ public:
     WINURL(const WINURL&) = delete;
     WINURL& operator=(const WINURL&) = delete;
 
+    // How a text reply's charset is told: by its Content-Type alone (see
+    // above), or, for a reply that begins with the UTF-8 byte-order mark,
+    // by the mark.
+    enum class ReplyText { as_declared, marked_utf8 };
+
     // GET of a path with query on the chosen host, or of a complete URL;
     // mode "ZIP" asks for and inflates a compressed reply. Empty or an
     // "(error)"/"(exception)" text on failure; never throws.
-    std::string send_get(const std::string& url, const std::string& mode);
+    std::string send_get(const std::string& url, const std::string& mode, ReplyText text = ReplyText::as_declared);
     // POST of body to path on the chosen host; an empty mode reads a text
     // reply, any other mode a compressed one. Empty on failure.
-    std::string send_post(const std::string& path, const std::string& body, const std::string& mode);
+    std::string send_post(const std::string& path, const std::string& body, const std::string& mode,
+                          ReplyText text = ReplyText::as_declared);
 
     // Progress texts of a download ("Progress: ..." / "Downloaded ...").
     using ProgressFn = std::function<void(const std::string& text)>;

@@ -19,6 +19,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/WINURL.h"
+#include "platform/Big5.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "super_sk_fixture.h"
@@ -819,6 +820,194 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
     set_chart_pages(*peer, page_args());
 }
 
+// More forms, each as the whole history, as the newer days and, where the
+// form can reach it, as the adjusted answer: the bars shown, whether the
+// file is written, and whether the next load, meeting the same reply, asks
+// again. Prices a tick of 0.1 out of order under one point, fields after
+// the seventh that end in a name, a blank, "--" or nothing, a change of
+// "+0.50" or "-0.50" and a reply that begins with a byte-order mark whatever
+// its content type says are the service's; two lines run together after
+// any 8th field and a change cut at its point are what a transfer makes.
+TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
+    using Form = std::function<void(std::vector<std::string>&, std::size_t)>;
+    auto on_line = [](std::function<void(std::vector<std::string>&)> change) -> Form {
+        return [=](std::vector<std::string>& ls, std::size_t k) {
+            auto f = fields_of(ls[k]);
+            change(f);
+            ls[k] = line_of(f);
+        };
+    };
+    auto prices = [&](const char* open, const char* high, const char* low, const char* close) {
+        return on_line([=](std::vector<std::string>& f) {
+            f[1] = open;
+            f[2] = high;
+            f[3] = low;
+            f[4] = close;
+        });
+    };
+    auto change = [&](const char* text) { return on_line([=](std::vector<std::string>& f) { f[6] = text; }); };
+    // Every line with `more` after its seventh field, lines k and k + 1 run
+    // together when `run_on`.
+    auto after_seventh = [](std::string more, bool run_on) -> Form {
+        return [=](std::vector<std::string>& ls, std::size_t k) {
+            for (std::string& l : ls) l += "," + more;
+            if (!run_on) return;
+            ls[k] += ls[k + 1];
+            ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        };
+    };
+    const Form as_sent = [](std::vector<std::string>&, std::size_t) {};
+    struct Row {
+        const char* name;
+        Form form;
+        bool written;
+        std::size_t lost = 0;  // lines that give no bar
+        const char* lead = "";
+        const char* content_type = "text/html";
+        bool big5 = false;     // the reply sent in Big5
+        bool adjusted = true;  // the form is met in the adjusted answer too
+    };
+    const std::string big5_name = "中華";  // Big5 A4 A4 B5 D8: it ends in a trail byte of 0xA1 or more
+    const Row rows[] = {
+            // Prices a tick out of order, compared at their own decimals.
+            {"an open of 0.8 over a high of 0.7", prices("0.8", "0.7", "0.6", "0.7"), true},
+            {"an open of 0.7 under a low of 0.8", prices("0.7", "0.9", "0.8", "0.8"), true},
+            {"a close of 0.3 under a low of 0.4", prices("0.4", "0.5", "0.4", "0.3"), true},
+            {"a close of 0.30 under a low of 0.4 (decimals of their own)", prices("0.4", "0.5", "0.4", "0.30"), true},
+            {"a tick of 0.01 out of order", prices("0.51", "0.5", "0.49", "0.5"), true},
+            {"a tick of 0.05 out of order", prices("0.75", "0.7", "0.65", "0.7"), true},
+            {"an open of 0.9 over a high of 0.7 (two ticks)", prices("0.9", "0.7", "0.6", "0.7"), false},
+            {"a close of 0.2 under a low of 0.4 (two ticks)", prices("0.4", "0.5", "0.4", "0.2"), false},
+            // Fields after the seventh, with and without a lost line break.
+            {.name = "every line with a UTF-8 name",
+             .form = after_seventh("台積電", false),
+             .written = true,
+             .content_type = "text/plain; charset=utf-8"},
+            {.name = "every line with a Big5 name",
+             .form = after_seventh(big5_name, false),
+             .written = true,
+             .big5 = true,
+             .adjusted = false},
+            {"every line with an empty 8th field", after_seventh("", false), true},
+            {"every line with an 8th field of \"--\"", after_seventh("--", false), true},
+            {"every line with a text ending in a blank", after_seventh("TSMC ", false), true},
+            {"every line with a date-time as its last field", after_seventh("2026/07/15 13:30:00", false), true},
+            {"every line with a date as its last field", after_seventh("X,2026/07/15", false), true},
+            {.name = "a UTF-8 name, two lines run together",
+             .form = after_seventh("台積電", true),
+             .written = false,
+             .lost = 1,
+             .content_type = "text/plain; charset=utf-8"},
+            {.name = "a Big5 name, two lines run together",
+             .form = after_seventh(big5_name, true),
+             .written = false,
+             .lost = 1,
+             .big5 = true,
+             .adjusted = false},
+            {.name = "an empty 8th field, two lines run together",
+             .form = after_seventh("", true),
+             .written = false,
+             .lost = 1},
+            {.name = "an 8th field of \"--\", two lines run together",
+             .form = after_seventh("--", true),
+             .written = false,
+             .lost = 1},
+            {.name = "a text ending in a blank, two lines run together",
+             .form = after_seventh("TSMC ", true),
+             .written = false,
+             .lost = 1},
+            {.name = "an 8th field of \"X\", two lines run together",
+             .form = after_seventh("X", true),
+             .written = false,
+             .lost = 1},
+            {.name = "a date-time as the last field, two lines run together",
+             .form = after_seventh("2026/07/15 13:30:00", true),
+             .written = false,
+             .lost = 1},
+            // Changes.
+            {"a change cut at its point (\"-0.\")", change("-0."), false},
+            {"a change cut at its point (\"52.\")", change("52."), false},
+            {"a change of \"--\"", change("--"), true},
+            {"a change of \"X0.50\"", change("X0.50"), true},
+            {"a change of \"+0.50\"", change("+0.50"), true},
+            {"a change of \"-0.50\"", change("-0.50"), true},
+            // A byte-order mark, whatever the content type says.
+            {.name = "a byte-order mark, no charset",
+             .form = as_sent,
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .adjusted = false},
+            {.name = "a byte-order mark, a Big5 charset",
+             .form = as_sent,
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .content_type = "text/plain; charset=big5",
+             .adjusted = false},
+            {.name = "a byte-order mark and a UTF-8 name, no charset",
+             .form = after_seventh("台積電", false),
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .adjusted = false},
+    };
+    for (const Row& row : rows) {
+        for (const Load& load : kLoads) {
+            SCOPED_TRACE(std::string(load.name) + ": " + row.name);
+            const std::size_t k = load.full ? 21 : 3;
+            const std::string asked = load.full ? std::string("1911/01/01") : lines[7].substr(0, 10);
+            std::vector<std::string> ls = reply_lines(load);
+            row.form(ls, k);
+            std::string reply = row.lead + ended(ls);
+            if (row.big5) reply = platform::utf8_to_big5(reply);
+            set_cache(load);
+            const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
+            load_reply(reply, row.content_type);
+            EXPECT_EQ(last_day_sent("getKData"), asked);
+            const std::size_t sent = load.full ? days + 1 : 7u + 40u;
+            EXPECT_EQ(host->m_day_bars.size(), sent - row.lost) << "shown";
+            if (row.written) {
+                const std::string tail = load.full ? std::string() : joined(lines, 7, 40);
+                EXPECT_TRUE(cache_text("KD/2330.tick") ==
+                            ended(std::vector<std::string>(ls.begin() + 1, ls.end())) + tail)
+                        << "written as it came";
+                EXPECT_EQ(cache_text("KD/2330.tick.lines"), std::to_string(sent - 1) + "\r\n");
+            } else {
+                EXPECT_TRUE(cache_text("KD/2330.tick") == file) << "left as it was";
+                EXPECT_EQ(cache_text("KD/2330.tick.lines"), record);
+            }
+            load_reply(reply, row.content_type);
+            EXPECT_EQ(last_day_sent("getKData"), row.written ? std::string("none") : asked) << "asked again";
+        }
+        if (!row.adjusted) continue;
+        SCOPED_TRACE(std::string("the adjusted answer: ") + row.name);
+        std::vector<std::string> ls = lines;
+        row.form(ls, 21);
+        std::string inner;
+        for (const std::string& l : ls) inner += "<l>" + l + "</l>";
+        testsupport::PageSpec page = body_page(row.lead + ("<r><kLine>" + inner + "</kLine></r>"));
+        page.content_type = row.content_type;
+        peer->set_page("POST", "/MoMExch/Query/KDStockX.aspx", page);
+        remove_caches();
+        pick("2330");
+        host->cbxKType->setItemIndex(1);
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load ? "the next load" : "the first load");
+            peer->clear_requests();
+            host->m_day_bars.clear();
+            host->insert_KMap_tick("tick");
+            const bool from_cache = load == 1 && row.written;
+            EXPECT_EQ(requests_to("KDStockX").size(), from_cache ? 0u : 1u) << "asked";
+            EXPECT_EQ(host->m_day_bars.size(), from_cache ? days : days + 1 - row.lost) << "shown";
+            if (row.written)
+                EXPECT_TRUE(cache_text("KD_O/2330.tick") == ended(std::vector<std::string>(ls.begin() + 1, ls.end())))
+                        << "written as it came";
+            else
+                EXPECT_FALSE(FileExists(platform::base_folder() + "/KD_O/2330.tick")) << "never written";
+        }
+        host->cbxKType->setItemIndex(0);
+    }
+    set_chart_pages(*peer, page_args());
+}
+
 // The adjusted answer, its rows written with or without line breaks between
 // them or inside them before their "</l>": the conversion's own breaks are
 // passed over, the stock is cached, and the next load of the day reads the
@@ -902,6 +1091,22 @@ TEST_F(HistoryReplies, ACacheHoldingTheServicesOwnDataIsBuiltOn) {
                  f[3] = "56.05";
                  f[4] = "56.3";
              }},
+            {"an open of 0.8 over a high of 0.7",
+             [](std::vector<std::string>& f) {
+                 f[1] = "0.8";
+                 f[2] = "0.7";
+                 f[3] = "0.6";
+                 f[4] = "0.7";
+             }},
+            {"a close of 0.3 under a low of 0.4",
+             [](std::vector<std::string>& f) {
+                 f[1] = "0.4";
+                 f[2] = "0.5";
+                 f[3] = "0.4";
+                 f[4] = "0.3";
+             }},
+            {"an 8th field of \"--\"", [](std::vector<std::string>& f) { f.push_back("--"); }},
+            {"a change of \"+0.50\"", [](std::vector<std::string>& f) { f[6] = "+0.50"; }},
     };
     for (const auto& [name, change] : rows) {
         SCOPED_TRACE(name);

@@ -233,6 +233,25 @@ TEST_F(WebClient, Big5AndUtf8AtTheEdge) {
     EXPECT_EQ(reqs[3].query_value("orderlist").value_or("<none>"), "中 文|");
 }
 
+// A caller that asks for it (the day history) has a reply that begins with
+// the UTF-8 byte-order mark read as UTF-8 whatever its content type says,
+// the mark left in front; a Big5 reply without the mark is read as Big5 for
+// it too, and every other caller has the content type decide as before.
+TEST_F(WebClient, AByteOrderMarkMakesAReplyUtf8ForACallerThatAsks) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const auto marked = WINURL::ReplyText::marked_utf8;
+    for (const char* type : {"text/html", "text/plain; charset=big5"}) {
+        SCOPED_TRACE(type);
+        peer->set_page("POST", "/r/marked.aspx", page(bom + "2026/06/29,台積電", type));
+        peer->set_page("GET", "/r/marked.aspx", page(bom + "2026/06/29,台積電", type));
+        EXPECT_EQ(web.send_post("/r/marked.aspx", "a=1", "", marked), bom + "2026/06/29,台積電");
+        EXPECT_EQ(web.send_get("/r/marked.aspx?a=1", "", marked), bom + "2026/06/29,台積電");
+        EXPECT_NE(web.send_post("/r/marked.aspx", "a=1", ""), bom + "2026/06/29,台積電") << "read as Big5";
+    }
+    peer->set_page("POST", "/r/big5.aspx", page(platform::utf8_to_big5("2026/06/29,成功"), "text/html"));
+    EXPECT_EQ(web.send_post("/r/big5.aspx", "a=1", "", marked), "2026/06/29,成功");
+}
+
 TEST_F(WebClient, CompressedPostInflatesPastTenTimes) {
     std::string big(200000, 'a');
     for (std::size_t i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);
