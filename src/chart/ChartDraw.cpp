@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/SysUtils.h"
@@ -304,6 +305,60 @@ std::vector<std::string> fitted_value_texts(const std::vector<std::string>& text
     return out;
 }
 
+namespace {
+
+// The first and last rows with ink of the text written at row 0 in the
+// canvas's font, drawn on a scratch picture; a text without ink takes the
+// font's height.
+LabelInk measure_ink(TCanvas* canvas, const std::string& text) {
+    const int height = canvas->TextHeight(text);
+    TBitmap scratch(std::max(1, canvas->TextWidth(text)) + 4, height + 4);
+    TCanvas* c = scratch.Canvas();
+    c->Brush()->Color = clBlack;
+    c->FillRect(Rect(0, 0, scratch.Width(), scratch.Height()));
+    c->Font()->Name = canvas->Font()->Name.get();
+    c->Font()->Size = canvas->Font()->Size;
+    c->Font()->Style = canvas->Font()->Style.get();
+    c->Font()->Color = clWhite;
+    c->TextOut(0, 0, text);
+    LabelInk ink{-1, -1};
+    for (int y = 0; y < scratch.Height(); ++y)
+        for (int x = 0; x < scratch.Width(); ++x)
+            if (c->Pixels(x, y) != clBlack) {
+                if (ink.first < 0) ink.first = y;
+                ink.last = y;
+                break;
+            }
+    if (ink.first < 0) ink = {0, std::max(0, height - 1)};
+    return ink;
+}
+
+// A label text as measured in one font: its ink (once drawn) and width.
+struct MeasuredText {
+    bool inked = false;
+    LabelInk ink;
+    int width = -1;
+};
+
+// The measures of a text in the canvas's font. The texts of the axes
+// repeat from paint to paint (the grid's values); the store is emptied when
+// it grows past a few thousand texts.
+MeasuredText& measured_text(TCanvas* canvas, const std::string& text) {
+    static std::unordered_map<std::string, MeasuredText> store;
+    TFont* f = canvas->Font();
+    std::string key = f->Name.get();
+    key += '\x1f';
+    key += std::to_string(static_cast<int>(f->Size));
+    key += '\x1f';
+    key += std::to_string(f->Style.get().Bits());
+    key += '\x1f';
+    key += text;
+    if (store.size() >= 4096 && !store.count(key)) store.clear();
+    return store[key];
+}
+
+}  // namespace
+
 LabelInk label_ink(TCanvas* canvas) {
     struct Measured {
         std::string name;
@@ -315,32 +370,36 @@ LabelInk label_ink(TCanvas* canvas) {
     const int size = canvas->Font()->Size;
     for (const Measured& m : measured)
         if (m.name == name && m.size == size) return m.ink;
-    const std::string sample = "-0123456789.,";
-    TBitmap scratch(canvas->TextWidth(sample) + 4, canvas->TextHeight(sample) + 4);
-    TCanvas* c = scratch.Canvas();
-    c->Brush()->Color = clBlack;
-    c->FillRect(Rect(0, 0, scratch.Width(), scratch.Height()));
-    c->Font()->Name = name;
-    c->Font()->Size = size;
-    c->Font()->Color = clWhite;
-    c->TextOut(0, 0, sample);
-    LabelInk ink{-1, -1};
-    for (int y = 0; y < scratch.Height(); ++y)
-        for (int x = 0; x < scratch.Width(); ++x)
-            if (c->Pixels(x, y) != clBlack) {
-                if (ink.first < 0) ink.first = y;
-                ink.last = y;
-                break;
-            }
-    if (ink.first < 0) ink = {0, std::max(0, canvas->TextHeight(sample) - 1)};
+    const LabelInk ink = measure_ink(canvas, "-0123456789.,");
     measured.push_back({name, size, ink});
     return ink;
 }
 
+LabelInk label_ink(TCanvas* canvas, const std::string& text) {
+    MeasuredText& m = measured_text(canvas, text);
+    if (!m.inked) {
+        m.ink = measure_ink(canvas, text);
+        m.inked = true;
+    }
+    return m.ink;
+}
+
+int label_width(TCanvas* canvas, const std::string& text) {
+    MeasuredText& m = measured_text(canvas, text);
+    if (m.width < 0) m.width = canvas->TextWidth(text);
+    return m.width;
+}
+
+InkRows label_rows(TCanvas* canvas, const std::string& text, int y) {
+    const LabelInk own = label_ink(canvas, text), digits = label_ink(canvas, "0123456789");
+    return {y + own.first, y + std::max(own.last, digits.last + 1)};
+}
+
 std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
                                     int room_top, int room_bottom) {
-    // One blank row between two labels' ink is enough to read both; grid
-    // lines come 12 rows apart for an ink of 11 rows.
+    // One blank row between the rows two labels keep is enough to read both
+    // (label_rows): grid lines 11 rows apart for labels without a comma, 12
+    // for labels with one.
     constexpr int blank_rows = 1;
     std::vector<bool> kept(rows.size(), false);
     std::vector<InkRows> taken;

@@ -122,6 +122,11 @@ struct LabelInk {
     int first = 0, last = 0;
 };
 LabelInk label_ink(TCanvas* canvas);
+// The rows the ink of this text takes in the canvas's font ("0.25" ends
+// above the comma's tail of "1,234"), and its width: each measured once for
+// a text and font (painting thread only).
+LabelInk label_ink(TCanvas* canvas, const std::string& text);
+int label_width(TCanvas* canvas, const std::string& text);
 
 // Which labels of a value axis are drawn, by the rows their ink takes
 // (first and last). Taken in `order`, a label is kept when its ink lies
@@ -129,6 +134,11 @@ LabelInk label_ink(TCanvas* canvas);
 // label kept before it (a blank row between them): no label prints over a
 // neighbour or loses its top under one. Labels not in `order` are not drawn.
 using InkRows = std::pair<int, int>;
+// The rows a label written at row y keeps to itself against its
+// neighbours: its own ink, and at least one row below its digits. Two
+// labels then stand two blank rows apart under their digits, one of them a
+// comma's tail's ("0.25" over "0.15" 11 rows down, "1,234" over "1,200" 12).
+InkRows label_rows(TCanvas* canvas, const std::string& text, int y);
 std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
                                     int room_top, int room_bottom);
 

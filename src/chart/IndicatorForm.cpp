@@ -111,11 +111,32 @@ std::string without_decimals(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// The number a label text reads, separators left out; NaN for none.
+double label_number(const std::string& text) {
+    const std::string plain = without_separators(text);
+    char* end = nullptr;
+    const double x = std::strtod(plain.c_str(), &end);
+    return !plain.empty() && end && *end == 0 ? x : NAN;
+}
+
+// The digits a text writes after its point.
+int decimals_of(const std::string& text) {
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+}  // namespace
+
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own, bool prices, bool own_has_unit) {
+                              const std::function<std::string(double)>& own, bool prices, bool own_has_unit,
+                              std::size_t float_ends) {
     AxisLabels out;
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
+    const std::size_t n = values.size();
+    const std::size_t first_end = n - std::min(float_ends, n);
     double largest = 0;
     bool whole = true;
     for (const double v : values) {
@@ -123,28 +144,45 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         largest = std::max(largest, std::fabs(v));
         whole = whole && std::fabs(v - std::round(v)) < 0.005;
     }
-    const auto fits = [&](const std::function<std::string(double)>& text) {
-        for (const double v : values)
-            if (c->TextWidth(unsigned_zero(text(v))) > room) return false;
-        return true;
+    // Two grid lines are one when they lie within half a hundredth. An end
+    // kept as a 32-bit float cannot hold a hundredth above about 10^5: it is
+    // the grid line nearest it within a few of the float's steps.
+    const auto same = [&](std::size_t i, std::size_t j) {
+        const double a = values[i], b = values[j];
+        double tolerance = 0.005;
+        if (i >= first_end || j >= first_end)
+            tolerance = std::max(tolerance, std::ldexp(std::max(std::fabs(a), std::fabs(b)), -22));
+        return std::fabs(a - b) < tolerance;
     };
-    // A way that writes two values of the axis alike would repeat a label
-    // ("23,104 | 23,104" on a grid finer than a point). The axis keeps its
-    // ends as 32-bit floats beside the grid's own lines: above about 10^5 a
-    // float cannot hold a hundredth, so an end and its line are one value
-    // when they lie within a few of the float's steps.
-    const auto same = [](double a, double b) {
-        return std::fabs(a - b) < std::max(0.005, std::ldexp(std::max(std::fabs(a), std::fabs(b)), -22));
-    };
-    const auto tells_apart = [&](const std::function<std::string(double)>& text) {
-        std::map<std::string, double> seen;
-        for (const double v : values) {
-            if (!std::isfinite(v)) continue;
-            const auto [it, fresh] = seen.emplace(text(v), v);
-            if (!fresh && !same(it->second, v)) return false;
-        }
-        return true;
-    };
+    // The axis's lines, lowest first (each by one of its values), and the
+    // line each value stands at.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> by_value;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::isfinite(values[i])) by_value.push_back(i);
+    std::stable_sort(by_value.begin(), by_value.end(),
+                     [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    std::vector<std::size_t> lines, line_of(n, none), rep_of(n, none);
+    for (const std::size_t i : by_value) {
+        if (i >= first_end) continue;
+        if (lines.empty() || !same(lines.back(), i)) lines.push_back(i);
+        rep_of[i] = lines.back();
+    }
+    for (std::size_t e = first_end; e < n; ++e) {
+        if (!std::isfinite(values[e])) continue;
+        std::size_t nearest = none;
+        for (const std::size_t r : lines)
+            if (nearest == none || std::fabs(values[r] - values[e]) < std::fabs(values[nearest] - values[e]))
+                nearest = r;
+        rep_of[e] = nearest != none && same(nearest, e) ? nearest : e;
+        if (rep_of[e] == e) lines.push_back(e);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    {
+        std::vector<std::size_t> position(n, none);
+        for (std::size_t p = 0; p < lines.size(); ++p) position[lines[p]] = p;
+        for (const std::size_t i : by_value) line_of[i] = position[rep_of[i]];
+    }
     // The ways of writing the axis, narrower each time, every one showing
     // each value as it is (to two decimals, or of its unit). A price keeps
     // its points before any unit: an index at 10,203.20 reads "10,203", off
@@ -153,68 +191,153 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         std::function<std::string(double)> text;
         std::string unit;
         bool usable;
+        double divisor = 1;  // what one of the text's numbers is worth
     };
     const auto own_whole = [&](double v) { return without_decimals(own(std::round(v))); };
-    // The chart's own text of a value rounded to a whole number of its unit.
-    const auto own_text_whole = [&](double v) {
-        const std::string plain = without_separators(own(v));
-        char* end = nullptr;
-        const double x = std::strtod(plain.c_str(), &end);
-        return end && *end == 0 && !plain.empty() ? FormatFloat("0", x) : plain;
+    // The chart's own text of a value in another format of its unit.
+    const auto own_text_as = [&](const char* format) {
+        return [&own, format](double v) {
+            const std::string plain = without_separators(own(v));
+            const double x = label_number(plain);
+            return std::isfinite(x) ? FormatFloat(format, x) : plain;
+        };
     };
-    std::vector<Way> ways{{own, "", true}, {[&](double v) { return without_separators(own(v)); }, "", true}};
+    // A chart's own unit, read off its text of the largest value.
+    double own_divisor = 1;
+    if (own_has_unit && !by_value.empty()) {
+        const double v = std::max(std::fabs(values[by_value.front()]), std::fabs(values[by_value.back()]));
+        const double ratio = std::log10(v / std::fabs(label_number(own(v))));
+        if (std::isfinite(ratio))
+            for (const double d : {1e4, 1e8, 1e12})
+                if (std::fabs(ratio - std::log10(d)) < std::fabs(ratio - std::log10(own_divisor))) own_divisor = d;
+    }
+    std::vector<Way> ways{{own, "", true, own_divisor},
+                          {[&](double v) { return without_separators(own(v)); }, "", true, own_divisor}};
+    // Rounder ways, taken only where none of the first fits every line.
+    std::vector<Way> rounder;
     if (own_has_unit) {
-        ways.push_back({own_text_whole, "", true});
+        ways.push_back({own_text_as("0"), "", true, own_divisor});
+        for (const char* format : {"#,##0.0", "0.0", "#,##0"})
+            rounder.push_back({own_text_as(format), "", true, own_divisor});
     } else {
         ways.push_back({own_whole, "", prices});
         ways.push_back({[&](double v) { return without_separators(own_whole(v)); }, "", prices});
         ways.push_back({[](double v) { return FormatFloat("0", v); }, "", whole});
         for (const auto& [divisor, word] : kValueUnitWords)
             ways.push_back({[divisor](double v) { return FormatFloat("0.00", v / divisor); },
-                            "(" + std::string(word) + ")", largest >= divisor});
+                            "(" + std::string(word) + ")", largest >= divisor, divisor});
+        for (const char* format : {"#,##0.0", "0.0"})
+            rounder.push_back({[format](double v) { return FormatFloat(format, v); }, "", true});
+        for (const auto& [divisor, word] : kValueUnitWords)
+            for (const char* format : {"#,##0.0", "0.0", "#,##0", "0"})
+                rounder.push_back({[divisor, format](double v) { return FormatFloat(format, v / divisor); },
+                                   "(" + std::string(word) + ")", largest >= divisor, divisor});
     }
-    const Way* chosen = &ways[0];
-    bool fitted = false;
-    for (const Way& way : ways) {
-        if (!way.usable || (&way != &ways[0] && !tells_apart(way.text))) continue;
-        chosen = &way;
-        if (room <= 0 || fits(way.text)) {
-            fitted = true;
-            break;
-        }
-    }
-    out.unit = chosen->unit;
-    out.values = values;
-    if (!fitted) {
-        // No way writes every value whole in the room and tells them apart
-        // (a range of a few points near 23,100 on a grid of 0.77): a
-        // narrower way labels every second (third ...) line from the lowest,
-        // as few lines left out as let its labels tell apart, "23,099 |
-        // 23,101 | 23,102"; the other lines have no label.
-        std::vector<double> lines;
-        for (const double v : values)
-            if (std::isfinite(v)) lines.push_back(v);
-        std::sort(lines.begin(), lines.end());
-        lines.erase(std::unique(lines.begin(), lines.end(), same), lines.end());
-        for (const Way& way : ways) {
-            if (!way.usable || !fits(way.text)) continue;
-            for (std::size_t k = 2; 2 * k <= lines.size() + 1; ++k) {
-                std::vector<double> kept;
-                for (std::size_t j = 0; j < lines.size(); j += k) kept.push_back(lines[j]);
-                std::map<std::string, double> seen;
-                bool apart = true;
-                for (const double v : kept) apart = apart && seen.emplace(way.text(v), v).second;
-                if (!apart) continue;
-                out.unit = way.unit;
-                for (const double v : values) {
-                    const bool labelled = std::any_of(kept.begin(), kept.end(), [&](double x) { return same(x, v); });
-                    out.texts.push_back(labelled ? unsigned_zero(way.text(v)) : std::string());
-                }
-                return out;
+    const auto texts_of = [&](const Way& way) {
+        std::vector<std::string> texts;
+        texts.reserve(n);
+        for (const double v : values) texts.push_back(unsigned_zero(way.text(v)));
+        return texts;
+    };
+    const auto fits = [&](const std::vector<std::string>& texts) {
+        for (const std::string& t : texts)
+            if (label_width(c, t) > room) return false;
+        return true;
+    };
+    // Whether value i is written with a text that reads nearer its own line
+    // than any other: a "23,100" at 23,099.52 reads the line of 23,100.16
+    // above it. Texts that read no number only need to tell the lines apart.
+    const auto reads_own_line = [&](const Way& way, const std::vector<std::string>& texts, std::size_t i) {
+        const std::size_t line = line_of[i];
+        const double x = label_number(texts[i]) * way.divisor;
+        const double off = std::fabs(x - values[i]);
+        return (line == 0 || off < std::fabs(x - values[lines[line - 1]])) &&
+               (line + 1 == lines.size() || off < std::fabs(x - values[lines[line + 1]]));
+    };
+    // Whether every value of the lines taken (every k-th from the lowest)
+    // reads its own line.
+    const auto reads_its_lines = [&](const Way& way, const std::vector<std::string>& texts, std::size_t k) {
+        std::map<std::string, std::size_t> seen;
+        for (const std::size_t i : by_value) {
+            const std::size_t line = line_of[i];
+            if (line % k != 0) continue;
+            if (std::isfinite(label_number(texts[i]))) {
+                if (!reads_own_line(way, texts, i)) return false;
+            } else {
+                const auto [it, fresh] = seen.emplace(texts[i], line);
+                if (!fresh && it->second != line) return false;
             }
         }
+        return true;
+    };
+    out.values = values;
+    std::vector<std::string> chosen;
+    for (const Way& way : ways) {
+        if (!way.usable) continue;
+        std::vector<std::string> texts = texts_of(way);
+        if (&way != &ways[0] && !reads_its_lines(way, texts, 1)) continue;
+        // The narrowest way that reads its lines stands where nothing else
+        // does (its labels too wide for the room are left out).
+        out.unit = way.unit;
+        chosen = std::move(texts);
+        if (room <= 0 || fits(chosen)) {
+            out.texts = std::move(chosen);
+            return out;
+        }
     }
-    for (const double v : values) out.texts.push_back(unsigned_zero(chosen->text(v)));
+    // No way writes every value as it is in the room: the ways from the most
+    // exact to the roundest, each with its texts once.
+    std::vector<const Way*> all;
+    for (const Way& way : ways)
+        if (way.usable) all.push_back(&way);
+    for (const Way& way : rounder)
+        if (way.usable) all.push_back(&way);
+    std::vector<std::vector<std::string>> texts;
+    std::vector<double> worth;  // half the last digit of a way's texts
+    for (const Way* way : all) {
+        texts.push_back(texts_of(*way));
+        const std::string& sample = by_value.empty() ? texts.back().front() : texts.back()[by_value.back()];
+        worth.push_back(0.5 * std::pow(10.0, -decimals_of(sample)) * way->divisor);
+    }
+    std::vector<std::size_t> rank(all.size());
+    for (std::size_t r = 0; r < rank.size(); ++r) rank[r] = r;
+    std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return worth[a] < worth[b]; });
+    // A rounder way that fits every line, each reading nearest its own
+    // ("23103.5" on a grid of 0.64 near 23,100, a whole 萬 "17,626").
+    for (const std::size_t r : rank)
+        if (room > 0 && fits(texts[r]) && reads_its_lines(*all[r], texts[r], 1)) {
+            out.unit = all[r]->unit;
+            out.texts = std::move(texts[r]);
+            return out;
+        }
+    // Else the most exact way that fits labels every second (third ...)
+    // line from the lowest, as few lines left out as let each label read
+    // its own line; the other lines have no label.
+    for (const std::size_t r : rank) {
+        if (room <= 0 || !fits(texts[r])) continue;
+        for (std::size_t k = 2; 2 * k <= lines.size() + 1; ++k) {
+            if (!reads_its_lines(*all[r], texts[r], k)) continue;
+            out.unit = all[r]->unit;
+            for (std::size_t i = 0; i < n; ++i)
+                out.texts.push_back(line_of[i] != none && line_of[i] % k == 0 ? texts[r][i] : std::string());
+            return out;
+        }
+    }
+    // Else the most exact way that fits labels only the lines its texts
+    // read nearest (lines a hundredth apart near 100,000 in 萬: the one
+    // "10.00" stands for).
+    for (const std::size_t r : rank) {
+        if (room <= 0 || !fits(texts[r])) continue;
+        std::vector<bool> reads(lines.size(), true);
+        for (const std::size_t i : by_value)
+            if (!reads_own_line(*all[r], texts[r], i)) reads[line_of[i]] = false;
+        if (std::none_of(reads.begin(), reads.end(), [](bool b) { return b; })) continue;
+        out.unit = all[r]->unit;
+        for (std::size_t i = 0; i < n; ++i)
+            out.texts.push_back(line_of[i] != none && reads[line_of[i]] ? texts[r][i] : std::string());
+        return out;
+    }
+    out.texts = std::move(chosen);
     return out;
 }
 
@@ -674,7 +797,7 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     std::vector<double> shown;
     for (const double v : grid) shown.push_back(shown_value(v));
     axis_labels = choose_axis_labels(
-            c, shown, room, [this](double v) { return value_label(v); }, price_axis(), value_labels_carry_unit());
+            c, shown, room, [this](double v) { return value_label(v); }, price_axis(), value_labels_carry_unit(), 2);
     const int middle = y_of(centre);
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const double v = grid[i];
@@ -713,8 +836,12 @@ void IndicatorFormBase::Draw_ValueAxis() {
     double step = axis_step(lo, hi);
     const int count = plot_height / font_height;
     bool fitted = false;
-    step = round2(fit_axis_step(lo, hi, step, count, fitted));
-    if (config_.axis == AxisKind::from_zero && step < 0.01) step = 0.01;
+    const double wanted = fit_axis_step(lo, hi, step, count, fitted);
+    step = round2(wanted);
+    // A range finer than the labels write (a warrant's MACD of a few
+    // thousandths on a tall plot) takes their least step: more room must
+    // not lose the scale a shorter plot draws.
+    if ((config_.axis == AxisKind::from_zero || wanted > 0) && step < 0.01) step = 0.01;
     if (!(step > 0) || !std::isfinite(step)) return;
     const double m0 = std::trunc(value_max / step), n0 = std::trunc(value_min / step);
     if (!std::isfinite(m0) || !std::isfinite(n0)) return;
@@ -747,7 +874,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
     grid.push_back(value_max);
     grid.push_back(value_min);
     axis_labels = choose_axis_labels(
-            c, grid, room, [this](double v) { return value_label(v); }, price_axis(), value_labels_carry_unit());
+            c, grid, room, [this](double v) { return value_label(v); }, price_axis(), value_labels_carry_unit(), 2);
     for (std::size_t i = 0; i < grid_lines; ++i) {
         const double v = grid[i];
         const int y = pixel_y(value_max, top, value_min, bottom, v);
@@ -778,18 +905,21 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     const std::size_t n = axis_labels.values.size();
     if (at.size() != n) at = axis_labels.values;
     const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
+    // Each label by the rows of its own ink: "0.25" leaves the rows of a
+    // comma's tail free for the label below.
     std::vector<InkRows> rows;
     axis_labels.tops.clear();
-    for (const double v : at) {
-        const int y = pixel_y(value_max, top, value_min, bottom, v) - 5;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int y = pixel_y(value_max, top, value_min, bottom, at[i]) - 5;
         axis_labels.tops.push_back(y);
-        rows.emplace_back(y + ink.first, y + ink.last);
+        rows.push_back(axis_labels.texts[i].empty() ? InkRows{y + ink.first, y + ink.last}
+                                                    : label_rows(c, axis_labels.texts[i], y));
     }
     // A label wider than the room would lose its leading digits at the
     // bitmap's edge: it is left out rather than read wrong.
     std::vector<std::size_t> ranked;
     for (const std::size_t i : order)
-        if (i < n && !axis_labels.texts[i].empty() && c->TextWidth(axis_labels.texts[i]) <= room) ranked.push_back(i);
+        if (i < n && !axis_labels.texts[i].empty() && label_width(c, axis_labels.texts[i]) <= room) ranked.push_back(i);
     // The labels' room: from the top end's ink to the bottom end's.
     const int room_top = top - 5 + ink.first, room_bottom = bottom - 5 + ink.last;
     const std::vector<bool> kept = labels_kept_apart(rows, ranked, room_top, room_bottom);

@@ -219,12 +219,17 @@ struct IndicatorChartConfig {
 // without separators, then as whole numbers (when every value is one),
 // then in 萬, 億 or 兆 (the unit above the top label). Labels whose own text
 // carries a unit (`own_has_unit`) keep it: only its separators and then its
-// decimals give way. A way that would write two values alike (whole points
-// on a grid finer than a point) is passed over; two values the axis holds
-// as one (an end kept as a 32-bit float beside its grid line) are one.
-// Where no way fits every label and tells them apart, a narrower way labels
-// every second (third ...) line and the others get an empty text; a label
-// wider than the room is never drawn.
+// decimals give way. A way passes over a line whose text would read nearer
+// another line's value than its own (whole points on a grid finer than a
+// point write "23,100" at 23,099.52 beside 23,100.16). Two values the axis
+// holds as one are one: the last `float_ends` values are the axis's ends
+// kept as 32-bit floats, each one with the grid line it stands for; grid
+// lines a hundredth apart are two lines at any size.
+// Where no such way fits every label, a rounder one that still reads every
+// line nearest its own is taken (a tenth, "23103.5"; whole 萬, "17,626"),
+// and only where none fits either does a way label every second (third
+// ...) line, the others getting an empty text; a label wider than the room
+// is never drawn.
 struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
@@ -237,7 +242,7 @@ struct AxisLabels {
 };
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
                               const std::function<std::string(double)>& own, bool prices = false,
-                              bool own_has_unit = false);
+                              bool own_has_unit = false, std::size_t float_ends = 0);
 
 // Colours 0..20 made white.
 void init_color_table(std::map<int, TColor>& table);

@@ -368,9 +368,15 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     }
     // The labels: both ends, then the lines from the bottom up, each kept
     // apart from those drawn.
+    // Each label by the rows of its own ink (no separator's tail below its
+    // digits).
     const LabelInk ink = label_ink(c);
+    std::vector<std::string> texts;
     std::vector<InkRows> rows;
-    for (const double g : grid) rows.emplace_back(y_of(g) - 5 + ink.first, y_of(g) - 5 + ink.last);
+    for (const double g : grid) {
+        texts.push_back(FloatToStrF(g, ffFixed, 15, decimals));
+        rows.push_back(label_rows(c, texts.back(), y_of(g) - 5));
+    }
     std::vector<std::size_t> order;
     if (!grid.empty()) order = {grid.size() - 1, 0};
     for (std::size_t i = 1; i + 1 < grid.size(); ++i) order.push_back(i);
@@ -378,9 +384,8 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     label_tops.clear();
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (!kept[i]) continue;
-        const std::string text = FloatToStrF(grid[i], ffFixed, 15, decimals);
-        draw_text_aligned(c, label_x, y_of(grid[i]) - 5, text, kAqua, align);
-        label_tops.emplace_back(y_of(grid[i]) - 5, text);
+        draw_text_aligned(c, label_x, y_of(grid[i]) - 5, texts[i], kAqua, align);
+        label_tops.emplace_back(y_of(grid[i]) - 5, texts[i]);
     }
     c->Pen()->Style = psSolid;
     c->SetTextAlign(TA_LEFT);

@@ -487,9 +487,13 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
             for (const auto& [row, value] : read)
                 EXPECT_NEAR(value, read.front().second + (row - top) * per_row, std::fabs(per_row) * 1.5 + 1)
                         << "the label at row " << row;
+            // Room for every label: each two neighbouring labels two blank
+            // rows apart, their ink measured for the scale's own texts
+            // (prices without separators, no comma's tail under them).
+            const auto ink = testsupport::text_ink(c->label_tops.front().second);
             bool room = true;
             for (std::size_t i = 1; i < pic.grid_rows.size(); ++i)
-                room = room && pic.grid_rows[i] - pic.grid_rows[i - 1] > ink_height;
+                room = room && pic.grid_rows[i] - pic.grid_rows[i - 1] > ink.second - ink.first + 2;
             if (height >= 150 && room) {
                 EXPECT_EQ(read.size(), pic.grid_rows.size()) << "every grid line labelled";
             }

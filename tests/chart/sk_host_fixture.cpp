@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "chart/ChartDraw.h"
 #include "forms/FormFactory.h"
@@ -211,27 +213,33 @@ int AxisPicture::grid_row_near(int row, int within) const {
     return best;
 }
 
+std::pair<int, int> text_ink(const std::string& text) {
+    static std::map<std::string, std::pair<int, int>> measured;
+    if (auto it = measured.find(text); it != measured.end()) return it->second;
+    TBitmap scratch(200, 30);
+    TCanvas* s = scratch.Canvas();
+    s->Brush()->Color = clBlack;
+    s->FillRect(Rect(0, 0, 200, 30));
+    s->Font()->Name = std::string("Arial");
+    s->Font()->Size = 9;
+    s->Font()->Color = clWhite;
+    s->TextOut(0, 0, text);
+    std::pair<int, int> ink{-1, -1};
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (s->Pixels(x, y) != clBlack) {
+                if (ink.first < 0) ink.first = y;
+                ink.second = y;
+                break;
+            }
+    measured.emplace(text, ink);
+    return ink;
+}
+
 AxisPicture read_axis_picture(chart::SkForm& form) {
     AxisPicture out;
-    {
-        // The ink of digits in Arial 9, measured on a scratch picture.
-        TBitmap scratch(120, 30);
-        TCanvas* s = scratch.Canvas();
-        s->Brush()->Color = clBlack;
-        s->FillRect(Rect(0, 0, 120, 30));
-        s->Font()->Name = std::string("Arial");
-        s->Font()->Size = 9;
-        s->Font()->Color = clWhite;
-        s->TextOut(0, 0, "0123456789.,");
-        out.ink_first = -1;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 120; ++x)
-                if (s->Pixels(x, y) != clBlack) {
-                    if (out.ink_first < 0) out.ink_first = y;
-                    out.ink_last = y;
-                    break;
-                }
-    }
+    // The ink of digits in Arial 9.
+    std::tie(out.ink_first, out.ink_last) = text_ink("0123456789.,");
     TCanvas* c = form.bmpMap->Canvas();
     const int top = form.y_top, bottom = form.y_top + form.plot_height;
     // The grid lines are read where no bar stands: the newest bar lies 13
@@ -245,6 +253,15 @@ AxisPicture read_axis_picture(chart::SkForm& form) {
         }
         if (n >= 2) out.grid_rows.push_back(y);
     }
+    // A line a row off the frame is the frame's line (the lowest line of a
+    // grid over 23,099.52 at row 379, the frame's bottom, at 32-bit 23,099.52,
+    // at row 380): one line, at the frame's row.
+    for (std::size_t i = 1; i < out.grid_rows.size(); ++i)
+        if (out.grid_rows[i] - out.grid_rows[i - 1] == 1) {
+            const bool first_is_frame = out.grid_rows[i - 1] == top;
+            out.grid_rows.erase(out.grid_rows.begin() + static_cast<std::ptrdiff_t>(first_is_frame ? i : i - 1));
+            --i;
+        }
     const int x1 = form.x_left - 1;
     for (const auto& [first, last] : ink_runs(form, 0, x1, bottom + 8)) {
         AxisPicture::Run run{first, last, first - out.ink_first + 5, x1};

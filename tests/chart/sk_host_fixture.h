@@ -123,7 +123,8 @@ std::vector<std::pair<int, int>> ink_runs(chart::SkForm& form, int x0, int x1, i
 
 // A value axis as the picture shows it, left of the plot: the rows of the
 // plot that hold a horizontal grid line (dark grey or grey in the strip
-// right of the newest bar, the frame's top and bottom among them), and the
+// right of the newest bar, the frame's top and bottom among them; a line a
+// row off the frame counted as the frame's), and the
 // runs of ink in the label column (x 0 .. x_left - 2) above the dates, each
 // with the row its label stands at when it is a label of digits (its ink
 // begins as a digit's does 5 rows above that row) and the leftmost column
@@ -143,6 +144,11 @@ struct AxisPicture {
     int grid_row_near(int row, int within = 1) const;
 };
 AxisPicture read_axis_picture(chart::SkForm& form);
+
+// The rows a text's ink takes below the row it is written at in Arial 9
+// (first and last), measured on a scratch picture: "0.25" ends two rows
+// above the comma's tail of "1,234".
+std::pair<int, int> text_ink(const std::string& text);
 
 // The test chart's form id and caption (registered once).
 constexpr int test_chart_id = 9990;

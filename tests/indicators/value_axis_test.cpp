@@ -1,11 +1,13 @@
 // The value axes of the indicator charts as a trader reads them off the
 // picture, over the bars of a stock at 510-730, an index at 17,700-22,400
-// with its volume, a warrant at 0.33-0.74 and an index moving four points
-// near 23,100, at the least height and at ordinary ones.
+// with its volume, a warrant at 0.33-0.74, an index moving four points
+// near 23,100 and a warrant laid over 0.5-3.0, at the least height and at
+// ordinary ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -23,7 +25,7 @@
 namespace indicatortest {
 namespace {
 
-enum class Bars { stock, index, warrant, narrow };
+enum class Bars { stock, index, warrant, narrow, cheap };
 
 const char* bars_name(Bars b) {
     switch (b) {
@@ -31,32 +33,49 @@ const char* bars_name(Bars b) {
         case Bars::index: return "1000";
         case Bars::warrant: return "03123P";
         case Bars::narrow: return "narrow";
+        case Bars::cheap: return "cheap";
     }
     return "";
+}
+
+// The newest 150 bars' prices laid over lo .. hi.
+void lay_over(chart::BarMap& bars, double lo, double hi) {
+    double low = 1e30, high = -1e30;
+    for (int k = 1; k <= 150; ++k) {
+        const auto& b = bars[k];
+        low = std::min(low, b.Low);
+        high = std::max(high, b.High);
+    }
+    for (auto [key, bar] : bars)
+        for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
+            *p = lo + (std::clamp(*p, low, high) - low) * (hi - lo) / (high - low);
+}
+
+// The chart made the height, as a user drags its panel, and painted.
+void resize(Chart& chart, int height) {
+    chart.host->setHeight(height);
+    testsupport::process_events();
+    chart.form->Load_Data(0);
+    chart.form->Paint_Map(false);
 }
 
 // The chart over the bars, at the height, painted.
 void load(Chart& chart, Bars bars, int height) {
     auto& host = *chart.host;
-    const std::string id = bars == Bars::narrow ? "1000" : bars == Bars::stock ? "2330" : bars_name(bars);
+    const std::string id = bars == Bars::narrow  ? "1000"
+                           : bars == Bars::stock ? "2330"
+                           : bars == Bars::cheap ? "03123P"
+                                                 : bars_name(bars);
     host.bars = testsupport::chart_series::day_bars(id);
     if (bars == Bars::stock) {
         // 2330's prices of 51 to 73 made 510 to 730.
         for (auto [key, bar] : host.bars)
             for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close, &bar.Change}) *p *= 10;
     }
-    if (bars == Bars::narrow) {
-        // The index's prices laid over 23,100 to 23,104.
-        double lo = 1e30, hi = -1e30;
-        for (int k = 1; k <= 150; ++k) {
-            const auto& b = host.bars[k];
-            lo = std::min(lo, b.Low);
-            hi = std::max(hi, b.High);
-        }
-        for (auto [key, bar] : host.bars)
-            for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
-                *p = 23100 + (std::clamp(*p, lo, hi) - lo) * 4 / (hi - lo);
-    }
+    // The index's prices laid over 23,100 to 23,104; the warrant's over
+    // 0.5 to 3.0.
+    if (bars == Bars::narrow) lay_over(host.bars, 23100, 23104);
+    if (bars == Bars::cheap) lay_over(host.bars, 0.5, 3.0);
     // The chart keeps the host's stock record: the same record, new fields.
     host.sbase->set("stock_id", id);
     host.sbase->set("MT", bars == Bars::index || bars == Bars::narrow ? "9" : "1");
@@ -158,7 +177,20 @@ std::vector<std::string> axis_faults(Chart& chart, int height) {
     double step = 0;
     for (std::size_t i = 1; i < labels.size(); ++i)
         step = std::max(step, std::fabs(labels[i].value - labels[i - 1].value));
+    // The values of the rows as the chart plots them.
+    const double row_worth = (f.value_max - f.value_min) / std::max(1, bottom - top);
+    const auto value_at = [&](int y) { return f.shown_value(f.value_max - (y - top) * row_worth); };
     for (const Label& l : labels) {
+        // A label reads nearer its own line than any other: "23,100" at the
+        // line of 23,099.52 names the line of 23,100.16 above it.
+        const auto own = std::find(pic.grid_rows.begin(), pic.grid_rows.end(), l.row);
+        if (own != pic.grid_rows.end() && std::isfinite(l.value))
+            for (const auto other : {own - 1, own + 1}) {
+                if (other < pic.grid_rows.begin() || other >= pic.grid_rows.end()) continue;
+                if (std::fabs(l.value - value_at(*other)) + std::fabs(row_worth) < std::fabs(l.value - value_at(l.row)))
+                    fault("\"" + l.text + "\" at the line of " + FormatFloat("0.00", value_at(l.row)) +
+                          " reads nearer the line of " + FormatFloat("0.00", value_at(*other)));
+            }
         const double expected = a.value + (l.row - a.row) * per_row;
         // Within a row's worth of value, and the rounding of the label (a
         // price to its whole points, others to their last decimal).
@@ -169,13 +201,34 @@ std::vector<std::string> axis_faults(Chart& chart, int height) {
             fault("\"" + l.text + "\" at row " + std::to_string(l.row) + " where the scale reads " +
                   FormatFloat("0.00", expected / divisor));
     }
-    // Every grid line labelled where the rows leave room for every label.
+    // Every grid line labelled where the rows leave room for every label:
+    // each line's text whole beside the plot, and each two neighbouring
+    // labels, their ink measured for their own texts, two blank rows apart
+    // under the upper one's digits, one under its comma's tail ("0.25" over
+    // "0.15" 11 rows down, "1,234" over "1,200" 12 rows down).
     std::vector<int> labelled;
     for (const Label& l : labels) labelled.push_back(l.row);
+    TBitmap scratch(10, 10);
+    TCanvas* measure = scratch.Canvas();
+    measure->Font()->Name = std::string("Arial");
+    measure->Font()->Size = 9;
+    const auto text_at = [&](int g) {
+        for (std::size_t i = 0; i < axis.texts.size() && i < axis.tops.size(); ++i)
+            if (!axis.texts[i].empty() && axis.tops[i] + 5 == g) return axis.texts[i];
+        return std::string("0,0");
+    };
+    const auto digits = testsupport::text_ink("0123456789");
     bool room = true;
-    for (std::size_t i = 1; i < pic.grid_rows.size(); ++i)
-        room = room && pic.grid_rows[i] - pic.grid_rows[i - 1] > ink_height;
-    if (height >= 150 && room && every_text)
+    for (std::size_t i = 0; i < pic.grid_rows.size(); ++i) {
+        const std::string text = text_at(pic.grid_rows[i]);
+        room = room && measure->TextWidth(text) <= f.x_left - 2;
+        if (i == 0) continue;
+        const auto upper = testsupport::text_ink(text_at(pic.grid_rows[i - 1]));
+        const auto lower = testsupport::text_ink(text);
+        const int upper_last = std::max(upper.second, digits.second + 1);
+        room = room && pic.grid_rows[i - 1] + upper_last + 1 < pic.grid_rows[i] + lower.first;
+    }
+    if (height >= 150 && room)
         for (const int g : pic.grid_rows)
             if (std::find(labelled.begin(), labelled.end(), g) == labelled.end())
                 fault("the grid line at row " + std::to_string(g) + " has no label");
@@ -227,28 +280,158 @@ std::vector<std::string> axis_faults(Chart& chart, int height) {
     return faults;
 }
 
-// Every chart over every set of bars at every height: the table the
+// The labels drawn, top to bottom, for a failure's message.
+std::string drawn_labels(const chart::IndicatorFormBase& f) {
+    const chart::AxisLabels& axis = f.axis_labels;
+    std::vector<std::pair<int, std::string>> drawn;
+    for (std::size_t i = 0; i < axis.texts.size() && i < axis.drawn.size() && i < axis.tops.size(); ++i)
+        if (axis.drawn[i]) drawn.emplace_back(axis.tops[i], axis.texts[i]);
+    std::sort(drawn.begin(), drawn.end());
+    std::string out = axis.unit;
+    for (const auto& [top, text] : drawn) out += (out.empty() ? "" : " / ") + text;
+    return out;
+}
+
+// Every chart over every set of bars at every height, each chart made
+// taller from the least height as a user drags its panel: the table the
 // faults were found on (WMS upside down, index volumes and OBV in a way
 // too wide and cut, the unit among the labels, labels left out that
-// touched nothing).
+// touched nothing, a taller chart without a scale). A case is passed over
+// only where no bar shown gives a value; every other one is read.
 TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
     const std::vector<std::string> pictured = {"WMSMap", "VOLMap", "OBVMap", "PVTMap", "FIMap"};
+    int read = 0, without_values = 0;
     for (const auto& registered : indicators::chart_forms()) {
         const std::string name = registered.name;
-        for (const Bars bars : {Bars::stock, Bars::index, Bars::warrant, Bars::narrow})
-            for (const int height : {chart::kChartLeastHeight, 100, 156, 250, 400}) {
+        for (const Bars bars : {Bars::stock, Bars::index, Bars::warrant, Bars::narrow, Bars::cheap}) {
+            testsupport::clear_test_home();
+            Chart chart(name);
+            ASSERT_NE(chart.form, nullptr) << name;
+            int scale_at = 0;  // the height a scale was drawn at, 0: none yet
+            for (const int height : {chart::kChartLeastHeight, 100, 150, 156, 250, 400}) {
                 const std::string tag = name + " over " + bars_name(bars) + " at " + std::to_string(height);
-                testsupport::clear_test_home();
-                Chart chart(name);
-                ASSERT_NE(chart.form, nullptr) << name;
-                load(chart, bars, height);
+                if (height == chart::kChartLeastHeight)
+                    load(chart, bars, height);
+                else
+                    resize(chart, height);
                 if (std::find(pictured.begin(), pictured.end(), name) != pictured.end() && height != 100 &&
-                    height != 400)
+                    height != 150 && height != 400)
                     testsupport::save_shot(chart.form,
                                            "axis_" + name + "_" + bars_name(bars) + "_" + std::to_string(height));
-                if (!chart.form->has_range || chart.form->axis_labels.texts.empty()) continue;
-                for (const std::string& f : axis_faults(chart, height)) ADD_FAILURE() << tag << ": " << f;
+                if (!chart.form->has_range) {
+                    ++without_values;
+                    continue;
+                }
+                ++read;
+                const bool drawn = std::count(chart.form->axis_labels.drawn.begin(),
+                                              chart.form->axis_labels.drawn.end(), true) > 0;
+                if (!drawn) {
+                    if (scale_at > 0)
+                        ADD_FAILURE() << tag << ": no scale, where at " << scale_at << " px it had one";
+                    else if (height >= 150)
+                        ADD_FAILURE() << tag << ": no scale";
+                    continue;
+                }
+                scale_at = height;
+                for (const std::string& f : axis_faults(chart, height))
+                    ADD_FAILURE() << tag << ": " << f << "  [" << drawn_labels(*chart.form) << "]";
             }
+        }
+    }
+    std::printf("%d cases read, %d without a value in view\n", read, without_values);
+    EXPECT_GT(read, 0);
+}
+
+// A grid finer than the labels' whole points is labelled at every line in
+// a rounder way that fits, each label reading nearest its own line: the
+// lines of an index moving four points near 23,100 in tenths ("23103.5"),
+// never whole points that name a neighbouring line nor every second line.
+TEST(ValueAxisPicture, AFineGridIsLabelledAtEveryLineInARounderWay) {
+    struct Row {
+        const char* chart;
+        int height;
+    };
+    for (const Row& row :
+         {Row{"ALLIGATORMap", 400}, Row{"KCMap", 400}, Row{"MINRMap", 400}, Row{"PriceChannelMap", 400},
+          Row{"SARMap", 400}, Row{"TowerMap", 400}, Row{"TypicalPriceMap", 400}, Row{"BOLMap", 400}}) {
+        const std::string tag = std::string(row.chart) + " over narrow at " + std::to_string(row.height);
+        testsupport::clear_test_home();
+        Chart chart(row.chart);
+        ASSERT_NE(chart.form, nullptr) << tag;
+        load(chart, Bars::narrow, row.height);
+        const std::string shown = drawn_labels(*chart.form);
+        for (const std::string& f : axis_faults(chart, row.height))
+            ADD_FAILURE() << tag << ": " << f << "  [" << shown << "]";
+        const testsupport::AxisPicture pic = testsupport::read_axis_picture(*chart.form);
+        const chart::AxisLabels& axis = chart.form->axis_labels;
+        std::vector<int> labelled;
+        for (std::size_t i = 0; i < axis.drawn.size() && i < axis.tops.size(); ++i)
+            if (axis.drawn[i]) labelled.push_back(axis.tops[i] + 5);
+        EXPECT_GE(pic.grid_rows.size(), 8u) << tag;
+        for (const int g : pic.grid_rows)
+            EXPECT_NE(std::find(labelled.begin(), labelled.end(), g), labelled.end())
+                    << tag << ": the line at row " << g << " has no label  [" << shown << "]";
+    }
+}
+
+// A sum near 1.76億 on a grid of 77萬 (PVT over an index moving a few
+// points) in a room of 48 pixels: the hundredths of 億 write neighbouring
+// lines alike ("1.74 | 1.74"), a rounder way of 萬 fits every line and
+// reads each one nearest its own.
+TEST(ValueAxisLabels, ASumOnAGridFinerThanItsUnitIsLabelledAtEveryLine) {
+    TBitmap scratch(10, 10);
+    TCanvas* c = scratch.Canvas();
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    std::vector<double> values;
+    for (int k = 0; k <= 12; ++k) values.push_back(172e6 + k * 770000.0);
+    values.push_back(static_cast<float>(values[12]));
+    values.push_back(static_cast<float>(values[0]));
+    const auto own = [](double v) { return FormatFloat("#,##0.00", v); };
+    const chart::AxisLabels axis = chart::choose_axis_labels(c, values, 48, own, false, false, 2);
+    ASSERT_EQ(axis.texts.size(), values.size());
+    const double divisor = unit_divisor(axis.unit);
+    std::string all = axis.unit;
+    for (const std::string& t : axis.texts) all += " | " + t;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_FALSE(axis.texts[i].empty()) << "the line of " << FormatFloat("#,##0", values[i]) << ": " << all;
+        EXPECT_LE(c->TextWidth(axis.texts[i]), 48) << all;
+        EXPECT_LT(std::fabs(number_of(axis.texts[i]) * divisor - values[i]), 385000 + 8)
+                << "\"" << axis.texts[i] << "\" for " << FormatFloat("#,##0", values[i]) << ": " << all;
+    }
+}
+
+// Grid lines a hundredth apart near 100,000 are lines of their own: each
+// one written with a text of its own value, not "10.00" of 萬 for three
+// lines; an end kept as a 32-bit float is its grid line's.
+TEST(ValueAxisLabels, LinesAHundredthApartNear100000AreToldApart) {
+    TBitmap scratch(10, 10);
+    TCanvas* c = scratch.Canvas();
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    const std::vector<double> values{100000.01, 100000.02, 100000.03, static_cast<float>(100000.03),
+                                     static_cast<float>(100000.01)};
+    const auto own = [](double v) { return FormatFloat("#,##0.00", v); };
+    // A room for "10.00" of 萬 but not for "100000.01", and one for both.
+    for (const int room : {c->TextWidth("100000.01") - 1, c->TextWidth("100000.01")}) {
+        const chart::AxisLabels axis = chart::choose_axis_labels(c, values, room, own, true, false, 2);
+        ASSERT_EQ(axis.texts.size(), values.size());
+        const double divisor = unit_divisor(axis.unit);
+        std::string all;
+        for (const std::string& t : axis.texts) all += t + " | ";
+        int written = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (axis.texts[i].empty()) continue;
+            ++written;
+            // Nearer its own line than the lines a hundredth beside it.
+            EXPECT_LT(std::fabs(number_of(axis.texts[i]) * divisor - values[i]), 0.005 + 0.0079)
+                    << "room " << room << ": \"" << axis.texts[i] << "\" for " << FormatFloat("0.00", values[i])
+                    << "  [" << axis.unit << " " << all << "]";
+        }
+        EXPECT_GT(written, 0) << "room " << room;
+        // The ends are their lines'.
+        EXPECT_EQ(axis.texts[3], axis.texts[2]) << all;
+        EXPECT_EQ(axis.texts[4], axis.texts[0]) << all;
     }
 }
 
