@@ -839,9 +839,13 @@ void IndicatorFormBase::Draw_ValueAxis() {
     const double wanted = fit_axis_step(lo, hi, step, count, fitted);
     step = round2(wanted);
     // A range finer than the labels write (a warrant's MACD of a few
-    // thousandths on a tall plot) takes their least step: more room must
-    // not lose the scale a shorter plot draws.
-    if ((config_.axis == AxisKind::from_zero || wanted > 0) && step < 0.01) step = 0.01;
+    // thousandths on a tall plot, an index's TAPI of a few tenths in whole
+    // numbers) takes their least step: more room must not lose the scale a
+    // shorter plot draws, and no two lines read as one number.
+    // A flat view (every value equal) keeps its own step: the raised top
+    // gives it its span, and its line stays off the frame.
+    const double least = value_max > value_min ? least_label_step() : 0.01;
+    if ((config_.axis == AxisKind::from_zero || wanted > 0) && step < least) step = least;
     if (!(step > 0) || !std::isfinite(step)) return;
     const double m0 = std::trunc(value_max / step), n0 = std::trunc(value_min / step);
     if (!std::isfinite(m0) || !std::isfinite(n0)) return;

@@ -289,6 +289,9 @@ public:
     virtual std::string hint_values(int bar, const BarReading& r) const;
     // The text of a value-axis label ("#,##0.00").
     virtual std::string value_label(double v) const;
+    // The finest step the value-axis labels tell apart: a hundredth, a
+    // whole unit where they are written as whole numbers.
+    virtual double least_label_step() const { return 0.01; }
     // The value-axis labels are written in a unit of the chart's own, drawn
     // by the chart (no other unit is put beside them).
     virtual bool value_labels_carry_unit() const { return false; }

@@ -335,9 +335,12 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     // more, so the ends stay near the prices; labels that would not stand
     // apart are left out below.
     const int count = std::max(h / text_h, kFewAxisLines);
-    double step = fit_axis_step(lo, hi, base, count, fitted);
+    const double wanted = fit_axis_step(lo, hi, base, count, fitted);
     if (!fitted) return;
-    step = round2(step);
+    // Prices a tick or two apart on a tall plot want a step finer than the
+    // labels' hundredths: they take a hundredth rather than lose the scale.
+    double step = round2(wanted);
+    if (wanted > 0 && step < 0.01) step = 0.01;
     if (!(step > 0)) return;
     // The ends move outward to the next multiple of the step (at most one
     // step: the loops are bounded).

@@ -38,6 +38,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -174,6 +175,16 @@ public:
             return true;
         else
             return false;
+    }
+
+    double least_label_step() const override {
+        if constexpr (requires { Def::value_units; })
+            return Base::least_label_step();
+        else if constexpr (requires { Def::axis_format; })
+            return std::string_view(Def::axis_format).find('.') == std::string_view::npos ? 1
+                                                                                          : Base::least_label_step();
+        else
+            return Base::least_label_step();
     }
 
     std::string value_label(double v) const override {

@@ -437,8 +437,9 @@ TEST(SimpleKChart, AtTheLeastHeightsTheScaleFitsThePricesAndItsLabelsStandApart)
 
 // The K-line's scale as a trader reads it off the picture, over prices of
 // 493 to 671 and of 500 to 700 (the highest high on a grid line) and over
-// an index at 17,700 to 22,400, from the least height
-// up: every label whole beside its grid line, none touching another, each
+// an index at 17,700 to 22,400 and over a warrant moving two ticks (0.33 to
+// 0.35, a scale finer than its labels write on a tall plot), from the least
+// height up: every label whole beside its grid line, none touching another, each
 // reading its line's value, every line labelled where the rows leave room
 // for every label; the marks of the highest high and the lowest low keep
 // their prices inside the plot, off the title and the dates.
@@ -447,7 +448,8 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
         const char* series;
         double lo, hi;  // the prices laid over the series (0: as they are)
     };
-    for (const Case& k : {Case{"9901", 493, 671}, Case{"9901", 500, 700}, Case{"1000", 0, 0}}) {
+    for (const Case& k :
+         {Case{"9901", 493, 671}, Case{"9901", 500, 700}, Case{"1000", 0, 0}, Case{"9901", 0.33, 0.35}}) {
         KRig rig;
         TfrmSimpleKMap_Graph* c = rig.chart;
         rig.host->bars = testsupport::chart_series::day_bars(k.series);
