@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "core/GVar.h"
 #include "platform/Big5.h"
 #include "stores_bench_home.h"
 #include "super_sk_fixture.h"
@@ -144,12 +143,7 @@ int main(int argc, char** argv) {
 
     testsupport::WebPeer peer;
     peer.start();
-    file_instruments();
-    use_peer(peer);
-    set_chart_pages(peer, page_args());
-    set_trading_days(t2_date, t1_date, t_date);
-    set_server_time("2026/06/30 10:00:00");
-    MyGVar::instance()->set("INFO_STOP_TIME", "08:30:00");
+    serve_chart_day(peer, "2026/06/30 10:00:00");
     TfrmSuperSk* host = new_host();
     host->set_Data("2330");
 

@@ -31,7 +31,6 @@
 #include "chart_anchor.h"
 // (the computations before Qt's keywords)
 #include "chart/TfrmSimpleKMap_Graph.h"
-#include "core/GVar.h"
 #include "forms/RtTickLink.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Threads.h"
@@ -71,12 +70,7 @@ int main(int argc, char** argv) {
 
     testsupport::WebPeer peer;
     peer.start();
-    file_instruments();
-    use_peer(peer);
-    set_chart_pages(peer, page_args());
-    set_trading_days(t2_date, t1_date, t_date);
-    set_server_time("2026/06/30 08:50:00");
-    MyGVar::instance()->set("INFO_STOP_TIME", "08:30:00");
+    serve_chart_day(peer, "2026/06/30 08:50:00");
     for (const char* id : {"2330", "9901"}) {
         Dealed_Tick t;
         t.seq = 40;

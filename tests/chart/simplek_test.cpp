@@ -172,6 +172,14 @@ TEST(SimpleKCompute, CachedAveragesAreDoubles) {
     testsupport::clear_test_home();
 }
 
+// The series' prices of 8.90 to 20.25 laid over lo .. hi (those outside
+// held at the ends).
+void lay_prices_over(chart::BarMap& bars, double lo, double hi) {
+    for (auto [key, bar] : bars)
+        for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
+            *p = lo + (std::clamp(*p, 8.90, 20.25) - 8.90) * (hi - lo) / (20.25 - 8.90);
+}
+
 struct KRig {
     explicit KRig(int width = 760) : host(std::make_unique<FakeSkHost>(width, 360)) {
         chart::register_simplek_form();
@@ -453,10 +461,7 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
         KRig rig;
         TfrmSimpleKMap_Graph* c = rig.chart;
         rig.host->bars = testsupport::chart_series::day_bars(k.series);
-        if (k.lo > 0)
-            for (auto [key, bar] : rig.host->bars)
-                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
-                    *p = k.lo + (std::clamp(*p, 8.90, 20.25) - 8.90) * (k.hi - k.lo) / (20.25 - 8.90);
+        if (k.lo > 0) lay_prices_over(rig.host->bars, k.lo, k.hi);
         c->Load_Data(0);
         for (const int height : {chart::kChartLeastHeight, 86, 100, 156, 170, 250, 400}) {
             SCOPED_TRACE(std::string(k.series) + " " + std::to_string(k.hi) + " at " + std::to_string(height));
@@ -574,10 +579,7 @@ TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
         KRig rig(k.width);
         TfrmSimpleKMap_Graph* c = rig.chart;
         rig.host->bars = testsupport::chart_series::day_bars(k.series);
-        if (k.lo > 0)
-            for (auto [key, bar] : rig.host->bars)
-                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
-                    *p = k.lo + (std::clamp(*p, 8.90, 20.25) - 8.90) * (k.hi - k.lo) / (20.25 - 8.90);
+        if (k.lo > 0) lay_prices_over(rig.host->bars, k.lo, k.hi);
         c->Load_Data(0);
         rig.host->view_start = k.view_start;
         rig.host->sync("KMap", "SetScrollBar", "");

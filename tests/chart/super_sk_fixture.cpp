@@ -121,6 +121,15 @@ void use_peer(testsupport::WebPeer& peer) {
     g->set("WEB_ROOT", "");
 }
 
+void serve_chart_day(testsupport::WebPeer& peer, const std::string& server_time) {
+    file_instruments();
+    use_peer(peer);
+    set_chart_pages(peer, page_args());
+    set_trading_days(t2_date, t1_date, t_date);
+    set_server_time(server_time);
+    MyGVar::instance()->set("INFO_STOP_TIME", "08:30:00");
+}
+
 TfrmSuperSk* new_host() {
     auto* h = NewForm<TfrmSuperSk>(Application, nullptr);
     // 900 pixels wide, wider than the test screen: sized once shown, since

@@ -42,6 +42,10 @@ std::string page_args(const std::string& switches_json = "{}", const std::string
 void set_chart_pages(testsupport::WebPeer& peer, const std::string& args);
 // Points the web client at the peer and sets the ticket.
 void use_peer(testsupport::WebPeer& peer);
+// A chart day on the peer: the instruments filed, the client pointed at
+// the peer with the chart pages set, the trading days t-2 .. t and the
+// server's time as given, the info stop time at 08:30.
+void serve_chart_day(testsupport::WebPeer& peer, const std::string& server_time);
 
 // A host made offscreen in a free window of 900 x 600.
 TfrmSuperSk* new_host();

@@ -569,6 +569,33 @@ std::string line_of(const std::vector<std::string>& fields) {
     return out;
 }
 
+// A form of a reply: a change of its lines, at line k.
+using Form = std::function<void(std::vector<std::string>&, std::size_t)>;
+
+// The fields of line k changed.
+Form on_line(std::function<void(std::vector<std::string>&)> change) {
+    return [=](std::vector<std::string>& ls, std::size_t k) {
+        auto f = fields_of(ls[k]);
+        change(f);
+        ls[k] = line_of(f);
+    };
+}
+
+// Line k's open, high, low and close written as given.
+Form prices(const char* open, const char* high, const char* low, const char* close) {
+    return on_line([=](std::vector<std::string>& f) {
+        f[1] = open;
+        f[2] = high;
+        f[3] = low;
+        f[4] = close;
+    });
+}
+
+// Line k's change written as given.
+Form change(const char* text) {
+    return on_line([=](std::vector<std::string>& f) { f[6] = text; });
+}
+
 // Lines joined by `end` after each.
 std::string ended(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
     std::string out;
@@ -655,23 +682,6 @@ protected:
 // broken transfer makes is never written: the chart shows every bar its
 // lines still give, and the days are asked for again.
 TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
-    using Form = std::function<void(std::vector<std::string>&, std::size_t)>;
-    auto on_line = [](std::function<void(std::vector<std::string>&)> change) -> Form {
-        return [=](std::vector<std::string>& ls, std::size_t k) {
-            auto f = fields_of(ls[k]);
-            change(f);
-            ls[k] = line_of(f);
-        };
-    };
-    auto prices = [&](const char* open, const char* high, const char* low, const char* close) {
-        return on_line([=](std::vector<std::string>& f) {
-            f[1] = open;
-            f[2] = high;
-            f[3] = low;
-            f[4] = close;
-        });
-    };
-    auto change = [&](const char* text) { return on_line([=](std::vector<std::string>& f) { f[6] = text; }); };
     const Form as_sent = [](std::vector<std::string>&, std::size_t) {};
     struct Row {
         const char* name;
@@ -829,23 +839,6 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
 // its content type says are the service's; two lines run together after
 // any 8th field and a change cut at its point are what a transfer makes.
 TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
-    using Form = std::function<void(std::vector<std::string>&, std::size_t)>;
-    auto on_line = [](std::function<void(std::vector<std::string>&)> change) -> Form {
-        return [=](std::vector<std::string>& ls, std::size_t k) {
-            auto f = fields_of(ls[k]);
-            change(f);
-            ls[k] = line_of(f);
-        };
-    };
-    auto prices = [&](const char* open, const char* high, const char* low, const char* close) {
-        return on_line([=](std::vector<std::string>& f) {
-            f[1] = open;
-            f[2] = high;
-            f[3] = low;
-            f[4] = close;
-        });
-    };
-    auto change = [&](const char* text) { return on_line([=](std::vector<std::string>& f) { f[6] = text; }); };
     // Every line with `more` after its seventh field, lines k and k + 1 run
     // together when `run_on`.
     auto after_seventh = [](std::string more, bool run_on) -> Form {
