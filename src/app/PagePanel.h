@@ -71,6 +71,9 @@ public:
     void reset_splitters();
     // Fits every top/bottom split into its holder's height (see Panel_Base).
     void fit_splits();
+    // A resize asked for a fit of the splits that has not run yet (it runs
+    // from the event loop once the resize is laid out).
+    bool fit_pending() const { return fit_timer && fit_timer->Enabled(); }
     static constexpr int kTopKeep = 90;
     // The page a technical chart embeds: on a short holder every chart of a
     // split gives way in proportion to its height, so the K-line above

@@ -123,6 +123,16 @@ protected:
     std::vector<std::unique_ptr<TfrmPanel, Closer>> pages;
 };
 
+// Until the page has fitted its splits to what was done to it (the fit
+// runs from the event loop after a resize) and nothing more is pending.
+void settle(TfrmPanel* page) {
+    ASSERT_TRUE(testsupport::wait_until([&] {
+        testsupport::process_until_idle();
+        return !page->fit_pending();
+    })) << "the page's fit never ran";
+    testsupport::process_until_idle();
+}
+
 // The tree as text with the live forms' ids, for comparing two pages.
 std::string shape_of(TfrmPanel* page) {
     std::string out;
@@ -636,7 +646,7 @@ protected:
         ASSERT_NE(page, nullptr);
         page->insert_xPanel_from_String(layout);
         page->create_panels_from_xPanel();
-        testsupport::process_events(30);
+        settle(page);
         c = charts();
         for (TPanel* p : c) ASSERT_NE(p, nullptr);
     }
@@ -645,7 +655,7 @@ protected:
     }
     void resize(int height) {
         window->setHeight(height);
-        for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+        settle(page);
     }
     // Every chart below the K-line at least that high and inside the page.
     void expect_charts_below_on_page(int at_least) {
@@ -725,9 +735,7 @@ protected:
         page->create_panels_from_xPanel();
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 5; ++i) testsupport::process_events(10);
-    }
+    void settle() { ::settle(page); }
     // The splitter pressed, moved by dy and let go, as the mouse does it.
     void drag(TSplitter* sp, int dy) {
         testsupport::mouse_down(sp, 20, 1);
@@ -1127,7 +1135,7 @@ TEST_F(PageTest, ASplitterOfANestedPageMovesOnlyItsTwoPanels) {
     window.Show();
     page->Show();
     page->create_panels_from_xPanel();
-    for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+    settle(page);
     TPanel* top = page->xPanel[1].me;
     TPanel* middle = page->xPanel[2].me;
     TPanel* bottom = page->xPanel[2].brother;
@@ -1139,7 +1147,7 @@ TEST_F(PageTest, ASplitterOfANestedPageMovesOnlyItsTwoPanels) {
         testsupport::mouse_down(sp, 20, 1);
         testsupport::mouse_move(sp, 20, 1 + dy);
         testsupport::mouse_up(sp, 20, 1 + dy);
-        for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+        settle(page);
     };
     drag_by(-60);
     EXPECT_EQ(top->Height(), 140);
@@ -1285,14 +1293,14 @@ TEST_F(PageTest, ATopPanelGivesWayOnAShortPageAndTheLayoutKeepsItsSize) {
     window.Show();
     page->Show();
     page->create_panels_from_xPanel();
-    testsupport::process_events(20);
+    settle(page);
     const Panel_Base& e = page->xPanel[1];
     ASSERT_GT(e.me->Parent()->ClientHeight(), 600);
     EXPECT_EQ(e.me->Height(), 330);
     const int lower = e.brother->Height();
 
     host->setHeight(501);
-    testsupport::process_events(20);
+    settle(page);
     EXPECT_EQ(e.brother->Height(), lower) << "the lower part keeps its room";
     EXPECT_EQ(e.me->Height(), e.me->Parent()->ClientHeight() - 3 - lower);
     EXPECT_LT(e.me->Height(), 330);
@@ -1300,11 +1308,11 @@ TEST_F(PageTest, ATopPanelGivesWayOnAShortPageAndTheLayoutKeepsItsSize) {
     EXPECT_NE(page->get_xPanel_String().find("1:0:1:330:"), std::string::npos) << page->get_xPanel_String();
 
     host->setHeight(301);
-    testsupport::process_events(20);
+    settle(page);
     EXPECT_EQ(e.me->Height(), TfrmPanel::kTopKeep) << "down to a few rows of the top form";
 
     host->setHeight(701);
-    testsupport::process_events(20);
+    settle(page);
     EXPECT_EQ(e.me->Height(), 330);
     EXPECT_EQ(e.brother->Height(), lower);
     page->clear_xPanel();

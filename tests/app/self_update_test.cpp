@@ -5,7 +5,6 @@
 // (test programs that leave a mark).
 #include "app/Login.h"
 
-#include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "core/WINURL.h"
@@ -30,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -51,6 +51,14 @@ std::string file_text(const std::string& relative) {
     return out;
 }
 
+// A log of the program folder, one file a day (log/<yyyymmdd>_<name>): every
+// day's file, oldest first, so a run that crosses midnight reads all it wrote.
+std::string day_log(const std::string& name) {
+    std::string out;
+    for (const TSearchRec& f : platform::list_files(home_path("log"), "*_" + name)) out += file_text("log/" + f.Name);
+    return out;
+}
+
 bool wait_for_file(const std::string& relative, int seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -60,9 +68,31 @@ bool wait_for_file(const std::string& relative, int seconds = 20) {
     return false;
 }
 
+// The processes this one started that still run (an ended one waiting to
+// be reaped has ended).
+std::set<pid_t> running_children() {
+    std::set<pid_t> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat;
+        if (!platform::read_file("/proc/" + name + "/stat", stat)) continue;
+        // "pid (command) state ppid ...": the command may hold anything.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        const char state = stat[close + 2];
+        const long ppid = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+        if (ppid == ::getpid() && state != 'Z' && state != 'X') out.insert(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
+}
+
 class SelfUpdate : public testsupport::WebPeerSuite<> {
 protected:
     void SetUp() override {
+        // What already ran before the test (the fake server).
+        children_before = running_children();
         fresh_home();
         certs = testsupport::test_certificates().folder;
         for (const char* key : {"UPD_IP", "UPD_PATH", "WEB_ROOT", "IS_ROTATE", "UPD_TEST_KEY", "INFO_RECONN_TEST"})
@@ -92,8 +122,8 @@ protected:
         else
             testsupport::set_trusted_settings({{"UPDATE_PUBLISHER_CERT", pem}});
     }
-    std::string update_log() { return file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log"); }
-    std::string daemon_log() { return file_text("log/" + MyDiffDT::instance()->format_time(2) + "_Daemon.log"); }
+    static std::string update_log() { return day_log("update_file.log"); }
+    static std::string daemon_log() { return day_log("Daemon.log"); }
 
     // The update pages over the server folder; extra: more JSON members.
     void pages(const std::string& extra, const std::string& download_extra = "") {
@@ -142,11 +172,25 @@ protected:
         return false;
     }
 
+    // Until every program the test's update started has ended: after that
+    // none of them writes a mark any more.
+    bool started_programs_ended(int seconds = 60) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (true) {
+            bool any = false;
+            for (pid_t pid : running_children()) any |= children_before.count(pid) == 0;
+            if (!any) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     struct DialogDeleter {
         void operator()(TfrmLogin* d) const { delete d; }
     };
     std::unique_ptr<TfrmLogin, DialogDeleter> dialog;
     std::string certs;
+    std::set<pid_t> children_before;
 };
 
 TEST_F(SelfUpdate, TheRestartCodeIsTheLastKindInTheList) {
@@ -202,8 +246,7 @@ TEST_F(SelfUpdate, SettingsFilesGoIntoIniAndAreReadAgain) {
     EXPECT_EQ(file_text("ini/XYZ.DAT"), "data");
     EXPECT_FALSE(FileExists(home_path("XYZ.DAT")));
     EXPECT_EQ(gvar()->get("UPD_TEST_KEY"), "42");
-    EXPECT_NE(read_file_text("log/" + FormatDateTime("yyyymmdd", Now()) + "_update_file.log").find("reReadINI"),
-              std::string::npos);
+    EXPECT_NE(update_log().find("reReadINI"), std::string::npos) << update_log();
 }
 
 TEST_F(SelfUpdate, AFailedOrUnsignedDownloadKeepsTheOldFile) {
@@ -299,7 +342,7 @@ TEST_F(SelfUpdate, AnEmptyAnswerKeepsTheOldFile) {
         EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.NEW").empty());
         EXPECT_TRUE(platform::list_files(home_path("Temp"), "*.P7S").empty());
         if (std::string(c.reason).find("empty body") != std::string::npos) {
-            const std::string web_log = file_text("log/" + MyDiffDT::instance()->format_time(2) + "_DEBUG_WINURL.log");
+            const std::string web_log = day_log("DEBUG_WINURL.log");
             EXPECT_NE(web_log.find("status 200 with an empty body, no content, the file is kept"), std::string::npos)
                     << web_log;
         }
@@ -506,7 +549,7 @@ TEST_F(SelfUpdate, TheRepairPairStartsFixThenTheRepairedProgram) {
         // Passes of 0.4 s while the signature may come; shorter when none will.
         dialog->pause_percent = c.runs ? 10 : 1;
         dialog->chk_update();
-        const std::string log = file_text("log/" + MyDiffDT::instance()->format_time(2) + "_update_file.log");
+        const std::string log = update_log();
         if (c.runs) {
             ASSERT_TRUE(wait_for_file("repaired_ran")) << log;
             EXPECT_EQ(file_text("VANTORIA_old"), "old program");
@@ -604,6 +647,7 @@ TEST_F(SelfUpdate, DownloadedSettingsCannotNameTheProgramARestartStarts) {
         make();
         dialog->chk_update();
         ASSERT_TRUE(wait_for_file("new_program_ran")) << update_log();
+        ASSERT_TRUE(started_programs_ended());
         EXPECT_FALSE(FileExists(home_path("evil_ran")));
         EXPECT_EQ(FileExists(home_path("EVIL.WAV")), c.evil_placed);
         EXPECT_EQ(gvar()->get("APP_EXE_NAME"), "VANTORIA");
@@ -657,7 +701,7 @@ TEST_F(SelfUpdate, AProgramIsCheckedAgainWhenItIsStarted) {
     make();
     dialog->chk_update();
     EXPECT_NE(update_log().find("VANTORIA not started: no valid signature"), std::string::npos) << update_log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(started_programs_ended()) << "the package and what it started end";
     EXPECT_FALSE(FileExists(home_path("unsigned_ran")));
     EXPECT_EQ(file_text("VANTORIA"), "old program");
     EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
@@ -823,6 +867,7 @@ TEST_F(SelfUpdate, ALinkFlippedWhileTheProgramIsCheckedNeverStartsTheUnsignedOne
            !FileExists(home_path("unsigned_ran")))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(FileExists(home_path("signed_ran"))) << update_log();
+    ASSERT_TRUE(started_programs_ended());
     EXPECT_FALSE(FileExists(home_path("unsigned_ran"))) << update_log();
 }
 
@@ -988,11 +1033,8 @@ TEST_F(SelfUpdateChecked, AfterEveryFailedRepairTheProgramPassesItsOwnCheck) {
 // that fix did not wait for, ends it past fix_wait_ms, and nothing of it
 // lands over the previous program once that is restored.
 TEST_F(SelfUpdateChecked, AnArchiverStillWritingWhenTheRepairEndsWritesNothingAfterTheRestore) {
-    previous_program();
     std::string fix_program;
     ASSERT_TRUE(platform::read_file(FIX_PROGRAM, fix_program));
-    server_file("FIX.EXE", fix_program);
-    server_file("FIX.RAR", "rar bytes");
     // It runs in the program folder, fix's current folder.
     const char* const archiver =
             "#!/bin/sh\n"
@@ -1002,24 +1044,43 @@ TEST_F(SelfUpdateChecked, AnArchiverStillWritingWhenTheRepairEndsWritesNothingAf
             "fi\n"
             "echo $$ > archiver_pid\n"
             "n=0\n"
-            "while [ $n -lt 600 ]; do\n"
+            "while [ $n -lt 6000 ]; do\n"
             "  printf '#!/bin/sh\\necho unsigned > \"%s\"\\n' \"$PWD/unsigned_ran\" > VANTORIA\n"
             "  n=$((n+1)); echo $n > archiver_writes\n"
             "  sleep 0.05\n"
             "done\n";
-    write_file_text(home_path("bsdtar"), archiver, 0);  // fix takes the archiver beside itself first
-    ::chmod(home_path("bsdtar").c_str(), 0755);
-    pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
-    make();
-    dialog->pause_percent = 1;
-    // Time for fix to list the archive and start the extraction, even on a
-    // loaded machine; the extraction never ends by itself within it.
-    dialog->fix_wait_ms = 6000;
-    testsupport::BoxAnswers boxes;
-    dialog->chk_update();
-    const std::string log = update_log();
-    EXPECT_NE(log.find("FIX.EXE still running after 6000 ms, ended"), std::string::npos) << log;
-    ASSERT_TRUE(FileExists(home_path("archiver_writes"))) << "the archiver never wrote: " << log;
+    // The repair must end fix while the extraction it started still writes:
+    // a wait that ended before fix had listed the archive and started the
+    // extraction (a loaded machine; fix gives its listing 5 s) shows
+    // nothing, and the repair is run again with twice the wait.
+    std::string log;
+    int wait_ms = 1500;
+    for (;; wait_ms *= 2) {
+        SCOPED_TRACE("fix_wait_ms " + std::to_string(wait_ms));
+        fresh_home();
+        gvar()->set("IS_ROTATE", "");
+        previous_program();
+        server_file("FIX.EXE", fix_program);
+        server_file("FIX.RAR", "rar bytes");
+        write_file_text(home_path("bsdtar"), archiver, 0);  // fix takes the archiver beside itself first
+        ::chmod(home_path("bsdtar").c_str(), 0755);
+        pages(", \"files\": [\"FIX.EXE\", \"FIX.RAR\"]");
+        make();
+        dialog->pause_percent = 1;
+        dialog->fix_wait_ms = wait_ms;
+        testsupport::BoxAnswers boxes;
+        dialog->chk_update();
+        log = update_log();
+        if (FileExists(home_path("archiver_writes"))) {
+            EXPECT_NE(log.find("FIX.EXE still running after " + std::to_string(wait_ms) + " ms, ended"),
+                      std::string::npos)
+                    << log;
+            EXPECT_TRUE(told_to_install_again(boxes)) << log;
+            break;
+        }
+        ASSERT_LT(wait_ms, 48000) << "the archiver never wrote: " << log;
+        dialog.reset();
+    }
 
     // The archiver is gone; one still running shows itself by writing on.
     const std::string pid_text = file_text("archiver_pid");
@@ -1040,7 +1101,6 @@ TEST_F(SelfUpdateChecked, AnArchiverStillWritingWhenTheRepairEndsWritesNothingAf
     EXPECT_EQ(file_text("VANTORIA"), previous_bytes) << log;
     EXPECT_EQ(file_text("VANTORIA.P7S"), previous_signature);
     EXPECT_TRUE(program_passes_its_check());
-    EXPECT_TRUE(told_to_install_again(boxes)) << log;
     EXPECT_FALSE(FileExists(home_path("unsigned_ran")));
     EXPECT_EQ(gvar()->get("IS_ROTATE"), "8888");
     if (running()) ::kill(std::atoi(pid.c_str()), SIGKILL);

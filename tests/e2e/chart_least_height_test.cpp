@@ -64,8 +64,14 @@ protected:
         testsupport::click_menu_item(item);
         return true;
     }
-    void settle() {
-        for (int i = 0; i < 5; ++i) testsupport::process_events(10);
+    // Until the page has fitted its charts to what was done (the fit runs
+    // from the event loop after the resize) and nothing more is pending.
+    static void settle(TfrmPanel* page) {
+        ASSERT_TRUE(testsupport::wait_until([&] {
+            testsupport::process_until_idle();
+            return !page->fit_pending();
+        })) << "the page's fit never ran";
+        testsupport::process_until_idle();
     }
 };
 
@@ -95,7 +101,7 @@ TEST_F(ChartLeastHeight, AFixedScaleBroughtDownThroughThePageKeepsItsPlotAndItsL
         ASSERT_NE(f, nullptr);
         ASSERT_TRUE(pick_on_chart(page, above, "視窗刪除"));
         ASSERT_TRUE(e2e::wait_for([&] { return host->sk_forms().size() == before; })) << e2e::joined(boxes.texts());
-        settle();
+        settle(page);
         Panel_Base* split = split_above(page, f);
         ASSERT_NE(split, nullptr) << "the indicator under the K-line";
         ASSERT_NE(split->splitter, nullptr);
@@ -106,12 +112,12 @@ TEST_F(ChartLeastHeight, AFixedScaleBroughtDownThroughThePageKeepsItsPlotAndItsL
             testsupport::mouse_down(splitter, 20, 1);
             testsupport::mouse_move(splitter, 20, 1 + dy);
             testsupport::mouse_up(splitter, 20, 1 + dy);
-            settle();
+            settle(page);
         };
         const auto at_least_height = [&](const std::string& how) {
             SCOPED_TRACE(how);
             ASSERT_TRUE(e2e::wait_for([&] { return f->Height() <= chart::kChartLeastHeight; })) << f->Height();
-            settle();
+            settle(page);
             f->Paint_Map(false);
             e2e::shot(f, ++shot, std::string("least-height-") + k.name + "-" + how);
             EXPECT_EQ(f->ClientHeight(), chart::kChartLeastHeight);
@@ -133,7 +139,7 @@ TEST_F(ChartLeastHeight, AFixedScaleBroughtDownThroughThePageKeepsItsPlotAndItsL
         at_least_height("shrunk-window");
         main()->SetBounds(0, 0, 1280, tall);
         ASSERT_TRUE(e2e::wait_for([&] { return f->Height() > chart::kChartLeastHeight; })) << "grown again";
-        settle();
+        settle(page);
     }
     EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
     e2e::leave_through_the_menu(main(), *terminal, boxes);

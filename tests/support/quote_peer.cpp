@@ -8,6 +8,11 @@ namespace testsupport {
 
 namespace {
 
+// The bound of a wait for the peer's start or answer, there only so that a
+// peer that never answers fails the test: a loaded machine (a Python
+// program started at a low priority beside busy processes) takes a minute.
+constexpr std::chrono::seconds kAnswerTimeout{120};
+
 std::string unescape(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -74,7 +79,7 @@ bool QuotePeer::start_at(const std::string& scenario, const std::string& host, u
         argv.push_back(scenario.front() == '/' ? scenario : source_path("tests/peers/quote/scenarios/" + scenario));
     }
     if (!child_.start(argv)) return false;
-    auto line = child_.read_line(std::chrono::seconds(10));
+    auto line = child_.read_line(kAnswerTimeout);
     if (!line) return false;
     unsigned q = 0, s = 0;
     if (std::sscanf(line->c_str(), "PORTS %u %u", &q, &s) != 2) return false;
@@ -91,7 +96,7 @@ void QuotePeer::stop() {
 
 std::string QuotePeer::command(const std::string& line) {
     if (!child_.write_stdin(line + "\n")) return "ERR peer gone";
-    auto reply = child_.read_line(std::chrono::seconds(30));
+    auto reply = child_.read_line(kAnswerTimeout);
     return reply ? *reply : "ERR no answer";
 }
 
@@ -135,7 +140,7 @@ std::vector<QuoteFrame> QuotePeer::received() {
     int n = 0;
     if (std::sscanf(first.c_str(), "RECEIVED %d", &n) != 1) return frames;
     for (int i = 0; i < n; ++i) {
-        auto line = child_.read_line(std::chrono::seconds(10));
+        auto line = child_.read_line(kAnswerTimeout);
         if (!line) break;
         QuoteFrame f;
         std::size_t a = line->find('\t');

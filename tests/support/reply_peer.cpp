@@ -11,6 +11,13 @@
 
 namespace testsupport {
 
+namespace {
+// The bound of a wait for the peer's start or answer, there only so that a
+// peer that never answers fails the test: a loaded machine (a Python
+// program started at a low priority beside busy processes) takes a minute.
+constexpr std::chrono::seconds kAnswerTimeout{120};
+}  // namespace
+
 bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
     auto end = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
@@ -29,7 +36,7 @@ ReplyPeer::~ReplyPeer() { stop(); }
 bool ReplyPeer::start() {
     std::vector<std::string> argv{"python3", "-u", source_path("tests/peers/reply/reply_server.py")};
     if (!child_.start(argv)) return false;
-    auto line = child_.read_line(std::chrono::seconds(10));
+    auto line = child_.read_line(kAnswerTimeout);
     if (!line) return false;
     unsigned p = 0;
     if (std::sscanf(line->c_str(), "PORT %u", &p) != 1) return false;
@@ -45,7 +52,7 @@ void ReplyPeer::stop() {
 
 std::string ReplyPeer::command(const std::string& line) {
     if (!child_.write_stdin(line + "\n")) return "ERR peer gone";
-    auto reply = child_.read_line(std::chrono::seconds(60));
+    auto reply = child_.read_line(kAnswerTimeout);
     return reply ? *reply : "ERR no answer";
 }
 

@@ -20,8 +20,11 @@ namespace testsupport {
 
 namespace {
 
-constexpr std::chrono::milliseconds kStartTimeout{20000};
-constexpr std::chrono::milliseconds kReplyTimeout{10000};
+// Bounds of the waits for the peer's start and answers, there only so that
+// a peer that never answers fails the test: a loaded machine (a Python
+// program started at a low priority beside busy processes) takes a minute.
+constexpr std::chrono::milliseconds kStartTimeout{120000};
+constexpr std::chrono::milliseconds kReplyTimeout{120000};
 
 std::vector<std::string> split(std::string_view s, char sep) {
     std::vector<std::string> parts;

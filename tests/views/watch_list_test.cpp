@@ -16,6 +16,7 @@
 #include "misc/TfrmMainTain.h"
 #include "platform/Big5.h"
 #include "platform/Buttons.h"
+#include "platform/Files.h"
 #include "platform/Pagers.h"
 #include "platform/StdCtrls.h"
 #include "support/gui_driver.h"
@@ -261,6 +262,18 @@ TEST_F(WatchListBoard, SettingsKeepTheGroupAndTheColumns) {
     EXPECT_EQ(active(board), "別組");
 }
 
+// The quote dispatcher's day log (log/<yyyymmdd>_RtTick.log): every day's
+// file, oldest first, so a run across midnight reads all of it.
+std::string dispatcher_log() {
+    std::string out;
+    const std::string folder = platform::path_under_base("log");
+    for (const TSearchRec& f : platform::list_files(folder, "*_RtTick.log")) {
+        std::string text;
+        if (platform::read_file(folder + "/" + f.Name, text)) out += text;
+    }
+    return out;
+}
+
 // After login the watch list's stocks have traded already: the quote
 // server answers each subscription with the stock's history, and the board
 // must show the whole quote of its last trade (price, change, high, low),
@@ -273,7 +286,19 @@ TEST(WatchListHistory, RowsShowTheLastTradeOfTheServersHistory) {
     ASSERT_TRUE(on_screen(board));
     ASSERT_TRUE(wait_until([&] { return cell(board, "2330", "totQ") == "165" && cell(board, "6488", "totQ") == "6"; },
                            60s));
-    pump_for(300ms);  // the snapshot the dispatcher's own storage fetch announces again
+    // The dispatcher's own storage fetch makes it announce each stock's
+    // snapshot again ("<id>,(stok), ..." in its log, after the first
+    // "(stok tp>0)"); it hands the records to this thread, so once both are
+    // logged the board has had them, and nothing more comes to change the rows.
+    ASSERT_TRUE(wait_until(
+            [] {
+                const std::string log = dispatcher_log();
+                return log.find(" 2330,(stok), ") != std::string::npos &&
+                       log.find(" 6488,(stok), ") != std::string::npos;
+            },
+            60s))
+            << dispatcher_log();
+    testsupport::process_events();
     struct Want {
         const char* id;
         const char* key;
