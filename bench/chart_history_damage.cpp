@@ -40,21 +40,8 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find(',', start)) != std::string::npos; start = at + 1)
-        out.push_back(line.substr(start, at - start));
-    out.push_back(line.substr(start));
-    return out;
-}
-
-std::string line_of(const std::vector<std::string>& fields) {
-    std::string out;
-    for (std::size_t n = 0; n < fields.size(); ++n) out += (n ? "," : "") + fields[n];
-    return out;
-}
+using sktest::fields_of;
+using sktest::line_of;
 
 std::string ended(const Lines& lines, std::size_t from = 0, const std::string& end = "\r\n") {
     std::string out;

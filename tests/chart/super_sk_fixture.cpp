@@ -121,6 +121,21 @@ void use_peer(testsupport::WebPeer& peer) {
     g->set("WEB_ROOT", "");
 }
 
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t at; (at = line.find(',', start)) != std::string::npos; start = at + 1)
+        out.push_back(line.substr(start, at - start));
+    out.push_back(line.substr(start));
+    return out;
+}
+
+std::string line_of(const std::vector<std::string>& fields) {
+    std::string out;
+    for (std::size_t n = 0; n < fields.size(); ++n) out += (n ? "," : "") + fields[n];
+    return out;
+}
+
 void serve_chart_day(testsupport::WebPeer& peer, const std::string& server_time) {
     file_instruments();
     use_peer(peer);

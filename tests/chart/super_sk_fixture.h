@@ -42,6 +42,10 @@ std::string page_args(const std::string& switches_json = "{}", const std::string
 void set_chart_pages(testsupport::WebPeer& peer, const std::string& args);
 // Points the web client at the peer and sets the ticket.
 void use_peer(testsupport::WebPeer& peer);
+// A history line's comma-separated fields, and the line they make again.
+std::vector<std::string> fields_of(const std::string& line);
+std::string line_of(const std::vector<std::string>& fields);
+
 // A chart day on the peer: the instruments filed, the client pointed at
 // the peer with the chart pages set, the trading days t-2 .. t and the
 // server's time as given, the info stop time at 08:30.

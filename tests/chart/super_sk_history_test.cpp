@@ -554,21 +554,6 @@ TEST_F(History, AReplyDamagedInItsMiddleIsNeverWritten) {
 
 namespace {
 
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find(',', start)) != std::string::npos; start = at + 1)
-        out.push_back(line.substr(start, at - start));
-    out.push_back(line.substr(start));
-    return out;
-}
-
-std::string line_of(const std::vector<std::string>& fields) {
-    std::string out;
-    for (std::size_t n = 0; n < fields.size(); ++n) out += (n ? "," : "") + fields[n];
-    return out;
-}
-
 // A form of a reply: a change of its lines, at line k.
 using Form = std::function<void(std::vector<std::string>&, std::size_t)>;
 
