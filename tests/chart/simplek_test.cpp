@@ -470,8 +470,9 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
             ASSERT_EQ(c->ClientHeight(), height);
             c->Paint_Map(false);
             if (height == 84 || height == 156)
-                testsupport::save_shot(
-                        c, "kline_scale_" + std::to_string(static_cast<int>(k.hi)) + "_" + std::to_string(height));
+                testsupport::save_shot(c, "kline_scale_" + std::string(k.series) + "_" +
+                                                  std::to_string(static_cast<int>(k.hi * 100)) + "_" +
+                                                  std::to_string(height));
             const testsupport::AxisPicture pic = testsupport::read_axis_picture(*c);
             const int top = c->y_top, bottom = c->y_top + c->plot_height;
             const int ink_height = pic.ink_last - pic.ink_first + 1;
