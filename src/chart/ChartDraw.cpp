@@ -359,21 +359,7 @@ MeasuredText& measured_text(TCanvas* canvas, const std::string& text) {
 
 }  // namespace
 
-LabelInk label_ink(TCanvas* canvas) {
-    struct Measured {
-        std::string name;
-        int size = 0;
-        LabelInk ink;
-    };
-    static std::vector<Measured> measured;
-    const std::string name = canvas->Font()->Name;
-    const int size = canvas->Font()->Size;
-    for (const Measured& m : measured)
-        if (m.name == name && m.size == size) return m.ink;
-    const LabelInk ink = measure_ink(canvas, "-0123456789.,");
-    measured.push_back({name, size, ink});
-    return ink;
-}
+LabelInk label_ink(TCanvas* canvas) { return label_ink(canvas, "-0123456789.,"); }
 
 LabelInk label_ink(TCanvas* canvas, const std::string& text) {
     MeasuredText& m = measured_text(canvas, text);
