@@ -10,6 +10,8 @@
 #include "chart/ChartDraw.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "core/DiffDT.h"
 #include "core/GVar.h"
@@ -59,6 +61,30 @@ bool TfrmSuperSk::history_holds_today() const {
 
 void TfrmSuperSk::start_minute_walk_after_history() {
     if (history_holds_today()) m_min_clock = std::max(m_min_clock, minutes_of(m_min1_bars.find(0)->Time));
+}
+
+bool TfrmSuperSk::replay_stored_minutes() {
+    if (!m_sbase) return false;
+    const std::string id = m_sbase->get("stock_id");
+    const MinMap* series = MyMinTick::instance()->get(id);
+    if (!series) return false;
+    std::vector<int> today;
+    for (const auto& [key, bar] : m_min1_bars) {
+        if (key >= 0) break;
+        today.push_back(key);
+    }
+    for (int key : today) m_min1_bars.erase(key);
+    m_min_clock = minutes_of(chart::quarter_hour_labels[static_cast<std::size_t>(m_open_slot)]);
+    m_min_key = 0;
+    start_minute_walk_after_history();
+    for (const auto& [minute, record] : *series) {
+        std::unique_ptr<NameValue> msg(MinTick::to_name_value(&record));
+        if (!msg) continue;
+        msg->id = id;
+        merge_minute_tick(msg.get(), 1);
+    }
+    m_min1_behind = false;
+    return true;
 }
 
 void TfrmSuperSk::select_kind_quietly(int item) { cbxKType->setItemIndex(item); }
@@ -142,20 +168,16 @@ bool TfrmSuperSk::storage_update_tick(const std::string& stockId, const std::str
         m_storage_id = m_stock_id;
         m_is_storage_ready = true;
         if (m_tick_type > 2) {
-            if (chkMTcv) {
+            // Replayed once, and again after a day, week or month period
+            // took the trades that came meanwhile.
+            if (chkMTcv && !(m_min1_behind && series)) {
                 write_log(" storage_update_tick .. is chkMTcv, id= " + stockId);
             } else {
                 chkMTcv = true;
                 m_min_clock = minutes_of(chart::quarter_hour_labels[static_cast<std::size_t>(m_open_slot)]);
                 m_min_key = 0;
                 start_minute_walk_after_history();
-                if (series)
-                    for (const auto& [minute, record] : *series) {
-                        std::unique_ptr<NameValue> msg(MinTick::to_name_value(&record));
-                        if (!msg) continue;
-                        msg->id = m_sbase->get("stock_id");
-                        merge_minute_tick(msg.get(), 1);
-                    }
+                replay_stored_minutes();
                 build_minute_bars(m_minutes);
                 m_cur_bars = &m_min_bars;
                 if (!m_min_bars.empty()) {

@@ -2,7 +2,6 @@
 // minute bars from the one-minute bars, and the tool-bar handlers of the
 // K-line kind and the periods.
 #include "stores/Dealed_Tick.h"
-#include "stores/MinTick.h"
 
 #include "chart/TfrmSuperSk.h"
 
@@ -391,6 +390,8 @@ void TfrmSuperSk::changeTickType() {
     GVar* g = MyGVar::instance();
     const bool subscribed = forms::rt_subscribeEnabled() || m_mt == "9";
     if (m_tick_type < 3) {
+        // From here trades move the day, week or month bars only.
+        m_min1_behind = true;
         TSpeedButton* button = m_tick_type == 0 ? btnDay : m_tick_type == 1 ? btnWeek : btnMonth;
         if (m_tick_type == 0) {
             if (!m_day_bars.empty()) m_cur_bars = &m_day_bars;
@@ -465,15 +466,11 @@ void TfrmSuperSk::changeTickType() {
             m_min_clock = minutes_of(chart::quarter_hour_labels[static_cast<std::size_t>(m_open_slot)]);
             m_min_key = 0;
             start_minute_walk_after_history();
-            if (const MinMap* series = MyMinTick::instance()->get(m_sbase->get("stock_id"))) {
-                chkMTcv = true;
-                for (const auto& [minute, record] : *series) {
-                    std::unique_ptr<NameValue> msg(MinTick::to_name_value(&record));
-                    if (!msg) continue;
-                    msg->id = m_stock_id;
-                    merge_minute_tick(msg.get(), 1);
-                }
-            }
+            if (replay_stored_minutes()) chkMTcv = true;
+        } else if (m_min1_behind) {
+            // The trades of the day, week or month bars shown meanwhile are
+            // in the store: the one-minute bars take them from there.
+            replay_stored_minutes();
         }
         if (g->get("STORAGE_MIN_REPAINT") != "1") show_minutes();
     } else if (!m_min1_bars.empty()) {

@@ -191,6 +191,12 @@ public:
     // trades go on after its newest bar.
     void start_minute_walk_after_history();
     bool history_holds_today() const;
+    // Today's one-minute bars made again from the day store's minute series,
+    // merged from the open on; the bars made before from today's trades
+    // (keys below 0) go first, so that each minute the store holds comes
+    // back once with its whole volume. False, and nothing changed, when the
+    // store has no series of the stock.
+    bool replay_stored_minutes();
     void show_bar_info(const chart::Data_Base& bar);
 
     // ---- view
@@ -256,6 +262,10 @@ public:
     std::string m_storage_id;
     std::string info_date, asp_st_date;
     bool chkMTcv = false;
+    // A day, week or month period was put into effect after the stored
+    // minutes were replayed: the trades that came while it was shown went to
+    // its bars only, so a minute period coming back replays the store again.
+    bool m_min1_behind = false;
     int isCvW = -1, isCvM = -1;
     double pTQ = 0;
     std::string m_painted_time;

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "stores/MinTick.h"
 #include "stores/StockOther.h"
@@ -484,6 +489,212 @@ TEST_F(Periods, ForeignIndexHasNoMinuteBars) {
     EXPECT_EQ(chart->messages.front(), "KMap/empty/");
     host->unreg_form("K 線圖", chart);
     delete chart;
+}
+
+// ---------------------------------------------------------------- minutes across periods
+
+// The market of 2330 and of the index 1000 as the quote dispatcher serves
+// the host: each trade goes into the day store (the minute series and the
+// trade totals) and then to the host; the test keeps what the market sent.
+class MinutesAcrossPeriods : public Periods {
+protected:
+    void SetUp() override {
+        Periods::SetUp();
+        forms::rt_tick().get_seq = [](const std::string& id, int, const std::string& field) {
+            if (field != "tO") return std::string();
+            return std::string(id == "2330" ? "41.00" : id == "999999" ? "18500" : "");
+        };
+    }
+
+    struct Sent {
+        std::string time;  // "hh:mm:ss"
+        double volume;
+    };
+
+    void stock_trade(int seq, const std::string& time, double price, int volume, bool to_host = true) {
+        total += volume;
+        Trade t;
+        t.seq = seq;
+        t.price = price;
+        t.time = time;
+        t.volume = volume;
+        t.total = static_cast<int>(total);
+        t.open = 41.0;
+        t.high = std::max(high, price);
+        t.low = std::min(low, price);
+        high = t.high;
+        low = t.low;
+        NameValue msg;
+        Dealed_Tick tick;
+        trade_message(msg, "2330", t, tick);
+        MyMinTick::instance()->set("2330", &tick, "1");
+        MyStockOther::instance()->set("2330", &tick);
+        sent.push_back({time, static_cast<double>(volume)});
+        if (to_host) host->Update_Form(&msg);
+    }
+
+    // An update of the index: the store keeps the minute's amount so far
+    // (in hundredths of its unit), the host is told the amount since the
+    // update before.
+    void index_update(int seq, const std::string& time, double price, double amount, bool to_host = true) {
+        if (time.substr(0, 5) != index_minute) minute_amount = 0;
+        index_minute = time.substr(0, 5);
+        minute_amount += amount;
+        total += amount;
+        Min_Tick m;
+        m.seq = seq;
+        m.hour = std::stoi(time.substr(0, 2));
+        m.min = std::stoi(time.substr(3, 2));
+        m.tQ = static_cast<int32_t>(std::lround(minute_amount * 100));
+        m.totQ = static_cast<int32_t>(std::lround(total * 100));
+        m.tP = m.open = m.high = m.low = static_cast<float>(price);
+        m.UpDn = static_cast<float>(price - 18573.01);
+        MyMinTick::instance()->setNV("1000", m, 0);
+        MyStockOther::instance()->setNV("1000", m);
+        sent.push_back({time, amount});
+        if (!to_host) return;
+        NameValue msg;
+        plain_message(msg, "999999", "RtTick");
+        msg.set("seq", std::to_string(seq));
+        msg.set("time", time);
+        msg.set("tP0", std::to_string(price));
+        msg.set("tickAmt", std::to_string(amount));
+        msg.set("totAmt", std::to_string(total));
+        host->Update_Form(&msg);
+    }
+
+    static std::string hh_mm(int minutes) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60, minutes % 60);
+        return buf;
+    }
+    static std::string bar_text(const std::string& time, double volume) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%s %.2f", time.c_str(), volume);
+        return buf;
+    }
+
+    // The bars of N minutes the market's trades make, oldest first, each
+    // named by the time that ends it (the session opens at 09:00).
+    std::vector<std::string> market_bars(int N) const {
+        std::map<int, double> bars;
+        for (const Sent& s : sent) {
+            const int minute = std::stoi(s.time.substr(0, 2)) * 60 + std::stoi(s.time.substr(3, 2));
+            bars[9 * 60 + N * ((minute - 9 * 60) / N + 1)] += s.volume;
+        }
+        std::vector<std::string> out;
+        for (const auto& [end, volume] : bars) out.push_back(bar_text(hh_mm(end), volume));
+        return out;
+    }
+    // Today's bars of a map, oldest first.
+    static std::vector<std::string> todays_bars(const chart::BarMap& map) {
+        std::vector<std::string> out;
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            if (it->second.Date == t_date) out.push_back(bar_text(it->second.Time, it->second.tQ));
+        return out;
+    }
+
+    // Every minute traded, in the one-minute bars and in the bars of the
+    // minute period on show, with its whole volume; the day store agrees.
+    void expect_every_minute(const std::string& id, const std::string& when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(host->get_KMap(), &host->m_min_bars);
+        EXPECT_EQ(todays_bars(host->m_min1_bars), market_bars(1)) << "one-minute bars";
+        EXPECT_EQ(todays_bars(host->m_min_bars), market_bars(host->m_minutes)) << host->m_minutes << "-minute bars";
+        std::vector<std::string> store;
+        const double unit = id == "1000" ? 0.01 : 1;
+        if (const MinMap* series = MyMinTick::instance()->get(id))
+            for (const auto& [minute, record] : *series) store.push_back(bar_text(hh_mm(minute + 1), record.tQ * unit));
+        EXPECT_EQ(store, market_bars(1)) << "the day store";
+    }
+
+    std::vector<Sent> sent;
+    double total = 0, high = 0, low = 1e9;
+    std::string index_minute;
+    double minute_amount = 0;
+};
+
+TEST_F(MinutesAcrossPeriods, TheMinutesTradedWhileDayWeekOrMonthBarsAreShownAreInTheMinuteBars) {
+    // The day so far, in the store before the chart opens.
+    stock_trade(1, "09:00:05", 41.0, 2, false);
+    stock_trade(2, "09:00:40", 41.1, 3, false);
+    stock_trade(3, "09:01:20", 41.2, 4, false);
+    current_caches("2330");
+    open_stock(host, "2330");
+    ASSERT_EQ(host->get_KMap(), &host->m_day_bars);
+    host->btnMin1Click(nullptr);
+    expect_every_minute("2330", "the stored day in 1-minute bars");
+    stock_trade(4, "09:01:50", 41.3, 5);
+    stock_trade(5, "09:02:10", 41.2, 6);
+    expect_every_minute("2330", "trades in 1-minute bars");
+
+    // Day bars: a trade in the minute begun before the switch, then two
+    // new minutes, one after a minute without trades.
+    host->btnDayClick(nullptr);
+    ASSERT_EQ(host->get_KMap(), &host->m_day_bars);
+    stock_trade(6, "09:02:30", 41.4, 7);
+    stock_trade(7, "09:03:15", 41.5, 8);
+    stock_trade(8, "09:05:01", 41.3, 9);
+    ASSERT_NE(host->m_day_bars.find(0), nullptr);
+    EXPECT_EQ(host->m_day_bars.find(0)->tQ, total) << "today's day bar takes them";
+    EXPECT_EQ(host->m_day_bars.find(0)->Close, 41.3f);
+    host->btnMin1Click(nullptr);
+    expect_every_minute("2330", "back in 1-minute bars after day bars");
+    stock_trade(9, "09:05:40", 41.2, 10);
+    expect_every_minute("2330", "a trade after coming back counts once");
+
+    // Weeks, then 5-minute bars.
+    host->btnWeekClick(nullptr);
+    ASSERT_EQ(host->get_KMap(), &host->m_week_bars);
+    stock_trade(10, "09:06:05", 41.1, 11);
+    stock_trade(11, "09:08:30", 41.0, 12);
+    host->btnMin5Click(nullptr);
+    ASSERT_EQ(host->m_minutes, 5);
+    expect_every_minute("2330", "5-minute bars after week bars");
+    stock_trade(12, "09:09:10", 41.1, 13);
+    expect_every_minute("2330", "a trade in 5-minute bars");
+
+    // Months, then switches without trades: nothing is counted twice.
+    host->btnMonthClick(nullptr);
+    ASSERT_EQ(host->get_KMap(), &host->m_month_bars);
+    stock_trade(13, "09:10:00", 41.2, 14);
+    for (int i = 0; i < 3; ++i) {
+        host->btnDayClick(nullptr);
+        host->btnMin1Click(nullptr);
+    }
+    expect_every_minute("2330", "after month bars and three more switches");
+    stock_trade(14, "09:10:30", 41.3, 15);
+    expect_every_minute("2330", "and a trade after them");
+}
+
+TEST_F(MinutesAcrossPeriods, TheIndexKeepsTheAmountsOfTheMinutesSpentOnDayBars) {
+    index_update(1, "09:00:05", 18500, 5.25, false);
+    index_update(2, "09:00:35", 18510, 6.5, false);
+    index_update(3, "09:01:05", 18520, 4.75, false);
+    current_caches("1000");
+    open_stock(host, "1000");
+    ASSERT_EQ(host->get_KMap(), &host->m_day_bars);
+    host->btnMin1Click(nullptr);
+    expect_every_minute("1000", "the stored day in 1-minute bars");
+    index_update(4, "09:01:35", 18530, 5.5);
+    expect_every_minute("1000", "an update in 1-minute bars");
+
+    host->btnDayClick(nullptr);
+    ASSERT_EQ(host->get_KMap(), &host->m_day_bars);
+    index_update(5, "09:01:50", 18525, 6.25);
+    index_update(6, "09:02:05", 18540, 7.0);
+    index_update(7, "09:03:05", 18545, 5.75);
+    index_update(8, "09:03:35", 18535, 6.0);
+    host->btnMin1Click(nullptr);
+    expect_every_minute("1000", "back in 1-minute bars after day bars");
+    index_update(9, "09:03:50", 18530, 4.5);
+    expect_every_minute("1000", "an update after coming back counts once");
+
+    host->btnWeekClick(nullptr);
+    index_update(10, "09:04:05", 18520, 5.0);
+    index_update(11, "09:05:05", 18515, 6.75);
+    host->btnMin5Click(nullptr);
+    expect_every_minute("1000", "5-minute bars after week bars");
 }
 
 }  // namespace
