@@ -820,11 +820,11 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
 // file is written, and whether the next load, meeting the same reply, asks
 // again. Prices a tick of 0.1 out of order under one point, fields after
 // the seventh that end in a name, a blank, "--" or nothing, a date that is
-// a field of its own, a change of "+0.50" or "-0.50" and a reply that
-// begins with a byte-order mark whatever its content type says are the
-// service's; two lines run together after any 8th field (the reply cut
-// short after the second date or not) and a change cut at its point are
-// what a transfer makes.
+// a field of its own, a change of "+0.50" or "-0.50", a reply that begins
+// with a byte-order mark whatever its content type says, and a Big5 reply
+// with or without a mark are the service's; two lines run together after
+// any 8th field (the reply cut short after the second date or not) and a
+// change cut at its point are what a transfer makes.
 TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
     // Every line with `more` after its seventh field, lines k and k + 1 run
     // together when `run_on`.
@@ -856,7 +856,7 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
         std::size_t lost = 0;  // lines that give no bar
         const char* lead = "";
         const char* content_type = "text/html";
-        bool big5 = false;     // the reply sent in Big5
+        bool big5 = false;     // the reply's lines sent in Big5 (after the lead)
         bool adjusted = true;  // the form is met in the adjusted answer too
         bool cut = false;      // the reply stops inside line k + 1, with no line break: lines 0 to k give bars
     };
@@ -995,6 +995,33 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
              .written = true,
              .lead = "\xEF\xBB\xBF",
              .adjusted = false},
+            {.name = "a byte-order mark and a UTF-8 name, a Big5 charset",
+             .form = after_seventh("台積電", false),
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .content_type = "text/plain; charset=big5",
+             .adjusted = false},
+            // A Big5 reply: its name is cached in UTF-8 with the mark or
+            // without, declared Big5 or with no charset.
+            {.name = "a Big5 name, a Big5 charset",
+             .form = after_seventh(big5_name, false),
+             .written = true,
+             .content_type = "text/plain; charset=big5",
+             .big5 = true,
+             .adjusted = false},
+            {.name = "a byte-order mark before a Big5 name, no charset",
+             .form = after_seventh(big5_name, false),
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .big5 = true,
+             .adjusted = false},
+            {.name = "a byte-order mark before a Big5 name, a Big5 charset",
+             .form = after_seventh(big5_name, false),
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .content_type = "text/plain; charset=big5",
+             .big5 = true,
+             .adjusted = false},
     };
     for (const Row& row : rows) {
         for (const Load& load : kLoads) {
@@ -1003,9 +1030,10 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
             const std::string asked = load.full ? std::string("1911/01/01") : lines[7].substr(0, 10);
             std::vector<std::string> ls = reply_lines(load);
             row.form(ls, k);
-            std::string reply = row.lead + ended(ls);
+            std::string reply = ended(ls);
             if (row.cut) reply.resize(reply.size() - 2);
             if (row.big5) reply = platform::utf8_to_big5(reply);
+            reply = row.lead + reply;
             set_cache(load);
             const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
             load_reply(reply, row.content_type);
