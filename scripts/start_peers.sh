@@ -322,7 +322,9 @@ unset _ini
 _units_mark="$_state/index-units-1"
 if [ ! -f "$_units_mark" ]; then
   for _list in KReset.ini KD5Reset.ini; do
-    _kept="$(tr -d '\r\n' < "$VANTORIA_HOME/ini/$_list" 2>/dev/null || true)"
+    # A new home has no list yet: nothing kept, and nothing said of it (the
+    # braces put the redirection of the list under the silenced stderr).
+    _kept="$( { tr -d '\r\n' < "$VANTORIA_HOME/ini/$_list"; } 2>/dev/null || true)"
     printf '%s1000,4000' "${_kept:+$_kept,}" > "$VANTORIA_HOME/ini/$_list"
   done
   : > "$_units_mark"

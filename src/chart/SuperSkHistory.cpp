@@ -298,14 +298,26 @@ bool ends_in_date(const std::string& field) {
     return field.size() >= 10 && date_in(field, field.size() - 10) == field.size() - 10;
 }
 
+// Whether a field ends in a date glued to other text ("X2026/06/22",
+// "台積電2026/06/22", "52.12026/06/22"): the next line's date joined to what
+// was left of this line's last field where the break was lost. The service
+// writes a date as a field of its own, never so.
+bool holds_glued_date(const std::string& field) {
+    const std::string text = trim_blanks(field);
+    return text.size() > 10 && ends_in_date(text);
+}
+
 // Whether the fields from `at` on hold the next line run on where a line
-// break was lost: a field that ends in a date (the next line's, after what
-// was left of this line's last field) with six fields or more after it (the
-// next line's prices, volume and change). A date or date-time that is the
-// last field, or has fewer fields after it, is the service's.
+// break was lost: a field that ends in a date glued to other text, however
+// few fields follow it (the reply may be cut right after it), or a field
+// that ends in a date with six fields or more after it (the next line's
+// prices, volume and change). A date or date-time that is a field of its
+// own, the last field or with fewer fields after it, is the service's.
 bool holds_run_on_line(const std::vector<std::string>& f, std::size_t at) {
-    for (std::size_t n = at; n + 6 < f.size(); ++n)
-        if (ends_in_date(f[n])) return true;
+    for (std::size_t n = at; n < f.size(); ++n) {
+        if (holds_glued_date(f[n])) return true;
+        if (n + 6 < f.size() && ends_in_date(f[n])) return true;
+    }
     return false;
 }
 
@@ -359,10 +371,12 @@ bool is_no_price(const std::string& field) { return field == "--"; }
 // the largest tick of any price under 1 (an option's), and the bound is
 // compared at the prices' own decimals, so no tick out of order is refused
 // at any price. The fields after the seventh are not read, and a date or
-// date-time there is the service's; but the change holding a date, or a
-// later field ending in one with six fields or more after it (the next
-// line's prices, volume and change), is the next line run on where a line
-// break was lost, whatever this line's last field held. The figures of
+// date-time there that is a field of its own is the service's; but the
+// change holding a date, a later field ending in a date glued to other text
+// (however few fields follow it), or a later field ending in a date with
+// six fields or more after it (the next line's prices, volume and change),
+// is the next line run on where a line break was lost, whatever this line's
+// last field held. The figures of
 // "hold" and "mbs" read as 0 when they are no number, as they always have;
 // only their count is checked.
 enum class DayLine { data, filtered, damaged };

@@ -142,10 +142,35 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Whether text is UTF-8, a character cut at its very end let be (a
+// transfer that stopped inside one).
+bool reads_as_utf8(const std::string& text) {
+    if (platform::is_valid_utf8(text)) return true;
+    for (std::size_t tail = 1; tail <= 3 && tail <= text.size(); ++tail) {
+        const std::size_t lead = text.size() - tail;
+        const auto c = static_cast<unsigned char>(text[lead]);
+        if (c >= 0x80 && c < 0xC0) continue;  // a continuation byte: the lead lies further back
+        std::size_t length = 0;               // of the sequence it begins
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4;
+        return tail < length && platform::is_valid_utf8(text.substr(0, lead));
+    }
+    return false;
+}
+
 // The reply bytes as UTF-8 (see the header for the rule).
-std::string reply_to_utf8(const std::string& bytes, const std::string& content_type, bool utf8_request,
+std::string reply_to_utf8(const std::string& bytes_in, const std::string& content_type, bool utf8_request,
                           WINURL::ReplyText text) {
-    if (text == WINURL::ReplyText::marked_utf8 && bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes;
+    static const std::string mark = "\xEF\xBB\xBF";
+    const bool marked = text == WINURL::ReplyText::marked_utf8 && bytes_in.rfind(mark, 0) == 0;
+    if (marked && reads_as_utf8(bytes_in.substr(mark.size()))) return bytes_in;
+    // A mark before a body that is no UTF-8 (a Big5 one) proves nothing:
+    // the body is read by its charset, the mark passed over.
+    const std::string bytes = marked ? bytes_in.substr(mark.size()) : bytes_in;
     std::string ct = lower(content_type);
     std::size_t cs = ct.find("charset=");
     bool utf8 = utf8_request;

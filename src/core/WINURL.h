@@ -14,7 +14,10 @@
 //     same rule. A caller that asks for ReplyText::marked_utf8 (the day
 //     history, whose lines never begin with a Big5 character) has a reply
 //     that begins with the UTF-8 byte-order mark read as UTF-8 whatever its
-//     Content-Type says; the mark is left for the caller to pass over.
+//     Content-Type says, where what follows the mark is UTF-8 (a character
+//     cut at the very end let be); the mark is left for the caller to pass
+//     over. A mark before a body that is no UTF-8 (a Big5 one) is dropped
+//     and the body read by its Content-Type as above.
 //   - url_encode percent-encodes the Big5 bytes of the text; encode64 and
 //     decode64 work on the Big5 bytes too, so that stored strings stay
 //     readable by the user's other terminals; md5_hex digests the Big5 bytes

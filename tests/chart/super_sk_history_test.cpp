@@ -819,10 +819,12 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
 // form can reach it, as the adjusted answer: the bars shown, whether the
 // file is written, and whether the next load, meeting the same reply, asks
 // again. Prices a tick of 0.1 out of order under one point, fields after
-// the seventh that end in a name, a blank, "--" or nothing, a change of
-// "+0.50" or "-0.50" and a reply that begins with a byte-order mark whatever
-// its content type says are the service's; two lines run together after
-// any 8th field and a change cut at its point are what a transfer makes.
+// the seventh that end in a name, a blank, "--" or nothing, a date that is
+// a field of its own, a change of "+0.50" or "-0.50", a reply that begins
+// with a byte-order mark whatever its content type says, and a Big5 reply
+// with or without a mark are the service's; two lines run together after
+// any 8th field (the reply cut short after the second date or not) and a
+// change cut at its point are what a transfer makes.
 TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
     // Every line with `more` after its seventh field, lines k and k + 1 run
     // together when `run_on`.
@@ -834,6 +836,18 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
             ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k) + 1);
         };
     };
+    // Every line with `more` after its seventh field, line k run into line
+    // k + 1's date (its date glued to what ends line k) and `after` of its
+    // fields after the date, where the reply stops.
+    auto glued_and_cut = [](std::string more, std::size_t after) -> Form {
+        return [=](std::vector<std::string>& ls, std::size_t k) {
+            for (std::string& l : ls) l += "," + more;
+            auto next = fields_of(ls[k + 1]);
+            next.resize(1 + after);
+            ls[k] += line_of(next);
+            ls.resize(k + 1);
+        };
+    };
     const Form as_sent = [](std::vector<std::string>&, std::size_t) {};
     struct Row {
         const char* name;
@@ -842,8 +856,9 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
         std::size_t lost = 0;  // lines that give no bar
         const char* lead = "";
         const char* content_type = "text/html";
-        bool big5 = false;     // the reply sent in Big5
+        bool big5 = false;     // the reply's lines sent in Big5 (after the lead)
         bool adjusted = true;  // the form is met in the adjusted answer too
+        bool cut = false;      // the reply stops inside line k + 1, with no line break: lines 0 to k give bars
     };
     const std::string big5_name = "中華";  // Big5 A4 A4 B5 D8: it ends in a trail byte of 0xA1 or more
     const Row rows[] = {
@@ -871,6 +886,60 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
             {"every line with a text ending in a blank", after_seventh("TSMC ", false), true},
             {"every line with a date-time as its last field", after_seventh("2026/07/15 13:30:00", false), true},
             {"every line with a date as its last field", after_seventh("X,2026/07/15", false), true},
+            {"every line with a date as its 8th field, a field after it", after_seventh("2026/07/15,X", false), true},
+            {"every line with a date as its 9th field, a field after it", after_seventh("X,2026/07/15,52.1", false),
+             true},
+            {"every line with dates as its 8th and 9th fields", after_seventh("2026/07/15,2026/07/16", false), true},
+            // Two lines run together, the second's date glued to the first's
+            // last field, and the reply cut short after that date.
+            {.name = "an 8th field of \"X\", run into the next date, the reply ending there",
+             .form = glued_and_cut("X", 0),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "an 8th field of \"X\", run into the next date, the reply ending one field after it",
+             .form = glued_and_cut("X", 1),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "an 8th field of \"X\", run into the next date, the reply ending two fields after it",
+             .form = glued_and_cut("X", 2),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "a UTF-8 name, run into the next date, the reply ending there",
+             .form = glued_and_cut("台積電", 0),
+             .written = false,
+             .content_type = "text/plain; charset=utf-8",
+             .adjusted = false,
+             .cut = true},
+            {.name = "a UTF-8 name, run into the next date, the reply ending one field after it",
+             .form = glued_and_cut("台積電", 1),
+             .written = false,
+             .content_type = "text/plain; charset=utf-8",
+             .adjusted = false,
+             .cut = true},
+            {.name = "a UTF-8 name, run into the next date, the reply ending two fields after it",
+             .form = glued_and_cut("台積電", 2),
+             .written = false,
+             .content_type = "text/plain; charset=utf-8",
+             .adjusted = false,
+             .cut = true},
+            {.name = "two prices after the seventh, run into the next date, the reply ending there",
+             .form = glued_and_cut("51.1,52.1", 0),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "two prices after the seventh, run into the next date, the reply ending one field after it",
+             .form = glued_and_cut("51.1,52.1", 1),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "two prices after the seventh, run into the next date, the reply ending two fields after it",
+             .form = glued_and_cut("51.1,52.1", 2),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
             {.name = "a UTF-8 name, two lines run together",
              .form = after_seventh("台積電", true),
              .written = false,
@@ -926,6 +995,33 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
              .written = true,
              .lead = "\xEF\xBB\xBF",
              .adjusted = false},
+            {.name = "a byte-order mark and a UTF-8 name, a Big5 charset",
+             .form = after_seventh("台積電", false),
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .content_type = "text/plain; charset=big5",
+             .adjusted = false},
+            // A Big5 reply: its name is cached in UTF-8 with the mark or
+            // without, declared Big5 or with no charset.
+            {.name = "a Big5 name, a Big5 charset",
+             .form = after_seventh(big5_name, false),
+             .written = true,
+             .content_type = "text/plain; charset=big5",
+             .big5 = true,
+             .adjusted = false},
+            {.name = "a byte-order mark before a Big5 name, no charset",
+             .form = after_seventh(big5_name, false),
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .big5 = true,
+             .adjusted = false},
+            {.name = "a byte-order mark before a Big5 name, a Big5 charset",
+             .form = after_seventh(big5_name, false),
+             .written = true,
+             .lead = "\xEF\xBB\xBF",
+             .content_type = "text/plain; charset=big5",
+             .big5 = true,
+             .adjusted = false},
     };
     for (const Row& row : rows) {
         for (const Load& load : kLoads) {
@@ -934,14 +1030,19 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
             const std::string asked = load.full ? std::string("1911/01/01") : lines[7].substr(0, 10);
             std::vector<std::string> ls = reply_lines(load);
             row.form(ls, k);
-            std::string reply = row.lead + ended(ls);
+            std::string reply = ended(ls);
+            if (row.cut) reply.resize(reply.size() - 2);
             if (row.big5) reply = platform::utf8_to_big5(reply);
+            reply = row.lead + reply;
             set_cache(load);
             const std::string file = cache_text("KD/2330.tick"), record = cache_text("KD/2330.tick.lines");
             load_reply(reply, row.content_type);
             EXPECT_EQ(last_day_sent("getKData"), asked);
             const std::size_t sent = load.full ? days + 1 : 7u + 40u;
-            EXPECT_EQ(host->m_day_bars.size(), sent - row.lost) << "shown";
+            // A cut reply gives the bars of its lines, and an update those of
+            // the cache after them.
+            const std::size_t shown = row.cut ? k + 1 + (load.full ? 0u : 40u) : sent - row.lost;
+            EXPECT_EQ(host->m_day_bars.size(), shown) << "shown";
             if (row.written) {
                 const std::string tail = load.full ? std::string() : joined(lines, 7, 40);
                 EXPECT_TRUE(cache_text("KD/2330.tick") ==

@@ -252,6 +252,36 @@ TEST_F(WebClient, AByteOrderMarkMakesAReplyUtf8ForACallerThatAsks) {
     EXPECT_EQ(web.send_post("/r/big5.aspx", "a=1", "", marked), "2026/06/29,成功");
 }
 
+// The mark proves UTF-8 only where what follows it is UTF-8 (a reply cut
+// inside its last character still is): before a Big5 body it is passed
+// over and the body read by its content type, Big5 without a charset or
+// with a Big5 one, its bytes kept under a UTF-8 one.
+TEST_F(WebClient, AByteOrderMarkBeforeABig5BodyIsPassedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const auto marked = WINURL::ReplyText::marked_utf8;
+    const std::string big5 = "2026/06/29,\xA4\xA4\xB5\xD8";  // 中華
+    struct Row {
+        const char* name;
+        std::string body;
+        const char* type;
+        std::string read;
+    };
+    const Row rows[] = {
+            {"a Big5 body, no charset", bom + big5, "text/html", "2026/06/29,中華"},
+            {"a Big5 body, a Big5 charset", bom + big5, "text/plain; charset=big5", "2026/06/29,中華"},
+            {"a Big5 body, a UTF-8 charset", bom + big5, "text/plain; charset=utf-8", big5},
+            {"a UTF-8 body cut inside its last character, no charset", bom + "2026/06/29,台積\xE9\x9B", "text/html",
+             bom + "2026/06/29,台積\xE9\x9B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        peer->set_page("POST", "/r/marked.aspx", page(row.body, row.type));
+        peer->set_page("GET", "/r/marked.aspx", page(row.body, row.type));
+        EXPECT_EQ(web.send_post("/r/marked.aspx", "a=1", "", marked), row.read);
+        EXPECT_EQ(web.send_get("/r/marked.aspx?a=1", "", marked), row.read);
+    }
+}
+
 TEST_F(WebClient, CompressedPostInflatesPastTenTimes) {
     std::string big(200000, 'a');
     for (std::size_t i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);

@@ -47,9 +47,10 @@ def wait_for(check, what, timeout=60.0):
 class Peers:
     """scripts/start_peers.sh sourced in a shell of its own, with the given
     environment; the shell reports what the script exported and holds the
-    peers until stop()."""
+    peers until stop(). The shell's stderr goes to the file `errors` when
+    given (else nowhere)."""
 
-    def __init__(self, home, env=None, wrap=()):
+    def __init__(self, home, env=None, wrap=(), errors=None):
         self.home = home
         script = (
             "peer_pids=(); source scripts/start_peers.sh || exit 1; "
@@ -61,8 +62,13 @@ class Peers:
         full.pop("VANTORIA_TRUST_DIR", None)
         full.update(env or {})
         full["VANTORIA_HOME"] = home
-        self.proc = subprocess.Popen(list(wrap) + ["bash", "-c", script], cwd=ROOT, env=full, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        err = open(errors, "w", encoding="utf-8") if errors else subprocess.DEVNULL
+        try:
+            self.proc = subprocess.Popen(list(wrap) + ["bash", "-c", script], cwd=ROOT, env=full,
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err, text=True)
+        finally:
+            if errors:
+                err.close()
         self.told = {}
         for line in self.proc.stdout:
             line = line.strip()
@@ -473,6 +479,25 @@ class DemoStateTest(unittest.TestCase):
         self.assertTrue(peers.user_property("GET").endswith("\tLAYOUT-1001"))
         self.assertEqual(len(day_folders(self.home)), 1)
         self.assertEqual(set(wait_for(lambda: read_book(self.home), "the book")), start_of_day)
+
+    def test_a_first_start_on_a_new_home_prints_only_its_own_lines(self):
+        # What a newcomer's first run meets: a home with nothing in it.
+        errors = os.path.join(tempfile.mkdtemp(prefix="demo_errors_"), "stderr")
+        self.addCleanup(shutil.rmtree, os.path.dirname(errors), True)
+        peers = Peers(self.home, {"VANTORIA_DEMO_TZ": "Asia/Taipei"}, errors=errors)
+        self.addCleanup(peers.stop)
+        peers.stop()
+        with open(errors, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        # The script's own lines, in their order, and nothing else (a line
+        # that is none of them stands in the list as it came).
+        own = ["start_peers: the demo's clock: ", "start_peers: web peer on ", "start_peers: quote peer on ",
+               "start_peers: demo login: "]
+        self.assertEqual([next((head for head in own if line.startswith(head)), line) for line in lines], own)
+        # The reset lists are there for the terminal all the same.
+        for name in ("KReset.ini", "KD5Reset.ini"):
+            with open(os.path.join(self.home, "ini", name)) as f:
+                self.assertEqual(f.read(), "1000,4000")
 
     def test_a_home_of_earlier_runs_drops_the_index_caches_once(self):
         # A home of a run before the indexes' history came in the terminal's
