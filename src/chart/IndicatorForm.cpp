@@ -26,10 +26,13 @@ void set_updown_font_color(TControl* control, double value) {
     if (auto* label = dynamic_cast<TLabel*>(control)) label->Font()->Color = updown_color(value);
 }
 
+int volume_decimals(NameValue* stock, double value) {
+    return stock && stock->get("MT") == "9" && value <= 100000 ? 2 : 0;
+}
+
 void set_value_label(NameValue* stock, TLabel* label, double value) {
     if (!label) return;
-    const bool index = stock && stock->get("MT") == "9" && value <= 100000;
-    label->setCaption(FloatToStrF(value, ffFixed, 10, index ? 2 : 0));
+    label->setCaption(FloatToStrF(value, ffFixed, 10, volume_decimals(stock, value)));
 }
 
 std::string trend_arrow_text(int line, int row_line, bool has_previous, TLabel* arrow, double current,

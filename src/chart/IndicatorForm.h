@@ -248,7 +248,10 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
 void init_color_table(std::map<int, TColor>& table);
 // Font colour red above zero, white at zero, green below.
 void set_updown_font_color(TControl* control, double value);
-// The value with no decimals; two decimals for an index ("MT" 9) up to 100000.
+// The decimals of a volume: none; two for an index ("MT" 9, its volume in
+// 億) up to 100000.
+int volume_decimals(NameValue* stock, double value);
+// The value with the decimals of a volume of its size.
 void set_value_label(NameValue* stock, TLabel* label, double value);
 // The arrow label of the row of line `line`: "↑" red, "↓" green, else a
 // black blank; other rows untouched. The text set.

@@ -5,6 +5,7 @@
 #include "stores/TseOtc_CV.h"
 
 #include "chart/DragOver.h"
+#include "chart/SkForm.h"
 #include "chart/TfrmSuperSk.h"
 
 #include <algorithm>
@@ -65,6 +66,20 @@ TSpeedButton* speed(TWinControl* parent, const std::string& name, const std::str
         b->setShowHint(true);
     }
     return b;
+}
+
+// The fewest bars a chart of the host draws across its plot (its own width
+// over the bar pitch, so more than a page where the page's bar width was
+// rounded down); `page` when no chart has drawn any.
+int fewest_bars_drawn(const chart::SkFormInfoMap& forms, int page) {
+    int fewest = 0;
+    for (const auto& [key, info] : forms) {
+        const auto* chart = dynamic_cast<const chart::SkForm*>(info.form);
+        if (!chart || chart->pitch() <= 0 || chart->plot_width <= 12) continue;
+        const int drawn = (chart->plot_width - 12) / chart->pitch();
+        if (drawn > 0 && (fewest == 0 || drawn < fewest)) fewest = drawn;
+    }
+    return fewest > 0 ? fewest : page;
 }
 
 }  // namespace
@@ -441,9 +456,15 @@ void TfrmSuperSk::set_bar_range_after_trade(int newest_before, bool newest_shown
     set_bar_range(1);
     if (!newest_shown) return;
     if (m_cursor_key == newest_before) m_cursor_key = Min_tick;
-    if (m_view_start == Min_tick) return;
-    m_view_start = Min_tick;
-    layout_view(to_int_trim(editPage->Text()), true, true);
+    if (m_view_start != Min_tick) {
+        m_view_start = Min_tick;
+        layout_view(to_int_trim(editPage->Text()), true, true);
+    }
+    // The new bar pushed the oldest bar drawn out of view: a cursor on it
+    // goes to the oldest bar still drawn, so that the legend reads a bar
+    // the trader sees.
+    const int oldest_drawn = m_view_start + fewest_bars_drawn(m_sk_forms, m_page_bars) - 1;
+    if (m_cursor_key > oldest_drawn) m_cursor_key = std::max(oldest_drawn, m_view_start);
 }
 
 // ---------------------------------------------------------------- stock box

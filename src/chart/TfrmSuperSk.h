@@ -144,7 +144,9 @@ public:
     // mode 1): the view stays on the bars the user put it on, and one that
     // showed the newest bar (newest_before, the newest key before the trade)
     // shows the newest bars again, so that a new bar scrolls in; a cursor on
-    // that bar goes on to the new one. The thumb stands where the view is.
+    // that bar goes on to the new one, and a cursor on a bar the new one
+    // pushed off the charts to the oldest bar they still draw. The thumb
+    // stands where the view is.
     void set_bar_range_after_trade(int newest_before, bool newest_shown);
     void write_log(const std::string& text);  // time stamp + text
     void write_raw_log(const std::string& text);

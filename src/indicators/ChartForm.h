@@ -14,6 +14,7 @@
 //   static constexpr const char* axis_format = "#,##0";    // value-axis labels (default "#,##0.00")
 //   static constexpr const char* legend_format = "#,##0";  // legend values (default "#,##0.00")
 //   static constexpr std::array<int, 1> volume_rows{4};      // rows shown as a volume (set_value_label)
+//   static constexpr std::array<int, 3> volume_mean_rows{1, 2, 3};  // means of the volume: its decimals where it has them
 //   static constexpr std::array<chart::RowFormat, 1> row_formats{{{4, "#,#00.00"}}};  // a row's own legend format
 //   static constexpr std::array<int, 1> change_coloured_rows{9};  // rows in the colour of the bar's change
 //   static constexpr bool foreign_index_blank = true;  // "MT" 6: the notice in place of the drawing
@@ -214,6 +215,13 @@ public:
             if constexpr (requires { Def::volume_rows; })
                 for (int v : Def::volume_rows)
                     if (v == number) chart::set_value_label(this->sbase, label, r.values[i]);
+            // A mean of an index's volume in 億 ("4.57") keeps the volume's
+            // hundredths, where whole numbers would make means of 4 to 7
+            // all read "6"; a stock's whole lots keep the chart's format.
+            if constexpr (requires { Def::volume_mean_rows; })
+                for (int v : Def::volume_mean_rows)
+                    if (v == number && chart::volume_decimals(this->sbase, r.values[i]) > 0)
+                        label->setCaption(FormatFloat("#,##0.00", this->shown_value(r.values[i])));
             if constexpr (requires { Def::change_coloured_rows; })
                 for (int v : Def::change_coloured_rows)
                     if (v == number) label->Font()->Color = chart::updown_color(r.bar->Change);

@@ -60,6 +60,7 @@ struct VOL {
         return n == 4 ? 19542604 : p[static_cast<std::size_t>(lines[static_cast<std::size_t>(n - 1)].period)] * 100 + n;
     }
     static constexpr std::array<int, 1> volume_rows{4};
+    static constexpr std::array<int, 3> volume_mean_rows{1, 2, 3};
     static const chart::DialogRow& dialog() {
         static const chart::DialogRow row{.tag = "VOL",
                                           .caption = "VOL(成交量)",

@@ -5,11 +5,14 @@
 // turn back shows the newest bars again. While the market trades 2330, a
 // view the user took back (the wheel, the thumb, the arrows, the pointer
 // over a bar) stays where the user put it, in day, week, month and minute
-// bars, and a view on the newest bars follows them as a new bar comes.
+// bars, and a view on the newest bars follows them as a new bar comes, its
+// cursor kept on a bar it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include "app/MainForm.h"
@@ -19,11 +22,22 @@
 #include "platform/Buttons.h"
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
 #include "support/gui_driver.h"
 
 namespace {
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The chart rendered to <name>.png under $VANTORIA_SHOT_DIR when set (to look
+// at after the run), else under the test home's shots.
+void shot(TControl* chart, const std::string& name) {
+    const char* dir = std::getenv("VANTORIA_SHOT_DIR");
+    if (dir && *dir)
+        testsupport::render_to_png(chart, std::string(dir) + "/" + name + ".png");
+    else
+        testsupport::render_to_home(chart, name);
+}
 
 class ChartBarStrip : public e2e::SessionTest {};
 
@@ -224,6 +238,58 @@ TEST_F(LookBackDuringTrades, InDayWeekAndMonthBarsTheViewStaysWhereTheUserPutIt)
         walk(false);
         if (HasFatalFailure()) return;
     }
+    EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
+    e2e::leave_through_the_menu(main(), *terminal, boxes);
+}
+
+// The pointer over the oldest bar of the newest page (the leftmost the
+// chart draws), and a new minute bar scrolls in: the view follows the
+// newest bars, the bar under the cursor leaves the chart, and the cursor
+// goes to the oldest bar still drawn, which the legend then reads.
+TEST_F(LookBackDuringTrades, InMinuteBarsANewBarKeepsTheCursorOnABarInView) {
+    ASSERT_TRUE(open_2330());
+    ASSERT_TRUE(show_period(host->btnMin1, &host->m_min_bars));
+    ASSERT_TRUE(trades_come());
+    back_to_the_newest();
+    if (HasFatalFailure()) return;
+    chart::SkForm* chart = kline();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->view_start, host->Min_tick);
+    const int oldest = chart->view_start + chart->view_count - 1;
+    ASSERT_LT(oldest, host->Max_tick) << "older bars than the chart draws";
+    testsupport::mouse_move(chart, chart->bar_x(oldest), chart->y_top + chart->plot_height / 2);
+    ASSERT_EQ(host->m_cursor_key, oldest) << "the pointer put the cursor on the oldest bar drawn";
+    shot(chart, "cursor_on_the_oldest_bar");
+    const int newest = host->Min_tick;
+    ASSERT_TRUE(trades_come());
+    shot(chart, "cursor_after_a_new_bar");
+    ASSERT_EQ(host->Min_tick, newest - 1) << "a new bar";
+    EXPECT_EQ(host->m_view_start, host->Min_tick) << "the view follows the newest bars";
+    EXPECT_EQ(chart->view_start, host->Min_tick);
+
+    const int cursor = host->m_cursor_key;
+    EXPECT_EQ(chart->cursor_seq, cursor) << "the chart's cursor is the host's";
+    EXPECT_GE(cursor, chart->view_start);
+    EXPECT_LT(cursor, chart->view_start + chart->view_count) << "the cursor's bar is drawn";
+    EXPECT_EQ(cursor, oldest - 1) << "the cursor on the oldest bar still drawn";
+    // The legend reads the cursor's bar: its prices with two decimals, its
+    // volume in whole lots.
+    const chart::Data_Base* bar = host->get_KMap()->find(cursor);
+    ASSERT_NE(bar, nullptr);
+    const std::map<std::string, std::string> reads{{"開盤", FormatFloat("#,##0.00", bar->Open)},
+                                                   {"最高", FormatFloat("#,##0.00", bar->High)},
+                                                   {"最低", FormatFloat("#,##0.00", bar->Low)},
+                                                   {"收盤", FormatFloat("#,##0.00", bar->Close)},
+                                                   {"成交量", FloatToStrF(bar->tQ, ffFixed, 10, 0)}};
+    int read = 0;
+    for (const auto& [id, row] : chart->legend) {
+        if (!row.lblName || !row.lblValue) continue;
+        const auto it = reads.find(row.lblName->Caption());
+        if (it == reads.end()) continue;
+        EXPECT_EQ(row.lblValue->Caption(), it->second) << it->first << " of the bar at " << bar->Time;
+        ++read;
+    }
+    EXPECT_EQ(read, 5) << "the legend's price and volume rows";
     EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
     e2e::leave_through_the_menu(main(), *terminal, boxes);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -264,6 +265,80 @@ TEST(ChartDrawing, LegendRowsShowVolumesWholeAndTheCloseInTheChangesColour) {
     vol.form->Show_BarValues(1);
     EXPECT_EQ(vol.form->legend_by_line.at(1).lblValue->Caption(), FormatFloat("#,##0", r.values[0]));
     EXPECT_EQ(vol.form->legend_by_line.at(4).lblValue->Caption(), FloatToStrF(r.bar->tQ, ffFixed, 10, 0));
+}
+
+// The means of a volume are written with the volume's decimals: an
+// index's minutes of 4 to 7 億 ("成交量 4.57") average to hundredths of 億,
+// not to "均5 6 / 均10 6 / 均20 6" all alike; its days of 1,800 to 8,400 億
+// likewise; a stock's whole lots average to whole lots, with separators.
+TEST(ChartDrawing, TheVolumesMeansHaveTheVolumesDecimals) {
+    register_indicator_forms();
+    // An index's minutes traded 4 to 7 億 each, over and over.
+    const double minutes[] = {4.57, 6.83, 5.12, 4.08, 6.96, 5.71, 4.64, 6.25, 5.38, 6.49};
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* market_type;
+        int tick_type;
+        bool hundredths;  // the means in hundredths, else whole
+    };
+    for (const Case& c :
+         {Case{"the index in minute bars", "1000", "9", 3, true}, Case{"the index in day bars", "1000", "9", 0, true},
+          Case{"a stock in minute bars", "2330", "1", 3, false}, Case{"a stock in day bars", "2330", "1", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        auto host = std::make_unique<testsupport::FakeSkHost>(720, 300);
+        host->bars = c.tick_type == 3 ? testsupport::chart_series::minute_bars(c.id)
+                                      : testsupport::chart_series::day_bars(c.id);
+        if (c.tick_type == 3 && std::string(c.market_type) == "9")
+            for (auto [key, bar] : host->bars) bar.tQ = minutes[key % 10];
+        host->show_stock(c.id, c.what, 120);
+        host->sbase->set("MT", c.market_type);
+        host->tick_type = c.tick_type;
+        host->Show();
+        chart::IndicatorFormBase* form = nullptr;
+        for (const auto& entry : chart_forms())
+            if (std::string(entry.name) == "VOLMap")
+                form = dynamic_cast<chart::IndicatorFormBase*>(MyFormManager::instance()->reg(entry.id, host->panel));
+        ASSERT_NE(form, nullptr);
+        form->Show();
+        form->set_Data("");
+        form->show_Data();
+        testsupport::process_events();
+        form->Paint_Map(false);
+        testsupport::save_shot(form, std::string("vol_means_") + c.id + "_" + std::to_string(c.tick_type));
+        const int newest = host->bars.newest_key();
+        for (int bar = newest; bar < newest + 3; ++bar) {
+            form->show_bar_values(bar);
+            const double volume = host->bars[bar].tQ;
+            EXPECT_EQ(form->legend_by_line.at(4).lblValue->Caption(),
+                      FloatToStrF(volume, ffFixed, 10, c.hundredths ? 2 : 0))
+                    << "成交量 of bar " << bar;
+            const int periods[] = {5, 10, 20};
+            for (int line = 1; line <= 3; ++line) {
+                const int p = periods[line - 1];
+                double sum = 0;
+                for (int k = bar; k < bar + p; ++k) sum += host->bars[k].tQ;
+                const double mean = sum / p;
+                const std::string shown = form->legend_by_line.at(line).lblValue->Caption();
+                const std::size_t dot = shown.find('.');
+                std::string digits = shown;
+                digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+                const double reads = std::strtod(digits.c_str(), nullptr);
+                if (c.hundredths) {
+                    EXPECT_TRUE(dot != std::string::npos && shown.size() - dot == 3)
+                            << "均" << p << " of bar " << bar << " reads \"" << shown << "\" beside 成交量 "
+                            << form->legend_by_line.at(4).lblValue->Caption();
+                    EXPECT_NEAR(reads, mean, 0.0051) << "均" << p << " \"" << shown << "\"";
+                } else {
+                    // Whole lots with separators, as the chart writes them.
+                    EXPECT_EQ(dot, std::string::npos) << "均" << p << " of bar " << bar << " reads \"" << shown << "\"";
+                    EXPECT_EQ(shown, FormatFloat("#,##0", reads));
+                    EXPECT_NEAR(reads, mean, 0.51) << "均" << p << " \"" << shown << "\"";
+                }
+            }
+        }
+        MyFormManager::instance()->un_reg(form);
+    }
 }
 
 TEST(ChartDrawing, AHiddenRowStaysShownWhateverTheLayoutSays) {
