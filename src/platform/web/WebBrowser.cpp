@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
@@ -190,10 +191,22 @@ bool chain_trusted_by(const std::string& ca_file, const std::vector<std::string>
 }
 
 void prepare_web_engine() {
-    if (::geteuid() == 0) {
-        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
-        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    }
+    const bool root = ::geteuid() == 0;
+    const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    std::string flags = given ? given : root ? "--no-sandbox" : "";
+    if (root) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // Chromium's own log and Qt's report of the engine it started are for
+    // their developers, not for the user's terminal: a broker page whose
+    // certificate only the extra CA vouches for is logged as an error before
+    // the page asks us and we accept it, and a display without a GPU as
+    // retries. Only fatal messages are written, unless the flags name a
+    // level of their own; QT_LOGGING_RULES still brings Qt's report back.
+    if (flags.find("--log-level") == std::string::npos)
+        flags += std::string(flags.empty() ? "" : " ") + "--log-level=3";
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+    // The engine says "Sandboxing disabled by user." in Qt's default category.
+    QLoggingCategory::setFilterRules(root ? "qt.webenginecontext.info=false\ndefault.info=false"
+                                          : "qt.webenginecontext.info=false");
 }
 
 }  // namespace platform

@@ -79,7 +79,9 @@ bool chain_trusted_by(const std::string& ca_file, const std::vector<std::string>
 
 // Chromium's settings for a process that shows pages: run as root (test
 // machines, containers) its sandbox cannot start, so it is switched off
-// there, unless the environment already says otherwise. Call before the
-// application object exists.
+// there, unless the environment already says otherwise; Chromium's own log
+// and Qt's report of the engine are kept off stderr (fatal messages only)
+// unless the flags name a --log-level. Call before the application object
+// exists.
 void prepare_web_engine();
 }  // namespace platform

@@ -8,7 +8,11 @@
 #include <QSslCertificate>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,8 +29,9 @@ namespace {
 class Browser : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // Chromium will not run as root inside its sandbox (test machines).
-        if (::geteuid() == 0) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
+        // As the program does (Chromium will not run as root inside its
+        // sandbox on test machines).
+        platform::prepare_web_engine();
         peer = new WebPeer;
         peer->start("", {.tls = false});
     }
@@ -187,7 +192,7 @@ TEST(BrowserCertificates, AChainIsTrustedOnlyByItsCaForItsOwnHost) {
 // with that CA it loads, without it (or from a server of another CA) the
 // server is never asked for the page.
 TEST(BrowserCertificates, APageLoadsOverHttpsOnlyWithTheExtraCa) {
-    if (::geteuid() == 0) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
+    platform::prepare_web_engine();
     WebPeer trusted, stranger;
     trusted.start();
     stranger.start("", {.untrusted_cert = true});
@@ -227,4 +232,66 @@ TEST(BrowserCertificates, APageLoadsOverHttpsOnlyWithTheExtraCa) {
         EXPECT_EQ(asked, c.loads) << c.what;
         form->Free();
     }
+}
+
+namespace {
+// What the process wrote to its standard error (Chromium's threads too)
+// while `act` ran.
+std::string stderr_while(const std::function<void()>& act) {
+    std::fflush(stderr);
+    char path[] = "/tmp/vt_stderr_XXXXXX";
+    const int file = ::mkstemp(path);
+    if (file < 0) return "(no file for stderr)";
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    act();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(file);
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ::unlink(path);
+    return text.str();
+}
+}  // namespace
+
+// A broker page whose certificate only the extra CA vouches for (the demo's
+// bulletin on the login form) loads without a word on the terminal: neither
+// Chromium's log of the certificate it did not know nor Qt's report of the
+// engine it started.
+TEST(BrowserCertificates, APageOfTheExtraCaLoadsWithNothingOnStderr) {
+    platform::prepare_web_engine();
+    WebPeer trusted;
+    trusted.start();
+    PageSpec p;
+    p.content_type = "text/html; charset=utf-8";
+    p.body = "<title>bulletin</title>";
+    trusted.set_page("GET", "/bulletin", p);
+    TForm* form = nullptr;
+    std::string title;
+    const std::string written = stderr_while([&] {
+        form = NewForm<TForm>(nullptr);
+        form->SetBounds(0, 0, 320, 200);
+        auto* browser = new TCppWebBrowser(form);
+        browser->setParent(form);
+        browser->setAlign(alClient);
+        browser->setExtraCaFile(trusted.ca_bundle());
+        bool done = false;
+        browser->OnDocumentComplete = [&](TObject*, const std::string&) { done = true; };
+        form->Show();
+        browser->Navigate(trusted.base_url() + "/bulletin");
+        Application->ProcessMessagesUntil([&] { return done; }, 30000);
+        title = browser->LocationName();
+    });
+    form->Free();
+    EXPECT_EQ(title, "bulletin");
+    // Chromium's log lines ("[pid:tid:time:ERROR:file(line)] ..."), the
+    // certificate it printed, and the engine's report of its start. (Qt's
+    // warnings of the offscreen platform, which has no OpenGL, are the test
+    // machine's.)
+    for (const char* text : {":ERROR:", ":WARNING:", ":INFO:", "No matching issuer", "qt.webenginecontext",
+                             "Init Parameters", "Sandboxing disabled"})
+        EXPECT_EQ(written.find(text), std::string::npos) << text << " in:\n" << written;
 }
