@@ -197,7 +197,10 @@ void TfrmSimpleKMap_Graph::frame_marks(std::vector<double>& marks) const {
 bool TfrmSimpleKMap_Graph::strip_holds(int newest_key, int oldest_key) const {
     // The extreme marks' labels reach far beside their bar.
     const auto within = [&](double key) { return newest_key <= key && key <= oldest_key; };
-    return !within(lowest_low_bar) && !within(highest_high_bar);
+    if (within(lowest_low_bar) || within(highest_high_bar)) return false;
+    // A price takes the first of its places that no arrow stands on: where
+    // the arrows drawn again moved it, its text beyond the strip is stale.
+    return extreme_places_ == extreme_places_before_;
 }
 
 void TfrmSimpleKMap_Graph::Redraw() {
@@ -508,6 +511,8 @@ void TfrmSimpleKMap_Graph::place_extreme_labels() {
 }
 
 void TfrmSimpleKMap_Graph::draw_extreme_labels() {
+    extreme_places_before_ = std::move(extreme_places_);
+    extreme_places_.clear();
     if (extreme_labels_.empty()) return;
     TCanvas* c = bmpMap->Canvas();
     const int mode = c->SetBkMode(TRANSPARENT);
@@ -593,6 +598,7 @@ void TfrmSimpleKMap_Graph::draw_extreme_labels() {
             }
         taken.insert(taken.end(), chosen->pixels.begin(), chosen->pixels.end());
         written.emplace_back(&m, std::pair{chosen->left, chosen->below});
+        extreme_places_.emplace_back(chosen->left, chosen->below);
     }
     // The texts once every ring is cleared, so none clears another's ink.
     c->Font()->Color = kAqua;

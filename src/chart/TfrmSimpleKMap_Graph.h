@@ -108,6 +108,9 @@ private:
         std::unique_ptr<TBitmap> under;
     };
     std::vector<ExtremeLabel> extreme_labels_;
+    // The places the prices took in the last redraw and in the one before
+    // it, as (left, below): a strip repaint holds only where none moved.
+    std::vector<std::pair<bool, bool>> extreme_places_, extreme_places_before_;
     void place_extreme_labels();
     void draw_extreme_labels();
     // A buy or sell arrow of DrawSignals: its colour, direction and box.
