@@ -869,6 +869,33 @@ TEST(SimpleKChart, TheExtremePricesLeaveTheArrowsAndCandlesBesideThemWhole) {
             tally.prices, tally.prices_whole, tally.prices_under_arrows);
 }
 
+// A repaint of the newest bars' strip redraws only the strip: where the
+// arrows drawn in it moved an extreme price to another of its places, the
+// price's text left beyond the strip would stand at its old place, so the
+// strip does not hold. The stock at 150 px from bar 41: with the arrows
+// shown, the buy arrow under the low 501.15 moves it above.
+TEST(SimpleKChart, AStripRepaintDoesNotHoldWhereAPriceMoved) {
+    KRig rig(796);
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    lay_prices_over(rig.host->bars, 493, 678);
+    c->Load_Data(0);
+    rig.host->setHeight(150);
+    testsupport::process_events();
+    rig.host->view_start = 41;
+    rig.host->sync("KMap", "SetScrollBar", "");
+    c->show_cross_point = false;
+    c->Paint_Map(false);
+    c->Paint_Map(false);
+    ASSERT_NE(static_cast<int>(c->lowest_low_bar), 41);
+    ASSERT_NE(static_cast<int>(c->highest_high_bar), 41);
+    EXPECT_TRUE(c->strip_holds(41, 41)) << "nothing moved";
+    c->show_cross_point = true;
+    c->Paint_Map(false);
+    EXPECT_FALSE(c->strip_holds(41, 41)) << "the low moved off the buy arrow";
+    c->Paint_Map(false);
+    EXPECT_TRUE(c->strip_holds(41, 41)) << "drawn again where it stood";
+}
+
 // A closed chart keeps no copy of the legend rows whose controls the close
 // deleted: its settings text reads no freed check box.
 TEST(SimpleKChart, AClosedChartKeepsNoLegendCopies) {
