@@ -397,61 +397,6 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     c->SetTextAlign(TA_LEFT);
 }
 
-namespace {
-
-// One row of pixels of a label's footprint, [x0, x1) at row y, as offsets
-// from its text cell's top left.
-struct PixelRun {
-    int y = 0, x0 = 0, x1 = 0;
-};
-
-// The pixels a price label keeps clear of what the plot drew there: the
-// ink of its text (written in the canvas's font into a cell of the text's
-// width, where either alignment puts it alike) and every pixel touching
-// it; the rest of the cell is left as drawn.
-std::vector<PixelRun> ink_ring(TCanvas* canvas, const std::string& text) {
-    const int tw = canvas->TextWidth(text), th = canvas->TextHeight(text);
-    constexpr int m = 2;
-    const int w = std::max(1, tw) + 2 * m, h = std::max(1, th) + 2 * m;
-    TBitmap scratch(w, h);
-    TCanvas* s = scratch.Canvas();
-    s->Brush()->Color = clBlack;
-    s->FillRect(Rect(0, 0, w, h));
-    s->Font()->Name = canvas->Font()->Name.get();
-    s->Font()->Size = canvas->Font()->Size;
-    s->Font()->Style = canvas->Font()->Style.get();
-    s->Font()->Color = kAqua;
-    s->SetBkMode(TRANSPARENT);
-    TRect cell = Rect(m, m, m + tw, m + th);
-    s->DrawText(text, cell, DT_SINGLELINE | DT_LEFT);
-    std::vector<char> ring(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (s->Pixels(x, y) == clBlack) continue;
-            for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j)
-                for (int i = std::max(0, x - 1); i <= std::min(w - 1, x + 1); ++i)
-                    ring[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)] = 1;
-        }
-    std::vector<PixelRun> runs;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w;) {
-            const auto at = [&](int i) {
-                return ring[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)];
-            };
-            if (!at(x)) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < w && at(end)) ++end;
-            runs.push_back({y - m, x - m, end - m});
-            x = end;
-        }
-    return runs;
-}
-
-}  // namespace
-
 void TfrmSimpleKMap_Graph::place_extreme_labels() {
     extreme_labels_.clear();
     TCanvas* c = bmpMap->Canvas();
@@ -509,6 +454,61 @@ void TfrmSimpleKMap_Graph::place_extreme_labels() {
         extreme_labels_.push_back(std::move(m));
     }
 }
+
+namespace {
+
+// One row of pixels of a label's footprint, [x0, x1) at row y, as offsets
+// from its text cell's top left.
+struct PixelRun {
+    int y = 0, x0 = 0, x1 = 0;
+};
+
+// The pixels a price label keeps clear of what the plot drew there: the
+// ink of its text (written in the canvas's font into a cell of the text's
+// width, where either alignment puts it alike) and every pixel touching
+// it; the rest of the cell is left as drawn.
+std::vector<PixelRun> ink_ring(TCanvas* canvas, const std::string& text) {
+    const int tw = canvas->TextWidth(text), th = canvas->TextHeight(text);
+    constexpr int m = 2;
+    const int w = std::max(1, tw) + 2 * m, h = std::max(1, th) + 2 * m;
+    TBitmap scratch(w, h);
+    TCanvas* s = scratch.Canvas();
+    s->Brush()->Color = clBlack;
+    s->FillRect(Rect(0, 0, w, h));
+    s->Font()->Name = canvas->Font()->Name.get();
+    s->Font()->Size = canvas->Font()->Size;
+    s->Font()->Style = canvas->Font()->Style.get();
+    s->Font()->Color = kAqua;
+    s->SetBkMode(TRANSPARENT);
+    TRect cell = Rect(m, m, m + tw, m + th);
+    s->DrawText(text, cell, DT_SINGLELINE | DT_LEFT);
+    std::vector<char> ring(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (s->Pixels(x, y) == clBlack) continue;
+            for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j)
+                for (int i = std::max(0, x - 1); i <= std::min(w - 1, x + 1); ++i)
+                    ring[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)] = 1;
+        }
+    std::vector<PixelRun> runs;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w;) {
+            const auto at = [&](int i) {
+                return ring[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)];
+            };
+            if (!at(x)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && at(end)) ++end;
+            runs.push_back({y - m, x - m, end - m});
+            x = end;
+        }
+    return runs;
+}
+
+}  // namespace
 
 void TfrmSimpleKMap_Graph::draw_extreme_labels() {
     extreme_places_before_ = std::move(extreme_places_);
