@@ -197,7 +197,10 @@ void TfrmSimpleKMap_Graph::frame_marks(std::vector<double>& marks) const {
 bool TfrmSimpleKMap_Graph::strip_holds(int newest_key, int oldest_key) const {
     // The extreme marks' labels reach far beside their bar.
     const auto within = [&](double key) { return newest_key <= key && key <= oldest_key; };
-    return !within(lowest_low_bar) && !within(highest_high_bar);
+    if (within(lowest_low_bar) || within(highest_high_bar)) return false;
+    // A price takes the first of its places that no arrow stands on: where
+    // the arrows drawn again moved it, its text beyond the strip is stale.
+    return extreme_places_ == extreme_places_before_;
 }
 
 void TfrmSimpleKMap_Graph::Redraw() {
@@ -397,7 +400,7 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
 void TfrmSimpleKMap_Graph::place_extreme_labels() {
     extreme_labels_.clear();
     TCanvas* c = bmpMap->Canvas();
-    const LabelInk ink = label_ink(c);
+    const int plot_bottom = y_top + plot_height, plot_right = x_left + plot_width;
     for (const bool low : {true, false}) {
         const double key = low ? lowest_low_bar : highest_high_bar;
         // A bar holding both extremes gets the low's mark only.
@@ -415,17 +418,35 @@ void TfrmSimpleKMap_Graph::place_extreme_labels() {
         // plot's bottom for its text below (a plot of a few text lines,
         // fitted to the prices) has it beside and above the low, off the
         // dates; a high too near the top, beside and below it, off the title.
+        bool left = false, below = false;
         if (low) {
-            m.left = !(lowest_low_bar > highest_high_bar);
-            m.below = m.y + 14 <= y_top + plot_height;
+            left = !(lowest_low_bar > highest_high_bar);
+            below = m.y + 14 <= plot_bottom;
         } else {
-            m.left = lowest_low_bar >= highest_high_bar;
-            m.below = m.y - 14 < y_top;
+            left = lowest_low_bar >= highest_high_bar;
+            below = m.y - 14 < y_top;
         }
-        // The text's ink and a pixel around it, as the axis left them.
-        const TRect cell = mark_label_rect(c, m.x, m.y, m.text, m.left, m.below);
-        m.box = Rect(std::max(0, cell.Left - 1), std::max(0, cell.Top + ink.first - 1),
-                     std::min(bmpMap->Width(), cell.Right + 1), std::min(bmpMap->Height(), cell.Top + ink.last + 2));
+        // Where an arrow stands on that place, the text may take another
+        // beside the mark: the other side, then the other row, each whole
+        // inside the plot.
+        m.places.emplace_back(left, below);
+        const int tw = c->TextWidth(m.text);
+        const auto inside = [&](bool l, bool b) {
+            const bool across = l ? m.x - tw - 7 > x_left : m.x + tw + 7 < plot_right;
+            return across && (b ? m.y + 14 <= plot_bottom : m.y - 14 >= y_top);
+        };
+        for (const auto& [l, b] : {std::pair{!left, below}, std::pair{left, !below}, std::pair{!left, !below}})
+            if (inside(l, b)) m.places.emplace_back(l, b);
+        TRect all = mark_label_rect(c, m.x, m.y, m.text, left, below);
+        for (const auto& [l, b] : m.places) {
+            const TRect cell = mark_label_rect(c, m.x, m.y, m.text, l, b);
+            all = Rect(std::min(all.Left, cell.Left), std::min(all.Top, cell.Top), std::max(all.Right, cell.Right),
+                       std::max(all.Bottom, cell.Bottom));
+        }
+        // What the axis left there: the text's ink and the pixels touching
+        // it are put back from it before the text is written.
+        m.box = Rect(std::max(0, all.Left - 2), std::max(0, all.Top - 2), std::min(bmpMap->Width(), all.Right + 2),
+                     std::min(bmpMap->Height(), all.Bottom + 2));
         if (!m.box.IsEmpty()) {
             m.under = std::make_unique<TBitmap>(m.box.Width(), m.box.Height());
             m.under->Canvas()->CopyRect(Rect(0, 0, m.box.Width(), m.box.Height()), c, m.box);
@@ -434,23 +455,163 @@ void TfrmSimpleKMap_Graph::place_extreme_labels() {
     }
 }
 
+namespace {
+
+// One row of pixels of a label's footprint, [x0, x1) at row y, as offsets
+// from its text cell's top left.
+struct PixelRun {
+    int y = 0, x0 = 0, x1 = 0;
+};
+
+// The pixels a price label keeps clear of what the plot drew there: the
+// ink of its text (written in the canvas's font into a cell of the text's
+// width, where either alignment puts it alike) and every pixel touching
+// it; the rest of the cell is left as drawn.
+std::vector<PixelRun> ink_ring(TCanvas* canvas, const std::string& text) {
+    const int tw = canvas->TextWidth(text), th = canvas->TextHeight(text);
+    constexpr int m = 2;
+    const int w = std::max(1, tw) + 2 * m, h = std::max(1, th) + 2 * m;
+    TBitmap scratch(w, h);
+    TCanvas* s = scratch.Canvas();
+    s->Brush()->Color = clBlack;
+    s->FillRect(Rect(0, 0, w, h));
+    s->Font()->Name = canvas->Font()->Name.get();
+    s->Font()->Size = canvas->Font()->Size;
+    s->Font()->Style = canvas->Font()->Style.get();
+    s->Font()->Color = kAqua;
+    s->SetBkMode(TRANSPARENT);
+    TRect cell = Rect(m, m, m + tw, m + th);
+    s->DrawText(text, cell, DT_SINGLELINE | DT_LEFT);
+    std::vector<char> ring(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (s->Pixels(x, y) == clBlack) continue;
+            for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j)
+                for (int i = std::max(0, x - 1); i <= std::min(w - 1, x + 1); ++i)
+                    ring[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)] = 1;
+        }
+    std::vector<PixelRun> runs;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w;) {
+            const auto at = [&](int i) {
+                return ring[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)];
+            };
+            if (!at(x)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && at(end)) ++end;
+            runs.push_back({y - m, x - m, end - m});
+            x = end;
+        }
+    return runs;
+}
+
+}  // namespace
+
 void TfrmSimpleKMap_Graph::draw_extreme_labels() {
+    extreme_places_before_ = std::move(extreme_places_);
+    extreme_places_.clear();
+    if (extreme_labels_.empty()) return;
     TCanvas* c = bmpMap->Canvas();
-    // What the candles, the averages and the arrows drew over a text's ink
-    // or up to it is taken away first (the grid stays), so the price reads
-    // whole on the plot's black.
-    for (const ExtremeLabel& m : extreme_labels_)
-        if (m.under) c->CopyRect(m.box, m.under->Canvas(), Rect(0, 0, m.box.Width(), m.box.Height()));
     const int mode = c->SetBkMode(TRANSPARENT);
     c->Pen()->Style = psSolid;
     c->Font()->Color = kAqua;
+    bool any_valid = false;
+    const std::vector<SignalArrow> arrows = show_cross_point ? signal_arrows(any_valid) : std::vector<SignalArrow>{};
+    // The arrows alone on black, drawn only when one stands near a label:
+    // a label's text and its tick keep off every pixel of an arrow.
+    std::unique_ptr<TBitmap> arrow_layer;
+    const auto arrow_near = [&](const TRect& box) {
+        for (const SignalArrow& a : arrows) {
+            const TRect r = Rect(a.x, a.top, a.x + a.width + 1, a.top + a.height + 1);
+            if (r.Left < box.Right && box.Left < r.Right && r.Top < box.Bottom && box.Top < r.Bottom) return true;
+        }
+        return false;
+    };
+    std::vector<TPoint> taken;  // the footprints of the labels placed
+    std::vector<std::pair<const ExtremeLabel*, std::pair<bool, bool>>> written;
+    bool arrows_win = false;
     for (const ExtremeLabel& m : extreme_labels_) {
-        if (m.left)
-            (m.below ? draw_mark_label_left_below : draw_mark_label_left_above)(c, m.x, m.y, kAqua, 1, m.text);
+        if (m.places.empty()) continue;
+        if (!arrow_layer && arrow_near(m.box)) {
+            arrow_layer = std::make_unique<TBitmap>(bmpMap->Width(), bmpMap->Height());
+            TCanvas* a = arrow_layer->Canvas();
+            a->Brush()->Color = clBlack;
+            a->FillRect(Rect(0, 0, arrow_layer->Width(), arrow_layer->Height()));
+            for (const SignalArrow& s : arrows) Draw_Arrow(a, s.colour, s.up, s.x, s.top, s.width, s.height);
+        }
+        // The footprint of each place: the ring of the text's ink and the
+        // tick from the mark to the text.
+        const std::vector<PixelRun> ring = ink_ring(c, m.text);
+        struct Footprint {
+            bool left = false, below = false;
+            TRect cell;
+            std::vector<TPoint> pixels;
+        };
+        std::vector<Footprint> prints;
+        for (const auto& [left, below] : m.places) {
+            Footprint f{left, below, mark_label_rect(c, m.x, m.y, m.text, left, below), {}};
+            for (const PixelRun& run : ring)
+                for (int x = run.x0; x < run.x1; ++x) f.pixels.push_back({f.cell.Left + x, f.cell.Top + run.y});
+            const int tick = m.y + (below ? 7 : -7);
+            for (int x = 0; x <= 5; ++x) f.pixels.push_back({left ? m.x - x : m.x + x, tick});
+            prints.push_back(std::move(f));
+        }
+        const auto free_of_arrows = [&](const Footprint& f) {
+            if (!arrow_layer) return true;
+            TCanvas* a = arrow_layer->Canvas();
+            for (const TPoint& p : f.pixels) {
+                const TColor seen = a->Pixels(p.X, p.Y);
+                if (seen != clBlack && seen != CLR_INVALID) return false;
+            }
+            return true;
+        };
+        const auto free_of_labels = [&](const Footprint& f) {
+            for (const TPoint& p : f.pixels)
+                for (const TPoint& q : taken)
+                    if (p.X == q.X && p.Y == q.Y) return false;
+            return true;
+        };
+        // The first place no arrow and no other price takes; where none is
+        // free, the usual place, and the arrows are drawn again over it.
+        const Footprint* chosen = nullptr;
+        for (const Footprint& f : prints)
+            if (!chosen && free_of_arrows(f) && free_of_labels(f)) chosen = &f;
+        if (!chosen) {
+            chosen = &prints.front();
+            arrows_win = arrows_win || !free_of_arrows(*chosen);
+        }
+        // What the candles, the averages and the arrows drew over the text's
+        // ink or beside it is taken away first (the grid stays), so the
+        // price reads whole on the plot's black; the rest of its cell keeps
+        // what the plot drew.
+        if (m.under)
+            for (const PixelRun& run : ring) {
+                const int y = chosen->cell.Top + run.y;
+                const int x0 = std::max(chosen->cell.Left + run.x0, m.box.Left);
+                const int x1 = std::min(chosen->cell.Left + run.x1, m.box.Right);
+                if (y < m.box.Top || y >= m.box.Bottom || x1 <= x0) continue;
+                c->CopyRect(Rect(x0, y, x1, y + 1), m.under->Canvas(),
+                            Rect(x0 - m.box.Left, y - m.box.Top, x1 - m.box.Left, y + 1 - m.box.Top));
+            }
+        taken.insert(taken.end(), chosen->pixels.begin(), chosen->pixels.end());
+        written.emplace_back(&m, std::pair{chosen->left, chosen->below});
+        extreme_places_.emplace_back(chosen->left, chosen->below);
+    }
+    // The texts once every ring is cleared, so none clears another's ink.
+    c->Font()->Color = kAqua;
+    for (const auto& [m, place] : written) {
+        const auto [left, below] = place;
+        if (left)
+            (below ? draw_mark_label_left_below : draw_mark_label_left_above)(c, m->x, m->y, kAqua, 1, m->text);
         else
-            (m.below ? draw_mark_label_right_below : draw_mark_label_right_above)(c, m.x, m.y, kAqua, 1, m.text);
+            (below ? draw_mark_label_right_below : draw_mark_label_right_above)(c, m->x, m->y, kAqua, 1, m->text);
     }
     c->SetBkMode(mode);
+    if (arrows_win)
+        for (const SignalArrow& s : arrows) Draw_Arrow(c, s.colour, s.up, s.x, s.top, s.width, s.height);
     extreme_labels_.clear();
 }
 
@@ -510,9 +671,9 @@ void TfrmSimpleKMap_Graph::DrawLines() {
     c->Pen()->Style = psSolid;
 }
 
-void TfrmSimpleKMap_Graph::DrawSignals() {
-    if (!show_cross_point) return;
-    TCanvas* c = bmpMap->Canvas();
+std::vector<TfrmSimpleKMap_Graph::SignalArrow> TfrmSimpleKMap_Graph::signal_arrows(bool& any_valid) const {
+    std::vector<SignalArrow> arrows;
+    any_valid = false;
     const int w0 = static_cast<int>(1.5 * body_half);
     int W = w0 + w0 % 4;
     W = std::clamp(W, 8, 32);
@@ -520,15 +681,25 @@ void TfrmSimpleKMap_Graph::DrawSignals() {
     for (int i = view_start; i < view_start + view_count; ++i) {
         const SimpleK_Base* r = valid_record(i);
         if (!r) continue;
-        c->SetBkMode(OPAQUE);
+        any_valid = true;
         const int x = x_left + plot_width - 12 - body_half - (i - view_start) * pitch();
         double y = value_to_pos(value_max, y_top, value_min, y_top + plot_height, r->averages[0]);
         int top = 0;
         if (r->signal.find("買") != std::string::npos && to_pixel(y + 5, top))
-            Draw_Arrow(c, clFuchsia, true, x - W / 2, top, W, H);
+            arrows.push_back({clFuchsia, true, x - W / 2, top, W, H});
         if (r->signal.find("賣") != std::string::npos && to_pixel(y - 5 - H, top))
-            Draw_Arrow(c, clAqua, false, x - W / 2, top, W, H);
+            arrows.push_back({clAqua, false, x - W / 2, top, W, H});
     }
+    return arrows;
+}
+
+void TfrmSimpleKMap_Graph::DrawSignals() {
+    if (!show_cross_point) return;
+    TCanvas* c = bmpMap->Canvas();
+    bool any_valid = false;
+    const std::vector<SignalArrow> arrows = signal_arrows(any_valid);
+    if (any_valid) c->SetBkMode(OPAQUE);
+    for (const SignalArrow& a : arrows) Draw_Arrow(c, a.colour, a.up, a.x, a.top, a.width, a.height);
 }
 
 void TfrmSimpleKMap_Graph::Show_BarValues(int bar) {

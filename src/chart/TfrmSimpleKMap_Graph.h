@@ -95,19 +95,33 @@ public:
 private:
     bool few_axis_lines() const;
     // The price labels of the extreme marks in view: placed as the painter
-    // starts, each with the pixels under its text as the axis left them,
-    // and written when the plot is done (the arrows drawn), so that nothing
-    // drawn after the marks runs over them.
+    // starts, with the pixels of the places their text may take as the axis
+    // left them, and written when the plot is done (the arrows drawn), so
+    // that nothing drawn after the marks runs over them.
     struct ExtremeLabel {
         int x = 0, y = 0;  // the mark's bar and row
-        bool left = false, below = false;
         std::string text;
-        TRect box;  // the text's ink and a pixel around it
+        // The places beside the mark the text may take, as (left, below):
+        // the usual one first, then those inside the plot.
+        std::vector<std::pair<bool, bool>> places;
+        TRect box;  // the cells of the places and two pixels around
         std::unique_ptr<TBitmap> under;
     };
     std::vector<ExtremeLabel> extreme_labels_;
+    // The places the prices took in the last redraw and in the one before
+    // it, as (left, below): a strip repaint holds only where none moved.
+    std::vector<std::pair<bool, bool>> extreme_places_, extreme_places_before_;
     void place_extreme_labels();
     void draw_extreme_labels();
+    // A buy or sell arrow of DrawSignals: its colour, direction and box.
+    struct SignalArrow {
+        TColor colour = 0;
+        bool up = false;
+        int x = 0, top = 0, width = 0, height = 0;
+    };
+    // The arrows of the bars in view in the order they are drawn;
+    // any_valid tells whether a bar in view has a valid record.
+    std::vector<SignalArrow> signal_arrows(bool& any_valid) const;
     // The base's repaint calls the axes and then Draw_Map, whose redraw
     // clears the bitmap and draws the axes again: the first calls are
     // skipped, the picture is the same.

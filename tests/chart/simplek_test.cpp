@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "chart/TfrmSimpleKMap_Graph.h"
@@ -517,46 +518,171 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
     }
 }
 
-// Whether the text stands whole on the chart's picture with its top left
-// within `within` pixels of (x, y), as a reader finds it there: at some
-// place the text's own picture (drawn alone in aqua on black, in the chart's
-// font) has every fully inked pixel aqua, and every other pixel of its ink's
-// box and of a ring of one pixel around it holds only what lies under the
-// plot (black, a grid line, the frame): no candle, average or arrow runs
-// over it or touches it, aqua ones included.
-bool stands_whole(TfrmSimpleKMap_Graph& c, const std::string& text, int x, int y, int within) {
+// A text written alone in aqua on black in the chart's font, its top left
+// at (pad, pad): how much of each pixel its ink covers (the green of the
+// aqua, 0 to 255).
+struct TextInk {
+    static constexpr int pad = 2;
+    int width = 0, height = 0;
+    std::vector<int> cover;
+    int at(int i, int j) const {
+        if (i < 0 || j < 0 || i >= width || j >= height) return 0;
+        return cover[static_cast<std::size_t>(j * width + i)];
+    }
+    // A pixel the ink covers at least half of: the stroke a reader sees.
+    bool stroke(int i, int j) const { return at(i, j) >= 128; }
+    // A pixel of the ring the text keeps clear: no ink, beside some ink
+    // (its eight neighbours).
+    bool ring(int i, int j) const {
+        if (at(i, j) != 0) return false;
+        for (int dj = -1; dj <= 1; ++dj)
+            for (int di = -1; di <= 1; ++di)
+                if (at(i + di, j + dj) != 0) return true;
+        return false;
+    }
+    // Ink or ring.
+    bool kept_clear(int i, int j) const { return at(i, j) != 0 || ring(i, j); }
+};
+
+TextInk text_ink_of(TfrmSimpleKMap_Graph& c, const std::string& text) {
     TCanvas* canvas = c.bmpMap->Canvas();
-    const int m = 2;
-    TBitmap alone(canvas->TextWidth(text) + 2 * m, canvas->TextHeight(text) + 2 * m);
+    TextInk t;
+    t.width = canvas->TextWidth(text) + 2 * TextInk::pad;
+    t.height = canvas->TextHeight(text) + 2 * TextInk::pad;
+    TBitmap alone(t.width, t.height);
     TCanvas* a = alone.Canvas();
     a->Brush()->Color = clBlack;
-    a->FillRect(Rect(0, 0, alone.Width(), alone.Height()));
+    a->FillRect(Rect(0, 0, t.width, t.height));
     a->Font()->Name = std::string(canvas->Font()->Name);
     a->Font()->Size = static_cast<int>(canvas->Font()->Size);
     a->Font()->Color = clAqua;
     a->SetBkMode(TRANSPARENT);
-    a->TextOut(m, m, text);
-    int x0 = alone.Width(), y0 = alone.Height(), x1 = -1, y1 = -1;
-    for (int j = 0; j < alone.Height(); ++j)
-        for (int i = 0; i < alone.Width(); ++i)
-            if (a->Pixels(i, j) != clBlack)
-                x0 = std::min(x0, i), x1 = std::max(x1, i), y0 = std::min(y0, j), y1 = std::max(y1, j);
-    if (x1 < 0) return false;
-    const auto under_plot = [](TColor p) { return p == clBlack || p == TColor(0x404040) || p == TColor(0x808080); };
+    a->TextOut(TextInk::pad, TextInk::pad, text);
+    for (int j = 0; j < t.height; ++j)
+        for (int i = 0; i < t.width; ++i) t.cover.push_back(static_cast<int>((a->Pixels(i, j) >> 8) & 0xFF));
+    return t;
+}
+
+// What lies under the plot: black, a grid line, the frame.
+bool under_plot(TColor p) { return p == clBlack || p == TColor(0x404040) || p == TColor(0x808080); }
+
+// Where the text reads whole on the chart's picture with its top left within
+// `within` pixels of (x, y): each stroke pixel of its own picture as aqua
+// there as its ink makes it (over black or a grid line: no red beyond the
+// grid's), and every pixel of its ring only what lies under the plot: no
+// candle, average or arrow runs over its strokes or touches its ink. The
+// top left it stands at, if any.
+std::optional<TPoint> reads_whole(TfrmSimpleKMap_Graph& c, const TextInk& t, int x, int y, int within) {
+    TCanvas* canvas = c.bmpMap->Canvas();
     for (int dy = -within; dy <= within; ++dy)
         for (int dx = -within; dx <= within; ++dx) {
             bool whole = true;
-            for (int j = y0 - 1; j <= y1 + 1 && whole; ++j)
-                for (int i = x0 - 1; i <= x1 + 1 && whole; ++i) {
-                    const TColor own = a->Pixels(i, j), seen = canvas->Pixels(x + dx + i - m, y + dy + j - m);
-                    if (own == clAqua)
-                        whole = seen == clAqua;
-                    else if (own == clBlack)
+            for (int j = 0; j < t.height && whole; ++j)
+                for (int i = 0; i < t.width && whole; ++i) {
+                    const TColor seen = canvas->Pixels(x + dx + i - TextInk::pad, y + dy + j - TextInk::pad);
+                    if (t.stroke(i, j)) {
+                        const int red = static_cast<int>(seen & 0xFF), green = static_cast<int>((seen >> 8) & 0xFF),
+                                  blue = static_cast<int>((seen >> 16) & 0xFF);
+                        whole = seen != CLR_INVALID && red <= 0x40 && green >= t.at(i, j) - 16 &&
+                                blue >= t.at(i, j) - 16;
+                    } else if (t.ring(i, j)) {
                         whole = under_plot(seen);
+                    }
                 }
-            if (whole) return true;
+            if (whole) return TPoint{x + dx, y + dy};
         }
-    return false;
+    return std::nullopt;
+}
+
+// The buy and sell arrows of the bars in view where the chart's geometry
+// puts them (from the first average, the half body width and the bar's x),
+// drawn alone on black in the order the chart draws them, arrow n in the
+// code colour n + 1: which arrow each pixel shows when no label is written.
+struct ArrowLayer {
+    std::unique_ptr<TBitmap> picture;
+    std::vector<TColor> colours;  // each arrow's own colour
+    int owner(int x, int y) const {
+        const TColor p = picture->Canvas()->Pixels(x, y);
+        return p == clBlack || p == CLR_INVALID ? -1 : static_cast<int>(p) - 1;
+    }
+};
+
+ArrowLayer arrows_in_view(TfrmSimpleKMap_Graph& c) {
+    ArrowLayer layer;
+    layer.picture = std::make_unique<TBitmap>(c.bmpMap->Width(), c.bmpMap->Height());
+    TCanvas* a = layer.picture->Canvas();
+    a->Brush()->Color = clBlack;
+    a->FillRect(Rect(0, 0, c.bmpMap->Width(), c.bmpMap->Height()));
+    const int w0 = static_cast<int>(1.5 * c.body_half);
+    const int W = std::clamp(w0 + w0 % 4, 8, 32), H = static_cast<int>(1.2 * W);
+    for (int k = c.view_start; k < c.view_start + c.view_count; ++k) {
+        const auto* r = c.results->find(k);
+        if (!r || !r->valid) continue;
+        const int x = c.x_left + c.plot_width - 12 - c.body_half - (k - c.view_start) * c.pitch();
+        const double y =
+                chart::value_to_pos(c.value_max, c.y_top, c.value_min, c.y_top + c.plot_height, r->averages[0]);
+        const std::string signal = r->signal.str();
+        for (const bool buy : {true, false}) {
+            if (signal.find(buy ? "買" : "賣") == std::string::npos) continue;
+            layer.colours.push_back(buy ? clFuchsia : clAqua);
+            const int top = static_cast<int>(buy ? y + 5 : y - 5 - H);
+            c.Draw_Arrow(a, static_cast<TColor>(layer.colours.size()), buy, x - W / 2, top, W, H);
+        }
+    }
+    return layer;
+}
+
+// How a price written beside its mark at (x, y) reads off the picture:
+// whole at one of its places (left or right of the mark, above or below
+// it, within `within` pixels); else under arrows, where an arrow stands on
+// each of its places inside the plot (on its text, a pixel around it, or
+// its tick from the mark), the arrows drawn over it there; else lost. The
+// pixels the text keeps clear (its ink and their neighbours): where it
+// reads whole, there; else around each of its places.
+struct PriceReading {
+    enum Seen { whole, under_arrows, lost } seen = lost;
+    std::set<std::pair<int, int>> kept;
+};
+
+PriceReading read_price(TfrmSimpleKMap_Graph& c, const std::string& text, int x, int y, const ArrowLayer& arrows,
+                        int within) {
+    PriceReading out;
+    const TextInk ink = text_ink_of(c, text);
+    const int tw = c.bmpMap->Canvas()->TextWidth(text);
+    const int top = c.y_top, bottom = c.y_top + c.plot_height, right = c.x_left + c.plot_width;
+    std::optional<TPoint> at;
+    for (const bool on_left : {true, false})
+        for (const bool below : {false, true})
+            if (!at) at = reads_whole(c, ink, on_left ? x - 7 - tw : x + 7, below ? y : y - 14, within);
+    if (at) {
+        out.seen = PriceReading::whole;
+        for (int j = 0; j < ink.height; ++j)
+            for (int i = 0; i < ink.width; ++i)
+                if (ink.kept_clear(i, j)) out.kept.emplace(at->X + i - TextInk::pad, at->Y + j - TextInk::pad);
+        return out;
+    }
+    bool all_under_arrows = true;
+    for (const bool on_left : {true, false})
+        for (const bool below : {false, true}) {
+            const int left = on_left ? x - 7 - tw : x + 7, row = below ? y : y - 14;
+            std::set<std::pair<int, int>> around;
+            for (int j = 0; j < ink.height; ++j)
+                for (int i = 0; i < ink.width; ++i)
+                    if (ink.kept_clear(i, j))
+                        for (int d = -within; d <= within; ++d)
+                            for (int e = -within; e <= within; ++e)
+                                around.emplace(left + i - TextInk::pad + d, row + j - TextInk::pad + e);
+            out.kept.insert(around.begin(), around.end());
+            const bool inside =
+                    (on_left ? left > c.x_left : left + tw < right) && (below ? y + 14 <= bottom : y - 14 >= top);
+            if (!inside) continue;
+            for (int i = 0; i <= 5; ++i) around.emplace(on_left ? x - i : x + i, below ? y + 7 : y - 7);
+            bool under_arrow = false;
+            for (const auto& [px, py] : around) under_arrow = under_arrow || arrows.owner(px, py) >= 0;
+            all_under_arrows = all_under_arrows && under_arrow;
+        }
+    out.seen = all_under_arrows ? PriceReading::under_arrows : PriceReading::lost;
+    return out;
 }
 
 // The prices of the highest high and the lowest low are read whole off the
@@ -564,10 +690,13 @@ bool stands_whole(TfrmSimpleKMap_Graph& c, const std::string& text, int x, int y
 // and sell arrows drawn around them: on a stock at 493 to 671, 500 to 700
 // (the high on a grid line) and 493 to 678 and on the index, with the
 // newest bars in view and with bars from 157 back (where at the least
-// height a sell arrow stands on the low "493.00" and a red candle and the
-// averages on the high "508.16"), from the least height, where the
-// averages cross the prices, through the heights a K-line gets under its
-// indicators (150) to ordinary ones.
+// height a red candle and the averages stand on the high "508.16"), from
+// the least height, where the averages cross the prices, through the
+// heights a K-line gets under its indicators (150) to ordinary ones. Only
+// where an arrow stands on every place of a price inside the plot is the
+// arrow drawn over it (at the least height the sell arrow on the low
+// "493.00" of the newest bar, whose price has no room right of it or
+// below it).
 TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
     struct Case {
         const char* series;
@@ -607,14 +736,164 @@ TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
                 const int x = c->x_left + c->plot_width - 13 - c->body_half - (key - c->view_start) * c->pitch();
                 const int y = static_cast<int>(
                         chart::value_to_pos(c->value_max, c->y_top, c->value_min, c->y_top + c->plot_height, price));
-                const int tw = c->bmpMap->Canvas()->TextWidth(text);
-                bool found = false;
-                for (const int left : {x - 7 - tw, x + 7})
-                    for (const int top : {y - 14, y}) found = found || stands_whole(*c, text, left, top, 2);
-                EXPECT_TRUE(found) << (low ? "the low " : "the high ") << text << " at bar " << key;
+                EXPECT_NE(read_price(*c, text, x, y, arrows_in_view(*c), 2).seen, PriceReading::lost)
+                        << (low ? "the low " : "the high ") << text << " at bar " << key;
             }
         }
     }
+}
+
+// Before/after tallies over the views of one test run.
+struct Tally {
+    int arrows = 0, arrows_cut = 0, arrows_wiped = 0, arrows_halved = 0;
+    int bodies = 0, bodies_erased = 0;
+    int prices = 0, prices_whole = 0, prices_under_arrows = 0;
+};
+
+// The prices of the highest high and the lowest low leave the arrows and
+// the candles beside them as the plot drew them, over a stock at 493 to
+// 678 and the index, at the least height, at 150 (a K-line under its
+// indicators) and at 250 px, over 117 view positions: every buy and sell
+// arrow whole (arrows are drawn over everything); every pixel of a candle
+// body that is not on a price's text or touching its ink still shows
+// something drawn (a candle, an average, an arrow), none put back to the
+// plot's black or grid; and each price whole beside its mark, left or
+// right, above or below, unless an arrow stands on every such place inside
+// the plot (there the arrow is drawn over it). At 150 px the buy arrow
+// under 501.15 (the stock from bar 41) was wiped whole, and at the least
+// height the index's arrows beside its prices from bar 29 to 44.
+TEST(SimpleKChart, TheExtremePricesLeaveTheArrowsAndCandlesBesideThemWhole) {
+    struct Case {
+        const char* series;
+        double lo, hi;  // the prices laid over the series (0: as they are)
+    };
+    Tally tally;
+    for (const Case& k : {Case{"9901", 493, 678}, Case{"1000", 0, 0}}) {
+        KRig rig(796);
+        TfrmSimpleKMap_Graph* c = rig.chart;
+        rig.host->bars = testsupport::chart_series::day_bars(k.series);
+        if (k.lo > 0) lay_prices_over(rig.host->bars, k.lo, k.hi);
+        c->Load_Data(0);
+        for (const int height : {chart::kChartLeastHeight, 150, 250}) {
+            rig.host->setHeight(height);
+            testsupport::process_events();
+            for (int view = 1; view <= 117; ++view) {
+                const std::string name =
+                        std::string(k.series) + "_" + std::to_string(height) + "_" + std::to_string(view);
+                SCOPED_TRACE(name);
+                rig.host->view_start = view;
+                rig.host->sync("KMap", "SetScrollBar", "");
+                c->Paint_Map(false);
+                ASSERT_EQ(c->view_start, view);
+                ASSERT_TRUE(c->range_valid);
+                if (height == 150 && (view == 5 || view == 27)) testsupport::save_shot(c, "kline_beside_" + name);
+                TCanvas* canvas = c->bmpMap->Canvas();
+                const int top = c->y_top, bottom = c->y_top + c->plot_height;
+                const int right = c->x_left + c->plot_width;
+                const auto x_of = [&](int key) {
+                    return c->x_left + c->plot_width - 13 - c->body_half - (key - c->view_start) * c->pitch();
+                };
+                const auto y_of = [&](double v) {
+                    return static_cast<int>(chart::value_to_pos(c->value_max, top, c->value_min, bottom, v));
+                };
+                const ArrowLayer arrows = arrows_in_view(*c);
+                // The extremes of the bars in view, the newest of equals.
+                int low_key = -1, high_key = -1;
+                double low = 1e30, high = -1e30;
+                for (int key = c->view_start; key < c->view_start + c->view_count; ++key)
+                    if (const auto* r = c->results->find(key)) {
+                        if (r->bar->Low > 0 && r->bar->Low < low) low = r->bar->Low, low_key = key;
+                        if (r->bar->High > 0 && r->bar->High > high) high = r->bar->High, high_key = key;
+                    }
+                ASSERT_GE(low_key, 1);
+                // The pixels the prices keep clear: their ink and its ring,
+                // where each reads whole.
+                std::set<std::pair<int, int>> kept;
+                for (const bool is_low : {true, false}) {
+                    if (!is_low && high_key == low_key) continue;
+                    const double price = is_low ? low : high;
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.2f", price);
+                    const int x = x_of(is_low ? low_key : high_key), y = y_of(price);
+                    const PriceReading read = read_price(*c, text, x, y, arrows, 1);
+                    ++tally.prices;
+                    tally.prices_whole += read.seen == PriceReading::whole;
+                    tally.prices_under_arrows += read.seen == PriceReading::under_arrows;
+                    EXPECT_NE(read.seen, PriceReading::lost) << (is_low ? "the low " : "the high ") << text
+                                                             << " at bar " << (is_low ? low_key : high_key);
+                    kept.insert(read.kept.begin(), read.kept.end());
+                }
+                // Every arrow whole.
+                std::vector<int> owned(arrows.colours.size(), 0), shown(arrows.colours.size(), 0);
+                for (int yy = 0; yy < c->bmpMap->Height(); ++yy)
+                    for (int xx = c->x_left; xx <= right; ++xx) {
+                        const int n = arrows.owner(xx, yy);
+                        if (n < 0) continue;
+                        ++owned[static_cast<std::size_t>(n)];
+                        shown[static_cast<std::size_t>(n)] +=
+                                canvas->Pixels(xx, yy) == arrows.colours[static_cast<std::size_t>(n)];
+                    }
+                for (std::size_t n = 0; n < owned.size(); ++n) {
+                    if (owned[n] == 0) continue;
+                    ++tally.arrows;
+                    tally.arrows_cut += shown[n] < owned[n];
+                    tally.arrows_wiped += shown[n] == 0;
+                    tally.arrows_halved += shown[n] > 0 && 2 * (owned[n] - shown[n]) >= owned[n];
+                    EXPECT_EQ(shown[n], owned[n]) << "arrow " << n << " cut";
+                }
+                // Every candle body of two rows or more keeps its pixels
+                // off the prices' ink and rings.
+                for (int key = c->view_start; key < c->view_start + c->view_count; ++key) {
+                    const auto* r = c->results->find(key);
+                    if (!r) continue;
+                    const chart::Data_Base& b = *r->bar;
+                    if (!(b.Open > 0 && b.High > 0 && b.Low > 0 && b.Close > 0)) continue;
+                    const int y0 = std::min(y_of(b.Open), y_of(b.Close)), y1 = std::max(y_of(b.Open), y_of(b.Close));
+                    if (y1 - y0 < 2) continue;
+                    ++tally.bodies;
+                    int erased = 0;
+                    const int x = x_of(key);
+                    for (int yy = y0 + 1; yy < y1; ++yy)
+                        for (int xx = x - c->body_half; xx <= x + c->body_half; ++xx)
+                            erased += !kept.count({xx, yy}) && under_plot(canvas->Pixels(xx, yy));
+                    tally.bodies_erased += erased > 0;
+                    EXPECT_EQ(erased, 0) << "the body of bar " << key;
+                }
+            }
+        }
+    }
+    std::printf(
+            "arrows %d: cut %d, wiped whole %d, cut by half or more %d; candle bodies of two rows or more %d: "
+            "erased %d; prices %d: whole %d, under arrows on every place %d\n",
+            tally.arrows, tally.arrows_cut, tally.arrows_wiped, tally.arrows_halved, tally.bodies, tally.bodies_erased,
+            tally.prices, tally.prices_whole, tally.prices_under_arrows);
+}
+
+// A repaint of the newest bars' strip redraws only the strip: where the
+// arrows drawn in it moved an extreme price to another of its places, the
+// price's text left beyond the strip would stand at its old place, so the
+// strip does not hold. The stock at 150 px from bar 41: with the arrows
+// shown, the buy arrow under the low 501.15 moves it above.
+TEST(SimpleKChart, AStripRepaintDoesNotHoldWhereAPriceMoved) {
+    KRig rig(796);
+    TfrmSimpleKMap_Graph* c = rig.chart;
+    lay_prices_over(rig.host->bars, 493, 678);
+    c->Load_Data(0);
+    rig.host->setHeight(150);
+    testsupport::process_events();
+    rig.host->view_start = 41;
+    rig.host->sync("KMap", "SetScrollBar", "");
+    c->show_cross_point = false;
+    c->Paint_Map(false);
+    c->Paint_Map(false);
+    ASSERT_NE(static_cast<int>(c->lowest_low_bar), 41);
+    ASSERT_NE(static_cast<int>(c->highest_high_bar), 41);
+    EXPECT_TRUE(c->strip_holds(41, 41)) << "nothing moved";
+    c->show_cross_point = true;
+    c->Paint_Map(false);
+    EXPECT_FALSE(c->strip_holds(41, 41)) << "the low moved off the buy arrow";
+    c->Paint_Map(false);
+    EXPECT_TRUE(c->strip_holds(41, 41)) << "drawn again where it stood";
 }
 
 // A closed chart keeps no copy of the legend rows whose controls the close
