@@ -83,11 +83,7 @@ protected:
     // Logged in, the chart page of 2330 on show; false (with a failure) when
     // it did not come up.
     bool open_2330() {
-        std::string failure;
-        EXPECT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-        if (!failure.empty()) return false;
-        host = e2e::open_chart_page(main(), "2330");
-        EXPECT_NE(host, nullptr) << "the chart page shows 2330";
+        host = log_in_and_open_chart("2330");
         if (!host) return false;
         strip = host->ScrollBar1;
         testsupport::process_events(100);

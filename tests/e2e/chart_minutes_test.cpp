@@ -38,11 +38,7 @@ std::string bar_text(const std::string& time, double volume) {
 class ChartMinutes : public e2e::SessionTest {
 protected:
     bool open_2330() {
-        std::string failure;
-        EXPECT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
-        if (!failure.empty()) return false;
-        host = e2e::open_chart_page(main(), "2330");
-        EXPECT_NE(host, nullptr) << "the chart page shows 2330";
+        host = log_in_and_open_chart("2330");
         return host != nullptr;
     }
     chart::SkForm* kline() const {

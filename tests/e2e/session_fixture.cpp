@@ -214,6 +214,15 @@ TfrmSuperSk* first_chart() {
     return multi ? multi->chart(0) : nullptr;
 }
 
+TfrmSuperSk* SessionTest::log_in_and_open_chart(const std::string& id) {
+    std::string failure;
+    EXPECT_TRUE(log_in(main(), user, &failure)) << failure << "\n" << joined(boxes.texts());
+    if (!failure.empty()) return nullptr;
+    TfrmSuperSk* host = open_chart_page(main(), id);
+    EXPECT_NE(host, nullptr) << "the chart page shows " << id;
+    return host;
+}
+
 TfrmSuperSk* open_chart_page(TfrmMain* main, const std::string& id) {
     main->SetBounds(0, 0, 1280, 1024);
     TMenuItem* item = testsupport::find_menu_item(main->MainMenu1, "技術分析　");

@@ -107,6 +107,10 @@ protected:
     }
 
     TfrmMain* main() const { return terminal->main(); }
+    // The demo user logged in through the dialog and the chart page of the
+    // stock opened from the menu: its first chart, or null (with the
+    // failure and the boxes' texts recorded).
+    TfrmSuperSk* log_in_and_open_chart(const std::string& id);
 
     Broker broker;
     std::unique_ptr<Terminal> terminal;
