@@ -306,6 +306,9 @@ public:
     bool line_shown(int number) const;
 
     bool has_range = false;
+    // Every value and price in view is one, the range only the room a price
+    // axis leaves about it (set by the date axis).
+    bool padded_flat = false;
     // The value axis's labels as last drawn: the grid's, then the top's and
     // the bottom's.
     AxisLabels axis_labels;
