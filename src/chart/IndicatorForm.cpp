@@ -131,7 +131,7 @@ int decimals_of(const std::string& text) {
 
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
                               const std::function<std::string(double)>& own, bool prices, bool own_has_unit,
-                              std::size_t float_ends) {
+                              std::size_t float_ends, bool own_texts_only) {
     AxisLabels out;
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -233,6 +233,10 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
                 rounder.push_back({[divisor, format](double v) { return FormatFloat(format, v / divisor); },
                                    "(" + std::string(word) + ")", largest >= divisor, divisor});
     }
+    if (own_texts_only) {
+        ways.resize(1);
+        rounder.clear();
+    }
     const auto texts_of = [&](const Way& way) {
         std::vector<std::string> texts;
         texts.reserve(n);
@@ -312,9 +316,10 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         }
     // Else the most exact way that fits labels every second (third ...)
     // line from the lowest, as few lines left out as let each label read
-    // its own line; the other lines have no label.
+    // its own line; the other lines have no label. (The chart's own texts
+    // alone, whole points of a price, keep every line they read nearest.)
     for (const std::size_t r : rank) {
-        if (room <= 0 || !fits(texts[r])) continue;
+        if (own_texts_only || room <= 0 || !fits(texts[r])) continue;
         for (std::size_t k = 2; 2 * k <= lines.size() + 1; ++k) {
             if (!reads_its_lines(*all[r], texts[r], k)) continue;
             out.unit = all[r]->unit;
