@@ -134,7 +134,7 @@ int decimals_of(const std::string& text) {
 
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
                               const std::function<std::string(double)>& own, bool prices, bool own_has_unit,
-                              std::size_t float_ends) {
+                              std::size_t float_ends, bool own_texts_only) {
     AxisLabels out;
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -236,6 +236,10 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
                 rounder.push_back({[divisor, format](double v) { return FormatFloat(format, v / divisor); },
                                    "(" + std::string(word) + ")", largest >= divisor, divisor});
     }
+    if (own_texts_only) {
+        ways.resize(1);
+        rounder.clear();
+    }
     const auto texts_of = [&](const Way& way) {
         std::vector<std::string> texts;
         texts.reserve(n);
@@ -278,7 +282,7 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     for (const Way& way : ways) {
         if (!way.usable) continue;
         std::vector<std::string> texts = texts_of(way);
-        if (&way != &ways[0] && !reads_its_lines(way, texts, 1)) continue;
+        if (!reads_its_lines(way, texts, 1)) continue;
         // The narrowest way that reads its lines stands where nothing else
         // does (its labels too wide for the room are left out).
         out.unit = way.unit;
@@ -315,9 +319,10 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         }
     // Else the most exact way that fits labels every second (third ...)
     // line from the lowest, as few lines left out as let each label read
-    // its own line; the other lines have no label.
+    // its own line; the other lines have no label. (The chart's own texts
+    // alone, whole points of a price, keep every line they read nearest.)
     for (const std::size_t r : rank) {
-        if (room <= 0 || !fits(texts[r])) continue;
+        if (own_texts_only || room <= 0 || !fits(texts[r])) continue;
         for (std::size_t k = 2; 2 * k <= lines.size() + 1; ++k) {
             if (!reads_its_lines(*all[r], texts[r], k)) continue;
             out.unit = all[r]->unit;
@@ -339,6 +344,16 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
         for (std::size_t i = 0; i < n; ++i)
             out.texts.push_back(line_of[i] != none && reads[line_of[i]] ? texts[r][i] : std::string());
         return out;
+    }
+    // Else the chart's own texts, at the lines they read nearest.
+    if (chosen.empty()) {
+        chosen = texts_of(ways[0]);
+        std::vector<bool> reads(lines.size(), true);
+        for (const std::size_t i : by_value)
+            if (!reads_own_line(ways[0], chosen, i)) reads[line_of[i]] = false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (line_of[i] == none || !reads[line_of[i]]) chosen[i].clear();
+        out.unit.clear();
     }
     out.texts = std::move(chosen);
     return out;
@@ -678,6 +693,9 @@ void IndicatorFormBase::Draw_DateAxis() {
     std::size_t measured_size = std::string::npos;
     int measured_width = 0;
     BarReading r;
+    // The values and prices in view before a price axis's room is left.
+    double seen_lo = INFINITY, seen_hi = -INFINITY;
+    bool padded = false;
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
         for (int i = 0; i < r.count; ++i) {
@@ -689,6 +707,8 @@ void IndicatorFormBase::Draw_DateAxis() {
             if (!std::isfinite(v)) continue;
             value_min = std::min(value_min, static_cast<float>(v));
             value_max = std::max(value_max, static_cast<float>(v));
+            seen_lo = std::min(seen_lo, v);
+            seen_hi = std::max(seen_hi, v);
             has_range = true;
         }
         if ((config_.bar_style != BarStyle::none || config_.axis == AxisKind::price) && std::isfinite(r.bar->High) &&
@@ -698,6 +718,9 @@ void IndicatorFormBase::Draw_DateAxis() {
             const bool price = config_.axis == AxisKind::price;
             value_min = std::min(value_min, static_cast<float>(r.bar->Low * (price ? 0.985 : 1.0)));
             value_max = std::max(value_max, static_cast<float>(r.bar->High * (price ? 1.015 : 1.0)));
+            seen_lo = std::min(seen_lo, r.bar->Low);
+            seen_hi = std::max(seen_hi, r.bar->High);
+            padded = padded || price;
             if (config_.axis == AxisKind::price)
                 for (const double p : {r.bar->Open, r.bar->Close})
                     if (std::isfinite(p) && p > 0) {
@@ -749,6 +772,7 @@ void IndicatorFormBase::Draw_DateAxis() {
         aligned_text(c, x, bottom + 8, clWhite, TA_CENTER, Trim(label));
     }
     c->Pen()->Style = psSolid;
+    padded_flat = has_range && padded && seen_hi - seen_lo <= std::ldexp(std::fabs(seen_hi), -20);
     if (!has_range) return;
     if (config_.axis == AxisKind::from_zero) {
         value_min = 0;
@@ -836,19 +860,39 @@ void IndicatorFormBase::Draw_ValueAxis() {
     const int font_height = c->TextHeight("求字體高度");
     if (plot_height <= 0 || plot_height < font_height || font_height <= 0) return;
     double lo = value_min, hi = value_max;
-    double step = axis_step(lo, hi);
+    const double base = axis_step(lo, hi);
     const int count = plot_height / font_height;
     bool fitted = false;
-    const double wanted = fit_axis_step(lo, hi, step, count, fitted);
-    step = round2(wanted);
-    // A range finer than the labels write (a warrant's MACD of a few
-    // thousandths on a tall plot, an index's TAPI of a few tenths in whole
-    // numbers) takes their least step: more room must not lose the scale a
-    // shorter plot draws, and no two lines read as one number.
-    // A flat view (every value equal) keeps its own step: the raised top
-    // gives it its span, and its line stays off the frame.
-    const double least = value_max > value_min ? least_label_step() : 0.01;
-    if ((config_.axis == AxisKind::from_zero || wanted > 0) && step < least) step = least;
+    double step = round2(fit_axis_step(lo, hi, base, count, fitted));
+    // A flat view (every value shown equal, or apart by no more than the
+    // 32-bit noise of one value: a BIAS of flat prices, 0 give or take
+    // 10^-5) has no scale. Its range is rounded as to a hundredth all the
+    // same, so its line stays off the frame; a chart that raises its top
+    // (TAPI) spans a range of its own, and labels it in its least step.
+    const double least = least_label_step();
+    const double magnitude = std::max(std::fabs(value_max), std::fabs(value_min));
+    const bool flat = padded_flat || !(static_cast<double>(value_max) - value_min >
+                                       std::max(0.01 * least, std::ldexp(magnitude, -20)));
+    const bool scaled = !flat || config_.axis_top_raise > 0;
+    if (!scaled) {
+        step = std::max(step, 0.01);
+    } else {
+        // A step finer than the labels write (a warrant's MACD of a few
+        // thousandths on a tall plot, an index's TAPI of a few tenths in
+        // whole numbers) is the step of a shorter plot, fitted to fewer
+        // lines, until it is one the labels tell apart (in their own last
+        // digit): more room keeps the scale a shorter plot draws, and no two
+        // lines read as one number. A range finer than that least step
+        // itself has no scale, and its lines keep the plot.
+        for (int fewer = count - 1; fewer >= 1 && step < least; --fewer) {
+            step = round2(fit_axis_step(lo, hi, base, fewer, fitted));
+            if (step >= least) step = round2(std::max(least, std::round(step / least) * least));
+        }
+        if (step < least) {
+            if (!flat) return;
+            step = least;
+        }
+    }
     if (!(step > 0) || !std::isfinite(step)) return;
     const double m0 = std::trunc(value_max / step), n0 = std::trunc(value_min / step);
     if (!std::isfinite(m0) || !std::isfinite(n0)) return;
@@ -861,7 +905,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
     value_min = static_cast<float>(round2(n * step));
     value_top = value_max;
     value_bottom = value_min;
-    if (value_max == value_min) return;
+    if (value_max == value_min || !scaled) return;
     int label_x = 0;
     unsigned alignment = TA_RIGHT;
     Get_ValueLabelPos(label_x, alignment);

@@ -229,7 +229,9 @@ struct IndicatorChartConfig {
 // line nearest its own is taken (a tenth, "23103.5"; whole 萬, "17,626"),
 // and only where none fits either does a way label every second (third
 // ...) line, the others getting an empty text; a label wider than the room
-// is never drawn.
+// is never drawn. With `own_texts_only` the chart's own texts are the only
+// way (the K-line's prices, whole points above 1,000): a line whose text
+// would read nearer another line has no label.
 struct AxisLabels {
     std::vector<double> values;
     std::vector<std::string> texts;  // by value
@@ -242,7 +244,7 @@ struct AxisLabels {
 };
 AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
                               const std::function<std::string(double)>& own, bool prices = false,
-                              bool own_has_unit = false, std::size_t float_ends = 0);
+                              bool own_has_unit = false, std::size_t float_ends = 0, bool own_texts_only = false);
 
 // Colours 0..20 made white.
 void init_color_table(std::map<int, TColor>& table);
@@ -309,6 +311,9 @@ public:
     bool line_shown(int number) const;
 
     bool has_range = false;
+    // Every value and price in view is one, the range only the room a price
+    // axis leaves about it (set by the date axis).
+    bool padded_flat = false;
     // The value axis's labels as last drawn: the grid's, then the top's and
     // the bottom's.
     AxisLabels axis_labels;

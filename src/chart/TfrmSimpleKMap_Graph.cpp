@@ -376,16 +376,21 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     // apart from those drawn.
     // Each label by the rows of its own ink (no separator's tail below its
     // digits).
+    // A line whose text would name a neighbouring line (whole points on a
+    // grid finer than a point) has none: the axis chooser of every chart.
     const LabelInk ink = label_ink(c);
-    std::vector<std::string> texts;
+    const int room = align == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
+    const std::vector<std::string> texts =
+            choose_axis_labels(
+                    c, grid, room, [decimals](double g) { return FloatToStrF(g, ffFixed, 15, decimals); }, true, false,
+                    0, true)
+                    .texts;
     std::vector<InkRows> rows;
-    for (const double g : grid) {
-        texts.push_back(FloatToStrF(g, ffFixed, 15, decimals));
-        rows.push_back(label_rows(c, texts.back(), y_of(g) - 5));
-    }
+    for (std::size_t i = 0; i < grid.size(); ++i) rows.push_back(label_rows(c, texts[i], y_of(grid[i]) - 5));
     std::vector<std::size_t> order;
     if (!grid.empty()) order = {grid.size() - 1, 0};
     for (std::size_t i = 1; i + 1 < grid.size(); ++i) order.push_back(i);
+    std::erase_if(order, [&](std::size_t i) { return texts[i].empty(); });
     const std::vector<bool> kept = labels_kept_apart(rows, order, y_top - 5 + ink.first, y_top + h - 5 + ink.last);
     label_tops.clear();
     for (std::size_t i = 0; i < grid.size(); ++i) {

@@ -446,23 +446,36 @@ TEST(SimpleKChart, AtTheLeastHeightsTheScaleFitsThePricesAndItsLabelsStandApart)
 
 // The K-line's scale as a trader reads it off the picture, over prices of
 // 493 to 671 and of 500 to 700 (the highest high on a grid line) and over
-// an index at 17,700 to 22,400 and over a warrant moving two ticks (0.33 to
-// 0.35, a scale finer than its labels write on a tall plot), from the least
-// height up: every label whole beside its grid line, none touching another, each
-// reading its line's value, every line labelled where the rows leave room
-// for every label; the marks of the highest high and the lowest low keep
+// an index at 17,700 to 22,400, over a warrant moving two ticks (0.33 to
+// 0.35, a scale finer than its labels write on a tall plot) and over an
+// index moving four points (23,100 to 23,104, lines finer than the whole
+// points its labels write), from the least height up: every label whole
+// beside its grid line, none touching another, each reading its line's
+// value and nearer it than any other line, no text at two lines, every
+// line labelled where the rows leave room for every label and its text
+// reads nearest it; the marks of the highest high and the lowest low keep
 // their prices inside the plot, off the title and the dates.
 TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
     struct Case {
         const char* series;
         double lo, hi;  // the prices laid over the series (0: as they are)
     };
-    for (const Case& k :
-         {Case{"9901", 493, 671}, Case{"9901", 500, 700}, Case{"1000", 0, 0}, Case{"9901", 0.33, 0.35}}) {
+    for (const Case& k : {Case{"9901", 493, 671}, Case{"9901", 500, 700}, Case{"1000", 0, 0}, Case{"9901", 0.33, 0.35},
+                          Case{"1000", 23100, 23104}}) {
         KRig rig;
         TfrmSimpleKMap_Graph* c = rig.chart;
         rig.host->bars = testsupport::chart_series::day_bars(k.series);
-        if (k.lo > 0) lay_prices_over(rig.host->bars, k.lo, k.hi);
+        if (k.lo > 0) {
+            // The series' own prices in view laid over lo .. hi.
+            double low = 1e30, high = -1e30;
+            for (int key = 1; key <= 150; ++key) {
+                low = std::min(low, rig.host->bars[key].Low);
+                high = std::max(high, rig.host->bars[key].High);
+            }
+            for (auto [key, bar] : rig.host->bars)
+                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close})
+                    *p = k.lo + (std::clamp(*p, low, high) - low) * (k.hi - k.lo) / (high - low);
+        }
         c->Load_Data(0);
         for (const int height : {chart::kChartLeastHeight, 86, 100, 156, 170, 250, 400}) {
             SCOPED_TRACE(std::string(k.series) + " " + std::to_string(k.hi) + " at " + std::to_string(height));
@@ -488,14 +501,47 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
                     if (label_top + pic.ink_first == run.first) read.emplace_back(row, std::stod(text));
             }
             ASSERT_GE(read.size(), 2u);
-            EXPECT_EQ(read.front().first, top) << "the top line labelled";
-            EXPECT_EQ(read.back().first, bottom) << "the bottom line labelled";
+            // The value of a row as the chart plots it; a line's text as
+            // the scale writes it (whole points above 1,000); whether that
+            // text reads nearer the line than the lines beside it.
+            const double row_worth = (c->value_max - c->value_min) / (bottom - top);
+            const auto value_at = [&](int y) { return c->value_max - (y - top) * row_worth; };
+            const bool whole = c->value_min > 1000;
+            const auto reads_nearest = [&](std::size_t g) {
+                const double v = value_at(pic.grid_rows[g]);
+                const double text = whole ? std::round(v) : std::round(v * 100) / 100;
+                for (const std::size_t other : {g - 1, g + 1})
+                    if (other < pic.grid_rows.size() &&
+                        !(std::fabs(text - v) + row_worth < std::fabs(text - value_at(pic.grid_rows[other]))))
+                        return false;
+                return true;
+            };
+            if (reads_nearest(0)) {
+                EXPECT_EQ(read.front().first, top) << "the top line labelled";
+            }
+            if (reads_nearest(pic.grid_rows.size() - 1)) {
+                EXPECT_EQ(read.back().first, bottom) << "the bottom line labelled";
+            }
             const double per_row =
                     (read.back().second - read.front().second) / (read.back().first - read.front().first);
             EXPECT_LT(per_row, 0) << "values fall down the scale";
             for (const auto& [row, value] : read)
                 EXPECT_NEAR(value, read.front().second + (row - top) * per_row, std::fabs(per_row) * 1.5 + 1)
                         << "the label at row " << row;
+            // Each label nearer its own line than the lines beside it, and
+            // no text at two lines ("23104 / 23104" over lines 0.6 apart).
+            std::set<std::string> texts;
+            for (const auto& [label_top, text] : c->label_tops) {
+                EXPECT_TRUE(texts.insert(text).second) << "\"" << text << "\" at two lines";
+                const auto own = std::find(pic.grid_rows.begin(), pic.grid_rows.end(), label_top + 5);
+                if (own == pic.grid_rows.end()) continue;
+                const double value = std::stod(text);
+                for (const auto other : {own - 1, own + 1}) {
+                    if (other < pic.grid_rows.begin() || other >= pic.grid_rows.end()) continue;
+                    EXPECT_LE(std::fabs(value - value_at(*own)), std::fabs(value - value_at(*other)) + row_worth)
+                            << "\"" << text << "\" at row " << *own << " reads nearer the line at row " << *other;
+                }
+            }
             // Room for every label: each two neighbouring labels two blank
             // rows apart, their ink measured for the scale's own texts
             // (prices without separators, no comma's tail under them).
@@ -503,9 +549,13 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
             bool room = true;
             for (std::size_t i = 1; i < pic.grid_rows.size(); ++i)
                 room = room && pic.grid_rows[i] - pic.grid_rows[i - 1] > ink.second - ink.first + 2;
-            if (height >= 150 && room) {
-                EXPECT_EQ(read.size(), pic.grid_rows.size()) << "every grid line labelled";
-            }
+            if (height >= 150 && room)
+                for (std::size_t g = 0; g < pic.grid_rows.size(); ++g) {
+                    if (!reads_nearest(g)) continue;
+                    EXPECT_TRUE(
+                            std::any_of(read.begin(), read.end(), [&](auto& r) { return r.first == pic.grid_rows[g]; }))
+                            << "the grid line at row " << pic.grid_rows[g] << " has no label";
+                }
             // No aqua in the title's rows or the dates': the marks' prices
             // stay inside the plot (the marks' arrows may stand beside it).
             TCanvas* canvas = c->bmpMap->Canvas();

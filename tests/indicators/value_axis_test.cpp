@@ -292,6 +292,32 @@ std::string drawn_labels(const chart::IndicatorFormBase& f) {
     return out;
 }
 
+// Whether the chart's range is finer than the last digit its labels write
+// (a hundredth; one where they are whole numbers).
+bool finer_than_its_labels(const chart::IndicatorFormBase& f) {
+    const std::string text = f.value_label(0.5);
+    const std::size_t point = text.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    return std::fabs(f.value_max - f.value_min) < std::pow(10.0, -decimals);
+}
+
+// The rows of the plot the chart's lines take: from the first row with ink
+// of a line's colour (anything but the grid's, the frame's and black) to
+// the last.
+int rows_of_lines(const chart::IndicatorFormBase& f) {
+    TCanvas* c = f.bmpMap->Canvas();
+    int first = -1, last = -1;
+    for (int y = f.y_top + 1; y < f.y_top + f.plot_height; ++y)
+        for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x) {
+            const TColor p = c->Pixels(x, y);
+            if (p == clBlack || p == TColor(0x404040) || p == TColor(0x808080)) continue;
+            if (first < 0) first = y;
+            last = y;
+            break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
 // Every chart over every set of bars at every height, each chart made
 // taller from the least height as a user drags its panel: the table the
 // faults were found on (WMS upside down, index volumes and OBV in a way
@@ -326,6 +352,9 @@ TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
                 const bool drawn = std::count(chart.form->axis_labels.drawn.begin(),
                                               chart.form->axis_labels.drawn.end(), true) > 0;
                 if (!drawn) {
+                    // A range finer than the labels' last digit has no scale
+                    // at any height.
+                    if (finer_than_its_labels(*chart.form)) continue;
                     if (scale_at > 0)
                         ADD_FAILURE() << tag << ": no scale, where at " << scale_at << " px it had one";
                     else if (height >= 150)
@@ -340,6 +369,90 @@ TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
     }
     std::printf("%d cases read, %d without a value in view\n", read, without_values);
     EXPECT_GT(read, 0);
+}
+
+// Lines that never reach a hundredth keep the plot: EOM over the warrant
+// (-0.0018 .. 0.0010) draws no scale at any height and its lines fill the
+// plot, never squashed onto a scale of hundredths; beside it MACD over the
+// same bars, a range of hundredths, keeps the scale it draws at 250 px when
+// the chart is made taller.
+TEST(ValueAxisPicture, LinesFinerThanAHundredthKeepThePlot) {
+    struct Row {
+        const char* chart;
+        int height;
+        bool scale;  // a scale drawn, else the lines filling the plot
+    };
+    for (const Row& row :
+         {Row{"EOMMap", 150, false}, Row{"EOMMap", 400, false}, Row{"MACDMap", 250, true}, Row{"MACDMap", 400, true}}) {
+        const std::string tag = std::string(row.chart) + " over 03123P at " + std::to_string(row.height);
+        testsupport::clear_test_home();
+        Chart chart(row.chart);
+        ASSERT_NE(chart.form, nullptr) << tag;
+        load(chart, Bars::warrant, row.height);
+        chart::IndicatorFormBase& f = *chart.form;
+        ASSERT_TRUE(f.has_range) << tag;
+        const std::string shown = drawn_labels(f);
+        if (row.scale) {
+            EXPECT_GE(std::count(f.axis_labels.drawn.begin(), f.axis_labels.drawn.end(), true), 2) << tag;
+            for (const std::string& fault : axis_faults(chart, row.height))
+                ADD_FAILURE() << tag << ": " << fault << "  [" << shown << "]";
+        } else {
+            EXPECT_EQ(shown, "") << tag << ": a scale over lines that never reach a hundredth";
+            // The plot's rows inside the frame, all but one taken.
+            EXPECT_GE(rows_of_lines(f), f.plot_height - 2) << tag << ": the lines squashed  [" << shown << "]";
+        }
+    }
+}
+
+// A flat view (every value shown equal: a warrant that has not traded for
+// weeks) draws neither value grid nor value labels: WMA flat at 0.12 and at
+// 5.00. TAPI raises its rounded top by one, so a flat view spans a range;
+// its whole-number labels each read nearest their own line, and none is
+// written twice: TAPI flat at 200 (5.00 a share, 1,000 traded) and at
+// 0.0433 (23.10 a share, 1 traded).
+TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
+    struct Row {
+        const char* chart;
+        double price, volume;
+        bool scale;
+    };
+    for (const Row& row : {Row{"WMAMap", 0.12, 1000, false}, Row{"WMAMap", 5.00, 1000, false},
+                           Row{"TAPIMap", 5.00, 1000, true}, Row{"TAPIMap", 23.10, 1, true}}) {
+        testsupport::clear_test_home();
+        Chart chart(row.chart);
+        ASSERT_NE(chart.form, nullptr) << row.chart;
+        load(chart, Bars::stock, chart::kChartLeastHeight);
+        for (auto [key, bar] : chart.host->bars) {
+            bar.Open = bar.High = bar.Low = bar.Close = row.price;
+            bar.Change = 0;
+            bar.tQ = row.volume;
+        }
+        ++chart.host->serial.generation;
+        for (const int height : {chart::kChartLeastHeight, 100, 150, 156, 250, 400}) {
+            const std::string tag = std::string(row.chart) + " flat at " + FormatFloat("0.00", row.price) + " at " +
+                                    std::to_string(height);
+            resize(chart, height);
+            chart::IndicatorFormBase& f = *chart.form;
+            ASSERT_TRUE(f.has_range) << tag;
+            const std::string shown = drawn_labels(f);
+            const testsupport::AxisPicture pic = testsupport::read_axis_picture(f);
+            if (!row.scale) {
+                EXPECT_EQ(shown, "") << tag << ": labels over a flat view";
+                // The frame's top and bottom only.
+                EXPECT_EQ(pic.grid_rows.size(), 2u) << tag << ": a value grid over a flat view";
+                continue;
+            }
+            for (const std::string& fault : axis_faults(chart, height))
+                ADD_FAILURE() << tag << ": " << fault << "  [" << shown << "]";
+            std::set<std::string> texts;
+            const chart::AxisLabels& axis = f.axis_labels;
+            for (std::size_t i = 0; i < axis.texts.size() && i < axis.drawn.size(); ++i) {
+                if (!axis.drawn[i]) continue;
+                EXPECT_TRUE(texts.insert(axis.texts[i]).second)
+                        << tag << ": \"" << axis.texts[i] << "\" written twice  [" << shown << "]";
+            }
+        }
+    }
 }
 
 // A grid finer than the labels' whole points is labelled at every line in
