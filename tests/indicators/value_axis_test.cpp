@@ -507,6 +507,37 @@ TEST(ValueAxisPicture, EveryLineIsLabelledWhereTheLabelsFitElseEverySecond) {
     }
 }
 
+// The picture is read as a trader sees it: a grid line a row off the
+// frame is the frame's, two lines a row apart inside the plot are two (a
+// doubled grid line is seen).
+TEST(ValueAxisPicture, TheReaderSeesADoubledGridLine) {
+    testsupport::clear_test_home();
+    Chart chart("MACDMap");
+    ASSERT_NE(chart.form, nullptr);
+    load(chart, Bars::stock, 250);
+    chart::IndicatorFormBase& f = *chart.form;
+    const int top = f.y_top, bottom = f.y_top + f.plot_height;
+    const testsupport::AxisPicture drawn = testsupport::read_axis_picture(f);
+    ASSERT_GE(drawn.grid_rows.size(), 4u);
+    // A row inside the plot, two rows clear of every line, and the rows
+    // beside the frame.
+    int free_row = -1;
+    for (int y = top + 3; y < bottom - 3 && free_row < 0; ++y)
+        if (std::none_of(drawn.grid_rows.begin(), drawn.grid_rows.end(), [&](int g) { return std::abs(g - y) <= 2; }))
+            free_row = y;
+    ASSERT_GT(free_row, 0);
+    TCanvas* c = f.bmpMap->Canvas();
+    for (const int y : {free_row, free_row + 1, top + 1, bottom - 1})
+        for (int x = f.x_left + f.plot_width - 10; x < f.x_left + f.plot_width; ++x) c->setPixels(x, y, 0x404040);
+    const testsupport::AxisPicture pic = testsupport::read_axis_picture(f);
+    const auto has = [&](int y) {
+        return std::find(pic.grid_rows.begin(), pic.grid_rows.end(), y) != pic.grid_rows.end();
+    };
+    EXPECT_TRUE(has(free_row) && has(free_row + 1)) << "a doubled line read as one";
+    EXPECT_TRUE(has(top) && !has(top + 1)) << "a line a row under the frame's top is the frame's";
+    EXPECT_TRUE(has(bottom) && !has(bottom - 1)) << "a line a row over the frame's bottom is the frame's";
+}
+
 // A grid finer than the labels' whole points is labelled at every line in
 // a rounder way that fits, each label reading nearest its own line: the
 // lines of an index moving four points near 23,100 in tenths ("23103.5"),
