@@ -377,14 +377,14 @@ int label_width(TCanvas* canvas, const std::string& text) {
 }
 
 InkRows label_rows(TCanvas* canvas, const std::string& text, int y) {
-    const LabelInk own = label_ink(canvas, text), digits = label_ink(canvas, "0123456789");
-    return {y + own.first, y + std::max(own.last, digits.last + 1)};
+    const LabelInk own = label_ink(canvas, text);
+    return {y + own.first, y + own.last};
 }
 
 std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
                                     int room_top, int room_bottom) {
-    // One blank row between the rows two labels keep is enough to read both
-    // (label_rows): grid lines 11 rows apart for labels without a comma, 12
+    // One blank row between the inks of two labels is enough to read both
+    // (label_rows): grid lines 10 rows apart for labels without a comma, 11
     // for labels with one.
     constexpr int blank_rows = 1;
     std::vector<bool> kept(rows.size(), false);
@@ -398,6 +398,70 @@ std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std:
         if (!apart) continue;
         kept[i] = true;
         taken.emplace_back(first, last);
+    }
+    return kept;
+}
+
+std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std::vector<int>& lines,
+                                     const std::vector<std::size_t>& order, std::size_t anchors, int room_top,
+                                     int room_bottom) {
+    const std::vector<bool> kept = labels_kept_apart(rows, order, room_top, room_bottom);
+    // The lines along the axis, top first, and whether each has a label.
+    std::vector<int> axis;
+    for (const std::size_t i : order)
+        if (i < rows.size() && i < lines.size()) axis.push_back(lines[i]);
+    std::sort(axis.begin(), axis.end());
+    axis.erase(std::unique(axis.begin(), axis.end()), axis.end());
+    const auto labelled = [&](const std::vector<bool>& k, int line) {
+        for (std::size_t i = 0; i < k.size() && i < lines.size(); ++i)
+            if (k[i] && lines[i] == line) return true;
+        return false;
+    };
+    // A line whose label lies outside the room can have none.
+    const auto inside = [&](int line) {
+        for (const std::size_t i : order)
+            if (i < rows.size() && i < lines.size() && lines[i] == line && rows[i].first >= room_top &&
+                rows[i].second <= room_bottom)
+                return true;
+        return false;
+    };
+    if (std::all_of(axis.begin(), axis.end(), [&](int line) { return !inside(line) || labelled(kept, line); }))
+        return kept;
+    const std::size_t fixed = std::min(anchors, order.size());
+    std::vector<int> anchor_lines;
+    for (std::size_t j = 0; j < fixed; ++j)
+        if (order[j] < lines.size()) anchor_lines.push_back(lines[order[j]]);
+    // Counted from an anchor inside the axis (a zero line), else the bottom.
+    int from = axis.back();
+    for (std::size_t j = 2; j < anchor_lines.size(); ++j)
+        if (anchor_lines[j] != axis.front() && anchor_lines[j] != axis.back()) {
+            from = anchor_lines[j];
+            break;
+        }
+    const auto place = [&](int line) { return std::lower_bound(axis.begin(), axis.end(), line) - axis.begin(); };
+    const long start = place(from);
+    for (long k = 2; k < static_cast<long>(axis.size()); ++k) {
+        // The labels of every k-th line, none nearer an anchor than k lines
+        // (an end between two of them is no reason for a label beside it).
+        std::vector<std::size_t> every;
+        for (std::size_t j = fixed; j < order.size(); ++j) {
+            const std::size_t i = order[j];
+            if (i >= lines.size()) continue;
+            const long at = place(lines[i]);
+            if ((at - start) % k != 0) continue;
+            if (std::any_of(anchor_lines.begin(), anchor_lines.end(),
+                            [&](int a) { return std::labs(place(a) - at) < k; }))
+                continue;
+            every.push_back(i);
+        }
+        // Those lines' labels stand apart from one another.
+        const std::vector<bool> alone = labels_kept_apart(rows, every, room_top, room_bottom);
+        bool apart = true;
+        for (const std::size_t i : every) apart = apart && (!inside(lines[i]) || labelled(alone, lines[i]));
+        if (!apart) continue;
+        std::vector<std::size_t> chosen(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(fixed));
+        chosen.insert(chosen.end(), every.begin(), every.end());
+        return labels_kept_apart(rows, chosen, room_top, room_bottom);
     }
     return kept;
 }

@@ -135,12 +135,21 @@ int label_width(TCanvas* canvas, const std::string& text);
 // neighbour or loses its top under one. Labels not in `order` are not drawn.
 using InkRows = std::pair<int, int>;
 // The rows a label written at row y keeps to itself against its
-// neighbours: its own ink, and at least one row below its digits. Two
-// labels then stand two blank rows apart under their digits, one of them a
-// comma's tail's ("0.25" over "0.15" 11 rows down, "1,234" over "1,200" 12).
+// neighbours: its own ink. Two labels then stand a blank row apart ("0.25"
+// over "0.15" 10 rows down, "1,234" over "1,200" 11, below the comma's tail).
 InkRows label_rows(TCanvas* canvas, const std::string& text, int y);
 std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
                                     int room_top, int room_bottom);
+// The same, so that the scale reads evenly: the first `anchors` labels of
+// `order` (the ends, a zero line, the chart's levels) are kept first; where
+// the others do not all stand apart, every second (third ...) line is
+// labelled, counted along the axis from the anchor inside it (else from
+// the bottom end), those an anchor's label takes the rows of left out.
+// `lines` holds the row of each label's grid line (labels of one line are
+// one line's).
+std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std::vector<int>& lines,
+                                     const std::vector<std::size_t>& order, std::size_t anchors, int room_top,
+                                     int room_bottom);
 
 // The base step of a value axis by the larger of the two values; orders the
 // pair in place and raises max by the step when the two are equal.

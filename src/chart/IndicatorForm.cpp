@@ -836,7 +836,7 @@ void IndicatorFormBase::draw_centred_axis(double centre, double limit, double st
     // The ends, the centre, then the lines from the centre outward.
     std::vector<std::size_t> order{grid.size() - 2, grid.size() - 1};
     for (std::size_t i = 0; i + 2 < grid.size(); ++i) order.push_back(i);
-    draw_value_labels(order, label_x, alignment, grid);
+    draw_value_labels(order, 3, label_x, alignment, grid);
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
@@ -901,8 +901,12 @@ void IndicatorFormBase::Draw_ValueAxis() {
         while (m * step <= value_max) m += 1;
     if (n * step != value_min)
         while (n * step >= value_min) n -= 1;
-    value_max = static_cast<float>(round2(m * step + config_.axis_top_raise));
-    value_min = static_cast<float>(round2(n * step));
+    // A flat view spanned by its raised top keeps its line off the frame:
+    // its bottom a step below a value on the grid.
+    if (flat && scaled && n * step == value_min) n -= 1;
+    const double top_end = round2(m * step + config_.axis_top_raise), bottom_end = round2(n * step);
+    value_max = static_cast<float>(top_end);
+    value_min = static_cast<float>(bottom_end);
     value_top = value_max;
     value_bottom = value_min;
     if (value_max == value_min || !scaled) return;
@@ -913,12 +917,18 @@ void IndicatorFormBase::Draw_ValueAxis() {
     const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
     // The grid's values first, so every label takes the axis's one format.
     // The line count is fixed before the loop, so no step can make it run on.
+    // The lines are summed from the exact ends, not from the 32-bit ones the
+    // plot holds (-797,919.73 held as -797,919.75 put the top line 0.035
+    // off its end near 132,986.63); a line at an end is the end as the plot
+    // holds it, at the end's own row.
     std::vector<double> grid;
-    const long lines = std::min(2000L, static_cast<long>(std::floor((value_max - value_min) / step + 1e-9)) + 1);
+    const long lines = std::min(2000L, static_cast<long>(std::floor((top_end - bottom_end) / step + 1e-9)) + 1);
     for (long i = 0; i < lines; ++i) {
         // A sum a hair below 0 is 0.
-        const double v = round2(value_min + static_cast<double>(i) * step) + 0.0;
-        if (v > value_max) break;
+        double v = round2(bottom_end + static_cast<double>(i) * step) + 0.0;
+        if (v > top_end) break;
+        if (v == bottom_end) v = value_min;
+        if (v == top_end) v = value_max;
         grid.push_back(v);
     }
     const std::size_t grid_lines = grid.size();
@@ -938,16 +948,17 @@ void IndicatorFormBase::Draw_ValueAxis() {
     std::vector<std::size_t> order{grid_lines, grid_lines + 1};
     for (std::size_t i = 0; i < grid_lines; ++i)
         if (grid[i] == 0) order.push_back(i);
+    const std::size_t anchors = order.size();
     for (std::size_t i = 0; i < grid_lines; ++i) order.push_back(i);
-    draw_value_labels(order, label_x, alignment);
+    draw_value_labels(order, anchors, label_x, alignment);
     c->Pen()->Style = psSolid;
     if (config_.ref_lines_on_axis) Draw_ReferenceLines();
 }
 
 std::string IndicatorFormBase::value_label(double v) const { return FormatFloat("#,##0.00", v); }
 
-void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment,
-                                          std::vector<double> at) {
+void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order, std::size_t anchors, int label_x,
+                                          unsigned alignment, std::vector<double> at) {
     TCanvas* c = bmpMap->Canvas();
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -969,11 +980,18 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     // A label wider than the room would lose its leading digits at the
     // bitmap's edge: it is left out rather than read wrong.
     std::vector<std::size_t> ranked;
-    for (const std::size_t i : order)
-        if (i < n && !axis_labels.texts[i].empty() && label_width(c, axis_labels.texts[i]) <= room) ranked.push_back(i);
+    std::size_t ranked_anchors = 0;
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const std::size_t i = order[j];
+        if (i >= n || axis_labels.texts[i].empty() || label_width(c, axis_labels.texts[i]) > room) continue;
+        ranked.push_back(i);
+        if (j < anchors) ++ranked_anchors;
+    }
     // The labels' room: from the top end's ink to the bottom end's.
     const int room_top = top - 5 + ink.first, room_bottom = bottom - 5 + ink.last;
-    const std::vector<bool> kept = labels_kept_apart(rows, ranked, room_top, room_bottom);
+    std::vector<int> lines;
+    for (const int y : axis_labels.tops) lines.push_back(y + 5);
+    const std::vector<bool> kept = labels_kept_evenly(rows, lines, ranked, ranked_anchors, room_top, room_bottom);
     axis_labels.drawn.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
     const int mode = c->SetBkMode(TRANSPARENT);
     for (std::size_t i = 0; i < n; ++i)

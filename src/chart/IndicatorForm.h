@@ -355,8 +355,10 @@ protected:
     // The labels of `axis_labels`, each at the row of the value it stands
     // at (`at`, the plotted values; empty: the values themselves): in
     // `order`, each one whole inside the room and clear of those kept before
-    // it, the rest left out; the unit in the corner above the top label.
-    void draw_value_labels(const std::vector<std::size_t>& order, int label_x, unsigned alignment,
+    // it, the rest left out, every second (third ...) where they must be and
+    // the first `anchors` kept first; the unit in the corner above the top
+    // label.
+    void draw_value_labels(const std::vector<std::size_t>& order, std::size_t anchors, int label_x, unsigned alignment,
                            std::vector<double> at = {});
     int period_tag_count() const;
     int tag_period_index(int tag) const;

@@ -389,9 +389,14 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
     for (std::size_t i = 0; i < grid.size(); ++i) rows.push_back(label_rows(c, texts[i], y_of(grid[i]) - 5));
     std::vector<std::size_t> order;
     if (!grid.empty()) order = {grid.size() - 1, 0};
-    for (std::size_t i = 1; i + 1 < grid.size(); ++i) order.push_back(i);
     std::erase_if(order, [&](std::size_t i) { return texts[i].empty(); });
-    const std::vector<bool> kept = labels_kept_apart(rows, order, y_top - 5 + ink.first, y_top + h - 5 + ink.last);
+    const std::size_t ends = order.size();
+    for (std::size_t i = 1; i + 1 < grid.size(); ++i)
+        if (!texts[i].empty()) order.push_back(i);
+    std::vector<int> rows_of_lines;
+    for (const double g : grid) rows_of_lines.push_back(y_of(g));
+    const std::vector<bool> kept =
+            labels_kept_evenly(rows, rows_of_lines, order, ends, y_top - 5 + ink.first, y_top + h - 5 + ink.last);
     label_tops.clear();
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (!kept[i]) continue;

@@ -542,13 +542,13 @@ TEST(SimpleKChart, TheScaleReadsItsLinesAndTheMarksStayInThePlot) {
                             << "\"" << text << "\" at row " << *own << " reads nearer the line at row " << *other;
                 }
             }
-            // Room for every label: each two neighbouring labels two blank
-            // rows apart, their ink measured for the scale's own texts
-            // (prices without separators, no comma's tail under them).
+            // Room for every label: each two neighbouring labels a blank row
+            // apart, their ink measured for the scale's own texts (prices
+            // without separators, no comma's tail under them).
             const auto ink = testsupport::text_ink(c->label_tops.front().second);
             bool room = true;
             for (std::size_t i = 1; i < pic.grid_rows.size(); ++i)
-                room = room && pic.grid_rows[i] - pic.grid_rows[i - 1] > ink.second - ink.first + 2;
+                room = room && pic.grid_rows[i] - pic.grid_rows[i - 1] > ink.second - ink.first + 1;
             if (height >= 150 && room)
                 for (std::size_t g = 0; g < pic.grid_rows.size(); ++g) {
                     if (!reads_nearest(g)) continue;

@@ -255,13 +255,18 @@ AxisPicture read_axis_picture(chart::SkForm& form) {
     }
     // A line a row off the frame is the frame's line (the lowest line of a
     // grid over 23,099.52 at row 379, the frame's bottom, at 32-bit 23,099.52,
-    // at row 380): one line, at the frame's row.
-    for (std::size_t i = 1; i < out.grid_rows.size(); ++i)
-        if (out.grid_rows[i] - out.grid_rows[i - 1] == 1) {
-            const bool first_is_frame = out.grid_rows[i - 1] == top;
-            out.grid_rows.erase(out.grid_rows.begin() + static_cast<std::ptrdiff_t>(first_is_frame ? i : i - 1));
-            --i;
-        }
+    // at row 380): one line, at the frame's row. Two lines a row apart
+    // anywhere else are two (a grid line drawn twice).
+    for (std::size_t i = 1; i < out.grid_rows.size(); ++i) {
+        if (out.grid_rows[i] - out.grid_rows[i - 1] != 1) continue;
+        if (out.grid_rows[i - 1] == top)
+            out.grid_rows.erase(out.grid_rows.begin() + static_cast<std::ptrdiff_t>(i));
+        else if (out.grid_rows[i] == bottom)
+            out.grid_rows.erase(out.grid_rows.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        else
+            continue;
+        --i;
+    }
     const int x1 = form.x_left - 1;
     for (const auto& [first, last] : ink_runs(form, 0, x1, bottom + 8)) {
         AxisPicture::Run run{first, last, first - out.ink_first + 5, x1};

@@ -69,7 +69,7 @@ TEST(LeastHeight, AChartKeepsItsTitleLegendValuesScaleAndDates) {
 }
 
 // At 84 to 86 pixels the value labels stand apart, each whole: one run of
-// ink a label (and one for the unit) in the label column, two blank rows
+// ink a label (and one for the unit) in the label column, a blank row
 // between runs, the labels within the rows of the top and the bottom label
 // (above the dates) and the unit above the top label, where it takes no
 // label's row.
@@ -94,7 +94,7 @@ TEST(LeastHeight, ValueLabelsStandApartAndTheUnitAboveThem) {
             if (!f.axis_labels.unit.empty()) ++drawn;
             ASSERT_GE(runs.size(), 2u) << "labels at the top and the bottom";
             EXPECT_EQ(runs.size(), drawn) << "one run of ink a label: none runs into another";
-            for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].first - runs[i - 1].second, 3);
+            for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].first - runs[i - 1].second, 2);
             const std::size_t first_label = f.axis_labels.unit.empty() ? 0 : 1;
             if (first_label == 1) {
                 EXPECT_LT(runs.front().second, f.y_top - 5) << "the unit above the top label";

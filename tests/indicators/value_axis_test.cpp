@@ -203,9 +203,8 @@ std::vector<std::string> axis_faults(Chart& chart, int height) {
     }
     // Every grid line labelled where the rows leave room for every label:
     // each line's text whole beside the plot, and each two neighbouring
-    // labels, their ink measured for their own texts, two blank rows apart
-    // under the upper one's digits, one under its comma's tail ("0.25" over
-    // "0.15" 11 rows down, "1,234" over "1,200" 12 rows down).
+    // labels, their ink measured for their own texts, a blank row apart
+    // ("0.25" over "0.15" 10 rows down, "1,234" over "1,200" 11 rows down).
     std::vector<int> labelled;
     for (const Label& l : labels) labelled.push_back(l.row);
     TBitmap scratch(10, 10);
@@ -217,7 +216,6 @@ std::vector<std::string> axis_faults(Chart& chart, int height) {
             if (!axis.texts[i].empty() && axis.tops[i] + 5 == g) return axis.texts[i];
         return std::string("0,0");
     };
-    const auto digits = testsupport::text_ink("0123456789");
     bool room = true;
     for (std::size_t i = 0; i < pic.grid_rows.size(); ++i) {
         const std::string text = text_at(pic.grid_rows[i]);
@@ -225,8 +223,7 @@ std::vector<std::string> axis_faults(Chart& chart, int height) {
         if (i == 0) continue;
         const auto upper = testsupport::text_ink(text_at(pic.grid_rows[i - 1]));
         const auto lower = testsupport::text_ink(text);
-        const int upper_last = std::max(upper.second, digits.second + 1);
-        room = room && pic.grid_rows[i - 1] + upper_last + 1 < pic.grid_rows[i] + lower.first;
+        room = room && pic.grid_rows[i - 1] + upper.second + 1 < pic.grid_rows[i] + lower.first;
     }
     if (height >= 150 && room)
         for (const int g : pic.grid_rows)
@@ -453,6 +450,92 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
             }
         }
     }
+}
+
+// Every line labelled where the labels' inks leave a blank row between
+// them, and where lines must be left out, every second (third ...) line
+// from 0, so the scale reads evenly: EOM over the index (-4,424,880 ..
+// 737,480, whose top end lies off the grid summed from a 32-bit bottom)
+// at 226 and 238 px, EOM over the cheap bars at 156 px and M3avg over the
+// warrant at 170 (lines 10 rows apart), EOM over the cheap bars at 150 px
+// (lines 9 rows apart: every second one).
+TEST(ValueAxisPicture, EveryLineIsLabelledWhereTheLabelsFitElseEverySecond) {
+    struct Row {
+        const char* chart;
+        Bars bars;
+        int height;
+        bool every;  // every line labelled, else every second (third ...)
+    };
+    for (const Row& row : {Row{"EOMMap", Bars::index, 226, true}, Row{"EOMMap", Bars::index, 238, true},
+                           Row{"EOMMap", Bars::cheap, 156, true}, Row{"M3avgMap", Bars::warrant, 170, true},
+                           Row{"EOMMap", Bars::cheap, 150, false}}) {
+        const std::string tag =
+                std::string(row.chart) + " over " + bars_name(row.bars) + " at " + std::to_string(row.height);
+        testsupport::clear_test_home();
+        Chart chart(row.chart);
+        ASSERT_NE(chart.form, nullptr) << tag;
+        load(chart, row.bars, row.height);
+        chart::IndicatorFormBase& f = *chart.form;
+        const std::string shown = drawn_labels(f);
+        for (const std::string& fault : axis_faults(chart, row.height))
+            ADD_FAILURE() << tag << ": " << fault << "  [" << shown << "]";
+        const testsupport::AxisPicture pic = testsupport::read_axis_picture(f);
+        const chart::AxisLabels& axis = f.axis_labels;
+        // The places along the grid of the lines labelled, and of the 0 line.
+        std::vector<long> at;
+        long zero = -1;
+        for (std::size_t g = 0; g < pic.grid_rows.size(); ++g) {
+            for (std::size_t i = 0; i < axis.drawn.size() && i < axis.tops.size(); ++i) {
+                if (!axis.drawn[i] || axis.tops[i] + 5 != pic.grid_rows[g]) continue;
+                if (axis.texts[i] == "0.00") zero = static_cast<long>(g);
+                at.push_back(static_cast<long>(g));
+                break;
+            }
+        }
+        ASSERT_GE(pic.grid_rows.size(), 8u) << tag;
+        if (row.every) {
+            EXPECT_EQ(at.size(), pic.grid_rows.size()) << tag << ": lines without a label  [" << shown << "]";
+            continue;
+        }
+        ASSERT_GE(zero, 0) << tag << ": the 0 line has no label  [" << shown << "]";
+        ASSERT_GE(at.size(), 4u) << tag << "  [" << shown << "]";
+        // Between the ends, the labels every k lines from 0.
+        const long k = at[2] - at[1];
+        EXPECT_GE(k, 2) << tag;
+        for (std::size_t j = 1; j + 1 < at.size(); ++j)
+            EXPECT_EQ((at[j] - zero) % k, 0) << tag << ": the labels read unevenly  [" << shown << "]";
+    }
+}
+
+// The picture is read as a trader sees it: a grid line a row off the
+// frame is the frame's, two lines a row apart inside the plot are two (a
+// doubled grid line is seen).
+TEST(ValueAxisPicture, TheReaderSeesADoubledGridLine) {
+    testsupport::clear_test_home();
+    Chart chart("MACDMap");
+    ASSERT_NE(chart.form, nullptr);
+    load(chart, Bars::stock, 250);
+    chart::IndicatorFormBase& f = *chart.form;
+    const int top = f.y_top, bottom = f.y_top + f.plot_height;
+    const testsupport::AxisPicture drawn = testsupport::read_axis_picture(f);
+    ASSERT_GE(drawn.grid_rows.size(), 4u);
+    // A row inside the plot, two rows clear of every line, and the rows
+    // beside the frame.
+    int free_row = -1;
+    for (int y = top + 3; y < bottom - 3 && free_row < 0; ++y)
+        if (std::none_of(drawn.grid_rows.begin(), drawn.grid_rows.end(), [&](int g) { return std::abs(g - y) <= 2; }))
+            free_row = y;
+    ASSERT_GT(free_row, 0);
+    TCanvas* c = f.bmpMap->Canvas();
+    for (const int y : {free_row, free_row + 1, top + 1, bottom - 1})
+        for (int x = f.x_left + f.plot_width - 10; x < f.x_left + f.plot_width; ++x) c->setPixels(x, y, 0x404040);
+    const testsupport::AxisPicture pic = testsupport::read_axis_picture(f);
+    const auto has = [&](int y) {
+        return std::find(pic.grid_rows.begin(), pic.grid_rows.end(), y) != pic.grid_rows.end();
+    };
+    EXPECT_TRUE(has(free_row) && has(free_row + 1)) << "a doubled line read as one";
+    EXPECT_TRUE(has(top) && !has(top + 1)) << "a line a row under the frame's top is the frame's";
+    EXPECT_TRUE(has(bottom) && !has(bottom - 1)) << "a line a row over the frame's bottom is the frame's";
 }
 
 // A grid finer than the labels' whole points is labelled at every line in
