@@ -130,26 +130,20 @@ int decimals_of(const std::string& text) {
     return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
-}  // namespace
+constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 
-AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
-                              const std::function<std::string(double)>& own, bool prices, bool own_has_unit,
-                              std::size_t float_ends, bool own_texts_only) {
-    AxisLabels out;
-    c->Font()->Name = std::string("Arial");
-    c->Font()->Size = 9;
+// The lines of an axis: its finite values lowest first, one value standing
+// for each line (lowest first), and the line each value stands at. Two
+// grid lines are one when they lie within half a hundredth. An end kept as
+// a 32-bit float cannot hold a hundredth above about 10^5: it is the grid
+// line nearest it within a few of the float's steps.
+struct AxisLines {
+    std::vector<std::size_t> by_value, lines, line_of;
+};
+
+AxisLines axis_lines(const std::vector<double>& values, std::size_t float_ends) {
     const std::size_t n = values.size();
     const std::size_t first_end = n - std::min(float_ends, n);
-    double largest = 0;
-    bool whole = true;
-    for (const double v : values) {
-        if (!std::isfinite(v)) continue;
-        largest = std::max(largest, std::fabs(v));
-        whole = whole && std::fabs(v - std::round(v)) < 0.005;
-    }
-    // Two grid lines are one when they lie within half a hundredth. An end
-    // kept as a 32-bit float cannot hold a hundredth above about 10^5: it is
-    // the grid line nearest it within a few of the float's steps.
     const auto same = [&](std::size_t i, std::size_t j) {
         const double a = values[i], b = values[j];
         double tolerance = 0.005;
@@ -157,48 +151,65 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
             tolerance = std::max(tolerance, std::ldexp(std::max(std::fabs(a), std::fabs(b)), -22));
         return std::fabs(a - b) < tolerance;
     };
-    // The axis's lines, lowest first (each by one of its values), and the
-    // line each value stands at.
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> by_value;
+    AxisLines out;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::isfinite(values[i])) by_value.push_back(i);
-    std::stable_sort(by_value.begin(), by_value.end(),
+        if (std::isfinite(values[i])) out.by_value.push_back(i);
+    std::stable_sort(out.by_value.begin(), out.by_value.end(),
                      [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
-    std::vector<std::size_t> lines, line_of(n, none), rep_of(n, none);
-    for (const std::size_t i : by_value) {
+    std::vector<std::size_t>& lines = out.lines;
+    std::vector<std::size_t> rep_of(n, kNoLine);
+    for (const std::size_t i : out.by_value) {
         if (i >= first_end) continue;
         if (lines.empty() || !same(lines.back(), i)) lines.push_back(i);
         rep_of[i] = lines.back();
     }
     for (std::size_t e = first_end; e < n; ++e) {
         if (!std::isfinite(values[e])) continue;
-        std::size_t nearest = none;
+        std::size_t nearest = kNoLine;
         for (const std::size_t r : lines)
-            if (nearest == none || std::fabs(values[r] - values[e]) < std::fabs(values[nearest] - values[e]))
+            if (nearest == kNoLine || std::fabs(values[r] - values[e]) < std::fabs(values[nearest] - values[e]))
                 nearest = r;
-        rep_of[e] = nearest != none && same(nearest, e) ? nearest : e;
+        rep_of[e] = nearest != kNoLine && same(nearest, e) ? nearest : e;
         if (rep_of[e] == e) lines.push_back(e);
     }
     std::stable_sort(lines.begin(), lines.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
-    {
-        std::vector<std::size_t> position(n, none);
-        for (std::size_t p = 0; p < lines.size(); ++p) position[lines[p]] = p;
-        for (const std::size_t i : by_value) line_of[i] = position[rep_of[i]];
+    std::vector<std::size_t> position(n, kNoLine);
+    for (std::size_t p = 0; p < lines.size(); ++p) position[lines[p]] = p;
+    out.line_of.assign(n, kNoLine);
+    for (const std::size_t i : out.by_value) out.line_of[i] = position[rep_of[i]];
+    return out;
+}
+
+// One way of writing the axis's values.
+struct Way {
+    std::function<std::string(double)> text;
+    std::string unit;
+    bool usable;
+    double divisor = 1;  // what one of the text's numbers is worth
+};
+
+// The ways of writing the axis, narrower each time, every one showing each
+// value as it is (to two decimals, or of its unit), and the rounder ways
+// taken only where none of those fits every line. A price keeps its points
+// before any unit: an index at 10,203.20 reads "10,203", off by a fraction
+// of a point, where "1.02" of 萬 is off by up to 50.
+struct Ways {
+    std::vector<Way> exact, rounder;
+};
+
+Ways ways_of_writing(const std::vector<double>& values, const AxisLines& axis,
+                     const std::function<std::string(double)>& own, bool prices, bool own_has_unit,
+                     bool own_texts_only) {
+    double largest = 0;
+    bool whole = true;
+    for (const double v : values) {
+        if (!std::isfinite(v)) continue;
+        largest = std::max(largest, std::fabs(v));
+        whole = whole && std::fabs(v - std::round(v)) < 0.005;
     }
-    // The ways of writing the axis, narrower each time, every one showing
-    // each value as it is (to two decimals, or of its unit). A price keeps
-    // its points before any unit: an index at 10,203.20 reads "10,203", off
-    // by a fraction of a point, where "1.02" of 萬 is off by up to 50.
-    struct Way {
-        std::function<std::string(double)> text;
-        std::string unit;
-        bool usable;
-        double divisor = 1;  // what one of the text's numbers is worth
-    };
-    const auto own_whole = [&](double v) { return without_decimals(own(std::round(v))); };
+    const auto own_whole = [&own](double v) { return without_decimals(own(std::round(v))); };
     // The chart's own text of a value in another format of its unit.
-    const auto own_text_as = [&](const char* format) {
+    const auto own_text_as = [&own](const char* format) {
         return [&own, format](double v) {
             const std::string plain = without_separators(own(v));
             const double x = label_number(plain);
@@ -207,39 +218,97 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     };
     // A chart's own unit, read off its text of the largest value.
     double own_divisor = 1;
-    if (own_has_unit && !by_value.empty()) {
-        const double v = std::max(std::fabs(values[by_value.front()]), std::fabs(values[by_value.back()]));
+    if (own_has_unit && !axis.by_value.empty()) {
+        const double v = std::max(std::fabs(values[axis.by_value.front()]), std::fabs(values[axis.by_value.back()]));
         const double ratio = std::log10(v / std::fabs(label_number(own(v))));
         if (std::isfinite(ratio))
             for (const double d : {1e4, 1e8, 1e12})
                 if (std::fabs(ratio - std::log10(d)) < std::fabs(ratio - std::log10(own_divisor))) own_divisor = d;
     }
-    std::vector<Way> ways{{own, "", true, own_divisor},
-                          {[&](double v) { return without_separators(own(v)); }, "", true, own_divisor}};
-    // Rounder ways, taken only where none of the first fits every line.
-    std::vector<Way> rounder;
-    if (own_has_unit) {
-        ways.push_back({own_text_as("0"), "", true, own_divisor});
+    Ways out;
+    out.exact = {{own, "", true, own_divisor},
+                 {[&own](double v) { return without_separators(own(v)); }, "", true, own_divisor}};
+    if (own_texts_only) {
+        out.exact.resize(1);
+    } else if (own_has_unit) {
+        out.exact.push_back({own_text_as("0"), "", true, own_divisor});
         for (const char* format : {"#,##0.0", "0.0", "#,##0"})
-            rounder.push_back({own_text_as(format), "", true, own_divisor});
+            out.rounder.push_back({own_text_as(format), "", true, own_divisor});
     } else {
-        ways.push_back({own_whole, "", prices});
-        ways.push_back({[&](double v) { return without_separators(own_whole(v)); }, "", prices});
-        ways.push_back({[](double v) { return FormatFloat("0", v); }, "", whole});
+        out.exact.push_back({own_whole, "", prices});
+        out.exact.push_back({[own_whole](double v) { return without_separators(own_whole(v)); }, "", prices});
+        out.exact.push_back({[](double v) { return FormatFloat("0", v); }, "", whole});
         for (const auto& [divisor, word] : kValueUnitWords)
-            ways.push_back({[divisor](double v) { return FormatFloat("0.00", v / divisor); },
-                            "(" + std::string(word) + ")", largest >= divisor, divisor});
+            out.exact.push_back({[divisor](double v) { return FormatFloat("0.00", v / divisor); },
+                                 "(" + std::string(word) + ")", largest >= divisor, divisor});
         for (const char* format : {"#,##0.0", "0.0"})
-            rounder.push_back({[format](double v) { return FormatFloat(format, v); }, "", true});
+            out.rounder.push_back({[format](double v) { return FormatFloat(format, v); }, "", true});
         for (const auto& [divisor, word] : kValueUnitWords)
             for (const char* format : {"#,##0.0", "0.0", "#,##0", "0"})
-                rounder.push_back({[divisor, format](double v) { return FormatFloat(format, v / divisor); },
-                                   "(" + std::string(word) + ")", largest >= divisor, divisor});
+                out.rounder.push_back({[divisor, format](double v) { return FormatFloat(format, v / divisor); },
+                                       "(" + std::string(word) + ")", largest >= divisor, divisor});
     }
-    if (own_texts_only) {
-        ways.resize(1);
-        rounder.clear();
+    return out;
+}
+
+// How the texts of a way read the axis's lines.
+struct LineReading {
+    const std::vector<double>& values;
+    const AxisLines& axis;
+
+    // Whether value i is written with a text that reads nearer its own line
+    // than any other: a "23,100" at 23,099.52 reads the line of 23,100.16
+    // above it.
+    bool own_line(const Way& way, const std::vector<std::string>& texts, std::size_t i) const {
+        const std::size_t line = axis.line_of[i];
+        const double x = label_number(texts[i]) * way.divisor;
+        const double off = std::fabs(x - values[i]);
+        return (line == 0 || off < std::fabs(x - values[axis.lines[line - 1]])) &&
+               (line + 1 == axis.lines.size() || off < std::fabs(x - values[axis.lines[line + 1]]));
     }
+    // Whether every value of the lines taken (every k-th from the lowest)
+    // reads its own line. Texts that read no number only need to tell the
+    // lines apart.
+    bool its_lines(const Way& way, const std::vector<std::string>& texts, std::size_t k) const {
+        std::map<std::string, std::size_t> seen;
+        for (const std::size_t i : axis.by_value) {
+            const std::size_t line = axis.line_of[i];
+            if (line % k != 0) continue;
+            if (std::isfinite(label_number(texts[i]))) {
+                if (!own_line(way, texts, i)) return false;
+            } else {
+                const auto [it, fresh] = seen.emplace(texts[i], line);
+                if (!fresh && it->second != line) return false;
+            }
+        }
+        return true;
+    }
+    // The texts with those of the lines they do not read nearest left empty;
+    // none left when no line reads its own.
+    std::vector<std::string> at_nearest_lines(const Way& way, std::vector<std::string> texts) const {
+        std::vector<bool> reads(axis.lines.size(), true);
+        for (const std::size_t i : axis.by_value)
+            if (!own_line(way, texts, i)) reads[axis.line_of[i]] = false;
+        if (std::none_of(reads.begin(), reads.end(), [](bool b) { return b; })) return {};
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (axis.line_of[i] == kNoLine || !reads[axis.line_of[i]]) texts[i].clear();
+        return texts;
+    }
+};
+
+}  // namespace
+
+AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int room,
+                              const std::function<std::string(double)>& own, bool prices, bool own_has_unit,
+                              std::size_t float_ends, bool own_texts_only) {
+    AxisLabels out;
+    out.values = values;
+    c->Font()->Name = std::string("Arial");
+    c->Font()->Size = 9;
+    const std::size_t n = values.size();
+    const AxisLines axis = axis_lines(values, float_ends);
+    const Ways ways = ways_of_writing(values, axis, own, prices, own_has_unit, own_texts_only);
+    const LineReading reading{values, axis};
     const auto texts_of = [&](const Way& way) {
         std::vector<std::string> texts;
         texts.reserve(n);
@@ -251,40 +320,13 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
             if (label_width(c, t) > room) return false;
         return true;
     };
-    // Whether value i is written with a text that reads nearer its own line
-    // than any other: a "23,100" at 23,099.52 reads the line of 23,100.16
-    // above it. Texts that read no number only need to tell the lines apart.
-    const auto reads_own_line = [&](const Way& way, const std::vector<std::string>& texts, std::size_t i) {
-        const std::size_t line = line_of[i];
-        const double x = label_number(texts[i]) * way.divisor;
-        const double off = std::fabs(x - values[i]);
-        return (line == 0 || off < std::fabs(x - values[lines[line - 1]])) &&
-               (line + 1 == lines.size() || off < std::fabs(x - values[lines[line + 1]]));
-    };
-    // Whether every value of the lines taken (every k-th from the lowest)
-    // reads its own line.
-    const auto reads_its_lines = [&](const Way& way, const std::vector<std::string>& texts, std::size_t k) {
-        std::map<std::string, std::size_t> seen;
-        for (const std::size_t i : by_value) {
-            const std::size_t line = line_of[i];
-            if (line % k != 0) continue;
-            if (std::isfinite(label_number(texts[i]))) {
-                if (!reads_own_line(way, texts, i)) return false;
-            } else {
-                const auto [it, fresh] = seen.emplace(texts[i], line);
-                if (!fresh && it->second != line) return false;
-            }
-        }
-        return true;
-    };
-    out.values = values;
+    // The narrowest way that reads its lines stands where nothing else does
+    // (its labels too wide for the room are left out).
     std::vector<std::string> chosen;
-    for (const Way& way : ways) {
+    for (const Way& way : ways.exact) {
         if (!way.usable) continue;
         std::vector<std::string> texts = texts_of(way);
-        if (!reads_its_lines(way, texts, 1)) continue;
-        // The narrowest way that reads its lines stands where nothing else
-        // does (its labels too wide for the room are left out).
+        if (!reading.its_lines(way, texts, 1)) continue;
         out.unit = way.unit;
         chosen = std::move(texts);
         if (room <= 0 || fits(chosen)) {
@@ -295,24 +337,24 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     // No way writes every value as it is in the room: the ways from the most
     // exact to the roundest, each with its texts once.
     std::vector<const Way*> all;
-    for (const Way& way : ways)
-        if (way.usable) all.push_back(&way);
-    for (const Way& way : rounder)
-        if (way.usable) all.push_back(&way);
+    for (const auto* list : {&ways.exact, &ways.rounder})
+        for (const Way& way : *list)
+            if (way.usable) all.push_back(&way);
     std::vector<std::vector<std::string>> texts;
     std::vector<double> worth;  // half the last digit of a way's texts
     for (const Way* way : all) {
         texts.push_back(texts_of(*way));
-        const std::string& sample = by_value.empty() ? texts.back().front() : texts.back()[by_value.back()];
+        const std::string& sample = axis.by_value.empty() ? texts.back().front() : texts.back()[axis.by_value.back()];
         worth.push_back(0.5 * std::pow(10.0, -decimals_of(sample)) * way->divisor);
     }
     std::vector<std::size_t> rank(all.size());
     for (std::size_t r = 0; r < rank.size(); ++r) rank[r] = r;
     std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return worth[a] < worth[b]; });
+    const auto fitting = [&](std::size_t r) { return room > 0 && fits(texts[r]); };
     // A rounder way that fits every line, each reading nearest its own
     // ("23103.5" on a grid of 0.64 near 23,100, a whole 萬 "17,626").
     for (const std::size_t r : rank)
-        if (room > 0 && fits(texts[r]) && reads_its_lines(*all[r], texts[r], 1)) {
+        if (fitting(r) && reading.its_lines(*all[r], texts[r], 1)) {
             out.unit = all[r]->unit;
             out.texts = std::move(texts[r]);
             return out;
@@ -322,12 +364,13 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     // its own line; the other lines have no label. (The chart's own texts
     // alone, whole points of a price, keep every line they read nearest.)
     for (const std::size_t r : rank) {
-        if (own_texts_only || room <= 0 || !fits(texts[r])) continue;
-        for (std::size_t k = 2; 2 * k <= lines.size() + 1; ++k) {
-            if (!reads_its_lines(*all[r], texts[r], k)) continue;
+        if (own_texts_only || !fitting(r)) continue;
+        for (std::size_t k = 2; 2 * k <= axis.lines.size() + 1; ++k) {
+            if (!reading.its_lines(*all[r], texts[r], k)) continue;
             out.unit = all[r]->unit;
             for (std::size_t i = 0; i < n; ++i)
-                out.texts.push_back(line_of[i] != none && line_of[i] % k == 0 ? texts[r][i] : std::string());
+                out.texts.push_back(axis.line_of[i] != kNoLine && axis.line_of[i] % k == 0 ? texts[r][i]
+                                                                                           : std::string());
             return out;
         }
     }
@@ -335,24 +378,17 @@ AxisLabels choose_axis_labels(TCanvas* c, const std::vector<double>& values, int
     // read nearest (lines a hundredth apart near 100,000 in 萬: the one
     // "10.00" stands for).
     for (const std::size_t r : rank) {
-        if (room <= 0 || !fits(texts[r])) continue;
-        std::vector<bool> reads(lines.size(), true);
-        for (const std::size_t i : by_value)
-            if (!reads_own_line(*all[r], texts[r], i)) reads[line_of[i]] = false;
-        if (std::none_of(reads.begin(), reads.end(), [](bool b) { return b; })) continue;
+        if (!fitting(r)) continue;
+        std::vector<std::string> nearest = reading.at_nearest_lines(*all[r], texts[r]);
+        if (nearest.empty()) continue;
         out.unit = all[r]->unit;
-        for (std::size_t i = 0; i < n; ++i)
-            out.texts.push_back(line_of[i] != none && reads[line_of[i]] ? texts[r][i] : std::string());
+        out.texts = std::move(nearest);
         return out;
     }
     // Else the chart's own texts, at the lines they read nearest.
     if (chosen.empty()) {
-        chosen = texts_of(ways[0]);
-        std::vector<bool> reads(lines.size(), true);
-        for (const std::size_t i : by_value)
-            if (!reads_own_line(ways[0], chosen, i)) reads[line_of[i]] = false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (line_of[i] == none || !reads[line_of[i]]) chosen[i].clear();
+        chosen = reading.at_nearest_lines(ways.exact[0], texts_of(ways.exact[0]));
+        if (chosen.empty()) chosen.assign(n, std::string());
         out.unit.clear();
     }
     out.texts = std::move(chosen);

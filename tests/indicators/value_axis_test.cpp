@@ -97,6 +97,12 @@ double number_of(std::string text) {
     return end && *end == 0 && !text.empty() ? v : NAN;
 }
 
+// The digits a label writes after its point.
+int decimals_of(const std::string& text) {
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
 double unit_divisor(const std::string& unit) {
     if (unit == "(萬)") return 1e4;
     if (unit == "(億)") return 1e8;
@@ -194,9 +200,7 @@ std::vector<std::string> axis_faults(Chart& chart, int height) {
         const double expected = a.value + (l.row - a.row) * per_row;
         // Within a row's worth of value, and the rounding of the label (a
         // price to its whole points, others to their last decimal).
-        const std::size_t point = l.text.find('.');
-        const int decimals = point == std::string::npos ? 0 : static_cast<int>(l.text.size() - point - 1);
-        const double rounding = 0.5 * std::pow(10.0, -decimals) * divisor;
+        const double rounding = 0.5 * std::pow(10.0, -decimals_of(l.text)) * divisor;
         if (!(std::fabs(l.value - expected) <= std::fabs(per_row) * 1.5 + 2 * rounding))
             fault("\"" + l.text + "\" at row " + std::to_string(l.row) + " where the scale reads " +
                   FormatFloat("0.00", expected / divisor));
@@ -292,10 +296,7 @@ std::string drawn_labels(const chart::IndicatorFormBase& f) {
 // Whether the chart's range is finer than the last digit its labels write
 // (a hundredth; one where they are whole numbers).
 bool finer_than_its_labels(const chart::IndicatorFormBase& f) {
-    const std::string text = f.value_label(0.5);
-    const std::size_t point = text.find('.');
-    const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
-    return std::fabs(f.value_max - f.value_min) < std::pow(10.0, -decimals);
+    return std::fabs(f.value_max - f.value_min) < std::pow(10.0, -decimals_of(f.value_label(0.5)));
 }
 
 // The rows of the plot the chart's lines take: from the first row with ink
