@@ -16,9 +16,12 @@
 //                 written as they came.
 // The loads are the same for the same seed and count on every build.
 //
-//   bench_chart_history_damage [loads=12000] [seed=92] [show=0]
+//   bench_chart_history_damage [loads=12000] [seed=92] [show=0] [notes=0]
 // (show: the first line that differs of that many wrong files, but those
-// with lines missing or numbers that are still numbers)
+// with lines missing or numbers that are still numbers; notes 1: the forms
+// also hold notes ending in a date apart from the text before it, "X
+// 2026/07/15", "13:30:00 2026/07/15" and "2026/07/01~2026/07/15", after the
+// seventh field, which changes the loads drawn)
 #include <ace/Log_Msg.h>
 
 #include <QApplication>
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
     const int loads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12000;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 92u;
     const int show = argc > 3 ? std::atoi(argv[3]) : 0;
+    const bool notes = argc > 4 && std::atoi(argv[4]) != 0;
     make_bench_home();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
@@ -137,7 +141,7 @@ int main(int argc, char** argv) {
     const Lines& lines = testsupport::chart_series::lines("2330", "tick", t1_date, true);
     const std::size_t days = lines.size() - 1;
     const auto keep = [](Lines&, std::size_t) {};
-    const std::vector<Form> forms = {
+    std::vector<Form> forms = {
             {"seven fields", keep},
             {.name = "a UTF-8 name after the seventh",
              .change = after_seventh("台積電"),
@@ -172,6 +176,11 @@ int main(int argc, char** argv) {
              .content_type = "text/plain; charset=utf-8"},
             {.name = "lines ended CR CR LF", .change = keep, .end = "\r\r\n"},
     };
+    if (notes)
+        forms.insert(forms.end(),
+                     {{"a note \"X 2026/07/15\" after the seventh", after_seventh("X 2026/07/15")},
+                      {"a note \"13:30:00 2026/07/15\" after the seventh", after_seventh("13:30:00 2026/07/15")},
+                      {"a note \"2026/07/01~2026/07/15\" after the seventh", after_seventh("2026/07/01~2026/07/15")}});
 
     struct Load {
         const char* name;

@@ -298,17 +298,23 @@ bool ends_in_date(const std::string& field) {
     return field.size() >= 10 && date_in(field, field.size() - 10) == field.size() - 10;
 }
 
-// Whether a field ends in a date glued to other text ("X2026/06/22",
-// "台積電2026/06/22", "52.12026/06/22"): the next line's date joined to what
-// was left of this line's last field where the break was lost. The service
-// writes a date as a field of its own, never so.
+// Whether a field ends in a date glued to the text before it
+// ("X2026/06/22", "台積電2026/06/22", "52.12026/06/22", "--2026/06/22"): the
+// next line's date joined to what was left of this line's last field where
+// the break was lost. A date the service writes inside a note stands apart
+// from the note's text, after a blank, a tab, "~", "-", "(" or ":" ("X
+// 2026/07/15", "13:30:00 2026/07/15", "2026/07/01~2026/07/15"); before such
+// marks alone there is no text (the service's "--" for a field without a
+// value), so a date after them is joined to the field.
 bool holds_glued_date(const std::string& field) {
     const std::string text = trim_blanks(field);
-    return text.size() > 10 && ends_in_date(text);
+    if (text.size() <= 10 || !ends_in_date(text)) return false;
+    const std::size_t before = text.find_last_not_of(" \t~-(:", text.size() - 11);
+    return before == std::string::npos || before == text.size() - 11;
 }
 
 // Whether the fields from `at` on hold the next line run on where a line
-// break was lost: a field that ends in a date glued to other text, however
+// break was lost: a field that ends in a date glued to the text before it, however
 // few fields follow it (the reply may be cut right after it), or a field
 // that ends in a date with six fields or more after it (the next line's
 // prices, volume and change). A date or date-time that is a field of its
@@ -372,8 +378,8 @@ bool is_no_price(const std::string& field) { return field == "--"; }
 // compared at the prices' own decimals, so no tick out of order is refused
 // at any price. The fields after the seventh are not read, and a date or
 // date-time there that is a field of its own is the service's; but the
-// change holding a date, a later field ending in a date glued to other text
-// (however few fields follow it), or a later field ending in a date with
+// change holding a date, a later field ending in a date glued to the text
+// before it (however few fields follow it), or a later field ending in a date with
 // six fields or more after it (the next line's prices, volume and change),
 // is the next line run on where a line break was lost, whatever this line's
 // last field held. The figures of

@@ -820,7 +820,8 @@ TEST_F(HistoryReplies, EachFormOfAReplyIsShownWrittenOrAskedAgain) {
 // file is written, and whether the next load, meeting the same reply, asks
 // again. Prices a tick of 0.1 out of order under one point, fields after
 // the seventh that end in a name, a blank, "--" or nothing, a date that is
-// a field of its own, a change of "+0.50" or "-0.50", a reply that begins
+// a field of its own, a note ending in a date apart from the text before it
+// ("X 2026/07/15"), a change of "+0.50" or "-0.50", a reply that begins
 // with a byte-order mark whatever its content type says, and a Big5 reply
 // with or without a mark are the service's; two lines run together after
 // any 8th field (the reply cut short after the second date or not) and a
@@ -890,6 +891,14 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
             {"every line with a date as its 9th field, a field after it", after_seventh("X,2026/07/15,52.1", false),
              true},
             {"every line with dates as its 8th and 9th fields", after_seventh("2026/07/15,2026/07/16", false), true},
+            // Notes ending in a date that stands apart from the text before it.
+            {"every line with a note \"X 2026/07/15\"", after_seventh("X 2026/07/15", false), true},
+            {"every line with a note \"13:30:00 2026/07/15\"", after_seventh("13:30:00 2026/07/15", false), true},
+            {"every line with a note \"2026/07/01~2026/07/15\"", after_seventh("2026/07/01~2026/07/15", false), true},
+            {"every line with a note \"X\t2026/07/15\"", after_seventh("X\t2026/07/15", false), true},
+            {"every line with a note \"X-2026/07/15\"", after_seventh("X-2026/07/15", false), true},
+            {"every line with a note \"X(2026/07/15\"", after_seventh("X(2026/07/15", false), true},
+            {"every line with a note \"X:2026/07/15\"", after_seventh("X:2026/07/15", false), true},
             // Two lines run together, the second's date glued to the first's
             // last field, and the reply cut short after that date.
             {.name = "an 8th field of \"X\", run into the next date, the reply ending there",
@@ -940,6 +949,26 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
              .written = false,
              .adjusted = false,
              .cut = true},
+            {.name = "an 8th field of \"--\", run into the next date, the reply ending there",
+             .form = glued_and_cut("--", 0),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "an 8th field of \"--\", run into the next date, the reply ending two fields after it",
+             .form = glued_and_cut("--", 2),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "a note \"X 2026/07/15\", run into the next date, the reply ending there",
+             .form = glued_and_cut("X 2026/07/15", 0),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
+            {.name = "a note \"2026/07/01~2026/07/15\", run into the next date, the reply ending one field after it",
+             .form = glued_and_cut("2026/07/01~2026/07/15", 1),
+             .written = false,
+             .adjusted = false,
+             .cut = true},
             {.name = "a UTF-8 name, two lines run together",
              .form = after_seventh("台積電", true),
              .written = false,
@@ -969,6 +998,14 @@ TEST_F(HistoryReplies, MoreFormsAsAWholeHistoryAnUpdateAndTheAdjustedAnswer) {
              .lost = 1},
             {.name = "a date-time as the last field, two lines run together",
              .form = after_seventh("2026/07/15 13:30:00", true),
+             .written = false,
+             .lost = 1},
+            {.name = "a note \"X 2026/07/15\", two lines run together",
+             .form = after_seventh("X 2026/07/15", true),
+             .written = false,
+             .lost = 1},
+            {.name = "a note \"13:30:00 2026/07/15\", two lines run together",
+             .form = after_seventh("13:30:00 2026/07/15", true),
              .written = false,
              .lost = 1},
             // Changes.
