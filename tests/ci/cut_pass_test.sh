@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# CI's verdict on its last pass, the one that runs with only what is left of
+# the budget, against stand-ins for the pass: a pass that ends by itself
+# gives its own status (137 from a ctest killed by the memory killer fails
+# the run); only a pass that timeout ended at the end of the time left is cut
+# by the budget, and passes unless a test or a build step failed before the
+# cut; a disabled or skipped test is no failure.
+#
+#   bash cut_pass_test.sh <path of .ci/cut_pass.sh>
+set -uo pipefail
+# shellcheck source=.ci/cut_pass.sh
+. "$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VANTORIA_CI_KILL_AFTER=1
+no_cache() { echo "compiler cache: 0 hits, 0 misses"; }
+
+failures=0
+# check NAME WANT_STATUS LEFT STAND_IN [TEXT...]: the verdict's status and
+# the texts its output must hold ("!text": must not hold).
+check() {
+  local name=$1 want=$2 left=$3 stand_in=$4
+  shift 4
+  local said status
+  said=$(cut_pass Stand-in "$left" 4800 "$work/out" no_cache bash -c "$stand_in" 2>&1)
+  status=$?
+  local bad=""
+  [ "$status" -eq "$want" ] || bad="status $status, wanted $want"
+  for text in "$@"; do
+    if [ "${text:0:1}" = "!" ]; then
+      if grep -qF -- "${text:1}" <<<"$said"; then bad="$bad; holds \"${text:1}\""; fi
+    elif ! grep -qF -- "$text" <<<"$said"; then
+      bad="$bad; lacks \"$text\""
+    fi
+  done
+  if [ -n "$bad" ]; then
+    echo "FAIL: $name: $bad"
+    while IFS= read -r line; do echo "    $line"; done <<<"$said"
+    failures=$((failures + 1))
+  else
+    echo "ok: $name"
+  fi
+}
+
+passed='echo "  1/3 Test  #1: Unit.Passes ......................   Passed    0.10 sec"'
+disabled='echo "  2/3 Test  #2: Unit.Disabled ....................***Not Run (Disabled)   0.00 sec"'
+skipped='echo "  3/3 Test  #3: Unit.Skipped .....................***Skipped   0.01 sec"'
+
+check "a pass killed by SIGKILL of itself fails, saying the status" 137 60 \
+  "$passed; kill -9 \$\$" "failed after" "with status 137" "signal 9" "!cut at"
+check "a pass that returns 137 by itself (its ctest killed) fails, saying the status" 137 60 \
+  "$passed; exit 137" "failed after" "with status 137" "!cut at"
+check "a pass that ends with 124 by itself is no cut" 124 60 "$passed; exit 124" \
+  "with status 124" "!cut at"
+check "a pass that fails fails with its status" 2 60 "$passed; exit 2" "with status 2" "!cut at"
+check "a pass that ends well passes" 0 60 "$passed" "Stand-in pass: " "!cut at" "!failed"
+check "a cut by the budget with nothing failed passes and says so" 0 2 "$passed; $skipped; sleep 30" \
+  "Stand-in pass cut at" "by the budget of 4800 s" "2 tests ended before the cut, 0 of them failed" \
+  "nothing failed before the cut"
+check "a disabled test is no failure of the cut pass" 0 2 "$passed; $disabled; sleep 30" \
+  "1 tests ended before the cut (1 disabled, not run), 0 of them failed" "nothing failed before the cut"
+check "a pass that holds on after the budget's TERM is still cut (KILL, 137)" 0 2 \
+  "trap '' TERM; $passed; sleep 30" "Stand-in pass cut at" "0 of them failed"
+check "a test that failed before the cut fails the run" 1 2 \
+  "$passed; echo '  2/3 Test  #2: Unit.Fails .......***Failed    0.20 sec'; sleep 30" \
+  "2 tests ended before the cut, 1 of them failed" "Unit.Fails" "!nothing failed"
+check "a test that could not start before the cut fails the run" 1 2 \
+  "echo '  1/3 Test  #1: Unit.Missing .......***Not Run   0.00 sec'; sleep 30" \
+  "1 tests ended before the cut, 1 of them failed" "Unit.Missing"
+check "a build step that failed before the cut is said as a build failure" 1 2 \
+  "echo 'FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o'; sleep 30" \
+  "0 tests ended before the cut, 0 of them failed" "the build failed before the cut, 1 build steps failed" \
+  "FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o" "!nothing failed"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures cases failed"
+  exit 1
+fi
+echo "all cases passed"
