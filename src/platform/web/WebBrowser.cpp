@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -75,12 +76,18 @@ TCppWebBrowser::TCppWebBrowser(TComponent* AOwner) : TWinControl(AOwner, new QWe
             const QByteArray der = c.toDer();
             chain.emplace_back(der.constData(), static_cast<std::size_t>(der.size()));
         }
+        const std::string host = error.url().host().toStdString();
         const bool trusted = error.isOverridable() && !extra_ca_file_.empty() &&
-                             platform::chain_trusted_by(extra_ca_file_, chain, error.url().host().toStdString());
-        if (trusted)
+                             platform::chain_trusted_by(extra_ca_file_, chain, host);
+        if (trusted) {
             error.acceptCertificate();
-        else
-            error.rejectCertificate();
+            return;
+        }
+        // The engine's own log is quiet (see prepare_web_engine) and the page
+        // shows only the engine's error page: the terminal says why.
+        std::fprintf(stderr, "browser: the certificate of %s is refused: %s (error %d)\n", host.c_str(),
+                     error.description().toStdString().c_str(), static_cast<int>(error.type()));
+        error.rejectCertificate();
     });
     QObject::connect(v, &QWebEngineView::loadStarted, v, [this] { busy_ = true; });
     QObject::connect(v, &QWebEngineView::loadFinished, v, [this](bool) {

@@ -295,3 +295,61 @@ TEST(BrowserCertificates, APageOfTheExtraCaLoadsWithNothingOnStderr) {
                              "Init Parameters", "Sandboxing disabled"})
         EXPECT_EQ(written.find(text), std::string::npos) << text << " in:\n" << written;
 }
+
+// A page whose certificate nothing vouches for shows only the engine's error
+// page; the terminal gets one line for it, naming the host and the error
+// (Chromium's "net_error -202": no issuer the engine knows), at each load. A
+// certificate the extra CA vouches for is said nowhere. (The engine keeps a
+// certificate accepted for a host until the program ends, so the refused
+// pages here are of a server no test accepts.)
+TEST(BrowserCertificates, ARefusedCertificateIsSaidOnStderrWithItsHostAndError) {
+    platform::prepare_web_engine();
+    WebPeer trusted, stranger;
+    trusted.start();
+    stranger.start("", {.untrusted_cert = true});
+    PageSpec p;
+    p.content_type = "text/html; charset=utf-8";
+    p.body = "<title>tls page</title>";
+    trusted.set_page("GET", "/tls", p);
+    stranger.set_page("GET", "/tls", p);
+    struct Case {
+        const char* what;
+        WebPeer* server;
+        std::string ca;
+        bool refused;
+    };
+    const Case cases[] = {
+            {"a server of another CA, with the extra CA", &stranger, trusted.ca_bundle(), true},
+            {"a server of another CA, without the extra CA", &stranger, "", true},
+            {"the extra CA's server", &trusted, trusted.ca_bundle(), false},
+    };
+    for (const Case& c : cases) {
+        TForm* form = nullptr;
+        bool done = false;
+        const std::string written = stderr_while([&] {
+            form = NewForm<TForm>(nullptr);
+            form->SetBounds(0, 0, 320, 200);
+            auto* browser = new TCppWebBrowser(form);
+            browser->setParent(form);
+            browser->setAlign(alClient);
+            browser->setExtraCaFile(c.ca);
+            browser->OnDocumentComplete = [&](TObject*, const std::string&) { done = true; };
+            form->Show();
+            browser->Navigate(c.server->base_url() + "/tls");
+            Application->ProcessMessagesUntil([&] { return done; }, 30000);
+        });
+        form->Free();
+        EXPECT_TRUE(done) << c.what;
+        std::vector<std::string> said;
+        std::istringstream lines(written);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("certificate") != std::string::npos && line.find("127.0.0.1") != std::string::npos)
+                said.push_back(line);
+        if (!c.refused) {
+            EXPECT_TRUE(said.empty()) << c.what << ":\n" << written;
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u) << c.what << ":\n" << written;
+        EXPECT_NE(said[0].find("-202"), std::string::npos) << c.what << ": " << said[0];
+    }
+}
