@@ -2,9 +2,16 @@
 
 DiffDT::DiffDT() : diff(0.0) {}
 
-void DiffDT::set_server_time(TDateTime server_now) { diff.store(double(server_now) - double(Now())); }
+void DiffDT::set_server_time(TDateTime server_now) { diff.store(double(server_now) - double(local_now())); }
 
 TDateTime DiffDT::get_diff() const { return TDateTime(diff.load()); }
+
+void DiffDT::set_local_clock(LocalClock clock) { clock_.store(clock); }
+
+TDateTime DiffDT::local_now() const {
+    const LocalClock clock = clock_.load();
+    return clock ? clock() : Now();
+}
 
 std::string DiffDT::format_time(int code, TDateTime local) {
     // Quoted separators: the result must not depend on the global
@@ -21,7 +28,7 @@ std::string DiffDT::format_time(int code, TDateTime local) {
     double base;
     int index;
     if (code >= 0 && code <= 6) {
-        base = double(Now());
+        base = double(local_now());
         index = code;
     } else if (code >= 10 && code <= 14) {
         base = double(local);

@@ -16,6 +16,15 @@ public:
     void set_server_time(TDateTime server_now);
     TDateTime get_diff() const;
 
+    // The local clock the server time is counted from: the system's (Now()),
+    // unless a test sets a clock of its own; nullptr gives the system's
+    // back. A plain function, so any thread may read the clock meanwhile.
+    using LocalClock = TDateTime (*)();
+    void set_local_clock(LocalClock clock);
+    // One reading of the local clock: the codes 10 to 14 of format_time make
+    // every text of one moment from it.
+    TDateTime local_now() const;
+
     // Codes for now (local clock + diff) and for a given local date-time
     // (+ diff):
     //   0 / 10 "yyyy/mm/dd hh:mm:ss"   1 / 11 "yyyy/mm/dd"   2 / 12 "yyyymmdd"
@@ -27,6 +36,7 @@ public:
 
 private:
     std::atomic<double> diff;
+    std::atomic<LocalClock> clock_{nullptr};
 };
 
 typedef ACE_Singleton<DiffDT, ACE_Recursive_Thread_Mutex> MyDiffDT;

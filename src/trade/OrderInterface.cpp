@@ -224,11 +224,9 @@ bool OrderInterface::do_ssn_list(const std::string& ssn_id, int the_act) {
             mark_request(b, trade::kNotSentNoUuid);
             continue;
         }
-        std::string stamp = MyDiffDT::instance()->format_time(0);
-        ctx.place_date = stamp.substr(0, 10);
-        ctx.place_time = stamp.size() >= 19 ? stamp.substr(11, 8) : std::string();
+        trade::stamp_request(ctx, MyDiffDT::instance()->local_now());
         trade::BuiltRequest request = trade::build_request(*family, ctx, request_orders(b), uuid);
-        done = do_cert_and_sent(ssn_id, request.order_url, request.cert_str, b);
+        done = do_cert_and_sent(ssn_id, request.order_url, request.cert_str, b, ctx.date8);
         std::string line = " act= " + std::to_string(the_act) + ", times= " + std::to_string(b) +
                            (done ? ", done= true" : ", done= false");
         if (family->act_text) line += ", cancel_status=" + std::string(family->act_text(the_act));

@@ -71,8 +71,11 @@ public:
     // last request posted.
     bool do_ssn_list(const std::string& ssn_id, int act);
     // Signs (when certificates are in use) and posts one request, then reads
-    // its reply. tC is the request's number within send_list.
-    bool do_cert_and_sent(const std::string& ssn_id, const std::string& order_url, const std::string& cert_str, int tC);
+    // its reply. tC is the request's number within send_list; date8 is the
+    // request's server date "yyyymmdd", of the reading of the clock its other
+    // dates came from, for the signed envelope's code (empty: the date now).
+    bool do_cert_and_sent(const std::string& ssn_id, const std::string& order_url, const std::string& cert_str, int tC,
+                          const std::string& date8 = {});
     // Writes the reply of request tC into its orders; true for a valid result.
     bool deal_output(const std::string& out_str, int tC);
 

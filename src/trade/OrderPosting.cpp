@@ -28,7 +28,7 @@ void error_box(const std::string& text, const std::string& caption) {
 }  // namespace
 
 bool OrderInterface::do_cert_and_sent(const std::string& ssn_id, const std::string& order_url,
-                                      const std::string& cert_str, int tC) {
+                                      const std::string& cert_str, int tC, const std::string& date8) {
     GVar* g = MyGVar::instance();
     log_line(" do_cert_and_sent, cert_str=  *** ");
     bool chkCert = true;
@@ -53,7 +53,8 @@ bool OrderInterface::do_cert_and_sent(const std::string& ssn_id, const std::stri
                 const std::string uuid = get_uuid();
                 const std::string key1 =
                         MyAccInfo::instance()->get_value(g->get("BRANCHID") + g->get("ID_C"), "ssn_id");
-                const std::string tcode = WINURL::md5_hex(uuid + MyDiffDT::instance()->format_time(2) + key1);
+                const std::string day = date8.empty() ? MyDiffDT::instance()->format_time(2) : date8;
+                const std::string tcode = WINURL::md5_hex(uuid + day + key1);
                 const std::string body = "<r>" + element("uuid", uuid) + element("tcode", tcode) +
                                          "<svcType>AP</svcType>" + element("key1", key1) +
                                          element("branchid", g->get("BRANCHID")) + element("pbdata", cert_str) +

@@ -330,10 +330,17 @@ RequestContext request_context(int act, bool signed_form, const std::string& my_
     ctx.branchid = g->get("BRANCHID");
     ctx.login_id = g->get("login_id");
     ctx.my_ip = my_ip;
-    std::string stamp = MyDiffDT::instance()->format_time(0);
-    ctx.date = stamp.substr(0, 10);
-    ctx.date8 = MyDiffDT::instance()->format_time(2);
+    stamp_request(ctx, MyDiffDT::instance()->local_now());
     return ctx;
+}
+
+void stamp_request(RequestContext& ctx, TDateTime local) {
+    DiffDT* clock = MyDiffDT::instance();
+    const std::string stamp = clock->format_time(10, local);
+    ctx.date = stamp.substr(0, 10);
+    ctx.date8 = clock->format_time(12, local);
+    ctx.place_date = ctx.date;
+    ctx.place_time = stamp.size() >= 19 ? stamp.substr(11, 8) : std::string();
 }
 
 BuiltRequest build_request(const RequestFamily& family, const RequestContext& ctx,

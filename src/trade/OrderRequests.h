@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "core/NameValue.h"
+#include "platform/SysUtils.h"
 
 namespace trade {
 
-// What every request of one do_ssn_list call shares.
+// What every request of one do_ssn_list call shares, and the server time
+// of the request being built: its dates and time are of one reading of the
+// clock (stamp_request), so a request built across midnight carries one day.
 struct RequestContext {
     int act = -1;
     bool signed_form = false;  // a certificate is in use: relative URL, Big5 order list
     std::string web_ip, web_root, ticket, branchid, login_id, my_ip;
-    std::string date;                    // server date "yyyy/mm/dd" when the group started
+    std::string date;                    // server date "yyyy/mm/dd" of this request
     std::string date8;                   // the same as "yyyymmdd"
     std::string place_date, place_time;  // server date and time of this request
 };
@@ -36,8 +39,11 @@ struct RequestFamily {
 // Null for an action code without a family (futures 10, options 20...).
 const RequestFamily* find_family(int act);
 
-// The settings of a group's requests, read once.
+// The settings of a group's requests, read once, stamped with the time now.
 RequestContext request_context(int act, bool signed_form, const std::string& my_ip);
+// Every date and time of the request from one reading of the local clock
+// (DiffDT::local_now), as server time.
+void stamp_request(RequestContext& ctx, TDateTime local);
 
 struct BuiltRequest {
     std::string order_url;

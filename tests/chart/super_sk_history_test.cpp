@@ -48,6 +48,20 @@ std::string joined(const std::vector<std::string>& lines, std::size_t from, std:
     return out;
 }
 
+// The local clock held still, at one moment, while it lives: the server
+// clock shows the time last set on it until the next is set. The system's
+// clock again afterwards, at the time the fixture sets.
+class HeldClock {
+public:
+    HeldClock() {
+        MyDiffDT::instance()->set_local_clock([] { return TDateTime(46000.5); });
+    }
+    ~HeldClock() {
+        MyDiffDT::instance()->set_local_clock(nullptr);
+        set_server_time("2026/06/30 10:00:00");
+    }
+};
+
 class History : public testsupport::WebPeerSuite<> {
 protected:
     void SetUp() override {
@@ -132,31 +146,27 @@ TEST_F(History, LoadDecisionByTimeKindAndCache) {
              "2026/06/29", "2026/06/26"},
     };
     const char* const pages[] = {"getKData", "getStkLegalBS", "getStkTopMBS"};
+    // Each row decides at the second it sets: the server clock stands still
+    // while it loads, however long the load takes.
+    HeldClock held;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string kind = row.kind;
-        // The server clock runs on from the time set: a row decides at that
-        // second only when the clock still shows it after the load. A load
-        // that ran into the next second (a loaded machine) runs again.
-        bool same_second = false;
-        for (int attempt = 0; attempt < 50 && !same_second; ++attempt) {
-            remove_caches();
-            peer->clear_requests();
-            MyGVar::instance()->set("INFO_STOP_TIME", row.stop);
-            MyGVar::instance()->set("FILE_SK", row.file_sk);
-            pick("2330");
-            host->info_date.clear();
-            if (*row.cache_first) {
-                const auto& lines = peer_lines("2330", kind);
-                std::size_t first = 0;
-                while (lines[first].substr(0, 10) > row.cache_first) ++first;
-                write_cache("KD/2330." + kind, joined(lines, first, 30));
-            }
-            set_server_time(row.now);
-            host->insert_KMap_tick(kind);
-            same_second = MyDiffDT::instance()->format_time(0) == row.now;
+        remove_caches();
+        peer->clear_requests();
+        MyGVar::instance()->set("INFO_STOP_TIME", row.stop);
+        MyGVar::instance()->set("FILE_SK", row.file_sk);
+        pick("2330");
+        host->info_date.clear();
+        if (*row.cache_first) {
+            const auto& lines = peer_lines("2330", kind);
+            std::size_t first = 0;
+            while (lines[first].substr(0, 10) > row.cache_first) ++first;
+            write_cache("KD/2330." + kind, joined(lines, first, 30));
         }
-        ASSERT_TRUE(same_second) << "no load finished within the second it started";
+        set_server_time(row.now);
+        host->insert_KMap_tick(kind);
+        ASSERT_EQ(MyDiffDT::instance()->format_time(0), row.now) << "the clock moved";
         EXPECT_EQ(host->info_date, row.info_date);
         const char* page = kind == "tick" ? pages[0] : kind == "hold" ? pages[1] : pages[2];
         EXPECT_EQ(last_day_sent(page), row.last_day);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <set>
 
 #include "core/DiffDT.h"
 #include "orders_fixture.h"
 #include "stores/StockBase.h"
+#include "trade/OrderRequests.h"
 
 using namespace ordertest;
 
@@ -23,12 +26,21 @@ struct RequestCase {
     const char* cert;  // the signing record; {date8} and {ip} stand for the day and our address
 };
 
-std::string expand(std::string text) {
+// "yyyymmdd" of a date "yyyy/mm/dd".
+std::string date8_of(const std::string& date) {
+    std::string out = date;
+    out.erase(std::remove(out.begin(), out.end(), '/'), out.end());
+    return out;
+}
+
+// The signing text with the day of the request that carried it (the order's
+// place date) and our address.
+std::string expand(std::string text, const NameValue& sent) {
     auto put = [&](const std::string& key, const std::string& value) {
         for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
             text.replace(at, key.size(), value);
     };
-    put("{date8}", MyDiffDT::instance()->format_time(2));
+    put("{date8}", date8_of(sent.get("place_date")));
     put("{ip}", MyOrderInterface::instance()->myIP);
     return text;
 }
@@ -262,7 +274,7 @@ TEST_F(OrderRequests, EachFamilysTextsAsThePeerDecodesThem) {
         ASSERT_EQ(odr.size(), 1u) << c.name;
         ASSERT_EQ(cert.size(), 1u) << c.name;
         EXPECT_EQ(odr[0].text, c.odr) << "signed: " << c.name;
-        EXPECT_EQ(cert[0].text, expand(c.cert)) << c.name;
+        EXPECT_EQ(cert[0].text, expand(c.cert, sent)) << c.name;
         // Accepted only after the page verified the signature over that text.
         EXPECT_NE(sent.get("response_msg").find("傳送"), std::string::npos)
                 << c.name << ": " << sent.get("response_msg");
@@ -277,8 +289,12 @@ TEST_F(OrderRequests, EveryOrderGetsTheAccountFieldsOfItsRequest) {
     EXPECT_EQ(sent.get("account_number"), kAccountA1);
     EXPECT_EQ(sent.get("ssn_id"), kSsnA);
     EXPECT_EQ(sent.get("source"), "1");
-    std::string now = MyDiffDT::instance()->format_time(0);
-    EXPECT_EQ(sent.get("place_date"), now.substr(0, 10));
+    // The server's day when the order went: before the request or after it
+    // (a run that crosses midnight).
+    const std::string before = MyDiffDT::instance()->format_time(1);
+    sent = send(kCases[0]);
+    const std::string after = MyDiffDT::instance()->format_time(1);
+    EXPECT_TRUE(sent.get("place_date") == before || sent.get("place_date") == after) << sent.get("place_date");
     EXPECT_EQ(sent.get("place_time").size(), 8u);
     EXPECT_EQ(send(kCases[8]).get("price_strategy"), "收盤價");
 }
@@ -290,7 +306,6 @@ TEST_F(OrderRequests, HeadKeysOfEachFamilyInBothForms) {
         std::vector<std::string> unsigned_keys;
         std::vector<std::string> signed_keys;
     };
-    const std::string date = MyDiffDT::instance()->format_time(1);
     const Head heads[] = {
             {0, "MultiPlaceOrder.aspx", {"ticket=", "sid=TKT-TEST"}, {"ticket=TKT-TEST"}},
             {1,
@@ -308,11 +323,14 @@ TEST_F(OrderRequests, HeadKeysOfEachFamilyInBothForms) {
         if (signed_form) use_certificates();
         for (const auto& h : heads) {
             peer->clear_requests();
-            send(case_of(h.act));
+            const NameValue sent = send(case_of(h.act));
             std::vector<std::string> keys;
             for (const auto& line : peer_lines("head")) keys.push_back(line.text);
             std::vector<std::string> want = signed_form ? h.signed_keys : h.unsigned_keys;
-            want.insert(want.end(), {"placedate=" + date, "branchid=9A95", "listcount=1", "streamType=", "svcType=AP"});
+            // The day of the request: its orders' place date.
+            ASSERT_EQ(sent.get("place_date").size(), 10u) << h.page;
+            want.insert(want.end(), {"placedate=" + sent.get("place_date"), "branchid=9A95", "listcount=1",
+                                     "streamType=", "svcType=AP"});
             for (const auto& k : want)
                 EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end())
                         << h.page << (signed_form ? " signed: " : " unsigned: ") << k;
@@ -332,5 +350,81 @@ TEST_F(OrderRequests, HeadKeysOfEachFamilyInBothForms) {
                 EXPECT_EQ(to_page[0].header("Content-Type"), "application/x-www-form-urlencoded");
             }
         }
+    }
+}
+
+namespace {
+
+// A local clock that moves one millisecond at each reading, from where the
+// test sets it: the server clock counted from it reaches midnight at a
+// reading the test chooses.
+std::atomic<double> stepping_at{0};
+TDateTime stepping_clock() { return TDateTime(stepping_at.fetch_add(1.0 / MSecsPerDay)); }
+
+// The server clock on the stepping clock, `ms` milliseconds before Taipei
+// midnight at its next reading; the system's clock again afterwards.
+class ClockBeforeMidnight {
+public:
+    ClockBeforeMidnight() : diff_(double(MyDiffDT::instance()->get_diff())) {}
+    ~ClockBeforeMidnight() {
+        MyDiffDT::instance()->set_local_clock(nullptr);
+        MyDiffDT::instance()->set_server_time(TDateTime(double(Now()) + diff_));
+    }
+    void set(int ms) {
+        stepping_at = 46000.25;
+        MyDiffDT::instance()->set_local_clock(stepping_clock);
+        // set_server_time reads the clock once, a millisecond before the next.
+        MyDiffDT::instance()->set_server_time(TDateTime(double(EncodeDate(2026, 7, 1)) - (ms + 1) / MSecsPerDay));
+    }
+
+private:
+    double diff_;
+};
+
+}  // namespace
+
+// Requests built while the server clock passes midnight, midnight falling at
+// each reading of the clock in turn: each request carries one day, in its
+// head, its orders, its signing text, its request code and the signed
+// envelope's code (the pages check each code against the day of the head,
+// and refuse a request whose day and code disagree).
+TEST_F(OrderRequests, ARequestBuiltAcrossMidnightCarriesOneDay) {
+    ClockBeforeMidnight clock;
+    std::set<std::string> days;
+    for (bool signed_form : {false, true}) {
+        if (signed_form) use_certificates();
+        for (int ms = 1; ms <= 16; ++ms) {
+            SCOPED_TRACE(std::string(signed_form ? "signed, " : "unsigned, ") + std::to_string(ms) +
+                         " ms before midnight");
+            clock.set(ms);
+            const NameValue sent = send(kCases[0]);
+            const std::string day = sent.get("place_date");
+            ASSERT_TRUE(day == "2026/06/30" || day == "2026/07/01") << day;
+            days.insert(day);
+            std::vector<std::string> keys;
+            for (const auto& line : peer_lines("head")) keys.push_back(line.text);
+            EXPECT_NE(std::find(keys.begin(), keys.end(), "placedate=" + day), keys.end());
+            if (signed_form) {
+                auto cert = peer_lines("cert");
+                ASSERT_EQ(cert.size(), 1u);
+                EXPECT_EQ(cert[0].text, expand(kCases[0].cert, sent));
+            }
+            EXPECT_NE(sent.get("response_msg").find("傳送"), std::string::npos) << sent.get("response_msg");
+        }
+    }
+    // The requests went on both days.
+    EXPECT_EQ(days.size(), 2u);
+    // A group's context, as it is taken before its first request: its date
+    // and time are of one moment too (an accepted order's place time is the
+    // time of the answer, so the request's own is seen here).
+    for (int ms = 1; ms <= 4; ++ms) {
+        SCOPED_TRACE(std::to_string(ms) + " ms before midnight");
+        clock.set(ms);
+        const trade::RequestContext ctx = trade::request_context(0, false, "127.0.0.1");
+        const bool before = ctx.place_time == "23:59:59";
+        EXPECT_TRUE(before || ctx.place_time == "00:00:00") << ctx.place_time;
+        EXPECT_EQ(ctx.date, before ? "2026/06/30" : "2026/07/01");
+        EXPECT_EQ(ctx.date8, before ? "20260630" : "20260701");
+        EXPECT_EQ(ctx.place_date, ctx.date);
     }
 }
