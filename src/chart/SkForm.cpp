@@ -141,9 +141,8 @@ bool SkForm::has_dated_bars() const {
 }
 
 void SkForm::Calc_ViewCount() {
-    const int p = pitch();
-    if (p == 0) return;
-    view_count = (plot_width - 12) / p;
+    if (pitch() == 0) return;
+    view_count = bars_across();
     if (last_seq - first_seq < view_count) {
         view_count = last_seq - first_seq + 1;
         view_start = first_seq;

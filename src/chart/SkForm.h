@@ -185,6 +185,12 @@ public:
 
     // --- geometry helpers ---
     int pitch() const { return 2 * body_half + wick_width + bar_gap; }
+    // The bars the plot holds across its width at the bar pitch, 12 px at
+    // its right end kept free; 0 without a pitch or a plot that wide.
+    int bars_across() const {
+        const int p = pitch();
+        return p > 0 && plot_width > 12 ? (plot_width - 12) / p : 0;
+    }
     // The x of bar seq: the newest visible bar stands at the right.
     int bar_x(int seq) const;
     // Pixels per unit of the value axis, 0 without a positive range.

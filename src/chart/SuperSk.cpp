@@ -68,20 +68,6 @@ TSpeedButton* speed(TWinControl* parent, const std::string& name, const std::str
     return b;
 }
 
-// The fewest bars a chart of the host draws across its plot (its own width
-// over the bar pitch, so more than a page where the page's bar width was
-// rounded down); `page` when no chart has drawn any.
-int fewest_bars_drawn(const chart::SkFormInfoMap& forms, int page) {
-    int fewest = 0;
-    for (const auto& [key, info] : forms) {
-        const auto* chart = dynamic_cast<const chart::SkForm*>(info.form);
-        if (!chart || chart->pitch() <= 0 || chart->plot_width <= 12) continue;
-        const int drawn = (chart->plot_width - 12) / chart->pitch();
-        if (drawn > 0 && (fewest == 0 || drawn < fewest)) fewest = drawn;
-    }
-    return fewest > 0 ? fewest : page;
-}
-
 }  // namespace
 
 TfrmSuperSk::TfrmSuperSk(TComponent* owner_, TPanel* host, bool) : RtForm(owner_, host) {
@@ -452,6 +438,17 @@ void TfrmSuperSk::set_bar_range(int mode) {
     }
 }
 
+// A chart's own width over its bar pitch: more than a page where the page's
+// bar width was rounded down.
+int TfrmSuperSk::fewest_bars_drawn() const {
+    int fewest = 0;
+    std::lock_guard lock(m_lock);
+    for (const auto& [key, info] : m_sk_forms)
+        if (const auto* chart = dynamic_cast<const chart::SkForm*>(info.form))
+            if (const int drawn = chart->bars_across(); drawn > 0 && (fewest == 0 || drawn < fewest)) fewest = drawn;
+    return fewest > 0 ? fewest : m_page_bars;
+}
+
 void TfrmSuperSk::set_bar_range_after_trade(int newest_before, bool newest_shown) {
     set_bar_range(1);
     if (!newest_shown) return;
@@ -463,7 +460,7 @@ void TfrmSuperSk::set_bar_range_after_trade(int newest_before, bool newest_shown
     // The new bar pushed the oldest bar drawn out of view: a cursor on it
     // goes to the oldest bar still drawn, so that the legend reads a bar
     // the trader sees.
-    const int oldest_drawn = m_view_start + fewest_bars_drawn(m_sk_forms, m_page_bars) - 1;
+    const int oldest_drawn = m_view_start + fewest_bars_drawn() - 1;
     if (m_cursor_key > oldest_drawn) m_cursor_key = std::max(oldest_drawn, m_view_start);
 }
 

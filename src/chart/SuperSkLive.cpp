@@ -9,6 +9,7 @@
 
 #include "chart/ChartDraw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -77,11 +78,23 @@ bool TfrmSuperSk::replay_stored_minutes() {
     m_min_clock = minutes_of(chart::quarter_hour_labels[static_cast<std::size_t>(m_open_slot)]);
     m_min_key = 0;
     start_minute_walk_after_history();
+    // Each minute is merged with the serial filed last into it, which is
+    // not its highest where a late trade of an older serial came after a
+    // newer one. The marks end at the highest serial the store filed and
+    // never below where they stood, so that a trade served again after the
+    // replay is not counted twice.
+    const int last_before = last_seq, bar_before = m_bar_seq;
+    int filed = 0;
     for (const auto& [minute, record] : *series) {
+        filed = std::max({filed, record.seq, record.secs ? record.secs->highest_seq() : 0});
         std::unique_ptr<NameValue> msg(MinTick::to_name_value(&record));
         if (!msg) continue;
         msg->id = id;
         merge_minute_tick(msg.get(), 1);
+    }
+    if (filed > 0) {
+        last_seq = std::max(last_before, filed);
+        m_bar_seq = std::max(bar_before, filed);
     }
     m_min1_behind = false;
     return true;

@@ -148,6 +148,9 @@ public:
     // pushed off the charts to the oldest bar they still draw. The thumb
     // stands where the view is.
     void set_bar_range_after_trade(int newest_before, bool newest_shown);
+    // The fewest bars a registered chart draws across its plot, read under
+    // the registry's lock; the page's bars when none has drawn any.
+    int fewest_bars_drawn() const;
     void write_log(const std::string& text);  // time stamp + text
     void write_raw_log(const std::string& text);
     std::string log_path() const { return m_log_path; }

@@ -215,13 +215,14 @@ public:
             if constexpr (requires { Def::volume_rows; })
                 for (int v : Def::volume_rows)
                     if (v == number) chart::set_value_label(this->sbase, label, r.values[i]);
-            // A mean of an index's volume in 億 ("4.57") keeps the volume's
-            // hundredths, where whole numbers would make means of 4 to 7
-            // all read "6"; a stock's whole lots keep the chart's format.
+            // A mean of an index's volume in 億 ("4.57") is written as the
+            // volume is, with its hundredths, where whole numbers would make
+            // means of 4 to 7 all read "6"; a stock's whole lots keep the
+            // chart's format.
             if constexpr (requires { Def::volume_mean_rows; })
                 for (int v : Def::volume_mean_rows)
                     if (v == number && chart::volume_decimals(this->sbase, r.values[i]) > 0)
-                        label->setCaption(FormatFloat("#,##0.00", this->shown_value(r.values[i])));
+                        chart::set_value_label(this->sbase, label, this->shown_value(r.values[i]));
             if constexpr (requires { Def::change_coloured_rows; })
                 for (int v : Def::change_coloured_rows)
                     if (v == number) label->Font()->Color = chart::updown_color(r.bar->Change);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -99,6 +102,35 @@ public:
         QComboBox::hidePopup();
         if (on_close_up) on_close_up();
     }
+};
+
+// The edit part of an editable combo box. Qt's box takes the edit's end of
+// an entry (Enter, or the focus leaving it) with a text that names an item
+// as the choice of that item, and Enter accepts the completion the box
+// offers even where the list changed under it since; the VCL's box does
+// neither: Enter is the form's to take in OnKeyPress, with the text as it
+// reads, and OnSelect is a pick from the list (or the arrow keys). So the
+// edit leaves Enter alone, and tells the box while the focus leaves it.
+class VclComboEdit : public QLineEdit {
+public:
+    explicit VclComboEdit(QWidget* parent) : QLineEdit(parent) {}
+    bool leaving() const { return leaving_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QScopedValueRollback<bool> leaving(leaving_, true);
+        QLineEdit::focusOutEvent(e);
+    }
+
+private:
+    bool leaving_ = false;
 };
 
 template <class Owner>
@@ -809,6 +841,9 @@ void TComboBox::setStyle(TComboBoxStyle s) {
     if (editable != c->isEditable()) {
         c->setEditable(editable);
         if (editable) {
+            auto* edit = new VclComboEdit(c);
+            edit->setPalette(c->palette());
+            c->setLineEdit(edit);
             QLineEdit* e = c->lineEdit();
             watchWidget(e);
             QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString&) { Change(); });
@@ -881,8 +916,10 @@ void TComboBox::SetText(const std::string& s) {
 
 void TComboBox::userPicked(int index) {
     if (syncing_) return;
-    if (QComboBox* c = comboBox())
-        if (c->isEditable() && index >= 0) c->lineEdit()->setText(c->itemText(index));
+    QComboBox* c = comboBox();
+    // Leaving a typed entry is no pick: its text stays as typed.
+    if (auto* edit = c ? dynamic_cast<VclComboEdit*>(c->lineEdit()) : nullptr; edit && edit->leaving()) return;
+    if (c && c->isEditable() && index >= 0) c->lineEdit()->setText(c->itemText(index));
     platform::guarded(this, [&] {
         Click();
         Select();

@@ -74,6 +74,8 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
     std::size_t size() const { return listed ? list.size() : run; }
     bool empty() const { return size() == 0; }
+    // The highest serial filed, 0 while none is.
+    int32_t highest_seq() const { return empty() ? 0 : last_seq; }
     Sec_Tick* find(int32_t seq) const;
     // Files the tick under its serial unless that serial is filed already.
     void insert(Sec_Tick* tick);

@@ -524,12 +524,20 @@ protected:
         t.low = std::min(low, price);
         high = t.high;
         low = t.low;
+        trades[seq] = t;
+        sent.push_back({time, static_cast<double>(volume)});
+        serve(t, to_host);
+    }
+    // The dispatcher serves a trade it served before once more: the store
+    // knows it by its serial, the market sent it once.
+    void repeat_trade(int seq) { serve(trades.at(seq), true); }
+
+    void serve(const Trade& t, bool to_host) {
         NameValue msg;
         Dealed_Tick tick;
         trade_message(msg, "2330", t, tick);
         MyMinTick::instance()->set("2330", &tick, "1");
         MyStockOther::instance()->set("2330", &tick);
-        sent.push_back({time, static_cast<double>(volume)});
         if (to_host) host->Update_Form(&msg);
     }
 
@@ -609,6 +617,7 @@ protected:
     }
 
     std::vector<Sent> sent;
+    std::map<int, Trade> trades;
     double total = 0, high = 0, low = 1e9;
     std::string index_minute;
     double minute_amount = 0;
@@ -665,6 +674,42 @@ TEST_F(MinutesAcrossPeriods, TheMinutesTradedWhileDayWeekOrMonthBarsAreShownAreI
     expect_every_minute("2330", "after month bars and three more switches");
     stock_trade(14, "09:10:30", 41.3, 15);
     expect_every_minute("2330", "and a trade after them");
+}
+
+// A late trade reaches the terminal after the trade of the next serial,
+// both in the same minute: the chart refuses the older serial, the store
+// files it. Coming back from day bars the store's minutes are made again
+// with it, and a repeated message of the newer serial (as the dispatcher
+// serves after a reconnect) is not counted a second time.
+TEST_F(MinutesAcrossPeriods, ALateTradeAndARepeatedOneCountOnceAfterDayBars) {
+    stock_trade(1, "09:00:05", 41.0, 2, false);
+    stock_trade(2, "09:01:20", 41.2, 4, false);
+    current_caches("2330");
+    open_stock(host, "2330");
+    host->btnMin1Click(nullptr);
+    stock_trade(3, "09:02:10", 41.1, 5);
+    expect_every_minute("2330", "trades in 1-minute bars");
+
+    host->btnDayClick(nullptr);
+    ASSERT_EQ(host->get_KMap(), &host->m_day_bars);
+    stock_trade(5, "09:03:40", 41.3, 6);
+    stock_trade(4, "09:03:10", 41.2, 7);  // the older serial arrives last
+    host->btnMin1Click(nullptr);
+    expect_every_minute("2330", "back in 1-minute bars after day bars");
+
+    repeat_trade(5);
+    expect_every_minute("2330", "the newer serial repeated");
+    repeat_trade(4);
+    expect_every_minute("2330", "the older serial repeated");
+    stock_trade(6, "09:04:05", 41.4, 3);
+    expect_every_minute("2330", "the next trade counts once");
+
+    // A second return from day bars, the repeat after it too.
+    host->btnDayClick(nullptr);
+    host->btnMin1Click(nullptr);
+    repeat_trade(6);
+    repeat_trade(5);
+    expect_every_minute("2330", "repeats after a second return");
 }
 
 TEST_F(MinutesAcrossPeriods, TheIndexKeepsTheAmountsOfTheMinutesSpentOnDayBars) {

@@ -270,7 +270,9 @@ TEST(ChartDrawing, LegendRowsShowVolumesWholeAndTheCloseInTheChangesColour) {
 // The means of a volume are written with the volume's decimals: an
 // index's minutes of 4 to 7 億 ("成交量 4.57") average to hundredths of 億,
 // not to "均5 6 / 均10 6 / 均20 6" all alike; its days of 1,800 to 8,400 億
-// likewise; a stock's whole lots average to whole lots, with separators.
+// likewise, written as the volume is, without thousands separators
+// ("均5 6553.47" beside "成交量 6975.95"); a stock's whole lots average to
+// whole lots, with separators.
 TEST(ChartDrawing, TheVolumesMeansHaveTheVolumesDecimals) {
     register_indicator_forms();
     // An index's minutes traded 4 to 7 億 each, over and over.
@@ -326,6 +328,9 @@ TEST(ChartDrawing, TheVolumesMeansHaveTheVolumesDecimals) {
                 const double reads = std::strtod(digits.c_str(), nullptr);
                 if (c.hundredths) {
                     EXPECT_TRUE(dot != std::string::npos && shown.size() - dot == 3)
+                            << "均" << p << " of bar " << bar << " reads \"" << shown << "\" beside 成交量 "
+                            << form->legend_by_line.at(4).lblValue->Caption();
+                    EXPECT_EQ(shown.find(','), std::string::npos)
                             << "均" << p << " of bar " << bar << " reads \"" << shown << "\" beside 成交量 "
                             << form->legend_by_line.at(4).lblValue->Caption();
                     EXPECT_NEAR(reads, mean, 0.0051) << "均" << p << " \"" << shown << "\"";

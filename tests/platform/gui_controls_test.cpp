@@ -2,9 +2,14 @@
 // dialog keys), alignment, splitters, drag and drop, hover, timers.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QWidget>
@@ -181,6 +186,108 @@ TEST_F(ProgrammaticEvents, EditableComboKeepsTypedTextAndReportsNoItem) {
     EXPECT_EQ(log, std::vector<std::string>{"change"});
     cb->Items()->Add("1101");  // adding keeps what was typed
     EXPECT_EQ(cb->Text(), "23309");
+}
+
+// Enter in the edit part of an editable box is the user's typed entry, for
+// the form's OnKeyPress to take: it picks nothing, whether the text is an
+// item, the start of one the box completes, or no item at all, and the
+// text stays as the form left it, also where the form's Enter put the
+// entry's item first in the list (as a box of the stocks last shown does).
+// Leaving the box with an item's text picks nothing either. A pick from the
+// opened list, by Enter in the list or by the mouse, fires OnClick and
+// OnSelect as a pick does.
+TEST_F(ProgrammaticEvents, EnterInAnEditableComboIsNoPickButAPickFromItsListIs) {
+    auto* cb = add<TComboBox>();
+    auto* other = add<TEdit>();
+    other->SetBounds(0, 100, 80, 21);
+    for (const char* item : {"03123P 台積電元大54售01", "2330 台積電", "2317 鴻海", "1101 台泥"})
+        cb->Items()->Add(item);
+    cb->setItemIndex(0);
+    cb->OnClick = note("click");
+    cb->OnSelect = note("select");
+    bool put_first = false;
+    cb->OnKeyPress = [&](TObject*, wchar_t& key) {
+        if (key != 13) return;
+        log.push_back("enter");
+        const std::string text = cb->Text();
+        const int at = cb->Items()->IndexOf(text);
+        if (!put_first || at < 0) return;
+        cb->setText(text);
+        cb->Items()->Delete(at);
+        cb->Items()->Insert(0, text);
+        cb->setItemIndex(0);
+        cb->SelectAll();
+    };
+    show_and_activate(form);
+    struct Case {
+        const char* typed;
+        bool put_first;  // the form's Enter puts the entry's item first
+        const char* reads;
+    };
+    for (const Case& c :
+         {Case{"2330 台積電", false, "2330 台積電"}, Case{"2317", false, "2317 鴻海"}, Case{"1101", false, "1101 台泥"},
+          Case{"9999", false, "9999"}, Case{"2330", true, "2330 台積電"}, Case{"2317", true, "2317 鴻海"},
+          Case{"03123P", true, "03123P 台積電元大54售01"}, Case{"2330", true, "2330 台積電"}}) {
+        SCOPED_TRACE(std::string(c.typed) + (c.put_first ? ", put first" : ""));
+        put_first = c.put_first;
+        focus(cb);
+        cb->SelectAll();
+        type_text(cb, c.typed);
+        log.clear();
+        press_key(cb, VK_RETURN);
+        process_until_idle();
+        EXPECT_EQ(log, std::vector<std::string>{"enter"});
+        EXPECT_EQ(cb->Text(), c.reads);
+        if (c.put_first) {
+            EXPECT_EQ(cb->Items()->Strings(0), c.reads);
+        }
+    }
+    put_first = false;
+    focus(cb);
+    cb->SelectAll();
+    type_text(cb, "1101 台泥");
+    log.clear();
+    focus(other);
+    process_until_idle();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "leaving the box";
+    EXPECT_EQ(cb->Text(), "1101 台泥");
+
+    // The list opened, an item chosen in it and Enter pressed there.
+    QComboBox* box = cb->comboBox();
+    cb->setItemIndex(0);
+    cb->setDroppedDown(true);
+    ASSERT_TRUE(wait_until([&] { return cb->DroppedDown(); }));
+    QAbstractItemView* list = box->view();
+    list->setCurrentIndex(box->model()->index(1, 0));
+    log.clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(list, &enter);
+    process_until_idle();
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "select"}));
+    EXPECT_EQ(cb->ItemIndex(), 1);
+    EXPECT_EQ(cb->Text(), "03123P 台積電元大54售01");
+    EXPECT_FALSE(cb->DroppedDown());
+
+    // And a click on an item of the opened list.
+    cb->setDroppedDown(true);
+    ASSERT_TRUE(wait_until([&] { return cb->DroppedDown(); }));
+    log.clear();
+    const QPoint at = list->visualRect(box->model()->index(2, 0)).center();
+    // The list takes no release right after it opened (a click that opened
+    // it is no pick): the user's click comes when it takes one.
+    ASSERT_TRUE(wait_until([&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        process_events(20);
+        return !log.empty() || !cb->DroppedDown();
+    }));
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "select"}));
+    EXPECT_EQ(cb->ItemIndex(), 2);
+    EXPECT_EQ(cb->Text(), "2317 鴻海");
 }
 
 TEST_F(ProgrammaticEvents, MemoLinesAndTrackBarAndScrollBar) {
