@@ -508,6 +508,86 @@ TEST(ValueAxisPicture, EveryLineIsLabelledWhereTheLabelsFitElseEverySecond) {
     }
 }
 
+// A line is left out only where its label cannot stand clear. TAPI's top
+// end, raised above its top line, leaves that line no room: it alone has
+// no label and every other line keeps its own (TAPI over the stock at 100,
+// 150 and 250 px, the labels its scale read with before its lines were
+// evened). EOM over the cheap bars at 154 px and M3avg over the warrant at
+// 164, lines 10 rows apart but for the one beside the top end: every other
+// line labelled. Six lines of an index at 100 px that cannot all be
+// labelled keep the labels that stand clear, at their own lines (lines 0,
+// 1, 3 and 5 from the bottom), as every second line would read no more
+// evenly (lines 0, 2 and 5): ten price charts.
+TEST(ValueAxisPicture, ALineIsLeftOutOnlyWhereItsLabelCannotStandClear) {
+    struct Row {
+        const char* chart;
+        Bars bars;
+        int height;
+        const char* labels;  // top to bottom; none: every line but those beside an end
+    };
+    for (const Row& row : {
+                 Row{"TAPIMap", Bars::stock, 250,
+                     "64 / 61 / 59 / 56 / 54 / 52 / 50 / 48 / 46 / 43 / 41 / 39 / 37 / 35 / 33 / 30"},
+                 Row{"TAPIMap", Bars::stock, 150, "65 / 60 / 55 / 51 / 47 / 43 / 38 / 34 / 30"},
+                 Row{"TAPIMap", Bars::stock, 100, "67 / 59 / 52 / 44 / 37 / 29"},
+                 Row{"EOMMap", Bars::cheap, 154, nullptr},
+                 Row{"M3avgMap", Bars::warrant, 164, nullptr},
+                 Row{"BOLMap", Bars::index, 100, "22,818 / 20,536 / 18,255 / 17,114"},
+                 Row{"CDPMap", Bars::index, 100, "22,197 / 19,861 / 17,524 / 16,356"},
+                 Row{"MAEMap", Bars::index, 100, "23,071 / 20,642 / 18,214 / 17,000"},
+                 Row{"USAMap", Bars::index, 100, "22,781 / 20,383 / 17,985 / 16,786"},
+                 Row{"WMAMap", Bars::index, 100, "22,781 / 20,383 / 17,985 / 16,786"},
+                 Row{"MikeBaseMap", Bars::index, 100, "24,238 / 21,007 / 17,775 / 16,159"},
+                 Row{"KCMap", Bars::index, 100, "22,074 / 19,972 / 17,870 / 16,818"},
+                 Row{"MAEMap", Bars::narrow, 100, "24,496 / 23,240 / 21,984 / 21,356"},
+                 Row{"PVTMap", Bars::narrow, 100, "22,144 / 21,569 / 20,993 / 20,706"},
+                 Row{"PVTMap", Bars::cheap, 100, "764,382 / 748,118 / 731,855 / 723,723"},
+         }) {
+        const std::string tag =
+                std::string(row.chart) + " over " + bars_name(row.bars) + " at " + std::to_string(row.height);
+        testsupport::clear_test_home();
+        Chart chart(row.chart);
+        ASSERT_NE(chart.form, nullptr) << tag;
+        load(chart, row.bars, chart::kChartLeastHeight);
+        resize(chart, row.height);
+        chart::IndicatorFormBase& f = *chart.form;
+        const std::string shown = drawn_labels(f);
+        for (const std::string& fault : axis_faults(chart, row.height))
+            ADD_FAILURE() << tag << ": " << fault << "  [" << shown << "]";
+        if (row.labels) {
+            EXPECT_EQ(shown, row.labels) << tag;
+            continue;
+        }
+        // Each line without a label: its text's ink within a blank row of
+        // an end's label.
+        const testsupport::AxisPicture pic = testsupport::read_axis_picture(f);
+        const chart::AxisLabels& axis = f.axis_labels;
+        const int top = f.y_top, bottom = f.y_top + f.plot_height;
+        const auto ink_at = [&](int line) {
+            for (std::size_t i = 0; i < axis.texts.size() && i < axis.tops.size(); ++i)
+                if (!axis.texts[i].empty() && axis.tops[i] + 5 == line) {
+                    const auto ink = testsupport::text_ink(axis.texts[i]);
+                    return std::pair{line - 5 + ink.first, line - 5 + ink.second};
+                }
+            return std::pair{line - 5 + pic.ink_first, line - 5 + pic.ink_last};
+        };
+        ASSERT_GE(pic.grid_rows.size(), 8u) << tag;
+        for (const int g : pic.grid_rows) {
+            bool labelled = false;
+            for (std::size_t i = 0; i < axis.drawn.size() && i < axis.tops.size(); ++i)
+                labelled = labelled || (axis.drawn[i] && axis.tops[i] + 5 == g);
+            if (labelled) continue;
+            const auto [first, last] = ink_at(g);
+            bool beside_an_end = false;
+            for (const int end : {top, bottom}) {
+                const auto [a, b] = ink_at(end);
+                beside_an_end = beside_an_end || !(last + 1 < a || b + 1 < first);
+            }
+            EXPECT_TRUE(beside_an_end) << tag << ": the line at row " << g << " has no label  [" << shown << "]";
+        }
+    }
+}
+
 // The picture is read as a trader sees it: a grid line a row off the
 // frame is the frame's, two lines a row apart inside the plot are two (a
 // doubled grid line is seen).
