@@ -293,16 +293,23 @@ std::string drawn_labels(const chart::IndicatorFormBase& f) {
     return out;
 }
 
-// Whether the chart's range is finer than the last digit its labels write
-// (a hundredth; one where they are whole numbers).
-bool finer_than_its_labels(const chart::IndicatorFormBase& f) {
-    return std::fabs(f.value_max - f.value_min) < std::pow(10.0, -decimals_of(f.value_label(0.5)));
+// Whether the chart's lines have no scale to read in the last digit its
+// labels write (a hundredth; one where they are whole numbers): their range
+// is finer than that digit, or rounded out to it spans more than half as
+// much again as the lines, which a scale would squash into a strip of the
+// plot (a BIAS of ±0.0046 on ±0.01).
+bool no_scale_for_its_labels(const chart::IndicatorFormBase& f) {
+    const double digit = std::pow(10.0, -decimals_of(f.value_label(0.5)));
+    const double range = std::fabs(f.value_max - f.value_min);
+    if (range < digit) return true;
+    const double hi = std::max(f.value_max, f.value_min), lo = std::min(f.value_max, f.value_min);
+    const double rounded = (std::ceil(hi / digit - 1e-6) - std::floor(lo / digit + 1e-6)) * digit;
+    return rounded > 1.5 * range;
 }
 
-// The rows of the plot the chart's lines take: from the first row with ink
-// of a line's colour (anything but the grid's, the frame's and black) to
-// the last.
-int rows_of_lines(const chart::IndicatorFormBase& f) {
+// The first and last rows of the plot with ink of a line's colour
+// (anything but the grid's, the frame's and black), -1 without.
+std::pair<int, int> line_rows(const chart::IndicatorFormBase& f) {
     TCanvas* c = f.bmpMap->Canvas();
     int first = -1, last = -1;
     for (int y = f.y_top + 1; y < f.y_top + f.plot_height; ++y)
@@ -313,6 +320,13 @@ int rows_of_lines(const chart::IndicatorFormBase& f) {
             last = y;
             break;
         }
+    return {first, last};
+}
+
+// The rows of the plot the chart's lines take: from the first row with ink
+// of a line's colour to the last.
+int rows_of_lines(const chart::IndicatorFormBase& f) {
+    const auto [first, last] = line_rows(f);
     return first < 0 ? 0 : last - first + 1;
 }
 
@@ -350,9 +364,10 @@ TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
                 const bool drawn = std::count(chart.form->axis_labels.drawn.begin(),
                                               chart.form->axis_labels.drawn.end(), true) > 0;
                 if (!drawn) {
-                    // A range finer than the labels' last digit has no scale
-                    // at any height.
-                    if (finer_than_its_labels(*chart.form)) continue;
+                    // A range finer than the labels' last digit, or one that
+                    // a scale in it would squash, has none where the scale
+                    // is reached with fewer lines than the plot holds.
+                    if (no_scale_for_its_labels(*chart.form)) continue;
                     if (scale_at > 0)
                         ADD_FAILURE() << tag << ": no scale, where at " << scale_at << " px it had one";
                     else if (height >= 150)
@@ -371,22 +386,30 @@ TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
 
 // Lines that never reach a hundredth keep the plot: EOM over the warrant
 // (-0.0018 .. 0.0010) draws no scale at any height and its lines fill the
-// plot, never squashed onto a scale of hundredths; beside it MACD over the
-// same bars, a range of hundredths, keeps the scale it draws at 250 px when
+// plot, never squashed onto a scale of hundredths; BIAS (-0.0046 ..
+// 0.0046) and ROC (-0.0103 .. 0.0103) over the index moving four points,
+// on a scale of ±0.01 and ±0.02 their lines would take a third to a half
+// of the plot's rows, draw none at 150 and 400 px, their lines across at
+// least two thirds of the plot from its edge. Beside them MACD over the
+// warrant, a range of hundredths, keeps the scale it draws at 250 px when
 // the chart is made taller.
 TEST(ValueAxisPicture, LinesFinerThanAHundredthKeepThePlot) {
     struct Row {
         const char* chart;
+        Bars bars;
         int height;
-        bool scale;  // a scale drawn, else the lines filling the plot
+        bool scale;  // a scale drawn, else the lines keeping the plot
     };
-    for (const Row& row :
-         {Row{"EOMMap", 150, false}, Row{"EOMMap", 400, false}, Row{"MACDMap", 250, true}, Row{"MACDMap", 400, true}}) {
-        const std::string tag = std::string(row.chart) + " over 03123P at " + std::to_string(row.height);
+    for (const Row& row : {Row{"EOMMap", Bars::warrant, 150, false}, Row{"EOMMap", Bars::warrant, 400, false},
+                           Row{"BIASMap", Bars::narrow, 150, false}, Row{"BIASMap", Bars::narrow, 400, false},
+                           Row{"ROCMap", Bars::narrow, 150, false}, Row{"ROCMap", Bars::narrow, 400, false},
+                           Row{"MACDMap", Bars::warrant, 250, true}, Row{"MACDMap", Bars::warrant, 400, true}}) {
+        const std::string tag =
+                std::string(row.chart) + " over " + bars_name(row.bars) + " at " + std::to_string(row.height);
         testsupport::clear_test_home();
         Chart chart(row.chart);
         ASSERT_NE(chart.form, nullptr) << tag;
-        load(chart, Bars::warrant, row.height);
+        load(chart, row.bars, row.height);
         chart::IndicatorFormBase& f = *chart.form;
         ASSERT_TRUE(f.has_range) << tag;
         const std::string shown = drawn_labels(f);
@@ -394,9 +417,17 @@ TEST(ValueAxisPicture, LinesFinerThanAHundredthKeepThePlot) {
             EXPECT_GE(std::count(f.axis_labels.drawn.begin(), f.axis_labels.drawn.end(), true), 2) << tag;
             for (const std::string& fault : axis_faults(chart, row.height))
                 ADD_FAILURE() << tag << ": " << fault << "  [" << shown << "]";
-        } else {
-            EXPECT_EQ(shown, "") << tag << ": a scale over lines that never reach a hundredth";
-            // The plot's rows inside the frame, all but one taken.
+            continue;
+        }
+        EXPECT_EQ(shown, "") << tag << ": a scale over lines that never reach a hundredth";
+        // From the plot's top or bottom row (the frame's the row beside
+        // it), over two thirds of its rows or more.
+        const auto [first, last] = line_rows(f);
+        EXPECT_TRUE(first <= f.y_top + 2 || last >= f.y_top + f.plot_height - 2)
+                << tag << ": the lines reach neither edge  [" << shown << "]";
+        EXPECT_GE(3 * rows_of_lines(f), 2 * f.plot_height) << tag << ": the lines squashed  [" << shown << "]";
+        // EOM's lines span their plot.
+        if (row.chart == std::string("EOMMap")) {
             EXPECT_GE(rows_of_lines(f), f.plot_height - 2) << tag << ": the lines squashed  [" << shown << "]";
         }
     }
