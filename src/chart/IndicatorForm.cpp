@@ -890,6 +890,10 @@ void IndicatorFormBase::Draw_ValueAxis() {
         case AxisKind::about_0_whole: return draw_centred_axis(0, value_max, 0.01, 1 << 30);
         default: break;
     }
+    // The pointer's value and the value ends of the trend lines read the
+    // range the plot keeps, with a scale or without.
+    value_top = value_max;
+    value_bottom = value_min;
     TCanvas* c = bmpMap->Canvas();
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;

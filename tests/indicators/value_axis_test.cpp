@@ -433,6 +433,48 @@ TEST(ValueAxisPicture, LinesFinerThanAHundredthKeepThePlot) {
     }
 }
 
+// A chart without a scale gives the pointer the values of its rows and
+// the trend lines their value ends: the range its lines are drawn on (EOM
+// over the warrant, -0.0018 .. 0.0010, at 150 and 400 px): the pointer's
+// value box shown beside the plot reading the row it stands at, a trend
+// line drawn from the top row to the bottom one anchored at the top and
+// bottom values.
+TEST(ValueAxisPicture, AChartWithoutAScaleGivesThePointerItsValues) {
+    for (const int height : {150, 400}) {
+        const std::string tag = "EOMMap over 03123P at " + std::to_string(height);
+        testsupport::clear_test_home();
+        Chart chart("EOMMap");
+        ASSERT_NE(chart.form, nullptr) << tag;
+        load(chart, Bars::warrant, height);
+        chart::IndicatorFormBase& f = *chart.form;
+        ASSERT_EQ(drawn_labels(f), "") << tag << ": a scale";
+        EXPECT_NEAR(f.value_top, 0.0010, 0.0002) << tag;
+        EXPECT_NEAR(f.value_bottom, -0.0018, 0.0002) << tag;
+        EXPECT_EQ(f.value_top, f.value_max) << tag << ": the pointer reads another range than the lines";
+        EXPECT_EQ(f.value_bottom, f.value_min) << tag << ": the pointer reads another range than the lines";
+        ASSERT_GT(f.pixels_per_unit(), 0) << tag;
+        chart.host->sync("SuperSk", "CROSSLINE", "S");
+        chart.host->info_boxes.clear();
+        const int y = f.y_top + f.plot_height / 2;
+        testsupport::mouse_move(&f, f.bar_x(f.view_start + 5), y);
+        // Beside the date's box, the value's: in hundredths, the value of
+        // the middle row.
+        std::string value_box;
+        for (const std::string& box : chart.host->info_boxes)
+            if (std::isfinite(number_of(box))) value_box = box;
+        ASSERT_FALSE(value_box.empty()) << tag << ": no value beside the pointer";
+        const double middle = (f.value_top + f.value_bottom) / 2;
+        EXPECT_NEAR(number_of(value_box), middle, 0.0051) << tag << ": \"" << value_box << "\"";
+        // A trend line from the top row to the bottom one ends at the top
+        // and bottom values.
+        chart::LineObject line(f.bar_x(f.view_start + 20), f.y_top, f.bar_x(f.view_start + 5), f.y_top + f.plot_height);
+        f.Anchor_Line(&line);
+        ASSERT_TRUE(line.value1 && line.value2) << tag << ": a trend line without value ends";
+        EXPECT_NEAR(*line.value1, f.value_max, 1e-6) << tag;
+        EXPECT_NEAR(*line.value2, f.value_min, 1e-6) << tag;
+    }
+}
+
 // A flat view (every value shown equal: a warrant that has not traded for
 // weeks) draws neither value grid nor value labels: WMA flat at 0.12 and at
 // 5.00. TAPI raises its rounded top by one, so a flat view spans a range;
