@@ -949,9 +949,16 @@ void IndicatorFormBase::Draw_ValueAxis() {
     // them into a strip of the plot (a BIAS of ±0.0046 on ±0.01), so the
     // lines keep the plot, without a scale.
     if (fewer_lines && !flat && (m - n) * step > 1.5 * (static_cast<double>(value_max) - value_min)) return;
-    // A flat view spanned by its raised top keeps its line off the frame:
-    // its bottom a step below a value on the grid.
-    if (flat && scaled && n * step == value_min) n -= 1;
+    // A flat view keeps its line off the frame: without a scale its ends a
+    // step either side of it (at 0 too, where the rounding leaves them on
+    // it); spanned by its raised top, its bottom a step below a value on the
+    // grid, where that stays at 0 or above (a TAPI of bars without volume
+    // is 0, never less).
+    if (flat && !scaled) {
+        if (m * step == value_max) m += 1;
+        if (n * step == value_min) n -= 1;
+    }
+    if (flat && scaled && n * step == value_min && (n - 1) * step >= 0) n -= 1;
     const double top_end = round2(m * step + config_.axis_top_raise), bottom_end = round2(n * step);
     value_max = static_cast<float>(top_end);
     value_min = static_cast<float>(bottom_end);

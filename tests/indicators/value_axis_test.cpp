@@ -476,19 +476,22 @@ TEST(ValueAxisPicture, AChartWithoutAScaleGivesThePointerItsValues) {
 }
 
 // A flat view (every value shown equal: a warrant that has not traded for
-// weeks) draws neither value grid nor value labels: WMA flat at 0.12 and at
-// 5.00. TAPI raises its rounded top by one, so a flat view spans a range;
-// its whole-number labels each read nearest their own line, and none is
-// written twice: TAPI flat at 200 (5.00 a share, 1,000 traded) and at
-// 0.0433 (23.10 a share, 1 traded).
+// weeks) draws neither value grid nor value labels, and its line inside
+// the plot, off the frame: WMA flat at 0.12 and at 5.00, EOM flat at 0
+// (every bar a dash). TAPI raises its rounded top by one, so a flat view spans a
+// range; its whole-number labels each read nearest their own line, none
+// is written twice and none reads below 0, which TAPI never is: TAPI flat
+// at 200 (5.00 a share, 1,000 traded), at 0.0433 (23.10 a share, 1 traded)
+// and at 0 (bars without volume).
 TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
     struct Row {
         const char* chart;
         double price, volume;
         bool scale;
     };
-    for (const Row& row : {Row{"WMAMap", 0.12, 1000, false}, Row{"WMAMap", 5.00, 1000, false},
-                           Row{"TAPIMap", 5.00, 1000, true}, Row{"TAPIMap", 23.10, 1, true}}) {
+    for (const Row& row :
+         {Row{"WMAMap", 0.12, 1000, false}, Row{"WMAMap", 5.00, 1000, false}, Row{"EOMMap", 5.00, 1000, false},
+          Row{"TAPIMap", 5.00, 1000, true}, Row{"TAPIMap", 23.10, 1, true}, Row{"TAPIMap", 5.00, 0, true}}) {
         testsupport::clear_test_home();
         Chart chart(row.chart);
         ASSERT_NE(chart.form, nullptr) << row.chart;
@@ -500,8 +503,8 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
         }
         ++chart.host->serial.generation;
         for (const int height : {chart::kChartLeastHeight, 100, 150, 156, 250, 400}) {
-            const std::string tag = std::string(row.chart) + " flat at " + FormatFloat("0.00", row.price) + " at " +
-                                    std::to_string(height);
+            const std::string tag = std::string(row.chart) + " flat at " + FormatFloat("0.00", row.price) + ", " +
+                                    FormatFloat("0", row.volume) + " traded, at " + std::to_string(height);
             resize(chart, height);
             chart::IndicatorFormBase& f = *chart.form;
             ASSERT_TRUE(f.has_range) << tag;
@@ -511,6 +514,11 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
                 EXPECT_EQ(shown, "") << tag << ": labels over a flat view";
                 // The frame's top and bottom only.
                 EXPECT_EQ(pic.grid_rows.size(), 2u) << tag << ": a value grid over a flat view";
+                // The line drawn inside the plot, off its frame.
+                const int first = line_rows(f).first;
+                EXPECT_TRUE(first >= f.y_top + 2 && first <= f.y_top + f.plot_height - 2)
+                        << tag << ": the flat line's top at row " << first << ", the plot " << f.y_top << ".."
+                        << f.y_top + f.plot_height;
                 continue;
             }
             for (const std::string& fault : axis_faults(chart, height))
@@ -521,6 +529,7 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
                 if (!axis.drawn[i]) continue;
                 EXPECT_TRUE(texts.insert(axis.texts[i]).second)
                         << tag << ": \"" << axis.texts[i] << "\" written twice  [" << shown << "]";
+                EXPECT_GE(number_of(axis.texts[i]), 0) << tag << ": a label below 0  [" << shown << "]";
             }
         }
     }
