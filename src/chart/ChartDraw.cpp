@@ -425,9 +425,27 @@ std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std
                 return true;
         return false;
     };
-    if (std::all_of(axis.begin(), axis.end(), [&](int line) { return !inside(line) || labelled(kept, line); }))
-        return kept;
     const std::size_t fixed = std::min(anchors, order.size());
+    const std::vector<std::size_t> anchored(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(fixed));
+    // A line whose label cannot stand beside an end's (the grid's top line
+    // a few rows under a raised top end) is left out alone; the other lines
+    // keep every label where they all fit.
+    std::vector<std::size_t> ends;
+    for (const std::size_t i : anchored)
+        if (i < lines.size() && !axis.empty() && (lines[i] == axis.front() || lines[i] == axis.back()))
+            ends.push_back(i);
+    const auto can_carry = [&](int line) {
+        if (!inside(line)) return false;
+        for (const std::size_t i : order) {
+            if (i >= rows.size() || i >= lines.size() || lines[i] != line) continue;
+            std::vector<std::size_t> beside = ends;
+            beside.push_back(i);
+            if (labels_kept_apart(rows, beside, room_top, room_bottom)[i]) return true;
+        }
+        return false;
+    };
+    if (std::all_of(axis.begin(), axis.end(), [&](int line) { return !can_carry(line) || labelled(kept, line); }))
+        return kept;
     std::vector<int> anchor_lines;
     for (std::size_t j = 0; j < fixed; ++j)
         if (order[j] < lines.size()) anchor_lines.push_back(lines[order[j]]);
@@ -459,9 +477,23 @@ std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std
         bool apart = true;
         for (const std::size_t i : every) apart = apart && (!inside(lines[i]) || labelled(alone, lines[i]));
         if (!apart) continue;
-        std::vector<std::size_t> chosen(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(fixed));
+        std::vector<std::size_t> chosen = anchored;
         chosen.insert(chosen.end(), every.begin(), every.end());
-        return labels_kept_apart(rows, chosen, room_top, room_bottom);
+        std::vector<bool> even = labels_kept_apart(rows, chosen, room_top, room_bottom);
+        // The places of the lines labelled: an even scale has two labels
+        // a step apart between the ends, or all its labels a step apart.
+        // Else (labels on lines 0, 2 and 5 of 6) the lines left out read
+        // no more evenly than the plain choice, whose labels stand clear,
+        // each at its own line: that choice stands.
+        std::vector<long> at;
+        for (long p = 0; p < static_cast<long>(axis.size()); ++p)
+            if (labelled(even, axis[static_cast<std::size_t>(p)])) at.push_back(p);
+        const long last = static_cast<long>(axis.size()) - 1;
+        const long between = std::count_if(at.begin(), at.end(), [&](long p) { return p != 0 && p != last; });
+        bool equal = at.size() >= 3;
+        for (std::size_t j = 2; j < at.size() && equal; ++j) equal = at[j] - at[j - 1] == at[1] - at[0];
+        if (between >= 2 || equal) return even;
+        return kept;
     }
     return kept;
 }

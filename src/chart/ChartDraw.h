@@ -141,10 +141,14 @@ InkRows label_rows(TCanvas* canvas, const std::string& text, int y);
 std::vector<bool> labels_kept_apart(const std::vector<InkRows>& rows, const std::vector<std::size_t>& order,
                                     int room_top, int room_bottom);
 // The same, so that the scale reads evenly: the first `anchors` labels of
-// `order` (the ends, a zero line, the chart's levels) are kept first; where
-// the others do not all stand apart, every second (third ...) line is
-// labelled, counted along the axis from the anchor inside it (else from
+// `order` (the ends, a zero line, the chart's levels) are kept first; a
+// line whose label cannot stand beside an end's is left out alone, and
+// where the others do not all stand apart, every second (third ...) line
+// is labelled, counted along the axis from the anchor inside it (else from
 // the bottom end), those an anchor's label takes the rows of left out.
+// Where that gives no even scale either (fewer than two labels between the
+// ends and its labels not all a step apart: lines 0, 2 and 5 of 6), the
+// labels kept in `order` stand.
 // `lines` holds the row of each label's grid line (labels of one line are
 // one line's).
 std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std::vector<int>& lines,

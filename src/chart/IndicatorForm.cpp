@@ -890,6 +890,10 @@ void IndicatorFormBase::Draw_ValueAxis() {
         case AxisKind::about_0_whole: return draw_centred_axis(0, value_max, 0.01, 1 << 30);
         default: break;
     }
+    // The pointer's value and the value ends of the trend lines read the
+    // range the plot keeps, with a scale or without.
+    value_top = value_max;
+    value_bottom = value_min;
     TCanvas* c = bmpMap->Canvas();
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
@@ -910,6 +914,7 @@ void IndicatorFormBase::Draw_ValueAxis() {
     const bool flat = padded_flat || !(static_cast<double>(value_max) - value_min >
                                        std::max(0.01 * least, std::ldexp(magnitude, -20)));
     const bool scaled = !flat || config_.axis_top_raise > 0;
+    bool fewer_lines = false;
     if (!scaled) {
         step = std::max(step, 0.01);
     } else {
@@ -919,8 +924,10 @@ void IndicatorFormBase::Draw_ValueAxis() {
         // lines, until it is one the labels tell apart (in their own last
         // digit): more room keeps the scale a shorter plot draws, and no two
         // lines read as one number. A range finer than that least step
-        // itself has no scale, and its lines keep the plot.
+        // itself has no scale, and its lines keep the plot; so do lines
+        // such a step would squash (below).
         for (int fewer = count - 1; fewer >= 1 && step < least; --fewer) {
+            fewer_lines = true;
             step = round2(fit_axis_step(lo, hi, base, fewer, fitted));
             if (step >= least) step = round2(std::max(least, std::round(step / least) * least));
         }
@@ -937,9 +944,21 @@ void IndicatorFormBase::Draw_ValueAxis() {
         while (m * step <= value_max) m += 1;
     if (n * step != value_min)
         while (n * step >= value_min) n -= 1;
-    // A flat view spanned by its raised top keeps its line off the frame:
-    // its bottom a step below a value on the grid.
-    if (flat && scaled && n * step == value_min) n -= 1;
+    // A step reached by fitting fewer lines rounds the ends out to it: ends
+    // that span more than half as much again as the lines would squash
+    // them into a strip of the plot (a BIAS of ±0.0046 on ±0.01), so the
+    // lines keep the plot, without a scale.
+    if (fewer_lines && !flat && (m - n) * step > 1.5 * (static_cast<double>(value_max) - value_min)) return;
+    // A flat view keeps its line off the frame: without a scale its ends a
+    // step either side of it (at 0 too, where the rounding leaves them on
+    // it); spanned by its raised top, its bottom a step below a value on the
+    // grid, where that stays at 0 or above (a TAPI of bars without volume
+    // is 0, never less).
+    if (flat && !scaled) {
+        if (m * step == value_max) m += 1;
+        if (n * step == value_min) n -= 1;
+    }
+    if (flat && scaled && n * step == value_min && (n - 1) * step >= 0) n -= 1;
     const double top_end = round2(m * step + config_.axis_top_raise), bottom_end = round2(n * step);
     value_max = static_cast<float>(top_end);
     value_min = static_cast<float>(bottom_end);

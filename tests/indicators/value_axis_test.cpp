@@ -293,16 +293,23 @@ std::string drawn_labels(const chart::IndicatorFormBase& f) {
     return out;
 }
 
-// Whether the chart's range is finer than the last digit its labels write
-// (a hundredth; one where they are whole numbers).
-bool finer_than_its_labels(const chart::IndicatorFormBase& f) {
-    return std::fabs(f.value_max - f.value_min) < std::pow(10.0, -decimals_of(f.value_label(0.5)));
+// Whether the chart's lines have no scale to read in the last digit its
+// labels write (a hundredth; one where they are whole numbers): their range
+// is finer than that digit, or rounded out to it spans more than half as
+// much again as the lines, which a scale would squash into a strip of the
+// plot (a BIAS of ±0.0046 on ±0.01).
+bool no_scale_for_its_labels(const chart::IndicatorFormBase& f) {
+    const double digit = std::pow(10.0, -decimals_of(f.value_label(0.5)));
+    const double range = std::fabs(f.value_max - f.value_min);
+    if (range < digit) return true;
+    const double hi = std::max(f.value_max, f.value_min), lo = std::min(f.value_max, f.value_min);
+    const double rounded = (std::ceil(hi / digit - 1e-6) - std::floor(lo / digit + 1e-6)) * digit;
+    return rounded > 1.5 * range;
 }
 
-// The rows of the plot the chart's lines take: from the first row with ink
-// of a line's colour (anything but the grid's, the frame's and black) to
-// the last.
-int rows_of_lines(const chart::IndicatorFormBase& f) {
+// The first and last rows of the plot with ink of a line's colour
+// (anything but the grid's, the frame's and black), -1 without.
+std::pair<int, int> line_rows(const chart::IndicatorFormBase& f) {
     TCanvas* c = f.bmpMap->Canvas();
     int first = -1, last = -1;
     for (int y = f.y_top + 1; y < f.y_top + f.plot_height; ++y)
@@ -313,6 +320,13 @@ int rows_of_lines(const chart::IndicatorFormBase& f) {
             last = y;
             break;
         }
+    return {first, last};
+}
+
+// The rows of the plot the chart's lines take: from the first row with ink
+// of a line's colour to the last.
+int rows_of_lines(const chart::IndicatorFormBase& f) {
+    const auto [first, last] = line_rows(f);
     return first < 0 ? 0 : last - first + 1;
 }
 
@@ -350,9 +364,10 @@ TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
                 const bool drawn = std::count(chart.form->axis_labels.drawn.begin(),
                                               chart.form->axis_labels.drawn.end(), true) > 0;
                 if (!drawn) {
-                    // A range finer than the labels' last digit has no scale
-                    // at any height.
-                    if (finer_than_its_labels(*chart.form)) continue;
+                    // A range finer than the labels' last digit, or one that
+                    // a scale in it would squash, has none where the scale
+                    // is reached with fewer lines than the plot holds.
+                    if (no_scale_for_its_labels(*chart.form)) continue;
                     if (scale_at > 0)
                         ADD_FAILURE() << tag << ": no scale, where at " << scale_at << " px it had one";
                     else if (height >= 150)
@@ -371,22 +386,30 @@ TEST(ValueAxisPicture, EveryChartReadsItsValuesAtTheirRows) {
 
 // Lines that never reach a hundredth keep the plot: EOM over the warrant
 // (-0.0018 .. 0.0010) draws no scale at any height and its lines fill the
-// plot, never squashed onto a scale of hundredths; beside it MACD over the
-// same bars, a range of hundredths, keeps the scale it draws at 250 px when
+// plot, never squashed onto a scale of hundredths; BIAS (-0.0046 ..
+// 0.0046) and ROC (-0.0103 .. 0.0103) over the index moving four points,
+// on a scale of ±0.01 and ±0.02 their lines would take a third to a half
+// of the plot's rows, draw none at 150 and 400 px, their lines across at
+// least two thirds of the plot from its edge. Beside them MACD over the
+// warrant, a range of hundredths, keeps the scale it draws at 250 px when
 // the chart is made taller.
 TEST(ValueAxisPicture, LinesFinerThanAHundredthKeepThePlot) {
     struct Row {
         const char* chart;
+        Bars bars;
         int height;
-        bool scale;  // a scale drawn, else the lines filling the plot
+        bool scale;  // a scale drawn, else the lines keeping the plot
     };
-    for (const Row& row :
-         {Row{"EOMMap", 150, false}, Row{"EOMMap", 400, false}, Row{"MACDMap", 250, true}, Row{"MACDMap", 400, true}}) {
-        const std::string tag = std::string(row.chart) + " over 03123P at " + std::to_string(row.height);
+    for (const Row& row : {Row{"EOMMap", Bars::warrant, 150, false}, Row{"EOMMap", Bars::warrant, 400, false},
+                           Row{"BIASMap", Bars::narrow, 150, false}, Row{"BIASMap", Bars::narrow, 400, false},
+                           Row{"ROCMap", Bars::narrow, 150, false}, Row{"ROCMap", Bars::narrow, 400, false},
+                           Row{"MACDMap", Bars::warrant, 250, true}, Row{"MACDMap", Bars::warrant, 400, true}}) {
+        const std::string tag =
+                std::string(row.chart) + " over " + bars_name(row.bars) + " at " + std::to_string(row.height);
         testsupport::clear_test_home();
         Chart chart(row.chart);
         ASSERT_NE(chart.form, nullptr) << tag;
-        load(chart, Bars::warrant, row.height);
+        load(chart, row.bars, row.height);
         chart::IndicatorFormBase& f = *chart.form;
         ASSERT_TRUE(f.has_range) << tag;
         const std::string shown = drawn_labels(f);
@@ -394,28 +417,81 @@ TEST(ValueAxisPicture, LinesFinerThanAHundredthKeepThePlot) {
             EXPECT_GE(std::count(f.axis_labels.drawn.begin(), f.axis_labels.drawn.end(), true), 2) << tag;
             for (const std::string& fault : axis_faults(chart, row.height))
                 ADD_FAILURE() << tag << ": " << fault << "  [" << shown << "]";
-        } else {
-            EXPECT_EQ(shown, "") << tag << ": a scale over lines that never reach a hundredth";
-            // The plot's rows inside the frame, all but one taken.
+            continue;
+        }
+        EXPECT_EQ(shown, "") << tag << ": a scale over lines that never reach a hundredth";
+        // From the plot's top or bottom row (the frame's the row beside
+        // it), over two thirds of its rows or more.
+        const auto [first, last] = line_rows(f);
+        EXPECT_TRUE(first <= f.y_top + 2 || last >= f.y_top + f.plot_height - 2)
+                << tag << ": the lines reach neither edge  [" << shown << "]";
+        EXPECT_GE(3 * rows_of_lines(f), 2 * f.plot_height) << tag << ": the lines squashed  [" << shown << "]";
+        // EOM's lines span their plot.
+        if (row.chart == std::string("EOMMap")) {
             EXPECT_GE(rows_of_lines(f), f.plot_height - 2) << tag << ": the lines squashed  [" << shown << "]";
         }
     }
 }
 
+// A chart without a scale gives the pointer the values of its rows and
+// the trend lines their value ends: the range its lines are drawn on (EOM
+// over the warrant, -0.0018 .. 0.0010, at 150 and 400 px): the pointer's
+// value box shown beside the plot reading the row it stands at, a trend
+// line drawn from the top row to the bottom one anchored at the top and
+// bottom values.
+TEST(ValueAxisPicture, AChartWithoutAScaleGivesThePointerItsValues) {
+    for (const int height : {150, 400}) {
+        const std::string tag = "EOMMap over 03123P at " + std::to_string(height);
+        testsupport::clear_test_home();
+        Chart chart("EOMMap");
+        ASSERT_NE(chart.form, nullptr) << tag;
+        load(chart, Bars::warrant, height);
+        chart::IndicatorFormBase& f = *chart.form;
+        ASSERT_EQ(drawn_labels(f), "") << tag << ": a scale";
+        EXPECT_NEAR(f.value_top, 0.0010, 0.0002) << tag;
+        EXPECT_NEAR(f.value_bottom, -0.0018, 0.0002) << tag;
+        EXPECT_EQ(f.value_top, f.value_max) << tag << ": the pointer reads another range than the lines";
+        EXPECT_EQ(f.value_bottom, f.value_min) << tag << ": the pointer reads another range than the lines";
+        ASSERT_GT(f.pixels_per_unit(), 0) << tag;
+        chart.host->sync("SuperSk", "CROSSLINE", "S");
+        chart.host->info_boxes.clear();
+        const int y = f.y_top + f.plot_height / 2;
+        testsupport::mouse_move(&f, f.bar_x(f.view_start + 5), y);
+        // Beside the date's box, the value's: in hundredths, the value of
+        // the middle row.
+        std::string value_box;
+        for (const std::string& box : chart.host->info_boxes)
+            if (std::isfinite(number_of(box))) value_box = box;
+        ASSERT_FALSE(value_box.empty()) << tag << ": no value beside the pointer";
+        const double middle = (f.value_top + f.value_bottom) / 2;
+        EXPECT_NEAR(number_of(value_box), middle, 0.0051) << tag << ": \"" << value_box << "\"";
+        // A trend line from the top row to the bottom one ends at the top
+        // and bottom values.
+        chart::LineObject line(f.bar_x(f.view_start + 20), f.y_top, f.bar_x(f.view_start + 5), f.y_top + f.plot_height);
+        f.Anchor_Line(&line);
+        ASSERT_TRUE(line.value1 && line.value2) << tag << ": a trend line without value ends";
+        EXPECT_NEAR(*line.value1, f.value_max, 1e-6) << tag;
+        EXPECT_NEAR(*line.value2, f.value_min, 1e-6) << tag;
+    }
+}
+
 // A flat view (every value shown equal: a warrant that has not traded for
-// weeks) draws neither value grid nor value labels: WMA flat at 0.12 and at
-// 5.00. TAPI raises its rounded top by one, so a flat view spans a range;
-// its whole-number labels each read nearest their own line, and none is
-// written twice: TAPI flat at 200 (5.00 a share, 1,000 traded) and at
-// 0.0433 (23.10 a share, 1 traded).
+// weeks) draws neither value grid nor value labels, and its line inside
+// the plot, off the frame: WMA flat at 0.12 and at 5.00, EOM flat at 0
+// (every bar a dash). TAPI raises its rounded top by one, so a flat view spans a
+// range; its whole-number labels each read nearest their own line, none
+// is written twice and none reads below 0, which TAPI never is: TAPI flat
+// at 200 (5.00 a share, 1,000 traded), at 0.0433 (23.10 a share, 1 traded)
+// and at 0 (bars without volume).
 TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
     struct Row {
         const char* chart;
         double price, volume;
         bool scale;
     };
-    for (const Row& row : {Row{"WMAMap", 0.12, 1000, false}, Row{"WMAMap", 5.00, 1000, false},
-                           Row{"TAPIMap", 5.00, 1000, true}, Row{"TAPIMap", 23.10, 1, true}}) {
+    for (const Row& row :
+         {Row{"WMAMap", 0.12, 1000, false}, Row{"WMAMap", 5.00, 1000, false}, Row{"EOMMap", 5.00, 1000, false},
+          Row{"TAPIMap", 5.00, 1000, true}, Row{"TAPIMap", 23.10, 1, true}, Row{"TAPIMap", 5.00, 0, true}}) {
         testsupport::clear_test_home();
         Chart chart(row.chart);
         ASSERT_NE(chart.form, nullptr) << row.chart;
@@ -427,8 +503,8 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
         }
         ++chart.host->serial.generation;
         for (const int height : {chart::kChartLeastHeight, 100, 150, 156, 250, 400}) {
-            const std::string tag = std::string(row.chart) + " flat at " + FormatFloat("0.00", row.price) + " at " +
-                                    std::to_string(height);
+            const std::string tag = std::string(row.chart) + " flat at " + FormatFloat("0.00", row.price) + ", " +
+                                    FormatFloat("0", row.volume) + " traded, at " + std::to_string(height);
             resize(chart, height);
             chart::IndicatorFormBase& f = *chart.form;
             ASSERT_TRUE(f.has_range) << tag;
@@ -438,6 +514,11 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
                 EXPECT_EQ(shown, "") << tag << ": labels over a flat view";
                 // The frame's top and bottom only.
                 EXPECT_EQ(pic.grid_rows.size(), 2u) << tag << ": a value grid over a flat view";
+                // The line drawn inside the plot, off its frame.
+                const int first = line_rows(f).first;
+                EXPECT_TRUE(first >= f.y_top + 2 && first <= f.y_top + f.plot_height - 2)
+                        << tag << ": the flat line's top at row " << first << ", the plot " << f.y_top << ".."
+                        << f.y_top + f.plot_height;
                 continue;
             }
             for (const std::string& fault : axis_faults(chart, height))
@@ -448,6 +529,7 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
                 if (!axis.drawn[i]) continue;
                 EXPECT_TRUE(texts.insert(axis.texts[i]).second)
                         << tag << ": \"" << axis.texts[i] << "\" written twice  [" << shown << "]";
+                EXPECT_GE(number_of(axis.texts[i]), 0) << tag << ": a label below 0  [" << shown << "]";
             }
         }
     }
@@ -505,6 +587,86 @@ TEST(ValueAxisPicture, EveryLineIsLabelledWhereTheLabelsFitElseEverySecond) {
         EXPECT_GE(k, 2) << tag;
         for (std::size_t j = 1; j + 1 < at.size(); ++j)
             EXPECT_EQ((at[j] - zero) % k, 0) << tag << ": the labels read unevenly  [" << shown << "]";
+    }
+}
+
+// A line is left out only where its label cannot stand clear. TAPI's top
+// end, raised above its top line, leaves that line no room: it alone has
+// no label and every other line keeps its own (TAPI over the stock at 100,
+// 150 and 250 px, the labels its scale read with before its lines were
+// evened). EOM over the cheap bars at 154 px and M3avg over the warrant at
+// 164, lines 10 rows apart but for the one beside the top end: every other
+// line labelled. Six lines of an index at 100 px that cannot all be
+// labelled keep the labels that stand clear, at their own lines (lines 0,
+// 1, 3 and 5 from the bottom), as every second line would read no more
+// evenly (lines 0, 2 and 5): ten price charts.
+TEST(ValueAxisPicture, ALineIsLeftOutOnlyWhereItsLabelCannotStandClear) {
+    struct Row {
+        const char* chart;
+        Bars bars;
+        int height;
+        const char* labels;  // top to bottom; none: every line but those beside an end
+    };
+    for (const Row& row : {
+                 Row{"TAPIMap", Bars::stock, 250,
+                     "64 / 61 / 59 / 56 / 54 / 52 / 50 / 48 / 46 / 43 / 41 / 39 / 37 / 35 / 33 / 30"},
+                 Row{"TAPIMap", Bars::stock, 150, "65 / 60 / 55 / 51 / 47 / 43 / 38 / 34 / 30"},
+                 Row{"TAPIMap", Bars::stock, 100, "67 / 59 / 52 / 44 / 37 / 29"},
+                 Row{"EOMMap", Bars::cheap, 154, nullptr},
+                 Row{"M3avgMap", Bars::warrant, 164, nullptr},
+                 Row{"BOLMap", Bars::index, 100, "22,818 / 20,536 / 18,255 / 17,114"},
+                 Row{"CDPMap", Bars::index, 100, "22,197 / 19,861 / 17,524 / 16,356"},
+                 Row{"MAEMap", Bars::index, 100, "23,071 / 20,642 / 18,214 / 17,000"},
+                 Row{"USAMap", Bars::index, 100, "22,781 / 20,383 / 17,985 / 16,786"},
+                 Row{"WMAMap", Bars::index, 100, "22,781 / 20,383 / 17,985 / 16,786"},
+                 Row{"MikeBaseMap", Bars::index, 100, "24,238 / 21,007 / 17,775 / 16,159"},
+                 Row{"KCMap", Bars::index, 100, "22,074 / 19,972 / 17,870 / 16,818"},
+                 Row{"MAEMap", Bars::narrow, 100, "24,496 / 23,240 / 21,984 / 21,356"},
+                 Row{"PVTMap", Bars::narrow, 100, "22,144 / 21,569 / 20,993 / 20,706"},
+                 Row{"PVTMap", Bars::cheap, 100, "764,382 / 748,118 / 731,855 / 723,723"},
+         }) {
+        const std::string tag =
+                std::string(row.chart) + " over " + bars_name(row.bars) + " at " + std::to_string(row.height);
+        testsupport::clear_test_home();
+        Chart chart(row.chart);
+        ASSERT_NE(chart.form, nullptr) << tag;
+        load(chart, row.bars, chart::kChartLeastHeight);
+        resize(chart, row.height);
+        chart::IndicatorFormBase& f = *chart.form;
+        const std::string shown = drawn_labels(f);
+        for (const std::string& fault : axis_faults(chart, row.height))
+            ADD_FAILURE() << tag << ": " << fault << "  [" << shown << "]";
+        if (row.labels) {
+            EXPECT_EQ(shown, row.labels) << tag;
+            continue;
+        }
+        // Each line without a label: its text's ink within a blank row of
+        // an end's label.
+        const testsupport::AxisPicture pic = testsupport::read_axis_picture(f);
+        const chart::AxisLabels& axis = f.axis_labels;
+        const int top = f.y_top, bottom = f.y_top + f.plot_height;
+        const auto ink_at = [&](int line) {
+            for (std::size_t i = 0; i < axis.texts.size() && i < axis.tops.size(); ++i)
+                if (!axis.texts[i].empty() && axis.tops[i] + 5 == line) {
+                    const auto ink = testsupport::text_ink(axis.texts[i]);
+                    return std::pair{line - 5 + ink.first, line - 5 + ink.second};
+                }
+            return std::pair{line - 5 + pic.ink_first, line - 5 + pic.ink_last};
+        };
+        ASSERT_GE(pic.grid_rows.size(), 8u) << tag;
+        for (const int g : pic.grid_rows) {
+            bool labelled = false;
+            for (std::size_t i = 0; i < axis.drawn.size() && i < axis.tops.size(); ++i)
+                labelled = labelled || (axis.drawn[i] && axis.tops[i] + 5 == g);
+            if (labelled) continue;
+            const auto [first, last] = ink_at(g);
+            bool beside_an_end = false;
+            for (const int end : {top, bottom}) {
+                const auto [a, b] = ink_at(end);
+                beside_an_end = beside_an_end || !(last + 1 < a || b + 1 < first);
+            }
+            EXPECT_TRUE(beside_an_end) << tag << ": the line at row " << g << " has no label  [" << shown << "]";
+        }
     }
 }
 
