@@ -373,36 +373,27 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
         v = round2(v + step);
     }
     // The labels: both ends, then the lines from the bottom up, each kept
-    // apart from those drawn.
-    // Each label by the rows of its own ink (no separator's tail below its
-    // digits).
-    // A line whose text would name a neighbouring line (whole points on a
-    // grid finer than a point) has none: the axis chooser of every chart.
-    const LabelInk ink = label_ink(c);
+    // apart from those drawn by the rows of its own ink. A line whose text
+    // would name a neighbouring line (whole points on a grid finer than a
+    // point) has none: the axis chooser of every chart.
     const int room = align == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
     const std::vector<std::string> texts =
             choose_axis_labels(
                     c, grid, room, [decimals](double g) { return FloatToStrF(g, ffFixed, 15, decimals); }, true, false,
                     0, true)
                     .texts;
-    std::vector<InkRows> rows;
-    for (std::size_t i = 0; i < grid.size(); ++i) rows.push_back(label_rows(c, texts[i], y_of(grid[i]) - 5));
+    std::vector<int> tops;
+    for (const double g : grid) tops.push_back(y_of(g) - 5);
     std::vector<std::size_t> order;
-    if (!grid.empty()) order = {grid.size() - 1, 0};
-    std::erase_if(order, [&](std::size_t i) { return texts[i].empty(); });
+    if (grid.size() > 1) order = {grid.size() - 1, 0};
+    if (grid.size() == 1) order = {0};
     const std::size_t ends = order.size();
-    for (std::size_t i = 1; i + 1 < grid.size(); ++i)
-        if (!texts[i].empty()) order.push_back(i);
-    std::vector<int> rows_of_lines;
-    for (const double g : grid) rows_of_lines.push_back(y_of(g));
+    for (std::size_t i = 1; i + 1 < grid.size(); ++i) order.push_back(i);
     const std::vector<bool> kept =
-            labels_kept_evenly(rows, rows_of_lines, order, ends, y_top - 5 + ink.first, y_top + h - 5 + ink.last);
+            draw_axis_labels(c, texts, tops, order, ends, label_x, align, room, y_top, y_top + h, kAqua);
     label_tops.clear();
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-        if (!kept[i]) continue;
-        draw_text_aligned(c, label_x, y_of(grid[i]) - 5, texts[i], kAqua, align);
-        label_tops.emplace_back(y_of(grid[i]) - 5, texts[i]);
-    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i]) label_tops.emplace_back(tops[i], texts[i]);
     c->Pen()->Style = psSolid;
     c->SetTextAlign(TA_LEFT);
 }

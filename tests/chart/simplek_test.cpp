@@ -793,6 +793,57 @@ TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
     }
 }
 
+// The K-line's value labels at the heights it gets under its indicators
+// (84, 90 and 100 px, the labels a blank row apart between their inks), over
+// a stock at 510 to 730 (2330's prices made tenfold) and over the index at
+// 17,700 to 22,400, with the newest bars in view and scrolled back: each
+// label drawn reads whole off the picture, every stroke of its text as its
+// ink makes it, nothing touching its ink. Written with the cell of its
+// font's height on a black ground, a label blanked the top rows of the one
+// under it ("655.30" read "b55.30").
+TEST(SimpleKChart, AtTheLeastHeightsEveryValueLabelReadsWhole) {
+    int drawn = 0, whole = 0;
+    for (const char* series : {"2330", "1000"}) {
+        KRig rig(796);
+        TfrmSimpleKMap_Graph* c = rig.chart;
+        rig.host->bars = testsupport::chart_series::day_bars(series);
+        if (std::string(series) == "2330")
+            for (auto [key, bar] : rig.host->bars)
+                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close, &bar.Change}) *p *= 10;
+        c->Load_Data(0);
+        for (const int view : {1, 30, 60, 90, 120, 157, 200, 300, 400, 600})
+            for (const int height : {chart::kChartLeastHeight, 90, 100}) {
+                const std::string name =
+                        std::string(series) + "_" + std::to_string(view) + "_" + std::to_string(height);
+                SCOPED_TRACE(name);
+                rig.host->view_start = view;
+                rig.host->sync("KMap", "SetScrollBar", "");
+                rig.host->setHeight(height);
+                testsupport::process_events();
+                c->Paint_Map(false);
+                ASSERT_EQ(c->view_start, view);
+                ASSERT_EQ(c->ClientHeight(), height);
+                if (view == 1 || view == 157) testsupport::save_shot(c, "kline_value_labels_" + name);
+                EXPECT_GE(c->label_tops.size(), 2u) << "the top and the bottom label";
+                int label_x = 0;
+                unsigned align = TA_RIGHT;
+                c->Get_ValueLabelPos(label_x, align);
+                ASSERT_EQ(align, static_cast<unsigned>(TA_RIGHT));
+                std::string shown;
+                for (const auto& [label_top, text] : c->label_tops) shown += " / " + text;
+                for (const auto& [label_top, text] : c->label_tops) {
+                    ++drawn;
+                    const TextInk ink = text_ink_of(*c, text);
+                    const int left = label_x - c->bmpMap->Canvas()->TextWidth(text);
+                    const bool read = reads_whole(*c, ink, left, label_top, 0).has_value();
+                    whole += read;
+                    EXPECT_TRUE(read) << "\"" << text << "\" at row " << label_top << " loses ink  [" << shown << "]";
+                }
+            }
+    }
+    std::printf("value labels drawn %d: read whole %d\n", drawn, whole);
+}
+
 // Before/after tallies over the views of one test run.
 struct Tally {
     int arrows = 0, arrows_cut = 0, arrows_wiped = 0, arrows_halved = 0;
