@@ -498,6 +498,47 @@ std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std
     return kept;
 }
 
+std::vector<bool> draw_axis_labels(TCanvas* canvas, const std::vector<std::string>& texts, const std::vector<int>& tops,
+                                   const std::vector<std::size_t>& order, std::size_t anchors, int label_x,
+                                   unsigned alignment, int room, int plot_top, int plot_bottom, TColor colour) {
+    const std::size_t n = std::min(texts.size(), tops.size());
+    const LabelInk ink = label_ink(canvas);
+    // Each label by the rows of its own ink: "0.25" leaves the rows of a
+    // comma's tail free for the label below.
+    std::vector<InkRows> rows;
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < n; ++i) {
+        rows.push_back(texts[i].empty() ? InkRows{tops[i] + ink.first, tops[i] + ink.last}
+                                        : label_rows(canvas, texts[i], tops[i]));
+        lines.push_back(tops[i] + 5);
+    }
+    // A label wider than the room would lose its leading digits at the
+    // bitmap's edge: it is left out rather than read wrong.
+    std::vector<std::size_t> ranked;
+    std::size_t ranked_anchors = 0;
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const std::size_t i = order[j];
+        if (i >= n || texts[i].empty() || label_width(canvas, texts[i]) > room) continue;
+        ranked.push_back(i);
+        if (j < anchors) ++ranked_anchors;
+    }
+    // The labels' room: from the top end's ink to the bottom end's.
+    const int room_top = plot_top - 5 + ink.first, room_bottom = plot_bottom - 5 + ink.last;
+    std::vector<bool> kept = labels_kept_evenly(rows, lines, ranked, ranked_anchors, room_top, room_bottom);
+    kept.resize(n, false);
+    // Transparent: a label's cell is taller than its ink, and written
+    // opaque it would blank the top rows of the label under it.
+    if (std::find(kept.begin(), kept.end(), true) == kept.end()) return kept;
+    const int mode = canvas->SetBkMode(TRANSPARENT);
+    canvas->Font()->Color = colour;
+    canvas->SetTextAlign(alignment);
+    for (std::size_t i = 0; i < n; ++i)
+        if (kept[i]) canvas->TextOut(label_x, tops[i], texts[i]);
+    canvas->SetTextAlign(TA_LEFT);
+    canvas->SetBkMode(mode);
+    return kept;
+}
+
 double axis_step(double& min, double& max) {
     if (min > max) std::swap(min, max);
     static const double bounds[] = {0.01, 0.05, 0.1, 0.5, 1,   5,   10,  50,  100, 500,

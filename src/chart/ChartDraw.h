@@ -155,6 +155,18 @@ std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std
                                      const std::vector<std::size_t>& order, std::size_t anchors, int room_top,
                                      int room_bottom);
 
+// The labels of a value axis written beside it: text i at label_x by the
+// alignment with its top at row tops[i] (its grid line's row less 5), in
+// the colour and the canvas's font on a transparent background, so that a
+// label a blank row under another keeps its own ink. Written are those
+// labels_kept_evenly keeps of `order` (the first `anchors` first): each
+// whole within the rows from the plot's top label to its bottom one
+// (plot_top and plot_bottom its top and bottom rows) and no wider than
+// `room`; an empty text never. Whether each text was written.
+std::vector<bool> draw_axis_labels(TCanvas* canvas, const std::vector<std::string>& texts, const std::vector<int>& tops,
+                                   const std::vector<std::size_t>& order, std::size_t anchors, int label_x,
+                                   unsigned alignment, int room, int plot_top, int plot_bottom, TColor colour);
+
 // The base step of a value axis by the larger of the two values; orders the
 // pair in place and raises max by the step when the two are equal.
 double axis_step(double& min, double& max);

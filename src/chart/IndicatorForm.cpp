@@ -1017,48 +1017,26 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     TCanvas* c = bmpMap->Canvas();
     c->Font()->Name = std::string("Arial");
     c->Font()->Size = 9;
-    const LabelInk ink = label_ink(c);
+    c->Brush()->Color = clBlack;
     const int top = y_top, bottom = y_top + plot_height;
     const std::size_t n = axis_labels.values.size();
     if (at.size() != n) at = axis_labels.values;
     const int room = alignment == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
-    // Each label by the rows of its own ink: "0.25" leaves the rows of a
-    // comma's tail free for the label below.
-    std::vector<InkRows> rows;
     axis_labels.tops.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        const int y = pixel_y(value_max, top, value_min, bottom, at[i]) - 5;
-        axis_labels.tops.push_back(y);
-        rows.push_back(axis_labels.texts[i].empty() ? InkRows{y + ink.first, y + ink.last}
-                                                    : label_rows(c, axis_labels.texts[i], y));
-    }
-    // A label wider than the room would lose its leading digits at the
-    // bitmap's edge: it is left out rather than read wrong.
-    std::vector<std::size_t> ranked;
-    std::size_t ranked_anchors = 0;
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        const std::size_t i = order[j];
-        if (i >= n || axis_labels.texts[i].empty() || label_width(c, axis_labels.texts[i]) > room) continue;
-        ranked.push_back(i);
-        if (j < anchors) ++ranked_anchors;
-    }
-    // The labels' room: from the top end's ink to the bottom end's.
-    const int room_top = top - 5 + ink.first, room_bottom = bottom - 5 + ink.last;
-    std::vector<int> lines;
-    for (const int y : axis_labels.tops) lines.push_back(y + 5);
-    const std::vector<bool> kept = labels_kept_evenly(rows, lines, ranked, ranked_anchors, room_top, room_bottom);
-    axis_labels.drawn.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
-    const int mode = c->SetBkMode(TRANSPARENT);
     for (std::size_t i = 0; i < n; ++i)
-        if (kept[i]) aligned_text(c, label_x, axis_labels.tops[i], kLabel, alignment, axis_labels.texts[i]);
+        axis_labels.tops.push_back(pixel_y(value_max, top, value_min, bottom, at[i]) - 5);
+    axis_labels.drawn = draw_axis_labels(c, axis_labels.texts, axis_labels.tops, order, anchors, label_x, alignment,
+                                         room, top, bottom, kLabel);
     // The unit heads the label column, in the corner left of the title and
     // above the top label, where it takes no label's row.
     axis_labels.unit_top = -1;
     if (!axis_labels.unit.empty()) {
+        const int room_top = top - 5 + label_ink(c).first;
         axis_labels.unit_top = std::max(0, room_top - 2 - c->TextHeight(axis_labels.unit));
+        const int mode = c->SetBkMode(TRANSPARENT);
         aligned_text(c, label_x, axis_labels.unit_top, clWhite, alignment, axis_labels.unit);
+        c->SetBkMode(mode);
     }
-    c->SetBkMode(mode);
 }
 
 void IndicatorFormBase::Draw_ReferenceLines() {

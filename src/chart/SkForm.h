@@ -159,7 +159,12 @@ public:
     void FormPaint(TObject* Sender);
     TLabel* New_Label(int width, TWinControl* parent, TAlignment alignment);
     void Add_Legend(int key, TColor colour, const std::string& name, bool checked);
-    void Draw_Arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, int width, int height);
+    // A buy (up) or sell arrow in the box (x, y, width, height) of the
+    // chart's bitmap, its shaft kept inside the plot's rows; on a canvas
+    // whose top left stands at `origin` of the bitmap (a layer of a part of
+    // it), the same pixels moved there.
+    void Draw_Arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, int width, int height,
+                    TPoint origin = {0, 0});
     void Get_ValueLabelPos(int& x, unsigned& alignment) const;
     void Draw_ZoomBand();
     void btnSettingClick(TObject* Sender);

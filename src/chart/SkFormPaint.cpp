@@ -417,7 +417,7 @@ void SkForm::Show_BarValues(int bar) {
     }
 }
 
-void SkForm::Draw_Arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, int width, int height) {
+void SkForm::Draw_Arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, int width, int height, TPoint origin) {
     const TColor brush_colour = canvas->Brush()->Color;
     const TColor pen_colour = canvas->Pen()->Color;
     const TPenStyle pen_style = canvas->Pen()->Style;
@@ -427,17 +427,21 @@ void SkForm::Draw_Arrow(TCanvas* canvas, TColor colour, bool up, int x, int y, i
     canvas->Pen()->Color = colour;
     canvas->Brush()->Color = colour;
     canvas->Pen()->Width = 1;
+    // The plot's rows that bound the shaft, in the canvas's coordinates.
+    const int plot_top = y_top - origin.Y, plot_bottom = y_top + plot_height - origin.Y;
+    x -= origin.X;
+    y -= origin.Y;
     const int cx = x + width / 2;
     const int my = y + (height * 5) / 10;
     const int l = cx - width / 4, r = cx + width / 4;
     if (up) {
         canvas->Polygon(std::vector<TPoint>{{cx, y}, {x, my}, {x + width, my}});
         int b = y + height;
-        if (b > y_top + plot_height) b = y_top + plot_height;
+        if (b > plot_bottom) b = plot_bottom;
         canvas->Polygon(std::vector<TPoint>{{l, my}, {l, b}, {r, b}, {r, my}});
     } else {
         int t = y;
-        if (t < y_top) t = y_top;
+        if (t < plot_top) t = plot_top;
         canvas->Polygon(std::vector<TPoint>{{l, t}, {l, my}, {r, my}, {r, t}});
         canvas->Polygon(std::vector<TPoint>{{cx, y + height}, {x, my}, {x + width, my}});
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -373,111 +375,67 @@ void TfrmSimpleKMap_Graph::Draw_ValueAxis() {
         v = round2(v + step);
     }
     // The labels: both ends, then the lines from the bottom up, each kept
-    // apart from those drawn.
-    // Each label by the rows of its own ink (no separator's tail below its
-    // digits).
-    // A line whose text would name a neighbouring line (whole points on a
-    // grid finer than a point) has none: the axis chooser of every chart.
-    const LabelInk ink = label_ink(c);
+    // apart from those drawn by the rows of its own ink. A line whose text
+    // would name a neighbouring line (whole points on a grid finer than a
+    // point) has none: the axis chooser of every chart.
     const int room = align == TA_RIGHT ? label_x : bmpMap->Width() - label_x;
     const std::vector<std::string> texts =
             choose_axis_labels(
                     c, grid, room, [decimals](double g) { return FloatToStrF(g, ffFixed, 15, decimals); }, true, false,
                     0, true)
                     .texts;
-    std::vector<InkRows> rows;
-    for (std::size_t i = 0; i < grid.size(); ++i) rows.push_back(label_rows(c, texts[i], y_of(grid[i]) - 5));
+    std::vector<int> tops;
+    for (const double g : grid) tops.push_back(y_of(g) - 5);
     std::vector<std::size_t> order;
-    if (!grid.empty()) order = {grid.size() - 1, 0};
-    std::erase_if(order, [&](std::size_t i) { return texts[i].empty(); });
+    if (grid.size() > 1) order = {grid.size() - 1, 0};
+    if (grid.size() == 1) order = {0};
     const std::size_t ends = order.size();
-    for (std::size_t i = 1; i + 1 < grid.size(); ++i)
-        if (!texts[i].empty()) order.push_back(i);
-    std::vector<int> rows_of_lines;
-    for (const double g : grid) rows_of_lines.push_back(y_of(g));
+    for (std::size_t i = 1; i + 1 < grid.size(); ++i) order.push_back(i);
     const std::vector<bool> kept =
-            labels_kept_evenly(rows, rows_of_lines, order, ends, y_top - 5 + ink.first, y_top + h - 5 + ink.last);
+            draw_axis_labels(c, texts, tops, order, ends, label_x, align, room, y_top, y_top + h, kAqua);
     label_tops.clear();
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-        if (!kept[i]) continue;
-        draw_text_aligned(c, label_x, y_of(grid[i]) - 5, texts[i], kAqua, align);
-        label_tops.emplace_back(y_of(grid[i]) - 5, texts[i]);
-    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i]) label_tops.emplace_back(tops[i], texts[i]);
     c->Pen()->Style = psSolid;
     c->SetTextAlign(TA_LEFT);
 }
 
-void TfrmSimpleKMap_Graph::place_extreme_labels() {
-    extreme_labels_.clear();
-    TCanvas* c = bmpMap->Canvas();
-    const int plot_bottom = y_top + plot_height, plot_right = x_left + plot_width;
-    for (const bool low : {true, false}) {
-        const double key = low ? lowest_low_bar : highest_high_bar;
-        // A bar holding both extremes gets the low's mark only.
-        if (!low && key == lowest_low_bar) continue;
-        if (!(key >= view_start && key < view_start + view_count)) continue;
-        const int k = static_cast<int>(key);
-        const SimpleK_Base* r = record(k);
-        if (!r || k != key) continue;
-        ExtremeLabel m;
-        m.x = x_left + plot_width - 13 - body_half - (k - view_start) * pitch();
-        m.y = y_of(low ? r->bar->Low : r->bar->High);
-        m.text = FloatToStrF(low ? lowest_low : highest_high, ffFixed, 15, 2);
-        // On the side away from the other extreme, under the low and over
-        // the high; inside the plot all the same: a low too near the
-        // plot's bottom for its text below (a plot of a few text lines,
-        // fitted to the prices) has it beside and above the low, off the
-        // dates; a high too near the top, beside and below it, off the title.
-        bool left = false, below = false;
-        if (low) {
-            left = !(lowest_low_bar > highest_high_bar);
-            below = m.y + 14 <= plot_bottom;
-        } else {
-            left = lowest_low_bar >= highest_high_bar;
-            below = m.y - 14 < y_top;
-        }
-        // Where an arrow stands on that place, the text may take another
-        // beside the mark: the other side, then the other row, each whole
-        // inside the plot.
-        m.places.emplace_back(left, below);
-        const int tw = c->TextWidth(m.text);
-        const auto inside = [&](bool l, bool b) {
-            const bool across = l ? m.x - tw - 7 > x_left : m.x + tw + 7 < plot_right;
-            return across && (b ? m.y + 14 <= plot_bottom : m.y - 14 >= y_top);
-        };
-        for (const auto& [l, b] : {std::pair{!left, below}, std::pair{left, !below}, std::pair{!left, !below}})
-            if (inside(l, b)) m.places.emplace_back(l, b);
-        TRect all = mark_label_rect(c, m.x, m.y, m.text, left, below);
-        for (const auto& [l, b] : m.places) {
-            const TRect cell = mark_label_rect(c, m.x, m.y, m.text, l, b);
-            all = Rect(std::min(all.Left, cell.Left), std::min(all.Top, cell.Top), std::max(all.Right, cell.Right),
-                       std::max(all.Bottom, cell.Bottom));
-        }
-        // What the axis left there: the text's ink and the pixels touching
-        // it are put back from it before the text is written.
-        m.box = Rect(std::max(0, all.Left - 2), std::max(0, all.Top - 2), std::min(bmpMap->Width(), all.Right + 2),
-                     std::min(bmpMap->Height(), all.Bottom + 2));
-        if (!m.box.IsEmpty()) {
-            m.under = std::make_unique<TBitmap>(m.box.Width(), m.box.Height());
-            m.under->Canvas()->CopyRect(Rect(0, 0, m.box.Width(), m.box.Height()), c, m.box);
-        }
-        extreme_labels_.push_back(std::move(m));
-    }
-}
-
 namespace {
 
-// One row of pixels of a label's footprint, [x0, x1) at row y, as offsets
-// from its text cell's top left.
-struct PixelRun {
-    int y = 0, x0 = 0, x1 = 0;
-};
+// How far a price may move from its places beside the mark where arrows
+// stand on them all: across, further from the mark, and up or down.
+constexpr int kMoveAcross = 5, kMoveDown = 4;
 
-// The pixels a price label keeps clear of what the plot drew there: the
-// ink of its text (written in the canvas's font into a cell of the text's
-// width, where either alignment puts it alike) and every pixel touching
-// it; the rest of the cell is left as drawn.
-std::vector<PixelRun> ink_ring(TCanvas* canvas, const std::string& text) {
+TRect united(const TRect& a, const TRect& b) {
+    return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                std::max(a.Bottom, b.Bottom));
+}
+
+bool overlap(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+const TfrmSimpleKMap_Graph::PriceMeasures& TfrmSimpleKMap_Graph::price_measures(TCanvas* canvas,
+                                                                                const std::string& text) {
+    // The prices repeat from paint to paint: each one's measures are kept
+    // for its text and font, the store emptied when it grows past a few
+    // hundred.
+    static std::map<std::string, PriceMeasures> store;
+    TFont* f = canvas->Font();
+    std::string key = f->Name.get();
+    key += '\x1f';
+    key += std::to_string(static_cast<int>(f->Size));
+    key += '\x1f';
+    key += std::to_string(f->Style.get().Bits());
+    key += '\x1f';
+    key += text;
+    if (const auto it = store.find(key); it != store.end()) return it->second;
+    if (store.size() >= 256) store.clear();
+    // The text written in the canvas's font into a cell of its width, where
+    // either alignment puts it alike; every pixel with ink and every pixel
+    // touching one.
     const int tw = canvas->TextWidth(text), th = canvas->TextHeight(text);
     constexpr int m = 2;
     const int w = std::max(1, tw) + 2 * m, h = std::max(1, th) + 2 * m;
@@ -485,9 +443,9 @@ std::vector<PixelRun> ink_ring(TCanvas* canvas, const std::string& text) {
     TCanvas* s = scratch.Canvas();
     s->Brush()->Color = clBlack;
     s->FillRect(Rect(0, 0, w, h));
-    s->Font()->Name = canvas->Font()->Name.get();
-    s->Font()->Size = canvas->Font()->Size;
-    s->Font()->Style = canvas->Font()->Style.get();
+    s->Font()->Name = f->Name.get();
+    s->Font()->Size = f->Size;
+    s->Font()->Style = f->Style.get();
     s->Font()->Color = kAqua;
     s->SetBkMode(TRANSPARENT);
     TRect cell = Rect(m, m, m + tw, m + th);
@@ -515,10 +473,148 @@ std::vector<PixelRun> ink_ring(TCanvas* canvas, const std::string& text) {
             runs.push_back({y - m, x - m, end - m});
             x = end;
         }
-    return runs;
+    PriceMeasures out;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const TRect row = Rect(runs[i].x0, runs[i].y, runs[i].x1, runs[i].y + 1);
+        out.ring_box = i == 0 ? row : united(out.ring_box, row);
+    }
+    out.ring = std::move(runs);
+    for (const bool left : {false, true})
+        for (const bool below : {false, true})
+            out.cells[static_cast<std::size_t>(left * 2 + below)] = mark_label_rect(canvas, 0, 0, text, left, below);
+    return store[key] = std::move(out);
 }
 
-}  // namespace
+TRect TfrmSimpleKMap_Graph::place_cell(const ExtremeLabel& m, const MarkPlace& p) {
+    const TRect& cell = m.cells[static_cast<std::size_t>(p.left * 2 + p.below)];
+    const int dx = p.left ? -p.across : p.across;
+    return Rect(cell.Left + dx, cell.Top + p.down, cell.Right + dx, cell.Bottom + p.down);
+}
+
+bool TfrmSimpleKMap_Graph::place_inside(const ExtremeLabel& m, const MarkPlace& p) const {
+    // The text's ink and the pixels touching it inside the frame, off its
+    // lines.
+    const TRect cell = place_cell(m, p);
+    return cell.Top + m.ring_box.Top > y_top && cell.Top + m.ring_box.Bottom <= y_top + plot_height &&
+           cell.Left + m.ring_box.Left > x_left && cell.Left + m.ring_box.Right <= x_left + plot_width;
+}
+
+TRect TfrmSimpleKMap_Graph::place_footprint(const ExtremeLabel& m, const MarkPlace& p, std::vector<TPoint>& pixels) {
+    pixels.clear();
+    const TRect cell = place_cell(m, p);
+    for (const PixelRun& run : m.ring)
+        for (int x = run.x0; x < run.x1; ++x) pixels.push_back({cell.Left + x, cell.Top + run.y});
+    // The tick at the text's middle row, from the mark's column to the
+    // text; where it stands past the end of the mark's shaft, the shaft
+    // runs on to it.
+    const int tick = m.y + (p.below ? 7 : -7) + p.down;
+    for (int x = 0; x <= 5 + p.across; ++x) pixels.push_back({p.left ? m.x - x : m.x + x, tick});
+    if (m.low && p.below)
+        for (int y = m.y + 8; y < tick; ++y) pixels.push_back({m.x, y});
+    if (!m.low && !p.below)
+        for (int y = tick + 1; y <= m.y - 8; ++y) pixels.push_back({m.x, y});
+    TRect bounds = Rect(cell.Left + m.ring_box.Left, cell.Top + m.ring_box.Top, cell.Left + m.ring_box.Right,
+                        cell.Top + m.ring_box.Bottom);
+    const int tick_end = p.left ? m.x - 5 - p.across : m.x + 5 + p.across;
+    bounds = united(bounds, Rect(std::min(m.x, tick_end), tick, std::max(m.x, tick_end) + 1, tick + 1));
+    return united(bounds, Rect(m.x, std::min(tick, m.y), m.x + 1, std::max(tick, m.y) + 1));
+}
+
+std::vector<TfrmSimpleKMap_Graph::MarkPlace> TfrmSimpleKMap_Graph::moved_places(const ExtremeLabel& m) const {
+    const MarkPlace& usual = m.places.front();
+    const MarkPlace exact[4] = {
+            usual, {!usual.left, usual.below}, {usual.left, !usual.below}, {!usual.left, !usual.below}};
+    std::vector<std::pair<int, MarkPlace>> moved;
+    for (const MarkPlace& e : exact)
+        for (int across = 0; across <= kMoveAcross; ++across)
+            for (int down = -kMoveDown; down <= kMoveDown; ++down) {
+                const MarkPlace p{e.left, e.below, across, down};
+                if ((across != 0 || down != 0) && place_inside(m, p)) moved.emplace_back(across + std::abs(down), p);
+            }
+    std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<MarkPlace> out;
+    for (const auto& [distance, p] : moved) out.push_back(p);
+    return out;
+}
+
+void TfrmSimpleKMap_Graph::write_price(TCanvas* c, const ExtremeLabel& m, const MarkPlace& p) {
+    // As draw_mark_label_* write it at an exact place, the cell measured
+    // once: the tick from the text to the mark's column, then the text.
+    const int tick = m.y + (p.below ? 7 : -7) + p.down;
+    const int reach = 5 + p.across;
+    draw_line(c, p.left ? m.x - reach : m.x + reach, tick, m.x, tick, kAqua, 1);
+    // The shaft of the low's mark ends 7 rows under the low, the high's 7
+    // rows over the high.
+    if (m.low && p.below && tick > m.y + 7) draw_line(c, m.x, tick, m.x, m.y + 7, kAqua, 1);
+    if (!m.low && !p.below && tick < m.y - 7) draw_line(c, m.x, tick, m.x, m.y - 7, kAqua, 1);
+    TRect cell = place_cell(m, p);
+    c->DrawText(m.text, cell, DT_SINGLELINE | (p.left ? DT_RIGHT : DT_LEFT));
+}
+
+void TfrmSimpleKMap_Graph::place_extreme_labels() {
+    extreme_labels_.clear();
+    TCanvas* c = bmpMap->Canvas();
+    for (const bool low : {true, false}) {
+        const double key = low ? lowest_low_bar : highest_high_bar;
+        // A bar holding both extremes gets the low's mark only.
+        if (!low && key == lowest_low_bar) continue;
+        if (!(key >= view_start && key < view_start + view_count)) continue;
+        const int k = static_cast<int>(key);
+        const SimpleK_Base* r = record(k);
+        if (!r || k != key) continue;
+        ExtremeLabel m;
+        m.x = x_left + plot_width - 13 - body_half - (k - view_start) * pitch();
+        m.y = y_of(low ? r->bar->Low : r->bar->High);
+        m.low = low;
+        m.text = FloatToStrF(low ? lowest_low : highest_high, ffFixed, 15, 2);
+        const PriceMeasures& measures = price_measures(c, m.text);
+        m.ring = measures.ring;
+        m.ring_box = measures.ring_box;
+        for (std::size_t i = 0; i < m.cells.size(); ++i) {
+            const TRect& cell = measures.cells[i];
+            m.cells[i] = Rect(cell.Left + m.x, cell.Top + m.y, cell.Right + m.x, cell.Bottom + m.y);
+        }
+        // On the side away from the other extreme, under the low and over
+        // the high; inside the plot all the same: a low too near the
+        // plot's bottom for its text below (a plot of a few text lines,
+        // fitted to the prices) has it beside and above the low, off the
+        // dates; a high too near the top, beside and below it, off the title.
+        const auto rows_inside = [&](bool left, bool below) {
+            const TRect cell = place_cell(m, {left, below});
+            return cell.Top + m.ring_box.Top > y_top && cell.Top + m.ring_box.Bottom <= y_top + plot_height;
+        };
+        MarkPlace usual;
+        if (low) {
+            usual.left = !(lowest_low_bar > highest_high_bar);
+            usual.below = rows_inside(usual.left, true);
+        } else {
+            usual.left = lowest_low_bar >= highest_high_bar;
+            usual.below = !rows_inside(usual.left, false);
+        }
+        // Where an arrow stands on that place, the text may take another
+        // beside the mark inside the plot: the other side, then the other
+        // row (then each of these moved a few pixels, moved_places).
+        m.places.push_back(usual);
+        for (const MarkPlace& p : {MarkPlace{!usual.left, usual.below}, MarkPlace{usual.left, !usual.below},
+                                   MarkPlace{!usual.left, !usual.below}})
+            if (place_inside(m, p)) m.places.push_back(p);
+        // What the axis left there: the text's ink and the pixels touching
+        // it are put back from it before the text is written. The box holds
+        // every place's text, moved too, and the rows its tick may take at
+        // the mark.
+        TRect all = Rect(m.x, m.y - 7 - kMoveDown, m.x + 1, m.y + 8 + kMoveDown);
+        for (const TRect& cell : m.cells)
+            all = united(all, Rect(cell.Left - kMoveAcross, cell.Top - kMoveDown, cell.Right + kMoveAcross,
+                                   cell.Bottom + kMoveDown));
+        m.box = Rect(std::max(0, all.Left - 2), std::max(0, all.Top - 2), std::min(bmpMap->Width(), all.Right + 2),
+                     std::min(bmpMap->Height(), all.Bottom + 2));
+        if (!m.box.IsEmpty()) {
+            m.under = std::make_unique<TBitmap>(m.box.Width(), m.box.Height());
+            m.under->Canvas()->CopyRect(Rect(0, 0, m.box.Width(), m.box.Height()), c, m.box);
+        }
+        extreme_labels_.push_back(std::move(m));
+    }
+}
 
 void TfrmSimpleKMap_Graph::draw_extreme_labels() {
     extreme_places_before_ = std::move(extreme_places_);
@@ -528,97 +624,97 @@ void TfrmSimpleKMap_Graph::draw_extreme_labels() {
     const int mode = c->SetBkMode(TRANSPARENT);
     c->Pen()->Style = psSolid;
     c->Font()->Color = kAqua;
-    bool any_valid = false;
-    const std::vector<SignalArrow> arrows = show_cross_point ? signal_arrows(any_valid) : std::vector<SignalArrow>{};
-    // The arrows alone on black, drawn only when one stands near a label:
-    // a label's text and its tick keep off every pixel of an arrow.
-    std::unique_ptr<TBitmap> arrow_layer;
-    const auto arrow_near = [&](const TRect& box) {
-        for (const SignalArrow& a : arrows) {
-            const TRect r = Rect(a.x, a.top, a.x + a.width + 1, a.top + a.height + 1);
-            if (r.Left < box.Right && box.Left < r.Right && r.Top < box.Bottom && box.Top < r.Bottom) return true;
-        }
-        return false;
-    };
-    std::vector<TPoint> taken;  // the footprints of the labels placed
-    std::vector<std::pair<const ExtremeLabel*, std::pair<bool, bool>>> written;
+    const std::vector<SignalArrow> none;
+    const std::vector<SignalArrow>& arrows = show_cross_point ? arrows_drawn_ : none;
+    // The footprints of the prices placed, with their bounds.
+    std::vector<std::pair<TRect, std::vector<TPoint>>> taken;
+    std::vector<std::pair<const ExtremeLabel*, MarkPlace>> written;
+    std::vector<TPoint> print;
     bool arrows_win = false;
     for (const ExtremeLabel& m : extreme_labels_) {
         if (m.places.empty()) continue;
-        if (!arrow_layer && arrow_near(m.box)) {
-            arrow_layer = std::make_unique<TBitmap>(bmpMap->Width(), bmpMap->Height());
-            TCanvas* a = arrow_layer->Canvas();
-            a->Brush()->Color = clBlack;
-            a->FillRect(Rect(0, 0, arrow_layer->Width(), arrow_layer->Height()));
-            for (const SignalArrow& s : arrows) Draw_Arrow(a, s.colour, s.up, s.x, s.top, s.width, s.height);
-        }
-        // The footprint of each place: the ring of the text's ink and the
-        // tick from the mark to the text.
-        const std::vector<PixelRun> ring = ink_ring(c, m.text);
-        struct Footprint {
-            bool left = false, below = false;
-            TRect cell;
-            std::vector<TPoint> pixels;
-        };
-        std::vector<Footprint> prints;
-        for (const auto& [left, below] : m.places) {
-            Footprint f{left, below, mark_label_rect(c, m.x, m.y, m.text, left, below), {}};
-            for (const PixelRun& run : ring)
-                for (int x = run.x0; x < run.x1; ++x) f.pixels.push_back({f.cell.Left + x, f.cell.Top + run.y});
-            const int tick = m.y + (below ? 7 : -7);
-            for (int x = 0; x <= 5; ++x) f.pixels.push_back({left ? m.x - x : m.x + x, tick});
-            prints.push_back(std::move(f));
-        }
-        const auto free_of_arrows = [&](const Footprint& f) {
-            if (!arrow_layer) return true;
-            TCanvas* a = arrow_layer->Canvas();
-            for (const TPoint& p : f.pixels) {
-                const TColor seen = a->Pixels(p.X, p.Y);
-                if (seen != clBlack && seen != CLR_INVALID) return false;
+        // The arrows that reach the price's box, drawn alone on black in a
+        // layer of the box's size once a place's pixels come near one: a
+        // text, its ring and its tick keep off every pixel of an arrow.
+        std::vector<const SignalArrow*> near;
+        for (const SignalArrow& s : arrows)
+            if (!m.box.IsEmpty() && overlap(Rect(s.x, s.top, s.x + s.width + 1, s.top + s.height + 1), m.box))
+                near.push_back(&s);
+        std::unique_ptr<TBitmap> layer;
+        const auto on_an_arrow = [&](const TPoint& p) {
+            if (!layer) {
+                layer = std::make_unique<TBitmap>(m.box.Width(), m.box.Height());
+                TCanvas* a = layer->Canvas();
+                a->Brush()->Color = clBlack;
+                a->FillRect(Rect(0, 0, m.box.Width(), m.box.Height()));
+                for (const SignalArrow* s : near)
+                    Draw_Arrow(a, s->colour, s->up, s->x, s->top, s->width, s->height, TPoint{m.box.Left, m.box.Top});
             }
+            const TColor seen = layer->Canvas()->Pixels(p.X - m.box.Left, p.Y - m.box.Top);
+            return seen != clBlack && seen != CLR_INVALID;
+        };
+        TRect bounds;
+        const auto free_of_arrows = [&] {
+            if (std::none_of(near.begin(), near.end(), [&](const SignalArrow* s) {
+                    return overlap(Rect(s->x, s->top, s->x + s->width + 1, s->top + s->height + 1), bounds);
+                }))
+                return true;
+            return std::none_of(print.begin(), print.end(), on_an_arrow);
+        };
+        const auto free_of_prices = [&] {
+            for (const auto& [other_bounds, other] : taken)
+                if (overlap(bounds, other_bounds))
+                    for (const TPoint& p : print)
+                        if (std::any_of(other.begin(), other.end(),
+                                        [&](const TPoint& q) { return p.X == q.X && p.Y == q.Y; }))
+                            return false;
             return true;
         };
-        const auto free_of_labels = [&](const Footprint& f) {
-            for (const TPoint& p : f.pixels)
-                for (const TPoint& q : taken)
-                    if (p.X == q.X && p.Y == q.Y) return false;
-            return true;
-        };
-        // The first place no arrow and no other price takes; where none is
-        // free, the usual place, and the arrows are drawn again over it.
-        const Footprint* chosen = nullptr;
-        for (const Footprint& f : prints)
-            if (!chosen && free_of_arrows(f) && free_of_labels(f)) chosen = &f;
+        // The first place no arrow and no other price takes, the exact ones
+        // before those moved a few pixels; where none is free, the usual
+        // place, and the arrows are drawn again over it.
+        std::optional<MarkPlace> chosen;
+        for (const MarkPlace& p : m.places) {
+            bounds = place_footprint(m, p, print);
+            if (free_of_arrows() && free_of_prices()) {
+                chosen = p;
+                break;
+            }
+        }
+        if (!chosen)
+            for (const MarkPlace& p : moved_places(m)) {
+                bounds = place_footprint(m, p, print);
+                if (free_of_arrows() && free_of_prices()) {
+                    chosen = p;
+                    break;
+                }
+            }
         if (!chosen) {
-            chosen = &prints.front();
-            arrows_win = arrows_win || !free_of_arrows(*chosen);
+            chosen = m.places.front();
+            bounds = place_footprint(m, *chosen, print);
+            arrows_win = arrows_win || !free_of_arrows();
         }
         // What the candles, the averages and the arrows drew over the text's
         // ink or beside it is taken away first (the grid stays), so the
         // price reads whole on the plot's black; the rest of its cell keeps
         // what the plot drew.
+        const TRect cell = place_cell(m, *chosen);
         if (m.under)
-            for (const PixelRun& run : ring) {
-                const int y = chosen->cell.Top + run.y;
-                const int x0 = std::max(chosen->cell.Left + run.x0, m.box.Left);
-                const int x1 = std::min(chosen->cell.Left + run.x1, m.box.Right);
+            for (const PixelRun& run : m.ring) {
+                const int y = cell.Top + run.y;
+                const int x0 = std::max(cell.Left + run.x0, m.box.Left);
+                const int x1 = std::min(cell.Left + run.x1, m.box.Right);
                 if (y < m.box.Top || y >= m.box.Bottom || x1 <= x0) continue;
                 c->CopyRect(Rect(x0, y, x1, y + 1), m.under->Canvas(),
                             Rect(x0 - m.box.Left, y - m.box.Top, x1 - m.box.Left, y + 1 - m.box.Top));
             }
-        taken.insert(taken.end(), chosen->pixels.begin(), chosen->pixels.end());
-        written.emplace_back(&m, std::pair{chosen->left, chosen->below});
-        extreme_places_.emplace_back(chosen->left, chosen->below);
+        taken.emplace_back(bounds, print);
+        written.emplace_back(&m, *chosen);
+        extreme_places_.push_back(*chosen);
     }
     // The texts once every ring is cleared, so none clears another's ink.
     c->Font()->Color = kAqua;
-    for (const auto& [m, place] : written) {
-        const auto [left, below] = place;
-        if (left)
-            (below ? draw_mark_label_left_below : draw_mark_label_left_above)(c, m->x, m->y, kAqua, 1, m->text);
-        else
-            (below ? draw_mark_label_right_below : draw_mark_label_right_above)(c, m->x, m->y, kAqua, 1, m->text);
-    }
+    for (const auto& [m, place] : written) write_price(c, *m, place);
     c->SetBkMode(mode);
     if (arrows_win)
         for (const SignalArrow& s : arrows) Draw_Arrow(c, s.colour, s.up, s.x, s.top, s.width, s.height);
@@ -704,12 +800,13 @@ std::vector<TfrmSimpleKMap_Graph::SignalArrow> TfrmSimpleKMap_Graph::signal_arro
 }
 
 void TfrmSimpleKMap_Graph::DrawSignals() {
+    arrows_drawn_.clear();
     if (!show_cross_point) return;
     TCanvas* c = bmpMap->Canvas();
     bool any_valid = false;
-    const std::vector<SignalArrow> arrows = signal_arrows(any_valid);
+    arrows_drawn_ = signal_arrows(any_valid);
     if (any_valid) c->SetBkMode(OPAQUE);
-    for (const SignalArrow& a : arrows) Draw_Arrow(c, a.colour, a.up, a.x, a.top, a.width, a.height);
+    for (const SignalArrow& a : arrows_drawn_) Draw_Arrow(c, a.colour, a.up, a.x, a.top, a.width, a.height);
 }
 
 void TfrmSimpleKMap_Graph::Show_BarValues(int bar) {

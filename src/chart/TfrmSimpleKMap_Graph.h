@@ -94,23 +94,60 @@ public:
 
 private:
     bool few_axis_lines() const;
+    // A place of a price beside its mark: left or right of the mark, below
+    // or above its row, and moved `across` pixels further from the mark and
+    // `down` rows (up where negative); the tick from the mark follows it.
+    struct MarkPlace {
+        bool left = false, below = false;
+        int across = 0, down = 0;
+        bool operator==(const MarkPlace&) const = default;
+    };
+    // One row of the pixels a price keeps clear, [x0, x1) at row y, as
+    // offsets from its text cell's top left.
+    struct PixelRun {
+        int y = 0, x0 = 0, x1 = 0;
+    };
+    // A price's text as the canvas's font writes it: the ink and every
+    // pixel touching it, the bounds of those, and its cell at each exact
+    // place (by left * 2 + below) beside a mark at (0, 0). Measured once for
+    // a text and font (painting thread only).
+    struct PriceMeasures {
+        std::vector<PixelRun> ring;
+        TRect ring_box;
+        std::array<TRect, 4> cells;
+    };
+    static const PriceMeasures& price_measures(TCanvas* canvas, const std::string& text);
     // The price labels of the extreme marks in view: placed as the painter
     // starts, with the pixels of the places their text may take as the axis
     // left them, and written when the plot is done (the arrows drawn), so
     // that nothing drawn after the marks runs over them.
     struct ExtremeLabel {
         int x = 0, y = 0;  // the mark's bar and row
+        bool low = false;  // the lowest low's (its mark under the price)
         std::string text;
-        // The places beside the mark the text may take, as (left, below):
-        // the usual one first, then those inside the plot.
-        std::vector<std::pair<bool, bool>> places;
-        TRect box;  // the cells of the places and two pixels around
+        std::vector<PixelRun> ring;  // from the text cell's top left
+        TRect ring_box;              // the ring's bounds, from the cell's top left
+        std::array<TRect, 4> cells;  // the text's cell at each exact place, by left * 2 + below
+        // The exact places beside the mark the text may take: the usual one
+        // first, then those whose ink and ring lie inside the plot.
+        std::vector<MarkPlace> places;
+        TRect box;  // every place's text (moved too) and tick, and two pixels around
         std::unique_ptr<TBitmap> under;
     };
     std::vector<ExtremeLabel> extreme_labels_;
     // The places the prices took in the last redraw and in the one before
-    // it, as (left, below): a strip repaint holds only where none moved.
-    std::vector<std::pair<bool, bool>> extreme_places_, extreme_places_before_;
+    // it: a strip repaint holds only where none moved.
+    std::vector<MarkPlace> extreme_places_, extreme_places_before_;
+    // The cell of the price's text at a place; whether its ink and ring lie
+    // inside the plot there; the pixels it keeps clear there (its ink with
+    // its ring and the tick from the mark) and their bounds.
+    static TRect place_cell(const ExtremeLabel& m, const MarkPlace& p);
+    bool place_inside(const ExtremeLabel& m, const MarkPlace& p) const;
+    static TRect place_footprint(const ExtremeLabel& m, const MarkPlace& p, std::vector<TPoint>& pixels);
+    // The exact places moved a few pixels, inside the plot, the least moved
+    // first: where arrows stand on every exact place.
+    std::vector<MarkPlace> moved_places(const ExtremeLabel& m) const;
+    static void write_price(TCanvas* canvas, const ExtremeLabel& m, const MarkPlace& p);
     void place_extreme_labels();
     void draw_extreme_labels();
     // A buy or sell arrow of DrawSignals: its colour, direction and box.
@@ -122,6 +159,8 @@ private:
     // The arrows of the bars in view in the order they are drawn;
     // any_valid tells whether a bar in view has a valid record.
     std::vector<SignalArrow> signal_arrows(bool& any_valid) const;
+    // The arrows DrawSignals drew last (none while they are not shown).
+    std::vector<SignalArrow> arrows_drawn_;
     // The base's repaint calls the axes and then Draw_Map, whose redraw
     // clears the bitmap and draws the axes again: the first calls are
     // skipped, the picture is the same.

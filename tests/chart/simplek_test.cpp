@@ -682,28 +682,57 @@ ArrowLayer arrows_in_view(TfrmSimpleKMap_Graph& c) {
     return layer;
 }
 
+// A place of a price beside its mark: left or right of the mark, below its
+// row (the text's top at the row) or above it (14 rows over), moved
+// `across` pixels further from the mark and `down` rows (up where
+// negative). The exact places first, then those moved up to 5 pixels across
+// and 4 rows up or down.
+struct PricePlace {
+    bool left = false, below = false;
+    int across = 0, down = 0;
+};
+
+std::vector<PricePlace> price_places() {
+    std::vector<PricePlace> places;
+    for (const bool left : {true, false})
+        for (const bool below : {false, true}) places.push_back({left, below, 0, 0});
+    for (const bool left : {true, false})
+        for (const bool below : {false, true})
+            for (int across = 0; across <= 5; ++across)
+                for (int down = -4; down <= 4; ++down)
+                    if (across != 0 || down != 0) places.push_back({left, below, across, down});
+    return places;
+}
+
 // How a price written beside its mark at (x, y) reads off the picture:
-// whole at one of its places (left or right of the mark, above or below
-// it, within `within` pixels); else under arrows, where an arrow stands on
-// each of its places inside the plot (on its text, a pixel around it, or
-// its tick from the mark), the arrows drawn over it there; else lost. The
+// whole at one of its places (an exact one within `within` pixels, or one
+// moved); else under arrows, where an arrow stands on each of its places
+// whose ink and the pixels touching it lie inside the plot (on its text, a
+// pixel around it, or its tick from the mark), the arrows drawn over it
+// there; else lost: a place was free and the price is not whole. The
 // pixels the text keeps clear (its ink and their neighbours): where it
-// reads whole, there; else around each of its places.
+// reads whole, there; else around each of its exact places. A place is
+// free where it keeps off every arrow and off the pixels `others` keep
+// (the price placed before it).
 struct PriceReading {
     enum Seen { whole, under_arrows, lost } seen = lost;
+    // Not whole where a place was free: of those, one moved from the exact places.
+    bool moved_place_free = false;
     std::set<std::pair<int, int>> kept;
 };
 
 PriceReading read_price(TfrmSimpleKMap_Graph& c, const std::string& text, int x, int y, const ArrowLayer& arrows,
-                        int within) {
+                        int within, bool low, const std::set<std::pair<int, int>>& others = {}) {
     PriceReading out;
     const TextInk ink = text_ink_of(c, text);
     const int tw = c.bmpMap->Canvas()->TextWidth(text);
     const int top = c.y_top, bottom = c.y_top + c.plot_height, right = c.x_left + c.plot_width;
+    const auto text_left = [&](const PricePlace& p) { return p.left ? x - 7 - tw - p.across : x + 7 + p.across; };
+    const auto text_top = [&](const PricePlace& p) { return (p.below ? y : y - 14) + p.down; };
+    const std::vector<PricePlace> places = price_places();
     std::optional<TPoint> at;
-    for (const bool on_left : {true, false})
-        for (const bool below : {false, true})
-            if (!at) at = reads_whole(c, ink, on_left ? x - 7 - tw : x + 7, below ? y : y - 14, within);
+    for (const PricePlace& p : places)
+        if (!at) at = reads_whole(c, ink, text_left(p), text_top(p), p.across == 0 && p.down == 0 ? within : 0);
     if (at) {
         out.seen = PriceReading::whole;
         for (int j = 0; j < ink.height; ++j)
@@ -711,27 +740,39 @@ PriceReading read_price(TfrmSimpleKMap_Graph& c, const std::string& text, int x,
                 if (ink.kept_clear(i, j)) out.kept.emplace(at->X + i - TextInk::pad, at->Y + j - TextInk::pad);
         return out;
     }
-    bool all_under_arrows = true;
-    for (const bool on_left : {true, false})
-        for (const bool below : {false, true}) {
-            const int left = on_left ? x - 7 - tw : x + 7, row = below ? y : y - 14;
-            std::set<std::pair<int, int>> around;
-            for (int j = 0; j < ink.height; ++j)
-                for (int i = 0; i < ink.width; ++i)
-                    if (ink.kept_clear(i, j))
-                        for (int d = -within; d <= within; ++d)
-                            for (int e = -within; e <= within; ++e)
-                                around.emplace(left + i - TextInk::pad + d, row + j - TextInk::pad + e);
-            out.kept.insert(around.begin(), around.end());
-            const bool inside =
-                    (on_left ? left > c.x_left : left + tw < right) && (below ? y + 14 <= bottom : y - 14 >= top);
-            if (!inside) continue;
-            for (int i = 0; i <= 5; ++i) around.emplace(on_left ? x - i : x + i, below ? y + 7 : y - 7);
-            bool under_arrow = false;
-            for (const auto& [px, py] : around) under_arrow = under_arrow || arrows.owner(px, py) >= 0;
-            all_under_arrows = all_under_arrows && under_arrow;
-        }
-    out.seen = all_under_arrows ? PriceReading::under_arrows : PriceReading::lost;
+    bool free_place = false;
+    for (const PricePlace& p : places) {
+        const bool exact = p.across == 0 && p.down == 0;
+        const int left = text_left(p), row = text_top(p);
+        std::vector<std::pair<int, int>> print;
+        bool inside = true;
+        for (int j = 0; j < ink.height; ++j)
+            for (int i = 0; i < ink.width; ++i) {
+                if (!ink.kept_clear(i, j)) continue;
+                const int px = left + i - TextInk::pad, py = row + j - TextInk::pad;
+                print.emplace_back(px, py);
+                inside = inside && px > c.x_left && px < right && py > top && py < bottom;
+                if (exact)
+                    for (int d = -within; d <= within; ++d)
+                        for (int e = -within; e <= within; ++e) out.kept.emplace(px + d, py + e);
+            }
+        if (!inside) continue;
+        // The tick at the text's middle row from the mark's column; past the
+        // end of the mark's shaft (7 rows under a low, over a high) the
+        // shaft runs on to it.
+        const int tick = y + (p.below ? 7 : -7) + p.down;
+        for (int i = 0; i <= 5 + p.across; ++i) print.emplace_back(p.left ? x - i : x + i, tick);
+        if (low && p.below)
+            for (int r = y + 8; r < tick; ++r) print.emplace_back(x, r);
+        if (!low && !p.below)
+            for (int r = tick + 1; r <= y - 8; ++r) print.emplace_back(x, r);
+        const bool free = std::none_of(print.begin(), print.end(), [&](const std::pair<int, int>& q) {
+            return arrows.owner(q.first, q.second) >= 0 || others.count(q);
+        });
+        free_place = free_place || free;
+        out.moved_place_free = out.moved_place_free || (free && !exact);
+    }
+    out.seen = free_place ? PriceReading::lost : PriceReading::under_arrows;
     return out;
 }
 
@@ -743,10 +784,8 @@ PriceReading read_price(TfrmSimpleKMap_Graph& c, const std::string& text, int x,
 // height a red candle and the averages stand on the high "508.16"), from
 // the least height, where the averages cross the prices, through the
 // heights a K-line gets under its indicators (150) to ordinary ones. Only
-// where an arrow stands on every place of a price inside the plot is the
-// arrow drawn over it (at the least height the sell arrow on the low
-// "493.00" of the newest bar, whose price has no room right of it or
-// below it).
+// where an arrow stands on every place of a price inside the plot (moved a
+// few pixels too) is the arrow drawn over it.
 TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
     struct Case {
         const char* series;
@@ -775,6 +814,7 @@ TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
                 testsupport::save_shot(c, "kline_extremes_" + name);
             ASSERT_TRUE(c->range_valid);
             ASSERT_EQ(c->view_start, k.view_start);
+            std::set<std::pair<int, int>> kept;  // by the low, where the high may not stand
             for (const bool low : {true, false}) {
                 const int key = static_cast<int>(low ? c->lowest_low_bar : c->highest_high_bar);
                 if (!low && key == static_cast<int>(c->lowest_low_bar)) continue;
@@ -786,18 +826,71 @@ TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
                 const int x = c->x_left + c->plot_width - 13 - c->body_half - (key - c->view_start) * c->pitch();
                 const int y = static_cast<int>(
                         chart::value_to_pos(c->value_max, c->y_top, c->value_min, c->y_top + c->plot_height, price));
-                EXPECT_NE(read_price(*c, text, x, y, arrows_in_view(*c), 2).seen, PriceReading::lost)
+                const PriceReading read = read_price(*c, text, x, y, arrows_in_view(*c), 2, low, kept);
+                EXPECT_NE(read.seen, PriceReading::lost)
                         << (low ? "the low " : "the high ") << text << " at bar " << key;
+                kept.insert(read.kept.begin(), read.kept.end());
             }
         }
     }
+}
+
+// The K-line's value labels at the heights it gets under its indicators
+// (84, 90 and 100 px, the labels a blank row apart between their inks), over
+// a stock at 510 to 730 (2330's prices made tenfold) and over the index at
+// 17,700 to 22,400, with the newest bars in view and scrolled back: each
+// label drawn reads whole off the picture, every stroke of its text as its
+// ink makes it, nothing touching its ink. Written with the cell of its
+// font's height on a black ground, a label blanked the top rows of the one
+// under it ("655.30" read "b55.30").
+TEST(SimpleKChart, AtTheLeastHeightsEveryValueLabelReadsWhole) {
+    int drawn = 0, whole = 0;
+    for (const char* series : {"2330", "1000"}) {
+        KRig rig(796);
+        TfrmSimpleKMap_Graph* c = rig.chart;
+        rig.host->bars = testsupport::chart_series::day_bars(series);
+        if (std::string(series) == "2330")
+            for (auto [key, bar] : rig.host->bars)
+                for (double* p : {&bar.Open, &bar.High, &bar.Low, &bar.Close, &bar.Change}) *p *= 10;
+        c->Load_Data(0);
+        for (const int view : {1, 30, 60, 90, 120, 157, 200, 300, 400, 600})
+            for (const int height : {chart::kChartLeastHeight, 90, 100}) {
+                const std::string name =
+                        std::string(series) + "_" + std::to_string(view) + "_" + std::to_string(height);
+                SCOPED_TRACE(name);
+                rig.host->view_start = view;
+                rig.host->sync("KMap", "SetScrollBar", "");
+                rig.host->setHeight(height);
+                testsupport::process_events();
+                c->Paint_Map(false);
+                ASSERT_EQ(c->view_start, view);
+                ASSERT_EQ(c->ClientHeight(), height);
+                if (view == 1 || view == 157) testsupport::save_shot(c, "kline_value_labels_" + name);
+                EXPECT_GE(c->label_tops.size(), 2u) << "the top and the bottom label";
+                int label_x = 0;
+                unsigned align = TA_RIGHT;
+                c->Get_ValueLabelPos(label_x, align);
+                ASSERT_EQ(align, static_cast<unsigned>(TA_RIGHT));
+                std::string shown;
+                for (const auto& [label_top, text] : c->label_tops) shown += " / " + text;
+                for (const auto& [label_top, text] : c->label_tops) {
+                    ++drawn;
+                    const TextInk ink = text_ink_of(*c, text);
+                    const int left = label_x - c->bmpMap->Canvas()->TextWidth(text);
+                    const bool read = reads_whole(*c, ink, left, label_top, 0).has_value();
+                    whole += read;
+                    EXPECT_TRUE(read) << "\"" << text << "\" at row " << label_top << " loses ink  [" << shown << "]";
+                }
+            }
+    }
+    std::printf("value labels drawn %d: read whole %d\n", drawn, whole);
 }
 
 // Before/after tallies over the views of one test run.
 struct Tally {
     int arrows = 0, arrows_cut = 0, arrows_wiped = 0, arrows_halved = 0;
     int bodies = 0, bodies_erased = 0;
-    int prices = 0, prices_whole = 0, prices_under_arrows = 0;
+    int prices = 0, prices_whole = 0, prices_under_arrows = 0, prices_lost = 0, prices_moved_free = 0;
 };
 
 // The prices of the highest high and the lowest low leave the arrows and
@@ -808,10 +901,14 @@ struct Tally {
 // body that is not on a price's text or touching its ink still shows
 // something drawn (a candle, an average, an arrow), none put back to the
 // plot's black or grid; and each price whole beside its mark, left or
-// right, above or below, unless an arrow stands on every such place inside
-// the plot (there the arrow is drawn over it). At 150 px the buy arrow
-// under 501.15 (the stock from bar 41) was wiped whole, and at the least
-// height the index's arrows beside its prices from bar 29 to 44.
+// right, above or below, or one of those moved up to 5 pixels across and 4
+// rows up or down, unless an arrow stands on every such place whose ink and
+// ring lie inside the plot (there the arrow is drawn over it). At 150 px
+// the buy arrow under 501.15 (the stock from bar 41) was wiped whole, and
+// at the least height the index's arrows beside its prices from bar 29 to
+// 44; the index's low "20119.03" (bar 84) lay under an arrow in 45 views
+// and the stock's low "499.85" (bar 114) in 18, where a place moved a few
+// pixels was free.
 TEST(SimpleKChart, TheExtremePricesLeaveTheArrowsAndCandlesBesideThemWhole) {
     struct Case {
         const char* series;
@@ -865,12 +962,16 @@ TEST(SimpleKChart, TheExtremePricesLeaveTheArrowsAndCandlesBesideThemWhole) {
                     char text[32];
                     std::snprintf(text, sizeof text, "%.2f", price);
                     const int x = x_of(is_low ? low_key : high_key), y = y_of(price);
-                    const PriceReading read = read_price(*c, text, x, y, arrows, 1);
+                    const PriceReading read = read_price(*c, text, x, y, arrows, 1, is_low, kept);
                     ++tally.prices;
                     tally.prices_whole += read.seen == PriceReading::whole;
                     tally.prices_under_arrows += read.seen == PriceReading::under_arrows;
-                    EXPECT_NE(read.seen, PriceReading::lost) << (is_low ? "the low " : "the high ") << text
-                                                             << " at bar " << (is_low ? low_key : high_key);
+                    tally.prices_lost += read.seen == PriceReading::lost;
+                    tally.prices_moved_free += read.moved_place_free;
+                    EXPECT_NE(read.seen, PriceReading::lost)
+                            << (is_low ? "the low " : "the high ") << text << " at bar "
+                            << (is_low ? low_key : high_key) << " under an arrow where a place"
+                            << (read.moved_place_free ? " moved a few pixels" : "") << " is free";
                     kept.insert(read.kept.begin(), read.kept.end());
                 }
                 // Every arrow whole.
@@ -914,9 +1015,10 @@ TEST(SimpleKChart, TheExtremePricesLeaveTheArrowsAndCandlesBesideThemWhole) {
     }
     std::printf(
             "arrows %d: cut %d, wiped whole %d, cut by half or more %d; candle bodies of two rows or more %d: "
-            "erased %d; prices %d: whole %d, under arrows on every place %d\n",
+            "erased %d; prices %d: whole %d, under arrows on every place %d, not whole where a place was free %d "
+            "(a place moved a few pixels %d)\n",
             tally.arrows, tally.arrows_cut, tally.arrows_wiped, tally.arrows_halved, tally.bodies, tally.bodies_erased,
-            tally.prices, tally.prices_whole, tally.prices_under_arrows);
+            tally.prices, tally.prices_whole, tally.prices_under_arrows, tally.prices_lost, tally.prices_moved_free);
 }
 
 // A repaint of the newest bars' strip redraws only the strip: where the
