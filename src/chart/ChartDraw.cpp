@@ -305,6 +305,18 @@ std::vector<std::string> fitted_value_texts(const std::vector<std::string>& text
     return out;
 }
 
+std::string font_text_key(TCanvas* canvas, const std::string& text) {
+    TFont* f = canvas->Font();
+    std::string key = f->Name.get();
+    key += '\x1f';
+    key += std::to_string(static_cast<int>(f->Size));
+    key += '\x1f';
+    key += std::to_string(f->Style.get().Bits());
+    key += '\x1f';
+    key += text;
+    return key;
+}
+
 namespace {
 
 // The first and last rows with ink of the text written at row 0 in the
@@ -345,14 +357,7 @@ struct MeasuredText {
 // it grows past a few thousand texts.
 MeasuredText& measured_text(TCanvas* canvas, const std::string& text) {
     static std::unordered_map<std::string, MeasuredText> store;
-    TFont* f = canvas->Font();
-    std::string key = f->Name.get();
-    key += '\x1f';
-    key += std::to_string(static_cast<int>(f->Size));
-    key += '\x1f';
-    key += std::to_string(f->Style.get().Bits());
-    key += '\x1f';
-    key += text;
+    const std::string key = font_text_key(canvas, text);
     if (store.size() >= 4096 && !store.count(key)) store.clear();
     return store[key];
 }

@@ -127,6 +127,10 @@ LabelInk label_ink(TCanvas* canvas);
 // a text and font (painting thread only).
 LabelInk label_ink(TCanvas* canvas, const std::string& text);
 int label_width(TCanvas* canvas, const std::string& text);
+// The key under which a text's measures in the canvas's font are kept
+// (its font's name, size and style, then the text): the measures repeat
+// from paint to paint, the same text in another font measures apart.
+std::string font_text_key(TCanvas* canvas, const std::string& text);
 
 // Which labels of a value axis are drawn, by the rows their ink takes
 // (first and last). Taken in `order`, a label is kept when its ink lies

@@ -423,14 +423,7 @@ const TfrmSimpleKMap_Graph::PriceMeasures& TfrmSimpleKMap_Graph::price_measures(
     // for its text and font, the store emptied when it grows past a few
     // hundred.
     static std::map<std::string, PriceMeasures> store;
-    TFont* f = canvas->Font();
-    std::string key = f->Name.get();
-    key += '\x1f';
-    key += std::to_string(static_cast<int>(f->Size));
-    key += '\x1f';
-    key += std::to_string(f->Style.get().Bits());
-    key += '\x1f';
-    key += text;
+    const std::string key = font_text_key(canvas, text);
     if (const auto it = store.find(key); it != store.end()) return it->second;
     if (store.size() >= 256) store.clear();
     // The text written in the canvas's font into a cell of its width, where
@@ -443,6 +436,7 @@ const TfrmSimpleKMap_Graph::PriceMeasures& TfrmSimpleKMap_Graph::price_measures(
     TCanvas* s = scratch.Canvas();
     s->Brush()->Color = clBlack;
     s->FillRect(Rect(0, 0, w, h));
+    const TFont* f = canvas->Font();
     s->Font()->Name = f->Name.get();
     s->Font()->Size = f->Size;
     s->Font()->Style = f->Style.get();

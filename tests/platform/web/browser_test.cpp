@@ -188,19 +188,50 @@ TEST(BrowserCertificates, AChainIsTrustedOnlyByItsCaForItsOwnHost) {
     for (const Case& c : cases) EXPECT_EQ(platform::chain_trusted_by(c.ca, c.chain, c.host), c.trusted) << c.what;
 }
 
+namespace {
+// Two broker servers holding one page "/tls" over HTTPS: one whose
+// certificate the test CA vouches for, one of another CA.
+struct TlsPeers {
+    WebPeer trusted, stranger;
+    TlsPeers() {
+        trusted.start();
+        stranger.start("", {.untrusted_cert = true});
+        PageSpec p;
+        p.content_type = "text/html; charset=utf-8";
+        p.body = "<title>tls page</title>";
+        trusted.set_page("GET", "/tls", p);
+        stranger.set_page("GET", "/tls", p);
+    }
+};
+
+// A form showing a browser with the extra CA `ca` that navigates to the
+// server's "/tls"; `done` is set when the page (or the engine's error page)
+// is complete. The form owns the browser.
+struct TlsPage {
+    TForm* form;
+    TCppWebBrowser* browser;
+};
+TlsPage open_tls_page(WebPeer& server, const std::string& ca, bool& done) {
+    TForm* form = NewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 320, 200);
+    auto* browser = new TCppWebBrowser(form);
+    browser->setParent(form);
+    browser->setAlign(alClient);
+    browser->setExtraCaFile(ca);
+    browser->OnDocumentComplete = [&done](TObject*, const std::string&) { done = true; };
+    form->Show();
+    browser->Navigate(server.base_url() + "/tls");
+    return {form, browser};
+}
+}  // namespace
+
 // A broker page over HTTPS whose certificate only the extra CA vouches for:
 // with that CA it loads, without it (or from a server of another CA) the
 // server is never asked for the page.
 TEST(BrowserCertificates, APageLoadsOverHttpsOnlyWithTheExtraCa) {
     platform::prepare_web_engine();
-    WebPeer trusted, stranger;
-    trusted.start();
-    stranger.start("", {.untrusted_cert = true});
-    PageSpec p;
-    p.content_type = "text/html; charset=utf-8";
-    p.body = "<title>tls page</title>";
-    trusted.set_page("GET", "/tls", p);
-    stranger.set_page("GET", "/tls", p);
+    TlsPeers peers;
+    WebPeer &trusted = peers.trusted, &stranger = peers.stranger;
 
     struct Case {
         const char* what;
@@ -214,17 +245,9 @@ TEST(BrowserCertificates, APageLoadsOverHttpsOnlyWithTheExtraCa) {
             {"a server of another CA", &stranger, trusted.ca_bundle(), false},
     };
     for (const Case& c : cases) {
-        TForm* form = NewForm<TForm>(nullptr);
-        form->SetBounds(0, 0, 320, 200);
-        auto* browser = new TCppWebBrowser(form);
-        browser->setParent(form);
-        browser->setAlign(alClient);
-        browser->setExtraCaFile(c.ca);
-        bool done = false;
-        browser->OnDocumentComplete = [&](TObject*, const std::string&) { done = true; };
-        form->Show();
         c.server->clear_requests();
-        browser->Navigate(c.server->base_url() + "/tls");
+        bool done = false;
+        const auto [form, browser] = open_tls_page(*c.server, c.ca, done);
         EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return done; }, 30000)) << c.what;
         EXPECT_EQ(browser->LocationName() == "tls page", c.loads) << c.what << ": " << browser->LocationName();
         bool asked = false;
@@ -304,14 +327,8 @@ TEST(BrowserCertificates, APageOfTheExtraCaLoadsWithNothingOnStderr) {
 // pages here are of a server no test accepts.)
 TEST(BrowserCertificates, ARefusedCertificateIsSaidOnStderrWithItsHostAndError) {
     platform::prepare_web_engine();
-    WebPeer trusted, stranger;
-    trusted.start();
-    stranger.start("", {.untrusted_cert = true});
-    PageSpec p;
-    p.content_type = "text/html; charset=utf-8";
-    p.body = "<title>tls page</title>";
-    trusted.set_page("GET", "/tls", p);
-    stranger.set_page("GET", "/tls", p);
+    TlsPeers peers;
+    WebPeer &trusted = peers.trusted, &stranger = peers.stranger;
     struct Case {
         const char* what;
         WebPeer* server;
@@ -327,15 +344,7 @@ TEST(BrowserCertificates, ARefusedCertificateIsSaidOnStderrWithItsHostAndError) 
         TForm* form = nullptr;
         bool done = false;
         const std::string written = stderr_while([&] {
-            form = NewForm<TForm>(nullptr);
-            form->SetBounds(0, 0, 320, 200);
-            auto* browser = new TCppWebBrowser(form);
-            browser->setParent(form);
-            browser->setAlign(alClient);
-            browser->setExtraCaFile(c.ca);
-            browser->OnDocumentComplete = [&](TObject*, const std::string&) { done = true; };
-            form->Show();
-            browser->Navigate(c.server->base_url() + "/tls");
+            form = open_tls_page(*c.server, c.ca, done).form;
             Application->ProcessMessagesUntil([&] { return done; }, 30000);
         });
         form->Free();
