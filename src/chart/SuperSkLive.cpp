@@ -92,10 +92,8 @@ bool TfrmSuperSk::replay_stored_minutes() {
         msg->id = id;
         merge_minute_tick(msg.get(), 1);
     }
-    if (filed > 0) {
-        last_seq = std::max(last_before, filed);
-        m_bar_seq = std::max(bar_before, filed);
-    }
+    last_seq = std::max(last_before, filed);
+    m_bar_seq = std::max(bar_before, filed);
     m_min1_behind = false;
     return true;
 }
