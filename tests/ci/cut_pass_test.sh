@@ -4,7 +4,9 @@
 # gives its own status (137 from a ctest killed by the memory killer fails
 # the run); only a pass that timeout ended at the end of the time left is cut
 # by the budget, and passes unless a test or a build step failed before the
-# cut; a disabled or skipped test is no failure.
+# cut; a disabled or skipped test is no failure. The output is read as text
+# whatever bytes it holds, a locale the machine lacks is no signal of
+# timeout's, and a TERM sent to timeout from outside is no cut.
 #
 #   bash cut_pass_test.sh <path of .ci/cut_pass.sh>
 set -uo pipefail
@@ -71,6 +73,25 @@ check "a build step that failed before the cut is said as a build failure" 1 2 \
   "echo 'FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o'; sleep 30" \
   "0 tests ended before the cut, 0 of them failed" "the build failed before the cut, 1 build steps failed" \
   "FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o" "!nothing failed"
+check "a test that failed after a NUL byte in the output fails the run" 1 2 \
+  "$passed; printf 'progress \\0 and a byte \\377 that is no character\\n'; printf '  2/3 Test  #2: Unit.Fails ...\\377...***Failed    0.20 sec\\n'; sleep 30" \
+  "2 tests ended before the cut, 1 of them failed" "Unit.Fails" "!nothing failed"
+check "a build step that failed after a NUL byte is said as a build failure" 1 2 \
+  "printf 'x\\0y\\n'; echo 'FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o'; sleep 30" \
+  "the build failed before the cut, 1 build steps failed" "!nothing failed"
+# A locale the machine lacks: the shell that starts the pass warns of it,
+# which is no signal of timeout's.
+LC_ALL=xx_NO.UTF-8 check "a pass killed of itself under a locale the machine lacks fails" 137 60 \
+  "$passed; kill -9 \$\$" "failed after" "with status 137" "!cut at" 2>/dev/null
+LC_ALL=xx_NO.UTF-8 check "the pass keeps the caller's locale setting" 0 60 \
+  'test "$LC_ALL" = xx_NO.UTF-8 || exit 3' "Stand-in pass: " 2>/dev/null
+(unset LC_ALL; check "the pass keeps the caller's unset locale" 0 60 \
+  'test -z "${LC_ALL+set}" || exit 3' "Stand-in pass: ") || failures=$((failures + 1))
+# timeout is the stand-in's parent: a TERM sent to it from outside, long
+# before the time left ran out, ends the pass through the same signals.
+check "a TERM sent to timeout from outside is no cut by the budget" 137 60 \
+  "trap '' TERM; $passed; (sleep 1; kill -TERM \$PPID) & sleep 30" "failed after" "with status 137" \
+  "not cut by the budget" "!cut at"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures cases failed"
